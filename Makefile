@@ -1,0 +1,37 @@
+# The two everyday commands:
+#   make test   install what is needed, build with the sanitizers, run every test
+#   make run    install what is needed, build, install under /usr/QZ and start the station
+JOBS        ?= $(shell nproc)
+BUILD_TEST  ?= build/test
+BUILD_RUN   ?= build/release
+PREFIX      ?= /usr/QZ
+
+.PHONY: all setup test build-test run build-run install bench clean
+
+all: build-run
+
+setup:
+	./tools/setup-deps.sh
+
+build-test: setup
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON
+	cmake --build $(BUILD_TEST) -j$(JOBS)
+
+test: build-test
+	cd $(BUILD_TEST) && ctest -j$(JOBS) --output-on-failure
+
+build-run: setup
+	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF
+	cmake --build $(BUILD_RUN) -j$(JOBS)
+
+install: build-run
+	./tools/install-station.sh $(BUILD_RUN) $(PREFIX)
+
+run: install
+	./tools/run-station.sh $(PREFIX)
+
+bench: build-run
+	./tools/run-benchmarks.sh $(BUILD_RUN)/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,52 @@
+# Helpers that give every deliverable and test the same shape.
+
+# qz_shared_library(<name> SOURCES ... [LINKS ...] [INCLUDES ...])
+# Makes the shared library <name> (a name such as libqz) whose file is <name>.so.
+function(qz_shared_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  if(A_INCLUDES)
+    target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  endif()
+  if(A_LINKS)
+    target_link_libraries(${name} PUBLIC ${A_LINKS})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION lib)
+endfunction()
+
+# qz_program(<name> SOURCES ... [LINKS ...])
+# A program of the station: built into bin/ and installed into /usr/QZ/bin.
+function(qz_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_LINKS)
+    target_link_libraries(${name} PRIVATE ${A_LINKS})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
+
+# qz_gtest(<name> SOURCES ... [LINKS ...])
+# A GoogleTest program. Each test case runs through tools/qz-isolate in its own
+# mount and IPC namespaces with the freshly built programs in /usr/QZ/bin.
+function(qz_gtest name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} qztest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    CROSSCOMPILING_EMULATOR "${QZ_ISOLATE};--stage;${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# qz_benchmark(<name> SOURCES ... [LINKS ...])
+function(qz_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  if(NOT QZ_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,43 @@
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "qztest.h"
+
+namespace qztest {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& content, unsigned mode) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out << content;
+    out.close();
+    chmod(path.c_str(), mode);
+}
+
+std::string makeTempDir(const std::string& prefix) {
+    std::string templ = "/tmp/" + prefix + ".XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    return templ;
+}
+
+bool overlayFile(const std::string& target, const std::string& content) {
+    std::string dir = makeTempDir("overlay");
+    std::string copy = dir + "/file";
+    writeFile(copy, content, 0644);
+    return mount(copy.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+}  // namespace qztest

@@ -1,0 +1,72 @@
+// Test-side helpers: starting and stopping the station's programs inside the
+// isolated namespaces that tools/qz-isolate sets up, waiting for their sockets,
+// and laying out private copies of files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+// ---- processes -------------------------------------------------------------
+
+// Full path of an installed program: "/usr/QZ/bin/<name>".
+std::string binPath(const std::string& name);
+
+// Forks and execs argv[0] with argv; extraEnv entries ("NAME=value") are added
+// to (or replace entries of) the current environment. Returns the child's pid,
+// or -1 when fork fails. The child's stdin is /dev/null.
+pid_t startProgram(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& extraEnv = {});
+
+// Waits up to timeoutMs for the child to end. Returns its wait status, or -1
+// when it is still running at the time-out.
+int waitExit(pid_t pid, int timeoutMs);
+
+// Sends sig, waits graceMs, then SIGKILLs; always reaps. Returns the wait status.
+int stopProgram(pid_t pid, int sig = 15 /*SIGTERM*/, int graceMs = 3000);
+
+struct RunResult {
+    int status = -1;         // wait status; -1 when the program had to be killed
+    std::string out;         // what it wrote to stdout
+    std::string err;         // what it wrote to stderr
+    int exitCode() const;    // WEXITSTATUS, or -1 when it did not exit normally
+};
+
+// Runs a program to completion with the given standard input, capturing its
+// output; kills it after timeoutMs.
+RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
+                     const std::vector<std::string>& extraEnv = {}, int timeoutMs = 30000);
+
+// ---- sockets ---------------------------------------------------------------
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+uint16_t freeLoopbackPort();
+
+// Waits until something accepts connections on the UNIX socket / loopback port.
+bool waitForUnixSocket(const std::string& path, int timeoutMs);
+bool waitForTcpPort(uint16_t port, int timeoutMs);
+
+// ---- files -----------------------------------------------------------------
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
+
+// A fresh directory under /tmp (the test's private /tmp).
+std::string makeTempDir(const std::string& prefix = "qztest");
+
+// Bind-mounts a private file holding `content` over `target` (for example
+// /etc/services). Only the calling test's mount namespace sees it.
+// Returns false (and leaves target alone) when the mount is refused.
+bool overlayFile(const std::string& target, const std::string& content);
+
+// Polls pred every few milliseconds until it holds or timeoutMs passes.
+template <class Pred>
+bool eventually(Pred pred, int timeoutMs);
+
+}  // namespace qztest
+
+#include "qztest_inl.h"

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the built station under the installation root (default /usr/QZ):
+# programs and libraries, the directory tree, and the group "qz" that owns the
+# station's shared state (IPC objects, databases, secrets).
+#
+# usage: install-station.sh BUILD_DIR [PREFIX]
+set -eu
+build=${1:?usage: install-station.sh BUILD_DIR [PREFIX]}
+prefix=${2:-/usr/QZ}
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! getent group qz >/dev/null 2>&1; then
+    groupadd --system qz
+fi
+
+cmake --install "$build" --prefix "$prefix"
+
+install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"
+install -d -m 0775 -g qz "$prefix/log" "$prefix/pids"
+install -d -m 0770 -g qz "$prefix/sockets" "$prefix/databases"
+install -d -m 0750 -g qz "$prefix/security"
+
+# Steps of later subsystems hook in here, one script each, in name order.
+for step in "$here"/install.d/*.sh; do
+    [ -f "$step" ] || continue
+    PREFIX="$prefix" BUILD="$build" sh "$step"
+done
+echo "installed under $prefix"
