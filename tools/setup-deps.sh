@@ -10,7 +10,7 @@ PACKAGES="
   libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb
   libsqlite3-dev libpq-dev
   openssl libssl-dev
-  socat util-linux procps iproute2 libc-bin
+  socat util-linux procps iproute2 libc-bin locales
 "
 
 missing=""
