@@ -1,0 +1,28 @@
+#!/bin/sh
+# Credential engine (libzrgss): its message file, its configuration file and
+# its private directories. The engine's caches, agent socket and account files
+# live here rather than in /tmp, where any local user could plant or read them.
+#
+# Called by install-station.sh with PREFIX and BUILD set.
+set -eu
+prefix=${PREFIX:?}
+here=$(cd "$(dirname "$0")/../.." && pwd)
+data="$here/security/engine/data"
+engine="$prefix/security/engine"
+
+install -d -m 0750 -g qz "$engine"
+# Written by the station's processes (group qz); nobody else may look in.
+install -d -m 0770 -g qz "$engine/tkt" "$engine/agent" "$engine/lsf" "$engine/us"
+# The key of the trace IPC objects: a path only root creates.
+install -d -m 0750 -o root -g qz "$engine/trace"
+
+install -d -m 0755 "$prefix/conf"
+install -m 0644 "$data/qxsmsg.txt" "$prefix/conf/qxsmsg.txt"
+
+# Never overwrite an operator's configuration.
+if [ ! -e /etc/gxqcfg ]; then
+    tmp=$(mktemp)
+    sed "s|/usr/QZ/|$prefix/|g" "$data/gxqcfg" >"$tmp"
+    install -m 0644 "$tmp" /etc/gxqcfg
+    rm -f "$tmp"
+fi
