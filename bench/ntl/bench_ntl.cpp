@@ -1,0 +1,142 @@
+// Throughput of the trace and log facility against syslog(3).
+//
+// The program re-runs itself inside tools/qz-isolate (private mount and IPC
+// namespaces, the freshly built programs in /usr/QZ/bin), so it never touches
+// a real station's facility. There it sets the facility up with one log port
+// of 512 KB for subsystem 84 with every class wanted, and no reader: the ring
+// overflows all the time, so the numbers include overwriting the oldest
+// records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
+// on /dev) that a sink thread drains.
+#include <benchmark/benchmark.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ntl.h"
+#include "qztl.h"
+
+namespace {
+
+constexpr int kSS = 84;
+const std::string kPayload(100, 'p');
+
+bool setUpFacility() {
+    err_num st = 0;
+    if (ntl_init(nullptr, &st) != 0) return false;
+    tl_create_type cf{};
+    cf.trace_log_bit = 1;
+    int port = -1;
+    if (ntl_create(cf, 512, &port, &st) != 0) return false;
+    tl_bind_type bf{};
+    if (ntl_bind(port, kSS, bf, &st) != 0) return false;
+    tl_ctl_flag_type ctl{};
+    ctl.trace_log_bit = 1;
+    set_of_32 all = 0xF;
+    return ntl_control(kSS, nullptr, enable, nullptr, ctl, -1, &st) == 0 &&
+           ntl_control(kSS, nullptr, set_class, &all, ctl, -1, &st) == 0;
+}
+
+// A private /dev with /dev/log as our own datagram socket, drained by a thread.
+bool setUpSyslogSink() {
+    if (mount("bench-dev", "/dev", "tmpfs", 0, "mode=0755") != 0) return false;
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    struct sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strcpy(addr.sun_path, "/dev/log");
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+    int big = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    std::thread([fd] {
+        char buf[2048];
+        for (;;)
+            if (recv(fd, buf, sizeof buf, 0) < 0) return;
+    }).detach();
+    openlog("bench_ntl", LOG_NDELAY, LOG_USER);
+    return true;
+}
+
+void writeOne() {
+    static ntlwrt_info_type info{};
+    ntlwrt_flag_type f{};
+    f.trace_log_bit = 1;
+    vector_buf_type bufs[2] = {{kPayload.data(), static_cast<int>(kPayload.size())}, {nullptr, 0}};
+    ntl_write(kSS, 0, error_bit, &info, f, bufs);
+}
+
+void logOne() { QZuLogS(kSS, QZTL_ERROR, "", 0, 0, "disk %s at %d%% (%ld blocks)", "sda", 93, 123456789L); }
+
+void syslogOne() { syslog(LOG_ERR, "disk %s at %d%% (%ld blocks)", "sda", 93, 123456789L); }
+
+template <void (*Op)()>
+void single(benchmark::State& state) {
+    for (auto _ : state) Op();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Several writer processes at once; each writes perProcess records per
+// iteration. Wall-clock time, records of all processes counted.
+template <void (*Op)()>
+void processes(benchmark::State& state) {
+    const int nprocs = static_cast<int>(state.range(0));
+    const int perProcess = 20000;
+    for (auto _ : state) {
+        std::vector<pid_t> kids;
+        for (int i = 0; i < nprocs; ++i) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                for (int k = 0; k < perProcess; ++k) Op();
+                _exit(0);
+            }
+            kids.push_back(pid);
+        }
+        for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * nprocs * perProcess);
+}
+
+BENCHMARK(single<writeOne>)->Name("ntl_write/single");
+BENCHMARK(single<logOne>)->Name("QZuLogS/single");
+BENCHMARK(single<syslogOne>)->Name("syslog/single");
+BENCHMARK(processes<writeOne>)->Name("ntl_write/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
+BENCHMARK(processes<logOne>)->Name("QZuLogS/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
+BENCHMARK(processes<syslogOne>)->Name("syslog/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) {
+        std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
+                                const_cast<char*>(QZ_STAGE_DIR)};
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return 1;
+        self[n] = '\0';
+        args.push_back(self);
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(QZ_ISOLATE_PATH, args.data());
+        perror("qz-isolate");
+        return 1;
+    }
+    if (!setUpFacility()) {
+        fprintf(stderr, "bench_ntl: cannot set up the facility (is ntl_reader built?)\n");
+        return 1;
+    }
+    if (!setUpSyslogSink()) {
+        fprintf(stderr, "bench_ntl: cannot set up the syslog sink\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,377 @@
+// The ground the facility stands on: the error word and its texts, the
+// semaphore and segment primitives, the control table's key and the checks
+// of subsystem ids.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "ntl_private.h"
+
+// The layouts are shared with every other process of the station; hold them to
+// their offsets.
+static_assert(sizeof(tl_ctl_tbl_flag_type) == 4, "flag word");
+static_assert(sizeof(tl_subsys_entry_type) == 28, "subsystem entry");
+static_assert(sizeof(tl_port_type) == 32, "port entry");
+static_assert(sizeof(tl_port_tbl_type) == 260, "port table");
+static_assert(sizeof(tl_ctl_tbl_type) == NTL_TBL_SIZE, "control table");
+static_assert(offsetof(tl_ctl_tbl_type, log_instance) == 12, "log_instance");
+static_assert(offsetof(tl_ctl_tbl_type, trace_pid) == 16, "trace_pid");
+static_assert(offsetof(tl_ctl_tbl_type, tr_subsys_tbl) == 24, "trace table");
+static_assert(offsetof(tl_ctl_tbl_type, log_subsys_tbl) == 3608, "log table");
+static_assert(offsetof(tl_ctl_tbl_type, port_tbl) == 7192, "port table offset");
+static_assert(offsetof(tl_port_type, uid) == 12 && offsetof(tl_port_type, subsys_ct) == 14 &&
+                  offsetof(tl_port_type, max_msgsize) == 28,
+              "port entry fields");
+static_assert(sizeof(seg_hdr_type) == 44 && offsetof(seg_hdr_type, max_msgsize) == 40, "segment header");
+static_assert(sizeof(block_hdr_type) == NTL_BLOCK_HDR_SIZE, "block header");
+static_assert(sizeof(tl_msg_hdr_type) == NTL_MSG_HDR_SIZE, "record header");
+static_assert(offsetof(tl_msg_hdr_type, time) == 40 && offsetof(tl_msg_hdr_type, log_instance) == 56 &&
+                  offsetof(tl_msg_hdr_type, connection_id) == 60,
+              "record header fields");
+static_assert(sizeof(ns_log_rec) == 44 && sizeof(nsdiag_event_msg_type) == 64, "event message");
+static_assert(sizeof(trace_log_file_hdr) == 128, "file header");
+static_assert(sizeof(ntlwrt_flag_type) == 4 && sizeof(tlread_flag_type) == 4, "call flags");
+
+namespace {
+
+struct ErrText {
+    unsigned number;
+    const char* text;
+};
+
+const ErrText kErrTexts[] = {
+    {0x000, "No Error\n"},
+    {0x001, "No port available\n"},
+    {0x002, "Buffer size out of range (0-512)\n"},
+    {0x003, "Invalid subsystem id given\n"},
+    {0x004, "Subsystem has T/L enabled exclusively\n"},
+    {0x005, "Must be superuser to request this operation\n"},
+    {0x006, "Port out of supported range\n"},
+    {0x008, "Server port has already been attached\n"},
+    {0x009, "No data to be read\n"},
+    {0x00A, "Buffer allocated is too small\n"},
+    {0x00B, "Data size specified is bigger than allocated buffer\n"},
+    {0x00C, "Unsupported tl_control request\n"},
+    {0x00E, "Port not in right operating state\n"},
+    {0x00F, "Port is used by another subsystem/user\n"},
+    {0x011, "Subsystem has not been bound\n"},
+    {0x014, "Reading stopped at port\n"},
+    {0x015, "Data too long for tl write\n"},
+    {0x017, "Logging file or reader file is invalid\n"},
+    {0x018, "Error returned from IPC Interface\n"},
+    {0x01A, "Invalid reader program\n"},
+    {0x01B, "Signal caught and process terminated\n"},
+    {0x01C, "Fail to start TL daemon(s)\n"},
+    {0x01D, "Reading aborted at port\n"},
+    {0x030, "Log class not matched\n"},
+    {0x031, "Trace kind not matched\n"},
+    {0x032, "Subsystem has not been enabled\n"},
+    {0x033, "Subsystem was not enabled exclusively\n"},
+    {0x101, "Fail to start KTL daemon\n"},
+    {0x201, "Error returned from Subsystem Management Interface request\n"},
+    {0x202, "Error returned from Subsystem Management Interface reply\n"},
+    {0x301, "Error returned from Card Management Subsystem\n"},
+    {0x401, "Fail to initialize semaphore\n"},
+    {0x402, "Fail to create semaphore\n"},
+    {0x403, "Fail to P semaphore\n"},
+    {0x404, "Fail to V semaphore\n"},
+    {0x405, "Fail to remove semaphore\n"},
+    {0x406, "Fail to attach to shared memory\n"},
+    {0x407, "Fail to lock shared memory\n"},
+    {0x408, "Fail to remove shared memory\n"},
+    {0x409, "Fail to detach from shared memory\n"},
+    {0x40A, "Fail to create shared memory\n"},
+    {0x40B, "Fail to get shared memory id\n"},
+    {0x40C, "Fail to fork TL daemon\n"},
+    {0x40D, "Fail to ftok\n"},
+    {0x40E, "Fail to get card device status\n"},
+    {0x40F, "Fail to get ktl dev status\n"},
+    {0x410, "Fail to open ktl device\n"},
+    {0x411, "Fail on ioctl start\n"},
+    {0x412, "Fail on ioctl setmask\n"},
+    {0x413, "Fail on ioctl resetmask\n"},
+    {0x414, "Fail on ioctl stop\n"},
+    {0x415, "Fail to kill TL daemon\n"},
+    {0x416, "Fail to P semaphore without UNDO\n"},
+    {0x417, "Fail to set semaphore value\n"},
+    {0x451, "Fail to open file\n"},
+    {0x452, "Fail to fopen file\n"},
+    {0x453, "Fail to close file\n"},
+    {0x454, "Fail to fclose file\n"},
+    {0x455, "Fail to unlink file\n"},
+    {0x456, "Fail to dup in using fcntl\n"},
+    {0x457, "Fail to mktemp\n"},
+    {0x458, "Fail to ftok\n"},
+    {0x459, "Fail to open reader output file\n"},
+    {0x45A, "Fail to open reader tmp file\n"},
+    {0x45B, "Fail to execl TL daemon\n"},
+    {0x45C, "Fail to execl TL reader\n"},
+    {0x460, "System error has occured\n"},
+};
+
+const char kNoMatch[] = "No matchinhg message for this error\n";
+
+int semop1(int semid, int sem_num, int op, short flg) {
+    struct sembuf b;
+    b.sem_num = static_cast<unsigned short>(sem_num);
+    b.sem_op = static_cast<short>(op);
+    b.sem_flg = flg;
+    return semop(semid, &b, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+int kernel_up = -1;
+
+const char* ntl_error_text(unsigned number) {
+    for (const auto& e : kErrTexts)
+        if (e.number == number) return e.text;
+    return nullptr;
+}
+
+void nerror_report(int fd, err_num err_code) {
+    if (fd < 0) return;
+    const char* text = ntl_error_text(TLERR_NUMBER(err_code));
+    if (!text) text = kNoMatch;
+    // Every text goes out with its terminating zero.
+    ssize_t r = write(fd, text, strlen(text) + 1);
+    (void)r;
+}
+
+err_num tlerr_encode(int type, int tlerr, int sp_code) {
+    return type | tlerr | (type != 0 ? (sp_code & 0xFFFF) : 0);
+}
+
+int p_sem(int semid, int sem_num, err_num* pstatus) {
+    if (semop1(semid, sem_num, -1, SEM_UNDO) == 0) return 0;
+    *pstatus = ntl::sysErr(TL_SEM_P, errno);
+    return -1;
+}
+
+int v_sem(int semid, int sem_num, err_num* pstatus) {
+    if (semop1(semid, sem_num, 1, SEM_UNDO) == 0) return 0;
+    *pstatus = ntl::sysErr(TL_SEM_V, errno);
+    return -1;
+}
+
+int p_sem_noundo(int semid, int sem_num, err_num* pstatus) {
+    if (semop1(semid, sem_num, -1, 0) == 0) return 0;
+    *pstatus = ntl::sysErr(TL_SEM_P_NOUNDO, errno);
+    return -1;
+}
+
+int set_semval(int semid, int sem_num, err_num* pstatus) {
+    if (semctl(semid, sem_num, SETVAL, 1) == 0) return 0;
+    *pstatus = ntl::sysErr(TL_SEM_SETVAL, errno);
+    return -1;
+}
+
+int tl_shmat(int shmid, void** shmaddr, int shmflg, err_num* pstatus) {
+    void* p = shmat(shmid, nullptr, shmflg);
+    if (p == reinterpret_cast<void*>(-1)) {
+        *pstatus = ntl::sysErr(TL_SHM_ATTACH, errno);
+        return -1;
+    }
+    *shmaddr = p;
+    return 0;
+}
+
+int tl_shmdt(const void* shmaddr, err_num* pstatus) {
+    if (shmdt(shmaddr) == 0) return 0;
+    *pstatus = ntl::sysErr(TL_SHM_DETACH, errno);
+    return -1;
+}
+
+int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
+    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
+    if (key == -1) {
+        *status = ntl::sysErr(TL_FTOK, errno);
+        return -1;
+    }
+    // Asking with the facility's mode makes the kernel check our access here:
+    // a process outside the group is refused with EACCES.
+    int id = shmget(key, NTL_TBL_SIZE, NTL_IPC_MODE);
+    if (id == -1) {
+        *status = ntl::sysErr(TL_SHM_GET, errno);
+        return -1;
+    }
+    void* p = nullptr;
+    if (tl_shmat(id, &p, 0, status) != 0) return -1;
+    *tbl_addr = static_cast<tl_ctl_tbl_type*>(p);
+    return 0;
+}
+
+int tl_rel_port(int port_shmid, int port_semid, err_num* status) {
+    *status = 0;
+    int rc = 0;
+    if (port_shmid >= 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0) {
+        *status = ntl::sysErr(TL_SHM_REMOVE, errno);
+        rc = -1;
+    }
+    if (port_semid >= 0 && semctl(port_semid, 0, IPC_RMID) != 0) {
+        *status = ntl::sysErr(TL_SEM_REMOVE, errno);
+        rc = -1;
+    }
+    return rc;
+}
+
+int subsysid_range(int subsystemid) {
+    return (subsystemid >= -3 && subsystemid <= -1) || (subsystemid >= 0 && subsystemid < NTL_MAX_SUBSYS);
+}
+
+int map_tbl_index(int subsystemid, err_num* status) {
+    if (subsystemid >= -3 && subsystemid <= -1) {
+        if (!ntl::isSuperuser()) {
+            *status = ntl::libErr(TL_NOT_SUPERUSER);
+            return -1;
+        }
+        return NTL_ALL_INDEX;
+    }
+    if (subsystemid >= 0 && subsystemid < NTL_MAX_SUBSYS) return subsystemid;
+    *status = ntl::libErr(TL_BAD_SUBSYS);
+    return -1;
+}
+
+int check_ss_bound(int tbl_index, const tl_subsys_entry_type* tbl, err_num* status) {
+    if (tbl_index == NTL_ALL_INDEX) {
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
+            if (i == 24 || i == 25) continue;
+            if (!tbl[i].flags.bound_bit) {
+                *status = ntl::libErr(TL_NOT_BOUND);
+                return -1;
+            }
+        }
+        return 0;
+    }
+    if (tbl_index < 0 || tbl_index >= NTL_MAX_SUBSYS || !tbl[tbl_index].flags.bound_bit) {
+        *status = ntl::libErr(TL_NOT_BOUND);
+        return -1;
+    }
+    return 0;
+}
+
+int get_ss_index(int subsystemid, const tl_subsys_entry_type* tbl, err_num* status) {
+    int ix = map_tbl_index(subsystemid, status);
+    if (ix == -1) return -1;
+    if (check_ss_bound(ix, tbl, status) != 0) return -1;
+    return ix;
+}
+
+int convert_index_to_id(int ss_tbl_ix) { return ss_tbl_ix; }
+
+long convert_dev(const char* device_name, err_num* status) {
+    char path[256];
+    if (!device_name || snprintf(path, sizeof path, "/dev/%s", device_name) >= static_cast<int>(sizeof path)) {
+        *status = ntl::sysErr(TL_DEV_STATUS, ENAMETOOLONG);
+        return -1;
+    }
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        *status = ntl::sysErr(TL_DEV_STATUS, errno);
+        return -1;
+    }
+    return static_cast<long>(st.st_rdev);
+}
+
+}  // extern "C"
+
+namespace ntl {
+
+char* strcpy_new(char* dst, const char* src) {
+    if (!dst) return nullptr;
+    if (!src) {
+        *dst = '\0';
+        return dst;
+    }
+    return strcpy(dst, src);
+}
+
+char* strcat_new(char* dst, const char* src) {
+    if (!dst || !src) return nullptr;
+    return strcat(dst, src);
+}
+
+gid_t facilityGroup() {
+    struct group grp;
+    struct group* found = nullptr;
+    char buf[4096];
+    if (getgrnam_r(NTL_GROUP, &grp, buf, sizeof buf, &found) != 0 || !found) return static_cast<gid_t>(-1);
+    return found->gr_gid;
+}
+
+void restrictIpcObject(int id, bool shm) {
+    gid_t gid = facilityGroup();
+    if (shm) {
+        struct shmid_ds ds;
+        if (shmctl(id, IPC_STAT, &ds) != 0) return;
+        if (gid != static_cast<gid_t>(-1)) ds.shm_perm.gid = gid;
+        ds.shm_perm.mode = NTL_IPC_MODE;
+        shmctl(id, IPC_SET, &ds);
+    } else {
+        struct semid_ds ds;
+        union {
+            int val;
+            struct semid_ds* buf;
+        } arg;
+        arg.buf = &ds;
+        if (semctl(id, 0, IPC_STAT, arg) != 0) return;
+        if (gid != static_cast<gid_t>(-1)) ds.sem_perm.gid = gid;
+        ds.sem_perm.mode = NTL_IPC_MODE;
+        semctl(id, 0, IPC_SET, arg);
+    }
+}
+
+bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
+    struct shmid_ds ds;
+    if (shmctl(shmid, IPC_STAT, &ds) != 0) return false;
+    const seg_hdr_type* h = static_cast<const seg_hdr_type*>(seg);
+    // Read each field once: another process may be changing them.
+    int bs = h->block_size;
+    int n = h->total_block_num;
+    int tds = h->total_data_size;
+    int mm = h->max_msgsize;
+    size_t segsz = ds.shm_segsz;
+    if (port.port_size <= 0 || static_cast<size_t>(port.port_size) > segsz) return false;
+    int want_bs = port.flags.tl_bit ? NTL_LOG_BLOCK_SIZE : NTL_TRACE_BLOCK_SIZE;
+    if (bs != want_bs || n < 1 || n != port.port_size / bs - 1) return false;
+    if (tds != bs * n || mm != (bs - NTL_BLOCK_HDR_SIZE) * n - NTL_MSG_HDR_SIZE || mm <= 0) return false;
+    if (static_cast<size_t>(bs) * (static_cast<size_t>(n) + 1) > segsz) return false;
+    ring->seg = static_cast<char*>(seg);
+    ring->hdr = static_cast<seg_hdr_type*>(seg);
+    ring->blockSize = bs;
+    ring->blocks = n;
+    ring->maxMsg = mm;
+    return true;
+}
+
+int openFixedLog(const char* path, bool truncate) {
+    // No O_TRUNC at open: the owner must be checked before anything is cut.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? 0 : O_APPEND),
+                  0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+        close(fd);
+        return -1;
+    }
+    if (truncate && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace ntl

@@ -1,0 +1,604 @@
+// The control table and the ports: initialising the facility, creating and
+// deleting ports, binding subsystems to them, and a reader's attachment.
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "ntl_private.h"
+
+using ntl::libErr;
+using ntl::sysErr;
+
+namespace {
+
+bool isExclusiveSkip(int i) { return i == 24 || i == 25; }
+
+tl_subsys_entry_type* subsysTable(tl_ctl_tbl_type* tbl, bool log) {
+    return log ? tbl->log_subsys_tbl : tbl->tr_subsys_tbl;
+}
+
+bool ownerOrSuperuser(const tl_port_type& port) {
+    return ntl::isSuperuser() || port.uid == static_cast<uint16_t>(getuid());
+}
+
+// Detaches the table at the end of an operation; a failure is the caller's
+// result although the change stands.
+int finishTable(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
+    err_num st = 0;
+    if (tl_shmdt(tbl, &st) != 0) {
+        if (rc == 0) *status = st;
+        return -1;
+    }
+    return rc;
+}
+
+// A fresh temporary file whose key names a new IPC object; made with mkstemp
+// so that nobody can have placed it beforehand.
+int makeKeyFile(char* name, err_num* status) {
+    strcpy(name, NTL_KEYFILE_TEMPLATE);
+    int fd = mkstemp(name);
+    if (fd < 0) *status = sysErr(TL_MKTEMP, errno);
+    return fd;
+}
+
+int dropKeyFile(int fd, const char* name, err_num* status) {
+    int rc = 0;
+    if (close(fd) != 0) {
+        *status = sysErr(TL_FCLOSE, errno);
+        rc = -1;
+    }
+    if (unlink(name) != 0 && rc == 0) {
+        *status = sysErr(TL_UNLINK, errno);
+        rc = -1;
+    }
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- ntl_init -------------------------------------------------------------------
+
+int ntl_init(const char* /*device_name*/, err_num* status) {
+    *status = 0;
+    if (!ntl::isSuperuser()) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return -1;
+    }
+    for (const char* path : {NTL_LIB_LOG, NTL_DAEMON_LOG, NTL_READER_LOG}) {
+        int fd = ntl::openFixedLog(path, true);
+        if (fd >= 0) close(fd);
+    }
+    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
+    if (key == -1) {
+        *status = sysErr(TL_FTOK, errno);
+        return -1;
+    }
+    if (shmget(key, 0, 0) != -1) {
+        err_num ignored = 0;
+        tl_clean(&ignored);
+    } else if (errno != ENOENT) {
+        *status = sysErr(TL_SHM_GET, errno);
+        return -1;
+    }
+
+    int shmid = shmget(key, NTL_TBL_SIZE, IPC_CREAT | NTL_IPC_MODE);
+    if (shmid == -1) {
+        *status = sysErr(TL_SHM_CREATE, errno);
+        return -1;
+    }
+    ntl::restrictIpcObject(shmid, true);
+    int semid = semget(key, 2, IPC_CREAT | NTL_IPC_MODE);
+    bool ok = true;
+    if (semid == -1) {
+        *status = sysErr(TL_SEM_CREATE, errno);
+        ok = false;
+    } else {
+        ntl::restrictIpcObject(semid, false);
+        unsigned short init[2] = {1, 1};
+        if (semctl(semid, 0, SETALL, init) != 0) {
+            *status = sysErr(TL_SEM_INIT, errno);
+            ok = false;
+        }
+    }
+    void* p = nullptr;
+    if (ok && tl_shmat(shmid, &p, 0, status) != 0) ok = false;
+    if (ok) {
+        auto* tbl = static_cast<tl_ctl_tbl_type*>(p);
+        memset(tbl, 0, NTL_TBL_SIZE);
+        tbl->tbl_shmid = shmid;
+        tbl->tbl_semid = semid;
+        for (auto& port : tbl->port_tbl.tl_port) {
+            port.port_semid = -1;
+            port.port_shmid = -1;
+        }
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
+            uint32_t group = i <= 63 ? 5 : (i >= 95 && i <= 100) ? 6 : 2;
+            tbl->tr_subsys_tbl[i].ssgroup = group;
+            tbl->log_subsys_tbl[i].ssgroup = group;
+        }
+        if (tl_shmdt(tbl, status) != 0) ok = false;
+    }
+    if (ok && tl_shmat(shmid, &p, 0, status) != 0) ok = false;
+    if (ok) {
+        static_cast<tl_ctl_tbl_type*>(p)->flags.kernel_up_bit = 0;
+        if (tl_shmdt(p, status) != 0) ok = false;
+    }
+    if (!ok) {
+        shmctl(shmid, IPC_RMID, nullptr);
+        if (semid != -1) semctl(semid, 0, IPC_RMID);
+        return -1;
+    }
+    return 0;
+}
+
+// ---- ntl_create -----------------------------------------------------------------
+
+int create_port(int size, int* shmid, err_num* status) {
+    *shmid = -1;
+    char name[sizeof NTL_KEYFILE_TEMPLATE];
+    int fd = makeKeyFile(name, status);
+    if (fd < 0) return -1;
+    int rc = -1;
+    for (int proj = 'A'; proj <= 'I'; ++proj) {
+        key_t key = ftok(name, proj);
+        if (key == -1) {
+            *status = sysErr(TL_PORT_FTOK, errno);
+            break;
+        }
+        int id = shmget(key, static_cast<size_t>(size), IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
+        if (id != -1) {
+            ntl::restrictIpcObject(id, true);
+            *shmid = id;
+            rc = 0;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        *status = sysErr(TL_SHM_CREATE, errno);
+        break;
+    }
+    if (rc == 0 && *shmid == -1) *status = sysErr(TL_SHM_CREATE, EEXIST);
+    if (dropKeyFile(fd, name, status) != 0) rc = -1;
+    return *shmid == -1 ? -1 : rc;
+}
+
+int create_semaphores(int* semid, err_num* status) {
+    *semid = -1;
+    char name[sizeof NTL_KEYFILE_TEMPLATE];
+    int fd = makeKeyFile(name, status);
+    if (fd < 0) return -1;
+    int rc = -1;
+    bool tried = false;
+    for (int proj = 'A'; proj <= 'I'; ++proj) {
+        key_t key = ftok(name, proj);
+        if (key == -1) {
+            *status = sysErr(TL_PORT_FTOK, errno);
+            break;
+        }
+        tried = true;
+        int id = semget(key, 2, IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
+        if (id != -1) {
+            ntl::restrictIpcObject(id, false);
+            *semid = id;
+            unsigned short init[2] = {1, 0};
+            if (semctl(id, 0, SETALL, init) != 0)
+                *status = sysErr(TL_SEM_INIT, errno);
+            else
+                rc = 0;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        *status = sysErr(TL_SEM_CREATE, errno);
+        break;
+    }
+    if (tried && *semid == -1 && *status == 0) *status = sysErr(TL_SEM_CREATE, EEXIST);
+    if (dropKeyFile(fd, name, status) != 0) rc = -1;
+    return rc;
+}
+
+int init_seg_hdr(int shmid, int log_port, err_num* status) {
+    void* p = nullptr;
+    if (tl_shmat(shmid, &p, 0, status) != 0) return -1;
+    struct shmid_ds ds;
+    if (shmctl(shmid, IPC_STAT, &ds) != 0) {
+        *status = sysErr(TL_SHM_ATTACH, errno);
+        tl_shmdt(p, status);
+        return -1;
+    }
+    auto* h = static_cast<seg_hdr_type*>(p);
+    int size = static_cast<int>(ds.shm_segsz);
+    h->block_size = log_port ? NTL_LOG_BLOCK_SIZE : NTL_TRACE_BLOCK_SIZE;
+    h->total_block_num = size / h->block_size - 1;
+    h->total_data_size = h->block_size * h->total_block_num;
+    h->max_msgsize = (h->block_size - NTL_BLOCK_HDR_SIZE) * h->total_block_num - NTL_MSG_HDR_SIZE;
+    h->next_write = 0;
+    h->next_read = 0;
+    return tl_shmdt(p, status);
+}
+
+int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, int size, int* portnum,
+                     err_num* status) {
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    int slot = -1;
+    for (int i = 0; i < NTL_MAX_PORTS; ++i) {
+        const tl_port_flag_type& f = tbl->port_tbl.tl_port[i].flags;
+        if (!f.used_bit && !f.attached_bit) {
+            slot = i;
+            break;
+        }
+    }
+    err_num ignored = 0;
+    if (slot < 0) {
+        *status = libErr(TL_NO_PORT);
+        v_sem(tbl->tbl_semid, 0, &ignored);
+        return -1;
+    }
+    void* p = nullptr;
+    if (tl_shmat(shmid, &p, 0, status) != 0) {
+        v_sem(tbl->tbl_semid, 0, &ignored);
+        return -1;
+    }
+    int maxmsg = static_cast<seg_hdr_type*>(p)->max_msgsize;
+    if (tl_shmdt(p, status) != 0) {
+        v_sem(tbl->tbl_semid, 0, &ignored);
+        return -1;
+    }
+    tl_port_type& port = tbl->port_tbl.tl_port[slot];
+    port.max_msgsize = maxmsg;
+    port.flags.used_bit = 1;
+    port.flags.tl_bit = log_port ? 1 : 0;
+    port.port_shmid = shmid;
+    port.port_semid = semid;
+    port.uid = static_cast<uint16_t>(getuid());
+    port.subsys_ct = 0;
+    port.port_size = size;
+    port.ktl_daemon = 0;
+    port.reader_pid = 0;
+    tbl->port_tbl.port_ct += 1;
+    // The newest port of a kind receives the records of every subsystem of it.
+    tl_subsys_entry_type* ss = subsysTable(tbl, log_port);
+    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) ss[i].portnum = slot;
+    if (v_sem(tbl->tbl_semid, 0, status) != 0) {
+        port.flags.used_bit = 0;
+        port.port_shmid = -1;
+        port.port_semid = -1;
+        tbl->port_tbl.port_ct -= 1;
+        return -1;
+    }
+    *portnum = slot;
+    return 0;
+}
+
+void create_free_resources(tl_ctl_tbl_type* tbl, int shmid, int semid) {
+    if (shmid >= 0) shmctl(shmid, IPC_RMID, nullptr);
+    if (semid >= 0) semctl(semid, 0, IPC_RMID);
+    err_num ignored = 0;
+    if (tbl) tl_shmdt(tbl, &ignored);
+}
+
+int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status) {
+    *status = 0;
+    int log_port = flags.trace_log_bit;
+    int size;
+    if (buf_size == 0)
+        size = log_port ? NTL_LOG_PORT_DEFAULT : NTL_TRACE_PORT_DEFAULT;
+    else if (buf_size >= 1 && buf_size <= 512)
+        size = buf_size * 1024;
+    else {
+        *status = libErr(TL_BAD_BUFSIZE);
+        return -1;
+    }
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    if (tbl->port_tbl.port_ct >= NTL_MAX_PORTS) {
+        *status = libErr(TL_NO_PORT);
+        err_num ignored = 0;
+        tl_shmdt(tbl, &ignored);
+        return -1;
+    }
+    int shmid = -1, semid = -1, slot = -1;
+    if (create_port(size, &shmid, status) != 0 || create_semaphores(&semid, status) != 0 ||
+        init_seg_hdr(shmid, log_port, status) != 0 ||
+        update_port_info(tbl, log_port, shmid, semid, size, &slot, status) != 0) {
+        create_free_resources(tbl, shmid, semid);
+        return -1;
+    }
+    *portnum = slot;
+    return finishTable(tbl, 0, status);
+}
+
+// ---- ntl_delete -------------------------------------------------------------------
+
+int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num* status) {
+    if (portnum == -1) {
+        if (!subsysid_range(subsystemid)) {
+            *status = libErr(TL_BAD_SUBSYS);
+            return -1;
+        }
+    } else if (portnum < 0 || portnum >= NTL_MAX_PORTS) {
+        *status = libErr(TL_BAD_PORT);
+        return -1;
+    }
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_subsys_entry_type* ss = subsysTable(tbl, flags.trace_log_bit);
+    if (portnum == -1) {
+        int ix = get_ss_index(subsystemid, ss, status);
+        if (ix == -1) return finishTable(tbl, -1, status);
+        portnum = ss[ix == NTL_ALL_INDEX ? 0 : ix].portnum;
+        if (portnum < 0 || portnum >= NTL_MAX_PORTS) {
+            *status = libErr(TL_BAD_PORT);
+            return finishTable(tbl, -1, status);
+        }
+    }
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    if (!port.flags.used_bit) {
+        *status = libErr(TL_PORT_STATE);
+        return finishTable(tbl, -1, status);
+    }
+    if (!ownerOrSuperuser(port)) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return finishTable(tbl, -1, status);
+    }
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    for (int i = 0; i < NTL_MAX_SUBSYS && port.subsys_ct >= 1; ++i) {
+        if (ss[i].flags.bound_bit && ss[i].portnum == portnum) {
+            ss[i].flags.bound_bit = 0;
+            port.subsys_ct -= 1;
+        }
+    }
+    port.flags.used_bit = 0;
+    int rc = 0;
+    if (port.flags.attached_bit) {
+        // The reader drains what is queued and lets go; the slot stays until then.
+        void* p = nullptr;
+        if (tl_shmat(port.port_shmid, &p, 0, status) != 0) {
+            rc = -1;
+        } else {
+            static_cast<seg_hdr_type*>(p)->flags.signal_bit = 1;
+            if (set_semval(port.port_semid, 1, status) != 0) rc = -1;
+            if (tl_shmdt(p, status) != 0) rc = -1;
+        }
+    } else {
+        tbl->port_tbl.port_ct -= 1;
+        if (tl_rel_port(port.port_shmid, port.port_semid, status) != 0) rc = -1;
+        port.port_shmid = -1;
+        port.port_semid = -1;
+    }
+    err_num st = 0;
+    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
+        *status = st;
+        rc = -1;
+    }
+    return finishTable(tbl, rc, status);
+}
+
+// ---- ntl_attach / ntl_detach ---------------------------------------------------------
+
+int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num* status) {
+    if (!subsysid_range(subsystemid)) {
+        *status = libErr(TL_BAD_SUBSYS);
+        return -1;
+    }
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_subsys_entry_type* ss = subsysTable(tbl, flags.trace_log_bit);
+    int ix = get_ss_index(subsystemid, ss, status);
+    if (ix == -1) return finishTable(tbl, -1, status);
+    int pn = ss[ix == NTL_ALL_INDEX ? 0 : ix].portnum;
+    if (pn < 0 || pn >= NTL_MAX_PORTS) {
+        *status = libErr(TL_BAD_PORT);
+        return finishTable(tbl, -1, status);
+    }
+    *portnum = pn;
+    tl_port_type& port = tbl->port_tbl.tl_port[pn];
+    if (!ownerOrSuperuser(port)) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return finishTable(tbl, -1, status);
+    }
+    if (port.flags.attached_bit) {
+        *status = libErr(TL_ATTACHED);
+        return finishTable(tbl, -1, status);
+    }
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    port.flags.attached_bit = 1;
+    err_num ignored = 0;
+    if (v_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    if (flags.flush_port_bit) {
+        // Taken only after the table semaphore is released: never both at once.
+        void* p = nullptr;
+        if (tl_shmat(port.port_shmid, &p, 0, status) == 0) {
+            if (p_sem(port.port_semid, 0, status) == 0) {
+                auto* h = static_cast<seg_hdr_type*>(p);
+                h->next_read = h->next_write;
+                h->msg_queued = 0;
+                h->block_queued = 0;
+                v_sem(port.port_semid, 0, &ignored);
+            }
+            tl_shmdt(p, &ignored);
+        }
+    }
+    err_num st = 0;
+    if (tl_shmdt(tbl, &st) != 0) {
+        // Undo: without the table we cannot say the port is ours.
+        if (p_sem(tbl->tbl_semid, 0, &ignored) == 0) {
+            port.flags.attached_bit = 0;
+            v_sem(tbl->tbl_semid, 0, &ignored);
+        }
+        *status = st;
+        return -1;
+    }
+    return 0;
+}
+
+int ntl_detach(int portnum, tl_detach_flag_type /*flags*/, err_num* status) {
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    if (portnum < 0 || portnum >= NTL_MAX_PORTS || !tbl->port_tbl.tl_port[portnum].flags.attached_bit) {
+        *status = libErr(TL_PORT_STATE);
+        return finishTable(tbl, -1, status);
+    }
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    if (!ownerOrSuperuser(port)) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return finishTable(tbl, -1, status);
+    }
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    port.flags.attached_bit = 0;
+    int rc = 0;
+    if (!port.flags.used_bit) {
+        // Deleted while we read: the slot and its objects are ours to release.
+        if (tl_rel_port(port.port_shmid, port.port_semid, status) != 0) rc = -1;
+        tbl->port_tbl.port_ct -= 1;
+        port.port_shmid = -1;
+        port.port_semid = -1;
+    }
+    err_num st = 0;
+    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
+        *status = st;
+        rc = -1;
+    }
+    return finishTable(tbl, rc, status);
+}
+
+// ---- ntl_bind / ntl_unbind ------------------------------------------------------------
+
+int check_bind_parm(int portnum, int subsystemid, tl_bind_type flags, err_num* status) {
+    if (portnum < 0 || portnum >= NTL_MAX_PORTS) {
+        *status = libErr(TL_BAD_PORT);
+        return -1;
+    }
+    int ix = map_tbl_index(subsystemid, status);
+    if (ix == -1) return -1;
+    if (flags.exclusive_subsys_bit && !ntl::isSuperuser()) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return -1;
+    }
+    return ix;
+}
+
+int check_unbind_parm(int portnum, int subsystemid, tl_unbind_type flags, err_num* status) {
+    return check_bind_parm(portnum, subsystemid, flags, status);
+}
+
+int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type flags, err_num* status) {
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    auto bindOne = [&](tl_subsys_entry_type& e) {
+        e.flags.bound_bit = 1;
+        e.flags.exclusive_subsys_bit = flags.exclusive_subsys_bit;
+        e.portnum = portnum;
+        e.kind = 0;
+        e.class_ = 0;
+    };
+    if (ix == NTL_ALL_INDEX) {
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+            if (!isExclusiveSkip(i)) bindOne(ss[i]);
+        port.subsys_ct = NTL_MAX_SUBSYS - 2;
+    } else {
+        bindOne(ss[ix]);
+        port.subsys_ct += 1;
+    }
+    if (v_sem(tbl->tbl_semid, 0, status) != 0) {
+        if (ix == NTL_ALL_INDEX) {
+            for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+                if (!isExclusiveSkip(i)) ss[i].flags.bound_bit = 0;
+            port.subsys_ct -= NTL_MAX_SUBSYS - 2;
+        } else {
+            ss[ix].flags.bound_bit = 0;
+            port.subsys_ct -= 1;
+        }
+        return -1;
+    }
+    return 0;
+}
+
+int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* status) {
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    if (ix == NTL_ALL_INDEX) {
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+            if (!isExclusiveSkip(i)) ss[i].flags.bound_bit = 0;
+        port.subsys_ct -= NTL_MAX_SUBSYS - 2;
+    } else {
+        ss[ix].flags.bound_bit = 0;
+        port.subsys_ct -= 1;
+    }
+    return v_sem(tbl->tbl_semid, 0, status);
+}
+
+int ntl_bind(int portnum, int subsystemid, tl_bind_type flags, err_num* status) {
+    *status = 0;
+    int ix = check_bind_parm(portnum, subsystemid, flags, status);
+    if (ix == -1) return -1;
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    if (!port.flags.used_bit) {
+        *status = libErr(TL_PORT_STATE);
+        return finishTable(tbl, -1, status);
+    }
+    if (port.uid != static_cast<uint16_t>(getuid())) {
+        *status = libErr(TL_PORT_USED);
+        return finishTable(tbl, -1, status);
+    }
+    tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
+    bool taken = false;
+    if (ix == NTL_ALL_INDEX) {
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+            if (!isExclusiveSkip(i) && ss[i].flags.bound_bit) taken = true;
+    } else {
+        taken = ss[ix].flags.bound_bit;
+    }
+    if (taken) {
+        *status = libErr(TL_EXCLUSIVE);
+        return finishTable(tbl, -1, status);
+    }
+    int rc = add_subsys_entry(tbl, portnum, ix, flags, status);
+    return finishTable(tbl, rc, status);
+}
+
+int ntl_unbind(int portnum, int subsystemid, tl_unbind_type flags, err_num* status) {
+    *status = 0;
+    int ix = check_unbind_parm(portnum, subsystemid, flags, status);
+    if (ix == -1) return -1;
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_port_type& port = tbl->port_tbl.tl_port[portnum];
+    if (!port.flags.used_bit) {
+        *status = libErr(TL_PORT_STATE);
+        return finishTable(tbl, -1, status);
+    }
+    if (!ownerOrSuperuser(port)) {
+        *status = libErr(TL_PORT_USED);
+        return finishTable(tbl, -1, status);
+    }
+    tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
+    if (check_ss_bound(ix, ss, status) != 0) return finishTable(tbl, -1, status);
+    // Only what is bound to this very port may be unbound from it; otherwise
+    // the other port's count of subsystems would go wrong.
+    bool elsewhere = false;
+    if (ix == NTL_ALL_INDEX) {
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+            if (!isExclusiveSkip(i) && ss[i].portnum != portnum) elsewhere = true;
+    } else {
+        elsewhere = ss[ix].portnum != portnum;
+    }
+    if (elsewhere) {
+        *status = libErr(TL_NOT_BOUND);
+        return finishTable(tbl, -1, status);
+    }
+    int rc = delete_subsys_entry(tbl, portnum, ix, status);
+    return finishTable(tbl, rc, status);
+}
+
+}  // extern "C"

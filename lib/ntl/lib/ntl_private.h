@@ -1,0 +1,81 @@
+// What the parts of libnettrace share among themselves.
+#pragma once
+
+#include <stddef.h>
+
+#include "ntl.h"
+
+extern "C" {
+// Steps of ntl_create, ntl_bind and ntl_unbind, exported under these names.
+int create_port(int size, int* shmid, err_num* status);
+int create_semaphores(int* semid, err_num* status);
+int init_seg_hdr(int shmid, int log_port, err_num* status);
+int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, int size,
+                     int* portnum, err_num* status);
+void create_free_resources(tl_ctl_tbl_type* tbl, int shmid, int semid);
+int check_bind_parm(int portnum, int subsystemid, tl_bind_type flags, err_num* status);
+int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int tbl_index, tl_bind_type flags,
+                     err_num* status);
+int check_unbind_parm(int portnum, int subsystemid, tl_unbind_type flags, err_num* status);
+int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int tbl_index, err_num* status);
+}
+
+namespace ntl {
+
+// Own copies of the base library's null-safe helpers: libnettrace links
+// nothing of the system. Hidden so that they never stand in for libqz's.
+__attribute__((visibility("hidden"))) char* strcpy_new(char* dst, const char* src);
+__attribute__((visibility("hidden"))) char* strcat_new(char* dst, const char* src);
+
+inline err_num sysErr(int number, int err) { return tlerr_encode(TLERR_SYSTEM, TLERR(number), err); }
+inline err_num libErr(int number) { return tlerr_encode(0, TLERR(number), 0); }
+inline bool isSuperuser();
+
+// The group that owns the facility's IPC objects, or -1 when the station has
+// no such group (the objects then keep the creator's group).
+gid_t facilityGroup();
+// Gives a freshly created segment or semaphore set the facility's group and
+// mode; shm selects the kind of object.
+void restrictIpcObject(int id, bool shm);
+
+// The ring of a port, validated: every index computed from it stays inside
+// the attached segment whatever the shared counters hold.
+struct Ring {
+    char* seg = nullptr;
+    seg_hdr_type* hdr = nullptr;
+    int blockSize = 0;
+    int blocks = 0;  // total_block_num
+    int maxMsg = 0;
+
+    block_hdr_type* block(int counter) const {
+        unsigned i = static_cast<unsigned>(counter) % static_cast<unsigned>(blocks);
+        return reinterpret_cast<block_hdr_type*>(seg + static_cast<size_t>(blockSize) * (1 + i));
+    }
+    char* payload(block_hdr_type* b) const { return reinterpret_cast<char*>(b) + NTL_BLOCK_HDR_SIZE; }
+    // A block's data_size as far as it can be trusted.
+    int dataSize(const block_hdr_type* b) const {
+        int n = b->data_size;
+        return n < 0 ? 0 : n > blockSize - NTL_BLOCK_HDR_SIZE ? blockSize - NTL_BLOCK_HDR_SIZE : n;
+    }
+};
+
+// Checks the header of the attached port segment shmid against the segment's
+// real size and the port entry's size; fills ring when the geometry holds.
+bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
+
+// Opens one of the facility's fixed log files in /tmp safely: never through
+// a symbolic link, never a file of another user or with other names.
+// truncate: create-or-truncate; otherwise append. -1 when refused.
+int openFixedLog(const char* path, bool truncate);
+
+// True when the word is a system error whose errno says "permission denied":
+// the process is not one of the facility's users.
+inline bool isAccessRefusal(err_num w) {
+    return (static_cast<unsigned>(w) & TLERR_TYPE_MASK) == TLERR_SYSTEM &&
+           (w & 0xFFFF) == 13 /* EACCES */;
+}
+
+}  // namespace ntl
+
+#include <unistd.h>
+inline bool ntl::isSuperuser() { return getuid() == 0; }

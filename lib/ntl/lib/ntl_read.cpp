@@ -1,0 +1,497 @@
+// Administration and the read side: switching subsystems on and off, the
+// status report, removing the facility, starting and signalling readers, and
+// taking records out of a port.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ntl_private.h"
+
+using ntl::libErr;
+using ntl::sysErr;
+
+namespace {
+
+inline void bump(int& field, long delta) {
+    field = static_cast<int>(static_cast<unsigned>(field) + static_cast<unsigned>(delta));
+}
+
+tl_subsys_entry_type* subsysTable(tl_ctl_tbl_type* tbl, bool log) {
+    return log ? tbl->log_subsys_tbl : tbl->tr_subsys_tbl;
+}
+
+// ---- read-side state of the process ----
+struct ReadState {
+    tl_ctl_tbl_type* tbl = nullptr;
+    int port = -1;
+    int shmid = -1;
+    int semid = -1;
+    void* seg = nullptr;
+    ntl::Ring ring;
+    bool holdsSem = false;
+};
+ReadState g_r;
+
+void readFreeResources() {
+    err_num ignored = 0;
+    if (g_r.holdsSem) v_sem(g_r.semid, 0, &ignored);
+    if (g_r.tbl) shmdt(g_r.tbl);
+    if (g_r.seg) shmdt(g_r.seg);
+    g_r = ReadState();
+}
+
+int readFail(err_num* status, err_num word) {
+    readFreeResources();
+    *status = word;
+    return -1;
+}
+
+// Writes all of [p, p+n) to standard output without touching the flags of the
+// descriptor, which other processes may share: when it does not take the
+// bytes at once, wait until it can.
+void writeAllStdout(const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(1, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd pfd = {1, POLLOUT, 0};
+            poll(&pfd, 1, 1000);
+            continue;
+        }
+        int err = w < 0 ? errno : 0;
+        if (err == EBADF || err == EPIPE) return;  // nobody will ever take it
+        sleep(1);
+    }
+}
+
+// Takes one record out of the ring (process_read). Copies are bounded by the
+// record's length, each block's trusted size and the caller's buffer.
+int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
+    if (p_sem(g_r.semid, 0, status) != 0) return readFail(status, *status);
+    g_r.holdsSem = true;
+    const ntl::Ring& ring = g_r.ring;
+    seg_hdr_type* h = ring.hdr;
+    char* spill = nullptr;
+    size_t spillLen = 0;
+    if (h->next_read < h->next_write) {
+        bool found = false;
+        for (;;) {
+            block_hdr_type* b = ring.block(h->next_read);
+            if (!b->flags.corrupt_bit && b->flags.first_block_bit) {
+                const auto* mh = reinterpret_cast<const tl_msg_hdr_type*>(ring.payload(b));
+                // A header that cannot be right is skipped like a damaged record.
+                if (mh->hdr_len == NTL_MSG_HDR_SIZE && mh->data_len <= static_cast<uint32_t>(ring.maxMsg) &&
+                    ring.dataSize(b) >= NTL_MSG_HDR_SIZE) {
+                    found = true;
+                    break;
+                }
+            }
+            if (h->block_queued > 0) bump(h->block_queued, -1);
+            bump(h->next_read, 1);
+            if (h->next_read >= h->next_write) break;
+        }
+        if (found) {
+            block_hdr_type* b = ring.block(h->next_read);
+            auto* mh = reinterpret_cast<tl_msg_hdr_type*>(ring.payload(b));
+            int length = NTL_MSG_HDR_SIZE + static_cast<int>(mh->data_len);
+            *nbytes = length;
+            if (!flags.stdout_bit && length > *buflen) {
+                *buflen = length;
+                return readFail(status, libErr(TL_BUF_TOO_SMALL));
+            }
+            mh->dropped_events = static_cast<uint32_t>(h->dropped_events);
+            mh->dropped_data = static_cast<uint32_t>(h->dropped_data);
+            h->dropped_events = 0;
+            h->dropped_data = 0;
+            int remaining = length;
+            int copied = 0;
+            int room = flags.stdout_bit ? INT_MAX : *buflen;
+            while (remaining > 0 && h->next_read < h->next_write) {
+                block_hdr_type* blk = ring.block(h->next_read);
+                int c = ring.dataSize(blk);
+                if (c > remaining) c = remaining;
+                if (c > room - copied) c = room - copied;
+                const char* src = ring.payload(blk);
+                if (!flags.stdout_bit) {
+                    memcpy(buffer + copied, src, static_cast<size_t>(c));
+                } else if (!spill) {
+                    ssize_t w = write(1, src, static_cast<size_t>(c));
+                    if (w < 0) w = 0;
+                    if (w < c) {
+                        // Standard output does not take it now; keep the rest of
+                        // the record and write it once the ring is released.
+                        spill = static_cast<char*>(malloc(static_cast<size_t>(remaining - w)));
+                        if (!spill) return readFail(status, sysErr(0x460, ENOMEM));
+                        memcpy(spill, src + w, static_cast<size_t>(c - w));
+                        spillLen = static_cast<size_t>(c - w);
+                    }
+                } else {
+                    memcpy(spill + spillLen, src, static_cast<size_t>(c));
+                    spillLen += static_cast<size_t>(c);
+                }
+                copied += c;
+                remaining -= c;
+                bump(h->next_read, 1);
+                if (h->block_queued > 0) bump(h->block_queued, -1);
+                if (blk->flags.last_block_bit) break;
+            }
+            *nbytes = copied;
+            if (h->msg_queued > 0) bump(h->msg_queued, -1);
+        }
+    } else {
+        h->next_read = h->next_write;
+    }
+    if (h->next_read >= h->next_write) {
+        h->msg_queued = 0;
+        h->block_queued = 0;
+        h->next_write = 0;
+        h->next_read = 0;
+    }
+    g_r.holdsSem = false;
+    if (v_sem(g_r.semid, 0, status) != 0) {
+        free(spill);
+        return readFail(status, *status);
+    }
+    if (spill) {
+        writeAllStdout(spill, spillLen);
+        free(spill);
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- ntl_control ------------------------------------------------------------------
+
+static int processStatus(tl_ctl_tbl_type* tbl, tl_status_type* out, bool log, err_num* status) {
+    out->port_ct = 0;
+    tl_subsys_entry_type* ss = subsysTable(tbl, log);
+    for (int pn = 0; pn < NTL_MAX_PORTS; ++pn) {
+        tl_port_type port = tbl->port_tbl.tl_port[pn];
+        if (!port.flags.used_bit || port.flags.tl_bit != (log ? 1u : 0u)) continue;
+        tl_port_status_type& ps = out->tl_port_status[out->port_ct++];
+        ps.port_num = pn;
+        ps.bind_ct = port.subsys_ct;
+        ps.uid = static_cast<short>(port.uid);
+        ps.buf_size = port.port_size;
+        void* seg = nullptr;
+        if (tl_shmat(port.port_shmid, &seg, SHM_RDONLY, status) != 0) return -1;
+        const auto* h = static_cast<const seg_hdr_type*>(seg);
+        ps.msg_dropped = h->dropped_events;
+        ps.msg_queued = h->msg_queued;
+        if (tl_shmdt(seg, status) != 0) return -1;
+        int want = ps.bind_ct < 0 ? 0 : ps.bind_ct > NTL_MAX_SUBSYS ? NTL_MAX_SUBSYS : ps.bind_ct;
+        int filled = 0;
+        for (int i = 0; i < NTL_MAX_SUBSYS && filled < want; ++i) {
+            if (!ss[i].flags.bound_bit || ss[i].portnum != pn) continue;
+            tl_ss_status_type& s = ps.tl_ss_status[filled++];
+            s.ss_id = static_cast<short>(convert_index_to_id(i));
+            s.tl_on_off = ss[i].flags.enabled_bit ? 1 : 0;
+            s.kind_mask = ss[i].kind;
+            s.class_mask = ss[i].class_;
+        }
+    }
+    return 0;
+}
+
+int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type request, void* parm,
+                tl_ctl_flag_type flags, int /*packet_size*/, err_num* status) {
+    *status = 0;
+    if (!subsysid_range(subsystemid)) {
+        *status = libErr(TL_BAD_SUBSYS);
+        return -1;
+    }
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    kernel_up = tbl->flags.kernel_up_bit ? 0 : -1;
+    bool log = flags.trace_log_bit;
+    tl_subsys_entry_type* ss = subsysTable(tbl, log);
+    int rc = 0;
+    err_num ignored = 0;
+    auto done = [&](int r) {
+        err_num st = 0;
+        if (tl_shmdt(tbl, &st) != 0 && r == 0) {
+            *status = st;
+            return -1;
+        }
+        return r;
+    };
+    if (request == get_status) {
+        if (!parm) {
+            *status = libErr(TL_BAD_CONTROL);
+            return done(-1);
+        }
+        return done(processStatus(tbl, static_cast<tl_status_type*>(parm), log, status));
+    }
+    if (request != enable && request != disable && request != set_kind && request != set_class) {
+        *status = libErr(TL_BAD_CONTROL);
+        return done(-1);
+    }
+    int ix = get_ss_index(subsystemid, ss, status);
+    if (ix == -1) return done(-1);
+    int pn = ss[ix == NTL_ALL_INDEX ? 0 : ix].portnum;
+    if (pn < 0 || pn >= NTL_MAX_PORTS) {
+        *status = libErr(TL_BAD_PORT);
+        return done(-1);
+    }
+    const tl_port_type& port = tbl->port_tbl.tl_port[pn];
+    if (!ntl::isSuperuser() && port.uid != static_cast<uint16_t>(getuid())) {
+        *status = libErr(TL_NOT_SUPERUSER);
+        return done(-1);
+    }
+    if ((request == set_kind || request == set_class) && !parm) {
+        *status = libErr(TL_BAD_CONTROL);
+        return done(-1);
+    }
+    set_of_32 mask = (request == set_kind || request == set_class) ? *static_cast<const set_of_32*>(parm) : 0;
+    if (p_sem(tbl->tbl_semid, 0, status) != 0) return done(-1);
+    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
+        bool all = ix == NTL_ALL_INDEX;
+        if (!all && i != ix) continue;
+        bool skip = all && (i == 24 || i == 25);
+        switch (request) {
+            case enable:
+                if (!skip) ss[i].flags.enabled_bit = 1;
+                break;
+            case disable:  // ALL clears 24 and 25 as well
+                ss[i].flags.enabled_bit = 0;
+                ss[i].kind = 0;
+                ss[i].class_ = 0;
+                break;
+            case set_kind:
+                if (!skip) ss[i].kind = mask;
+                break;
+            case set_class:
+                if (!skip) ss[i].class_ = mask;
+                break;
+            default:
+                break;
+        }
+    }
+    if (v_sem(tbl->tbl_semid, 0, status) != 0) rc = -1;
+    (void)ignored;
+    return done(rc);
+}
+
+// ---- tl_clean ------------------------------------------------------------------------
+
+int tl_clean(err_num* status) {
+    *status = 0;
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    int rc = 0;
+    tbl->flags.delete_bit = 1;
+    for (auto& port : tbl->port_tbl.tl_port) {
+        if (!port.flags.used_bit && !port.flags.attached_bit) continue;
+        err_num st = 0;
+        if (port.flags.attached_bit && port.port_semid >= 0 && v_sem(port.port_semid, 1, &st) != 0) {
+            *status = st;
+            rc = -1;
+        }
+        if (port.flags.used_bit) tbl->port_tbl.port_ct -= 1;
+        port.flags.used_bit = 0;
+        port.flags.attached_bit = 0;
+        if (tl_rel_port(port.port_shmid, port.port_semid, &st) != 0) {
+            *status = st;
+            rc = -1;
+        }
+        port.port_shmid = -1;
+        port.port_semid = -1;
+    }
+    if (semctl(tbl->tbl_semid, 0, IPC_RMID) != 0) {
+        *status = sysErr(TL_SEM_REMOVE, errno);
+        rc = -1;
+    }
+    if (shmctl(tbl->tbl_shmid, IPC_RMID, nullptr) != 0) {
+        *status = sysErr(TL_SHM_REMOVE, errno);
+        rc = -1;
+    }
+    err_num st = 0;
+    if (tl_shmdt(tbl, &st) != 0) {
+        *status = st;
+        rc = -1;
+    }
+    return rc;
+}
+
+// ---- ntl_start_reader ----------------------------------------------------------------
+
+int ntl_start_reader(const char* reader_name, int subsystemid, tl_reader_type flags, const char* outputfile,
+                     int max_file_size, err_num* status) {
+    int logfd = ntl::openFixedLog(NTL_LIB_LOG, false);
+    auto fail = [&](err_num w) {
+        if (w) *status = w;
+        if (logfd >= 0) close(logfd);
+        return -1;
+    };
+    // The absolute output name, made in a fixed area and never beyond it.
+    char outname[256];
+    outname[0] = '\0';
+    if (outputfile) {
+        if (outputfile[0] == '/') {
+            if (strlen(outputfile) >= sizeof outname) return fail(libErr(TL_BAD_FILE));
+            ntl::strcpy_new(outname, outputfile);
+        } else {
+            char cwd[PATH_MAX];
+            if (!getcwd(cwd, sizeof cwd)) return fail(0);
+            int n = snprintf(outname, sizeof outname, "%s/%s", cwd, outputfile);
+            if (n < 0 || static_cast<size_t>(n) >= sizeof outname) return fail(libErr(TL_BAD_FILE));
+        }
+    }
+    if (!subsysid_range(subsystemid)) return fail(libErr(TL_BAD_SUBSYS));
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTSTP, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    const char* program = reader_name ? reader_name : NTL_READER_PATH;
+    struct stat st;
+    if (stat(program, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0111)
+        return fail(libErr(TL_BAD_READER));
+
+    char a_ss[16], a_tl[4], a_fw[4], a_con[4], a_max[16];
+    snprintf(a_ss, sizeof a_ss, "%d", subsystemid);
+    snprintf(a_tl, sizeof a_tl, "%d", flags.trace_log_bit ? 1 : 0);
+    snprintf(a_fw, sizeof a_fw, "%d", flags.force_write_bit ? 1 : 0);
+    snprintf(a_con, sizeof a_con, "%d", flags.console_bit ? 1 : 0);
+    snprintf(a_max, sizeof a_max, "%d", max_file_size);
+
+    pid_t pid = fork();
+    if (pid < 0) return fail(sysErr(TL_FORK, errno));
+    if (pid > 0) {
+        if (logfd >= 0) close(logfd);
+        return 0;
+    }
+    // The child.
+    if (outputfile) {
+        // Leave the terminal and the caller for good: a session of its own, a
+        // second fork, and no hold on the caller's standard streams.
+        setsid();
+        pid_t again = fork();
+        if (again != 0) _exit(again < 0 ? 1 : 0);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            if (devnull > 2) close(devnull);
+        }
+        execl(program, program, a_ss, a_tl, a_fw, a_con, a_max, outname, static_cast<char*>(nullptr));
+    } else {
+        execl(program, program, a_ss, a_tl, a_fw, a_con, a_max, static_cast<char*>(nullptr));
+    }
+    nerror_report(logfd, tlerr_encode(0, TLERR(TL_EXECL_READER), 0));
+    _exit(1);
+}
+
+// ---- ntl_kill_daemon -----------------------------------------------------------------
+
+// True when pid is a running reader program of the facility: a process id read
+// from shared memory may be stale or planted.
+static bool isOurReader(pid_t pid) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(pid));
+    char exe[PATH_MAX];
+    ssize_t n = readlink(link, exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = '\0';
+    char want[PATH_MAX];
+    if (!realpath(NTL_READER_PATH, want)) return false;
+    return strcmp(exe, want) == 0;
+}
+
+int ntl_kill_daemon(set_of_32 tl_flags, err_num* status) {
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    int& field = tl_flags == 0 ? tbl->trace_pid : tbl->log_pid;
+    int pid = field;
+    err_num ignored = 0;
+    if (pid > 0) {
+        if (!isOurReader(pid)) {
+            // Not our reader (gone, or never was): forget it, signal nobody.
+            field = 0;
+        } else if (kill(pid, SIGUSR1) != 0) {
+            *status = sysErr(TL_KILL_DAEMON, errno);
+            tl_shmdt(tbl, &ignored);
+            return -1;
+        } else {
+            field = 0;
+        }
+    }
+    err_num st = 0;
+    if (tl_shmdt(tbl, &st) != 0) {
+        *status = st;
+        return -1;
+    }
+    return 0;
+}
+
+// ---- ntl_read -----------------------------------------------------------------------
+
+int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
+    *nbytes = 0;
+    if (g_r.tbl && g_r.tbl->flags.delete_bit) {
+        // The facility is being removed: let go of the port and its objects.
+        tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
+        port.flags.attached_bit = 0;
+        port.flags.used_bit = 0;
+        g_r.tbl->port_tbl.port_ct -= 1;
+        int shmid = port.port_shmid, semid = port.port_semid;
+        port.port_shmid = -1;
+        port.port_semid = -1;
+        readFreeResources();
+        err_num ignored = 0;
+        tl_rel_port(shmid, semid, &ignored);
+        *status = libErr(TL_READ_ABORTED);
+        return -1;
+    }
+    if (!g_r.tbl) {
+        if (get_tbl_addr(&g_r.tbl, status) != 0) {
+            g_r.tbl = nullptr;
+            return -1;
+        }
+        if (portnum < 0 || portnum >= NTL_MAX_PORTS || !g_r.tbl->port_tbl.tl_port[portnum].flags.attached_bit)
+            return readFail(status, libErr(TL_PORT_STATE));
+        const tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
+        g_r.port = portnum;
+        g_r.shmid = port.port_shmid;
+        g_r.semid = port.port_semid;
+        if (tl_shmat(g_r.shmid, &g_r.seg, 0, status) != 0) {
+            g_r.seg = nullptr;
+            return readFail(status, *status);
+        }
+        if (!ntl::validateRing(g_r.seg, g_r.shmid, port, &g_r.ring)) return readFail(status, libErr(TL_PORT_STATE));
+    }
+    if (!buflen || (!flags.stdout_bit && !buffer)) return readFail(status, libErr(TL_BUF_TOO_SMALL));
+    const tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
+    seg_hdr_type* h = g_r.ring.hdr;
+    while (h->next_read == h->next_write) {
+        if (!port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
+        if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
+        if (p_sem_noundo(g_r.semid, 1, status) != 0) return readFail(status, *status);
+        if (h->flags.signal_bit) return readFail(status, libErr(TL_READ_STOPPED));
+        if (g_r.tbl->flags.delete_bit) return ntl_read(portnum, buffer, buflen, flags, nbytes, status);
+    }
+    if (processRead(buffer, buflen, flags, nbytes, status) != 0) return -1;
+    if (h->next_read == h->next_write && !port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,154 @@
+#include "ntl_fixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace ntltest {
+
+qztest::RunResult tracectl(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv{qztest::binPath("tracectl")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv, "", env, 30000);
+}
+
+bool addQzGroup() {
+    std::string group = qztest::readFile("/etc/group");
+    if (!group.empty() && group.back() != '\n') group += '\n';
+    group += "qz:x:" + std::to_string(kQzGid) + ":\n";
+    return qztest::overlayFile("/etc/group", group);
+}
+
+IpcCounts ipcsCounts() {
+    IpcCounts c;
+    auto countRows = [](const std::string& out) {
+        int n = 0;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("0x", 0) == 0) ++n;
+        return n;
+    };
+    c.shm = countRows(qztest::runProgram({"/usr/bin/ipcs", "-m"}).out);
+    c.sem = countRows(qztest::runProgram({"/usr/bin/ipcs", "-s"}).out);
+    return c;
+}
+
+int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& fn,
+          std::string* err) {
+    int pipefd[2] = {-1, -1};
+    if (err && pipe(pipefd) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (err) {
+            dup2(pipefd[1], 2);
+            close(pipefd[0]);
+            close(pipefd[1]);
+        }
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(120);
+        _exit(fn());
+    }
+    if (err) {
+        close(pipefd[1]);
+        char buf[512];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) err->append(buf, static_cast<size_t>(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+bool waitForText(const std::string& path, const std::string& needle, int timeoutMs) {
+    return qztest::eventually([&] { return qztest::readFile(path).find(needle) != std::string::npos; },
+                              timeoutMs);
+}
+
+std::vector<std::string> cmdline(pid_t pid) {
+    std::string raw = qztest::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\0') {
+            out.push_back(raw.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+std::vector<pid_t> readerPids() {
+    std::vector<pid_t> pids;
+    // Other tests run readers at the same time; ours share our IPC namespace.
+    auto ns = [](const std::string& pid) {
+        char buf[128];
+        ssize_t n = readlink(("/proc/" + pid + "/ns/ipc").c_str(), buf, sizeof buf);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    };
+    const std::string own = ns("self");
+    DIR* d = opendir("/proc");
+    if (!d) return pids;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        long pid = strtol(e->d_name, &end, 10);
+        if (*end || pid <= 0) continue;
+        auto args = cmdline(static_cast<pid_t>(pid));
+        if (!args.empty() && args[0] == qztest::binPath("ntl_reader") && ns(e->d_name) == own)
+            pids.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(d);
+    return pids;
+}
+
+int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb) {
+    err_num st = 0;
+    if (ntl_init(nullptr, &st) != 0) return -1;
+    tl_create_type cf{};
+    cf.trace_log_bit = log;
+    int port = -1;
+    if (ntl_create(cf, sizeKb, &port, &st) != 0) return -1;
+    tl_bind_type bf{};
+    if (ntl_bind(port, ss, bf, &st) != 0) return -1;
+    tl_ctl_flag_type ctl{};
+    ctl.trace_log_bit = log;
+    if (ntl_control(ss, nullptr, enable, nullptr, ctl, -1, &st) != 0) return -1;
+    if (ntl_control(ss, nullptr, log ? set_class : set_kind, &mask, ctl, -1, &st) != 0) return -1;
+    return port;
+}
+
+std::vector<std::string> drain(int subsystem, bool log) {
+    std::vector<std::string> out;
+    tl_attach_flag_type af{};
+    af.trace_log_bit = log;
+    int port = -1;
+    err_num st = 0;
+    if (ntl_attach(subsystem, af, &port, &st) != 0) return out;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        int len = static_cast<int>(buf.size());
+        int n = 0;
+        tlread_flag_type rf{};
+        rf.no_wait_bit = 1;
+        if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) break;
+        out.emplace_back(buf.data(), static_cast<size_t>(n));
+    }
+    tl_detach_flag_type df{};
+    ntl_detach(port, df, &st);
+    return out;
+}
+
+tl_msg_hdr_type headerOf(const std::string& rec) {
+    tl_msg_hdr_type h;
+    memset(&h, 0, sizeof h);
+    memcpy(&h, rec.data(), rec.size() < sizeof h ? rec.size() : sizeof h);
+    return h;
+}
+
+}  // namespace ntltest

@@ -1,0 +1,58 @@
+// Shared helpers of the facility's tests. Every test case runs in its own
+// mount and IPC namespaces, so starting the facility here touches no other
+// test and no real station.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ntl.h"
+#include "qztest.h"
+
+namespace ntltest {
+
+constexpr gid_t kQzGid = 4242;
+constexpr uid_t kNobody = 65534;
+
+qztest::RunResult tracectl(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// The station's group file with the group "qz" added (no members).
+bool addQzGroup();
+
+struct IpcCounts {
+    int shm = 0;
+    int sem = 0;
+};
+// The SysV objects of this test's IPC namespace, as ipcs lists them.
+IpcCounts ipcsCounts();
+
+// Runs fn in a forked child with the given credentials; returns what fn
+// returned (its exit code), or -1 when the child died otherwise. The child's
+// standard error goes to *err when err is given.
+int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& fn,
+          std::string* err = nullptr);
+
+// Waits until the file holds a line containing needle; returns the file.
+bool waitForText(const std::string& path, const std::string& needle, int timeoutMs = 10000);
+
+// Process ids of running ntl_reader processes.
+std::vector<pid_t> readerPids();
+// The command line of a process, one string per argument.
+std::vector<std::string> cmdline(pid_t pid);
+
+// Library-level set-up in this process: the facility, one port of the kind,
+// and subsystem ss bound to it and enabled with mask. Returns the port.
+int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb = 0);
+
+// Reads every queued record of the port (attaching for this) into raw
+// records; the read side is released afterwards.
+std::vector<std::string> drain(int subsystem, bool log);
+
+// The data of a record (what follows the 64-byte header).
+inline std::string dataOf(const std::string& rec) { return rec.substr(NTL_MSG_HDR_SIZE); }
+tl_msg_hdr_type headerOf(const std::string& rec);
+
+}  // namespace ntltest

@@ -1,0 +1,297 @@
+// ntl_reader: drains one port of the trace and log facility and writes every
+// record as one readable line.
+//
+// usage: ntl_reader SUBSYSTEM TRACE_LOG FORCE_WRITE CONSOLE MAX_KB [OUTPUT]
+//   SUBSYSTEM    the subsystem whose port is read (-1 for all)
+//   TRACE_LOG    1 for the log port, 0 for the trace port
+//   FORCE_WRITE  lines are written out at once (they always are)
+//   CONSOLE      accepted and ignored
+//   MAX_KB       the size, in KB, at which the output file is switched (0: never)
+//   OUTPUT       the file's base name; the reader writes BASE.LOG00/BASE.LOG01
+//                for the log and BASE.TRC0/BASE.TRC1 for the trace, switching
+//                to the other (emptied) file when the size is reached.
+//                Without it the lines go to standard output.
+//
+// A line: "YYYY-MM-DD HH:MM:SS.uuuuuu ss=N LOG CLASSES host program[pid]: text"
+// (TRACE KINDS for trace records); the text is the catalogue's text for the
+// record's message when the catalogue has it, else the record's default
+// text, with the record's values filled in. Records lost to a full ring are
+// reported in a line of their own before the next record.
+#include <fcntl.h>
+#include <locale.h>
+#include <nl_types.h>
+#include <signal.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ntl.h"
+#include "qztl.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void onStop(int) { g_stop = 1; }
+
+int g_logfd = -1;  // our own error log
+
+void report(const char* what, err_num st) {
+    if (g_logfd < 0) return;
+    dprintf(g_logfd, "ntl_reader[%d]: %s: ", static_cast<int>(getpid()), what);
+    nerror_report(g_logfd, st);
+    ssize_t r = write(g_logfd, "\n", 1);
+    (void)r;
+}
+
+// Opens the reader's own log in /tmp without following links or taking over
+// another user's file.
+int openOwnLog() {
+    int fd = open(NTL_READER_LOG, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Output {
+    std::string base;
+    bool log = true;
+    long maxBytes = 0;
+    int index = 0;
+    int fd = 1;
+    long size = 0;
+
+    std::string name(int i) const {
+        char suffix[16];
+        snprintf(suffix, sizeof suffix, log ? ".LOG0%d" : ".TRC%d", i);
+        return base + suffix;
+    }
+    bool open(int i) {
+        if (base.empty()) return true;
+        int nfd = ::open(name(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0640);
+        if (nfd < 0) return false;
+        if (fd > 2) close(fd);
+        fd = nfd;
+        index = i;
+        size = 0;
+        return true;
+    }
+    void put(const std::string& line) {
+        if (!base.empty() && maxBytes > 0 && size > 0 && size + static_cast<long>(line.size()) > maxBytes)
+            open(1 - index);
+        const char* p = line.data();
+        size_t n = line.size();
+        while (n > 0) {
+            ssize_t w = write(fd, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return;
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        size += static_cast<long>(line.size());
+    }
+};
+
+std::string maskText(set_of_32 m, bool log) {
+    struct Bit {
+        set_of_32 bit;
+        const char* name;
+    };
+    static const Bit classes[] = {{1, "INFORMATIVE"}, {2, "WARNING"}, {4, "ERROR"}, {8, "DISASTER"}};
+    static const Bit kinds[] = {{0x80000000u, "HDRIN"}, {0x40000000u, "HDROUT"}, {0x20000000u, "PDUIN"},
+                                {0x10000000u, "PDUOUT"}, {0x08000000u, "PROC"}, {0x04000000u, "STATE"},
+                                {0x02000000u, "ERROR"}, {0x01000000u, "LOGGING"}, {0x00800000u, "LOOPBACK"}};
+    std::string out;
+    set_of_32 left = m;
+    const Bit* tbl = log ? classes : kinds;
+    size_t n = log ? 4 : 9;
+    for (size_t i = 0; i < n; ++i) {
+        if (!(m & tbl[i].bit)) continue;
+        if (!out.empty()) out += '|';
+        out += tbl[i].name;
+        left &= ~tbl[i].bit;
+    }
+    if (left || out.empty()) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "0x%08x", left);
+        if (!out.empty()) out += '|';
+        out += hex;
+    }
+    return out;
+}
+
+std::string escaped(const char* p, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        }
+    }
+    return out;
+}
+
+// Catalogue texts: each catalogue is opened once.
+const char* catalogueText(const char* cat, int set, int num) {
+    static std::map<std::string, nl_catd> open;
+    if (!cat || !*cat || num == 0) return nullptr;
+    auto it = open.find(cat);
+    if (it == open.end()) it = open.emplace(cat, catopen(cat, NL_CAT_LOCALE)).first;
+    if (it->second == reinterpret_cast<nl_catd>(-1)) return nullptr;
+    return catgets(it->second, set, num, nullptr);
+}
+
+std::string recordLine(const char* rec, int nbytes) {
+    tl_msg_hdr_type h;
+    memcpy(&h, rec, sizeof h);
+    const char* data = rec + NTL_MSG_HDR_SIZE;
+    size_t dlen = static_cast<size_t>(nbytes - NTL_MSG_HDR_SIZE);
+    if (h.data_len < dlen) dlen = h.data_len;
+
+    char stamp[64];
+    time_t secs = h.time.tv_sec;
+    struct tm tmv;
+    localtime_r(&secs, &tmv);
+    size_t k = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
+    snprintf(stamp + k, sizeof stamp - k, ".%06d", static_cast<int>(h.time.tv_usec));
+
+    std::string out;
+    char buf[256];
+    if (h.dropped_events || h.dropped_data) {
+        snprintf(buf, sizeof buf, "%s *** %u records (%u bytes) dropped ***\n", stamp, h.dropped_events,
+                 h.dropped_data);
+        out += buf;
+    }
+    bool log = h.flags.trace_log_bit;
+    QZuTLRecordInfo info;
+    if (QZuTLParseRecord(data, dlen, &info) == 0) {
+        static std::vector<char> text(QZTL_RECORD_SIZE * 2);
+        const char* cattext = catalogueText(info.msgcat, info.setnum, info.msgnum);
+        if (!cattext || QZuTLFormat(data, dlen, cattext, text.data(), text.size()) < 0)
+            QZuTLFormat(data, dlen, nullptr, text.data(), text.size());
+        snprintf(buf, sizeof buf, "%s ss=%d %s %s ", stamp, info.subsys, log ? "LOG" : "TRACE",
+                 maskText(log ? h.class_ : h.kind, log).c_str());
+        out += buf;
+        out += info.host;
+        out += ' ';
+        out += *info.program ? info.program : "-";
+        snprintf(buf, sizeof buf, "[%d]: ", h.invoke_id);
+        out += buf;
+        out += text.data();
+    } else {
+        snprintf(buf, sizeof buf, "%s ss=%d %s %s: ", stamp, h.subsystemid, log ? "LOG" : "TRACE",
+                 maskText(log ? h.class_ : h.kind, log).c_str());
+        out += buf;
+        out += escaped(data, dlen);
+    }
+    // One record, one line.
+    for (char& c : out)
+        if (c == '\n' && &c != &out.back()) c = ' ';
+    if (out.empty() || out.back() != '\n') out += '\n';
+    return out;
+}
+
+// Notes our process id where ntl_kill_daemon looks for the reader of a kind.
+void recordPid(bool log, bool set) {
+    tl_ctl_tbl_type* tbl = nullptr;
+    err_num st = 0;
+    if (get_tbl_addr(&tbl, &st) != 0) return;
+    if (p_sem(tbl->tbl_semid, 0, &st) == 0) {
+        int& field = log ? tbl->log_pid : tbl->trace_pid;
+        if (set)
+            field = getpid();
+        else if (field == getpid())
+            field = 0;
+        v_sem(tbl->tbl_semid, 0, &st);
+    }
+    shmdt(tbl);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setlocale(LC_ALL, "");
+    g_logfd = openOwnLog();
+    if (argc < 6) {
+        if (g_logfd >= 0) dprintf(g_logfd, "usage: ntl_reader SUBSYSTEM TRACE_LOG FORCE_WRITE CONSOLE MAX_KB [OUTPUT]\n");
+        return 2;
+    }
+    int subsys = atoi(argv[1]);
+    bool log = atoi(argv[2]) != 0;
+    Output out;
+    out.log = log;
+    out.maxBytes = atol(argv[5]) * 1024L;
+    if (argc > 6 && argv[6][0]) {
+        out.base = argv[6];
+        if (!out.open(0)) {
+            if (g_logfd >= 0) dprintf(g_logfd, "ntl_reader: cannot open %s: %s\n", out.name(0).c_str(), strerror(errno));
+            return 1;
+        }
+    }
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onStop;  // no SA_RESTART: a waiting read returns
+    sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    tl_attach_flag_type af{};
+    af.trace_log_bit = log ? 1 : 0;
+    int port = -1;
+    err_num st = 0;
+    if (ntl_attach(subsys, af, &port, &st) != 0) {
+        report("attach", st);
+        return 1;
+    }
+    recordPid(log, true);
+
+    std::vector<char> buf(8192);
+    int rc = 0;
+    bool detach = true;
+    while (!g_stop) {
+        int buflen = static_cast<int>(buf.size());
+        int nbytes = 0;
+        tlread_flag_type rf{};
+        if (ntl_read(port, buf.data(), &buflen, rf, &nbytes, &st) == 0) {
+            if (nbytes >= NTL_MSG_HDR_SIZE) out.put(recordLine(buf.data(), nbytes));
+            continue;
+        }
+        unsigned num = TLERR_NUMBER(st);
+        if (num == TL_BUF_TOO_SMALL && buflen > static_cast<int>(buf.size())) {
+            buf.resize(static_cast<size_t>(buflen));
+            continue;
+        }
+        if (num == TL_READ_STOPPED) break;  // the port was deleted: let go of it
+        if (num == TL_READ_ABORTED) {       // the facility is gone; the read let go already
+            detach = false;
+            break;
+        }
+        if (num == TL_SEM_P_NOUNDO && (st & 0xFFFF) == EINTR) continue;
+        report("read", st);
+        rc = 1;
+        break;
+    }
+    recordPid(log, false);
+    if (detach) {
+        tl_detach_flag_type df{};
+        ntl_detach(port, df, &st);
+    }
+    return rc;
+}
