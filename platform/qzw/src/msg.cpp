@@ -1,0 +1,782 @@
+// Typed messages: header, parameters in wire form, and their readers.
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "qzwmsgchannel.h"
+
+namespace {
+
+void put32(char* p, uint32_t v) {
+    v = htonl(v);
+    memcpy(p, &v, 4);
+}
+
+uint32_t get32(const char* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return ntohl(v);
+}
+
+void put64(char* p, uint64_t v) {
+    put32(p, static_cast<uint32_t>(v >> 32));
+    put32(p + 4, static_cast<uint32_t>(v));
+}
+
+uint64_t get64(const char* p) {
+    return (static_cast<uint64_t>(get32(p)) << 32) | get32(p + 4);
+}
+
+uint32_t padded(uint32_t n) { return (n + 3u) & ~3u; }
+
+// Text in its wire form: XDR bool "present", then an XDR string. Written by
+// hand because texts are the common case; the bytes are those of xdr_qzw_text.
+uint32_t textWireSize(const char* s) { return s ? 8 + padded(static_cast<uint32_t>(strlen(s))) : 4; }
+
+void putText(char* p, const char* s) {
+    if (!s) {
+        put32(p, 0);
+        return;
+    }
+    uint32_t n = static_cast<uint32_t>(strlen(s));
+    put32(p, 1);
+    put32(p + 4, n);
+    memcpy(p + 8, s, n);
+    memset(p + 8 + n, 0, padded(n) - n);
+}
+
+// Checks a text at p (avail bytes); sets its length and address, and the wire
+// size it takes. False when it does not fit.
+bool scanText(const char* p, uint32_t avail, bool* present, const char** bytes, uint32_t* n,
+              uint32_t* used) {
+    if (avail < 4) return false;
+    uint32_t flag = get32(p);
+    if (flag > 1) return false;
+    *present = flag == 1;
+    if (!*present) {
+        *used = 4;
+        return true;
+    }
+    if (avail < 8) return false;
+    *n = get32(p + 4);
+    if (*n > avail - 8 || padded(*n) > avail - 8) return false;
+    *bytes = p + 8;
+    *used = 8 + padded(*n);
+    return true;
+}
+
+char* newText(const char* bytes, uint32_t n) {
+    char* s = new char[n + 1];
+    memcpy(s, bytes, n);
+    s[n] = '\0';
+    return s;
+}
+
+bool scalarSize(ParameterType t, uint32_t* size) {
+    switch (t) {
+    case P_int:
+    case P_unsigned_int: *size = 4; return true;
+    case P_long:
+    case P_unsigned_long: *size = 8; return true;
+    default: return false;
+    }
+}
+
+// Object id lists are the bulk payload (collections, selections): they are
+// written and read here word by word, in the very bytes of
+// xdr_QZwObjectIdList behind the pointer's "present" word.
+bool idListShapeOk(const char* p, uint32_t n) {
+    if (n < 4) return false;
+    uint32_t flag = get32(p);
+    if (flag == 0) return n == 4;
+    if (flag != 1 || n < 8) return false;
+    uint32_t count = get32(p + 4);
+    return count <= (n - 8) / 4 && n == 8 + 4 * count && count <= static_cast<uint32_t>(INT_MAX);
+}
+
+QZwObjectIdList* readIdList(const char* p) {
+    auto* l = static_cast<QZwObjectIdList*>(calloc(1, sizeof(QZwObjectIdList)));
+    if (!l) return nullptr;
+    uint32_t count = get32(p + 4);
+    if (count) {
+        l->object_ids = static_cast<QZwObjectId*>(malloc(4 * static_cast<size_t>(count)));
+        if (!l->object_ids) {
+            free(l);
+            return nullptr;
+        }
+        for (uint32_t i = 0; i < count; ++i) l->object_ids[i] = get32(p + 8 + 4 * static_cast<size_t>(i));
+    }
+    l->count = static_cast<int>(count);
+    return l;
+}
+
+xdrproc_t recordFilter(ParameterType t) {
+    switch (t) {
+    case P_ZRSNetMsg: return reinterpret_cast<xdrproc_t>(xdr_ZRSNetMsg);
+    case P_QZwObjectIdList: return reinterpret_cast<xdrproc_t>(xdr_QZwObjectIdList);
+    case P_zrCollectionDefn: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionDefn);
+    case P_zrCollectionList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionList);
+    case P_zrCollectionChangeList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionChangeList);
+    case P_zrCollectionNameList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionNameList);
+    default: return nullptr;
+    }
+}
+
+// Runs a record's filter by a typed call (calling through the variadic
+// xdrproc_t is undefined behaviour; only libtirpc itself does that).
+bool_t runFilter(ParameterType t, XDR* x, void* obj) {
+    switch (t) {
+    case P_ZRSNetMsg: return xdr_ZRSNetMsg(x, static_cast<ZRSNetMsg*>(obj));
+    case P_QZwObjectIdList: return xdr_QZwObjectIdList(x, static_cast<QZwObjectIdList*>(obj));
+    case P_zrCollectionDefn: return xdr_zrCollectionDefn(x, static_cast<zrCollectionDefn*>(obj));
+    case P_zrCollectionList: return xdr_zrCollectionList(x, static_cast<zrCollectionList*>(obj));
+    case P_zrCollectionChangeList:
+        return xdr_zrCollectionChangeList(x, static_cast<zrCollectionChangeList*>(obj));
+    case P_zrCollectionNameList:
+        return xdr_zrCollectionNameList(x, static_cast<zrCollectionNameList*>(obj));
+    default: return FALSE;
+    }
+}
+
+void freeRecord(ParameterType t, void* obj) {
+    XDR x{};
+    x.x_op = XDR_FREE;
+    runFilter(t, &x, obj);
+}
+
+// Room for the largest record so that validation can decode any of them.
+union AnyRecord {
+    ZRSNetMsg net;
+    QZwObjectIdList ids;
+    zrCollectionDefn defn;
+    zrCollectionList list;
+    zrCollectionChangeList change;
+    zrCollectionNameList names;
+};
+
+// Record parameters other than ZRSNetMsg are pointers and may be null: a
+// leading XDR bool tells. Returns false when the bytes do not decode exactly.
+bool decodeRecordBytes(ParameterType t, const char* p, uint32_t n, void* out, bool* isNull) {
+    if (!recordFilter(t)) return false;
+    XDR x;
+    xdrmem_create(&x, const_cast<char*>(p), n, XDR_DECODE);
+    bool ok = true;
+    *isNull = false;
+    if (t != P_ZRSNetMsg) {
+        bool_t present = FALSE;
+        ok = xdr_bool(&x, &present);
+        *isNull = ok && !present;
+    }
+    bool decoded = false;
+    if (ok && !*isNull) {
+        ok = runFilter(t, &x, out);
+        decoded = true;
+    }
+    if (ok && xdr_getpos(&x) != n) ok = false;
+    if (!ok && decoded) freeRecord(t, out);
+    xdr_destroy(&x);
+    return ok;
+}
+
+}  // namespace
+
+// ---- _Msg ------------------------------------------------------------------------
+
+_Msg::_Msg() : _Msg(0) {}
+
+_Msg::_Msg(int msgType)
+    : channelType_(QZW_CHANNEL_TYPE_APIMSG), msgType_(msgType), kind_(QZW_KIND_PLAIN),
+      senderPid_(0) {}
+
+_Msg::~_Msg() = default;
+
+int _Msg::id() { return msgType_; }
+
+void _Msg::packHeader(char* h, uint32_t count, uint32_t bodyLength) const {
+    put32(h, QZW_MSG_MAGIC);
+    put32(h + 4, static_cast<uint32_t>(channelType_));
+    put32(h + 8, static_cast<uint32_t>(kind_));
+    put32(h + 12, static_cast<uint32_t>(msgType_));
+    put32(h + 16, static_cast<uint32_t>(getpid()));
+    put32(h + 20, count);
+    put32(h + 24, bodyLength);
+}
+
+bool _Msg::parseHeader(const char* h, Header& hd) {
+    hd.channelType = get32(h + 4);
+    hd.kind = get32(h + 8);
+    hd.msgType = static_cast<int32_t>(get32(h + 12));
+    hd.pid = static_cast<int32_t>(get32(h + 16));
+    hd.count = get32(h + 20);
+    hd.bodyLength = get32(h + 24);
+    // Each parameter takes at least its 8-byte type and length.
+    return get32(h) == QZW_MSG_MAGIC && hd.kind <= QZW_KIND_EVENT &&
+           hd.bodyLength <= QZW_MSG_MAX_BODY && hd.count <= hd.bodyLength / 8;
+}
+
+int _Msg::writeHeader(_MsgChannel* ch, uint32_t count, uint32_t bodyLength) {
+    if (!ch) return -1;
+    char h[QZW_MSG_HEADER_SIZE];
+    packHeader(h, count, bodyLength);
+    return ch->send(QZW_MSG_HEADER_SIZE, h) < 0 ? -1 : 0;
+}
+
+int _Msg::readHeader(_MsgChannel* ch, Header& hd) {
+    if (!ch) return -1;
+    char h[QZW_MSG_HEADER_SIZE];
+    if (ch->receive(QZW_MSG_HEADER_SIZE, h) < 0) return -1;
+    if (!parseHeader(h, hd)) {
+        ch->shutdown();
+        return -1;
+    }
+    return 0;
+}
+
+int _Msg::send(_MsgChannel* ch) { return writeHeader(ch, 0, 0); }
+
+int _Msg::receive(_MsgChannel* ch) {
+    Header h;
+    if (readHeader(ch, h) < 0) return -1;
+    channelType_ = h.channelType;
+    kind_ = static_cast<int>(h.kind);
+    msgType_ = h.msgType;
+    senderPid_ = h.pid;
+    return 0;
+}
+
+// ---- _BaseMsg -----------------------------------------------------------------------
+
+_BaseMsg::_BaseMsg() : _BaseMsg(0) {}
+
+_BaseMsg::_BaseMsg(int msgType) : _Msg(msgType), cursor(0) { kind_ = QZW_KIND_REQUEST; }
+
+_BaseMsg::~_BaseMsg() { deleteParameters(); }
+
+void _BaseMsg::deleteParameters() {
+    for (Slot& s : slots) delete[] s.view;
+    slots.clear();
+    body.clear();
+    cursor = 0;
+}
+
+int _BaseMsg::parameterType(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= slots.size()) return -1;
+    return slots[static_cast<size_t>(i)].parm.type;
+}
+
+char* _BaseMsg::reserve(ParameterType type, ParmMemType mem, uint32_t n) {
+    if (n > QZW_MSG_MAX_BODY || body.size() + 8 + n > QZW_MSG_MAX_BODY) return nullptr;
+    size_t at = body.size();
+    try {
+        body.resize(at + 8 + n);
+        slots.push_back(Slot{Parameter{type, mem, {0}}, static_cast<uint32_t>(at + 8), n, nullptr});
+    } catch (const std::bad_alloc&) {
+        body.resize(at);
+        return nullptr;
+    }
+    put32(&body[at], static_cast<uint32_t>(type));
+    put32(&body[at + 4], n);
+    return &body[at + 8];
+}
+
+// Records are encoded at once into the body, so the message never keeps a
+// pointer to the caller's value: the caller may free it right after.
+int _BaseMsg::append(ParameterType type, ParmMemType mem, const void* staticValue,
+                     xdrproc_t proc, void* obj) {
+    bool isPointer = type != P_ZRSNetMsg;
+    bool_t present = obj != nullptr;
+    if (!isPointer && !obj) return -1;
+    unsigned long size = (isPointer ? 4 : 0) + (present ? xdr_sizeof(proc, obj) : 0);
+    if (present && size == (isPointer ? 4u : 0u)) return -1;  // does not encode
+    if (size > QZW_MSG_MAX_BODY || body.size() + 8 + size > QZW_MSG_MAX_BODY) return -1;
+    size_t at = body.size();
+    try {
+        body.resize(at + 8 + size);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    XDR x;
+    xdrmem_create(&x, &body[at + 8], static_cast<u_int>(size), XDR_ENCODE);
+    bool ok = (!isPointer || xdr_bool(&x, &present)) && (!present || runFilter(type, &x, obj)) &&
+              xdr_getpos(&x) == size;
+    xdr_destroy(&x);
+    if (!ok) {
+        body.resize(at);
+        return -1;
+    }
+    put32(&body[at], static_cast<uint32_t>(type));
+    put32(&body[at + 4], static_cast<uint32_t>(size));
+    Slot s{Parameter{type, mem, {0}}, static_cast<uint32_t>(at + 8), static_cast<uint32_t>(size),
+           nullptr};
+    if (mem == StaticParm) s.parm.value.pointer = staticValue;
+    slots.push_back(s);
+    return 0;
+}
+
+int _BaseMsg::setParameter(int v, ParmMemType mem) {
+    char* p = reserve(P_int, mem, 4);
+    if (!p) return -1;
+    put32(p, static_cast<uint32_t>(v));
+    slots.back().parm.value.i = v;
+    return 0;
+}
+
+int _BaseMsg::setParameter(unsigned int v, ParmMemType mem) {
+    char* p = reserve(P_unsigned_int, mem, 4);
+    if (!p) return -1;
+    put32(p, v);
+    slots.back().parm.value.u = v;
+    return 0;
+}
+
+int _BaseMsg::setParameter(long v, ParmMemType mem) {
+    char* p = reserve(P_long, mem, 8);
+    if (!p) return -1;
+    put64(p, static_cast<uint64_t>(v));
+    slots.back().parm.value.l = v;
+    return 0;
+}
+
+int _BaseMsg::setParameter(unsigned long v, ParmMemType mem) {
+    char* p = reserve(P_unsigned_long, mem, 8);
+    if (!p) return -1;
+    put64(p, static_cast<uint64_t>(v));
+    slots.back().parm.value.ul = v;
+    return 0;
+}
+
+int _BaseMsg::setParameter(const char* text, ParmMemType mem) {
+    if (text && strlen(text) > QZW_MSG_MAX_BODY) return -1;
+    char* p = reserve(P_string, mem, textWireSize(text));
+    if (!p) return -1;
+    putText(p, text);
+    if (mem == StaticParm) slots.back().parm.value.pointer = text;
+    return 0;
+}
+
+int _BaseMsg::setParameter(const char* const* v, ParmMemType mem) {
+    // present flag, count, then each text (a null entry ends the vector).
+    uint64_t n = 4;
+    uint32_t count = 0;
+    if (v) {
+        n += 4;
+        for (; v[count]; ++count) {
+            n += textWireSize(v[count]);
+            if (n > QZW_MSG_MAX_BODY) return -1;
+        }
+    }
+    std::vector<char> b(static_cast<size_t>(n));
+    put32(b.data(), v ? 1 : 0);
+    if (v) {
+        put32(b.data() + 4, count);
+        char* p = b.data() + 8;
+        for (uint32_t i = 0; i < count; ++i) {
+            putText(p, v[i]);
+            p += textWireSize(v[i]);
+        }
+    }
+    char* p = reserve(P_string_vector, mem, static_cast<uint32_t>(n));
+    if (!p) return -1;
+    memcpy(p, b.data(), b.size());
+    if (mem == StaticParm) slots.back().parm.value.pointer = v;
+    return 0;
+}
+
+int _BaseMsg::setParameter(const ZRSNetMsg& m, ParmMemType mem) {
+    return append(P_ZRSNetMsg, mem, &m, reinterpret_cast<xdrproc_t>(xdr_ZRSNetMsg),
+                  const_cast<ZRSNetMsg*>(&m));
+}
+
+int _BaseMsg::setParameter(const QZwObjectIdList* l, ParmMemType mem) {
+    if (l && (l->count < 0 || (l->count > 0 && !l->object_ids) ||
+              static_cast<uint64_t>(l->count) > (QZW_MSG_MAX_BODY - 8) / 4))
+        return -1;
+    uint32_t count = l ? static_cast<uint32_t>(l->count) : 0;
+    char* p = reserve(P_QZwObjectIdList, mem, l ? 8 + 4 * count : 4);
+    if (!p) return -1;
+    put32(p, l ? 1 : 0);
+    if (l) {
+        put32(p + 4, count);
+        for (uint32_t i = 0; i < count; ++i) put32(p + 8 + 4 * static_cast<size_t>(i), l->object_ids[i]);
+    }
+    if (mem == StaticParm) slots.back().parm.value.pointer = l;
+    return 0;
+}
+
+
+int _BaseMsg::setParameter(const zrCollectionDefn* d, ParmMemType mem) {
+    return append(P_zrCollectionDefn, mem, d, reinterpret_cast<xdrproc_t>(xdr_zrCollectionDefn),
+                  const_cast<zrCollectionDefn*>(d));
+}
+
+int _BaseMsg::setParameter(const zrCollectionList* l, ParmMemType mem) {
+    return append(P_zrCollectionList, mem, l, reinterpret_cast<xdrproc_t>(xdr_zrCollectionList),
+                  const_cast<zrCollectionList*>(l));
+}
+
+int _BaseMsg::setParameter(const zrCollectionChangeList* c, ParmMemType mem) {
+    return append(P_zrCollectionChangeList, mem, c,
+                  reinterpret_cast<xdrproc_t>(xdr_zrCollectionChangeList),
+                  const_cast<zrCollectionChangeList*>(c));
+}
+
+int _BaseMsg::setParameter(const zrCollectionNameList* n, ParmMemType mem) {
+    return append(P_zrCollectionNameList, mem, n,
+                  reinterpret_cast<xdrproc_t>(xdr_zrCollectionNameList),
+                  const_cast<zrCollectionNameList*>(n));
+}
+
+// ---- sending and receiving -------------------------------------------------------------
+
+int _BaseMsg::send(_MsgChannel* ch) {
+    if (!ch) return -1;
+    // Sealed security messages never reach the hex trace, whatever the channel
+    // was told.
+    bool sensitive = false;
+    for (const Slot& s : slots) sensitive = sensitive || s.parm.type == P_ZRSNetMsg;
+    _phoneline* line = ch->phoneLine();
+    bool vetoed = sensitive && line && line->buf && line->buf->tracing();
+    if (vetoed) line->buf->allowTrace(false);
+    int r = writeHeader(ch, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(body.size()));
+    if (r == 0 && !body.empty() && ch->send(static_cast<int>(body.size()), body.data()) < 0) r = -1;
+    if (r == 0 && ch->enddata() < 0) r = -1;
+    if (vetoed && ch->phoneLine() && ch->phoneLine()->buf) ch->phoneLine()->buf->allowTrace(true);
+    return r;
+}
+
+int _BaseMsg::receive(_MsgChannel* ch) {
+    deleteParameters();
+    Header h;
+    if (readHeader(ch, h) < 0) return -1;
+    try {
+        body.resize(h.bodyLength);
+    } catch (const std::bad_alloc&) {
+        ch->shutdown();
+        return -1;
+    }
+    if (h.bodyLength && ch->receive(static_cast<int>(h.bodyLength), body.data()) < 0) {
+        deleteParameters();
+        return -1;
+    }
+    std::vector<char> received;
+    received.swap(body);
+    if (decodeBody(received.data(), h.bodyLength, h.count) < 0) {
+        ch->shutdown();
+        return -1;
+    }
+    channelType_ = h.channelType;
+    kind_ = static_cast<int>(h.kind);
+    msgType_ = h.msgType;
+    senderPid_ = h.pid;
+    return 0;
+}
+
+int _BaseMsg::encodeWire(std::vector<char>& out) {
+    out.resize(QZW_MSG_HEADER_SIZE + body.size());
+    packHeader(out.data(), static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(body.size()));
+    if (!body.empty()) memcpy(out.data() + QZW_MSG_HEADER_SIZE, body.data(), body.size());
+    return 0;
+}
+
+int _BaseMsg::decodeWire(const char* wire, size_t length) {
+    deleteParameters();
+    Header h;
+    if (length < QZW_MSG_HEADER_SIZE || !parseHeader(wire, h) ||
+        length - QZW_MSG_HEADER_SIZE != h.bodyLength)
+        return -1;
+    if (decodeBody(wire + QZW_MSG_HEADER_SIZE, h.bodyLength, h.count) < 0) return -1;
+    channelType_ = h.channelType;
+    kind_ = static_cast<int>(h.kind);
+    msgType_ = h.msgType;
+    senderPid_ = h.pid;
+    return 0;
+}
+
+int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
+    deleteParameters();
+    if (length > QZW_MSG_MAX_BODY || count > length / 8) return -1;
+    std::vector<Slot> parsed;
+    uint32_t off = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (length - off < 8) return -1;
+        uint32_t rawType = get32(data + off);
+        uint32_t n = get32(data + off + 4);
+        off += 8;
+        if (n > length - off || rawType > P_LastParameterType) return -1;
+        ParameterType t = static_cast<ParameterType>(rawType);
+        const char* p = data + off;
+        Slot s{Parameter{t, dynamicParm, {0}}, off, n, nullptr};
+        uint32_t want = 0;
+        if (scalarSize(t, &want)) {
+            if (n != want) return -1;
+            switch (t) {
+            case P_int: s.parm.value.i = static_cast<int32_t>(get32(p)); break;
+            case P_unsigned_int: s.parm.value.u = get32(p); break;
+            case P_long: s.parm.value.l = static_cast<long>(static_cast<int64_t>(get64(p))); break;
+            default: s.parm.value.ul = static_cast<unsigned long>(get64(p)); break;
+            }
+        } else if (t == P_string) {
+            bool present;
+            const char* b;
+            uint32_t len, used;
+            if (!scanText(p, n, &present, &b, &len, &used) || used != n) return -1;
+        } else if (t == P_string_vector) {
+            bool present;
+            const char* b;
+            uint32_t len, used;
+            if (n < 4) return -1;
+            uint32_t flag = get32(p);
+            if (flag > 1) return -1;
+            uint32_t pos = 4;
+            if (flag == 1) {
+                if (n < 8) return -1;
+                uint32_t texts = get32(p + 4);
+                pos = 8;
+                if (texts > (n - pos) / 8) return -1;  // each text at least 8 bytes
+                for (uint32_t k = 0; k < texts; ++k) {
+                    if (!scanText(p + pos, n - pos, &present, &b, &len, &used) || !present) return -1;
+                    pos += used;
+                }
+            }
+            if (pos != n) return -1;
+        } else if (t == P_QZwObjectIdList) {
+            if (!idListShapeOk(p, n)) return -1;
+        } else {
+            AnyRecord rec;
+            memset(&rec, 0, sizeof rec);
+            bool isNull;
+            if (!decodeRecordBytes(t, p, n, &rec, &isNull)) return -1;
+            if (!isNull) freeRecord(t, &rec);
+        }
+        parsed.push_back(s);
+        off += n;
+    }
+    if (off != length) return -1;
+    body.assign(data, data + length);
+    slots.swap(parsed);
+    return 0;
+}
+
+// ---- readers -----------------------------------------------------------------------------
+
+const _BaseMsg::Slot* _BaseMsg::next(ParameterType type, bool first) {
+    if (first) cursor = 0;
+    if (cursor >= slots.size() || slots[cursor].parm.type != type) return nullptr;
+    return &slots[cursor++];
+}
+
+#define QZW_SCALAR_READER(T, PT, FIELD)                                      \
+    int _BaseMsg::getFirstParameter(T& out) {                                \
+        const Slot* s = next(PT, true);                                      \
+        if (!s) return -1;                                                   \
+        out = static_cast<T>(s->parm.value.FIELD);                           \
+        return 0;                                                            \
+    }                                                                        \
+    int _BaseMsg::getNextParameter(T& out) {                                 \
+        const Slot* s = next(PT, false);                                     \
+        if (!s) return -1;                                                   \
+        out = static_cast<T>(s->parm.value.FIELD);                           \
+        return 0;                                                            \
+    }
+QZW_SCALAR_READER(int, P_int, i)
+QZW_SCALAR_READER(unsigned int, P_unsigned_int, u)
+QZW_SCALAR_READER(long, P_long, l)
+QZW_SCALAR_READER(unsigned long, P_unsigned_long, ul)
+#undef QZW_SCALAR_READER
+
+int _BaseMsg::readText(char*& out, bool first) {
+    const Slot* s = next(P_string, first);
+    if (!s) return -1;
+    bool present;
+    const char* b = nullptr;
+    uint32_t n = 0, used;
+    scanText(&body[s->offset], s->length, &present, &b, &n, &used);
+    out = present ? newText(b, n) : nullptr;
+    return 0;
+}
+
+int _BaseMsg::readView(const char*& out, bool first) {
+    if (first) cursor = 0;
+    if (cursor >= slots.size() || slots[cursor].parm.type != P_string) return -1;
+    Slot& s = slots[cursor];
+    if (!s.view) {
+        bool present;
+        const char* b = nullptr;
+        uint32_t n = 0, used;
+        scanText(&body[s.offset], s.length, &present, &b, &n, &used);
+        if (!present) {
+            out = nullptr;
+            ++cursor;
+            return 0;
+        }
+        s.view = newText(b, n);
+    }
+    out = s.view;
+    ++cursor;
+    return 0;
+}
+
+int _BaseMsg::getFirstParameter(char*& out) { return readText(out, true); }
+int _BaseMsg::getNextParameter(char*& out) { return readText(out, false); }
+int _BaseMsg::getFirstParameter(const char*& out) { return readView(out, true); }
+int _BaseMsg::getNextParameter(const char*& out) { return readView(out, false); }
+
+static int readVector(const char* p, char**& out) {
+    if (get32(p) == 0) {
+        out = nullptr;
+        return 0;
+    }
+    uint32_t count = get32(p + 4);
+    char** v = new char*[count + 1];
+    uint32_t pos = 8;
+    for (uint32_t k = 0; k < count; ++k) {
+        bool present;
+        const char* b = nullptr;
+        uint32_t n = 0, used = 0;
+        scanText(p + pos, UINT32_MAX, &present, &b, &n, &used);  // checked at receive
+        v[k] = newText(b, n);
+        pos += used;
+    }
+    v[count] = nullptr;
+    out = v;
+    return 0;
+}
+
+int _BaseMsg::getFirstParameter(char**& out) {
+    const Slot* s = next(P_string_vector, true);
+    return s ? readVector(&body[s->offset], out) : -1;
+}
+
+int _BaseMsg::getNextParameter(char**& out) {
+    const Slot* s = next(P_string_vector, false);
+    return s ? readVector(&body[s->offset], out) : -1;
+}
+
+void _BaseMsg::freeTextVector(char** texts) {
+    if (!texts) return;
+    for (char** p = texts; *p; ++p) delete[] * p;
+    delete[] texts;
+}
+
+template <class R>
+int _BaseMsg::decodeRecord(ParameterType type, xdrproc_t, R*& out, bool first) {
+    size_t at = first ? 0 : cursor;
+    if (at >= slots.size() || slots[at].parm.type != type) return -1;
+    const Slot& s = slots[at];
+    R* rec = static_cast<R*>(calloc(1, sizeof(R)));
+    if (!rec) return -1;
+    bool isNull;
+    if (!decodeRecordBytes(type, &body[s.offset], s.length, rec, &isNull)) {
+        free(rec);
+        return -1;
+    }
+    if (isNull) {
+        free(rec);
+        rec = nullptr;
+    }
+    cursor = at + 1;
+    out = rec;
+    return 0;
+}
+
+#define QZW_RECORD_READER(R, PT)                                                              \
+    int _BaseMsg::getFirstParameter(R*& out) { return decodeRecord<R>(PT, nullptr, out, true); } \
+    int _BaseMsg::getNextParameter(R*& out) { return decodeRecord<R>(PT, nullptr, out, false); }
+QZW_RECORD_READER(zrCollectionDefn, P_zrCollectionDefn)
+QZW_RECORD_READER(zrCollectionList, P_zrCollectionList)
+QZW_RECORD_READER(zrCollectionChangeList, P_zrCollectionChangeList)
+QZW_RECORD_READER(zrCollectionNameList, P_zrCollectionNameList)
+#undef QZW_RECORD_READER
+
+static int readIds(const char* p, QZwObjectIdList*& out) {
+    if (get32(p) == 0) {
+        out = nullptr;
+        return 0;
+    }
+    QZwObjectIdList* l = readIdList(p);
+    if (!l) return -1;
+    out = l;
+    return 0;
+}
+
+int _BaseMsg::getFirstParameter(QZwObjectIdList*& out) {
+    if (slots.empty() || slots[0].parm.type != P_QZwObjectIdList) return -1;
+    if (readIds(&body[slots[0].offset], out) < 0) return -1;
+    cursor = 1;
+    return 0;
+}
+
+int _BaseMsg::getNextParameter(QZwObjectIdList*& out) {
+    if (cursor >= slots.size() || slots[cursor].parm.type != P_QZwObjectIdList) return -1;
+    if (readIds(&body[slots[cursor].offset], out) < 0) return -1;
+    ++cursor;
+    return 0;
+}
+
+static int readNetMsg(const std::vector<char>& body, uint32_t off, uint32_t len, ZRSNetMsg& out) {
+    ZRSNetMsg m;
+    memset(&m, 0, sizeof m);
+    bool isNull;
+    if (!decodeRecordBytes(P_ZRSNetMsg, &body[off], len, &m, &isNull)) return -1;
+    out = m;
+    return 0;
+}
+
+int _BaseMsg::getFirstParameter(ZRSNetMsg& out) {
+    if (slots.empty() || slots[0].parm.type != P_ZRSNetMsg) return -1;
+    if (readNetMsg(body, slots[0].offset, slots[0].length, out) < 0) return -1;
+    cursor = 1;
+    return 0;
+}
+
+int _BaseMsg::getNextParameter(ZRSNetMsg& out) {
+    if (cursor >= slots.size() || slots[cursor].parm.type != P_ZRSNetMsg) return -1;
+    if (readNetMsg(body, slots[cursor].offset, slots[cursor].length, out) < 0) return -1;
+    ++cursor;
+    return 0;
+}
+
+// ---- _APiMsg, _QZwMsg --------------------------------------------------------------------
+
+_APiMsg::_APiMsg() : _BaseMsg(0) {}
+
+_APiMsg::_APiMsg(int msgType) : _BaseMsg(msgType) {}
+
+int _APiMsg::getResponse(_MsgChannel* ch, _Switchboard*) {
+    if (!ch || ch->id() < 0) return -1;
+    return receive(ch);
+}
+
+_QZwMsg::_QZwMsg(int eventKind) : _BaseMsg(eventKind) { kind_ = QZW_KIND_EVENT; }
+
+// ---- _message -----------------------------------------------------------------------------
+
+_message::_message(int t) : msgType(t) {}
+
+_message::~_message() = default;
+
+int _message::send(_phoneline* line) {
+    if (!line) return -1;
+    char b[4];
+    put32(b, static_cast<uint32_t>(msgType));
+    return line->send(4, b);
+}
+
+int _message::receive(_phoneline* line) {
+    if (!line) return -1;
+    char b[4];
+    if (line->receive(4, b) != 4) return -1;
+    msgType = static_cast<int>(get32(b));
+    return 0;
+}
+
+int _getNextMessageType(_phoneline* line) {
+    if (!line || line->id() < 0 || !line->waitForData()) return 0;
+    char b[4];
+    if (line->peek(4, b) != 4) return 0;
+    return static_cast<int>(get32(b));
+}
