@@ -1,0 +1,13 @@
+// A marker record in static memory that leads a reader of a core dump to the
+// process's errno and the program's build text.
+#include "qzhost.h"
+
+#include <cerrno>
+#include <cstring>
+
+void zrdSetProgramTimestamp(ZrdProgramTimestamp* t, const char* name) {
+    if (!t) return;
+    std::memcpy(t->errno_eyecatcher, "ERRNOPTR", sizeof t->errno_eyecatcher);
+    t->perrno = &errno;
+    if (name) std::strncpy(t->data, name, sizeof t->data);
+}
