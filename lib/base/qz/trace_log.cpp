@@ -531,11 +531,11 @@ struct Out {
         n += k;
         out[n] = '\0';
     }
-    __attribute__((format(printf, 2, 3))) void addf(const char* spec, ...) {
+    __attribute__((format(printf, 2, 3))) void addf(const char* convFmt, ...) {
         char tmp[kRecSize + 64];
         va_list ap;
-        va_start(ap, spec);
-        int k = vsnprintf(tmp, sizeof tmp, spec, ap);
+        va_start(ap, convFmt);
+        int k = vsnprintf(tmp, sizeof tmp, convFmt, ap);
         va_end(ap);
         if (k > 0) add(tmp, static_cast<size_t>(k) < sizeof tmp ? static_cast<size_t>(k) : sizeof tmp - 1);
     }
@@ -572,24 +572,24 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
             case Conv::Value: break;
         }
         if (c->entry > p.maxindex) { ok = false; return; }
-        // The spec rebuilt with the record's own values for * and a length
+        // The conversion rebuilt with the record's own values for * and a length
         // modifier that matches how the value is passed here.
-        char spec[64];
+        char convFmt[64];
         size_t k = 0;
-        spec[k++] = '%';
-        for (const char* f = c->flags; *f; ++f) spec[k++] = *f;
+        convFmt[k++] = '%';
+        for (const char* f = c->flags; *f; ++f) convFmt[k++] = *f;
         int w = c->widthNum, pr = c->precNum;
         if (c->widthEntry && !intOf(c->widthEntry, &w)) { ok = false; return; }
         if (c->precEntry && !intOf(c->precEntry, &pr)) { ok = false; return; }
-        if (c->widthEntry || c->widthNum >= 0) k += static_cast<size_t>(snprintf(spec + k, 16, "%d", w));
-        if (c->precEntry || c->precNum >= 0) k += static_cast<size_t>(snprintf(spec + k, 16, ".%d", pr < 0 ? 0 : pr));
+        if (c->widthEntry || c->widthNum >= 0) k += static_cast<size_t>(snprintf(convFmt + k, 16, "%d", w));
+        if (c->precEntry || c->precNum >= 0) k += static_cast<size_t>(snprintf(convFmt + k, 16, ".%d", pr < 0 ? 0 : pr));
         int type = entryType(p, c->entry);
         const char* data = entryData(p, c->entry);
         char conv = c->conv;
         auto finish = [&](const char* lm, char cv) {
-            for (const char* q = lm; *q; ++q) spec[k++] = *q;
-            spec[k++] = cv;
-            spec[k] = '\0';
+            for (const char* q = lm; *q; ++q) convFmt[k++] = *q;
+            convFmt[k++] = cv;
+            convFmt[k] = '\0';
         };
         switch (conv) {
             case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c': {
@@ -599,13 +599,13 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
                                                      : static_cast<long long>(get32(data));
                 if (conv == 'c') {
                     finish("", 'c');
-                    o.addf(spec, static_cast<int>(v));
+                    o.addf(convFmt, static_cast<int>(v));
                 } else if (c->lenmod[0] == 'h') {
                     finish(c->lenmod[1] == 'h' ? "hh" : "h", conv);
-                    o.addf(spec, static_cast<int>(v));
+                    o.addf(convFmt, static_cast<int>(v));
                 } else {
                     finish("ll", conv);
-                    o.addf(spec, v);
+                    o.addf(convFmt, v);
                 }
                 return;
             }
@@ -614,19 +614,19 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
                 double d;
                 memcpy(&d, data, 8);
                 finish("", conv);
-                o.addf(spec, d);
+                o.addf(convFmt, d);
                 return;
             }
             case 's': case 'S': {
                 if (type != QZTL_STRING) { ok = false; return; }
                 finish("", 's');
-                o.addf(spec, data);
+                o.addf(convFmt, data);
                 return;
             }
             case 'p': case 'P': {
                 if (type != QZTL_POINTER) { ok = false; return; }
                 finish("", 'p');
-                o.addf(spec, reinterpret_cast<void*>(static_cast<intptr_t>(get64(data))));
+                o.addf(convFmt, reinterpret_cast<void*>(static_cast<intptr_t>(get64(data))));
                 return;
             }
             case 'n':
