@@ -40,4 +40,16 @@ bool overlayFile(const std::string& target, const std::string& content) {
     return mount(copy.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
+bool overlayGroup(const std::string& name, unsigned gid, const std::string& members) {
+    std::istringstream in(readFile("/etc/group"));
+    std::string kept, line;
+    const std::string prefix = name + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) continue;
+        kept += line + "\n";
+    }
+    kept += prefix + "x:" + std::to_string(gid) + ":" + members + "\n";
+    return overlayFile("/etc/group", kept);
+}
+
 }  // namespace qztest

@@ -63,6 +63,11 @@ std::string makeTempDir(const std::string& prefix = "qztest");
 // Returns false (and leaves target alone) when the mount is refused.
 bool overlayFile(const std::string& target, const std::string& content);
 
+// Overlays /etc/group with a private copy in which group `name` has exactly
+// the given gid (any entry of that name on the machine is dropped first, so a
+// real installation's group does not shadow the test's).
+bool overlayGroup(const std::string& name, unsigned gid, const std::string& members = "");
+
 // Polls pred every few milliseconds until it holds or timeoutMs passes.
 template <class Pred>
 bool eventually(Pred pred, int timeoutMs);

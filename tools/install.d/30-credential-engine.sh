@@ -12,7 +12,13 @@ engine="$prefix/security/engine"
 
 install -d -m 0750 -g qz "$engine"
 # Written by the station's processes (group qz); nobody else may look in.
-install -d -m 0770 -g qz "$engine/tkt" "$engine/agent" "$engine/lsf" "$engine/us"
+install -d -m 0770 -g qz "$engine/agent" "$engine/lsf" "$engine/us"
+# The ticket root of the credential caches: like /tmp (root's, 1777), so every
+# user's first process can make its own 0700 directory "u<uid>" there, and
+# nobody can remove or rename another user's. The keys of the service
+# principals, held by the root daemons, live in "service", which only root enters.
+install -d -m 1777 -o root -g root "$engine/tkt"
+install -d -m 0700 -o root -g root "$engine/tkt/service"
 # The key of the trace IPC objects: a path only root creates.
 install -d -m 0750 -o root -g qz "$engine/trace"
 

@@ -18,12 +18,7 @@ qztest::RunResult tracectl(const std::vector<std::string>& args, const std::vect
     return qztest::runProgram(argv, "", env, 30000);
 }
 
-bool addQzGroup() {
-    std::string group = qztest::readFile("/etc/group");
-    if (!group.empty() && group.back() != '\n') group += '\n';
-    group += "qz:x:" + std::to_string(kQzGid) + ":\n";
-    return qztest::overlayFile("/etc/group", group);
-}
+bool addQzGroup() { return qztest::overlayGroup("qz", kQzGid); }
 
 IpcCounts ipcsCounts() {
     IpcCounts c;

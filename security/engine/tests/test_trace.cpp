@@ -28,10 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(system("mkdir -p " GXQ_TRACE_KEY_PATH), 0);
         // The station's group, as the install step creates it.
-        std::string groups = qztest::readFile("/etc/group");
-        if (groups.find("\nqz:") == std::string::npos) {
-            ASSERT_TRUE(qztest::overlayFile("/etc/group", groups + "qz:x:4242:\n"));
-        }
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
         sem_set_wait_limit(200);
     }
 
