@@ -1,0 +1,76 @@
+// Counters in integer fields, changed for many objects at once: how many maps
+// show an object, or manage it. The change is made by the database itself, in
+// one transaction, so processes counting at the same time lose nothing.
+#include "internal.h"
+
+namespace qzwdb {
+namespace {
+
+Conn* counterField(QZwDatabaseVersion v, const QZwObjectIdList* ids, QZwFieldId fid) {
+    if (!ids || ids->count < 0 || (ids->count > 0 && !ids->object_ids))
+        return failWith<Conn*>(QZW_ERR_BAD_ARGUMENT, nullptr);
+    Conn* c = writeConn(v);
+    FieldDef f;
+    if (!c || !loadField(*c, fid, f)) return nullptr;
+    if (f.type != qzwIntField || f.isList()) return failWith<Conn*>(QZW_ERR_WRONG_TYPE, nullptr);
+    return c;
+}
+
+}  // namespace
+}  // namespace qzwdb
+
+using namespace qzwdb;
+
+extern "C" int _QZwDbIncFieldValue(QZwDatabaseVersion v, const QZwObjectIdList* ids, QZwFieldId fid) {
+    Call call;
+    Conn* c = counterField(v, ids, fid);
+    if (!c) return -1;
+    Txn t(*c);
+    if (!t.ok()) return -1;
+    Stmt up(*c,
+            "INSERT INTO vals(object_id, field_id, seq, ival) SELECT ?1, ?2, 0, 1"
+            " WHERE EXISTS(SELECT 1 FROM objects WHERE id = ?1)"
+            " ON CONFLICT(object_id, field_id, seq) DO UPDATE SET ival = min(ival + 1, 2147483647)");
+    if (!up.ok()) return -1;
+    for (int i = 0; i < ids->count; ++i) {
+        up.bind(1, ids->object_ids[i]).bind(2, fid);
+        int rc = up.step();
+        up.reset();
+        if (rc != SQLITE_DONE) return sqlFail(*c, rc);
+    }
+    return t.commit() ? 0 : -1;
+}
+
+extern "C" int QZwDbIncFieldValue(const QZwObjectIdList* ids, QZwFieldId fid) {
+    return _QZwDbIncFieldValue(0, ids, fid);
+}
+
+extern "C" QZwObjectIdList* _QZwDbDecFieldValue(QZwDatabaseVersion v, const QZwObjectIdList* ids, QZwFieldId fid,
+                                                int wantReached) {
+    Call call;
+    Conn* c = counterField(v, ids, fid);
+    if (!c) return nullptr;
+    Txn t(*c);
+    if (!t.ok()) return nullptr;
+    std::vector<QZwObjectId> reached;
+    Stmt down(*c,
+              "UPDATE vals SET ival = ival - 1"
+              " WHERE object_id = ?1 AND field_id = ?2 AND seq = 0 AND ival > 0 RETURNING ival");
+    if (!down.ok()) return nullptr;
+    for (int i = 0; i < ids->count; ++i) {
+        down.bind(1, ids->object_ids[i]).bind(2, fid);
+        int rc = down.step();
+        if (rc == SQLITE_ROW) {
+            if (down.colInt(0) == 0 && wantReached) reached.push_back(ids->object_ids[i]);
+            rc = down.step();
+        }
+        down.reset();
+        if (rc != SQLITE_DONE) return sqlFail(*c, rc), nullptr;
+    }
+    if (!t.commit()) return nullptr;
+    return makeIdList(reached);
+}
+
+extern "C" QZwObjectIdList* QZwDbDecFieldValue(const QZwObjectIdList* ids, QZwFieldId fid, int wantReached) {
+    return _QZwDbDecFieldValue(0, ids, fid, wantReached);
+}

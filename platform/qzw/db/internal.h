@@ -1,0 +1,203 @@
+// What the object-database call families share: the process's connections
+// (live database and open snapshots), prepared statements, transactions,
+// error reporting and the field definitions.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "qzwdb.h"
+
+namespace qzwdb {
+
+// One SQLite connection with its cache of prepared statements.
+class Conn {
+public:
+    Conn(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
+    ~Conn();
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    sqlite3* db() const { return db_; }
+    bool readOnly() const { return readOnly_; }
+    // A prepared statement for the text, kept for the life of the
+    // connection; null (error set) when it cannot be prepared.
+    sqlite3_stmt* prepare(const std::string& sql);
+    // Gives up the handle without closing it (a connection inherited over
+    // fork belongs to the parent's locks and maps).
+    void abandon() { db_ = nullptr; stmts_.clear(); }
+
+private:
+    sqlite3* db_;
+    bool readOnly_;
+    std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+};
+
+// A statement in use: bound, stepped and reset when it goes out of scope, so
+// a cached statement never holds a read transaction open between calls.
+class Stmt {
+public:
+    Stmt(Conn& c, const std::string& sql) : s_(c.prepare(sql)) {}
+    ~Stmt() {
+        if (s_) {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool ok() const { return s_ != nullptr; }
+    Stmt& bind(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); return *this; }
+    Stmt& bind(int i, const char* text) {
+        if (text) sqlite3_bind_text(s_, i, text, -1, SQLITE_TRANSIENT);
+        else sqlite3_bind_null(s_, i);
+        return *this;
+    }
+    Stmt& bindNull(int i) { sqlite3_bind_null(s_, i); return *this; }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(s_); }
+    void reset() { sqlite3_reset(s_); }
+    int64_t colInt(int i) const { return sqlite3_column_int64(s_, i); }
+    bool colNull(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
+    const char* colText(int i) const {
+        return reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+    }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+// A write transaction (BEGIN IMMEDIATE, so a writer waits for the lock at the
+// start instead of failing when it would upgrade). Rolled back unless
+// committed.
+class Txn {
+public:
+    explicit Txn(Conn& c, bool write = true);
+    ~Txn();
+    bool ok() const { return ok_; }
+    bool commit();   // false with the error set
+
+private:
+    Conn& c_;
+    bool ok_;
+    bool done_;
+};
+
+// ---- the process's state -----------------------------------------------------------
+
+struct State {
+    std::recursive_mutex mu;
+    std::unique_ptr<Conn> live;
+    std::string dir;               // directory of the live database
+    pid_t pid = 0;                 // the process that opened it
+    bool lost = false;             // it went away under us
+    std::map<QZwDatabaseVersion, std::unique_ptr<Conn>> snaps;
+    std::vector<std::pair<QZwDbShutdownProc, void*>> onShutdown;
+    std::vector<std::unique_ptr<Conn>> abandoned;   // inherited over fork
+    // Connections dropped during a call: statements of the running call may
+    // still point into them, so they are closed when the next outermost call
+    // starts.
+    std::vector<std::unique_ptr<Conn>> retired;
+    int depth = 0;
+};
+State& state();
+// Drops the live connection and the snapshots (into retired, or abandoned
+// when they were inherited over fork).
+void retireConnections();
+
+// Every public call starts with one: it takes the lock and clears _QZwError.
+class Call {
+public:
+    Call();
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> lock_;
+};
+
+// The connection for a version, or null with the error set (23 before
+// QZwDbInit, 24 when the database went away, 71 for an unknown snapshot).
+Conn* connFor(QZwDatabaseVersion v);
+// The same for writing: version 0 only (73 otherwise).
+Conn* writeConn(QZwDatabaseVersion v);
+
+// Sets _QZwError and returns the failure value.
+int fail(int code);
+template <class T>
+T failWith(int code, T value) {
+    fail(code);
+    return value;
+}
+// Maps an SQLite result to our code and sets it; storage failures of the live
+// database also check whether it went away (and tell the shutdown callbacks).
+int sqlFail(Conn& c, int rc);
+
+// Database directory layout.
+std::string databasesRoot();          // /usr/QZ/databases
+bool validDbName(const char* name);
+std::string dbFile(const std::string& dir);                  // <dir>/objects.db
+std::string snapshotFile(const std::string& dir, QZwDatabaseVersion v);
+
+// Opens (or with create, makes) the database in dir. Null with the error set.
+std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create);
+// Creates a file or directory for group use: mode, and group qz when it exists.
+void shareWithGroup(int fd);
+void shareWithGroup(const std::string& path);
+
+// ---- fields ----------------------------------------------------------------------
+
+struct FieldDef {
+    QZwFieldId id = 0;
+    std::string name;
+    int type = 0;
+    unsigned flags = 0;
+    bool isList() const { return (flags & QZW_LIST_FIELD) != 0; }
+    bool isName() const { return (flags & QZW_NAME_FIELD) != 0; }
+};
+// False with 62 (or a storage error) set when there is no such field.
+bool loadField(Conn& c, QZwFieldId id, FieldDef& out);
+bool loadFieldByName(Conn& c, const char* name, FieldDef& out);
+// False with 80 when the object does not exist.
+bool objectExists(Conn& c, QZwObjectId id, bool& exists);
+bool requireObject(Conn& c, QZwObjectId id);
+
+// ---- values ----------------------------------------------------------------------
+
+// One stored element: a number, or a text (null for a null text element).
+struct Element {
+    int64_t num = 0;
+    bool hasText = false;
+    std::string text;
+    int selected = 0;
+};
+// Reads an object's value: false with 69 when unset (or a storage error).
+bool readElements(Conn& c, QZwObjectId obj, const FieldDef& f, std::vector<Element>& out);
+// A new one-block value from elements.
+QZwFieldValue* makeValue(const FieldDef& f, const std::vector<Element>& elems);
+// Checks a caller's value against the field and turns it into elements.
+bool valueToElements(Conn& c, const FieldDef& f, const QZwFieldValue* v, std::vector<Element>& out);
+// Replaces the object's value inside a transaction (empty: unset).
+bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems);
+bool unsetValue(Conn& c, QZwObjectId obj, QZwFieldId fid);
+
+// Checks a text against a limit; false with 65 (or 66 when null).
+bool checkText(const char* text, size_t max, bool allowEmpty = false);
+
+// Malloc helpers: null with 3 set when memory runs out.
+char* dupText(const char* text);
+char* dupText(const std::string& text);
+void* zalloc(size_t n);
+QZwObjectIdList* makeIdList(const std::vector<QZwObjectId>& ids);
+
+}  // namespace qzwdb

@@ -1,0 +1,298 @@
+// Objects: creation (plain or under a name), deletion, existence, and the
+// lookups between objects and the names their name fields hold.
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "internal.h"
+
+namespace qzwdb {
+namespace {
+
+const char kSelectionName[] = "Selection Name";
+const char kHostname[] = "IP Hostname";
+
+// Room kept after a base name for "#<n>".
+const size_t kSuffixRoom = 12;
+
+bool newObject(Conn& c, QZwObjectId& id) {
+    Stmt ins(c, "INSERT INTO objects DEFAULT VALUES");
+    if (!ins.ok()) return false;
+    int rc = ins.step();
+    if (rc != SQLITE_DONE) return sqlFail(c, rc), false;
+    sqlite3_int64 row = sqlite3_last_insert_rowid(c.db());
+    if (row <= 0 || row > 0xffffffffLL) return fail(QZW_ERR_STORAGE), false;
+    id = static_cast<QZwObjectId>(row);
+    return true;
+}
+
+bool deleteObject(Conn& c, QZwObjectId id) {
+    for (const char* sql : {"DELETE FROM vals WHERE object_id = ?1", "DELETE FROM objects WHERE id = ?1"}) {
+        Stmt d(c, sql);
+        if (!d.ok()) return false;
+        d.bind(1, id);
+        int rc = d.step();
+        if (rc != SQLITE_DONE) return sqlFail(c, rc), false;
+    }
+    return true;
+}
+
+bool stringField(Conn& c, QZwFieldId fid, FieldDef& f) {
+    if (!loadField(c, fid, f)) return false;
+    if (f.type != qzwStringField) return fail(QZW_ERR_WRONG_TYPE), false;
+    return true;
+}
+
+bool nameTaken(Conn& c, QZwFieldId fid, const std::string& name, bool& taken) {
+    Stmt q(c, "SELECT 1 FROM vals WHERE field_id = ?1 AND sval = ?2 LIMIT 1");
+    if (!q.ok()) return false;
+    q.bind(1, fid).bind(2, name.c_str());
+    int rc = q.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), false;
+    taken = rc == SQLITE_ROW;
+    return true;
+}
+
+// The base when free, else base#n with the smallest free n. One range scan
+// over the index finds the numbers in use, so many objects of one base do
+// not make each new name slower than the scan.
+bool uniqueName(Conn& c, QZwFieldId fid, const char* base, std::string& out) {
+    if (!base) base = "Object";
+    if (!checkText(base, QZW_MAX_STRING_VALUE - kSuffixRoom)) return false;
+    bool taken = false;
+    if (!nameTaken(c, fid, base, taken)) return false;
+    if (!taken) {
+        out = base;
+        return true;
+    }
+    std::string lo = std::string(base) + "#", hi = std::string(base) + "$";
+    Stmt q(c, "SELECT sval FROM vals WHERE field_id = ?1 AND sval >= ?2 AND sval < ?3");
+    if (!q.ok()) return false;
+    q.bind(1, fid).bind(2, lo.c_str()).bind(3, hi.c_str());
+    std::set<unsigned long> used;
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+        const char* s = q.colText(0) + lo.size();
+        char* end = nullptr;
+        if (*s < '1' || *s > '9') continue;
+        unsigned long n = strtoul(s, &end, 10);
+        if (end && *end == '\0') used.insert(n);
+    }
+    if (rc != SQLITE_DONE) return sqlFail(c, rc), false;
+    unsigned long n = 1;
+    for (unsigned long u : used) {
+        if (u != n) break;
+        ++n;
+    }
+    out = lo + std::to_string(n);
+    return true;
+}
+
+QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding) {
+    Txn t(c);
+    if (!t.ok()) return 0;
+    QZwObjectId id = 0;
+    if (!newObject(c, id)) return 0;
+    if (binding) {
+        FieldDef f;
+        std::vector<Element> elems;
+        if (!loadField(c, binding->field_id, f) || !valueToElements(c, f, binding->field_val, elems) ||
+            !writeElements(c, id, f, elems))
+            return 0;
+        // An object known by another name also gets a selection name, which
+        // the map shows; the name's own text when free.
+        FieldDef sel;
+        if (f.isName() && !elems.empty() && elems[0].hasText && loadFieldByName(c, kSelectionName, sel) &&
+            sel.id != f.id) {
+            std::string unique;
+            if (!uniqueName(c, sel.id, elems[0].text.c_str(), unique)) return 0;
+            Element e;
+            e.hasText = true;
+            e.text = unique;
+            if (!writeElements(c, id, sel, {e})) return 0;
+        }
+        _QZwError = 0;
+    }
+    return t.commit() ? id : 0;
+}
+
+QZwObjectId createByFieldName(const char* fieldName, const char* value) {
+    Conn* c = writeConn(0);
+    FieldDef f;
+    if (!c || !loadFieldByName(*c, fieldName, f)) return 0;
+    if (!checkText(value, QZW_MAX_STRING_VALUE)) return 0;
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>(value);
+    QZwFieldBinding b{f.id, &v};
+    return createNamed(*c, &b);
+}
+
+QZwObjectId nameToObject(Conn& c, const FieldDef& f, const char* name) {
+    if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
+    Stmt q(c, "SELECT object_id FROM vals WHERE field_id = ?1 AND sval = ?2 ORDER BY object_id LIMIT 1");
+    if (!q.ok()) return 0;
+    q.bind(1, f.id).bind(2, name);
+    int rc = q.step();
+    if (rc == SQLITE_ROW) return static_cast<QZwObjectId>(q.colInt(0));
+    if (rc == SQLITE_DONE) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
+    return sqlFail(c, rc), 0;
+}
+
+char* nameOf(QZwDatabaseVersion v, const char* fieldName, QZwObjectId id) {
+    Conn* c = connFor(v);
+    FieldDef f;
+    std::vector<Element> elems;
+    if (!c || !loadFieldByName(*c, fieldName, f)) return nullptr;
+    if (!readElements(*c, id, f, elems)) return nullptr;
+    if (f.isList() || !elems[0].hasText) return failWith<char*>(QZW_ERR_WRONG_TYPE, nullptr);
+    return dupText(elems[0].text);
+}
+
+int setName(QZwObjectId id, const char* fieldName, const char* name) {
+    Conn* c = writeConn(0);
+    if (!c) return -1;
+    Txn t(*c);
+    FieldDef f;
+    if (!t.ok() || !loadFieldByName(*c, fieldName, f)) return -1;
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>(name);
+    std::vector<Element> elems;
+    if (!requireObject(*c, id) || !valueToElements(*c, f, &v, elems) || !writeElements(*c, id, f, elems))
+        return -1;
+    return t.commit() ? 0 : -1;
+}
+
+}  // namespace
+}  // namespace qzwdb
+
+using namespace qzwdb;
+
+extern "C" QZwObjectId QZwDbCreateObject(const QZwFieldBinding* nameBinding) {
+    Call call;
+    Conn* c = writeConn(0);
+    if (!c) return 0;
+    if (nameBinding && !nameBinding->field_val) return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
+    return createNamed(*c, nameBinding);
+}
+
+extern "C" QZwObjectId QZwDbCreateObjectBySelectionName(const char* selectionName) {
+    Call call;
+    return createByFieldName(kSelectionName, selectionName);
+}
+
+extern "C" QZwObjectId QZwDbCreateObjectByHostname(const char* hostname) {
+    Call call;
+    return createByFieldName(kHostname, hostname);
+}
+
+extern "C" int QZwDbDeleteObject(QZwObjectId id) {
+    Call call;
+    Conn* c = writeConn(0);
+    if (!c) return -1;
+    Txn t(*c);
+    if (!t.ok() || !requireObject(*c, id) || !deleteObject(*c, id)) return -1;
+    return t.commit() ? 0 : -1;
+}
+
+extern "C" int QZwDbDeleteObjects(const QZwObjectIdList* ids) {
+    Call call;
+    if (!ids || ids->count < 0 || (ids->count > 0 && !ids->object_ids)) return fail(QZW_ERR_BAD_ARGUMENT);
+    Conn* c = writeConn(0);
+    if (!c) return -1;
+    Txn t(*c);
+    if (!t.ok()) return -1;
+    bool missing = false;
+    for (int i = 0; i < ids->count; ++i) {
+        bool exists = false;
+        if (!objectExists(*c, ids->object_ids[i], exists)) return -1;
+        if (!exists) {
+            missing = true;
+            continue;
+        }
+        if (!deleteObject(*c, ids->object_ids[i])) return -1;
+    }
+    if (!t.commit()) return -1;
+    return missing ? fail(QZW_ERR_NO_SUCH_OBJECT) : 0;
+}
+
+extern "C" int _QZwDbDoesObjectExist(QZwDatabaseVersion v, QZwObjectId id) {
+    Call call;
+    Conn* c = connFor(v);
+    bool exists = false;
+    if (!c || !objectExists(*c, id, exists)) return 0;
+    return exists ? 1 : 0;
+}
+
+extern "C" int QZwDbDoesObjectExist(QZwObjectId id) { return _QZwDbDoesObjectExist(0, id); }
+
+extern "C" QZwObjectId _QZwDbNameToObjectId(QZwDatabaseVersion v, QZwFieldId fieldId, const char* name) {
+    Call call;
+    Conn* c = connFor(v);
+    FieldDef f;
+    if (!c || !stringField(*c, fieldId, f)) return 0;
+    return nameToObject(*c, f, name);
+}
+
+extern "C" QZwObjectId QZwDbNameToObjectId(QZwFieldId fieldId, const char* name) {
+    return _QZwDbNameToObjectId(0, fieldId, name);
+}
+
+extern "C" QZwObjectId _QZwDbSelectionNameToObjectId(QZwDatabaseVersion v, const char* name) {
+    Call call;
+    Conn* c = connFor(v);
+    FieldDef f;
+    if (!c || !loadFieldByName(*c, kSelectionName, f)) return 0;
+    return nameToObject(*c, f, name);
+}
+
+extern "C" QZwObjectId QZwDbSelectionNameToObjectId(const char* name) {
+    return _QZwDbSelectionNameToObjectId(0, name);
+}
+
+extern "C" QZwObjectId QZwDbHostnameToObjectId(const char* hostname) {
+    Call call;
+    Conn* c = connFor(0);
+    FieldDef f;
+    if (!c || !loadFieldByName(*c, kHostname, f)) return 0;
+    return nameToObject(*c, f, hostname);
+}
+
+extern "C" char* _QZwDbObjectIdToSelectionName(QZwDatabaseVersion v, QZwObjectId id) {
+    Call call;
+    return nameOf(v, kSelectionName, id);
+}
+
+extern "C" char* QZwDbObjectIdToSelectionName(QZwObjectId id) { return _QZwDbObjectIdToSelectionName(0, id); }
+
+extern "C" char* _QZwDbObjectIdToHostname(QZwDatabaseVersion v, QZwObjectId id) {
+    Call call;
+    return nameOf(v, kHostname, id);
+}
+
+extern "C" char* QZwDbObjectIdToHostname(QZwObjectId id) { return _QZwDbObjectIdToHostname(0, id); }
+
+extern "C" int QZwDbSetSelectionName(QZwObjectId id, const char* name) {
+    Call call;
+    return setName(id, kSelectionName, name);
+}
+
+extern "C" int QZwDbSetHostname(QZwObjectId id, const char* hostname) {
+    Call call;
+    return setName(id, kHostname, hostname);
+}
+
+extern "C" char* QZwDbGetUniqObjectName(QZwFieldId fieldId, const char* base) {
+    Call call;
+    Conn* c = connFor(0);
+    FieldDef f;
+    std::string name;
+    if (!c || !stringField(*c, fieldId, f)) return nullptr;
+    // One read transaction, so the scan sees a single state.
+    Txn t(*c, false);
+    if (!t.ok() || !uniqueName(*c, fieldId, base, name)) return nullptr;
+    t.commit();
+    return dupText(name);
+}

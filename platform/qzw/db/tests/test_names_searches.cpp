@@ -1,0 +1,185 @@
+// Names, searches and counters: a name belongs to one object, searches find
+// exactly the objects whose values match, and counters stop at 0.
+#include "objdb_fixture.h"
+
+using namespace objdb;
+
+TEST_F(ObjDb, ATakenNameIsRefusedAndNothingChanges) {
+    QZwFieldId host = field("IP Hostname", qzwStringField, QZW_NAME_FIELD);
+    QZwFieldId count = field("TopM Interface Count", qzwIntField);
+    QZwObjectId r1 = object("router1");
+    QZwObjectId r2 = object("router2");
+
+    EXPECT_EQ(QZwDbCreateObjectBySelectionName("router1"), 0u);
+    EXPECT_EQ(QZwError(), QZW_ERR_NAME_IN_USE);
+    EXPECT_EQ(allObjects(), (std::vector<QZwObjectId>{r1, r2}));   // no half-made object
+
+    EXPECT_EQ(QZwDbSetSelectionName(r2, "router1"), -1);
+    EXPECT_EQ(QZwError(), QZW_ERR_NAME_IN_USE);
+    EXPECT_EQ(str(Text(QZwDbObjectIdToSelectionName(r2)).get()), "router2");
+    EXPECT_EQ(QZwDbSetSelectionName(r1, "router1"), 0);   // its own name again
+
+    // Several values at once: one refused name leaves the others unwritten.
+    ASSERT_EQ(QZwDbSetFieldIntegerValue(r2, count, 1), 0);
+    QZwFieldValue three = scalarValue(qzwIntField, 3);
+    QZwFieldValue taken = stringValue("router1");
+    QZwFieldBinding b[] = {{count, &three}, {sel, &taken}};
+    QZwFieldBindList both{2, b};
+    EXPECT_EQ(QZwDbSetFieldValues(r2, &both), -1);
+    EXPECT_EQ(QZwError(), QZW_ERR_NAME_IN_USE);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(r2, count), 1);
+
+    // By host name: the host name is the object's; its selection name is made
+    // unique from it when another object already has that selection name.
+    QZwObjectId h = QZwDbCreateObjectByHostname("router1");
+    ASSERT_NE(h, 0u) << QZwErrorMsg(QZwError());
+    EXPECT_EQ(QZwDbHostnameToObjectId("router1"), h);
+    EXPECT_EQ(str(Text(QZwDbObjectIdToHostname(h)).get()), "router1");
+    EXPECT_EQ(str(Text(QZwDbObjectIdToSelectionName(h)).get()), "router1#1");
+    EXPECT_EQ(QZwDbCreateObjectByHostname("router1"), 0u);
+    EXPECT_EQ(QZwError(), QZW_ERR_NAME_IN_USE);
+    EXPECT_EQ(QZwDbNameToObjectId(host, "router1"), h);
+    EXPECT_EQ(QZwDbSelectionNameToObjectId("router1#1"), h);
+    EXPECT_EQ(QZwDbObjectIdToHostname(r1), nullptr);
+    EXPECT_EQ(QZwError(), QZW_ERR_NO_VALUE);
+}
+
+TEST_F(ObjDb, UniqueNamesTakeTheSmallestFreeNumber) {
+    QZwObjectId a = object("seg");
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, "fresh")).get()), "fresh");
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, "seg")).get()), "seg#1");
+    object("seg#1");
+    QZwObjectId three = object("seg#3");
+    object("seg#x");   // not a number: does not count
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, "seg")).get()), "seg#2");
+    object("seg#2");
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, "seg")).get()), "seg#4");
+    ASSERT_EQ(QZwDbDeleteObject(three), 0);
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, "seg")).get()), "seg#3");
+    EXPECT_EQ(str(Text(QZwDbGetUniqObjectName(sel, nullptr)).get()), "Object");
+    (void)a;
+}
+
+TEST_F(ObjDb, SearchesFindExactlyTheMatchingObjects) {
+    QZwFieldId isNode = field("isNode", qzwBooleanField, QZW_CAPABILITY_FIELD);
+    QZwFieldId isIf = field("isInterface", qzwBooleanField, QZW_CAPABILITY_FIELD);
+    QZwFieldId nodeId = field("TopM Node ID", qzwIntField);
+    QZwFieldId addr = field("IP Address", qzwStringField);
+    QZwFieldId ifs = field("TopM Interface List", qzwStringField, QZW_LIST_FIELD);
+
+    QZwObjectId node = object("node"), other = object("other");
+    QZwObjectId if1 = object("node:1"), if2 = object("node:2"), if3 = object("other:1");
+    ASSERT_EQ(QZwDbSetFieldBooleanValue(node, isNode, 1), 0);
+    ASSERT_EQ(QZwDbSetFieldBooleanValue(other, isNode, 1), 0);
+    for (QZwObjectId i : {if1, if2, if3}) ASSERT_EQ(QZwDbSetFieldBooleanValue(i, isIf, 1), 0);
+    ASSERT_EQ(QZwDbSetFieldIntegerValue(if1, nodeId, static_cast<int>(node)), 0);
+    ASSERT_EQ(QZwDbSetFieldIntegerValue(if2, nodeId, static_cast<int>(node)), 0);
+    ASSERT_EQ(QZwDbSetFieldIntegerValue(if3, nodeId, static_cast<int>(other)), 0);
+    ASSERT_EQ(QZwDbSetFieldStringValue(if2, addr, "9.1.2.10"), 0);
+    ASSERT_EQ(QZwDbSetFieldStringValue(if3, addr, "9.1.2.10"), 0);
+    ASSERT_EQ(QZwDbSetFieldBooleanValue(if2, isNode, 0), 0);   // false is a value too
+
+    std::vector<QZwListFieldEntry> e(2);
+    e[0].un.string_val = const_cast<char*>("lan0");
+    e[1].un.string_val = const_cast<char*>("wan0");
+    QZwListFieldValue lv{2, e.data()};
+    QZwFieldValue list{};
+    list.is_list = 1;
+    list.field_type = qzwStringField;
+    list.un.list_val = &lv;
+    ASSERT_EQ(QZwDbSetFieldValue(node, ifs, &list), 0);
+    lv.count = 1;
+    ASSERT_EQ(QZwDbSetFieldValue(other, ifs, &list), 0);
+
+    QZwFieldValue t = scalarValue(qzwBooleanField, 1), f = scalarValue(qzwBooleanField, 0);
+    QZwFieldValue ofNode = scalarValue(qzwIntField, static_cast<int>(node));
+    QZwFieldValue address = stringValue("9.1.2.10"), wan = stringValue("wan0"), lan = stringValue("lan0");
+    QZwFieldValue upper = stringValue("9.1.2.10 ");
+    lv.count = 2;
+    QZwFieldValue wholeList = list;
+
+    struct Case {
+        const char* what;
+        std::vector<QZwFieldBinding> bindings;
+        std::vector<QZwObjectId> expected;
+    };
+    const std::vector<Case> cases = {
+        {"true", {{isNode, &t}}, {node, other}},
+        {"false", {{isNode, &f}}, {if2}},
+        {"interfaces of a node", {{isIf, &t}, {nodeId, &ofNode}}, {if1, if2}},
+        {"the same in the other order", {{nodeId, &ofNode}, {isIf, &t}}, {if1, if2}},
+        {"text", {{addr, &address}}, {if2, if3}},
+        {"text and integer", {{addr, &address}, {nodeId, &ofNode}}, {if2}},
+        {"text compared exactly", {{addr, &upper}}, {}},
+        {"one element of a list", {{ifs, &wan}}, {node}},
+        {"an element both lists hold", {{ifs, &lan}}, {node, other}},
+        {"a whole list", {{ifs, &wholeList}}, {node}},
+        {"no object both", {{isNode, &t}, {isIf, &t}}, {}},
+    };
+    for (const Case& c : cases) {
+        QZwFieldBindList bl{static_cast<int>(c.bindings.size()), const_cast<QZwFieldBinding*>(c.bindings.data())};
+        Ids got(QZwDbListObjectsByFieldValues(&bl));
+        ASSERT_TRUE(got) << c.what << ": " << QZwErrorMsg(QZwError());
+        EXPECT_EQ(idsOf(got.get()), c.expected) << c.what;
+        if (c.bindings.size() == 1) {
+            Ids one(QZwDbListObjectsByFieldValue(&c.bindings[0]));
+            EXPECT_EQ(idsOf(one.get()), c.expected) << c.what << " (single binding call)";
+        }
+    }
+    EXPECT_EQ(allObjects(), (std::vector<QZwObjectId>{node, other, if1, if2, if3}));
+
+    // A value of the wrong type is an error, not an empty result.
+    QZwFieldBinding wrong{addr, &t};
+    EXPECT_EQ(QZwDbListObjectsByFieldValue(&wrong), nullptr);
+    EXPECT_EQ(QZwError(), QZW_ERR_WRONG_TYPE);
+}
+
+TEST_F(ObjDb, StringMatchesKeepTheGivenOrderAndSearchAnywhere) {
+    QZwFieldId descr = field("SNMP sysDescr", qzwStringField);
+    QZwObjectId a = object("a"), b = object("b"), c = object("c"), d = object("d");
+    ASSERT_EQ(QZwDbSetFieldStringValue(a, descr, "Cisco IOS 12.4"), 0);
+    ASSERT_EQ(QZwDbSetFieldStringValue(b, descr, "Linux 6.1 router"), 0);
+    ASSERT_EQ(QZwDbSetFieldStringValue(c, descr, "IOS-XR"), 0);
+    // d has no value; an id that does not exist is passed over too.
+    IdList ids({c, 999999, d, b, a});
+    struct Case {
+        const char* pattern;
+        std::vector<QZwObjectId> expected;
+    };
+    for (const Case& k : std::vector<Case>{{"IOS", {c, a}},
+                                           {"^IOS", {c}},
+                                           {"[0-9]+\\.[0-9]+", {b, a}},
+                                           {"router$", {b}},
+                                           {"", {c, b, a}},
+                                           {"nothing", {}}}) {
+        Ids got(_QZwDbGetStringFieldMatches(0, ids.get(), descr, k.pattern));
+        ASSERT_TRUE(got) << k.pattern << ": " << QZwErrorMsg(QZwError());
+        EXPECT_EQ(idsOf(got.get()), k.expected) << k.pattern;
+    }
+}
+
+TEST_F(ObjDb, CountersCountUpAndReportWhatReachesZero) {
+    QZwFieldId exists = field("QZW Maps Exists", qzwIntField);
+    QZwObjectId a = object("a"), b = object("b"), c = object("c");
+    IdList ab({a, b, 424242}), abc({a, b, c});
+    ASSERT_EQ(QZwDbIncFieldValue(ab.get(), exists), 0);
+    ASSERT_EQ(QZwDbIncFieldValue(abc.get(), exists), 0);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(a, exists), 2);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(c, exists), 1);
+    EXPECT_EQ(QZwDbDoesObjectExist(424242), 0);   // passed over, not made
+
+    Ids first(QZwDbDecFieldValue(abc.get(), exists, 1));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(idsOf(first.get()), std::vector<QZwObjectId>{c});
+    Ids second(QZwDbDecFieldValue(abc.get(), exists, 1));
+    EXPECT_EQ(idsOf(second.get()), (std::vector<QZwObjectId>{a, b}));
+    // Already at 0: stays there and is not reported again.
+    Ids third(QZwDbDecFieldValue(abc.get(), exists, 1));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->count, 0);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(a, exists), 0);
+
+    QZwFieldId text = field("label", qzwStringField);
+    EXPECT_EQ(QZwDbIncFieldValue(abc.get(), text), -1);
+    EXPECT_EQ(QZwError(), QZW_ERR_WRONG_TYPE);
+}
