@@ -111,8 +111,11 @@ TEST_F(ObjDb, ASnapshotKeepsTheOldValuesWhileTheLiveDatabaseChanges) {
     EXPECT_EQ(QZwError(), QZW_ERR_READ_ONLY);
 
     ASSERT_EQ(_QZwDbCloseSnapshot(v), 0);
-    EXPECT_EQ(_QZwDbGetFieldValue(v, a, status)->un.int_val, 2);   // reopens on demand
-    QZwDbFreeFieldValue(_QZwDbGetFieldValue(v, a, status));
+    {
+        Value reopened(_QZwDbGetFieldValue(v, a, status));   // reopens on demand
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->un.int_val, 2);
+    }
     ASSERT_EQ(QZwDbDeleteDatabase(v), 0);
     EXPECT_EQ(_QZwDbGetFieldValue(v, a, status), nullptr);
     EXPECT_EQ(QZwError(), QZW_ERR_NO_SUCH_SNAPSHOT);
