@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$prefix"
 
 install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"
 install -d -m 0775 -g qz "$prefix/log" "$prefix/pids"
-install -d -m 0770 -g qz "$prefix/sockets" "$prefix/databases"
+install -d -m 2770 -g qz "$prefix/sockets"
+install -d -m 0770 -g qz "$prefix/databases"
 install -d -m 0750 -g qz "$prefix/security"
 
 # Steps of later subsystems hook in here, one script each, in name order.

@@ -1,0 +1,83 @@
+#include "startup_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t colon = line.find(':', start);
+        if (colon == std::string::npos) {
+            // A colon closes every field, the last one included; text after the
+            // last colon is a field that was not closed and still counts.
+            if (start < line.size()) out.push_back(line.substr(start));
+            break;
+        }
+        out.push_back(line.substr(start, colon - start));
+        start = colon + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+}  // namespace
+
+bool parseStartupLine(const std::string& raw, StartupEntry* out) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f = splitFields(line);
+    if (f.size() < 3 || f[0] != "0" || f[1].empty() || f[2].empty()) return false;
+    StartupEntry e;
+    e.name = f[1];
+    e.path = f[2];
+    e.flag = f.size() > 3 && !f[3].empty() ? f[3] : "QZs_NO_START";
+    for (int k = 0; k < 6; ++k)
+        if (f.size() > static_cast<size_t>(4 + k)) e.fields[k] = f[4 + k];
+    e.depends = splitNames(e.fields[0]);
+    e.startTimeout = kDefaultStartTimeout;
+    if (!e.fields[3].empty()) {
+        char* end = nullptr;
+        errno = 0;
+        long v = std::strtol(e.fields[3].c_str(), &end, 10);
+        if (errno == 0 && end && *end == '\0' && v > 0 && v <= 24 * 3600) e.startTimeout = static_cast<int>(v);
+    }
+    *out = e;
+    return true;
+}
+
+std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable) {
+    std::vector<StartupEntry> entries;
+    std::ifstream in(path);
+    if (readable) *readable = static_cast<bool>(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        StartupEntry e;
+        if (!parseStartupLine(line, &e)) continue;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->name == e.name) {
+                entries.erase(it);
+                break;
+            }
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}

@@ -1,0 +1,32 @@
+// The start-up file /usr/QZ/conf/qzsuf as the manager reads it: one line per
+// registration, "state:name:path:flag:F2:F3:F4:F5:F6:F7:". Lines whose state is
+// not 0 are deleted registrations; a later live line of a name replaces an
+// earlier one. Of the fields F2 to F7 the manager uses two:
+//   F2  the object managers this one depends on (blank- or comma-separated);
+//       they are started before it and stopped after it
+//   F5  the start-up time-out in seconds (default kDefaultStartTimeout)
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct StartupEntry {
+    std::string name;
+    std::string path;
+    std::string flag;                 // QZs_YES_START, QZs_NO_START or QZs_NO_STOP
+    std::string fields[6];            // F2 to F7 as written
+    std::vector<std::string> depends; // from F2
+    int startTimeout = 0;             // seconds, from F5
+
+    bool startsByDefault() const { return flag == "QZs_YES_START"; }
+    bool stopsByDefault() const { return flag != "QZs_NO_STOP"; }
+};
+
+constexpr int kDefaultStartTimeout = 30;
+
+// The live entries in the order of their last live line. A file that cannot be
+// read gives no entries and sets *readable to false (when given).
+std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable = nullptr);
+
+// One line parsed; false for deleted or malformed lines.
+bool parseStartupLine(const std::string& line, StartupEntry* out);

@@ -1,0 +1,79 @@
+// How the manager reads the start-up file: fields, deletion marks, later
+// registrations replacing earlier ones, dependencies and time-outs.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "qztest.h"
+#include "startup_file.h"
+
+namespace {
+
+struct LineCase {
+    const char* label;
+    const char* line;
+    bool live;
+    const char* name;
+    const char* flag;
+    std::vector<std::string> depends;
+    int timeout;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
+
+class StartupLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(StartupLine, Parses) {
+    const LineCase& c = GetParam();
+    StartupEntry e;
+    ASSERT_EQ(c.live, parseStartupLine(c.line, &e));
+    if (!c.live) return;
+    EXPECT_EQ(c.name, e.name);
+    EXPECT_EQ(c.flag, e.flag);
+    EXPECT_EQ(c.depends, e.depends);
+    EXPECT_EQ(c.timeout, e.startTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QzspmdStartupFile, StartupLine,
+    ::testing::Values(
+        LineCase{"as_registered", "0:ipmap:/usr/QZ/bin/ipmap:QZs_NO_START:dadi::QZs_WELL_BEHAVED:15::",
+                 true, "ipmap", "QZs_NO_START", {"dadi"}, 15},
+        LineCase{"only_flag", "0:trapd:/usr/QZ/bin/trapd:QZs_YES_START:::::::", true, "trapd",
+                 "QZs_YES_START", {}, kDefaultStartTimeout},
+        LineCase{"several_dependencies", "0:c:/bin/c:QZs_YES_START:a b,d::::30::", true, "c",
+                 "QZs_YES_START", {"a", "b", "d"}, 30},
+        LineCase{"bad_timeout_defaults", "0:c:/bin/c:QZs_NO_STOP::::15s:::", true, "c", "QZs_NO_STOP", {},
+                 kDefaultStartTimeout},
+        LineCase{"missing_flag_is_no_start", "0:c:/bin/c", true, "c", "QZs_NO_START", {},
+                 kDefaultStartTimeout},
+        LineCase{"deleted", "1:trapd:/usr/QZ/bin/trapd:QZs_YES_START:::::::", false, "", "", {}, 0},
+        LineCase{"no_path", "0:trapd::QZs_YES_START:::::::", false, "", "", {}, 0},
+        LineCase{"blank", "", false, "", "", {}, 0}),
+    [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.label); });
+
+TEST(QzspmdStartupFile, LaterLiveLineReplacesEarlierAndKeepsItsPlace) {
+    std::string dir = qztest::makeTempDir("suf");
+    qztest::writeFile(dir + "/qzsuf",
+                      "0:a:/bin/a:QZs_YES_START:::::::\n"
+                      "1:b:/bin/old:QZs_YES_START:::::::\n"
+                      "0:b:/bin/b1:QZs_NO_START:::::::\n"
+                      "0:c:/bin/c:QZs_YES_START:a::::::\n"
+                      "0:b:/bin/b2:QZs_YES_START:::::::\n");
+    bool readable = false;
+    auto entries = readStartupFile(dir + "/qzsuf", &readable);
+    EXPECT_TRUE(readable);
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ("a", entries[0].name);
+    EXPECT_EQ("c", entries[1].name);
+    EXPECT_EQ("b", entries[2].name);
+    EXPECT_EQ("/bin/b2", entries[2].path);
+
+    auto none = readStartupFile(dir + "/missing", &readable);
+    EXPECT_FALSE(readable);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

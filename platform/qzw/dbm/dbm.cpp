@@ -1,0 +1,434 @@
+// The dbm helpers over gdbm: opening, fcntl locks with nesting, freshness
+// checks against other processes' writes, records through the codecs.
+#include <fcntl.h>
+#include <gdbm.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "qzdbm.h"
+
+// gdbm's ndbm header has no C++ guard of its own.
+extern "C" {
+#include <ndbm.h>
+}
+
+namespace {
+
+int gdbmFlags(int openFlags) {
+    int acc = openFlags & O_ACCMODE;
+    int f;
+    if (acc == O_RDONLY)
+        f = GDBM_READER;
+    else if (openFlags & O_TRUNC)
+        f = GDBM_NEWDB;
+    else if (openFlags & O_CREAT)
+        f = GDBM_WRCREAT;
+    else
+        f = GDBM_WRITER;
+    // No gdbm lock: it would keep a second writer (or any reader besides a
+    // writer) out for as long as a handle is open. Our fcntl locks serialise.
+    // No mmap: another process may truncate the file under a mapping.
+    return f | GDBM_NOLOCK | GDBM_NOMMAP;
+}
+
+bool writable(const QZ_dbm_db* db) { return (db->open_flags & O_ACCMODE) != O_RDONLY; }
+
+void noteSeen(QZ_dbm_db* db, const struct stat& st) {
+    db->seen_ino = st.st_ino;
+    db->seen_size = st.st_size;
+    db->seen_mtime_sec = st.st_mtim.tv_sec;
+    db->seen_mtime_nsec = st.st_mtim.tv_nsec;
+}
+
+bool changedSinceSeen(const QZ_dbm_db* db, const struct stat& st) {
+    return db->seen_ino != st.st_ino || db->seen_size != st.st_size || db->seen_mtime_sec != st.st_mtim.tv_sec ||
+           db->seen_mtime_nsec != st.st_mtim.tv_nsec;
+}
+
+// (Re)opens the .pag file with the given open(2) flags.
+bool openPag(QZ_dbm_db* db, int openFlags) {
+    if (db->dbf) gdbm_close(db->dbf);
+    db->dbf = gdbm_open(db->pag_path, 0, gdbmFlags(openFlags), db->mode, nullptr);
+    if (!db->dbf) {
+        if (errno == 0) errno = EIO;
+        return false;
+    }
+    struct stat st;
+    if (fstat(gdbm_fdesc(db->dbf), &st) == 0) noteSeen(db, st);
+    return true;
+}
+
+// Before an access: a handle whose file was written by someone else since it
+// last looked reopens it, so that gdbm's in-memory directory is current.
+bool refresh(QZ_dbm_db* db) {
+    struct stat st;
+    if (stat(db->pag_path, &st) < 0) {
+        if (db->dbf) gdbm_close(db->dbf);
+        db->dbf = nullptr;
+        return false;
+    }
+    if (db->dbf && !changedSinceSeen(db, st)) return true;
+    return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+}
+
+// After a write: a modification time no other write can have had, so that
+// every other handle notices (file times are otherwise only as fine as the
+// kernel's tick, and a write may leave the size unchanged).
+void stampWrite(QZ_dbm_db* db) {
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    if (fstat(fd, &st) < 0) return;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long prev = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    long long want = now.tv_sec * 1000000000LL + now.tv_nsec;
+    if (want <= prev) want = prev + 1;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = want / 1000000000LL;
+    times[1].tv_nsec = want % 1000000000LL;
+    // Setting an exact time needs ownership of the file; the station's
+    // operators may only have write access, which allows "now".
+    if (futimens(fd, times) < 0) {
+        times[1].tv_nsec = UTIME_NOW;
+        futimens(fd, times);
+    }
+    if (fstat(fd, &st) == 0) noteSeen(db, st);
+}
+
+int setLock(QZ_dbm_db* db, short type) {
+    if (db->dirfd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    int rc;
+    do {
+        rc = fcntl(db->dirfd, F_SETLKW, &fl);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+int typeCode(int type) { return type == F_WRLCK ? 2 : type == F_RDLCK ? 1 : 0; }
+short codeType(int code) { return code == 2 ? F_WRLCK : code == 1 ? F_RDLCK : F_UNLCK; }
+
+// Takes (or strengthens) the lock; the state to restore, or -1.
+int acquire(QZ_dbm_db* db, short type) {
+    int state = db->lock_depth * 4 + typeCode(db->lock_type);
+    bool stronger = typeCode(type) > typeCode(db->lock_type);
+    if (stronger && setLock(db, type) < 0) return -1;
+    if (stronger) db->lock_type = type;
+    db->lock_depth++;
+    return state;
+}
+
+int release(QZ_dbm_db* db, int state) {
+    if (state < 0) return -1;
+    short type = codeType(state % 4);
+    int rc = 0;
+    if (type != db->lock_type) rc = setLock(db, type);
+    db->lock_type = type;
+    db->lock_depth = state / 4;
+    return rc;
+}
+
+// The lock of one access, when the handle takes one per access.
+struct AccessLock {
+    AccessLock(QZ_dbm_db* d, short type) : db(d) {
+        if (db->lock_on_access) state = acquire(db, type);
+        ok = !db->lock_on_access || state >= 0;
+    }
+    ~AccessLock() {
+        if (db->lock_on_access && state >= 0) release(db, state);
+    }
+    QZ_dbm_db* db;
+    int state = -1;
+    bool ok;
+};
+
+void noteError(QZ_dbm_db* db) {
+    if (db->dbf && gdbm_last_errno(db->dbf) != GDBM_ITEM_NOT_FOUND && gdbm_last_errno(db->dbf) != GDBM_NO_ERROR)
+        db->io_error = 1;
+}
+
+char* joinPath(const char* dir, const char* name, const char* ending) {
+    std::string p = dir && *dir ? std::string(dir) + "/" : std::string();
+    p += name;
+    p += ending;
+    return strdup(p.c_str());
+}
+
+void* decodeDatum(QZ_dbm_db* db, datum d) {
+    if (!d.dptr) return nullptr;
+    void* rec = db->decode ? db->decode(d.dptr, d.dsize) : nullptr;
+    free(d.dptr);
+    return rec;
+}
+
+}  // namespace
+
+extern "C" {
+
+QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mode, QZdbmDecodeProc decode,
+                           QZdbmEncodeProc encode) {
+    if (!name || !*name) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    QZ_dbm_db* db = static_cast<QZ_dbm_db*>(calloc(1, sizeof(QZ_dbm_db)));
+    if (!db) return nullptr;
+    db->dirfd = -1;
+    db->open_flags = flags;
+    db->mode = mode;
+    db->first_get = 1;
+    db->lock_on_access = 1;
+    db->lock_type = F_UNLCK;
+    db->decode = decode;
+    db->encode = encode;
+    db->dir_path = joinPath(dir, name, ".dir");
+    db->pag_path = joinPath(dir, name, ".pag");
+    if (!db->dir_path || !db->pag_path) {
+        _QZ_dbm_db_close(db);
+        errno = ENOMEM;
+        return nullptr;
+    }
+
+    // A new database gets both files in the form of gdbm's ndbm layer, so that
+    // ndbm programs can open it too.
+    if ((flags & O_CREAT) && access(db->dir_path, F_OK) < 0) {
+        std::string base = std::string(db->dir_path, strlen(db->dir_path) - 4);
+        DBM* made = dbm_open(const_cast<char*>(base.c_str()), (flags & ~O_ACCMODE) | O_RDWR | O_CREAT, mode);
+        if (!made) {
+            int e = errno;
+            _QZ_dbm_db_close(db);
+            errno = e;
+            return nullptr;
+        }
+        dbm_close(made);
+    }
+    if (!openPag(db, flags)) {
+        int e = errno;
+        _QZ_dbm_db_close(db);
+        errno = e;
+        return nullptr;
+    }
+    db->dirfd = open(db->dir_path, (writable(db) ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    return db;
+}
+
+void _QZ_dbm_db_close(QZ_dbm_db* db) {
+    if (!db) return;
+    if (db->dbf) gdbm_close(db->dbf);
+    if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
+    free(db->walk_key);
+    free(db->dir_path);
+    free(db->pag_path);
+    free(db);
+}
+
+void* _QZ_dbm_db_get(QZ_dbm_db* db, const void* key, int keylength) {
+    if (!db || !key || keylength < 0) return nullptr;
+    AccessLock lock(db, F_RDLCK);
+    if (!lock.ok || !refresh(db)) {
+        db->io_error = 1;
+        return nullptr;
+    }
+    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+    datum d = gdbm_fetch(db->dbf, k);
+    if (!d.dptr) {
+        noteError(db);
+        return nullptr;
+    }
+    return decodeDatum(db, d);
+}
+
+int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record) {
+    if (!db || !key || keylength < 0 || !db->encode) return -1;
+    char* bytes = nullptr;
+    int length = 0;
+    if (!db->encode(record, &bytes, &length)) {
+        free(bytes);
+        return -1;
+    }
+    AccessLock lock(db, F_WRLCK);
+    int rc = -1;
+    if (lock.ok && refresh(db)) {
+        datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+        datum v{bytes, length};
+        rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+        if (rc < 0)
+            db->io_error = 1;
+        else
+            stampWrite(db);
+    } else {
+        db->io_error = 1;
+    }
+    free(bytes);
+    return rc;
+}
+
+int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
+    if (!db || !key || keylength < 0) return -1;
+    AccessLock lock(db, F_WRLCK);
+    if (!lock.ok || !refresh(db)) {
+        db->io_error = 1;
+        return -1;
+    }
+    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+    if (gdbm_delete(db->dbf, k) != 0) {
+        if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
+        db->io_error = 1;
+        return -1;
+    }
+    stampWrite(db);
+    return 0;
+}
+
+void* _QZ_dbm_db_getnext(QZ_dbm_db* db) {
+    if (!db) return nullptr;
+    AccessLock lock(db, F_RDLCK);
+    if (!lock.ok || !refresh(db)) {
+        db->io_error = 1;
+        return nullptr;
+    }
+    // Each step fetches one record; a key whose record vanished in between (a
+    // delete by another process) is stepped over.
+    for (;;) {
+        datum k;
+        if (db->first_get || !db->walk_key) {
+            k = gdbm_firstkey(db->dbf);
+            db->first_get = 0;
+        } else {
+            datum cur{db->walk_key, db->walk_length};
+            k = gdbm_nextkey(db->dbf, cur);
+        }
+        free(db->walk_key);
+        db->walk_key = k.dptr;
+        db->walk_length = k.dsize;
+        if (!k.dptr) {
+            noteError(db);
+            db->first_get = 1;
+            return nullptr;
+        }
+        datum d = gdbm_fetch(db->dbf, k);
+        if (d.dptr) return decodeDatum(db, d);
+    }
+}
+
+void* _QZ_dbm_db_getlist(QZ_dbm_db* db) {
+    if (!db) return nullptr;
+    AccessLock lock(db, F_RDLCK);
+    if (!lock.ok || !refresh(db)) {
+        db->io_error = 1;
+        return nullptr;
+    }
+    struct Linked {
+        Linked* next;
+    };
+    Linked* head = nullptr;
+    Linked** tail = &head;
+    for (datum k = gdbm_firstkey(db->dbf); k.dptr;) {
+        datum d = gdbm_fetch(db->dbf, k);
+        if (d.dptr) {
+            Linked* rec = static_cast<Linked*>(decodeDatum(db, d));
+            if (rec) {
+                rec->next = nullptr;
+                *tail = rec;
+                tail = &rec->next;
+            }
+        }
+        datum next = gdbm_nextkey(db->dbf, k);
+        free(k.dptr);
+        k = next;
+    }
+    return head;
+}
+
+int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
+    if (!from || !to) return -1;
+    AccessLock readLock(from, F_RDLCK);
+    AccessLock writeLock(to, F_WRLCK);
+    if (!readLock.ok || !writeLock.ok || !refresh(from) || !refresh(to)) return -1;
+    int rc = 0;
+    for (datum k = gdbm_firstkey(from->dbf); k.dptr;) {
+        datum d = gdbm_fetch(from->dbf, k);
+        if (d.dptr) {
+            if (gdbm_store(to->dbf, k, d, GDBM_REPLACE) != 0) {
+                to->io_error = 1;
+                rc = -1;
+            }
+            free(d.dptr);
+        }
+        datum next = rc == 0 ? gdbm_nextkey(from->dbf, k) : datum{nullptr, 0};
+        free(k.dptr);
+        k = next;
+    }
+    stampWrite(to);
+    return rc;
+}
+
+void _QZ_dbm_db_start_buffering(QZ_dbm_db* db, int pages) {
+    if (!db || !db->dbf) return;
+    db->buffering = 1;
+    size_t buckets = pages > 0 ? static_cast<size_t>(pages) : 1;
+    gdbm_setopt(db->dbf, GDBM_SETCACHESIZE, &buckets, sizeof buckets);
+}
+
+void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db) {
+    if (!db || !db->dbf || !db->buffering) return;
+    db->buffering = 0;
+    if (writable(db)) gdbm_sync(db->dbf);
+}
+
+void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db) {
+    if (db) db->lock_on_access = 0;
+}
+
+int _QZ_lock_dbm_db(QZ_dbm_db* db, int how) {
+    if (!db) return -1;
+    return acquire(db, how == QZ_DBM_LOCK_SHARED ? F_RDLCK : F_WRLCK);
+}
+
+int _QZ_unlock_dbm_db(QZ_dbm_db* db, int state) {
+    if (!db) return -1;
+    return release(db, state);
+}
+
+int _QZ_dbm_update_8k(QZ_dbm_db* db) {
+    if (!db) return -1;
+    // A writer makes an emptied or removed file into an empty database again.
+    int flags = db->open_flags & ~O_TRUNC;
+    if (writable(db)) flags |= O_CREAT;
+    if (!openPag(db, flags)) {
+        db->dbf = nullptr;
+        return -1;
+    }
+    if (writable(db)) stampWrite(db);
+    free(db->walk_key);
+    db->walk_key = nullptr;
+    db->first_get = 1;
+    return 0;
+}
+
+int _QZ_dbm_db_dirfno(QZ_dbm_db* db) { return db ? db->dirfd : -1; }
+int _QZ_dbm_db_pagfno(QZ_dbm_db* db) { return db && db->dbf ? gdbm_fdesc(db->dbf) : -1; }
+int _QZ_dbm_db_error(QZ_dbm_db* db) { return db ? db->io_error : 0; }
+void _QZ_dbm_db_clearerr(QZ_dbm_db* db) {
+    if (!db) return;
+    db->io_error = 0;
+    if (db->dbf) gdbm_clear_error(db->dbf);
+}
+int _QZ_dbm_db_rdonly(QZ_dbm_db* db) { return db && !writable(db) ? 1 : 0; }
+
+}  // extern "C"

@@ -1,0 +1,336 @@
+// The dbm and XDR helpers, with several processes on one database: what one
+// stores another reads through a handle it keeps open, locks exclude across
+// processes and nest, walks see every key once, nullable strings survive the
+// round trip, and a handle recovers after another process emptied the files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <rpc/rpc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "qzdbm.h"
+#include "qztest.h"
+
+namespace {
+
+// A record as the callers lay theirs out: a next pointer first, then fields.
+struct Rec {
+    Rec* next;
+    char* name;  // may be null
+    int number;
+    char* note;  // may be null
+};
+
+bool_t xdr_rec(XDR* x, Rec** rp) {
+    if (x->x_op == XDR_DECODE && !*rp) {
+        *rp = static_cast<Rec*>(calloc(1, sizeof(Rec)));
+        if (!*rp) return FALSE;
+    }
+    Rec* r = *rp;
+    if (!r) return FALSE;
+    bool_t ok = _QZ_xdr_nullstring(x, &r->name, 256) && xdr_int(x, &r->number) && _QZ_xdr_nullstring(x, &r->note, 256);
+    if (x->x_op == XDR_FREE) {
+        free(r);
+        *rp = nullptr;
+    }
+    return ok;
+}
+
+void* decodeRec(char* data, int length) { return _QZ_decodeit_xdr(data, length, reinterpret_cast<xdrproc_t>(xdr_rec)); }
+int encodeRec(void* rec, char** data, int* length) {
+    return _QZ_encodeit_xdr(rec, data, length, reinterpret_cast<xdrproc_t>(xdr_rec));
+}
+
+void freeRec(Rec* r) {
+    if (!r) return;
+    XDR x;
+    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    xdr_rec(&x, &r);
+}
+
+std::string str(const char* s) { return s ? s : "(null)"; }
+
+// Runs body in a child process; its exit status (0 when every check held).
+int inChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+class Dbm : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = qztest::makeTempDir("dbm"); }
+    void TearDown() override { _QZ_dbm_db_close(db_); }
+
+    QZ_dbm_db* open(int flags = O_RDWR | O_CREAT) { return _QZ_dbm_db_open(dir_.c_str(), "test", flags, 0644, decodeRec, encodeRec); }
+    static int store(QZ_dbm_db* db, const std::string& key, const char* name, int number, const char* note = nullptr) {
+        Rec r{nullptr, const_cast<char*>(name), number, const_cast<char*>(note)};
+        return _QZ_dbm_db_store(db, key.data(), static_cast<int>(key.size()), &r);
+    }
+    static Rec* get(QZ_dbm_db* db, const std::string& key) {
+        return static_cast<Rec*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
+    }
+    // The pid holding a lock on the .dir file, 0 when none, as another process
+    // sees it (a process never sees its own locks as conflicting, and opening
+    // and closing the file here would even drop them).
+    pid_t lockHolder() {
+        int p[2];
+        if (pipe(p) < 0) return -1;
+        pid_t child = fork();
+        if (child == 0) {
+            int fd = ::open((dir_ + "/test.dir").c_str(), O_RDONLY);
+            struct flock fl {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            fcntl(fd, F_GETLK, &fl);
+            pid_t holder = fl.l_type == F_UNLCK ? 0 : fl.l_pid;
+            _exit(write(p[1], &holder, sizeof holder) == sizeof holder ? 0 : 1);
+        }
+        pid_t holder = -1;
+        if (read(p[0], &holder, sizeof holder) != sizeof holder) holder = -1;
+        waitpid(child, nullptr, 0);
+        close(p[0]);
+        close(p[1]);
+        return holder;
+    }
+
+    std::string dir_;
+    QZ_dbm_db* db_ = nullptr;
+};
+
+TEST_F(Dbm, RecordsStoredByOneProcessAreReadByAnotherThroughAnOpenHandle) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_) << strerror(errno);
+    ASSERT_EQ(0, store(db_, "a", "first", 1));
+    Rec* before = get(db_, "a");  // the handle has read the file once
+    ASSERT_NE(nullptr, before);
+    freeRec(before);
+
+    // Another process replaces "a" with a value of the same size and adds many
+    // records (enough to split gdbm's buckets).
+    ASSERT_EQ(0, inChild([&] {
+        QZ_dbm_db* other = open(O_RDWR);
+        if (!other) return 1;
+        Rec* seen = get(other, "a");
+        if (!seen || str(seen->name) != "first") return 2;
+        freeRec(seen);
+        if (store(other, "a", "FIRST", 2) != 0) return 3;
+        for (int i = 0; i < 600; ++i)
+            if (store(other, "k" + std::to_string(i), "many", i) != 0) return 4;
+        _QZ_dbm_db_close(other);
+        return 0;
+    }));
+
+    Rec* a = get(db_, "a");
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ("FIRST", str(a->name));
+    EXPECT_EQ(2, a->number);
+    freeRec(a);
+    int found = 0;
+    for (int i = 0; i < 600; ++i) {
+        Rec* r = get(db_, "k" + std::to_string(i));
+        if (r && r->number == i) ++found;
+        freeRec(r);
+    }
+    EXPECT_EQ(600, found);
+    EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+}
+
+TEST_F(Dbm, LocksExcludeOtherProcessesAndNest) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    int outer = _QZ_lock_dbm_db(db_, 0);
+    ASSERT_GE(outer, 0);
+    int inner = _QZ_lock_dbm_db(db_, 0);
+    ASSERT_GE(inner, 0);
+    EXPECT_EQ(getpid(), lockHolder());
+    // An access inside the lock takes nothing more and gives nothing back.
+    ASSERT_EQ(0, store(db_, "x", "in", 1));
+    EXPECT_EQ(getpid(), lockHolder());
+
+    // A writer in another process waits until the outermost release.
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    pid_t writer = fork();
+    if (writer == 0) {
+        QZ_dbm_db* other = open(O_RDWR);
+        char c = 's';
+        if (write(go[1], &c, 1) != 1) _exit(1);
+        int rc = store(other, "y", "waited", 2);  // blocks on the lock
+        _QZ_dbm_db_close(other);
+        _exit(rc == 0 ? 0 : 2);
+    }
+    char c;
+    ASSERT_EQ(1, read(go[0], &c, 1));
+    EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, inner));
+    EXPECT_EQ(getpid(), lockHolder()) << "the inner release must keep the lock";
+    usleep(200000);
+    Rec* y = get(db_, "y");
+    EXPECT_EQ(nullptr, y) << "the other writer got in while the lock was held";
+    freeRec(y);
+    EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, outer));
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(0, lockHolder());
+    y = get(db_, "y");
+    ASSERT_NE(nullptr, y);
+    EXPECT_EQ("waited", str(y->name));
+    freeRec(y);
+    close(go[0]);
+    close(go[1]);
+}
+
+TEST_F(Dbm, WalkSeesEveryKeyOnceThenStartsAgain) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    std::set<int> stored;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(0, store(db_, "key" + std::to_string(i), "w", i));
+        stored.insert(i);
+    }
+    ASSERT_EQ(0, _QZ_dbm_db_delete(db_, "key7", 4));
+    ASSERT_EQ(0, _QZ_dbm_db_delete(db_, "key7", 4)) << "a missing key is no failure";
+    stored.erase(7);
+
+    std::multiset<int> walked;
+    while (Rec* r = static_cast<Rec*>(_QZ_dbm_db_getnext(db_))) {
+        walked.insert(r->number);
+        freeRec(r);
+    }
+    EXPECT_EQ(std::multiset<int>(stored.begin(), stored.end()), walked);
+    EXPECT_EQ(1, db_->first_get);
+    Rec* again = static_cast<Rec*>(_QZ_dbm_db_getnext(db_));
+    EXPECT_NE(nullptr, again) << "after the end the walk starts from the first key";
+    freeRec(again);
+
+    std::multiset<int> listed;
+    for (Rec* r = static_cast<Rec*>(_QZ_dbm_db_getlist(db_)); r;) {
+        Rec* next = r->next;
+        listed.insert(r->number);
+        freeRec(r);
+        r = next;
+    }
+    EXPECT_EQ(walked, listed);
+
+    QZ_dbm_db* copy = _QZ_dbm_db_open(dir_.c_str(), "copy", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(0, _QZ_dbm_db_copy(db_, copy));
+    Rec* r = get(copy, "key42");
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(42, r->number);
+    freeRec(r);
+    _QZ_dbm_db_close(copy);
+}
+
+struct NullCase {
+    const char* label;
+    const char* name;
+    const char* note;
+};
+void PrintTo(const NullCase& c, std::ostream* os) { *os << c.label; }
+
+class DbmNullStrings : public Dbm, public ::testing::WithParamInterface<NullCase> {};
+
+TEST_P(DbmNullStrings, RoundTrip) {
+    const NullCase& c = GetParam();
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    ASSERT_EQ(0, store(db_, "r", c.name, 7, c.note));
+    Rec* r = get(db_, "r");
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(c.name == nullptr, r->name == nullptr);
+    EXPECT_EQ(c.note == nullptr, r->note == nullptr);
+    EXPECT_EQ(str(c.name), str(r->name));
+    EXPECT_EQ(str(c.note), str(r->note));
+    EXPECT_EQ(7, r->number);
+    freeRec(r);
+}
+
+const std::string k256(256, 'n');
+
+INSTANTIATE_TEST_SUITE_P(Dbm, DbmNullStrings,
+                         ::testing::Values(NullCase{"both_null", nullptr, nullptr}, NullCase{"empty_is_not_null", "", nullptr},
+                                           NullCase{"null_then_text", nullptr, "note"},
+                                           NullCase{"longest", k256.c_str(), "x"}),
+                         [](const ::testing::TestParamInfo<NullCase>& i) { return std::string(i.param.label); });
+
+TEST(DbmXdr, OverlongStringIsRefusedBothWays) {
+    std::string longer(257, 'n');
+    Rec r{nullptr, const_cast<char*>(longer.c_str()), 1, nullptr};
+    char* data = nullptr;
+    int length = 0;
+    EXPECT_EQ(0, encodeRec(&r, &data, &length));
+    EXPECT_EQ(nullptr, data);
+
+    // Bytes that claim a longer string than the limit decode to nothing.
+    char buf[400];
+    XDR x;
+    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    char* p = const_cast<char*>(longer.c_str());
+    bool_t present = TRUE;
+    ASSERT_TRUE(xdr_bool(&x, &present) && xdr_string(&x, &p, 300));
+    int n = 0;
+    ASSERT_TRUE(xdr_int(&x, &n));
+    EXPECT_EQ(nullptr, decodeRec(buf, static_cast<int>(xdr_getpos(&x))));
+}
+
+TEST_F(Dbm, HandleRecoversAfterAnotherProcessEmptiedTheDatabase) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(0, store(db_, "old" + std::to_string(i), "old", i));
+
+    // As a list rewrite does it: under the lock, truncate both files, bring the
+    // handle in line, store afresh.
+    ASSERT_EQ(0, inChild([&] {
+        QZ_dbm_db* other = open(O_RDWR);
+        if (!other) return 1;
+        int state = _QZ_lock_dbm_db(other, 0);
+        if (state < 0) return 2;
+        if (ftruncate(_QZ_dbm_db_pagfno(other), 0) < 0 || ftruncate(_QZ_dbm_db_dirfno(other), 0) < 0) return 3;
+        if (_QZ_dbm_update_8k(other) != 0) return 4;
+        if (store(other, "fresh", "new", 99) != 0) return 5;
+        if (_QZ_unlock_dbm_db(other, state) != 0) return 6;
+        _QZ_dbm_db_close(other);
+        return 0;
+    }));
+
+    ASSERT_EQ(0, _QZ_dbm_update_8k(db_));
+    std::map<std::string, int> seen;
+    while (Rec* r = static_cast<Rec*>(_QZ_dbm_db_getnext(db_))) {
+        seen[str(r->name)] = r->number;
+        freeRec(r);
+    }
+    EXPECT_EQ((std::map<std::string, int>{{"new", 99}}), seen);
+    EXPECT_EQ(0, store(db_, "after", "after", 1));
+
+    QZ_dbm_db* reader = open(O_RDONLY);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(1, _QZ_dbm_db_rdonly(reader));
+    Rec* a = get(reader, "after");
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ("after", str(a->name));
+    freeRec(a);
+    Rec* gone = get(reader, "old3");
+    EXPECT_EQ(nullptr, gone);
+    EXPECT_EQ(0, _QZ_dbm_db_error(reader));
+    _QZ_dbm_db_close(reader);
+}
+
+TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
+    errno = 0;
+    EXPECT_EQ(nullptr, open(O_RDONLY));
+    EXPECT_NE(0, errno);
+}
+
+}  // namespace
