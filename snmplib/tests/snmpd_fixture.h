@@ -1,0 +1,71 @@
+// A real SNMP agent for the tests: Debian's snmpd on a loopback UDP port of
+// its own, with a generated minimal configuration and a private persistent
+// directory, so that no test depends on an agent of the machine.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+namespace qzsnmptest {
+
+// A UDP port on 127.0.0.1 that nothing is bound to right now.
+uint16_t freeLoopbackUdpPort();
+
+class TestAgent {
+public:
+    static constexpr const char* kReadCommunity = "qzread";
+    static constexpr const char* kWriteCommunity = "qzwrite";
+
+    TestAgent() = default;
+    TestAgent(const TestAgent&) = delete;
+    TestAgent& operator=(const TestAgent&) = delete;
+    ~TestAgent() { stop(); }
+
+    // Writes the configuration, starts the agent and waits until it answers.
+    // On failure *why says what went wrong and nothing is left running.
+    bool start(std::string* why);
+    void stop();
+
+    uint16_t port() const { return port_; }
+    // The agent as the command-line tools name it: "127.0.0.1:<port>".
+    std::string peer() const;
+    // The agent's own log (its standard output and error).
+    std::string log() const;
+
+    // Sends one datagram to the agent and returns the first datagram that
+    // comes back from the agent's address and port, retransmitting up to
+    // `tries` times, each wait waitMs long; empty when none came.
+    std::vector<uint8_t> exchange(const std::vector<uint8_t>& request, int waitMs = 1000,
+                                  int tries = 3) const;
+
+    // Runs one of the agent's command-line tools (snmpget, snmpgetnext, ...)
+    // with the given arguments, in the agent's private environment.
+    qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args) const;
+
+private:
+    bool answers() const;
+
+    pid_t pid_ = -1;
+    uint16_t port_ = 0;
+    std::string dir_;
+};
+
+// A test whose agent is started before each case and stopped after it.
+class SnmpdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(agent_.start(&why)) << why;
+    }
+    void TearDown() override { agent_.stop(); }
+
+    TestAgent agent_;
+};
+
+}  // namespace qzsnmptest
