@@ -1,0 +1,22 @@
+#!/bin/sh
+# The trap daemon: the default trap configuration (never replacing one that
+# is there, which an operator or the trap tools may have changed) and its
+# registration with the process manager, started by default since every
+# program that sends events or reads traps needs it.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+install -d -m 0755 "$prefix/conf/C"
+if [ ! -e "$prefix/conf/C/trapd.conf" ]; then
+    install -m 0644 "$here/platform/trapd/trapd.conf" "$prefix/conf/C/trapd.conf"
+fi
+
+conf="$prefix/conf/qzsuf"
+[ -e "$conf" ] || install -m 0644 /dev/null "$conf"
+# A live line of trapd (state 0) means it is registered already.
+if ! grep -q '^0:trapd:' "$conf"; then
+    echo "0:trapd:$prefix/bin/trapd:QZs_YES_START:::::::" >>"$conf"
+fi
