@@ -12,7 +12,16 @@ engine="$prefix/security/engine"
 
 install -d -m 0750 -g qz "$engine"
 # Written by the station's processes (group qz); nobody else may look in.
-install -d -m 0770 -g qz "$engine/agent" "$engine/lsf" "$engine/us"
+install -d -m 0770 -g qz "$engine/lsf" "$engine/us"
+# The authentication-server agent's socket: every user must be able to send
+# to it, so the socket itself is open to all, and what keeps anybody from
+# planting a socket of their own in its place is this directory, which only
+# root may write (the engine refuses to send otherwise).
+install -d -m 0755 -o root -g root "$engine/agent"
+# The passkeys in the security profiles, read by the security daemon to make
+# tickets: root's alone.
+install -d -m 0700 -o root -g root "$prefix/security/C" "$prefix/security/C/Users" \
+    "$prefix/security/Daemons"
 # The ticket root of the credential caches: like /tmp (root's, 1777), so every
 # user's first process can make its own 0700 directory "u<uid>" there, and
 # nobody can remove or rename another user's. The keys of the service
