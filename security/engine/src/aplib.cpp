@@ -24,6 +24,7 @@
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_crypto.h"
 #include "zrgss/zelta_names.h"
+#include "zrgss/zelta_nsm.h"
 #include "zrgss/zelta_session.h"
 #include "zrgss/zelta_ticket.h"
 #include "zrgss/zelta_trace.h"
@@ -398,10 +399,8 @@ zelta_error_code change_password(zelta_principal principal, const zelta_keyblock
         } else if (type == ZELTA_AUTH_ERROR) {
             const zelta_auth_error* e = static_cast<zelta_auth_error*>(reply);
             rc = e->error_code;
-            zelta_timestamp local = 0;
-            const zelta_timestamp server_time = data2time(&e->msg);
-            if (rc == GXQ_E_TKT_EXPIRED && server_time > 0 && get_local_time(&local) == 0)
-                set_clock_skew(server_time - local);
+            // The correction is bounded and logged there; the callers try once more.
+            if (rc == GXQ_E_TKT_EXPIRED) zelta_apply_server_time(&e->msg, "useruti");
         } else {
             rc = GXQ_E_CPW_REPLY_TYPE;
         }

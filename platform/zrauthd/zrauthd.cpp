@@ -1,0 +1,522 @@
+// zrauthd: the station's small authentication server, with its local agent
+// in the same process. It listens on the agent's UNIX-domain datagram socket
+// (the engine's "comdname"), takes each request with the reply descriptor
+// that travels with it, and answers on that descriptor: the request's 8-byte
+// header followed by the encoded reply, or a status datagram.
+//
+// It serves log-on (single sign-on), password and key changes, pass tickets,
+// account-information files and the token-card PIN. The principal database
+// is a text file of mode 0600 owned by the server's user, one principal per
+// line: "<principal> <16 hexadecimal digits of its DES key>"; the server's
+// own principal (the engine's authentication-server name) must be in it.
+//
+// Usage: zrauthd --socket PATH --db FILE [--files DIR] [--passticket-log FILE]
+//                [--clock-offset SECONDS] [--tolerance SECONDS]
+//                [--fault bad-token|silent|long-pin]
+// The clock offset and the faults let tests make the server misbehave the way
+// a real one can (a clock ahead, a forged token, no answer, a bad answer).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zrgss/zelta_config.h"
+#include "zrgss/zelta_crypto.h"
+#include "zrgss/zelta_names.h"
+#include "zrgss/zelta_nsm.h"
+#include "zrgss/zelta_session.h"
+#include "zrgss/zelta_ticket.h"
+
+namespace {
+
+typedef std::string Key;   // 8 raw bytes
+
+struct Options {
+    std::string socket, db, files, passticketLog, fault;
+    long clockOffset = 0;
+    long tolerance = 300;
+};
+
+Options opt;
+std::map<std::string, Key> keys;       // principal text -> current key
+std::map<std::string, Key> previous;   // principal text -> key before the last change
+volatile sig_atomic_t stopping = 0;
+
+void onTerm(int) { stopping = 1; }
+
+void logf(const char* format, const std::string& a) {
+    fprintf(stderr, "zrauthd: ");
+    fprintf(stderr, format, a.c_str());
+    fprintf(stderr, "\n");
+}
+
+std::string hexOf(const Key& k) {
+    static const char d[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char c : k) {
+        s += d[c >> 4];
+        s += d[c & 15];
+    }
+    return s;
+}
+
+bool loadDatabase() {
+    struct stat st;
+    int fd = open(opt.db.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        if (fd >= 0) close(fd);
+        logf("principal database %s must be a file of mode 0600 owned by the server", opt.db);
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name, hex;
+        words >> name >> hex;
+        if (hex.size() != 16) {
+            logf("bad database line: %s", line);
+            return false;
+        }
+        Key k;
+        for (size_t i = 0; i < 16; i += 2) k += static_cast<char>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+        keys[name] = k;
+    }
+    return true;
+}
+
+// Rewrites the database through a private work file.
+bool saveDatabase() {
+    const std::string work = opt.db + ".new";
+    unlink(work.c_str());
+    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::string text;
+    for (const auto& e : keys) text += e.first + " " + hexOf(e.second) + "\n";
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    fsync(fd);
+    close(fd);
+    return ok && rename(work.c_str(), opt.db.c_str()) == 0;
+}
+
+zelta_timestamp serverTime() {
+    zelta_timestamp t = 0;
+    get_local_time(&t);
+    return static_cast<zelta_timestamp>(t + opt.clockOffset);
+}
+
+std::string nameOf(zelta_principal p) {
+    char* text = nullptr;
+    if (!p || zelta_unparse_name(p, &text) != 0) return "";
+    std::string s = text;
+    free(text);
+    return s;
+}
+
+// Owns a key block made from 8 bytes.
+struct KeyBlock {
+    zelta_keyblock kb = {ZELTA_KEYTYPE_DES, 8, nullptr};
+    explicit KeyBlock(const Key& k) {
+        kb.contents = static_cast<unsigned char*>(malloc(8));
+        memcpy(kb.contents, k.data(), 8);
+    }
+    ~KeyBlock() { xfree_keyblock_contents(&kb); }
+    KeyBlock(const KeyBlock&) = delete;
+    KeyBlock& operator=(const KeyBlock&) = delete;
+};
+
+Key randomKey() {
+    unsigned char k[8];
+    genkey(k);
+    return Key(reinterpret_cast<char*>(k), 8);
+}
+
+zelta_data viewOf(const Key& k) { return zelta_data{8, const_cast<char*>(k.data())}; }
+
+zelta_data copyOf(const zelta_data& d) {
+    zelta_data out = {0, nullptr};
+    zelta_copy_data_contents(&d, &out);
+    return out;
+}
+
+// A ticket for `thirdParty` carrying `session`, sealed for the reader whose
+// key is `readerKey`, issued by the server.
+zelta_ticket* makeTicket(zelta_principal as, zelta_principal thirdParty, const zelta_data& readerNonce,
+                         zelta_timestamp endtime, const Key& readerKey, const Key& session) {
+    zelta_ticket* t = nullptr;
+    compose_empty_ticket(&t);
+    zelta_copy_principal(thirdParty, &t->third_party);
+    t->reader_nonce = copyOf(readerNonce);
+    t->times.endtime = endtime;
+    KeyBlock reader(readerKey), sk(session);
+    zelta_data second = viewOf(session), reply = {0, nullptr};
+    mk_auth_token(&t->reader_nonce, &second, as, &t->issuer_nonce, &reply, &reader.kb, 0, 0);
+    free(reply.data);
+    mk_ticket(as, t, &reader.kb, &sk.kb);
+    return t;
+}
+
+zelta_pointer errorReply(zelta_error_code code, bool withTime) {
+    zelta_auth_error* e = static_cast<zelta_auth_error*>(calloc(1, sizeof *e));
+    e->tp = ZELTA_AUTH_ERROR;
+    e->error_code = code;
+    if (withTime) time2data(serverTime(), &e->msg);
+    return e;
+}
+
+bool outsideTolerance(zelta_timestamp t) {
+    const long d = static_cast<long>(t) - serverTime();
+    return d > opt.tolerance || d < -opt.tolerance;
+}
+
+zelta_pointer handleSso(const zelta_req_sso* r, zelta_principal as, const Key& asKey) {
+    const std::string who = nameOf(r->principal);
+    auto it = keys.find(who);
+    if (it == keys.end()) return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
+    if (outsideTolerance(r->auth_time)) return errorReply(NSM_M_SERVER_CLOCK, true);
+    KeyBlock pk(it->second);
+    zelta_data when = {0, nullptr}, token = {0, nullptr}, reply = {0, nullptr};
+    times2data(r->auth_time, 0, &when);
+    mk_auth_token(&r->nonce, &when, r->principal, &token, &reply, &pk.kb, 0, 0);
+    const bool proven = zelta_data_compare(&token, &r->pa_token);
+    xFreeDataOnly(&when);
+    xFreeDataOnly(&token);
+    xFreeDataOnly(&reply);
+    if (!proven) return errorReply(GXQ_E_TKT_AUTHENTICATOR, false);
+
+    const Key master = randomKey();
+    zelta_timestamp ends = r->times.endtime;
+    const zelta_timestamp cap = serverTime() + 24 * 3600;
+    if (ends <= 0 || ends > cap) ends = cap;
+    zelta_rep_sso* rep = static_cast<zelta_rep_sso*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_SSO;
+    rep->ticket_for_principal = makeTicket(as, as, r->nonce, ends, it->second, master);
+    zelta_data asNonce = {0, nullptr};
+    KeyBlock mk(master);
+    get_nonce(&asNonce, &mk.kb);
+    rep->ticket_for_as = makeTicket(as, r->principal, asNonce, ends, asKey, master);
+    zelta_data other = {0, nullptr};
+    get_nonce(&other, &mk.kb);
+    rep->asnonce = other;
+    mk_auth_token(&r->nonce, &rep->asnonce, as, &rep->auth_token, &reply, &mk.kb, 0, 0);
+    xFreeDataOnly(&reply);
+    xFreeDataOnly(&asNonce);
+    if (opt.fault == "bad-token") rep->auth_token.data[0] ^= 0x55;
+    return rep;
+}
+
+// Opens the sealed key of a password-change ticket with `key`.
+Key openWith(const zelta_ticket* t, const zelta_data& token, zelta_principal issuer, const Key& key) {
+    zelta_ticket copy = *t;
+    copy.token = token;
+    KeyBlock kb(key);
+    unsigned char* out = nullptr;
+    if (rd_ticket(issuer, &copy, &kb.kb, &out) != 0) return "";
+    Key k(reinterpret_cast<char*>(out), 8);
+    free(out);
+    return k;
+}
+
+Key passwordKey(const Key& raw, zelta_principal p) {
+    char text[9] = {0};
+    memcpy(text, raw.data(), 8);
+    zelta_data pw = {static_cast<uint32_t>(strlen(text)), text};
+    zelta_keyblock kb = {0, 0, nullptr};
+    if (pw.length == 0 || pwd2key(ZELTA_KEYTYPE_DES, &kb, &pw, p) != 0) return "";
+    Key k(reinterpret_cast<char*>(kb.contents), 8);
+    xfree_keyblock_contents(&kb);
+    return k;
+}
+
+// The new key of a change request when it was sealed with `old`, or "".
+Key newKeyIfProven(const zelta_req_cpw* r, zelta_principal p, const Key& old) {
+    const zelta_ticket* t = r->new_ticket;
+    const Key sealedNew = openWith(t, t->token, p, old);
+    if (sealedNew.empty()) return "";
+    // A server's change seals converted keys, a user's change the passwords.
+    for (int user = 0; user < 2; ++user) {
+        const Key candidate = user ? passwordKey(sealedNew, p) : sealedNew;
+        if (candidate.empty()) continue;
+        const Key sealedOld = openWith(t, r->check, p, candidate);
+        if (sealedOld.empty()) continue;
+        const Key oldKey = user ? passwordKey(sealedOld, p) : sealedOld;
+        KeyBlock kb(candidate);
+        zelta_data stashed = {0, nullptr};
+        stash_nonce(&kb.kb, &t->reader_nonce, &stashed);
+        const bool nonceOk = zelta_data_compare(&stashed, &t->issuer_nonce);
+        xFreeDataOnly(&stashed);
+        if (oldKey == old && nonceOk) return candidate;
+    }
+    return "";
+}
+
+zelta_pointer handleCpw(const zelta_req_cpw* r, zelta_principal as) {
+    const zelta_ticket* t = r->new_ticket;
+    if (!t) return errorReply(GXQ_E_BAD_MESSAGE, false);
+    const std::string who = nameOf(t->third_party);
+    auto it = keys.find(who);
+    if (it == keys.end()) return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
+    if (outsideTolerance(t->times.endtime)) return errorReply(GXQ_E_TKT_EXPIRED, true);
+    bool repeat = false;
+    Key fresh = newKeyIfProven(r, t->third_party, it->second);
+    if (fresh.empty() && previous.count(who)) {
+        fresh = newKeyIfProven(r, t->third_party, previous[who]);
+        if (fresh != it->second) fresh.clear();
+        repeat = !fresh.empty();
+    }
+    if (fresh.empty()) return errorReply(GXQ_E_TKT_AUTHENTICATOR, false);
+    if (!repeat) {
+        previous[who] = it->second;
+        it->second = fresh;
+        if (!saveDatabase()) logf("cannot rewrite %s", opt.db);
+    }
+    zelta_rep_cpw* rep = static_cast<zelta_rep_cpw*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_CPW;
+    zelta_data issuerNonce = copyOf(t->issuer_nonce), reply = {0, nullptr};
+    if (repeat) issuerNonce.data[0] = static_cast<char>(issuerNonce.data[0] + 1);
+    KeyBlock kb(fresh);
+    mk_auth_token(&issuerNonce, &t->reader_nonce, as, &rep->auth_token, &reply, &kb.kb, 0, 0);
+    xFreeDataOnly(&reply);
+    xFreeDataOnly(&issuerNonce);
+    return rep;
+}
+
+// The master key of a principal from its ticket for the server.
+zelta_error_code masterFromTicket(const zelta_ticket* t, const Key& asKey, Key* master) {
+    if (!t) return GXQ_E_TKT_TOKEN;
+    KeyBlock kb(asKey);
+    zelta_keyblock session = {0, 0, nullptr};
+    zelta_timestamp ends = 0;
+    zelta_error_code rc = check_and_read_ticket(t, nullptr, t->third_party, nullptr, &kb.kb, &session, &ends);
+    if (rc) return rc;
+    *master = Key(reinterpret_cast<char*>(session.contents), 8);
+    xfree_keyblock_contents(&session);
+    return 0;
+}
+
+zelta_pointer handlePassticket(const zelta_req_passtkt* r, zelta_principal as, const Key& asKey) {
+    Key master;
+    zelta_error_code rc = masterFromTicket(r->ticket_for_as, asKey, &master);
+    if (rc) return errorReply(rc, false);
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    unsigned char random[8];
+    genkey(random);
+    Key pt;
+    for (unsigned char c : random) pt += alphabet[c % 32];
+    zelta_rep_passtkt* rep = static_cast<zelta_rep_passtkt*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_PASSTKT;
+    rep->ticket_for_principal =
+        makeTicket(as, r->application, r->nonce, serverTime() + 600, master, pt);
+    if (!opt.passticketLog.empty()) {
+        int fd = open(opt.passticketLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            std::string user(r->user.data ? r->user.data : "", r->user.length ? r->user.length - 1 : 0);
+            std::string line = user + " " + nameOf(r->application) + " " + pt + " " +
+                               nameOf(r->ticket_for_as->third_party) + "\n";
+            if (write(fd, line.data(), line.size()) < 0) logf("cannot log pass ticket%s", "");
+            close(fd);
+        }
+    }
+    return rep;
+}
+
+zelta_pointer handleGetInfo(const zelta_req_get_info* r) {
+    std::string name = r->type_file == 2 ? "ACCOUNTS"
+                                         : std::string(r->name_file.data ? r->name_file.data : "",
+                                                       r->name_file.length ? r->name_file.length - 1 : 0);
+    if (opt.files.empty() || name.empty() || name.find('/') != std::string::npos || name[0] == '.')
+        return errorReply(NSM_E_FILE_NAME, false);
+    std::ifstream in(opt.files + "/" + name);
+    if (!in) return errorReply(NSM_E_FILE_NAME, false);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(r->type_file == 2 ? line : line + "\n");
+    zelta_rep_get_info* rep = static_cast<zelta_rep_get_info*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_GET_INFO;
+    zelta_data n = {static_cast<uint32_t>(name.size() + 1), const_cast<char*>(name.c_str())};
+    zelta_copy_data_contents(&n, &rep->name_file);
+    rep->file_info = static_cast<zelta_data**>(calloc(lines.size() + 1, sizeof(zelta_data*)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        zelta_data v = {static_cast<uint32_t>(lines[i].size()), const_cast<char*>(lines[i].data())};
+        zelta_copy_data(&v, &rep->file_info[i]);
+    }
+    return rep;
+}
+
+// The token-card answer: status 0 and the PIN now in force.
+std::string sdiAnswer(const unsigned char* block, uint32_t length) {
+    sdi_pin_data pin;
+    memset(&pin, 0, sizeof pin);
+    memcpy(&pin, block, length < sizeof pin ? length : sizeof pin);
+    std::string newPin(pin.acNewPin, strnlen(pin.acNewPin, sizeof pin.acNewPin));
+    if (opt.fault == "long-pin") newPin = "123456789012345";
+    std::string body(4, '\0');
+    body += newPin;
+    body += '\0';
+    zelta_data out = {0, nullptr};
+    zelta_encode_sdidata(reinterpret_cast<const unsigned char*>(body.data()),
+                         static_cast<uint32_t>(body.size()), &out, ZELTA_SDI_REP);
+    std::string image(out.data, out.length);
+    free(out.data);
+    return image;
+}
+
+// One request image in, one reply image out ("" for no reply).
+std::string serve(const std::string& image) {
+    zelta_principal as = nullptr;
+    get_AS_name(&as);
+    auto asIt = keys.find(nameOf(as));
+    if (asIt == keys.end()) {
+        xfree_princ(as);
+        logf("the database has no key for the server itself%s", "");
+        return "";
+    }
+    const Key asKey = asIt->second;
+    zelta_data in = {static_cast<uint32_t>(image.size()), const_cast<char*>(image.data())};
+    std::string out;
+    zelta_msgtype type = 0;
+    uint32_t header = 0;
+    if (zelta_verify_msgheader(reinterpret_cast<const unsigned char*>(image.data()),
+                               static_cast<uint32_t>(image.size()), &type, &header) == 0 &&
+        type == ZELTA_SDI_REQ) {
+        out = sdiAnswer(reinterpret_cast<const unsigned char*>(image.data()) + header,
+                        static_cast<uint32_t>(image.size() - header));
+        xfree_princ(as);
+        return out;
+    }
+    zelta_pointer request = nullptr;
+    zelta_pointer reply = nullptr;
+    if (decode(&in, &request, &type) != 0) {
+        reply = errorReply(GXQ_E_BAD_MESSAGE, false);
+    } else {
+        switch (type) {
+            case ZELTA_REQ_SSO: reply = handleSso(static_cast<zelta_req_sso*>(request), as, asKey); break;
+            case ZELTA_REQ_CPW: reply = handleCpw(static_cast<zelta_req_cpw*>(request), as); break;
+            case ZELTA_REQ_PASSTKT:
+                reply = handlePassticket(static_cast<zelta_req_passtkt*>(request), as, asKey);
+                break;
+            case ZELTA_REQ_GET_INFO: reply = handleGetInfo(static_cast<zelta_req_get_info*>(request)); break;
+            default: reply = errorReply(GXQ_E_BAD_MESSAGE, false); break;
+        }
+    }
+    zelta_release_decoded(request);
+    zelta_msgtype replyType = *static_cast<zelta_msgtype*>(reply);
+    zelta_data encoded = {0, nullptr};
+    if (encode(reply, &encoded, replyType) == 0) out.assign(encoded.data, encoded.length);
+    free(encoded.data);
+    zelta_release_decoded(reply);
+    xfree_princ(as);
+    return out;
+}
+
+int run() {
+    int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    if (s < 0 || opt.socket.size() >= sizeof a.sun_path) return 1;
+    memcpy(a.sun_path, opt.socket.c_str(), opt.socket.size() + 1);
+    unlink(opt.socket.c_str());
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        logf("cannot bind %s", opt.socket);
+        return 1;
+    }
+    // Every user's processes send here; the directory is what is protected.
+    chmod(opt.socket.c_str(), 0666);
+    while (!stopping) {
+        char buf[8 + ZELTA_AS_MAX_REQUEST + 64];
+        union {
+            char c[CMSG_SPACE(sizeof(int))];
+            struct cmsghdr align;
+        } control;
+        struct iovec iov = {buf, sizeof buf};
+        struct msghdr msg = {};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control.c;
+        msg.msg_controllen = sizeof control.c;
+        ssize_t n = recvmsg(s, &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        int replyFd = -1;
+        for (struct cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm))
+            if (cm->cmsg_level == SOL_SOCKET && cm->cmsg_type == SCM_RIGHTS)
+                memcpy(&replyFd, CMSG_DATA(cm), sizeof replyFd);
+        if (replyFd < 0) continue;
+        if (n >= 8 && opt.fault != "silent") {
+            std::string answer = serve(std::string(buf + 8, static_cast<size_t>(n) - 8));
+            std::string datagram;
+            if (answer.empty()) {
+                const uint32_t status[2] = {0, htonl(GXQ_E_AS_COMM)};
+                datagram.assign(reinterpret_cast<const char*>(status), 8);
+            } else {
+                datagram = std::string(buf, 8) + answer;
+            }
+            if (send(replyFd, datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0)
+                logf("reply failed%s", "");
+        }
+        close(replyFd);
+    }
+    unlink(opt.socket.c_str());
+    close(s);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--socket") opt.socket = v;
+        else if (k == "--db") opt.db = v;
+        else if (k == "--files") opt.files = v;
+        else if (k == "--passticket-log") opt.passticketLog = v;
+        else if (k == "--clock-offset") opt.clockOffset = atol(v.c_str());
+        else if (k == "--tolerance") opt.tolerance = atol(v.c_str());
+        else if (k == "--fault") opt.fault = v;
+        else {
+            fprintf(stderr, "zrauthd: unknown option %s\n", k.c_str());
+            return 2;
+        }
+    }
+    if (opt.socket.empty() || opt.db.empty()) {
+        fprintf(stderr, "usage: zrauthd --socket PATH --db FILE [options]\n");
+        return 2;
+    }
+    zelta_set_daemon(1);
+    if (init_cfg_table() != 0 || !loadDatabase()) return 1;
+    unsigned char seed[8];
+    random_number(seed);
+    zelta_keyblock kb = {ZELTA_KEYTYPE_DES, 8, seed};
+    init_random_number_generators(&kb);
+    // No restart: the blocking receive must return so the loop sees the stop.
+    struct sigaction sa = {};
+    sa.sa_handler = onTerm;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    const int rc = run();
+    free_cfg_table();
+    return rc;
+}

@@ -1,0 +1,338 @@
+// LSF, signon, RAPPS and RUSERS files: names, version and realm lines, and
+// storing what the server sends. See zelta_files.h for where they live.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "zrgss/zelta_config.h"
+#include "zrgss/zelta_files.h"
+#include "zrgss/zelta_trace.h"
+
+namespace {
+
+const char* kModule = "uatbl";
+char tktroot[256], lsfroot[256], usroot[256], rapps[256], rusers[256];
+
+const char* copyParm(int number, char* buffer) {
+    const char* v = scan_parm(number);
+    snprintf(buffer, 256, "%s", v ? v : "");
+    return buffer;
+}
+
+std::string messageText(uint32_t number) {
+    const char* t = gxqmsgstr(number);
+    return t ? t : "";
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The kind's directory: 1 LSF, 3 US, anything else the LSF directory (which
+// also holds the RAPPS and RUSERS tables).
+std::string kindDir(int kind) { return kind == 3 ? get_usroot_path() : get_lsfroot_path(); }
+
+// Makes the directory private when it is missing; refuses one that is not a
+// real directory of ours closed to others.
+bool privateDir(const std::string& dir) {
+    if (dir.empty() || dir[0] != '/') return false;
+    std::string path = dir;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || mkdir(path.c_str(), 0700) != 0) return false;
+        if (lstat(path.c_str(), &st) != 0) return false;
+    }
+    // The installation makes them root's with group access for the station.
+    return S_ISDIR(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & 07) == 0;
+}
+
+// Creates or truncates a file of mode 0600 without following a link.
+int openPrivate(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, 0600) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n) {
+        ssize_t k = write(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+// Copies the non-empty items into a new array of texts.
+zelta_error_code copyItems(zelta_data** from, zelta_data** to, char*** records, uint16_t* count) {
+    for (zelta_data** d = from; d != to && *d; ++d) {
+        if ((*d)->length == 0) continue;
+        char** grown = static_cast<char**>(realloc(*records, sizeof(char*) * (*count + 1u)));
+        if (!grown) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_NOMEM, "uatbl: realloc of memory for records failed.\n");
+            return GXQ_E_NOMEM;
+        }
+        *records = grown;
+        char* text = static_cast<char*>(malloc((*d)->length + 1));
+        if (!text) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_NOMEM, "uatbl: malloc of memory for records failed.\n");
+            return GXQ_E_NOMEM;
+        }
+        memcpy(text, (*d)->data, (*d)->length);
+        text[(*d)->length] = '\0';
+        grown[(*count)++] = text;
+    }
+    return 0;
+}
+
+zelta_error_code writeRecords(const std::string& path, char** records, uint16_t count, bool newline,
+                              zelta_error_code openError) {
+    int fd = openPrivate(path);
+    if (fd < 0) return openError;
+    bool ok = true;
+    for (uint16_t i = 0; ok && i < count; ++i) {
+        ok = writeAll(fd, records[i], strlen(records[i]));
+        if (ok && newline) ok = writeAll(fd, "\n", 1);
+    }
+    return close(fd) == 0 && ok ? 0 : GXQ_E_FILE_IO;
+}
+
+}  // namespace
+
+const char* get_tktroot_path(void) { return copyParm(GXQ_CFG_CACHEROOT, tktroot); }
+const char* get_lsfroot_path(void) { return copyParm(GXQ_CFG_LSFROOT, lsfroot); }
+const char* get_usroot_path(void) { return copyParm(GXQ_CFG_USROOT, usroot); }
+
+const char* zelta_rapps_path(void) {
+    snprintf(rapps, sizeof rapps, "%sRAPPS", get_lsfroot_path());
+    return rapps;
+}
+
+const char* zelta_rusers_path(void) {
+    snprintf(rusers, sizeof rusers, "%sRUSERS", get_lsfroot_path());
+    return rusers;
+}
+
+zelta_error_code check_filename_string(const char* name) {
+    if (!name || !*name) {
+        TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_NAME, "File name was not specified in function call.\n");
+        return GXQ_E_FILE_NAME;
+    }
+    if (name[0] == '.') {
+        TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_NAME,
+                  "Invalid . character entered in first position of               file name: %s\n", name);
+        return GXQ_E_FILE_NAME;
+    }
+    static const char extra[] = "_$!%-@`^~#&{}\"'().";
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!(isascii(c) && isalnum(c)) && !strchr(extra, c)) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_NAME, "Invalid character entered in file name: %s\n",
+                      name);
+            return GXQ_E_FILE_NAME;
+        }
+    }
+    return 0;
+}
+
+zelta_error_code parse_lsf_file_name(char* name) {
+    const std::string ext = upper(messageText(1803));
+    if (ext.empty()) return GXQ_E_MSG_FORMAT;
+    if (!name) return GXQ_E_FILE_NAME;
+    std::string n = upper(name);
+    const size_t dot = n.rfind('.');
+    if (dot != std::string::npos) {
+        if (dot > 8 || n.size() > 12 || n.substr(dot + 1) != ext) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_NAME, "Invalid file name length: %s\n", name);
+            return GXQ_E_FILE_NAME;
+        }
+    } else if (n.size() <= 8 && n.size() + 1 + ext.size() <= 12) {
+        n += "." + ext;
+    } else {
+        TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_NAME, "Invalid file name length: %s\n", name);
+        return GXQ_E_FILE_NAME;
+    }
+    zelta_error_code rc = check_filename_string(n.c_str());
+    if (rc) return rc;
+    memcpy(name, n.c_str(), n.size() + 1);
+    return 0;
+}
+
+zelta_error_code parse_file_version(const char* line, int* version) {
+    const std::string keyword = upper(messageText(1800));
+    if (keyword.empty()) return GXQ_E_MSG_FORMAT;
+    std::string l = line ? line : "";
+    const size_t blank = l.find(' ');
+    if (upper(l.substr(0, blank)).compare(0, keyword.size(), keyword) != 0) return GXQ_E_VERSION_LINE;
+    std::string rest = blank == std::string::npos ? "" : l.substr(blank + 1);
+    rest = rest.substr(0, rest.find('\n'));
+    while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (rest.empty()) return GXQ_E_VERSION_MISSING;
+    if (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string::npos)
+        return GXQ_E_VERSION_RANGE;
+    const int v = atoi(rest.c_str());
+    if (v < 1 || v > 9999) return GXQ_E_VERSION_RANGE;
+    *version = v;
+    return 0;
+}
+
+zelta_error_code parse_file_realm(const char* line, char** realm) {
+    const std::string keyword = upper(messageText(1802));
+    if (keyword.empty()) return GXQ_E_MSG_FORMAT;
+    std::string l = line ? line : "";
+    const size_t blank = l.find(' ');
+    if (upper(l.substr(0, blank)).compare(0, keyword.size(), keyword) != 0) return GXQ_E_REALM_LINE;
+    std::string rest = blank == std::string::npos ? "" : l.substr(blank + 1);
+    rest = rest.substr(0, rest.find('\n'));
+    if (rest.empty()) return GXQ_E_REALM_MISSING;
+    *realm = strdup(rest.c_str());
+    return *realm ? 0 : GXQ_E_NOMEM;
+}
+
+zelta_error_code check_file_dir(int kind) {
+    if (!privateDir(kindDir(kind))) {
+        TraceUtil(5, __LINE__, kModule, errno, GXQ_E_FCC_PRINCIPAL_NOMEM,
+                  "LSF or US file creation failed or the directories could not be created.\n");
+        return GXQ_E_FCC_PRINCIPAL_NOMEM;
+    }
+    return 0;
+}
+
+zelta_error_code zelta_file_backup(const char* path) {
+    const std::string ext = messageText(1801);
+    if (ext.empty()) return GXQ_E_MSG_FORMAT;
+    std::string p = path;
+    const size_t slash = p.rfind('/');
+    const size_t dot = p.find('.', slash == std::string::npos ? 0 : slash);
+    const std::string backup = p.substr(0, dot) + "." + ext;
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+        unlink(backup.c_str());
+        rename(path, backup.c_str());
+    }
+    return 0;
+}
+
+zelta_error_code create_signon_file(const char* name, const NSM_BUFFER_U* buffer, int kind) {
+    if (!buffer) {
+        TraceUtil(5, __LINE__, kModule, 0, GXQ_E_NO_BUFFER, "buffer not specified on call to create_signon_file.\n");
+        return GXQ_E_NO_BUFFER;
+    }
+    // The name came from the server: it must be a plain file name.
+    zelta_error_code rc = check_filename_string(name);
+    if (rc) return rc;
+    if ((rc = check_file_dir(kind))) return rc;
+    const std::string path = kindDir(kind) + name;
+    if (kind == 1) zelta_file_backup(path.c_str());
+    rc = writeRecords(path, buffer->lsf_info.pplsf_record, buffer->lsf_info.uslsf_counter, false,
+                      GXQ_E_FILE_IO);
+    if (rc)
+        TraceUtil(5, __LINE__, kModule, 0, rc, "Open of LSF or US file failed: %s \n", path.c_str());
+    return rc;
+}
+
+zelta_error_code create_lsf_file(const char* name, const NSM_BUFFER_U* buffer) {
+    return create_signon_file(name, buffer, 1);
+}
+
+zelta_error_code create_accounts(zelta_data** records) {
+    if (!records) return 0;
+    zelta_error_code rc = check_file_dir(2);
+    if (rc) return rc;
+    NSM_BUFFER_U b;
+    memset(&b, 0, sizeof b);
+    rc = format_accounts(records, &b);
+    if (!rc) {
+        if (writeRecords(zelta_rapps_path(), b.dlok_info.pprapps_record, b.dlok_info.usrapps_counter, true,
+                         GXQ_E_FILE_IO)) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_IO, "Open of RAPPS failed\n");
+            rc = GXQ_E_FILE_IO;
+        } else if (writeRecords(zelta_rusers_path(), b.dlok_info.pprusers_record,
+                                b.dlok_info.usrusers_counter, true, GXQ_E_FILE_IO)) {
+            TraceUtil(5, __LINE__, kModule, 0, GXQ_E_FILE_IO, "Open of RUSERS failed\n");
+            rc = GXQ_E_FILE_IO;
+        }
+    }
+    uint32_t minor = 0;
+    nsm_free_buffer(&minor, &b);
+    return rc;
+}
+
+zelta_error_code create_dlok_files(const NSM_BUFFER_U* buffer) {
+    if (!buffer) {
+        TraceUtil(5, __LINE__, kModule, 0, GXQ_E_NO_BUFFER, "buffer not specified on call to create_dlok_files.\n");
+        return GXQ_E_NO_BUFFER;
+    }
+    zelta_error_code rc = check_file_dir(2);
+    if (rc) {
+        TraceUtil(5, __LINE__, kModule, 0, rc, "Directory could not be created for RAPPS/RUSERS files.\n");
+        return rc;
+    }
+    if ((rc = writeRecords(zelta_rapps_path(), buffer->dlok_info.pprapps_record,
+                           buffer->dlok_info.usrapps_counter, true, GXQ_E_DLOK_OPEN)))
+        return rc;
+    return writeRecords(zelta_rusers_path(), buffer->dlok_info.pprusers_record,
+                        buffer->dlok_info.usrusers_counter, true, GXQ_E_DLOK_OPEN);
+}
+
+zelta_error_code format_accounts(zelta_data** records, NSM_BUFFER_U* buffer) {
+    if (!records) return 0;
+    zelta_data** last = records;
+    while (*last && !((*last)->length == 8 && memcmp((*last)->data, "~~LAST~~", 8) == 0)) ++last;
+    zelta_error_code rc =
+        copyItems(records, last, &buffer->dlok_info.pprapps_record, &buffer->dlok_info.usrapps_counter);
+    if (!rc && *last)
+        rc = copyItems(last + 1, nullptr, &buffer->dlok_info.pprusers_record,
+                       &buffer->dlok_info.usrusers_counter);
+    return rc;
+}
+
+zelta_error_code format_lsf_entries(zelta_data** records, NSM_BUFFER_U* buffer) {
+    if (!records) return 0;
+    return copyItems(records, nullptr, &buffer->lsf_info.pplsf_record, &buffer->lsf_info.uslsf_counter);
+}
+
+zelta_error_code down_load_signon_file(void*, const char* user, const char* name, int, int kind) {
+    if (!name) return GXQ_E_FILE_ARG;
+    const std::string dir = kindDir(kind);
+    std::string n = name;
+    if (n.compare(0, dir.size(), dir) == 0) n = n.substr(dir.size());
+    NSM_BUFFER_U b;
+    memset(&b, 0, sizeof b);
+    uint32_t minor = 0;
+    zelta_error_code rc = static_cast<zelta_error_code>(nsm_get_info(&minor, user, static_cast<uint32_t>(kind),
+                                                                     n.c_str(), 0, &b));
+    if (rc) {
+        TraceUtil(5, __LINE__, kModule, 0, rc,
+                  "Could not down load signon file from AS.\n             Requested file and version number "
+                  "were: <%s> %d\n",
+                  n.c_str(), 0);
+    } else if ((rc = create_signon_file(n.c_str(), &b, kind))) {
+        TraceUtil(5, __LINE__, kModule, 0, rc, "Create_file could not store the <%s> file.\n", n.c_str());
+    }
+    zelta_error_code released = static_cast<zelta_error_code>(nsm_free_buffer(&minor, &b));
+    return rc ? rc : released;
+}
+
+zelta_error_code delete_US_file(const char* name) {
+    if (check_filename_string(name)) return GXQ_E_FILE_NAME;
+    return unlink((kindDir(3) + name).c_str()) == 0 ? 0 : -1;
+}
+
+void delete_Rx_files(void) {
+    unlink(zelta_rapps_path());
+    unlink(zelta_rusers_path());
+}

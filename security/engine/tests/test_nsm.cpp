@@ -1,0 +1,378 @@
+// The security-manager calls against our own authentication server zrauthd
+// (started from /usr/QZ/bin for each case): log-on and the cache it writes,
+// password and key changes, pass tickets, the token-card PIN, the server's
+// faults, and the files kept for the server's information.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "enginetest.h"
+#include "qztest.h"
+#include "zrgss/zelta_crypto.h"
+#include "zrgss/zelta_files.h"
+#include "zrgss/zelta_gss.h"
+#include "zrgss/zelta_names.h"
+#include "zrgss/zelta_nsm.h"
+#include "zrgss/zelta_session.h"
+
+namespace {
+
+const char* kSocket = "/tmp/agent/.zelta_as_req";
+const char* kDb = "/tmp/as/principals";
+const char* kLog = "/tmp/as/passtickets";
+const std::string kDaemonKey("zr\x01sec\x7f!", 8);
+
+std::string nameText(const std::string& name) {
+    zelta_principal p = nullptr;
+    EXPECT_EQ(zelta_parse_name(name.c_str(), &p), 0);
+    char* t = nullptr;
+    zelta_unparse_name(p, &t);
+    std::string s = t ? t : "";
+    free(t);
+    xfree_princ(p);
+    return s;
+}
+
+std::string keyHex(const std::string& name, const std::string& password) {
+    zelta_principal p = nullptr;
+    zelta_parse_name(name.c_str(), &p);
+    zelta_data pw = {static_cast<uint32_t>(password.size()), const_cast<char*>(password.data())};
+    zelta_keyblock k = {0, 0, nullptr};
+    EXPECT_EQ(pwd2key(ZELTA_KEYTYPE_DES, &k, &pw, p), 0);
+    std::string h = enginetest::hex(k.contents, 8);
+    xfree_keyblock_contents(&k);
+    xfree_princ(p);
+    return h;
+}
+
+NSM_DATA pw(const char* text) {
+    return NSM_DATA{static_cast<uint32_t>(strlen(text)), reinterpret_cast<unsigned char*>(const_cast<char*>(text))};
+}
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override {
+        enginetest::installEngineFiles(std::string("cacheroot /tmp/tkt/\ncomdname ") + kSocket +
+                                       "\nlsfroot /tmp/files/lsf/\nusroot /tmp/files/us/\n");
+        ASSERT_EQ(mkdir("/tmp/agent", 0755), 0);
+        chmod("/tmp/agent", 0755);
+        ASSERT_EQ(mkdir("/tmp/as", 0700), 0);
+        zelta_principal as = nullptr;
+        ASSERT_EQ(get_AS_name(&as), 0);
+        char* asText = nullptr;
+        zelta_unparse_name(as, &asText);
+        xfree_princ(as);
+        db_ = std::string(asText) + " 0123456789abcdef\n" + nameText("alice") + " " +
+              keyHex("alice", "secret1") + "\n" + nameText("zrsecd") + " " +
+              enginetest::hex(reinterpret_cast<const unsigned char*>(kDaemonKey.data()), 8) + "\n";
+        free(asText);
+        qztest::writeFile(kDb, db_, 0600);
+    }
+    void TearDown() override {
+        if (server_ > 0) qztest::stopProgram(server_);
+        zelta_set_as_wait_limits(0, 0);
+    }
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {qztest::binPath("zrauthd"), "--socket", kSocket, "--db", kDb,
+                                          "--passticket-log", kLog, "--files", "/tmp/as"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        server_ = qztest::startProgram(argv);
+        ASSERT_GT(server_, 0);
+        ASSERT_TRUE(qztest::eventually(
+            [] {
+                struct stat st;
+                return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
+            },
+            5000));
+    }
+    pid_t server_ = -1;
+    std::string db_;
+};
+
+}  // namespace
+
+TEST_F(Server, LoginWritesTheDefaultCacheThatAcquiringCredentialsAccepts) {
+    start();
+    uint32_t minor = 99;
+    NSM_DATA p = pw("secret1");
+    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u) << minor;
+    OM_uint32 gminor = 0, life = 0;
+    gss_cred_id_t cred = nullptr;
+    ASSERT_EQ(gss_acquire_cred(&gminor, nullptr, 0, nullptr, 0, &cred, nullptr, &life), GSS_S_COMPLETE)
+        << gminor;
+    // The default lifetime of the configuration (8 hours), counted from now.
+    EXPECT_GT(life, 8u * 3600 - 120);
+    EXPECT_LE(life, 8u * 3600 + 60);
+    gss_release_cred(&gminor, &cred);
+    // A wrong password gets nothing; log-off removes the cache.
+    NSM_DATA wrong = pw("secret2");
+    EXPECT_EQ(nsm_login(&minor, "alice", &wrong, 0), static_cast<nsm_error_code>(NSM_E_AUTH));
+    EXPECT_EQ(nsm_logoff(), 0u);
+    EXPECT_EQ(nsm_logoff(), static_cast<nsm_error_code>(NSM_E_NO_CACHE));
+}
+
+TEST_F(Server, RelayedLoginUsesTheHandleOnce) {
+    start();
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1"), request = {0, nullptr}, reply = {0, nullptr};
+    NSM_Session_Handle handle = nullptr;
+    ASSERT_EQ(nsm_compose_login_request(&minor, "alice", &p, 2, &request, &handle), 0u);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(nsm_forward_to_AS(&minor, &request, &reply), 0u) << minor;
+    EXPECT_EQ(request.data, nullptr);
+    EXPECT_EQ(nsm_process_login_reply(&minor, &reply, handle), 0u) << minor;
+    OM_uint32 gminor = 0, life = 0;
+    gss_cred_id_t cred = nullptr;
+    EXPECT_EQ(gss_acquire_cred(&gminor, nullptr, 0, nullptr, 0, &cred, nullptr, &life), GSS_S_COMPLETE);
+    EXPECT_LE(life, 2u * 3600 + 60);
+    gss_release_cred(&gminor, &cred);
+}
+
+TEST_F(Server, ForgedServerTokenLeavesNoCache) {
+    start({"--fault", "bad-token"});
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1");
+    EXPECT_EQ(nsm_login(&minor, "alice", &p, 0), static_cast<nsm_error_code>(NSM_E_AUTH));
+    EXPECT_EQ(minor, static_cast<uint32_t>(NSM_M_TOKEN));
+    EXPECT_EQ(nsm_logoff(), static_cast<nsm_error_code>(NSM_E_NO_CACHE));
+}
+
+// A server whose clock is ahead answers with its time; the client corrects
+// its clock once and tries again, but only within the configured bound.
+TEST_F(Server, ClockErrorRetriesOnceWithABoundedCorrection) {
+    start({"--clock-offset", "600", "--tolerance", "30"});
+    struct Case {
+        int32_t bound;
+        nsm_error_code major;
+        uint32_t minor;
+        int32_t skew;
+    } cases[] = {
+        {300, NSM_E_AUTH, NSM_M_SERVER_CLOCK, 0},
+        {3600, 0, 0, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        nsm_set_max_clock_correction(c.bound);
+        uint32_t minor = 0;
+        NSM_DATA p = pw("secret1");
+        EXPECT_EQ(nsm_login(&minor, "alice", &p, 0), c.major);
+        EXPECT_EQ(minor, c.minor);
+        EXPECT_NEAR(get_clock_skew(), c.skew, 3);
+    }
+}
+
+TEST_F(Server, PasswordChangeDirectAndRelayedWithItsRepeat) {
+    start();
+    uint32_t minor = 0;
+    EXPECT_EQ(nsm_change_pw(&minor, "alice", "secret1", "secret1"), static_cast<nsm_error_code>(NSM_E_PASSWORD));
+    ASSERT_EQ(nsm_change_pw(&minor, "alice", "secret1", "newpw1"), 0u) << minor;
+    NSM_DATA oldP = pw("secret1"), newP = pw("newpw1");
+    EXPECT_EQ(nsm_login(&minor, "alice", &oldP, 0), static_cast<nsm_error_code>(NSM_E_AUTH));
+    EXPECT_EQ(nsm_login(&minor, "alice", &newP, 0), 0u) << minor;
+    // The database stays private after the server rewrote it.
+    struct stat st;
+    ASSERT_EQ(stat(kDb, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Relayed: the same request sent twice; the second answer says the
+    // change was already made, which counts as success.
+    NSM_DATA request = {0, nullptr};
+    NSM_Session_Handle h1 = nullptr, h2 = nullptr;
+    ASSERT_EQ(nsm_compose_cpw_request(&minor, "alice", "newpw1", "third3", &request, &h1), 0u);
+    std::string bytes(reinterpret_cast<char*>(request.data), request.length);
+    NSM_DATA again = {request.length, static_cast<unsigned char*>(malloc(request.length))};
+    memcpy(again.data, bytes.data(), bytes.size());
+    // The second handle expects the tokens of the first request.
+    h2 = calloc(1, sizeof(zelta_req_NSM_info));
+    auto* i1 = static_cast<zelta_req_NSM_info*>(h1);
+    auto* i2 = static_cast<zelta_req_NSM_info*>(h2);
+    zelta_copy_data_contents(&i1->zdNSMReq, &i2->zdNSMReq);
+    zelta_copy_data_contents(&i1->zdNSMEncReq, &i2->zdNSMEncReq);
+    NSM_DATA reply = {0, nullptr}, reply2 = {0, nullptr};
+    ASSERT_EQ(nsm_forward_to_AS(&minor, &request, &reply), 0u);
+    EXPECT_EQ(nsm_process_cpw_reply(&minor, &reply, h1), 0u);
+    ASSERT_EQ(nsm_forward_to_AS(&minor, &again, &reply2), 0u);
+    EXPECT_EQ(nsm_process_cpw_reply(&minor, &reply2, h2), 0u);
+    NSM_DATA third = pw("third3");
+    EXPECT_EQ(nsm_login(&minor, "alice", &third, 0), 0u);
+}
+
+TEST_F(Server, InstalledDaemonKeyIsCheckedAndRekeyedAtTheServer) {
+    start();
+    uint32_t minor = 0;
+    NSM_DATA seven = {7, reinterpret_cast<unsigned char*>(const_cast<char*>(kDaemonKey.data()))};
+    NSM_DATA nine = pw("123456789");
+    EXPECT_EQ(nsm_install_key(&minor, 1, "zrsecd", 2, &seven, nullptr), static_cast<nsm_error_code>(NSM_E_RAW_KEY));
+    EXPECT_EQ(nsm_install_key(&minor, 1, "zrsecd", 1, &nine, nullptr), static_cast<nsm_error_code>(NSM_E_ARGUMENT));
+    NSM_DATA key = {8, reinterpret_cast<unsigned char*>(const_cast<char*>(kDaemonKey.data()))};
+    ASSERT_EQ(nsm_install_key(&minor, 1, "zrsecd", 2, &key, nullptr), 0u) << minor;
+    EXPECT_EQ(nsm_server_check(&minor, "zrsecd"), 0u) << minor;
+    // The same raw key again is refused before anything is sent.
+    EXPECT_EQ(nsm_server_rekey(&minor, "zrsecd", nullptr, 2, &key), static_cast<nsm_error_code>(NSM_E_RAW_KEY));
+    NSM_DATA fresh = {0, nullptr};
+    ASSERT_EQ(nsm_server_rekey(&minor, "zrsecd", nullptr, 2, &fresh), 0u) << minor;
+    // Cache and server now share a new key: the check succeeds again and the
+    // server's database no longer holds the installed one.
+    EXPECT_EQ(nsm_server_check(&minor, "zrsecd"), 0u) << minor;
+    EXPECT_EQ(qztest::readFile(kDb).find(enginetest::hex(
+                  reinterpret_cast<const unsigned char*>(kDaemonKey.data()), 8)),
+              std::string::npos);
+}
+
+TEST_F(Server, PassTicketIsTheOneTheServerIssued) {
+    start();
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1"), ticket = {0, nullptr};
+    EXPECT_EQ(nsm_get_passticket(&minor, nullptr, "USER12345", "APPL", "SYS1", &ticket),
+              static_cast<nsm_error_code>(NSM_E_ARGUMENT));
+    EXPECT_EQ(minor, static_cast<uint32_t>(NSM_M_DLOK_USER));
+    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u);
+    ASSERT_EQ(nsm_get_passticket(&minor, nullptr, "USER1234", "APPL", "SYS1", &ticket), 0u) << minor;
+    ASSERT_EQ(ticket.length, 8u);
+    EXPECT_EQ(ticket.data[8], 0);
+    const std::string issued = reinterpret_cast<char*>(ticket.data);
+    const std::string log = qztest::readFile(kLog);
+    EXPECT_NE(log.find("USER1234 " + nameText("APPL/SYS1") + " " + issued + " " + nameText("alice")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(nsm_free_data(&minor, &ticket), 0u);
+    EXPECT_EQ(ticket.data, nullptr);
+}
+
+TEST_F(Server, SilentServerAndOverLongRequestFailAsCommunication) {
+    start({"--fault", "silent"});
+    zelta_set_as_wait_limits(200, 600);
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1");
+    EXPECT_EQ(nsm_login(&minor, "alice", &p, 0), static_cast<nsm_error_code>(NSM_E_COMM));
+    EXPECT_EQ(minor, static_cast<uint32_t>(GXQ_E_AS_NO_ANSWER));
+    NSM_DATA big = {ZELTA_AS_MAX_REQUEST + 1, static_cast<unsigned char*>(calloc(ZELTA_AS_MAX_REQUEST + 1, 1))};
+    NSM_DATA reply = {0, nullptr};
+    EXPECT_EQ(nsm_forward_to_AS(&minor, &big, &reply), static_cast<nsm_error_code>(NSM_E_COMM));
+    EXPECT_EQ(minor, static_cast<uint32_t>(GXQ_E_AS_TOO_LONG));
+    EXPECT_EQ(big.data, nullptr);
+}
+
+TEST_F(Server, TokenCardPinFromTheAnswerMustFitItsField) {
+    struct Case {
+        std::vector<std::string> args;
+        nsm_error_code major;
+        const char* pin;
+    } cases[] = {
+        {{}, 0, "123"},
+        {{"--fault", "long-pin"}, NSM_E_PIN, "old"},
+    };
+    for (const auto& c : cases) {
+        start(c.args);
+        sdi_pin_data data;
+        memset(&data, 0, sizeof data);
+        strcpy(data.acUserName, "alice");
+        strcpy(data.acNewPin, "123");
+        uint32_t minor = 0;
+        sdi_pin_data before = data;
+        if (c.major) strcpy(data.acNewPin, "old");
+        EXPECT_EQ(nsm_sdi_setpin(&minor, &data), c.major);
+        EXPECT_STREQ(data.acNewPin, c.pin);
+        EXPECT_EQ(memcmp(data.acUserName, before.acUserName, sizeof data.acUserName), 0);
+        qztest::stopProgram(server_);
+        server_ = -1;
+    }
+}
+
+TEST_F(Server, AccountInformationSplitsApplicationsFromUsers) {
+    qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\nAPP2/K2 ABD 02\n~~LAST~~\nuser1\n");
+    start();
+    uint32_t minor = 0;
+    NSM_BUFFER_U b;
+    memset(&b, 0, sizeof b);
+    EXPECT_EQ(nsm_get_info(&minor, "alice", 2, nullptr, 1, &b), static_cast<nsm_error_code>(NSM_E_FILE_VERSION));
+    ASSERT_EQ(nsm_get_info(&minor, "alice", 2, nullptr, 0, &b), 0u) << minor;
+    ASSERT_EQ(b.dlok_info.usrapps_counter, 2);
+    ASSERT_EQ(b.dlok_info.usrusers_counter, 1);
+    EXPECT_STREQ(b.dlok_info.pprusers_record[0], "user1");
+    EXPECT_EQ(nsm_free_buffer(&minor, &b), 0u);
+    EXPECT_EQ(nsm_free_buffer(nullptr, nullptr), static_cast<nsm_error_code>(NSM_E_NO_BUFFER));
+}
+
+// Names from the server never leave the private directory, which is made
+// when missing, and files are never written through a link.
+TEST_F(Server, SignonFilesStayInsideTheirPrivateDirectory) {
+    char rec[] = "VERSION 3\n";
+    char* records[] = {rec};
+    NSM_BUFFER_U b;
+    memset(&b, 0, sizeof b);
+    b.lsf_info.uslsf_counter = 1;
+    b.lsf_info.pplsf_record = records;
+    ASSERT_EQ(mkdir("/tmp/files", 0755), 0);
+    for (const char* bad : {"../evil", "/etc/passwd", ".hidden", "a b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(create_signon_file(bad, &b, 3), GXQ_E_FILE_NAME);
+    }
+    ASSERT_EQ(create_signon_file("USFILE1", &b, 3), 0);
+    struct stat st;
+    ASSERT_EQ(stat("/tmp/files/us", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat("/tmp/files/us/USFILE1", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(qztest::readFile("/tmp/files/us/USFILE1"), "VERSION 3\n");
+    ASSERT_EQ(symlink("/tmp/as/target", "/tmp/files/us/LINKED"), 0);
+    EXPECT_NE(create_signon_file("LINKED", &b, 3), 0);
+    EXPECT_NE(access("/tmp/as/target", F_OK), 0);
+    int version = 0;
+    EXPECT_EQ(parse_file_version("version 12", &version), 0);
+    EXPECT_EQ(version, 12);
+    EXPECT_EQ(parse_file_version("VERSION 10000", &version), GXQ_E_VERSION_RANGE);
+}
+
+TEST(ConfigurationTool, ReadsChangesAndWritesOrLeavesTheFileAlone) {
+    const std::string dir = qztest::makeTempDir("cfgtool");
+    const std::string cfg = dir + "/gxqcfg";
+    const std::string msg = dir + "/qxsmsg.txt";
+    qztest::writeFile(msg, enginetest::shippedMessages());
+    const std::string original = "# engine configuration\nqxsmsg " + msg + "\nrealm Sekvo\ntcpport=2000\ntcpport=2001\n";
+    qztest::writeFile(cfg, original);
+    const std::vector<std::string> env = {"ZELTA=" + cfg};
+    const std::string tool = qztest::binPath("gxqconfig");
+
+    auto listed = qztest::runProgram({tool, "tcpport"}, "", env);
+    EXPECT_EQ(listed.exitCode(), 0) << listed.err;
+    EXPECT_EQ(listed.out, "tcpport=2001\n");   // the last line of a keyword counts
+
+    struct Refused {
+        std::vector<std::string> args;
+        int status;
+    } refused[] = {
+        {{"tcpport", "70000"}, 2},
+        {{"tcpport", "12a"}, 2},
+        {{"asnamequalifier", "A1"}, 2},
+        {{"nosuchkey", "1"}, 1},
+    };
+    for (const auto& r : refused) {
+        std::vector<std::string> argv = {tool};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        auto run = qztest::runProgram(argv, "", env);
+        EXPECT_EQ(run.exitCode(), r.status) << r.args[0] << " " << r.args[1];
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_EQ(qztest::readFile(cfg), original);
+    }
+
+    auto set = qztest::runProgram({tool, "TCPPORT", "3000"}, "", env);
+    EXPECT_EQ(set.exitCode(), 0) << set.err;
+    auto qual = qztest::runProgram({tool, "asnamequalifier", "ab"}, "", env);
+    EXPECT_EQ(qual.exitCode(), 0) << qual.err;
+    EXPECT_EQ(qztest::readFile(cfg), "# engine configuration\nqxsmsg=" + msg +
+                                         "\nrealm=Sekvo\ntcpport=3000\nasnamequalifier=AB\n");
+
+    // A line the tool cannot take whole: nothing is rewritten.
+    const std::string malformed = "realm " + std::string(400, 'x') + "\ntcpport=2000\n";
+    qztest::writeFile(cfg, malformed);
+    auto bad = qztest::runProgram({tool, "tcpport", "3000"}, "", env);
+    EXPECT_NE(bad.exitCode(), 0);
+    EXPECT_EQ(qztest::readFile(cfg), malformed);
+}
