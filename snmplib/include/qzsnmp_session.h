@@ -63,6 +63,7 @@ struct QZsnmpRequestList {
 };
 
 struct QZsnmpXInfo;
+class QZtrapStreamReader;
 
 // Private flags of a session.
 enum : uint16_t {
@@ -89,6 +90,10 @@ struct QZsnmpInternalSession {
     // The real agent when the security package relays the session, else 0.
     uint16_t peer_remote_port;    // network order
     QZipAddr_t peer_remote_ipAddr;
+    // A trap stream's record as far as it has arrived (trap sessions only):
+    // the stream may deliver a record in pieces, and dropping a piece would
+    // lose the framing of every record after it.
+    QZtrapStreamReader* trapReader;
 };
 
 struct QZsnmpSessionList {
