@@ -5,6 +5,7 @@
 // header followed by the encoded reply, or a status datagram.
 //
 // It serves log-on (single sign-on), password and key changes, pass tickets,
+// the three certificates (timed, ASAB, ABAS), LAN-server passwords,
 // account-information files and the token-card PIN. The principal database
 // is a text file of mode 0600 owned by the server's user, one principal per
 // line: "<principal> <16 hexadecimal digits of its DES key>"; the server's
@@ -12,7 +13,8 @@
 //
 // Usage: zrauthd --socket PATH --db FILE [--files DIR] [--passticket-log FILE]
 //                [--clock-offset SECONDS] [--tolerance SECONDS]
-//                [--fault bad-token|silent|long-pin]
+//                [--fault bad-token|silent|long-pin|cert-type|cert-seal|
+//                         responder-old-key|lan-type]
 // The clock offset and the faults let tests make the server misbehave the way
 // a real one can (a clock ahead, a forged token, no answer, a bad answer).
 #include <arpa/inet.h>
@@ -340,6 +342,159 @@ zelta_pointer handlePassticket(const zelta_req_passtkt* r, zelta_principal as, c
     return rep;
 }
 
+// The master key of a party to a certificate: from its ticket for the server
+// when it has one (a logged-on user), else the database key of the named
+// principal (a daemon with an installed key).
+zelta_error_code partyKey(const zelta_ticket* ticket, zelta_principal named, const Key& asKey,
+                          zelta_principal* who, Key* key) {
+    if (ticket) {
+        zelta_error_code rc = masterFromTicket(ticket, asKey, key);
+        if (rc) return rc;
+        *who = ticket->third_party;
+        return 0;
+    }
+    auto it = keys.find(nameOf(named));
+    if (!named || it == keys.end()) return GXQ_E_ZR_UNKNOWN_INITIATOR;
+    *who = named;
+    *key = it->second;
+    return 0;
+}
+
+zelta_data freshNonce(const Key& seed) {
+    KeyBlock kb(seed);
+    zelta_data n = {0, nullptr};
+    get_nonce(&n, &kb.kb);
+    return n;
+}
+
+zelta_timestamp certificateEnd(const zelta_ticket_times& wanted) {
+    const zelta_timestamp cap = serverTime() + 8 * 3600;
+    return wanted.endtime > 0 && wanted.endtime < cap ? wanted.endtime : cap;
+}
+
+// The certificate faults: a reply of a type nobody asked for, or a ticket for
+// the initiator sealed under a key that is not the initiator's.
+zelta_pointer wrongTypeReply() {
+    zelta_rep_passtkt* rep = static_cast<zelta_rep_passtkt*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_PASSTKT;
+    return rep;
+}
+
+Key initiatorSealKey(const Key& initiatorKey) {
+    return opt.fault == "cert-seal" ? randomKey() : initiatorKey;
+}
+
+// Timed certificate: the initiator asks alone; both tickets carry one new
+// session key. The responder's ticket is read by the responder later, against
+// its end time, so its reader nonce is a fresh one.
+zelta_pointer handleTimedCert(const zelta_req_timed_cert* r, zelta_principal as, const Key& asKey) {
+    if (opt.fault == "cert-type") return wrongTypeReply();
+    zelta_principal initiator = nullptr, responder = nullptr;
+    Key ikey, rkey;
+    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
+    if (rc) return errorReply(rc, false);
+    if ((rc = partyKey(nullptr, r->responder, asKey, &responder, &rkey)))
+        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    const Key session = randomKey();
+    const zelta_timestamp ends = certificateEnd(r->itimes);
+    zelta_rep_timed_cert* rep = static_cast<zelta_rep_timed_cert*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_TIMED_CERT;
+    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, initiatorSealKey(ikey), session);
+    zelta_data rnonce = freshNonce(session);
+    rep->ticket_for_responder = makeTicket(as, initiator, rnonce, ends, rkey, session);
+    xFreeDataOnly(&rnonce);
+    // The data the initiator sent comes back reversed, so a test can tell
+    // the server's answer from the request.
+    if (r->datain.length) {
+        std::string back(r->datain.data, r->datain.length);
+        back.assign(back.rbegin(), back.rend());
+        zelta_data v = {static_cast<uint32_t>(back.size()), const_cast<char*>(back.data())};
+        zelta_copy_data_contents(&v, &rep->dataout);
+    }
+    return rep;
+}
+
+// ASAB certificate: the initiator brings the responder's token; the reply's
+// token proves the server knows the initiator's master key.
+zelta_pointer handleAsabCert(const zelta_req_asab_cert* r, zelta_principal as, const Key& asKey) {
+    if (opt.fault == "cert-type") return wrongTypeReply();
+    zelta_principal initiator = nullptr, responder = nullptr;
+    Key ikey, rkey;
+    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
+    if (rc) return errorReply(rc, false);
+    if ((rc = partyKey(r->rticket_for_as, r->responder, asKey, &responder, &rkey)))
+        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    const Key session = randomKey();
+    const zelta_timestamp ends = certificateEnd(r->itimes);
+    zelta_rep_asab_cert* rep = static_cast<zelta_rep_asab_cert*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_ASAB_CERT;
+    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, initiatorSealKey(ikey), session);
+    rep->ticket_for_responder = makeTicket(as, initiator, r->rnonce, ends, rkey, session);
+    KeyBlock kb(ikey);
+    zelta_data replyToken = {0, nullptr};
+    mk_auth_token(&r->inonce, &r->rnonce, responder, &rep->auth_token, &replyToken, &kb.kb, 0, 0);
+    xFreeDataOnly(&replyToken);
+    if (opt.fault == "bad-token" && rep->auth_token.length) rep->auth_token.data[0] ^= 0x55;
+    return rep;
+}
+
+// ABAS certificate: the responder asks on behalf of both.
+zelta_pointer handleAbasCert(const zelta_req_abas_cert* r, zelta_principal as, const Key& asKey) {
+    if (opt.fault == "cert-type") return wrongTypeReply();
+    zelta_principal initiator = nullptr, responder = nullptr;
+    Key ikey, rkey;
+    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
+    if (rc) return errorReply(rc, false);
+    if ((rc = partyKey(r->rticket_for_as, r->responder, asKey, &responder, &rkey)))
+        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    // A responder whose key was changed here still holds the previous one
+    // until it installs the new key: seal with what it can open.
+    if (opt.fault == "responder-old-key" && previous.count(nameOf(responder)))
+        rkey = previous[nameOf(responder)];
+    const Key session = randomKey();
+    const zelta_timestamp ends = certificateEnd(r->rtimes);
+    zelta_rep_abas_cert* rep = static_cast<zelta_rep_abas_cert*>(calloc(1, sizeof *rep));
+    rep->tp = ZELTA_REP_ABAS_CERT;
+    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, ikey, session);
+    rep->ticket_for_responder = makeTicket(as, initiator, r->rnonce, ends, rkey, session);
+    return rep;
+}
+
+// LAN-server passwords come from the file "lanpwd" in the files directory:
+// "<user> <server> <type> <password> <exit name>", at most 8 characters for
+// the password and the exit name. Both travel as ticket keys sealed under the
+// asking principal's master key.
+zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, const Key& asKey) {
+    if (opt.fault == "lan-type") return wrongTypeReply();
+    Key master;
+    zelta_error_code rc = masterFromTicket(r->ticket_for_as, asKey, &master);
+    if (rc) return errorReply(rc, false);
+    auto text = [](const zelta_data& d) {
+        return std::string(d.data ? d.data : "", d.length ? strnlen(d.data, d.length) : 0);
+    };
+    const std::string user = text(r->user), server = text(r->lsname);
+    std::ifstream in(opt.files.empty() ? std::string() : opt.files + "/lanpwd");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string u, s, password, exitName;
+        unsigned long type = 0;
+        if (!(words >> u >> s >> type >> password >> exitName)) continue;
+        if (u != user || s != server || type != r->lstype) continue;
+        if (password.size() > 8 || exitName.size() > 8) break;
+        password.resize(8, '\0');
+        exitName.resize(8, '\0');
+        zelta_rep_lspwd* rep = static_cast<zelta_rep_lspwd*>(calloc(1, sizeof *rep));
+        rep->tp = ZELTA_REP_LSPWD;
+        const zelta_principal owner = r->ticket_for_as->third_party;
+        const zelta_timestamp ends = serverTime() + 600;
+        rep->lspwd_ticket_for_principal = makeTicket(as, owner, r->nonce, ends, master, password);
+        rep->exitname_ticket_for_principal = makeTicket(as, owner, r->nonce, ends, master, exitName);
+        return rep;
+    }
+    return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
+}
+
 zelta_pointer handleGetInfo(const zelta_req_get_info* r) {
     std::string name = r->type_file == 2 ? "ACCOUNTS"
                                          : std::string(r->name_file.data ? r->name_file.data : "",
@@ -416,6 +571,18 @@ std::string serve(const std::string& image) {
                 reply = handlePassticket(static_cast<zelta_req_passtkt*>(request), as, asKey);
                 break;
             case ZELTA_REQ_GET_INFO: reply = handleGetInfo(static_cast<zelta_req_get_info*>(request)); break;
+            case ZELTA_REQ_TIMED_CERT:
+                reply = handleTimedCert(static_cast<zelta_req_timed_cert*>(request), as, asKey);
+                break;
+            case ZELTA_REQ_ASAB_CERT:
+                reply = handleAsabCert(static_cast<zelta_req_asab_cert*>(request), as, asKey);
+                break;
+            case ZELTA_REQ_ABAS_CERT:
+                reply = handleAbasCert(static_cast<zelta_req_abas_cert*>(request), as, asKey);
+                break;
+            case ZELTA_REQ_LSPWD:
+                reply = handleLanPassword(static_cast<zelta_req_lspwd*>(request), as, asKey);
+                break;
             default: reply = errorReply(GXQ_E_BAD_MESSAGE, false); break;
         }
     }

@@ -1,0 +1,314 @@
+// Certificates and LAN-server passwords against our own authentication server
+// zrauthd (started from /usr/QZ/bin for each case): a logged-on user "alice"
+// asks for certificates to talk to the daemon "zrsecd", whose key is
+// installed in its own cache; the server misbehaves on request.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "enginetest.h"
+#include "qztest.h"
+#include "zrgss/zelta_crypto.h"
+#include "zrgss/zelta_names.h"
+#include "zrgss/zelta_nsm.h"
+#include "zrgss/zelta_session.h"
+#include "zrgss/zelta_ticket.h"
+
+namespace {
+
+const char* kSocket = "/tmp/agent/.zelta_as_req";
+const char* kDb = "/tmp/as/principals";
+const std::string kDaemonKey("zr\x01sec\x7f!", 8);
+
+std::string nameText(const std::string& name) {
+    zelta_principal p = nullptr;
+    EXPECT_EQ(zelta_parse_name(name.c_str(), &p), 0);
+    char* t = nullptr;
+    zelta_unparse_name(p, &t);
+    std::string s = t ? t : "";
+    free(t);
+    xfree_princ(p);
+    return s;
+}
+
+std::string keyHex(const std::string& name, const std::string& password) {
+    zelta_principal p = nullptr;
+    zelta_parse_name(name.c_str(), &p);
+    zelta_data pw = {static_cast<uint32_t>(password.size()), const_cast<char*>(password.data())};
+    zelta_keyblock k = {0, 0, nullptr};
+    EXPECT_EQ(pwd2key(ZELTA_KEYTYPE_DES, &k, &pw, p), 0);
+    std::string h = enginetest::hex(k.contents, 8);
+    xfree_keyblock_contents(&k);
+    xfree_princ(p);
+    return h;
+}
+
+std::string keyText(const zelta_keyblock& k) { return enginetest::hex(k.contents, k.length); }
+
+void setData(zelta_data* d, const std::string& bytes) {
+    free(d->data);
+    d->length = static_cast<uint32_t>(bytes.size());
+    d->data = static_cast<char*>(malloc(bytes.size()));
+    memcpy(d->data, bytes.data(), bytes.size());
+}
+
+class Certificates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        enginetest::installEngineFiles(std::string("cacheroot /tmp/tkt/\ncomdname ") + kSocket +
+                                       "\nlsfroot /tmp/files/lsf/\nusroot /tmp/files/us/\n" + extraConfig());
+        ASSERT_EQ(mkdir("/tmp/agent", 0755), 0);
+        chmod("/tmp/agent", 0755);
+        ASSERT_EQ(mkdir("/tmp/as", 0700), 0);
+        zelta_principal as = nullptr;
+        ASSERT_EQ(get_AS_name(&as), 0);
+        char* asText = nullptr;
+        zelta_unparse_name(as, &asText);
+        xfree_princ(as);
+        const std::string db = std::string(asText) + " 0123456789abcdef\n" + nameText("alice") + " " +
+                               keyHex("alice", "secret1") + "\n" + nameText("zrsecd") + " " +
+                               enginetest::hex(reinterpret_cast<const unsigned char*>(kDaemonKey.data()), 8) +
+                               "\n";
+        free(asText);
+        qztest::writeFile(kDb, db, 0600);
+    }
+    virtual std::string extraConfig() { return ""; }
+    void TearDown() override {
+        scb_close(&initiator_);
+        scb_close(&responder_);
+        xfree_princ(daemon_);
+        if (server_ > 0) qztest::stopProgram(server_);
+    }
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {qztest::binPath("zrauthd"), "--socket", kSocket, "--db", kDb,
+                                          "--files", "/tmp/as"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        server_ = qztest::startProgram(argv);
+        ASSERT_GT(server_, 0);
+        ASSERT_TRUE(qztest::eventually(
+            [] {
+                struct stat st;
+                return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
+            },
+            5000));
+    }
+    void restart(std::vector<std::string> extra) {
+        qztest::stopProgram(server_);
+        server_ = -1;
+        start(extra);
+    }
+    // alice logged on (default cache) and zrsecd's key installed (its cache).
+    void parties() {
+        uint32_t minor = 0;
+        NSM_DATA pw = {7, reinterpret_cast<unsigned char*>(const_cast<char*>("secret1"))};
+        ASSERT_EQ(nsm_login(&minor, "alice", &pw, 0), 0u) << minor;
+        NSM_DATA key = {8, reinterpret_cast<unsigned char*>(const_cast<char*>(kDaemonKey.data()))};
+        ASSERT_EQ(nsm_install_key(&minor, 1, "zrsecd", 2, &key, nullptr), 0u) << minor;
+        ASSERT_EQ(zelta_parse_name("zrsecd", &daemon_), 0);
+    }
+    void initiatorSession() {
+        ASSERT_EQ(scb_create(nullptr, daemon_, ZELTA_ROLE_INITIATOR, &initiator_), 0);
+        ASSERT_NE(initiator_->itgt, nullptr);
+    }
+    // The daemon's side of a three-party exchange begun by alice.
+    void responderSession() {
+        ASSERT_EQ(scb_create("zrsecd", nullptr, ZELTA_ROLE_RESPONDER, &responder_), 0);
+        ASSERT_EQ(zelta_copy_principal(initiator_->initiator, &responder_->initiator), 0);
+        ASSERT_EQ(zelta_copy_ticket(initiator_->itgt, &responder_->itgt), 0);
+        ASSERT_EQ(zelta_copy_data_contents(&initiator_->inonce, &responder_->inonce), 0);
+    }
+    // The session key that the ticket, read by its reader, carries.
+    std::string opened(const zelta_ticket* t, zelta_principal party, const zelta_data* nonce,
+                       const zelta_keyblock& key) {
+        zelta_keyblock out = {0, 0, nullptr};
+        zelta_timestamp ends = 0;
+        EXPECT_EQ(check_and_read_ticket(t, nullptr, party, nonce, &key, &out, &ends), 0);
+        std::string k = out.contents ? keyText(out) : "";
+        xfree_keyblock_contents(&out);
+        return k;
+    }
+    pid_t server_ = -1;
+    zelta_principal daemon_ = nullptr;
+    zelta_scb* initiator_ = nullptr;
+    zelta_scb* responder_ = nullptr;
+};
+
+}  // namespace
+
+// Both tickets of a timed certificate carry the session key the initiator
+// took: the daemon opens its ticket with its own key and finds the same.
+TEST_F(Certificates, TimedCertificateGivesBothPartiesOneKey) {
+    start();
+    parties();
+    initiatorSession();
+    const zelta_data in = {3, const_cast<char*>("abc")};
+    zelta_data out = {0, nullptr};
+    ASSERT_EQ(get_timed_cert(initiator_, &in, &out), 0);
+    EXPECT_EQ(std::string(out.data, out.length), "cba");
+    free(out.data);
+    ASSERT_NE(initiator_->tkt_for_resp, nullptr);
+    ASSERT_EQ(initiator_->skey.length, 8u);
+    zelta_scb* daemon = nullptr;
+    ASSERT_EQ(scb_create("zrsecd", nullptr, ZELTA_ROLE_RESPONDER, &daemon), 0);
+    EXPECT_EQ(opened(initiator_->tkt_for_resp, initiator_->initiator, nullptr, daemon->mkey),
+              keyText(initiator_->skey));
+    scb_close(&daemon);
+    // Asked without output data, the reply's data is not handed out.
+    const std::string first = keyText(initiator_->skey);
+    EXPECT_EQ(get_timed_cert(initiator_, &in, nullptr), 0);
+    EXPECT_NE(keyText(initiator_->skey), first);
+}
+
+TEST_F(Certificates, AsabCertificateIsCheckedByItsToken) {
+    start();
+    parties();
+    initiatorSession();
+    setData(&initiator_->rnonce, std::string("rnonce-8", 8));
+    setData(&initiator_->token, std::string("responder token!", 16));
+    ASSERT_EQ(get_asab_cert(initiator_), 0);
+    EXPECT_EQ(initiator_->token.length, 0u);
+    EXPECT_EQ(initiator_->reply_token.length, 0u);
+    zelta_scb* daemon = nullptr;
+    ASSERT_EQ(scb_create("zrsecd", nullptr, ZELTA_ROLE_RESPONDER, &daemon), 0);
+    EXPECT_EQ(opened(initiator_->tkt_for_resp, initiator_->initiator, &initiator_->rnonce, daemon->mkey),
+              keyText(initiator_->skey));
+    scb_close(&daemon);
+}
+
+// The responder asks; the ticket for the initiator opens with alice's master
+// key to the key the responder now holds.
+TEST_F(Certificates, AbasCertificateOnTheResponder) {
+    start();
+    parties();
+    initiatorSession();
+    responderSession();
+    ASSERT_EQ(get_abas_cert(responder_), 0);
+    ASSERT_NE(responder_->tkt_for_init, nullptr);
+    ASSERT_NE(responder_->tkt_for_resp, nullptr);
+    EXPECT_EQ(opened(responder_->tkt_for_init, daemon_, &initiator_->inonce, initiator_->mkey),
+              keyText(responder_->skey));
+}
+
+// A responder whose key the server changed still holds the one before in its
+// cache; a certificate sealed under that one is taken through the retry.
+TEST_F(Certificates, AbasCertificateUnderThePreviousDaemonKey) {
+    start({"--fault", "responder-old-key"});
+    parties();
+    uint32_t minor = 0;
+    NSM_DATA fresh = {0, nullptr};
+    ASSERT_EQ(nsm_server_rekey(&minor, "zrsecd", nullptr, 2, &fresh), 0u) << minor;
+    initiatorSession();
+    responderSession();
+    ASSERT_GT(responder_->oldmkey.length, 0u);
+    EXPECT_EQ(get_abas_cert(responder_), 0);
+    // Without the previous key in the session the same certificate is refused.
+    xfree_keyblock_contents(&responder_->oldmkey);
+    responder_->oldmkey = zelta_keyblock{0, 0, nullptr};
+    EXPECT_EQ(get_abas_cert(responder_), GXQ_E_TKT_AUTHENTICATOR);
+}
+
+TEST_F(Certificates, ServerFaultsGiveEachCallItsCode) {
+    enum { Timed, Asab, Abas };
+    struct Case {
+        const char* fault;
+        int call;
+        zelta_error_code code;
+    } cases[] = {
+        {"cert-type", Timed, GXQ_E_TIMED_CERT_TYPE},
+        {"cert-type", Asab, GXQ_E_ASAB_CERT_TYPE},
+        {"cert-type", Abas, GXQ_E_ABAS_CERT_TYPE},
+        {"cert-seal", Timed, GXQ_E_TKT_AUTHENTICATOR},
+        {"cert-seal", Asab, GXQ_E_TKT_AUTHENTICATOR},
+        {"bad-token", Asab, GXQ_E_ASAB_TOKEN},
+    };
+    start();
+    parties();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + std::to_string(c.call));
+        restart({"--fault", c.fault});
+        initiatorSession();
+        setData(&initiator_->rnonce, std::string("rnonce-8", 8));
+        if (c.call == Abas) responderSession();
+        const zelta_error_code rc = c.call == Timed  ? get_timed_cert(initiator_, nullptr, nullptr)
+                                    : c.call == Asab ? get_asab_cert(initiator_)
+                                                     : get_abas_cert(responder_);
+        EXPECT_EQ(rc, c.code);
+        scb_close(&initiator_);
+        scb_close(&responder_);
+    }
+}
+
+// A responder the server does not know: the server's error code comes back
+// unchanged.
+TEST_F(Certificates, ServerErrorCodeIsReturnedUnchanged) {
+    start();
+    parties();
+    xfree_princ(daemon_);
+    ASSERT_EQ(zelta_parse_name("nobody", &daemon_), 0);
+    initiatorSession();
+    EXPECT_EQ(get_timed_cert(initiator_, nullptr, nullptr), GXQ_E_ZR_UNKNOWN_RESPONDER);
+}
+
+namespace {
+class CertificatesWithoutServer : public Certificates {
+    std::string extraConfig() override { return "conntoas 0\n"; }
+};
+}  // namespace
+
+TEST_F(CertificatesWithoutServer, NoConnectionToTheServerRefusesEveryCertificate) {
+    // No server runs: nothing may be sent.
+    zelta_scb s;
+    memset(&s, 0, sizeof s);
+    EXPECT_EQ(get_timed_cert(&s, nullptr, nullptr), GXQ_E_NO_CONNTOAS);
+    EXPECT_EQ(get_asab_cert(&s), GXQ_E_NO_CONNTOAS);
+    EXPECT_EQ(get_abas_cert(&s), GXQ_E_NO_CONNTOAS);
+}
+
+TEST_F(Certificates, LanPasswordsComeSealedForTheLoggedOnUser) {
+    qztest::writeFile("/tmp/as/lanpwd", "LANUSER SRV1 2 pw123 exit1\nLANUSER SRV2 2 12345678 X\n");
+    start();
+    uint32_t minor = 0;
+    NSM_DATA pw = {7, reinterpret_cast<unsigned char*>(const_cast<char*>("secret1"))};
+    ASSERT_EQ(nsm_login(&minor, "alice", &pw, 0), 0u) << minor;
+    struct Case {
+        const char* server;
+        NSM_LS_TYPE type;
+        nsm_error_code major;
+        uint32_t minor;
+        const char* password;
+        const char* exitName;
+    } cases[] = {
+        {"SRV1", 2, 0, 0, "pw123", "exit1"},
+        {"SRV2", 2, 0, 0, "12345678", "X"},
+        {"SRV1", 3, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {"SRV9", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {"SRV1", 6, NSM_E_LAN_TYPE, 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.type));
+        NSM_DATA password = {0, nullptr}, exitName = {0, nullptr};
+        minor = 0;
+        EXPECT_EQ(nsm_get_lanpwd(&minor, "LANUSER", c.server, c.type, &password, &exitName), c.major);
+        EXPECT_EQ(minor, c.minor);
+        if (c.password) {
+            ASSERT_NE(password.data, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(password.data), password.length), c.password);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(exitName.data), exitName.length), c.exitName);
+        } else {
+            EXPECT_EQ(password.data, nullptr);
+        }
+        nsm_free_data(&minor, &password);
+        nsm_free_data(&minor, &exitName);
+    }
+    restart({"--fault", "lan-type"});
+    NSM_DATA password = {0, nullptr}, exitName = {0, nullptr};
+    EXPECT_EQ(nsm_get_lanpwd(&minor, "LANUSER", "SRV1", 2, &password, &exitName),
+              static_cast<nsm_error_code>(NSM_E_LAN_RETRIEVE));
+    EXPECT_EQ(minor, static_cast<uint32_t>(NSM_M_LAN_TYPE));
+}
