@@ -11,6 +11,7 @@ PACKAGES="
   libsqlite3-dev libpq-dev
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
+  bison flex
   snmpd snmp snmptrapd
 "
 
