@@ -1,0 +1,311 @@
+// libzrsec: what a program of the station links to talk to the security
+// service, and the profile files (users, groups, permission domains) with
+// the permission trees built from them.
+#pragma once
+
+#include <stdint.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <string>
+
+#include "qzlist.h"
+
+// ---- status codes ---------------------------------------------------------
+enum {
+    ZRS_SEC_ON = 22,
+    ZRS_SEC_OFF = 23,
+    ZRS_SEC_TESTMODE = 24,
+};
+
+enum { SERVER_t = 0, PROCESS_t = 3 };
+
+// ---- catalogue, texts, digest -----------------------------------------------
+const char* _zrsecMsg(int setn, int n, const char* s);
+// The user's text of a security status; a process-wide 8192-byte buffer.
+char* zrs_SecErrMsg(int status);
+
+struct MDstruct {
+    uint32_t buffer[4];
+    unsigned char count[8];  // bits so far, least significant byte first
+    uint32_t done;
+};
+typedef MDstruct* MDptr;
+void MDbegin(MDptr MDp);
+void MDupdate(MDptr MDp, const unsigned char* X, unsigned int count);
+void MDblock(MDptr MDp, unsigned int* X);
+void MDreverse(unsigned int* X);
+void MDprint(MDptr MDp);
+void copy_digest_to_buffer(const MDstruct* DIGEST, unsigned char* keybuffer);
+// The security digest of passkeys: 16 bytes into digest; returns 1.
+int zrs_secmd5_digest(const unsigned char* input_buffer, unsigned int input_len,
+                      unsigned char* digest);
+
+// ---- names and paths ------------------------------------------------------
+enum { ZRS_NAME_USER = 0, ZRS_NAME_GROUP = 1, ZRS_NAME_DOMAIN = 2 };
+// 1 when the name may become a profile file name of that kind.
+int zrs_validProfileName(const char* name, int kind);
+// The language path of a directory below /usr/QZ/security (the engine's).
+const char* zrs_getNlsPath(const char* root);
+const char* _SecGetDefName(const char* name);
+char* _QZbasename(char* path);
+char* _QZdirname(char* path);
+
+// Replaces path by the bytes through a temporary file in the same directory
+// and rename, so a reader never sees a partial file. An existing file keeps
+// its owner, group and mode; a new one gets mode (less the creation mask).
+// 1 on success, 0 on failure (the old file then stays as it was).
+int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode);
+// Makes the directory and its missing parents, group-writable and
+// set-group-id so that rewrites in it keep the security group.
+int zrs_makeProfileDir(const char* path);
+
+void secLogMsg(unsigned int log_class, int setn, int msgnum, const char* fmt, ...);
+void secTraceMsg(int setn, int msgnum, const char* fmt, ...);
+extern int security_verbose;
+
+// ---- typed lists ------------------------------------------------------------
+template <class T>
+class TemplateList : public _List {
+public:
+    ~TemplateList() override {}
+    int insert(T* item) {
+        if (_List::isIn(item)) return 1;
+        return _List::insert(item);
+    }
+    void remove(const T* item) { _List::remove(item); }
+    int isIn(const T* item) const { return _List::isIn(item); }
+};
+
+template <class T>
+class TemplateListIt : public _ListIter {
+public:
+    explicit TemplateListIt(TemplateList<T>& l) : _ListIter(l) {}
+    T* operator()() { return static_cast<T*>(_ListIter::operator()()); }
+    T* operator++(int) { return static_cast<T*>(_ListIter::operator++(0)); }
+};
+
+template <class T>
+class GList {
+public:
+    GList() : c_list(new _List), c_listIter(new _ListIter(c_list)) {}
+    ~GList() {
+        c_list->clear();
+        delete c_listIter;
+        delete c_list;
+    }
+    GList(const GList&) = delete;
+    GList& operator=(const GList&) = delete;
+    void insert(T* item) { c_list->insert(item); }
+    void remove(T* item) { c_list->remove(item); }
+    int isEmpty() const { return c_list->isEmpty(); }
+    int size() const { return c_list->size(); }
+    void reset() { c_listIter->reset(); }
+    T* operator++(int) { return static_cast<T*>((*c_listIter)++); }
+    T* operator[](int i) { return static_cast<T*>((*c_listIter)[i]); }
+
+private:
+    _List* c_list;
+    _ListIter* c_listIter;
+};
+
+// ---- the login record --------------------------------------------------------
+enum { ZRLOGOUT = 0, ZRLOGIN = 1, ZRSHIFTIN = 2, ZRSHIFTOUT = 3, SR = 4 };
+enum { ZRS_LOGINFO_SIZE = 824 };
+
+struct ZRSLogInfo {
+    char zrlogin[9];
+    char zrgroup[9];
+    char client_id[9];
+    char client_host[256];
+    unsigned char passkey[8];
+    int32_t status;
+    int32_t sync_val;
+    int32_t qzw_pid;
+    int32_t zrsecd_pid;
+    char display[260];
+    char servername[255];
+};
+// The record's 824 bytes, field by field (integers in the host's order).
+void zrs_packLogInfo(const ZRSLogInfo& info, unsigned char out[ZRS_LOGINFO_SIZE]);
+// 0, or 33 when a text field is not terminated within its width.
+int zrs_unpackLogInfo(const unsigned char in[ZRS_LOGINFO_SIZE], ZRSLogInfo& info);
+
+// ---- profiles -------------------------------------------------------------------
+#define ZRS_USERS_ROOT "/usr/QZ/security/C/Users"
+#define ZRS_GROUPS_ROOT "/usr/QZ/security/C/Groups"
+#define ZRS_DOMAINS_ROOT "/usr/QZ/security/C/Domains"
+
+class ZRUser {
+public:
+    explicit ZRUser(const char* userid);
+    ~ZRUser();
+    ZRUser(const ZRUser&) = delete;
+    ZRUser& operator=(const ZRUser&) = delete;
+
+    int SaveUserProfile();
+    int DeleteUser();
+    int IsNewUser() const { return newUser; }
+    int ParserError() const { return parserError; }
+
+    void InsertGroup(const char* name);
+    void InsertClient(const char* name);
+    void InsertManager(const char* name);
+    char* GetFirstGroup();
+    char* GetCurGroup() { return (*groupList)++; }
+    char* GetFirstClient();
+    char* GetCurClient() { return (*clientList)++; }
+    char* GetFirstManager();
+    char* GetCurManager() { return (*managerList)++; }
+    int DeleteGroup(const char* name) { return RemoveFromList(groupList, name); }
+    int DeleteClient(const char* name) { return RemoveFromList(clientList, name); }
+    int DeleteManager(const char* name) { return RemoveFromList(managerList, name); }
+
+    void SetTimeSet() { timeSet = time(nullptr); }
+    void SetTimeSet(const char* t);
+    void SetPKTimeChg() { passkeyTimeChanged = time(nullptr); }
+    void SetPKTimeChg(long t) { passkeyTimeChanged = t; }
+    time_t GetTimeSet() const { return timeSet; }
+    time_t GetPKTimeChg() const { return passkeyTimeChanged; }
+
+    void AdminSetPassKey(const char* password);
+    const unsigned char* AdminGetPassKey() const { return passkey; }
+    void setPermissibleTime(const char* start, const char* end, int days);
+    const char* getPermStartTime() const { return PermStartTime; }
+    const char* getPermEndTime() const { return PermEndTime; }
+    int getDayOfWeek() const { return DayOfWeek; }
+    void setDayOfWeek(int d) { DayOfWeek = d; }
+    int getForceOffTime() const { return force_off_time; }
+    void setForceOffTime(int t) { force_off_time = t; }
+    int getWarnMsgSent() const { return WarnMsgSent; }
+    void setWarnMsgSent(int v) { WarnMsgSent = v; }
+    void setNumericPagerId(const char* s);
+    void setAlphNumPagerId(const char* s);
+    void setPagerCarrierName(const char* s);
+    const char* retrieve_NumericPagerId() const { return npager; }
+    const char* retrieve_AlphNumPagerId() const { return apager; }
+    const char* retrieve_PagerCarrierName() const { return carrierName; }
+    void set_pin_type(int v) { isAlpha = v; }
+    int retrieve_pin_type() const { return isAlpha; }
+    void InsertNote(const char* text);
+    const char* GetNoteBuffer() const { return bufNotes; }
+    void SetUserId(const char* id);
+    const char* GetUserId() const { return zruserid; }
+    const char* retrieveUserid() const { return zruserid; }
+    void ClearAllLists();
+
+    int verifyClient(const char* host);
+    int verifyManager(const char* server);
+    int verifyPasskey(const unsigned char key[8]) const;
+    int setPasskey(const ZRSLogInfo& info);
+    int getPasskey(const ZRSLogInfo& info, unsigned char key[8]) const;
+    int setLoginValues(const ZRSLogInfo& info);
+    const char* retrieve_actual_client_id() const { return actual_client_id; }
+    const char* retrieve_actual_client_host() const { return actual_client_host; }
+    time_t retrieve_actual_login_time() const { return actual_login_time; }
+    const char* retrieve_actual_group_id() const { return actual_group_id; }
+
+private:
+    int UserParser();
+    static void ClearList(GList<char>* list);
+    static int RemoveFromList(GList<char>* list, const char* name);
+
+    char zruserid[9];
+    GList<char>* groupList;
+    GList<char>* clientList;
+    GList<char>* managerList;
+    time_t timeSet;
+    char PermStartTime[6];
+    char PermEndTime[6];
+    int DayOfWeek;
+    int WarnMsgSent;
+    int force_off_time;
+    unsigned char passkey[8];
+    time_t passkeyTimeChanged;
+    char npager[15];
+    char apager[15];
+    char carrierName[26];
+    int isAlpha;
+    char* bufNotes;
+    char actual_client_id[9];
+    char actual_client_host[265];
+    time_t actual_login_time;
+    char actual_group_id[9];
+    int newUser;
+    int parserError;
+};
+
+int searchTokens(GList<char>* list, const char* text);
+// Puts the record's passkey into the zrlogin's profile: 0, 43, 44, 45, 47.
+int zrs_ChgUserfilePasskey(const ZRSLogInfo& info);
+
+// ---- permission trees ------------------------------------------------------------
+typedef unsigned char Boolean;
+typedef uint32_t zrAccess;
+
+struct StringList {
+    char* element;
+    StringList* next;
+};
+struct ListPerm {
+    char* permission;
+    StringList* ElmList;
+    StringList* TailList;
+};
+
+class SimpleNode {
+public:
+    explicit SimpleNode(SimpleNode* parent = nullptr);
+    virtual ~SimpleNode();
+    SimpleNode(const SimpleNode&) = delete;
+    SimpleNode& operator=(const SimpleNode&) = delete;
+    SimpleNode* GetParent() const { return parent; }
+    SimpleNode* FirstChild() const { return first_child; }
+    SimpleNode* LastChild() const { return last_child; }
+    SimpleNode* GetRightSibling() const { return rightSibling; }
+
+protected:
+    SimpleNode* parent;
+    SimpleNode* leftSibling;
+    SimpleNode* rightSibling;
+    SimpleNode* first_child;
+    SimpleNode* last_child;
+};
+
+// One domain's tree: the root stands for the domain, each node below for a
+// component of element labels joined by the separator.
+class ZRDomain : public SimpleNode {
+public:
+    // A root for the domain with its separator (1 to 3 characters) and
+    // valid permission letters.
+    ZRDomain(const char* domain, const char* separator, const char* validPerms);
+    ZRDomain(const char* label, SimpleNode* parent);
+    ~ZRDomain() override;
+
+    const char* GetLabel() const { return c_label; }
+    const char* GetAlphabet() const { return c_validPerms; }
+    // Adds one element of a domain profile (flag text "FALSE" or "TRUE").
+    void AddElement(const char* label, const char* letters, const char* flag);
+    Boolean IsFunctionAuthorized(const char* function, const char* letters);
+    zrAccess GetPerms(const char* function, const char* separator);
+    // Appends to lists[i] every element path lacking permission letters[i].
+    void GetUnauthElements(const char* const* permissions, int count, ListPerm* lists);
+
+private:
+    void BuildList(const char* separator, const char* alphabet, const char* const* perms,
+                   int count, ListPerm* lists, std::string& str);
+
+    Boolean c_propF;
+    char* c_label;
+    char* c_separator;
+    char* c_validPerms;
+    zrAccess c_perms;
+};
+
+// "rwxcidt" followed by the domain's other valid letters.
+std::string zrs_domainAlphabet(const char* validPerms);
+zrAccess PermsToMask(const char* letters, const char* alphabet);
+// 1 when the letters are a valid request in the alphabet and bits hold them all;
+// the one rule of both the authorization and the unauthorized-element list.
+int PermIsInArray(zrAccess bits, const char* letters, const char* alphabet);
+void zrs_freeListPerm(ListPerm* lists, int n);

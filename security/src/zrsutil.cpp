@@ -1,0 +1,119 @@
+// Catalogue access, names, paths, logging and the safe rewrite of profiles.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "qzcat.h"
+#include "qzstr.h"
+#include "zrgss/zelta_session.h"
+#include "zrsec.h"
+
+QZ_DEFINE_MSG_CATALOG(_zrsecMsg, "zrsec.cat", Program)
+
+int security_verbose = 0;
+
+int zrs_validProfileName(const char* name, int kind) {
+    if (!name) return 0;
+    if (kind != ZRS_NAME_DOMAIN)
+        return zrs_valid_profile_name(name, ZRS_PROFILE_USER);
+    // Domains may be longer than users and groups; their characters follow
+    // the same rule, asked of the engine one character at a time.
+    const size_t length = strlen(name);
+    if (length == 0 || length > 255 || !strcmp(name, ".") || !strcmp(name, "..")) return 0;
+    for (const char* p = name; *p; ++p) {
+        const char probe[3] = {'A', *p, '\0'};
+        if (!zrs_valid_profile_name(probe, ZRS_PROFILE_USER)) return 0;
+    }
+    return 1;
+}
+
+const char* _SecGetDefName(const char* name) {
+    const char* v = name ? getenv(name) : nullptr;
+    if (v) return v;
+    v = getenv("QZ_SEC_NAME");
+    return v ? v : "temp_sec_name";
+}
+
+char* _QZbasename(char* path) {
+    char* slash = _QZstrrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+char* _QZdirname(char* path) {
+    char* slash = _QZstrrchr(path, '/');
+    if (!slash) return nullptr;
+    *slash = '\0';
+    return path;
+}
+
+static void vlog(const char* fmt, va_list ap) {
+    if (!security_verbose || !fmt) return;
+    vfprintf(stderr, fmt, ap);
+    fputc('\n', stderr);
+}
+
+void secLogMsg(unsigned int, int, int, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vlog(fmt, ap);
+    va_end(ap);
+}
+
+void secTraceMsg(int, int, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vlog(fmt, ap);
+    va_end(ap);
+}
+
+int zrs_makeProfileDir(const char* path) {
+    if (!path || !*path) return 0;
+    std::string p(path);
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i != p.size() && p[i] != '/') continue;
+        const std::string part = p.substr(0, i);
+        if (mkdir(part.c_str(), 02770) == 0) {
+            chmod(part.c_str(), 02770);  // the creation mask must not take group write
+        } else if (errno != EEXIST) {
+            return 0;
+        }
+    }
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode) {
+    std::string tmp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) return 0;
+    struct stat old;
+    bool ok = true;
+    if (stat(path, &old) == 0) {
+        // Keep who owns the profile and who may read it.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
+        if (fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, mode & ~mask) != 0) ok = false;
+    }
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), path) != 0) ok = false;
+    if (!ok) unlink(tmp.c_str());
+    return ok ? 1 : 0;
+}
