@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "authserver_fixture.h"
 #include "enginetest.h"
 #include "qztest.h"
 #include "zrgss/zelta_crypto.h"
@@ -22,32 +23,8 @@
 
 namespace {
 
-const char* kSocket = "/tmp/agent/.zelta_as_req";
-const char* kDb = "/tmp/as/principals";
-const std::string kDaemonKey("zr\x01sec\x7f!", 8);
-
-std::string nameText(const std::string& name) {
-    zelta_principal p = nullptr;
-    EXPECT_EQ(zelta_parse_name(name.c_str(), &p), 0);
-    char* t = nullptr;
-    zelta_unparse_name(p, &t);
-    std::string s = t ? t : "";
-    free(t);
-    xfree_princ(p);
-    return s;
-}
-
-std::string keyHex(const std::string& name, const std::string& password) {
-    zelta_principal p = nullptr;
-    zelta_parse_name(name.c_str(), &p);
-    zelta_data pw = {static_cast<uint32_t>(password.size()), const_cast<char*>(password.data())};
-    zelta_keyblock k = {0, 0, nullptr};
-    EXPECT_EQ(pwd2key(ZELTA_KEYTYPE_DES, &k, &pw, p), 0);
-    std::string h = enginetest::hex(k.contents, 8);
-    xfree_keyblock_contents(&k);
-    xfree_princ(p);
-    return h;
-}
+using authserver::kDaemonKey;
+using authserver::kSocket;
 
 std::string keyText(const zelta_keyblock& k) { return enginetest::hex(k.contents, k.length); }
 
@@ -58,50 +35,13 @@ void setData(zelta_data* d, const std::string& bytes) {
     memcpy(d->data, bytes.data(), bytes.size());
 }
 
-class Certificates : public ::testing::Test {
+class Certificates : public authserver::AuthServerTest {
 protected:
-    void SetUp() override {
-        enginetest::installEngineFiles(std::string("cacheroot /tmp/tkt/\ncomdname ") + kSocket +
-                                       "\nlsfroot /tmp/files/lsf/\nusroot /tmp/files/us/\n" + extraConfig());
-        ASSERT_EQ(mkdir("/tmp/agent", 0755), 0);
-        chmod("/tmp/agent", 0755);
-        ASSERT_EQ(mkdir("/tmp/as", 0700), 0);
-        zelta_principal as = nullptr;
-        ASSERT_EQ(get_AS_name(&as), 0);
-        char* asText = nullptr;
-        zelta_unparse_name(as, &asText);
-        xfree_princ(as);
-        const std::string db = std::string(asText) + " 0123456789abcdef\n" + nameText("alice") + " " +
-                               keyHex("alice", "secret1") + "\n" + nameText("zrsecd") + " " +
-                               enginetest::hex(reinterpret_cast<const unsigned char*>(kDaemonKey.data()), 8) +
-                               "\n";
-        free(asText);
-        qztest::writeFile(kDb, db, 0600);
-    }
-    virtual std::string extraConfig() { return ""; }
     void TearDown() override {
         scb_close(&initiator_);
         scb_close(&responder_);
         xfree_princ(daemon_);
-        if (server_ > 0) qztest::stopProgram(server_);
-    }
-    void start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {qztest::binPath("zrauthd"), "--socket", kSocket, "--db", kDb,
-                                          "--files", "/tmp/as"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        server_ = qztest::startProgram(argv);
-        ASSERT_GT(server_, 0);
-        ASSERT_TRUE(qztest::eventually(
-            [] {
-                struct stat st;
-                return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
-            },
-            5000));
-    }
-    void restart(std::vector<std::string> extra) {
-        qztest::stopProgram(server_);
-        server_ = -1;
-        start(extra);
+        AuthServerTest::TearDown();
     }
     // alice logged on (default cache) and zrsecd's key installed (its cache).
     void parties() {
@@ -133,7 +73,6 @@ protected:
         xfree_keyblock_contents(&out);
         return k;
     }
-    pid_t server_ = -1;
     zelta_principal daemon_ = nullptr;
     zelta_scb* initiator_ = nullptr;
     zelta_scb* responder_ = nullptr;
