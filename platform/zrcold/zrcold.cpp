@@ -10,6 +10,7 @@
 // notification channel of that client).
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,12 @@ struct Conn {
     int kind = 0;         // 0 new, 1 requests, 2 notifications
     int number = 0;       // channel number of a request connection / the one served
     std::map<int, std::set<std::string>> names;   // event -> collections ("" = all)
+    // Input is read without blocking and kept here until a whole message has
+    // come, so that a client which sends part of a message and stops holds up
+    // nobody but itself. `frames` holds the framed bytes as received, `stream`
+    // the bytes of the frames taken so far.
+    std::vector<char> frames;
+    std::vector<char> stream;
 };
 std::vector<std::unique_ptr<Conn>> conns;
 int nextChannel = 1;
@@ -748,6 +755,75 @@ void handleFirst(Conn& c, _APiMsg& in) {
     sendTo(&c, r);
 }
 
+// ---- input -----------------------------------------------------------------------
+
+uint32_t word(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | uint32_t(u[3]);
+}
+
+// Moves the complete frames out of c.frames into c.stream. False when the
+// stream is out of step (a frame length outside 1..BUFIO_DATA_SIZE; an empty
+// frame is how a framing peer says it is done).
+bool takeFrames(Conn& c) {
+    size_t at = 0;
+    while (c.frames.size() - at >= 4) {
+        uint32_t len = word(c.frames.data() + at);
+        if (len == 0 || len > uint32_t(BUFIO_DATA_SIZE)) return false;
+        if (c.frames.size() - at - 4 < len) break;
+        c.stream.insert(c.stream.end(), c.frames.begin() + long(at + 4), c.frames.begin() + long(at + 4 + len));
+        at += 4 + len;
+    }
+    c.frames.erase(c.frames.begin(), c.frames.begin() + long(at));
+    return true;
+}
+
+// Handles every whole message in c.stream. False when a message is malformed
+// (the connection is then dropped, as a blocking read would have done).
+bool handleMessages(Conn& c) {
+    size_t at = 0;
+    bool ok = true;
+    while (c.ch->id() >= 0 && c.stream.size() - at >= size_t(QZW_MSG_HEADER_SIZE)) {
+        const char* h = c.stream.data() + at;
+        uint32_t bodyLength = word(h + 24);
+        // Refused before waiting for a body that may never come.
+        if (word(h) != uint32_t(QZW_MSG_MAGIC) || bodyLength > uint32_t(QZW_MSG_MAX_BODY)) {
+            ok = false;
+            break;
+        }
+        size_t whole = size_t(QZW_MSG_HEADER_SIZE) + bodyLength;
+        if (c.stream.size() - at < whole) break;
+        _APiMsg in;
+        if (in.decodeWire(h, whole) < 0) {
+            ok = false;
+            break;
+        }
+        at += whole;
+        if (c.kind == 0)
+            handleFirst(c, in);
+        else if (c.kind == 1)
+            handleRequest(c, in);
+        // Notification channels carry nothing from the client.
+    }
+    c.stream.erase(c.stream.begin(), c.stream.begin() + long(at));
+    return ok;
+}
+
+// Reads what the connection has without waiting and handles the messages
+// that are complete; shuts the connection down on end of stream, an error or
+// malformed input.
+void serve(Conn& c) {
+    char chunk[65536];
+    ssize_t n = recv(c.ch->id(), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+        c.ch->shutdown();
+        return;
+    }
+    c.frames.insert(c.frames.end(), chunk, chunk + n);
+    if (!takeFrames(c) || !handleMessages(c)) c.ch->shutdown();
+}
+
 void usage() {
     fprintf(stderr, "usage: zrcold [-p port] [-i reread-seconds]\n");
     exit(1);
@@ -813,17 +889,7 @@ int main(int argc, char** argv) {
         size_t existing = conns.size();
         for (size_t i = 0; i < existing; ++i) {
             if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Conn& c = *conns[i];
-            _APiMsg in;
-            if (in.receive(c.ch.get()) < 0) {
-                c.ch->shutdown();
-                continue;
-            }
-            if (c.kind == 0)
-                handleFirst(c, in);
-            else if (c.kind == 1)
-                handleRequest(c, in);
-            // Notification channels carry nothing from the client.
+            if (conns[i]->ch->id() >= 0) serve(*conns[i]);
         }
         if (fds[0].revents & POLLIN) {
             if (_MsgChannel* ch = listener.answer()) {

@@ -1,19 +1,63 @@
 // Collections in the configuration database: whether a collection exists and
 // whether a node belongs to one.
 //
-// The collection service's client library is not part of the station yet; its
-// two questions go through hooks that it will install. Without them no
-// collection exists and no node is a member of any: collection entries are
-// kept, exported and listed, but never match.
+// Both questions go to the collection daemon through the collection API. They
+// pass through hooks so that tests can answer them without a daemon; the
+// hooks start out as the API's answers, and removing them (a null setter
+// argument) makes no collection exist and no node a member of any:
+// collection entries are then kept, exported and listed, but never match.
 #include <cstdlib>
 #include <cstring>
 
 #include "qzsnmp_conf.h"
 #include "qzwdb.h"
+#include "zrcollection.h"
 
 namespace {
-QZsnmpCollectionHooks hooks{nullptr, nullptr};
+
+// The connection to the daemon for one question. A program that has its own
+// connection open keeps it: the question uses it and leaves it open, since
+// closing it would drop the program's callbacks.
+class Connection {
+public:
+    Connection() : opened(!zrCollectionIsOpened() && zrCollectionOpen() >= 0) {}
+    ~Connection() {
+        if (opened) zrCollectionDone();
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    bool usable() const { return opened || zrCollectionIsOpened(); }
+
+private:
+    bool opened;
+};
+
+int serviceExists(const char* name) {
+    Connection conn;
+    if (!conn.usable()) return 0;
+    char* desc = nullptr;
+    char* rule = nullptr;
+    int rc = zrCollectionGetInfo(name, &desc, &rule);
+    free(desc);
+    free(rule);
+    return rc == 0 ? 1 : 0;
 }
+
+QZwObjectIdList* serviceIntersect(const char* name, const QZwObjectIdList* candidates) {
+    Connection conn;
+    if (!conn.usable()) return nullptr;
+    // An unknown collection has no members; any other failure means the
+    // daemon gave no answer.
+    QZwObjectIdList* members = zrCollectionListIntersect(name, candidates);
+    if (members || zrCollectionError() != ZRCOL_NO_SUCH) return members;
+    auto* none = static_cast<QZwObjectIdList*>(calloc(1, sizeof(QZwObjectIdList)));
+    if (none) none->object_ids = static_cast<QZwObjectId*>(calloc(1, sizeof(QZwObjectId)));
+    return none;
+}
+
+QZsnmpCollectionHooks hooks{serviceExists, serviceIntersect};
+
+}  // namespace
 
 void _QZsnmpSetCollectionHooks(const QZsnmpCollectionHooks* h) {
     hooks = h ? *h : QZsnmpCollectionHooks{nullptr, nullptr};

@@ -345,6 +345,81 @@ TEST_F(Zrcold, BadInputGetsAnErrorOrAClosedConnection) {
     EXPECT_EQ((std::set<QZwObjectId>{a_, b_}), ids(zrCollectionResolve("keep")));
 }
 
+// The reply to a request on ch, waiting at most 20 s so that a stalled
+// daemon fails the test instead of hanging it: the reply's code, or -1.
+int replyCode(_MsgChannel& ch, _APiMsg& m) {
+    _Switchboard sb;
+    int code = -1;
+    if (ch.waitForData(20000) <= 0 || m.getResponse(&ch, &sb) < 0 || m.getFirstParameter(code) < 0) return -1;
+    return code;
+}
+
+void put32(std::vector<char>& out, uint32_t v) {
+    uint32_t n = htonl(v);
+    const char* p = reinterpret_cast<const char*>(&n);
+    out.insert(out.end(), p, p + 4);
+}
+
+// A client that sends part of its first message and stops must not keep the
+// daemon from answering others; when it sends the rest it is answered too.
+TEST_F(Zrcold, AClientStoppingMidMessageHoldsUpNobody) {
+    _APiMsg open(2400);
+    open.setParameter(0, dynamicParm);
+    std::vector<char> wire;
+    ASSERT_EQ(0, open.encodeWire(wire));
+    ASSERT_GT(wire.size(), 28u + 4u);
+    // The message as one frame, or split over two frames inside its header.
+    std::vector<char> oneFrame, twoFrames;
+    put32(oneFrame, uint32_t(wire.size()));
+    oneFrame.insert(oneFrame.end(), wire.begin(), wire.end());
+    put32(twoFrames, 14);
+    twoFrames.insert(twoFrames.end(), wire.begin(), wire.begin() + 14);
+    put32(twoFrames, uint32_t(wire.size() - 14));
+    twoFrames.insert(twoFrames.end(), wire.begin() + 14, wire.end());
+    struct Case {
+        const char* where;
+        const std::vector<char>& bytes;
+        size_t cut;
+    } cases[] = {
+        {"inside a frame length", oneFrame, 2},
+        {"inside the message header", oneFrame, 4 + 10},
+        {"after the header, before the body", oneFrame, 4 + 28},
+        {"after a whole frame that holds half the header", twoFrames, 4 + 14},
+    };
+    int p = htons(port_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        _MsgChannel slow;
+        ASSERT_TRUE(slow.call("127.0.0.1", p));
+        ASSERT_EQ(ssize_t(c.cut), write(slow.id(), c.bytes.data(), c.cut));
+
+        _MsgChannel other;
+        ASSERT_TRUE(other.call("127.0.0.1", p));
+        _APiMsg otherOpen(2400);
+        otherOpen.setParameter(0, dynamicParm);
+        ASSERT_EQ(0, otherOpen.send(&other));
+        EXPECT_EQ(0, replyCode(other, otherOpen));
+
+        size_t rest = c.bytes.size() - c.cut;
+        ASSERT_EQ(ssize_t(rest), write(slow.id(), c.bytes.data() + c.cut, rest));
+        _APiMsg reply;
+        EXPECT_EQ(0, replyCode(slow, reply));
+        EXPECT_EQ(2400, reply.id());
+    }
+}
+
+// A request larger than one frame arrives in several frames and is answered
+// whole.
+TEST_F(Zrcold, ARequestSpanningFramesIsReassembled) {
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    std::vector<QZwObjectId> many(20000);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = QZwObjectId(100000 + i);
+    many[12345] = b_;
+    QZwObjectIdList l{int(many.size()), many.data()};
+    EXPECT_EQ((std::set<QZwObjectId>{b_}), ids(zrCollectionListIntersect("routers", &l)));
+}
+
 TEST(ZrCollectionApi, ErrorTexts) {
     EXPECT_STREQ("Unknown zrCollection error 6", zrCollectionErrorMsg(6));
     EXPECT_STREQ("Unknown zrCollection error -1", zrCollectionErrorMsg(-1));

@@ -1,0 +1,248 @@
+// setmaint over a real object database whose collection fields a real zrcold
+// created; definitions come from the daemon and from other writers of the
+// database.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwdb.h"
+#include "zrcollection.h"
+
+namespace {
+
+std::string golden(const std::string& name) { return qztest::readFile(std::string(COLTOOLS_GOLDEN_DIR) + "/" + name); }
+
+qztest::RunResult setmaint(std::vector<std::string> args) {
+    args.insert(args.begin(), qztest::binPath("setmaint"));
+    return qztest::runProgram(args);
+}
+
+class Setmaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\n"));
+        setenv("ZRSERVER", "127.0.0.1", 1);
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        ASSERT_EQ(0, QZwDbInit());
+        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
+                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
+        ASSERT_NE(0u, QZwDbCreateField("ifcount", qzwIntField, 0));
+        QZwObjectId a = QZwDbCreateObjectBySelectionName("alpha");
+        ASSERT_TRUE(router && a);
+        ASSERT_EQ(0, QZwDbSetFieldBooleanValue(a, router, 1));
+        // The daemon creates the collection fields at its start.
+        pid_ = qztest::startProgram({qztest::binPath("zrcold"), "-i", "1"});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
+    }
+    void TearDown() override {
+        zrCollectionDone();
+        stopDaemon();
+        QZwDone();
+    }
+    void stopDaemon() {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        pid_ = -1;
+    }
+    // A definition written straight into the database, rule split over the
+    // given rule fields, as other writers of the database may leave it.
+    void rawDefinition(const char* name, const char* desc, const std::vector<const char*>& rules) {
+        static const char* const ruleFields[] = {"zrCollectionRule", "zrCollectionRule2", "zrCollectionRule3"};
+        QZwObjectId o = QZwDbCreateObject(nullptr);
+        ASSERT_NE(0u, o);
+        ASSERT_EQ(0, QZwDbSetFieldBooleanValue(o, QZwDbFieldNameToFieldId("isCollection"), 1));
+        ASSERT_EQ(0, QZwDbSetFieldStringValue(o, QZwDbFieldNameToFieldId("zrCollectionName"), name));
+        if (desc) {
+            ASSERT_EQ(0, QZwDbSetFieldStringValue(o, QZwDbFieldNameToFieldId("zrCollectionDescription"), desc));
+        }
+        for (size_t k = 0; k < rules.size(); ++k)
+            ASSERT_EQ(0, QZwDbSetFieldStringValue(o, QZwDbFieldNameToFieldId(ruleFields[k]), rules[k]));
+    }
+    void fixtureDefinitions() {
+        ASSERT_GE(zrCollectionOpen(), 0) << zrCollectionErrorMsg(zrCollectionError());
+        ASSERT_EQ(0, zrCollectionAdd("routers", "core: and edge", "isRouter = true", 0));
+        ASSERT_EQ(0, zrCollectionAdd("quiet", "", "ifcount < 2", 0));
+        ASSERT_EQ(0, zrCollectionDone());
+        rawDefinition("split", "rule in two fields", {"isRouter = true ||", " ifcount > 3"});
+        rawDefinition("wrapped", nullptr, {"ifcount = 1\n|| ifcount = 4"});
+    }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Setmaint, DumpRemoveLoadDumpGivesTheSameFile) {
+    fixtureDefinitions();
+    auto r = setmaint({"-d", "/tmp/first.conf"});
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    EXPECT_EQ(golden("setmaint_dump.conf"), qztest::readFile("/tmp/first.conf"));
+
+    stopDaemon();
+    for (const char* name : {"routers", "quiet", "split", "wrapped"}) {
+        r = setmaint({"-r", name});
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(std::string("setmaint: Kohort ") + name + " deleted.\n", r.out);
+    }
+    r = setmaint({"-v"});
+    EXPECT_EQ("setmaint: No Kohort entries found.\n", r.out);
+
+    r = setmaint({"-l", "/tmp/first.conf"});
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    EXPECT_EQ("", r.out);
+    r = setmaint({"-d", "/tmp/second.conf"});
+    ASSERT_EQ(0, r.exitCode());
+    EXPECT_EQ(qztest::readFile("/tmp/first.conf"), qztest::readFile("/tmp/second.conf"));
+}
+
+TEST_F(Setmaint, WithoutAFileNameTheDefaultFileIsUsed) {
+    fixtureDefinitions();
+    ASSERT_TRUE(mkdir("/usr/QZ/conf", 0755) == 0 || errno == EEXIST);
+    ASSERT_EQ(0, setmaint({"-d"}).exitCode());
+    EXPECT_EQ(golden("setmaint_dump.conf"), qztest::readFile("/usr/QZ/conf/collection.conf"));
+    // Loading adds: every definition is there twice afterwards.
+    ASSERT_EQ(0, setmaint({"-l"}).exitCode());
+    ASSERT_EQ(0, setmaint({"-d", "/tmp/twice.conf"}).exitCode());
+    std::string once = golden("setmaint_dump.conf");
+    EXPECT_EQ(once + once, qztest::readFile("/tmp/twice.conf"));
+}
+
+TEST_F(Setmaint, ViewListsEachDefinitionWithItsObjectId) {
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    ASSERT_EQ(0, zrCollectionDone());
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>("routers");
+    QZwFieldBinding b{QZwDbFieldNameToFieldId("zrCollectionName"), &v};
+    QZwObjectIdList* l = QZwDbListObjectsByFieldValue(&b);
+    ASSERT_TRUE(l && l->count == 1);
+    std::string id = std::to_string(l->object_ids[0]);
+    QZwDbFreeObjectIdList(l);
+    auto r = setmaint({"-v"});
+    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ("ObjectId: " + id + "\n    Name: routers\n", r.out);
+}
+
+TEST_F(Setmaint, RemovingChoosesAmongDefinitionsOfOneName) {
+    qztest::writeFile("/tmp/dup.conf",
+                      "name:dup\ndesc:first\nrule:a = 1\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n\n"
+                      "name:dup\ndesc:second\nrule:a = 2\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n");
+    ASSERT_EQ(0, setmaint({"-l", "/tmp/dup.conf"}).exitCode());
+    // Running daemon: refused, nothing touched.
+    auto r = setmaint({"-r", "dup"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("zrcold is running.  You must stop it (qzstop zrcold) before using this option.", r.out);
+    stopDaemon();
+
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>("dup");
+    QZwFieldBinding b{QZwDbFieldNameToFieldId("zrCollectionName"), &v};
+    QZwObjectIdList* l = QZwDbListObjectsByFieldValue(&b);
+    ASSERT_TRUE(l && l->count == 2);
+    std::string first = std::to_string(l->object_ids[0]), second = std::to_string(l->object_ids[1]);
+    QZwDbFreeObjectIdList(l);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-r", "dup"},
+         "setmaint: More than one Kohort with the same name.\n"
+         "          Specify the oject id of which Kohort you\n"
+         "          wanted deleted using -o.\n"
+         "dup\n\t" + first + "\n\t" + second + "\n"},
+        {{"-r", "dup", "-o", "99999"}, "setmaint: ObjectId 99999 is not a Kohort object.\n"},
+        {{"-r", "nosuch"}, "setmaint: No Kohorts found with specified name.\n"},
+        {{"-r", "dup", "-o", second}, "setmaint: Kohort dup deleted.\n"},
+        // one left: an id other than its own is refused, none removes it
+        {{"-r", "dup", "-o", second}, "setmaint: ObjectId " + second + " is not a Kohort object.\n"},
+        {{"-r", "dup"}, "setmaint: Kohort dup deleted.\n"},
+        {{"-r", "dup"}, "setmaint: No Kohorts found with specified name.\n"},
+    };
+    for (const Case& c : cases) {
+        r = setmaint(c.args);
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(c.out, r.out) << c.args[1] << (c.args.size() > 2 ? " -o " + c.args[3] : "");
+    }
+}
+
+TEST_F(Setmaint, LoadStopsAtTheFirstMalformedRecord) {
+    const std::string rules8 = "rule:a = 1\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n";
+    struct Case {
+        std::string file;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"nome:x\n", 1, "Error parsing the file. Kohort name expected.\n"},
+        {"name:\n", 1, "The Kohort name is missing.\n"},
+        {"name:x\nrule:a = 1\n", 1, "Error parsing the file.  Kohort desc expected.\n"},
+        {"name:x\n", 1, "Error parsing the file.  Kohort desc expected.\n"},
+        {"name:x\ndesc:d\nrule:a = 1\nrule:\nrule:\n", 1, "Error parsing the file.  Kohort rule expected.\n"},
+        {"name:x\ndesc:d\nrule:a = 1\ndesc:\n", 1, "Error parsing the file.  Kohort rule expected.\n"},
+        // the last record may end right after its eighth rule line
+        {"name:last\ndesc:d\n" + rules8, 0, ""},
+        {"name:last\ndesc:d\n" + rules8.substr(0, rules8.size() - 1), 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        qztest::writeFile("/tmp/in.conf", c.file);
+        auto r = setmaint({"-l", "/tmp/in.conf"});
+        EXPECT_EQ(c.status, r.exitCode());
+        EXPECT_EQ(c.out, r.out);
+    }
+    auto r = setmaint({"-v"});
+    EXPECT_NE(std::string::npos, r.out.find("Name: last\n"));
+    EXPECT_EQ(2u, [&] {
+        size_t n = 0;
+        for (size_t p = 0; (p = r.out.find("Name: last\n", p)) != std::string::npos; ++p) ++n;
+        return n;
+    }());
+    r = setmaint({"-l", "/tmp/none/such.conf"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("fopen: No such file or directory\n", r.err);
+}
+
+TEST_F(Setmaint, BadCommandLinesGetTheUsage) {
+    // Options act in order: what comes before the bad one has run.
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{}, ""},
+        {{"-v", "-x"}, "setmaint: No Kohort entries found.\n"},
+        {{"-v", "-v", "-v"}, ""},
+        {{"-x"}, ""},
+        {{"-o"}, ""},
+        {{"-r"}, ""},
+        {{"-o", "5"}, ""},
+        {{"-r", "dup", "-o", "five"}, ""},
+    };
+    const std::string usage = golden("setmaint_usage.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = setmaint(c.args);
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ(usage, r.err);
+        EXPECT_EQ(c.out, r.out);
+    }
+}
+
+// Until the security service answers, only the local root may run setmaint.
+TEST_F(Setmaint, OthersThanTheLocalRootAreRefused) {
+    auto r = qztest::runProgram(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", qztest::binPath("setmaint"), "-v"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"setmaint\".\n")) << r.err;
+}
+
+}  // namespace
