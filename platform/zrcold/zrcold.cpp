@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "qzs.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
 #include "zrcollection.h"
@@ -848,14 +849,20 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
-    if (QZwDbInit() < 0) {
-        fprintf(stderr, "zrcold: cannot open the object database: %s\n", QZwErrorMsg(QZwError()));
+    // Started by the process manager, zrcold reports to it; started by hand,
+    // it simply runs.
+    int pmFd = -1;
+    bool managed = QZsInit(&pmFd) == 0;
+    auto fail = [&](const std::string& why) {
+        fprintf(stderr, "zrcold: %s\n", why.c_str());
+        if (managed) QZsInitComplete(FAILURE, ("zrcold: " + why).c_str());
         return 1;
-    }
-    if (!ensureFields()) {
-        fprintf(stderr, "zrcold: cannot create the collection fields: %s\n", QZwErrorMsg(QZwError()));
-        return 1;
-    }
+    };
+
+    if (QZwDbInit() < 0)
+        return fail(std::string("cannot open the object database: ") + QZwErrorMsg(QZwError()));
+    if (!ensureFields())
+        return fail(std::string("cannot create the collection fields: ") + QZwErrorMsg(QZwError()));
     defs = readDefinitions();
     {
         Eval ev;
@@ -868,15 +875,16 @@ int main(int argc, char** argv) {
 
     _MsgChannel listener;
     int port = plainPort > 0 ? QZwGetServicePort(nullptr, plainPort) : QZwGetServicePort("zrcold", 1664);
-    if (listener.advertise(port, 32) < 0) {
-        fprintf(stderr, "zrcold: cannot listen on port %d: %s\n", ntohs(uint16_t(port)), strerror(errno));
-        return 1;
-    }
+    if (listener.advertise(port, 32) < 0)
+        return fail("cannot listen on port " + std::to_string(ntohs(uint16_t(port))) + ": " + strerror(errno));
+    if (managed) QZsInitComplete(SUCCESS, "zrcold ready");
     time_t nextRead = time(nullptr) + interval;
     while (!stopping) {
         std::vector<pollfd> fds;
         fds.push_back({listener.id(), POLLIN, 0});
         for (auto& c : conns) fds.push_back({c->ch->id(), POLLIN, 0});
+        const size_t pmSlot = fds.size();
+        fds.push_back({managed ? pmFd : -1, POLLIN, 0});
         int wait = int(nextRead - time(nullptr));
         if (wait < 0) wait = 0;
         int n = poll(fds.data(), fds.size(), wait * 1000);
@@ -886,6 +894,18 @@ int main(int argc, char** argv) {
             nextRead = time(nullptr) + interval;
         }
         if (n <= 0) continue;
+        if (fds[pmSlot].revents) {
+            QZsPMDCommand cmd{};
+            if (QZsReceive(&cmd) < 0) {
+                managed = false;  // the manager is gone; carry on alone
+            } else if (cmd.code == EXIT) {
+                stopping = 1;
+            } else if (cmd.code == PAUSE) {
+                QZsInitComplete(PAUSE_DONE, "Pause done");
+            } else if (cmd.code == RESUME) {
+                QZsInitComplete(SUCCESS, "Resume done");
+            }
+        }
         size_t existing = conns.size();
         for (size_t i = 0; i < existing; ++i) {
             if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -911,5 +931,6 @@ int main(int argc, char** argv) {
     }
     conns.clear();
     QZwDone();
+    if (managed) QZsDone("zrcold done");
     return 0;
 }
