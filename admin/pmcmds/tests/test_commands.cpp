@@ -3,6 +3,7 @@
 // daemons recorded and what the commands printed and returned.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -39,10 +40,18 @@ std::string helperPath(const char* name) {
 // Ended, or a zombie nobody has reaped yet.
 bool gone(pid_t pid) {
     if (pid <= 0 || kill(pid, 0) < 0) return true;
-    std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
-    auto close = all.rfind(')');
-    return close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'Z';
+    // Plain read(2): the process may end between open and read, which a
+    // stream turns into an exception.
+    std::string all;
+    int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    char buf[512];
+    ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    if (n <= 0) return true;
+    all.assign(buf, static_cast<size_t>(n));
+    auto paren = all.rfind(')');
+    return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'Z';
 }
 
 pid_t pidFromFile(const std::string& path) {
