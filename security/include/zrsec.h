@@ -60,6 +60,12 @@ int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode);
 // set-group-id so that rewrites in it keep the security group.
 int zrs_makeProfileDir(const char* path);
 
+// The comment banner above the profiles' contents: framed lines of 59
+// characters with the title and the given line, and an empty line after.
+std::string zrs_profileBanner(const char* line);
+// One framed banner line: "#", the text centred in 57 blanks, "#".
+std::string zrs_bannerLine(const char* text);
+
 void secLogMsg(unsigned int log_class, int setn, int msgnum, const char* fmt, ...);
 void secTraceMsg(int setn, int msgnum, const char* fmt, ...);
 extern int security_verbose;
@@ -282,8 +288,18 @@ public:
     ZRDomain(const char* label, SimpleNode* parent);
     ~ZRDomain() override;
 
+    // The tree of one domain of a group, from the group's copy of the
+    // domain profile; a root without label when that profile is unreadable.
+    ZRDomain(const char* groupid, const char* domain);
+
     const char* GetLabel() const { return c_label; }
     const char* GetAlphabet() const { return c_validPerms; }
+    const char* GetSeparator() const { return c_separator; }
+    void SetLabel(const char* label);
+    // Adds the subtree below other (and other's right siblings) to this node.
+    void Merge(ZRDomain* other);
+    // This node, its subtree and its right siblings, one line each.
+    void draw(int level);
     // Adds one element of a domain profile (flag text "FALSE" or "TRUE").
     void AddElement(const char* label, const char* letters, const char* flag);
     Boolean IsFunctionAuthorized(const char* function, const char* letters);
@@ -292,6 +308,10 @@ public:
     void GetUnauthElements(const char* const* permissions, int count, ListPerm* lists);
 
 private:
+    void SetPerms(zrAccess bits, Boolean flag) {
+        c_perms |= bits;
+        c_propF = c_propF || flag;
+    }
     void BuildList(const char* separator, const char* alphabet, const char* const* perms,
                    int count, ListPerm* lists, std::string& str);
 
@@ -309,3 +329,201 @@ zrAccess PermsToMask(const char* letters, const char* alphabet);
 // the one rule of both the authorization and the unauthorized-element list.
 int PermIsInArray(zrAccess bits, const char* letters, const char* alphabet);
 void zrs_freeListPerm(ListPerm* lists, int n);
+
+// ---- domain profiles ---------------------------------------------------------------
+struct zrelement {
+    char label[255];
+    char perms[33];
+    char pflag[6];
+    char tag[255];
+};
+
+class ZRADomain {
+public:
+    // Reads the group's copy of the domain, or the registration copy when
+    // checkRegFile is set or the group has none; saving writes the group's.
+    ZRADomain(const char* groupid, const char* domain, int checkRegFile);
+    ~ZRADomain();
+    ZRADomain(const ZRADomain&) = delete;
+    ZRADomain& operator=(const ZRADomain&) = delete;
+
+    int SaveDomainProfile();
+    int DeleteDomain();
+    void InsertElement(const zrelement& e);
+    void ChangeElement(const zrelement& e);
+    void DeleteElement(const zrelement& e);
+    zrelement* GetFirstElement();
+    zrelement* GetCurElement() { return (*c_element)++; }
+    void ClearTrueList();
+    void ClearAllLists();
+    void InsertNote(const char* text);
+    const char* GetNotes() const { return c_noteBuffer; }
+    const char* GetLabel() const { return c_label; }
+    const char* GetDescription() const { return c_description; }
+    const char* GetSeparator() const { return c_separator; }
+    const char* GetValidPermission() const { return c_validPerms; }
+    const char* GetFileName() const { return FileName; }
+    void SetLabel(const char* s);
+    void SetDescription(const char* s);
+    void SetSeparators(const char* s);
+    void SetValidPermissions(const char* s);
+    int IsNewDomain() const { return newDomain; }
+    int ParserError() const { return parserError; }
+
+private:
+    int DomainParser(const char* path);
+
+    char* FileName;
+    char* c_label;
+    char* c_description;
+    char* c_separator;
+    char* c_validPerms;
+    GList<zrelement>* c_element;
+    GList<zrelement>* c_trueElements;
+    char* c_noteBuffer;
+    int newDomain;
+    int parserError;
+};
+
+// ---- group profiles and the group cache ----------------------------------------------
+class ZRGroup {
+public:
+    // Reads the group's profile; for a group without one, creates the
+    // group's (empty) domain directory, which the administration relies on.
+    explicit ZRGroup(const char* groupid);
+    ~ZRGroup();
+    ZRGroup(const ZRGroup&) = delete;
+    ZRGroup& operator=(const ZRGroup&) = delete;
+
+    int SaveGroupProfile();
+    int DeleteGroup();
+    void SetGroupId(const char* id);
+    const char* GetGroupId() const { return zrgroupid; }
+    // Takes a heap copy made for the call and frees it.
+    void InsertDomain(char* name);
+    char* GetFirstDomain();
+    char* GetCurDomain() { return (*domainList)++; }
+    void DeleteDomain(const char* name);
+    void ClearAllLists();
+    void InsertNote(const char* text);
+    const char* GetNoteBuffer() const { return bufNotes; }
+    int IsNewGroup() const { return newGroup; }
+    int ParserError() const { return parserError; }
+    void DisplayInfo();
+
+    Boolean IsClientAuthorized(const char* function, const char* letters);
+    zrAccess GetClientPerms(const char* function);
+    // lists[i] gets a copy of permissions[i] and the elements lacking it.
+    void GetUnauthElements(const char* const* permissions, int count, ListPerm* lists);
+    GList<ZRDomain>& Domains() { return theDomains; }
+
+private:
+    int GroupParser();
+
+    char zrgroupid[9];
+    GList<char>* domainList;
+    char* bufNotes;
+    GList<ZRDomain> theDomains;
+    int newGroup;
+    int parserError;
+};
+
+struct theGroupsStr {
+    char* name;
+    int use;
+    ZRGroup* theGroup;
+    // 1 while the entry was loaded by a query and no login has taken its use.
+    int provisional;
+};
+// The daemon's cache of loaded groups; groupFind makes it when missing.
+extern GList<theGroupsStr>* _theGroupsList;
+// The cached group, loaded on first use; null for a bad id or a group
+// without a profile. A login checks its group with count 0 and calls
+// groupLoginSucceeded once the login has passed every check.
+ZRGroup* groupFind(const char* groupid, int count);
+// Counts one more user of a cached group: 1, or 0 when it is not cached.
+int groupLoginSucceeded(const char* groupid);
+void groupDiscard(const char* groupid);
+
+// ---- the settings file ----------------------------------------------------------------
+#define ZRS_SEC_CONF "/usr/QZ/security/conf/sec.conf"
+enum { AUDIT_LOGIN = 1, AUDIT_AGENTSET = 2, AUDIT_CONFIG = 4, AUDIT_FACCESS = 8 };
+
+struct Auditlog {
+    char* logname;
+    int fsize;
+};
+
+class ZRSContext {
+public:
+    explicit ZRSContext(int auth_type);
+    ~ZRSContext();
+    ZRSContext(const ZRSContext&) = delete;
+    ZRSContext& operator=(const ZRSContext&) = delete;
+
+    int Save();
+    int verifyTestMode(const char* login, const char* host) const;
+    int make_auditlog_altdir(const char* path);
+
+    int get_sec_level() const { return security_level_flag; }
+    void set_sec_level(int v) { security_level_flag = v; }
+    int retrieve_audit_mask() const { return security_audit_mask; }
+    void set_audit_mask(int bits) { security_audit_mask |= bits; }
+    void init_audit_mask(int bits) { security_audit_mask = bits; }
+    int retrieve_audit_cursize() const { return security_audit_cursize; }
+    void set_audit_cursize(int n) { security_audit_cursize += n; }
+    void init_audit_cursize(int n) { security_audit_cursize = n; }
+    int retrieve_audit_numlog() const { return security_audit_numlog; }
+    void set_audit_numlog(int n) { security_audit_numlog = n; }
+    void inc_audit_numlog() { ++security_audit_numlog; }
+    void dec_audit_numlog() { --security_audit_numlog; }
+    int retrieve_audit_spsize() const { return security_audit_spsize; }
+    void set_audit_spsize(int n) { security_audit_spsize = n; }
+    int retrieve_audit_spfile() const { return security_audit_spfile; }
+    void set_audit_spfile(int n) { security_audit_spfile = n; }
+    const char* retrieve_audit_logname() const { return audit_logname; }
+    int set_audit_logname(const char* name);
+    int get_login_retry_limit() const { return login_retry_limit; }
+    void set_login_retry_limit(int n) { login_retry_limit = n; }
+    GList<Auditlog>* get_auditlogListX() { return &auditlogListX; }
+    const char* get_auditlog_altdir() const { return auditlog_altdir; }
+    void set_auditlog_altdir(const char* dir);
+    const char* getTestID() const { return testmode_userid; }
+    const char* getTestHost() const { return testmode_machine; }
+    void setTestID(const char* id);
+    void setTestHost(const char* host);
+    const char* getZRSecServerName() const { return zrsec_server_name; }
+    int getPromptForLogin() const { return prompt_for_login; }
+    void setPromptForLogin(int v) { prompt_for_login = v; }
+    int getDistributionServerFlag() const { return zrcc_distrib_flag; }
+    void setDistributionServerFlag(int v) { zrcc_distrib_flag = v; }
+    void setWakeUpTime(time_t t) { WakeUpTime = t; }
+    time_t getWakeUpTime() const { return WakeUpTime; }
+    time_t getLastTimeUpdated() const { return last_time_updated; }
+    int GetFileStatus() const { return file_flag; }
+
+private:
+    void readFile();
+
+    GList<Auditlog> auditlogListX;
+    int file_flag;
+    int security_level_flag;
+    int security_audit_mask;
+    int security_audit_cursize;
+    int security_audit_numlog;
+    int security_audit_spfile;
+    int security_audit_spsize;
+    char testmode_machine[265];
+    char testmode_userid[9];
+    char audit_logname[51];
+    int login_retry_limit;
+    char zrsec_server_name[14];  // holds the marker "<not defined>"
+    int zrcc_distrib_flag;
+    int prompt_for_login;
+    time_t WakeUpTime;
+    time_t last_time_updated;
+    char* auditlog_altdir;
+};
+
+// name with "/" in front when it does not begin with one.
+void get_fpath(char* out, size_t outsize, const char* name);

@@ -117,3 +117,16 @@ int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode) {
     if (!ok) unlink(tmp.c_str());
     return ok ? 1 : 0;
 }
+
+std::string zrs_bannerLine(const char* text) {
+    const std::string t = text ? std::string(text).substr(0, 57) : "";
+    const size_t left = (57 - t.size()) / 2;
+    return "#" + std::string(left, ' ') + t + std::string(57 - left - t.size(), ' ') + "#\n";
+}
+
+std::string zrs_profileBanner(const char* line) {
+    const std::string rule = std::string(59, '#') + "\n";
+    const std::string empty = zrs_bannerLine("");
+    return rule + empty + zrs_bannerLine("File for Network Management Security System") + empty +
+           zrs_bannerLine(line) + empty + rule + "\n";
+}
