@@ -527,3 +527,23 @@ private:
 
 // name with "/" in front when it does not begin with one.
 void get_fpath(char* out, size_t outsize, const char* name);
+
+// ---- the channel to the security daemon -------------------------------------------------
+// Client side; each returns 0 or a status code (zrs_isSecOn: the level, or 3, 4, 6).
+enum {
+    ZRS_MSG_SEC_ON = 2301,
+    ZRS_MSG_SEC_ACCEPT_CONTEXT = 2307,
+    ZRS_MSG_SEC_USER_LOGIN = 2308,
+    ZRS_MSG_SEC_PROCESS_CONNECT = 2320,
+};
+enum { ZRS_REPLY_TIMEOUT_DEFAULT = 120 };   // seconds
+
+int zrs_isSecOn();
+int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, int msg_id, int conf_req_flag);
+int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id);
+int zrs_initSecContext();
+int zrs_do_gss_init();
+int zrs_processConnect();
+// How long a request waits for its answer; 0 or less restores the default.
+void zrs_setReplyTimeout(int seconds);
+int zrs_replyTimeout();
