@@ -56,38 +56,36 @@ QZsnmpConfEntry* QZsnmpConfReadEntry(const char* key) {
     return _QZsnmpConfReadConf(db, k);
 }
 
-QZsnmpConfEntry* QZsnmpConfReadNextEntry(nextFlags_t flag) {
+namespace {
+
+// One step of a walk over one of the databases: flag 0 starts the walk again;
+// a record read with an error set is released rather than handed out.
+template <class T>
+T* readNext(QZ_dbm_db* QZsnmpDB::*which, nextFlags_t flag, T* (*read)(QZsnmpDB*), void (*release)(T*)) {
     QZsnmpErrno = 0;
     QZsnmpDB* db = openDb();
     if (!db) return nullptr;
-    if (!db->nodedb) {
+    if (!(db->*which)) {
         QZsnmpErrno = QZSNMPERR_CONF_NOT_OPEN;
         return nullptr;
     }
-    if (flag == 0) db->nodedb->first_get = 1;
-    QZsnmpConfEntry* e = _QZsnmpConfReadNextConf(db);
+    if (flag == 0) (db->*which)->first_get = 1;
+    T* r = read(db);
     if (QZsnmpErrno) {
-        _QZsnmpConfFreeConfEntry(e);
+        release(r);
         return nullptr;
     }
-    return e;
+    return r;
+}
+
+}  // namespace
+
+QZsnmpConfEntry* QZsnmpConfReadNextEntry(nextFlags_t flag) {
+    return readNext<QZsnmpConfEntry>(&QZsnmpDB::nodedb, flag, _QZsnmpConfReadNextConf, _QZsnmpConfFreeConfEntry);
 }
 
 QZsnmpConfDest* QZsnmpConfReadNextDest(nextFlags_t flag) {
-    QZsnmpErrno = 0;
-    QZsnmpDB* db = openDb();
-    if (!db) return nullptr;
-    if (!db->cachedb) {
-        QZsnmpErrno = QZSNMPERR_CONF_NOT_OPEN;
-        return nullptr;
-    }
-    if (flag == 0) db->cachedb->first_get = 1;
-    QZsnmpConfDest* d = _QZsnmpConfReadNextDest(db);
-    if (QZsnmpErrno) {
-        _QZsnmpConfFreeDestData(d);
-        return nullptr;
-    }
-    return d;
+    return readNext<QZsnmpConfDest>(&QZsnmpDB::cachedb, flag, _QZsnmpConfReadNextDest, _QZsnmpConfFreeDestData);
 }
 
 int QZsnmpConfCreateEntry(const QZsnmpConfEntry* entry) {
