@@ -18,7 +18,8 @@ enum {
     ZRS_SEC_TESTMODE = 24,
 };
 
-enum { SERVER_t = 0, PROCESS_t = 3 };
+// Kinds of security event (auth_type).
+enum auth_type { SERVER_t = 0, LOGIN_t = 1, LOGOUT_t = 2, PROCESS_t = 3, PROCESS_KILLED_t = 4, FORCE_t = 5 };
 
 // ---- catalogue, texts, digest -----------------------------------------------
 const char* _zrsecMsg(int setn, int n, const char* s);
@@ -530,11 +531,34 @@ void get_fpath(char* out, size_t outsize, const char* name);
 
 // ---- the channel to the security daemon -------------------------------------------------
 // Client side; each returns 0 or a status code (zrs_isSecOn: the level, or 3, 4, 6).
+// The request types both sides speak.
 enum {
     ZRS_MSG_SEC_ON = 2301,
     ZRS_MSG_SEC_ACCEPT_CONTEXT = 2307,
     ZRS_MSG_SEC_USER_LOGIN = 2308,
+    ZRS_MSG_SEC_DELETE_CONTEXT = 2310,
+    ZRS_MSG_SEC_USER_LOGOUT = 2311,
+    ZRS_MSG_SEC_USER_SHIFT_IN = 2312,
+    ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED = 2313,
+    ZRS_MSG_SEC_XAUDIT = 2314,
+    ZRS_MSG_SEC_SHOW_PROFILE = 2315,
+    ZRS_MSG_SEC_CHGPW = 2316,
+    ZRS_MSG_SEC_REFRESH_CONTEXT = 2317,
+    ZRS_MSG_SEC_GET_CLIENT_PERMS = 2318,
+    ZRS_MSG_SEC_QUERY_USER = 2319,
     ZRS_MSG_SEC_PROCESS_CONNECT = 2320,
+    ZRS_MSG_SEC_FORCE_USER = 2321,
+    ZRS_MSG_SEC_ADMIN_MESSAGE = 2322,
+    ZRS_MSG_SEC_RUN_RESTRICTED_APPL = 2323,
+    ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL = 2325,
+    ZRS_MSG_SEC_ADMIN_DISTRIBUTION = 2326,
+    ZRS_MSG_SEC_REQ_DISTRIBUTION = 2327,
+    ZRS_MSG_SEC_DISTRIBUTE_FILES = 2328,
+    ZRS_MSG_SEC_UNAUTH_ELEMENTS = 2329,
+    ZRS_MSG_SEC_QUERY_LIST = 2330,
+    ZRS_MSG_SEC_QUERY_GROUPS = 2331,
+    ZRS_MSG_SEC_DUMP_DATA = 2332,
+    ZRS_MSG_SEC_DUMP_DATA_2 = 2333,
 };
 enum { ZRS_REPLY_TIMEOUT_DEFAULT = 120 };   // seconds
 
@@ -547,3 +571,28 @@ int zrs_processConnect();
 // How long a request waits for its answer; 0 or less restores the default.
 void zrs_setReplyTimeout(int seconds);
 int zrs_replyTimeout();
+
+// ---- calls that several parts of the library use ----------------------------------------
+// Login, shift-in and logout (zrslogin.cpp).
+int zrs_userLogin(char* zrid, char* zrgid, unsigned char* p_key);
+int zrs_shiftLogin(char* zrid, unsigned char* p_key);
+int zrs_userLogout(char* logout_name);
+
+// The login cache (zrslogincache.cpp): 0, 35 (file not available), 29 (unknown user).
+int zrs_retrieve_Cache(ZRSLogInfo* info, const char* server = nullptr);
+int zrs_retrieve_Cache(ZRSLogInfo* info, const char* login, const char* host);
+int zrs_update_Cache(ZRSLogInfo* info);
+int zrs_delete_Cache(ZRSLogInfo* info);
+int zrs_delete_Cache(const char* login, const char* host);
+
+// The credential engine as the library uses it (zrsengine.cpp).
+enum authproto_t { NOPP = 0, TWOPP = 1, THREEPP = 2 };
+authproto_t zrs_retrieveAuthProtocol();
+int zrs_inquireCredentials(char* principal_name);
+int install_key_credential(const char* name, const unsigned char* key, int name_type, int key_type);
+int zrs_deleteSecContext();
+extern authproto_t authproto;
+
+#include "zrslogin.h"
+#include "zrsauth.h"
+#include "zrsaudit.h"

@@ -1,0 +1,2 @@
+// Client authorization and permission calls of the security library.
+#pragma once
