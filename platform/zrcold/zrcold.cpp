@@ -7,7 +7,10 @@
 // Single-threaded: one poll loop over the listening socket and every
 // client connection. A connection starts with message 2400 (a request
 // channel, which gets a channel number) or 2416 with such a number (the
-// notification channel of that client).
+// notification channel of that client). Nothing waits on a client: input is
+// gathered until a message is whole, and output is queued per connection and
+// written as the socket takes it (outqueue.h); a client that leaves too much
+// unread is dropped ("ZRCOLD_OUTPUT_LIMIT" bytes, by default 16 MiB).
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "outqueue.h"
 #include "qzs.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
@@ -48,8 +52,13 @@ struct Defn {
 };
 std::map<std::string, Defn> defs;
 
+// How many bytes of replies and notifications may wait for one client before
+// the daemon drops it: room for two of the largest messages a channel carries.
+size_t outputLimit = 2 * size_t(QZW_MSG_MAX_BODY);
+
 struct Conn {
     std::unique_ptr<_MsgChannel> ch;
+    OutputQueue out{outputLimit};
     int kind = 0;         // 0 new, 1 requests, 2 notifications
     int number = 0;       // channel number of a request connection / the one served
     std::map<int, std::set<std::string>> names;   // event -> collections ("" = all)
@@ -365,8 +374,22 @@ bool wants(const Conn& c, int event, const std::string& name) {
     return it != c.names.end() && (it->second.count("") || it->second.count(name));
 }
 
+// Queues a reply or notification and writes what the socket takes now; the
+// rest leaves from the poll loop. Never waits for the client.
 void sendTo(Conn* n, _APiMsg& m) {
-    if (n && m.send(n->ch.get()) < 0) n->ch->shutdown();
+    if (!n || n->ch->id() < 0) return;
+    if (!n->out.push(m)) {
+        fprintf(stderr, "zrcold: dropping channel %d: it has not read %zu bytes of replies and notifications\n",
+                n->number, n->out.pending());
+        // Reset rather than close: the kernel would otherwise go on trying to
+        // deliver what the client does not read, and the client learns of
+        // the drop at once instead of after all that.
+        linger abort{1, 0};
+        setsockopt(n->ch->id(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        n->ch->shutdown();
+        return;
+    }
+    if (!n->out.flush(n->ch->id())) n->ch->shutdown();
 }
 
 void notifyDefs(int event, const std::vector<std::pair<std::string, Defn>>& list) {
@@ -843,6 +866,10 @@ int main(int argc, char** argv) {
         else usage();
     }
     if (interval <= 0) interval = 60;
+    if (const char* e = getenv("ZRCOLD_OUTPUT_LIMIT")) {
+        long long v = atoll(e);
+        if (v > 0) outputLimit = size_t(v);
+    }
     signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -882,7 +909,8 @@ int main(int argc, char** argv) {
     while (!stopping) {
         std::vector<pollfd> fds;
         fds.push_back({listener.id(), POLLIN, 0});
-        for (auto& c : conns) fds.push_back({c->ch->id(), POLLIN, 0});
+        for (auto& c : conns)
+            fds.push_back({c->ch->id(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
         const size_t pmSlot = fds.size();
         fds.push_back({managed ? pmFd : -1, POLLIN, 0});
         int wait = int(nextRead - time(nullptr));
@@ -908,8 +936,10 @@ int main(int argc, char** argv) {
         }
         size_t existing = conns.size();
         for (size_t i = 0; i < existing; ++i) {
-            if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (conns[i]->ch->id() >= 0) serve(*conns[i]);
+            Conn& c = *conns[i];
+            short ev = fds[i + 1].revents;
+            if ((ev & POLLOUT) && c.ch->id() >= 0 && !c.out.flush(c.ch->id())) c.ch->shutdown();
+            if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.ch->id() >= 0) serve(c);
         }
         if (fds[0].revents & POLLIN) {
             if (_MsgChannel* ch = listener.answer()) {

@@ -1,7 +1,8 @@
-// zrcold and the collection API together: a real daemon over a fixture
-// object database, reached through the services entry "zrcold".
+// zrcold and the collection API together: requests, rules, notifications and
+// bad input against a real daemon.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,65 +12,15 @@
 #include <vector>
 #include <string>
 
-#include "qztest.h"
-#include "qzwdb.h"
-#include "zrcollection.h"
+#include "zrcold_fixture.h"
 
 namespace {
 
-std::set<QZwObjectId> ids(QZwObjectIdList* l) {
-    std::set<QZwObjectId> s;
-    for (int i = 0; l && i < l->count; ++i) s.insert(l->object_ids[i]);
-    QZwDbFreeObjectIdList(l);
-    return s;
-}
-
-class Zrcold : public ::testing::Test {
-protected:
-    void SetUp() override {
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\n"));
-        setenv("ZRSERVER", "127.0.0.1", 1);
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
-        ip_ = QZwDbCreateField("IP Address", qzwStringField, QZW_LOCATE_FIELD | QZW_GENERAL_FIELD);
-        vendor_ = QZwDbCreateField("vendor", qzwStringField, 0);
-        ifs_ = QZwDbCreateField("ifcount", qzwIntField, 0);
-        router_ = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
-        ASSERT_TRUE(ip_ && vendor_ && ifs_ && router_);
-        a_ = object("alpha", "10.67.1.5", "cisco", 4, true);
-        b_ = object("beta", "10.67.2.9", "juniper", 12, true);
-        c_ = object("gamma", "192.168.1.20", "hp", 1, false);
-        d_ = object("delta", "10.1.3.4", "Cisco Systems", 2, false);
-        ASSERT_TRUE(a_ && b_ && c_ && d_);
-        start();
-    }
-    void TearDown() override {
-        zrCollectionDone();
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        QZwDone();
-    }
-    void start() {
-        pid_ = qztest::startProgram({qztest::binPath("zrcold"), "-i", "1"});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
-    }
-    QZwObjectId object(const char* name, const char* ip, const char* vendor, int n, bool router) {
-        QZwObjectId o = QZwDbCreateObjectBySelectionName(name);
-        QZwDbSetFieldStringValue(o, ip_, ip);
-        QZwDbSetFieldStringValue(o, vendor_, vendor);
-        QZwDbSetFieldIntegerValue(o, ifs_, n);
-        QZwDbSetFieldBooleanValue(o, router_, router ? 1 : 0);
-        return o;
-    }
-
-    uint16_t port_ = 0;
-    pid_t pid_ = -1;
-    QZwFieldId ip_ = 0, vendor_ = 0, ifs_ = 0, router_ = 0;
-    QZwObjectId a_ = 0, b_ = 0, c_ = 0, d_ = 0;
-};
+using zrcoldtest::ids;
+using zrcoldtest::put32;
+using zrcoldtest::RawClient;
+using zrcoldtest::replyCode;
+using Zrcold = zrcoldtest::Zrcold;
 
 TEST_F(Zrcold, RequestsAnswerAsTheDefinitionsSay) {
     ASSERT_GE(zrCollectionOpen(), 0) << zrCollectionErrorMsg(zrCollectionError());
@@ -203,55 +154,6 @@ TEST_F(Zrcold, RulesSelectTheirObjects) {
     }
 }
 
-// A second client speaking the protocol itself: it sees every notification.
-class RawClient {
-public:
-    explicit RawClient(uint16_t port) {
-        int p = htons(port);
-        _APiMsg open(2400);
-        open.setParameter(0, dynamicParm);
-        if (!req.call("127.0.0.1", p) || open.send(&req) < 0 || open.getResponse(&req, &sb) < 0) return;
-        int code = -1, connected = 0;
-        open.getFirstParameter(code);
-        open.getNextParameter(connected);
-        open.getNextParameter(number);
-        _APiMsg n(2416);
-        n.setParameter(number, dynamicParm);
-        if (!note.call("127.0.0.1", p) || n.send(&note) < 0 || n.getResponse(&note, &sb) < 0) return;
-        n.getFirstParameter(code);
-        ok = code == 0;
-    }
-    int request(_APiMsg& m) {
-        int code = -1;
-        if (m.send(&req) < 0 || m.getResponse(&req, &sb) < 0 || m.getFirstParameter(code) < 0) return -1;
-        return code;
-    }
-    // The next notification's event and the names it carries.
-    int next(std::string* names, int timeoutMs = 20000) {
-        if (note.waitForData(timeoutMs) <= 0) return -1;
-        _APiMsg m;
-        int code = -1, event = -1;
-        if (m.getResponse(&note, &sb) < 0 || m.getFirstParameter(code) < 0 || m.getNextParameter(event) < 0)
-            return -1;
-        names->clear();
-        if (event & 15) {
-            zrCollectionList* l = nullptr;
-            if (m.getNextParameter(l) == 0)
-                for (int i = 0; i < l->count; ++i) *names += std::string(i ? "," : "") + l->collections[i].name;
-            zrCollectionFreeList(l);
-        } else {
-            zrCollectionChangeList* c = nullptr;
-            if (m.getNextParameter(c) == 0) *names = std::string(c->collection) + ":" + std::to_string(c->list->count);
-            zrCollectionFreeChangeList(c);
-        }
-        return event;
-    }
-    _MsgChannel req, note;
-    _Switchboard sb;
-    int number = 0;
-    bool ok = false;
-};
-
 TEST_F(Zrcold, SecondClientIsToldOfEveryChange) {
     RawClient other(port_);
     ASSERT_TRUE(other.ok);
@@ -304,60 +206,177 @@ TEST_F(Zrcold, OwnCallbacksRunFromRead) {
     EXPECT_EQ("all1mine16", seen);
 }
 
-TEST_F(Zrcold, BadInputGetsAnErrorOrAClosedConnection) {
+// A parameter of a request built by the table below.
+struct Arg {
+    enum Kind { Text, Int, Unsigned, Ids } kind;
+    std::string text;
+    int number;
+};
+Arg T(std::string s) { return {Arg::Text, std::move(s), 0}; }
+Arg I(int v) { return {Arg::Int, "", v}; }
+Arg U(int v) { return {Arg::Unsigned, "", v}; }
+Arg L() { return {Arg::Ids, "", 0}; }
+
+// Requests the daemon must refuse with a code, keeping the connection, the
+// definitions and itself alive.
+TEST_F(Zrcold, BadRequestsGetAnErrorReply) {
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("keep", "kept", "isRouter = true", 0));
+    ASSERT_EQ(0, zrCollectionAdd("user", "", "IN_COLLECTION keep", 0));
+    const std::string deep = std::string(1000, '(') + "isRouter = true" + std::string(1000, ')');
+    const std::string unbalanced = std::string(1000, '(') + "isRouter = true";
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<Arg> args;
+        int code;
+    } cases[] = {
+        {"unknown request type", 2499, {}, ZRCOL_PARSE_INTERNAL},
+        {"the close message, which is never sent", ZRCOL_MSG_CLOSE, {}, ZRCOL_PARSE_INTERNAL},
+        {"a second open on a request channel", ZRCOL_MSG_OPEN, {I(0)}, ZRCOL_PARSE_INTERNAL},
+        {"a notification open on a request channel", ZRCOL_MSG_NOTIFY_OPEN, {I(1)}, ZRCOL_PARSE_INTERNAL},
+        {"add without parameters", ZRCOL_MSG_ADD, {}, ZRCOL_PARSE_INTERNAL},
+        {"add without its force flag", ZRCOL_MSG_ADD, {T("x"), T(""), T("isRouter = true")}, ZRCOL_PARSE_INTERNAL},
+        {"add with numbers for texts", ZRCOL_MSG_ADD, {I(1), I(2), I(3), I(0)}, ZRCOL_PARSE_INTERNAL},
+        {"add of an unparsable rule", ZRCOL_MSG_ADD, {T("x"), T(""), T("(("), I(0)}, ZRCOL_BAD_RULE},
+        {"add of unbalanced parentheses", ZRCOL_MSG_ADD, {T("x"), T(""), T(unbalanced), I(0)}, ZRCOL_BAD_RULE},
+        {"add of a rule of control bytes", ZRCOL_MSG_ADD, {T("x"), T(""), T("\x01\x02\x7f\xff"), I(0)},
+         ZRCOL_BAD_RULE},
+        {"add of an over-long rule", ZRCOL_MSG_ADD, {T("x"), T(""), T(std::string(2041, 'a')), I(0)},
+         ZRCOL_RULE_TOO_LONG},
+        {"add of a name with a space", ZRCOL_MSG_ADD, {T("with space"), T(""), T("isRouter = true"), I(0)},
+         ZRCOL_BAD_NAME},
+        {"add of a name with a high byte", ZRCOL_MSG_ADD, {T("caf\xe9"), T(""), T("isRouter = true"), I(0)},
+         ZRCOL_BAD_NAME},
+        {"add of an over-long name", ZRCOL_MSG_ADD, {T(std::string(256, 'n')), T(""), T("isRouter = true"), I(0)},
+         ZRCOL_NAME_TOO_LONG},
+        {"add of an over-long description", ZRCOL_MSG_ADD,
+         {T("x"), T(std::string(256, 'd')), T("isRouter = true"), I(0)}, ZRCOL_DESC_TOO_LONG},
+        {"add over an existing name", ZRCOL_MSG_ADD, {T("keep"), T(""), T("ifcount = 1"), I(0)}, ZRCOL_EXISTS},
+        {"modify to an unparsable rule", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?"), T("isRouter = ")}, ZRCOL_BAD_RULE},
+        {"modify to an unknown field", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?"), T("nosuch = 1")}, ZRCOL_BAD_FIELD},
+        {"modify to a cycle", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?"), T("IN_COLLECTION user")}, ZRCOL_CIRCULAR},
+        {"modify to itself", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?"), T("IN_COLLECTION keep")}, ZRCOL_CIRCULAR},
+        {"modify to a missing dependency", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?"), T("IN_COLLECTION gone")},
+         ZRCOL_DEP_MISSING},
+        {"modify to an over-long description", ZRCOL_MSG_MODIFY,
+         {T("keep"), T(std::string(256, 'd')), T("isRouter = true")}, ZRCOL_DESC_TOO_LONG},
+        {"modify without a rule", ZRCOL_MSG_MODIFY, {T("keep"), T("lost?")}, ZRCOL_PARSE_INTERNAL},
+        {"delete without its force flag", ZRCOL_MSG_DELETE, {T("keep")}, ZRCOL_PARSE_INTERNAL},
+        {"delete of a used definition", ZRCOL_MSG_DELETE, {T("keep"), I(0)}, ZRCOL_DEP_EXISTS},
+        {"resolve by number", ZRCOL_MSG_RESOLVE, {I(7)}, ZRCOL_PARSE_INTERNAL},
+        {"collections of an object given as text", ZRCOL_MSG_GETALLFOROBJECT, {T("7")}, ZRCOL_PARSE_INTERNAL},
+        {"evaluate of nothing", ZRCOL_MSG_EVALUATE, {T("")}, ZRCOL_BAD_RULE},
+        {"evaluate of an unknown field", ZRCOL_MSG_EVALUATE, {T("nosuch = 1")}, ZRCOL_BAD_FIELD},
+        {"evaluate of a bad pattern", ZRCOL_MSG_EVALUATE, {T("vendor ~ 'ab[c'")}, ZRCOL_PARSE_INTERNAL},
+        {"evaluate of a bare operator", ZRCOL_MSG_EVALUATE, {T("!")}, ZRCOL_BAD_RULE},
+        {"evaluate of an empty subnet", ZRCOL_MSG_EVALUATE, {T("IN_SUBNET")}, ZRCOL_BAD_RULE},
+        {"union without its second name", ZRCOL_MSG_UNION, {T("keep")}, ZRCOL_PARSE_INTERNAL},
+        {"union with a missing definition", ZRCOL_MSG_UNION, {T("keep"), T("gone")}, ZRCOL_NO_SUCH},
+        {"list union without its list", ZRCOL_MSG_LISTUNION, {T("keep")}, ZRCOL_PARSE_INTERNAL},
+        {"test of objects without the list", ZRCOL_MSG_TESTOBJECTS, {T("isRouter = true")}, ZRCOL_PARSE_INTERNAL},
+        {"test of objects against a bad rule", ZRCOL_MSG_TESTOBJECTS, {T("(("), L()}, ZRCOL_BAD_RULE},
+        {"registration for an unknown event", ZRCOL_MSG_ADDCALLBACK, {I(3)}, ZRCOL_BAD_EVENT},
+        {"registration without an event", ZRCOL_MSG_ADDCALLBACK, {}, ZRCOL_PARSE_INTERNAL},
+        {"registration by name without names", ZRCOL_MSG_ADDCOLLCALLBACK, {I(2)}, ZRCOL_PARSE_INTERNAL},
+        {"time stamp of nothing", ZRCOL_MSG_TIMESTAMP, {U(1)}, ZRCOL_PARSE_INTERNAL},
+    };
+    RawClient raw(port_);
+    ASSERT_TRUE(raw.ok);
+    QZwObjectId one[] = {a_};
+    QZwObjectIdList l{1, one};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _APiMsg m(c.type);
+        for (const Arg& a : c.args) {
+            if (a.kind == Arg::Text) m.setParameter(a.text.c_str(), dynamicParm);
+            if (a.kind == Arg::Int) m.setParameter(a.number, dynamicParm);
+            if (a.kind == Arg::Unsigned) m.setParameter(static_cast<unsigned>(a.number), dynamicParm);
+            if (a.kind == Arg::Ids) m.setParameter(&l, dynamicParm);
+        }
+        ASSERT_EQ(0, m.send(&raw.req));
+        EXPECT_EQ(c.code, replyCode(raw.req, m));
+    }
+    // Deep but sound nesting is evaluated, not refused.
+    _APiMsg ev(ZRCOL_MSG_EVALUATE);
+    ev.setParameter(deep.c_str(), dynamicParm);
+    ASSERT_EQ(0, ev.send(&raw.req));
+    EXPECT_EQ(0, replyCode(raw.req, ev));
+
+    // Nothing of the above touched the definitions.
+    char* desc = nullptr;
+    char* rule = nullptr;
+    ASSERT_EQ(0, zrCollectionGetInfo("keep", &desc, &rule));
+    EXPECT_STREQ("kept", desc);
+    EXPECT_STREQ("isRouter = true", rule);
+    free(desc);
+    free(rule);
+    EXPECT_EQ((std::set<QZwObjectId>{a_, b_}), ids(zrCollectionResolve("user")));
+    zrCollectionList* all = zrCollectionListCollections();
+    ASSERT_NE(nullptr, all);
+    EXPECT_EQ(2, all->count);
+    zrCollectionFreeList(all);
+}
+
+// Input that breaks the protocol itself: the daemon closes that connection
+// and goes on serving the others, definitions intact.
+TEST_F(Zrcold, MalformedInputClosesTheConnection) {
     ASSERT_GE(zrCollectionOpen(), 0);
     ASSERT_EQ(0, zrCollectionAdd("keep", "", "isRouter = true", 0));
-    {
-        RawClient raw(port_);
-        ASSERT_TRUE(raw.ok);
-        _APiMsg unknown(2499);
-        EXPECT_NE(0, raw.request(unknown));
-        _APiMsg missing(2402);   // no parameters at all
-        EXPECT_NE(0, raw.request(missing));
-        _APiMsg badRule(2402);
-        badRule.setParameter("x", dynamicParm);
-        badRule.setParameter("", dynamicParm);
-        badRule.setParameter("((", dynamicParm);
-        badRule.setParameter(0, dynamicParm);
-        EXPECT_EQ(20, raw.request(badRule));
-        _APiMsg badName(2402);
-        badName.setParameter("with space", dynamicParm);
-        badName.setParameter("", dynamicParm);
-        badName.setParameter("isRouter = true", dynamicParm);
-        badName.setParameter(0, dynamicParm);
-        EXPECT_EQ(25, raw.request(badName));
+
+    _APiMsg open(ZRCOL_MSG_OPEN);
+    open.setParameter(0, dynamicParm);
+    std::vector<char> good;
+    ASSERT_EQ(0, open.encodeWire(good));
+    auto frame = [](std::vector<char> body) {
+        std::vector<char> out;
+        put32(out, uint32_t(body.size()));
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    auto patched = [&](size_t at, uint32_t v) {
+        std::vector<char> m = good;
+        uint32_t n = htonl(v);
+        memcpy(m.data() + at, &n, 4);
+        return frame(m);
+    };
+    std::vector<char> overlong = good;   // a body longer than its parameters
+    overlong.push_back(0);
+    uint32_t longer = htonl(uint32_t(good.size() - QZW_MSG_HEADER_SIZE + 1));
+    memcpy(overlong.data() + 24, &longer, 4);
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"junk", std::vector<char>(64, 0x5a)},
+        {"an empty frame", {0, 0, 0, 0}},
+        {"a frame longer than any", {0, 0x7f, 0, 0, 'x'}},
+        {"a wrong magic", patched(0, 0x12345678)},
+        {"an unknown kind", patched(8, 7)},
+        {"a body over the limit", patched(24, uint32_t(QZW_MSG_MAX_BODY) + 1)},
+        {"a parameter count that does not match", patched(20, 5)},
+        {"a parameter longer than the body", patched(28 + 4, 1000)},
+        {"an unknown parameter type", patched(28, 9999)},
+        {"bytes left over after the parameters", frame(overlong)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port_);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+        ASSERT_EQ(ssize_t(c.bytes.size()), write(s, c.bytes.data(), c.bytes.size()));
+        pollfd p{s, POLLIN, 0};
+        ASSERT_EQ(1, poll(&p, 1, 20000)) << "neither answered nor closed";
+        char buf[16];
+        // Closed: end of stream, or a reset when input was left unread.
+        EXPECT_LE(read(s, buf, sizeof buf), 0);
+        close(s);
+        // The API's own connection is still served.
+        EXPECT_EQ((std::set<QZwObjectId>{a_, b_}), ids(zrCollectionResolve("keep")));
     }
-    // Garbage on a fresh connection: the daemon closes it.
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port_);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
-    char junk[64];
-    memset(junk, 0x5a, sizeof junk);
-    ASSERT_EQ(ssize_t(sizeof junk), write(s, junk, sizeof junk));
-    char buf[16];
-    // Closed: end of stream, or a reset since the junk was never read.
-    EXPECT_LE(read(s, buf, sizeof buf), 0);
-    close(s);
-    // The daemon lives on and the definition is intact.
-    EXPECT_EQ((std::set<QZwObjectId>{a_, b_}), ids(zrCollectionResolve("keep")));
-}
-
-// The reply to a request on ch, waiting at most 20 s so that a stalled
-// daemon fails the test instead of hanging it: the reply's code, or -1.
-int replyCode(_MsgChannel& ch, _APiMsg& m) {
-    _Switchboard sb;
-    int code = -1;
-    if (ch.waitForData(20000) <= 0 || m.getResponse(&ch, &sb) < 0 || m.getFirstParameter(code) < 0) return -1;
-    return code;
-}
-
-void put32(std::vector<char>& out, uint32_t v) {
-    uint32_t n = htonl(v);
-    const char* p = reinterpret_cast<const char*>(&n);
-    out.insert(out.end(), p, p + 4);
 }
 
 // A client that sends part of its first message and stops must not keep the
