@@ -650,6 +650,9 @@ extern "C" {
 
 int QZuTLInit(int /*argc*/, char** argv) {
     initdone = 1;
+    // The program's name does not depend on the host's: a station whose name
+    // does not resolve still says which program wrote each record.
+    snprintf(tl_software, sizeof tl_software, "%s", argv && argv[0] ? argv[0] : "");
     char name[256];
     if (gethostname(name, sizeof name) != 0) return 0;
     name[sizeof name - 1] = '\0';
@@ -662,7 +665,6 @@ int QZuTLInit(int /*argc*/, char** argv) {
     if (getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) return 0;
     if (res->ai_canonname) snprintf(tl_hostname, sizeof tl_hostname, "%s", res->ai_canonname);
     freeaddrinfo(res);
-    snprintf(tl_software, sizeof tl_software, "%s", argv && argv[0] ? argv[0] : "");
     return 1;
 }
 
