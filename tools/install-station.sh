@@ -17,7 +17,10 @@ cmake --install "$build" --prefix "$prefix"
 
 install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"
 install -d -m 0775 -g qz "$prefix/log" "$prefix/pids"
-install -d -m 2770 -g qz "$prefix/sockets"
+# The daemons' sockets: made by root's daemons, reachable by every user. The
+# security client believes a "security off" answer only from behind a
+# directory nobody but root can change.
+install -d -m 0755 -o root -g root "$prefix/sockets"
 install -d -m 0770 -g qz "$prefix/databases"
 install -d -m 0750 -g qz "$prefix/security"
 

@@ -498,6 +498,8 @@ public:
     void setPromptForLogin(int v) { prompt_for_login = v; }
     int getDistributionServerFlag() const { return zrcc_distrib_flag; }
     void setDistributionServerFlag(int v) { zrcc_distrib_flag = v; }
+    // Writes every setting to the security debug log.
+    void dumpData(const char* prefix);
     void setWakeUpTime(time_t t) { WakeUpTime = t; }
     time_t getWakeUpTime() const { return WakeUpTime; }
     time_t getLastTimeUpdated() const { return last_time_updated; }
@@ -506,6 +508,7 @@ public:
 private:
     void readFile();
 
+    bool auditInfoRead_ = false;   // the bookkeeping file was read at construction
     GList<Auditlog> auditlogListX;
     int file_flag;
     int security_level_flag;

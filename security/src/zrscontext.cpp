@@ -15,7 +15,10 @@
 
 namespace {
 
-const char kDefaultAuditLog[] = "/tmp/security_audit_log";
+// Audit files stay with the rest of the security service's state, not in a
+// directory every user can write.
+const char kDefaultAuditLog[] = ZRS_AUDIT_DEFAULT_LOGNAME;
+const char kDefaultAuditAltDir[] = ZRS_AUDIT_DEFAULT_ALTDIR;
 const char kNotDefined[] = "<not defined>";
 
 // Stores s when it fits the width; a longer value is refused whole, since a
@@ -67,7 +70,7 @@ ZRSContext::ZRSContext(int auth_type)
     : file_flag(0), security_level_flag(ZRS_SEC_OFF), security_audit_mask(-1),
       security_audit_cursize(0), security_audit_numlog(0), security_audit_spfile(3),
       security_audit_spsize(30), login_retry_limit(3), zrcc_distrib_flag(0),
-      prompt_for_login(1), WakeUpTime(0), last_time_updated(0), auditlog_altdir(strdup("/tmp")) {
+      prompt_for_login(1), WakeUpTime(0), last_time_updated(0), auditlog_altdir(strdup(kDefaultAuditAltDir)) {
     strcpy(audit_logname, kDefaultAuditLog);
     strcpy(zrsec_server_name, kNotDefined);
     testmode_machine[0] = testmode_userid[0] = '\0';
@@ -79,6 +82,7 @@ ZRSContext::ZRSContext(int auth_type)
     }
     // The file names no level when missing or silent: fail closed.
     security_level_flag = ZRS_SEC_ON;
+    auditInfoRead_ = zrs_readAuditInfoX(this) == 0;
     readFile();
 }
 
@@ -99,8 +103,6 @@ void ZRSContext::readFile() {
         return;
     }
     file_flag = 1;
-    // The audit bookkeeping is not read here yet, so the named audit file
-    // always becomes the current one.
     static const char* const kKeys[] = {
         "SECURITY_LEVEL_FLAG", "AUDITLOG_MASK",      "AUDITLOG_NAME",     "AUDITLOG_SIZE",
         "AUDITLOG_NUM_FILE",   "LOGIN_RETRY_LIMIT",  "TEST_MODE_ID",      "TEST_MODE_HOSTNAME",
@@ -139,8 +141,21 @@ void ZRSContext::readFile() {
             case 2: {
                 char path[600];
                 get_fpath(path, sizeof path, w[0].c_str());
-                setText(audit_logname, sizeof audit_logname,
-                        strlen(path) < 49 ? path : kDefaultAuditLog);
+                const char* named = strlen(path) < 49 ? path : kDefaultAuditLog;
+                if (auditInfoRead_ && strcmp(named, audit_logname) != 0) {
+                    // The administrator chose another file: what was written
+                    // so far becomes an archive, where it lies.
+                    struct stat cur;
+                    if (stat(audit_logname, &cur) == 0) {
+                        Auditlog* a = new Auditlog;
+                        a->logname = strdup(audit_logname);
+                        a->fsize = security_audit_cursize;
+                        if (a->logname) auditlogListX.insert(a);
+                        else delete a;
+                    }
+                    security_audit_cursize = 0;
+                }
+                setText(audit_logname, sizeof audit_logname, named);
                 break;
             }
             case 3:
@@ -294,3 +309,5 @@ int ZRSContext::Save() {
     }
     return 1;
 }
+
+void ZRSContext::dumpData(const char* prefix) { zrs_dumpSettings(this, prefix); }

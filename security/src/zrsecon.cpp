@@ -148,7 +148,9 @@ int zrs_isSecOn() {
 
     if (!_sec) return level;
     if (level == ZRS_SEC_ON) {
-        (void)syncValue;   // checked against the login cache when one is kept
+        // The user's login record of this server, unless the daemon has been
+        // restarted since it was written.
+        zrs_loadLoginCache(syncValue);
         _sec->isConnected = 1;
     } else if (level == ZRS_SEC_OFF) {
         destroySec();

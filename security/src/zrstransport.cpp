@@ -77,15 +77,12 @@ void resetContext() {
     client_context_handle = GSS_C_NO_CONTEXT;
 }
 
+// The name the daemon records for this process: the one the logout
+// compares with before it stops the process.
 std::string commandName() {
-    char name[64] = "";
-    FILE* f = fopen("/proc/self/comm", "r");
-    if (f) {
-        if (!fgets(name, sizeof name, f)) name[0] = '\0';
-        fclose(f);
-    }
-    name[strcspn(name, "\n")] = '\0';
-    return name;
+    char name[256];
+    zrs_getprocmd(name, static_cast<int>(getpid()));
+    return strcmp(name, ZRS_NO_PROGRAM_NAME) ? name : "";
 }
 
 // Takes the token of the message that has just been read; the bytes become

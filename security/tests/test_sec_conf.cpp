@@ -31,13 +31,13 @@ TEST(SecConf, MissingFileKeepsDefaultsAndFailsClosed) {
     EXPECT_EQ(c.GetFileStatus(), 0);
     EXPECT_EQ(c.get_sec_level(), ZRS_SEC_ON);
     EXPECT_EQ(c.retrieve_audit_mask(), -1);
-    EXPECT_STREQ(c.retrieve_audit_logname(), "/tmp/security_audit_log");
+    EXPECT_STREQ(c.retrieve_audit_logname(), "/usr/QZ/security/audit/security_audit_log");
     EXPECT_EQ(c.retrieve_audit_spsize(), 30);
     EXPECT_EQ(c.retrieve_audit_spfile(), 3);
     EXPECT_EQ(c.get_login_retry_limit(), 3);
     EXPECT_EQ(c.getPromptForLogin(), 1);
     EXPECT_EQ(c.getDistributionServerFlag(), 0);
-    EXPECT_STREQ(c.get_auditlog_altdir(), "/tmp");
+    EXPECT_STREQ(c.get_auditlog_altdir(), "/usr/QZ/security/audit/old");
     EXPECT_STREQ(c.getZRSecServerName(), "<not defined>");
 
     putConf("SECURITY_LEVEL_FLAG = ON\n");
@@ -60,7 +60,7 @@ TEST(SecConf, EachLineSetsItsField) {
         {"AUDITLOG_MASK = bogus", MASK, "0"},
         {"AUDITLOG_NAME = audit/log", NAME, "/audit/log"},
         {"AUDITLOG_NAME = /var/a.b,c", NAME, "/var/a.b,c"},
-        {"AUDITLOG_NAME = /" + std::string(48, 'x'), NAME, "/tmp/security_audit_log"},
+        {"AUDITLOG_NAME = /" + std::string(48, 'x'), NAME, "/usr/QZ/security/audit/security_audit_log"},
         {"AUDITLOG_SIZE = 0", SIZE, "30"},
         {"AUDITLOG_SIZE = many", SIZE, "30"},
         {"AUDITLOG_SIZE = 12", SIZE, "12"},
@@ -115,7 +115,7 @@ TEST(SecConf, AuditDirectory) {
     for (const char* dir : {"/tmp/closed", "/tmp/plain"}) {
         putConf(std::string("AUDITLOG_TMPDIR = ") + dir + "\n");
         ZRSContext c(SERVER_t);
-        EXPECT_STREQ(c.get_auditlog_altdir(), "/tmp") << dir;
+        EXPECT_STREQ(c.get_auditlog_altdir(), "/usr/QZ/security/audit/old") << dir;
     }
 }
 
@@ -151,7 +151,7 @@ const std::string kSaved =
     "AUDITLOG_NAME = /var/audit/log\n"
     "AUDITLOG_SIZE = 12\n"
     "AUDITLOG_NUM_FILE = 5\n"
-    "AUDITLOG_TMPDIR = /tmp\n"
+    "AUDITLOG_TMPDIR = /usr/QZ/security/audit/old\n"
     "LOGIN_RETRY_LIMIT = 4\n"
     "TEST_MODE_ID = op1\n"
     "TEST_MODE_HOSTNAME = hostA.example.com\n";
@@ -188,7 +188,7 @@ TEST(SecConf, SavedFileIsExactAndReadsBack) {
     EXPECT_STREQ(back.retrieve_audit_logname(), "/var/audit/log");
     EXPECT_EQ(back.retrieve_audit_spsize(), 12);
     EXPECT_EQ(back.retrieve_audit_spfile(), 5);
-    EXPECT_STREQ(back.get_auditlog_altdir(), "/tmp");
+    EXPECT_STREQ(back.get_auditlog_altdir(), "/usr/QZ/security/audit/old");
     EXPECT_EQ(back.get_login_retry_limit(), 4);
     EXPECT_STREQ(back.getTestID(), "op1");
     EXPECT_STREQ(back.getTestHost(), "hostA.example.com");

@@ -1,0 +1,401 @@
+// The daemon's context handlers: the security level (2301), the acceptance
+// of a process's security context (2307) and its deletion (2310), the
+// binding of a connection to its process and logged-on user (2320), and the
+// administrator's lock, unlock and reload (2317).
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "zrsdaemon.h"
+#include "zrstransport.h"
+
+time_t zrsec_startTime = 0;
+int acceptStatus = 0;
+int SEC_LOCK = 0;
+int zrsd_exchangeTimeout = 30;
+
+namespace {
+
+void showStatus(OM_uint32 status, int type) {
+    if (!status) return;
+    OM_uint32 minor = 0;
+    int more = 0;
+    do {
+        gss_buffer_desc text = {0, nullptr};
+        if (gss_display_status(&minor, status, type, GSS_C_NO_OID, &more, &text) != GSS_S_COMPLETE) return;
+        if (text.value)
+            secLogMsg(4, 1, 0, "%.*s\n", static_cast<int>(text.length), static_cast<const char*>(text.value));
+        gss_release_buffer(&minor, &text);
+    } while (more);
+}
+
+void freeNetMsg(ZRSNetMsg& net) {
+    if (net.type == message_kind) {
+        free(net.sec_data.message.token_value);
+        free(net.sec_data.message.message_value);
+    } else {
+        free(net.sec_data.token.token_value);
+    }
+    memset(&net, 0, sizeof net);
+}
+
+// The first parameter as a ZRSNetMsg; the bytes become the caller's.
+bool takeNetMsg(_APiMsg* msg, ZRSNetMsg& net) {
+    memset(&net, 0, sizeof net);
+    msg->rewindParameters();
+    return msg->getFirstParameter(net) >= 0;
+}
+
+// The peer's credentials on a UNIX-domain channel; false over TCP.
+bool peerCredentials(_MsgChannel* ch, struct ucred& cred) {
+    socklen_t length = sizeof cred;
+    return ch->id() >= 0 && getsockopt(ch->id(), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+           length == sizeof cred && cred.pid > 0;
+}
+
+// Copies a NUL-terminated field of at most max characters from the buffer;
+// false when it is longer or has no terminator within the buffer.
+bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
+    if (at >= length) return false;
+    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
+    if (!end) return false;
+    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
+    if (n > max) return false;
+    memcpy(out, buf + at, n + 1);
+    at += static_cast<int>(n) + 1;
+    return true;
+}
+
+bool copyText(char* out, size_t width, const char* in) {
+    if (!in || strlen(in) >= width) return false;
+    strcpy(out, in);
+    return true;
+}
+
+void releaseContext(gss_ctx_id_t& ctx) {
+    if (ctx == GSS_C_NO_CONTEXT) return;
+    OM_uint32 minor = 0;
+    gss_buffer_desc token = {0, nullptr};
+    gss_delete_sec_context(&minor, &ctx, &token);
+    gss_release_buffer(&minor, &token);
+    ctx = GSS_C_NO_CONTEXT;
+}
+
+int sendStatus(_MsgChannel* ch, int type, int status, const char* what) {
+    char text[16];
+    const int n = snprintf(text, sizeof text, "%d", status);
+    int rc = zrs_secSendMsg(text, n + 1, ch, type, 0);
+    if (rc) secLogMsg(4, 1, 0, "Error %d sending %s message\n", rc, what);
+    return rc;
+}
+
+}  // namespace
+
+int zrsd_invalidRequest(_MsgChannel* ch, _APiMsg* msg, const char* text) {
+    const int pid = msg ? msg->senderPid() : 0;
+    if (ch) ch->shutdown();
+    if (msg) msg->deleteParameters();
+    secLogMsg(4, 1, 0, text, pid);
+    return -1;
+}
+
+// ---- 2301: the security level ---------------------------------------------------------------
+
+int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
+    const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ON) return zrsd_invalidRequest(ch, msg, kInvalid);
+    const char* host = nullptr;
+    const char* login = nullptr;
+    msg->rewindParameters();
+    if (msg->parmCount() < 2 || msg->getFirstParameter(host) < 0 || msg->getNextParameter(login) < 0)
+        return zrsd_invalidRequest(ch, msg, kInvalid);
+    const int configured = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
+    int level = configured;
+    if (sec_context) {
+        switch (sec_context->verifyTestMode(login, host)) {
+            case 59: level = ZRS_SEC_ON; break;
+            case 60: level = ZRS_SEC_OFF; break;
+            default: break;
+        }
+    }
+    // Test mode is only ever a configured level; a caller gets on or off.
+    if (level == ZRS_SEC_TESTMODE) level = ZRS_SEC_ON;
+    msg->deleteParameters();
+    msg->setParameter(level);
+    if (level == ZRS_SEC_ON) msg->setParameter(static_cast<long>(zrsec_startTime));
+    msg->setParameter(sec_context ? sec_context->retrieve_audit_mask() : 0);
+    msg->setParameter(sec_context ? sec_context->getPromptForLogin() : 1);
+    msg->setParameter(sec_context ? sec_context->get_login_retry_limit() : 3);
+    msg->setParameter(sec_context ? sec_context->retrieve_audit_logname() : "");
+    msg->setParameter(sec_context && sec_context->get_auditlog_altdir() ? sec_context->get_auditlog_altdir() : "");
+    int rc = 0;
+    if (msg->send(ch) < 0) {
+        ch->shutdown();
+        rc = -1;
+    }
+    msg->deleteParameters();
+    return rc;
+}
+
+// ---- 2307: accepting a context ----------------------------------------------------------------
+
+int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
+    const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
+    ZRSNetMsg net;
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ACCEPT_CONTEXT || !takeNetMsg(msg, net))
+        return zrsd_invalidRequest(ch, msg, kInvalid);
+    acceptStatus = 0;
+    const int pid = msg->senderPid();
+    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+    OM_uint32 major = GSS_S_FAILURE, minor = 0;
+    std::string peer;
+    for (;;) {
+        if (net.type != token_kind) {
+            freeNetMsg(net);
+            msg->deleteParameters();
+            releaseContext(ctx);
+            return 0;
+        }
+        gss_buffer_desc in = {net.sec_data.token.token_length, net.sec_data.token.token_value};
+        gss_buffer_desc out = {0, nullptr};
+        gss_name_t source = nullptr;
+        gss_OID mech = nullptr;
+        int flags = 0;
+        OM_uint32 lifetime = 0;
+        minor = 0;
+        major = in.length == 0 ? GSS_S_DEFECTIVE_TOKEN
+                               : gss_accept_sec_context(&minor, &ctx, server_cred_handle, &in,
+                                                        GSS_C_NO_CHANNEL_BINDINGS, &source, &mech, &out,
+                                                        &flags, &lifetime, nullptr);
+        freeNetMsg(net);
+        OM_uint32 ignored = 0;
+        if (source) {
+            gss_buffer_desc text = {0, nullptr};
+            gss_OID nameType = nullptr;
+            if (gss_display_name(&ignored, source, &text, &nameType) == GSS_S_COMPLETE && text.value)
+                peer.assign(static_cast<const char*>(text.value), text.length);
+            gss_release_buffer(&ignored, &text);
+            gss_release_name(&ignored, &source);
+        }
+        msg->deleteParameters();
+        if (out.length) {
+            ZRSNetMsg reply;
+            memset(&reply, 0, sizeof reply);
+            reply.type = token_kind;
+            reply.sec_data.token.token_length = out.length;
+            reply.sec_data.token.token_value = out.value;
+            if (msg->setParameter(reply, StaticParm) < 0) {
+                gss_release_buffer(&ignored, &out);
+                releaseContext(ctx);
+                return 0;
+            }
+            const int sent = msg->send(ch);
+            msg->deleteParameters();
+            gss_release_buffer(&ignored, &out);
+            if (sent < 0) {
+                ch->shutdown();
+                releaseContext(ctx);
+                return -1;
+            }
+        }
+        if (major != GSS_S_CONTINUE_NEEDED) break;
+        // The next token comes on the same channel; a peer that stops half
+        // way does not hold the daemon up for longer than the exchange time.
+        if (ch->waitForData(zrsd_exchangeTimeout * 1000) <= 0 || msg->receive(ch) < 0 ||
+            msg->id() != ZRS_MSG_SEC_ACCEPT_CONTEXT || !takeNetMsg(msg, net)) {
+            ch->shutdown();
+            msg->deleteParameters();
+            releaseContext(ctx);
+            return -1;
+        }
+    }
+    if (major != GSS_S_COMPLETE) {
+        secLogMsg(4, 1, 0, "\nUnable to establish security context with process: %d host: .\n", pid);
+        secLogMsg(4, 1, 0, "gss_accept_sec_context error Major=%lu, Minor =%lu\n", static_cast<unsigned long>(major),
+                  static_cast<unsigned long>(minor));
+        showStatus(major, GSS_C_GSS_CODE);
+        showStatus(minor, GSS_C_MECH_CODE);
+        if (minor == 0 && authproto == TWOPP)
+            secLogMsg(4, 1, 0, "The clock date/time between the server and the client may need to be synchronized.\n");
+        releaseContext(ctx);
+        // The initiator would otherwise wait for a token that never comes.
+        ch->shutdown();
+        return -1;
+    }
+    acceptStatus = 1;
+    if (ZRSConnectxn* entry = zrs_findConnectxn(ch->id())) {
+        gss_ctx_id_t old = entry->getcontext_handle();
+        releaseContext(old);
+        entry->setcontext_handle(ctx);
+        entry->setPeerName(peer.c_str());
+        return 0;
+    }
+    ZRSConnectxn* entry = new ZRSConnectxn;
+    entry->setPeerName(peer.c_str());
+    if (entry->addConnectxn(ch, ctx) != 0) {
+        delete entry;
+        releaseContext(ctx);
+    }
+    return 0;
+}
+
+// ---- 2310: deleting a context ----------------------------------------------------------------------
+
+int CB_iSecProcessContext(_MsgChannel* ch, _APiMsg* msg) {
+    const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown.\n";
+    ZRSNetMsg net;
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_DELETE_CONTEXT || !takeNetMsg(msg, net))
+        return zrsd_invalidRequest(ch, msg, kInvalid);
+    msg->deleteParameters();
+    if (net.type != message_kind) {
+        freeNetMsg(net);
+        return 0;
+    }
+    char text[16] = {0};
+    const unsigned n = net.sec_data.message.message_length < sizeof text - 1 ? net.sec_data.message.message_length
+                                                                             : static_cast<unsigned>(sizeof text - 1);
+    if (net.sec_data.message.message_value) memcpy(text, net.sec_data.message.message_value, n);
+    char* end = nullptr;
+    const long kind = strtol(text, &end, 10);
+    const bool kindOk = end != text;
+    ZRSConnectxn* entry = zrs_findConnectxn(ch->id());
+    gss_ctx_id_t ctx = entry ? entry->getcontext_handle() : GSS_C_NO_CONTEXT;
+    if (ctx == GSS_C_NO_CONTEXT) {
+        secTraceMsg(1, 0, "CB_iSecProcessContext: gss_context_handle was zero.\n");
+        freeNetMsg(net);
+        return 0;
+    }
+    gss_buffer_desc token = {net.sec_data.message.token_length, net.sec_data.message.token_value};
+    OM_uint32 minor = 0;
+    OM_uint32 major = token.length == 0 ? GSS_S_DEFECTIVE_TOKEN : gss_process_context_token(&minor, ctx, &token);
+    if (major) {
+        secLogMsg(4, 1, 0, "gss_process_context_token has an error. Major = %lu Minor $lu.\n",
+                  static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
+        showStatus(major, GSS_C_GSS_CODE);
+        showStatus(minor, GSS_C_MECH_CODE);
+    } else {
+        // The engine has closed the context: the entry must not use it again.
+        entry->setcontext_handle(GSS_C_NO_CONTEXT);
+        secLogMsg(1, 1, 0, "delete context token processed successful\n");
+    }
+    if (kindOk && kind == PROCESS_t) zrs_deleteConnectxns(PROCESS_t, ch, nullptr, 0);
+    freeNetMsg(net);
+    return 0;
+}
+
+// ---- 2320: process connect ------------------------------------------------------------------------
+
+int CB_iSecProcessConnect(_MsgChannel* ch, _APiMsg* msg) {
+    const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_PROCESS_CONNECT) return zrsd_invalidRequest(ch, msg, kInvalid);
+    const int headerPid = msg->senderPid();
+    char buf[1024];
+    int length = 0;
+    int rc = zrs_secRecvMsg(buf, sizeof buf, length, ch, msg);
+    if (rc) {
+        ch->shutdown();
+        msg->deleteParameters();
+        secLogMsg(4, 1, 0, "Error %d receiving Login message\n", rc);
+        return -1;
+    }
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    char procName[256] = {0}, flag[16] = {0};
+    int at = 0;
+    int status = 36;
+    const bool parsed = takeField(buf, length, at, info.zrlogin, 8) && takeField(buf, length, at, info.client_id, 8) &&
+                        takeField(buf, length, at, info.client_host, 255) &&
+                        takeField(buf, length, at, procName, 255) && takeField(buf, length, at, flag, 15);
+    if (!parsed) {
+        status = 3;
+    } else {
+        ZRUser* user = zrs_isUserOn(info);
+        ZRSConnectxn* entry = zrs_findConnectxn(ch->id());
+        // Only the user whom the context authenticated may bind the channel
+        // to a session; a context whose user is not known binds nothing.
+        const bool samePrincipal = entry && entry->getPeerName()[0] && !strcmp(entry->getPeerName(), info.zrlogin);
+        if (user && entry && samePrincipal) {
+            struct ucred cred;
+            entry->setZRUser(user);
+            entry->setProcname(procName);
+            entry->setProcId(peerCredentials(ch, cred) ? static_cast<int>(cred.pid) : headerPid);
+            entry->setisQZwProc(atoi(flag) == 1 ? 1 : 0);
+            status = 0;
+        }
+    }
+    if (sendStatus(ch, ZRS_MSG_SEC_USER_LOGIN, status, "Login") != 0) return -1;
+    return 0;
+}
+
+// ---- 2317: lock, unlock, reload --------------------------------------------------------------------
+
+int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
+    const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_REFRESH_CONTEXT) return zrsd_invalidRequest(ch, msg, kInvalid);
+    int code = 0;
+    msg->rewindParameters();
+    const bool haveCode = msg->getFirstParameter(code) >= 0;
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    bool haveRecord = false;
+    if (haveCode && code == ZRS_REFRESH_LOCK && msg->parmCount() == 4) {
+        const char *login = nullptr, *id = nullptr, *host = nullptr;
+        haveRecord = msg->getNextParameter(login) >= 0 && msg->getNextParameter(id) >= 0 &&
+                     msg->getNextParameter(host) >= 0 && copyText(info.zrlogin, sizeof info.zrlogin, login) &&
+                     copyText(info.client_id, sizeof info.client_id, id) &&
+                     copyText(info.client_host, sizeof info.client_host, host);
+    }
+    // The request is plain and unauthenticated, so it is taken only from
+    // root (or the daemon's own user) on the local socket.
+    struct ucred cred;
+    const bool privileged = peerCredentials(ch, cred) && (cred.uid == 0 || cred.uid == geteuid());
+    int status = 63;
+    const int level = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
+    if (!privileged) {
+        status = 36;
+    } else if (!haveCode) {
+        status = 63;
+    } else if (code == ZRS_REFRESH_LOCK) {
+        const int users = zruser_list ? zruser_list->size() : 0;
+        if (level == ZRS_SEC_OFF || users == 0 || (users == 1 && haveRecord && zrs_isUserOn(info))) {
+            SEC_LOCK = 1;
+            status = 0;
+        } else {
+            status = 62;
+        }
+    } else if (code == ZRS_REFRESH_UNLOCK) {
+        SEC_LOCK = 0;
+        status = 0;
+    } else if (code == ZRS_REFRESH_RELOAD) {
+        struct stat st;
+        if (!SEC_LOCK && level != ZRS_SEC_OFF) {
+            status = 65;
+        } else if (stat(ZRS_SEC_CONF, &st) != 0) {
+            status = 57;
+        } else {
+            ZRSContext* fresh = new ZRSContext(SERVER_t);
+            delete sec_context;
+            sec_context = fresh;
+            if (fresh->get_sec_level() == ZRS_SEC_OFF) {
+                secTraceMsg(1, 0, "zrsecd: Security is OFF, NO Credentials acquired\n");
+                status = 0;
+            } else {
+                status = zrs_installDaemonCredentials();
+            }
+        }
+    }
+    msg->deleteParameters();
+    msg->setParameter(status);
+    int rc = 0;
+    if (msg->send(ch) < 0) {
+        ch->shutdown();
+        rc = -1;
+    }
+    msg->deleteParameters();
+    return rc;
+}

@@ -1,0 +1,74 @@
+// The daemon's table of request handlers by message type, and its list of
+// logged-on users.
+#include <string.h>
+
+#include <map>
+
+#include "zrsdaemon.h"
+
+TemplateList<ZRUser>* zruser_list = nullptr;
+
+namespace {
+
+ZRSTimerHook timerHook = nullptr;
+
+std::map<int, ZRSHandler>& handlers() {
+    static std::map<int, ZRSHandler> table;
+    return table;
+}
+
+// The debug requests are never answered; their dump is the debug log's.
+int ignoreRequest(_MsgChannel*, _APiMsg* msg) {
+    msg->deleteParameters();
+    return 0;
+}
+
+}  // namespace
+
+ZRUser* zrs_isUserOn(const ZRSLogInfo& info) {
+    if (!zruser_list) return nullptr;
+    TemplateListIt<ZRUser> it(*zruser_list);
+    for (ZRUser* u; (u = it++) != nullptr;) {
+        if (!strcmp(u->retrieveUserid(), info.zrlogin) && !strcmp(u->retrieve_actual_client_id(), info.client_id) &&
+            !strcmp(u->retrieve_actual_client_host(), info.client_host))
+            return u;
+    }
+    return nullptr;
+}
+
+int zrsd_registerHandler(int type, ZRSHandler handler) {
+    if (type <= 0) return -1;
+    if (handler)
+        handlers()[type] = handler;
+    else
+        handlers().erase(type);
+    return 0;
+}
+
+ZRSHandler zrsd_findHandler(int type) {
+    auto it = handlers().find(type);
+    return it == handlers().end() ? nullptr : it->second;
+}
+
+void zrsd_registerCoreHandlers() {
+    zrsd_registerHandler(ZRS_MSG_SEC_ON, CB_iSecOn);
+    zrsd_registerHandler(ZRS_MSG_SEC_ACCEPT_CONTEXT, CB_iSecAcceptContext);
+    zrsd_registerHandler(ZRS_MSG_SEC_DELETE_CONTEXT, CB_iSecProcessContext);
+    zrsd_registerHandler(ZRS_MSG_SEC_PROCESS_CONNECT, CB_iSecProcessConnect);
+    zrsd_registerHandler(ZRS_MSG_SEC_REFRESH_CONTEXT, CB_iSecRefreshContext);
+    zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA, ignoreRequest);
+    zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA_2, ignoreRequest);
+}
+
+int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg) {
+    if (!ch || !msg) return -1;
+    ZRSHandler h = zrsd_findHandler(msg->id());
+    if (!h) return zrsd_invalidRequest(ch, msg, "Invalid APiMsg from process id %d, channel shutdown\n");
+    return h(ch, msg);
+}
+
+void zrsd_setTimerHook(ZRSTimerHook hook) { timerHook = hook; }
+
+void zrsd_runTimerHook(time_t now) {
+    if (timerHook) timerHook(now);
+}
