@@ -18,6 +18,7 @@
 
 #include "qzwdb.h"
 #include "zrcollection.h"
+#include "zrsec.h"
 
 namespace {
 
@@ -57,18 +58,16 @@ void usage() {
     exit(1);
 }
 
-// May this user run setmaint? The security library that answers this for
-// real is not part of the station yet; until it is, only the local root may
-// run the tool, and everyone else gets the refusal the security check
-// would give. Replace the body with the security library's question when it
-// lands; the refusal's texts stay.
+// May this user run setmaint? The security service decides: the user's
+// group needs "x" on "setmaint" (with security off everybody may).
 void checkAuthorized() {
-    int authorized = getuid() == 0 ? 1 : 0;
+    int authorized = 0;
     int status = 0;
+    zrs_isClientAuthorized("setmaint", "x", &authorized, &status);
     if (authorized && status == 0) return;
     fprintf(stderr, "zrs_isClientAuthorized(): permission denied for \"%s\".\n", "setmaint");
-    fprintf(stderr, " %s authorized=%d, status=%d.\n", "only the local root may run this program", authorized,
-            status);
+    fprintf(stderr, " %s authorized=%d, status=%d.\n", zrs_SecErrMsg(status), authorized, status);
+    zrs_deleteSecContext();
     exit(1);
 }
 

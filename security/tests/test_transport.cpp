@@ -9,6 +9,7 @@
 
 #include "qztest.h"
 #include "secpeer.h"
+#include "zrgss/zelta_session.h"
 #include "zrstransport.h"
 
 namespace {
@@ -160,6 +161,39 @@ TEST_F(Transport, UnansweredRequestTimesOutAndDropsTheConnection) {
     EXPECT_EQ(zrs_secSendMsg("q", 1, kShowProfile, 1), 5);
     // The level stays what the daemon said; it is not asked again.
     EXPECT_EQ(zrs_isSecOn(), ZRS_SEC_ON);
+}
+
+// The session key's end passes while the program runs: the next request
+// makes a new context, once; a peer that will not make one gives 27.
+TEST_F(Transport, ExpiredContextIsMadeAgainOncePerRequest) {
+    struct Case {
+        int maxContexts;
+        int sendStatus;
+        int contextsLogged;
+    } cases[] = {{0, 0, 2}, {1, 27, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxContexts);
+        unlink(kPeerLog);
+        Script s;
+        s.replySize = 5;
+        s.maxContexts = c.maxContexts;
+        startPeer(s);
+        const int status = inClient([] {
+            if (zrs_isSecOn() != ZRS_SEC_ON || zrs_initSecContext() != 0) return 100;
+            client_context_handle->skey_expir_time = 1;
+            const int sent = zrs_secSendMsg("q", 1, kShowProfile, 1);
+            if (sent != 0) return sent;
+            char buf[16];
+            int length = 0;
+            return zrs_secRecvMsg(buf, sizeof buf, length, kShowProfile) == 0 && length == 5 ? 0 : 101;
+        });
+        EXPECT_EQ(status, c.sendStatus);
+        EXPECT_EQ(reap(peer_), 0);
+        peer_ = -1;
+        int contexts = 0;
+        for (const std::string& line : peerLog()) contexts += line == "context";
+        EXPECT_EQ(contexts, c.contextsLogged) << qztest::readFile(kPeerLog);
+    }
 }
 
 TEST_F(Transport, ContextWithoutLoginRecordIsNotAnnounced) {

@@ -11,6 +11,7 @@
 
 #include "qztest.h"
 #include "qzwdb.h"
+#include "secpeer.h"
 #include "zrcollection.h"
 
 namespace {
@@ -26,8 +27,12 @@ class Setmaint : public ::testing::Test {
 protected:
     void SetUp() override {
         port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\n"));
+        secPort_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\nzrsecd " +
+                                                             std::to_string(secPort_) + "/tcp\n"));
         setenv("ZRSERVER", "127.0.0.1", 1);
+        // setmaint asks the security service; the local root switches it off.
+        startSecurity("SECURITY_LEVEL_FLAG = OFF\n");
         ASSERT_EQ(0, QZwDbMakeDbDir("default"));
         ASSERT_EQ(0, QZwDbInit());
         ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
@@ -45,7 +50,33 @@ protected:
     void TearDown() override {
         zrCollectionDone();
         stopDaemon();
+        stopSecurity();
         QZwDone();
+    }
+    // Our security daemon with the given settings, its keys made from fresh
+    // seeds.
+    void startSecurity(const std::string& conf) {
+        stopSecurity();
+        static bool engine = false;
+        if (!engine) {
+            secpeer::installEngine();
+            engine = true;
+        }
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons && "
+                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecd.seed && "
+                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecltd.seed && "
+                            "chmod 0600 /usr/QZ/security/conf/*.seed"));
+        chmod("/usr/QZ/sockets", 0755);
+        qztest::writeFile("/usr/QZ/security/conf/sec.conf", conf, 0644);
+        secPid_ = qztest::startProgram({qztest::binPath("zrsecd")});
+        ASSERT_GT(secPid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/ZRSEC.s", 20000));
+        ASSERT_TRUE(qztest::waitForTcpPort(secPort_, 20000));
+    }
+    void stopSecurity() {
+        if (secPid_ > 0) qztest::stopProgram(secPid_);
+        secPid_ = -1;
+        unlink("/usr/QZ/sockets/ZRSEC.s");
     }
     void stopDaemon() {
         if (pid_ > 0) qztest::stopProgram(pid_);
@@ -75,7 +106,9 @@ protected:
     }
 
     uint16_t port_ = 0;
+    uint16_t secPort_ = 0;
     pid_t pid_ = -1;
+    pid_t secPid_ = -1;
 };
 
 TEST_F(Setmaint, DumpRemoveLoadDumpGivesTheSameFile) {
@@ -236,13 +269,35 @@ TEST_F(Setmaint, BadCommandLinesGetTheUsage) {
     }
 }
 
-// Until the security service answers, only the local root may run setmaint.
-TEST_F(Setmaint, OthersThanTheLocalRootAreRefused) {
-    auto r = qztest::runProgram(
-        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", qztest::binPath("setmaint"), "-v"});
-    EXPECT_EQ(1, r.exitCode());
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"setmaint\".\n")) << r.err;
+// The security service decides who may run setmaint: with security off
+// everybody, with it on only a logged-on user whose group grants "x" on
+// "setmaint"; without the service nobody.
+TEST_F(Setmaint, TheSecurityServiceDecides) {
+    const std::string refused = "zrs_isClientAuthorized(): permission denied for \"setmaint\".\n";
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", qztest::binPath("setmaint"), "-v"};
+    {
+        SCOPED_TRACE("off, another user");
+        auto r = qztest::runProgram(asNobody);
+        EXPECT_EQ(std::string::npos, r.err.find(refused)) << r.err;
+    }
+    {
+        SCOPED_TRACE("on, nobody logged on");
+        startSecurity("SECURITY_LEVEL_FLAG = ON\n");
+        auto r = setmaint({"-v"});
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(0u, r.err.find(refused)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("authorized=0, status=36.")) << r.err;
+    }
+    {
+        SCOPED_TRACE("no security service");
+        stopSecurity();
+        auto r = setmaint({"-v"});
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ(0u, r.err.find(refused)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("authorized=0, status=6.")) << r.err;
+    }
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ static void answerLevel(_MsgChannel* c, int level) {
 static void daemonLoop(_MsgChannel* c, const Script& s) {
     gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
     OM_uint32 minor = 0;
+    bool established = false;
+    int contexts = 0;
     for (;;) {
         _APiMsg m;
         if (m.receive(c) < 0) break;
@@ -141,6 +143,18 @@ static void daemonLoop(_MsgChannel* c, const Script& s) {
         }
         gss_buffer_desc inBuf = {static_cast<OM_uint32>(in.size()), &in[0]}, out = {0, nullptr};
         if (m.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT) {
+            if (established) {
+                // A client whose context expired starts a new one.
+                if (s.maxContexts > 0 && contexts >= s.maxContexts) {
+                    logLine("context-refused");
+                    break;
+                }
+                gss_buffer_desc t = {0, nullptr};
+                gss_delete_sec_context(&minor, &ctx, &t);
+                gss_release_buffer(&minor, &t);
+                ctx = GSS_C_NO_CONTEXT;
+                established = false;
+            }
             gss_name_t src = nullptr;
             gss_OID mech = nullptr;
             int flags = 0;
@@ -156,7 +170,11 @@ static void daemonLoop(_MsgChannel* c, const Script& s) {
                 logLine("accept-failed " + std::to_string(major) + " " + std::to_string(minor));
                 break;
             }
-            if (major == GSS_S_COMPLETE) logLine("context");
+            if (major == GSS_S_COMPLETE) {
+                established = true;
+                ++contexts;
+                logLine("context");
+            }
             continue;
         }
         int conf = 0, qop = 0;

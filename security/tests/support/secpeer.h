@@ -49,6 +49,9 @@ struct Script {
     std::function<bool(const Request&, std::string* reply, int* replyType)> answer;
     // Connections served one after another before the peer exits.
     int connections = 1;
+    // Contexts accepted on one connection before the peer hangs up on the
+    // next attempt; 0: no limit.
+    int maxContexts = 0;
 };
 
 // Appends a line to the peer's log (the test reads it with peerLog()).
