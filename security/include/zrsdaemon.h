@@ -142,8 +142,16 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg);
 // authorization, audit, administration) plug in here.
 int zrsd_registerHandler(int type, ZRSHandler handler);
 ZRSHandler zrsd_findHandler(int type);
-// Registers the context handlers above (and ignores the debug requests).
+// Registers the context handlers above (and ignores the debug requests),
+// then each family's handlers below.
 void zrsd_registerCoreHandlers();
+// One registration call per family of handlers, each in its own file.
+void zrsd_registerLoginHandlers();          // zrsd_login.cpp: 2308, 2311, 2312; the timer
+void zrsd_registerQueryHandlers();          // zrsd_query.cpp: 2313, 2315, 2316, 2318, 2319, 2329, 2330, 2331
+void zrsd_registerAuditHandlers();          // zrsd_audit.cpp: 2314; 2332, 2333
+void zrsd_registerAdminHandlers();          // zrsd_admin.cpp: 2321, 2322
+void zrsd_registerDistributionHandlers();   // zrsd_distrib.cpp: 2326, 2327, 2328
+void zrsd_registerRestrictedHandlers();     // zrsd_restricted.cpp: 2323, 2325
 // Hands the message to its type's handler. A type without one shuts the
 // channel (the client waits for an answer that would never come): -1.
 int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg);

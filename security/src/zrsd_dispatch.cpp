@@ -58,6 +58,12 @@ void zrsd_registerCoreHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_REFRESH_CONTEXT, CB_iSecRefreshContext);
     zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA, ignoreRequest);
     zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA_2, ignoreRequest);
+    zrsd_registerLoginHandlers();
+    zrsd_registerQueryHandlers();
+    zrsd_registerAuditHandlers();
+    zrsd_registerAdminHandlers();
+    zrsd_registerDistributionHandlers();
+    zrsd_registerRestrictedHandlers();
 }
 
 int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg) {

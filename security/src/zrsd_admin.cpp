@@ -1,0 +1,4 @@
+// The daemon's admin handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerAdminHandlers() {}

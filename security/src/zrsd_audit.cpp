@@ -1,0 +1,4 @@
+// The daemon's audit handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerAuditHandlers() {}

@@ -1,0 +1,4 @@
+// The daemon's distrib handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerDistributionHandlers() {}

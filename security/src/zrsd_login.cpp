@@ -1,0 +1,4 @@
+// The daemon's login handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerLoginHandlers() {}

@@ -1,0 +1,4 @@
+// The daemon's query handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerQueryHandlers() {}

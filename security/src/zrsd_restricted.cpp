@@ -1,0 +1,4 @@
+// The daemon's restricted handlers.
+#include "zrsdaemon.h"
+
+void zrsd_registerRestrictedHandlers() {}
