@@ -36,8 +36,8 @@ install -d -m 0750 -o root -g qz "$engine/trace"
 install -d -m 0755 "$prefix/conf"
 install -m 0644 "$data/qxsmsg.txt" "$prefix/conf/qxsmsg.txt"
 
-# Never overwrite an operator's configuration.
-if [ ! -e /etc/gxqcfg ]; then
+# Never overwrite an operator's configuration (an empty file is none).
+if [ ! -s /etc/gxqcfg ]; then
     tmp=$(mktemp)
     sed "s|/usr/QZ/|$prefix/|g" "$data/gxqcfg" >"$tmp"
     install -m 0644 "$tmp" /etc/gxqcfg

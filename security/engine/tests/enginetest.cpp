@@ -50,7 +50,7 @@ std::string installEngineFiles(const std::string& extraConfig, const std::string
     qztest::writeFile(msg, messageText.empty() ? shippedMessages() : messageText);
     std::string cfg = extraConfig + "qxsmsg " + msg + "\n";
     if (!qztest::overlayFile("/etc/gxqcfg", cfg)) {
-        // /etc/gxqcfg must exist to be overlaid; make it inside our namespace.
+        // /etc/gxqcfg must exist to be overlaid; make it in the private /etc layer.
         qztest::writeFile("/etc/gxqcfg", "");
         if (!qztest::overlayFile("/etc/gxqcfg", cfg))
             throw std::runtime_error("cannot overlay /etc/gxqcfg");

@@ -39,6 +39,7 @@ void installEngine() {
                             "hostas /tmp/no-authentication-server\nqxsmsg " +
                             sourceDir() + "/../../engine/data/qxsmsg.txt\n";
     if (!qztest::overlayFile("/etc/gxqcfg", cfg)) {
+        // A machine without the file: make it in the test's private /etc layer.
         qztest::writeFile("/etc/gxqcfg", "");
         ASSERT_TRUE(qztest::overlayFile("/etc/gxqcfg", cfg));
     }
