@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
     zrs_releaseCredentials();
     local.shutdown();
     remote.shutdown();
+    zrsd_endAllSessions();
     delete zruser_list;
     zruser_list = nullptr;
     delete sec_context;

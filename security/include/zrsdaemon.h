@@ -118,6 +118,8 @@ int zrs_installDaemonCredentials();
 
 // ---- sealed messages on a client's channel -----------------------------------------------------
 int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, _MsgChannel* ch, int msg_id, int conf_req_flag);
+// Frees the bytes a received ZRSNetMsg owns and clears it.
+void zrsd_freeNetMsg(ZRSNetMsg& net);
 int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, _MsgChannel* ch, _APiMsg* msg);
 
 // ---- the daemon's state --------------------------------------------------------------------------
@@ -166,3 +168,243 @@ void zrsd_runTimerHook(time_t now);
 extern int zrsd_exchangeTimeout;
 // Logs and shuts the channel for a request that is not what its handler takes.
 int zrsd_invalidRequest(_MsgChannel* ch, _APiMsg* msg, const char* text);
+
+// ---- audit trail (the daemon's writer and handler) -------------------------------------------------
+// The daemon's own audit record for the session of the login record (its
+// zrlogin, client_id and client_host) with the texts given, ended by a null
+// pointer. Types 11, 12, 13 (LOGIN), 21 (FACCESS), 41 (CONFIG); each is
+// written only when its own category is in the audit mask. 0 written; 23
+// security off (or test mode and not the test user); 50 the category is not
+// audited; 54 another type; 3 the record would exceed 2048 bytes; 33 no
+// record or no settings; the writer's status (51, 53) otherwise.
+int zrs_iAudit(const ZRSLogInfo* info, int type, const char* text, ...) __attribute__((sentinel));
+// Appends one record to the current audit file: checks that the file is
+// the size the daemon wrote (else moves it aside and begins a new one),
+// rotates it into an archive at the size limit and trims the archives to
+// the configured count. 0, 51 (cannot open), 52 (the full file cannot be
+// archived; the record is not written), 53 (cannot write), 33.
+int zrs_updAuditlog(const char* record, int length);
+// The handler of 2314 and the conversion of its request into a record.
+int CB_iSecAudit(_MsgChannel* ch, _APiMsg* msg);
+int zrs_xAudit(_MsgChannel* ch, const char* request, int length);
+// The handler of the dump requests 2332 and 2333: only from root on the
+// local socket; never answered.
+int CB_iSecDumpData(_MsgChannel* ch, _APiMsg* msg);
+// Names of moved files: name + "." + time stamp "%Y%m%d%H%M%S", name +
+// ".renamed." + stamp, and altdir + "/" + base name + ".corrupted." + stamp.
+void get_timestamp(char* buffer, size_t size);
+std::string generate_archive_logname(const char* path);
+std::string setup_new_filename(const char* path);
+std::string setup_corrupted_filename(const char* path, const char* altdir);
+// Renames the current audit file to its archive name and appends it to the
+// archive list with the current size: 0, or 52 when it cannot be renamed.
+int insert_archiveX();
+// Appends an existing file to the archive list without moving it.
+int insert_archiveX(const char* path, int size, ZRSContext* settings);
+// While more files are in use than the settings keep, moves the oldest
+// archive into the audit temporary directory and forgets it.
+void vfy_numlogX(ZRSContext* settings);
+// Moves a file that is not what the daemon wrote into the audit temporary
+// directory; newName gets where it went. 0, or 52.
+int handle_corrupted_file(const char* path, std::string* newName);
+// Makes the missing directories of path with mode; list gets the paths of
+// those it made, each with its NUL (first made first), count their number.
+// 0, or -1 with everything made removed again and count 0.
+int create_tmpdir(const char* path, mode_t mode, std::string* list, int* count);
+// Removes the directories of such a list, last made first.
+void free_tmpdir(const std::string& list, int count);
+
+// ---- administrator messages and forced log-off (zrsd_admin.cpp) ----------------------------
+class secInfo;
+// The notice on a logged-on user's display: the message-box program
+// /usr/QZ/bin/qzxnote, run under the user's own account (HOME, XAUTHORITY and
+// DISPLAY of that user), on the display of the user's login cache.
+class ZRSAdminMsg {
+public:
+    ZRSAdminMsg(const char* login, const char* clientId, const char* host, const char* title, const char* message);
+    ~ZRSAdminMsg();
+    ZRSAdminMsg(const ZRSAdminMsg&) = delete;
+    ZRSAdminMsg& operator=(const ZRSAdminMsg&) = delete;
+    // 0 shown, 35 no login cache for the user and host, 69 not started,
+    // 38 a text too long for its field.
+    int sendAdminMsg();
+    int _echoAdminMsg(const char* display);
+
+private:
+    char _zrid[9];
+    char _user_client_id[9];
+    char _user_server_host[265];
+    char _message_title[512];
+    char* _message;   // 65536 bytes
+    bool ok;
+};
+// Connections to the client daemon (service "zrsecltd", 1667) and to the
+// security daemon (service "zrsecd", 1663) of a host: 0 with out open, 3, 4.
+int zrs_open_client_connection(const char* host, secInfo*& out);
+int zrs_open_server_connection(const char* host, secInfo*& out);
+// The forced log-off of a session: 0, 36 no such session, 35 no login cache
+// (local session), or for a session on a client station the client
+// daemon's answer (4 or 3 not reached, 19 not authenticated, 6, 75).
+int zrs_forceUserOff(_MsgChannel* ch, const char* login, const char* clientId, const char* clientHost);
+int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg);
+int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg);
+// How long (seconds) the daemon waits for each message of a client daemon.
+extern int zrsd_clientdTimeout;
+
+// ---- restricted applications (zrsd_restricted.cpp) ---------------------------------------------
+// The administrator's table of the programs that may be started for a user:
+// root's, mode 0600 (otherwise nothing runs). One program per line:
+//     name  /absolute/path  group[,group...]
+// name is the base name the client asks for, the path what runs, the
+// groups those whose sessions may ask (each must also grant "x" on name).
+// Blank lines and text from "#" on are ignored; malformed lines are logged
+// and skipped; the first line of a name counts. No table: nothing runs.
+#define ZRS_RESTRICTED_TABLE "/usr/QZ/security/conf/restricted.conf"
+struct ZRSRestrictedEntry {
+    std::string name;
+    std::string path;
+    std::vector<std::string> groups;
+};
+// 0 found; 1 not listed; -1 the table is missing or not root's alone.
+int zrs_findRestrictedAppl(const char* table, const char* name, ZRSRestrictedEntry& out);
+int CB_runRestrictedAppl(_MsgChannel* ch, _APiMsg* msg);
+int CB_signalRestrictedAppl(_MsgChannel* ch, _APiMsg* msg);
+
+// ---- login, shift-in and logout; the timer of permitted login windows (zrsd_login.cpp, zrsd_timer.cpp) ----
+// Every login and shift-in compares the passkey with the profile's, whatever
+// the prompt-for-login setting says (it has no effect on verification), and
+// no answer carries the stored passkey.
+int CB_iSecLogin(_MsgChannel* ch, _APiMsg* msg);
+int CB_iSecShiftIn(_MsgChannel* ch, _APiMsg* msg);
+int CB_iSecLogout(_MsgChannel* ch, _APiMsg* msg);
+// Checks the record's login and records the session; answers on the channel.
+// The status sent (0 or the refusal), or 3 when nothing could be answered.
+int zrs_verifyUserLogin(_MsgChannel* ch, ZRSLogInfo& info);
+// Audit the outcome and answer it (2308 for login and shift-in, 2311 for
+// logout); each returns the status it was given (cb_logout_exit: the send's).
+int cb_login_exit(const ZRSLogInfo& info, _MsgChannel* ch, int status);
+int cb_shiftin_exit(const ZRSLogInfo& info, _MsgChannel* ch, int status);
+int cb_logout_exit(const ZRSLogInfo& info, _MsgChannel* ch, int status);
+// Ends the session of the record (login, client id, client host): with a
+// channel (a logout) the session's other connections go and the channel's
+// own entry stays, unbound; without one (a forced log-off) all of them go.
+// The session's group use is given back. 0, or 36 when there is no session.
+int zrs_doServerLogout(const ZRSLogInfo& info, _MsgChannel* ch);
+// Failed logins (wrong passkey) per user, kept by the daemon: once a user
+// has as many in a row as the settings' login retry limit (a limit of 0 or
+// less: no limit), every login of that user is refused with 37 until
+// zrsd_loginLockoutSeconds have passed since the last failure. A
+// successful login clears the count.
+extern int zrsd_loginLockoutSeconds;
+int zrsd_failedLogins(const char* login);
+void zrsd_clearFailedLogins();
+// A "web" login is checked and audited like any other but is no session of
+// the logged-on list: its profile is bound to the login's channel only, and
+// goes with that channel's entry.
+int zrsd_webSessionCount();
+// Ends every session (and web login) without telling anybody: the daemon's
+// last act before it frees its lists.
+void zrsd_endAllSessions();
+
+// The timer: the main loop's hook (zrsd_registerLoginHandlers installs it).
+// Warns each logged-on user whose permitted window has closed, forces the
+// user off zrsd_forceOffDelay seconds after a delivered warning, and, when
+// no warning could be delivered, zrsd_warnGraceSeconds after the first
+// attempt all the same. Sets the next wake-up time.
+extern int zrsd_forceOffDelay;      // 300
+extern int zrsd_warnGraceSeconds;   // 600
+extern int zrsd_warnRetrySeconds;   // 60: how soon an undelivered warning is tried again
+void zrsd_loginTimer(time_t now);
+// One check at now: next gets the time of the next check (0: none). The
+// status of the last warning tried (0 when none).
+int zrs_getTimeAt(time_t now, time_t* next);
+int zrs_getTime(int* time_return);
+int do_warnMsg(ZRUser* user);
+void do_setTime(ZRUser* user, time_t* forceOffTime, time_t now);
+void do_forceOff(ZRUser* user, time_t now);
+// When the session of the profile must next be checked (its window's end, or
+// the next midnight when not every day is permitted): 0 when never.
+time_t zrsd_sessionEndAfter(const ZRUser* user, time_t now);
+// The administrator message of the daemon itself to a logged-on user (the
+// timer's warning): 0 delivered, else a status. The login handlers' file
+// holds a weak stand-in that answers 69 until the administrator-message
+// family defines it.
+int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
+                          const char* text);
+
+// ---- administrator client calls ---------------------------------------------------------------------
+// Requests of the administration over the process's connection to the
+// daemon (the one zrs_isSecOn opened): 5 without a connection record, 6
+// when it is not established or the exchange fails, else the daemon's status.
+// Lock (33), unlock (34) or reload (35) the daemon. A process without an
+// established connection (security off, or not asked yet) sends the plain
+// request on a connection of its own, so that local root can switch
+// security on; the daemon decides whether to accept it.
+int zrs_refreshContext(int code);
+// A message to a logged-on user's display (2322) and a forced log-off
+// (2321): login 1 to 8 characters (else 30), client id 1 to 8 and client
+// host 1 to 265 (else 29); a message that does not fit the 1024-byte
+// request is refused with 33.
+int zrs_AdminMessageUser(const char* zrlogin, const char* client_id, const char* client_host,
+                         const char* message);
+int zrs_AdminForceUser(const char* zrlogin, const char* client_id, const char* client_host);
+// Distributes the kinds of files of the mask (2 users, 4 groups, 8 domains;
+// 63 without any of them) to the target server (2326); result_mask gets the
+// kinds that were distributed. 36 without a login record of the caller, 33
+// for a target name of more than 255 characters.
+int zrs_AdminDistributeFiles(const char* target_server, int mask, int* result_mask);
+
+// ---- authorization, permissions and profile queries (zrsd_query.cpp) ------------------------------
+// A parsed authorization request. The group that decides is the one of the
+// session bound to the channel; the request's group must name it.
+struct ZRSAccessInfo {
+    char zrlogin[9];
+    char zrgroup[9];
+    char client_id[9];
+    char client_host[256];
+    char tgtid[256];
+    char perms[9];
+    stringArray permissions;   // not used by the handlers
+};
+// The group's decision for the target and letters: 1 or 0 (0 for a group
+// without a profile). No audit record.
+int checkAuthorization(const ZRSAccessInfo& info);
+// The group's permission value for the target; 0 for a group without a profile.
+zrAccess getPermissions(const ZRSAccessInfo& info);
+// Gives each of the count lists a copy of its name and the elements that the
+// group lacks: 0, or 1 when the group has no profile (the lists then hold
+// only their names).
+int BuildUnauthElements(const ZRSAccessInfo& info, const char* const* names, int count, ListPerm* lists);
+
+int CB_isClientAuthorized(_MsgChannel* ch, _APiMsg* msg);        // 2313
+int CB_iSecRetrieveProfile(_MsgChannel* ch, _APiMsg* msg);       // 2315
+int CB_iSecChgPassword(_MsgChannel* ch, _APiMsg* msg);           // 2316
+int CB_iSecClientPerms(_MsgChannel* ch, _APiMsg* msg);           // 2318
+int CB_iSecQueryUsers(_MsgChannel* ch, _APiMsg* msg);            // 2319
+int CB_iSecUnauthElements(_MsgChannel* ch, _APiMsg* msg);        // 2329
+int CB_iSecResolveProfileList(_MsgChannel* ch, _APiMsg* msg);    // 2330
+int CB_iSecGetGroupsList(_MsgChannel* ch, _APiMsg* msg);         // 2331
+
+// The session bound to the channel's accepted context (by process connect
+// or by the login on that channel), or null.
+ZRUser* zrsd_channelSession(_MsgChannel* ch);
+// 1 when the channel has an accepted context and a bound session whose group
+// grants "zrsec_admin" "x": what every state-changing request needs.
+int zrsd_isAdminChannel(_MsgChannel* ch);
+// Drops the cached groups that no logged-on user holds, so that a reload
+// reads edited permissions afresh.
+void zrsd_flushUnusedGroups();
+
+// ---- distribution of security files (zrsd_distrib.cpp) -----------------------------------------
+// The peers from which this server accepts distributed security files: root's,
+// writable by nobody else (otherwise nobody is accepted). One peer per line:
+//     address  principal
+// address is the numeric IPv4 or IPv6 address from which the distribution
+// server connects, principal the name its context authenticates (the
+// service principal "zrsecd", whose key comes from the service seed that
+// every distribution peer shares). Text from "#" on is ignored. No file:
+// no distribution is accepted.
+#define ZRS_DISTRIB_PEERS "/usr/QZ/security/conf/distrib.peers"
+int CB_iSecDistributeFiles(_MsgChannel* ch, _APiMsg* msg);         // 2326, distribution server
+int CB_iSecReqDistributions(_MsgChannel* ch, _APiMsg* msg);        // 2327, target
+int CB_iSecRecvDistributionFiles(_MsgChannel* ch, _APiMsg* msg);   // 2328, target

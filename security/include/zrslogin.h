@@ -95,6 +95,8 @@ int zrs_setupDisplayName(char* disp);
 // Logs the engine's texts of a status: type 1 a GSS status, else the
 // mechanism's.
 void do_gss_display_status(unsigned long status_value, int type);
+// Logs the texts of a failed engine call's two statuses (zero ones say nothing).
+void zrs_showStatuses(unsigned long major, unsigned long minor);
 // Runs the security login program for "login" or (anything else) logout and
 // returns its exit status; 222 when it could not be run or waited for, the
 // raw wait status when it did not exit normally.

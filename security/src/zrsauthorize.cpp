@@ -150,7 +150,12 @@ extern "C" void zrs_isClientAuthorized(const char* tgtid, const char* perms, int
         *status = rc;
         return;
     }
-    *authorized = decision ? 1 : 0;
+    // The daemon answers 1 or 0; anything else is its refusal's status.
+    if (decision != 0 && decision != 1) {
+        *status = decision;
+        return;
+    }
+    *authorized = decision;
 }
 
 extern "C" void zrs_getClientPerms(const char* tgtid, int* permissions, int* status) {

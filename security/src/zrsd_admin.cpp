@@ -1,4 +1,423 @@
-// The daemon's admin handlers.
-#include "zrsdaemon.h"
+// The administrator's messages to a logged-on user (2322) and forced
+// log-offs (2321), served by the daemon. A session on this host is handled
+// here; a session on a client station is handed to that station's client
+// daemon over a connection of its own, on which the client daemon proves who
+// it is by a security context before it gets anything. Also the notice that
+// pops up on a user's display.
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-void zrsd_registerAdminHandlers() {}
+#include <string>
+#include <vector>
+
+#include "qzlookup.h"
+#include "zrsdaemon.h"
+#include "zrstransport.h"
+
+int zrsd_clientdTimeout = 120;
+
+namespace {
+
+const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
+const char* kNoticeProgram = "/usr/QZ/bin/qzxnote";
+
+// Copies a NUL-terminated field of at most max characters from the buffer;
+// false when it is longer or has no terminator within the buffer.
+bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
+    if (at >= length) return false;
+    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
+    if (!end) return false;
+    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
+    if (n > max) return false;
+    memcpy(out, buf + at, n + 1);
+    at += static_cast<int>(n) + 1;
+    return true;
+}
+
+bool takeText(const char* buf, int length, int& at, std::string& out) {
+    if (at >= length) return false;
+    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
+    if (!end) return false;
+    out.assign(buf + at, static_cast<const char*>(end));
+    at += static_cast<int>(out.size()) + 1;
+    return true;
+}
+
+std::string serverName() {
+    char* name = QZDefaultServerName();   // a new copy
+    std::string out = name ? name : "";
+    free(name);
+    return out;
+}
+
+int sendStatus(_MsgChannel* ch, int type, int status) {
+    char text[16];
+    const int n = snprintf(text, sizeof text, "%d", status);
+    const int rc = zrs_secSendMsg(text, n + 1, ch, type, 0);
+    if (rc) {
+        secLogMsg(4, 1, 0, "Error %d sending APiMsg.\n", rc);
+        ch->shutdown();
+        return -1;
+    }
+    return 0;
+}
+
+// The connection to a client daemon, and everything it leaves in the
+// connection table, goes when the request is done.
+void closeConnection(secInfo*& sec) {
+    if (!sec) return;
+    const int fd = sec->ch.id();
+    if (fd >= 0) zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
+    sec->ch.shutdown();
+    delete sec;
+    sec = nullptr;
+}
+
+// Waits at most the client-daemon time for the next message on the
+// connection: 0, 75 on time-out, 6 when it could not be read.
+int awaitMessage(secInfo* sec, _APiMsg& msg) {
+    sec->sb.addInput(sec->ch.id());
+    if (sec->sb.messagePending(zrsd_clientdTimeout) < 0) {
+        secLogMsg(4, 1, 0, "Operation terminated due to a socket timeout.\n");
+        return 75;
+    }
+    return msg.receive(&sec->ch) < 0 ? 6 : 0;
+}
+
+// Connects to the client daemon of the host and lets it establish its
+// context: 0 with sec open, else the failing step's status (sec closed).
+int callClientd(const char* host, secInfo*& sec) {
+    int rc = zrs_open_client_connection(host, sec);
+    if (rc) return rc;
+    {
+        _APiMsg start(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+        if (start.send(&sec->ch) < 0) {
+            closeConnection(sec);
+            return 6;
+        }
+    }
+    _APiMsg first;
+    rc = awaitMessage(sec, first);
+    if (rc == 0 && first.id() != ZRS_MSG_SEC_ACCEPT_CONTEXT) rc = 6;
+    if (rc) {
+        closeConnection(sec);
+        return rc;
+    }
+    acceptStatus = 0;
+    CB_iSecAcceptContext(&sec->ch, &first);
+    ZRSConnectxn* entry = sec->ch.id() >= 0 ? zrs_findConnectxn(sec->ch.id()) : nullptr;
+    // Only the client daemon's own principal may receive a user's messages
+    // and process lists.
+    if (!acceptStatus || !entry || strcmp(entry->getPeerName(), "zrsecltd") != 0) {
+        secLogMsg(4, 1, 0, "The client daemon at %s did not authenticate as zrsecltd.\n", host);
+        closeConnection(sec);
+        return 19;
+    }
+    return 0;
+}
+
+// The client daemon's answer to a request: its first integer, or 6 (75 when
+// it did not come in time).
+int clientdAnswer(secInfo* sec, int type) {
+    _APiMsg reply;
+    int rc = awaitMessage(sec, reply);
+    if (rc) return rc;
+    if (reply.id() != type) return 6;
+    char buf[64];
+    int length = 0;
+    if (zrs_secRecvMsg(buf, sizeof buf - 1, length, &sec->ch, &reply) != 0) return 6;
+    buf[length] = '\0';
+    char* end = nullptr;
+    const long status = strtol(buf, &end, 10);
+    if (end == buf) return 6;
+    return static_cast<int>(status);
+}
+
+std::string payload(std::initializer_list<std::string> fields) {
+    std::string out;
+    for (const std::string& f : fields) {
+        out += f;
+        out += '\0';
+    }
+    return out;
+}
+
+void auditLogoff(const ZRSLogInfo& info, bool ok) {
+    zrs_iAudit(&info, 12, ok ? _zrsecMsg(1, 10, "Logoff Succeeded.") : _zrsecMsg(1, 11, "Logoff Failed."), nullptr);
+}
+
+void setupSessionRecord(ZRSLogInfo& info, const char* login, const char* id, const char* host) {
+    memset(&info, 0, sizeof info);
+    snprintf(info.zrlogin, sizeof info.zrlogin, "%s", login);
+    snprintf(info.client_id, sizeof info.client_id, "%s", id);
+    snprintf(info.client_host, sizeof info.client_host, "%s", host);
+}
+
+// Ends the listed processes of the user: how many were ended.
+int killProcesses(const ZRSLogInfo& info, const char* clientId, const std::vector<ZRSProcEntry>& list) {
+    int killed = 0;
+    for (const ZRSProcEntry& p : list) {
+        // An empty name would match nothing, and must not be tried.
+        if (p.pid <= 0 || p.name.empty()) continue;
+        std::string name = p.name;
+        std::string user = clientId;
+        const int rc = zrs_ZRproccesskiller(&user[0], p.pid, &name[0]);
+        secTraceMsg(1, 0, "Logout user %s kill process id: %d result=%d.\n", clientId, p.pid, rc);
+        if (rc == 0) {
+            ++killed;
+            auditLogoff(info, true);
+        }
+    }
+    return killed;
+}
+
+}  // namespace
+
+// ---- the notice on a user's display -------------------------------------------------------
+
+ZRSAdminMsg::ZRSAdminMsg(const char* login, const char* clientId, const char* host, const char* title,
+                         const char* message)
+    : _message(new char[65536]), ok(true) {
+    ok = snprintf(_zrid, sizeof _zrid, "%s", login ? login : "") < static_cast<int>(sizeof _zrid);
+    ok = snprintf(_user_client_id, sizeof _user_client_id, "%s", clientId ? clientId : "") <
+             static_cast<int>(sizeof _user_client_id) &&
+         ok;
+    ok = snprintf(_user_server_host, sizeof _user_server_host, "%s", host ? host : "") <
+             static_cast<int>(sizeof _user_server_host) &&
+         ok;
+    ok = snprintf(_message_title, sizeof _message_title, "\"%s\"", title ? title : "") <
+             static_cast<int>(sizeof _message_title) &&
+         ok;
+    ok = snprintf(_message, 65536, "%s", message ? message : "") < 65536 && ok;
+}
+
+ZRSAdminMsg::~ZRSAdminMsg() { delete[] _message; }
+
+int ZRSAdminMsg::sendAdminMsg() {
+    if (!ok) return 38;
+    ZRSLogInfo cached;
+    memset(&cached, 0, sizeof cached);
+    const int rc = zrs_retrieve_Cache(&cached, _user_client_id, _user_server_host);
+    if (rc) {
+        secTraceMsg(1, 0, "cachefile for user %s not found: %d\n", _user_client_id, rc);
+        return 35;
+    }
+    return _echoAdminMsg(cached.display);
+}
+
+int ZRSAdminMsg::_echoAdminMsg(const char* display) {
+    // The notice runs as the user whose display it goes to: the display is
+    // the user's, and so are the program's rights. Everything is looked up
+    // before the fork.
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char pwbuf[4096];
+    if (getpwnam_r(_user_client_id, &pw, pwbuf, sizeof pwbuf, &found) != 0 || !found) {
+        secLogMsg(4, 1, 0, "Could not obtain uid for user %s. File: %s, Line: %d", _user_client_id, __FILE__,
+                  __LINE__);
+        return 69;
+    }
+    const uid_t uid = found->pw_uid;
+    const gid_t gid = found->pw_gid;
+    const std::string home = found->pw_dir ? found->pw_dir : "/";
+    const std::string user = found->pw_name;
+    const std::string shownDisplay = display ? display : "";
+    const std::string envDisplay = "DISPLAY=" + shownDisplay;
+    const std::string envHome = "HOME=" + home;
+    const std::string envUser = "USER=" + user;
+    const std::string envLogname = "LOGNAME=" + user;
+    const std::string envAuth = "XAUTHORITY=" + home + "/.Xauthority";
+    const char* argv[] = {kNoticeProgram, "-display", shownDisplay.c_str(), "-Title", _message_title, _message,
+                          nullptr};
+    const char* envp[] = {envDisplay.c_str(), envHome.c_str(),  envUser.c_str(), envLogname.c_str(),
+                          envAuth.c_str(),    "PATH=/usr/bin:/bin", nullptr};
+    const pid_t child = fork();
+    if (child < 0) return 69;
+    if (child > 0) return 0;   // the notice lives on by itself; the main loop reaps it
+    struct rlimit lim;
+    const int top = getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                        ? static_cast<int>(lim.rlim_cur)
+                        : 1024;
+    for (int fd = 3; fd < top; ++fd) close(fd);
+    setsid();
+    if (initgroups(user.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0 ||
+        (uid != 0 && setuid(0) == 0))
+        _exit(1);
+    if (chdir(home.c_str()) != 0 && chdir("/") != 0) _exit(1);
+    execve(kNoticeProgram, const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+    _exit(1);
+}
+
+// ---- connections to other daemons ------------------------------------------------------------
+
+int zrs_open_client_connection(const char* host, secInfo*& out) {
+    out = nullptr;
+    const int port = QZwGetServicePort("zrsecltd", 1667);
+    secInfo* sec = new (std::nothrow) secInfo;
+    if (!sec) return 3;
+    if (!host || !*host || sec->ch.call(host, port) <= 0) {
+        delete sec;
+        secLogMsg(4, 1, 0, "\nProcess: %d could not connect to clientd: %s port: %d: \n", static_cast<int>(getpid()),
+                  host ? host : "", port);
+        return 4;
+    }
+    sec->ch.setTraceAllowed(0);
+    sec->isConnected = 1;
+    out = sec;
+    return 0;
+}
+
+int zrs_open_server_connection(const char* host, secInfo*& out) {
+    out = nullptr;
+    const int port = QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT);
+    secInfo* sec = new (std::nothrow) secInfo;
+    if (!sec) return 3;
+    if (!host || !*host || sec->ch.call(host, port) <= 0) {
+        delete sec;
+        secLogMsg(4, 1, 0, "\nProcess: %d could not connect to zrsecd: %s port: %d: \n", static_cast<int>(getpid()),
+                  host ? host : "", port);
+        return 4;
+    }
+    sec->ch.setTraceAllowed(0);
+    sec->isConnected = 1;
+    out = sec;
+    return 0;
+}
+
+// ---- forced log-off -------------------------------------------------------------------------------
+
+int zrs_forceUserOff(_MsgChannel*, const char* login, const char* clientId, const char* clientHost) {
+    secTraceMsg(1, 0, "Force logout started for user: %s, client id: %s, client hostname: %s.\n", login, clientId,
+                clientHost);
+    ZRSLogInfo info;
+    setupSessionRecord(info, login, clientId, clientHost);
+    if (!zrs_isUserOn(info)) return 36;
+
+    char list[ZRS_PROFILE_BUFSIZE];
+    int count = 0, used = 0;
+    zrs_generateProcList(info, list, sizeof list, count, used);
+    std::vector<ZRSProcEntry> procs;
+    if (zrs_parseProcList(list, used, count, procs) != 0) procs.clear();
+
+    const std::string server = serverName();
+    const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
+    const char* notice = _zrsecMsg(1, 21, "Zoradod_Ivirivo_z login session Forced Off");
+    if (server == clientHost) {
+        ZRSLogInfo cached;
+        memset(&cached, 0, sizeof cached);
+        if (zrs_retrieve_Cache(&cached, clientId, clientHost) != 0) {
+            auditLogoff(info, false);
+            return 35;
+        }
+        ZRSAdminMsg(login, clientId, clientHost, title, notice).sendAdminMsg();
+        const int killed = killProcesses(info, clientId, procs);
+        secTraceMsg(1, 0, "Force Logout killed %d Zorvane processes.\n", killed);
+        zrs_delete_Cache(clientId, clientHost);
+        zrs_doServerLogout(info, nullptr);
+        return 0;
+    }
+
+    // A session on a client station: its processes run there, and only the
+    // client daemon there ends them (the same ids on this host are other
+    // processes).
+    secInfo* sec = nullptr;
+    int rc = callClientd(clientHost, sec);
+    if (rc) return rc;
+    std::string request = payload({login, clientId, server, std::to_string(procs.size())});
+    for (const ZRSProcEntry& p : procs) request += payload({std::to_string(p.pid), p.name});
+    rc = zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, ZRS_MSG_SEC_FORCE_USER, 1);
+    if (rc) {
+        closeConnection(sec);
+        return 6;
+    }
+    secTraceMsg(1, 0, "<--------_MSG_SEC_FORCE_USER sent to zrseclntd at %s with %d processes to kill\n", clientHost,
+                static_cast<int>(procs.size()));
+    rc = clientdAnswer(sec, ZRS_MSG_SEC_FORCE_USER);
+    secTraceMsg(1, 0, "-------->_MSG_SEC_FORCE_USER result: %d recieved from zrsecltd at %s\n", rc, clientHost);
+    closeConnection(sec);
+    // The session ends on the server whatever the station did with it; the
+    // administrator learns what the station answered.
+    zrs_doServerLogout(info, nullptr);
+    return rc;
+}
+
+int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg) {
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_FORCE_USER) return zrsd_invalidRequest(ch, msg, kInvalid);
+    char buf[ZRS_PROFILE_BUFSIZE];
+    int length = 0;
+    int rc = zrs_secRecvMsg(buf, sizeof buf, length, ch, msg);
+    if (rc) {
+        secLogMsg(4, 1, 0, "Error %d receiving Login message\n", rc);
+        ch->shutdown();
+        msg->deleteParameters();
+        return -1;
+    }
+    char login[9], id[9], host[266];
+    int at = 0;
+    int status;
+    if (!takeField(buf, length, at, login, 8) || !takeField(buf, length, at, id, 8) ||
+        !takeField(buf, length, at, host, 265) || !*login || !*id || !*host)
+        status = 3;
+    else if (!zrsd_isAdminChannel(ch))   // it changes another user's session
+        status = 36;
+    else
+        status = zrs_forceUserOff(ch, login, id, host);
+    return sendStatus(ch, ZRS_MSG_SEC_FORCE_USER, status);
+}
+
+// ---- administrator message ------------------------------------------------------------------------
+
+int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg) {
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ADMIN_MESSAGE) return zrsd_invalidRequest(ch, msg, kInvalid);
+    char buf[ZRS_PROFILE_BUFSIZE];
+    int length = 0;
+    if (const int rc = zrs_secRecvMsg(buf, sizeof buf, length, ch, msg)) {
+        secLogMsg(4, 1, 0, "Error %d receiving Login message\n", rc);
+        if (ch->id() < 0) return -1;
+        return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 38);
+    }
+    char login[9], id[9], host[266];
+    std::string text;
+    int at = 0;
+    if (!takeField(buf, length, at, login, 8) || !takeField(buf, length, at, id, 8) ||
+        !takeField(buf, length, at, host, 265) || !takeText(buf, length, at, text) || !*login || !*id || !*host)
+        return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 3);
+    if (!zrsd_isAdminChannel(ch)) return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 36);
+    const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
+    return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, zrsd_sendAdminMessage(login, id, host, title, text.c_str()));
+}
+
+int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
+                          const char* text) {
+    if (!login || !clientId || !clientHost || !title || !text) return 3;
+    ZRSLogInfo info;
+    setupSessionRecord(info, login, clientId, clientHost);
+    if (!zrs_isUserOn(info)) return 36;
+    const std::string server = serverName();
+    if (server == clientHost) return ZRSAdminMsg(login, clientId, clientHost, title, text).sendAdminMsg();
+
+    secInfo* sec = nullptr;
+    int status = callClientd(clientHost, sec);
+    if (status) return status;
+    const std::string request = payload({login, clientId, server, text});
+    if (zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 1) != 0)
+        status = 6;
+    else
+        status = clientdAnswer(sec, ZRS_MSG_SEC_ADMIN_MESSAGE);
+    if (status == 75) secLogMsg(4, 1, 0, " Operation terminated socket message timeout.\n");
+    closeConnection(sec);
+    return status;
+}
+
+void zrsd_registerAdminHandlers() {
+    zrsd_registerHandler(ZRS_MSG_SEC_FORCE_USER, CB_iSecAdminForceUser);
+    zrsd_registerHandler(ZRS_MSG_SEC_ADMIN_MESSAGE, CB_iSecAdminMessage);
+}

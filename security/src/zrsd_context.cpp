@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "zrsaudit.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
@@ -20,29 +21,6 @@ int SEC_LOCK = 0;
 int zrsd_exchangeTimeout = 30;
 
 namespace {
-
-void showStatus(OM_uint32 status, int type) {
-    if (!status) return;
-    OM_uint32 minor = 0;
-    int more = 0;
-    do {
-        gss_buffer_desc text = {0, nullptr};
-        if (gss_display_status(&minor, status, type, GSS_C_NO_OID, &more, &text) != GSS_S_COMPLETE) return;
-        if (text.value)
-            secLogMsg(4, 1, 0, "%.*s\n", static_cast<int>(text.length), static_cast<const char*>(text.value));
-        gss_release_buffer(&minor, &text);
-    } while (more);
-}
-
-void freeNetMsg(ZRSNetMsg& net) {
-    if (net.type == message_kind) {
-        free(net.sec_data.message.token_value);
-        free(net.sec_data.message.message_value);
-    } else {
-        free(net.sec_data.token.token_value);
-    }
-    memset(&net, 0, sizeof net);
-}
 
 // The first parameter as a ZRSNetMsg; the bytes become the caller's.
 bool takeNetMsg(_APiMsg* msg, ZRSNetMsg& net) {
@@ -68,12 +46,6 @@ bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
     if (n > max) return false;
     memcpy(out, buf + at, n + 1);
     at += static_cast<int>(n) + 1;
-    return true;
-}
-
-bool copyText(char* out, size_t width, const char* in) {
-    if (!in || strlen(in) >= width) return false;
-    strcpy(out, in);
     return true;
 }
 
@@ -156,7 +128,7 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
     std::string peer;
     for (;;) {
         if (net.type != token_kind) {
-            freeNetMsg(net);
+            zrsd_freeNetMsg(net);
             msg->deleteParameters();
             releaseContext(ctx);
             return 0;
@@ -172,7 +144,7 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
                                : gss_accept_sec_context(&minor, &ctx, server_cred_handle, &in,
                                                         GSS_C_NO_CHANNEL_BINDINGS, &source, &mech, &out,
                                                         &flags, &lifetime, nullptr);
-        freeNetMsg(net);
+        zrsd_freeNetMsg(net);
         OM_uint32 ignored = 0;
         if (source) {
             gss_buffer_desc text = {0, nullptr};
@@ -218,8 +190,7 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
         secLogMsg(4, 1, 0, "\nUnable to establish security context with process: %d host: .\n", pid);
         secLogMsg(4, 1, 0, "gss_accept_sec_context error Major=%lu, Minor =%lu\n", static_cast<unsigned long>(major),
                   static_cast<unsigned long>(minor));
-        showStatus(major, GSS_C_GSS_CODE);
-        showStatus(minor, GSS_C_MECH_CODE);
+        zrs_showStatuses(major, minor);
         if (minor == 0 && authproto == TWOPP)
             secLogMsg(4, 1, 0, "The clock date/time between the server and the client may need to be synchronized.\n");
         releaseContext(ctx);
@@ -253,7 +224,7 @@ int CB_iSecProcessContext(_MsgChannel* ch, _APiMsg* msg) {
         return zrsd_invalidRequest(ch, msg, kInvalid);
     msg->deleteParameters();
     if (net.type != message_kind) {
-        freeNetMsg(net);
+        zrsd_freeNetMsg(net);
         return 0;
     }
     char text[16] = {0};
@@ -267,7 +238,7 @@ int CB_iSecProcessContext(_MsgChannel* ch, _APiMsg* msg) {
     gss_ctx_id_t ctx = entry ? entry->getcontext_handle() : GSS_C_NO_CONTEXT;
     if (ctx == GSS_C_NO_CONTEXT) {
         secTraceMsg(1, 0, "CB_iSecProcessContext: gss_context_handle was zero.\n");
-        freeNetMsg(net);
+        zrsd_freeNetMsg(net);
         return 0;
     }
     gss_buffer_desc token = {net.sec_data.message.token_length, net.sec_data.message.token_value};
@@ -276,15 +247,14 @@ int CB_iSecProcessContext(_MsgChannel* ch, _APiMsg* msg) {
     if (major) {
         secLogMsg(4, 1, 0, "gss_process_context_token has an error. Major = %lu Minor $lu.\n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatus(major, GSS_C_GSS_CODE);
-        showStatus(minor, GSS_C_MECH_CODE);
+        zrs_showStatuses(major, minor);
     } else {
         // The engine has closed the context: the entry must not use it again.
         entry->setcontext_handle(GSS_C_NO_CONTEXT);
         secLogMsg(1, 1, 0, "delete context token processed successful\n");
     }
     if (kindOk && kind == PROCESS_t) zrs_deleteConnectxns(PROCESS_t, ch, nullptr, 0);
-    freeNetMsg(net);
+    zrsd_freeNetMsg(net);
     return 0;
 }
 
@@ -334,42 +304,95 @@ int CB_iSecProcessConnect(_MsgChannel* ch, _APiMsg* msg) {
 
 // ---- 2317: lock, unlock, reload --------------------------------------------------------------------
 
+namespace {
+
+// The channel that holds the lock: its descriptor, the peer's process (on
+// the local socket) and its context, so that a descriptor used again by
+// another client is not taken for it.
+struct LockOwner {
+    bool set = false;
+    int fd = -1;
+    pid_t pid = 0;
+    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+};
+LockOwner lockOwner;
+
+LockOwner ownerOf(_MsgChannel* ch) {
+    LockOwner o;
+    o.set = true;
+    o.fd = ch->id();
+    struct ucred cred;
+    if (peerCredentials(ch, cred)) o.pid = cred.pid;
+    o.ctx = zrs_getClientHandle(ch);
+    return o;
+}
+
+bool holdsLock(_MsgChannel* ch) {
+    if (!SEC_LOCK || !lockOwner.set) return false;
+    const LockOwner o = ownerOf(ch);
+    return o.fd == lockOwner.fd && o.pid == lockOwner.pid && o.ctx == lockOwner.ctx;
+}
+
+void auditRefresh(_MsgChannel* ch, int code, int status, bool localRoot) {
+    ZRSLogInfo r;
+    memset(&r, 0, sizeof r);
+    if (ZRUser* u = zrsd_channelSession(ch)) {
+        snprintf(r.zrlogin, sizeof r.zrlogin, "%s", u->retrieveUserid());
+        snprintf(r.zrgroup, sizeof r.zrgroup, "%s", u->retrieve_actual_group_id());
+        snprintf(r.client_id, sizeof r.client_id, "%s", u->retrieve_actual_client_id());
+        snprintf(r.client_host, sizeof r.client_host, "%s", u->retrieve_actual_client_host());
+    } else {
+        snprintf(r.client_id, sizeof r.client_id, "%s", localRoot ? "root" : "-");
+        snprintf(r.client_host, sizeof r.client_host, "%s", "localhost");
+    }
+    char text[96];
+    snprintf(text, sizeof text, "Refresh_context %d: status %d.", code, status);
+    zrs_iAudit(&r, ZRS_AUDIT_CONFIG, text, static_cast<const char*>(nullptr));
+}
+
+}  // namespace
+
+// Lock, reload and unlock change what the daemon enforces: they are taken
+// from an administrator's session (an accepted context bound to a session
+// whose group grants "zrsec_admin" "x"), from root on the local socket while
+// security is off (so that security can be switched on at all), and the
+// unlock also from the channel that locked, since its reload may just have
+// switched security on.
 int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
     const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
     if (!ch || !msg || msg->id() != ZRS_MSG_SEC_REFRESH_CONTEXT) return zrsd_invalidRequest(ch, msg, kInvalid);
     int code = 0;
     msg->rewindParameters();
     const bool haveCode = msg->getFirstParameter(code) >= 0;
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    bool haveRecord = false;
-    if (haveCode && code == ZRS_REFRESH_LOCK && msg->parmCount() == 4) {
-        const char *login = nullptr, *id = nullptr, *host = nullptr;
-        haveRecord = msg->getNextParameter(login) >= 0 && msg->getNextParameter(id) >= 0 &&
-                     msg->getNextParameter(host) >= 0 && copyText(info.zrlogin, sizeof info.zrlogin, login) &&
-                     copyText(info.client_id, sizeof info.client_id, id) &&
-                     copyText(info.client_host, sizeof info.client_host, host);
-    }
-    // The request is plain and unauthenticated, so it is taken only from
-    // root (or the daemon's own user) on the local socket.
-    struct ucred cred;
-    const bool privileged = peerCredentials(ch, cred) && (cred.uid == 0 || cred.uid == geteuid());
-    int status = 63;
     const int level = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
-    if (!privileged) {
+    struct ucred cred;
+    const bool localRoot = peerCredentials(ch, cred) && cred.uid == 0;
+    const bool allowed = zrsd_isAdminChannel(ch) || (localRoot && level == ZRS_SEC_OFF) ||
+                         (haveCode && code == ZRS_REFRESH_UNLOCK && holdsLock(ch));
+    int status = 63;
+    if (!allowed) {
         status = 36;
     } else if (!haveCode) {
         status = 63;
     } else if (code == ZRS_REFRESH_LOCK) {
+        // The requester is the channel's session, not whom the request names.
+        ZRUser* requester = zrsd_channelSession(ch);
         const int users = zruser_list ? zruser_list->size() : 0;
-        if (level == ZRS_SEC_OFF || users == 0 || (users == 1 && haveRecord && zrs_isUserOn(info))) {
+        bool onlyRequester = false;
+        if (users == 1 && requester) {
+            TemplateListIt<ZRUser> it(*zruser_list);
+            onlyRequester = it++ == requester;
+        }
+        if (level == ZRS_SEC_OFF || users == 0 || onlyRequester) {
             SEC_LOCK = 1;
+            lockOwner = ownerOf(ch);
             status = 0;
         } else {
             status = 62;
         }
     } else if (code == ZRS_REFRESH_UNLOCK) {
         SEC_LOCK = 0;
+        lockOwner = LockOwner();
         status = 0;
     } else if (code == ZRS_REFRESH_RELOAD) {
         struct stat st;
@@ -378,9 +401,13 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
         } else if (stat(ZRS_SEC_CONF, &st) != 0) {
             status = 57;
         } else {
+            zrs_saveAuditInfoX(sec_context);
             ZRSContext* fresh = new ZRSContext(SERVER_t);
             delete sec_context;
             sec_context = fresh;
+            // Edited group profiles take effect for every group no
+            // session holds.
+            zrsd_flushUnusedGroups();
             if (fresh->get_sec_level() == ZRS_SEC_OFF) {
                 secTraceMsg(1, 0, "zrsecd: Security is OFF, NO Credentials acquired\n");
                 status = 0;
@@ -389,6 +416,7 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
             }
         }
     }
+    auditRefresh(ch, haveCode ? code : 0, status, localRoot);
     msg->deleteParameters();
     msg->setParameter(status);
     int rc = 0;

@@ -15,28 +15,6 @@
 
 gss_cred_id_t server_cred_handle = GSS_C_NO_CREDENTIAL;
 
-namespace {
-
-void showStatus(OM_uint32 status, int type) {
-    if (!status) return;
-    OM_uint32 minor = 0;
-    int more = 0;
-    do {
-        gss_buffer_desc text = {0, nullptr};
-        if (gss_display_status(&minor, status, type, GSS_C_NO_OID, &more, &text) != GSS_S_COMPLETE) return;
-        if (text.value)
-            secLogMsg(4, 1, 0, "%.*s\n", static_cast<int>(text.length), static_cast<const char*>(text.value));
-        gss_release_buffer(&minor, &text);
-    } while (more);
-}
-
-void showStatuses(OM_uint32 major, OM_uint32 minor) {
-    showStatus(major, GSS_C_GSS_CODE);
-    showStatus(minor, GSS_C_MECH_CODE);
-}
-
-}  // namespace
-
 // ---- protocol and credentials -------------------------------------------------------------
 
 int zrs_acquireCredentials() {
@@ -48,7 +26,7 @@ int zrs_acquireCredentials() {
     if (major) {
         secLogMsg(4, 1, 0, "gss_import_name error major status: %lu minor status: %lu \n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         return 25;
     }
     // A credential acquired before (a reload) is given up for the new one.
@@ -62,7 +40,7 @@ int zrs_acquireCredentials() {
     if (major) {
         secLogMsg(4, 1, 0, "gss_acquire_cred error major status: %lu minor status: %lu \n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         if (server_cred_handle) gss_release_cred(&ignored, &server_cred_handle);
         server_cred_handle = GSS_C_NO_CREDENTIAL;
         return 25;
@@ -77,7 +55,7 @@ int zrs_releaseCredentials() {
     if (major) {
         secLogMsg(4, 1, 0, "gss_release_cred error major status: %lu minor status: %lu \n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         return -1;
     }
     server_cred_handle = GSS_C_NO_CREDENTIAL;
@@ -155,7 +133,7 @@ int zrs_delete_Client_Context(gss_ctx_id_t* context) {
     gss_release_buffer(&ignored, &token);
     if (major) {
         secTraceMsg(1, 0, "Delete Context failure\n");
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         return 32;
     }
     secTraceMsg(1, 0, "Security Context deleted.\n");

@@ -6,22 +6,7 @@
 
 #include "zrsdaemon.h"
 
-namespace {
-
-void showStatus(OM_uint32 status, int type) {
-    if (!status) return;
-    OM_uint32 minor = 0;
-    int more = 0;
-    do {
-        gss_buffer_desc text = {0, nullptr};
-        if (gss_display_status(&minor, status, type, GSS_C_NO_OID, &more, &text) != GSS_S_COMPLETE) return;
-        if (text.value)
-            secLogMsg(4, 1, 0, "%.*s\n", static_cast<int>(text.length), static_cast<const char*>(text.value));
-        gss_release_buffer(&minor, &text);
-    } while (more);
-}
-
-void freeNetMsg(ZRSNetMsg& net) {
+void zrsd_freeNetMsg(ZRSNetMsg& net) {
     if (net.type == message_kind) {
         free(net.sec_data.message.token_value);
         free(net.sec_data.message.message_value);
@@ -30,8 +15,6 @@ void freeNetMsg(ZRSNetMsg& net) {
     }
     memset(&net, 0, sizeof net);
 }
-
-}  // namespace
 
 int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, _MsgChannel* ch, int msg_id, int conf_req_flag) {
     _APiMsg msg(msg_id);
@@ -47,8 +30,7 @@ int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, _MsgChannel* ch, int ms
     if (major || minor) {
         secLogMsg(4, 1, 0, "zrs_secSendMsg() server: gss_seal has an error. Major = %lu Minor %lu.\n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatus(major, GSS_C_GSS_CODE);
-        showStatus(minor, GSS_C_MECH_CODE);
+        zrs_showStatuses(major, minor);
         gss_release_buffer(&minor, &out);
         return 27;
     }
@@ -78,7 +60,7 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, _MsgChannel* ch
     memset(&net, 0, sizeof net);
     msg->rewindParameters();
     if (msg->getFirstParameter(net) < 0 || net.type != token_kind) {
-        if (net.type == message_kind) freeNetMsg(net);
+        if (net.type == message_kind) zrsd_freeNetMsg(net);
         ch->shutdown();
         msg->deleteParameters();
         return 6;
@@ -94,12 +76,11 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, _MsgChannel* ch
     OM_uint32 major = context == GSS_C_NO_CONTEXT || in.length == 0
                           ? GSS_S_NO_CONTEXT
                           : gss_unseal(&minor, context, &in, &out, &conf, &qop);
-    freeNetMsg(net);
+    zrsd_freeNetMsg(net);
     if (major || minor) {
         secLogMsg(4, 1, 0, "zrs_secRecvMsg() server: gss_unseal has an error. Major = %lu Minor %lu.\n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatus(major, GSS_C_GSS_CODE);
-        showStatus(minor, GSS_C_MECH_CODE);
+        zrs_showStatuses(major, minor);
         gss_release_buffer(&minor, &out);
         return 31;
     }

@@ -344,6 +344,12 @@ int startup_clientd() {
         // A pid file that names nothing, or another program, does not keep
         // the client daemon from being started.
     }
+    // The client daemon runs as root, started with the station; a user's
+    // login never starts one of its own (it could not act for the station).
+    if (geteuid() != 0) {
+        secLogMsg(4, 1, 0, "The security client daemon is not running on this station.\n");
+        return 69;
+    }
     fflush(stdout);
     fflush(stderr);
     // The daemon is started through an intermediate child that ends at once,

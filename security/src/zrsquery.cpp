@@ -294,6 +294,13 @@ void zrs_getUnauthPermissionsElements(const stringArray* perms, int* status,
     }
     secTraceMsg(1, 0, "----------> _MSG_SEC_UNAUTH_ELEMENTS received from %s. File: %s, Line: %d.",
                 server(), __FILE__, __LINE__);
+    // A refused request is answered with its status alone.
+    int refused = 0;
+    if (length > 0 && strnlen(reply.data(), length) + 1 == static_cast<size_t>(length) &&
+        zrs::replyInt(reply.data(), length, &refused) && refused != 0) {
+        *status = refused;
+        return;
+    }
     ListPerm* lists = parseUnauth(reply.data(), length, perms->count);
     if (!lists) {
         secLogMsg(4, 1, 0, "zrs_getUnauthElements(). Malformed getUnauthElements answer. File: %s, Line: %d.",

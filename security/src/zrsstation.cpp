@@ -131,3 +131,8 @@ int zrs_QZwUserSecurity(const char* action_type) {
         secLogMsg(4, 1, 0, "QZwUserSecurity() returned unknown status %d\n", status);
     return status;
 }
+
+void zrs_showStatuses(unsigned long major, unsigned long minor) {
+    if (major) do_gss_display_status(major, 1);
+    if (minor) do_gss_display_status(minor, 2);
+}

@@ -34,26 +34,6 @@ int replyTimeout = ZRS_REPLY_TIMEOUT_DEFAULT;
 // the clear.
 const int kContextFlags = GSS_C_MUTUAL_FLAG | GSS_C_CONF_FLAG;
 
-void showStatus(OM_uint32 status, int type) {
-    if (!status) return;
-    OM_uint32 minor = 0;
-    int more = 0;
-    do {
-        gss_buffer_desc text = {0, nullptr};
-        if (gss_display_status(&minor, status, type, GSS_C_NO_OID, &more, &text) != GSS_S_COMPLETE)
-            return;
-        if (text.value)
-            secLogMsg(4, 1, 0, "%.*s\n", static_cast<int>(text.length),
-                      static_cast<const char*>(text.value));
-        gss_release_buffer(&minor, &text);
-    } while (more);
-}
-
-void showStatuses(OM_uint32 major, OM_uint32 minor) {
-    showStatus(major, GSS_C_GSS_CODE);
-    showStatus(minor, GSS_C_MECH_CODE);
-}
-
 void dropConnection() {
     _sec->isConnected = 0;
     _sec->ch.shutdown();
@@ -159,7 +139,7 @@ int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, int msg_id, int conf_re
     if (major || minor) {
         secLogMsg(4, 1, 0, "zrs_secSendMsg() client: gss_seal has an error. Major = %lu Minor %lu.\n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         gss_release_buffer(&minor, &out);
         return 27;
     }
@@ -215,7 +195,7 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id) {
         secLogMsg(4, 1, 0,
                   "zrs_secRecvMsg() client: gss_unseal has an error. Major = %lu Minor %lu.\n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         gss_release_buffer(&minor, &out);
         return 31;
     }
@@ -250,7 +230,7 @@ int zrs_do_gss_init() {
     if (major) {
         secLogMsg(4, 1, 0, "gss_import_name error major status: %lu minor status: %lu \n",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         return 18;
     }
 
@@ -300,7 +280,7 @@ int zrs_do_gss_init() {
                   "gss_init_sec_context() error Major= %lu minor= %lu.\nUnable to established "
                   "Security context!",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        showStatuses(major, minor);
+        zrs_showStatuses(major, minor);
         return minor == 492 ? 39 : 19;
     }
     return 0;

@@ -95,6 +95,7 @@ TEST_F(Authorize, TheDaemonsDecisionAndUnreadableAnswers) {
         {std::string("1", 2), 1, 0},
         {std::string("0", 2), 0, 0},
         {"1", 1, 0},                          // without its NUL
+        {std::string("28", 3), 0, 28},        // a refusal's status is no grant
         {std::string("yes", 4), 0, 33},      // not a number grants nothing
         {"", 0, 33},
     };

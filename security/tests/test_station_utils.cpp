@@ -416,4 +416,20 @@ TEST_F(ClientDaemon, NothingOnTheServerStation) {
     for (const std::string& l : lines(kStandinLog)) EXPECT_EQ(l.find("tag=server"), std::string::npos) << l;
 }
 
+// An ordinary user's login finds the station's client daemon or reports
+// that it is missing; it never starts one of its own.
+TEST_F(ClientDaemon, AUserNeverStartsOne) {
+    tag("user");
+    const int status = secpeer::inClient([] {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 100;
+        return startup_clientd();
+    });
+    EXPECT_EQ(status, 69);
+    // Then as root, so that a wrongly started daemon would have logged first.
+    tag("root");
+    EXPECT_EQ(startup_clientd(), 0);
+    ASSERT_TRUE(started("root"));
+    for (const std::string& l : lines(kStandinLog)) EXPECT_EQ(l.find("tag=user"), std::string::npos) << l;
+}
+
 }  // namespace

@@ -162,7 +162,8 @@ TEST_F(Handlers, ProcessConnectBindsOnlyTheContextsOwnUser) {
 }
 
 // The administrator's lock, unlock and reload, as plain requests from root on
-// the local socket, while alice and bob are logged on.
+// the local socket without a session, while security is on and alice and bob
+// are logged on: none of them is taken (test_zrsd_query.cpp has the rule).
 TEST_F(Handlers, LockUnlockReload) {
     pid_t daemon = startHandlers(1);
     ASSERT_GT(daemon, 0);
@@ -175,12 +176,12 @@ TEST_F(Handlers, LockUnlockReload) {
             bool withRecord;
             int status;
         } cases[] = {
-            {"lock while two users are on", ZRS_REFRESH_LOCK, true, 62},
-            {"lock without the requester's record", ZRS_REFRESH_LOCK, false, 62},
-            {"reload while on and not locked", ZRS_REFRESH_RELOAD, false, 65},
-            {"unlock", ZRS_REFRESH_UNLOCK, false, 0},
-            {"unknown code", 99, false, 63},
-            {"no code", -1, false, 63},
+            {"lock while two users are on", ZRS_REFRESH_LOCK, true, 36},
+            {"lock without the requester's record", ZRS_REFRESH_LOCK, false, 36},
+            {"reload while on and not locked", ZRS_REFRESH_RELOAD, false, 36},
+            {"unlock", ZRS_REFRESH_UNLOCK, false, 36},
+            {"unknown code", 99, false, 36},
+            {"no code", -1, false, 36},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);

@@ -1,0 +1,129 @@
+// zrauth against a real zrsecd: a user logs in with the password on a
+// descriptor and out again; wrong passwords, passwords on the command line
+// and missing descriptors are refused.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "zrsdaemon.h"
+#include "zrstransport.h"
+
+namespace {
+
+const char* kDaemonErr = "/tmp/zrsecd.err";
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+class Zrauth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        secpeer::installEngine();
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
+        ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security /usr/QZ/security/conf && "
+                         "install -d -m 0700 /usr/QZ/security/Daemons && "
+                         "install -d -m 01733 /usr/QZ/security/cache"),
+                  0);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        chmod("/usr/QZ/sockets", 0755);
+        chmod("/tmp", 01777);
+        qztest::writeFile("/tmp/admin.pw", "Adm1nPassw0rd\n", 0600);
+        auto init = qztest::runProgram({qztest::binPath("zrsecinit"), "-p", "/tmp/admin.pw"});
+        ASSERT_EQ(init.exitCode(), 0) << init.out << init.err;
+        ZRUser u("alice");
+        u.InsertGroup("users");
+        u.InsertClient("*");
+        u.InsertManager("*");
+        u.setPermissibleTime("00:00", "24:00", 0xfe);
+        u.AdminSetPassKey("alice-pw");
+        u.SetPKTimeChg();
+        ASSERT_TRUE(u.SaveUserProfile());
+        ZRGroup g("users");
+        ASSERT_TRUE(g.SaveGroupProfile());
+        pid_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        const std::string err = qztest::readFile(kDaemonErr);
+        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+    }
+    // zrauth as the unprivileged user nobody, with the given standard input.
+    static qztest::RunResult zrauth(const std::vector<std::string>& args, const std::string& input = "") {
+        std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                      qztest::binPath("zrauth")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return qztest::runProgram(argv, input);
+    }
+    static bool cached() {
+        return !qztest::readFile("/usr/QZ/security/cache/U65534." + hostName()).empty();
+    }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Zrauth, LoginAndLogoutWithThePasswordOnADescriptor) {
+    auto in = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
+    EXPECT_EQ(in.exitCode(), 0) << in.out << in.err;
+    EXPECT_TRUE(cached());
+    // The map program's form: the session exists already.
+    auto again = zrauth({"-login", "-u", "alice,users", "-f", "0", "qzw_binary"}, "alice-pw\n");
+    EXPECT_EQ(again.exitCode(), 0) << again.out << again.err;
+
+    auto out = zrauth({"-logout", "qzw_binary"});
+    EXPECT_EQ(out.exitCode(), 0) << out.out << out.err;
+    EXPECT_FALSE(cached());
+    auto twice = zrauth({"-logout"});
+    EXPECT_EQ(twice.exitCode(), 36) << twice.out << twice.err;
+}
+
+TEST_F(Zrauth, RefusedLogins) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int exit;   // -1: refused, whatever the status
+    } cases[] = {
+        {"wrong password", {"-login", "-u", "alice,users", "-f", "0"}, "not-her-pw\n", -1},
+        {"empty password", {"-login", "-u", "alice,users", "-f", "0"}, "\n", 1},
+        {"password on the command line", {"-login", "-u", "alice,users", "alice-pw"}, "", 1},
+        {"descriptor not open", {"-login", "-u", "alice,users", "-f", "9"}, "alice-pw\n", 1},
+        {"no terminal to ask", {"-login", "-u", "alice,users"}, "alice-pw\n", 1},
+        {"no action", {"-u", "alice"}, "", 1},
+        {"logout takes no password", {"-logout", "-f", "0"}, "alice-pw\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = zrauth(c.args, c.input);
+        if (c.exit == -1) {
+            EXPECT_GT(r.exitCode(), 0) << r.out << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode(), c.exit) << r.out << r.err;
+        }
+        EXPECT_FALSE(cached());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// zrauth: the security login and logout of a station's user, as the map
+// program runs it (zrauth -login qzw_binary, zrauth -logout qzw_binary) and
+// as an operator may run it by hand.
+//
+//   zrauth -login [-u login[,group]] [-f fd] [qzw_binary]
+//   zrauth -logout [qzw_binary]
+//
+// The password is read from descriptor fd (its first line) or, without -f,
+// from the terminal with echo off; there is no way to give it on the
+// command line, where every user of the station could read it.
+//
+// Exit status: 0 done (also when security is off); 1 usage, or no login name
+// or password could be read; otherwise the security status of the refusal
+// (37 wrong password, 36 not logged in, ...).
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "zrsec.h"
+#include "zrstransport.h"
+
+namespace {
+
+const size_t kMaxPassword = 255;
+
+int usage() {
+    fprintf(stderr,
+            "usage: zrauth -login [-u login[,group]] [-f fd] [qzw_binary]\n"
+            "       zrauth -logout [qzw_binary]\n");
+    return 1;
+}
+
+// One line from the descriptor, without its line end: false when nothing
+// could be read or the line is too long.
+bool readLine(int fd, std::string& out, size_t max) {
+    out.clear();
+    char c;
+    for (;;) {
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (c == '\n') return true;
+        if (out.size() >= max) return false;
+        out += c;
+    }
+    return !out.empty();
+}
+
+// Asks on the terminal; echo off for the password.
+bool askTerminal(const char* prompt, bool secret, std::string& out) {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios saved{};
+    const bool isTty = tcgetattr(fd, &saved) == 0;
+    if (secret && isTty) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        quiet.c_lflag |= ICANON;
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    ssize_t ignored = write(fd, prompt, strlen(prompt));
+    const bool ok = readLine(fd, out, kMaxPassword);
+    if (secret && isTty) {
+        tcsetattr(fd, TCSAFLUSH, &saved);
+        ignored = write(fd, "\n", 1);
+    }
+    (void)ignored;
+    close(fd);
+    return ok;
+}
+
+int doLogin(const std::string& givenLogin, int passwordFd) {
+    std::string login = givenLogin;
+    if (login.empty() && !askTerminal("Login: ", false, login)) {
+        fprintf(stderr, "zrauth: no login name\n");
+        return 1;
+    }
+    std::string password;
+    const bool got = passwordFd >= 0 ? readLine(passwordFd, password, kMaxPassword)
+                                     : askTerminal("Password: ", true, password);
+    if (!got || password.empty()) {
+        if (!password.empty()) explicit_bzero(&password[0], password.size());
+        fprintf(stderr, "zrauth: no password\n");
+        return 1;
+    }
+    const int level = zrs_isSecOn();
+    if (level == ZRS_SEC_OFF) {
+        explicit_bzero(&password[0], password.size());
+        return 0;
+    }
+    const int rc = authenticate_Zorvane(login.c_str(), password.c_str());
+    explicit_bzero(&password[0], password.size());
+    return rc > 255 ? 1 : rc;
+}
+
+int doLogout() {
+    const int level = zrs_isSecOn();
+    if (level == ZRS_SEC_OFF) return 0;
+    if (!sec_loginfo) {
+        fprintf(stderr, "zrauth: %s\n", zrs_SecErrMsg(36));
+        return 36;
+    }
+    int rc = zrs_initSecContext();
+    if (rc == 0) rc = zrs_userLogout(nullptr);
+    if (rc) {
+        const char* text = zrs_SecErrMsg(rc);
+        fprintf(stderr, "zrauth: logout failed: %s (%d)\n", text ? text : "", rc);
+    }
+    zrs_deleteSecContext();
+    return rc > 255 ? 1 : rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string action = argv[1];
+    if (action != "-login" && action != "-logout") return usage();
+    std::string login;
+    int passwordFd = -1;
+    int opt;
+    optind = 2;
+    while ((opt = getopt(argc, argv, "u:f:")) != -1) {
+        if (action != "-login") return usage();
+        if (opt == 'u') {
+            login = optarg;
+        } else if (opt == 'f') {
+            char* end = nullptr;
+            const long fd = strtol(optarg, &end, 10);
+            if (!*optarg || *end || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+                fprintf(stderr, "zrauth: %s is no open descriptor\n", optarg);
+                return 1;
+            }
+            passwordFd = static_cast<int>(fd);
+        } else {
+            return usage();
+        }
+    }
+    // The only operand the map program passes; a password never is one.
+    if (optind < argc && !strcmp(argv[optind], "qzw_binary")) ++optind;
+    if (optind != argc) return usage();
+    return action == "-login" ? doLogin(login, passwordFd) : doLogout();
+}

@@ -1,0 +1,254 @@
+// zrsecd started for real: a fixture user logs in with the library's login
+// call and asks zrs_isClientAuthorized; the answers come from the profiles of
+// the session's group, each decision leaves one audit record; the
+// administrator locks, reloads and unlocks, an ordinary user may not; local
+// root may while security is off.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "zrgss/zelta_fcc.h"
+#include "zrsaudit.h"
+#include "zrsdaemon.h"
+
+namespace {
+
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+const char* kDaemonErr = "/tmp/zrsecd.err";
+const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+void writeDomain(const char* group, const char* domain, const std::vector<std::pair<const char*, const char*>>& elements) {
+    ZRADomain d(group, domain, 0);
+    d.SetLabel(domain);
+    d.SetDescription("Tools");
+    d.SetSeparators("->");
+    d.SetValidPermissions("rx");
+    for (const auto& el : elements) {
+        zrelement e;
+        memset(&e, 0, sizeof e);
+        snprintf(e.label, sizeof e.label, "%s", el.first);
+        snprintf(e.perms, sizeof e.perms, "%s", el.second);
+        snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
+        d.InsertElement(e);
+    }
+    ASSERT_TRUE(d.SaveDomainProfile());
+}
+
+void writeGroup(const char* name, const std::vector<const char*>& domains) {
+    ZRGroup g(name);
+    for (const char* d : domains) g.InsertDomain(strdup(d));
+    ASSERT_TRUE(g.SaveGroupProfile());
+}
+
+void writeUser(const char* name, const std::vector<const char*>& groups, const std::string& passkey) {
+    ZRUser u(name);
+    for (const char* g : groups) u.InsertGroup(g);
+    u.InsertClient("*");
+    u.InsertManager("*");
+    u.setPermissibleTime("00:00", "24:00", 0xFE);
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    strcpy(info.zrlogin, name);
+    memcpy(info.passkey, passkey.data(), 8);
+    ASSERT_EQ(u.setPasskey(info), 0);
+    ASSERT_TRUE(u.SaveUserProfile());
+}
+
+// The authorization records of the audit file ("FA" after length and count).
+int decisionsAudited() {
+    int n = 0;
+    const std::string all = qztest::readFile(kAuditLog);
+    for (size_t p = 0; p < all.size();) {
+        const size_t nl = all.find('\n', p);
+        const std::string line = all.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
+        if (line.size() > 10 && line.compare(8, 2, "FA") == 0) ++n;
+        if (nl == std::string::npos) break;
+        p = nl + 1;
+    }
+    return n;
+}
+
+// The plain lock/reload/unlock request and its status; -1 when unanswered.
+int refresh(_MsgChannel* ch, int code) {
+    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
+    m.setParameter(code);
+    if (m.send(ch) < 0 || ch->waitForData(20000) <= 0) return -1;
+    _APiMsg r;
+    int status = -1;
+    if (r.receive(ch) < 0 || r.id() != ZRS_MSG_SEC_REFRESH_CONTEXT || r.getFirstParameter(status) < 0) return -1;
+    return status;
+}
+
+class Authorize : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Needs the daemon's login handler.
+        zrsd_registerCoreHandlers();
+        if (!zrsd_findHandler(ZRS_MSG_SEC_USER_LOGIN)) GTEST_SKIP() << "zrsecd has no login handler yet";
+        secpeer::installEngine();
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
+                         "install -d -m 0700 /usr/QZ/security/Daemons"),
+                  0);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        writeUser("alice", {"ops", "secadmin"}, secpeer::kAlicePasskey);
+        secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        writeGroup("ops", {"app"});
+        writeDomain("ops", "app", {{"viewer", "r"}});
+        writeGroup("secadmin", {"zrsec_admin"});
+        writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}});
+        chmod("/usr/QZ/sockets", 0755);
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        const std::string err = qztest::readFile(kDaemonErr);
+        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+    }
+    void start(const char* level) {
+        qztest::writeFile(kConf, std::string("SECURITY_LEVEL_FLAG = ") + level + "\nAUDITLOG_MASK = ALL\n", 0644);
+        pid_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+    }
+    // alice logs in from one process (as zrauth does); body runs in another
+    // process of hers, which finds the session through her login cache.
+    static int loggedIn(const char* group, const std::function<int()>& body) {
+        const int rc = secpeer::inClient([&] {
+            std::string login = "alice", grp = group;
+            unsigned char key[8];
+            memcpy(key, secpeer::kAlicePasskey.data(), 8);
+            const int status = zrs_userLogin(&login[0], &grp[0], key);
+            return status ? 100 + status % 100 : 0;
+        });
+        if (rc) return rc;
+        return secpeer::inClient([&] {
+            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo) return 99;
+            return body();
+        });
+    }
+
+    // From a process of its own, as zrauth does: the logout ends the
+    // session's other processes.
+    static int logout() {
+        return secpeer::inClient([] {
+            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo || zrs_do_gss_init() != 0) return 99;
+            std::string login = "alice";
+            return zrs_userLogout(&login[0]);
+        });
+    }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Authorize, AnswersFromTheSessionsGroupWithOneAuditRecordEach) {
+    start("ON");
+    const int rc = loggedIn("ops", [] {
+        struct Case {
+            const char *group, *target, *perms;
+            int authorized, status;
+        } cases[] = {
+            {"ops", "viewer", "r", 1, 0},
+            {"ops", "viewer", "x", 0, 0},
+            {"ops", "zrsec_admin", "x", 0, 0},
+            // The request names alice's other group: it gains nothing.
+            {"secadmin", "zrsec_admin", "x", 0, 28},
+        };
+        int i = 0;
+        for (const Case& c : cases) {
+            ++i;
+            snprintf(sec_loginfo->zrgroup, sizeof sec_loginfo->zrgroup, "%s", c.group);
+            int authorized = -1, status = -1;
+            zrs_isClientAuthorized(c.target, c.perms, &authorized, &status);
+            if (authorized != c.authorized || status != c.status) {
+                fprintf(stderr, "case %d: authorized %d status %d\n", i, authorized, status);
+                return i;
+            }
+            if (decisionsAudited() != i) return 10 + i;
+        }
+        strcpy(sec_loginfo->zrgroup, "ops");
+        // The profile text never shows the passkey.
+        std::vector<char> buf(ZRS_PROFILE_BUFSIZE);
+        int length = 0;
+        if (zrs_retrieveProfile("alice", buf.data(), length) != 0) return 20;
+        const std::string text(buf.data(), static_cast<size_t>(length));
+        if (text.find("PASSKEY =xxxxxxxx") == std::string::npos || text.find(secpeer::kAlicePasskey) != std::string::npos)
+            return 21;
+        // The user's own passkey change.
+        ZRSLogInfo info = *sec_loginfo;
+        memcpy(info.passkey, "NEWKEY!!", 8);
+        if (zrs_chgpw(&info) != 0) return 30;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    const std::string alice = qztest::readFile("/usr/QZ/security/C/Users/alice");
+    EXPECT_NE(alice.find("PASSKEY =NEWKEY!!"), std::string::npos);
+}
+
+TEST_F(Authorize, LockReloadUnlockOnlyFromTheAdministrator) {
+    start("ON");
+    // An ordinary user's session.
+    int rc = loggedIn("ops", [] {
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("viewer", "r", &authorized, &status);
+        if (authorized != 1) return 1;
+        for (int code : {ZRS_REFRESH_LOCK, ZRS_REFRESH_RELOAD, ZRS_REFRESH_UNLOCK})
+            if (refresh(&_sec->ch, code) != 36) return 2;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(logout(), 0);
+    // The administrator, alone.
+    rc = loggedIn("secadmin", [] {
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("zrsec_admin", "x", &authorized, &status);
+        if (authorized != 1) return 1;
+        if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) return 2;
+        if (refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 0) return 3;
+        if (refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(logout(), 0);
+}
+
+TEST_F(Authorize, LocalRootSwitchesSecurityOn) {
+    start("OFF");
+    _MsgChannel gui, other;
+    ASSERT_TRUE(gui.call(ZRS_SEC_SOCKET));
+    ASSERT_TRUE(other.call(ZRS_SEC_SOCKET));
+    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_LOCK), 0);
+    qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\n", 0644);
+    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_RELOAD), 0);
+    EXPECT_EQ(refresh(&other, ZRS_REFRESH_UNLOCK), 36);
+    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_UNLOCK), 0);
+    // Security is on now: a login works and is answered from the profiles.
+    const int rc = loggedIn("ops", [] {
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("viewer", "r", &authorized, &status);
+        return authorized == 1 && status == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// Logins, shift-ins and logouts at a real zrsecd through the library's
+// client calls, with user and group profiles written by the library's own
+// writers: what the daemon checks, what it answers, the retry limit it
+// keeps, and that a logout ends the session.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "zrgss/zelta_fcc.h"
+#include "zrsdaemon.h"
+#include "zrslogin.h"
+
+namespace {
+
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+const char* kDaemonErr = "/tmp/zrsecd.err";
+const int kAllDays = 2 | 4 | 8 | 16 | 32 | 64 | 128;
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+std::string keyOf(const std::string& password) {
+    unsigned char digest[16];
+    zrs_secmd5_digest(reinterpret_cast<const unsigned char*>(password.data()),
+                      static_cast<unsigned>(password.size()), digest);
+    return std::string(reinterpret_cast<char*>(digest), 8);
+}
+
+struct UserSpec {
+    std::string name;
+    std::string password;
+    std::vector<std::string> groups;
+    std::string start = "00:00", end = "24:00";
+    int days = kAllDays;
+    std::string client = "*";
+    std::string manager = "*";
+};
+
+void writeUser(const UserSpec& spec) {
+    ZRUser u(spec.name.c_str());
+    for (const std::string& g : spec.groups) u.InsertGroup(g.c_str());
+    u.InsertClient(spec.client.c_str());
+    u.InsertManager(spec.manager.c_str());
+    u.setPermissibleTime(spec.start.c_str(), spec.end.c_str(), spec.days);
+    u.AdminSetPassKey(spec.password.c_str());
+    ASSERT_EQ(u.SaveUserProfile(), 1) << spec.name;
+}
+
+void writeGroup(const std::string& name) {
+    ZRGroup g(name.c_str());
+    ASSERT_EQ(g.SaveGroupProfile(), 1) << name;
+}
+
+// Sealed request and the answer's bytes, or "status N" when the exchange failed.
+std::string request(int type, const std::string& text, int conf, int replyType) {
+    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
+    if (rc) return "send " + std::to_string(rc);
+    char buf[1024];
+    int length = 0;
+    rc = zrs_secRecvMsg(buf, sizeof buf, length, replyType);
+    if (rc) return "status " + std::to_string(rc);
+    return std::string(buf, static_cast<size_t>(length));
+}
+
+std::string loginPayload(const std::string& login, const std::string& group, const std::string& key) {
+    return login + '\0' + group + '\0' + "root" + '\0' + "station1" + '\0' + key;
+}
+
+std::vector<std::string> fieldsOf(const std::string& bytes) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\0', at);
+        if (end == std::string::npos) end = bytes.size();
+        out.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override {
+        secpeer::installEngine();
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/C/Users /usr/QZ/security/C/Groups "
+                         "/usr/QZ/security/C/Domains && install -d -m 0700 /usr/QZ/security/Daemons && "
+                         "install -d -m 1733 /usr/QZ/security/cache"),
+                  0);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        writeGroup("ops");
+        writeGroup("web");
+        writeGroup("audit");
+        writeUser({"alice", "alice-pw", {"ops", "web"}});
+        writeUser({"bob", "bob-pw", {"ops"}});
+        // The process's context is alice's, whoever it then logs in as.
+        secpeer::seedCache("alice@SEKVO", keyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        chmod("/usr/QZ/sockets", 0755);
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        const std::string err = qztest::readFile(kDaemonErr);
+        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+    }
+    void start(const std::string& conf = "SECURITY_LEVEL_FLAG = ON\n") {
+        qztest::writeFile(kConf, conf, 0644);
+        pid_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+    }
+    bool running() { return qztest::waitExit(pid_, 0) == -1; }
+
+    // A fresh client process (the connection state is process-wide).
+    static int client(const std::function<int()>& body) { return secpeer::inClient(body); }
+
+    static int login(const char* user, const char* group, const std::string& password) {
+        std::string key = keyOf(password);
+        return zrs_userLogin(const_cast<char*>(user), const_cast<char*>(group),
+                             reinterpret_cast<unsigned char*>(&key[0]));
+    }
+
+    // The login cache file of this process's user.
+    static bool cacheExists() {
+        ZRSLogInfo info;
+        memset(&info, 0, sizeof info);
+        return zrs_retrieve_Cache(&info) == 0;
+    }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// ---- the session: login, shift-in, logout -------------------------------------------------------------
+
+TEST_F(Login, LoginShiftInAndLogoutEndTheSession) {
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 1;
+        if (login("alice", "ops", "alice-pw") != 0) return 2;
+        if (!sec_loginfo || strcmp(sec_loginfo->zrlogin, "alice") != 0 || !cacheExists()) return 3;
+        // One session per client id and host.
+        if (login("bob", "ops", "bob-pw") != 34) return 4;
+        // Bound to the session: the process may announce its processes.
+        // Shift-in: bob takes the session over, in its group.
+        std::string bobKey = keyOf("bob-pw");
+        if (zrs_shiftLogin(const_cast<char*>("bob"), reinterpret_cast<unsigned char*>(&bobKey[0])) != 0) return 5;
+        if (strcmp(sec_loginfo->zrlogin, "bob") != 0) return 6;
+        if (zrs_userLogout(nullptr) != 0) return 7;
+        if (cacheExists()) return 8;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    // The session is gone at the daemon: the same client may log in again,
+    // and logs out once only.
+    rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 1;
+        if (login("alice", "ops", "alice-pw") != 0) return 2;
+        ZRSLogInfo kept = *sec_loginfo;
+        if (zrs_userLogout(nullptr) != 0) return 3;
+        sec_loginfo = new ZRSLogInfo(kept);
+        if (zrs_userLogout(nullptr) != 36) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(running());
+}
+
+TEST_F(Login, ShiftInRefusals) {
+    writeUser({"carol", "carol-pw", {"audit"}});
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || login("alice", "ops", "alice-pw") != 0) return 1;
+        struct Case {
+            const char* user;
+            const char* password;
+            int status;
+        } cases[] = {
+            {"carol", "carol-pw", 28},   // not in the session's group
+            {"bob", "wrong", 37},
+            {"nobody", "x", 44},
+        };
+        for (const Case& c : cases) {
+            std::string key = keyOf(c.password);
+            const int got = zrs_shiftLogin(const_cast<char*>(c.user), reinterpret_cast<unsigned char*>(&key[0]));
+            if (got != c.status) {
+                fprintf(stderr, "shift-in to %s: %d, expected %d\n", c.user, got, c.status);
+                return 2;
+            }
+        }
+        // The session stayed alice's.
+        if (strcmp(sec_loginfo->zrlogin, "alice") != 0) return 3;
+        return zrs_userLogout(nullptr) == 0 ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// ---- what a login is checked against -----------------------------------------------------------------------
+
+TEST_F(Login, RefusedLogins) {
+    const int today = zrs_weekdayBit(time(nullptr));
+    writeUser({"notoday", "pw", {"ops"}, "00:00", "24:00", kAllDays & ~today});
+    writeUser({"elsewhr", "pw", {"ops"}, "00:00", "24:00", kAllDays, "otherhost"});
+    writeUser({"nomgr", "pw", {"ops"}, "00:00", "24:00", kAllDays, "*", "otherserver"});
+    writeUser({"nogrp", "pw", {"ghost"}});
+    qztest::writeFile("/usr/QZ/security/C/Users/broken", "LOGIN_ID = broken\nTHIS IS NOT A PROFILE\n", 0644);
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+        struct Case {
+            const char* user;
+            const char* group;
+            const char* password;
+            int status;
+        } cases[] = {
+            {"alice", "ops", "wrong", 37},
+            {"alice", "audit", "alice-pw", 28},   // a group that is not hers
+            {"nogrp", "ghost", "pw", 28},         // a group without a profile
+            {"notoday", "ops", "pw", 71},
+            {"elsewhr", "ops", "pw", 29},
+            {"nomgr", "ops", "pw", 76},
+            {"broken", "ops", "pw", 44},
+            {"unknown", "ops", "pw", 44},
+        };
+        int i = 0;
+        for (const Case& c : cases) {
+            ++i;
+            const int got = login(c.user, c.group, c.password);
+            if (got != c.status) {
+                fprintf(stderr, "login %s/%s: %d, expected %d\n", c.user, c.group, got, c.status);
+                return i;
+            }
+        }
+        // None of them left a session behind.
+        return login("alice", "ops", "alice-pw") == 0 ? 0 : 99;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(running());
+}
+
+TEST_F(Login, RetryLimitIsKeptByTheDaemon) {
+    start("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 2\n");
+    // Each attempt from a process of its own: the count is the daemon's.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "bad") : 100; }), 37);
+    // The limit is reached: the right password does not help now.
+    EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 37);
+    // Another user is not affected, and a success clears that user's count.
+    EXPECT_EQ(client([] {
+                  if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+                  if (login("bob", "ops", "bad") != 37) return 1;
+                  if (login("bob", "ops", "bob-pw") != 0) return 2;
+                  if (zrs_userLogout(nullptr) != 0) return 3;
+                  if (login("bob", "ops", "bad") != 37) return 4;
+                  return login("bob", "ops", "bob-pw");
+              }),
+              0);
+}
+
+// Each outcome leaves its audit line.
+TEST_F(Login, LoginsAreAudited) {
+    ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);
+    start();
+    EXPECT_EQ(client([] {
+                  if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+                  if (login("alice", "ops", "bad") != 37) return 1;
+                  if (login("alice", "ops", "alice-pw") != 0) return 2;
+                  return zrs_userLogout(nullptr);
+              }),
+              0);
+    const std::string audit = qztest::readFile("/usr/QZ/security/audit/security_audit_log");
+    const size_t failed = audit.find("Login Failed.");
+    const size_t succeeded = audit.find("Login Succeeded.");
+    const size_t loggedOff = audit.find("Logoff Succeeded.");
+    ASSERT_NE(failed, std::string::npos) << audit;
+    ASSERT_NE(succeeded, std::string::npos) << audit;
+    ASSERT_NE(loggedOff, std::string::npos) << audit;
+    EXPECT_LT(failed, succeeded);
+    EXPECT_LT(succeeded, loggedOff);
+    EXPECT_NE(audit.find("alice"), std::string::npos);
+}
+
+// With prompt for login off the passkey is still verified, and no answer
+// carries the one the profile keeps.
+TEST_F(Login, PromptForLoginOffStillVerifiesAndNeverReturnsThePasskey) {
+    start("SECURITY_LEVEL_FLAG = ON\nPROMPT_FOR_LOGIN = NO\n");
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
+        const std::string stored = keyOf("alice-pw");
+        std::string answer = request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", std::string(8, 'x')), 1,
+                                     ZRS_MSG_SEC_USER_LOGIN);
+        if (answer != std::string("37", 3)) return 2;
+        answer = request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", stored), 1, ZRS_MSG_SEC_USER_LOGIN);
+        const std::vector<std::string> f = fieldsOf(answer);
+        // Status, start time, process id: nothing more.
+        if (f.size() != 3 || f[0] != "0" || answer.find(stored) != std::string::npos) return 3;
+        if (atol(f[2].c_str()) <= 0 || atol(f[1].c_str()) <= 0) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// A "web" login is answered and leaves no session: the client may log in
+// again as a session afterwards.
+TEST_F(Login, WebLoginIsVerifiedButNoSession) {
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
+        const std::string key = keyOf("alice-pw");
+        if (request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", std::string(8, 'y')), 1,
+                    ZRS_MSG_SEC_USER_LOGIN) != std::string("37", 3))
+            return 2;
+        if (fieldsOf(request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", key), 1,
+                             ZRS_MSG_SEC_USER_LOGIN))[0] != "0")
+            return 3;
+        if (fieldsOf(request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", key), 1,
+                             ZRS_MSG_SEC_USER_LOGIN))[0] != "0")
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The administrator's lock on the administrator's own channel: while it
+// holds, logins are answered 64.
+int refresh(_MsgChannel* ch, int code) {
+    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
+    m.setParameter(code);
+    if (m.send(ch) < 0 || ch->waitForData(10000) <= 0) return -1;
+    _APiMsg r;
+    int status = -1;
+    if (r.receive(ch) < 0 || r.getFirstParameter(status) < 0) return -1;
+    return status;
+}
+
+// The bootstrap administrator, whose group grants "zrsec_admin" "x".
+void writeAdministrator() {
+    qztest::writeFile("/tmp/admin.pw", "admin-pw\n", 0600);
+    auto init = qztest::runProgram({qztest::binPath("zrsecinit"), "-u", "admin", "-g", "admins", "-d", "secadm", "-p",
+                                    "/tmp/admin.pw"},
+                                   "", {}, 30000);
+    ASSERT_EQ(init.exitCode(), 0) << init.err;
+}
+
+// The login binds its channel to the session, and the logout unbinds it:
+// the channel's authorization follows.
+TEST_F(Login, LogoutUnbindsTheChannel) {
+    ASSERT_NO_FATAL_FAILURE(writeAdministrator());
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || login("admin", "admins", "admin-pw") != 0) return 1;
+        const std::string ask = std::string("admin") + '\0' + "admins" + '\0' + sec_loginfo->client_id + '\0' +
+                                sec_loginfo->client_host + '\0' + "zrsec_admin" + '\0' + "x" + '\0';
+        if (request(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED) != std::string("1", 2))
+            return 2;
+        if (zrs_userLogout(nullptr) != 0) return 3;
+        const std::string after = request(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED);
+        // Refused (0, or the status of a channel without a session), and
+        // answered: the channel no longer holds the ended session.
+        if (after == std::string("1", 2) || after.compare(0, 7, "status ") == 0 || after.compare(0, 5, "send ") == 0) {
+            fprintf(stderr, "after logout: [%s]\n", secpeer::printable(after).c_str());
+            return 4;
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(running());
+}
+
+TEST_F(Login, LockedDaemonRefusesLogins) {
+    ASSERT_NO_FATAL_FAILURE(writeAdministrator());
+    start();
+    int locked[2], release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t admin = fork();
+    ASSERT_GE(admin, 0);
+    if (admin == 0) {
+        close(locked[0]);
+        close(release[1]);
+        int rc = 0;
+        char c = 0;
+        if (zrs_isSecOn() != ZRS_SEC_ON) rc = 1;
+        else if (login("admin", "admins", "admin-pw") != 0) rc = 2;
+        else if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) rc = 3;
+        else if (write(locked[1], "L", 1) != 1 || read(release[0], &c, 1) != 1) rc = 4;
+        else if (refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) rc = 5;
+        else if (zrs_userLogout(nullptr) != 0) rc = 6;
+        _exit(rc);
+    }
+    close(locked[1]);
+    close(release[0]);
+    char c = 0;
+    const bool isLocked = read(locked[0], &c, 1) == 1;
+    if (isLocked) {
+        EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 64);
+    }
+    EXPECT_EQ(write(release[1], "U", 1), 1);
+    close(locked[0]);
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(admin, &status, 0), admin);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 0);
+}
+
+// Requests that are not what they claim get an error status, never a crash.
+TEST_F(Login, MalformedRequests) {
+    start();
+    int rc = client([] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
+        const std::string key = keyOf("alice-pw");
+        const struct Case {
+            int type;
+            std::string payload;
+            int replyType;
+            std::string answer;
+        } cases[] = {
+            {ZRS_MSG_SEC_USER_LOGIN, "alice", ZRS_MSG_SEC_USER_LOGIN, std::string("33", 3)},
+            {ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", "short"), ZRS_MSG_SEC_USER_LOGIN,
+             std::string("33", 3)},
+            {ZRS_MSG_SEC_USER_LOGIN, loginPayload("alicealice", "ops", key), ZRS_MSG_SEC_USER_LOGIN,
+             std::string("33", 3)},
+            {ZRS_MSG_SEC_USER_LOGIN, loginPayload("../x", "ops", key), ZRS_MSG_SEC_USER_LOGIN, std::string("30", 3)},
+            {ZRS_MSG_SEC_USER_SHIFT_IN, loginPayload("bob", "ops", key), ZRS_MSG_SEC_USER_LOGIN,
+             std::string("33", 3)},
+            {ZRS_MSG_SEC_USER_SHIFT_IN, loginPayload("bob", "ops", key) + "alice" + '\0', ZRS_MSG_SEC_USER_LOGIN,
+             std::string("36", 3)},
+            {ZRS_MSG_SEC_USER_LOGOUT, std::string(100, 'a'), ZRS_MSG_SEC_USER_LOGOUT, std::string("33", 3)},
+            {ZRS_MSG_SEC_USER_LOGOUT, std::string(824, '\0'), ZRS_MSG_SEC_USER_LOGOUT, std::string("36", 3)},
+        };
+        int i = 0;
+        for (const Case& c : cases) {
+            ++i;
+            const std::string got = request(c.type, c.payload, 1, c.replyType);
+            if (got != c.answer) {
+                fprintf(stderr, "case %d: [%s]\n", i, secpeer::printable(got).c_str());
+                return 10 + i;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(running());
+}
+
+}  // namespace

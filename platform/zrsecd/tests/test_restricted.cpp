@@ -1,0 +1,168 @@
+// Restricted applications at a real zrsecd: a session logged on through the
+// daemon has a recording stand-in started under the session's account, may
+// signal it, and a session of root's account is refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "zrgss/zelta_fcc.h"
+#include "zrsdaemon.h"
+
+namespace {
+
+const char* kDaemonErr = "/tmp/zrsecd.err";
+const char* kRecord = "/tmp/rec/zrtool.log";
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+std::string keyOf(const std::string& password) {
+    unsigned char digest[16];
+    zrs_secmd5_digest(reinterpret_cast<const unsigned char*>(password.data()), static_cast<unsigned>(password.size()),
+                      digest);
+    return std::string(reinterpret_cast<char*>(digest), 8);
+}
+
+std::string request(int type, const std::string& text, int conf, int replyType) {
+    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
+    if (rc) return "send " + std::to_string(rc);
+    char buf[1024];
+    int length = 0;
+    rc = zrs_secRecvMsg(buf, sizeof buf, length, replyType);
+    if (rc) return "status " + std::to_string(rc);
+    return std::string(buf, strnlen(buf, static_cast<size_t>(length)));
+}
+
+// Logs alice on for the client id (the account on the client host) and
+// binds this process's channel to that session.
+int logOn(const char* clientId) {
+    if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
+    const std::string payload = std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + "station1" + '\0' +
+                                keyOf("alice-pw");
+    if (request(ZRS_MSG_SEC_USER_LOGIN, payload, 1, ZRS_MSG_SEC_USER_LOGIN) != "0") return 2;
+    static ZRSLogInfo record;
+    memset(&record, 0, sizeof record);
+    strcpy(record.zrlogin, "alice");
+    strcpy(record.zrgroup, "ops");
+    strcpy(record.client_id, clientId);
+    strcpy(record.client_host, "station1");
+    sec_loginfo = &record;
+    if (zrs_processConnect() != 0) return 3;
+    isConnected = 1;
+    return 0;
+}
+
+class RestrictedAtZrsecd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        secpeer::installEngine();
+        const uint16_t port = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port) + "/tcp\n"));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/C/Users /usr/QZ/security/C/Groups "
+                         "/usr/QZ/security/C/Domains /usr/QZ/bin /tmp/rec && chmod 0755 /usr/QZ/security /usr/QZ/bin "
+                         "&& chmod 0777 /tmp/rec && install -d -m 0700 /usr/QZ/security/Daemons && "
+                         "install -d -m 1733 /usr/QZ/security/cache && install -d -m 2750 /usr/QZ/security/audit"),
+                  0);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        ZRGroup g("ops");
+        g.InsertDomain(strdup("tools"));
+        ASSERT_EQ(g.SaveGroupProfile(), 1);
+        ZRADomain d("ops", "tools", 0);
+        d.SetLabel("tools");
+        d.SetDescription("Tools");
+        d.SetSeparators("->");
+        d.SetValidPermissions("rx");
+        zrelement e;
+        memset(&e, 0, sizeof e);
+        strcpy(e.label, "zrtool");
+        strcpy(e.perms, "x");
+        strcpy(e.pflag, "TRUE");
+        d.InsertElement(e);
+        ASSERT_EQ(d.SaveDomainProfile(), 1);
+        ZRUser u("alice");
+        u.InsertGroup("ops");
+        u.InsertClient("*");
+        u.InsertManager("*");
+        u.setPermissibleTime("00:00", "24:00", 2 | 4 | 8 | 16 | 32 | 64 | 128);
+        u.AdminSetPassKey("alice-pw");
+        ASSERT_EQ(u.SaveUserProfile(), 1);
+        secpeer::seedCache("alice@SEKVO", keyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        qztest::writeFile("/usr/QZ/bin/zrtool",
+                          "#!/bin/sh\n"
+                          "echo \"uid=$(id -u) display=$DISPLAY argv=$*\" >>/tmp/rec/zrtool.log\n"
+                          "trap 'echo TERM >>/tmp/rec/zrtool.log; kill $child; exit 0' TERM\n"
+                          "sleep 600 &\nchild=$!\nwait $child\n",
+                          0755);
+        qztest::writeFile(ZRS_RESTRICTED_TABLE, "zrtool /usr/QZ/bin/zrtool ops\n", 0600);
+        qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = FACCESS\n", 0644);
+        chmod("/usr/QZ/sockets", 0755);
+        setenv("DISPLAY", "station1:2.0", 1);
+        pid_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        const std::string err = qztest::readFile(kDaemonErr);
+        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+    }
+    pid_t pid_ = -1;
+};
+
+TEST_F(RestrictedAtZrsecd, GrantedSignalledAndRootRefused) {
+    const std::string pidFile = "/tmp/rec/pid";
+    int rc = secpeer::inClient([&] {
+        if (int r = logOn("nobody")) return r;
+        int status = -1, authorization = -1;
+        pid_t pid = -1;
+        zrs_runRestrictedAppl("zrtool", "Tool", &status, &authorization, &pid, "one",
+                              static_cast<const char*>(nullptr));
+        if (status != 0 || authorization != 1 || pid <= 0) return 10;
+        if (!qztest::eventually([] { return !qztest::readFile(kRecord).empty(); }, 10000)) return 11;
+        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(pid) + " 15" + '\0', 1,
+                    ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL) != "0")
+            return 12;
+        // The daemon's own process is not one it started for a user.
+        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(getppid()) + " 0" + '\0', 1,
+                    ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL) != "-1")
+            return 13;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);
+    EXPECT_TRUE(qztest::eventually([] { return qztest::readFile(kRecord).find("TERM\n") != std::string::npos; },
+                                   10000));
+    EXPECT_EQ(qztest::readFile(kRecord).substr(0, qztest::readFile(kRecord).find('\n')),
+              "uid=65534 display=station1:2.0 argv=-title Tool one");
+
+    // A session of root's account never gets a program started.
+    rc = secpeer::inClient([] {
+        if (int r = logOn("root")) return r;
+        int status = -1, authorization = -1;
+        pid_t pid = -1;
+        zrs_runRestrictedAppl("zrtool", "Tool", &status, &authorization, &pid, static_cast<const char*>(nullptr));
+        return status == 0 && authorization == 0 && pid == 0 ? 0 : 10;
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);
+    const std::string audit = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
+    EXPECT_NE(audit.find("Permission: GRANTED"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("Permission: DENIED"), std::string::npos) << audit;
+    EXPECT_EQ(qztest::waitExit(pid_, 0), -1);   // still serving
+}
+
+}  // namespace

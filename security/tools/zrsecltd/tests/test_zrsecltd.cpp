@@ -1,0 +1,502 @@
+// zrsecltd, the security client daemon, run for real as root beside a real
+// zrsecd on one station: the daemon reaches it over TCP on loopback (its
+// service port from an /etc/services overlay), under the station name
+// "clientst" that the users' sessions carry. Users log in with the library's
+// calls; the administrator is the one zrsecinit makes. The notice program is
+// a recording stand-in.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "zrsdaemon.h"
+#include "zrstransport.h"
+
+namespace {
+
+const char* kClientdErr = "/tmp/zrsecltd.err";
+const char* kDaemonErr = "/tmp/zrsecd.err";
+const char* kNoteLog = "/tmp/qzxnote.log";
+const char* kPidFile = "/usr/QZ/pids/zrsecltd_pid";
+const char* kAdminPassword = "Adm1nPassw0rd";
+const char* kAlicePassword = "alice-pw";
+const uid_t kNobody = 65534;
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string nobodyName() {
+    struct passwd* pw = getpwuid(kNobody);
+    return pw ? pw->pw_name : "nobody";
+}
+
+std::string nobodyHome() {
+    struct passwd* pw = getpwuid(kNobody);
+    return pw && pw->pw_dir ? pw->pw_dir : "/";
+}
+
+// An ordinary user in an ordinary group, written with the library's writers.
+void writeOrdinaryUser(const char* name, const char* group, const char* password) {
+    ZRUser u(name);
+    u.InsertGroup(group);
+    u.InsertClient("*");
+    u.InsertManager("*");
+    u.setPermissibleTime("00:00", "24:00", 0x80 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40);
+    u.AdminSetPassKey(password);
+    u.SetPKTimeChg();
+    ASSERT_TRUE(u.SaveUserProfile());
+    ZRGroup g(group);
+    ASSERT_TRUE(g.SaveGroupProfile());
+}
+
+// A logged-in process of a user that waits to be ended: its pid once it has
+// logged in and announced itself to the daemon.
+struct UserProcess {
+    pid_t pid = -1;
+    int status = -1;   // the wait status once it ended
+    bool ended(int timeoutMs) {
+        if (status != -1) return true;
+        const bool done = qztest::eventually(
+            [&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
+        if (!done) status = -1;
+        return done;
+    }
+};
+
+class Clientd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        secpeer::installEngine();
+        secdPort_ = qztest::freeLoopbackPort();
+        cltPort_ = qztest::freeLoopbackPort();
+        ASSERT_NE(secdPort_, cltPort_);
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secdPort_) + "/tcp\nzrsecltd " +
+                                                             std::to_string(cltPort_) + "/tcp\n"));
+        // The station's users log in from "clientst" (this host's name
+        // resolves to it); the server keeps its own host name.
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 clientst " + hostName() + "\n"));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/pids && install -d -m 0700 /usr/QZ/security/Daemons"),
+                  0);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
+        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        // The users' login caches, as the installation makes them.
+        ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security && install -d -m 01733 /usr/QZ/security/cache"), 0);
+        chmod("/usr/QZ/sockets", 0755);
+        chmod("/tmp", 01777);
+        // The recording notice program: who ran it, with what.
+        qztest::writeFile("/usr/QZ/bin/qzxnote",
+                          "#!/bin/sh\n{ echo \"uid=$(id -u) DISPLAY=$DISPLAY HOME=$HOME XAUTHORITY=$XAUTHORITY\"; "
+                          "for a in \"$@\"; do echo \"arg=$a\"; done; } >> /tmp/qzxnote.log\n",
+                          0755);
+        qztest::writeFile(kNoteLog, "", 0666);
+        chmod(kNoteLog, 0666);
+    }
+    void TearDown() override {
+        for (UserProcess* p : processes_)
+            if (p->status == -1) {
+                kill(p->pid, SIGKILL);
+                waitpid(p->pid, nullptr, 0);
+            }
+        if (clientd_ > 0) qztest::stopProgram(clientd_);
+        if (secd_ > 0) qztest::stopProgram(secd_);
+        for (const char* f : {kDaemonErr, kClientdErr}) {
+            const std::string err = qztest::readFile(f);
+            for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+        }
+    }
+
+    void startClientd() {
+        clientd_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecltd") + " -B 2>" + std::string(kClientdErr)});
+        ASSERT_GT(clientd_, 0);
+        ASSERT_TRUE(qztest::waitForTcpPort(cltPort_, 20000)) << qztest::readFile(kClientdErr);
+        ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile(kPidFile).empty(); }, 20000))
+            << qztest::readFile(kClientdErr);
+    }
+
+    // zrsecd with the installation's administrator and an ordinary user.
+    void startSecd() {
+        qztest::writeFile("/tmp/admin.pw", std::string(kAdminPassword) + "\n", 0600);
+        auto init = qztest::runProgram({qztest::binPath("zrsecinit"), "-u", "secadm", "-g", "secadm", "-p",
+                                        "/tmp/admin.pw"});
+        ASSERT_EQ(init.exitCode(), 0) << init.out << init.err;
+        writeOrdinaryUser("alice", "users", kAlicePassword);
+        secd_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(secd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(qztest::waitForTcpPort(secdPort_, 20000));
+    }
+
+    // Logs alice in as the operating-system user nobody, with an X display,
+    // and keeps the process waiting.
+    void startAlice(UserProcess& p) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        fflush(stdout);
+        fflush(stderr);
+        p.pid = fork();
+        ASSERT_GE(p.pid, 0);
+        if (p.pid == 0) {
+            close(ready[0]);
+            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0)
+                _exit(10);
+            setenv("DISPLAY", "clientst:7.0", 1);
+            if (zrs_isSecOn() != ZRS_SEC_ON) _exit(11);
+            if (authenticate_Zorvane("alice,users", kAlicePassword) != 0) _exit(12);
+            if (zrs_processConnect() != 0) _exit(13);
+            const char ok = 'k';
+            if (write(ready[1], &ok, 1) != 1) _exit(14);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char c = 0;
+        const bool started = read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        processes_.push_back(&p);
+        if (!started) {
+            waitpid(p.pid, &p.status, 0);
+            FAIL() << "alice's process did not log in: " << p.status << qztest::readFile(kDaemonErr);
+        }
+    }
+
+    // Runs body as the administrator (root, logged in as secadm) or as alice.
+    static int asUser(const char* login, const char* password, const std::function<int()>& body) {
+        return secpeer::inClient([&] {
+            if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+            if (authenticate_Zorvane(login, password) != 0) return 102;
+            const int rc = body();
+            // One session per client id and host: the next caller logs in anew.
+            if (zrs_userLogout(nullptr) != 0) return 103;
+            return rc;
+        });
+    }
+    static int asAdmin(const std::function<int()>& body) {
+        return asUser("secadm,secadm", kAdminPassword, body);
+    }
+
+    std::vector<std::string> noteLines() {
+        std::vector<std::string> lines;
+        std::string all = qztest::readFile(kNoteLog), line;
+        for (char c : all) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
+
+    uint16_t secdPort_ = 0, cltPort_ = 0;
+    pid_t secd_ = -1, clientd_ = -1;
+    std::vector<UserProcess*> processes_;
+};
+
+// ---- forced log-off and messages through the client daemon -----------------------------------------
+
+TEST_F(Clientd, ForcedLogoffEndsTheUsersProcess) {
+    startSecd();
+    startClientd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+    const std::string cache = "/usr/QZ/security/cache/U65534." + hostName();
+    ASSERT_FALSE(qztest::readFile(cache).empty());
+
+    // An ordinary user may not force anybody off.
+    EXPECT_EQ(asUser("alice,users", kAlicePassword,
+                     [&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }),
+              36);
+    EXPECT_FALSE(alice.ended(500));
+
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0)
+        << qztest::readFile(kDaemonErr) << qztest::readFile(kClientdErr);
+    ASSERT_TRUE(alice.ended(20000)) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
+    // The session and the user's cache on the station are gone.
+    EXPECT_TRUE(qztest::readFile(cache).empty());
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 36);
+
+    // The forced-off notice went to the user's display, as the user.
+    ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 6; }, 10000));
+    const std::vector<std::string> note = noteLines();
+    EXPECT_EQ(note[0], "uid=65534 DISPLAY=" + note[2].substr(4) + " HOME=" + nobodyHome() +
+                           " XAUTHORITY=" + nobodyHome() + "/.Xauthority");
+    EXPECT_EQ(note[1], "arg=-display");
+    EXPECT_NE(note[2].find(":7.0"), std::string::npos) << note[2];
+    EXPECT_EQ(note[3], "arg=-Title");
+    EXPECT_EQ(note[4], "arg=\"Message from Zavarov_Oriroro_v Security Administrator\"");
+    EXPECT_EQ(note[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+}
+
+TEST_F(Clientd, AdministratorMessageReachesTheUser) {
+    startSecd();
+    startClientd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+
+    struct Case {
+        const char* what;
+        const char* login;
+        int status;
+    } cases[] = {
+        {"a logged-on user", "alice", 0},
+        {"nobody of that name logged on", "bob", 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(asAdmin([&] { return zrs_AdminMessageUser(c.login, user.c_str(), "clientst", "Backup at noon"); }),
+                  c.status)
+            << qztest::readFile(kClientdErr);
+    }
+    // From an ordinary user the message is refused and goes nowhere.
+    EXPECT_EQ(asUser("alice,users", kAlicePassword,
+                     [&] { return zrs_AdminMessageUser("alice", user.c_str(), "clientst", "spoofed"); }),
+              36);
+
+    ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 6; }, 10000));
+    const std::vector<std::string> note = noteLines();
+    ASSERT_EQ(note.size(), 6u) << qztest::readFile(kNoteLog);
+    EXPECT_EQ(note[0].rfind("uid=65534 DISPLAY=", 0), 0u) << note[0];
+    EXPECT_EQ(note[1], "arg=-display");
+    EXPECT_EQ(note[3], "arg=-Title");
+    EXPECT_EQ(note[4], "arg=\"Message from Zavarov_Oriroro_v Security Administrator\"");
+    EXPECT_EQ(note[5], "arg=Backup at noon");
+    // The message ends nothing.
+    EXPECT_FALSE(alice.ended(200));
+}
+
+// A session on the server's own host: the daemon ends the processes itself
+// and shows the notice as the user.
+TEST_F(Clientd, LocalForcedLogoff) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 " + hostName() + " localhost\n"));
+    startSecd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+    // Without the user's login cache nothing is ended and the session stays.
+    const std::string cache = "/usr/QZ/security/cache/U65534." + hostName();
+    ASSERT_EQ(rename(cache.c_str(), (cache + ".saved").c_str()), 0);
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), hostName().c_str()); }), 35);
+    EXPECT_FALSE(alice.ended(200));
+    ASSERT_EQ(rename((cache + ".saved").c_str(), cache.c_str()), 0);
+
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), hostName().c_str()); }), 0)
+        << qztest::readFile(kDaemonErr);
+    EXPECT_TRUE(qztest::readFile(cache).empty());
+    ASSERT_TRUE(alice.ended(20000));
+    EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
+    ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 6; }, 10000));
+    EXPECT_EQ(noteLines()[0].rfind("uid=65534 ", 0), 0u) << noteLines()[0];
+    EXPECT_EQ(noteLines()[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+}
+
+// No client daemon answers on the user's station: nothing is ended and the
+// session stays.
+TEST_F(Clientd, UnreachableClientDaemon) {
+    startSecd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 4);
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminMessageUser("alice", user.c_str(), "clientst", "hello"); }), 4);
+    EXPECT_FALSE(alice.ended(200));
+    EXPECT_TRUE(noteLines().empty());
+    // The session is still there to be forced off later.
+    startClientd();
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0);
+    EXPECT_TRUE(alice.ended(20000));
+}
+
+// Requests whose fields are cut short or too long get status 3; the daemon
+// goes on serving.
+TEST_F(Clientd, MalformedAdministratorRequests) {
+    startSecd();
+    struct Case {
+        const char* what;
+        int type;
+        std::string request;
+    } cases[] = {
+        {"force: host without its end", ZRS_MSG_SEC_FORCE_USER, std::string("alice\0nobody\0clie", 17)},
+        {"force: login of 9 characters", ZRS_MSG_SEC_FORCE_USER, std::string("alicealic\0nobody\0h\0", 19)},
+        {"force: empty client id", ZRS_MSG_SEC_FORCE_USER, std::string("alice\0\0h\0", 10)},
+        {"message: text without its end", ZRS_MSG_SEC_ADMIN_MESSAGE, std::string("alice\0nobody\0h\0hel", 18)},
+        {"message: nothing", ZRS_MSG_SEC_ADMIN_MESSAGE, std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int rc = asAdmin([&] {
+            if (zrs_secSendMsg(c.request.data(), static_cast<int>(c.request.size()), c.type, 0) != 0) return 1;
+            char buf[64];
+            int length = 0;
+            if (zrs_secRecvMsg(buf, sizeof buf, length, c.type) != 0) return 2;
+            return std::string(buf, static_cast<size_t>(length)) == std::string("3", 2) ? 0 : 3;
+        });
+        EXPECT_EQ(rc, 0);
+    }
+    EXPECT_EQ(qztest::waitExit(secd_, 0), -1);
+}
+
+// perm_check asks the real daemon for the logged-in user of the station.
+TEST_F(Clientd, PermCheckExitStatuses) {
+    startSecd();
+    const std::string permCheck = qztest::binPath("perm_check");
+    // root has not logged in.
+    EXPECT_EQ(qztest::runProgram({permCheck, "zrsec_admin"}).exitCode(), 2);
+    // The administrator's group grants it; the same request with another
+    // permission or another program is refused.
+    EXPECT_EQ(asAdmin([&] {
+                  if (qztest::runProgram({permCheck, "/usr/QZ/bin/zrsec_admin"}).exitCode() != 0) return 1;
+                  if (qztest::runProgram({permCheck, "zrsec_admin", "-perm", "r"}).exitCode() != 4) return 2;
+                  if (qztest::runProgram({permCheck, "zrsec_admin", "otherprog"}).exitCode() != 4) return 3;
+                  return 0;
+              }),
+              0);
+    // An ordinary user: refused.
+    UserProcess alice;
+    startAlice(alice);
+    auto r = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", permCheck,
+                                 "zrsec_admin"});
+    EXPECT_EQ(r.exitCode(), 4) << r.err;
+    EXPECT_NE(r.err.find("permission denied for \"zrsec_admin\""), std::string::npos) << r.err;
+}
+
+// The client daemon takes requests only over a context made on the same
+// connection; everything else is answered 19 or closes the connection.
+TEST_F(Clientd, RequestsWithoutContext) {
+    startClientd();
+    struct Case {
+        const char* what;
+        int type;
+        bool answered;   // else the connection is closed
+    } cases[] = {
+        {"message", ZRS_MSG_SEC_ADMIN_MESSAGE, true},
+        {"forced log-off", ZRS_MSG_SEC_FORCE_USER, true},
+        {"another type", ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _MsgChannel ch;
+        ASSERT_GT(ch.call("127.0.0.1", QZwGetServicePort("zrsecltd", 1667)), 0);
+        _APiMsg request(c.type);
+        ZRSNetMsg net;
+        memset(&net, 0, sizeof net);
+        char token[16];
+        memset(token, 'x', sizeof token);
+        net.type = token_kind;
+        net.sec_data.token.token_length = sizeof token;
+        net.sec_data.token.token_value = token;
+        ASSERT_GE(request.setParameter(net, StaticParm), 0);
+        ASSERT_GE(request.send(&ch), 0);
+        _APiMsg reply;
+        ASSERT_GT(ch.waitForData(10000), 0);
+        const int got = reply.receive(&ch);
+        if (c.answered) {
+            ASSERT_GE(got, 0);
+            int status = 0;
+            EXPECT_EQ(reply.getFirstParameter(status), 0);
+            EXPECT_EQ(status, 19);
+        } else {
+            EXPECT_LT(got, 0);
+        }
+    }
+    EXPECT_EQ(qztest::waitExit(clientd_, 0), -1);   // still serving
+}
+
+// ---- the signalling command -------------------------------------------------------------------------------
+
+TEST_F(Clientd, SignallingCommand) {
+    // No daemon: the process-id file is missing.
+    for (const char* opt : {"-V", "-Q"}) {
+        auto r = qztest::runProgram({qztest::binPath("zrsecltd"), opt});
+        EXPECT_EQ(r.exitCode(), 1) << opt;
+        EXPECT_NE(r.err.find("There is no Security Daemon running, " + std::string(kPidFile) + " not found"),
+                  std::string::npos)
+            << r.err;
+    }
+    startClientd();
+    const int pid = atoi(qztest::readFile(kPidFile).c_str());
+    EXPECT_EQ(pid, clientd_);
+    struct stat st;
+    ASSERT_EQ(stat(kPidFile, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);   // the daemon's file-creation mask is 022
+
+    auto verbose = qztest::runProgram({qztest::binPath("zrsecltd"), "-V"});
+    EXPECT_EQ(verbose.exitCode(), 0) << verbose.err;
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kClientdErr).find("security_verbose is -BTRUE-") != std::string::npos; }, 10000));
+
+    // A user is still logged in: -Q changes nothing.
+    qztest::writeFile("/usr/QZ/security/cache/U65534.server", "x", 0600);
+    EXPECT_EQ(qztest::runProgram({qztest::binPath("zrsecltd"), "-Q"}).exitCode(), 0);
+    ASSERT_TRUE(qztest::waitForTcpPort(cltPort_, 5000));
+    EXPECT_EQ(qztest::waitExit(clientd_, 200), -1);
+
+    // The last one has logged out: the daemon ends and takes its file along.
+    unlink("/usr/QZ/security/cache/U65534.server");
+    EXPECT_EQ(qztest::runProgram({qztest::binPath("zrsecltd"), "-Q"}).exitCode(), 0);
+    const int status = qztest::waitExit(clientd_, 10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    clientd_ = -1;
+    EXPECT_TRUE(qztest::readFile(kPidFile).empty());
+    EXPECT_NE(qztest::readFile(kClientdErr).find("last user has logged-out"), std::string::npos);
+
+    // A stale file names a process that is gone.
+    qztest::writeFile(kPidFile, std::to_string(pid) + "\n");
+    auto stale = qztest::runProgram({qztest::binPath("zrsecltd"), "-V"});
+    EXPECT_EQ(stale.exitCode(), 1);
+    EXPECT_NE(stale.err.find("There is no Security Daemon running with pid"), std::string::npos) << stale.err;
+}
+
+TEST_F(Clientd, StartAndStop) {
+    // Only root may run it.
+    auto user = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                    qztest::binPath("zrsecltd"), "-B"});
+    EXPECT_EQ(user.exitCode(), 1);
+    EXPECT_NE(user.err.find("Requires super-user privileges."), std::string::npos) << user.err;
+
+    auto bad = qztest::runProgram({qztest::binPath("zrsecltd"), "-x"});
+    EXPECT_EQ(bad.exitCode(), 1);
+    EXPECT_NE(bad.err.find("Usage: zrsecltd [-B] [-V] [-Q]"), std::string::npos) << bad.err;
+
+    startClientd();
+    // A second one finds the port taken.
+    auto second = qztest::runProgram({qztest::binPath("zrsecltd"), "-B"});
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(second.err.find("Could not get port for security clientd"), std::string::npos) << second.err;
+
+    kill(clientd_, SIGTERM);
+    qztest::waitExit(clientd_, 10000);
+    clientd_ = -1;
+    EXPECT_TRUE(qztest::readFile(kPidFile).empty());
+    EXPECT_NE(qztest::readFile(kClientdErr).find("Exiting normally due to signal 15"), std::string::npos);
+}
+
+}  // namespace
