@@ -1,0 +1,374 @@
+// Two stations, each with its own network and its own /usr/QZ: the test's
+// namespace is the security server, a qztest::Station is the other one,
+// joined by a veth link. Both daemons bind the well-known port 1663.
+//  - Distribution: the server's zrsecd, configured as a distribution server,
+//    copies its files to the zrsecd of the other station, which takes them
+//    only from its configured peer and only inside each kind's directory.
+//  - A client station "clientst": zrsecltd and a user's process run there,
+//    naming the server through ZRSERVER and a hosts entry; the administrator's forced
+//    log-off on the server ends the process on the client station.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "qztest.h"
+#include "secpeer.h"
+#include "station.h"
+#include "zrsauth.h"
+#include "zrsdaemon.h"
+#include "zrstransport.h"
+
+namespace {
+
+const uint16_t kSecPort = 1663;
+const uint16_t kCltPort = 1667;
+const char* kDaemonErr = "/tmp/zrsecd.err";
+const char* kClientdErr = "/tmp/zrsecltd.err";
+const char* kAdminPassword = "Adm1nPassw0rd";
+const char* kAlicePassword = "alice-pw";
+const std::string kSecurity = "/usr/QZ/security";
+const std::string kUsers = kSecurity + "/C/Users";
+const std::string kDomains = kSecurity + "/C/Domains";
+const uid_t kNobody = 65534;
+
+std::string randomBytes(size_t n) {
+    std::random_device rd;
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rd());
+    return s;
+}
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string nobodyName() {
+    struct passwd* pw = getpwuid(kNobody);
+    return pw ? pw->pw_name : "nobody";
+}
+
+void writeOrdinaryUser(const char* name, const char* group, const char* password) {
+    ZRUser u(name);
+    u.InsertGroup(group);
+    u.InsertClient("*");
+    u.InsertManager("*");
+    u.setPermissibleTime("00:00", "24:00", 0x80 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40);
+    u.AdminSetPassKey(password);
+    u.SetPKTimeChg();
+    ASSERT_TRUE(u.SaveUserProfile());
+    ZRGroup g(group);
+    ASSERT_TRUE(g.SaveGroupProfile());
+}
+
+// The daemon's standard error holds nothing of the sanitizers.
+void expectClean(const std::string& err) {
+    for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+}
+
+// One sealed request on the process's connection; the answer's fields joined
+// by '|', or "status N".
+std::string ask(int type, const std::string& payload, int conf = 0) {
+    if (zrs_secSendMsg(payload.data(), static_cast<int>(payload.size()), type, conf)) return "send failed";
+    char buf[256];
+    int length = 0;
+    const int rc = zrs_secRecvMsg(buf, sizeof buf, length, type);
+    if (rc) return "status " + std::to_string(rc);
+    std::string out;
+    for (int i = 0; i < length; ++i) out += buf[i] ? buf[i] : '|';
+    if (!out.empty() && out.back() == '|') out.pop_back();
+    return out;
+}
+
+std::string prepare(int mask) {
+    std::string p = std::to_string(mask) + '\0' + "secadm" + '\0' + "root" + '\0' + "srv" + '\0';
+    p.resize(32664, '\0');
+    return p;
+}
+
+std::string fileRequest(int kind, const std::string& path, const std::string& bytes) {
+    return std::to_string(kind) + path + '\0' + bytes;
+}
+
+class TwoStations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no network namespace for two stations: " << why;
+        // Everything the stations share of /etc is laid out before the second
+        // one is made, which takes a copy of the test's mounts.
+        secpeer::installEngine();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(kSecPort) + "/tcp\nzrsecltd " +
+                                                             std::to_string(kCltPort) + "/tcp\n"));
+        // Each station knows the other by name: the server keeps this host's
+        // name, the other station is "clientst".
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
+                                                          "\n10.99.1.2 clientst\n"));
+        station_.reset(new qztest::Station(1, "clientst"));
+        if (!station_->ok()) GTEST_SKIP() << "no second station: " << station_->error();
+        station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
+        ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
+
+        // Both stations' installations, with the seeds shared across them.
+        const std::string service = randomBytes(32), client = randomBytes(32);
+        for (bool there : {false, true}) {
+            auto at = [&](const std::string& p) { return there ? station_->path(p) : p; };
+            const std::string dirs = "mkdir -p " + at(kSecurity + "/conf") + " " + at("/usr/QZ/pids") +
+                                     " && install -d -m 0700 " + at(kSecurity + "/Daemons") +
+                                     " && install -d -m 01733 " + at(kSecurity + "/cache");
+            ASSERT_EQ(system(dirs.c_str()), 0);
+            qztest::writeFile(at(kSecurity + "/conf/zrsecd.seed"), service, 0600);
+            qztest::writeFile(at(kSecurity + "/conf/zrsecltd.seed"), client, 0600);
+            chmod(at("/usr/QZ/sockets").c_str(), 0755);
+            chmod(at("/tmp").c_str(), 01777);
+        }
+    }
+
+    void TearDown() override {
+        if (user_ > 0) {
+            kill(user_, SIGKILL);
+            waitpid(user_, nullptr, 0);
+        }
+        for (pid_t* p : {&clientd_, &target_, &server_})
+            if (*p > 0) qztest::stopProgram(*p);
+        if (station_ && station_->ok()) {
+            expectClean(qztest::readFile(kDaemonErr));
+            expectClean(station_->readFile(kDaemonErr));
+            expectClean(station_->readFile(kClientdErr));
+        }
+    }
+
+    // zrsecinit's administrator on the test's station (there = false) or the other.
+    void install(bool there) {
+        const std::vector<std::string> init = {qztest::binPath("zrsecinit"), "-u", "secadm", "-g", "secadm", "-p",
+                                               "/tmp/admin.pw"};
+        if (there) {
+            station_->writeFile("/tmp/admin.pw", std::string(kAdminPassword) + "\n", 0600);
+            auto r = station_->run(init);
+            ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
+        } else {
+            qztest::writeFile("/tmp/admin.pw", std::string(kAdminPassword) + "\n", 0600);
+            auto r = qztest::runProgram(init);
+            ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
+        }
+    }
+
+    void startServer(const std::string& conf) {
+        qztest::writeFile(kSecurity + "/conf/sec.conf", conf, 0644);
+        server_ = qztest::startProgram(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(server_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(qztest::waitForTcpAddress("10.99.1.1", kSecPort, 20000)) << qztest::readFile(kDaemonErr);
+    }
+
+    void startTarget(const std::string& conf) {
+        station_->writeFile(kSecurity + "/conf/sec.conf", conf, 0644);
+        target_ = station_->start(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
+        ASSERT_GT(target_, 0);
+        ASSERT_TRUE(qztest::waitForTcpAddress(station_->address(), kSecPort, 20000))
+            << station_->readFile(kDaemonErr);
+    }
+
+    static int asAdmin(const std::function<int()>& body) {
+        return secpeer::inClient([&] {
+            if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+            if (authenticate_Zorvane("secadm,secadm", kAdminPassword) != 0) return 102;
+            const int rc = body();
+            if (zrs_userLogout(nullptr) != 0) return 103;
+            return rc;
+        });
+    }
+
+    std::unique_ptr<qztest::Station> station_;
+    pid_t server_ = -1, target_ = -1, clientd_ = -1, user_ = -1;
+};
+
+// ---- distribution between the two stations' daemons -------------------------------------------
+
+TEST_F(TwoStations, DistributionLeavesBackupsOnTheTarget) {
+    install(false);
+    writeOrdinaryUser("alice", "users", kAlicePassword);
+    ASSERT_EQ(system(("mkdir -p " + kDomains + "/registration").c_str()), 0);
+    qztest::writeFile(kDomains + "/registration/secadm", "registration of secadm\n", 0664);
+    install(true);
+    // The target's own files, which the distribution replaces and keeps in its backup.
+    station_->writeFile(kUsers + "/alice", "the target's old alice\n", 0660);
+    ASSERT_EQ(station_->run({"/bin/mkdir", "-p", kDomains + "/registration"}).exitCode(), 0);
+    station_->writeFile(kDomains + "/registration/secadm", "old registration\n", 0664);
+    station_->writeFile(kSecurity + "/conf/distrib.peers", "# the distribution server\n10.99.1.1 zrsecd\n", 0644);
+    startTarget("SECURITY_LEVEL_FLAG = ON\n");
+    startServer("SECURITY_LEVEL_FLAG = ON\nZRCC_DISTRIBUTION_FLAG = YES\n");
+
+    const std::string target = station_->address();
+    EXPECT_EQ(asAdmin([&] {
+                  int mask = 0;
+                  const int rc = zrs_AdminDistributeFiles(target.c_str(), 2 | 4 | 8, &mask);
+                  return rc ? rc : mask == (2 | 4 | 8) ? 0 : 200;
+              }),
+              0)
+        << qztest::readFile(kDaemonErr) << station_->readFile(kDaemonErr);
+
+    // The server's files arrived, with their writers' modes.
+    EXPECT_EQ(station_->readFile(kUsers + "/alice"), qztest::readFile(kUsers + "/alice"));
+    EXPECT_EQ(station_->readFile(kSecurity + "/C/Groups/users"), qztest::readFile(kSecurity + "/C/Groups/users"));
+    struct stat st;
+    ASSERT_EQ(lstat(station_->path(kUsers + "/alice").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    // The target's earlier alice is in the backup named in its configuration.
+    std::string ext = station_->readFile(kSecurity + "/conf/distrib.backup");
+    ASSERT_FALSE(ext.empty());
+    if (ext.back() == '\n') ext.pop_back();
+    EXPECT_EQ(station_->readFile(kUsers + "." + ext + "/alice"), "the target's old alice\n");
+    EXPECT_EQ(station_->readFile(kDomains + "/registration/secadm"), "registration of secadm\n");
+    EXPECT_EQ(station_->readFile(kDomains + "." + ext + "/secadm"), "old registration\n");
+    // The server's own alice is untouched.
+    EXPECT_NE(qztest::readFile(kUsers + "/alice"), "the target's old alice\n");
+}
+
+// The target, asked straight by a client holding the service's credential
+// from the peer's address, as the distribution server does: a file outside
+// its kind's directory is refused and nothing outside is written; the same
+// principal from an address not configured is refused.
+TEST_F(TwoStations, TargetRefusesPathsOutsideTheKind) {
+    install(false);
+    install(true);
+    station_->writeFile(kSecurity + "/conf/distrib.peers", "10.99.1.1 zrsecd\n", 0644);
+    startTarget("SECURITY_LEVEL_FLAG = ON\n");
+    // The server's daemon installs the service's key, which the client uses.
+    startServer("SECURITY_LEVEL_FLAG = ON\nZRCC_DISTRIBUTION_FLAG = YES\n");
+    const std::string groups = station_->readFile(kSecurity + "/C/Groups/secadm");
+    ASSERT_FALSE(groups.empty());
+
+    const std::string target = station_->address();
+    // A connection to the target with the service's credential and a context.
+    auto asPeer = [&](const std::function<int()>& body) {
+        return secpeer::inClient([&] {
+            secInfo* sec = nullptr;
+            if (zrs_open_server_connection(target.c_str(), sec) != 0) return 101;
+            _sec = sec;
+            OM_uint32 minor = 0;
+            gss_name_t name = nullptr;
+            gss_buffer_desc text = {6, const_cast<char*>("zrsecd")};
+            if (gss_import_name(&minor, &text, GSS_C_NO_OID, &name) ||
+                gss_acquire_cred(&minor, name, 0, GSS_C_NO_OID_SET, GSS_C_BOTH, &client_cred_handle, nullptr,
+                                 nullptr))
+                return 102;
+            if (zrs_do_gss_init() != 0) return 103;
+            return body();
+        });
+    };
+    const int rc = asPeer([&] {
+        if (ask(ZRS_MSG_SEC_REQ_DISTRIBUTION, prepare(2)) != "0") return 104;
+        struct Case {
+            std::string path;
+            const char* status;
+        } cases[] = {
+            {kUsers + "/../Groups/secadm", "9"},
+            {"/etc/passwd", "9"},
+            {kSecurity + "/conf/sec.conf", "9"},
+            {kUsers + "/sub/alice", "9"},
+            {kUsers + "/erin", "0"},
+        };
+        for (const Case& c : cases) {
+            const std::string got =
+                ask(ZRS_MSG_SEC_DISTRIBUTE_FILES, fileRequest(2, c.path, "new " + c.path + "\n"), 1);
+            if (got != c.status) {
+                fprintf(stderr, "%s: %s\n", c.path.c_str(), got.c_str());
+                return 105;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << station_->readFile(kDaemonErr);
+    EXPECT_EQ(station_->readFile(kSecurity + "/C/Groups/secadm"), groups);
+    EXPECT_EQ(station_->readFile("/etc/passwd").find("new /etc/passwd"), std::string::npos);
+    EXPECT_EQ(station_->readFile(kUsers + "/erin"), "new " + kUsers + "/erin\n");
+
+    // The right principal from an address the target does not list gets nothing prepared.
+    station_->writeFile(kSecurity + "/conf/distrib.peers", "10.99.1.3 zrsecd\n", 0644);
+    EXPECT_EQ(asPeer([] { return ask(ZRS_MSG_SEC_REQ_DISTRIBUTION, prepare(2)) == "19" ? 0 : 1; }), 0);
+}
+
+// ---- a client station ------------------------------------------------------------------------
+
+TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
+    install(false);
+    writeOrdinaryUser("alice", "users", kAlicePassword);
+    startServer("SECURITY_LEVEL_FLAG = ON\n");
+    station_->writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+    // The client station's daemon, started with the station, as root.
+    clientd_ = station_->start(
+        {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecltd") + " -B 2>" + std::string(kClientdErr)},
+        {"ZRSERVER=" + hostName()});
+    ASSERT_GT(clientd_, 0);
+    ASSERT_TRUE(qztest::waitForTcpAddress(station_->address(), kCltPort, 20000)) << station_->readFile(kClientdErr);
+    ASSERT_TRUE(qztest::eventually([&] { return !station_->readFile("/usr/QZ/pids/zrsecltd_pid").empty(); }, 20000))
+        << station_->readFile(kClientdErr);
+
+    // alice logs in on the client station as the operating-system user nobody.
+    const std::string server = hostName();   // before the child takes the station's name
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    fflush(stdout);
+    fflush(stderr);
+    user_ = fork();
+    ASSERT_GE(user_, 0);
+    if (user_ == 0) {
+        close(ready[0]);
+        if (!station_->join()) _exit(9);
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            _exit(10);
+        setenv("ZRSERVER", server.c_str(), 1);
+        setenv("DISPLAY", "clientst:7.0", 1);
+        if (zrs_isSecOn() != ZRS_SEC_ON) _exit(11);
+        if (authenticate_Zorvane("alice,users", kAlicePassword) != 0) _exit(12);
+        if (zrs_processConnect() != 0) _exit(13);
+        const char ok = 'k';
+        if (write(ready[1], &ok, 1) != 1) _exit(14);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    const bool started = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    int status = -1;
+    if (!started) {
+        waitpid(user_, &status, 0);
+        user_ = -1;
+        FAIL() << "alice's process did not log in on the client station: " << status << "\n"
+               << qztest::readFile(kDaemonErr);
+    }
+    // Her login cache is the client station's, not the server's.
+    const std::string cache = kSecurity + "/cache/U65534." + hostName();
+    EXPECT_FALSE(station_->readFile(cache).empty())
+        << station_->run({"/bin/ls", "-la", kSecurity + "/cache"}).out;
+    EXPECT_TRUE(qztest::readFile(cache).empty());
+
+    const std::string user = nobodyName();
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0)
+        << qztest::readFile(kDaemonErr) << station_->readFile(kClientdErr);
+    ASSERT_TRUE(qztest::eventually([&] { return waitpid(user_, &status, WNOHANG) == user_; }, 20000))
+        << station_->readFile(kClientdErr);
+    user_ = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    // Only the client station's daemon removes the cache there.
+    EXPECT_TRUE(station_->readFile(cache).empty());
+}
+
+}  // namespace
