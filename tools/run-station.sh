@@ -11,6 +11,22 @@ if ! "$bin/tracectl" -ss >/dev/null 2>&1; then
     "$bin/tracectl" -st
 fi
 
+# A client station (ZRSERVER, or the first word of $prefix/conf/server, names
+# another host) runs the security client daemon as root with the station.
+server=${ZRSERVER:-}
+if [ -z "$server" ] && [ -r "$prefix/conf/server" ]; then
+    server=$(sed -n 's/^[[:space:]]*\([^#[:space:]][^[:space:]]*\).*/\1/p' "$prefix/conf/server" | head -n 1)
+fi
+case "$server" in
+    "" | localhost | 127.* | ::1 | "$(hostname)" | "$(hostname -f 2>/dev/null || hostname)") ;;
+    *)
+        pid=$(cat "$prefix/pids/zrsecltd_pid" 2>/dev/null || true)
+        if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+            "$bin/zrsecltd" || echo "zrsecltd did not start" >&2
+        fi
+        ;;
+esac
+
 status=0
 "$bin/qzstart" || status=$?
 "$bin/qzstatus" || true
