@@ -20,6 +20,7 @@
 
 #include "qzlookup.h"
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 #include "zrstransport.h"
 
 int zrsd_clientdTimeout = 120;
@@ -361,10 +362,8 @@ int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg) {
         return -1;
     }
     char login[9], id[9], host[266];
-    int at = 0;
     int status;
-    if (!takeField(buf, length, at, login, 8) || !takeField(buf, length, at, id, 8) ||
-        !takeField(buf, length, at, host, 265) || !*login || !*id || !*host)
+    if (!zrsd_parseForceUserRequest(buf, length, login, id, host))
         status = 3;
     else if (!zrsd_isAdminChannel(ch))   // it changes another user's session
         status = 36;
@@ -386,9 +385,7 @@ int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg) {
     }
     char login[9], id[9], host[266];
     std::string text;
-    int at = 0;
-    if (!takeField(buf, length, at, login, 8) || !takeField(buf, length, at, id, 8) ||
-        !takeField(buf, length, at, host, 265) || !takeText(buf, length, at, text) || !*login || !*id || !*host)
+    if (!zrsd_parseAdminMessageRequest(buf, length, login, id, host, text))
         return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 3);
     if (!zrsd_isAdminChannel(ch)) return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 36);
     const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
@@ -420,4 +417,19 @@ int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* c
 void zrsd_registerAdminHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_FORCE_USER, CB_iSecAdminForceUser);
     zrsd_registerHandler(ZRS_MSG_SEC_ADMIN_MESSAGE, CB_iSecAdminMessage);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+bool zrsd_parseForceUserRequest(const char* buf, int length, char login[9], char id[9], char host[266]) {
+    int at = 0;
+    return takeField(buf, length, at, login, 8) && takeField(buf, length, at, id, 8) &&
+           takeField(buf, length, at, host, 265) && *login && *id && *host;
+}
+
+bool zrsd_parseAdminMessageRequest(const char* buf, int length, char login[9], char id[9], char host[266],
+                                   std::string& text) {
+    int at = 0;
+    return takeField(buf, length, at, login, 8) && takeField(buf, length, at, id, 8) &&
+           takeField(buf, length, at, host, 265) && takeText(buf, length, at, text) && *login && *id && *host;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 #include "zrstransport.h"
 
 namespace {
@@ -597,9 +598,10 @@ int zrs_xAudit(_MsgChannel* ch, const char* request, int length) {
     if (sec_context->get_sec_level() == ZRS_SEC_OFF) return ZRS_SEC_OFF;
     const int mask = sec_context->retrieve_audit_mask();
     if (!(mask & (AUDIT_AGENTSET | AUDIT_CONFIG))) return 50;
-    if (length < 35 || request[8] != '\0' || request[33] != '\0') return 38;
-    const int type = fixedNumber(std::string(request + 6, 2));
-    if (type != ZRS_AUDIT_AGENTSET && type != ZRS_AUDIT_CONFIG) return 54;
+    ZrsdAuditRequest req;
+    const int parsed = zrsd_parseAuditRequest(request, length, req);
+    if (!req.headerOk) return parsed;
+    const int type = req.type;
     if (!(mask & categoryOf(type))) return 50;
 
     ZRSConnectxn* entry = zrs_findConnectxn(ch->id());
@@ -607,32 +609,18 @@ int zrs_xAudit(_MsgChannel* ch, const char* request, int length) {
     if (!user) return 44;
     if (!auditedSession(user->retrieve_actual_client_id(), user->retrieve_actual_client_host())) return ZRS_SEC_OFF;
 
-    const std::string stamp(request + 9, strnlen(request + 9, 24));
-    int at = 34;
-    std::string identity, countText;
-    if (!takeText(request, length, at, identity, ZRS_IDENTITY_MAX)) return 38;
+    if (!req.haveIdentity) return 38;
     // The record names whom the connection belongs to, not whom the sender says.
     const std::string expected =
         std::string(user->retrieve_actual_client_id()) + "@" + user->retrieve_actual_client_host();
-    if (identity != expected) {
-        secLogMsg(4, 1, 0, "Audit request from %s on a connection of %s refused.\n", identity.c_str(),
+    if (req.identity != expected) {
+        secLogMsg(4, 1, 0, "Audit request from %s on a connection of %s refused.\n", req.identity.c_str(),
                   expected.c_str());
         return 46;
     }
-    if (!takeText(request, length, at, countText, 3)) return 38;
-    const int count = fixedNumber(countText);
-    if (count < 0) return 38;
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-        std::string lengthText, text;
-        if (!takeText(request, length, at, lengthText, 4) || !takeText(request, length, at, text, ZRS_AUDIT_REQUEST_MAX))
-            return 38;
-        if (fixedNumber(lengthText) != static_cast<int>(text.size())) return 38;
-        texts.push_back(text);
-    }
-    if (at != length) return 38;
+    if (parsed) return parsed;
     std::string record;
-    if (buildRecord(type, stamp, user->retrieveUserid(), identity, texts, &record)) return 3;
+    if (buildRecord(type, req.stamp, user->retrieveUserid(), req.identity, req.texts, &record)) return 3;
     return zrs_updAuditlog(record.data(), static_cast<int>(record.size()));
 }
 
@@ -681,4 +669,30 @@ void zrsd_registerAuditHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA, CB_iSecDumpData);
     zrsd_registerHandler(ZRS_MSG_SEC_DUMP_DATA_2, CB_iSecDumpData);
     zrs_setDumpSections(dumpUsers, dumpConnections);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+int zrsd_parseAuditRequest(const char* request, int length, ZrsdAuditRequest& out) {
+    out = ZrsdAuditRequest();
+    if (!request || length < 35 || request[8] != '\0' || request[33] != '\0') return 38;
+    out.type = fixedNumber(std::string(request + 6, 2));
+    if (out.type != ZRS_AUDIT_AGENTSET && out.type != ZRS_AUDIT_CONFIG) return 54;
+    out.headerOk = true;
+    out.stamp.assign(request + 9, strnlen(request + 9, 24));
+    int at = 34;
+    if (!takeText(request, length, at, out.identity, ZRS_IDENTITY_MAX)) return 38;
+    out.haveIdentity = true;
+    std::string countText;
+    if (!takeText(request, length, at, countText, 3)) return 38;
+    const int count = fixedNumber(countText);
+    if (count < 0) return 38;
+    for (int i = 0; i < count; ++i) {
+        std::string lengthText, text;
+        if (!takeText(request, length, at, lengthText, 4) || !takeText(request, length, at, text, ZRS_AUDIT_REQUEST_MAX))
+            return 38;
+        if (fixedNumber(lengthText) != static_cast<int>(text.size())) return 38;
+        out.texts.push_back(text);
+    }
+    return at == length ? 0 : 38;
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 #include "zrstransport.h"
 
 namespace {
@@ -655,15 +656,12 @@ int CB_iSecRecvDistributionFiles(_MsgChannel* ch, _APiMsg* msg) {
     int length = 0;
     if (receiveOrShut(ch, msg, buf, length, "_MSG_SEC_ADMIN_DISTRIBUTION")) return -1;
     if (!configuredPeer(ch)) return replyStatus(ch, ZRS_MSG_SEC_DISTRIBUTE_FILES, 19);
-    const void* nul = memchr(buf, '\0', static_cast<size_t>(length));
-    if (!nul || buf[0] < '0' || buf[0] > '9') return replyStatus(ch, ZRS_MSG_SEC_DISTRIBUTE_FILES, 9);
-    const char* pathStart = buf;
-    while (*pathStart >= '0' && *pathStart <= '9') ++pathStart;
     int kind = 0;
-    if (!parseNumber(std::string(static_cast<const char*>(buf), pathStart).c_str(), kind)) return replyStatus(ch, ZRS_MSG_SEC_DISTRIBUTE_FILES, 9);
-    const std::string path(pathStart);
-    const char* bytes = static_cast<const char*>(nul) + 1;
-    const size_t size = static_cast<size_t>(buf + length - bytes);
+    std::string path;
+    const char* bytes = nullptr;
+    size_t size = 0;
+    if (!zrsd_parseDistributedFile(buf, length, kind, path, bytes, size))
+        return replyStatus(ch, ZRS_MSG_SEC_DISTRIBUTE_FILES, 9);
     if (!distrib_date_time[0]) {
         secTraceMsg(1, 0,
                     "A request to accept security distribution from: %s was rejected.\nThe distribution backup "
@@ -690,4 +688,33 @@ void zrsd_registerDistributionHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_ADMIN_DISTRIBUTION, CB_iSecDistributeFiles);
     zrsd_registerHandler(ZRS_MSG_SEC_REQ_DISTRIBUTION, CB_iSecReqDistributions);
     zrsd_registerHandler(ZRS_MSG_SEC_DISTRIBUTE_FILES, CB_iSecRecvDistributionFiles);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+bool zrsd_parseDistributionRequest(const char* buf, int length, int& mask, char login[9], char clientId[9],
+                                   char server[256]) {
+    Payload p;
+    if (!parsePayload(buf, length, p)) return false;
+    mask = p.mask;
+    memcpy(login, p.login, sizeof p.login);
+    memcpy(clientId, p.clientId, sizeof p.clientId);
+    memcpy(server, p.server, sizeof p.server);
+    return true;
+}
+
+// kind digits, the path, NUL, then the file's bytes up to the end.
+bool zrsd_parseDistributedFile(const char* buf, int length, int& kind, std::string& path, const char*& bytes,
+                               size_t& size) {
+    if (length <= 0) return false;
+    const void* nul = memchr(buf, '\0', static_cast<size_t>(length));
+    if (!nul || buf[0] < '0' || buf[0] > '9') return false;
+    const char* pathStart = buf;
+    while (*pathStart >= '0' && *pathStart <= '9') ++pathStart;
+    kind = 0;
+    if (!parseNumber(std::string(buf, pathStart).c_str(), kind)) return false;
+    path.assign(pathStart);
+    bytes = static_cast<const char*>(nul) + 1;
+    size = static_cast<size_t>(buf + length - bytes);
+    return true;
 }

@@ -17,6 +17,7 @@
 #include "qzhost.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 #include "zrslogin.h"
 #include "zrstransport.h"
 
@@ -290,9 +291,7 @@ int CB_iSecLogin(_MsgChannel* ch, _APiMsg* msg) {
     }
     pruneWebSessions();
     ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    int at = 0;
-    if (!parseLoginFields(buf, length, at, info) || at != length) {
+    if (!zrsd_parseLoginRequest(buf, length, info)) {
         // Nothing of it can be trusted to name whom to audit.
         sendText(ch, statusText(33), ZRS_MSG_SEC_USER_LOGIN, 1, "APiMsg message");
         return 0;
@@ -363,10 +362,8 @@ int CB_iSecShiftIn(_MsgChannel* ch, _APiMsg* msg) {
     }
     pruneWebSessions();
     ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
     char current[9] = {};
-    int at = 0;
-    if (!parseLoginFields(buf, length, at, info) || !takeField(buf, length, at, current, 8) || at != length) {
+    if (!zrsd_parseShiftInRequest(buf, length, info, current)) {
         sendText(ch, statusText(33), ZRS_MSG_SEC_USER_LOGIN, 0, "Login message");
         return 0;
     }
@@ -412,9 +409,7 @@ int CB_iSecLogout(_MsgChannel* ch, _APiMsg* msg) {
     }
     pruneWebSessions();
     ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    if (length != ZRS_LOGINFO_SIZE ||
-        zrs_unpackLogInfo(reinterpret_cast<const unsigned char*>(buf), info) != 0) {
+    if (!zrsd_parseLogoutRequest(buf, length, info)) {
         cb_logout_exit(info, ch, 33);
         return ch->id() < 0 ? -1 : 0;
     }
@@ -492,4 +487,23 @@ void zrsd_registerLoginHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_USER_SHIFT_IN, CB_iSecShiftIn);
     zrsd_registerHandler(ZRS_MSG_SEC_USER_LOGOUT, CB_iSecLogout);
     zrsd_setTimerHook(zrsd_loginTimer);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+bool zrsd_parseLoginRequest(const char* buf, int length, ZRSLogInfo& info) {
+    memset(&info, 0, sizeof info);
+    int at = 0;
+    return parseLoginFields(buf, length, at, info) && at == length;
+}
+
+bool zrsd_parseShiftInRequest(const char* buf, int length, ZRSLogInfo& info, char current[9]) {
+    memset(&info, 0, sizeof info);
+    int at = 0;
+    return parseLoginFields(buf, length, at, info) && takeField(buf, length, at, current, 8) && at == length;
+}
+
+bool zrsd_parseLogoutRequest(const char* buf, int length, ZRSLogInfo& info) {
+    memset(&info, 0, sizeof info);
+    return length == ZRS_LOGINFO_SIZE && zrs_unpackLogInfo(reinterpret_cast<const unsigned char*>(buf), info) == 0;
 }

@@ -24,6 +24,7 @@
 
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 
 namespace {
 
@@ -228,10 +229,8 @@ int CB_isClientAuthorized(_MsgChannel* ch, _APiMsg* msg) {
         return -1;
     }
     ZRSAccessInfo a;
-    memset(&a, 0, sizeof a);
-    Fields f(buf, length);
     int answer = 0;
-    if (!takeAccessHeader(f, a) || !f.take(a.tgtid, 1, 255) || !f.take(a.perms, 1, 8)) {
+    if (!zrsd_parseAccessRequest(buf, length, true, a)) {
         answer = 33;
     } else {
         ZRUser* user = nullptr;
@@ -264,10 +263,8 @@ int CB_iSecClientPerms(_MsgChannel* ch, _APiMsg* msg) {
         return -1;
     }
     ZRSAccessInfo a;
-    memset(&a, 0, sizeof a);
-    Fields f(buf, length);
     zrAccess value = 0;
-    if (takeAccessHeader(f, a) && f.take(a.tgtid, 1, 255)) {
+    if (zrsd_parseAccessRequest(buf, length, false, a)) {
         ZRUser* user = nullptr;
         const int status = bindToSession(ch, a, user);
         ZRSLogInfo r = auditRecord(user, a.zrlogin, a.zrgroup, a.client_id, a.client_host);
@@ -301,15 +298,10 @@ int CB_iSecUnauthElements(_MsgChannel* ch, _APiMsg* msg) {
     }
     const char* kSendError = "Error %d sending _MSG_SEC_UNAUTH_ELEMENTS response.\n";
     ZRSAccessInfo a;
-    memset(&a, 0, sizeof a);
-    Fields f(buf.data(), length);
-    std::string countText;
-    long count = 0;
-    if (!takeAccessHeader(f, a) || !f.take(countText, 1, 6) || !parseNumber(countText, 1, ZRS_UNAUTH_BUFSIZE / 2, count))
+    std::vector<std::string> names;
+    if (!zrsd_parseUnauthRequest(buf.data(), length, a, names))
         return sendStatus(ch, ZRS_MSG_SEC_UNAUTH_ELEMENTS, 33, 1, kSendError);
-    std::vector<std::string> names(static_cast<size_t>(count));
-    for (std::string& n : names)
-        if (!f.take(n, 1, 32) || n == " ") return sendStatus(ch, ZRS_MSG_SEC_UNAUTH_ELEMENTS, 33, 1, kSendError);
+    const long count = static_cast<long>(names.size());
     ZRUser* user = nullptr;
     if (const int status = bindToSession(ch, a, user))
         return sendStatus(ch, ZRS_MSG_SEC_UNAUTH_ELEMENTS, status, 1, kSendError);
@@ -405,10 +397,8 @@ int CB_iSecRetrieveProfile(_MsgChannel* ch, _APiMsg* msg) {
     }
     const char* kSendError = "Error %d sending APiMsg.\n";
     char id[9] = {0};
-    Fields f(buf.data(), length < 9 ? length : 9);
     std::string text;
-    // Only a plain profile name: nothing outside the users' directory.
-    const bool named = f.take(id, 1, 8) && zrs_validProfileName(id, ZRS_NAME_USER);
+    const bool named = zrsd_parseProfileRequest(buf.data(), length, id);
     if (!named || !readProfile(std::string(zrs_getNlsPath(ZRS_USERS_ROOT)) + "/" + id, text))
         return sendText(ch, ZRS_MSG_SEC_SHOW_PROFILE, std::string("11\0\0", 4), 0, kSendError);
     maskSecrets(text);
@@ -519,12 +509,8 @@ int CB_iSecResolveProfileList(_MsgChannel* ch, _APiMsg* msg) {
         if (ch->id() < 0) return -1;
         return query_list_exit(ch, 38);
     }
-    Fields f(buf.data(), length);
-    std::string typeText;
     long type = 0;
-    if (!f.take(typeText, 1, 11) || !parseNumber(typeText, -2147483647L, 2147483647L, type) ||
-        (type != USER_QUERY && type != GROUP_QUERY))
-        return query_list_exit(ch, 8);
+    if (!zrsd_parseQueryListRequest(buf.data(), length, type)) return query_list_exit(ch, 8);
     const std::string root = zrs_getNlsPath(type == USER_QUERY ? ZRS_USERS_ROOT : ZRS_GROUPS_ROOT);
     struct stat st;
     // No directory yet is no profile yet.
@@ -575,11 +561,9 @@ int CB_iSecQueryUsers(_MsgChannel* ch, _APiMsg* msg) {
         if (ch->id() < 0) return -1;
         return query_err_exit(ch, 38);
     }
-    Fields f(buf, length);
-    std::string typeText, id;
+    std::string id;
     long type = 0;
-    if (!f.take(typeText, 1, 11) || !parseNumber(typeText, -2147483647L, 2147483647L, type)) return query_err_exit(ch, 38);
-    if (type == USER_QUERY && !f.take(id, 1, 8)) return query_err_exit(ch, 38);
+    if (!zrsd_parseQueryUsersRequest(buf, length, type, id)) return query_err_exit(ch, 38);
     std::vector<ZRUser*> matching;
     if (zruser_list) {
         TemplateListIt<ZRUser> it(*zruser_list);
@@ -642,8 +626,7 @@ int CB_iSecChgPassword(_MsgChannel* ch, _APiMsg* msg) {
     }
     const char* kSendError = "Error %d returning Change Password request.\n";
     ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    if (length != kLogInfoSize || zrs_unpackLogInfo(buf, info) != 0) {
+    if (!zrsd_parseChgPasswordRequest(buf, length, info)) {
         explicit_bzero(buf, sizeof buf);
         return sendStatus(ch, ZRS_MSG_SEC_CHGPW, 33, 0, kSendError);
     }
@@ -695,4 +678,55 @@ void zrsd_registerQueryHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_UNAUTH_ELEMENTS, CB_iSecUnauthElements);
     zrsd_registerHandler(ZRS_MSG_SEC_QUERY_LIST, CB_iSecResolveProfileList);
     zrsd_registerHandler(ZRS_MSG_SEC_QUERY_GROUPS, CB_iSecGetGroupsList);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+bool zrsd_parseAccessRequest(const char* buf, int length, bool withPerms, ZRSAccessInfo& a) {
+    memset(&a, 0, sizeof a);
+    Fields f(buf, length);
+    return takeAccessHeader(f, a) && f.take(a.tgtid, 1, 255) && (!withPerms || f.take(a.perms, 1, 8));
+}
+
+bool zrsd_parseUnauthRequest(const char* buf, int length, ZRSAccessInfo& a, std::vector<std::string>& names) {
+    memset(&a, 0, sizeof a);
+    names.clear();
+    Fields f(buf, length);
+    std::string countText;
+    long count = 0;
+    if (!takeAccessHeader(f, a) || !f.take(countText, 1, 6) || !parseNumber(countText, 1, ZRS_UNAUTH_BUFSIZE / 2, count))
+        return false;
+    names.resize(static_cast<size_t>(count));
+    for (std::string& n : names)
+        if (!f.take(n, 1, 32) || n == " ") return false;
+    return true;
+}
+
+bool zrsd_parseProfileRequest(const char* buf, int length, char id[9]) {
+    memset(id, 0, 9);
+    Fields f(buf, length < 9 ? length : 9);
+    // Only a plain profile name: nothing outside the users' directory.
+    return f.take(id, 1, 8) && zrs_validProfileName(id, ZRS_NAME_USER);
+}
+
+bool zrsd_parseQueryListRequest(const char* buf, int length, long& type) {
+    Fields f(buf, length);
+    std::string typeText;
+    type = 0;
+    return f.take(typeText, 1, 11) && parseNumber(typeText, -2147483647L, 2147483647L, type) &&
+           (type == USER_QUERY || type == GROUP_QUERY);
+}
+
+bool zrsd_parseQueryUsersRequest(const char* buf, int length, long& type, std::string& id) {
+    Fields f(buf, length);
+    std::string typeText;
+    type = 0;
+    id.clear();
+    if (!f.take(typeText, 1, 11) || !parseNumber(typeText, -2147483647L, 2147483647L, type)) return false;
+    return type != USER_QUERY || f.take(id, 1, 8);
+}
+
+bool zrsd_parseChgPasswordRequest(const unsigned char* buf, int length, ZRSLogInfo& info) {
+    memset(&info, 0, sizeof info);
+    return length == kLogInfoSize && zrs_unpackLogInfo(buf, info) == 0;
 }

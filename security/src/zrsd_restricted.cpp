@@ -28,6 +28,7 @@
 
 #include "qzlookup.h"
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ const int kArgvMax = 1024;
 const size_t kTableMax = 65536;
 
 // The last run request.
-struct strRestrictedInfo {
-    char zrlogin[9];
-    char zrgroup[9];
-    char client_id[9];
-    char client_host[256];
-    char executable[256];
-    char title[256];
-    char display[256];
-};
 strRestrictedInfo restrictedInfo;
 
 // The login session that started a program: a program may be signalled
@@ -370,9 +362,8 @@ int CB_runRestrictedAppl(_MsgChannel* ch, _APiMsg* msg) {
     if (receiveOrShut(ch, msg, buf, length, "_MSG_SEC_RUN_RESTRICTED_APPL")) return -1;
     forgetEnded();
 
-    memset(&restrictedInfo, 0, sizeof restrictedInfo);
     std::vector<std::string> args;
-    if (!parseRun(buf, length, restrictedInfo, args)) {
+    if (!zrsd_parseRunRequest(buf, length, restrictedInfo, args)) {
         secLogMsg(4, 1, 0, "Malformed _MSG_SEC_RUN_RESTRICTED_APPL request refused\n");
         return reply(ch, ZRS_MSG_SEC_RUN_RESTRICTED_APPL, "0 0", "_MSG_SEC_RUN_RESTRICTED_APPL");
     }
@@ -460,8 +451,7 @@ int CB_signalRestrictedAppl(_MsgChannel* ch, _APiMsg* msg) {
     if (receiveOrShut(ch, msg, buf, length, "_MSG_SEC_SIGNAL_RESTRICTED_APPL")) return -1;
     int pid = 0, sig = -1;
     int result = -1;
-    const bool terminated = length > 0 && memchr(buf, '\0', static_cast<size_t>(length));
-    if (terminated && sscanf(buf, "%d %d", &pid, &sig) == 2 && pid > 0 && sig >= 0 && sig < NSIG) {
+    if (zrsd_parseSignalRequest(buf, length, pid, sig)) {
         ZRSConnectxn* entry = zrs_findConnectxn(ch->id());
         const ZRUser* user = entry ? entry->getUserProfile() : nullptr;
         auto it = started().find(static_cast<pid_t>(pid));
@@ -479,4 +469,20 @@ int CB_signalRestrictedAppl(_MsgChannel* ch, _APiMsg* msg) {
 void zrsd_registerRestrictedHandlers() {
     zrsd_registerHandler(ZRS_MSG_SEC_RUN_RESTRICTED_APPL, CB_runRestrictedAppl);
     zrsd_registerHandler(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, CB_signalRestrictedAppl);
+}
+
+// ---- request parsing ----------------------------------------------------------------------------
+
+bool zrsd_parseRunRequest(const char* buf, int length, strRestrictedInfo& info, std::vector<std::string>& args) {
+    memset(&info, 0, sizeof info);
+    args.clear();
+    return parseRun(buf, length, info, args);
+}
+
+// "pid signal", NUL-terminated within the request.
+bool zrsd_parseSignalRequest(const char* buf, int length, int& pid, int& sig) {
+    pid = 0;
+    sig = -1;
+    const bool terminated = length > 0 && memchr(buf, '\0', static_cast<size_t>(length));
+    return terminated && sscanf(buf, "%d %d", &pid, &sig) == 2 && pid > 0 && sig >= 0 && sig < NSIG;
 }
