@@ -4,7 +4,7 @@
 //
 // Collections never throw: each operation records its outcome in a 16-bit
 // status word and returns a success flag. The process-wide instances (the
-// memory manager and the class status) live in libbblavl, so every library
+// memory manager and the class status) live in libqzw, so every library
 // and program of a process shares one of each.
 #pragma once
 
