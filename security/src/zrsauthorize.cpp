@@ -307,7 +307,8 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
             explicit_bzero(passkey, sizeof passkey);
             secLogMsg(4, 1, 0, "nsm_install_key error, could not create credentials (error=%d). \n", rc);
             say(stderr, 29, "nsm_install_key error, could not create credentials (error=%d). \n", rc);
-            exit(1);
+            // The caller decides whether to end; a library never ends its process.
+            return 1;
         }
     }
 

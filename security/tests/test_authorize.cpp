@@ -439,17 +439,17 @@ TEST(LoginWithoutDaemon, NoContextIsReportedAndNothingElseTried) {
 
 namespace {
 
-TEST(LoginWithoutDaemon, KeyThatCannotBeInstalledEndsTheProcess) {
+TEST(LoginWithoutDaemon, KeyThatCannotBeInstalledIsReportedNotFatal) {
     installAliceAndDaemon();
     if (zrs_retrieveAuthProtocol() != TWOPP) GTEST_SKIP() << "keys are installed only with two parties";
     // An empty login name cannot carry a key.
     int result = inClient([] {
         int err = open("/tmp/login.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(err, 2);
-        authenticate_Zorvane(",admins", "pw");
-        return 42;   // not reached
+        const int rc = authenticate_Zorvane(",admins", "pw");
+        return rc == 1 ? 7 : 100 + rc;   // the process goes on after the failure
     });
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, 7);
     EXPECT_EQ(qztest::readFile("/tmp/login.err").find("nsm_install_key error, could not create credentials (error=-1)."),
               0u);
 }
