@@ -18,6 +18,7 @@
 
 #include "qztest.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
@@ -51,24 +52,6 @@ ZRSLogInfo adminSession() {
     return info;
 }
 
-void writeGroup(const char* name, const char* domain, const char* target) {
-    ZRGroup g(name);
-    g.InsertDomain(strdup(domain));
-    ASSERT_TRUE(g.SaveGroupProfile());
-    ZRADomain d(name, domain, 0);
-    d.SetLabel(domain);
-    d.SetDescription("Administration");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    zrelement e;
-    memset(&e, 0, sizeof e);
-    snprintf(e.label, sizeof e.label, "%s", target);
-    snprintf(e.perms, sizeof e.perms, "%s", "x");
-    snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
-    d.InsertElement(e);
-    ASSERT_TRUE(d.SaveDomainProfile());
-}
-
 // The files every security server has: the engine's and the daemon's keys,
 // alice's passkey and the administrators' group.
 void baseTree(const char* level) {
@@ -76,7 +59,8 @@ void baseTree(const char* level) {
     secpeer::writePasskeyFile(kUsers, "alice", secpeer::kAlicePasskey);
     ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit"), 0);
     qztest::writeFile("/usr/QZ/security/conf/sec.conf", level);
-    writeGroup("admins", "secadm", "zrsec_admin");
+    ASSERT_TRUE(secpeer::writeGroup("admins"));
+    ASSERT_TRUE(secpeer::writeDomain("admins", "secadm", {{"zrsec_admin", "x"}}, "Administration"));
 }
 
 pid_t startDaemon(const Daemon& d, const std::function<void()>& tree) {
@@ -349,7 +333,8 @@ TEST_F(Distribution, TargetRefusesWhatIsNotItsToTake) {
 // The administrator's request: only from an administrator's session, to a
 // server that distributes, with a known kind.
 TEST_F(Distribution, ServerChecksTheRequest) {
-    writeGroup("users", "tools", "zrtool");
+    ASSERT_TRUE(secpeer::writeGroup("users"));
+    ASSERT_TRUE(secpeer::writeDomain("users", "tools", {{"zrtool", "x"}}, "Administration"));
     struct Case {
         const char* what;
         const char* group;   // the session's group

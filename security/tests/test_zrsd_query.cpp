@@ -15,12 +15,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
 
@@ -161,51 +162,6 @@ int refresh(_MsgChannel* ch, int code) {
     return status;
 }
 
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
-
-void writeDomain(const char* group, const char* domain, const std::vector<std::pair<const char*, const char*>>& elements) {
-    ZRADomain d(group, domain, 0);
-    d.SetLabel(domain);
-    d.SetDescription("Tools");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    d.ClearAllLists();
-    for (const auto& el : elements) {
-        zrelement e;
-        memset(&e, 0, sizeof e);
-        snprintf(e.label, sizeof e.label, "%s", el.first);
-        snprintf(e.perms, sizeof e.perms, "%s", el.second);
-        snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
-        d.InsertElement(e);
-    }
-    ASSERT_TRUE(d.SaveDomainProfile());
-}
-
-void writeGroup(const char* name, const std::vector<const char*>& domains) {
-    ZRGroup g(name);
-    for (const char* d : domains) g.InsertDomain(strdup(d));
-    ASSERT_TRUE(g.SaveGroupProfile());
-}
-
-void writeUser(const char* name, const std::vector<const char*>& groups, const std::string& passkey) {
-    ZRUser u(name);
-    for (const char* g : groups) u.InsertGroup(g);
-    u.InsertClient("*");
-    u.InsertManager("*");
-    u.setPermissibleTime("00:00", "24:00", 0xFE);
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, name);
-    memcpy(info.passkey, passkey.data(), 8);
-    ASSERT_EQ(u.setPasskey(info), 0);
-    ASSERT_TRUE(u.SaveUserProfile());
-}
-
 std::string userFile(const char* name) { return std::string("/usr/QZ/security/C/Users/") + name; }
 
 const Session kAliceOps = {"alice", "station1", "ops"};
@@ -220,13 +176,13 @@ protected:
         secpeer::installAliceAndDaemon();
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons"), 0);
         qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\n", 0644);
-        writeUser("alice", {"ops", "secadmin"}, secpeer::kAlicePasskey);
-        writeUser("bob", {"ops"}, kBobPasskey);
-        writeGroup("ops", {"app"});
-        writeDomain("ops", "app", {{"viewer", "r"}, {"editor", "x"}});
-        writeGroup("secadmin", {"zrsec_admin", "app"});
-        writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}});
-        writeDomain("secadmin", "app", {{"viewer", "rx"}});
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", kBobPasskey, {"ops"}));
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}, {"editor", "x"}}));
+        ASSERT_TRUE(secpeer::writeGroup("secadmin"));
+        ASSERT_TRUE(secpeer::writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}}));
+        ASSERT_TRUE(secpeer::writeDomain("secadmin", "app", {{"viewer", "rx"}}));
     }
     void TearDown() override {
         if (daemon_ > 0) {
@@ -392,8 +348,7 @@ TEST_F(Query, LockReloadUnlockRefusedToAnOrdinaryUser) {
 }
 
 TEST_F(Query, LockReloadUnlockFromTheAdministratorsSession) {
-    qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-    qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+    secpeer::writeSeeds();
     start({kAliceAdmin}, 1);
     int rc = 0;
     // The administrator, the only user logged on.
@@ -402,7 +357,7 @@ TEST_F(Query, LockReloadUnlockFromTheAdministratorsSession) {
         zrs_isClientAuthorized("viewer", "x", &authorized, &status);
         if (authorized != 1 || status) return 1;
         // The group loses x; the cached group still grants it until a reload.
-        writeDomain("secadmin", "app", {{"viewer", "r"}});
+        if (!secpeer::writeDomain("secadmin", "app", {{"viewer", "r"}})) return 100;
         zrs_isClientAuthorized("viewer", "x", &authorized, &status);
         if (authorized != 1 || status) return 2;
         if (refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 65) return 3;   // not locked
@@ -436,8 +391,7 @@ TEST_F(Query, LockIsRefusedWhileOthersAreLoggedOn) {
 // locked unlocks after its reload switched security on; nobody else may.
 TEST_F(Query, LocalRootWhileSecurityIsOff) {
     qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = OFF\n", 0644);
-    qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-    qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+    secpeer::writeSeeds();
     start({}, 3);
     // Not root: refused even while off.
     const int nobody = secpeer::inClient([] {

@@ -17,6 +17,7 @@
 
 #include "qztest.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrsdaemon.h"
 
 namespace {
@@ -122,24 +123,6 @@ std::string signalRequest(int pid, int sig) {
     return rc ? "status " + std::to_string(rc) : std::string(buf, strnlen(buf, static_cast<size_t>(length)));
 }
 
-void writeGroup(const char* name, const char* domain, const char* target, const char* perms) {
-    ZRGroup g(name);
-    g.InsertDomain(strdup(domain));
-    ASSERT_TRUE(g.SaveGroupProfile());
-    ZRADomain d(name, domain, 0);
-    d.SetLabel(domain);
-    d.SetDescription("Tools");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    zrelement e;
-    memset(&e, 0, sizeof e);
-    snprintf(e.label, sizeof e.label, "%s", target);
-    snprintf(e.perms, sizeof e.perms, "%s", perms);
-    snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
-    d.InsertElement(e);
-    ASSERT_TRUE(d.SaveDomainProfile());
-}
-
 // A program that records who runs it, then waits for SIGTERM and records it.
 void writeStandIn(const std::string& path) {
     qztest::writeFile(path,
@@ -161,8 +144,10 @@ protected:
                          "/usr/QZ/bin && chmod 0777 /tmp/rec && install -d -m 1733 /usr/QZ/security/cache && install -d -m 2750 /usr/QZ/security/audit"),
                   0);
         qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = FACCESS\n");
-        writeGroup("users", "tools", "zrtool", "x");
-        writeGroup("others", "tools", "zrtool", "x");
+        for (const char* group : {"users", "others"}) {
+            ASSERT_TRUE(secpeer::writeGroup(group));
+            ASSERT_TRUE(secpeer::writeDomain(group, "tools", {{"zrtool", "x"}}));
+        }
         // zrread is listed but the group grants only "r" on it.
         writeStandIn("/usr/QZ/bin/zrtool");
         writeStandIn("/usr/QZ/bin/zrread");

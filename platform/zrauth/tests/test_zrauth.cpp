@@ -7,24 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
-#include "zrsdaemon.h"
-#include "zrstransport.h"
+#include "secprofiles.h"
 
 namespace {
-
-const char* kDaemonErr = "/tmp/zrsecd.err";
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
 
 std::string hostName() {
     char name[256] = "";
@@ -42,33 +33,17 @@ protected:
                          "install -d -m 0700 /usr/QZ/security/Daemons && "
                          "install -d -m 01733 /usr/QZ/security/cache"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        secpeer::writeSeeds();
         chmod("/usr/QZ/sockets", 0755);
         chmod("/tmp", 01777);
         qztest::writeFile("/tmp/admin.pw", "Adm1nPassw0rd\n", 0600);
         auto init = qztest::runProgram({qztest::binPath("zrsecinit"), "-p", "/tmp/admin.pw"});
         ASSERT_EQ(init.exitCode(), 0) << init.out << init.err;
-        ZRUser u("alice");
-        u.InsertGroup("users");
-        u.InsertClient("*");
-        u.InsertManager("*");
-        u.setPermissibleTime("00:00", "24:00", 0xfe);
-        u.AdminSetPassKey("alice-pw");
-        u.SetPKTimeChg();
-        ASSERT_TRUE(u.SaveUserProfile());
-        ZRGroup g("users");
-        ASSERT_TRUE(g.SaveGroupProfile());
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"users"}}));
+        ASSERT_TRUE(secpeer::writeGroup("users"));
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_, {}));
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
     // zrauth as the unprivileged user nobody, with the given standard input.
     static qztest::RunResult zrauth(const std::vector<std::string>& args, const std::string& input = "") {
         std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",

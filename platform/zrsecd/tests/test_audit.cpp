@@ -13,28 +13,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsdaemon.h"
 
 namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
-const char* kDaemonErr = "/tmp/zrsecd.err";
+using secpeer::kDaemonErr;
 const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const char* kPassword = "alice-pw";
 const unsigned kGroup = 4321;
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
 
 size_t occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -82,20 +76,12 @@ protected:
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit /usr/QZ/log && "
                          "install -d -m 0700 /usr/QZ/security/Daemons"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
-        // alice of the group admins, written with the library's writers; the
-        // engine takes her key from the same profile.
-        ZRUser u("alice");
-        u.InsertGroup("admins");
-        u.InsertClient("*");
-        u.InsertManager("*");
-        u.setPermissibleTime("00:00", "24:00", 0xfe);
-        u.AdminSetPassKey(kPassword);
-        ASSERT_TRUE(u.SaveUserProfile());
-        passkey_.assign(reinterpret_cast<const char*>(u.AdminGetPassKey()), 8);
-        ZRGroup g("admins");
-        ASSERT_TRUE(g.SaveGroupProfile());
+        secpeer::writeSeeds();
+        // alice of the group admins; the engine takes her key from the same
+        // profile.
+        ASSERT_TRUE(secpeer::writeUser({"alice", kPassword, {"admins"}}));
+        passkey_ = secpeer::passkeyOf(kPassword);
+        ASSERT_TRUE(secpeer::writeGroup("admins"));
         secpeer::seedCache("alice@SEKVO", passkey_, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         chmod("/usr/QZ/sockets", 0755);
     }
@@ -103,19 +89,14 @@ protected:
         if (pid_ > 0 && loggedOn_) {
             EXPECT_EQ(logoutAlice(), 0);
         }
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
+        secpeer::stopZrsecd(pid_);
     }
     void start(const std::string& mask, const std::string& level = "ON") {
         qztest::writeFile(kConf,
                           "SECURITY_LEVEL_FLAG = " + level + "\nAUDITLOG_MASK = " + mask + "\nAUDITLOG_NAME = " + kAuditLog +
                               "\nAUDITLOG_TMPDIR = /usr/QZ/security/audit/old\n",
                           0644);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
     // Runs body in a fresh client process once alice has logged on and her
     // connection is bound to her session.

@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
@@ -24,52 +25,7 @@
 namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
-const char* kDaemonErr = "/tmp/zrsecd.err";
 const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
-
-void writeDomain(const char* group, const char* domain, const std::vector<std::pair<const char*, const char*>>& elements) {
-    ZRADomain d(group, domain, 0);
-    d.SetLabel(domain);
-    d.SetDescription("Tools");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    for (const auto& el : elements) {
-        zrelement e;
-        memset(&e, 0, sizeof e);
-        snprintf(e.label, sizeof e.label, "%s", el.first);
-        snprintf(e.perms, sizeof e.perms, "%s", el.second);
-        snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
-        d.InsertElement(e);
-    }
-    ASSERT_TRUE(d.SaveDomainProfile());
-}
-
-void writeGroup(const char* name, const std::vector<const char*>& domains) {
-    ZRGroup g(name);
-    for (const char* d : domains) g.InsertDomain(strdup(d));
-    ASSERT_TRUE(g.SaveGroupProfile());
-}
-
-void writeUser(const char* name, const std::vector<const char*>& groups, const std::string& passkey) {
-    ZRUser u(name);
-    for (const char* g : groups) u.InsertGroup(g);
-    u.InsertClient("*");
-    u.InsertManager("*");
-    u.setPermissibleTime("00:00", "24:00", 0xFE);
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, name);
-    memcpy(info.passkey, passkey.data(), 8);
-    ASSERT_EQ(u.setPasskey(info), 0);
-    ASSERT_TRUE(u.SaveUserProfile());
-}
 
 // The authorization records of the audit file ("FA" after length and count).
 int decisionsAudited() {
@@ -108,27 +64,19 @@ protected:
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
                          "install -d -m 0700 /usr/QZ/security/Daemons"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
-        writeUser("alice", {"ops", "secadmin"}, secpeer::kAlicePasskey);
+        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
-        writeGroup("ops", {"app"});
-        writeDomain("ops", "app", {{"viewer", "r"}});
-        writeGroup("secadmin", {"zrsec_admin"});
-        writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}});
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
+        ASSERT_TRUE(secpeer::writeGroup("secadmin"));
+        ASSERT_TRUE(secpeer::writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}}));
         chmod("/usr/QZ/sockets", 0755);
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
     void start(const char* level) {
         qztest::writeFile(kConf, std::string("SECURITY_LEVEL_FLAG = ") + level + "\nAUDITLOG_MASK = ALL\n", 0644);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
     // alice logs in from one process (as zrauth does); body runs in another
     // process of hers, which finds the session through her login cache.

@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsdaemon.h"
 #include "zrslogin.h"
@@ -24,47 +25,6 @@
 namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
-const char* kDaemonErr = "/tmp/zrsecd.err";
-const int kAllDays = 2 | 4 | 8 | 16 | 32 | 64 | 128;
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
-
-std::string keyOf(const std::string& password) {
-    unsigned char digest[16];
-    zrs_secmd5_digest(reinterpret_cast<const unsigned char*>(password.data()),
-                      static_cast<unsigned>(password.size()), digest);
-    return std::string(reinterpret_cast<char*>(digest), 8);
-}
-
-struct UserSpec {
-    std::string name;
-    std::string password;
-    std::vector<std::string> groups;
-    std::string start = "00:00", end = "24:00";
-    int days = kAllDays;
-    std::string client = "*";
-    std::string manager = "*";
-};
-
-void writeUser(const UserSpec& spec) {
-    ZRUser u(spec.name.c_str());
-    for (const std::string& g : spec.groups) u.InsertGroup(g.c_str());
-    u.InsertClient(spec.client.c_str());
-    u.InsertManager(spec.manager.c_str());
-    u.setPermissibleTime(spec.start.c_str(), spec.end.c_str(), spec.days);
-    u.AdminSetPassKey(spec.password.c_str());
-    ASSERT_EQ(u.SaveUserProfile(), 1) << spec.name;
-}
-
-void writeGroup(const std::string& name) {
-    ZRGroup g(name.c_str());
-    ASSERT_EQ(g.SaveGroupProfile(), 1) << name;
-}
 
 // Sealed request and the answer's bytes, or "status N" when the exchange failed.
 std::string request(int type, const std::string& text, int conf, int replyType) {
@@ -103,28 +63,18 @@ protected:
                          "/usr/QZ/security/C/Domains && install -d -m 0700 /usr/QZ/security/Daemons && "
                          "install -d -m 1733 /usr/QZ/security/cache"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
-        writeGroup("ops");
-        writeGroup("web");
-        writeGroup("audit");
-        writeUser({"alice", "alice-pw", {"ops", "web"}});
-        writeUser({"bob", "bob-pw", {"ops"}});
+        secpeer::writeSeeds();
+        for (const char* group : {"ops", "web", "audit"}) ASSERT_TRUE(secpeer::writeGroup(group));
+        ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops", "web"}}));
+        ASSERT_TRUE(secpeer::writeUser({"bob", "bob-pw", {"ops"}}));
         // The process's context is alice's, whoever it then logs in as.
-        secpeer::seedCache("alice@SEKVO", keyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         chmod("/usr/QZ/sockets", 0755);
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
     void start(const std::string& conf = "SECURITY_LEVEL_FLAG = ON\n") {
         qztest::writeFile(kConf, conf, 0644);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
     bool running() { return qztest::waitExit(pid_, 0) == -1; }
 
@@ -132,7 +82,7 @@ protected:
     static int client(const std::function<int()>& body) { return secpeer::inClient(body); }
 
     static int login(const char* user, const char* group, const std::string& password) {
-        std::string key = keyOf(password);
+        std::string key = secpeer::passkeyOf(password);
         return zrs_userLogin(const_cast<char*>(user), const_cast<char*>(group),
                              reinterpret_cast<unsigned char*>(&key[0]));
     }
@@ -160,7 +110,7 @@ TEST_F(Login, LoginShiftInAndLogoutEndTheSession) {
         if (login("bob", "ops", "bob-pw") != 34) return 4;
         // Bound to the session: the process may announce its processes.
         // Shift-in: bob takes the session over, in its group.
-        std::string bobKey = keyOf("bob-pw");
+        std::string bobKey = secpeer::passkeyOf("bob-pw");
         if (zrs_shiftLogin(const_cast<char*>("bob"), reinterpret_cast<unsigned char*>(&bobKey[0])) != 0) return 5;
         if (strcmp(sec_loginfo->zrlogin, "bob") != 0) return 6;
         if (zrs_userLogout(nullptr) != 0) return 7;
@@ -184,7 +134,7 @@ TEST_F(Login, LoginShiftInAndLogoutEndTheSession) {
 }
 
 TEST_F(Login, ShiftInRefusals) {
-    writeUser({"carol", "carol-pw", {"audit"}});
+    ASSERT_TRUE(secpeer::writeUser({"carol", "carol-pw", {"audit"}}));
     start();
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || login("alice", "ops", "alice-pw") != 0) return 1;
@@ -198,7 +148,7 @@ TEST_F(Login, ShiftInRefusals) {
             {"nobody", "x", 44},
         };
         for (const Case& c : cases) {
-            std::string key = keyOf(c.password);
+            std::string key = secpeer::passkeyOf(c.password);
             const int got = zrs_shiftLogin(const_cast<char*>(c.user), reinterpret_cast<unsigned char*>(&key[0]));
             if (got != c.status) {
                 fprintf(stderr, "shift-in to %s: %d, expected %d\n", c.user, got, c.status);
@@ -216,10 +166,10 @@ TEST_F(Login, ShiftInRefusals) {
 
 TEST_F(Login, RefusedLogins) {
     const int today = zrs_weekdayBit(time(nullptr));
-    writeUser({"notoday", "pw", {"ops"}, "00:00", "24:00", kAllDays & ~today});
-    writeUser({"elsewhr", "pw", {"ops"}, "00:00", "24:00", kAllDays, "otherhost"});
-    writeUser({"nomgr", "pw", {"ops"}, "00:00", "24:00", kAllDays, "*", "otherserver"});
-    writeUser({"nogrp", "pw", {"ghost"}});
+    ASSERT_TRUE(secpeer::writeUser({"notoday", "pw", {"ops"}, "00:00", "24:00", secpeer::kEveryDay & ~today}));
+    ASSERT_TRUE(secpeer::writeUser({"elsewhr", "pw", {"ops"}, "00:00", "24:00", secpeer::kEveryDay, "otherhost"}));
+    ASSERT_TRUE(secpeer::writeUser({"nomgr", "pw", {"ops"}, "00:00", "24:00", secpeer::kEveryDay, "*", "otherserver"}));
+    ASSERT_TRUE(secpeer::writeUser({"nogrp", "pw", {"ghost"}}));
     qztest::writeFile("/usr/QZ/security/C/Users/broken", "LOGIN_ID = broken\nTHIS IS NOT A PROFILE\n", 0644);
     start();
     int rc = client([] {
@@ -303,7 +253,7 @@ TEST_F(Login, PromptForLoginOffStillVerifiesAndNeverReturnsThePasskey) {
     start("SECURITY_LEVEL_FLAG = ON\nPROMPT_FOR_LOGIN = NO\n");
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
-        const std::string stored = keyOf("alice-pw");
+        const std::string stored = secpeer::passkeyOf("alice-pw");
         std::string answer = request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", std::string(8, 'x')), 1,
                                      ZRS_MSG_SEC_USER_LOGIN);
         if (answer != std::string("37", 3)) return 2;
@@ -323,7 +273,7 @@ TEST_F(Login, WebLoginIsVerifiedButNoSession) {
     start();
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
-        const std::string key = keyOf("alice-pw");
+        const std::string key = secpeer::passkeyOf("alice-pw");
         if (request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", std::string(8, 'y')), 1,
                     ZRS_MSG_SEC_USER_LOGIN) != std::string("37", 3))
             return 2;
@@ -429,7 +379,7 @@ TEST_F(Login, MalformedRequests) {
     start();
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
-        const std::string key = keyOf("alice-pw");
+        const std::string key = secpeer::passkeyOf("alice-pw");
         const struct Case {
             int type;
             std::string payload;

@@ -12,13 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsdaemon.h"
 // After zrsdaemon.h, which brings the records it uses.
@@ -27,52 +28,8 @@
 namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
-const char* kDaemonErr = "/tmp/zrsecd.err";
+using secpeer::kDaemonErr;
 const std::string kNewPasskey("n3w\0key!", 8);
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
-
-void writeDomain(const char* group, const char* domain, const std::vector<std::pair<const char*, const char*>>& elements) {
-    ZRADomain d(group, domain, 0);
-    d.SetLabel(domain);
-    d.SetDescription("Tools");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    for (const auto& el : elements) {
-        zrelement e;
-        memset(&e, 0, sizeof e);
-        snprintf(e.label, sizeof e.label, "%s", el.first);
-        snprintf(e.perms, sizeof e.perms, "%s", el.second);
-        snprintf(e.pflag, sizeof e.pflag, "%s", "TRUE");
-        d.InsertElement(e);
-    }
-    ASSERT_TRUE(d.SaveDomainProfile());
-}
-
-void writeGroup(const char* name, const std::vector<const char*>& domains) {
-    ZRGroup g(name);
-    for (const char* d : domains) g.InsertDomain(strdup(d));
-    ASSERT_TRUE(g.SaveGroupProfile());
-}
-
-void writeUser(const char* name, const std::vector<const char*>& groups, const std::string& passkey) {
-    ZRUser u(name);
-    for (const char* g : groups) u.InsertGroup(g);
-    u.InsertClient("*");
-    u.InsertManager("*");
-    u.setPermissibleTime("00:00", "24:00", 0xFE);
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, name);
-    memcpy(info.passkey, passkey.data(), 8);
-    ASSERT_EQ(u.setPasskey(info), 0);
-    ASSERT_TRUE(u.SaveUserProfile());
-}
 
 // The NUL-terminated names of a list buffer, as a set.
 std::set<std::string> namesOf(const char* list, int count) {
@@ -108,27 +65,19 @@ protected:
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
                          "install -d -m 0700 /usr/QZ/security/Daemons && install -d -m 1733 /usr/QZ/security/cache"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
-        writeUser("alice", {"ops", "secadmin"}, secpeer::kAlicePasskey);
-        writeUser("bob", {"ops"}, secpeer::kAlicePasskey);
+        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", secpeer::kAlicePasskey, {"ops"}));
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
-        writeGroup("ops", {"app"});
-        writeDomain("ops", "app", {{"viewer", "r"}, {"editor", "rx"}});
-        writeGroup("secadmin", {"zrsec_admin"});
-        writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}});
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}, {"editor", "rx"}}));
+        ASSERT_TRUE(secpeer::writeGroup("secadmin"));
+        ASSERT_TRUE(secpeer::writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}}));
         chmod("/usr/QZ/sockets", 0755);
         qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\n", 0644);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
 
     // alice logs in to the group with the passkey from one process (as
     // zrauth does): 0 or 100 + the login's status.

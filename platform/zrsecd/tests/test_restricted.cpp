@@ -10,32 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsdaemon.h"
 
 namespace {
 
-const char* kDaemonErr = "/tmp/zrsecd.err";
+using secpeer::kDaemonErr;
 const char* kRecord = "/tmp/rec/zrtool.log";
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
-
-std::string keyOf(const std::string& password) {
-    unsigned char digest[16];
-    zrs_secmd5_digest(reinterpret_cast<const unsigned char*>(password.data()), static_cast<unsigned>(password.size()),
-                      digest);
-    return std::string(reinterpret_cast<char*>(digest), 8);
-}
 
 std::string request(int type, const std::string& text, int conf, int replyType) {
     int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
@@ -52,7 +39,7 @@ std::string request(int type, const std::string& text, int conf, int replyType) 
 int logOn(const char* clientId) {
     if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
     const std::string payload = std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + "station1" + '\0' +
-                                keyOf("alice-pw");
+                                secpeer::passkeyOf("alice-pw");
     if (request(ZRS_MSG_SEC_USER_LOGIN, payload, 1, ZRS_MSG_SEC_USER_LOGIN) != "0") return 2;
     static ZRSLogInfo record;
     memset(&record, 0, sizeof record);
@@ -77,31 +64,11 @@ protected:
                          "&& chmod 0777 /tmp/rec && install -d -m 0700 /usr/QZ/security/Daemons && "
                          "install -d -m 1733 /usr/QZ/security/cache && install -d -m 2750 /usr/QZ/security/audit"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
-        ZRGroup g("ops");
-        g.InsertDomain(strdup("tools"));
-        ASSERT_EQ(g.SaveGroupProfile(), 1);
-        ZRADomain d("ops", "tools", 0);
-        d.SetLabel("tools");
-        d.SetDescription("Tools");
-        d.SetSeparators("->");
-        d.SetValidPermissions("rx");
-        zrelement e;
-        memset(&e, 0, sizeof e);
-        strcpy(e.label, "zrtool");
-        strcpy(e.perms, "x");
-        strcpy(e.pflag, "TRUE");
-        d.InsertElement(e);
-        ASSERT_EQ(d.SaveDomainProfile(), 1);
-        ZRUser u("alice");
-        u.InsertGroup("ops");
-        u.InsertClient("*");
-        u.InsertManager("*");
-        u.setPermissibleTime("00:00", "24:00", 2 | 4 | 8 | 16 | 32 | 64 | 128);
-        u.AdminSetPassKey("alice-pw");
-        ASSERT_EQ(u.SaveUserProfile(), 1);
-        secpeer::seedCache("alice@SEKVO", keyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"zrtool", "x"}}));
+        ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops"}}));
+        secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         qztest::writeFile("/usr/QZ/bin/zrtool",
                           "#!/bin/sh\n"
                           "echo \"uid=$(id -u) display=$DISPLAY argv=$*\" >>/tmp/rec/zrtool.log\n"
@@ -112,16 +79,9 @@ protected:
         qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = FACCESS\n", 0644);
         chmod("/usr/QZ/sockets", 0755);
         setenv("DISPLAY", "station1:2.0", 1);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
     pid_t pid_ = -1;
 };
 

@@ -20,11 +20,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "station.h"
 #include "zrsauth.h"
 #include "zrsdaemon.h"
@@ -34,7 +35,7 @@ namespace {
 
 const uint16_t kSecPort = 1663;
 const uint16_t kCltPort = 1667;
-const char* kDaemonErr = "/tmp/zrsecd.err";
+using secpeer::kDaemonErr;
 const char* kClientdErr = "/tmp/zrsecltd.err";
 const char* kAdminPassword = "Adm1nPassw0rd";
 const char* kAlicePassword = "alice-pw";
@@ -42,13 +43,6 @@ const std::string kSecurity = "/usr/QZ/security";
 const std::string kUsers = kSecurity + "/C/Users";
 const std::string kDomains = kSecurity + "/C/Domains";
 const uid_t kNobody = 65534;
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
 
 std::string hostName() {
     char name[256] = "";
@@ -59,24 +53,6 @@ std::string hostName() {
 std::string nobodyName() {
     struct passwd* pw = getpwuid(kNobody);
     return pw ? pw->pw_name : "nobody";
-}
-
-void writeOrdinaryUser(const char* name, const char* group, const char* password) {
-    ZRUser u(name);
-    u.InsertGroup(group);
-    u.InsertClient("*");
-    u.InsertManager("*");
-    u.setPermissibleTime("00:00", "24:00", 0x80 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40);
-    u.AdminSetPassKey(password);
-    u.SetPKTimeChg();
-    ASSERT_TRUE(u.SaveUserProfile());
-    ZRGroup g(group);
-    ASSERT_TRUE(g.SaveGroupProfile());
-}
-
-// The daemon's standard error holds nothing of the sanitizers.
-void expectClean(const std::string& err) {
-    for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
 }
 
 // One sealed request on the process's connection; the answer's fields joined
@@ -123,7 +99,7 @@ protected:
         ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
 
         // Both stations' installations, with the seeds shared across them.
-        const std::string service = randomBytes(32), client = randomBytes(32);
+        const std::string service = secpeer::randomBytes(32), client = secpeer::randomBytes(32);
         for (bool there : {false, true}) {
             auto at = [&](const std::string& p) { return there ? station_->path(p) : p; };
             const std::string dirs = "mkdir -p " + at(kSecurity + "/conf") + " " + at("/usr/QZ/pids") +
@@ -145,9 +121,9 @@ protected:
         for (pid_t* p : {&clientd_, &target_, &server_})
             if (*p > 0) qztest::stopProgram(*p);
         if (station_ && station_->ok()) {
-            expectClean(qztest::readFile(kDaemonErr));
-            expectClean(station_->readFile(kDaemonErr));
-            expectClean(station_->readFile(kClientdErr));
+            EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kDaemonErr)));
+            EXPECT_TRUE(secpeer::noSanitizerReport(station_->readFile(kDaemonErr)));
+            EXPECT_TRUE(secpeer::noSanitizerReport(station_->readFile(kClientdErr)));
         }
     }
 
@@ -168,10 +144,7 @@ protected:
 
     void startServer(const std::string& conf) {
         qztest::writeFile(kSecurity + "/conf/sec.conf", conf, 0644);
-        server_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(server_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&server_));
         ASSERT_TRUE(qztest::waitForTcpAddress("10.99.1.1", kSecPort, 20000)) << qztest::readFile(kDaemonErr);
     }
 
@@ -202,7 +175,8 @@ protected:
 
 TEST_F(TwoStations, DistributionLeavesBackupsOnTheTarget) {
     install(false);
-    writeOrdinaryUser("alice", "users", kAlicePassword);
+    ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeGroup("users"));
     ASSERT_EQ(system(("mkdir -p " + kDomains + "/registration").c_str()), 0);
     qztest::writeFile(kDomains + "/registration/secadm", "registration of secadm\n", 0664);
     install(true);
@@ -308,7 +282,8 @@ TEST_F(TwoStations, TargetRefusesPathsOutsideTheKind) {
 
 TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     install(false);
-    writeOrdinaryUser("alice", "users", kAlicePassword);
+    ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeGroup("users"));
     startServer("SECURITY_LEVEL_FLAG = ON\n");
     station_->writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
     // The client station's daemon, started with the station, as root.

@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrsdaemon.h"
@@ -26,14 +26,7 @@
 namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
-const char* kDaemonErr = "/tmp/zrsecd.err";
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
+using secpeer::kDaemonErr;
 
 // The operating-system login name that the library sends with 2301.
 std::string processLogin() {
@@ -64,28 +57,15 @@ protected:
         port_ = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons"), 0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        secpeer::writeSeeds();
         secpeer::writePasskeyFile("/usr/QZ/security/C/Users", "alice", secpeer::kAlicePasskey);
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         chmod("/usr/QZ/sockets", 0755);
     }
-    void TearDown() override {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-        checkDaemonErr();
-    }
-    // The daemon ran under the sanitizers: nothing of theirs in its output.
-    static void checkDaemonErr() {
-        const std::string err = qztest::readFile(kDaemonErr);
-        for (const char* mark : {"Sanitizer", "runtime error"})
-            EXPECT_EQ(err.find(mark), std::string::npos) << err;
-    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
     void start(const std::string& conf) {
         qztest::writeFile(kConf, conf, 0644);
-        pid_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
         ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
     }
     bool running() { return qztest::waitExit(pid_, 0) == -1; }
@@ -131,9 +111,8 @@ TEST_F(Zrsecd, LevelFromTheSettings) {
         start(c.conf);
         EXPECT_EQ(client([] { return zrs_isSecOn(); }), c.level);
         ASSERT_TRUE(running());
-        qztest::stopProgram(pid_);
+        secpeer::stopZrsecd(pid_);
         pid_ = -1;
-        checkDaemonErr();
     }
 }
 

@@ -17,30 +17,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "qztest.h"
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "secprofiles.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
 namespace {
 
 const char* kClientdErr = "/tmp/zrsecltd.err";
-const char* kDaemonErr = "/tmp/zrsecd.err";
+using secpeer::kDaemonErr;
 const char* kNoteLog = "/tmp/qzxnote.log";
 const char* kPidFile = "/usr/QZ/pids/zrsecltd_pid";
 const char* kAdminPassword = "Adm1nPassw0rd";
 const char* kAlicePassword = "alice-pw";
 const uid_t kNobody = 65534;
-
-std::string randomBytes(size_t n) {
-    std::random_device rd;
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rd());
-    return s;
-}
 
 std::string hostName() {
     char name[256] = "";
@@ -56,20 +50,6 @@ std::string nobodyName() {
 std::string nobodyHome() {
     struct passwd* pw = getpwuid(kNobody);
     return pw && pw->pw_dir ? pw->pw_dir : "/";
-}
-
-// An ordinary user in an ordinary group, written with the library's writers.
-void writeOrdinaryUser(const char* name, const char* group, const char* password) {
-    ZRUser u(name);
-    u.InsertGroup(group);
-    u.InsertClient("*");
-    u.InsertManager("*");
-    u.setPermissibleTime("00:00", "24:00", 0x80 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40);
-    u.AdminSetPassKey(password);
-    u.SetPKTimeChg();
-    ASSERT_TRUE(u.SaveUserProfile());
-    ZRGroup g(group);
-    ASSERT_TRUE(g.SaveGroupProfile());
 }
 
 // A logged-in process of a user that waits to be ended: its pid once it has
@@ -100,8 +80,7 @@ protected:
         ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 clientst " + hostName() + "\n"));
         ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/pids && install -d -m 0700 /usr/QZ/security/Daemons"),
                   0);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
-        qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+        secpeer::writeSeeds();
         // The users' login caches, as the installation makes them.
         ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security && install -d -m 01733 /usr/QZ/security/cache"), 0);
         chmod("/usr/QZ/sockets", 0755);
@@ -121,11 +100,8 @@ protected:
                 waitpid(p->pid, nullptr, 0);
             }
         if (clientd_ > 0) qztest::stopProgram(clientd_);
-        if (secd_ > 0) qztest::stopProgram(secd_);
-        for (const char* f : {kDaemonErr, kClientdErr}) {
-            const std::string err = qztest::readFile(f);
-            for (const char* mark : {"Sanitizer", "runtime error"}) EXPECT_EQ(err.find(mark), std::string::npos) << err;
-        }
+        secpeer::stopZrsecd(secd_);
+        EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kClientdErr)));
     }
 
     void startClientd() {
@@ -143,11 +119,10 @@ protected:
         auto init = qztest::runProgram({qztest::binPath("zrsecinit"), "-u", "secadm", "-g", "secadm", "-p",
                                         "/tmp/admin.pw"});
         ASSERT_EQ(init.exitCode(), 0) << init.out << init.err;
-        writeOrdinaryUser("alice", "users", kAlicePassword);
-        secd_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(kDaemonErr)});
-        ASSERT_GT(secd_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(ZRS_SEC_SOCKET, 20000)) << qztest::readFile(kDaemonErr);
+        // An ordinary user in an ordinary group.
+        ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+        ASSERT_TRUE(secpeer::writeGroup("users"));
+        ASSERT_TRUE(secpeer::startZrsecd(&secd_));
         ASSERT_TRUE(qztest::waitForTcpPort(secdPort_, 20000));
     }
 
