@@ -9,6 +9,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include <string>
+
 #include "qzhash.h"
 #include "qzwmsgchannel.h"
 #include "zrgss/zelta_gss.h"
@@ -129,6 +131,13 @@ extern int SEC_LOCK;
 extern TemplateList<ZRUser>* zruser_list;
 // The first logged-on profile with the record's login, client id and host.
 ZRUser* zrs_isUserOn(const ZRSLogInfo& info);
+
+// ---- settings that decide what others may do -----------------------------------------------------
+// Reads a file whose contents only root may have decided: a regular file of
+// root, opened without following links, with none of the forbidden mode
+// bits and at most maxSize bytes. 0 read whole; 1 it cannot be opened; 2 it
+// is not trusted or too large; 3 it could not be read whole.
+int zrsd_readRootFile(const char* path, unsigned forbiddenMode, size_t maxSize, std::string& text);
 
 // ---- request handlers ------------------------------------------------------------------------------
 // Each takes the request's channel and message; the return value is 0, or

@@ -137,26 +137,10 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 bool readPeers(std::string& text) {
-    const int fd = open(ZRS_DISTRIB_PEERS, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0 &&
-              st.st_size <= 65536;
-    if (ok) {
-        text.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, &text[got], text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == text.size();
-    } else {
+    const int rc = zrsd_readRootFile(ZRS_DISTRIB_PEERS, 022, 65536, text);
+    if (rc == 2)
         secLogMsg(4, 1, 0, "%s must be a regular file of root that nobody else may write\n", ZRS_DISTRIB_PEERS);
-    }
-    close(fd);
-    return ok;
+    return rc == 0;
 }
 
 // The numeric address of the channel's peer; empty for a local socket.

@@ -162,30 +162,13 @@ bool cleanAbsolutePath(const std::string& p) {
 }
 
 bool readTable(const char* table, std::string& text) {
-    const int fd = open(table, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        secLogMsg(2, 1, 0, "Restricted application table %s cannot be opened: nothing may run\n", table);
-        return false;
-    }
-    struct stat st;
     // Whoever could write the table could run anything as any user.
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && (st.st_mode & 077) == 0 &&
-              static_cast<size_t>(st.st_size) <= kTableMax;
-    if (ok) {
-        text.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, &text[got], text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == text.size();
-    } else {
+    const int rc = zrsd_readRootFile(table, 077, kTableMax, text);
+    if (rc == 1)
+        secLogMsg(2, 1, 0, "Restricted application table %s cannot be opened: nothing may run\n", table);
+    else if (rc == 2)
         secLogMsg(4, 1, 0, "Restricted application table %s must be a regular file of root, mode 0600\n", table);
-    }
-    close(fd);
-    return ok;
+    return rc == 0;
 }
 
 // The program itself must be as safe as the table: root's and writable by
