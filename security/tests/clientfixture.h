@@ -4,26 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secpeer.h"
 #include "zrstransport.h"
 
 namespace clientfx {
 
 inline ZRSLogInfo aliceRecord() {
-    ZRSLogInfo r;
-    memset(&r, 0, sizeof r);
-    strcpy(r.zrlogin, "alice");
-    strcpy(r.zrgroup, "users");
-    strcpy(r.client_id, "root");
-    strcpy(r.client_host, "station1");
-    strcpy(r.servername, "srv");
-    r.status = ZRLOGIN;
+    ZRSLogInfo r = secpeer::sessionRecord("alice", "users", "root", "station1");
     r.sync_val = 12345;
     return r;
 }

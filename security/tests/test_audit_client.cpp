@@ -12,6 +12,7 @@
 
 #include "qzhost.h"
 #include "qztest.h"
+#include "secclient.h"
 #include "secpeer.h"
 #include "zrstransport.h"
 
@@ -56,7 +57,7 @@ std::string expectedRequest(int category, const std::string& stamp, const std::s
 
 // ---- the audit request ---------------------------------------------------------------------------
 
-class AuditRequest : public ::testing::Test {
+class AuditRequest : public PeerTest {
 protected:
     void SetUp() override {
         installAliceAndDaemon();
@@ -66,33 +67,20 @@ protected:
             *reply = std::string("0", 2);
             return true;
         };
-        peer_ = startDaemon(s);
-        ASSERT_GT(peer_, 0);
+        ASSERT_NO_FATAL_FAILURE(startPeer(s));
         static ZRSLogInfo record;
-        memset(&record, 0, sizeof record);
-        strcpy(record.zrlogin, "alice");
-        strcpy(record.client_id, "root");
-        strcpy(record.client_host, "station1");
+        record = loginRecord("alice", "", "root", "station1");
         sec_loginfo = &record;
         ASSERT_EQ(zrs_isSecOn(), ZRS_SEC_ON);
         ASSERT_EQ(zrs_initSecContext(), 0);
     }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
-    }
     // The requests the peer saw after the context and the announcement.
     std::vector<std::string> auditsSeen() {
-        if (_sec) _sec->ch.shutdown();
-        EXPECT_EQ(reap(peer_), 0);
-        peer_ = -1;
+        stopPeer();
         std::vector<std::string> log = peerLog();
         return log.size() > 2 ? std::vector<std::string>(log.begin() + 2, log.end())
                               : std::vector<std::string>();
     }
-    pid_t peer_ = -1;
 };
 
 TEST_F(AuditRequest, CarriesTheRecordTextEncrypted) {

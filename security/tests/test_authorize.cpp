@@ -22,20 +22,9 @@ using clientfx::requests;
 
 const char* const kAuthRequest = "alice|users|root|station1|zrsec_admin|x|";
 
-class Authorize : public ::testing::Test {
+class Authorize : public PeerTest {
 protected:
     void SetUp() override { installAliceAndDaemon(); }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();   // lets the peer see the end
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
-    }
-    void startPeer(const Script& s) {
-        peer_ = startDaemon(s);
-        ASSERT_GT(peer_, 0);
-    }
-    pid_t peer_ = -1;
 };
 
 // ---- security off ------------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
-#include <poll.h>
 #include <regex.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,39 +253,19 @@ TEST_F(DebugLog, DumpWritesEachAreaUnderItsTitle) {
 
 // ---- the dump request ------------------------------------------------------------------------------------
 
-// Accepts one connection and logs each message as "<type> <texts joined by |>".
+// Accepts one connection and logs each message as "<type> <texts joined by |>",
+// the level request's included; answers none.
 pid_t startRecorder() {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        _MsgChannel listener;
-        if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        for (;;) {
-            _APiMsg m;
-            if (!c || m.receive(c) < 0) break;
-            std::string line = std::to_string(m.id());
-            const char* text = nullptr;
-            for (int rc = m.getFirstParameter(text); rc >= 0; rc = m.getNextParameter(text))
-                line += std::string(line.size() > 4 ? "|" : " ") + (text ? text : "");
-            secpeer::logLine(line);
-        }
-        delete c;
-        _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    const ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+    secpeer::Script s;
+    s.intercept = [](_APiMsg& m, secpeer::Connection&) {
+        std::string line = std::to_string(m.id());
+        const char* text = nullptr;
+        for (int rc = m.getFirstParameter(text); rc >= 0; rc = m.getNextParameter(text))
+            line += std::string(line.size() > 4 ? "|" : " ") + (text ? text : "");
+        secpeer::logLine(line);
+        return secpeer::Handled::kYes;
+    };
+    return secpeer::startDaemon(s);
 }
 
 TEST(DumpRequest, KindOneAsksForAllAndIsNeverAnswered) {

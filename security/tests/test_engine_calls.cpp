@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secpeer.h"
 #include "zrstransport.h"
 
@@ -50,123 +50,50 @@ void writeSeed(const std::string& bytes, mode_t mode) {
 
 // ---- a daemon that records what a process sends when it ends its context --------------------
 
-void answerLevel(_MsgChannel* c, int level) {
-    _APiMsg r(ZRS_MSG_SEC_ON);
-    r.setParameter(level);
-    if (level == ZRS_SEC_ON) r.setParameter(12345L);
-    r.setParameter(AUDIT_LOGIN);
-    r.setParameter(1);
-    r.setParameter(3);
-    r.setParameter("audit.log");
-    r.setParameter("/tmp");
-    r.send(c);
-}
-
-bool sendToken(_MsgChannel* c, int type, const void* bytes, size_t length) {
-    _APiMsg m(type);
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    net.type = token_kind;
-    net.sec_data.token.token_length = static_cast<unsigned>(length);
-    net.sec_data.token.token_value = const_cast<void*>(bytes);
-    return m.setParameter(net, StaticParm) >= 0 && m.send(c) >= 0;
-}
-
-// Serves one connection: the level, the context, the announcement; every
-// other message is logged as "<type> kind=<kind> message=<bytes> token=<ok|bad>",
-// where the token is checked as the peer's delete-context token.
-void recordingLoop(_MsgChannel* c, int level) {
-    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
-    OM_uint32 minor = 0;
-    for (;;) {
-        _APiMsg m;
-        if (m.receive(c) < 0) break;
-        if (m.id() == ZRS_MSG_SEC_ON) {
-            answerLevel(c, level);
-            continue;
-        }
+// The context is accepted as usual; the announcement is answered without a
+// line in the log; every other message but the level request is logged as
+// "<type> kind=<kind> message=<bytes> token=<ok|bad>", where the token is
+// checked as the peer's delete-context token.
+pid_t startRecorder(int level) {
+    Script s;
+    s.level = level;
+    s.intercept = [](_APiMsg& m, Connection& c) {
+        if (m.id() == ZRS_MSG_SEC_ON) return Handled::kNo;
         ZRSNetMsg net;
         memset(&net, 0, sizeof net);
         if (m.getFirstParameter(net) < 0) {
             logLine(std::to_string(m.id()) + " plain");
-            continue;
+            return Handled::kYes;
         }
         const bool token = net.type == token_kind;
-        gss_buffer_desc in = {net.sec_data.token.token_length, net.sec_data.token.token_value};
-        gss_buffer_desc out = {0, nullptr};
+        Handled handled = Handled::kYes;
         if (m.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT && token) {
-            gss_name_t src = nullptr;
-            gss_OID mech = nullptr;
-            int flags = 0;
-            OM_uint32 life = 0;
-            OM_uint32 major = gss_accept_sec_context(&minor, &ctx, const_cast<char*>("zrsecd@SEKVO"), &in,
-                                                     nullptr, &src, &mech, &out, &flags, &life, nullptr);
-            gss_release_name(&minor, &src);
-            if (out.length) sendToken(c, ZRS_MSG_SEC_ACCEPT_CONTEXT, out.value, out.length);
-            gss_release_buffer(&minor, &out);
-            if (major == GSS_S_COMPLETE) logLine("context");
+            handled = Handled::kNo;
         } else if (m.id() == ZRS_MSG_SEC_PROCESS_CONNECT && token) {
-            int conf = 0, qop = 0;
-            gss_unseal(&minor, ctx, &in, &out, &conf, &qop);
-            gss_release_buffer(&minor, &out);
-            char ok[2] = {'0', '\0'};
-            gss_buffer_desc plain = {2, ok};
-            gss_seal(&minor, ctx, 1, 0, &plain, &conf, &out);
-            sendToken(c, ZRS_MSG_SEC_USER_LOGIN, out.value, out.length);
-            gss_release_buffer(&minor, &out);
+            c.unseal(std::string(static_cast<char*>(net.sec_data.token.token_value), net.sec_data.token.token_length));
+            c.sendSealed(ZRS_MSG_SEC_USER_LOGIN, std::string("0", 2));
         } else {
             std::string message;
             if (!token)
                 message.assign(static_cast<char*>(net.sec_data.message.message_value),
                                net.sec_data.message.message_length);
+            OM_uint32 minor = 0;
             gss_buffer_desc t = {net.sec_data.message.token_length, net.sec_data.message.token_value};
-            const bool verified = ctx && gss_process_context_token(&minor, ctx, &t) == GSS_S_COMPLETE;
-            if (verified) ctx = GSS_C_NO_CONTEXT;   // the token closed it
-            logLine(std::to_string(m.id()) + " kind=" + std::to_string(net.type) +
-                    " message=" + printable(message) + " token=" + (verified ? "ok" : "bad"));
+            const bool verified = c.context && gss_process_context_token(&minor, c.context, &t) == GSS_S_COMPLETE;
+            if (verified) c.context = GSS_C_NO_CONTEXT;   // the token closed it
+            logLine(std::to_string(m.id()) + " kind=" + std::to_string(net.type) + " message=" + printable(message) +
+                    " token=" + (verified ? "ok" : "bad"));
         }
         free(net.sec_data.message.token_value);
         if (!token) free(net.sec_data.message.message_value);
-    }
-    if (ctx) {
-        gss_buffer_desc t = {0, nullptr};
-        gss_delete_sec_context(&minor, &ctx, &t);
-        gss_release_buffer(&minor, &t);
-    }
-}
-
-pid_t startRecorder(int level) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        _MsgChannel listener;
-        if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (c) recordingLoop(c, level);
-        delete c;
-        _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    const ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+        return handled;
+    };
+    return startDaemon(s);
 }
 
 ZRSLogInfo& aliceRecord() {
     static ZRSLogInfo record;
-    memset(&record, 0, sizeof record);
-    strcpy(record.zrlogin, "alice");
-    strcpy(record.client_id, "root");
-    strcpy(record.client_host, "station1");
+    record = loginRecord("alice", "", "root", "station1");
     return record;
 }
 

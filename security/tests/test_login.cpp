@@ -3,7 +3,6 @@
 // statuses it returns.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -22,134 +21,14 @@
 
 namespace {
 
+using secpeer::Reply;
 using secpeer::Request;
 
-// ---- a daemon that may answer a request with several messages --------------------------------
-// (The shared peer answers each request once; the logout is answered up to
-// three times.)
-
-struct Reply {
-    int type;
-    std::string bytes;
+// The shared peer, answering only what a test scripts (the logout is
+// answered in up to three messages).
+struct Peer : secpeer::Script {
+    Peer() { replySize = -1; }
 };
-
-struct Peer {
-    int level = ZRS_SEC_ON;
-    long startTime = 12345;
-    int promptForLogin = 1;
-    std::function<std::vector<Reply>(const Request&)> answer;
-    int connections = 1;
-};
-
-bool takeToken(_APiMsg& m, std::string* bytes) {
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    if (m.getFirstParameter(net) < 0 || net.type != token_kind) return false;
-    bytes->assign(static_cast<char*>(net.sec_data.token.token_value), net.sec_data.token.token_length);
-    free(net.sec_data.token.token_value);
-    m.deleteParameters();
-    return true;
-}
-
-bool sendToken(_MsgChannel* c, int type, const std::string& bytes) {
-    _APiMsg m(type);
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    net.type = token_kind;
-    net.sec_data.token.token_length = static_cast<unsigned>(bytes.size());
-    net.sec_data.token.token_value = const_cast<char*>(bytes.data());
-    return m.setParameter(net, StaticParm) >= 0 && m.send(c) >= 0;
-}
-
-void answerLevel(_MsgChannel* c, const Peer& p) {
-    _APiMsg r(ZRS_MSG_SEC_ON);
-    r.setParameter(p.level);
-    if (p.level == ZRS_SEC_ON) r.setParameter(p.startTime);
-    r.setParameter(AUDIT_LOGIN);
-    r.setParameter(p.promptForLogin);
-    r.setParameter(3);
-    r.setParameter("audit.log");
-    r.setParameter("/tmp");
-    r.send(c);
-}
-
-void serve(_MsgChannel* c, const Peer& p) {
-    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
-    OM_uint32 minor = 0;
-    for (;;) {
-        _APiMsg m;
-        if (m.receive(c) < 0) break;
-        if (m.id() == ZRS_MSG_SEC_ON) {
-            answerLevel(c, p);
-            continue;
-        }
-        std::string in;
-        if (!takeToken(m, &in)) break;
-        gss_buffer_desc inBuf = {static_cast<OM_uint32>(in.size()), &in[0]}, out = {0, nullptr};
-        if (m.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT) {
-            gss_name_t src = nullptr;
-            gss_OID mech = nullptr;
-            int flags = 0;
-            OM_uint32 life = 0;
-            OM_uint32 major = gss_accept_sec_context(&minor, &ctx, const_cast<char*>("zrsecd@SEKVO"), &inBuf,
-                                                     nullptr, &src, &mech, &out, &flags, &life, nullptr);
-            gss_release_name(&minor, &src);
-            if (out.length)
-                sendToken(c, ZRS_MSG_SEC_ACCEPT_CONTEXT, std::string(static_cast<char*>(out.value), out.length));
-            gss_release_buffer(&minor, &out);
-            if (major & ~GSS_S_CONTINUE_NEEDED) break;
-            continue;
-        }
-        int conf = 0, qop = 0;
-        OM_uint32 major = gss_unseal(&minor, ctx, &inBuf, &out, &conf, &qop);
-        std::string text(static_cast<char*>(out.value), major ? 0 : out.length);
-        gss_release_buffer(&minor, &out);
-        secpeer::logLine(std::to_string(m.id()) + " conf=" + std::to_string(conf) + " " +
-                         secpeer::printable(text));
-        std::vector<Reply> replies;
-        if (m.id() == ZRS_MSG_SEC_PROCESS_CONNECT) replies.push_back({ZRS_MSG_SEC_USER_LOGIN, std::string("0", 2)});
-        else if (p.answer) replies = p.answer(Request{m.id(), text, conf});
-        for (Reply& r : replies) {
-            gss_buffer_desc plain = {static_cast<OM_uint32>(r.bytes.size()), &r.bytes[0]};
-            gss_seal(&minor, ctx, 1, 0, &plain, &conf, &out);
-            sendToken(c, r.type, std::string(static_cast<char*>(out.value), out.length));
-            gss_release_buffer(&minor, &out);
-        }
-    }
-    if (ctx) {
-        gss_buffer_desc t = {0, nullptr};
-        gss_delete_sec_context(&minor, &ctx, &t);
-        gss_release_buffer(&minor, &t);
-    }
-}
-
-pid_t startPeer(const Peer& p) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        _MsgChannel listener;
-        if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
-        for (int i = 0; i < p.connections; ++i) {
-            pollfd pf = {listener.id(), POLLIN, 0};
-            _MsgChannel* c = poll(&pf, 1, 30000) == 1 ? listener.answer() : nullptr;
-            if (!c) break;
-            serve(c, p);
-            delete c;
-        }
-        _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    const ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
-}
 
 std::string fields(std::initializer_list<std::string> parts) {
     std::string s;
@@ -228,7 +107,7 @@ protected:
         }
     }
     void start(const Peer& p) {
-        peer_ = startPeer(p);
+        peer_ = secpeer::startDaemon(p);
         ASSERT_GT(peer_, 0);
     }
     // Runs the body as a client process of its own; true when all its
@@ -251,7 +130,7 @@ protected:
 TEST_F(Login, SendsTheRequestKeepsTheGivenPasskeyAndWritesTheCache) {
     Peer p;
     p.promptForLogin = 0;   // even then the answer's passkey is not taken
-    p.answer = loginOk;
+    p.replies = loginOk;
     start(p);
     runClient([] {
                   cmd_line_flag = 3;
@@ -287,7 +166,7 @@ TEST_F(Login, SendsTheRequestKeepsTheGivenPasskeyAndWritesTheCache) {
 
 TEST_F(Login, FieldLengthsAreCheckedBeforeSending) {
     Peer p;
-    p.answer = [](const Request&) { return std::vector<Reply>{{ZRS_MSG_SEC_USER_LOGIN, fields({"30"})}}; };
+    p.replies = [](const Request&) { return std::vector<Reply>{{ZRS_MSG_SEC_USER_LOGIN, fields({"30"})}}; };
     start(p);
     runClient([] {
                   CHECK(zrs_isSecOn() == ZRS_SEC_ON);
@@ -339,7 +218,7 @@ TEST_F(Login, DaemonRefusalsAndBadAnswersLeaveNoSession) {
         unlink(secpeer::kPeerLog);
         Peer p;
         const std::string answer = c.answer;
-        p.answer = [answer](const Request&) { return std::vector<Reply>{{ZRS_MSG_SEC_USER_LOGIN, answer}}; };
+        p.replies = [answer](const Request&) { return std::vector<Reply>{{ZRS_MSG_SEC_USER_LOGIN, answer}}; };
         start(p);
         const int status = c.status;
         runClient([status] {
@@ -370,7 +249,7 @@ TEST_F(Login, SecurityLevelDecidesWhetherALoginIsSent) {
         unlink(cacheFile().c_str());
         Peer p;
         p.level = c.level;
-        p.answer = loginOk;
+        p.replies = loginOk;
         start(p);
         const int level = c.level, status = c.status;
         runClient([level, status] {
@@ -394,7 +273,7 @@ TEST_F(Login, WithoutADaemonTheConnectionStatusIsReturned) {
 TEST_F(Login, OnAClientStationTheClientDaemonIsStarted) {
     ASSERT_EQ(system("cp " ZRS_STANDIN_PATH " " ZRS_CLIENTD_PROGRAM), 0);
     Peer p;
-    p.answer = loginOk;
+    p.replies = loginOk;
     start(p);
     runClient([] {
                   CHECK(zrs_isSecOn() == ZRS_SEC_ON);
@@ -409,7 +288,7 @@ TEST_F(Login, OnAClientStationTheClientDaemonIsStarted) {
 
 TEST_F(Login, CachedRecordIsLoadedAtSecurityOnOnlyForTheSameDaemonStart) {
     Peer first;
-    first.answer = loginOk;
+    first.replies = loginOk;
     start(first);
     ASSERT_TRUE(runClient([] {
                   CHECK(zrs_isSecOn() == ZRS_SEC_ON);
@@ -445,7 +324,7 @@ TEST_F(Login, SessionWithoutCacheIsEndedAtTheDaemon) {
     // The cache directory cannot be made: a file stands in its place.
     qztest::writeFile("/usr/QZ/security/cache", "not a directory\n");
     Peer p;
-    p.answer = [](const Request& r) {
+    p.replies = [](const Request& r) {
         if (r.type == ZRS_MSG_SEC_USER_LOGIN) return loginOk(r);
         return std::vector<Reply>{{ZRS_MSG_SEC_USER_LOGOUT, fields({"0"})}, {ZRS_MSG_SEC_USER_LOGOUT, fields({"0"})}};
     };
@@ -466,7 +345,7 @@ TEST_F(Login, SessionWithoutCacheIsEndedAtTheDaemon) {
 
 TEST_F(Login, ShiftInHandsTheSessionToAnotherUser) {
     Peer p;
-    p.answer = [](const Request& r) {
+    p.replies = [](const Request& r) {
         if (r.type == ZRS_MSG_SEC_USER_LOGIN) return loginOk(r);
         // The daemon refuses carol's group, accepts bob; it answers a shift-in as a login.
         const bool carol = r.text.rfind("carol", 0) == 0;
@@ -546,7 +425,7 @@ TEST_F(Login, LogoutStopsTheListedProcessesAndRemovesTheCache) {
     ASSERT_GT(renamed, 0);
     const std::string list = fields({std::to_string(listed), "7seas", std::to_string(renamed), "zrsnmp", "0", "x"});
     Peer p;
-    p.answer = [list](const Request& r) { return logoutAnswer(r, {fields({"0"}), fields({"3"}), list}); };
+    p.replies = [list](const Request& r) { return logoutAnswer(r, {fields({"0"}), fields({"3"}), list}); };
     start(p);
     runClient([] {
                   CHECK(zrs_isSecOn() == ZRS_SEC_ON);
@@ -585,7 +464,7 @@ TEST_F(Login, LogoutAnswers) {
         unlink(secpeer::kPeerLog);
         Peer p;
         const std::vector<std::string> messages = c.messages;
-        p.answer = [messages](const Request& r) { return logoutAnswer(r, messages); };
+        p.replies = [messages](const Request& r) { return logoutAnswer(r, messages); };
         start(p);
         const int status = c.status;
         runClient([status] {
@@ -601,7 +480,7 @@ TEST_F(Login, LogoutAnswers) {
 
 TEST_F(Login, LogoutWhoseListNeverComesKeepsTheCache) {
     Peer p;
-    p.answer = [](const Request& r) { return logoutAnswer(r, {fields({"0"}), fields({"1"})}); };
+    p.replies = [](const Request& r) { return logoutAnswer(r, {fields({"0"}), fields({"1"})}); };
     start(p);
     runClient([] {
                   CHECK(zrs_isSecOn() == ZRS_SEC_ON);

@@ -2,9 +2,6 @@
 // and the elements a user is not granted, against scripted daemons.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,19 +18,9 @@ using namespace secpeer;
 using clientfx::aliceRecord;
 using clientfx::requests;
 
-class ProfileQuery : public ::testing::Test {
+class ProfileQuery : public PeerTest {
 protected:
     void SetUp() override { installAliceAndDaemon(); }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
-    }
-    void startPeer(const Script& s) {
-        peer_ = startDaemon(s);
-        ASSERT_GT(peer_, 0);
-    }
     // Connected, with a context, as the authorization call leaves a program.
     void connectAsAlice() {
         ASSERT_EQ(clientfx::logOn(aliceRecord()), ZRS_SEC_ON);
@@ -41,7 +28,6 @@ protected:
         isConnected = 1;
         isExecChecked = 1;
     }
-    pid_t peer_ = -1;
 };
 
 // ---- the profile text ----------------------------------------------------------------------------------
@@ -128,91 +114,46 @@ struct GroupScript {
     int announce = -1;
 };
 
-void answerLevelOn(_MsgChannel* c) {
-    _APiMsg r(ZRS_MSG_SEC_ON);
-    r.setParameter(ZRS_SEC_ON);
-    r.setParameter(12345L);
-    r.setParameter(AUDIT_LOGIN);
-    r.setParameter(1);
-    r.setParameter(3);
-    r.setParameter("audit.log");
-    r.setParameter("/tmp");
-    r.send(c);
-}
-
-// A daemon stand-in that speaks the plain group query.
-pid_t startGroupPeer(const GroupScript& s) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        _MsgChannel listener;
-        if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (!c) _exit(3);
-        for (;;) {
-            _APiMsg m;
-            if (m.receive(c) < 0) break;
-            if (m.id() == ZRS_MSG_SEC_ON) {
-                answerLevelOn(c);
-                continue;
-            }
-            const char* user = nullptr;
-            if (m.id() != ZRS_MSG_SEC_QUERY_GROUPS || m.getFirstParameter(user) < 0) {
-                logLine("unexpected " + std::to_string(m.id()));
-                break;
-            }
-            const std::string name = user;
-            logLine("2331 " + name);
-            m.deleteParameters();
-            auto found = s.users.find(name);
-            if (found == s.users.end()) {
-                m.setParameter(29);
-                m.setParameter(0);
-                m.send(c);
-                continue;
-            }
-            const std::vector<std::string>& groups = found->second;
+// A daemon stand-in that speaks the plain group query, without a context.
+Script groupPeer(const GroupScript& g) {
+    Script s;
+    s.intercept = [g](_APiMsg& m, Connection& c) {
+        if (m.id() == ZRS_MSG_SEC_ON) return Handled::kNo;
+        const char* user = nullptr;
+        if (m.id() != ZRS_MSG_SEC_QUERY_GROUPS || m.getFirstParameter(user) < 0) {
+            logLine("unexpected " + std::to_string(m.id()));
+            return Handled::kHangUp;
+        }
+        const std::string name = user;
+        logLine("2331 " + name);
+        m.deleteParameters();
+        auto found = g.users.find(name);
+        if (found == g.users.end()) {
+            m.setParameter(29);
             m.setParameter(0);
-            m.setParameter(s.announce >= 0 ? s.announce : static_cast<int>(groups.size()));
-            m.send(c);
-            if (s.behaviour == kCloseAfterFirst) break;
-            if (s.behaviour == kFirstOnly || groups.empty()) continue;
-            _APiMsg second(ZRS_MSG_SEC_QUERY_GROUPS);
-            for (const std::string& g : groups) second.setParameter(g.c_str(), DynamicParm);
-            second.send(c);
+            m.send(c.channel);
+            return Handled::kYes;
         }
-        delete c;
-        _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+        const std::vector<std::string>& groups = found->second;
+        m.setParameter(0);
+        m.setParameter(g.announce >= 0 ? g.announce : static_cast<int>(groups.size()));
+        m.send(c.channel);
+        if (g.behaviour == kCloseAfterFirst) return Handled::kHangUp;
+        if (g.behaviour == kFirstOnly || groups.empty()) return Handled::kYes;
+        _APiMsg second(ZRS_MSG_SEC_QUERY_GROUPS);
+        for (const std::string& group : groups) second.setParameter(group.c_str(), DynamicParm);
+        second.send(c.channel);
+        return Handled::kYes;
+    };
+    return s;
 }
 
-class GroupQuery : public ::testing::Test {
+class GroupQuery : public PeerTest {
 protected:
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
-    }
     void start(const GroupScript& s) {
-        peer_ = startGroupPeer(s);
-        ASSERT_GT(peer_, 0);
+        ASSERT_NO_FATAL_FAILURE(startPeer(groupPeer(s)));
         ASSERT_EQ(zrs_isSecOn(), ZRS_SEC_ON);
     }
-    pid_t peer_ = -1;
 };
 
 TEST_F(GroupQuery, GroupsOfKnownAndUnknownUsers) {
@@ -272,7 +213,7 @@ TEST_F(GroupQuery, MissingSecondAnswer) {
             GroupScript s;
             s.users["alice"] = {"users"};
             s.behaviour = c.behaviour;
-            pid_t peer = startGroupPeer(s);
+            pid_t peer = startDaemon(groupPeer(s));
             if (peer <= 0 || zrs_isSecOn() != ZRS_SEC_ON) return 99;
             zrs_setReplyTimeout(1);
             int count = -1;
@@ -423,122 +364,6 @@ TEST_F(ProfileQuery, UnauthorizedElementsWithSecurityOffOrNoLogin) {
 
 // ---- the administration's lists (sealed requests, plain or several answers) ----------------------------
 
-// The peer's end of a connection, for handlers that answer in their own way.
-struct PeerSide {
-    _MsgChannel* c;
-    gss_ctx_id_t ctx;
-    bool sealed(int type, const std::string& bytes) {
-        OM_uint32 minor = 0;
-        int conf = 0;
-        std::string copy = bytes;
-        gss_buffer_desc plain = {static_cast<OM_uint32>(copy.size()), &copy[0]}, out = {0, nullptr};
-        if (gss_seal(&minor, ctx, 1, 0, &plain, &conf, &out) != GSS_S_COMPLETE) return false;
-        _APiMsg m(type);
-        ZRSNetMsg net;
-        memset(&net, 0, sizeof net);
-        net.type = token_kind;
-        net.sec_data.token.token_length = static_cast<unsigned>(out.length);
-        net.sec_data.token.token_value = out.value;
-        const bool ok = m.setParameter(net, StaticParm) >= 0 && m.send(c) >= 0;
-        gss_release_buffer(&minor, &out);
-        return ok;
-    }
-};
-// Gets each sealed request (unsealed, and logged like the scripted daemon
-// does) with the message it came in; returns false to end the connection.
-using Handler = std::function<bool(_APiMsg& m, const std::string& text, PeerSide& side)>;
-
-bool takeToken(_APiMsg& m, std::string* bytes) {
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    if (m.getFirstParameter(net) < 0 || net.type != token_kind) return false;
-    bytes->assign(static_cast<char*>(net.sec_data.token.token_value), net.sec_data.token.token_length);
-    free(net.sec_data.token.token_value);
-    m.deleteParameters();
-    return true;
-}
-
-void serveAdmin(_MsgChannel* c, const Handler& h) {
-    PeerSide side{c, GSS_C_NO_CONTEXT};
-    OM_uint32 minor = 0;
-    for (;;) {
-        _APiMsg m;
-        if (m.receive(c) < 0) break;
-        if (m.id() == ZRS_MSG_SEC_ON) {
-            answerLevelOn(c);
-            continue;
-        }
-        std::string in;
-        if (!takeToken(m, &in)) break;
-        gss_buffer_desc inBuf = {static_cast<OM_uint32>(in.size()), &in[0]}, out = {0, nullptr};
-        if (m.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT) {
-            gss_name_t src = nullptr;
-            gss_OID mech = nullptr;
-            int flags = 0;
-            OM_uint32 life = 0;
-            OM_uint32 major = gss_accept_sec_context(&minor, &side.ctx, const_cast<char*>("zrsecd@SEKVO"),
-                                                     &inBuf, nullptr, &src, &mech, &out, &flags, &life,
-                                                     nullptr);
-            gss_release_name(&minor, &src);
-            if (out.length) {
-                _APiMsg t(ZRS_MSG_SEC_ACCEPT_CONTEXT);
-                ZRSNetMsg net;
-                memset(&net, 0, sizeof net);
-                net.type = token_kind;
-                net.sec_data.token.token_length = static_cast<unsigned>(out.length);
-                net.sec_data.token.token_value = out.value;
-                t.setParameter(net, StaticParm);
-                t.send(c);
-            }
-            gss_release_buffer(&minor, &out);
-            if (major & ~GSS_S_CONTINUE_NEEDED) break;
-            continue;
-        }
-        int conf = 0, qop = 0;
-        OM_uint32 major = gss_unseal(&minor, side.ctx, &inBuf, &out, &conf, &qop);
-        std::string text(static_cast<char*>(out.value), major ? 0 : out.length);
-        gss_release_buffer(&minor, &out);
-        logLine(std::to_string(m.id()) + " conf=" + std::to_string(conf) + " " + printable(text));
-        if (m.id() == ZRS_MSG_SEC_PROCESS_CONNECT) {
-            side.sealed(ZRS_MSG_SEC_USER_LOGIN, std::string("0", 2));
-            continue;
-        }
-        if (!h(m, text, side)) break;
-    }
-    if (side.ctx) {
-        gss_buffer_desc t = {0, nullptr};
-        gss_delete_sec_context(&minor, &side.ctx, &t);
-        gss_release_buffer(&minor, &t);
-    }
-}
-
-pid_t startAdminPeer(const Handler& h) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        _MsgChannel listener;
-        if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (!c) _exit(3);
-        serveAdmin(c, h);
-        delete c;
-        _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
-}
-
 // One logged-on user's message, as the daemon sends it.
 bool sendUser(_MsgChannel* c, const char* id, const char* group, const char* host, long when,
               const char* procs, unsigned int n) {
@@ -555,29 +380,31 @@ bool sendUser(_MsgChannel* c, const char* id, const char* group, const char* hos
 
 class AdminQuery : public ProfileQuery {
 protected:
-    void start(const Handler& h) {
-        peer_ = startAdminPeer(h);
-        ASSERT_GT(peer_, 0);
+    // The peer answers each sealed request with `respond`.
+    void start(const std::function<bool(const Request&, Connection&)>& respond) {
+        Script s;
+        s.respond = respond;
+        startPeer(s);
         connectAsAlice();
     }
 };
 
 TEST_F(AdminQuery, LoggedOnUsers) {
-    start([](_APiMsg& m, const std::string& text, PeerSide& side) {
-        if (m.id() != ZRS_MSG_SEC_QUERY_USER) return false;
-        if (text.compare(0, 2, std::string("4\0", 2)) == 0) {
+    start([](const Request& r, Connection& c) {
+        if (r.type != ZRS_MSG_SEC_QUERY_USER) return false;
+        if (r.text.compare(0, 2, std::string("4\0", 2)) == 0) {
             // Nobody matches: one message of the default type with 36.
             _APiMsg none;
             none.setParameter(36);
-            return none.send(side.c) >= 0;
+            return none.send(c.channel) >= 0;
         }
-        m.deleteParameters();
-        m.setParameter(0);
-        m.setParameter(2);
-        if (m.send(side.c) < 0) return false;
+        _APiMsg head(r.type);
+        head.setParameter(0);
+        head.setParameter(2);
+        if (head.send(c.channel) < 0) return false;
         const std::string host(300, 'h');   // longer than the record's field
-        return sendUser(side.c, "alice", "users", "station1", 1700000000L, "qzw zrtool ", 2) &&
-               sendUser(side.c, "bob", "admins", host.c_str(), 1700000100L, "", 0);
+        return sendUser(c.channel, "alice", "users", "station1", 1700000000L, "qzw zrtool ", 2) &&
+               sendUser(c.channel, "bob", "admins", host.c_str(), 1700000100L, "", 0);
     });
     ZRSQuser all = zrs_queryUsers(USER_QUERY_ALL, nullptr);
     EXPECT_EQ(all.errval, 0);
@@ -610,12 +437,12 @@ TEST_F(AdminQuery, LoggedOnUsers) {
 }
 
 TEST_F(AdminQuery, UserRecordsCutShortDropTheConnection) {
-    start([](_APiMsg& m, const std::string&, PeerSide& side) {
-        m.deleteParameters();
-        m.setParameter(0);
-        m.setParameter(3);
-        m.send(side.c);
-        sendUser(side.c, "alice", "users", "station1", 1L, "", 0);
+    start([](const Request& r, Connection& c) {
+        _APiMsg head(r.type);
+        head.setParameter(0);
+        head.setParameter(3);
+        head.send(c.channel);
+        sendUser(c.channel, "alice", "users", "station1", 1L, "", 0);
         return false;   // and the connection ends
     });
     ZRSQuser r = zrs_queryUsers(USER_QUERY_ALL, nullptr);
@@ -637,14 +464,14 @@ TEST_F(AdminQuery, ProfileNames) {
         {"0 5", std::string("alice\0bob\0", 10), 0, 2, {"alice", "bob"}},   // fewer than announced
         {"0 2", std::string("alice\0bo", 8), 0, 2, {"alice", "bo"}},        // last one unterminated
     };
-    start([&cases](_APiMsg& m, const std::string& text, PeerSide& side) {
+    start([&cases](const Request& r, Connection& peer) {
         static size_t next = 0;
-        if (m.id() != ZRS_MSG_SEC_QUERY_LIST || text.size() != ZRS_PROFILE_BUFSIZE) return false;
+        if (r.type != ZRS_MSG_SEC_QUERY_LIST || r.text.size() != ZRS_PROFILE_BUFSIZE) return false;
         const Case& c = cases[next++];
         std::string first(20, '\0');
         first.replace(0, c.first.size(), c.first);
-        if (!side.sealed(ZRS_MSG_SEC_QUERY_LIST, first)) return false;
-        return c.second.empty() || side.sealed(ZRS_MSG_SEC_QUERY_LIST, c.second);
+        if (!peer.sendSealed(ZRS_MSG_SEC_QUERY_LIST, first)) return false;
+        return c.second.empty() || peer.sendSealed(ZRS_MSG_SEC_QUERY_LIST, c.second);
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);

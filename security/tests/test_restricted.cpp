@@ -19,17 +19,11 @@ using namespace secpeer;
 using clientfx::aliceRecord;
 using clientfx::requests;
 
-class Restricted : public ::testing::Test {
+class Restricted : public PeerTest {
 protected:
     void SetUp() override {
         installAliceAndDaemon();
         setenv("DISPLAY", "station1:3.0", 1);
-    }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
     }
     // A daemon that grants every start with process id 4242 and signals all.
     void startGranting() {
@@ -40,10 +34,8 @@ protected:
             else return false;
             return true;
         };
-        peer_ = startDaemon(s);
-        ASSERT_GT(peer_, 0);
+        startPeer(s);
     }
-    pid_t peer_ = -1;
 };
 
 const std::string kHead = "alice|users|root|station1|/usr/QZ/bin/zrtool|Tool window|station1:3.0|";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secpeer.h"
 #include "zrgss/zelta_session.h"
 #include "zrstransport.h"
@@ -18,28 +19,14 @@ using namespace secpeer;
 
 const int kShowProfile = 2315;
 
-class Transport : public ::testing::Test {
+class Transport : public PeerTest {
 protected:
     void SetUp() override {
         installAliceAndDaemon();
         static ZRSLogInfo record;
-        memset(&record, 0, sizeof record);
-        strcpy(record.zrlogin, "alice");
-        strcpy(record.client_id, "root");
-        strcpy(record.client_host, "station1");
+        record = loginRecord("alice", "", "root", "station1");
         sec_loginfo = &record;
     }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();   // lets the peer see the end
-        if (peer_ > 0) {
-            EXPECT_EQ(reap(peer_), 0);
-        }
-    }
-    void startPeer(const Script& s) {
-        peer_ = startDaemon(s);
-        ASSERT_GT(peer_, 0);
-    }
-    pid_t peer_ = -1;
 };
 
 // ---- security level ---------------------------------------------------------------------------------
@@ -110,9 +97,7 @@ TEST_F(Transport, ContextThenSealedRequestAndAnswer) {
     ASSERT_EQ(zrs_secSendMsg("signed", 6, kShowProfile, 0), 0);
     ASSERT_EQ(zrs_secRecvMsg(buf, sizeof buf, length, kShowProfile), 0);
 
-    _sec->ch.shutdown();
-    EXPECT_EQ(reap(peer_), 0);
-    peer_ = -1;
+    stopPeer();
     const std::vector<std::string> log = peerLog();
     ASSERT_EQ(log.size(), 4u) << qztest::readFile(kPeerLog);
     EXPECT_EQ(log[0], "context");

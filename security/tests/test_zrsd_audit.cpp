@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secpeer.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
@@ -279,24 +280,14 @@ TEST(AuditNames, MovedFileNames) {
 
 // ---- the administrator's client calls, against the scripted daemon -----------------------------
 
-class AdminCalls : public ::testing::Test {
+class AdminCalls : public secpeer::PeerTest {
 protected:
     void SetUp() override {
         secpeer::installAliceAndDaemon();
         static ZRSLogInfo record;
-        memset(&record, 0, sizeof record);
-        strcpy(record.zrlogin, "alice");
-        strcpy(record.client_id, "root");
-        strcpy(record.client_host, "station1");
+        record = secpeer::loginRecord("alice", "", "root", "station1");
         sec_loginfo = &record;
     }
-    void TearDown() override {
-        if (_sec) _sec->ch.shutdown();
-        if (peer_ > 0) {
-            EXPECT_EQ(secpeer::reap(peer_), 0);
-        }
-    }
-    pid_t peer_ = -1;
 };
 
 TEST_F(AdminCalls, ForceMessageAndDistribution) {

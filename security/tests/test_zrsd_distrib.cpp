@@ -4,8 +4,6 @@
 // requests sent straight to the target as a distribution server would.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -17,6 +15,8 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
+#include "sechandlers.h"
 #include "secpeer.h"
 #include "secprofiles.h"
 #include "zrsdaemon.h"
@@ -40,17 +40,7 @@ struct Daemon {
     const char* sessionGroup = "admins";   // the group alice's session is logged on with
 };
 
-ZRSLogInfo adminSession() {
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, "alice");
-    strcpy(info.zrgroup, "admins");
-    strcpy(info.client_id, "root");
-    strcpy(info.client_host, "station1");
-    strcpy(info.servername, "srv");
-    info.status = ZRLOGIN;
-    return info;
-}
+ZRSLogInfo adminSession() { return secpeer::sessionRecord("alice", "admins", "root", "station1"); }
 
 // The files every security server has: the engine's and the daemon's keys,
 // alice's passkey and the administrators' group.
@@ -64,100 +54,44 @@ void baseTree(const char* level) {
 }
 
 pid_t startDaemon(const Daemon& d, const std::function<void()>& tree) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid != 0) {
-        close(ready[1]);
-        char b = 0;
-        const ssize_t n = read(ready[0], &b, 1);
-        close(ready[0]);
-        return n == 1 ? pid : -1;
-    }
-    close(ready[0]);
-    if (d.privateTree) {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/usr/QZ/security", "tmpfs", 0, "mode=0755") != 0)
-            _exit(5);
-    }
-    if (tree) tree();
-    if (d.peers) qztest::writeFile(ZRS_DISTRIB_PEERS, d.peers, 0644);
-    sec_context = new ZRSContext(SERVER_t);
-    sec_context->setDistributionServerFlag(d.distributionServer ? 1 : 0);
-    authproto = zrs_retrieveAuthProtocol();
-    if (zrs_acquireCredentials() != 0) _exit(3);
-    zruser_list = new TemplateList<ZRUser>;
-    ZRUser* u = new ZRUser("alice");
+    secpeer::HandlerDaemon h;
     ZRSLogInfo session = adminSession();
     strcpy(session.zrgroup, d.sessionGroup);
-    u->setLoginValues(session);
-    zruser_list->insert(u);
-    zrs_createConnectxnTable();
-    zrsd_registerCoreHandlers();
-    _MsgChannel listener;
-    if ((d.tcp ? listener.advertise(htons(port), 4) : listener.advertise(ZRS_SEC_SOCKET, 4)) < 0) _exit(2);
-    char b = 1;
-    if (write(ready[1], &b, 1) != 1) _exit(2);
-    close(ready[1]);
-    for (int i = 0; i < d.connections; ++i) {
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (!c) _exit(4);
-        const int fd = c->id();
-        for (;;) {
-            _APiMsg m;
-            if (c->waitForData(30000) <= 0 || m.receive(c) < 0) break;
-            zrsd_dispatch(c, &m);
-            if (c->id() < 0) break;
+    h.sessions = {session};
+    h.connections = d.connections;
+    if (d.tcp) h.port = port;
+    h.distributionServer = d.distributionServer;
+    h.prepare = [&d, tree] {
+        if (d.privateTree) {
+            if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", "/usr/QZ/security", "tmpfs", 0, "mode=0755") != 0)
+                return false;
         }
-        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
-        delete c;
-    }
-    if (!d.dumpTo.empty()) {
-        const std::string cmd = "cd /usr/QZ/security && find . ! -name '.*' -printf '%p %m\\n' | sort > " + d.dumpTo +
-                                " && cp -r /usr/QZ/security/C " + d.dumpTo + ".C && cp /usr/QZ/security/audit/security_audit_log " +
-                                d.dumpTo + ".audit";
-        if (system(cmd.c_str()) != 0) _exit(6);
-    }
-    _exit(0);
+        if (tree) tree();
+        if (d.peers) qztest::writeFile(ZRS_DISTRIB_PEERS, d.peers, 0644);
+        return true;
+    };
+    const std::string dumpTo = d.dumpTo;
+    if (!dumpTo.empty())
+        h.finish = [dumpTo] {
+            const std::string cmd = "cd /usr/QZ/security && find . ! -name '.*' -printf '%p %m\\n' | sort > " + dumpTo +
+                                    " && cp -r /usr/QZ/security/C " + dumpTo +
+                                    ".C && cp /usr/QZ/security/audit/security_audit_log " + dumpTo + ".audit";
+            return system(cmd.c_str()) != 0 ? 6 : 0;
+        };
+    return secpeer::startHandlerDaemon(h);
 }
 
 // Sends one sealed request on the process's connection; the answer's
 // fields joined by '|'.
 std::string ask(int type, const std::string& payload, int conf = 0) {
-    if (zrs_secSendMsg(payload.data(), static_cast<int>(payload.size()), type, conf)) return "send failed";
-    char buf[256];
-    int length = 0;
-    const int rc = zrs_secRecvMsg(buf, sizeof buf, length, type);
-    if (rc) return "status " + std::to_string(rc);
-    std::string out;
-    for (int i = 0; i < length; ++i) out += buf[i] ? buf[i] : '|';
-    if (!out.empty() && out.back() == '|') out.pop_back();
-    return out;
+    return secpeer::joinedFields(secpeer::exchange(type, payload, conf));
 }
 
-// A client of the target over TCP that authenticates as the service
-// principal, as a distribution server does (or as the user's own
-// principal when asService is false).
+// A client of the target that authenticates as the service principal, as a
+// distribution server does (or as the user's own principal).
 int toTarget(bool asService, const std::function<int()>& body) {
-    return secpeer::inClient([&] {
-        secInfo* sec = nullptr;
-        if (zrs_open_server_connection("127.0.0.1", sec) != 0) return 101;
-        _sec = sec;
-        if (asService) {
-            OM_uint32 minor = 0;
-            gss_name_t name = nullptr;
-            gss_buffer_desc text = {6, const_cast<char*>("zrsecd")};
-            if (gss_import_name(&minor, &text, GSS_C_NO_OID, &name) ||
-                gss_acquire_cred(&minor, name, 0, GSS_C_NO_OID_SET, GSS_C_BOTH, &client_cred_handle, nullptr,
-                                 nullptr))
-                return 102;
-        }
-        if (zrs_do_gss_init() != 0) return 103;
-        return body();
-    });
+    return secpeer::asDaemonClient("127.0.0.1", asService, body);
 }
 
 std::string prepare(int mask) {

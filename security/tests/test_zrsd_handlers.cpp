@@ -3,7 +3,6 @@
 // part of this table yet), and the library's client calls on the other end.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
+#include "sechandlers.h"
 #include "secpeer.h"
 #include "zrsdaemon.h"
 
@@ -18,103 +19,27 @@ namespace {
 
 const char* kStateLog = "/tmp/handlers.log";
 
-void logState(const std::string& line) {
-    FILE* f = fopen(kStateLog, "a");
-    if (!f) return;
-    fprintf(f, "%s\n", line.c_str());
-    fclose(f);
-}
-
-ZRSLogInfo session(const char* login) {
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, login);
-    strcpy(info.client_id, "root");
-    strcpy(info.client_host, "station1");
-    return info;
-}
+ZRSLogInfo session(const char* login) { return secpeer::loginRecord(login, "", "root", "station1"); }
 
 // The daemon's side: alice and bob are logged on from station1; serves
-// `connections` clients one after the other and logs the table after every
-// request.
+// `connections` clients and logs the table after every request.
 pid_t startHandlers(int connections) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid != 0) {
-        close(ready[1]);
-        char b = 0;
-        const ssize_t n = read(ready[0], &b, 1);
-        close(ready[0]);
-        return n == 1 ? pid : -1;
-    }
-    close(ready[0]);
-    sec_context = new ZRSContext(SERVER_t);
-    authproto = zrs_retrieveAuthProtocol();
-    if (zrs_acquireCredentials() != 0) _exit(3);
-    zruser_list = new TemplateList<ZRUser>;
-    for (const char* name : {"alice", "bob"}) {
-        ZRUser* u = new ZRUser(name);
-        u->setLoginValues(session(name));
-        zruser_list->insert(u);
-    }
-    zrs_createConnectxnTable();
-    zrsd_registerCoreHandlers();
-    _MsgChannel listener;
-    if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-    char b = 1;
-    if (write(ready[1], &b, 1) != 1) _exit(2);
-    close(ready[1]);
-    for (int i = 0; i < connections; ++i) {
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (!c) _exit(4);
-        const int fd = c->id();
-        for (;;) {
-            _APiMsg m;
-            if (c->waitForData(30000) <= 0 || m.receive(c) < 0) break;
-            const int type = m.id();
-            zrsd_dispatch(c, &m);
-            ZRSConnectxn* e = zrs_findConnectxn(fd);
-            char line[512];
-            snprintf(line, sizeof line, "%d entry=%d peer=%s user=%s name=%s pid=%d qzw=%d", type, e ? 1 : 0, e ? e->getPeerName() : "-",
-                     e && e->getUserProfile() ? e->getUserProfile()->retrieveUserid() : "-",
-                     e ? e->getProcessName() : "-", e ? e->getProcId() : 0, e ? e->getisQZwProc() : 0);
-            logState(line);
-            if (c->id() < 0) break;
-        }
-        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
-        delete c;
-    }
-    _exit(0);
+    secpeer::HandlerDaemon d;
+    d.sessions = {session("alice"), session("bob")};
+    d.connections = connections;
+    d.served = [](int fd, int type) {
+        ZRSConnectxn* e = zrs_findConnectxn(fd);
+        char line[512];
+        snprintf(line, sizeof line, "%d entry=%d peer=%s user=%s name=%s pid=%d qzw=%d", type, e ? 1 : 0,
+                 e ? e->getPeerName() : "-", e && e->getUserProfile() ? e->getUserProfile()->retrieveUserid() : "-",
+                 e ? e->getProcessName() : "-", e ? e->getProcId() : 0, e ? e->getisQZwProc() : 0);
+        secpeer::appendLine(kStateLog, line);
+    };
+    return secpeer::startHandlerDaemon(d);
 }
 
 std::string connectText(const char* login, const char* name, const char* qzw) {
     return std::string(login) + '\0' + "root" + '\0' + "station1" + '\0' + name + '\0' + qzw + '\0';
-}
-
-std::string request(int type, const std::string& text) {
-    if (zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, 0)) return "send failed";
-    char buf[64];
-    int length = 0;
-    int rc = zrs_secRecvMsg(buf, sizeof buf, length, type);
-    return rc ? "status " + std::to_string(rc) : std::string(buf, static_cast<size_t>(length));
-}
-
-std::vector<std::string> stateLog() {
-    std::vector<std::string> lines;
-    std::string all = qztest::readFile(kStateLog), line;
-    for (char c : all) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
 }
 
 class Handlers : public ::testing::Test {
@@ -138,8 +63,10 @@ TEST_F(Handlers, ProcessConnectBindsOnlyTheContextsOwnUser) {
         // The library's own announcement binds the channel to alice.
         if (zrs_initSecContext() != 0) return 2;
         // bob is logged on too, but alice's context cannot claim his session.
-        if (request(ZRS_MSG_SEC_PROCESS_CONNECT, connectText("bob", "spy", "0")) != std::string("36", 3)) return 3;
-        if (request(ZRS_MSG_SEC_PROCESS_CONNECT, connectText("alice", "mapapp", "1")) != std::string("0", 2))
+        if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectText("bob", "spy", "0")) != std::string("36", 3))
+            return 3;
+        if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectText("alice", "mapapp", "1")) !=
+            std::string("0", 2))
             return 4;
         // Ending the context takes the entry away.
         if (zrs_deleteSecContext() != 0) return 5;
@@ -148,7 +75,7 @@ TEST_F(Handlers, ProcessConnectBindsOnlyTheContextsOwnUser) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(secpeer::reap(daemon), 0);
     const std::string pid = qztest::readFile(pidFile);
-    const std::vector<std::string> log = stateLog();
+    const std::vector<std::string> log = secpeer::fileLines(kStateLog);
     ASSERT_EQ(log.size(), 6u) << qztest::readFile(kStateLog);
     EXPECT_EQ(log[0], "2301 entry=0 peer=- user=- name=- pid=0 qzw=0");
     // The entry knows whom the context authenticated.

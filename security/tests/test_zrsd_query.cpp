@@ -5,7 +5,6 @@
 // library's own writers.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <stdarg.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +18,9 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
+#include "sechandlers.h"
 #include "secpeer.h"
 #include "secprofiles.h"
 #include "zrsaudit.h"
@@ -33,11 +34,7 @@ int zrs_iAudit(const ZRSLogInfo* info, int type, const char* text, ...) {
     va_start(ap, text);
     for (const char* t = text; t; t = va_arg(ap, const char*)) line += std::string("|") + t;
     va_end(ap);
-    FILE* f = fopen("/tmp/audit.rec", "a");
-    if (f) {
-        fprintf(f, "%s\n", line.c_str());
-        fclose(f);
-    }
+    secpeer::appendLine("/tmp/audit.rec", line);
     return 0;
 }
 
@@ -50,117 +47,21 @@ struct Session {
     const char *login, *host, *group;
 };
 
-ZRSLogInfo record(const Session& s) {
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, s.login);
-    strcpy(info.zrgroup, s.group);
-    strcpy(info.client_id, "root");
-    strcpy(info.client_host, s.host);
-    strcpy(info.servername, "srv");
-    info.status = ZRLOGIN;
-    return info;
-}
+ZRSLogInfo record(const Session& s) { return secpeer::sessionRecord(s.login, s.group, "root", s.host); }
 
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<std::string> out;
-    std::string all = qztest::readFile(path), line;
-    for (char c : all) {
-        if (c == '\n') {
-            out.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return out;
-}
-
-// The daemon: the sessions are logged on; serves `connections` clients one
-// after the other.
+// The daemon: the sessions are logged on; serves `connections` clients,
+// whose socket anybody may reach.
 pid_t startDaemon(const std::vector<Session>& sessions, int connections) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid != 0) {
-        close(ready[1]);
-        char b = 0;
-        const ssize_t n = read(ready[0], &b, 1);
-        close(ready[0]);
-        return n == 1 ? pid : -1;
-    }
-    close(ready[0]);
-    sec_context = new ZRSContext(SERVER_t);
-    authproto = zrs_retrieveAuthProtocol();
-    if (zrs_acquireCredentials() != 0) _exit(3);
-    zruser_list = new TemplateList<ZRUser>;
-    for (const Session& s : sessions) {
-        ZRUser* u = new ZRUser(s.login);
-        u->setLoginValues(record(s));
-        zruser_list->insert(u);
-    }
-    zrs_createConnectxnTable();
-    zrsd_registerCoreHandlers();
-    _MsgChannel listener;
-    if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-    chmod(ZRS_SEC_SOCKET, 0666);
-    char b = 1;
-    if (write(ready[1], &b, 1) != 1) _exit(2);
-    close(ready[1]);
-    std::vector<_MsgChannel*> open;
-    for (int served = 0; served < connections;) {
-        // Several clients may be connected at once (a lock holder and another).
-        std::vector<pollfd> fds = {{listener.id(), POLLIN, 0}};
-        for (_MsgChannel* c : open) fds.push_back({c->id(), POLLIN, 0});
-        if (poll(fds.data(), fds.size(), 30000) <= 0) _exit(4);
-        if (fds[0].revents & POLLIN) {
-            if (_MsgChannel* c = listener.answer()) open.push_back(c);
-        }
-        for (size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            _MsgChannel* c = open[i - 1];
-            const int fd = c->id();
-            _APiMsg m;
-            if (m.receive(c) >= 0) zrsd_dispatch(c, &m);
-            if (c->id() < 0 || m.id() == 0) {
-                zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
-                c->shutdown();
-                ++served;
-            }
-        }
-        for (size_t i = open.size(); i-- > 0;)
-            if (open[i]->id() < 0) {
-                delete open[i];
-                open.erase(open.begin() + static_cast<long>(i));
-            }
-    }
-    _exit(0);
+    secpeer::HandlerDaemon d;
+    for (const Session& s : sessions) d.sessions.push_back(record(s));
+    d.connections = connections;
+    d.socketMode = 0666;
+    return secpeer::startHandlerDaemon(d);
 }
 
 // A client process of the session: its context bound by the library's
 // process connect before body runs.
-int asSession(const Session& s, const std::function<int()>& body) {
-    return secpeer::inClient([&] {
-        static ZRSLogInfo info;
-        info = record(s);
-        sec_loginfo = &info;
-        if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
-        return body();
-    });
-}
-
-// The plain lock/reload/unlock request and its status; -1 when unanswered.
-int refresh(_MsgChannel* ch, int code) {
-    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
-    m.setParameter(code);
-    if (m.send(ch) < 0 || ch->waitForData(20000) <= 0) return -1;
-    _APiMsg r;
-    int status = -1;
-    if (r.receive(ch) < 0 || r.id() != ZRS_MSG_SEC_REFRESH_CONTEXT || r.getFirstParameter(status) < 0) return -1;
-    return status;
-}
+int asSession(const Session& s, const std::function<int()>& body) { return secpeer::withRecord(record(s), body); }
 
 std::string userFile(const char* name) { return std::string("/usr/QZ/security/C/Users/") + name; }
 
@@ -255,7 +156,7 @@ TEST_F(Query, AuthorizationRestsOnTheChannelsSession) {
     });
     EXPECT_EQ(rc, 0);
     // One record per decision, with the session's group, whatever was named.
-    const std::vector<std::string> audit = lines(kAuditRec);
+    const std::vector<std::string> audit = secpeer::fileLines(kAuditRec);
     ASSERT_GE(audit.size(), 5u) << qztest::readFile(kAuditRec);
     const char* expected[] = {
         "21|alice|ops|Is_client_authorized SUCCEEDED.|Target function: viewer.|Target permissions: r.",
@@ -341,7 +242,7 @@ TEST_F(Query, LockReloadUnlockRefusedToAnOrdinaryUser) {
     const int rc = asSession(kAliceOps, [] {
         if (zrs_initSecContext() != 0) return 100;
         for (int code : {ZRS_REFRESH_LOCK, ZRS_REFRESH_RELOAD, ZRS_REFRESH_UNLOCK})
-            if (refresh(&_sec->ch, code) != 36) return code;
+            if (secpeer::refresh(&_sec->ch, code) != 36) return code;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -360,17 +261,17 @@ TEST_F(Query, LockReloadUnlockFromTheAdministratorsSession) {
         if (!secpeer::writeDomain("secadmin", "app", {{"viewer", "r"}})) return 100;
         zrs_isClientAuthorized("viewer", "x", &authorized, &status);
         if (authorized != 1 || status) return 2;
-        if (refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 65) return 3;   // not locked
-        if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) return 4;
-        if (refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 0) return 5;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 65) return 3;   // not locked
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) return 4;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 0) return 5;
         zrs_isClientAuthorized("viewer", "x", &authorized, &status);
         if (authorized != 0 || status) return 6;
-        if (refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 7;
-        if (refresh(&_sec->ch, 99) != 63) return 8;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 7;
+        if (secpeer::refresh(&_sec->ch, 99) != 63) return 8;
         return 0;
     });
     EXPECT_EQ(rc, 0) << "the administrator";
-    std::vector<std::string> audit = lines(kAuditRec);
+    std::vector<std::string> audit = secpeer::fileLines(kAuditRec);
     int refreshes = 0;
     for (const std::string& l : audit)
         if (l.rfind("41|", 0) == 0 && l.find("Refresh_context") != std::string::npos) ++refreshes;
@@ -381,7 +282,7 @@ TEST_F(Query, LockIsRefusedWhileOthersAreLoggedOn) {
     start({kAliceAdmin, kBob}, 1);
     const int rc = asSession(kAliceAdmin, [] {
         if (zrs_initSecContext() != 0) return 1;
-        if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 62) return 2;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 62) return 2;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -398,22 +299,22 @@ TEST_F(Query, LocalRootWhileSecurityIsOff) {
         if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 100;
         _MsgChannel ch;
         if (!ch.call(ZRS_SEC_SOCKET)) return 101;
-        return refresh(&ch, ZRS_REFRESH_LOCK);
+        return secpeer::refresh(&ch, ZRS_REFRESH_LOCK);
     });
     EXPECT_EQ(nobody, 36);
 
     _MsgChannel admin, other;
     ASSERT_TRUE(admin.call(ZRS_SEC_SOCKET));
     ASSERT_TRUE(other.call(ZRS_SEC_SOCKET));
-    EXPECT_EQ(refresh(&admin, ZRS_REFRESH_LOCK), 0);
+    EXPECT_EQ(secpeer::refresh(&admin, ZRS_REFRESH_LOCK), 0);
     qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\n", 0644);
-    EXPECT_EQ(refresh(&admin, ZRS_REFRESH_RELOAD), 0);
+    EXPECT_EQ(secpeer::refresh(&admin, ZRS_REFRESH_RELOAD), 0);
     // Security is on now: root without a session is nobody special.
-    EXPECT_EQ(refresh(&other, ZRS_REFRESH_UNLOCK), 36);
-    EXPECT_EQ(refresh(&other, ZRS_REFRESH_RELOAD), 36);
-    EXPECT_EQ(refresh(&admin, ZRS_REFRESH_UNLOCK), 0);
+    EXPECT_EQ(secpeer::refresh(&other, ZRS_REFRESH_UNLOCK), 36);
+    EXPECT_EQ(secpeer::refresh(&other, ZRS_REFRESH_RELOAD), 36);
+    EXPECT_EQ(secpeer::refresh(&admin, ZRS_REFRESH_UNLOCK), 0);
     // Unlocked: the lock holder's standing ended with it.
-    EXPECT_EQ(refresh(&admin, ZRS_REFRESH_LOCK), 36);
+    EXPECT_EQ(secpeer::refresh(&admin, ZRS_REFRESH_LOCK), 36);
     admin.shutdown();
     other.shutdown();
 }

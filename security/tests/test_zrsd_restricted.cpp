@@ -4,7 +4,6 @@
 // writes its user, display and arguments and waits for a signal.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,8 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
+#include "sechandlers.h"
 #include "secpeer.h"
 #include "secprofiles.h"
 #include "zrsdaemon.h"
@@ -36,77 +37,25 @@ const Session kSessions[] = {
     {"alice", "root", "station3", "users"},
 };
 
-ZRSLogInfo record(const Session& s) {
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    strcpy(info.zrlogin, s.login);
-    strcpy(info.zrgroup, s.group);
-    strcpy(info.client_id, s.clientId);
-    strcpy(info.client_host, s.host);
-    strcpy(info.servername, "srv");
-    info.status = ZRLOGIN;
-    return info;
-}
+ZRSLogInfo record(const Session& s) { return secpeer::sessionRecord(s.login, s.group, s.clientId, s.host); }
 
-// The daemon: serves `connections` clients one after the other and reaps
-// its children as the real daemon's loop does.
+// The daemon: serves `connections` clients and reaps its children after each
+// request as the real daemon's loop does.
 pid_t startDaemon(int connections) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid != 0) {
-        close(ready[1]);
-        char b = 0;
-        const ssize_t n = read(ready[0], &b, 1);
-        close(ready[0]);
-        return n == 1 ? pid : -1;
-    }
-    close(ready[0]);
-    sec_context = new ZRSContext(SERVER_t);
-    authproto = zrs_retrieveAuthProtocol();
-    if (zrs_acquireCredentials() != 0) _exit(3);
-    zruser_list = new TemplateList<ZRUser>;
-    for (const Session& s : kSessions) {
-        ZRUser* u = new ZRUser(s.login);
-        u->setLoginValues(record(s));
-        zruser_list->insert(u);
-    }
-    zrs_createConnectxnTable();
-    zrsd_registerCoreHandlers();
-    _MsgChannel listener;
-    if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-    char b = 1;
-    if (write(ready[1], &b, 1) != 1) _exit(2);
-    close(ready[1]);
-    for (int i = 0; i < connections; ++i) {
-        pollfd p = {listener.id(), POLLIN, 0};
-        _MsgChannel* c = poll(&p, 1, 30000) == 1 ? listener.answer() : nullptr;
-        if (!c) _exit(4);
-        const int fd = c->id();
-        for (;;) {
-            _APiMsg m;
-            if (c->waitForData(30000) <= 0 || m.receive(c) < 0) break;
-            zrsd_dispatch(c, &m);
-            while (waitpid(-1, nullptr, WNOHANG) > 0) {
-            }
-            if (c->id() < 0) break;
+    secpeer::HandlerDaemon d;
+    for (const Session& s : kSessions) d.sessions.push_back(record(s));
+    d.connections = connections;
+    d.served = [](int, int) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
-        delete c;
-    }
-    _exit(0);
+    };
+    return secpeer::startHandlerDaemon(d);
 }
 
 // One client process logged on as the session; body runs once the context
 // is bound to it.
 int asSession(const Session& s, const std::function<int()>& body) {
-    return secpeer::inClient([&] {
-        static ZRSLogInfo info;
-        info = record(s);
-        sec_loginfo = &info;
-        if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+    return secpeer::withRecord(record(s), [&] {
         if (zrs_initSecContext() != 0) return 102;
         isConnected = 1;
         return body();
@@ -114,13 +63,8 @@ int asSession(const Session& s, const std::function<int()>& body) {
 }
 
 std::string signalRequest(int pid, int sig) {
-    char text[32];
-    const int n = snprintf(text, sizeof text, "%d %d", pid, sig);
-    if (zrs_secSendMsg(text, n + 1, ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, 1)) return "send failed";
-    char buf[64];
-    int length = 0;
-    const int rc = zrs_secRecvMsg(buf, sizeof buf, length, ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL);
-    return rc ? "status " + std::to_string(rc) : std::string(buf, strnlen(buf, static_cast<size_t>(length)));
+    const std::string text = std::to_string(pid) + " " + std::to_string(sig) + '\0';
+    return secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, text, 1));
 }
 
 // A program that records who runs it, then waits for SIGTERM and records it.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -121,24 +122,10 @@ protected:
             return zrs_userLogin(&id[0], &group[0], reinterpret_cast<unsigned char*>(&k[0])) == 0 ? 0 : 102;
         });
     }
-    // Ends alice's session from another process through her login cache
-    // (a logout from her own process would end that process too).
-    static int logoutAlice() {
-        return secpeer::inClient([] {
-            char name[] = "alice";
-            if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 101;
-            return zrs_userLogout(name);
-        });
-    }
+    static int logoutAlice() { return secpeer::logoutFromOwnProcess("alice"); }
     // The answer of the daemon to a sealed audit request.
     static std::string ask(const std::string& request) {
-        int rc = zrs_secSendMsg(request.data(), static_cast<int>(request.size()), ZRS_MSG_SEC_XAUDIT, 1);
-        if (rc) return "send " + std::to_string(rc);
-        char buf[64];
-        int length = 0;
-        rc = zrs_secRecvMsg(buf, sizeof buf, length, ZRS_MSG_SEC_XAUDIT);
-        if (rc) return "receive " + std::to_string(rc);
-        return std::string(buf, strnlen(buf, static_cast<size_t>(length)));
+        return secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_XAUDIT, request, 1));
     }
     static std::string identity() {
         char id[ZRS_IDENTITY_MAX + 1];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -39,17 +40,6 @@ int decisionsAudited() {
         p = nl + 1;
     }
     return n;
-}
-
-// The plain lock/reload/unlock request and its status; -1 when unanswered.
-int refresh(_MsgChannel* ch, int code) {
-    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
-    m.setParameter(code);
-    if (m.send(ch) < 0 || ch->waitForData(20000) <= 0) return -1;
-    _APiMsg r;
-    int status = -1;
-    if (r.receive(ch) < 0 || r.id() != ZRS_MSG_SEC_REFRESH_CONTEXT || r.getFirstParameter(status) < 0) return -1;
-    return status;
 }
 
 class Authorize : public ::testing::Test {
@@ -78,32 +68,12 @@ protected:
         qztest::writeFile(kConf, std::string("SECURITY_LEVEL_FLAG = ") + level + "\nAUDITLOG_MASK = ALL\n", 0644);
         ASSERT_TRUE(secpeer::startZrsecd(&pid_));
     }
-    // alice logs in from one process (as zrauth does); body runs in another
-    // process of hers, which finds the session through her login cache.
+    // alice logs in from one process; body runs in another process of hers.
     static int loggedIn(const char* group, const std::function<int()>& body) {
-        const int rc = secpeer::inClient([&] {
-            std::string login = "alice", grp = group;
-            unsigned char key[8];
-            memcpy(key, secpeer::kAlicePasskey.data(), 8);
-            const int status = zrs_userLogin(&login[0], &grp[0], key);
-            return status ? 100 + status % 100 : 0;
-        });
-        if (rc) return rc;
-        return secpeer::inClient([&] {
-            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo) return 99;
-            return body();
-        });
+        const int rc = secpeer::loginFromOwnProcess("alice", group, secpeer::kAlicePasskey);
+        return rc ? rc : secpeer::inSession(body);
     }
-
-    // From a process of its own, as zrauth does: the logout ends the
-    // session's other processes.
-    static int logout() {
-        return secpeer::inClient([] {
-            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo || zrs_do_gss_init() != 0) return 99;
-            std::string login = "alice";
-            return zrs_userLogout(&login[0]);
-        });
-    }
+    static int logout() { return secpeer::logoutFromOwnProcess("alice"); }
 
     uint16_t port_ = 0;
     pid_t pid_ = -1;
@@ -161,7 +131,7 @@ TEST_F(Authorize, LockReloadUnlockOnlyFromTheAdministrator) {
         zrs_isClientAuthorized("viewer", "r", &authorized, &status);
         if (authorized != 1) return 1;
         for (int code : {ZRS_REFRESH_LOCK, ZRS_REFRESH_RELOAD, ZRS_REFRESH_UNLOCK})
-            if (refresh(&_sec->ch, code) != 36) return 2;
+            if (secpeer::refresh(&_sec->ch, code) != 36) return 2;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -171,9 +141,9 @@ TEST_F(Authorize, LockReloadUnlockOnlyFromTheAdministrator) {
         int authorized = 0, status = 0;
         zrs_isClientAuthorized("zrsec_admin", "x", &authorized, &status);
         if (authorized != 1) return 1;
-        if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) return 2;
-        if (refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 0) return 3;
-        if (refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 4;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) return 2;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_RELOAD) != 0) return 3;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 4;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -185,11 +155,11 @@ TEST_F(Authorize, LocalRootSwitchesSecurityOn) {
     _MsgChannel gui, other;
     ASSERT_TRUE(gui.call(ZRS_SEC_SOCKET));
     ASSERT_TRUE(other.call(ZRS_SEC_SOCKET));
-    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_LOCK), 0);
+    EXPECT_EQ(secpeer::refresh(&gui, ZRS_REFRESH_LOCK), 0);
     qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\n", 0644);
-    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_RELOAD), 0);
-    EXPECT_EQ(refresh(&other, ZRS_REFRESH_UNLOCK), 36);
-    EXPECT_EQ(refresh(&gui, ZRS_REFRESH_UNLOCK), 0);
+    EXPECT_EQ(secpeer::refresh(&gui, ZRS_REFRESH_RELOAD), 0);
+    EXPECT_EQ(secpeer::refresh(&other, ZRS_REFRESH_UNLOCK), 36);
+    EXPECT_EQ(secpeer::refresh(&gui, ZRS_REFRESH_UNLOCK), 0);
     // Security is on now: a login works and is answered from the profiles.
     const int rc = loggedIn("ops", [] {
         int authorized = 0, status = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -26,16 +27,7 @@ namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
 
-// Sealed request and the answer's bytes, or "status N" when the exchange failed.
-std::string request(int type, const std::string& text, int conf, int replyType) {
-    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
-    if (rc) return "send " + std::to_string(rc);
-    char buf[1024];
-    int length = 0;
-    rc = zrs_secRecvMsg(buf, sizeof buf, length, replyType);
-    if (rc) return "status " + std::to_string(rc);
-    return std::string(buf, static_cast<size_t>(length));
-}
+using secpeer::exchange;
 
 std::string loginPayload(const std::string& login, const std::string& group, const std::string& key) {
     return login + '\0' + group + '\0' + "root" + '\0' + "station1" + '\0' + key;
@@ -254,10 +246,10 @@ TEST_F(Login, PromptForLoginOffStillVerifiesAndNeverReturnsThePasskey) {
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
         const std::string stored = secpeer::passkeyOf("alice-pw");
-        std::string answer = request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", std::string(8, 'x')), 1,
+        std::string answer = exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", std::string(8, 'x')), 1,
                                      ZRS_MSG_SEC_USER_LOGIN);
         if (answer != std::string("37", 3)) return 2;
-        answer = request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", stored), 1, ZRS_MSG_SEC_USER_LOGIN);
+        answer = exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", stored), 1, ZRS_MSG_SEC_USER_LOGIN);
         const std::vector<std::string> f = fieldsOf(answer);
         // Status, start time, process id: nothing more.
         if (f.size() != 3 || f[0] != "0" || answer.find(stored) != std::string::npos) return 3;
@@ -274,30 +266,18 @@ TEST_F(Login, WebLoginIsVerifiedButNoSession) {
     int rc = client([] {
         if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
         const std::string key = secpeer::passkeyOf("alice-pw");
-        if (request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", std::string(8, 'y')), 1,
+        if (exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", std::string(8, 'y')), 1,
                     ZRS_MSG_SEC_USER_LOGIN) != std::string("37", 3))
             return 2;
-        if (fieldsOf(request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", key), 1,
+        if (fieldsOf(exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "web", key), 1,
                              ZRS_MSG_SEC_USER_LOGIN))[0] != "0")
             return 3;
-        if (fieldsOf(request(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", key), 1,
+        if (fieldsOf(exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("alice", "ops", key), 1,
                              ZRS_MSG_SEC_USER_LOGIN))[0] != "0")
             return 4;
         return 0;
     });
     EXPECT_EQ(rc, 0);
-}
-
-// The administrator's lock on the administrator's own channel: while it
-// holds, logins are answered 64.
-int refresh(_MsgChannel* ch, int code) {
-    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
-    m.setParameter(code);
-    if (m.send(ch) < 0 || ch->waitForData(10000) <= 0) return -1;
-    _APiMsg r;
-    int status = -1;
-    if (r.receive(ch) < 0 || r.getFirstParameter(status) < 0) return -1;
-    return status;
 }
 
 // The bootstrap administrator, whose group grants "zrsec_admin" "x".
@@ -318,10 +298,10 @@ TEST_F(Login, LogoutUnbindsTheChannel) {
         if (zrs_isSecOn() != ZRS_SEC_ON || login("admin", "admins", "admin-pw") != 0) return 1;
         const std::string ask = std::string("admin") + '\0' + "admins" + '\0' + sec_loginfo->client_id + '\0' +
                                 sec_loginfo->client_host + '\0' + "zrsec_admin" + '\0' + "x" + '\0';
-        if (request(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED) != std::string("1", 2))
+        if (exchange(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED) != std::string("1", 2))
             return 2;
         if (zrs_userLogout(nullptr) != 0) return 3;
-        const std::string after = request(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED);
+        const std::string after = exchange(ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED, ask, 1, ZRS_MSG_SEC_IS_CLIENT_AUTHORIZED);
         // Refused (0, or the status of a channel without a session), and
         // answered: the channel no longer holds the ended session.
         if (after == std::string("1", 2) || after.compare(0, 7, "status ") == 0 || after.compare(0, 5, "send ") == 0) {
@@ -351,9 +331,9 @@ TEST_F(Login, LockedDaemonRefusesLogins) {
         char c = 0;
         if (zrs_isSecOn() != ZRS_SEC_ON) rc = 1;
         else if (login("admin", "admins", "admin-pw") != 0) rc = 2;
-        else if (refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) rc = 3;
+        else if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) rc = 3;
         else if (write(locked[1], "L", 1) != 1 || read(release[0], &c, 1) != 1) rc = 4;
-        else if (refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) rc = 5;
+        else if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) rc = 5;
         else if (zrs_userLogout(nullptr) != 0) rc = 6;
         _exit(rc);
     }
@@ -402,7 +382,7 @@ TEST_F(Login, MalformedRequests) {
         int i = 0;
         for (const Case& c : cases) {
             ++i;
-            const std::string got = request(c.type, c.payload, 1, c.replyType);
+            const std::string got = exchange(c.type, c.payload, 1, c.replyType);
             if (got != c.answer) {
                 fprintf(stderr, "case %d: [%s]\n", i, secpeer::printable(got).c_str());
                 return 10 + i;

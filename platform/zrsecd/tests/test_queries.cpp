@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -79,34 +80,17 @@ protected:
     }
     void TearDown() override { secpeer::stopZrsecd(pid_); }
 
-    // alice logs in to the group with the passkey from one process (as
-    // zrauth does): 0 or 100 + the login's status.
     static int login(const char* group, const std::string& passkey) {
-        return secpeer::inClient([&] {
-            std::string name = "alice", grp = group;
-            unsigned char key[8];
-            memcpy(key, passkey.data(), 8);
-            const int status = zrs_userLogin(&name[0], &grp[0], key);
-            return status ? 100 + status % 100 : 0;
-        });
+        return secpeer::loginFromOwnProcess("alice", group, passkey);
     }
-    // body runs in another process of hers, which finds the session through
-    // her login cache.
     static int asAlice(const std::function<int()>& body) {
-        return secpeer::inClient([&] {
-            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo) return 99;
+        return secpeer::inSession([&] {
             // A request left unanswered fails its step instead of hanging.
             zrs_setReplyTimeout(20);
             return body();
         });
     }
-    static int logout() {
-        return secpeer::inClient([] {
-            if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo || zrs_do_gss_init() != 0) return 99;
-            std::string name = "alice";
-            return zrs_userLogout(&name[0]);
-        });
-    }
+    static int logout() { return secpeer::logoutFromOwnProcess("alice"); }
 
     uint16_t port_ = 0;
     pid_t pid_ = -1;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -24,14 +25,9 @@ namespace {
 using secpeer::kDaemonErr;
 const char* kRecord = "/tmp/rec/zrtool.log";
 
-std::string request(int type, const std::string& text, int conf, int replyType) {
-    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
-    if (rc) return "send " + std::to_string(rc);
-    char buf[1024];
-    int length = 0;
-    rc = zrs_secRecvMsg(buf, sizeof buf, length, replyType);
-    if (rc) return "status " + std::to_string(rc);
-    return std::string(buf, strnlen(buf, static_cast<size_t>(length)));
+// A sealed request and the first field of its answer.
+std::string request(int type, const std::string& text) {
+    return secpeer::firstField(secpeer::exchange(type, text, 1));
 }
 
 // Logs alice on for the client id (the account on the client host) and
@@ -40,13 +36,9 @@ int logOn(const char* clientId) {
     if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
     const std::string payload = std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + "station1" + '\0' +
                                 secpeer::passkeyOf("alice-pw");
-    if (request(ZRS_MSG_SEC_USER_LOGIN, payload, 1, ZRS_MSG_SEC_USER_LOGIN) != "0") return 2;
+    if (request(ZRS_MSG_SEC_USER_LOGIN, payload) != "0") return 2;
     static ZRSLogInfo record;
-    memset(&record, 0, sizeof record);
-    strcpy(record.zrlogin, "alice");
-    strcpy(record.zrgroup, "ops");
-    strcpy(record.client_id, clientId);
-    strcpy(record.client_host, "station1");
+    record = secpeer::loginRecord("alice", "ops", clientId, "station1");
     sec_loginfo = &record;
     if (zrs_processConnect() != 0) return 3;
     isConnected = 1;
@@ -95,13 +87,9 @@ TEST_F(RestrictedAtZrsecd, GrantedSignalledAndRootRefused) {
                               static_cast<const char*>(nullptr));
         if (status != 0 || authorization != 1 || pid <= 0) return 10;
         if (!qztest::eventually([] { return !qztest::readFile(kRecord).empty(); }, 10000)) return 11;
-        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(pid) + " 15" + '\0', 1,
-                    ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL) != "0")
-            return 12;
+        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(pid) + " 15" + '\0') != "0") return 12;
         // The daemon's own process is not one it started for a user.
-        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(getppid()) + " 0" + '\0', 1,
-                    ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL) != "-1")
-            return 13;
+        if (request(ZRS_MSG_SEC_SIGNAL_RESTRICTED_APPL, std::to_string(getppid()) + " 0" + '\0') != "-1") return 13;
         return 0;
     });
     EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);

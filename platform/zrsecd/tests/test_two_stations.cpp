@@ -23,6 +23,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -58,15 +59,7 @@ std::string nobodyName() {
 // One sealed request on the process's connection; the answer's fields joined
 // by '|', or "status N".
 std::string ask(int type, const std::string& payload, int conf = 0) {
-    if (zrs_secSendMsg(payload.data(), static_cast<int>(payload.size()), type, conf)) return "send failed";
-    char buf[256];
-    int length = 0;
-    const int rc = zrs_secRecvMsg(buf, sizeof buf, length, type);
-    if (rc) return "status " + std::to_string(rc);
-    std::string out;
-    for (int i = 0; i < length; ++i) out += buf[i] ? buf[i] : '|';
-    if (!out.empty() && out.back() == '|') out.pop_back();
-    return out;
+    return secpeer::joinedFields(secpeer::exchange(type, payload, conf));
 }
 
 std::string prepare(int mask) {
@@ -230,22 +223,7 @@ TEST_F(TwoStations, TargetRefusesPathsOutsideTheKind) {
 
     const std::string target = station_->address();
     // A connection to the target with the service's credential and a context.
-    auto asPeer = [&](const std::function<int()>& body) {
-        return secpeer::inClient([&] {
-            secInfo* sec = nullptr;
-            if (zrs_open_server_connection(target.c_str(), sec) != 0) return 101;
-            _sec = sec;
-            OM_uint32 minor = 0;
-            gss_name_t name = nullptr;
-            gss_buffer_desc text = {6, const_cast<char*>("zrsecd")};
-            if (gss_import_name(&minor, &text, GSS_C_NO_OID, &name) ||
-                gss_acquire_cred(&minor, name, 0, GSS_C_NO_OID_SET, GSS_C_BOTH, &client_cred_handle, nullptr,
-                                 nullptr))
-                return 102;
-            if (zrs_do_gss_init() != 0) return 103;
-            return body();
-        });
-    };
+    auto asPeer = [&](const std::function<int()>& body) { return secpeer::asDaemonClient(target, true, body); };
     const int rc = asPeer([&] {
         if (ask(ZRS_MSG_SEC_REQ_DISTRIBUTION, prepare(2)) != "0") return 104;
         struct Case {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "zrgss/zelta_fcc.h"
@@ -32,18 +33,6 @@ using secpeer::kDaemonErr;
 std::string processLogin() {
     struct passwd* pw = getpwuid(getuid());
     return pw ? pw->pw_name : "";
-}
-
-// A sealed request over the process's context; the answer's text or a
-// "status N" when the exchange failed.
-std::string request(int type, const std::string& text, int conf = 0) {
-    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
-    if (rc) return "send " + std::to_string(rc);
-    char buf[1024];
-    int length = 0;
-    rc = zrs_secRecvMsg(buf, sizeof buf, length, type);
-    if (rc) return "status " + std::to_string(rc);
-    return std::string(buf, static_cast<size_t>(length));
 }
 
 std::string connectPayload(const char* login) {
@@ -74,10 +63,7 @@ protected:
     static int client(const std::function<int()>& body) {
         return secpeer::inClient([&] {
             static ZRSLogInfo record;
-            memset(&record, 0, sizeof record);
-            strcpy(record.zrlogin, "alice");
-            strcpy(record.client_id, "root");
-            strcpy(record.client_host, "station1");
+            record = secpeer::loginRecord("alice", "", "root", "station1");
             sec_loginfo = &record;
             return body();
         });
@@ -160,11 +146,14 @@ TEST_F(Zrsecd, ContextAndProcessConnect) {
                 return 6;
             if (zrs_initSecContext() != 0) return 2;
             // Nobody is logged on yet: the daemon answers 36, sealed, as a login reply.
-            if (request(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice")) != std::string("36", 3)) return 3;
+            if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice")) != std::string("36", 3))
+                return 3;
             // Encrypted as well as signed: the same answer.
-            if (request(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("bob"), 1) != std::string("36", 3)) return 4;
+            if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("bob"), 1) != std::string("36", 3))
+                return 4;
             // A malformed announcement: a field without its end.
-            if (request(ZRS_MSG_SEC_PROCESS_CONNECT, std::string("alice\0ro", 8)) != std::string("3", 2)) return 5;
+            if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, std::string("alice\0ro", 8)) != std::string("3", 2))
+                return 5;
             return 0;
         });
         EXPECT_EQ(rc, 0);
@@ -179,7 +168,7 @@ TEST_F(Zrsecd, ContextDeletion) {
         if (zrs_deleteSecContext() != 0) return 2;
         // A new context on the same connection works as the first did.
         if (zrs_initSecContext() != 0) return 3;
-        if (request(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice")) != std::string("36", 3)) return 4;
+        if (secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice")) != std::string("36", 3)) return 4;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -214,7 +203,7 @@ TEST_F(Zrsecd, ForgedDeleteToken) {
             net.sec_data.message.message_length = sizeof kind;
             net.sec_data.message.message_value = kind;
             if (m.setParameter(net, StaticParm) < 0 || m.send(&_sec->ch) < 0) return 2;
-            std::string answer = request(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice"));
+            std::string answer = secpeer::exchange(ZRS_MSG_SEC_PROCESS_CONNECT, connectPayload("alice"));
             if (answer == std::string("36", 3)) answer = "36";
             return answer == c.after ? 0 : 3;
         });

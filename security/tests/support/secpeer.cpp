@@ -79,12 +79,14 @@ void seedCache(const std::string& owner, const std::string& key, uint16_t flags)
 
 const char* const kPeerLog = "/tmp/peer.log";
 
-void logLine(const std::string& line) {
-    FILE* f = fopen(kPeerLog, "a");
+void appendLine(const std::string& path, const std::string& line) {
+    FILE* f = fopen(path.c_str(), "a");
     if (!f) return;
     fprintf(f, "%s\n", line.c_str());
     fclose(f);
 }
+
+void logLine(const std::string& line) { appendLine(kPeerLog, line); }
 
 std::string printable(const std::string& bytes) {
     std::string s;
@@ -112,37 +114,79 @@ static bool sendToken(_MsgChannel* c, int type, const std::string& bytes) {
     return m.setParameter(net, StaticParm) >= 0 && m.send(c) >= 0;
 }
 
-static void answerLevel(_MsgChannel* c, int level) {
+static void answerLevel(_MsgChannel* c, int level, long startTime, int promptForLogin) {
     _APiMsg r(ZRS_MSG_SEC_ON);
     r.setParameter(level);
-    if (level == ZRS_SEC_ON) r.setParameter(12345L);
+    if (level == ZRS_SEC_ON) r.setParameter(startTime);
     r.setParameter(AUDIT_LOGIN);
-    r.setParameter(1);
+    r.setParameter(promptForLogin);
     r.setParameter(3);
     r.setParameter("audit.log");
     r.setParameter("/tmp");
     r.send(c);
 }
 
+bool Connection::sendSealed(int type, const std::string& bytes) {
+    OM_uint32 minor = 0;
+    int conf = 0;
+    std::string copy = bytes;
+    gss_buffer_desc plain = {static_cast<OM_uint32>(copy.size()), &copy[0]}, out = {0, nullptr};
+    if (gss_seal(&minor, context, 1, 0, &plain, &conf, &out) != GSS_S_COMPLETE) return false;
+    const bool sent = sendToken(channel, type, std::string(static_cast<char*>(out.value), out.length));
+    gss_release_buffer(&minor, &out);
+    return sent;
+}
+
+std::string Connection::unseal(const std::string& token, int* conf) {
+    OM_uint32 minor = 0;
+    int confState = 0, qop = 0;
+    std::string copy = token;
+    gss_buffer_desc in = {static_cast<OM_uint32>(copy.size()), &copy[0]}, out = {0, nullptr};
+    const OM_uint32 major = gss_unseal(&minor, context, &in, &out, &confState, &qop);
+    std::string text(static_cast<char*>(out.value), major ? 0 : out.length);
+    gss_release_buffer(&minor, &out);
+    if (conf) *conf = confState;
+    return text;
+}
+
+// The sealed messages of the script's answer to a request.
+static std::vector<Reply> repliesTo(const Script& s, const Request& r) {
+    if (s.replies) return s.replies(r);
+    std::string reply;
+    int replyType = r.type;
+    if (s.answer) {
+        if (!s.answer(r, &reply, &replyType)) return {};
+    } else if (s.replySize < 0) {
+        return {};
+    } else {
+        for (int i = 0; i < s.replySize; ++i) reply += static_cast<char>('a' + i % 26);
+    }
+    return {{replyType, reply}};
+}
+
 // Serves one connection: the level, the context, then sealed requests.
-static void daemonLoop(_MsgChannel* c, const Script& s) {
-    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+static void daemonLoop(_MsgChannel* ch, const Script& s) {
+    Connection c{ch};
     OM_uint32 minor = 0;
     bool established = false;
     int contexts = 0;
     for (;;) {
         _APiMsg m;
-        if (m.receive(c) < 0) break;
-        std::string in;
+        if (m.receive(ch) < 0) break;
+        if (s.intercept) {
+            const Handled h = s.intercept(m, c);
+            if (h == Handled::kHangUp) break;
+            if (h == Handled::kYes) continue;
+        }
         if (m.id() == ZRS_MSG_SEC_ON) {
-            answerLevel(c, s.level);
+            answerLevel(ch, s.level, s.startTime, s.promptForLogin);
             continue;
         }
+        std::string in;
         if (!takeToken(m, &in)) {
             logLine("bad-parameter " + std::to_string(m.id()));
             break;
         }
-        gss_buffer_desc inBuf = {static_cast<OM_uint32>(in.size()), &in[0]}, out = {0, nullptr};
         if (m.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT) {
             if (established) {
                 // A client whose context expired starts a new one.
@@ -151,20 +195,22 @@ static void daemonLoop(_MsgChannel* c, const Script& s) {
                     break;
                 }
                 gss_buffer_desc t = {0, nullptr};
-                gss_delete_sec_context(&minor, &ctx, &t);
+                gss_delete_sec_context(&minor, &c.context, &t);
                 gss_release_buffer(&minor, &t);
-                ctx = GSS_C_NO_CONTEXT;
+                c.context = GSS_C_NO_CONTEXT;
                 established = false;
             }
+            gss_buffer_desc inBuf = {static_cast<OM_uint32>(in.size()), &in[0]}, out = {0, nullptr};
             gss_name_t src = nullptr;
             gss_OID mech = nullptr;
             int flags = 0;
             OM_uint32 life = 0;
-            OM_uint32 major = gss_accept_sec_context(&minor, &ctx, const_cast<char*>("zrsecd@SEKVO"),
+            OM_uint32 major = gss_accept_sec_context(&minor, &c.context, const_cast<char*>("zrsecd@SEKVO"),
                                                      &inBuf, nullptr, &src, &mech, &out, &flags,
                                                      &life, nullptr);
             gss_release_name(&minor, &src);
-            if (out.length) sendToken(c, ZRS_MSG_SEC_ACCEPT_CONTEXT, std::string(static_cast<char*>(out.value), out.length));
+            if (out.length)
+                sendToken(ch, ZRS_MSG_SEC_ACCEPT_CONTEXT, std::string(static_cast<char*>(out.value), out.length));
             gss_release_buffer(&minor, &out);
             if (major & ~GSS_S_CONTINUE_NEEDED) {
                 // The daemon drops a connection whose context cannot be made.
@@ -178,49 +224,54 @@ static void daemonLoop(_MsgChannel* c, const Script& s) {
             }
             continue;
         }
-        int conf = 0, qop = 0;
-        OM_uint32 major = gss_unseal(&minor, ctx, &inBuf, &out, &conf, &qop);
-        std::string text(static_cast<char*>(out.value), major ? 0 : out.length);
-        gss_release_buffer(&minor, &out);
-        logLine(std::to_string(m.id()) + " conf=" + std::to_string(conf) + " " + printable(text));
-        std::string reply;
-        int replyType = m.id();
-        if (m.id() == ZRS_MSG_SEC_PROCESS_CONNECT) {
-            reply = std::string("0", 2);
-            replyType = ZRS_MSG_SEC_USER_LOGIN;
-        } else if (s.answer) {
-            if (!s.answer(Request{m.id(), text, conf}, &reply, &replyType)) continue;
-        } else if (s.replySize < 0) {
-            continue;
+        int conf = 0;
+        const Request request{m.id(), c.unseal(in, &conf), conf};
+        logLine(std::to_string(request.type) + " conf=" + std::to_string(conf) + " " + printable(request.text));
+        if (request.type == ZRS_MSG_SEC_PROCESS_CONNECT) {
+            c.sendSealed(ZRS_MSG_SEC_USER_LOGIN, std::string("0", 2));
+        } else if (s.respond) {
+            if (!s.respond(request, c)) break;
         } else {
-            for (int i = 0; i < s.replySize; ++i) reply += static_cast<char>('a' + i % 26);
+            for (const Reply& r : repliesTo(s, request)) c.sendSealed(r.type, r.bytes);
         }
-        gss_buffer_desc plain = {static_cast<OM_uint32>(reply.size()), &reply[0]};
-        gss_seal(&minor, ctx, 1, 0, &plain, &conf, &out);
-        sendToken(c, replyType, std::string(static_cast<char*>(out.value), out.length));
-        gss_release_buffer(&minor, &out);
     }
-    if (ctx) {
+    if (c.context) {
         gss_buffer_desc t = {0, nullptr};
-        gss_delete_sec_context(&minor, &ctx, &t);
+        gss_delete_sec_context(&minor, &c.context, &t);
         gss_release_buffer(&minor, &t);
     }
 }
 
-// Starts the daemon stand-in; returns once it listens.
-pid_t startDaemon(const Script& s) {
+pid_t startListener(const std::function<void(int ready)>& child) {
     int ready[2];
     if (pipe(ready) != 0) return -1;
     fflush(stdout);
     fflush(stderr);
-    pid_t pid = fork();
+    const pid_t pid = fork();
     if (pid == 0) {
         close(ready[0]);
+        child(ready[1]);
+        _exit(0);
+    }
+    close(ready[1]);
+    char b = 0;
+    const ssize_t n = read(ready[0], &b, 1);
+    close(ready[0]);
+    return n == 1 ? pid : -1;
+}
+
+void listening(int ready) {
+    const char b = 1;
+    if (write(ready, &b, 1) != 1) _exit(2);
+    close(ready);
+}
+
+// Starts the daemon stand-in; returns once it listens.
+pid_t startDaemon(const Script& s) {
+    return startListener([&s](int ready) {
         _MsgChannel listener;
         if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
+        listening(ready);
         // The listening socket does not block: wait for the client first.
         for (int i = 0; i < s.connections; ++i) {
             pollfd p = {listener.id(), POLLIN, 0};
@@ -230,24 +281,13 @@ pid_t startDaemon(const Script& s) {
             delete c;
         }
         _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+    });
 }
 
 // A peer that only answers the level, bound by root but listening as `uid`
 // (the credentials a connecting client sees are the listener's).
 pid_t startLevelPeer(int level, uid_t uid) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
+    return startListener([level, uid](int ready) {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un a = {};
         a.sun_family = AF_UNIX;
@@ -256,24 +296,17 @@ pid_t startLevelPeer(int level, uid_t uid) {
         if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(2);
         if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(2);
         if (listen(fd, 4) != 0) _exit(2);
-        char b = 1;
-        if (write(ready[1], &b, 1) != 1) _exit(2);
-        close(ready[1]);
+        listening(ready);
         int conn = accept(fd, nullptr, nullptr);
         if (conn < 0) _exit(2);
         _MsgChannel c(new _phoneline(conn));
         _APiMsg request;
         if (request.receive(&c) < 0) _exit(2);
-        answerLevel(&c, level);
+        answerLevel(&c, level, Script().startTime, Script().promptForLogin);
         while (request.receive(&c) >= 0) {
         }
         _exit(0);
-    }
-    close(ready[1]);
-    char b = 0;
-    ssize_t n = read(ready[0], &b, 1);
-    close(ready[0]);
-    return n == 1 ? pid : -1;
+    });
 }
 
 int reap(pid_t pid) {
@@ -294,9 +327,9 @@ int inClient(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> peerLog() {
+std::vector<std::string> fileLines(const std::string& path) {
     std::vector<std::string> lines;
-    std::string all = qztest::readFile(kPeerLog), line;
+    std::string all = qztest::readFile(path), line;
     for (char c : all) {
         if (c == '\n') {
             lines.push_back(line);
@@ -306,6 +339,21 @@ std::vector<std::string> peerLog() {
         }
     }
     return lines;
+}
+
+std::vector<std::string> peerLog() { return fileLines(kPeerLog); }
+
+void PeerTest::startPeer(const Script& s) {
+    peer_ = startDaemon(s);
+    ASSERT_GT(peer_, 0);
+}
+
+void PeerTest::stopPeer() {
+    if (_sec) _sec->ch.shutdown();
+    if (peer_ > 0) {
+        EXPECT_EQ(reap(peer_), 0);
+    }
+    peer_ = -1;
 }
 
 void installAliceAndDaemon() {

@@ -174,19 +174,7 @@ protected:
         return asUser("secadm,secadm", kAdminPassword, body);
     }
 
-    std::vector<std::string> noteLines() {
-        std::vector<std::string> lines;
-        std::string all = qztest::readFile(kNoteLog), line;
-        for (char c : all) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return lines;
-    }
+    std::vector<std::string> noteLines() { return secpeer::fileLines(kNoteLog); }
 
     uint16_t secdPort_ = 0, cltPort_ = 0;
     pid_t secd_ = -1, clientd_ = -1;

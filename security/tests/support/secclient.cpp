@@ -1,0 +1,111 @@
+// A test's client steps at a daemon.
+#include "secclient.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "secpeer.h"
+#include "zrsdaemon.h"
+
+namespace secpeer {
+
+ZRSLogInfo loginRecord(const char* login, const char* group, const char* clientId, const char* host) {
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    snprintf(info.zrlogin, sizeof info.zrlogin, "%s", login);
+    snprintf(info.zrgroup, sizeof info.zrgroup, "%s", group);
+    snprintf(info.client_id, sizeof info.client_id, "%s", clientId);
+    snprintf(info.client_host, sizeof info.client_host, "%s", host);
+    return info;
+}
+
+ZRSLogInfo sessionRecord(const char* login, const char* group, const char* clientId, const char* host) {
+    ZRSLogInfo info = loginRecord(login, group, clientId, host);
+    strcpy(info.servername, "srv");
+    info.status = ZRLOGIN;
+    return info;
+}
+
+std::string exchange(int type, const std::string& text, int conf, int replyType) {
+    int rc = zrs_secSendMsg(text.data(), static_cast<int>(text.size()), type, conf);
+    if (rc) return "send " + std::to_string(rc);
+    char buf[1024];
+    int length = 0;
+    rc = zrs_secRecvMsg(buf, sizeof buf, length, replyType ? replyType : type);
+    if (rc) return "status " + std::to_string(rc);
+    return std::string(buf, static_cast<size_t>(length));
+}
+
+std::string firstField(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+
+std::string joinedFields(const std::string& bytes) {
+    std::string out = printable(bytes);
+    if (!out.empty() && out.back() == '|') out.pop_back();
+    return out;
+}
+
+int refresh(_MsgChannel* ch, int code) {
+    _APiMsg m(ZRS_MSG_SEC_REFRESH_CONTEXT);
+    m.setParameter(code);
+    if (m.send(ch) < 0 || ch->waitForData(20000) <= 0) return -1;
+    _APiMsg r;
+    int status = -1;
+    if (r.receive(ch) < 0 || r.id() != ZRS_MSG_SEC_REFRESH_CONTEXT || r.getFirstParameter(status) < 0) return -1;
+    return status;
+}
+
+int withRecord(const ZRSLogInfo& record, const std::function<int()>& body) {
+    return inClient([&] {
+        static ZRSLogInfo info;
+        info = record;
+        sec_loginfo = &info;
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+        return body();
+    });
+}
+
+int asDaemonClient(const std::string& host, bool asService, const std::function<int()>& body) {
+    return inClient([&] {
+        secInfo* sec = nullptr;
+        if (zrs_open_server_connection(host.c_str(), sec) != 0) return 101;
+        _sec = sec;
+        if (asService) {
+            OM_uint32 minor = 0;
+            gss_name_t name = nullptr;
+            gss_buffer_desc text = {6, const_cast<char*>("zrsecd")};
+            if (gss_import_name(&minor, &text, GSS_C_NO_OID, &name) ||
+                gss_acquire_cred(&minor, name, 0, GSS_C_NO_OID_SET, GSS_C_BOTH, &client_cred_handle, nullptr,
+                                 nullptr))
+                return 102;
+        }
+        if (zrs_do_gss_init() != 0) return 103;
+        return body();
+    });
+}
+
+int loginFromOwnProcess(const char* login, const char* group, const std::string& passkey) {
+    return inClient([&] {
+        std::string name = login, grp = group;
+        unsigned char key[8];
+        memcpy(key, passkey.data(), 8);
+        const int status = zrs_userLogin(&name[0], &grp[0], key);
+        return status ? 100 + status % 100 : 0;
+    });
+}
+
+int inSession(const std::function<int()>& body) {
+    return inClient([&] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo) return 99;
+        return body();
+    });
+}
+
+int logoutFromOwnProcess(const char* login) {
+    return inClient([&] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || !sec_loginfo || zrs_do_gss_init() != 0) return 99;
+        std::string name = login;
+        return zrs_userLogout(&name[0]);
+    });
+}
+
+}  // namespace secpeer
