@@ -30,28 +30,6 @@ namespace {
 const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
 const char* kNoticeProgram = "/usr/QZ/bin/qzxnote";
 
-// Copies a NUL-terminated field of at most max characters from the buffer;
-// false when it is longer or has no terminator within the buffer.
-bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n > max) return false;
-    memcpy(out, buf + at, n + 1);
-    at += static_cast<int>(n) + 1;
-    return true;
-}
-
-bool takeText(const char* buf, int length, int& at, std::string& out) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    out.assign(buf + at, static_cast<const char*>(end));
-    at += static_cast<int>(out.size()) + 1;
-    return true;
-}
-
 std::string serverName() {
     char* name = QZDefaultServerName();   // a new copy
     std::string out = name ? name : "";
@@ -423,13 +401,13 @@ void zrsd_registerAdminHandlers() {
 
 bool zrsd_parseForceUserRequest(const char* buf, int length, char login[9], char id[9], char host[266]) {
     int at = 0;
-    return takeField(buf, length, at, login, 8) && takeField(buf, length, at, id, 8) &&
-           takeField(buf, length, at, host, 265) && *login && *id && *host;
+    return zrsd_takeField(buf, length, at, login, 8) && zrsd_takeField(buf, length, at, id, 8) &&
+           zrsd_takeField(buf, length, at, host, 265) && *login && *id && *host;
 }
 
 bool zrsd_parseAdminMessageRequest(const char* buf, int length, char login[9], char id[9], char host[266],
                                    std::string& text) {
     int at = 0;
-    return takeField(buf, length, at, login, 8) && takeField(buf, length, at, id, 8) &&
-           takeField(buf, length, at, host, 265) && takeText(buf, length, at, text) && *login && *id && *host;
+    return zrsd_takeField(buf, length, at, login, 8) && zrsd_takeField(buf, length, at, id, 8) &&
+           zrsd_takeField(buf, length, at, host, 265) && zrsd_takeText(buf, length, at, text) && *login && *id && *host;
 }

@@ -264,18 +264,6 @@ bool auditedSession(const char* clientId, const char* host) {
     return !(level == ZRS_SEC_TESTMODE && sec_context->verifyTestMode(clientId, host) == 60);
 }
 
-// A NUL-terminated field of the request from at, at most max characters.
-bool takeText(const char* buf, int length, int& at, std::string& out, size_t max) {
-    if (at < 0 || at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n > max) return false;
-    out.assign(buf + at, n);
-    at += static_cast<int>(n) + 1;
-    return true;
-}
-
 // A decimal number written with a fixed width ("%2d", "%3i", "%4d", "%5d"):
 // blanks, then digits, nothing else. -1 when it is not one.
 int fixedNumber(const std::string& field) {
@@ -681,15 +669,15 @@ int zrsd_parseAuditRequest(const char* request, int length, ZrsdAuditRequest& ou
     out.headerOk = true;
     out.stamp.assign(request + 9, strnlen(request + 9, 24));
     int at = 34;
-    if (!takeText(request, length, at, out.identity, ZRS_IDENTITY_MAX)) return 38;
+    if (!zrsd_takeText(request, length, at, out.identity, ZRS_IDENTITY_MAX)) return 38;
     out.haveIdentity = true;
     std::string countText;
-    if (!takeText(request, length, at, countText, 3)) return 38;
+    if (!zrsd_takeText(request, length, at, countText, 3)) return 38;
     const int count = fixedNumber(countText);
     if (count < 0) return 38;
     for (int i = 0; i < count; ++i) {
         std::string lengthText, text;
-        if (!takeText(request, length, at, lengthText, 4) || !takeText(request, length, at, text, ZRS_AUDIT_REQUEST_MAX))
+        if (!zrsd_takeText(request, length, at, lengthText, 4) || !zrsd_takeText(request, length, at, text, ZRS_AUDIT_REQUEST_MAX))
             return 38;
         if (fixedNumber(lengthText) != static_cast<int>(text.size())) return 38;
         out.texts.push_back(text);

@@ -13,6 +13,7 @@
 
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
+#include "zrsd_parse.h"
 #include "zrstransport.h"
 
 time_t zrsec_startTime = 0;
@@ -34,19 +35,6 @@ bool peerCredentials(_MsgChannel* ch, struct ucred& cred) {
     socklen_t length = sizeof cred;
     return ch->id() >= 0 && getsockopt(ch->id(), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
            length == sizeof cred && cred.pid > 0;
-}
-
-// Copies a NUL-terminated field of at most max characters from the buffer;
-// false when it is longer or has no terminator within the buffer.
-bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n > max) return false;
-    memcpy(out, buf + at, n + 1);
-    at += static_cast<int>(n) + 1;
-    return true;
 }
 
 void releaseContext(gss_ctx_id_t& ctx) {
@@ -278,9 +266,9 @@ int CB_iSecProcessConnect(_MsgChannel* ch, _APiMsg* msg) {
     char procName[256] = {0}, flag[16] = {0};
     int at = 0;
     int status = 36;
-    const bool parsed = takeField(buf, length, at, info.zrlogin, 8) && takeField(buf, length, at, info.client_id, 8) &&
-                        takeField(buf, length, at, info.client_host, 255) &&
-                        takeField(buf, length, at, procName, 255) && takeField(buf, length, at, flag, 15);
+    const bool parsed = zrsd_takeField(buf, length, at, info.zrlogin, 8) && zrsd_takeField(buf, length, at, info.client_id, 8) &&
+                        zrsd_takeField(buf, length, at, info.client_host, 255) &&
+                        zrsd_takeField(buf, length, at, procName, 255) && zrsd_takeField(buf, length, at, flag, 15);
     if (!parsed) {
         status = 3;
     } else {

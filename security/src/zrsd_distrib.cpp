@@ -61,17 +61,6 @@ std::string usersDir() { return nlsDir(ZRS_USERS_ROOT); }
 std::string groupsDir() { return nlsDir(ZRS_GROUPS_ROOT); }
 std::string domainsDir() { return nlsDir(ZRS_DOMAINS_ROOT); }
 
-bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n > max) return false;
-    memcpy(out, buf + at, n + 1);
-    at += static_cast<int>(n) + 1;
-    return true;
-}
-
 bool parseNumber(const char* text, int& value) {
     if (!*text) return false;
     char* end = nullptr;
@@ -94,9 +83,9 @@ struct Payload {
 bool parsePayload(const char* buf, int length, Payload& p) {
     int at = 0;
     char mask[16];
-    return takeField(buf, length, at, mask, 11) && parseNumber(mask, p.mask) &&
-           takeField(buf, length, at, p.login, 8) && takeField(buf, length, at, p.clientId, 8) &&
-           takeField(buf, length, at, p.server, 255);
+    return zrsd_takeField(buf, length, at, mask, 11) && parseNumber(mask, p.mask) &&
+           zrsd_takeField(buf, length, at, p.login, 8) && zrsd_takeField(buf, length, at, p.clientId, 8) &&
+           zrsd_takeField(buf, length, at, p.server, 255);
 }
 
 int sendStatus(_MsgChannel* ch, int type, const std::string& text) {
@@ -120,21 +109,6 @@ int receiveOrShut(_MsgChannel* ch, _APiMsg* msg, char* buf, int& length, const c
 }
 
 // ---- who may distribute to this server --------------------------------------------------------------
-
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> w;
-    std::string cur;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == '\r') {
-            if (!cur.empty()) w.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) w.push_back(cur);
-    return w;
-}
 
 bool readPeers(std::string& text) {
     const int rc = zrsd_readRootFile(ZRS_DISTRIB_PEERS, 022, 65536, text);
@@ -182,7 +156,7 @@ bool configuredPeer(_MsgChannel* ch) {
             start = end + 1;
             const size_t hash = line.find('#');
             if (hash != std::string::npos) line.erase(hash);
-            const std::vector<std::string> w = words(line);
+            const std::vector<std::string> w = zrsd_splitWords(line);
             if (w.size() == 2 && w[0] == address && samePrincipal(principal, w[1])) return true;
         }
     }

@@ -32,19 +32,6 @@ const int kProcListSize = 32664;
 
 // ---- request parsing ----------------------------------------------------------------------
 
-// Copies a NUL-terminated field of 1 to max characters; false when it is
-// empty, longer, or not terminated within the buffer.
-bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n == 0 || n > max) return false;
-    memcpy(out, buf + at, n + 1);
-    at += static_cast<int>(n) + 1;
-    return true;
-}
-
 bool takeKey(const char* buf, int length, int& at, unsigned char key[8]) {
     if (length - at < 8) return false;
     memcpy(key, buf + at, 8);
@@ -54,8 +41,8 @@ bool takeKey(const char* buf, int length, int& at, unsigned char key[8]) {
 
 // login, group, client id, client host, passkey: the head of 2308 and 2312.
 bool parseLoginFields(const char* buf, int length, int& at, ZRSLogInfo& info) {
-    return takeField(buf, length, at, info.zrlogin, 8) && takeField(buf, length, at, info.zrgroup, 8) &&
-           takeField(buf, length, at, info.client_id, 8) && takeField(buf, length, at, info.client_host, 255) &&
+    return zrsd_takeField(buf, length, at, info.zrlogin, 8, 1) && zrsd_takeField(buf, length, at, info.zrgroup, 8, 1) &&
+           zrsd_takeField(buf, length, at, info.client_id, 8, 1) && zrsd_takeField(buf, length, at, info.client_host, 255, 1) &&
            takeKey(buf, length, at, info.passkey);
 }
 
@@ -500,7 +487,7 @@ bool zrsd_parseLoginRequest(const char* buf, int length, ZRSLogInfo& info) {
 bool zrsd_parseShiftInRequest(const char* buf, int length, ZRSLogInfo& info, char current[9]) {
     memset(&info, 0, sizeof info);
     int at = 0;
-    return parseLoginFields(buf, length, at, info) && takeField(buf, length, at, current, 8) && at == length;
+    return parseLoginFields(buf, length, at, info) && zrsd_takeField(buf, length, at, current, 8, 1) && at == length;
 }
 
 bool zrsd_parseLogoutRequest(const char* buf, int length, ZRSLogInfo& info) {

@@ -7,11 +7,21 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 #include <vector>
 
 #include "zrsdaemon.h"
+
+// ---- the fields of a request ----
+// The NUL-terminated field at `at`, of min to max characters and terminated
+// within the length bytes; `at` then moves past its NUL. out holds max + 1
+// bytes.
+bool zrsd_takeField(const char* buf, int length, int& at, char* out, size_t max, size_t min = 0);
+bool zrsd_takeText(const char* buf, int length, int& at, std::string& out, size_t max = SIZE_MAX, size_t min = 0);
+// The words of a settings line, between blanks, tabs and carriage returns.
+std::vector<std::string> zrsd_splitWords(const std::string& line);
 
 // 2308: login, group, client id, client host (each NUL-terminated), the 8
 // passkey bytes, and nothing after them.

@@ -39,29 +39,15 @@ enum { kRequestSize = 1024, kLogInfoSize = ZRS_LOGINFO_SIZE, kQueryUserSize = 13
 // against the width of the record field that receives it.
 class Fields {
 public:
-    Fields(const char* data, int length) : data_(data), end_(length > 0 ? static_cast<size_t>(length) : 0) {}
+    Fields(const char* data, int length) : data_(data), length_(length > 0 ? length : 0) {}
     // A field of min to max characters into out (max + 1 bytes).
-    bool take(char* out, size_t min, size_t max) {
-        std::string s;
-        if (!take(s, min, max)) return false;
-        memcpy(out, s.c_str(), s.size() + 1);
-        return true;
-    }
-    bool take(std::string& out, size_t min, size_t max) {
-        if (pos_ >= end_) return false;
-        const void* nul = memchr(data_ + pos_, '\0', end_ - pos_);
-        if (!nul) return false;
-        const size_t n = static_cast<size_t>(static_cast<const char*>(nul) - (data_ + pos_));
-        if (n < min || n > max) return false;
-        out.assign(data_ + pos_, n);
-        pos_ += n + 1;
-        return true;
-    }
+    bool take(char* out, size_t min, size_t max) { return zrsd_takeField(data_, length_, at_, out, max, min); }
+    bool take(std::string& out, size_t min, size_t max) { return zrsd_takeText(data_, length_, at_, out, max, min); }
 
 private:
     const char* data_;
-    size_t end_;
-    size_t pos_ = 0;
+    int length_;
+    int at_ = 0;
 };
 
 bool parseNumber(const std::string& text, long min, long max, long& value) {

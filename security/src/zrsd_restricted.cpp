@@ -83,36 +83,15 @@ void forgetEnded() {
     for (pid_t pid : pids) stillRunning(pid);
 }
 
-// A NUL-terminated field of at most max characters.
-bool takeField(const char* buf, int length, int& at, char* out, size_t max) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    const size_t n = static_cast<size_t>(static_cast<const char*>(end) - (buf + at));
-    if (n > max) return false;
-    memcpy(out, buf + at, n + 1);
-    at += static_cast<int>(n) + 1;
-    return true;
-}
-
-bool takeString(const char* buf, int length, int& at, std::string& out) {
-    if (at >= length) return false;
-    const void* end = memchr(buf + at, '\0', static_cast<size_t>(length - at));
-    if (!end) return false;
-    out.assign(buf + at, static_cast<const char*>(end));
-    at += static_cast<int>(out.size()) + 1;
-    return true;
-}
-
 // The request: the texts, the count "%03d", each argument as its own field,
 // and the empty field that ends it. Anything else is refused.
 bool parseRun(const char* buf, int length, strRestrictedInfo& info, std::vector<std::string>& args) {
     int at = 0;
     char count[8];
-    if (!takeField(buf, length, at, info.zrlogin, 8) || !takeField(buf, length, at, info.zrgroup, 8) ||
-        !takeField(buf, length, at, info.client_id, 8) || !takeField(buf, length, at, info.client_host, 255) ||
-        !takeField(buf, length, at, info.executable, 255) || !takeField(buf, length, at, info.title, 255) ||
-        !takeField(buf, length, at, info.display, 255) || !takeField(buf, length, at, count, 3))
+    if (!zrsd_takeField(buf, length, at, info.zrlogin, 8) || !zrsd_takeField(buf, length, at, info.zrgroup, 8) ||
+        !zrsd_takeField(buf, length, at, info.client_id, 8) || !zrsd_takeField(buf, length, at, info.client_host, 255) ||
+        !zrsd_takeField(buf, length, at, info.executable, 255) || !zrsd_takeField(buf, length, at, info.title, 255) ||
+        !zrsd_takeField(buf, length, at, info.display, 255) || !zrsd_takeField(buf, length, at, count, 3))
         return false;
     if (!info.zrlogin[0] || !info.client_id[0] || !info.executable[0] || strlen(count) != 3) return false;
     for (const char* c = count; *c; ++c)
@@ -121,7 +100,7 @@ bool parseRun(const char* buf, int length, strRestrictedInfo& info, std::vector<
     if (n > kArgvMax - 4) return false;
     for (int i = 0; i < n; ++i) {
         std::string a;
-        if (!takeString(buf, length, at, a)) return false;
+        if (!zrsd_takeText(buf, length, at, a)) return false;
         args.push_back(a);
     }
     // The closing empty field, and nothing after it.
@@ -131,21 +110,6 @@ bool parseRun(const char* buf, int length, strRestrictedInfo& info, std::vector<
 std::string baseName(const char* path) {
     const char* slash = strrchr(path, '/');
     return slash ? slash + 1 : path;
-}
-
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == '\r') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    if (!w.empty()) words.push_back(w);
-    return words;
 }
 
 bool cleanAbsolutePath(const std::string& p) {
@@ -306,7 +270,7 @@ int zrs_findRestrictedAppl(const char* table, const char* name, ZRSRestrictedEnt
         ++lineNo;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        const std::vector<std::string> w = splitWords(line);
+        const std::vector<std::string> w = zrsd_splitWords(line);
         if (w.empty()) continue;
         bool valid = w.size() == 3 && !w[0].empty() && w[0].size() <= 255 && w[0].find('/') == std::string::npos &&
                      cleanAbsolutePath(w[1]);
