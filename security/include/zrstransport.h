@@ -39,3 +39,10 @@ int zrs_trustUnixSecOff(int fd, const char* socketDir);
 // Whether a "security off" answer over TCP may be believed: the station's own
 // settings file is root's, writable by nobody else, and sets security off.
 int zrs_trustTcpSecOff(const char* settingsFile);
+
+// The end of receiving a sealed message, on either side of the connection:
+// a failed unseal gives 31 (logged with its statuses), clear bytes that do
+// not fit the buffer 33; otherwise they are copied and their length set.
+// Releases out. fromDaemon names the other side in the log texts.
+int zrs_takeUnsealed(OM_uint32 major, OM_uint32 minor, gss_buffer_desc& out, int conf, char* msg_buf, int buf_len,
+                     int& data_length, bool fromDaemon);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "zrsdaemon.h"
+#include "zrstransport.h"
 
 void zrsd_freeNetMsg(ZRSNetMsg& net) {
     if (net.type == message_kind) {
@@ -77,26 +78,5 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, _MsgChannel* ch
                           ? GSS_S_NO_CONTEXT
                           : gss_unseal(&minor, context, &in, &out, &conf, &qop);
     zrsd_freeNetMsg(net);
-    if (major || minor) {
-        secLogMsg(4, 1, 0, "zrs_secRecvMsg() server: gss_unseal has an error. Major = %lu Minor %lu.\n",
-                  static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
-        zrs_showStatuses(major, minor);
-        gss_release_buffer(&minor, &out);
-        return 31;
-    }
-    if (buf_len < 0 || static_cast<size_t>(buf_len) < out.length) {
-        printf("input buffer length is less than return buffer length\n");
-        gss_release_buffer(&minor, &out);
-        return 33;
-    }
-    if (out.length) memcpy(msg_buf, out.value, out.length);
-    data_length = static_cast<int>(out.length);
-    if (conf)
-        secTraceMsg(1, 0, "-------->Message: <%.*s...> was signed and encrypted and recvd from client\n\n",
-                    data_length, msg_buf);
-    else
-        secTraceMsg(1, 0, "-------->Message: <%.*s...> was signed and recvd from client\n\n", data_length,
-                    msg_buf);
-    gss_release_buffer(&minor, &out);
-    return 0;
+    return zrs_takeUnsealed(major, minor, out, conf, msg_buf, buf_len, data_length, false);
 }

@@ -191,10 +191,15 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id) {
         major = gss_unseal(&minor, client_context_handle, &in, &out, &conf, &qop);
     }
     free(received);
+    return zrs_takeUnsealed(major, minor, out, conf, msg_buf, buf_len, data_length, true);
+}
+
+int zrs_takeUnsealed(OM_uint32 major, OM_uint32 minor, gss_buffer_desc& out, int conf, char* msg_buf, int buf_len,
+                     int& data_length, bool fromDaemon) {
     if (major || minor) {
-        secLogMsg(4, 1, 0,
-                  "zrs_secRecvMsg() client: gss_unseal has an error. Major = %lu Minor %lu.\n",
-                  static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
+        secLogMsg(4, 1, 0, "zrs_secRecvMsg() %s: gss_unseal has an error. Major = %lu Minor %lu.\n",
+                  fromDaemon ? "client" : "server", static_cast<unsigned long>(major),
+                  static_cast<unsigned long>(minor));
         zrs_showStatuses(major, minor);
         gss_release_buffer(&minor, &out);
         return 31;
@@ -206,12 +211,13 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id) {
     }
     if (out.length) memcpy(msg_buf, out.value, out.length);
     data_length = static_cast<int>(out.length);
+    const char* arrow = fromDaemon ? "-------> Message" : "-------->Message";
+    const char* from = fromDaemon ? "zrsecd" : "client";
     if (conf)
-        secTraceMsg(1, 0, "-------> Message: <%.*s...> was signed and encrypted and recvd from zrsecd\n\n",
-                    data_length, msg_buf);
+        secTraceMsg(1, 0, "%s: <%.*s...> was signed and encrypted and recvd from %s\n\n", arrow, data_length,
+                    msg_buf, from);
     else
-        secTraceMsg(1, 0, "-------> Message: <%.*s...> was signed and recvd from zrsecd\n\n", data_length,
-                    msg_buf);
+        secTraceMsg(1, 0, "%s: <%.*s...> was signed and recvd from %s\n\n", arrow, data_length, msg_buf, from);
     gss_release_buffer(&minor, &out);
     return 0;
 }
