@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "qzfdio.h"
 #include "qzhost.h"
 #include "zrstransport.h"
 
@@ -55,17 +56,6 @@ void resetToDefaults(ZRSContext* settings) {
     settings->init_audit_cursize(0);
 }
 
-bool writeAll(int fd, const char* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool securityGroup(gid_t* gid) {
     struct group gr;
     struct group* found = nullptr;
@@ -102,7 +92,7 @@ int writeBookkeeping(const std::string& bytes) {
     gid_t gid = 0;
     if (securityGroup(&gid) && fchown(fd, static_cast<uid_t>(-1), gid) != 0)
         secLogMsg(2, 1, 0, "Cannot give %s to the group %s.\n", ZRS_AUDIT_INFO, ZRS_SECURITY_GROUP);
-    bool ok = fchmod(fd, 0640) == 0 && writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0640) == 0 && QZwriteFull(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && rename(tmp.c_str(), ZRS_AUDIT_INFO) != 0) ok = false;
     if (!ok) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "qzfdio.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
 #include "zrstransport.h"
@@ -28,17 +29,6 @@
 namespace {
 
 const long long kMegabyte = 1048576;
-
-bool writeAll(int fd, const char* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The security group's id, or -1 when the station has no such group.
 gid_t securityGid() {
@@ -105,7 +95,7 @@ bool copyFile(const char* from, const char* to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        if (!writeAll(out, buf, static_cast<size_t>(n))) {
+        if (!QZwriteFull(out, buf, static_cast<size_t>(n))) {
             ok = false;
             break;
         }
@@ -517,7 +507,7 @@ int zrs_updAuditlog(const char* record, int length) {
     const long long limit = static_cast<long long>(sec_context->retrieve_audit_spsize()) * kMegabyte;
     int result = 0;
     if (static_cast<long long>(sec_context->retrieve_audit_cursize()) + length < limit) {
-        if (!writeAll(fd, record, static_cast<size_t>(length))) {
+        if (!QZwriteFull(fd, record, static_cast<size_t>(length))) {
             result = 53;
         } else {
             sec_context->set_audit_cursize(length);
@@ -538,7 +528,7 @@ int zrs_updAuditlog(const char* record, int length) {
         sec_context->init_audit_cursize(0);
         sec_context->inc_audit_numlog();
         vfy_numlogX(sec_context);
-        if (!writeAll(fd, record, static_cast<size_t>(length))) {
+        if (!QZwriteFull(fd, record, static_cast<size_t>(length))) {
             result = 53;
         } else {
             sec_context->init_audit_cursize(length);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "qzfdio.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
 #include "zrstransport.h"
@@ -323,17 +324,6 @@ bool realDirectory(const std::string& dir) {
     return realpath(dir.c_str(), resolved) && dir == resolved;
 }
 
-bool writeAll(int fd, const char* bytes, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(fd, bytes + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // Writes the new file beside the old one, keeps the old one in the backup
 // and puts the new one in its place: 0, 57 or 74.
 int storeFile(const Placement& p, const char* bytes, size_t length) {
@@ -348,7 +338,7 @@ int storeFile(const Placement& p, const char* bytes, size_t length) {
     }
     // The group of the security files is the directory's (set-group-id).
     bool ok = (fchown(fd, 0, dirSt.st_gid) == 0 || geteuid() != 0) && fchmod(fd, p.mode) == 0 &&
-              writeAll(fd, bytes, length) && fsync(fd) == 0;
+              QZwriteFull(fd, bytes, length) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (!ok) {
         unlink(tmp.c_str());

@@ -2,11 +2,11 @@
 // may distribute, which programs may run as which users): a file anybody
 // but root could have written, or a link to one, would hand that decision
 // to them.
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qzfdio.h"
 #include "zrsdaemon.h"
 
 int zrsd_readRootFile(const char* path, unsigned forbiddenMode, size_t maxSize, std::string& text) {
@@ -22,15 +22,9 @@ int zrsd_readRootFile(const char* path, unsigned forbiddenMode, size_t maxSize, 
         return 2;
     }
     text.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = read(fd, &text[got], text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
+    const bool whole = QZreadFull(fd, &text[0], text.size());
     close(fd);
-    if (got != text.size()) {
+    if (!whole) {
         text.clear();
         return 3;
     }

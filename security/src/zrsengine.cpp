@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "qzfdio.h"
 #include "zrgss/zelta_nsm.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
@@ -35,17 +36,6 @@ void displayStatuses(OM_uint32 major, OM_uint32 minor) {
     if (minor) do_gss_display_status(minor, 2);
 }
 
-bool writeAll(int fd, const unsigned char* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes "PASSKEY=", the 8 key bytes and a line feed into a new file beside
 // the path and renames it into place: the file is never seen half written,
 // a link planted at the path is replaced rather than followed, and the new
@@ -61,7 +51,7 @@ bool writePasskeyFile(const std::string& path, const unsigned char key[8]) {
     umask(mask);
     bool ok = fd >= 0;
     if (ok) {
-        ok = fchmod(fd, 0600) == 0 && writeAll(fd, line, sizeof line) && fsync(fd) == 0;
+        ok = fchmod(fd, 0600) == 0 && QZwriteFull(fd, line, sizeof line) && fsync(fd) == 0;
         if (close(fd) != 0) ok = false;
         if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
         if (!ok) unlink(tmp.c_str());

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "qzfdio.h"
 #include "qzlookup.h"
 #include "zrstransport.h"
 
@@ -71,28 +72,6 @@ bool ensureCacheDir() {
     return true;
 }
 
-bool readAll(int fd, unsigned char* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = read(fd, buf + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* buf, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(fd, buf + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // Reads the cache file of uid for server. Only a regular file of exactly one
 // record, owned by uid, not writable by others, whose record names uid's
 // user, is taken.
@@ -115,7 +94,7 @@ int readCache(ZRSLogInfo* info, uid_t uid, const char* server) {
     ZRSLogInfo record;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid &&
               (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_size == ZRS_LOGINFO_SIZE &&
-              readAll(fd, bytes, sizeof bytes) && zrs_unpackLogInfo(bytes, record) == 0;
+              QZreadFull(fd, bytes, sizeof bytes) && zrs_unpackLogInfo(bytes, record) == 0;
     close(fd);
     if (ok) {
         uid_t named = 0;
@@ -204,7 +183,7 @@ int zrs_update_Cache(ZRSLogInfo* info) {
     bool ok = fd >= 0;
     if (ok) {
         ok = (!asRoot || fchown(fd, uid, gid) == 0) && fchmod(fd, 0600) == 0 &&
-             writeAll(fd, bytes, sizeof bytes);
+             QZwriteFull(fd, bytes, sizeof bytes);
         ok = close(fd) == 0 && ok;
         ok = ok && rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) unlink(temp.c_str());
