@@ -237,14 +237,18 @@ int ZRSAdminMsg::_echoAdminMsg(const char* display) {
 
 // ---- connections to other daemons ------------------------------------------------------------
 
-int zrs_open_client_connection(const char* host, secInfo*& out) {
+namespace {
+
+// A connection to the daemon of the service on host, never traced (its
+// messages carry tokens); peer names it in the log.
+int openConnection(const char* host, const char* service, int defaultPort, const char* peer, secInfo*& out) {
     out = nullptr;
-    const int port = QZwGetServicePort("zrsecltd", 1667);
+    const int port = QZwGetServicePort(service, defaultPort);
     secInfo* sec = new (std::nothrow) secInfo;
     if (!sec) return 3;
     if (!host || !*host || sec->ch.call(host, port) <= 0) {
         delete sec;
-        secLogMsg(4, 1, 0, "\nProcess: %d could not connect to clientd: %s port: %d: \n", static_cast<int>(getpid()),
+        secLogMsg(4, 1, 0, "\nProcess: %d could not connect to %s: %s port: %d: \n", static_cast<int>(getpid()), peer,
                   host ? host : "", port);
         return 4;
     }
@@ -254,21 +258,14 @@ int zrs_open_client_connection(const char* host, secInfo*& out) {
     return 0;
 }
 
+}  // namespace
+
+int zrs_open_client_connection(const char* host, secInfo*& out) {
+    return openConnection(host, "zrsecltd", 1667, "clientd", out);
+}
+
 int zrs_open_server_connection(const char* host, secInfo*& out) {
-    out = nullptr;
-    const int port = QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT);
-    secInfo* sec = new (std::nothrow) secInfo;
-    if (!sec) return 3;
-    if (!host || !*host || sec->ch.call(host, port) <= 0) {
-        delete sec;
-        secLogMsg(4, 1, 0, "\nProcess: %d could not connect to zrsecd: %s port: %d: \n", static_cast<int>(getpid()),
-                  host ? host : "", port);
-        return 4;
-    }
-    sec->ch.setTraceAllowed(0);
-    sec->isConnected = 1;
-    out = sec;
-    return 0;
+    return openConnection(host, ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT, "zrsecd", out);
 }
 
 // ---- forced log-off -------------------------------------------------------------------------------
