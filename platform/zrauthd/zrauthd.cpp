@@ -384,24 +384,42 @@ Key initiatorSealKey(const Key& initiatorKey) {
     return opt.fault == "cert-seal" ? randomKey() : initiatorKey;
 }
 
+// The two parties of a certificate with the master keys their tickets are
+// sealed under.
+struct Parties {
+    zelta_principal initiator = nullptr, responder = nullptr;
+    Key ikey, rkey;
+};
+
+// Finds both parties of a certificate request, each by its ticket for the
+// server or else by name: null, or the reply that refuses the request.
+zelta_pointer findParties(const zelta_ticket* iticket, zelta_principal iname,
+                          const zelta_ticket* rticket, zelta_principal rname, const Key& asKey,
+                          Parties* p) {
+    if (opt.fault == "cert-type") return wrongTypeReply();
+    zelta_error_code rc = partyKey(iticket, iname, asKey, &p->initiator, &p->ikey);
+    if (rc) return errorReply(rc, false);
+    if (partyKey(rticket, rname, asKey, &p->responder, &p->rkey))
+        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    return nullptr;
+}
+
 // Timed certificate: the initiator asks alone; both tickets carry one new
 // session key. The responder's ticket is read by the responder later, against
 // its end time, so its reader nonce is a fresh one.
 zelta_pointer handleTimedCert(const zelta_req_timed_cert* r, zelta_principal as, const Key& asKey) {
-    if (opt.fault == "cert-type") return wrongTypeReply();
-    zelta_principal initiator = nullptr, responder = nullptr;
-    Key ikey, rkey;
-    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
-    if (rc) return errorReply(rc, false);
-    if ((rc = partyKey(nullptr, r->responder, asKey, &responder, &rkey)))
-        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    Parties p;
+    if (zelta_pointer refusal =
+            findParties(r->iticket_for_as, r->initiator, nullptr, r->responder, asKey, &p))
+        return refusal;
     const Key session = randomKey();
     const zelta_timestamp ends = certificateEnd(r->itimes);
     zelta_rep_timed_cert* rep = static_cast<zelta_rep_timed_cert*>(calloc(1, sizeof *rep));
     rep->tp = ZELTA_REP_TIMED_CERT;
-    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, initiatorSealKey(ikey), session);
+    rep->ticket_for_initiator =
+        makeTicket(as, p.responder, r->inonce, ends, initiatorSealKey(p.ikey), session);
     zelta_data rnonce = freshNonce(session);
-    rep->ticket_for_responder = makeTicket(as, initiator, rnonce, ends, rkey, session);
+    rep->ticket_for_responder = makeTicket(as, p.initiator, rnonce, ends, p.rkey, session);
     xFreeDataOnly(&rnonce);
     // The data the initiator sent comes back reversed, so a test can tell
     // the server's answer from the request.
@@ -417,22 +435,20 @@ zelta_pointer handleTimedCert(const zelta_req_timed_cert* r, zelta_principal as,
 // ASAB certificate: the initiator brings the responder's token; the reply's
 // token proves the server knows the initiator's master key.
 zelta_pointer handleAsabCert(const zelta_req_asab_cert* r, zelta_principal as, const Key& asKey) {
-    if (opt.fault == "cert-type") return wrongTypeReply();
-    zelta_principal initiator = nullptr, responder = nullptr;
-    Key ikey, rkey;
-    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
-    if (rc) return errorReply(rc, false);
-    if ((rc = partyKey(r->rticket_for_as, r->responder, asKey, &responder, &rkey)))
-        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    Parties p;
+    if (zelta_pointer refusal =
+            findParties(r->iticket_for_as, r->initiator, r->rticket_for_as, r->responder, asKey, &p))
+        return refusal;
     const Key session = randomKey();
     const zelta_timestamp ends = certificateEnd(r->itimes);
     zelta_rep_asab_cert* rep = static_cast<zelta_rep_asab_cert*>(calloc(1, sizeof *rep));
     rep->tp = ZELTA_REP_ASAB_CERT;
-    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, initiatorSealKey(ikey), session);
-    rep->ticket_for_responder = makeTicket(as, initiator, r->rnonce, ends, rkey, session);
-    KeyBlock kb(ikey);
+    rep->ticket_for_initiator =
+        makeTicket(as, p.responder, r->inonce, ends, initiatorSealKey(p.ikey), session);
+    rep->ticket_for_responder = makeTicket(as, p.initiator, r->rnonce, ends, p.rkey, session);
+    KeyBlock kb(p.ikey);
     zelta_data replyToken = {0, nullptr};
-    mk_auth_token(&r->inonce, &r->rnonce, responder, &rep->auth_token, &replyToken, &kb.kb, 0, 0);
+    mk_auth_token(&r->inonce, &r->rnonce, p.responder, &rep->auth_token, &replyToken, &kb.kb, 0, 0);
     xFreeDataOnly(&replyToken);
     if (opt.fault == "bad-token" && rep->auth_token.length) rep->auth_token.data[0] ^= 0x55;
     return rep;
@@ -440,23 +456,20 @@ zelta_pointer handleAsabCert(const zelta_req_asab_cert* r, zelta_principal as, c
 
 // ABAS certificate: the responder asks on behalf of both.
 zelta_pointer handleAbasCert(const zelta_req_abas_cert* r, zelta_principal as, const Key& asKey) {
-    if (opt.fault == "cert-type") return wrongTypeReply();
-    zelta_principal initiator = nullptr, responder = nullptr;
-    Key ikey, rkey;
-    zelta_error_code rc = partyKey(r->iticket_for_as, r->initiator, asKey, &initiator, &ikey);
-    if (rc) return errorReply(rc, false);
-    if ((rc = partyKey(r->rticket_for_as, r->responder, asKey, &responder, &rkey)))
-        return errorReply(GXQ_E_ZR_UNKNOWN_RESPONDER, false);
+    Parties p;
+    if (zelta_pointer refusal =
+            findParties(r->iticket_for_as, r->initiator, r->rticket_for_as, r->responder, asKey, &p))
+        return refusal;
     // A responder whose key was changed here still holds the previous one
     // until it installs the new key: seal with what it can open.
-    if (opt.fault == "responder-old-key" && previous.count(nameOf(responder)))
-        rkey = previous[nameOf(responder)];
+    if (opt.fault == "responder-old-key" && previous.count(nameOf(p.responder)))
+        p.rkey = previous[nameOf(p.responder)];
     const Key session = randomKey();
     const zelta_timestamp ends = certificateEnd(r->rtimes);
     zelta_rep_abas_cert* rep = static_cast<zelta_rep_abas_cert*>(calloc(1, sizeof *rep));
     rep->tp = ZELTA_REP_ABAS_CERT;
-    rep->ticket_for_initiator = makeTicket(as, responder, r->inonce, ends, ikey, session);
-    rep->ticket_for_responder = makeTicket(as, initiator, r->rnonce, ends, rkey, session);
+    rep->ticket_for_initiator = makeTicket(as, p.responder, r->inonce, ends, p.ikey, session);
+    rep->ticket_for_responder = makeTicket(as, p.initiator, r->rnonce, ends, p.rkey, session);
     return rep;
 }
 

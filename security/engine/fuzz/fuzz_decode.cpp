@@ -10,36 +10,6 @@
 
 namespace {
 
-void release(void* record, zelta_msgtype type) {
-    switch (type) {
-        case ZELTA_SIGNED_MSG:
-            xfree_signed_msg(static_cast<zelta_signed_msg*>(record));
-            free(record);
-            break;
-        case ZELTA_SEALED_MSG:
-            xfree_sealed_msg(static_cast<zelta_sealed_msg*>(record));
-            free(record);
-            break;
-        case ZELTA_REP_ASAB_CERT2: xfree_rep_asab_cert(static_cast<zelta_rep_asab_cert*>(record)); break;
-        case ZELTA_REQ_LSPWD: xfree_req_lspwd(static_cast<zelta_req_lspwd*>(record)); break;
-        case ZELTA_REP_LSPWD: xfree_rep_lspwd(static_cast<zelta_rep_lspwd*>(record)); break;
-        case ZELTA_REQ_GET_INFO: xfree_req_get_info(static_cast<zelta_req_get_info*>(record)); break;
-        case ZELTA_REP_GET_INFO: xfree_rep_get_info(static_cast<zelta_rep_get_info*>(record)); break;
-        case ZELTA_REQ_PUT_INFO:
-        case ZELTA_REQ_PUT_INFO_PDBSYNCH: xfree_req_put_info(static_cast<zelta_req_put_info*>(record)); break;
-        case ZELTA_REP_PUT_INFO:
-        case ZELTA_REP_PUT_INFO_PDBSYNCH: xfree_rep_put_info(static_cast<zelta_rep_put_info*>(record)); break;
-        case ZELTA_REQ_UPDATE_PROPERTIES:
-        case ZELTA_REP_UPDATE_PROPERTIES:
-            xfree_req_update_properties(static_cast<zelta_req_update_properties*>(record));
-            break;
-        case ZELTA_SYNCH_MSG_1:
-        case ZELTA_SYNCH_MSG_2:
-        case ZELTA_SDI_REQ: free(record); break;
-        default: xfree_message(record); break;
-    }
-}
-
 bool decodeImage(const char* bytes, size_t size, void** record, zelta_msgtype* type) {
     // An exactly sized copy, so that any read past the image is caught.
     std::vector<char> copy(bytes, bytes + size);
@@ -67,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     memcmp(first.data, second.data, first.length) != 0)
                     abort();
                 free(second.data);
-                release(again, type);
+                zelta_release_record(again, type);
             }
             free(first.data);
         }
-        release(record, type);
+        zelta_release_record(record, type);
     }
 
     // The token-card reader takes any image with a good preamble.

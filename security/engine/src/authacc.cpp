@@ -13,6 +13,7 @@
 #include "zrgss/zelta_ticket.h"
 #include "zrgss/zelta_trace.h"
 #include "record_util.h"
+#include "responder.h"
 
 namespace {
 
@@ -23,11 +24,12 @@ using zelta_internal::wipeData;
 const char* kReq = "rdareq";
 const char* kCnf = "rdacnf";
 
-// The initiator named by a request: its ticket's third party, else its name.
-// A session that already knows its initiator accepts no other.
-zelta_error_code takeInitiator(zelta_scb* s, const zelta_ticket* ticket, zelta_principal name) {
+// The initiator named by a request: its ticket's third party, else its name
+// (none: `unnamed`). A session that already knows its initiator accepts no other.
+zelta_error_code takeInitiator(zelta_scb* s, const zelta_ticket* ticket, zelta_principal name,
+                               zelta_error_code unnamed = GXQ_E_INITIATOR_MISMATCH) {
     zelta_principal who = ticket ? ticket->third_party : name;
-    if (!who) return GXQ_E_INITIATOR_MISMATCH;
+    if (!who) return unnamed;
     if (s->initiator) return zelta_principal_compare(s->initiator, who) ? 0 : GXQ_E_INITIATOR_MISMATCH;
     return zelta_copy_principal(who, &s->initiator);
 }
@@ -193,9 +195,11 @@ zelta_error_code rd_req_2pp(zelta_scb* s, const zelta_req_2pp_auth* req, zelta_p
     return 0;
 }
 
-zelta_error_code rd_req_3pp(zelta_scb* s, const zelta_req_3pp_auth* req, zelta_pointer* reply) {
-    zelta_error_code rc = takeInitiator(s, req->ticket_for_as, req->initiator);
-    if (rc == GXQ_E_INITIATOR_MISMATCH) return rc;
+zelta_error_code zelta_internal::takeThreePartyRequest(zelta_scb* s, const zelta_req_3pp_auth* req,
+                                                      zelta_error_code unnamed, const char* module,
+                                                      const char* caller) {
+    zelta_error_code rc = takeInitiator(s, req->ticket_for_as, req->initiator, unnamed);
+    if (rc == GXQ_E_INITIATOR_MISMATCH || rc == unnamed) return rc;
     if (!rc) rc = replaceData(&s->inonce, &req->inonce);
     s->itimes = req->itimes;
     if (!rc) {
@@ -205,36 +209,46 @@ zelta_error_code rd_req_3pp(zelta_scb* s, const zelta_req_3pp_auth* req, zelta_p
             s->itgt = copy;
         }
     }
+    if (rc) TraceUtil(5, __LINE__, module, 0, rc, "%s: error\n", caller);
+    return rc;
+}
+
+zelta_error_code zelta_internal::replyAbas(zelta_scb* s, const zelta_req_3pp_auth* req,
+                                          const char* module, zelta_pointer* reply) {
+    zelta_timestamp granted = 0;
+    zelta_error_code rc = get_time_rec(&s->skey_expir_time, req->time_req, &granted);
     if (rc) {
-        TraceUtil(5, __LINE__, kReq, 0, rc, "rd_req_3pp: error\n");
+        TraceUtil(5, __LINE__, module, 0, rc, "rd_req_3pp: get_time_rec error\n");
         return rc;
     }
+    if ((rc = makeToken(s, &s->skey, req->time_req, granted))) {
+        TraceUtil(5, __LINE__, module, 0, rc, "rd_req_3pp: ABAS mk_auth_token err\n");
+        return rc;
+    }
+    zelta_rep_abas_auth* r = nullptr;
+    if ((rc = compose_rep_abas_auth(s, &r))) {
+        TraceUtil(5, __LINE__, module, 0, rc, "rd_req_3pp: error\n");
+        return rc;
+    }
+    r->time_req = req->time_req;
+    r->time_rec = granted;
+    s->SessionFlags = offered(req->flags);
+    r->flags = static_cast<zelta_flags>(s->SessionFlags);
+    s->state = ZELTA_STATE_REP_ABAS;
+    *reply = r;
+    return 0;
+}
+
+zelta_error_code rd_req_3pp(zelta_scb* s, const zelta_req_3pp_auth* req, zelta_pointer* reply) {
+    zelta_error_code rc = zelta_internal::takeThreePartyRequest(
+        s, req, GXQ_E_INITIATOR_MISMATCH, kReq, "rd_req_3pp");
+    if (rc) return rc;
     if (scan_long(GXQ_CFG_CONNTOAS)) {
         if ((rc = get_abas_cert(s))) {
             TraceUtil(5, __LINE__, kReq, 0, rc, "rd_req_3pp: error\n");
             return rc;
         }
-        zelta_timestamp granted = 0;
-        if ((rc = get_time_rec(&s->skey_expir_time, req->time_req, &granted))) {
-            TraceUtil(5, __LINE__, kReq, 0, rc, "rd_req_3pp: get_time_rec error\n");
-            return rc;
-        }
-        if ((rc = makeToken(s, &s->skey, req->time_req, granted))) {
-            TraceUtil(5, __LINE__, kReq, 0, rc, "rd_req_3pp: ABAS mk_auth_token err\n");
-            return rc;
-        }
-        zelta_rep_abas_auth* r = nullptr;
-        if ((rc = compose_rep_abas_auth(s, &r))) {
-            TraceUtil(5, __LINE__, kReq, 0, rc, "rd_req_3pp: error\n");
-            return rc;
-        }
-        r->time_req = req->time_req;
-        r->time_rec = granted;
-        s->SessionFlags = offered(req->flags);
-        r->flags = static_cast<zelta_flags>(s->SessionFlags);
-        s->state = ZELTA_STATE_REP_ABAS;
-        *reply = r;
-        return 0;
+        return zelta_internal::replyAbas(s, req, kReq, reply);
     }
     // The key reaches this side only with the confirmation; prove the master key meanwhile.
     if ((rc = makeToken(s, &s->mkey, 0, 0))) {

@@ -110,37 +110,7 @@ zelta_error_code keepTicketForResponder(zelta_scb* s, const zelta_ticket* ticket
 }  // namespace
 
 void zelta_release_decoded(zelta_pointer record) {
-    if (!record) return;
-    switch (*static_cast<zelta_msgtype*>(record)) {
-        case ZELTA_SIGNED_MSG:
-            xfree_signed_msg(static_cast<zelta_signed_msg*>(record));
-            free(record);
-            break;
-        case ZELTA_SEALED_MSG:
-            xfree_sealed_msg(static_cast<zelta_sealed_msg*>(record));
-            free(record);
-            break;
-        case ZELTA_REP_ASAB_CERT2: xfree_rep_asab_cert(static_cast<zelta_rep_asab_cert*>(record)); break;
-        case ZELTA_REQ_LSPWD: xfree_req_lspwd(static_cast<zelta_req_lspwd*>(record)); break;
-        case ZELTA_REP_LSPWD: xfree_rep_lspwd(static_cast<zelta_rep_lspwd*>(record)); break;
-        case ZELTA_REQ_GET_INFO: xfree_req_get_info(static_cast<zelta_req_get_info*>(record)); break;
-        case ZELTA_REP_GET_INFO: xfree_rep_get_info(static_cast<zelta_rep_get_info*>(record)); break;
-        case ZELTA_REQ_PUT_INFO:
-        case ZELTA_REQ_PUT_INFO_PDBSYNCH:
-            xfree_req_put_info(static_cast<zelta_req_put_info*>(record));
-            break;
-        case ZELTA_REP_PUT_INFO:
-        case ZELTA_REP_PUT_INFO_PDBSYNCH:
-            xfree_rep_put_info(static_cast<zelta_rep_put_info*>(record));
-            break;
-        case ZELTA_REQ_UPDATE_PROPERTIES:
-        case ZELTA_REP_UPDATE_PROPERTIES:
-            xfree_req_update_properties(static_cast<zelta_req_update_properties*>(record));
-            break;
-        case ZELTA_SYNCH_MSG_1:
-        case ZELTA_SYNCH_MSG_2: free(record); break;
-        default: xfree_message(record); break;
-    }
+    if (record) zelta_release_record(record, *static_cast<zelta_msgtype*>(record));
 }
 
 // ---- requests -------------------------------------------------------------------------------

@@ -16,8 +16,11 @@
 #include "zrgss/zelta_comminfo.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_trace.h"
+#include "write_all.h"
 
 namespace {
+
+using zelta_internal::writeAll;
 
 const char* kModule = "mcf";
 
@@ -233,19 +236,6 @@ int makeTempBeside(const std::string& dir, const std::string& name, TempFile* te
     int fd = mkostemp(buffer.data(), O_CLOEXEC);
     if (fd >= 0) temp->path = buffer.data();
     return fd;
-}
-
-bool writeAll(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace

@@ -498,14 +498,59 @@ zelta_error_code zelta_decode_sdidata(zelta_data input, unsigned char** block, u
 
 // ---- release calls ------------------------------------------------------------------
 
+namespace {
+
+// Records of the per-message, file and synchronisation types are released
+// by their own routines; a dispatch on them here would free twice.
+bool releasedAsMessage(zelta_msgtype type) {
+    return (type >= 2 && type <= 27) || type == 37 || type == 44 || type == 45 || type == 46 ||
+           type == 48;
+}
+
+}  // namespace
+
 void xfree_message(zelta_pointer record) {
     if (!record) return;
     const zelta_msgtype type = *static_cast<zelta_msgtype*>(record);
-    // Records of the per-message, file and synchronisation types are released
-    // by their own routines; a dispatch on them here would free twice.
-    const bool handled = (type >= 2 && type <= 27) || type == 37 || type == 44 || type == 45 ||
-                         type == 46 || type == 48;
-    if (handled) releaseRecord(type, record);
+    if (releasedAsMessage(type)) releaseRecord(type, record);
+}
+
+void zelta_release_record(zelta_pointer record, zelta_msgtype type) {
+    if (!record) return;
+    switch (type) {
+        case ZELTA_SIGNED_MSG:
+            xfree_signed_msg(static_cast<zelta_signed_msg*>(record));
+            free(record);
+            break;
+        case ZELTA_SEALED_MSG:
+            xfree_sealed_msg(static_cast<zelta_sealed_msg*>(record));
+            free(record);
+            break;
+        case ZELTA_REP_ASAB_CERT2: xfree_rep_asab_cert(static_cast<zelta_rep_asab_cert*>(record)); break;
+        case ZELTA_REQ_LSPWD: xfree_req_lspwd(static_cast<zelta_req_lspwd*>(record)); break;
+        case ZELTA_REP_LSPWD: xfree_rep_lspwd(static_cast<zelta_rep_lspwd*>(record)); break;
+        case ZELTA_REQ_GET_INFO: xfree_req_get_info(static_cast<zelta_req_get_info*>(record)); break;
+        case ZELTA_REP_GET_INFO: xfree_rep_get_info(static_cast<zelta_rep_get_info*>(record)); break;
+        case ZELTA_REQ_PUT_INFO:
+        case ZELTA_REQ_PUT_INFO_PDBSYNCH:
+            xfree_req_put_info(static_cast<zelta_req_put_info*>(record));
+            break;
+        case ZELTA_REP_PUT_INFO:
+        case ZELTA_REP_PUT_INFO_PDBSYNCH:
+            xfree_rep_put_info(static_cast<zelta_rep_put_info*>(record));
+            break;
+        case ZELTA_REQ_UPDATE_PROPERTIES:
+        case ZELTA_REP_UPDATE_PROPERTIES:
+            xfree_req_update_properties(static_cast<zelta_req_update_properties*>(record));
+            break;
+        // Synchronisation records have no parts; a token-card body is raw bytes.
+        case ZELTA_SYNCH_MSG_1:
+        case ZELTA_SYNCH_MSG_2:
+        case ZELTA_SDI_REQ: free(record); break;
+        default:
+            if (releasedAsMessage(type)) releaseRecord(type, record);
+            break;
+    }
 }
 
 #define RELEASE(name, rec, type) \

@@ -59,23 +59,50 @@ nsm_error_code changeMajor(zelta_error_code rc, uint32_t* minor) {
     return zelta_zero_one_semantic(rc) ? NSM_E_COMM : NSM_E_AUTH;
 }
 
-// The principal's existing cache with its master credentials, for the
-// server calls. Major code, minor set on failure.
-nsm_error_code openServerCache(const char* name, zelta_ccache** cache, zelta_creds* master,
-                               zelta_creds* old, uint32_t* minor, const char* prefix) {
-    zelta_error_code rc = zelta_fcc_resolve(0, cache, nullptr, name);
+// A server principal with its existing cache and master credentials, for the
+// server calls; all of it is released with the holder.
+struct ServerCache {
+    zelta_principal principal = nullptr;
+    char* text = nullptr;
+    zelta_ccache* cache = nullptr;
+    zelta_creds master = {};
+    zelta_creds old = {};
+    ~ServerCache() {
+        xfree_creds_contents(&master);
+        xfree_creds_contents(&old);
+        zelta_fcc_free(cache);
+        free(text);
+        xfree_princ(principal);
+    }
+};
+
+// Parses the server's name and opens its existing cache and master
+// credentials into *server; `prefix` names the call in the trace. Major code,
+// minor set on failure.
+nsm_error_code openServer(const char* name, ServerCache* server, uint32_t* minor,
+                          const char* prefix) {
+    zelta_error_code rc = zelta_parse_name(name, &server->principal);
     if (rc) {
+        *minor = static_cast<uint32_t>(rc);
+        TraceUtil(5, __LINE__, kModule, 0, rc, "%s:parsename error\n", prefix);
+        return NSM_E_SERVER_NAME;
+    }
+    if ((rc = zelta_unparse_name(server->principal, &server->text))) {
+        *minor = static_cast<uint32_t>(rc);
+        return NSM_E_SERVER_NAME;
+    }
+    if ((rc = zelta_fcc_resolve(0, &server->cache, nullptr, server->text))) {
         *minor = static_cast<uint32_t>(rc);
         TraceUtil(5, __LINE__, kModule, 0, rc, "%s:fcc_resolve error\n", prefix);
         return NSM_E_NO_CACHE;
     }
-    if ((rc = zelta_fcc_open(*cache))) {
+    if ((rc = zelta_fcc_open(server->cache))) {
         *minor = static_cast<uint32_t>(rc);
         TraceUtil(5, __LINE__, kModule, 0, rc, "%s:opening credentials cache\n", prefix);
         return NSM_E_CACHE_OPEN;
     }
-    rc = zelta_fcc_retrieve_mcreds(*cache, master, old);
-    zelta_fcc_close(*cache);
+    rc = zelta_fcc_retrieve_mcreds(server->cache, &server->master, &server->old);
+    zelta_fcc_close(server->cache);
     if (rc) {
         *minor = static_cast<uint32_t>(rc);
         TraceUtil(5, __LINE__, kModule, 0, rc, "%s\n",
@@ -307,38 +334,20 @@ nsm_error_code nsm_server_check(uint32_t* minor_status, const char* PrincName) {
     if (!minor_status) return NSM_E_ARGUMENT;
     if (!PrincName) return NSM_E_SERVER_NAME;
     *minor_status = 0;
-    zelta_principal principal = nullptr;
-    char* text = nullptr;
-    zelta_error_code rc = zelta_parse_name(PrincName, &principal);
-    if (rc) {
-        *minor_status = static_cast<uint32_t>(rc);
-        TraceUtil(5, __LINE__, kModule, 0, rc, "nsm_server_check:parsename error\n");
-        return NSM_E_SERVER_NAME;
-    }
-    if ((rc = zelta_unparse_name(principal, &text))) {
-        *minor_status = static_cast<uint32_t>(rc);
-        xfree_princ(principal);
-        return NSM_E_SERVER_NAME;
-    }
-    zelta_ccache* cache = nullptr;
-    zelta_creds master = {}, old = {};
-    nsm_error_code major =
-        openServerCache(text, &cache, &master, &old, minor_status, "nsm_server_check");
+    ServerCache server;
+    nsm_error_code major = openServer(PrincName, &server, minor_status, "nsm_server_check");
     if (!major) {
-        if ((rc = changeWithRetry(principal, &master.keyblock, &master.keyblock, 1))) {
+        const zelta_keyblock* key = &server.master.keyblock;
+        zelta_error_code rc;
+        if ((rc = changeWithRetry(server.principal, key, key, 1))) {
             major = changeMajor(rc, minor_status);
             TraceUtil(5, __LINE__, kModule, 0, rc, "nsm_server_check:change pw error\n");
-        } else if ((rc = renewWith(cache, &master, &master.keyblock))) {
+        } else if ((rc = renewWith(server.cache, &server.master, key))) {
             *minor_status = static_cast<uint32_t>(rc);
             TraceUtil(5, __LINE__, kModule, 0, rc, "nsm_server_check:fcc_new key error\n");
             major = NSM_E_CACHE_WRITE;
         }
     }
-    xfree_creds_contents(&master);
-    xfree_creds_contents(&old);
-    zelta_fcc_free(cache);
-    free(text);
-    xfree_princ(principal);
     return major;
 }
 
@@ -353,27 +362,14 @@ nsm_error_code nsm_server_rekey(uint32_t* minor_status, const char* servername,
     if (newmaster->length > 8 || (keytype == 2 && newmaster->length != 8 && newmaster->length != 0))
         return NSM_E_RAW_KEY;
     if (newmaster->length && !newmaster->data) return NSM_E_ARGUMENT;
-    zelta_principal principal = nullptr;
-    char* text = nullptr;
-    zelta_error_code rc = zelta_parse_name(servername, &principal);
-    if (rc) {
-        *minor_status = static_cast<uint32_t>(rc);
-        TraceUtil(5, __LINE__, kModule, 0, rc, "server_rekey:parsename error\n");
-        return NSM_E_SERVER_NAME;
-    }
-    if ((rc = zelta_unparse_name(principal, &text))) {
-        *minor_status = static_cast<uint32_t>(rc);
-        xfree_princ(principal);
-        return NSM_E_SERVER_NAME;
-    }
-    zelta_ccache* cache = nullptr;
-    zelta_creds master = {}, old = {};
+    ServerCache server;
+    nsm_error_code major = openServer(servername, &server, minor_status, "server_rekey");
     zelta_keyblock key = {0, 0, nullptr};
-    nsm_error_code major = openServerCache(text, &cache, &master, &old, minor_status, "server_rekey");
+    zelta_error_code rc = 0;
     bool cipherUsed = false;
     if (!major) {
         cipherUsed = true;
-        init_random_number_generators(&master.keyblock);
+        init_random_number_generators(&server.master.keyblock);
         if (newmaster->length == 0) {
             if (!(key.contents = static_cast<unsigned char*>(malloc(8)))) {
                 TraceUtil(5, __LINE__, kModule, 0, GXQ_E_NOMEM, "server_rekey:malloc error\n");
@@ -398,7 +394,7 @@ nsm_error_code nsm_server_rekey(uint32_t* minor_status, const char* servername,
             char pwText[9] = {0};
             memcpy(pwText, newmaster->data, newmaster->length);
             zelta_data pw = {static_cast<uint32_t>(strlen(pwText)), pwText};
-            if ((rc = pwd2key(ZELTA_KEYTYPE_DES, &key, &pw, principal))) {
+            if ((rc = pwd2key(ZELTA_KEYTYPE_DES, &key, &pw, server.principal))) {
                 *minor_status = static_cast<uint32_t>(rc);
                 TraceUtil(5, __LINE__, kModule, 0, rc, "serverr:pwd2key error\n");
                 major = rc == GXQ_E_NOMEM ? NSM_E_NOMEM : NSM_E_PASSWORD;
@@ -406,13 +402,13 @@ nsm_error_code nsm_server_rekey(uint32_t* minor_status, const char* servername,
             explicit_bzero(pwText, sizeof pwText);
         }
     }
-    if (!major && zelta_key_compare(&key, &master.keyblock)) {
+    if (!major && zelta_key_compare(&key, &server.master.keyblock)) {
         TraceUtil(5, __LINE__, kModule, 0, 0,
                   "server_rekey:old and new keys or passwords are identical\n");
         major = keytype == 2 ? NSM_E_RAW_KEY : NSM_E_PASSWORD;
     }
     if (!major) {
-        rc = changeWithRetry(principal, &master.keyblock, &key, 1);
+        rc = changeWithRetry(server.principal, &server.master.keyblock, &key, 1);
         *minor_status = static_cast<uint32_t>(rc);
         if (rc) {
             TraceUtil(5, __LINE__, kModule, 0, rc, "server_rekey:key change_pw not successful\n");
@@ -423,7 +419,7 @@ nsm_error_code nsm_server_rekey(uint32_t* minor_status, const char* servername,
                 TraceUtil(5, __LINE__, kModule, 0, rc, "server_rekey:authenication error\n");
                 major = NSM_E_AUTH;
             }
-        } else if ((rc = renewWith(cache, &master, &key))) {
+        } else if ((rc = renewWith(server.cache, &server.master, &key))) {
             *minor_status = static_cast<uint32_t>(rc);
             TraceUtil(5, __LINE__, kModule, 0, rc, "server_rekey:fcc_new key error\n");
             major = NSM_E_CACHE_WRITE;
@@ -431,10 +427,5 @@ nsm_error_code nsm_server_rekey(uint32_t* minor_status, const char* servername,
     }
     if (cipherUsed) cleanup_encint();
     xfree_keyblock_contents(&key);
-    xfree_creds_contents(&master);
-    xfree_creds_contents(&old);
-    zelta_fcc_free(cache);
-    free(text);
-    xfree_princ(principal);
     return major;
 }

@@ -17,8 +17,11 @@
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_files.h"
 #include "zrgss/zelta_trace.h"
+#include "write_all.h"
 
 namespace {
+
+using zelta_internal::writeAll;
 
 const char* kModule = "uatbl";
 char tktroot[256], lsfroot[256], usroot[256], rapps[256], rusers[256], uatabl[256];
@@ -84,16 +87,6 @@ FILE* openForReading(const std::string& path) {
 bool readLine(FILE* f, char* buffer, int size) { return fgets(buffer, size, f) != nullptr; }
 
 void chopNewline(char* line) { line[strcspn(line, "\n")] = '\0'; }
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n) {
-        ssize_t k = write(fd, p, n);
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-    return true;
-}
 
 // Copies the non-empty items into a new array of texts.
 zelta_error_code copyItems(zelta_data** from, zelta_data** to, char*** records, uint16_t* count) {

@@ -21,6 +21,7 @@
 #include "zrgss/zelta_session.h"
 #include "zrgss/zelta_ticket.h"
 #include "zrgss/zelta_trace.h"
+#include "responder.h"
 
 namespace {
 
@@ -251,32 +252,9 @@ zelta_error_code rd_req_ZR_2pp(zelta_scb* s, const zelta_req_3pp_auth* req, zelt
     if (rc) return rc;
     xfree_princ(asprinc);
 
-    zelta_principal who = req->ticket_for_as ? req->ticket_for_as->third_party : req->initiator;
-    if (!who) return GXQ_E_ZR_UNKNOWN_INITIATOR;
-    if (s->initiator) {
-        if (!zelta_principal_compare(s->initiator, who)) return GXQ_E_INITIATOR_MISMATCH;
-    } else {
-        rc = zelta_copy_principal(who, &s->initiator);
-    }
-    s->itimes = req->itimes;
-    if (!rc) {
-        zelta_data copy = {0, nullptr};
-        if (!(rc = zelta_copy_data_contents(&req->inonce, &copy))) {
-            free(s->inonce.data);
-            s->inonce = copy;
-        }
-    }
-    if (!rc) {
-        zelta_ticket* copy = nullptr;
-        if (!(rc = zelta_copy_ticket(req->ticket_for_as, &copy))) {
-            xfree_ticket(s->itgt);
-            s->itgt = copy;
-        }
-    }
-    if (rc) {
-        TraceUtil(5, __LINE__, kModule, 0, rc, "rd_req_ZR_2pp: error\n");
+    if ((rc = zelta_internal::takeThreePartyRequest(s, req, GXQ_E_ZR_UNKNOWN_INITIATOR, kModule,
+                                                    "rd_req_ZR_2pp")))
         return rc;
-    }
     zelta_req_abas_cert* creq = nullptr;
     if ((rc = compose_req_abas_cert(s, &creq))) {
         TraceUtil(5, __LINE__, kModule, 0, rc, "get_abas_cert: compose_req_abas_cert error\n");
@@ -293,29 +271,5 @@ zelta_error_code rd_req_ZR_2pp(zelta_scb* s, const zelta_req_3pp_auth* req, zelt
     rc = read_rep_abas_cert(s, cert);
     xfree_rep_abas_cert(cert);
     if (rc) return rc;
-
-    zelta_timestamp granted = 0;
-    if ((rc = get_time_rec(&s->skey_expir_time, req->time_req, &granted))) {
-        TraceUtil(5, __LINE__, kModule, 0, rc, "rd_req_3pp: get_time_rec error\n");
-        return rc;
-    }
-    xFreeDataOnly(&s->token);
-    xFreeDataOnly(&s->reply_token);
-    if ((rc = mk_auth_token(&s->inonce, &s->rnonce, s->responder, &s->token, &s->reply_token,
-                            &s->skey, req->time_req, granted))) {
-        TraceUtil(5, __LINE__, kModule, 0, rc, "rd_req_3pp: ABAS mk_auth_token err\n");
-        return rc;
-    }
-    zelta_rep_abas_auth* r = nullptr;
-    if ((rc = compose_rep_abas_auth(s, &r))) {
-        TraceUtil(5, __LINE__, kModule, 0, rc, "rd_req_3pp: error\n");
-        return rc;
-    }
-    r->time_req = req->time_req;
-    r->time_rec = granted;
-    s->SessionFlags = static_cast<uint32_t>(ZELTA_FLAG_CONF) & static_cast<uint32_t>(req->flags);
-    r->flags = static_cast<zelta_flags>(s->SessionFlags);
-    s->state = ZELTA_STATE_REP_ABAS;
-    *reply = r;
-    return 0;
+    return zelta_internal::replyAbas(s, req, kModule, reply);
 }

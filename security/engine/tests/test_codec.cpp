@@ -98,34 +98,6 @@ std::string encodeRecord(void* record, zelta_msgtype type, int* rc = nullptr) {
     return s;
 }
 
-// Release by type, covering also the types xfree_message leaves to their owners.
-void releaseAny(void* record, zelta_msgtype type) {
-    switch (type) {
-        case ZELTA_SIGNED_MSG: xfree_signed_msg(static_cast<zelta_signed_msg*>(record)); free(record); break;
-        case ZELTA_SEALED_MSG: xfree_sealed_msg(static_cast<zelta_sealed_msg*>(record)); free(record); break;
-        case ZELTA_REQ_LSPWD: xfree_req_lspwd(static_cast<zelta_req_lspwd*>(record)); break;
-        case ZELTA_REP_LSPWD: xfree_rep_lspwd(static_cast<zelta_rep_lspwd*>(record)); break;
-        case ZELTA_REQ_GET_INFO: xfree_req_get_info(static_cast<zelta_req_get_info*>(record)); break;
-        case ZELTA_REP_GET_INFO: xfree_rep_get_info(static_cast<zelta_rep_get_info*>(record)); break;
-        case ZELTA_REQ_PUT_INFO:
-        case ZELTA_REQ_PUT_INFO_PDBSYNCH: xfree_req_put_info(static_cast<zelta_req_put_info*>(record)); break;
-        case ZELTA_REP_PUT_INFO:
-        case ZELTA_REP_PUT_INFO_PDBSYNCH: xfree_rep_put_info(static_cast<zelta_rep_put_info*>(record)); break;
-        case ZELTA_REQ_UPDATE_PROPERTIES:
-        case ZELTA_REP_UPDATE_PROPERTIES:
-            xfree_req_update_properties(static_cast<zelta_req_update_properties*>(record));
-            break;
-        case ZELTA_SYNCH_MSG_1:
-        case ZELTA_SYNCH_MSG_2:
-        case ZELTA_SDI_REQ: free(record); break;
-        case ZELTA_REP_ASAB_CERT2: xfree_rep_asab_cert(static_cast<zelta_rep_asab_cert*>(record)); break;
-        default:
-            *static_cast<zelta_msgtype*>(record) = type;   // builders leave tp 0
-            xfree_message(record);
-            break;
-    }
-}
-
 // One filled record of every message type.
 struct Sample {
     zelta_msgtype type;
@@ -271,7 +243,7 @@ TEST(MessageCodec, ByteExamplesEncodeExactlyAndDecodeBack) {
     EXPECT_EQ(back->tp, ZELTA_SIGNED_MSG);
     EXPECT_TRUE(zelta_principal_compare(back->princ_name, sm.princ_name));
     EXPECT_TRUE(zelta_data_compare(&back->message_token, &sm.message_token));
-    releaseAny(back, ZELTA_SIGNED_MSG);
+    zelta_release_record(back, ZELTA_SIGNED_MSG);
     xfree_signed_msg(&sm);
 
     zelta_delete_session* ds = rec<zelta_delete_session>();
@@ -324,8 +296,8 @@ TEST(MessageCodec, EveryTypeRoundTrips) {
         EXPECT_EQ(*static_cast<zelta_msgtype*>(d.record), s.type) << "tp not set";
         // Everything that was read is written back the same.
         EXPECT_EQ(encodeRecord(d.record, s.type), first);
-        releaseAny(d.record, s.type);
-        releaseAny(r, s.type);
+        zelta_release_record(d.record, s.type);
+        zelta_release_record(r, s.type);
     }
 }
 
@@ -335,19 +307,19 @@ TEST(MessageCodec, EveryTruncationIsRefusedOrReadsWithinBounds) {
         SCOPED_TRACE("type " + std::to_string(s.type));
         void* r = s.make();
         std::string img = encodeRecord(r, s.type);
-        releaseAny(r, s.type);
+        zelta_release_record(r, s.type);
         for (size_t n = 5; n < img.size(); ++n) {
             Decoded d = decodeBytes(img.substr(0, n));
             ASSERT_TRUE(d.rc == 0 || d.rc == 281) << "length " << n << " rc " << d.rc;
             EXPECT_EQ(d.type, s.type);
-            if (d.rc == 0) releaseAny(d.record, s.type);
+            if (d.rc == 0) zelta_release_record(d.record, s.type);
         }
         // The trailing flags word alone is optional (for records that end with it).
         Decoded d = decodeBytes(img.substr(0, img.size() - 4));
         const bool endsWithFlags = s.type != 37 && s.type != 44 && s.type != 48 && s.type != 49 &&
                                    s.type != 50 && s.type != 56 && s.type != 57;
         EXPECT_EQ(d.rc, endsWithFlags ? 0 : 281);
-        if (d.rc == 0) releaseAny(d.record, s.type);
+        if (d.rc == 0) zelta_release_record(d.record, s.type);
     }
 }
 
@@ -420,7 +392,7 @@ TEST(MessageCodec, OptionalFieldsReadOnlyWhenPresent) {
         ASSERT_EQ(d.rc, c.rc);
         if (d.rc == 0) {
             c.check(d.record);
-            releaseAny(d.record, c.type);
+            zelta_release_record(d.record, c.type);
         }
     }
 }
@@ -480,7 +452,7 @@ TEST(MessageCodec, ImageSizeBounds) {
         Decoded d = decodeBytes(img);
         ASSERT_EQ(d.rc, 0);
         EXPECT_EQ(static_cast<zelta_sealed_msg*>(d.record)->message_buffer.length, 10000u);
-        releaseAny(d.record, ZELTA_SEALED_MSG);
+        zelta_release_record(d.record, ZELTA_SEALED_MSG);
         xfree_sealed_msg(&m);
     }
 }
@@ -505,8 +477,11 @@ TEST(MessageCodec, ReleaseDispatchLeavesOtherTypesToTheirOwners) {
         for (const Sample& s : samples()) {
             if (s.type != type) continue;
             void* r = s.make();
+            // xfree_message reads the type from the record itself, which the
+            // builders leave unset.
+            *static_cast<zelta_msgtype*>(r) = type;
             xfree_message(r);
-            releaseAny(r, type);
+            zelta_release_record(r, type);
         }
     }
     xfree_message(nullptr);
@@ -704,7 +679,7 @@ TEST(MessageCodec, WriteSeedCorpusWhenAsked) {
         } else {
             img = encodeRecord(r, s.type);
         }
-        releaseAny(r, s.type);
+        zelta_release_record(r, s.type);
         std::ofstream(std::string(dir) + "/type" + std::to_string(s.type) + ".bin", std::ios::binary) << img;
     }
 }

@@ -476,6 +476,10 @@ zelta_error_code zelta_decode_sdidata(zelta_data input, unsigned char** block, u
 // ---- release calls of the records (all accept null) ------------------------------------------
 
 void xfree_message(zelta_pointer record);
+// Releases a record of the given type whatever the type, also those that
+// xfree_message leaves to their own routines and the raw body of a
+// token-card request. The record's own tp is not read.
+void zelta_release_record(zelta_pointer record, zelta_msgtype type);
 void xfree_req_sso(zelta_req_sso*);
 void xfree_rep_sso(zelta_rep_sso*);
 void xfree_req_2pp(zelta_req_2pp_auth*);
