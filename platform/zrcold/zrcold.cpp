@@ -516,6 +516,28 @@ void handleRequest(Conn& c, _APiMsg& in) {
     std::string name, name2, desc, rule;
     int type = in.id();
     auto bad = [&]() { code = ZRCOL_PARSE_INTERNAL; };
+    // The definition of that name; when there is none, the reply says so.
+    auto known = [&](const std::string& which) {
+        auto d = defs.find(which);
+        if (d == defs.end()) code = ZRCOL_NO_SUCH;
+        return d;
+    };
+    // An added or modified definition takes the request's texts and the time,
+    // and goes to the database before anyone is told of it.
+    auto store = [&](Defn& d) {
+        d.desc = desc;
+        d.rule = rule;
+        d.stamp = long(time(nullptr));
+        return storeDefinition(d, name);
+    };
+    // A change of the definitions: the requester hears of its success first,
+    // then the clients of the change, then of what it did to the members.
+    auto changed = [&](int event, const Defn& d) {
+        r.setParameter(0, dynamicParm);
+        sendTo(&c, r);
+        notifyDefs(event, {{name, d}});
+        reevaluate();
+    };
     Eval ev;
     switch (type) {
     case ZRCOL_MSG_ADD: {
@@ -535,18 +557,12 @@ void handleRequest(Conn& c, _APiMsg& in) {
         }
         if (code) break;
         Defn d;
-        d.desc = desc;
-        d.rule = rule;
-        d.stamp = long(time(nullptr));
-        if (!storeDefinition(d, name)) {
+        if (!store(d)) {
             code = ZRCOL_QZW_ERROR;
             break;
         }
         defs[name] = d;
-        r.setParameter(0, dynamicParm);
-        sendTo(&c, r);
-        notifyDefs(zrCollectionAdded, {{name, d}});
-        reevaluate();
+        changed(zrCollectionAdded, d);
         return;
     }
     case ZRCOL_MSG_DELETE: {
@@ -555,11 +571,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
             bad();
             break;
         }
-        auto d = defs.find(name);
-        if (d == defs.end()) {
-            code = ZRCOL_NO_SUCH;
-            break;
-        }
+        auto d = known(name);
+        if (d == defs.end()) break;
         if (!force)
             for (auto& o : defs)
                 if (o.first != name && dependenciesOf(o.second.rule).count(name)) code = ZRCOL_DEP_EXISTS;
@@ -570,10 +583,7 @@ void handleRequest(Conn& c, _APiMsg& in) {
         }
         Defn gone = d->second;
         defs.erase(d);
-        r.setParameter(0, dynamicParm);
-        sendTo(&c, r);
-        notifyDefs(zrCollectionDeleted, {{name, gone}});
-        reevaluate();
+        changed(zrCollectionDeleted, gone);
         return;
     }
     case ZRCOL_MSG_MODIFY: {
@@ -590,18 +600,12 @@ void handleRequest(Conn& c, _APiMsg& in) {
         }
         if (code) break;
         Defn nd = d->second;
-        nd.desc = desc;
-        nd.rule = rule;
-        nd.stamp = long(time(nullptr));
-        if (!storeDefinition(nd, name)) {
+        if (!store(nd)) {
             code = ZRCOL_QZW_ERROR;
             break;
         }
         d->second = nd;
-        r.setParameter(0, dynamicParm);
-        sendTo(&c, r);
-        notifyDefs(zrCollectionModified, {{name, nd}});
-        reevaluate();
+        changed(zrCollectionModified, nd);
         return;
     }
     case ZRCOL_MSG_RESOLVE:
@@ -611,11 +615,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
             bad();
             break;
         }
-        auto d = defs.find(name);
-        if (d == defs.end()) {
-            code = ZRCOL_NO_SUCH;
-            break;
-        }
+        auto d = known(name);
+        if (d == defs.end()) break;
         r.setParameter(0, dynamicParm);
         if (type == ZRCOL_MSG_RESOLVE) replyList(r, d->second.members);
         if (type == ZRCOL_MSG_TIMESTAMP) r.setParameter(d->second.stamp, dynamicParm);
@@ -711,11 +712,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
                 bad();
                 break;
             }
-            auto d2 = defs.find(name2);
-            if (d2 == defs.end()) {
-                code = ZRCOL_NO_SUCH;
-                break;
-            }
+            auto d2 = known(name2);
+            if (d2 == defs.end()) break;
             b = d2->second.members;
         } else {
             QZwObjectIdList* l = nullptr;
@@ -726,11 +724,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
             b.insert(l->object_ids, l->object_ids + l->count);
             QZwDbFreeObjectIdList(l);
         }
-        auto d = defs.find(name);
-        if (d == defs.end()) {
-            code = ZRCOL_NO_SUCH;
-            break;
-        }
+        auto d = known(name);
+        if (d == defs.end()) break;
         const Members& a = d->second.members;
         Members out;
         if (type == ZRCOL_MSG_UNION || type == ZRCOL_MSG_LISTUNION)

@@ -40,6 +40,39 @@ struct WriteLocks {
 
 int emptyCacheAfterChange(QZsnmpDB* db) { return _QZsnmpConfDeleteCache(db) < 0 ? -1 : 0; }
 
+// The open database, with the key (empty for an entry without a name) and
+// address of entry's name; null when either cannot be had.
+QZsnmpDB* openForEntry(const QZsnmpConfEntry* entry, char* key, uint32_t* addr) {
+    QZsnmpErrno = 0;
+    QZsnmpDB* db = openDb();
+    if (!db) return nullptr;
+    if (_QZsnmpConfGetKey(entry->name, key, addr, 0) < 0) return nullptr;
+    if (!entry->name) key[0] = '\0';
+    return db;
+}
+
+// The end of a change made through a copy of the caller's entry: the copy
+// goes and, when the change was made, the cache built before it.
+int endChange(QZsnmpDB* db, QZsnmpConfEntry* copy, int rc) {
+    _QZsnmpConfFreeConfEntry(copy);
+    if (rc < 0) return -1;
+    return emptyCacheAfterChange(db);
+}
+
+// The lists are stored from a copy, which the checks may strip of blanks.
+template <class Node>
+int storeListCopy(const Node* list, Node* (*copyList)(const Node*), int (*store)(QZsnmpDB*, Node*),
+                  void (*freeList)(Node*)) {
+    QZsnmpErrno = 0;
+    QZsnmpDB* db = openDb();
+    if (!db) return -1;
+    Node* copy = copyList(list);
+    if (list && !copy) return -1;
+    int rc = store(db, copy);
+    freeList(copy);
+    return rc;
+}
+
 }  // namespace
 
 // ---- entries --------------------------------------------------------------------------------
@@ -90,13 +123,10 @@ QZsnmpConfDest* QZsnmpConfReadNextDest(nextFlags_t flag) {
 
 int QZsnmpConfCreateEntry(const QZsnmpConfEntry* entry) {
     if (!entry) return 0;
-    QZsnmpErrno = 0;
-    QZsnmpDB* db = openDb();
-    if (!db) return -1;
     char key[QZSNMP_KEY_SIZE];
     uint32_t addr = QZSNMP_NO_ADDR;
-    if (_QZsnmpConfGetKey(entry->name, key, &addr, 0) < 0) return -1;
-    if (!entry->name) key[0] = '\0';
+    QZsnmpDB* db = openForEntry(entry, key, &addr);
+    if (!db) return -1;
 
     // The existence checks and the store are one step for other writers.
     WriteLocks locks(db);
@@ -124,20 +154,15 @@ int QZsnmpConfCreateEntry(const QZsnmpConfEntry* entry) {
         rc = _QZsnmpAddColEntry(db, copy);
     else
         rc = _QZsnmpConfStoreEntry(db, copy, key, addr);
-    _QZsnmpConfFreeConfEntry(copy);
-    if (rc < 0) return -1;
-    return emptyCacheAfterChange(db);
+    return endChange(db, copy, rc);
 }
 
 int QZsnmpConfStoreEntry(const QZsnmpConfEntry* entry) {
     if (!entry) return 0;
-    QZsnmpErrno = 0;
-    QZsnmpDB* db = openDb();
-    if (!db) return -1;
     char key[QZSNMP_KEY_SIZE];
     uint32_t addr = QZSNMP_NO_ADDR;
-    if (_QZsnmpConfGetKey(entry->name, key, &addr, 0) < 0) return -1;
-    if (!entry->name) key[0] = '\0';
+    QZsnmpDB* db = openForEntry(entry, key, &addr);
+    if (!db) return -1;
     QZsnmpConfEntry* copy = _QZsnmpConfCopyConfEntry(entry, key);
     if (!copy) return -1;
     int rc;
@@ -151,9 +176,7 @@ int QZsnmpConfStoreEntry(const QZsnmpConfEntry* entry) {
     } else {
         rc = _QZsnmpConfStoreEntry(db, copy, key, addr);
     }
-    _QZsnmpConfFreeConfEntry(copy);
-    if (rc < 0) return -1;
-    return emptyCacheAfterChange(db);
+    return endChange(db, copy, rc);
 }
 
 int QZsnmpConfDeleteEntry(const char* key) {
@@ -198,9 +221,7 @@ int QZsnmpConfStoreDefault(const QZsnmpConfEntry* entry) {
     QZsnmpConfEntry* copy = QZsnmpConfCopyEntry(entry);
     if (!copy) return -1;
     int rc = _QZsnmpConfIsValidDfltEntry(copy) ? _QZsnmpConfStoreSpecial(db, copy, 0) : -1;
-    _QZsnmpConfFreeConfEntry(copy);
-    if (rc < 0) return -1;
-    return emptyCacheAfterChange(db);
+    return endChange(db, copy, rc);
 }
 
 QZsnmpConfDest* QZsnmpConfResolveDest(const char* key, resolveFlags_t flags) {
@@ -258,25 +279,13 @@ QZsnmpConfColList* QZsnmpConfReadColList() {
 }
 
 int QZsnmpConfStoreWcList(const QZsnmpConfWcList* list) {
-    QZsnmpErrno = 0;
-    QZsnmpDB* db = openDb();
-    if (!db) return -1;
-    QZsnmpConfWcList* copy = _QZsnmpConfCopyWcList(list);
-    if (list && !copy) return -1;
-    int rc = _QZsnmpConfStoreWcList(db, copy);
-    _QZsnmpConfFreeWcConfList(copy);
-    return rc;
+    return storeListCopy<QZsnmpConfWcList>(list, _QZsnmpConfCopyWcList, _QZsnmpConfStoreWcList,
+                                           _QZsnmpConfFreeWcConfList);
 }
 
 int QZsnmpConfStoreColList(const QZsnmpConfColList* list) {
-    QZsnmpErrno = 0;
-    QZsnmpDB* db = openDb();
-    if (!db) return -1;
-    QZsnmpConfColList* copy = _QZsnmpConfCopyColList(list);
-    if (list && !copy) return -1;
-    int rc = _QZsnmpConfStoreColList(db, copy);
-    _QZsnmpConfFreeColConfList(copy);
-    return rc;
+    return storeListCopy<QZsnmpConfColList>(list, _QZsnmpConfCopyColList, _QZsnmpConfStoreColList,
+                                            _QZsnmpConfFreeColConfList);
 }
 
 int QZsnmpConfDeleteCache() { return _QZsnmpConfDeleteCache(_QZsnmpConfCurrentDb()); }

@@ -38,3 +38,7 @@ void _QZsnmpConfSetCurrentDb(QZsnmpDB* db);
 // the interval: for a destination that goes into the shared cache, where a
 // list older than another process's change would outlive that change.
 QZsnmpConfDest* _QZsnmpConfLookupFresh(QZsnmpDB* db, const char* key, resolveFlags_t flags);
+
+// The built-in polling and discovery settings of an entry (the default
+// entry's, and those of records written before the entry carried them).
+void _QZsnmpConfPollDefaults(QZsnmpConfEntry* entry);

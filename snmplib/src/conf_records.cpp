@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "conf_private.h"
 #include "qzdbm.h"
 #include "qzlookup.h"
 #include "qzsnmp_conf.h"
@@ -218,13 +219,7 @@ bool_t entryBody(XDR* xdrs, QZsnmpConfEntry* e) {
     if (version == 0) {
         // Records of the first version end here; the polling and discovery
         // settings take their defaults.
-        e->nodeDownInterval = 604800;
-        e->discoveryPoll = 1;
-        e->useAutoAdjust = 1;
-        e->fixedInterval = 900;
-        e->confInterval = 86400;
-        e->routeEntries = 800;
-        e->discoverManage = 1;
+        _QZsnmpConfPollDefaults(e);
         return TRUE;
     }
     return xdr_int(xdrs, &e->nodeDownInterval) && xdr_int(xdrs, &e->discoveryPoll) &&

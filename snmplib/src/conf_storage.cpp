@@ -467,15 +467,15 @@ int _QZsnmpConfStoreColList(QZsnmpDB* db, QZsnmpConfColList* list) {
 
 namespace {
 
-template <class Node>
-int addEntry(QZsnmpDB* db, QZ_dbm_db* h, QZsnmpConfEntry* entry, Node* (*get)(QZsnmpDB*),
-             void (*freeList)(Node*)) {
+// Runs change on h's list as read under h's lock: reading a list and storing
+// it changed is one step for other writers. An error left over from before the
+// read stays for the caller to see.
+template <class Node, class Change>
+int withLockedList(QZsnmpDB* db, QZ_dbm_db* h, Node* (*get)(QZsnmpDB*), Change change) {
     if (!h) {
         QZsnmpErrno = QZSNMPERR_CONF_NOT_OPEN;
         return -1;
     }
-    // Reading the list and storing at its end is one step for other writers:
-    // two processes adding at once must not both take position n + 1.
     DbLock lock(h);
     if (!lock.ok()) {
         QZsnmpErrno = QZSNMPERR_ENTRY_WRITE;
@@ -486,48 +486,45 @@ int addEntry(QZsnmpDB* db, QZ_dbm_db* h, QZsnmpConfEntry* entry, Node* (*get)(QZ
     Node* list = get(db);
     if (QZsnmpErrno) return -1;
     QZsnmpErrno = before;
-    int pos = position(list, entry ? entry->name : nullptr, static_cast<Node**>(nullptr));
-    freeList(list);
-    if (pos < 0) pos = -pos;
-    if (h == db->wilddb) wildcardsChanged(db);
-    Node wrap{nullptr, entry};
-    return storeListEntry(h, &wrap, pos);
+    return change(list);
+}
+
+template <class Node>
+int addEntry(QZsnmpDB* db, QZ_dbm_db* h, QZsnmpConfEntry* entry, Node* (*get)(QZsnmpDB*),
+             void (*freeList)(Node*)) {
+    // Two processes adding at once must not both take position n + 1.
+    return withLockedList(db, h, get, [&](Node* list) {
+        int pos = position(list, entry ? entry->name : nullptr, static_cast<Node**>(nullptr));
+        freeList(list);
+        if (pos < 0) pos = -pos;
+        if (h == db->wilddb) wildcardsChanged(db);
+        Node wrap{nullptr, entry};
+        return storeListEntry(h, &wrap, pos);
+    });
 }
 
 template <class Node>
 int deleteEntry(QZsnmpDB* db, QZ_dbm_db* h, const char* name, Node* (*get)(QZsnmpDB*), void (*freeList)(Node*),
                 void (*freeNode)(Node*), int (*rewrite)(QZsnmpDB*, Node*), bool emptyCache) {
-    if (!h) {
-        QZsnmpErrno = QZSNMPERR_CONF_NOT_OPEN;
-        return -1;
-    }
-    DbLock lock(h);
-    if (!lock.ok()) {
-        QZsnmpErrno = QZSNMPERR_ENTRY_WRITE;
-        return -1;
-    }
-    int before = QZsnmpErrno;
-    QZsnmpErrno = 0;
-    Node* list = get(db);
-    if (QZsnmpErrno) return -1;
-    QZsnmpErrno = before;
-    Node* found = nullptr;
-    position(list, name, &found);
-    if (!found) {
+    return withLockedList(db, h, get, [&](Node* list) {
+        Node* found = nullptr;
+        position(list, name, &found);
+        if (!found) {
+            freeList(list);
+            return 0;
+        }
+        Node** link = &list;
+        while (*link != found) link = &(*link)->next;
+        *link = found->next;
+        freeNode(found);
+        if (emptyCache && _QZsnmpConfDeleteWcList(db) < 0) {
+            freeList(list);
+            return -1;
+        }
+        int rc = rewrite(db, list);
         freeList(list);
-        return 0;
-    }
-    Node** link = &list;
-    while (*link != found) link = &(*link)->next;
-    *link = found->next;
-    freeNode(found);
-    if (emptyCache && _QZsnmpConfDeleteWcList(db) < 0) {
-        freeList(list);
-        return -1;
-    }
-    int rc = rewrite(db, list);
-    freeList(list);
-    return rc;
+        return rc;
+    });
 }
 
 }  // namespace
@@ -702,6 +699,10 @@ void _QZsnmpConfResetDefaults(QZsnmpConfEntry* e) {
     e->retry = 3;
     e->pollInterval = 300;
     e->remotePort = htons(161);
+    _QZsnmpConfPollDefaults(e);
+}
+
+void _QZsnmpConfPollDefaults(QZsnmpConfEntry* e) {
     e->nodeDownInterval = 604800;
     e->discoveryPoll = 1;
     e->useAutoAdjust = 1;

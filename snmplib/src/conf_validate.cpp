@@ -35,17 +35,33 @@ int isValidDfltName(char* name) {
     return 0;
 }
 
-int isValidConfName(char* name) {
+// An optional text field, stripped first: none at all is fine, too long a
+// one is refused with tooLong, and colons separate the fields of the file.
+int isStorableText(char* text, size_t maxLength, int tooLong) {
     QZsnmpErrno = 0;
-    _QZstrip_whitespace(name, stripBoth);
-    if (!name || !*name || strlen(name) > kMaxName) {
-        QZsnmpErrno = QZSNMPERR_BAD_TARGET;
+    if (!text) return 1;
+    _QZstrip_whitespace(text, stripBoth);
+    if (strlen(text) > maxLength) {
+        QZsnmpErrno = tooLong;
         return 0;
     }
-    if (hasColon(name)) {
+    if (hasColon(text)) {
         QZsnmpErrno = QZSNMPERR_BAD_COLON;
         return 0;
     }
+    return 1;
+}
+
+// A node or wildcard name is such a text that must be there.
+int isStorableName(char* name) {
+    if (!isStorableText(name, kMaxName, QZSNMPERR_BAD_TARGET)) return 0;
+    if (name && *name) return 1;
+    QZsnmpErrno = QZSNMPERR_BAD_TARGET;
+    return 0;
+}
+
+int isValidConfName(char* name) {
+    if (!isStorableName(name)) return 0;
     if ((_QZsnmpIsIPaddr(name) && !_okIPAddr(name)) || QZsnmpIsWild(name)) {
         QZsnmpErrno = QZSNMPERR_BAD_TARGET;
         return 0;
@@ -54,16 +70,7 @@ int isValidConfName(char* name) {
 }
 
 int isValidWcName(char* name) {
-    QZsnmpErrno = 0;
-    _QZstrip_whitespace(name, stripBoth);
-    if (!name || !*name || strlen(name) > kMaxName) {
-        QZsnmpErrno = QZSNMPERR_BAD_TARGET;
-        return 0;
-    }
-    if (hasColon(name)) {
-        QZsnmpErrno = QZSNMPERR_BAD_COLON;
-        return 0;
-    }
+    if (!isStorableName(name)) return 0;
     if (!QZsnmpIsWild(name) || !QZsnmpIsValidWild(name)) {
         QZsnmpErrno = QZSNMPERR_BAD_WILDCARD;
         return 0;
@@ -85,36 +92,10 @@ int isValidColName(char* name) {
     return 1;
 }
 
-int isValidConfCommunity(char* text) {
-    QZsnmpErrno = 0;
-    if (!text) return 1;
-    _QZstrip_whitespace(text, stripBoth);
-    if (strlen(text) > kMaxCommunity) {
-        QZsnmpErrno = QZSNMPERR_COMMUNITY_TOO_LONG;
-        return 0;
-    }
-    if (hasColon(text)) {
-        QZsnmpErrno = QZSNMPERR_BAD_COLON;
-        return 0;
-    }
-    return 1;
-}
+int isValidConfCommunity(char* text) { return isStorableText(text, kMaxCommunity, QZSNMPERR_COMMUNITY_TOO_LONG); }
 
-int isValidConfProxy(char* text) {
-    QZsnmpErrno = 0;
-    if (!text) return 1;
-    _QZstrip_whitespace(text, stripBoth);
-    if (strlen(text) > kMaxName) {
-        // A proxy names a target host: too long a name is a bad target.
-        QZsnmpErrno = QZSNMPERR_BAD_TARGET;
-        return 0;
-    }
-    if (hasColon(text)) {
-        QZsnmpErrno = QZSNMPERR_BAD_COLON;
-        return 0;
-    }
-    return 1;
-}
+// A proxy names a target host: too long a name is a bad target.
+int isValidConfProxy(char* text) { return isStorableText(text, kMaxName, QZSNMPERR_BAD_TARGET); }
 
 int isValidNumber(int value, int code) {
     QZsnmpErrno = 0;

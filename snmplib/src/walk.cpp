@@ -66,9 +66,9 @@ int compareOid(const ObjectID* a, uint32_t alen, const ObjectID* b, uint32_t ble
 }
 
 struct Columns {
-    explicit Columns(int n) : count(n) {
-        requested = static_cast<QZsnmpVarBind*>(calloc(static_cast<size_t>(n), sizeof(QZsnmpVarBind)));
-        received = static_cast<QZsnmpVarBind*>(calloc(static_cast<size_t>(n), sizeof(QZsnmpVarBind)));
+    explicit Columns(int n) : count(n > 0 ? n : 0) {
+        requested = static_cast<QZsnmpVarBind*>(calloc(static_cast<size_t>(count), sizeof(QZsnmpVarBind)));
+        received = static_cast<QZsnmpVarBind*>(calloc(static_cast<size_t>(count), sizeof(QZsnmpVarBind)));
     }
     ~Columns() {
         for (int i = 0; requested && i < count; ++i) free_var_parts(&requested[i]);
@@ -126,22 +126,31 @@ bool makeColumn(QZsnmpVarBind* v, const ObjectID* base, int base_length, ObjectI
     return true;
 }
 
+// Names the columns to ask for: base, the column's number and the key (none
+// for a walk) each. False with QZsnmpErrno set when there is no column, no
+// memory, or too long a name.
+bool askFor(Columns& cols, const ObjectID* base, int base_length, const ObjectID* columns, const ObjectID* key,
+            int key_length) {
+    QZsnmpErrno = 0;
+    if (cols.count < 1) {
+        QZsnmpErrno = QZSNMPERR_NO_VARS;
+        return false;
+    }
+    if (!cols.ok()) {
+        QZsnmpErrno = QZSNMPERR_MALLOC;
+        return false;
+    }
+    for (int i = 0; i < cols.count; ++i)
+        if (!makeColumn(&cols.requested[i], base, base_length, columns[i], key, key_length)) return false;
+    return true;
+}
+
 }  // namespace
 
 int QZsnmpGetTable(QZsnmpSession* session, const ObjectID* base, int base_length,
                    const ObjectID* columns, int column_count, QZsnmpTableRowProc routine, void* arg) {
-    QZsnmpErrno = 0;
-    if (column_count < 1) {
-        QZsnmpErrno = QZSNMPERR_NO_VARS;
-        return -1;
-    }
     Columns cols(column_count);
-    if (!cols.ok()) {
-        QZsnmpErrno = QZSNMPERR_MALLOC;
-        return -1;
-    }
-    for (int i = 0; i < column_count; ++i)
-        if (!makeColumn(&cols.requested[i], base, base_length, columns[i], nullptr, 0)) return -1;
+    if (!askFor(cols, base, base_length, columns, nullptr, 0)) return -1;
     const uint32_t prefix = static_cast<uint32_t>(base_length) + 1;
     int rows = 0;
     for (;;) {
@@ -201,18 +210,8 @@ int QZsnmpGetTable(QZsnmpSession* session, const ObjectID* base, int base_length
 int QZsnmpGetTableEntry(QZsnmpSession* session, const ObjectID* base, int base_length,
                         const ObjectID* columns, int column_count, const ObjectID* key,
                         int key_length, QZsnmpTableEntryProc routine, void* arg) {
-    QZsnmpErrno = 0;
-    if (column_count < 1) {
-        QZsnmpErrno = QZSNMPERR_NO_VARS;
-        return -1;
-    }
     Columns cols(column_count);
-    if (!cols.ok()) {
-        QZsnmpErrno = QZSNMPERR_MALLOC;
-        return -1;
-    }
-    for (int i = 0; i < column_count; ++i)
-        if (!makeColumn(&cols.requested[i], base, base_length, columns[i], key, key_length)) return -1;
+    if (!askFor(cols, base, base_length, columns, key, key_length)) return -1;
     QZsnmpPdu* req = requestFor(QZSNMP_GET_REQ, cols.requested, column_count);
     if (!req) return -1;
     QZsnmpPdu* rsp = exchange(session, req);

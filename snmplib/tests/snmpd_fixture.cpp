@@ -48,15 +48,9 @@ std::vector<uint8_t> probeRequest() {
 }  // namespace
 
 uint16_t freeLoopbackUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in sa = loopback(0);
-    socklen_t len = sizeof sa;
     uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
-        port = ntohs(sa.sin_port);
-    close(fd);
+    int fd = qztest::bindLoopback(SOCK_DGRAM, &port);
+    if (fd >= 0) close(fd);
     return port;
 }
 

@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pdu_helpers.h"
 #include "qzsnmp_ber.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string hex(const uint8_t* p, size_t n) {
-    std::string s;
-    char b[4];
-    for (size_t i = 0; i < n; ++i) {
-        snprintf(b, sizeof b, "%02X ", p[i]);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
-}
-std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
+using qzsnmptest::Bytes;
+using qzsnmptest::hex;
 
 // A copy of the input on the heap with nothing after it, so that the address
 // sanitizer catches any read past the end.

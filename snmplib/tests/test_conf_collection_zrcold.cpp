@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
+#include "conf_fixture.h"
 #include "qzsnmp_conf.h"
 #include "qztest.h"
 #include "qzwdb.h"
@@ -18,16 +18,7 @@ const char kHosts[] =
     "10.2.0.5 beta\n"
     "10.3.0.1 gamma\n";
 
-QZsnmpConfEntry* entry(const char* name, const char* community = nullptr) {
-    QZsnmpConfEntry* e = QZsnmpConfAllocEntry();
-    e->name = strdup(name);
-    if (community) e->community = strdup(community);
-    e->timeout = e->retry = e->pollInterval = -1;
-    e->remotePort = 0xFFFF;
-    e->nodeDownInterval = e->discoveryPoll = e->useAutoAdjust = e->fixedInterval = e->confInterval =
-        e->routeEntries = e->discoverManage = -1;
-    return e;
-}
+using qzsnmptest::entry;
 
 class SnmpConfCollectionZrcold : public ::testing::Test {
 protected:

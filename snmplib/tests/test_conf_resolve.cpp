@@ -3,13 +3,12 @@
 // database, and another process's wildcard changes.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "conf_fixture.h"
 #include "qzsnmp_conf.h"
 #include "qztest.h"
 #include "qzwdb.h"
@@ -23,16 +22,7 @@ const char kHosts[] =
     "10.2.0.5 beta\n"
     "10.3.0.1 gamma\n";
 
-QZsnmpConfEntry* entry(const char* name, const char* community = nullptr) {
-    QZsnmpConfEntry* e = QZsnmpConfAllocEntry();
-    e->name = strdup(name);
-    if (community) e->community = strdup(community);
-    e->timeout = e->retry = e->pollInterval = -1;
-    e->remotePort = 0xFFFF;
-    e->nodeDownInterval = e->discoveryPoll = e->useAutoAdjust = e->fixedInterval = e->confInterval =
-        e->routeEntries = e->discoverManage = -1;
-    return e;
-}
+using qzsnmptest::entry;
 
 void put(QZsnmpConfEntry* e) {
     EXPECT_EQ(0, QZsnmpConfCreateEntry(e)) << e->name << " code " << QZsnmpErrno;
@@ -249,33 +239,14 @@ TEST_F(SnmpConfResolve, ASecondProcessSeesWildcardChanges) {
     put(e);
     QZsnmpConfClose();
 
-    int ask[2], answer[2];
-    ASSERT_EQ(0, pipe(ask));
-    ASSERT_EQ(0, pipe(answer));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ask[1]);
-        close(answer[0]);
-        QZsnmpConfOpen(QZSNMP_CONF_READ);
-        char c;
-        while (read(ask[0], &c, 1) == 1) {
-            QZsnmpConfDest* d = QZsnmpConfResolveDest("10.5.0.1", 0);
-            std::string s = d && d->confEntry->community ? d->confEntry->community : "?";
-            QZsnmpConfFreeDest(d);
-            s += "\n";
-            (void)!write(answer[1], s.data(), s.size());
-        }
-        _exit(0);
-    }
-    close(ask[0]);
-    close(answer[1]);
-    auto community = [&] {
-        (void)!write(ask[1], "q", 1);
-        char buf[64];
-        ssize_t n = read(answer[0], buf, sizeof buf);
-        return std::string(buf, n > 1 ? n - 1 : 0);
-    };
+    qzsnmptest::ConfReader reader([] {
+        QZsnmpConfDest* d = QZsnmpConfResolveDest("10.5.0.1", 0);
+        std::string s = d && d->confEntry->community ? d->confEntry->community : "?";
+        QZsnmpConfFreeDest(d);
+        return s;
+    });
+    ASSERT_TRUE(reader.started());
+    auto community = [&] { return reader.ask(); };
     EXPECT_EQ("one", community());
     ASSERT_EQ(0, QZsnmpConfOpen(QZSNMP_CONF_WRITE));
     for (const char* next : {"two", "three"}) {
@@ -284,9 +255,6 @@ TEST_F(SnmpConfResolve, ASecondProcessSeesWildcardChanges) {
         QZsnmpConfFreeEntry(e);
         EXPECT_TRUE(qztest::eventually([&] { return community() == next; }, 30000)) << next;
     }
-    close(ask[1]);
-    int status;
-    waitpid(child, &status, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "conf_fixture.h"
 #include "qzdbm.h"
 #include "qzsnmp_conf.h"
 #include "qztest.h"
@@ -19,16 +20,7 @@ namespace {
 const char kDir[] = "/usr/QZ/conf/qzsnmp.conf_db";
 const gid_t kQzGid = 4242;
 
-QZsnmpConfEntry* entry(const char* name, const char* community = nullptr) {
-    QZsnmpConfEntry* e = QZsnmpConfAllocEntry();
-    e->name = strdup(name);
-    if (community) e->community = strdup(community);
-    e->timeout = e->retry = e->pollInterval = -1;
-    e->remotePort = 0xFFFF;
-    e->nodeDownInterval = e->discoveryPoll = e->useAutoAdjust = e->fixedInterval = e->confInterval =
-        e->routeEntries = e->discoverManage = -1;
-    return e;
-}
+using qzsnmptest::entry;
 
 int create(const char* name, const char* community = nullptr) {
     QZsnmpConfEntry* e = entry(name, community);
@@ -252,28 +244,9 @@ TEST_F(SnmpConfStore, LongLivedReadersSeeReplacedDatabases) {
     ASSERT_EQ(0, create("10.7.7.7", "node"));
     QZsnmpConfClose();
 
-    int ask[2], answer[2];
-    ASSERT_EQ(0, pipe(ask));
-    ASSERT_EQ(0, pipe(answer));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ask[1]);
-        close(answer[0]);
-        QZsnmpConfOpen(QZSNMP_CONF_READ);
-        char c;
-        while (read(ask[0], &c, 1) == 1) {
-            std::string s = wcNames() + "| " + std::to_string(nodeCount()) + "\n";
-            (void)!write(answer[1], s.data(), s.size());
-        }
-        _exit(0);
-    }
-    auto query = [&] {
-        (void)!write(ask[1], "q", 1);
-        char buf[256];
-        ssize_t n = read(answer[0], buf, sizeof buf);
-        return std::string(buf, n > 0 ? n : 0);
-    };
+    qzsnmptest::ConfReader reader([] { return wcNames() + "| " + std::to_string(nodeCount()) + "\n"; });
+    ASSERT_TRUE(reader.started());
+    auto query = [&] { return reader.ask(); };
     EXPECT_EQ("10.1.*.* | 1\n", query());
 
     ASSERT_EQ(0, QZsnmpConfOpen(QZSNMP_CONF_WRITE));
@@ -287,10 +260,6 @@ TEST_F(SnmpConfStore, LongLivedReadersSeeReplacedDatabases) {
     ASSERT_EQ(0, stat((std::string(kDir) + "/nodedb.pag").c_str(), &after));
     EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ("10.4.*.* 10.5.*.* | 0\n", query());
-
-    close(ask[1]);
-    int status;
-    waitpid(child, &status, 0);
 }
 
 TEST(SnmpConfOpenFlags, ComparedAsSetsOfRights) {

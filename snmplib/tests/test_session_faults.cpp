@@ -19,20 +19,12 @@
 #include <gtest/gtest.h>
 
 #include "qzsnmp_api.h"
+#include "qztest.h"
 
 namespace {
 
 struct Udp {
-    Udp() {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me);
-        socklen_t len = sizeof me;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&me), &len);
-        port = ntohs(me.sin_port);
-    }
+    Udp() { fd = qztest::bindLoopback(SOCK_DGRAM, &port); }
     ~Udp() { close(fd); }
     // The next request, decoded; false after waitMs.
     bool receive(QZsnmpPdu* pdu, sockaddr_in* from, int waitMs = 5000) {

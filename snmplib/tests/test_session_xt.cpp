@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Intrinsic.h>
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,20 +13,12 @@
 #include <vector>
 
 #include "qzsnmp_api.h"
+#include "qztest.h"
 
 namespace {
 
 struct Silent {
-    Silent() {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me);
-        socklen_t len = sizeof me;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&me), &len);
-        port = ntohs(me.sin_port);
-    }
+    Silent() { fd = qztest::bindLoopback(SOCK_DGRAM, &port); }
     ~Silent() { close(fd); }
     int count() {
         int n = 0;

@@ -43,6 +43,10 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
 
 // ---- sockets ---------------------------------------------------------------
 
+// A socket of the type (SOCK_STREAM, SOCK_DGRAM) bound to a port of its own
+// on 127.0.0.1, that port in *port; -1 (and port 0) when none could be had.
+int bindLoopback(int type, uint16_t* port);
+
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 uint16_t freeLoopbackPort();
 

@@ -70,6 +70,21 @@ void pointText(ProtoMessage* m, int header) {
     m->textlen = static_cast<int>(strnlen(m->text, m->totallen - static_cast<uint32_t>(header)));
 }
 
+// Takes a received message as it is: an overlong length claims no more than
+// the largest message, whose last byte then ends the text. False for none.
+bool takeReceived(ProtoMessage* m, char* received, int header) {
+    if (!received) return false;
+    m->buf = received;
+    m->totallen = get32(received);
+    m->code = get32(received + 4);
+    if (m->totallen > static_cast<uint32_t>(kProtoMaxMessage)) {
+        m->totallen = kProtoMaxMessage;
+        received[kProtoMaxMessage - 1] = '\0';
+    }
+    pointText(m, header);
+    return true;
+}
+
 }  // namespace
 
 const char* codename(unsigned int code) {
@@ -85,17 +100,7 @@ ProtoMessage::ProtoMessage() : textlen(0), totallen(0), code(0), text(nullptr), 
 ProtoMessage::~ProtoMessage() {}
 char* ProtoMessage::buffer() { return buf; }
 
-Request::Request(char* received) {
-    if (!received) return;
-    buf = received;
-    totallen = get32(received);
-    code = get32(received + 4);
-    if (totallen > static_cast<uint32_t>(kProtoMaxMessage)) {
-        totallen = kProtoMaxMessage;
-        received[kProtoMaxMessage - 1] = '\0';
-    }
-    pointText(this, kRequestHeader);
-}
+Request::Request(char* received) { takeReceived(this, received, kRequestHeader); }
 
 void Request::build(char* buffer, uint32_t c, const char* t) {
     buf = buffer;
@@ -107,16 +112,7 @@ void Request::build(char* buffer, uint32_t c, const char* t) {
 Response::Response() : pid(0) {}
 
 Response::Response(char* received) : pid(0) {
-    if (!received) return;
-    buf = received;
-    totallen = get32(received);
-    code = get32(received + 4);
-    pid = get32(received + 8);
-    if (totallen > static_cast<uint32_t>(kProtoMaxMessage)) {
-        totallen = kProtoMaxMessage;
-        received[kProtoMaxMessage - 1] = '\0';
-    }
-    pointText(this, kResponseHeader);
+    if (takeReceived(this, received, kResponseHeader)) pid = get32(received + 8);
 }
 
 void Response::build(char* buffer, uint32_t c, const char* t) {
@@ -168,34 +164,44 @@ int IO::recvmessage(int from) {
         timer = nullptr;
     };
 
-    // The length word. A peer that keeps quiet for 600 s is given up only when
-    // no manager exists any more: a manager may well work that long on a start.
+    // Reads rbuf up to want bytes: 1 when they are there, else what this
+    // call returns (0 at the end of input; -1 after an error or a time-out,
+    // which also closes the connection). While keepWaiting says so, a timer
+    // that ran out is let pass.
     size_t have = 0;
-    while (have < 4) {
-        ssize_t got = read(from, rbuf + have, 4 - have);
-        if (got > 0) {
-            have += static_cast<size_t>(got);
-            continue;
-        }
-        if (got == 0) {
+    auto fill = [&](size_t want, bool (*keepWaiting)()) {
+        while (have < want) {
+            ssize_t got = read(from, rbuf + have, want - have);
+            if (got > 0) {
+                have += static_cast<size_t>(got);
+                continue;
+            }
+            if (got == 0) {
+                cancel();
+                PTRACE("returning %d from IO::recvmessage()\n", 0);
+                return 0;
+            }
+            if (errno == EINTR) {
+                if (!timedout || keepWaiting()) continue;
+                cancel();
+                this->close(from);
+                errno = ETIMEDOUT;
+                PTRACE("returning -1 from IO::recvmessage(): %m\n");
+                return -1;
+            }
+            int e = errno;
             cancel();
-            PTRACE("returning %d from IO::recvmessage()\n", 0);
-            return 0;
-        }
-        if (errno == EINTR) {
-            if (!timedout || manageralive()) continue;
-            timedout = 0;
-            this->close(from);
-            errno = ETIMEDOUT;
-            PTRACE("returning -1 from IO::recvmessage(): %m\n");
+            errno = e;
+            PTRACE("returning %d from IO::recvmessage(): %m\n", -1);
             return -1;
         }
-        int e = errno;
-        cancel();
-        errno = e;
-        PTRACE("returning %d from IO::recvmessage(): %m\n", -1);
-        return -1;
-    }
+        return 1;
+    };
+
+    // The length word. A peer that keeps quiet for 600 s is given up only when
+    // no manager exists any more: a manager may well work that long on a start.
+    int rc = fill(4, manageralive);
+    if (rc <= 0) return rc;
 
     uint32_t length = get32(rbuf);
     if (length > static_cast<uint32_t>(kProtoMaxMessage) || length < 4) {
@@ -210,31 +216,8 @@ int IO::recvmessage(int from) {
     cancel();
     timedout = 0;
     timer = clk ? clk->settimer(5, recvtimeout, const_cast<int*>(&timedout)) : nullptr;
-    while (have < length) {
-        ssize_t got = read(from, rbuf + have, length - have);
-        if (got > 0) {
-            have += static_cast<size_t>(got);
-            continue;
-        }
-        if (got == 0) {
-            cancel();
-            PTRACE("returning %d from IO::recvmessage()\n", 0);
-            return 0;
-        }
-        if (errno == EINTR) {
-            if (!timedout) continue;
-            cancel();
-            this->close(from);
-            errno = ETIMEDOUT;
-            PTRACE("returning -1 from IO::recvmessage(): %m\n");
-            return -1;
-        }
-        int e = errno;
-        cancel();
-        errno = e;
-        PTRACE("returning %d from IO::recvmessage(): %m\n", -1);
-        return -1;
-    }
+    rc = fill(length, [] { return false; });
+    if (rc <= 0) return rc;
     cancel();
     PTRACE("returning %d from IO::recvmessage()\n", static_cast<int>(length));
     return static_cast<int>(length);

@@ -156,6 +156,17 @@ _TreeNode* _TreeIterator::stop() {
 _TreeNode* _TreeIterator::advance() {
     if (S == nullptr)
         return stop();
+    // Stacks node and the chain of left children below it, then takes the
+    // top of the stack: null when the stack is empty or cannot grow.
+    auto popAfterLeftChain = [this](bool unmark) -> _TreeNode* {
+        for (; node != nullptr; node = node->leftChild()) {
+            if (unmark)
+                node->unmark();
+            if (S->push(node) != 0)
+                return nullptr;
+        }
+        return S->isEmpty() ? nullptr : S->pop();
+    };
     for (;;) {
         switch (searchOrder) {
         case PreOrder: {
@@ -174,17 +185,11 @@ _TreeNode* _TreeIterator::advance() {
             continue;
         }
         case PostOrder: {
-            while (node != nullptr) {
-                // A walk abandoned earlier may have left its mark here; a node
-                // met on the way down has not had its right subtree walked yet.
-                node->unmark();
-                if (S->push(node) != 0)
-                    return stop();
-                node = node->leftChild();
-            }
-            if (S->isEmpty())
+            // A walk abandoned earlier may have left its mark on the way down;
+            // a node met there has not had its right subtree walked yet.
+            _TreeNode* n = popAfterLeftChain(true);
+            if (n == nullptr)
                 return stop();
-            _TreeNode* n = S->pop();
             if (!n->isMarked()) {
                 n->mark();
                 if (S->push(n) != 0)
@@ -199,14 +204,9 @@ _TreeNode* _TreeIterator::advance() {
         }
         case InOrder:
         default: {
-            while (node != nullptr) {
-                if (S->push(node) != 0)
-                    return stop();
-                node = node->leftChild();
-            }
-            if (S->isEmpty())
+            _TreeNode* n = popAfterLeftChain(false);
+            if (n == nullptr)
                 return stop();
-            _TreeNode* n = S->pop();
             node = n->rightChild();
             if (!n->isKilled())
                 return rnode = n;

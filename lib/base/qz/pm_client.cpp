@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "qzfdio.h"
+
 namespace {
 
 // Layout of a status report: length, code, pid, text.
@@ -43,17 +45,6 @@ ssize_t readOnce(void* to, size_t count) {
         got = read(link_fd, to, count);
     } while (got < 0 && errno == EINTR);
     return got;
-}
-
-// Reads exactly count bytes. false when the stream ends or a read fails.
-bool readAll(char* to, size_t count) {
-    while (count > 0) {
-        ssize_t got = readOnce(to, count);
-        if (got <= 0) return false;
-        to += got;
-        count -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 // Reads and drops count bytes: the tail of a command too long for the buffer,
@@ -138,29 +129,22 @@ int QZsReceive(QZsPMDCommand* command) {
     // Without a record to fill, leave the command in the stream for a proper call.
     if (link_fd < 0 || command == nullptr) return -1;
 
-    // The length field. A stream that ends before it is complete leaves a short
-    // or zero length, which is taken as a broken link below.
-    size_t have = 0;
-    while (have < 4) {
-        ssize_t got = readOnce(message_buffer + have, 4 - have);
-        if (got < 0) {
-            dropLink();
-            return -1;
-        }
-        if (got == 0) break;
-        have += static_cast<size_t>(got);
+    // The length field; a stream that ends before it is complete is a broken link.
+    if (!QZreadFull(link_fd, message_buffer, 4)) {
+        dropLink();
+        return -1;
     }
 
     int32_t announced = get32(message_buffer);
     // Fewer than 4 bytes cannot even hold the length field: the manager never
     // sends that, so the stream is out of step and cannot be trusted further.
-    if (have < 4 || announced < 4) {
+    if (announced < 4) {
         dropLink();
         return -1;
     }
     int32_t length = announced > QZS_MAX_MESSAGE ? QZS_MAX_MESSAGE : announced;
 
-    if (!readAll(message_buffer + 4, static_cast<size_t>(length - 4)) ||
+    if (!QZreadFull(link_fd, message_buffer + 4, static_cast<size_t>(length - 4)) ||
         !discard(static_cast<size_t>(announced - length))) {
         dropLink();
         return -1;

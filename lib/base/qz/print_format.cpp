@@ -409,30 +409,33 @@ int writeOut(FILE* file, const Output& out) {
     return static_cast<int>(out.size());
 }
 
-}  // namespace
-
-int printf_new(const char* format, ...) {
-    if (!format) return 0;
-    Output out;
-    va_list ap;
-    va_start(ap, format);
-    bool ok = formatNullSafe(out, format, ap);
-    va_end(ap);
-    return ok ? writeOut(stdout, out) : -1;
-}
-
-int fprintf_new(FILE* file, const char* format, ...) {
+// The printing forms' common part: no file is EINVAL, no format prints nothing.
+int printNullSafe(FILE* file, const char* format, va_list ap) {
     if (!file) {
         errno = EINVAL;
         return -1;
     }
     if (!format) return 0;
     Output out;
+    return formatNullSafe(out, format, ap) ? writeOut(file, out) : -1;
+}
+
+}  // namespace
+
+int printf_new(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    bool ok = formatNullSafe(out, format, ap);
+    int n = printNullSafe(stdout, format, ap);
     va_end(ap);
-    return ok ? writeOut(file, out) : -1;
+    return n;
+}
+
+int fprintf_new(FILE* file, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = printNullSafe(file, format, ap);
+    va_end(ap);
+    return n;
 }
 
 int sprintf_new(char* string, const char* format, ...) {

@@ -19,6 +19,31 @@ namespace {
 
 bool isExclusiveSkip(int i) { return i == 24 || i == 25; }
 
+// The entries a bind or unbind at ix concerns: the one, or for all of them
+// every entry but the two that only an exclusive bind takes.
+template <class Fn>
+void forEachSubsys(tl_subsys_entry_type* ss, int ix, Fn fn) {
+    if (ix != NTL_ALL_INDEX) {
+        fn(ss[ix]);
+        return;
+    }
+    for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+        if (!isExclusiveSkip(i)) fn(ss[i]);
+}
+
+template <class Pred>
+bool anySubsys(tl_subsys_entry_type* ss, int ix, Pred pred) {
+    bool any = false;
+    forEachSubsys(ss, ix, [&](const tl_subsys_entry_type& e) { any = any || pred(e); });
+    return any;
+}
+
+// Takes back a bind at ix (the caller holds the table's semaphore).
+void unbindSubsys(tl_port_type& port, tl_subsys_entry_type* ss, int ix) {
+    forEachSubsys(ss, ix, [](tl_subsys_entry_type& e) { e.flags.bound_bit = 0; });
+    port.subsys_ct -= ix == NTL_ALL_INDEX ? NTL_MAX_SUBSYS - 2 : 1;
+}
+
 tl_subsys_entry_type* subsysTable(tl_ctl_tbl_type* tbl, bool log) {
     return log ? tbl->log_subsys_tbl : tbl->tr_subsys_tbl;
 }
@@ -36,6 +61,41 @@ int finishTable(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
         return -1;
     }
     return rc;
+}
+
+// The table, for a bind or an unbind on portnum; null with *status set (and
+// the table let go) when it cannot be had or the port is not in use.
+tl_ctl_tbl_type* tableOfUsedPort(int portnum, err_num* status) {
+    tl_ctl_tbl_type* tbl = nullptr;
+    if (get_tbl_addr(&tbl, status) != 0) return nullptr;
+    if (!tbl->port_tbl.tl_port[portnum].flags.used_bit) {
+        *status = libErr(TL_PORT_STATE);
+        finishTable(tbl, -1, status);
+        return nullptr;
+    }
+    return tbl;
+}
+
+// Gives back a deleted port's slot and its objects, under the table's
+// semaphore; false when the objects could not be released (the slot is
+// given back all the same).
+bool releaseSlot(tl_ctl_tbl_type* tbl, tl_port_type& port, err_num* status) {
+    bool released = tl_rel_port(port.port_shmid, port.port_semid, status) == 0;
+    tbl->port_tbl.port_ct -= 1;
+    port.port_shmid = -1;
+    port.port_semid = -1;
+    return released;
+}
+
+// Ends a change made under the table's semaphore: the semaphore, then the
+// table, let go; either one failing fails the call unless it already failed.
+int endTableChange(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
+    err_num st = 0;
+    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
+        *status = st;
+        rc = -1;
+    }
+    return finishTable(tbl, rc, status);
 }
 
 // A fresh temporary file whose key names a new IPC object; made with mkstemp
@@ -366,18 +426,10 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
             if (set_semval(port.port_semid, 1, status) != 0) rc = -1;
             if (tl_shmdt(p, status) != 0) rc = -1;
         }
-    } else {
-        tbl->port_tbl.port_ct -= 1;
-        if (tl_rel_port(port.port_shmid, port.port_semid, status) != 0) rc = -1;
-        port.port_shmid = -1;
-        port.port_semid = -1;
-    }
-    err_num st = 0;
-    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
-        *status = st;
+    } else if (!releaseSlot(tbl, port, status)) {
         rc = -1;
     }
-    return finishTable(tbl, rc, status);
+    return endTableChange(tbl, rc, status);
 }
 
 // ---- ntl_attach / ntl_detach ---------------------------------------------------------
@@ -453,19 +505,9 @@ int ntl_detach(int portnum, tl_detach_flag_type /*flags*/, err_num* status) {
     if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
     port.flags.attached_bit = 0;
     int rc = 0;
-    if (!port.flags.used_bit) {
-        // Deleted while we read: the slot and its objects are ours to release.
-        if (tl_rel_port(port.port_shmid, port.port_semid, status) != 0) rc = -1;
-        tbl->port_tbl.port_ct -= 1;
-        port.port_shmid = -1;
-        port.port_semid = -1;
-    }
-    err_num st = 0;
-    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
-        *status = st;
-        rc = -1;
-    }
-    return finishTable(tbl, rc, status);
+    // Deleted while we read: the slot and its objects are ours to release.
+    if (!port.flags.used_bit && !releaseSlot(tbl, port, status)) rc = -1;
+    return endTableChange(tbl, rc, status);
 }
 
 // ---- ntl_bind / ntl_unbind ------------------------------------------------------------
@@ -499,23 +541,13 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
         e.kind = 0;
         e.class_ = 0;
     };
-    if (ix == NTL_ALL_INDEX) {
-        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
-            if (!isExclusiveSkip(i)) bindOne(ss[i]);
+    forEachSubsys(ss, ix, bindOne);
+    if (ix == NTL_ALL_INDEX)
         port.subsys_ct = NTL_MAX_SUBSYS - 2;
-    } else {
-        bindOne(ss[ix]);
+    else
         port.subsys_ct += 1;
-    }
     if (v_sem(tbl->tbl_semid, 0, status) != 0) {
-        if (ix == NTL_ALL_INDEX) {
-            for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
-                if (!isExclusiveSkip(i)) ss[i].flags.bound_bit = 0;
-            port.subsys_ct -= NTL_MAX_SUBSYS - 2;
-        } else {
-            ss[ix].flags.bound_bit = 0;
-            port.subsys_ct -= 1;
-        }
+        unbindSubsys(port, ss, ix);
         return -1;
     }
     return 0;
@@ -525,14 +557,7 @@ int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* stat
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
     if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
-    if (ix == NTL_ALL_INDEX) {
-        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
-            if (!isExclusiveSkip(i)) ss[i].flags.bound_bit = 0;
-        port.subsys_ct -= NTL_MAX_SUBSYS - 2;
-    } else {
-        ss[ix].flags.bound_bit = 0;
-        port.subsys_ct -= 1;
-    }
+    unbindSubsys(port, ss, ix);
     return v_sem(tbl->tbl_semid, 0, status);
 }
 
@@ -540,26 +565,15 @@ int ntl_bind(int portnum, int subsystemid, tl_bind_type flags, err_num* status) 
     *status = 0;
     int ix = check_bind_parm(portnum, subsystemid, flags, status);
     if (ix == -1) return -1;
-    tl_ctl_tbl_type* tbl = nullptr;
-    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_ctl_tbl_type* tbl = tableOfUsedPort(portnum, status);
+    if (!tbl) return -1;
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
-    if (!port.flags.used_bit) {
-        *status = libErr(TL_PORT_STATE);
-        return finishTable(tbl, -1, status);
-    }
     if (port.uid != static_cast<uint16_t>(getuid())) {
         *status = libErr(TL_PORT_USED);
         return finishTable(tbl, -1, status);
     }
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
-    bool taken = false;
-    if (ix == NTL_ALL_INDEX) {
-        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
-            if (!isExclusiveSkip(i) && ss[i].flags.bound_bit) taken = true;
-    } else {
-        taken = ss[ix].flags.bound_bit;
-    }
-    if (taken) {
+    if (anySubsys(ss, ix, [](const tl_subsys_entry_type& e) { return e.flags.bound_bit != 0; })) {
         *status = libErr(TL_EXCLUSIVE);
         return finishTable(tbl, -1, status);
     }
@@ -571,13 +585,9 @@ int ntl_unbind(int portnum, int subsystemid, tl_unbind_type flags, err_num* stat
     *status = 0;
     int ix = check_unbind_parm(portnum, subsystemid, flags, status);
     if (ix == -1) return -1;
-    tl_ctl_tbl_type* tbl = nullptr;
-    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    tl_ctl_tbl_type* tbl = tableOfUsedPort(portnum, status);
+    if (!tbl) return -1;
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
-    if (!port.flags.used_bit) {
-        *status = libErr(TL_PORT_STATE);
-        return finishTable(tbl, -1, status);
-    }
     if (!ownerOrSuperuser(port)) {
         *status = libErr(TL_PORT_USED);
         return finishTable(tbl, -1, status);
@@ -586,14 +596,7 @@ int ntl_unbind(int portnum, int subsystemid, tl_unbind_type flags, err_num* stat
     if (check_ss_bound(ix, ss, status) != 0) return finishTable(tbl, -1, status);
     // Only what is bound to this very port may be unbound from it; otherwise
     // the other port's count of subsystems would go wrong.
-    bool elsewhere = false;
-    if (ix == NTL_ALL_INDEX) {
-        for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
-            if (!isExclusiveSkip(i) && ss[i].portnum != portnum) elsewhere = true;
-    } else {
-        elsewhere = ss[ix].portnum != portnum;
-    }
-    if (elsewhere) {
+    if (anySubsys(ss, ix, [&](const tl_subsys_entry_type& e) { return e.portnum != portnum; })) {
         *status = libErr(TL_NOT_BOUND);
         return finishTable(tbl, -1, status);
     }

@@ -121,6 +121,20 @@ int awayFromZero(int fd) {
     return moved;
 }
 
+// A stream socket of the family, kept off descriptor 0, connected to sa;
+// -1 with the failing call's errno.
+int connectStream(int family, const sockaddr* sa, socklen_t len) {
+    int fd = awayFromZero(socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd < 0) return -1;
+    if (connect(fd, sa, len) < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
 int connectUnix(const char* path) {
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -129,15 +143,7 @@ int connectUnix(const char* path) {
         return -1;
     }
     std::strcpy(sa.sun_path, path);
-    int fd = awayFromZero(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0) {
-        int e = errno;
-        close(fd);
-        errno = e;
-        return -1;
-    }
-    return fd;
+    return connectStream(AF_UNIX, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
 }
 
 int connectTcp(const char* host, uint32_t* peer) {
@@ -157,14 +163,8 @@ int connectTcp(const char* host, uint32_t* peer) {
     sockaddr_in sa = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
     freeaddrinfo(res);
     sa.sin_port = static_cast<in_port_t>(se->s_port);
-    int fd = awayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int fd = connectStream(AF_INET, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0) {
-        int e = errno;
-        close(fd);
-        errno = e;
-        return -1;
-    }
     *peer = sa.sin_addr.s_addr;
     return fd;
 }

@@ -128,6 +128,8 @@ private:
     BBlAvlElm* Remove(BBlAvlElm* n, const BBlAvlElm* target);
     static BBlAvlElm* RemoveMin(BBlAvlElm* n, BBlAvlElm*& min);
     BBlAvlElm* Find(const void* key) const;
+    // Find, with the status set when there is no such element.
+    BBlAvlElm* FindOrSay(const void* key) const;
     BBlAvlElm* First() const;
     BBlAvlElm* Last() const;
     static BBlAvlElm* Next(BBlAvlElm* n);
@@ -136,6 +138,9 @@ private:
     void DeleteAll(BBlAvlElm* n);
     bool CopyFrom(const BBlAvl& other);
     BB_BOOL Need() const;
+    // Moves the cursor to the first element from the current one on, in the
+    // direction given, that equals what (or whose key is what).
+    BB_BOOL Locate(const void* what, bool forward, bool byKey) const;
 
     BBlAvlOps* ivOps;
     BBlAvlElm* ivRoot;

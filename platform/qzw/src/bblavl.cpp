@@ -185,6 +185,13 @@ BBlAvlElm* BBlAvl::Prev(BBlAvlElm* n) {
     return n->ivParent;
 }
 
+BBlAvlElm* BBlAvl::FindOrSay(const void* key) const {
+    if (!ivRoot) return SetStatus(StatusEmpty()), nullptr;
+    BBlAvlElm* n = Find(key);
+    if (!n) SetStatus(StatusNotFound());
+    return n;
+}
+
 BB_BOOL BBlAvl::Need() const {
     if (ivRoot && *pivCurrent) return 1;
     SetStatus(ivRoot ? StatusInvalidRequest() : StatusEmpty());
@@ -213,9 +220,8 @@ BB_BOOL BBlAvl::AddElement(const void* data) {
 }
 
 BB_BOOL BBlAvl::DeleteElement(const void* key) {
-    if (!ivRoot) return SetStatus(StatusEmpty()), 0;
-    BBlAvlElm* n = Find(key);
-    if (!n) return SetStatus(StatusNotFound()), 0;
+    BBlAvlElm* n = FindOrSay(key);
+    if (!n) return 0;
     if (*pivCurrent == n) *pivCurrent = nullptr;
     Unlink(n);
     SetStatus(StatusOK());
@@ -255,9 +261,8 @@ BB_BOOL BBlAvl::DeleteLast() {
 }
 
 BB_BOOL BBlAvl::GetElement(const void* key, void* out) const {
-    if (!ivRoot) return SetStatus(StatusEmpty()), 0;
-    BBlAvlElm* n = Find(key);
-    if (!n) return SetStatus(StatusNotFound()), 0;
+    BBlAvlElm* n = FindOrSay(key);
+    if (!n) return 0;
     *pivCurrent = n;
     n->CopyTo(out);
     SetStatus(StatusOK());
@@ -275,9 +280,8 @@ BB_BOOL BBlAvl::GetFirst(void* out) const { return SetCursorToFirst() && GetCurr
 BB_BOOL BBlAvl::GetLast(void* out) const { return SetCursorToLast() && GetCurrent(out); }
 
 BB_BOOL BBlAvl::PointToElement(const void* key, void* outPtr) const {
-    if (!ivRoot) return SetStatus(StatusEmpty()), 0;
-    BBlAvlElm* n = Find(key);
-    if (!n) return SetStatus(StatusNotFound()), 0;
+    BBlAvlElm* n = FindOrSay(key);
+    if (!n) return 0;
     *pivCurrent = n;
     *static_cast<const void**>(outPtr) = n->GetCDataPtr();
     SetStatus(StatusOK());
@@ -360,37 +364,19 @@ BB_BOOL BBlAvl::SetCursorCheckedTo(const BB_CURSOR& c) const {
     return 0;
 }
 
-BB_BOOL BBlAvl::LocateElementFwd(const void* data) const {
+BB_BOOL BBlAvl::Locate(const void* what, bool forward, bool byKey) const {
     if (!Need()) return 0;
-    for (BBlAvlElm* n = *pivCurrent; n; n = Next(n))
-        if (n->IsEqualTo(data)) return *pivCurrent = n, SetStatus(StatusOK()), 1;
+    for (BBlAvlElm* n = *pivCurrent; n; n = forward ? Next(n) : Prev(n))
+        if (byKey ? n->CompareKeyToKey(what) == 0 : n->IsEqualTo(what) != 0)
+            return *pivCurrent = n, SetStatus(StatusOK()), 1;
     SetStatus(StatusNotFound());
     return 0;
 }
 
-BB_BOOL BBlAvl::LocateElementBwd(const void* data) const {
-    if (!Need()) return 0;
-    for (BBlAvlElm* n = *pivCurrent; n; n = Prev(n))
-        if (n->IsEqualTo(data)) return *pivCurrent = n, SetStatus(StatusOK()), 1;
-    SetStatus(StatusNotFound());
-    return 0;
-}
-
-BB_BOOL BBlAvl::LocateElementFwdWithKey(const void* key) const {
-    if (!Need()) return 0;
-    for (BBlAvlElm* n = *pivCurrent; n; n = Next(n))
-        if (n->CompareKeyToKey(key) == 0) return *pivCurrent = n, SetStatus(StatusOK()), 1;
-    SetStatus(StatusNotFound());
-    return 0;
-}
-
-BB_BOOL BBlAvl::LocateElementBwdWithKey(const void* key) const {
-    if (!Need()) return 0;
-    for (BBlAvlElm* n = *pivCurrent; n; n = Prev(n))
-        if (n->CompareKeyToKey(key) == 0) return *pivCurrent = n, SetStatus(StatusOK()), 1;
-    SetStatus(StatusNotFound());
-    return 0;
-}
+BB_BOOL BBlAvl::LocateElementFwd(const void* data) const { return Locate(data, true, false); }
+BB_BOOL BBlAvl::LocateElementBwd(const void* data) const { return Locate(data, false, false); }
+BB_BOOL BBlAvl::LocateElementFwdWithKey(const void* key) const { return Locate(key, true, true); }
+BB_BOOL BBlAvl::LocateElementBwdWithKey(const void* key) const { return Locate(key, false, true); }
 
 BB_BOOL BBlAvl::AllElementsDo(BB_BOOL (*fn)(void*)) const {
     for (BBlAvlElm* n = First(); n; n = Next(n))

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qzfdio.h"
 #include "qzwtrapconf.h"
 #include "trapconf_internal.h"
 
@@ -503,14 +504,7 @@ int write_trapspec_file(TrapdConfLock* lock) {
     name.push_back(0);
     int fd = mkstemp(name.data());
     if (fd < 0) return -1;
-    bool ok = fchmod(fd, 0644) == 0;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
+    bool ok = fchmod(fd, 0644) == 0 && QZwriteFull(fd, data.data(), data.size());
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(name.data(), gFile.c_str()) != 0) {

@@ -17,6 +17,7 @@
 
 namespace {
 
+using zrcoldtest::expectInfo;
 using zrcoldtest::ids;
 using zrcoldtest::RawClient;
 using zrcoldtest::replyCode;
@@ -140,13 +141,7 @@ TEST_F(SlowClient, AClientNotReadingItsRepliesIsDroppedAndStallsNobody) {
     expectServed(other.req, "keep");
     // A reading client still gets a reply larger than the whole limit.
     EXPECT_EQ(many.size() + 2, ids(zrCollectionListUnion("keep", &l)).size());
-    char* desc = nullptr;
-    char* rule = nullptr;
-    ASSERT_EQ(0, zrCollectionGetInfo("keep", &desc, &rule));
-    EXPECT_STREQ("kept", desc);
-    EXPECT_STREQ("isRouter = true", rule);
-    free(desc);
-    free(rule);
+    expectInfo("keep", "kept", "isRouter = true");
 }
 
 TEST_F(SlowClient, AClientNotReadingItsNotificationsIsDroppedAndStallsNobody) {
@@ -182,13 +177,7 @@ TEST_F(SlowClient, AClientNotReadingItsNotificationsIsDroppedAndStallsNobody) {
     expectServed(*stalled.req, "busy");
 
     ASSERT_GE(zrCollectionOpen(), 0);
-    char* desc = nullptr;
-    char* rule = nullptr;
-    ASSERT_EQ(0, zrCollectionGetInfo("busy", &desc, &rule));
-    EXPECT_STREQ("changing", desc);
-    EXPECT_EQ(rules[changes % 2], rule);
-    free(desc);
-    free(rule);
+    expectInfo("busy", "changing", rules[changes % 2]);
 }
 
 }  // namespace

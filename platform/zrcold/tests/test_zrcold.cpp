@@ -16,6 +16,7 @@
 
 namespace {
 
+using zrcoldtest::expectInfo;
 using zrcoldtest::ids;
 using zrcoldtest::put32;
 using zrcoldtest::RawClient;
@@ -42,13 +43,7 @@ TEST_F(Zrcold, RequestsAnswerAsTheDefinitionsSay) {
     EXPECT_EQ((std::set<QZwObjectId>{a_}), ids(zrCollectionTestObjects("vendor ~ '^c'", &l2)));
     EXPECT_GT(zrCollectionGetTimestamp("routers"), 0);
 
-    char* desc = nullptr;
-    char* rule = nullptr;
-    ASSERT_EQ(0, zrCollectionGetInfo("routers", &desc, &rule));
-    EXPECT_STREQ("the routers", desc);
-    EXPECT_STREQ("isRouter = true", rule);
-    free(desc);
-    free(rule);
+    ASSERT_NO_FATAL_FAILURE(expectInfo("routers", "the routers", "isRouter = true"));
 
     zrCollectionList* all = zrCollectionListCollections();
     ASSERT_NE(nullptr, all);
@@ -304,13 +299,7 @@ TEST_F(Zrcold, BadRequestsGetAnErrorReply) {
     EXPECT_EQ(0, replyCode(raw.req, ev));
 
     // Nothing of the above touched the definitions.
-    char* desc = nullptr;
-    char* rule = nullptr;
-    ASSERT_EQ(0, zrCollectionGetInfo("keep", &desc, &rule));
-    EXPECT_STREQ("kept", desc);
-    EXPECT_STREQ("isRouter = true", rule);
-    free(desc);
-    free(rule);
+    ASSERT_NO_FATAL_FAILURE(expectInfo("keep", "kept", "isRouter = true"));
     EXPECT_EQ((std::set<QZwObjectId>{a_, b_}), ids(zrCollectionResolve("user")));
     zrCollectionList* all = zrCollectionListCollections();
     ASSERT_NE(nullptr, all);

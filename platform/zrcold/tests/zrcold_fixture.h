@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ inline std::set<QZwObjectId> ids(QZwObjectIdList* l) {
     for (int i = 0; l && i < l->count; ++i) s.insert(l->object_ids[i]);
     QZwDbFreeObjectIdList(l);
     return s;
+}
+
+// Expects the definition of name to read back with desc and rule.
+inline void expectInfo(const char* name, const char* desc, const std::string& rule) {
+    char* d = nullptr;
+    char* r = nullptr;
+    ASSERT_EQ(0, zrCollectionGetInfo(name, &d, &r));
+    EXPECT_STREQ(desc, d);
+    EXPECT_STREQ(rule.c_str(), r);
+    free(d);
+    free(r);
 }
 
 class Zrcold : public ::testing::Test {
