@@ -131,6 +131,8 @@ extern int SEC_LOCK;
 extern TemplateList<ZRUser>* zruser_list;
 // The first logged-on profile with the record's login, client id and host.
 ZRUser* zrs_isUserOn(const ZRSLogInfo& info);
+// A log-in record naming the session: its login, group, client id and host.
+ZRSLogInfo zrsd_sessionRecord(const ZRUser* user);
 
 // ---- settings that decide what others may do -----------------------------------------------------
 // Reads a file whose contents only root may have decided: a regular file of

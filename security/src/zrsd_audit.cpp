@@ -213,7 +213,7 @@ public:
     }
     // The whole line with its length and field count.
     std::string line(int fields) const {
-        char head[16];
+        char head[32];   // room for any int, though lines stay far shorter
         snprintf(head, sizeof head, "%5d%3i", static_cast<int>(kFrame + body_.size()), fields);
         return std::string(head) + codeOf(type_) + body_ + "\n";
     }

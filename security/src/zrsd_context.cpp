@@ -325,10 +325,7 @@ void auditRefresh(_MsgChannel* ch, int code, int status, bool localRoot) {
     ZRSLogInfo r;
     memset(&r, 0, sizeof r);
     if (ZRUser* u = zrsd_channelSession(ch)) {
-        snprintf(r.zrlogin, sizeof r.zrlogin, "%s", u->retrieveUserid());
-        snprintf(r.zrgroup, sizeof r.zrgroup, "%s", u->retrieve_actual_group_id());
-        snprintf(r.client_id, sizeof r.client_id, "%s", u->retrieve_actual_client_id());
-        snprintf(r.client_host, sizeof r.client_host, "%s", u->retrieve_actual_client_host());
+        r = zrsd_sessionRecord(u);
     } else {
         snprintf(r.client_id, sizeof r.client_id, "%s", localRoot ? "root" : "-");
         snprintf(r.client_host, sizeof r.client_host, "%s", "localhost");

@@ -36,6 +36,29 @@ ZRUser* zrs_isUserOn(const ZRSLogInfo& info) {
     return nullptr;
 }
 
+namespace {
+
+// A session's texts can be longer than a log-in record's fields (a host of
+// 264 characters against 255): the record keeps what fits.
+void copyBounded(char* to, size_t size, const char* from) {
+    if (!from) from = "";
+    const size_t n = strnlen(from, size - 1);
+    memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+}  // namespace
+
+ZRSLogInfo zrsd_sessionRecord(const ZRUser* user) {
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    copyBounded(info.zrlogin, sizeof info.zrlogin, user->GetUserId());
+    copyBounded(info.zrgroup, sizeof info.zrgroup, user->retrieve_actual_group_id());
+    copyBounded(info.client_id, sizeof info.client_id, user->retrieve_actual_client_id());
+    copyBounded(info.client_host, sizeof info.client_host, user->retrieve_actual_client_host());
+    return info;
+}
+
 int zrsd_registerHandler(int type, ZRSHandler handler) {
     if (type <= 0) return -1;
     if (handler)

@@ -444,11 +444,7 @@ void zrsd_endAllSessions() {
         TemplateListIt<ZRUser> it(*zruser_list);
         it.reset();
         ZRUser* user = it++;
-        ZRSLogInfo info;
-        memset(&info, 0, sizeof info);
-        snprintf(info.zrlogin, sizeof info.zrlogin, "%s", user->GetUserId());
-        snprintf(info.client_id, sizeof info.client_id, "%s", user->retrieve_actual_client_id());
-        snprintf(info.client_host, sizeof info.client_host, "%s", user->retrieve_actual_client_host());
+        const ZRSLogInfo info = zrsd_sessionRecord(user);
         if (zrs_doServerLogout(info, nullptr) != 0) {
             // Not findable by its own values: taken out all the same.
             zrs_replaceUserConnectxns(nullptr, user, nullptr);

@@ -98,12 +98,13 @@ std::string catalogue(int number, const char* fallback, const char* arg) {
 
 // The audit record's user: the session's values where there is one.
 ZRSLogInfo auditRecord(const ZRUser* user, const char* login, const char* group, const char* id, const char* host) {
+    if (user) return zrsd_sessionRecord(user);
     ZRSLogInfo r;
     memset(&r, 0, sizeof r);
-    snprintf(r.zrlogin, sizeof r.zrlogin, "%s", user ? user->retrieveUserid() : login);
-    snprintf(r.zrgroup, sizeof r.zrgroup, "%s", user ? user->retrieve_actual_group_id() : group);
-    snprintf(r.client_id, sizeof r.client_id, "%s", user ? user->retrieve_actual_client_id() : id);
-    snprintf(r.client_host, sizeof r.client_host, "%s", user ? user->retrieve_actual_client_host() : host);
+    snprintf(r.zrlogin, sizeof r.zrlogin, "%s", login);
+    snprintf(r.zrgroup, sizeof r.zrgroup, "%s", group);
+    snprintf(r.client_id, sizeof r.client_id, "%s", id);
+    snprintf(r.client_host, sizeof r.client_host, "%s", host);
     return r;
 }
 
@@ -115,8 +116,9 @@ int bindToSession(_MsgChannel* ch, ZRSAccessInfo& a, ZRUser*& user) {
     if (!user) return 36;
     if (strcmp(user->retrieveUserid(), a.zrlogin) != 0) return 30;
     if (strcmp(user->retrieve_actual_group_id(), a.zrgroup) != 0) return 28;
-    snprintf(a.client_id, sizeof a.client_id, "%s", user->retrieve_actual_client_id());
-    snprintf(a.client_host, sizeof a.client_host, "%s", user->retrieve_actual_client_host());
+    const ZRSLogInfo session = zrsd_sessionRecord(user);
+    memcpy(a.client_id, session.client_id, sizeof a.client_id);
+    memcpy(a.client_host, session.client_host, sizeof a.client_host);
     return 0;
 }
 

@@ -48,16 +48,6 @@ void keepEarliest(time_t& slot, time_t t) {
     if (t > 0 && (slot == 0 || t < slot)) slot = t;
 }
 
-ZRSLogInfo recordOf(const ZRUser* user) {
-    ZRSLogInfo info;
-    memset(&info, 0, sizeof info);
-    snprintf(info.zrlogin, sizeof info.zrlogin, "%s", user->GetUserId());
-    snprintf(info.client_id, sizeof info.client_id, "%s", user->retrieve_actual_client_id());
-    snprintf(info.client_host, sizeof info.client_host, "%s", user->retrieve_actual_client_host());
-    snprintf(info.zrgroup, sizeof info.zrgroup, "%s", user->retrieve_actual_group_id());
-    return info;
-}
-
 // The warning text with the user's id: the catalogue's when it takes
 // exactly one text argument, else the built-in one.
 std::string warningText(const char* userId) {
@@ -107,7 +97,7 @@ void do_setTime(ZRUser* user, time_t* forceOffTime, time_t now) {
 
 void do_forceOff(ZRUser* user, time_t now) {
     if (!user || !stillOn(user) || user->getForceOffTime() == 0 || now < user->getForceOffTime()) return;
-    const ZRSLogInfo info = recordOf(user);
+    const ZRSLogInfo info = zrsd_sessionRecord(user);
     secTraceMsg(1, 0, "Permitted login time over: forcing off %s.\n", info.zrlogin);
     const int rc = zrs_forceUserOff(nullptr, info.zrlogin, info.client_id, info.client_host);
     if (rc) secLogMsg(2, 1, 0, "Forced log-off of %s at %s: %d\n", info.zrlogin, info.client_host, rc);
