@@ -29,8 +29,9 @@ char defResName[kText], defResProxy[kText];
 // Texts longer than the buffers are cut, never written past them.
 char* keep(char* buf, const char* text) {
     if (!text) return nullptr;
-    strncpy(buf, text, kText - 1);
-    buf[kText - 1] = '\0';
+    const size_t n = strnlen(text, kText - 1);
+    memcpy(buf, text, n);
+    buf[n] = '\0';
     return buf;
 }
 

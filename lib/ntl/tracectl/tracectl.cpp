@@ -385,8 +385,11 @@ bool parse(int argc, char** argv) {
 char* g_state = nullptr;
 constexpr int kOffStart = 4, kOffCard24 = 30, kOffCard25 = 110, kOffLogName = 350, kOffTraceOut = 430;
 
+// Longer texts are cut to the field.
 void putField(int off, int size, const char* text) {
-    snprintf(g_state + off, static_cast<size_t>(size), "%s", text);
+    const size_t n = strnlen(text, static_cast<size_t>(size) - 1);
+    memcpy(g_state + off, text, n);
+    g_state[off + static_cast<int>(n)] = '\0';
 }
 
 bool accessState() {
