@@ -70,14 +70,9 @@ std::string auditRequest(int type, const std::string& identity, const std::strin
 class Audit : public ::testing::Test {
 protected:
     void SetUp() override {
-        secpeer::installEngine();
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
         ASSERT_TRUE(qztest::overlayGroup(ZRS_SECURITY_GROUP, kGroup));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit /usr/QZ/log && "
-                         "install -d -m 0700 /usr/QZ/security/Daemons"),
-                  0);
-        secpeer::writeSeeds();
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit /usr/QZ/log"), 0);
         // alice of the group admins; the engine takes her key from the same
         // profile.
         ASSERT_TRUE(secpeer::writeUser({"alice", kPassword, {"admins"}}));

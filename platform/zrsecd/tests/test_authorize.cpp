@@ -45,16 +45,8 @@ int decisionsAudited() {
 class Authorize : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Needs the daemon's login handler.
-        zrsd_registerCoreHandlers();
-        if (!zrsd_findHandler(ZRS_MSG_SEC_USER_LOGIN)) GTEST_SKIP() << "zrsecd has no login handler yet";
-        secpeer::installEngine();
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
-                         "install -d -m 0700 /usr/QZ/security/Daemons"),
-                  0);
-        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old"), 0);
         ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         ASSERT_TRUE(secpeer::writeGroup("ops"));

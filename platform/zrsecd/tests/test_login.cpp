@@ -48,14 +48,10 @@ std::vector<std::string> fieldsOf(const std::string& bytes) {
 class Login : public ::testing::Test {
 protected:
     void SetUp() override {
-        secpeer::installEngine();
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/C/Users /usr/QZ/security/C/Groups "
-                         "/usr/QZ/security/C/Domains && install -d -m 0700 /usr/QZ/security/Daemons && "
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/C/Users /usr/QZ/security/C/Groups /usr/QZ/security/C/Domains && "
                          "install -d -m 1733 /usr/QZ/security/cache"),
                   0);
-        secpeer::writeSeeds();
         for (const char* group : {"ops", "web", "audit"}) ASSERT_TRUE(secpeer::writeGroup(group));
         ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops", "web"}}));
         ASSERT_TRUE(secpeer::writeUser({"bob", "bob-pw", {"ops"}}));

@@ -58,15 +58,8 @@ int fail(int step, const std::string& what) {
 class Queries : public ::testing::Test {
 protected:
     void SetUp() override {
-        zrsd_registerCoreHandlers();
-        if (!zrsd_findHandler(ZRS_MSG_SEC_USER_LOGIN)) GTEST_SKIP() << "zrsecd has no login handler yet";
-        secpeer::installEngine();
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
-                         "install -d -m 0700 /usr/QZ/security/Daemons && install -d -m 1733 /usr/QZ/security/cache"),
-                  0);
-        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
         ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
         ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", secpeer::kAlicePasskey, {"ops"}));
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);

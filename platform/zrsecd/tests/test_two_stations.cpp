@@ -284,17 +284,8 @@ TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     if (user_ == 0) {
         close(ready[0]);
         if (!station_->join()) _exit(9);
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0)
-            _exit(10);
         setenv("ZRSERVER", server.c_str(), 1);
-        setenv("DISPLAY", "clientst:7.0", 1);
-        if (zrs_isSecOn() != ZRS_SEC_ON) _exit(11);
-        if (authenticate_Zorvane("alice,users", kAlicePassword) != 0) _exit(12);
-        if (zrs_processConnect() != 0) _exit(13);
-        const char ok = 'k';
-        if (write(ready[1], &ok, 1) != 1) _exit(14);
-        for (;;) pause();
+        secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
     }
     close(ready[1]);
     char c = 0;

@@ -42,11 +42,7 @@ std::string connectPayload(const char* login) {
 class Zrsecd : public ::testing::Test {
 protected:
     void SetUp() override {
-        secpeer::installEngine();
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons"), 0);
-        secpeer::writeSeeds();
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
         secpeer::writePasskeyFile("/usr/QZ/security/C/Users", "alice", secpeer::kAlicePasskey);
         secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         chmod("/usr/QZ/sockets", 0755);

@@ -1,6 +1,10 @@
 // A test's client steps at a daemon.
 #include "secclient.h"
 
+#include <grp.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +110,17 @@ int logoutFromOwnProcess(const char* login) {
         std::string name = login;
         return zrs_userLogout(&name[0]);
     });
+}
+
+void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, const char* password, int readyFd) {
+    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(10);
+    setenv("DISPLAY", display, 1);
+    if (zrs_isSecOn() != ZRS_SEC_ON) _exit(11);
+    if (authenticate_Zorvane(loginAndGroup, password) != 0) _exit(12);
+    if (zrs_processConnect() != 0) _exit(13);
+    const char ok = 'k';
+    if (write(readyFd, &ok, 1) != 1) _exit(14);
+    for (;;) pause();
 }
 
 }  // namespace secpeer

@@ -3,6 +3,8 @@
 // refresh, and log-ons and log-offs from processes of their own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -49,5 +51,12 @@ int inSession(const std::function<int()>& body);
 // the login cache (a logout ends the session's other processes): the
 // logout's status, or 99 when there is no session to end.
 int logoutFromOwnProcess(const char* login);
+
+// In a forked child: becomes the operating-system user uid, logs in with
+// "login,group" and the password on the display, connects the process to its
+// session, writes one byte to readyFd and waits to be signalled. Exits 10 to
+// 14 at the step that failed (user, security level, login, connect, ready).
+[[noreturn]] void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, const char* password,
+                               int readyFd);
 
 }  // namespace secpeer

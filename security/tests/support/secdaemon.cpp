@@ -1,9 +1,11 @@
 // The real zrsecd beside a test.
 #include "secdaemon.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "qztest.h"
+#include "secpeer.h"
 #include "zrstransport.h"
 
 namespace secpeer {
@@ -20,6 +22,17 @@ std::string randomBytes(size_t n) {
 void writeSeeds() {
     qztest::writeFile("/usr/QZ/security/conf/zrsecd.seed", randomBytes(32), 0600);
     qztest::writeFile("/usr/QZ/security/conf/zrsecltd.seed", randomBytes(32), 0600);
+}
+
+::testing::AssertionResult prepareDaemon(uint16_t* port) {
+    installEngine();
+    *port = qztest::freeLoopbackPort();
+    if (!qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(*port) + "/tcp\n"))
+        return ::testing::AssertionFailure() << "no private /etc/services";
+    if (system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons") != 0)
+        return ::testing::AssertionFailure() << "the daemon's directories cannot be made";
+    writeSeeds();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult startZrsecd(pid_t* pid, const std::vector<std::string>& options) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <sys/types.h>
 
 #include <string>
@@ -16,6 +17,11 @@ extern const char* const kDaemonErr;
 
 // n bytes from the system's random source.
 std::string randomBytes(size_t n);
+
+// What every test of the real daemon needs first: the engine, a free loopback
+// port as the "zrsecd" service (into *port), the settings and daemon-key
+// directories and fresh seeds.
+::testing::AssertionResult prepareDaemon(uint16_t* port);
 
 // Fresh seeds for the daemon's and the client daemon's keys, in
 // /usr/QZ/security/conf (which must exist).

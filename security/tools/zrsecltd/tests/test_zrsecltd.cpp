@@ -20,6 +20,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
@@ -137,16 +138,7 @@ protected:
         ASSERT_GE(p.pid, 0);
         if (p.pid == 0) {
             close(ready[0]);
-            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                setresuid(kNobody, kNobody, kNobody) != 0)
-                _exit(10);
-            setenv("DISPLAY", "clientst:7.0", 1);
-            if (zrs_isSecOn() != ZRS_SEC_ON) _exit(11);
-            if (authenticate_Zorvane("alice,users", kAlicePassword) != 0) _exit(12);
-            if (zrs_processConnect() != 0) _exit(13);
-            const char ok = 'k';
-            if (write(ready[1], &ok, 1) != 1) _exit(14);
-            for (;;) pause();
+            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
         }
         close(ready[1]);
         char c = 0;
