@@ -125,14 +125,7 @@ extern "C" void zrs_isClientAuthorized(const char* tgtid, const char* perms, int
 
     zrs::Request req(kRequestSize);
     const char* prefix = "zrs_isClientAuthorized().";
-    if (!req.field(sec_loginfo->zrlogin, sizeof sec_loginfo->zrlogin, 8, prefix,
-                   "zrlogin name length is invalid [%s].  File: %s, Line: %d", 30, status) ||
-        !req.field(sec_loginfo->zrgroup, sizeof sec_loginfo->zrgroup, 8, prefix,
-                   "zrgroupid name length is invalid [%s].  File: %s, Line: %d", 28, status) ||
-        !req.field(sec_loginfo->client_id, sizeof sec_loginfo->client_id, 8, prefix,
-                   "system login id name length is invalid [%s].  File: %s,  Line %d", 28, status) ||
-        !req.field(sec_loginfo->client_host, sizeof sec_loginfo->client_host, 255, prefix,
-                   "system login name length is invalid [%s].  File: %s, Line: %d", 29, status) ||
+    if (!req.accessHeader(*sec_loginfo, prefix, status) ||
         !req.field(tgtid, 256, 255, prefix,
                    "targetid name length is invalid [%s].  File: %s, Line: %d", 48, status) ||
         !req.field(perms, 9, 8, prefix,

@@ -242,14 +242,7 @@ void zrs_getUnauthPermissionsElements(const stringArray* perms, int* status,
 
     zrs::Request req(ZRS_UNAUTH_BUFSIZE);
     const char* prefix = "zrs_getUnauthElements().";
-    if (!req.field(sec_loginfo->zrlogin, sizeof sec_loginfo->zrlogin, 8, prefix,
-                   "zrlogin name length is invalid [%s].  File: %s, Line: %d", 30, status) ||
-        !req.field(sec_loginfo->zrgroup, sizeof sec_loginfo->zrgroup, 8, prefix,
-                   "zrgroupid name length is invalid [%s].  File: %s, Line: %d", 28, status) ||
-        !req.field(sec_loginfo->client_id, sizeof sec_loginfo->client_id, 8, prefix,
-                   "system login id name length is invalid [%s].  File: %s,  Line %d", 28, status) ||
-        !req.field(sec_loginfo->client_host, sizeof sec_loginfo->client_host, 255, prefix,
-                   "system login name length is invalid [%s].  File: %s, Line: %d", 29, status))
+    if (!req.accessHeader(*sec_loginfo, prefix, status))
         return;
     char count[16];
     snprintf(count, sizeof count, "%d", perms->count);

@@ -20,6 +20,17 @@ bool Request::field(const char* text, size_t width, size_t max, const char* pref
     return false;
 }
 
+bool Request::accessHeader(const ZRSLogInfo& info, const char* prefix, int* status) {
+    return field(info.zrlogin, sizeof info.zrlogin, 8, prefix,
+                 "zrlogin name length is invalid [%s].  File: %s, Line: %d", 30, status) &&
+           field(info.zrgroup, sizeof info.zrgroup, 8, prefix,
+                 "zrgroupid name length is invalid [%s].  File: %s, Line: %d", 28, status) &&
+           field(info.client_id, sizeof info.client_id, 8, prefix,
+                 "system login id name length is invalid [%s].  File: %s,  Line %d", 28, status) &&
+           field(info.client_host, sizeof info.client_host, 255, prefix,
+                 "system login name length is invalid [%s].  File: %s, Line: %d", 29, status);
+}
+
 bool Request::bytes(const char* data, size_t n) {
     if (buf_.size() + n > cap_) return false;
     buf_.append(data, n);

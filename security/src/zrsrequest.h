@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct ZRSLogInfo;
+
 namespace zrs {
 
 class Request {
@@ -19,6 +21,10 @@ public:
     // text, the file and the line), sets *status to code and returns false.
     bool field(const char* text, size_t width, size_t max, const char* prefix, const char* fmt,
                int code, int* status);
+    // Appends the login record's login, group, client id and client host, as
+    // the authorization and unauthorised-element requests begin; on a field
+    // out of its limits logs it under prefix and sets *status (30, 28, 28, 29).
+    bool accessHeader(const ZRSLogInfo& info, const char* prefix, int* status);
     // Appends the bytes as they are: false when they would not fit.
     bool bytes(const char* data, size_t n);
     // Appends the text and its NUL: false when it would not fit.
