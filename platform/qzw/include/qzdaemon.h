@@ -1,0 +1,262 @@
+// The daemon skeleton: one poll loop that every daemon of the station runs
+// around its own handlers.
+//
+// The skeleton owns the loop, the listening sockets, every connection, the
+// signals, the pid and log files and the link to the process manager. A
+// daemon describes itself, registers listeners (each with a framing function
+// and a message handler), timers and descriptor watches, and runs. Handlers
+// run to completion inside the loop and never block: input is read without
+// waiting into a per-connection buffer until the framing function says a whole
+// message is there, output goes into a per-connection queue that the loop
+// writes out as the peer takes it.
+//
+// What every daemon gets from that:
+//  - a peer that sends part of a message holds only its own connection; a
+//    started message must be whole within the message deadline, and a
+//    connection that sends nothing is closed at the idle deadline;
+//  - a peer that does not read is dropped once its queue passes the output
+//    cap (its socket is reset, so it learns at once);
+//  - connections are capped in total and per peer (a UNIX peer is its uid, a
+//    TCP peer its address; root over a UNIX socket is capped only in total);
+//    a connection over a cap is closed at accept;
+//  - the peer's identity is taken at accept from the kernel (SO_PEERCRED on a
+//    UNIX socket; the address and port on TCP): decide with that, never with
+//    what a message claims;
+//  - signals arrive as events from the loop (a self-pipe); SIGTERM and SIGINT
+//    end the loop; SIGPIPE is ignored;
+//  - the pid and log files are opened without following links;
+//  - with the process manager: the start-up report (SUCCESS when qzdRun
+//    starts, FAILURE through qzdFail), PAUSE answered with PAUSE_DONE after
+//    the pause hook, RESUME with SUCCESS after the resume hook, EXIT ends the
+//    loop, and DONE goes last.
+//
+// One daemon per process: the calls act on the process's one loop and must
+// be made from its thread.
+//
+// A daemon, whole:
+//
+//   static void onRequest(QZdConn* c, const char* msg, size_t len) {
+//       _APiMsg in;
+//       if (qzdDecodeMsg(msg, len, in) < 0) { qzdClose(c); return; }
+//       const QZdPeer& who = qzdPeer(c);
+//       if (who.kind == QZdPeerKind::Unix && who.uid != 0) { ...refuse...; return; }
+//       _APiMsg reply(MY_REPLY);
+//       reply.setParameter(42);
+//       qzdSendMsg(c, reply);        // queued; a peer that never reads is dropped
+//   }
+//
+//   int main() {
+//       QZdDescription d;
+//       d.name = "mydaemon";             // as the start-up file and trace know it
+//       d.pidFile = "mydaemon.pid";      // /usr/QZ/pids/mydaemon.pid
+//       d.logFile = "mydaemon.log";      // /usr/QZ/log/mydaemon.log (standard error goes there)
+//       d.signals = {SIGHUP};
+//       d.caps.idleDeadlineMs = 30000;
+//       if (qzdInit(d) < 0) return 1;
+//
+//       QZdListener l;
+//       l.unixPath = "/usr/QZ/sockets/mydaemon.s";
+//       l.mode = 0666;
+//       l.zrotFrames = true;             // a message channel's line: buffered frames
+//       l.framing = qzdFrameChannelMsg;
+//       l.onMessage = onRequest;
+//       if (qzdListen(l) < 0) return qzdFail("cannot listen on /usr/QZ/sockets/mydaemon.s");
+//
+//       qzdOnSignal(SIGHUP, [](int) { rereadConfiguration(); });
+//       qzdEvery(60000, [] { rereadDatabase(); });
+//       return qzdRun();                 // reports SUCCESS, loops until SIGTERM or EXIT
+//   }
+//
+// Test knobs: QZD_MESSAGE_DEADLINE_MS, QZD_IDLE_DEADLINE_MS,
+// QZD_MAX_CONNECTIONS, QZD_MAX_PER_PEER and QZD_OUTPUT_CAP in the environment
+// override the description's caps (qzdInit reads them).
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class _BaseMsg;
+class _MsgChannel;
+
+// ---- description -------------------------------------------------------------------
+
+struct QZdCaps {
+    int maxConnections = 256;            // accepted connections at once, all listeners
+    int maxPerPeer = 32;                 // per UNIX uid (not root) or TCP address
+    size_t outputCap = 16u << 20;        // queued output bytes per connection
+    int messageDeadlineMs = 10000;       // first byte of a message to its last
+    int idleDeadlineMs = 60000;          // without a byte of input; 0 = never
+};
+
+struct QZdDescription {
+    std::string name;             // as the start-up file and the trace facility know it
+    std::string pidFile;          // under /usr/QZ/pids (or an absolute path); empty: none
+    std::string logFile;          // under /usr/QZ/log (or absolute); standard output and
+                                  // error go there; empty: left as they are
+    std::vector<int> signals;     // delivered to qzdOnSignal handlers (SIGCHLD, SIGHUP, ...)
+    bool reportsToManager = true; // link to qzspmd when it is there (started by hand: runs alone)
+    QZdCaps caps;
+};
+
+// ---- peers and connections -----------------------------------------------------------
+
+enum class QZdPeerKind { Unix, Tcp };
+
+// Who is at the other end, as the kernel told it at accept.
+struct QZdPeer {
+    QZdPeerKind kind = QZdPeerKind::Unix;
+    bool verified = false;        // UNIX: SO_PEERCRED answered; TCP: the address is known
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    pid_t pid = 0;
+    sockaddr_storage address{};   // TCP: the peer's address (IPv4 or IPv6)
+    std::string host;             // TCP: the address as text ("10.1.2.3")
+    uint16_t port = 0;            // TCP: host byte order
+    bool loopback = false;        // TCP from 127/8 or ::1
+    // "uid 0 gid 0 pid 123" or "10.1.2.3 port 4567", for logs.
+    std::string describe() const;
+};
+
+struct QZdConn;   // the skeleton's; handlers hold it only during a call (else use its id)
+
+const QZdPeer& qzdPeer(const QZdConn* c);
+int qzdListenerTag(const QZdConn* c);      // the tag of the listener it came on
+uint64_t qzdConnId(const QZdConn* c);       // never reused within the process
+QZdConn* qzdFindConn(uint64_t id);          // null once closed
+int qzdFd(const QZdConn* c);
+void qzdSetUserData(QZdConn* c, void* data);
+void* qzdUserData(const QZdConn* c);
+// Every open connection (for broadcasts); closing inside f is allowed.
+void qzdForEachConn(const std::function<void(QZdConn*)>& f);
+int qzdConnCount();
+
+// Queues bytes as they are (a zrotFrames connection: already framed). Writes
+// what the socket takes now and the rest from the loop. False when the
+// connection is closed, or was dropped because the queue would pass the cap
+// (a message that finds the queue empty is always taken, so one large reply
+// never costs a reading peer its connection).
+bool qzdSend(QZdConn* c, const void* bytes, size_t n);
+// Queues a typed message in its wire form (encodeWire), in the line's frames
+// on a zrotFrames connection. False as qzdSend, or when it does not encode.
+bool qzdSendMsg(QZdConn* c, _BaseMsg& m);
+size_t qzdPendingOutput(const QZdConn* c);
+// Closes now: queued output is dropped, the close hook runs from the loop.
+void qzdClose(QZdConn* c);
+// Stops reading; closes once the queue has left (or at the message deadline).
+void qzdCloseAfterOutput(QZdConn* c);
+// This connection's idle deadline from now on (0 = never), e.g. once a peer
+// has shown it is a long-lived client.
+void qzdSetIdleDeadline(QZdConn* c, int ms);
+void qzdSetMessageDeadline(QZdConn* c, int ms);
+
+// For handler code written against message channels: decodes a whole message
+// that a qzdFrameChannelMsg listener handed over (0, or -1 when malformed).
+int qzdDecodeMsg(const char* msg, size_t len, _BaseMsg& out);
+// A channel whose sends reach this connection's output queue (each message as
+// the channel frames it), for handlers that reply with msg.send(channel).
+// It lives as long as the connection; its id() is unique while it lives.
+// Only for sending: reading from it would wait for ever.
+_MsgChannel* qzdReplyChannel(QZdConn* c);
+
+// ---- framing ----------------------------------------------------------------------
+
+// Given the bytes gathered so far (have >= 1), how many bytes make the next
+// whole message: > 0 (may exceed have: the skeleton waits for them), 0 when
+// that cannot be told yet, -1 when the bytes are no message (the connection
+// is closed).
+using QZdFraming = std::function<long(const char* bytes, size_t have)>;
+
+// A message channel's message: 28-byte header, magic 'QZWM' in word 1, body
+// length in word 7 (network order) at most QZW_MSG_MAX_BODY.
+long qzdFrameChannelMsg(const char* bytes, size_t have);
+// The process manager's messages: a 32-bit length word in host order that
+// counts itself, 4 to 1024.
+long qzdFramePmMessage(const char* bytes, size_t have);
+// The trap stream's records: 24-byte header in host order, then len bytes.
+long qzdFrameTrapRecord(const char* bytes, size_t have);
+
+// ---- listeners -----------------------------------------------------------------------
+
+struct QZdListener {
+    int tag = 0;                  // handed back by qzdListenerTag
+    // Exactly one of: a UNIX path (a stale socket there is replaced; the
+    // socket gets mode), a TCP port (host order; 0 lets the system choose) on
+    // bindAddress (empty: every address), or a socket already listening.
+    std::string unixPath;
+    mode_t mode = 0666;
+    int tcpPort = -1;
+    std::string bindAddress;
+    int adoptFd = -1;
+
+    // Input comes in the message channel's line frames (4-byte length in
+    // network order, at most 32764 bytes): the skeleton takes the frames off
+    // and the framing function sees the bytes inside them.
+    bool zrotFrames = false;
+    QZdFraming framing;
+    std::function<void(QZdConn*, const char* msg, size_t len)> onMessage;
+    std::function<bool(QZdConn*)> onAccept;   // false: closed at once
+    std::function<void(QZdConn*)> onClose;    // the connection is still readable
+
+    // -1: the description's caps.
+    int idleDeadlineMs = -1;
+    int messageDeadlineMs = -1;
+    int maxPerPeer = -1;
+};
+
+// The listening descriptor, or -1 (errno set; nothing is left behind).
+int qzdListen(const QZdListener& l);
+// The port a TCP listener got (host order), or -1.
+int qzdListenerPort(int tag);
+// A connected socket of the daemon's own (an outbound connection) served as
+// the listener describes (framing, handlers, deadlines; no caps). Null on
+// failure (the descriptor is then closed).
+QZdConn* qzdAdopt(int fd, const QZdListener& how);
+
+// ---- timers, watches, signals --------------------------------------------------------
+
+using QZdTimerId = uint64_t;
+QZdTimerId qzdAfter(int ms, std::function<void()> f);
+QZdTimerId qzdEvery(int ms, std::function<void()> f);
+void qzdCancelTimer(QZdTimerId id);   // harmless for a timer that has fired
+
+// A descriptor of the daemon's own (UDP socket, outbound channel, pipe):
+// f(fd, revents) from the loop when poll reports events on it. Watching an
+// fd again replaces the earlier watch.
+void qzdWatch(int fd, short events, std::function<void(int fd, short revents)> f);
+void qzdUnwatch(int fd);
+
+// The signal must be in the description's signals (or be SIGTERM/SIGINT to
+// replace the default end of the loop).
+void qzdOnSignal(int sig, std::function<void(int sig)> f);
+
+// ---- life ----------------------------------------------------------------------------
+
+void qzdOnStartupComplete(std::function<void()> f);   // after the report, before the first wait
+void qzdOnPause(std::function<void()> f);
+void qzdOnResume(std::function<void()> f);
+void qzdOnExit(std::function<void()> f);              // once, when the loop has ended
+bool qzdPaused();
+bool qzdManaged();                                    // linked to the process manager
+
+// Sets the process up: log file, caps (with the environment's overrides),
+// signals, pid file (refused when a live process holds it), the manager's
+// link. 0, or -1 after logging why (and reporting FAILURE when linked).
+int qzdInit(const QZdDescription& d);
+// Reports SUCCESS ("<name> ready") and serves until qzdStop, a stop signal or
+// the manager's EXIT; then the exit hook, DONE, the pid file removed. The
+// status qzdStop was given (0 otherwise).
+int qzdRun();
+void qzdStop(int status = 0);
+// A start-up that cannot go on: logs and reports FAILURE with the text; 1.
+int qzdFail(const std::string& why);
+
+// One line "YYYY-mm-dd HH:MM:SS name[pid]: text" on standard error (the log
+// file). Texts that came from a peer go through QZescapeText first.
+void qzdLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
