@@ -6,7 +6,12 @@
 //
 // It serves log-on (single sign-on), password and key changes, pass tickets,
 // the three certificates (timed, ASAB, ABAS), LAN-server passwords,
-// account-information files and the token-card PIN. The principal database
+// account-information files and the token-card PIN. Files and certificates
+// go only to a request that proves a principal with a ticket for the server:
+// the LAN-password and certificate requests carry one; the
+// account-information request carries none, so its sender (as the kernel
+// names it) must hold one in its own credential cache. The principal
+// database itself is never handed out. The principal database
 // is a text file of mode 0600 owned by the server's user, one principal per
 // line: "<principal> <16 hexadecimal digits of its DES key>"; the server's
 // own principal (the engine's authentication-server name) must be in it.
@@ -29,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,6 +45,7 @@
 #include "zrgss/zelta_nsm.h"
 #include "zrgss/zelta_session.h"
 #include "zrgss/zelta_ticket.h"
+#include "senderproof.h"
 
 namespace {
 
@@ -146,6 +151,8 @@ struct KeyBlock {
     KeyBlock(const KeyBlock&) = delete;
     KeyBlock& operator=(const KeyBlock&) = delete;
 };
+
+bool readServedFile(const std::string& name, std::string* text);
 
 Key randomKey() {
     unsigned char k[8];
@@ -392,10 +399,12 @@ struct Parties {
 };
 
 // Finds both parties of a certificate request, each by its ticket for the
-// server or else by name: null, or the reply that refuses the request.
+// server or else by name: null, or the reply that refuses the request. A
+// request that only names its parties proves nobody and gets nothing.
 zelta_pointer findParties(const zelta_ticket* iticket, zelta_principal iname,
                           const zelta_ticket* rticket, zelta_principal rname, const Key& asKey,
                           Parties* p) {
+    if (!iticket && !rticket) return errorReply(GXQ_E_TKT_TOKEN, false);
     if (opt.fault == "cert-type") return wrongTypeReply();
     zelta_error_code rc = partyKey(iticket, iname, asKey, &p->initiator, &p->ikey);
     if (rc) return errorReply(rc, false);
@@ -486,7 +495,9 @@ zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, co
         return std::string(d.data ? d.data : "", d.length ? strnlen(d.data, d.length) : 0);
     };
     const std::string user = text(r->user), server = text(r->lsname);
-    std::ifstream in(opt.files.empty() ? std::string() : opt.files + "/lanpwd");
+    std::string table;
+    if (!opt.files.empty()) readServedFile("lanpwd", &table);
+    std::istringstream in(table);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -508,15 +519,46 @@ zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, co
     return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
 }
 
-zelta_pointer handleGetInfo(const zelta_req_get_info* r) {
+// The process that sent the request, as the kernel gives it.
+struct Sender {
+    bool known = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// A file of the files directory as one regular file read without following
+// a link, never the principal database (which may share the directory).
+bool readServedFile(const std::string& name, std::string* text) {
+    const int fd = open((opt.files + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st, db;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              !(stat(opt.db.c_str(), &db) == 0 && db.st_dev == st.st_dev && db.st_ino == st.st_ino);
+    char buf[4096];
+    ssize_t n = 0;
+    while (ok && (n = read(fd, buf, sizeof buf)) > 0) text->append(buf, static_cast<size_t>(n));
+    close(fd);
+    return ok && n == 0;
+}
+
+zelta_pointer handleGetInfo(const zelta_req_get_info* r, const Sender& sender, const Key& asKey) {
     std::string name = r->type_file == 2 ? "ACCOUNTS"
                                          : std::string(r->name_file.data ? r->name_file.data : "",
                                                        r->name_file.length ? r->name_file.length - 1 : 0);
-    if (opt.files.empty() || name.empty() || name.find('/') != std::string::npos || name[0] == '.')
+    if (opt.files.empty() || name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
+        name.find('\0') != std::string::npos)
         return errorReply(NSM_E_FILE_NAME, false);
-    std::ifstream in(opt.files + "/" + name);
-    if (!in) return errorReply(NSM_E_FILE_NAME, false);
+    const std::string who = nameOf(r->principal);
+    if (!sender.known || who.empty() || !keys.count(who) ||
+        !senderproof::holdsServerTicket(sender.uid, sender.gid, who, asKey, static_cast<long>(serverTime()),
+                                        5000)) {
+        logf("account information refused to a request that proves no principal (%s)", who);
+        return errorReply(GXQ_E_TKT_TOKEN, false);
+    }
+    std::string text;
+    if (!readServedFile(name, &text)) return errorReply(NSM_E_FILE_NAME, false);
     std::vector<std::string> lines;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(r->type_file == 2 ? line : line + "\n");
     zelta_rep_get_info* rep = static_cast<zelta_rep_get_info*>(calloc(1, sizeof *rep));
@@ -550,7 +592,7 @@ std::string sdiAnswer(const unsigned char* block, uint32_t length) {
 }
 
 // One request image in, one reply image out ("" for no reply).
-std::string serve(const std::string& image) {
+std::string serve(const std::string& image, const Sender& sender) {
     zelta_principal as = nullptr;
     get_AS_name(&as);
     auto asIt = keys.find(nameOf(as));
@@ -583,7 +625,9 @@ std::string serve(const std::string& image) {
             case ZELTA_REQ_PASSTKT:
                 reply = handlePassticket(static_cast<zelta_req_passtkt*>(request), as, asKey);
                 break;
-            case ZELTA_REQ_GET_INFO: reply = handleGetInfo(static_cast<zelta_req_get_info*>(request)); break;
+            case ZELTA_REQ_GET_INFO:
+                reply = handleGetInfo(static_cast<zelta_req_get_info*>(request), sender, asKey);
+                break;
             case ZELTA_REQ_TIMED_CERT:
                 reply = handleTimedCert(static_cast<zelta_req_timed_cert*>(request), as, asKey);
                 break;
@@ -622,10 +666,17 @@ int run() {
     }
     // Every user's processes send here; the directory is what is protected.
     chmod(opt.socket.c_str(), 0666);
+    // The kernel names the sender of every datagram: what a request that
+    // carries no ticket is judged by.
+    const int on = 1;
+    if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        logf("cannot learn the senders on %s", opt.socket);
+        return 1;
+    }
     while (!stopping) {
         char buf[8 + ZELTA_AS_MAX_REQUEST + 64];
         union {
-            char c[CMSG_SPACE(sizeof(int))];
+            char c[CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(struct ucred))];
             struct cmsghdr align;
         } control;
         struct iovec iov = {buf, sizeof buf};
@@ -640,12 +691,31 @@ int run() {
             break;
         }
         int replyFd = -1;
-        for (struct cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm))
-            if (cm->cmsg_level == SOL_SOCKET && cm->cmsg_type == SCM_RIGHTS)
-                memcpy(&replyFd, CMSG_DATA(cm), sizeof replyFd);
+        Sender sender;
+        for (struct cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
+            if (cm->cmsg_level != SOL_SOCKET) continue;
+            if (cm->cmsg_type == SCM_RIGHTS && cm->cmsg_len >= CMSG_LEN(sizeof(int))) {
+                // Every descriptor that came along is closed; the first is the reply's.
+                const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (size_t i = 0; i < count; ++i) {
+                    int fd = -1;
+                    memcpy(&fd, CMSG_DATA(cm) + i * sizeof(int), sizeof fd);
+                    if (replyFd < 0)
+                        replyFd = fd;
+                    else
+                        close(fd);
+                }
+            } else if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(struct ucred))) {
+                struct ucred cred;
+                memcpy(&cred, CMSG_DATA(cm), sizeof cred);
+                sender.known = true;
+                sender.uid = cred.uid;
+                sender.gid = cred.gid;
+            }
+        }
         if (replyFd < 0) continue;
         if (n >= 8 && opt.fault != "silent") {
-            std::string answer = serve(std::string(buf + 8, static_cast<size_t>(n) - 8));
+            std::string answer = serve(std::string(buf + 8, static_cast<size_t>(n) - 8), sender);
             std::string datagram;
             if (answer.empty()) {
                 const uint32_t status[2] = {0, htonl(GXQ_E_AS_COMM)};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "authserver_fixture.h"
 #include "enginetest.h"
 #include "qztest.h"
 #include "zrgss/zelta_files.h"
@@ -42,7 +43,12 @@ protected:
         char* asText = nullptr;
         zelta_unparse_name(as, &asText);
         xfree_princ(as);
-        qztest::writeFile("/tmp/as/principals", std::string(asText) + " 0123456789abcdef\n", 0600);
+        // alice (password "secret1"), who logs on: the server hands files only
+        // to a principal that holds its ticket for the server.
+        qztest::writeFile("/tmp/as/principals",
+                          std::string(asText) + " 0123456789abcdef\n" + authserver::nameText("alice") + " " +
+                              authserver::keyHex("alice", "secret1") + "\n",
+                          0600);
         free(asText);
         server_ = qztest::startProgram({qztest::binPath("zrauthd"), "--socket", kSocket, "--db",
                                         "/tmp/as/principals", "--files", "/tmp/as"});
@@ -53,6 +59,9 @@ protected:
                 return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
             },
             5000));
+        uint32_t minor = 0;
+        NSM_DATA pw = {7, reinterpret_cast<unsigned char*>(const_cast<char*>("secret1"))};
+        ASSERT_EQ(nsm_login(&minor, "alice", &pw, 0), 0u) << minor;
     }
     pid_t server_ = -1;
 };

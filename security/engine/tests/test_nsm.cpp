@@ -4,6 +4,7 @@
 // faults, and the files kept for the server's information.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "zrgss/zelta_names.h"
 #include "zrgss/zelta_nsm.h"
 #include "zrgss/zelta_session.h"
+#include "zrgss/zelta_ticket.h"
 
 namespace {
 
@@ -241,6 +243,8 @@ TEST_F(Server, AccountInformationSplitsApplicationsFromUsers) {
     qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\nAPP2/K2 ABD 02\n~~LAST~~\nuser1\n");
     start();
     uint32_t minor = 0;
+    NSM_DATA p = pw("secret1");
+    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u) << minor;
     NSM_BUFFER_U b;
     memset(&b, 0, sizeof b);
     EXPECT_EQ(nsm_get_info(&minor, "alice", 2, nullptr, 1, &b), static_cast<nsm_error_code>(NSM_E_FILE_VERSION));
@@ -250,6 +254,49 @@ TEST_F(Server, AccountInformationSplitsApplicationsFromUsers) {
     EXPECT_STREQ(b.dlok_info.pprusers_record[0], "user1");
     EXPECT_EQ(nsm_free_buffer(&minor, &b), 0u);
     EXPECT_EQ(nsm_free_buffer(nullptr, nullptr), static_cast<nsm_error_code>(NSM_E_NO_BUFFER));
+}
+
+// The information request carries no ticket: the server hands a file only to
+// a sender whose own cache holds the server's ticket for the principal it
+// names, and never the principal database, which shares the directory here.
+TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
+    qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
+    qztest::writeFile("/tmp/as/USFILE1", "VERSION 5\nREALM R\nserver copy\n");
+    start();
+    const nsm_error_code refused = static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN);
+    // Asks as the given user (root: as this process) and answers the major code.
+    auto ask = [](uid_t uid, const char* principal, uint32_t type, const char* name) {
+        enginetest::ChildResult r = enginetest::inChild([&] {
+            if (uid != 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                             setresuid(uid, uid, uid) != 0))
+                return std::string("setuid");
+            uint32_t minor = 0;
+            NSM_BUFFER_U b;
+            memset(&b, 0, sizeof b);
+            const nsm_error_code rc = nsm_get_info(&minor, principal, type, name, 0, &b);
+            if (rc == 0) nsm_free_buffer(&minor, &b);
+            return std::to_string(rc);
+        });
+        return static_cast<nsm_error_code>(atoi(r.value.c_str()));
+    };
+    // Nobody has logged on yet: every file is refused.
+    EXPECT_EQ(ask(0, "alice", 2, nullptr), refused);
+    EXPECT_EQ(ask(0, "alice", 3, "USFILE1"), refused);
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1");
+    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u) << minor;
+    EXPECT_EQ(ask(0, "alice", 2, nullptr), 0u);
+    EXPECT_EQ(ask(0, "alice", 3, "USFILE1"), 0u);
+    // Another local user naming alice holds no ticket of hers.
+    chmod("/tmp/tkt", 01777);
+    EXPECT_EQ(ask(65534, "alice", 2, nullptr), refused);
+    // A principal this sender has no ticket for, even one the server knows.
+    EXPECT_EQ(ask(0, "zrsecd", 2, nullptr), refused);
+    // The database itself, by its name in the files directory.
+    EXPECT_EQ(ask(0, "alice", 3, "principals"), static_cast<nsm_error_code>(NSM_E_FILE_NAME));
+    // After log-off the ticket is gone and so is the access.
+    EXPECT_EQ(nsm_logoff(), 0u);
+    EXPECT_EQ(ask(0, "alice", 2, nullptr), refused);
 }
 
 // Names from the server never leave the private directory, which is made

@@ -194,6 +194,37 @@ TEST_F(Certificates, ServerErrorCodeIsReturnedUnchanged) {
     EXPECT_EQ(get_timed_cert(initiator_, nullptr, nullptr), GXQ_E_ZR_UNKNOWN_RESPONDER);
 }
 
+// A request that only names its parties proves nobody: the daemon, whose
+// key is installed but which holds no ticket for the server, gets no
+// certificate by naming alice, and neither does a responder that brings no
+// ticket for either party.
+TEST_F(Certificates, RequestsWithoutATicketForTheServerAreRefused) {
+    start();
+    parties();
+    zelta_principal alice = nullptr;
+    ASSERT_EQ(zelta_parse_name("alice", &alice), 0);
+    zelta_scb* named = nullptr;
+    ASSERT_EQ(scb_create("zrsecd", alice, ZELTA_ROLE_INITIATOR, &named), 0);
+    ASSERT_EQ(named->itgt, nullptr);
+    EXPECT_EQ(get_timed_cert(named, nullptr, nullptr), GXQ_E_TKT_TOKEN);
+    setData(&named->rnonce, std::string("rnonce-8", 8));
+    setData(&named->token, std::string("responder token!", 16));
+    EXPECT_EQ(get_asab_cert(named), GXQ_E_TKT_TOKEN);
+    scb_close(&named);
+
+    ASSERT_EQ(scb_create("zrsecd", nullptr, ZELTA_ROLE_RESPONDER, &responder_), 0);
+    ASSERT_EQ(zelta_copy_principal(alice, &responder_->initiator), 0);
+    setData(&responder_->inonce, std::string("inonce-8", 8));
+    EXPECT_EQ(get_abas_cert(responder_), GXQ_E_TKT_TOKEN);
+    xfree_princ(alice);
+
+    // The same daemon still gets its certificate once alice's ticket comes along.
+    initiatorSession();
+    scb_close(&responder_);
+    responderSession();
+    EXPECT_EQ(get_abas_cert(responder_), 0);
+}
+
 namespace {
 class CertificatesWithoutServer : public Certificates {
     std::string extraConfig() override { return "conntoas 0\n"; }
