@@ -1,0 +1,88 @@
+#include "ulvolog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <ctime>
+
+namespace ulvo {
+
+const char* const Dir = "/usr/QZ/databases/ULVO/";
+const char* const LogPath = "/usr/QZ/log/zrulvo.log";
+
+namespace {
+FILE* Log = nullptr;
+FILE* Trace = nullptr;
+time_t Started = time(nullptr);
+
+// Appending, never through a link planted in place of the file.
+FILE* openAppend(const char* path) {
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "a");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+}  // namespace
+
+std::string startTime() {
+    char buf[64];
+    return ctime_r(&Started, buf) ? buf : "\n";
+}
+
+std::string now() {
+    time_t t = time(nullptr);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char buf[256];
+    size_t n = strftime(buf, sizeof buf, "%c", &tm);
+    return std::string(buf, n);
+}
+
+void openLog() {
+    Log = openAppend(LogPath);
+    if (!Log) {
+        Log = stderr;
+        fprintf(Log, "Cannot open error log file '%s'; errors will be logged to stderr at %s\n", LogPath,
+                startTime().c_str());
+    }
+}
+
+void openTrace(const char* path, const char* program) {
+    Trace = openAppend(path);
+    if (!Trace)
+        fprintf(log(), "Cannot open trace file '%s' for '%s' at %s\n", path, program, startTime().c_str());
+}
+
+void closeOutputs() {
+    if (Trace) fclose(Trace);
+    Trace = nullptr;
+    if (Log && Log != stderr) fclose(Log);
+    Log = nullptr;
+}
+
+FILE* log() { return Log ? Log : stderr; }
+FILE* trace() { return Trace; }
+bool tracing() { return Trace != nullptr; }
+
+void logf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(log(), fmt, ap);
+    va_end(ap);
+}
+
+void tracef(const char* fmt, ...) {
+    if (!Trace) return;
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(Trace, fmt, ap);
+    va_end(ap);
+}
+
+}  // namespace ulvo
