@@ -30,6 +30,7 @@
 #include <string>
 
 #include "clientd.h"
+#include "clientdloop.h"
 #include "zrsdaemon.h"
 #include "zrslogin.h"
 
@@ -187,51 +188,6 @@ void usage() {
     exit(1);
 }
 
-// ---- connections ------------------------------------------------------------------------------
-
-class SecSwitchboard : public _Switchboard {
-public:
-    void removeDispatcher(_Dispatcher* d) override {
-        _Switchboard::removeDispatcher(d);
-        _MsgChannel* ch = d->channel();
-        clientd_channelClosed(ch);
-        delete ch;
-        delete d;
-    }
-};
-
-class SecConnection : public _Dispatcher {
-public:
-    SecConnection(_MsgChannel* ch) : _Dispatcher(QZW_CHANNEL_TYPE_APIMSG, ch, SecDispatcher, nullptr) {}
-    _APiMsg* receiveMessage(_MsgChannel& ch) override {
-        _APiMsg* msg = new _APiMsg;
-        if (msg->receive(&ch) < 0) {
-            delete msg;
-            return nullptr;
-        }
-        return msg;
-    }
-};
-
-SecSwitchboard* board = nullptr;
-
-int acceptConnection(_MsgChannel*, _APiMsg*, void* data) {
-    _MsgChannel* listener = static_cast<_MsgChannel*>(data);
-    _MsgChannel* ch = listener->answer();
-    if (!ch) return -1;
-    ch->setTraceAllowed(0);
-    // A peer that stops half way through a message does not hold the
-    // station's agent up.
-    timeval tv{};
-    tv.tv_sec = 10;
-    setsockopt(ch->id(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(ch->id(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    SecConnection* d = new SecConnection(ch);
-    board->addDispatcher(d);
-    d->activate();
-    return 0;
-}
-
 void outOfMemory() { fatal(17, "security client: Out of memory."); }
 
 void writePidFile() {
@@ -284,13 +240,9 @@ int main(int argc, char** argv) {
     if (geteuid() != 0) fatal(5, "Requires super-user privileges.");
     if (!installSignals()) fatal(4, "Unable to initialize signal handling: %s", strerror(errno));
 
-    board = new SecSwitchboard;
     _MsgChannel* listener = new _MsgChannel(nullptr);
-    if (listener->advertise(port, 5) < 0)
+    if (listener->advertise(port, 64) < 0)
         fatal(23, "Could not get port for security clientd, likely one already running");
-    _Dispatcher* listening = new _Dispatcher(listener->id(), acceptConnection, listener);
-    board->addDispatcher(listening);
-    listening->activate();
 
     if (!foreground) {
         const pid_t child = fork();
@@ -331,8 +283,9 @@ int main(int argc, char** argv) {
     info("\nzrsecltd: Security is ON and Credentials acquired\n");
     writePidFile();
 
+    ClientdLoop loop(listener, ClientdLimits::fromEnvironment());
     for (;;) {
         if (checkLogout) logoutCheck();
-        if (board->waitForMessages(-1) >= 0) board->dispatchPendingMessage();
+        loop.runOnce(-1);
     }
 }

@@ -6,7 +6,11 @@
 // a recording stand-in.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <errno.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,10 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "qztest.h"
 #include "secclient.h"
@@ -105,9 +113,11 @@ protected:
         EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kClientdErr)));
     }
 
-    void startClientd() {
-        clientd_ = qztest::startProgram(
-            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecltd") + " -B 2>" + std::string(kClientdErr)});
+    // env: assignments for the daemon's environment ("NAME=value ...").
+    void startClientd(const std::string& env = "") {
+        clientd_ = qztest::startProgram({"/bin/sh", "-c",
+                                         env + " exec " + qztest::binPath("zrsecltd") + " -B 2>" +
+                                             std::string(kClientdErr)});
         ASSERT_GT(clientd_, 0);
         ASSERT_TRUE(qztest::waitForTcpPort(cltPort_, 20000)) << qztest::readFile(kClientdErr);
         ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile(kPidFile).empty(); }, 20000))
@@ -172,6 +182,18 @@ protected:
     pid_t secd_ = -1, clientd_ = -1;
     std::vector<UserProcess*> processes_;
 };
+
+// Sends a message of the type whose token is `length` bytes that are no token.
+bool sendJunkToken(_MsgChannel& ch, int type, unsigned length) {
+    _APiMsg request(type);
+    ZRSNetMsg net;
+    memset(&net, 0, sizeof net);
+    std::string junk(length, 'x');
+    net.type = token_kind;
+    net.sec_data.token.token_length = length;
+    net.sec_data.token.token_value = &junk[0];
+    return request.setParameter(net, StaticParm) >= 0 && request.send(&ch) >= 0;
+}
 
 // ---- forced log-off and messages through the client daemon -----------------------------------------
 
@@ -360,16 +382,7 @@ TEST_F(Clientd, RequestsWithoutContext) {
         SCOPED_TRACE(c.what);
         _MsgChannel ch;
         ASSERT_GT(ch.call("127.0.0.1", QZwGetServicePort("zrsecltd", 1667)), 0);
-        _APiMsg request(c.type);
-        ZRSNetMsg net;
-        memset(&net, 0, sizeof net);
-        char token[16];
-        memset(token, 'x', sizeof token);
-        net.type = token_kind;
-        net.sec_data.token.token_length = sizeof token;
-        net.sec_data.token.token_value = token;
-        ASSERT_GE(request.setParameter(net, StaticParm), 0);
-        ASSERT_GE(request.send(&ch), 0);
+        ASSERT_TRUE(sendJunkToken(ch, c.type, 16));
         _APiMsg reply;
         ASSERT_GT(ch.waitForData(10000), 0);
         const int got = reply.receive(&ch);
@@ -383,6 +396,162 @@ TEST_F(Clientd, RequestsWithoutContext) {
         }
     }
     EXPECT_EQ(qztest::waitExit(clientd_, 0), -1);   // still serving
+}
+
+// ---- peers that are not the security daemon -----------------------------------------------------
+
+// A TCP connection to the client daemon, closed with the object.
+struct RawPeer {
+    int fd = -1;
+    explicit RawPeer(uint16_t port) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~RawPeer() {
+        if (fd >= 0) close(fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    // The daemon has closed the connection (a read sees its end).
+    bool closed() {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        char c;
+        const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    }
+    bool closedByDaemon(int timeoutMs) {
+        return qztest::eventually([&] { return closed(); }, timeoutMs);
+    }
+};
+
+// The wire form of a request as the security daemon's channel sends it: the
+// line's frame around the message.
+std::string framed(_APiMsg& msg) {
+    std::vector<char> wire;
+    EXPECT_EQ(msg.encodeWire(wire), 0);
+    const uint32_t length = htonl(static_cast<uint32_t>(wire.size()));
+    std::string out(reinterpret_cast<const char*>(&length), 4);
+    out.append(wire.data(), wire.size());
+    return out;
+}
+
+// Strangers start context exchanges of their own, one of them never
+// finishing it and one sending a token that is no token: the context the
+// real security daemon makes on its own connection is untouched, and its
+// message and forced log-off go through while the strangers wait.
+TEST_F(Clientd, StrangersCannotDiscardTheDaemonsContext) {
+    startSecd();
+    startClientd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+    const int port = QZwGetServicePort("zrsecltd", 1667);
+
+    // A stranger asks for a context and is answered with the first token,
+    // then says nothing more.
+    _MsgChannel waiting;
+    ASSERT_GT(waiting.call("127.0.0.1", port), 0);
+    _APiMsg start(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    ASSERT_GE(start.send(&waiting), 0);
+    ASSERT_GT(waiting.waitForData(10000), 0);
+    _APiMsg token;
+    ASSERT_GE(token.receive(&waiting), 0);
+    EXPECT_EQ(token.id(), ZRS_MSG_SEC_ACCEPT_CONTEXT);
+
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminMessageUser("alice", user.c_str(), "clientst", "still here"); }), 0)
+        << qztest::readFile(kClientdErr);
+
+    // Another one answers the token with bytes that are no token: only its
+    // own connection goes.
+    _MsgChannel forging;
+    ASSERT_GT(forging.call("127.0.0.1", port), 0);
+    _APiMsg again(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    ASSERT_GE(again.send(&forging), 0);
+    ASSERT_GT(forging.waitForData(10000), 0);
+    _APiMsg first;
+    ASSERT_GE(first.receive(&forging), 0);
+    ASSERT_TRUE(sendJunkToken(forging, ZRS_MSG_SEC_ACCEPT_CONTEXT, 40));
+    // At most the engine's answer to the bad token, then the end.
+    int after = 0;
+    for (; after < 3; ++after) {
+        _APiMsg next;
+        if (forging.waitForData(10000) <= 0 || next.receive(&forging) < 0) break;
+        EXPECT_EQ(next.id(), ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    }
+    EXPECT_LT(after, 2);
+
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0)
+        << qztest::readFile(kDaemonErr) << qztest::readFile(kClientdErr);
+    ASSERT_TRUE(alice.ended(20000)) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
+    ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 12; }, 10000));
+    EXPECT_EQ(noteLines()[5], "arg=still here");
+    EXPECT_EQ(noteLines()[11], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    // The daemon was served while the waiting stranger's exchange stayed
+    // open: nothing of it was given up or answered.
+    pollfd p = {waiting.id(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+}
+
+// A client that sends a message a byte at a time and one that sends nothing
+// hold only their own connections: the daemon's forced log-off completes
+// meanwhile, and each is closed at its deadline. Connections past the cap are
+// closed at once and the daemon serves again once they are gone.
+TEST_F(Clientd, SlowSilentAndTooManyClients) {
+    startSecd();
+    startClientd("QZD_MESSAGE_DEADLINE_MS=3000 QZD_IDLE_DEADLINE_MS=3000 QZD_MAX_CONNECTIONS=20 QZD_MAX_PER_PEER=20");
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+
+    RawPeer silent(cltPort_);
+    RawPeer slow(cltPort_);
+    ASSERT_GE(silent.fd, 0);
+    ASSERT_GE(slow.fd, 0);
+    _APiMsg request(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    const std::string bytes = framed(request);
+    std::atomic<bool> stop{false};
+    std::thread dribble([&] {
+        // One byte of the message at a time, never the last one.
+        for (size_t i = 0; i + 1 < bytes.size() && !stop; ++i) {
+            if (send(slow.fd, bytes.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+            for (int t = 0; t < 10 && !stop; ++t) usleep(50000);
+        }
+    });
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0)
+        << qztest::readFile(kDaemonErr) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(alice.ended(20000)) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(silent.closedByDaemon(15000));
+    EXPECT_TRUE(slow.closedByDaemon(15000));
+    stop = true;
+    dribble.join();
+
+    // Past the cap every further connection is closed at accept.
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < 60; ++i) crowd.push_back(std::make_unique<RawPeer>(cltPort_));
+    auto refused = [&] {
+        int n = 0;
+        for (auto& p : crowd) n += p->fd < 0 || p->closed();
+        return n;
+    };
+    EXPECT_TRUE(qztest::eventually([&] { return refused() >= 40; }, 2500)) << refused();
+    // The ones within the cap are held (until their idle deadline).
+    EXPECT_LE(refused(), 45);
+    crowd.clear();
+    UserProcess again;
+    startAlice(again);
+    EXPECT_EQ(asAdmin([&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }), 0)
+        << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(again.ended(20000));
+    EXPECT_EQ(qztest::waitExit(clientd_, 0), -1);
 }
 
 // ---- the signalling command -------------------------------------------------------------------------------
