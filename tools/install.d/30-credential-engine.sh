@@ -10,7 +10,10 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 data="$here/security/engine/data"
 engine="$prefix/security/engine"
 
-install -d -m 0750 -g qz "$engine"
+# Every local user must reach the ticket root and the agent socket below it
+# (every user logs on), but nobody else may list what the directory holds;
+# the private parts below are closed to others by their own modes.
+install -d -m 0751 -g qz "$engine"
 # Written by the station's processes (group qz); nobody else may look in.
 install -d -m 0770 -g qz "$engine/lsf" "$engine/us"
 # The authentication-server agent's socket: every user must be able to send
