@@ -170,7 +170,10 @@ int zrCollectionOpen() {
 
     int port = QZwGetServicePort("zrcold", 1664);
     char* host = _QZDefaultServerName();
-    if (!_zrcollinfo->chReq.call(host, port)) {
+    // On the server itself the daemon is reached over loopback, where it
+    // always listens; its other addresses serve listed client stations only.
+    const char* target = host && !_ZRisClient() ? "127.0.0.1" : host;
+    if (!_zrcollinfo->chReq.call(target, port)) {
         free(host);
         destroyState();
         return _zrCollectionErrno = ZRCOL_CANNOT_CONNECT, -1;
@@ -199,7 +202,7 @@ int zrCollectionOpen() {
     _zrcollinfo->isConnected = connected;
     if (open.getNextParameter(channel) < 0) return teardown(false);
 
-    if (!_zrcollinfo->chNot.call(host, port)) {
+    if (!_zrcollinfo->chNot.call(target, port)) {
         free(host);
         destroyState();
         return _zrCollectionErrno = ZRCOL_CANNOT_CONNECT, -1;

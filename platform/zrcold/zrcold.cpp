@@ -11,6 +11,13 @@
 // gathered until a message is whole, and output is queued per connection and
 // written as the socket takes it (outqueue.h); a client that leaves too much
 // unread is dropped ("ZRCOLD_OUTPUT_LIMIT" bytes, by default 16 MiB).
+//
+// The daemon listens on loopback unless client stations are listed in
+// /usr/QZ/conf/zrcold.clients; then it listens on every address and refuses
+// unlisted peers at once. Only local root or members of group qz, and listed
+// read-write stations, may add, modify or delete definitions.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "outqueue.h"
+#include "qzpeers.h"
 #include "qzs.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
@@ -60,6 +68,7 @@ struct Conn {
     std::unique_ptr<_MsgChannel> ch;
     OutputQueue out{outputLimit};
     int kind = 0;         // 0 new, 1 requests, 2 notifications
+    bool mayChange = false;  // decided at accept from the verified peer
     int number = 0;       // channel number of a request connection / the one served
     std::map<int, std::set<std::string>> names;   // event -> collections ("" = all)
     // Input is read without blocking and kept here until a whole message has
@@ -539,6 +548,12 @@ void handleRequest(Conn& c, _APiMsg& in) {
         reevaluate();
     };
     Eval ev;
+    if ((type == ZRCOL_MSG_ADD || type == ZRCOL_MSG_DELETE || type == ZRCOL_MSG_MODIFY) && !c.mayChange) {
+        // Refused as the database itself refuses a writer outside group qz.
+        r.setParameter(ZRCOL_QZW_ERROR, dynamicParm);
+        sendTo(&c, r);
+        return;
+    }
     switch (type) {
     case ZRCOL_MSG_ADD: {
         int force = 0;
@@ -843,6 +858,41 @@ void serve(Conn& c) {
     if (!takeFrames(c) || !handleMessages(c)) c.ch->shutdown();
 }
 
+const char* const kClientsFile = "/usr/QZ/conf/zrcold.clients";
+QZstationList stations;
+
+// Takes every waiting connection: a peer that is neither this host nor a
+// listed station is closed at once; the others learn here, from what the
+// daemon verified, whether they may change definitions.
+void acceptClients(int listenFd) {
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        const sockaddr* sa = reinterpret_cast<sockaddr*>(&peer);
+        if (!stations.admits(sa)) {
+            fprintf(stderr, "zrcold: refused a connection from %s: not a listed station\n",
+                    QZpeerAddressText(sa).c_str());
+            close(fd);
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Conn>();
+        uid_t uid = 0;
+        if (QZpeerIsLoopback(sa))
+            c->mayChange = QZloopbackPeerUid(fd, &uid) && QZuidIsTrusted(uid);
+        else
+            c->mayChange = stations.find(sa)->readWrite;
+        c->ch.reset(new _MsgChannel(new _phoneline(fd)));
+        conns.push_back(std::move(c));
+    }
+}
+
 void usage() {
     fprintf(stderr, "usage: zrcold [-p port] [-i reread-seconds]\n");
     exit(1);
@@ -895,15 +945,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    _MsgChannel listener;
+    std::string why;
+    std::vector<std::string> notes;
+    if (!stations.load(kClientsFile, true, &why, &notes)) fprintf(stderr, "zrcold: %s\n", why.c_str());
+    for (const std::string& n : notes) fprintf(stderr, "zrcold: %s\n", n.c_str());
     int port = plainPort > 0 ? QZwGetServicePort(nullptr, plainPort) : QZwGetServicePort("zrcold", 1664);
-    if (listener.advertise(port, 32) < 0)
-        return fail("cannot listen on port " + std::to_string(ntohs(uint16_t(port))) + ": " + strerror(errno));
+    int listenFd = QZpeerListen(stations.empty() ? "127.0.0.1" : "0.0.0.0", port, &why);
+    if (listenFd < 0) return fail("cannot listen: " + why);
     if (managed) QZsInitComplete(SUCCESS, "zrcold ready");
     time_t nextRead = time(nullptr) + interval;
     while (!stopping) {
         std::vector<pollfd> fds;
-        fds.push_back({listener.id(), POLLIN, 0});
+        fds.push_back({listenFd, POLLIN, 0});
         for (auto& c : conns)
             fds.push_back({c->ch->id(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
         const size_t pmSlot = fds.size();
@@ -936,13 +989,7 @@ int main(int argc, char** argv) {
             if ((ev & POLLOUT) && c.ch->id() >= 0 && !c.out.flush(c.ch->id())) c.ch->shutdown();
             if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.ch->id() >= 0) serve(c);
         }
-        if (fds[0].revents & POLLIN) {
-            if (_MsgChannel* ch = listener.answer()) {
-                auto c = std::make_unique<Conn>();
-                c->ch.reset(ch);
-                conns.push_back(std::move(c));
-            }
-        }
+        if (fds[0].revents & POLLIN) acceptClients(listenFd);
         // Drop closed connections, and a request channel's notification
         // channel with it.
         std::set<int> goneNumbers;
@@ -955,6 +1002,7 @@ int main(int argc, char** argv) {
                     conns.end());
     }
     conns.clear();
+    close(listenFd);
     QZwDone();
     if (managed) QZsDone("zrcold done");
     return 0;

@@ -1,0 +1,237 @@
+// Verified peer identity for the station's daemons: socket addresses, the
+// owner of a loopback TCP peer's socket, group `qz` membership and the
+// client-station files.
+#include "qzpeers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The address of sa as IPv6 (IPv4 mapped); false for other families.
+bool asV6(const sockaddr* sa, in6_addr* out, uint16_t* port = nullptr) {
+    if (!sa) return false;
+    if (sa->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+        std::memset(out, 0, sizeof *out);
+        out->s6_addr[10] = 0xff;
+        out->s6_addr[11] = 0xff;
+        std::memcpy(&out->s6_addr[12], &in->sin_addr, 4);
+        if (port) *port = ntohs(in->sin_port);
+        return true;
+    }
+    if (sa->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+        *out = in6->sin6_addr;
+        if (port) *port = ntohs(in6->sin6_port);
+        return true;
+    }
+    return false;
+}
+
+// An address and port as the kernel's socket table writes them: the address
+// words in the host's order as hexadecimal, the port in hexadecimal.
+std::string tableText(const sockaddr* sa) {
+    char buf[64] = "";
+    if (sa->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+        snprintf(buf, sizeof buf, "%08X:%04X", unsigned(in->sin_addr.s_addr), unsigned(ntohs(in->sin_port)));
+    } else if (sa->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+        uint32_t w[4];
+        std::memcpy(w, &in6->sin6_addr, sizeof w);
+        snprintf(buf, sizeof buf, "%08X%08X%08X%08X:%04X", unsigned(w[0]), unsigned(w[1]), unsigned(w[2]),
+                 unsigned(w[3]), unsigned(ntohs(in6->sin6_port)));
+    }
+    return buf;
+}
+
+// Searches one socket table for an established socket local -> remote.
+bool searchTable(const char* path, const std::string& local, const std::string& remote, uid_t* uid) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string slot, own, other, state, queues, timer, retrans;
+        unsigned long owner = 0;
+        if (!(words >> slot >> own >> other >> state >> queues >> timer >> retrans >> owner)) continue;
+        if (state == "01" && own == local && other == remote) {
+            *uid = uid_t(owner);
+            return true;
+        }
+    }
+    return false;
+}
+
+gid_t qzGroup(bool* found) {
+    group gr{};
+    group* res = nullptr;
+    char buf[4096];
+    *found = getgrnam_r("qz", &gr, buf, sizeof buf, &res) == 0 && res;
+    return *found ? res->gr_gid : 0;
+}
+
+}  // namespace
+
+bool QZpeerIsLoopback(const sockaddr* sa) {
+    in6_addr a;
+    if (!asV6(sa, &a)) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&a)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127;
+}
+
+std::string QZpeerAddressText(const sockaddr* sa) {
+    in6_addr a;
+    if (!asV6(sa, &a)) return "?";
+    char buf[INET6_ADDRSTRLEN] = "?";
+    if (IN6_IS_ADDR_V4MAPPED(&a))
+        inet_ntop(AF_INET, &a.s6_addr[12], buf, sizeof buf);
+    else
+        inet_ntop(AF_INET6, &a, buf, sizeof buf);
+    return buf;
+}
+
+bool QZloopbackPeerUid(int fd, uid_t* uid) {
+    sockaddr_storage ours{}, theirs{};
+    socklen_t ol = sizeof ours, tl = sizeof theirs;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&ours), &ol) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &tl) != 0)
+        return false;
+    const sockaddr* o = reinterpret_cast<sockaddr*>(&ours);
+    const sockaddr* t = reinterpret_cast<sockaddr*>(&theirs);
+    if (!QZpeerIsLoopback(t) || o->sa_family != t->sa_family) return false;
+    // The peer's socket has the peer's address as its own and ours as remote.
+    const char* table = t->sa_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
+    return searchTable(table, tableText(t), tableText(o), uid);
+}
+
+bool QZuidIsTrusted(uid_t uid) {
+    if (uid == 0) return true;
+    bool haveQz = false;
+    gid_t qz = qzGroup(&haveQz);
+    if (!haveQz) return false;
+    passwd pw{};
+    passwd* res = nullptr;
+    char buf[4096];
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &res) != 0 || !res) return false;
+    if (res->pw_gid == qz) return true;
+    std::vector<gid_t> groups(64);
+    int n = int(groups.size());
+    if (getgrouplist(res->pw_name, res->pw_gid, groups.data(), &n) < 0) {
+        groups.resize(size_t(n));
+        if (getgrouplist(res->pw_name, res->pw_gid, groups.data(), &n) < 0) return false;
+    }
+    for (int i = 0; i < n; ++i)
+        if (groups[size_t(i)] == qz) return true;
+    return false;
+}
+
+bool QZunixPeerIsTrusted(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (cred.uid == 0) return true;
+    bool haveQz = false;
+    gid_t qz = qzGroup(&haveQz);
+    if (!haveQz) return false;
+    if (cred.gid == qz) return true;
+#ifdef SO_PEERGROUPS
+    std::vector<gid_t> groups(256);
+    socklen_t glen = socklen_t(groups.size() * sizeof(gid_t));
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &glen) == 0) {
+        for (size_t i = 0; i < glen / sizeof(gid_t); ++i)
+            if (groups[i] == qz) return true;
+        return false;
+    }
+#endif
+    return QZuidIsTrusted(cred.uid);
+}
+
+int QZpeerListen(const char* address, int port, std::string* why) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = in_port_t(port);
+    if (!address || inet_pton(AF_INET, address, &sa.sin_addr) != 1) {
+        if (why) *why = std::string("not an IPv4 address: ") + (address ? address : "(none)");
+        return -1;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int one = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || listen(fd, 128) < 0) {
+        if (why) *why = std::string(address) + " port " + std::to_string(ntohs(in_port_t(port))) + ": " + strerror(errno);
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool QZstationList::load(const std::string& path, bool modes, std::string* why, std::vector<std::string>* notes) {
+    stations_.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        if (why) *why = path + ": " + strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        close(fd);
+        if (why) *why = path + ": not a regular file owned by root and writable by root alone; no station is listed";
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    close(fd);
+
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string address, mode, extra;
+        if (!(words >> address)) continue;
+        words >> mode >> extra;
+        Station s;
+        in_addr v4{};
+        bool ok = true;
+        if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_addr = v4;
+            asV6(reinterpret_cast<sockaddr*>(&sa), &s.address);
+        } else if (inet_pton(AF_INET6, address.c_str(), &s.address) != 1) {
+            ok = false;
+        }
+        if (mode == "read-write" && modes) s.readWrite = true;
+        else if (!mode.empty() && !(mode == "read-only" && modes)) ok = false;
+        if (!extra.empty()) ok = false;
+        if (ok) stations_.push_back(s);
+        else if (notes) notes->push_back(path + ":" + std::to_string(number) + ": not a station line; skipped");
+    }
+    return true;
+}
+
+const QZstationList::Station* QZstationList::find(const sockaddr* sa) const {
+    in6_addr a;
+    if (!asV6(sa, &a)) return nullptr;
+    for (const Station& s : stations_)
+        if (std::memcmp(&s.address, &a, sizeof a) == 0) return &s;
+    return nullptr;
+}
