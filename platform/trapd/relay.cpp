@@ -11,6 +11,7 @@
 #include "qzsnmp_ber.h"
 #include "qzsnmp_pdu.h"
 #include "qzsnmp_session.h"
+#include "qzsnmp_trapstream.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ bool scanRaw(const uint8_t* data, int len, uint32_t* agent, bool* relayBinding) 
     return true;
 }
 
+// A trap that looks like one of the station's own events.
+bool stationEnterprise(const QZsnmpPdu* pdu) {
+    return pdu->generic_type == 6 && pdu->enterprise && pdu->enterprise_length >= uint32_t(QZ_EVENT_ENTERPRISE_LEN) &&
+           std::memcmp(pdu->enterprise, QZ_EVENT_ENTERPRISE, sizeof QZ_EVENT_ENTERPRISE) == 0;
+}
+
 }  // namespace
 
 bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t relayPort,
@@ -62,16 +69,21 @@ bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t
     uint32_t sentAgent = 0;
     bool relayBinding = false;
     ok = ok && scanRaw(data, len, &sentAgent, &relayBinding);
-    if (ok && !relayBinding) {
+    bool fromRelay = relayPort != 0 && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
+                     ntohs(from.sin_port) == relayPort;
+    // Nobody outside speaks for the station: a trap of its enterprise names
+    // the address it came from (or the one the relay vouches for).
+    bool claimsStation = ok && stationEnterprise(pdu) && !(relayBinding && fromRelay) &&
+                         pdu->agent_addr != from.sin_addr.s_addr;
+    if (ok && !relayBinding && !claimsStation) {
         out->message.assign(reinterpret_cast<const char*>(data), size_t(len));
         out->rewritten = false;
     } else if (ok) {
-        bool fromRelay = relayPort != 0 && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
-                         ntohs(from.sin_port) == relayPort;
         // The decoder took the bindings out and, believing them, took the
         // agent address from them; a sender other than the relay gets its
         // own address back.
         if (!fromRelay) pdu->agent_addr = sentAgent;
+        if (claimsStation) pdu->agent_addr = from.sin_addr.s_addr;
         QZsnmpSession noSession{};  // the PDU carries its community; an empty one needs this
         uint8_t buf[65536];
         int blen = sizeof buf;

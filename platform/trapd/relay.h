@@ -17,7 +17,9 @@ struct PreparedTrap {
 // package's relay bindings is believed only when the datagram came from the
 // relay itself (127.0.0.1 and relayPort, when relayPort is not 0); from any
 // other sender the bindings are removed and the trap keeps the agent address
-// it was sent with. Messages that carry no relay binding pass unchanged.
+// it was sent with. A trap of the station's own enterprise (generic 6) is
+// no event of the station when it comes this way: its agent address becomes
+// the sender's. Other messages without relay bindings pass unchanged.
 // False when the datagram is not a well-formed SNMPv1 Trap message.
 bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t relayPort,
                  PreparedTrap* out);

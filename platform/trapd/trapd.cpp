@@ -3,6 +3,13 @@
 // writes it to the trap log and passes it to every connected reader as a
 // record of the trap stream (qzsnmp_trapstream.h).
 //
+// Station events are believed only from the local event channel of root or
+// group qz: a trap of the station's enterprise from anyone else (UDP, a
+// client station, another local user) is an ordinary trap from the address
+// it really came from. The TCP service for client stations listens on
+// loopback unless stations are listed in /usr/QZ/conf/trapd.clients; then it
+// listens on every address and refuses unlisted peers at accept.
+//
 // usage: trapd [-p udp-port] [-b address] [-t tcp-port] [-c trapd.conf] [-l trap-log] [-d]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "qzpeers.h"
 #include "qzs.h"
 #include "qzsnmp_addr.h"
 #include "qzsnmp_trapstream.h"
@@ -53,6 +61,8 @@ struct Options {
 struct Client {
     int fd = -1;
     bool receives = true;  // a plain trap reader until a HELLO says otherwise
+    bool trusted = false;  // a local peer of root or group qz: its events are the station's
+    sockaddr_in from{};    // where an untrusted peer's traps come from
     uint32_t source = 0;
     int32_t pid = 0;
     QZtrapStreamReader in;
@@ -67,6 +77,8 @@ bool gDebug = false;
 int gSignalPipe[2] = {-1, -1};
 FILE* gLog = nullptr;
 uint16_t gRelayPort = 0;
+const char* const kClientsFile = "/usr/QZ/conf/trapd.clients";
+QZstationList gStations;
 std::vector<std::unique_ptr<Client>> gClients;
 
 void diag(const char* fmt, ...) {
@@ -168,19 +180,16 @@ int openTcp(std::string* why) {
         port = ntohs(uint16_t(se->s_port));
     }
     if (port == 0) return -1;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    int one = 1;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, gOpt.bindAddress.c_str(), &sa.sin_addr);
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || listen(fd, 64) < 0) {
-        *why = "TCP port " + std::to_string(port) + ": " + strerror(errno);
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    return fd;
+    // Without listed stations nobody but this host has a reason to connect.
+    const char* address = gStations.empty() ? "127.0.0.1" : gOpt.bindAddress.c_str();
+    return QZpeerListen(address, htons(uint16_t(port)), why);
+}
+
+void loadStations() {
+    std::string why;
+    std::vector<std::string> notes;
+    if (!gStations.load(kClientsFile, false, &why, &notes)) diag("%s", why.c_str());
+    for (const std::string& n : notes) diag("%s", n.c_str());
 }
 
 // ---- stream clients -------------------------------------------------------------
@@ -220,8 +229,16 @@ void enqueue(Client& c, const trap_headerEMS& h, const std::string& msg) {
 
 void acceptClient(int listener, bool unixDomain) {
     for (;;) {
-        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        sockaddr_storage peer{};
+        socklen_t plen = sizeof peer;
+        int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &plen, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
+        const sockaddr* sa = reinterpret_cast<sockaddr*>(&peer);
+        if (!unixDomain && !gStations.admits(sa)) {
+            diag("refused a reader at %s: not a listed station", QZpeerAddressText(sa).c_str());
+            close(fd);
+            continue;
+        }
         if (gClients.size() >= kMaxClients) {
             diag("too many readers; refusing one");
             close(fd);
@@ -229,10 +246,15 @@ void acceptClient(int listener, bool unixDomain) {
         }
         auto c = std::make_unique<Client>();
         c->fd = fd;
+        c->from.sin_family = AF_INET;
+        c->from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (unixDomain) {
             ucred cred{};
             socklen_t len = sizeof cred;
             if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) c->pid = cred.pid;
+            c->trusted = QZunixPeerIsTrusted(fd);
+        } else if (peer.ss_family == AF_INET) {
+            c->from = *reinterpret_cast<sockaddr_in*>(&peer);
         }
         DEBUG("reader %d connected", fd);
         gClients.push_back(std::move(c));
@@ -242,8 +264,9 @@ void acceptClient(int listener, bool unixDomain) {
 // ---- traps -------------------------------------------------------------------------
 
 // Classifies a trap, writes its log line and passes it on. msg is the
-// complete message; src and pid describe the sender of an event.
-void dispatch(const std::string& msg, uint32_t src, int32_t pid) {
+// complete message; src and pid describe the sender of an event. Only a
+// trusted local channel's trap is taken for a station event (stationEvent).
+void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEvent) {
     static snmp_trap_infoEMS trap;
     static SnmpVarBindEMS vars[256];
     std::memset(&trap, 0, sizeof trap);
@@ -261,7 +284,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid) {
     trap_info* format = nullptr;
     if (category >= 0) find_trap_format(trap.enterprise, trap.elen, trap.generic, trap.specific,
                                         &format, nullptr, formatIndex);
-    bool ownEvent = isTrapWyck(trap.generic, trap.specific, trap.enterprise);
+    bool ownEvent = stationEvent && isTrapWyck(trap.generic, trap.specific, trap.enterprise);
 
     std::string description;
     if (category >= 0) {
@@ -277,7 +300,11 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid) {
         host.assign(reinterpret_cast<const char*>(vars[1].val.string), size_t(vars[1].val_len));
     if (host.empty() || host.find_first_of(" \t") != std::string::npos)
         host = QZsnmpHostName(trap.agent);
-    char source = QZtrapSourceLetter(&trap, vars, format);
+    // The event's own letter only for a station event; a trap merely of the
+    // station's enterprise takes its format's, as any trap does.
+    char source = ownEvent || !isTrapWyck(trap.generic, trap.specific, trap.enterprise)
+                      ? QZtrapSourceLetter(&trap, vars, format)
+                      : (format && format->source ? format->source : '-');
     time_t now = time(nullptr);
     if (gLog) {
         std::string line = trapLogLine(now, category >= 0 ? category : QZTC_LOGONLY, host,
@@ -322,7 +349,7 @@ void readUdp(int fd) {
             continue;
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
-        dispatch(t.message, 0, 0);
+        dispatch(t.message, 0, 0, false);
     }
 }
 
@@ -330,8 +357,9 @@ void handleRecord(Client& c) {
     const trap_headerEMS& h = c.in.header();
     if (h.status == QZ_TRAPSTREAM_HELLO) {
         c.receives = (h.target & QZ_TRAPSTREAM_RECEIVES) != 0;
-        c.source = h.src;
-        if (!c.pid) c.pid = h.pid;
+        // Only a trusted channel names its source; a process id is only ever
+        // the kernel's.
+        if (c.trusted) c.source = h.src;
         trap_headerEMS ack{};
         ack.status = QZ_TRAPSTREAM_ACK;
         ack.time = int32_t(time(nullptr));
@@ -340,8 +368,19 @@ void handleRecord(Client& c) {
         return;
     }
     if (h.status != QZ_TRAPSTREAM_TRAP) return;
-    std::string msg(reinterpret_cast<const char*>(c.in.message()), size_t(h.len));
-    dispatch(msg, c.source ? c.source : h.src, c.pid ? c.pid : h.pid);
+    if (c.trusted) {
+        std::string msg(reinterpret_cast<const char*>(c.in.message()), size_t(h.len));
+        dispatch(msg, c.source ? c.source : h.src, c.pid, true);
+        return;
+    }
+    // Anyone else's record is a trap as if it had come by UDP from the
+    // peer's address, relay bindings not believed.
+    PreparedTrap t;
+    if (!prepareTrap(c.in.message(), h.len, c.from, 0, &t)) {
+        DEBUG("channel %d sent a record that is no SNMPv1 trap", c.fd);
+        return;
+    }
+    dispatch(t.message, 0, 0, false);
 }
 
 void readClient(Client& c) {
@@ -449,6 +488,7 @@ int main(int argc, char** argv) {
     char* err = nullptr;
     if (read_trapspec_file(&err) < 0) diag("no trap formats: %s", err);
     gRelayPort = getSecPackPort();
+    loadStations();
     openLog();
 
     std::string why;
@@ -486,6 +526,7 @@ int main(int argc, char** argv) {
             while (read(gSignalPipe[0], &sig, 1) == 1) {
                 if (sig == SIGHUP) {
                     if (read_trapspec_file(&err) < 0) diag("keeping the trap formats: %s", err);
+                    loadStations();
                     openLog();
                 } else {
                     running = false;
