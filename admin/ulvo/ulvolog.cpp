@@ -66,6 +66,8 @@ void closeOutputs() {
     Log = nullptr;
 }
 
+void useLog(FILE* f) { Log = f; }
+
 FILE* log() { return Log ? Log : stderr; }
 FILE* trace() { return Trace; }
 bool tracing() { return Trace != nullptr; }

@@ -18,6 +18,8 @@ void openLog();
 // so and tracing stays off. program is the name the tool was called by.
 void openTrace(const char* path, const char* program);
 void closeOutputs();
+// Sends the log to the given stream (fuzzing and tests).
+void useLog(FILE* f);
 
 FILE* log();
 FILE* trace();  // null while tracing is off
