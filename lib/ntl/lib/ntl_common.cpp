@@ -355,23 +355,4 @@ bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
     return true;
 }
 
-int openFixedLog(const char* path, bool truncate) {
-    // No O_TRUNC at open: the owner must be checked before anything is cut.
-    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? 0 : O_APPEND),
-                  0644);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
-        close(fd);
-        return -1;
-    }
-    if (truncate && ftruncate(fd, 0) != 0) {
-        close(fd);
-        return -1;
-    }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    return fd;
-}
-
 }  // namespace ntl

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "ntl_private.h"
+#include "qzsafefile.h"
 
 using ntl::libErr;
 using ntl::sysErr;
@@ -133,7 +134,7 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         return -1;
     }
     for (const char* path : {NTL_LIB_LOG, NTL_DAEMON_LOG, NTL_READER_LOG}) {
-        int fd = ntl::openFixedLog(path, true);
+        int fd = QZopenNoFollow(path, QZ_SAFE_TRUNCATE, 0644);
         if (fd >= 0) close(fd);
     }
     key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);

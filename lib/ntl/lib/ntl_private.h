@@ -63,11 +63,6 @@ struct Ring {
 // real size and the port entry's size; fills ring when the geometry holds.
 bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
 
-// Opens one of the facility's fixed log files in /tmp safely: never through
-// a symbolic link, never a file of another user or with other names.
-// truncate: create-or-truncate; otherwise append. -1 when refused.
-int openFixedLog(const char* path, bool truncate);
-
 // True when the word is a system error whose errno says "permission denied":
 // the process is not one of the facility's users.
 inline bool isAccessRefusal(err_num w) {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ntl_private.h"
+#include "qzsafefile.h"
 
 using ntl::libErr;
 using ntl::sysErr;
@@ -336,7 +337,7 @@ int tl_clean(err_num* status) {
 
 int ntl_start_reader(const char* reader_name, int subsystemid, tl_reader_type flags, const char* outputfile,
                      int max_file_size, err_num* status) {
-    int logfd = ntl::openFixedLog(NTL_LIB_LOG, false);
+    int logfd = QZopenNoFollow(NTL_LIB_LOG, QZ_SAFE_APPEND, 0644);
     auto fail = [&](err_num w) {
         if (w) *status = w;
         if (logfd >= 0) close(logfd);

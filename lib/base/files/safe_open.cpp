@@ -1,0 +1,110 @@
+// The opener of root's log, pid and output files. It lives in its own small
+// static library because the trace library (which libqz itself links) needs
+// it too.
+#include "qzsafefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+// A descriptor (O_PATH) of the directory that holds the last component of
+// path, walked from the root or the working directory one component at a
+// time; *last is that component. -1 with errno when a component on the way
+// is a link that root does not own, or cannot be walked.
+int openParent(const std::string& path, std::string* last) {
+    size_t slash = path.find_last_of('/');
+    *last = slash == std::string::npos ? path : path.substr(slash + 1);
+    int dir = open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || slash == std::string::npos) return dir;
+    size_t at = 0;
+    while (at < slash) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos || end > slash) end = slash;
+        std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        int next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+            // O_PATH with O_NOFOLLOW opens the link itself; only root's own
+            // links on the way are followed.
+            struct stat st;
+            if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) && st.st_uid == 0)
+                next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            else
+                errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+        }
+        int saved = errno;
+        close(dir);
+        if (next < 0) {
+            errno = saved;
+            return -1;
+        }
+        // O_PATH|O_NOFOLLOW on a link hands out the link: not a directory.
+        struct stat st;
+        if (fstat(next, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            close(next);
+            errno = ELOOP;
+            return -1;
+        }
+        dir = next;
+    }
+    return dir;
+}
+
+}  // namespace
+
+int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner) {
+    if (path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (owner == static_cast<uid_t>(-1)) owner = geteuid();
+    std::string last;
+    int dir = openParent(path, &last);
+    if (dir < 0) return -1;
+    if (last.empty() || last == "." || last == "..") {
+        close(dir);
+        errno = EISDIR;
+        return -1;
+    }
+    // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
+    const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
+    bool created = true;
+    int fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = openat(dir, last.c_str(), base);
+    }
+    int saved = errno;
+    close(dir);
+    if (fd < 0) {
+        errno = saved;
+        return -1;
+    }
+    if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
+        saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_nlink != 1) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) {
+        saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}

@@ -1,0 +1,521 @@
+// Listeners and connections of the daemon skeleton: accept with the peer's
+// identity and the caps, non-blocking reads gathered into whole messages,
+// queued output, deadlines.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "daemon_private.h"
+
+namespace qzd {
+
+namespace {
+
+// Bytes read from one connection in one round before the others get their turn.
+constexpr size_t kReadPerRound = 256 * 1024;
+// Frame of a message channel's line: length word, then at most this much.
+constexpr uint32_t kZrotFrameMax = 32764;
+// Largest message any framing may announce: a channel message's header and
+// largest body, with room for its frames' length words.
+constexpr size_t kMaxMessage = size_t(QZW_MSG_HEADER_SIZE) + size_t(QZW_MSG_MAX_BODY) + 4096;
+
+int msOr(int specific, int general) { return specific >= 0 ? specific : general; }
+
+void setNonBlocking(int fd) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
+
+QZdPeer identify(int fd, const sockaddr_storage& from) {
+    QZdPeer p;
+    if (from.ss_family == AF_UNIX) {
+        p.kind = QZdPeerKind::Unix;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred) {
+            p.verified = true;
+            p.uid = cred.uid;
+            p.gid = cred.gid;
+            p.pid = cred.pid;
+        }
+        return p;
+    }
+    p.kind = QZdPeerKind::Tcp;
+    p.address = from;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (from.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&from);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        p.port = ntohs(in->sin_port);
+        p.loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+        p.verified = true;
+    } else if (from.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&from);
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+        p.port = ntohs(in6->sin6_port);
+        p.loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) ||
+                     (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127);
+        p.verified = true;
+    }
+    p.host = text;
+    return p;
+}
+
+std::string peerKeyOf(const QZdPeer& p) {
+    if (p.kind == QZdPeerKind::Unix) {
+        if (!p.verified) return "unix:?";
+        return p.uid == 0 ? std::string() : "uid:" + std::to_string(p.uid);
+    }
+    return "tcp:" + p.host;
+}
+
+void logRefusal(const char* what, const QZdPeer& p) {
+    State& s = state();
+    TimePoint now = Clock::now();
+    // One line a second at most: a flood must not fill the log.
+    if (now - s.lastRefusalLog < std::chrono::seconds(1)) return;
+    s.lastRefusalLog = now;
+    qzdLog("refusing a connection from %s: %s", p.describe().c_str(), what);
+}
+
+QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& spec, const QZdPeer& peer, bool accepted) {
+    State& s = state();
+    auto c = std::make_unique<QZdConn>();
+    c->id = s.nextConnId++;
+    c->fd = fd;
+    c->peer = peer;
+    c->spec = spec;
+    c->accepted = accepted;
+    c->idleMs = msOr(spec->idleDeadlineMs, s.desc.caps.idleDeadlineMs);
+    c->messageMs = msOr(spec->messageDeadlineMs, s.desc.caps.messageDeadlineMs);
+    c->idleSince = Clock::now();
+    if (accepted) {
+        c->peerKey = peerKeyOf(peer);
+        if (!c->peerKey.empty()) s.perPeer[c->peerKey]++;
+        s.openCount++;
+    }
+    QZdConn* raw = c.get();
+    s.conns[raw->id] = std::move(c);
+    return raw;
+}
+
+// Takes whole frames of the line off raw into stream. False on a frame
+// length no channel sends.
+bool takeFrames(QZdConn* c) {
+    while (c->raw.size() - c->rawStart >= 4) {
+        uint32_t len;
+        std::memcpy(&len, c->raw.data() + c->rawStart, 4);
+        len = ntohl(len);
+        if (len == 0 || len > kZrotFrameMax) return false;
+        if (c->raw.size() - c->rawStart - 4 < len) break;
+        const char* from = c->raw.data() + c->rawStart + 4;
+        c->stream.insert(c->stream.end(), from, from + len);
+        c->rawStart += 4 + len;
+    }
+    return true;
+}
+
+void compact(std::vector<char>& v, size_t& start) {
+    if (start == 0) return;
+    v.erase(v.begin(), v.begin() + long(start));
+    start = 0;
+}
+
+// Hands every whole message gathered on c to its handler.
+void deliver(QZdConn* c) {
+    std::vector<char>& buf = c->spec->zrotFrames ? c->stream : c->raw;
+    size_t& start = c->spec->zrotFrames ? c->streamStart : c->rawStart;
+    while (!c->closed && !c->draining && buf.size() > start) {
+        size_t have = buf.size() - start;
+        long need = c->spec->framing ? c->spec->framing(buf.data() + start, have) : long(have);
+        if (need < 0 || size_t(need) > kMaxMessage || (need == 0 && have > kMaxMessage)) {
+            qzdLog("closing the connection of %s: its input is no message", c->peer.describe().c_str());
+            qzdClose(c);
+            return;
+        }
+        if (need == 0 || have < size_t(need)) break;
+        // Input buffers change only in readConn, never under a handler.
+        const char* msg = buf.data() + start;
+        start += size_t(need);
+        c->idleSince = Clock::now();
+        c->messageSince = c->idleSince;
+        if (c->spec->onMessage) c->spec->onMessage(c, msg, size_t(need));
+        drainReplyChannel(c);
+    }
+    compact(c->raw, c->rawStart);
+    compact(c->stream, c->streamStart);
+}
+
+void dropForCap(QZdConn* c) {
+    qzdLog("dropping the connection of %s: %zu bytes of output it does not read", c->peer.describe().c_str(),
+           c->out.size() - c->outSent);
+    // Reset rather than close, so the peer learns at once and the kernel
+    // stops trying to deliver what it does not read.
+    linger abort{1, 0};
+    setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    qzdClose(c);
+}
+
+}  // namespace
+
+void acceptAll(Listening& l) {
+    State& s = state();
+    for (int round = 0; round < 1024; ++round) {
+        sockaddr_storage from{};
+        socklen_t flen = sizeof from;
+        int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&from), &flen, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        if (l.port < 0) from.ss_family = AF_UNIX;  // UNIX peers are mostly unnamed
+        QZdPeer peer = identify(fd, from);
+        std::string key = peerKeyOf(peer);
+        int perPeer = msOr(l.spec->maxPerPeer, s.desc.caps.maxPerPeer);
+        if (s.openCount >= s.desc.caps.maxConnections) {
+            logRefusal("too many connections", peer);
+            close(fd);
+            continue;
+        }
+        if (!key.empty() && perPeer > 0 && s.perPeer[key] >= perPeer) {
+            logRefusal("too many connections from that peer", peer);
+            close(fd);
+            continue;
+        }
+        QZdConn* c = addConn(fd, l.spec, peer, true);
+        if (l.spec->onAccept && !l.spec->onAccept(c)) qzdClose(c);
+    }
+}
+
+void readConn(QZdConn* c) {
+    if (c->closed || c->draining) return;
+    char chunk[65536];
+    size_t got = 0;
+    while (got < kReadPerRound) {
+        ssize_t n = recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            qzdClose(c);
+            return;
+        }
+        if (!c->partial()) c->messageSince = Clock::now();
+        c->raw.insert(c->raw.end(), chunk, chunk + n);
+        got += size_t(n);
+        if (c->spec->zrotFrames && !takeFrames(c)) {
+            qzdLog("closing the connection of %s: a frame no channel sends", c->peer.describe().c_str());
+            qzdClose(c);
+            return;
+        }
+        if (c->spec->zrotFrames) compact(c->raw, c->rawStart);
+        deliver(c);
+        if (c->closed || c->draining) return;
+        if (size_t(n) < sizeof chunk) break;
+    }
+}
+
+void flushConn(QZdConn* c) {
+    while (!c->closed && c->outSent < c->out.size()) {
+        ssize_t n = send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            qzdClose(c);
+            return;
+        }
+        c->outSent += size_t(n);
+    }
+    if (c->outSent == c->out.size()) {
+        c->out.clear();
+        c->outSent = 0;
+        if (c->draining) qzdClose(c);
+    } else if (c->outSent > (1u << 20) && c->outSent * 2 > c->out.size()) {
+        c->out.erase(c->out.begin(), c->out.begin() + long(c->outSent));
+        c->outSent = 0;
+    }
+}
+
+void drainReplyChannel(QZdConn* c) {
+    if (c->replyFd < 0 || c->closed) return;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = recv(c->replyFd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (!qzdSend(c, chunk, size_t(n))) return;
+    }
+}
+
+TimePoint enforceDeadlines(TimePoint now) {
+    TimePoint next = TimePoint::max();
+    for (auto& kv : state().conns) {
+        QZdConn* c = kv.second.get();
+        if (c->closed) continue;
+        if (c->draining) {
+            if (now >= c->drainUntil) qzdClose(c);
+            else next = std::min(next, c->drainUntil);
+            continue;
+        }
+        if (c->partial() && c->messageMs > 0) {
+            TimePoint due = c->messageSince + std::chrono::milliseconds(c->messageMs);
+            if (now >= due) {
+                qzdLog("closing the connection of %s: a message not whole within %d ms", c->peer.describe().c_str(),
+                       c->messageMs);
+                qzdClose(c);
+                continue;
+            }
+            next = std::min(next, due);
+        } else if (!c->partial() && c->idleMs > 0) {
+            TimePoint due = c->idleSince + std::chrono::milliseconds(c->idleMs);
+            if (now >= due) {
+                qzdLog("closing the connection of %s: nothing sent within %d ms", c->peer.describe().c_str(),
+                       c->idleMs);
+                qzdClose(c);
+                continue;
+            }
+            next = std::min(next, due);
+        }
+    }
+    return next;
+}
+
+void reapConns() {
+    State& s = state();
+    for (auto it = s.conns.begin(); it != s.conns.end();) {
+        QZdConn* c = it->second.get();
+        if (!c->closed) {
+            ++it;
+            continue;
+        }
+        if (c->spec->onClose) c->spec->onClose(c);
+        c->replyChannel.reset();
+        if (c->replyFd >= 0) close(c->replyFd);
+        close(c->fd);
+        it = s.conns.erase(it);
+    }
+}
+
+void closeAllConns() {
+    for (auto& kv : state().conns) qzdClose(kv.second.get());
+    reapConns();
+}
+
+void closeListeners() {
+    for (Listening& l : state().listeners) {
+        if (!l.unixPath.empty()) {
+            // Only our own socket file: another daemon may have taken the path.
+            struct stat st;
+            if (lstat(l.unixPath.c_str(), &st) == 0 && st.st_dev == l.dev && st.st_ino == l.ino)
+                unlink(l.unixPath.c_str());
+        }
+        close(l.fd);
+    }
+    state().listeners.clear();
+}
+
+}  // namespace qzd
+
+using namespace qzd;
+
+std::string QZdPeer::describe() const {
+    if (kind == QZdPeerKind::Tcp) return host + " port " + std::to_string(port);
+    if (!verified) return "a local peer of unknown identity";
+    return "uid " + std::to_string(uid) + " gid " + std::to_string(gid) + " pid " + std::to_string(pid);
+}
+
+const QZdPeer& qzdPeer(const QZdConn* c) { return c->peer; }
+int qzdListenerTag(const QZdConn* c) { return c->spec->tag; }
+uint64_t qzdConnId(const QZdConn* c) { return c->id; }
+int qzdFd(const QZdConn* c) { return c->fd; }
+void qzdSetUserData(QZdConn* c, void* data) { c->user = data; }
+void* qzdUserData(const QZdConn* c) { return c->user; }
+size_t qzdPendingOutput(const QZdConn* c) { return c->out.size() - c->outSent; }
+int qzdConnCount() { return state().openCount; }
+
+QZdConn* qzdFindConn(uint64_t id) {
+    auto it = state().conns.find(id);
+    return it == state().conns.end() || it->second->closed ? nullptr : it->second.get();
+}
+
+void qzdForEachConn(const std::function<void(QZdConn*)>& f) {
+    std::vector<uint64_t> ids;
+    for (auto& kv : state().conns)
+        if (!kv.second->closed) ids.push_back(kv.first);
+    for (uint64_t id : ids)
+        if (QZdConn* c = qzdFindConn(id)) f(c);
+}
+
+bool qzdSend(QZdConn* c, const void* bytes, size_t n) {
+    if (c == nullptr || c->closed) return false;
+    size_t pending = c->out.size() - c->outSent;
+    if (pending > 0 && pending + n > state().desc.caps.outputCap) {
+        dropForCap(c);
+        return false;
+    }
+    const char* p = static_cast<const char*>(bytes);
+    c->out.insert(c->out.end(), p, p + n);
+    flushConn(c);
+    return !c->closed;
+}
+
+bool qzdSendMsg(QZdConn* c, _BaseMsg& m) {
+    std::vector<char> wire;
+    if (m.encodeWire(wire) < 0) return false;
+    if (!c || !c->spec->zrotFrames) return qzdSend(c, wire.data(), wire.size());
+    std::vector<char> framed;
+    framed.reserve(wire.size() + (wire.size() / kZrotFrameMax + 1) * 4);
+    for (size_t at = 0; at < wire.size(); at += kZrotFrameMax) {
+        uint32_t len = uint32_t(std::min<size_t>(kZrotFrameMax, wire.size() - at));
+        uint32_t word = htonl(len);
+        framed.insert(framed.end(), reinterpret_cast<char*>(&word), reinterpret_cast<char*>(&word) + 4);
+        framed.insert(framed.end(), wire.begin() + long(at), wire.begin() + long(at + len));
+    }
+    return qzdSend(c, framed.data(), framed.size());
+}
+
+void qzdClose(QZdConn* c) {
+    if (c == nullptr || c->closed) return;
+    c->closed = true;
+    State& s = state();
+    if (c->accepted) {
+        s.openCount--;
+        if (!c->peerKey.empty() && --s.perPeer[c->peerKey] <= 0) s.perPeer.erase(c->peerKey);
+    }
+    // The descriptor itself goes when the round ends, so that its number is
+    // not reused while the round still knows it.
+}
+
+void qzdCloseAfterOutput(QZdConn* c) {
+    if (c == nullptr || c->closed) return;
+    c->draining = true;
+    int ms = c->messageMs > 0 ? c->messageMs : 10000;
+    c->drainUntil = Clock::now() + std::chrono::milliseconds(ms);
+    flushConn(c);
+}
+
+void qzdSetIdleDeadline(QZdConn* c, int ms) {
+    c->idleMs = ms;
+    c->idleSince = Clock::now();
+}
+
+void qzdSetMessageDeadline(QZdConn* c, int ms) { c->messageMs = ms; }
+
+_MsgChannel* qzdReplyChannel(QZdConn* c) {
+    if (c == nullptr || c->closed) return nullptr;
+    if (c->replyChannel) return c->replyChannel.get();
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) return nullptr;
+    // Room for the largest reply, so that a handler's send never waits for
+    // the loop that would empty the pair (root may exceed the system limit).
+    int room = int(std::min<size_t>(state().desc.caps.outputCap, size_t(64) << 20));
+    if (setsockopt(sv[0], SOL_SOCKET, SO_SNDBUFFORCE, &room, sizeof room) != 0)
+        setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    // Should it still fill up, the send fails after the message deadline
+    // instead of stopping the daemon.
+    timeval tv{};
+    tv.tv_sec = std::max(1, c->messageMs / 1000);
+    setsockopt(sv[0], SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setNonBlocking(sv[1]);
+    c->replyChannel = std::make_unique<_MsgChannel>(new _phoneline(sv[0]));
+    c->replyChannel->setTraceAllowed(0);
+    c->replyFd = sv[1];
+    return c->replyChannel.get();
+}
+
+int qzdListenerPort(int tag) {
+    for (const Listening& l : state().listeners)
+        if (l.spec->tag == tag) return l.port;
+    return -1;
+}
+
+int qzdListen(const QZdListener& spec) {
+    Listening l;
+    l.spec = std::make_shared<const QZdListener>(spec);
+    if (spec.adoptFd >= 0) {
+        l.fd = spec.adoptFd;
+        sockaddr_storage a{};
+        socklen_t alen = sizeof a;
+        if (getsockname(l.fd, reinterpret_cast<sockaddr*>(&a), &alen) == 0 && a.ss_family == AF_INET)
+            l.port = ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+        else if (a.ss_family == AF_INET6)
+            l.port = ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    } else if (!spec.unixPath.empty()) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (spec.unixPath.size() >= sizeof a.sun_path) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        std::memcpy(a.sun_path, spec.unixPath.c_str(), spec.unixPath.size() + 1);
+        l.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (l.fd < 0) return -1;
+        // A socket file left by an earlier run is replaced; anything else in
+        // the place is not ours to remove.
+        struct stat st;
+        if (lstat(spec.unixPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(spec.unixPath.c_str());
+        // The mode is right from the start: no moment in which others may connect.
+        mode_t old = umask(static_cast<mode_t>(~spec.mode & 0777));
+        int rc = bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        umask(old);
+        if (rc < 0 || chmod(spec.unixPath.c_str(), spec.mode) < 0 || lstat(spec.unixPath.c_str(), &st) < 0) {
+            int saved = errno;
+            close(l.fd);
+            errno = saved;
+            return -1;
+        }
+        l.unixPath = spec.unixPath;
+        l.dev = st.st_dev;
+        l.ino = st.st_ino;
+    } else if (spec.tcpPort >= 0) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(spec.tcpPort));
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (!spec.bindAddress.empty() && inet_pton(AF_INET, spec.bindAddress.c_str(), &a.sin_addr) != 1) {
+            errno = EINVAL;
+            return -1;
+        }
+        l.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (l.fd < 0) return -1;
+        int one = 1;
+        setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        socklen_t alen = sizeof a;
+        if (bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 ||
+            getsockname(l.fd, reinterpret_cast<sockaddr*>(&a), &alen) < 0) {
+            int saved = errno;
+            close(l.fd);
+            errno = saved;
+            return -1;
+        }
+        l.port = ntohs(a.sin_port);
+    } else {
+        errno = EINVAL;
+        return -1;
+    }
+    if (listen(l.fd, SOMAXCONN) < 0) {
+        int saved = errno;
+        if (spec.adoptFd < 0) close(l.fd);
+        if (!l.unixPath.empty()) unlink(l.unixPath.c_str());
+        errno = saved;
+        return -1;
+    }
+    setNonBlocking(l.fd);
+    state().listeners.push_back(l);
+    return l.fd;
+}
+
+QZdConn* qzdAdopt(int fd, const QZdListener& how) {
+    sockaddr_storage a{};
+    socklen_t alen = sizeof a;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &alen) < 0) {
+        close(fd);
+        return nullptr;
+    }
+    setNonBlocking(fd);
+    return addConn(fd, std::make_shared<const QZdListener>(how), identify(fd, a), false);
+}

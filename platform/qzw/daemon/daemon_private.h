@@ -1,0 +1,137 @@
+// The skeleton's process-wide state, shared by its files.
+#pragma once
+
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qzdaemon.h"
+#include "qzwmsgchannel.h"
+
+namespace qzd {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+struct Listening {
+    int fd = -1;
+    int port = -1;              // TCP, host order
+    std::string unixPath;       // to remove at the end
+    dev_t dev = 0;              // of the socket file we made
+    ino_t ino = 0;
+    std::shared_ptr<const QZdListener> spec;
+};
+
+}  // namespace qzd
+
+struct QZdConn {
+    uint64_t id = 0;
+    int fd = -1;
+    QZdPeer peer;
+    std::shared_ptr<const QZdListener> spec;
+    std::string peerKey;            // what the per-peer cap counts; empty: not counted
+    bool accepted = false;          // counts against the caps
+
+    std::vector<char> raw;          // as read (frames, on a zrotFrames line)
+    std::vector<char> stream;       // the bytes inside the frames
+    size_t rawStart = 0;            // consumed prefix of raw
+    size_t streamStart = 0;         // consumed prefix of stream
+    qzd::TimePoint messageSince{};  // the first byte of the message being gathered
+    qzd::TimePoint idleSince{};     // accept, or the end of the last whole message
+    int idleMs = 0;
+    int messageMs = 0;
+
+    std::vector<char> out;
+    size_t outSent = 0;
+
+    bool closed = false;            // no more input or output; reaped at the end of the round
+    bool draining = false;          // qzdCloseAfterOutput
+    qzd::TimePoint drainUntil{};
+    void* user = nullptr;
+
+    std::unique_ptr<_MsgChannel> replyChannel;
+    int replyFd = -1;               // the skeleton's end of the reply channel's pair
+
+    bool partial() const { return raw.size() > rawStart || stream.size() > streamStart; }
+};
+
+namespace qzd {
+
+struct Timer {
+    TimePoint due;
+    int everyMs = 0;                // 0: once
+    std::function<void()> f;
+};
+
+struct Watch {
+    short events = 0;
+    std::function<void(int, short)> f;
+};
+
+struct State {
+    QZdDescription desc;
+    bool initialised = false;
+    std::vector<Listening> listeners;
+    std::map<uint64_t, std::unique_ptr<QZdConn>> conns;
+    std::map<std::string, int> perPeer;
+    int openCount = 0;              // accepted connections not yet closed
+    uint64_t nextConnId = 1;
+
+    std::map<QZdTimerId, Timer> timers;
+    QZdTimerId nextTimerId = 1;
+    std::map<int, Watch> watches;
+
+    int signalPipe[2] = {-1, -1};
+    std::map<int, std::function<void(int)>> signalHandlers;
+
+    std::vector<std::function<void()>> onStartup, onPause, onResume, onExit;
+    bool paused = false;
+    int managerFd = -1;             // the process manager's link, -1 without one
+
+    bool running = false;
+    bool stopRequested = false;
+    int exitStatus = 0;
+
+    int pidFd = -1;
+    std::string pidPath;
+
+    TimePoint lastRefusalLog{};
+};
+
+State& state();
+
+// connections.cpp
+void acceptAll(Listening& l);
+void readConn(QZdConn* c);
+void flushConn(QZdConn* c);
+void drainReplyChannel(QZdConn* c);
+// Closes what is past its deadline; the nearest deadline still ahead.
+TimePoint enforceDeadlines(TimePoint now);
+// Runs the close hooks of closed connections and forgets them.
+void reapConns();
+void closeAllConns();
+void closeListeners();
+
+// events.cpp
+TimePoint runTimers(TimePoint now);     // the next due time (max when none)
+
+// signals.cpp
+bool setUpSignals();
+void handleSignals();
+
+// manager.cpp
+void linkManager();
+void report(int code, const std::string& text);
+void handleManager();
+
+// files.cpp
+void openLogFile();
+bool openPidFile();
+void removePidFile();
+
+}  // namespace qzd

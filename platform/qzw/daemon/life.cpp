@@ -1,0 +1,189 @@
+// The daemon skeleton's life: setting up, the loop, the end.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "daemon_private.h"
+#include "qzs.h"
+
+namespace qzd {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+namespace {
+
+void envCap(const char* name, int& into) {
+    if (const char* v = getenv(name)) {
+        char* end = nullptr;
+        long n = strtol(v, &end, 10);
+        if (end != v && *end == '\0' && n >= 0 && n <= 1000000000L) into = int(n);
+    }
+}
+
+void envCap(const char* name, size_t& into) {
+    int v = -1;
+    envCap(name, v);
+    if (v > 0) into = size_t(v);
+}
+
+// The poll time-out in milliseconds until `until` (at least 0, at most a minute).
+int waitMs(TimePoint now, TimePoint until) {
+    if (until == TimePoint::max()) return 60000;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+    return int(std::max<long long>(0, std::min<long long>(ms, 60000)));
+}
+
+enum class Slot { Signal, Manager, Listener, Conn, Reply, Watch };
+
+void oneRound() {
+    State& s = state();
+    TimePoint now = Clock::now();
+    TimePoint next = std::min(runTimers(now), enforceDeadlines(now));
+    reapConns();
+    if (s.stopRequested) return;
+
+    std::vector<pollfd> fds;
+    std::vector<std::pair<Slot, uint64_t>> what;
+    auto add = [&](int fd, short ev, Slot k, uint64_t ref) {
+        fds.push_back({fd, ev, 0});
+        what.push_back({k, ref});
+    };
+    add(s.signalPipe[0], POLLIN, Slot::Signal, 0);
+    if (s.managerFd >= 0) add(s.managerFd, POLLIN, Slot::Manager, 0);
+    for (size_t i = 0; i < s.listeners.size(); ++i) add(s.listeners[i].fd, POLLIN, Slot::Listener, i);
+    for (auto& kv : s.conns) {
+        QZdConn* c = kv.second.get();
+        short ev = c->draining ? 0 : POLLIN;
+        if (c->outSent < c->out.size()) ev |= POLLOUT;
+        add(c->fd, ev, Slot::Conn, c->id);
+        if (c->replyFd >= 0) add(c->replyFd, POLLIN, Slot::Reply, c->id);
+    }
+    for (auto& kv : s.watches) add(kv.first, kv.second.events, Slot::Watch, uint64_t(kv.first));
+
+    int n = poll(fds.data(), fds.size(), waitMs(now, next));
+    if (n < 0 && errno != EINTR) {
+        qzdLog("poll: %s", strerror(errno));
+        qzdStop(1);
+        return;
+    }
+    if (n <= 0) return;
+    for (size_t i = 0; i < fds.size() && !s.stopRequested; ++i) {
+        short rev = fds[i].revents;
+        if (rev == 0) continue;
+        switch (what[i].first) {
+        case Slot::Signal: handleSignals(); break;
+        case Slot::Manager:
+            if (s.managerFd >= 0) handleManager();
+            break;
+        case Slot::Listener: acceptAll(s.listeners[what[i].second]); break;
+        case Slot::Conn:
+            if (QZdConn* c = qzdFindConn(what[i].second)) {
+                if (rev & POLLOUT) flushConn(c);
+                if (rev & (POLLIN | POLLHUP | POLLERR)) readConn(c);
+                if ((rev & (POLLHUP | POLLERR)) && c->draining) qzdClose(c);
+            }
+            break;
+        case Slot::Reply:
+            if (QZdConn* c = qzdFindConn(what[i].second)) drainReplyChannel(c);
+            break;
+        case Slot::Watch: {
+            auto it = s.watches.find(int(what[i].second));
+            if (it != s.watches.end()) {
+                auto f = it->second.f;  // the watch may remove itself
+                f(fds[i].fd, rev);
+            }
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace qzd
+
+using namespace qzd;
+
+void qzdLog(const char* fmt, ...) {
+    char stamp[32];
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
+    const std::string& name = state().desc.name;
+    std::fprintf(stderr, "%s %s[%d]: ", stamp, name.empty() ? "daemon" : name.c_str(), static_cast<int>(getpid()));
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+int qzdInit(const QZdDescription& d) {
+    State& s = state();
+    s.desc = d;
+    envCap("QZD_MESSAGE_DEADLINE_MS", s.desc.caps.messageDeadlineMs);
+    envCap("QZD_IDLE_DEADLINE_MS", s.desc.caps.idleDeadlineMs);
+    envCap("QZD_MAX_CONNECTIONS", s.desc.caps.maxConnections);
+    envCap("QZD_MAX_PER_PEER", s.desc.caps.maxPerPeer);
+    envCap("QZD_OUTPUT_CAP", s.desc.caps.outputCap);
+    openLogFile();
+    if (!setUpSignals()) {
+        qzdLog("cannot set up signals: %s", strerror(errno));
+        return -1;
+    }
+    linkManager();
+    if (!openPidFile()) {
+        report(FAILURE, s.desc.name + ": already running");
+        return -1;
+    }
+    s.initialised = true;
+    return 0;
+}
+
+int qzdRun() {
+    State& s = state();
+    report(SUCCESS, s.desc.name + " ready");
+    s.running = true;
+    for (auto& f : s.onStartup) f();
+    while (!s.stopRequested) oneRound();
+    s.running = false;
+    for (auto& f : s.onExit) f();
+    closeAllConns();
+    closeListeners();
+    report(DONE, s.desc.name + " done");
+    removePidFile();
+    return s.exitStatus;
+}
+
+void qzdStop(int status) {
+    State& s = state();
+    if (!s.stopRequested) s.exitStatus = status;
+    s.stopRequested = true;
+}
+
+int qzdFail(const std::string& why) {
+    State& s = state();
+    qzdLog("%s", why.c_str());
+    report(FAILURE, s.desc.name + ": " + why);
+    closeListeners();
+    removePidFile();
+    return 1;
+}
+
+void qzdOnStartupComplete(std::function<void()> f) { state().onStartup.push_back(std::move(f)); }
+void qzdOnPause(std::function<void()> f) { state().onPause.push_back(std::move(f)); }
+void qzdOnResume(std::function<void()> f) { state().onResume.push_back(std::move(f)); }
+void qzdOnExit(std::function<void()> f) { state().onExit.push_back(std::move(f)); }

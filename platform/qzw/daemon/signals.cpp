@@ -1,0 +1,76 @@
+// Signals of the daemon skeleton: a handler that only writes the signal's
+// number to a self-pipe, and the loop that hands them out as events.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "daemon_private.h"
+
+namespace qzd {
+
+namespace {
+
+volatile int wakeFd = -1;
+
+void noteSignal(int sig) {
+    int saved = errno;
+    unsigned char b = static_cast<unsigned char>(sig);
+    if (wakeFd >= 0) {
+        ssize_t ignored = write(wakeFd, &b, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void catchSignal(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = noteSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+bool setUpSignals() {
+    State& s = state();
+    if (s.signalPipe[0] < 0 && pipe2(s.signalPipe, O_CLOEXEC | O_NONBLOCK) < 0) return false;
+    wakeFd = s.signalPipe[1];
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGPIPE, &ign, nullptr);
+    catchSignal(SIGTERM);
+    catchSignal(SIGINT);
+    for (int sig : s.desc.signals) catchSignal(sig);
+    return true;
+}
+
+void handleSignals() {
+    State& s = state();
+    unsigned char got[64];
+    ssize_t n;
+    while ((n = read(s.signalPipe[0], got, sizeof got)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            int sig = got[i];
+            auto it = s.signalHandlers.find(sig);
+            if (it != s.signalHandlers.end())
+                it->second(sig);
+            else if (sig == SIGTERM || sig == SIGINT)
+                qzdStop(0);
+        }
+    }
+}
+
+}  // namespace qzd
+
+void qzdOnSignal(int sig, std::function<void(int sig)> f) {
+    qzd::state().signalHandlers[sig] = std::move(f);
+    if (qzd::state().initialised && sig != SIGTERM && sig != SIGINT) {
+        bool known = false;
+        for (int s : qzd::state().desc.signals) known = known || s == sig;
+        if (!known) qzd::state().desc.signals.push_back(sig);
+        qzd::setUpSignals();
+    }
+}

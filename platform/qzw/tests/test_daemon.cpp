@@ -1,0 +1,473 @@
+// The daemon skeleton, run for real: a small daemon built on it runs in a
+// forked process and the cases talk to it over its sockets as peers would,
+// well-behaved and not.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qzdaemon.h"
+#include "qztest.h"
+#include "qzwmsgchannel.h"
+
+namespace {
+
+const std::string kDir = "/tmp/qzd";
+const std::string kSocket = kDir + "/echo.s";
+const std::string kPidFile = kDir + "/echo.pid";
+const std::string kLogFile = kDir + "/echo.log";
+
+constexpr int kMessageDeadlineMs = 600;
+constexpr int kIdleDeadlineMs = 1200;
+constexpr int kMaxConnections = 100;
+constexpr int kMaxPerPeer = 20;
+constexpr size_t kOutputCap = 64 * 1024;
+
+enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3 };
+
+// ---- the daemon under test (runs in the child) -------------------------------------
+
+int hangups = 0;
+
+std::string lengthWord(size_t n) {
+    int32_t len = int32_t(n + 4);
+    return std::string(reinterpret_cast<const char*>(&len), 4);
+}
+
+void replyText(QZdConn* c, const std::string& text) {
+    std::string m = lengthWord(text.size()) + text;
+    qzdSend(c, m.data(), m.size());
+}
+
+void onText(QZdConn* c, const char* msg, size_t len) {
+    std::string text(msg + 4, len - 4);
+    const QZdPeer& p = qzdPeer(c);
+    if (text == "WHO") {
+        if (p.kind == QZdPeerKind::Unix)
+            replyText(c, std::to_string(p.uid) + " " + std::to_string(p.gid) + " " + std::to_string(p.pid));
+        else
+            replyText(c, p.host + " " + std::to_string(p.port));
+    } else if (text == "COUNT") {
+        replyText(c, std::to_string(qzdConnCount()));
+    } else if (text == "HUPS") {
+        replyText(c, std::to_string(hangups));
+    } else if (text == "FLOOD") {
+        replyText(c, std::string(256 * 1024, 'x'));
+    } else if (text == "KEEP") {
+        qzdSetIdleDeadline(c, 0);
+        replyText(c, "kept");
+    } else {
+        replyText(c, text);
+    }
+}
+
+void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
+    _APiMsg in;
+    if (qzdDecodeMsg(msg, len, in) < 0) {
+        qzdClose(c);
+        return;
+    }
+    const char* text = nullptr;
+    in.getFirstParameter(text);
+    _APiMsg direct(in.id() + 1);
+    std::string a = std::string("queued ") + (text ? text : "");
+    direct.setParameter(a.c_str(), dynamicParm);
+    qzdSendMsg(c, direct);
+    // As handler code written for channels replies.
+    _APiMsg viaChannel(in.id() + 2);
+    std::string b = std::string("channel ") + (text ? text : "");
+    viaChannel.setParameter(b.c_str(), dynamicParm);
+    viaChannel.send(qzdReplyChannel(c));
+}
+
+[[noreturn]] void runDaemon(uint16_t tcpPort, uint16_t channelPort) {
+    QZdDescription d;
+    d.name = "echo";
+    d.pidFile = kPidFile;
+    d.logFile = kLogFile;
+    d.signals = {SIGHUP};
+    d.reportsToManager = false;
+    d.caps.messageDeadlineMs = kMessageDeadlineMs;
+    d.caps.idleDeadlineMs = kIdleDeadlineMs;
+    d.caps.maxConnections = kMaxConnections;
+    d.caps.maxPerPeer = kMaxPerPeer;
+    d.caps.outputCap = kOutputCap;
+    if (qzdInit(d) < 0) _exit(3);
+
+    QZdListener u;
+    u.tag = kUnixTag;
+    u.unixPath = kSocket;
+    u.mode = 0666;
+    u.framing = qzdFramePmMessage;
+    u.onMessage = onText;
+    if (qzdListen(u) < 0) _exit(qzdFail("cannot listen on the UNIX socket"));
+
+    QZdListener t = u;
+    t.tag = kTcpTag;
+    t.unixPath.clear();
+    t.tcpPort = tcpPort;
+    t.bindAddress = "127.0.0.1";
+    if (qzdListen(t) < 0) _exit(qzdFail("cannot listen on TCP"));
+
+    QZdListener ch;
+    ch.tag = kChannelTag;
+    ch.tcpPort = channelPort;
+    ch.bindAddress = "127.0.0.1";
+    ch.zrotFrames = true;
+    ch.framing = qzdFrameChannelMsg;
+    ch.onMessage = onChannelMsg;
+    if (qzdListen(ch) < 0) _exit(qzdFail("cannot listen for channels"));
+
+    qzdOnSignal(SIGHUP, [](int) { hangups++; });
+    _exit(qzdRun());
+}
+
+// ---- the peers' side ------------------------------------------------------------
+
+int connectUnix() {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, kSocket.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int connectTcp(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// Reads exactly n bytes within the time; false on end, error or time-out.
+bool readExactly(int fd, size_t n, std::string* out, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    out->clear();
+    while (out->size() < n) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+        char buf[65536];
+        ssize_t got = recv(fd, buf, std::min(sizeof buf, n - out->size()), 0);
+        if (got <= 0) return false;
+        out->append(buf, size_t(got));
+    }
+    return true;
+}
+
+// One request and its answer, as text.
+std::string ask(int fd, const std::string& text, int timeoutMs = 3000) {
+    if (!sendAll(fd, lengthWord(text.size()) + text)) return "<send failed>";
+    std::string word, body;
+    if (!readExactly(fd, 4, &word, timeoutMs)) return "<no answer>";
+    int32_t len;
+    std::memcpy(&len, word.data(), 4);
+    if (!readExactly(fd, size_t(len - 4), &body, timeoutMs)) return "<short answer>";
+    return body;
+}
+
+// True when the daemon has closed fd (end of stream or reset) within the time.
+bool closedWithin(int fd, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+        char buf[65536];
+        ssize_t got = recv(fd, buf, sizeof buf, 0);
+        if (got <= 0) return true;
+    }
+}
+
+class Daemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir(kDir.c_str(), 0755);
+        chmod(kDir.c_str(), 0755);
+        tcpPort = qztest::freeLoopbackPort();
+        channelPort = qztest::freeLoopbackPort();
+        while (channelPort == tcpPort) channelPort = qztest::freeLoopbackPort();
+    }
+    void TearDown() override {
+        if (pid > 0) qztest::stopProgram(pid, SIGKILL, 1000);
+    }
+    void start() {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) runDaemon(tcpPort, channelPort);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
+        ASSERT_TRUE(qztest::waitForTcpPort(tcpPort, 10000));
+        ASSERT_TRUE(qztest::waitForTcpPort(channelPort, 10000));
+    }
+    int count() {
+        int fd = connectUnix();
+        std::string n = ask(fd, "COUNT");
+        close(fd);
+        return atoi(n.c_str());
+    }
+
+    pid_t pid = -1;
+    uint16_t tcpPort = 0, channelPort = 0;
+};
+
+TEST_F(Daemon, PartialSilentAndSlowPeersHoldOnlyTheirOwnConnectionsUntilTheirDeadlines) {
+    start();
+    int partial = connectUnix();
+    ASSERT_TRUE(sendAll(partial, lengthWord(10).substr(0, 2)));   // half a length word
+    int partialBody = connectTcp(tcpPort);
+    ASSERT_TRUE(sendAll(partialBody, lengthWord(10) + "abc"));    // a body that stops
+    int silent = connectUnix();
+    int slow = connectUnix();
+    std::string slowMsg = lengthWord(20) + std::string(20, 's');
+    size_t slowSent = 0;
+
+    // A well-behaved peer is answered at once all the while, and the slow peer
+    // trickles a byte at a time, far slower than its message deadline allows.
+    int good = connectTcp(tcpPort);
+    auto begin = std::chrono::steady_clock::now();
+    bool slowClosed = false;
+    while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(kIdleDeadlineMs + 800)) {
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ("ping", ask(good, "ping", 1000));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        if (!slowClosed && slowSent < slowMsg.size()) {
+            slowClosed = !sendAll(slow, slowMsg.substr(slowSent++, 1));
+        }
+        pollfd p{slow, POLLIN, 0};
+        if (poll(&p, 1, 150) > 0) slowClosed = true;
+    }
+    EXPECT_TRUE(slowClosed || closedWithin(slow, 500)) << "the slow peer outlived its message deadline";
+    EXPECT_LT(slowSent, slowMsg.size());
+    for (int fd : {partial, partialBody, silent}) EXPECT_TRUE(closedWithin(fd, 1000)) << "fd " << fd;
+    EXPECT_EQ("still", ask(good, "still"));
+    for (int fd : {partial, partialBody, silent, slow, good}) close(fd);
+}
+
+TEST_F(Daemon, IdleDeadlineCanBeLiftedForALongLivedPeer) {
+    start();
+    int fd = connectUnix();
+    EXPECT_EQ("kept", ask(fd, "KEEP"));
+    int other = connectUnix();
+    EXPECT_TRUE(closedWithin(other, kIdleDeadlineMs + 1500));
+    EXPECT_EQ("after", ask(fd, "after"));
+    close(fd);
+    close(other);
+}
+
+TEST_F(Daemon, APeerThatDoesNotReadIsDroppedAtTheOutputCapWhileOthersAreServed) {
+    start();
+    int hog = connectUnix();
+    ASSERT_EQ("kept", ask(hog, "KEEP"));
+    // Far more than the socket buffers and the cap hold, never read.
+    std::string floods;
+    for (int i = 0; i < 64; ++i) floods += lengthWord(5) + "FLOOD";
+    ASSERT_TRUE(sendAll(hog, floods));
+    EXPECT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000)) << "the hog is still connected";
+    size_t got = 0;
+    char buf[65536];
+    ssize_t n;
+    while ((n = recv(hog, buf, sizeof buf, 0)) > 0) got += size_t(n);
+    EXPECT_LT(got, 64u * 256 * 1024) << "everything was queued after all";
+    int good = connectUnix();
+    EXPECT_EQ("fine", ask(good, "fine"));
+    close(good);
+    close(hog);
+}
+
+TEST_F(Daemon, OneLargeReplyToAReadingPeerIsNeverDropped) {
+    start();
+    int fd = connectUnix();
+    ASSERT_TRUE(sendAll(fd, lengthWord(5) + "FLOOD"));
+    std::string reply;
+    EXPECT_TRUE(readExactly(fd, 4 + 256 * 1024, &reply, 5000));
+    close(fd);
+}
+
+struct CapCase {
+    const char* name;
+    bool tcp;
+    int allowed;
+};
+
+TEST_F(Daemon, FiveHundredConnectionsAtOnceAreCappedAndTheDaemonStillAnswers) {
+    start();
+    // Root's UNIX connections count only in total; one TCP address is one peer.
+    const CapCase cases[] = {{"unix as root", false, kMaxConnections}, {"tcp from one address", true, kMaxPerPeer}};
+    for (const CapCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<int> fds;
+        for (int i = 0; i < 500; ++i) {
+            int fd = k.tcp ? connectTcp(tcpPort) : connectUnix();
+            if (fd >= 0) fds.push_back(fd);
+        }
+        // The ones over the cap are closed at accept; the rest stay (until
+        // their idle deadline).
+        int open = 0;
+        EXPECT_TRUE(qztest::eventually([&] {
+            open = 0;
+            for (int fd : fds) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 0) == 0) open++;
+            }
+            return open == k.allowed;
+        }, kIdleDeadlineMs)) << open << " open of " << fds.size();
+        for (int fd : fds) close(fd);
+        EXPECT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000));
+        int fd = k.tcp ? connectTcp(tcpPort) : connectUnix();
+        EXPECT_EQ("after the flood", ask(fd, "after the flood"));
+        close(fd);
+    }
+}
+
+TEST_F(Daemon, PeersAreWhoTheKernelSaysTheyAre) {
+    start();
+    int fd = connectUnix();
+    EXPECT_EQ("0 0 " + std::to_string(getpid()), ask(fd, "WHO"));
+    close(fd);
+
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe(pipeFds));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        int c = connectUnix();
+        std::string who = ask(c, "WHO");
+        ssize_t w = write(pipeFds[1], who.data(), who.size());
+        _exit(w > 0 ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string who;
+    char buf[128];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) who.append(buf, size_t(n));
+    close(pipeFds[0]);
+    EXPECT_EQ(0, qztest::waitExit(child, 5000));
+    EXPECT_EQ("65534 65534 " + std::to_string(child), who);
+
+    int tcp = connectTcp(tcpPort);
+    sockaddr_in mine{};
+    socklen_t len = sizeof mine;
+    getsockname(tcp, reinterpret_cast<sockaddr*>(&mine), &len);
+    EXPECT_EQ("127.0.0.1 " + std::to_string(ntohs(mine.sin_port)), ask(tcp, "WHO"));
+    close(tcp);
+}
+
+TEST_F(Daemon, ChannelMessagesComeWholeFromFramesAndRepliesGoBothWays) {
+    start();
+    _MsgChannel ch;
+    ASSERT_NE(0, ch.call(static_cast<int>(htons(channelPort))));
+    _APiMsg m(700);
+    std::string big(100000, 'b');   // several line frames
+    m.setParameter(big.c_str());
+    ASSERT_GE(m.send(&ch), 0);
+    _APiMsg r1, r2;
+    ASSERT_GE(r1.receive(&ch), 0);
+    ASSERT_GE(r2.receive(&ch), 0);
+    const char* t1 = nullptr;
+    const char* t2 = nullptr;
+    ASSERT_EQ(0, r1.getFirstParameter(t1));
+    ASSERT_EQ(0, r2.getFirstParameter(t2));
+    EXPECT_EQ(701, r1.id());
+    EXPECT_EQ("queued " + big, t1);
+    EXPECT_EQ(702, r2.id());
+    EXPECT_EQ("channel " + big, t2);
+
+    // Bytes that are no message close that connection only.
+    int raw = connectTcp(channelPort);
+    uint32_t frame = htonl(8);
+    std::string junk(reinterpret_cast<const char*>(&frame), 4);
+    junk += "NOTQZWM!";
+    ASSERT_TRUE(sendAll(raw, junk));
+    EXPECT_TRUE(closedWithin(raw, 2000));
+    close(raw);
+    _APiMsg again(710);
+    again.setParameter("again");
+    ASSERT_GE(again.send(&ch), 0);
+    ASSERT_GE(r1.receive(&ch), 0);
+    EXPECT_EQ(711, r1.id());
+}
+
+TEST_F(Daemon, SignalsArriveAsEventsAndTermEndsCleanly) {
+    start();
+    // One at a time: the system merges a signal that is still pending.
+    for (const char* expect : {"1", "2"}) {
+        ASSERT_EQ(0, kill(pid, SIGHUP));
+        EXPECT_TRUE(qztest::eventually([&] {
+            int fd = connectUnix();
+            std::string n = ask(fd, "HUPS");
+            close(fd);
+            return n == expect;
+        }, 5000)) << expect;
+    }
+    EXPECT_EQ(std::to_string(pid) + "\n", qztest::readFile(kPidFile));
+    ASSERT_EQ(0, kill(pid, SIGTERM));
+    int status = qztest::waitExit(pid, 5000);
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    struct stat st;
+    EXPECT_NE(0, lstat(kPidFile.c_str(), &st)) << "the pid file stays behind";
+    EXPECT_NE(0, lstat(kSocket.c_str(), &st)) << "the socket stays behind";
+}
+
+TEST_F(Daemon, ASecondDaemonOfTheNameIsRefusedByThePidFile) {
+    start();
+    pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        QZdDescription d;
+        d.name = "echo";
+        d.pidFile = kPidFile;
+        d.reportsToManager = false;
+        _exit(qzdInit(d) < 0 ? 3 : 0);
+    }
+    int status = qztest::waitExit(second, 5000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(3, WEXITSTATUS(status));
+    EXPECT_EQ(std::to_string(pid) + "\n", qztest::readFile(kPidFile));
+}
+
+TEST_F(Daemon, PlantedLinksInThePidAndLogPlacesAreNotFollowed) {
+    const std::string target = "/tmp/precious";
+    qztest::writeFile(target, "precious\n");
+    ASSERT_EQ(0, symlink(target.c_str(), kPidFile.c_str()));
+    ASSERT_EQ(0, symlink(target.c_str(), kLogFile.c_str()));
+    start();
+    int fd = connectUnix();
+    EXPECT_EQ("alive", ask(fd, "alive"));
+    close(fd);
+    EXPECT_EQ("precious\n", qztest::readFile(target));
+    struct stat st;
+    ASSERT_EQ(0, lstat(kPidFile.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+}  // namespace
