@@ -15,6 +15,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,50 @@ BENCHMARK(processes<writeOne>)->Name("ntl_write/processes")->Arg(1)->Arg(4)->Use
 BENCHMARK(processes<logOne>)->Name("QZuLogS/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
 BENCHMARK(processes<syslogOne>)->Name("syslog/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
 
+// Records per second of op: the best of five rounds, in one process or in
+// nprocs processes at once (wall-clock time, all records counted).
+double bestRate(void (*op)(), int nprocs, int perProcess) {
+    double best = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (nprocs == 1) {
+            for (int k = 0; k < perProcess; ++k) op();
+        } else {
+            std::vector<pid_t> kids;
+            for (int i = 0; i < nprocs; ++i) {
+                pid_t pid = fork();
+                if (pid == 0) {
+                    for (int k = 0; k < perProcess; ++k) op();
+                    _exit(0);
+                }
+                kids.push_back(pid);
+            }
+            for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+        }
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double rate = nprocs * perProcess / s;
+        if (rate > best) best = rate;
+    }
+    return best;
+}
+
+void summary() {
+    printf("\n100-byte log records, best of 5 rounds:\n");
+    struct Row {
+        const char* what;
+        int nprocs;
+        int perProcess;
+    } rows[] = {{"one process", 1, 200000}, {"4 processes", 4, 50000}};
+    for (const Row& r : rows) {
+        double theirs = bestRate(syslogOne, r.nprocs, r.perProcess / 10);
+        double ours = bestRate(writeOne, r.nprocs, r.perProcess);
+        printf("%s:\n", r.what);
+        printf("anchor  syslog(3):  %10.0f records/s\n", theirs);
+        printf("ours    ntl_write:  %10.0f records/s\n", ours);
+        printf("ratio   ntl_write / syslog(3): %.1fx (goal >= 1, aim 10)\n", ours / theirs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +182,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    summary();
     benchmark::Shutdown();
     return 0;
 }

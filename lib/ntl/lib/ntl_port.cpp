@@ -281,6 +281,11 @@ int init_seg_hdr(int shmid, int log_port, err_num* status) {
     h->max_msgsize = (h->block_size - NTL_BLOCK_HDR_SIZE) * h->total_block_num - NTL_MSG_HDR_SIZE;
     h->next_write = 0;
     h->next_read = 0;
+    if (!ntl::initRingSync(p)) {
+        *status = sysErr(TL_SEM_INIT, errno ? errno : EINVAL);
+        tl_shmdt(p, status);
+        return -1;
+    }
     return tl_shmdt(p, status);
 }
 
@@ -468,12 +473,13 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         // Taken only after the table semaphore is released: never both at once.
         void* p = nullptr;
         if (tl_shmat(port.port_shmid, &p, 0, status) == 0) {
-            if (p_sem(port.port_semid, 0, status) == 0) {
-                auto* h = static_cast<seg_hdr_type*>(p);
+            ntl::Ring ring;
+            if (ntl::openRing(p, port.port_shmid, port, &ring) && ntl::lockRing(ring) == 0) {
+                seg_hdr_type* h = ring.hdr;
                 h->next_read = h->next_write;
                 h->msg_queued = 0;
                 h->block_queued = 0;
-                v_sem(port.port_semid, 0, &ignored);
+                ntl::unlockRing(ring);
             }
             tl_shmdt(p, &ignored);
         }

@@ -1,6 +1,7 @@
 // What the parts of libnettrace share among themselves.
 #pragma once
 
+#include <pthread.h>
 #include <stddef.h>
 
 #include "ntl.h"
@@ -38,11 +39,25 @@ gid_t facilityGroup();
 // mode; shm selects the kind of object.
 void restrictIpcObject(int id, bool shm);
 
+// What writers and the reader of a port share besides the ring: the lock of
+// the ring and the reader's "about to sleep" flag. It lives in the spare
+// bytes between the segment header and the first block (the block area
+// starts one block size into the segment), so the ring's layout is kept.
+struct RingSync {
+    uint32_t magic;
+    uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
+    pthread_mutex_t lock;    // process-shared and robust
+};
+constexpr size_t kRingSyncOffset = 64;
+constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
+static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
+
 // The ring of a port, validated: every index computed from it stays inside
 // the attached segment whatever the shared counters hold.
 struct Ring {
     char* seg = nullptr;
     seg_hdr_type* hdr = nullptr;
+    RingSync* sync = nullptr;
     int blockSize = 0;
     int blocks = 0;  // total_block_num
     int maxMsg = 0;
@@ -62,6 +77,27 @@ struct Ring {
 // Checks the header of the attached port segment shmid against the segment's
 // real size and the port entry's size; fills ring when the geometry holds.
 bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
+
+// ---- the ring's lock and the reader's wake-up (ntl_ring.cpp) ----
+
+// Makes the lock and flag of a fresh segment.
+bool initRingSync(void* seg);
+// validateRing, and the segment must carry a lock made by initRingSync.
+bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
+// True while the segment header still describes the ring as it was
+// validated; a writer that keeps the segment attached checks it per record.
+bool ringIntact(const Ring& ring);
+// Takes the ring's lock: no system call unless another process holds it. A
+// holder that died mid-record leaves the record marked corrupt; the ring is
+// taken over as it is. 0 or an error word.
+err_num lockRing(const Ring& ring);
+void unlockRing(const Ring& ring);
+// After a record was added and the lock released: wakes the reader through
+// port semaphore 1 only when it said it is going to sleep. 0 or an error word.
+err_num wakeReader(const Ring& ring, int semid);
+// The reader's wait for a record: flags that it sleeps, then sleeps on port
+// semaphore 1 unless a record arrived meanwhile. 0 or an error word.
+err_num waitForRecord(const Ring& ring, int semid);
 
 // True when the word is a system error whose errno says "permission denied":
 // the process is not one of the facility's users.

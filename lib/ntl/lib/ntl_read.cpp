@@ -40,13 +40,12 @@ struct ReadState {
     int semid = -1;
     void* seg = nullptr;
     ntl::Ring ring;
-    bool holdsSem = false;
+    bool holdsLock = false;
 };
 ReadState g_r;
 
 void readFreeResources() {
-    err_num ignored = 0;
-    if (g_r.holdsSem) v_sem(g_r.semid, 0, &ignored);
+    if (g_r.holdsLock) ntl::unlockRing(g_r.ring);
     if (g_r.tbl) shmdt(g_r.tbl);
     if (g_r.seg) shmdt(g_r.seg);
     g_r = ReadState();
@@ -84,8 +83,8 @@ void writeAllStdout(const char* p, size_t n) {
 // Takes one record out of the ring (process_read). Copies are bounded by the
 // record's length, each block's trusted size and the caller's buffer.
 int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
-    if (p_sem(g_r.semid, 0, status) != 0) return readFail(status, *status);
-    g_r.holdsSem = true;
+    if (err_num w = ntl::lockRing(g_r.ring)) return readFail(status, w);
+    g_r.holdsLock = true;
     const ntl::Ring& ring = g_r.ring;
     seg_hdr_type* h = ring.hdr;
     char* spill = nullptr;
@@ -164,11 +163,8 @@ int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, 
         h->next_write = 0;
         h->next_read = 0;
     }
-    g_r.holdsSem = false;
-    if (v_sem(g_r.semid, 0, status) != 0) {
-        free(spill);
-        return readFail(status, *status);
-    }
+    g_r.holdsLock = false;
+    ntl::unlockRing(g_r.ring);
     if (spill) {
         writeAllStdout(spill, spillLen);
         free(spill);
@@ -478,7 +474,7 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
             g_r.seg = nullptr;
             return readFail(status, *status);
         }
-        if (!ntl::validateRing(g_r.seg, g_r.shmid, port, &g_r.ring)) return readFail(status, libErr(TL_PORT_STATE));
+        if (!ntl::openRing(g_r.seg, g_r.shmid, port, &g_r.ring)) return readFail(status, libErr(TL_PORT_STATE));
     }
     if (!buflen || (!flags.stdout_bit && !buffer)) return readFail(status, libErr(TL_BUF_TOO_SMALL));
     const tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
@@ -486,7 +482,7 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
     while (h->next_read == h->next_write) {
         if (!port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
         if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
-        if (p_sem_noundo(g_r.semid, 1, status) != 0) return readFail(status, *status);
+        if (err_num w = ntl::waitForRecord(g_r.ring, g_r.semid)) return readFail(status, w);
         if (h->flags.signal_bit) return readFail(status, libErr(TL_READ_STOPPED));
         if (g_r.tbl->flags.delete_bit) return ntl_read(portnum, buffer, buflen, flags, nbytes, status);
     }

@@ -1,12 +1,24 @@
 // The write side: whether a record is wanted, and writing one into the ring
 // of its subsystem's port, overwriting the oldest records when it is full.
-#include <signal.h>
+//
+// A process keeps the control table and each port segment attached from its
+// first write on, so that a record costs no system call: the ring's lock is
+// taken in user space, the reader is woken only when it sleeps, and signals
+// are kept out of a write without touching the signal mask (a record written
+// by a signal handler that interrupts a write of the same thread is held
+// back and written when the interrupted call ends).
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "ntl_private.h"
 
@@ -15,9 +27,6 @@ using ntl::sysErr;
 
 namespace {
 
-// The write side's attachment of the control table, kept from the first call
-// until the facility is removed.
-tl_ctl_tbl_type* g_wtbl = nullptr;
 // Fallback log instance numbers when there is no table.
 unsigned g_fallback = 256;
 
@@ -27,22 +36,179 @@ inline void bump(int& field, long delta) {
     field = static_cast<int>(static_cast<unsigned>(field) + static_cast<unsigned>(delta));
 }
 
-err_num writeTable() {
-    if (g_wtbl && g_wtbl->flags.delete_bit) {
-        shmdt(g_wtbl);
-        g_wtbl = nullptr;
-    }
-    if (!g_wtbl) {
-        err_num st = 0;
-        tl_ctl_tbl_type* t = nullptr;
-        if (get_tbl_addr(&t, &st) != 0) return st;
-        g_wtbl = t;
-    }
-    return 0;
+// ---- attachments kept across calls ----
+
+// A port segment as this process has it attached.
+struct PortView {
+    int shmid;
+    int semid;
+    ntl::Ring ring;
+};
+
+// The write side's attachment of the control table and of the ports' segments.
+// They are replaced (never changed) when the facility or a port is made anew;
+// a replaced attachment is detached only when no call of any thread of the
+// process is inside the write side, so no thread ever touches an unmapped
+// segment. Nothing here allocates memory: a signal handler may be the first
+// writer of its process.
+std::atomic<tl_ctl_tbl_type*> g_wtbl{nullptr};
+std::atomic<PortView*> g_views[NTL_MAX_PORTS];
+std::atomic<int> g_active{0};
+// Guards the slots below and replacing attachments.
+alignas(std::mutex) char g_attachMuRoom[sizeof(std::mutex)];
+std::mutex& g_attachMu = *new (g_attachMuRoom) std::mutex;
+constexpr int kViewSlots = 4 * NTL_MAX_PORTS;
+PortView g_viewSlots[kViewSlots];
+bool g_viewUsed[kViewSlots];
+// Replaced attachments waiting to be detached: segments and view slots.
+void* g_retiredSegs[kViewSlots + 8];
+int g_retiredCount = 0;
+
+// Depth of write-side calls on this thread: above 1 only in a signal handler
+// that interrupted a call of this thread.
+thread_local int t_depth = 0;
+
+// Records written by signal handlers while this thread was inside a call.
+// Appended by the handler, taken by the interrupted call when it ends; the
+// fill mark moves with single atomic instructions, which a signal cannot split.
+struct Deferred {
+    int subsystemid;
+    int device_id;
+    set_of_32 kc;
+    ntlwrt_flag_type flags;
+    ntlwrt_info_type info;
+    int hasInfo;
+    int len;       // data bytes following, or -1 for a record that did not fit
+    int lostLen;   // for -1: the record's length, header included
+};
+constexpr size_t kDeferredRoom = 8192;
+struct DeferredBuf {
+    char* buf;
+    size_t fill;
+};
+thread_local DeferredBuf t_deferred;  // trivially destroyed: see g_deferredKey
+
+size_t roundUp(size_t n) { return (n + alignof(Deferred) - 1) & ~(alignof(Deferred) - 1); }
+
+// The deferred-record buffer of a thread is mapped (not allocated) and
+// unmapped when the thread ends.
+void dropDeferredBuf(void* p) { munmap(p, kDeferredRoom); }
+pthread_key_t g_deferredKey;
+[[maybe_unused]] const int g_deferredKeyMade = pthread_key_create(&g_deferredKey, dropDeferredBuf);
+
+void retire(void* seg) {
+    if (seg && g_retiredCount < static_cast<int>(sizeof g_retiredSegs / sizeof g_retiredSegs[0]))
+        g_retiredSegs[g_retiredCount++] = seg;
 }
 
-const tl_subsys_entry_type& entryOf(int subsystemid, ntlwrt_flag_type flags) {
-    return flags.trace_log_bit ? g_wtbl->log_subsys_tbl[subsystemid] : g_wtbl->tr_subsys_tbl[subsystemid];
+void retireView(PortView* v) {
+    retire(v->ring.seg);
+    // The slot is reused only after the reaping below, when nobody can hold it.
+    v->shmid = -2;
+}
+
+void reapRetired() {
+    // Only the caller is inside the write side: nobody can hold a replaced one.
+    if (g_active.load() != 1) return;
+    for (int i = 0; i < g_retiredCount; ++i) shmdt(g_retiredSegs[i]);
+    g_retiredCount = 0;
+    for (int i = 0; i < kViewSlots; ++i)
+        if (g_viewUsed[i] && g_viewSlots[i].shmid == -2) g_viewUsed[i] = false;
+}
+
+PortView* freeViewSlot() {
+    for (int i = 0; i < kViewSlots; ++i)
+        if (!g_viewUsed[i]) {
+            g_viewUsed[i] = true;
+            return &g_viewSlots[i];
+        }
+    return nullptr;
+}
+
+void forgetAttachments() {
+    for (auto& v : g_views) {
+        PortView* old = v.exchange(nullptr);
+        if (old) retireView(old);
+    }
+    retire(g_wtbl.exchange(nullptr));
+}
+
+// A child of fork inherits the attachments but not the other threads.
+void afterFork() {
+    new (g_attachMuRoom) std::mutex;
+    g_active.store(t_depth > 0 ? 1 : 0);
+}
+[[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, afterFork);
+
+// The control table for this call; null with the error word in *err.
+tl_ctl_tbl_type* writeTable(err_num* err) {
+    tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
+    if (t && !t->flags.delete_bit) return t;
+    // Inside a signal handler the interrupted call may hold the lock.
+    if (t_depth > 1) {
+        *err = libErr(TL_NOT_ENABLED);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_attachMu);
+    t = g_wtbl.load();
+    if (t && t->flags.delete_bit) {
+        forgetAttachments();
+        t = nullptr;
+    }
+    if (!t) {
+        err_num st = 0;
+        if (get_tbl_addr(&t, &st) != 0) {
+            *err = st;
+            reapRetired();
+            return nullptr;
+        }
+        g_wtbl.store(t, std::memory_order_release);
+    }
+    reapRetired();
+    return t;
+}
+
+// The attached segment of a port entry; null with the error word in *err.
+PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
+    PortView* v = g_views[portnum].load(std::memory_order_acquire);
+    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    if (t_depth > 1) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_attachMu);
+    v = g_views[portnum].load();
+    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    // The slot holds another segment now (or its header was overwritten): let
+    // the old attachment go and look at the segment afresh.
+    if (v) {
+        g_views[portnum].store(nullptr);
+        retireView(v);
+    }
+    reapRetired();
+    err_num st = 0;
+    void* seg = nullptr;
+    if (tl_shmat(port.port_shmid, &seg, 0, &st) != 0) {
+        *err = ntl::isAccessRefusal(st) ? 0 : st;
+        return nullptr;
+    }
+    PortView* nv = freeViewSlot();
+    ntl::Ring ring;
+    if (!nv || !ntl::openRing(seg, port.port_shmid, port, &ring)) {
+        if (nv) nv->shmid = -2;
+        shmdt(seg);
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    nv->shmid = port.port_shmid;
+    nv->semid = port.port_semid;
+    nv->ring = ring;
+    g_views[portnum].store(nv, std::memory_order_release);
+    return nv;
+}
+
+const tl_subsys_entry_type& entryOf(const tl_ctl_tbl_type* t, int subsystemid, ntlwrt_flag_type flags) {
+    return flags.trace_log_bit ? t->log_subsys_tbl[subsystemid] : t->tr_subsys_tbl[subsystemid];
 }
 
 // 0 when the entry wants a record of this mask, else the error number.
@@ -192,30 +358,20 @@ void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs, const Re
     }
 }
 
-}  // namespace
 
-extern "C" {
-
-int ntl_check(int subsystemid, set_of_32 kind_class, ntlwrt_flag_type flags) {
-    err_num w = writeTable();
-    // A process refused by the facility's permissions traces and logs nothing,
-    // just as if nothing were enabled for it.
-    if (w != 0) return ntl::isAccessRefusal(w) ? libErr(TL_NOT_ENABLED) : w;
+// Writes one record into the port of its subsystem (or, with data lost in a
+// signal handler, only adds that loss to the port's drop counts).
+err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
+                    ntlwrt_flag_type flags, const vector_buf_type* tl_buf, int lostLen = 0) {
+    err_num w = 0;
+    tl_ctl_tbl_type* tbl = writeTable(&w);
+    if (!tbl) return ntl::isAccessRefusal(w) ? 0 : w;
     if (subsystemid < 0 || subsystemid >= NTL_MAX_SUBSYS) return libErr(TL_BAD_SUBSYS);
-    int e = entryWants(entryOf(subsystemid, flags), kind_class, flags.trace_log_bit);
-    return e ? libErr(e) : 0;
-}
-
-int ntl_write(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
-              ntlwrt_flag_type flags, const vector_buf_type* tl_buf) {
-    err_num w = writeTable();
-    if (w != 0) return ntl::isAccessRefusal(w) ? 0 : w;
-    if (subsystemid < 0 || subsystemid >= NTL_MAX_SUBSYS) return libErr(TL_BAD_SUBSYS);
-    const tl_subsys_entry_type& entry = entryOf(subsystemid, flags);
+    const tl_subsys_entry_type& entry = entryOf(tbl, subsystemid, flags);
     if (!flags.prefilter_bit && entryWants(entry, kind_class, flags.trace_log_bit) != 0) return 0;
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
-    tl_port_type port = g_wtbl->port_tbl.tl_port[portnum];
+    tl_port_type port = tbl->port_tbl.tl_port[portnum];
     if (!port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
@@ -229,35 +385,23 @@ int ntl_write(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt
     }
     if (total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    err_num st = 0;
-    void* seg = nullptr;
-    if (tl_shmat(port.port_shmid, &seg, 0, &st) != 0) return ntl::isAccessRefusal(st) ? 0 : st;
-    ntl::Ring ring;
-    if (!ntl::validateRing(seg, port.port_shmid, port, &ring)) {
-        shmdt(seg);
-        return libErr(TL_PORT_STATE);
-    }
-    if (total > ring.maxMsg) {
-        shmdt(seg);
-        return libErr(TL_DATA_TOO_LONG);
-    }
+    PortView* view = portView(portnum, port, &w);
+    if (!view) return w;
+    const ntl::Ring& ring = view->ring;
+    if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
-    sigset_t all, saved;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &saved);
+    if (err_num st = ntl::lockRing(ring)) return st;
     int rc = 0;
-    if (p_sem(port.port_semid, 0, &st) != 0) {
-        rc = ntl::isAccessRefusal(st) ? 0 : st;
-        sigprocmask(SIG_SETMASK, &saved, nullptr);
-        shmdt(seg);
-        return rc;
-    }
-    if (g_wtbl->port_tbl.tl_port[portnum].port_shmid != port.port_shmid) {
+    bool added = false;
+    seg_hdr_type* h = ring.hdr;
+    if (tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
         // The port was deleted and its slot reused while we got here.
         rc = libErr(TL_PORT_STATE);
+    } else if (lostLen > 0) {
+        bump(h->dropped_events, 1);
+        bump(h->dropped_data, lostLen);
     } else if (total > 0) {
         RecordInfo r{subsystemid, device_id, kind_class, flags.trace_log_bit != 0, info, static_cast<int>(total)};
-        seg_hdr_type* h = ring.hdr;
         long queued = static_cast<long>(static_cast<unsigned>(h->next_write) - static_cast<unsigned>(h->next_read));
         if (static_cast<int>(queued) < 0) queued = 0;
         h->block_queued = queued > ring.blocks ? ring.blocks : static_cast<int>(queued);
@@ -267,12 +411,137 @@ int ntl_write(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt
         vectorBufWrite(ring, tl_buf, r, &written);
         first->flags.corrupt_bit = 0;
         if (written && written != first) written->flags.corrupt_bit = 0;
-        if (set_semval(port.port_semid, 1, &st) != 0) rc = st;
+        added = true;
     }
-    if (v_sem(port.port_semid, 0, &st) != 0 && rc == 0) rc = st;
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-    if (tl_shmdt(seg, &st) != 0 && rc == 0) rc = st;
+    ntl::unlockRing(ring);
+    if (added) rc = ntl::wakeReader(ring, view->semid);
     return rc;
+}
+
+// In a signal handler that interrupted a call of this thread: keeps the
+// record for the interrupted call to write when it ends.
+err_num deferRecord(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
+                    ntlwrt_flag_type flags, const vector_buf_type* tl_buf) {
+    long total = 0;
+    int count = 0;
+    if (tl_buf) {
+        for (; tl_buf[count].bufptr; ++count) {
+            if (count >= NTL_MAX_VECTOR_BUFS) return libErr(TL_DATA_BIGGER);
+            if (tl_buf[count].buflen > 0) total += tl_buf[count].buflen;
+        }
+    }
+    DeferredBuf& d = t_deferred;
+    if (!d.buf || total == 0) return 0;
+    size_t at = __atomic_load_n(&d.fill, __ATOMIC_RELAXED);
+    // Room for a loss mark is always kept, so a lost record is still counted.
+    size_t need = roundUp(sizeof(Deferred) + static_cast<size_t>(total));
+    bool fits = at + need + sizeof(Deferred) <= kDeferredRoom;
+    if (!fits && at + sizeof(Deferred) > kDeferredRoom) return 0;
+    Deferred rec{subsystemid, device_id, kind_class, flags, {}, info != nullptr, fits ? static_cast<int>(total) : -1,
+                 fits ? 0 : static_cast<int>(total) + NTL_MSG_HDR_SIZE};
+    if (info) rec.info = *info;
+    memcpy(d.buf + at, &rec, sizeof rec);
+    size_t end = at + sizeof rec;
+    if (fits) {
+        for (int i = 0; i < count; ++i) {
+            if (tl_buf[i].buflen <= 0) continue;
+            memcpy(d.buf + end, tl_buf[i].bufptr, static_cast<size_t>(tl_buf[i].buflen));
+            end += static_cast<size_t>(tl_buf[i].buflen);
+        }
+        end = at + need;
+    }
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    __atomic_store_n(&d.fill, end, __ATOMIC_RELAXED);
+    return 0;
+}
+
+// Writes what signal handlers left while this thread was inside a call.
+void writeDeferred() {
+    DeferredBuf& d = t_deferred;
+    size_t taken = 0;
+    for (;;) {
+        size_t fill = __atomic_load_n(&d.fill, __ATOMIC_RELAXED);
+        if (taken == fill) {
+            // Empty the buffer unless a handler added a record just now.
+            size_t expected = taken;
+            if (__atomic_compare_exchange_n(&d.fill, &expected, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                return;
+            continue;
+        }
+        __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        Deferred rec;
+        memcpy(&rec, d.buf + taken, sizeof rec);
+        if (rec.len < 0) {
+            writeRecord(rec.subsystemid, rec.device_id, rec.kc, nullptr, rec.flags, nullptr, rec.lostLen);
+            taken += sizeof rec;
+        } else {
+            vector_buf_type one[2] = {{d.buf + taken + sizeof rec, rec.len}, {nullptr, 0}};
+            writeRecord(rec.subsystemid, rec.device_id, rec.kc, rec.hasInfo ? &rec.info : nullptr, rec.flags, one);
+            taken += roundUp(sizeof rec + static_cast<size_t>(rec.len));
+        }
+    }
+}
+
+void makeDeferredBuf() {
+    void* p = mmap(nullptr, kDeferredRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    if (g_deferredKeyMade != 0 || pthread_setspecific(g_deferredKey, p) != 0) {
+        munmap(p, kDeferredRoom);
+        return;
+    }
+    t_deferred.buf = static_cast<char*>(p);
+}
+
+// Every write-side call runs inside one: it counts the call as inside the
+// write side and, for the outermost call of the thread, writes at its end what
+// signal handlers deferred meanwhile.
+class Inside {
+public:
+    Inside() {
+        if (t_depth++ == 0) {
+            g_active.fetch_add(1);
+            if (!t_deferred.buf) makeDeferredBuf();
+        }
+    }
+    ~Inside() {
+        if (t_depth > 1) {
+            --t_depth;
+            return;
+        }
+        writeDeferred();
+        g_active.fetch_sub(1);
+        t_depth = 0;
+        // A handler that ran after the last look left its record behind.
+        if (__atomic_load_n(&t_deferred.fill, __ATOMIC_RELAXED) != 0) {
+            Inside again;
+        }
+    }
+    bool nested() const { return t_depth > 1; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
+
+}  // namespace
+
+extern "C" {
+
+int ntl_check(int subsystemid, set_of_32 kind_class, ntlwrt_flag_type flags) {
+    Inside inside;
+    err_num w = 0;
+    tl_ctl_tbl_type* tbl = writeTable(&w);
+    // A process refused by the facility's permissions traces and logs nothing,
+    // just as if nothing were enabled for it.
+    if (!tbl) return ntl::isAccessRefusal(w) ? libErr(TL_NOT_ENABLED) : w;
+    if (subsystemid < 0 || subsystemid >= NTL_MAX_SUBSYS) return libErr(TL_BAD_SUBSYS);
+    int e = entryWants(entryOf(tbl, subsystemid, flags), kind_class, flags.trace_log_bit);
+    return e ? libErr(e) : 0;
+}
+
+int ntl_write(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
+              ntlwrt_flag_type flags, const vector_buf_type* tl_buf) {
+    Inside inside;
+    if (inside.nested()) return deferRecord(subsystemid, device_id, kind_class, info, flags, tl_buf);
+    return writeRecord(subsystemid, device_id, kind_class, info, flags, tl_buf);
 }
 
 int tl_write(int /*portnum*/, int subsystemid, int device_id, set_of_32 kind, set_of_32 class_,
@@ -317,11 +586,13 @@ int tl_check(int /*portnum*/, int subsystemid, int /*device_id*/, set_of_32 kind
 }
 
 unsigned short nget_log_instance(void) {
+    Inside inside;
     err_num st = 0;
-    if (writeTable() == 0 && p_sem(g_wtbl->tbl_semid, 1, &st) == 0) {
-        unsigned short v = g_wtbl->log_instance & 0x3FFF;
-        g_wtbl->log_instance = static_cast<uint16_t>(v + 1);
-        v_sem(g_wtbl->tbl_semid, 1, &st);
+    tl_ctl_tbl_type* tbl = writeTable(&st);
+    if (tbl && p_sem(tbl->tbl_semid, 1, &st) == 0) {
+        unsigned short v = tbl->log_instance & 0x3FFF;
+        tbl->log_instance = static_cast<uint16_t>(v + 1);
+        v_sem(tbl->tbl_semid, 1, &st);
         return v;
     }
     unsigned r = g_fallback + (static_cast<unsigned>(getpid()) & 255);

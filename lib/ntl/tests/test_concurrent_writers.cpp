@@ -1,0 +1,319 @@
+// Writers in several processes, a reader, signal handlers that write, and an
+// operator who stops and restarts the facility under running writers: every
+// record arrives whole or is counted as dropped, and nobody hangs or crashes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ntl_fixture.h"
+
+namespace {
+
+constexpr int kSS = 84;
+
+int logWrite(const std::string& data) {
+    ntlwrt_info_type info{};
+    ntlwrt_flag_type f{};
+    f.trace_log_bit = 1;
+    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
+    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
+}
+
+// Record k of writer w: its name, its number and a body whose length and
+// bytes follow from both, so that a torn or mixed record shows.
+std::string recordOf(int w, int k) {
+    char head[32];
+    snprintf(head, sizeof head, "W%02d %08d ", w, k);
+    std::string body(static_cast<size_t>((k * 37 + w * 11) % 700), static_cast<char>('a' + (k + w) % 26));
+    return head + body;
+}
+
+struct Tally {
+    long received = 0;
+    long dropped = 0;
+    long bad = 0;
+    long disordered = 0;
+};
+
+// A reader process: blocks in ntl_read until the "END" record and checks
+// every record. The tally comes back through a pipe.
+pid_t startReader(int writers, int* resultFd) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    tl_attach_flag_type af{};
+    af.trace_log_bit = 1;
+    int port = -1;
+    err_num st = 0;
+    // Attached before the writers start, so nothing is written unseen.
+    if (ntl_attach(kSS, af, &port, &st) != 0) return -1;
+    pid_t pid = fork();
+    if (pid != 0) {
+        close(fds[1]);
+        *resultFd = fds[0];
+        return pid;
+    }
+    close(fds[0]);
+    Tally t;
+    std::vector<long> last(static_cast<size_t>(writers), -1);
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        int len = static_cast<int>(buf.size());
+        int n = 0;
+        tlread_flag_type rf{};
+        if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) _exit(3);
+        std::string rec(buf.data(), static_cast<size_t>(n));
+        tl_msg_hdr_type h = ntltest::headerOf(rec);
+        t.dropped += h.dropped_events;
+        std::string data = ntltest::dataOf(rec);
+        if (data == "END") break;
+        ++t.received;
+        int w = -1, k = -1;
+        if (h.data_len != data.size() || sscanf(data.c_str(), "W%2d %8d ", &w, &k) != 2 || w < 0 ||
+            w >= writers || data != recordOf(w, k)) {
+            ++t.bad;
+            continue;
+        }
+        if (k <= last[static_cast<size_t>(w)]) ++t.disordered;
+        last[static_cast<size_t>(w)] = k;
+    }
+    ssize_t wr = write(fds[1], &t, sizeof t);
+    _exit(wr == static_cast<ssize_t>(sizeof t) ? 0 : 4);
+}
+
+pid_t startWriter(int w, int records) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (int k = 0; k < records; ++k)
+        if (logWrite(recordOf(w, k)) != 0) _exit(2);
+    _exit(0);
+}
+
+bool exitedZero(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// Many writer processes against one blocking reader, on a ring large enough
+// to keep up and on one so small that it overflows all the time.
+TEST(NtlConcurrency, WriterProcessesLoseNothingBeyondTheCountedDrops) {
+    struct Case {
+        const char* what;
+        int ringKb;
+        int writers;
+        int records;
+    } cases[] = {
+        {"large ring", 512, 4, 4000},
+        {"small ring", 8, 6, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF, c.ringKb), 0);
+        int resultFd = -1;
+        pid_t reader = startReader(c.writers, &resultFd);
+        ASSERT_GT(reader, 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < c.writers; ++w) writers.push_back(startWriter(w, c.records));
+        for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
+        ASSERT_EQ(0, logWrite("END"));
+        Tally t;
+        ASSERT_EQ(static_cast<ssize_t>(sizeof t), read(resultFd, &t, sizeof t));
+        close(resultFd);
+        EXPECT_TRUE(exitedZero(reader));
+        EXPECT_EQ(0, t.bad);
+        EXPECT_EQ(0, t.disordered);
+        EXPECT_EQ(static_cast<long>(c.writers) * c.records, t.received + t.dropped)
+            << "received " << t.received << ", dropped " << t.dropped;
+    }
+}
+
+namespace {
+
+volatile sig_atomic_t g_handlerRecords = 0;
+
+// Nothing here allocates: the handler may interrupt malloc.
+void writeFromHandler(int) {
+    static const char kText[] = "H from the handler";
+    int saved = errno;
+    ntlwrt_info_type info{};
+    ntlwrt_flag_type f{};
+    f.trace_log_bit = 1;
+    vector_buf_type bufs[2] = {{kText, static_cast<int>(sizeof kText - 1)}, {nullptr, 0}};
+    if (ntl_write(kSS, 0, error_bit, &info, f, bufs) == 0) g_handlerRecords = g_handlerRecords + 1;
+    errno = saved;
+}
+
+}  // namespace
+
+// A signal handler that writes a record may interrupt a write of the same
+// thread: neither may hang, and both records arrive whole.
+TEST(NtlConcurrency, RecordsOfSignalHandlersThatInterruptAWriteArrive) {
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF, 512), 0);
+    struct sigaction sa {};
+    sa.sa_handler = writeFromHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ASSERT_EQ(0, sigaction(SIGALRM, &sa, nullptr));
+    struct itimerval every{{0, 200}, {0, 200}};
+    ASSERT_EQ(0, setitimer(ITIMER_REAL, &every, nullptr));
+    const int kMain = 20000;
+    std::vector<std::string> got;
+    tl_attach_flag_type af{};
+    af.trace_log_bit = 1;
+    int port = -1;
+    err_num st = 0;
+    ASSERT_EQ(0, ntl_attach(kSS, af, &port, &st));
+    long dropped = 0;
+    std::vector<char> buf(1 << 16);
+    // The reading side is no writer: the handler must not run while this
+    // process holds the ring to read it.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    auto drainNow = [&] {
+        sigprocmask(SIG_BLOCK, &alarm, nullptr);
+        for (;;) {
+            int len = static_cast<int>(buf.size());
+            int n = 0;
+            tlread_flag_type rf{};
+            rf.no_wait_bit = 1;
+            if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) break;
+            std::string rec(buf.data(), static_cast<size_t>(n));
+            dropped += ntltest::headerOf(rec).dropped_events;
+            got.push_back(ntltest::dataOf(rec));
+        }
+    };
+    for (int k = 0; k < kMain; ++k) {
+        sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+        ASSERT_EQ(0, logWrite(recordOf(0, k)));
+        if (k % 500 == 499) drainNow();
+    }
+    struct itimerval off {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    signal(SIGALRM, SIG_IGN);
+    drainNow();
+    tl_detach_flag_type df{};
+    ntl_detach(port, df, &st);
+
+    long mainSeen = 0, handlerSeen = 0, bad = 0;
+    for (const std::string& d : got) {
+        int w = -1, k = -1;
+        if (d == "H from the handler")
+            ++handlerSeen;
+        else if (sscanf(d.c_str(), "W%2d %8d ", &w, &k) == 2 && d == recordOf(w, k))
+            ++mainSeen;
+        else
+            ++bad;
+    }
+    EXPECT_EQ(0, bad);
+    EXPECT_GT(g_handlerRecords, 0);
+    EXPECT_EQ(kMain + static_cast<long>(g_handlerRecords), mainSeen + handlerSeen + dropped);
+}
+
+// A writer keeps its attachments across calls; a port deleted and made again,
+// and the whole facility removed and made again, are followed without a
+// stale segment being written or kept attached.
+TEST(NtlConcurrency, WriterFollowsPortsAndFacilityMadeAgain) {
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
+    ASSERT_EQ(0, logWrite("first"));
+    EXPECT_EQ(std::vector<std::string>{"first"}, [] {
+        std::vector<std::string> d;
+        for (auto& r : ntltest::drain(kSS, true)) d.push_back(ntltest::dataOf(r));
+        return d;
+    }());
+
+    // The port goes away: the subsystem is no longer bound, nothing is written.
+    err_num st = 0;
+    tl_delete_flag_type del{};
+    del.trace_log_bit = 1;
+    ASSERT_EQ(0, ntl_delete(-1, kSS, del, &st));
+    EXPECT_EQ(0, logWrite("into nothing"));
+
+    // A new port (in the same slot, with a new segment) receives the next one.
+    tl_create_type cf{};
+    cf.trace_log_bit = 1;
+    int port = -1;
+    ASSERT_EQ(0, ntl_create(cf, 0, &port, &st));
+    tl_bind_type bf{};
+    ASSERT_EQ(0, ntl_bind(port, kSS, bf, &st));
+    tl_ctl_flag_type ctl{};
+    ctl.trace_log_bit = 1;
+    set_of_32 all = 0xF;
+    ASSERT_EQ(0, ntl_control(kSS, nullptr, enable, nullptr, ctl, -1, &st));
+    ASSERT_EQ(0, ntl_control(kSS, nullptr, set_class, &all, ctl, -1, &st));
+    ASSERT_EQ(0, logWrite("second"));
+    auto recs = ntltest::drain(kSS, true);
+    ASSERT_EQ(1u, recs.size());
+    EXPECT_EQ("second", ntltest::dataOf(recs[0]));
+    // The deleted segment is no longer attached anywhere: table and port only.
+    EXPECT_EQ(2, ntltest::ipcsCounts().shm);
+
+    // The whole facility is made anew under the writer.
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
+    ASSERT_EQ(0, logWrite("third"));
+    recs = ntltest::drain(kSS, true);
+    ASSERT_EQ(1u, recs.size());
+    EXPECT_EQ("third", ntltest::dataOf(recs[0]));
+    EXPECT_EQ(2, ntltest::ipcsCounts().shm);
+}
+
+namespace {
+
+// Writes trace and log records of QZEXTERNAL until /tmp/stop exists (or a
+// bound is reached); after /tmp/phase2 appears the records say so.
+pid_t startLoopingWriter(int w) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    bool phase2 = false;
+    for (long k = 0; k < 50000000L; ++k) {
+        if (k % 64 == 0) {
+            if (access("/tmp/stop", F_OK) == 0) _exit(0);
+            phase2 = access("/tmp/phase2", F_OK) == 0;
+        }
+        std::string text = (phase2 ? "phase2 writer " : "phase1 writer ") + std::to_string(w);
+        ntlwrt_info_type info{};
+        ntlwrt_flag_type f{};
+        vector_buf_type bufs[2] = {{text.data(), static_cast<int>(text.size())}, {nullptr, 0}};
+        ntl_write(kSS, 0, procedure_trace_bit, &info, f, bufs);
+        f.trace_log_bit = 1;
+        ntl_write(kSS, 0, error_bit, &info, f, bufs);
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+TEST(NtlConcurrency, OperatorStopsAndRestartsTracingUnderRunningWriters) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    using ntltest::tracectl;
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+    ASSERT_EQ(0, tracectl({"-tn", "PROC", "-e", "QZEXTERNAL", "-f", "/tmp/tr"}).exitCode());
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 3; ++w) writers.push_back(startLoopingWriter(w));
+    EXPECT_TRUE(ntltest::waitForText("/tmp/tr.TRC0", "phase1 writer"));
+
+    auto tf = tracectl({"-tf", "-e", "QZEXTERNAL"});
+    EXPECT_EQ(0, tf.exitCode()) << tf.err;
+    auto sp = tracectl({"-sp"});
+    EXPECT_EQ(0, sp.exitCode()) << sp.err;
+    auto st = tracectl({"-st"});
+    EXPECT_EQ(0, st.exitCode()) << st.err;
+    auto tn = tracectl({"-tn", "PROC", "-e", "QZEXTERNAL", "-f", "/tmp/tr2"});
+    EXPECT_EQ(0, tn.exitCode()) << tn.err;
+    qztest::writeFile("/tmp/phase2", "");
+    EXPECT_TRUE(ntltest::waitForText("/tmp/tr2.TRC0", "phase2 writer"));
+
+    qztest::writeFile("/tmp/stop", "");
+    for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
+    EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+}
