@@ -28,7 +28,8 @@ endfunction()
 
 # qz_gtest(<name> SOURCES ... [LINKS ...])
 # A GoogleTest program. Each test case runs through tools/qz-isolate in its own
-# mount and IPC namespaces with the freshly built programs in /usr/QZ/bin.
+# mount, IPC, PID and network namespaces with the freshly built programs shown
+# in /usr/QZ/bin; listing the cases (at the start of ctest) needs none.
 function(qz_gtest name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

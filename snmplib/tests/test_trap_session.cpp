@@ -54,8 +54,8 @@ TEST_F(TrapdTest, TrapFromSnmptrapReachesATrapSessionIntact) {
     QZsnmpSession* s = QZsnmpTrapOpen(keep, &got);
     ASSERT_NE(nullptr, s) << "error " << QZsnmpErrno;
     EXPECT_EQ(QZSNMP_SESS_TRAPS, s->session_flags);
-    // trapd forwards to the sessions it has accepted; give it the connection.
-    usleep(200000);
+    // trapd forwards to the sessions it has accepted: wait until it has ours.
+    ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 20000));
     qztest::RunResult r = qztest::runProgram(
         {"/usr/bin/snmptrap", "-v1", "-c", "qz-traps", "127.0.0.1:" + std::to_string(udpPort_),
          ".1.3.6.1.4.1.99.77", "10.1.2.3", "6", "17", "12345",

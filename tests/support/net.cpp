@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "qztest.h"
 
@@ -46,6 +47,19 @@ bool waitForUnixSocket(const std::string& path, int timeoutMs) {
             bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
             close(fd);
             return ok;
+        },
+        timeoutMs);
+}
+
+bool waitForUnixAccepted(const std::string& path, int timeoutMs) {
+    // The kernel reports a listener's queue of unaccepted connections (ss's
+    // Recv-Q column) but keeps no such count in /proc/net/unix.
+    return eventually(
+        [&] {
+            RunResult r = runProgram({"/usr/bin/ss", "-xlnH", "src", path}, "", {}, 5000);
+            std::istringstream line(r.out);
+            std::string netid, state, queued;
+            return r.exitCode() == 0 && (line >> netid >> state >> queued) && queued == "0";
         },
         timeoutMs);
 }

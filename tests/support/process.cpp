@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "qztest.h"
@@ -88,6 +89,20 @@ int stopProgram(pid_t pid, int sig, int graceMs) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return status;
+}
+
+bool waitForLockWaiter(pid_t pid, int timeoutMs) {
+    // A blocked request is listed under the lock it waits for, marked "->".
+    const std::string mark = " " + std::to_string(pid) + " ";
+    return eventually(
+        [&] {
+            std::istringstream in(readFile("/proc/locks"));
+            std::string line;
+            while (std::getline(in, line))
+                if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos) return true;
+            return false;
+        },
+        timeoutMs);
 }
 
 int RunResult::exitCode() const {

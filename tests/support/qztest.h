@@ -47,12 +47,21 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
 // on 127.0.0.1, that port in *port; -1 (and port 0) when none could be had.
 int bindLoopback(int type, uint16_t* port);
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A TCP port on 127.0.0.1 that nothing listens on right now. Each isolated
+// test has a network of its own, so nobody else takes it before the test does.
 uint16_t freeLoopbackPort();
 
 // Waits until something accepts connections on the UNIX socket / loopback port.
 bool waitForUnixSocket(const std::string& path, int timeoutMs);
 bool waitForTcpPort(uint16_t port, int timeoutMs);
+
+// Waits until the listener on the UNIX socket has taken every connection made
+// to it so far off its queue (accept(2) returned them): a client that connects
+// and sends nothing can know the server has it.
+bool waitForUnixAccepted(const std::string& path, int timeoutMs);
+
+// Waits until the process waits for a POSIX file lock that another holds.
+bool waitForLockWaiter(pid_t pid, int timeoutMs);
 
 // ---- files -----------------------------------------------------------------
 

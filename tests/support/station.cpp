@@ -17,23 +17,43 @@ namespace {
 
 // Lays out the station inside its fresh namespaces, then waits forever: the
 // namespaces live as long as this shell (or a program started inside) does.
-// The new /usr/QZ is built on a staging mount under the test's /dev/shm,
-// where the test's /usr/QZ/bin is still visible, and moved into place.
+// The new /usr/QZ is built on a staging mount under the test's /dev/shm and
+// moved into place; its bin shows the test's /usr/QZ/bin through a writable
+// layer (the layer's private parts stay on the test's /dev/shm, hidden once the
+// station has its own). A checkout under /tmp (QZ_ISOLATE_KEEP, from
+// tools/qz-isolate) is parked there too while /tmp is replaced, so the
+// station's programs still find the build's libraries.
 const char* const kLayout = R"(set -eu
 ip link set lo up
 echo "$QZ_STATION_NAME" >/proc/sys/kernel/hostname
+park=$(mktemp -d /dev/shm/qz-station-park.XXXXXX)
+for top in ${QZ_ISOLATE_KEEP:-}; do
+    mkdir -p "$park/$top"
+    mount --bind "/tmp/$top" "$park/$top"
+done
+mount -t tmpfs -o mode=1777 qz-station-tmp /tmp
+for top in ${QZ_ISOLATE_KEEP:-}; do
+    mkdir -p "/tmp/$top"
+    mount --move "$park/$top" "/tmp/$top"
+done
+rm -rf "$park"
+layers=$(mktemp -d /dev/shm/qz-station-layers.XXXXXX)
+mount -t tmpfs -o mode=0700 qz-station-layers "$layers"
+mkdir "$layers/upper" "$layers/work"
 stage=$(mktemp -d /dev/shm/qz-station.XXXXXX)
 mount -t tmpfs -o mode=0755 qz-station-root "$stage"
-for d in bin lib conf log sockets pids databases security; do mkdir -p "$stage/$d"; done
-for f in /usr/QZ/bin/*; do [ -f "$f" ] && cp -p "$f" "$stage/bin/"; done
-chmod 0755 "$stage/bin"
+for d in bin lib conf log sockets pids databases security; do mkdir "$stage/$d"; done
+if ! mount -t overlay qz-station-bin \
+    -o "lowerdir=/usr/QZ/bin,upperdir=$layers/upper,workdir=$layers/work" "$stage/bin" 2>/dev/null; then
+    for f in /usr/QZ/bin/*; do [ -f "$f" ] && cp -p "$f" "$stage/bin/"; done
+    chmod 0755 "$stage/bin"
+fi
 mount --move "$stage" /usr/QZ
 rmdir "$stage"
 mount -t tmpfs -o mode=1777 qz-station-shm /dev/shm
 mkdir -m 0700 /dev/shm/.qz-etc
 cp /etc/hosts /dev/shm/.qz-etc/hosts 2>/dev/null || : >/dev/shm/.qz-etc/hosts
 mount --bind /dev/shm/.qz-etc/hosts /etc/hosts
-mount -t tmpfs -o mode=1777 qz-station-tmp /tmp
 : >/dev/shm/.qz-station-ready
 exec sleep infinity
 )";

@@ -1,8 +1,8 @@
 // A second station for tests that need two: its own network namespace joined
 // to the test's by a veth pair, its own host name (UTS namespace), and its
 // own mount namespace with a fresh
-// /usr/QZ (the built programs copied into /usr/QZ/bin), /tmp, /dev/shm and
-// /etc/hosts. Two daemons can then each bind the same well-known port, and a
+// /usr/QZ (the test's programs seen through a writable layer in /usr/QZ/bin),
+// /tmp, /dev/shm and /etc/hosts. Two daemons can then each bind the same well-known port, and a
 // client station can name its server by address or by a hosts entry.
 #pragma once
 

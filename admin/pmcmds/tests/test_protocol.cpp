@@ -3,6 +3,7 @@
 // sockets standing in for the other end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/socket.h>
@@ -144,6 +145,11 @@ protected:
     }
     // After the reader closed its end, the peer sees the connection gone (reset,
     // when bytes it sent were left unread).
+    // Bytes the peer sent that the reader has not read yet.
+    int unreadBytes() {
+        int n = -1;
+        return ioctl(sv_[0], FIONREAD, &n) == 0 ? n : -1;
+    }
     bool readerClosed() {
         char c;
         ssize_t n = read(sv_[1], &c, 1);
@@ -162,10 +168,11 @@ TEST_F(Frames, WholeMessageIsReadAfterPartialWrites) {
     std::string all = bytes(buf, r.totallen);
     pid_t pid = fork();
     if (pid == 0) {
-        // Byte by byte, so that every read returns short.
+        // Byte by byte, each once the reader has taken the one before, so
+        // that every read returns short.
         for (char c : all) {
             if (write(sv_[1], &c, 1) != 1) _exit(1);
-            usleep(2000);
+            if (!qztest::eventually([this] { return unreadBytes() == 0; }, 10000)) _exit(2);
         }
         _exit(0);
     }

@@ -14,6 +14,7 @@
 #include <climits>
 #include <functional>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "ntl_fixture.h"
@@ -384,13 +385,29 @@ TEST(NtlReader, KillDaemonSignalsOnlyOurReader) {
     EXPECT_EQ(0, ntl_kill_daemon(1, &st));
     EXPECT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 5000));
 
+    // The bystander blocks SIGUSR1 (the mask outlives exec): a signal sent to
+    // it stays pending, where /proc shows it as soon as kill(2) returns.
+    sigset_t usr1, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &old);
     pid_t bystander = qztest::startProgram({"/bin/sleep", "30"});
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    auto pending = [bystander] {
+        std::istringstream in(qztest::readFile("/proc/" + std::to_string(bystander) + "/status"));
+        std::string line, found;
+        while (std::getline(in, line))
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0\t ", line.find(':') + 1) != std::string::npos)
+                found += line + " ";
+        return found;
+    };
     tbl->log_pid = bystander;
     EXPECT_EQ(0, ntl_kill_daemon(1, &st));
     EXPECT_EQ(0, tbl->log_pid);
-    usleep(200000);
+    EXPECT_EQ("", pending()) << "the bystander was signalled";
     int status = 0;
-    EXPECT_EQ(0, waitpid(bystander, &status, WNOHANG)) << "the bystander was signalled";
+    EXPECT_EQ(0, waitpid(bystander, &status, WNOHANG)) << "the bystander ended";
     qztest::stopProgram(bystander, SIGKILL);
     shmdt(tbl);
 }

@@ -174,7 +174,7 @@ TEST_F(Dbm, LocksExcludeOtherProcessesAndNest) {
     ASSERT_EQ(1, read(go[0], &c, 1));
     EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, inner));
     EXPECT_EQ(getpid(), lockHolder()) << "the inner release must keep the lock";
-    usleep(200000);
+    ASSERT_TRUE(qztest::waitForLockWaiter(writer, 20000)) << "the other writer never asked for the lock";
     Rec* y = get(db_, "y");
     EXPECT_EQ(nullptr, y) << "the other writer got in while the lock was held";
     freeRec(y);
