@@ -1,16 +1,19 @@
 // qzspmd: the process manager. Starts the object managers listed in the
 // start-up file (dependencies first), waits for each one's start-up report,
 // forwards pause and resume, stops them (EXIT, then SIGTERM, then SIGKILL) and
-// answers status requests, all over the protocol's server endpoint.
+// answers status requests, over the protocol's two sockets.
 //
-// One loop does everything. Signal handlers only note the signal and write a
-// byte to a self-pipe that ends the endpoint's wait; children are reaped, time
-// limits checked and requests advanced in the loop itself. The protocol's
-// clock, whose timers fire from SIGALRM, is used only by the endpoint's reads,
-// whose timer functions merely set a flag; the manager's own time limits are
-// deadlines the loop compares with the monotonic clock.
+// It runs on the daemon skeleton: one loop, whole messages gathered per
+// connection (a peer that sends part of a length word holds only its own
+// connection), deadlines for silent and slow peers, signals as events. It
+// trusts only what the kernel tells about a peer: commands that change
+// something come from root alone, status from anyone; a management
+// connection belongs to the object manager whose process made it, and any
+// other is refused at accept.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -30,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "qzdaemon.h"
+#include "qzescape.h"
 #include "qzsproto.h"
 #include "startup_file.h"
 
@@ -39,33 +44,16 @@ using Clk = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 
 const char* kStartupFile = "/usr/QZ/conf/qzsuf";
-const char* kLogFile = "/usr/QZ/log/qzspmd.log";
-const char* kPidFile = "/usr/QZ/pids/qzspmd.pid";
 constexpr int kExitWaitSeconds = 10;    // EXIT sent: time to answer DONE or drop the link
 constexpr int kGraceSeconds = 5;        // after DONE, and again after SIGTERM and SIGKILL
 constexpr int kPauseWaitSeconds = 10;   // for the acknowledgement of pause or resume
+constexpr int kMessageDeadlineMs = 5000; // a started message must be whole by then
+constexpr int kRequestIdleMs = 10000;    // a command connection that sends no request
+enum { kRequestListener = 1, kManagementListener = 2 };
 
 std::string startupPath = kStartupFile;
 
 // ---- signals ---------------------------------------------------------------
-
-int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t gotChild = 0;
-volatile sig_atomic_t gotTerm = 0;
-
-void noteSignal(int sig) {
-    int saved = errno;
-    if (sig == SIGCHLD)
-        gotChild = 1;
-    else
-        gotTerm = 1;
-    if (wakePipe[1] >= 0) {
-        char b = 0;
-        ssize_t ignored = write(wakePipe[1], &b, 1);
-        (void)ignored;
-    }
-    errno = saved;
-}
 
 void setAction(int sig, void (*handler)(int)) {
     struct sigaction sa {};
@@ -75,23 +63,7 @@ void setAction(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-// ---- log -------------------------------------------------------------------
-
-void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void logf(const char* fmt, ...) {
-    char stamp[32];
-    time_t now = time(nullptr);
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
-    std::fprintf(stderr, "%s qzspmd[%d]: ", stamp, static_cast<int>(getpid()));
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
+// ---- texts ------------------------------------------------------------------
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -124,14 +96,6 @@ std::vector<std::string> splitNames(const char* text) {
     return out;
 }
 
-// Length of a message the endpoint handed out: its buffer holds exactly that
-// many bytes, as the length word (already checked to lie in 4..1024) says.
-int messageLength(const char* buffer) {
-    uint32_t len;
-    std::memcpy(&len, buffer, 4);
-    return static_cast<int>(std::min<uint32_t>(len, kProtoMaxMessage));
-}
-
 // ---- object managers -------------------------------------------------------
 
 enum class State { Stopped, Starting, Running, Paused, Stopping };
@@ -151,7 +115,7 @@ struct Daemon {
     StartupEntry entry;
     bool registered = false;  // has a live line in the start-up file
     pid_t pid = -1;
-    int link = -1;            // its management connection
+    uint64_t link = 0;        // its management connection (0: none)
     State state = State::Stopped;
     bool ended = false;
     int endStatus = 0;
@@ -163,12 +127,10 @@ struct Daemon {
 std::map<std::string, Daemon> daemons;
 std::vector<std::string> fileOrder;  // names in start-up file order
 
-Server* srv = nullptr;
-
 void reloadStartupFile() {
     bool readable = false;
     std::vector<StartupEntry> entries = readStartupFile(startupPath, &readable);
-    if (!readable) logf("cannot read %s: %s", startupPath.c_str(), strerror(errno));
+    if (!readable) qzdLog("cannot read %s: %s", startupPath.c_str(), strerror(errno));
     for (auto& kv : daemons) kv.second.registered = false;
     fileOrder.clear();
     for (const StartupEntry& e : entries) {
@@ -194,10 +156,16 @@ Daemon* byPid(pid_t pid) {
     return nullptr;
 }
 
-Daemon* byLink(int fd) {
+Daemon* byLink(uint64_t id) {
     for (auto& kv : daemons)
-        if (kv.second.link == fd && fd >= 0) return &kv.second;
+        if (kv.second.link == id && id != 0) return &kv.second;
     return nullptr;
+}
+
+// Sends one whole message; false when the connection is gone.
+bool sendBytes(uint64_t conn, const char* bytes, uint32_t n) {
+    QZdConn* c = conn ? qzdFindConn(conn) : nullptr;
+    return c && qzdSend(c, bytes, n);
 }
 
 bool alive(const Daemon& d) { return d.pid > 0; }
@@ -212,17 +180,18 @@ void terminate(Daemon& d) {
 }
 
 void dropLink(Daemon& d) {
-    if (d.link >= 0) srv->close(d.link);
-    d.link = -1;
+    uint64_t link = d.link;
+    d.link = 0;
+    if (QZdConn* c = link ? qzdFindConn(link) : nullptr) qzdClose(c);
 }
 
 bool sendToDaemon(Daemon& d, uint32_t code) {
-    if (d.link < 0) return false;
+    if (d.link == 0) return false;
     char buf[kProtoMaxMessage];
     Request r;
     r.build(buf, code, nullptr);
-    if (srv->sendmessage(d.link, buf, static_cast<int>(r.totallen)) != static_cast<int>(r.totallen)) {
-        logf("%s: cannot send %s: %s", d.entry.name.c_str(), codename(code), strerror(errno));
+    if (!sendBytes(d.link, buf, r.totallen)) {
+        qzdLog("%s: cannot send %s: the management connection has gone", d.entry.name.c_str(), codename(code));
         dropLink(d);
         return false;
     }
@@ -287,8 +256,8 @@ enum class Phase { Idle, AwaitReport, AwaitDone, AwaitExit, AwaitTerm, AwaitKill
 
 struct Job {
     uint32_t op = 0;
-    int reqfd = -1;     // where replies go; -1 once the command has gone
-    int ownfd = -1;     // the request connection the job came on
+    uint64_t reqConn = 0;  // where replies go; 0 once the command has gone
+    uint64_t ownConn = 0;  // the request connection the job came on
     bool all = false;   // no names given
     bool internal = false;
     std::vector<std::string> queue;
@@ -301,21 +270,42 @@ struct Job {
     std::string how;                // how the current stop went
 };
 
+// A request that came while another was being carried out; it is begun when
+// that one ends, in the order they came.
+struct Waiting {
+    uint64_t conn;
+    uint32_t op;
+    std::string text;
+};
+
 std::unique_ptr<Job> job;
+std::vector<Waiting> waitingRequests;
 bool exitWhenIdle = false;
 bool shuttingDown = false;
 
-void reply(uint32_t code, const std::string& text) {
-    if (!job || job->reqfd < 0) return;
+void replyOn(uint64_t conn, uint32_t code, const std::string& text) {
     char buf[kProtoMaxMessage];
     Response r;
     r.build(buf, code, text.c_str());
-    if (srv->sendmessage(job->reqfd, buf, static_cast<int>(r.totallen)) < 0) job->reqfd = -1;
+    sendBytes(conn, buf, r.totallen);
+}
+
+void reply(uint32_t code, const std::string& text) {
+    if (!job || job->reqConn == 0) return;
+    char buf[kProtoMaxMessage];
+    Response r;
+    r.build(buf, code, text.c_str());
+    if (!sendBytes(job->reqConn, buf, r.totallen)) job->reqConn = 0;
+}
+
+// The command reads replies until the manager closes: closed once they have left.
+void endRequest(uint64_t conn) {
+    if (QZdConn* c = conn ? qzdFindConn(conn) : nullptr) qzdCloseAfterOutput(c);
 }
 
 void finishJob(const std::string& doneText) {
     reply(DONE, doneText);
-    if (job->ownfd >= 0 && srv->requestconnection() == job->ownfd) srv->close(job->ownfd);
+    endRequest(job->ownConn);
     bool stopAll = job->op == STOP && job->all;
     job.reset();
     if (stopAll) {
@@ -327,7 +317,7 @@ void finishJob(const std::string& doneText) {
 
 void startFailed(Daemon& d, const std::string& why) {
     reply(FAILURE, d.entry.name + ": " + why + "\n");
-    logf("%s: %s", d.entry.name.c_str(), why.c_str());
+    qzdLog("%s: %s", d.entry.name.c_str(), why.c_str());
     job->failed++;
     job->phase = Phase::Idle;
 }
@@ -382,7 +372,7 @@ void stepStart() {
         d.ended = false;
         d.report.clear();
         d.killPending = false;
-        logf("%s: started %s as pid %d", d.entry.name.c_str(), d.entry.path.c_str(), static_cast<int>(pid));
+        qzdLog("%s: started %s as pid %d", d.entry.name.c_str(), d.entry.path.c_str(), static_cast<int>(pid));
         job->phase = Phase::AwaitReport;
         job->deadline = Clk::now() + std::chrono::seconds(d.entry.startTimeout);
         return;
@@ -438,7 +428,7 @@ void stepStop() {
         }
         cur.state = State::Stopping;
         cur.killPending = false;
-        logf("%s: stopping pid %d", cur.entry.name.c_str(), static_cast<int>(cur.pid));
+        qzdLog("%s: stopping pid %d", cur.entry.name.c_str(), static_cast<int>(cur.pid));
         if (sendToDaemon(cur, EXIT)) {
             job->phase = Phase::AwaitDone;
             job->deadline = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
@@ -479,13 +469,14 @@ void stepJob() {
     }
 }
 
-void answerStatus(const std::vector<std::string>& named) {
+// Status is answered at once, on its own connection, whatever else runs.
+void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
     std::vector<std::string> names = named.empty() ? knownNames() : named;
     int running = 0;
     for (const std::string& n : names) {
         auto it = daemons.find(n);
         if (it == daemons.end() || (!it->second.registered && !alive(it->second))) {
-            reply(FAILURE, n + ": not in the start-up file\n");
+            replyOn(conn, FAILURE, n + ": not in the start-up file\n");
             continue;
         }
         const Daemon& d = it->second;
@@ -496,10 +487,11 @@ void answerStatus(const std::vector<std::string>& named) {
         } else if (d.ended) {
             line += " (" + describeEnd(d.endStatus) + ")";
         }
-        reply(STATUS, line + "\n");
+        replyOn(conn, STATUS, line + "\n");
     }
-    finishJob(format("qzspmd (pid %d): %d object managers, %d running\n", static_cast<int>(getpid()),
-                     static_cast<int>(names.size()), running));
+    replyOn(conn, DONE, format("qzspmd (pid %d): %d object managers, %d running\n", static_cast<int>(getpid()),
+                               static_cast<int>(names.size()), running));
+    endRequest(conn);
 }
 
 void beginPause(uint32_t op) {
@@ -517,13 +509,13 @@ void beginPause(uint32_t op) {
     job->deadline = Clk::now() + std::chrono::seconds(kPauseWaitSeconds);
 }
 
-void beginJob(uint32_t op, const char* text, int reqfd) {
+void beginJob(uint32_t op, const char* text, uint64_t conn) {
     job.reset(new Job);
     job->op = op;
-    job->reqfd = job->ownfd = reqfd;
+    job->reqConn = job->ownConn = conn;
     std::vector<std::string> names = splitNames(text);
     job->all = names.empty();
-    logf("request %s%s%s", codename(op), names.empty() ? "" : " ", text ? text : "");
+    qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", QZescapeText(text).c_str());
     switch (op) {
     case START: {
         reloadStartupFile();
@@ -562,10 +554,6 @@ void beginJob(uint32_t op, const char* text, int reqfd) {
         job->queue = stopOrder(chosen);
         break;
     }
-    case STATUS_REQUEST:
-        reloadStartupFile();
-        answerStatus(names);
-        return;
     case PAUSE_REQUEST:
     case RESUME_REQUEST:
         beginPause(op);
@@ -588,7 +576,7 @@ void abortJob(const char* why) {
         what = "; " + job->current + " was still starting";
     else if (job->op == STOP && job->phase != Phase::Idle)
         what = "; " + job->current + " was still stopping";
-    logf("%s %s%s (ABORT)", codename(job->op), why, what.c_str());
+    qzdLog("%s %s%s (ABORT)", codename(job->op), why, what.c_str());
     reply(FAILURE, format("qzspmd: %s %s%s\n", codename(job->op), why, what.c_str()));
     job->phase = Phase::Idle;
     finishJob("");
@@ -599,7 +587,7 @@ void abortJob(const char* why) {
 void onChildEnded(pid_t pid, int status) {
     Daemon* d = byPid(pid);
     if (!d) return;
-    logf("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(pid), describeEnd(status).c_str());
+    qzdLog("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(pid), describeEnd(status).c_str());
     bool wasStarting = d->state == State::Starting;
     d->pid = -1;
     d->state = State::Stopped;
@@ -617,7 +605,6 @@ void onChildEnded(pid_t pid, int status) {
 }
 
 void reapChildren() {
-    gotChild = 0;
     for (;;) {
         int status = 0;
         pid_t pid = waitpid(-1, &status, WNOHANG);
@@ -626,22 +613,18 @@ void reapChildren() {
     }
 }
 
-void onDaemonMessage(int fd, char* buffer, int length) {
+// A report on a management connection. Which object manager it is comes from
+// the connection (bound at accept to the process that made it), never from
+// the pid the report claims; its text is the peer's and is logged escaped.
+void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
     char whole[kProtoMaxMessage + 1] = {};
-    std::memcpy(whole, buffer, static_cast<size_t>(std::min(length, kProtoMaxMessage)));
+    std::memcpy(whole, bytes, std::min(length, static_cast<size_t>(kProtoMaxMessage)));
     Response r(whole);
-    std::string text = whole + kResponseHeader;
+    std::string text = length > static_cast<size_t>(kResponseHeader) ? whole + kResponseHeader : "";
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    Daemon* d = byLink(fd);
-    if (!d) {
-        d = byPid(static_cast<pid_t>(r.pid));
-        if (!d) {
-            logf("report %s from pid %u, which is no object manager of ours", codename(r.code), r.pid);
-            return;
-        }
-        if (d->link >= 0 && d->link != fd) dropLink(*d);
-        d->link = fd;
-    }
+    text = QZescapeText(text.data(), text.size());
+    Daemon* d = byLink(qzdConnId(c));
+    if (!d) return;  // a link dropped in this round
     const std::string& name = d->entry.name;
     bool inJob = job != nullptr;
     switch (r.code) {
@@ -649,7 +632,7 @@ void onDaemonMessage(int fd, char* buffer, int length) {
         if (d->state == State::Starting) {
             d->state = State::Running;
             d->report = text;
-            logf("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
+            qzdLog("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;
@@ -669,7 +652,7 @@ void onDaemonMessage(int fd, char* buffer, int length) {
         }
         break;
     case DONE:
-        logf("%s: reports its end%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
+        qzdLog("%s: reports its end%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
         if (inJob && job->op == STOP && job->current == name && job->phase == Phase::AwaitDone) {
             job->phase = Phase::AwaitExit;
             job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
@@ -684,17 +667,17 @@ void onDaemonMessage(int fd, char* buffer, int length) {
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name)
                 startFailed(*d, "start-up failed" + (text.empty() ? std::string() : ": " + text));
         } else {
-            logf("%s: report %s%s%s", name.c_str(), codename(r.code), text.empty() ? "" : ": ", text.c_str());
+            qzdLog("%s: report %s%s%s", name.c_str(), codename(r.code), text.empty() ? "" : ": ", text.c_str());
         }
         break;
     }
 }
 
-void onLinkEnded(int fd) {
-    Daemon* d = byLink(fd);
+void onLinkEnded(QZdConn* c) {
+    Daemon* d = byLink(qzdConnId(c));
     if (!d) return;
-    d->link = -1;  // the endpoint has closed it
-    logf("%s: management connection closed", d->entry.name.c_str());
+    d->link = 0;
+    qzdLog("%s: management connection closed", d->entry.name.c_str());
     if (!job) return;
     if (job->op == STOP && job->current == d->entry.name && job->phase == Phase::AwaitDone) {
         job->phase = Phase::AwaitExit;
@@ -716,46 +699,168 @@ void enforceKills() {
     }
 }
 
-// How long the endpoint may wait: until the nearest time limit, at most 5 s.
-struct timeval waitLimit() {
+void beginShutdown() {
+    if (shuttingDown) return;
+    shuttingDown = true;
+    qzdLog("shutting down");
+    if (job) {
+        reply(ERROR, "qzspmd: shutting down\n");
+        abortJob("given up");
+    }
+    beginJob(STOP, "", 0);
+    if (job) job->internal = true;
+    exitWhenIdle = true;
+}
+
+// ---- the loop's side -------------------------------------------------------
+
+QZdTimerId tickTimer = 0;
+void tick();
+
+// The next look at the time limits: at the nearest one, at most 5 s away.
+void armTick() {
     auto now = Clk::now();
     auto until = now + std::chrono::seconds(5);
     if (job && (job->phase != Phase::Idle || !job->waiting.empty())) until = std::min(until, job->deadline);
     for (auto& kv : daemons)
         if (kv.second.killPending) until = std::min(until, kv.second.killAt);
-    long ms = std::chrono::duration_cast<Ms>(until - now).count();
-    if (ms < 0) ms = 0;
-    struct timeval tv;
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000 + 1000;
-    return tv;
+    long ms = std::max<long>(0, std::chrono::duration_cast<Ms>(until - now).count() + 1);
+    qzdCancelTimer(tickTimer);
+    tickTimer = qzdAfter(static_cast<int>(ms), tick);
 }
 
-void beginShutdown() {
-    gotTerm = 0;
-    if (shuttingDown) return;
-    shuttingDown = true;
-    logf("shutting down");
-    if (job) {
-        reply(ERROR, "qzspmd: shutting down\n");
-        abortJob("given up");
+void beginWaitingRequest();
+
+// Advances whatever waits on a time limit or on an event just handled.
+void tick() {
+    enforceKills();
+    stepJob();
+    if (!job) beginWaitingRequest();
+    if (!job && exitWhenIdle) {
+        qzdStop(0);
+        return;
     }
-    beginJob(STOP, "", -1);
-    if (job) job->internal = true;
-    exitWhenIdle = true;
+    armTick();
 }
 
-void redirectOutput() {
-    int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) dup2(devnull, 0);
-    int log = open(kLogFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    int out = log >= 0 ? log : devnull;
-    if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
+bool changesState(uint32_t op) {
+    return op == START || op == STOP || op == PAUSE_REQUEST || op == RESUME_REQUEST || op == ABORT;
+}
+
+void beginWaitingRequest() {
+    while (!job && !waitingRequests.empty() && !shuttingDown) {
+        Waiting w = waitingRequests.front();
+        waitingRequests.erase(waitingRequests.begin());
+        if (!qzdFindConn(w.conn)) continue;  // the command has gone meanwhile
+        if (w.op == ABORT) {
+            replyOn(w.conn, DONE, "qzspmd: nothing to abort\n");
+            endRequest(w.conn);
+            continue;
+        }
+        beginJob(w.op, w.text.c_str(), w.conn);
     }
-    if (log > 2) close(log);
-    if (devnull > 2) close(devnull);
+}
+
+void onRequest(QZdConn* c, const char* bytes, size_t length) {
+    char whole[kProtoMaxMessage + 1] = {};
+    std::memcpy(whole, bytes, std::min(length, static_cast<size_t>(kProtoMaxMessage)));
+    Request req(whole);
+    const char* text = whole + kRequestHeader;
+    const uint64_t id = qzdConnId(c);
+    const QZdPeer& peer = qzdPeer(c);
+    // The command now waits for replies for as long as the request takes.
+    qzdSetIdleDeadline(c, 0);
+    if (changesState(req.code) && !(peer.verified && peer.uid == 0)) {
+        qzdLog("refused %s from %s: only root may change the object managers", codename(req.code),
+             peer.describe().c_str());
+        replyOn(id, ERROR, format("qzspmd: permission denied: %s needs root\n", codename(req.code)));
+        replyOn(id, DONE, "");
+        endRequest(id);
+        return;
+    }
+    if (req.code == STATUS_REQUEST) {
+        reloadStartupFile();
+        answerStatus(id, splitNames(text));
+        return;
+    }
+    if (job && job->ownConn == id) {
+        if (req.code == ABORT)
+            abortJob("aborted");
+        else
+            replyOn(id, ERROR, "qzspmd: one request per connection\n");
+    } else if (!changesState(req.code)) {
+        replyOn(id, ERROR, format("qzspmd: unknown request code %u\n", req.code));
+        replyOn(id, DONE, "");
+        endRequest(id);
+    } else if (shuttingDown) {
+        replyOn(id, ERROR, "qzspmd: shutting down\n");
+        replyOn(id, DONE, "");
+        endRequest(id);
+    } else if (job || !waitingRequests.empty()) {
+        waitingRequests.push_back({id, req.code, text});
+    } else if (req.code == ABORT) {
+        qzdLog("request ABORT");
+        replyOn(id, DONE, "qzspmd: nothing to abort\n");
+        endRequest(id);
+    } else {
+        beginJob(req.code, text, id);
+    }
+    tick();
+}
+
+void onRequestClosed(QZdConn* c) {
+    if (job && job->ownConn == qzdConnId(c)) job->reqConn = 0;
+}
+
+// A management connection is kept only when the process that made it is an
+// object manager this manager started: it becomes that one's link.
+bool onManagementAccept(QZdConn* c) {
+    const QZdPeer& peer = qzdPeer(c);
+    Daemon* d = peer.verified ? byPid(peer.pid) : nullptr;
+    if (!d) {
+        qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());
+        return false;
+    }
+    if (d->link != 0) dropLink(*d);  // its own earlier link
+    d->link = qzdConnId(c);
+    qzdSetIdleDeadline(c, 0);
+    return true;
+}
+
+void onManagementClosed(QZdConn* c) {
+    onLinkEnded(c);
+    tick();
+}
+
+bool listenOn(int tag, const char* path) {
+    QZdListener l;
+    l.tag = tag;
+    l.unixPath = path;
+    l.mode = 0666;  // anyone may ask for status; who may do what is decided per peer
+    l.framing = qzdFramePmMessage;
+    l.messageDeadlineMs = kMessageDeadlineMs;
+    if (tag == kRequestListener) {
+        l.idleDeadlineMs = kRequestIdleMs;
+        l.onMessage = onRequest;
+        l.onClose = onRequestClosed;
+    } else {
+        l.onAccept = onManagementAccept;
+        l.onMessage = [](QZdConn* c, const char* b, size_t n) {
+            onDaemonMessage(c, b, n);
+            tick();
+        };
+        l.onClose = onManagementClosed;
+    }
+    if (qzdListen(l) >= 0) return true;
+    qzdLog("cannot listen on %s: %s", path, strerror(errno));
+    return false;
+}
+
+// The manager's semaphore set goes with the manager, so that the commands
+// never take a set left behind for a running manager.
+void removeSemaphore() {
+    int id = semget(QZS_PMD_SEMKEY, 0, 0);
+    if (id >= 0) semctl(id, 0, IPC_RMID);
 }
 
 }  // namespace
@@ -763,96 +868,68 @@ void redirectOutput() {
 int main(int argc, char** argv) {
     Name = "qzspmd";
     // qzstart runs us with SIGCHLD ignored, which would reap our children for
-    // us and hide their ends; and we leave its session and terminal behind.
+    // us and hide their ends; and we leave its session, terminal and output
+    // behind (the log takes the output over, when it can be opened).
     setAction(SIGCHLD, SIG_DFL);
     setsid();
-    redirectOutput();
+    int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devnull >= 0) {
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        if (devnull > 2) close(devnull);
+    }
+
+    QZdDescription desc;
+    desc.name = "qzspmd";
+    desc.pidFile = "qzspmd.pid";
+    desc.logFile = "qzspmd.log";
+    desc.signals = {SIGCHLD, SIGHUP};
+    desc.reportsToManager = false;
+    desc.caps.maxConnections = 256;
+    desc.caps.maxPerPeer = 16;
+    desc.caps.outputCap = 256 * 1024;
+    desc.caps.messageDeadlineMs = kMessageDeadlineMs;
+    desc.caps.idleDeadlineMs = kRequestIdleMs;
+    if (qzdInit(desc) < 0) return 1;
 
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc)
             startupPath = argv[++i];
         else
-            logf("ignoring argument %s", argv[i]);
+            qzdLog("ignoring argument %s", QZescapeText(argv[i]).c_str());
     }
 
     int held = semlock();
     if (held != 0) {
-        logf(held == 1 ? "another qzspmd is running" : "cannot take the qzspmd semaphore: %s", strerror(errno));
+        qzdLog(held == 1 ? "another qzspmd is running" : "cannot take the qzspmd semaphore: %s", strerror(errno));
         return 1;
     }
+    qzdOnExit(removeSemaphore);
 
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) < 0) {
-        logf("pipe: %s", strerror(errno));
-        return 1;
-    }
     setAction(SIGPIPE, SIG_IGN);
-    setAction(SIGCHLD, noteSignal);
-    setAction(SIGTERM, noteSignal);
-    setAction(SIGINT, noteSignal);
-    setAction(SIGHUP, noteSignal);
+    qzdOnSignal(SIGCHLD, [](int) {
+        reapChildren();
+        tick();
+    });
+    auto shutdown = [](int) {
+        beginShutdown();
+        tick();
+    };
+    qzdOnSignal(SIGTERM, shutdown);
+    qzdOnSignal(SIGINT, shutdown);
+    qzdOnSignal(SIGHUP, shutdown);
 
-    Clock clock;
-    Server endpoint;
-    srv = &endpoint;
-    server = &endpoint;
-    endpoint.setwakefd(wakePipe[0]);
-    if (endpoint.initialize() < 0) {
-        logf("cannot listen on %s and %s: %s", QZS_PMD_REQ_SOCKET, QZS_PMD_MGMT_SOCKET, strerror(errno));
-        return 1;
-    }
-    if (FILE* pf = std::fopen(kPidFile, "w")) {
-        std::fprintf(pf, "%d\n", static_cast<int>(getpid()));
-        std::fclose(pf);
+    if (!listenOn(kRequestListener, QZS_PMD_REQ_SOCKET) || !listenOn(kManagementListener, QZS_PMD_MGMT_SOCKET)) {
+        removeSemaphore();
+        return qzdFail("cannot listen");
     }
     reloadStartupFile();
-    logf("ready, %zu object managers in %s", fileOrder.size(), startupPath.c_str());
-
-    int status = 0;
-    for (;;) {
-        reapChildren();
-        if (gotTerm) beginShutdown();
-        enforceKills();
-        stepJob();
-        if (!job && exitWhenIdle) break;
-
-        struct timeval tv = waitLimit();
-        int type = -1, from = -1, fatal = 0;
-        char* buffer = nullptr;
-        int n = endpoint.nextmessage(!job && !shuttingDown, &tv, &type, &from, &buffer, &fatal);
-        if (n < 0) {
-            if (fatal) {
-                logf("cannot go on: %s", strerror(errno));
-                status = 1;
-                break;
-            }
-            continue;
-        }
-        if (n == 0) continue;
-        if (type == MSG_EOF) {
-            if (job && from == job->ownfd) {
-                job->reqfd = -1;
-                job->ownfd = -1;
-            } else {
-                onLinkEnded(from);
-            }
-        } else if (type == MSG_REQUEST) {
-            char whole[kProtoMaxMessage + 1] = {};
-            std::memcpy(whole, buffer, static_cast<size_t>(messageLength(buffer)));
-            Request req(whole);
-            if (!job)
-                beginJob(req.code, whole + kRequestHeader, from);
-            else if (req.code == ABORT)
-                abortJob("aborted");
-            else
-                reply(ERROR, "qzspmd: one request per connection\n");
-        } else if (type == MSG_RESPONSE) {
-            onDaemonMessage(from, buffer, messageLength(buffer));
-        }
-        std::free(buffer);
-    }
-
-    logf("exiting");
-    unlink(kPidFile);
-    server = nullptr;
+    qzdLog("ready, %zu object managers in %s", fileOrder.size(), startupPath.c_str());
+    // Children that ended before the handler was in place.
+    reapChildren();
+    armTick();
+    int status = qzdRun();
+    qzdLog("exiting");
     return status;
 }

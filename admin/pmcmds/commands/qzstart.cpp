@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
                 std::fputs(text, stdout);
                 std::fflush(stdout);
             }
-            if (reply.code == FAILURE) ++failures;
+            // A refusal (ERROR) fails the command as a failed daemon does.
+            if (reply.code == FAILURE || reply.code == ERROR) ++failures;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -299,8 +300,6 @@ int main(int argc, char** argv) {
         }
         break;
     }
-    if (code == STOP && argc > 1 && std::strcmp(argv[argc - 1], "zrsecd") == 0 && semid >= 0)
-        semctl(semid, 0, IPC_RMID);
     if (debug) std::fprintf(stderr, "%s: EOF from qzspmd, exiting\n", name);
     std::fflush(stdout);
     return failures;

@@ -224,15 +224,22 @@ TEST_F(Commands, DaemonKilledFromOutsideShowsNotRunning) {
     EXPECT_TRUE(gone(daemonPid("pmstubborn")));
 }
 
-TEST_F(Commands, StoppingZrsecdLastRemovesTheManagersSemaphore) {
+TEST_F(Commands, StoppingOneDaemonLeavesTheManagersSemaphoreAndTheManagerRemovesItAtItsEnd) {
     writeStartupFile(daemon("zrsecd", "QZs_YES_START") + daemon("trapd", "QZs_YES_START"));
     ASSERT_EQ(0, run("qzstart").exitCode());
-    ASSERT_GE(semget(0x013D8483, 0, 0), 0);
-
-    EXPECT_EQ(0, run("qzstop", {"zrsecd", "trapd"}).exitCode());
-    EXPECT_GE(semget(0x013D8483, 0, 0), 0) << "only a last argument zrsecd removes the set";
+    pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_GT(manager, 0);
 
     EXPECT_EQ(0, run("qzstop", {"zrsecd"}).exitCode());
+    EXPECT_GE(semget(0x013D8483, 0, 0), 0) << "stopping one daemon took the manager's semaphore away";
+    // So the next qzstart finds the manager instead of starting a second one.
+    RunResult again = run("qzstart", {"zrsecd"});
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    EXPECT_EQ(manager, pidFromFile("/usr/QZ/pids/qzspmd.pid"));
+    EXPECT_EQ(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("another qzspmd is running"));
+
+    EXPECT_EQ(0, run("qzstop").exitCode());
+    ASSERT_TRUE(qztest::eventually([&] { return gone(manager); }, 20000));
     errno = 0;
     EXPECT_LT(semget(0x013D8483, 0, 0), 0);
     EXPECT_EQ(ENOENT, errno);

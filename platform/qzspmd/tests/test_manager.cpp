@@ -1,0 +1,326 @@
+// The process manager against peers that are not what the commands are: a
+// local user without privileges, a process that claims to be a daemon, and
+// clients that connect and then send nothing or a byte at a time. The manager
+// is the real qzspmd, started by qzstart; the object managers are test daemons.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/sem.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qzs.h"
+#include "qzsproto.h"
+#include "qztest.h"
+
+namespace {
+
+using qztest::binPath;
+using qztest::runProgram;
+using qztest::RunResult;
+
+const std::string kWork = "/tmp/pm";
+const std::string kRecord = kWork + "/record";
+
+std::string helperPath(const char* name) {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return dir.substr(0, dir.rfind('/') + 1) + name;
+}
+
+pid_t pidFromFile(const std::string& path) {
+    std::ifstream in(path);
+    long pid = 0;
+    in >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+bool recorded(const std::string& line) {
+    return ("\n" + qztest::readFile(kRecord)).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The program run as the machine's nobody.
+RunResult asNobody(std::vector<std::string> argv, int timeoutMs = 30000) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return runProgram(argv, "", {}, timeoutMs);
+}
+
+int connectTo(const char* path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string requestBytes(uint32_t code, const std::string& text) {
+    char buf[kProtoMaxMessage];
+    Request r;
+    r.build(buf, code, text.c_str());
+    return std::string(buf, r.totallen);
+}
+
+std::string reportBytes(int32_t code, int32_t pid, const std::string& text) {
+    std::string body = text + std::string(1, '\0');
+    int32_t words[3] = {static_cast<int32_t>(12 + body.size()), code, pid};
+    return std::string(reinterpret_cast<const char*>(words), 12) + body;
+}
+
+// Everything the manager sends until it closes (or the time runs out).
+std::string readToEnd(int fd, int timeoutMs, bool* ended) {
+    std::string all;
+    *ended = false;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return all;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            *ended = true;
+            return all;
+        }
+        all.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// The responses in a byte stream of the manager: (code, text).
+std::vector<std::pair<uint32_t, std::string>> responses(const std::string& bytes) {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    size_t at = 0;
+    while (bytes.size() - at >= 12) {
+        uint32_t len, code;
+        std::memcpy(&len, bytes.data() + at, 4);
+        std::memcpy(&code, bytes.data() + at + 4, 4);
+        if (len < 12 || bytes.size() - at < len) break;
+        out.push_back({code, std::string(bytes.data() + at + 12, strnlen(bytes.data() + at + 12, len - 12))});
+        at += len;
+    }
+    return out;
+}
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir(kWork.c_str(), 0755);
+        chmod(kWork.c_str(), 0755);
+        qztest::writeFile(kRecord, "", 0666);
+    }
+
+    void TearDown() override {
+        pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+        if (manager > 0 && kill(manager, SIGTERM) == 0)
+            qztest::eventually([&] { return kill(manager, 0) < 0; }, 30000);
+        for (const std::string& n : daemons_) {
+            pid_t pid = pidFromFile(kRecord + "." + n + ".pid");
+            if (pid > 0) kill(pid, SIGKILL);
+        }
+        for (int fd : fds_) close(fd);
+        if (HasFailure())
+            std::fprintf(stderr, "--- qzspmd.log\n%s--- record\n%s", qztest::readFile("/usr/QZ/log/qzspmd.log").c_str(),
+                         qztest::readFile(kRecord).c_str());
+    }
+
+    std::string daemon(const std::string& name, const std::string& flag, const std::string& mode = "") {
+        std::string script = kWork + "/" + name + ".sh";
+        qztest::writeFile(script,
+                          "#!/bin/sh\nexec " + helperPath("pmcmds_pmtestd") + " " + name + " " + kRecord + " " + mode + "\n",
+                          0755);
+        daemons_.push_back(name);
+        return "0:" + name + ":" + script + ":" + flag + ":::QZs_WELL_BEHAVED:::\n";
+    }
+
+    void startStation(const std::string& startupLines) {
+        qztest::writeFile("/usr/QZ/conf/qzsuf", startupLines);
+        RunResult r = runProgram({binPath("qzstart")}, "", {}, 60000);
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    }
+
+    int hold(int fd) {
+        if (fd >= 0) fds_.push_back(fd);
+        return fd;
+    }
+
+    pid_t daemonPid(const std::string& name) { return pidFromFile(kRecord + "." + name + ".pid"); }
+
+    std::vector<std::string> daemons_;
+    std::vector<int> fds_;
+};
+
+TEST_F(Manager, NobodyMayAskForStatusButChangesNothing) {
+    startStation(daemon("pma", "QZs_YES_START"));
+    pid_t pma = daemonPid("pma");
+
+    RunResult status = asNobody({binPath("qzstatus")});
+    EXPECT_EQ(0, status.exitCode()) << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("pma: running, pid " + std::to_string(pma))) << status.out;
+
+    // The commands refuse at once, with a clear word and a failing status.
+    for (const char* cmd : {"qzstart", "qzstop", "zrpause", "zrresume"}) {
+        SCOPED_TRACE(cmd);
+        RunResult r = asNobody({binPath(cmd)});
+        EXPECT_NE(0, r.exitCode());
+        EXPECT_NE(std::string::npos, r.err.find("must be run as super-user")) << r.err;
+    }
+
+    // A nobody that speaks the protocol itself is refused by the manager.
+    struct Case {
+        const char* what;
+        uint32_t code;
+        const char* text;
+    } cases[] = {{"stop", STOP, "pma"}, {"stop all", STOP, ""}, {"start", START, "pma"},
+                 {"pause", PAUSE_REQUEST, ""}, {"resume", RESUME_REQUEST, ""}, {"abort", ABORT, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pipeFds[2];
+        ASSERT_EQ(0, pipe(pipeFds));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            int fd = connectTo(QZS_PMD_REQ_SOCKET);
+            std::string req = requestBytes(c.code, c.text);
+            if (fd < 0 || send(fd, req.data(), req.size(), MSG_NOSIGNAL) != ssize_t(req.size())) _exit(3);
+            bool ended = false;
+            std::string got = readToEnd(fd, 10000, &ended);
+            if (!ended) _exit(4);
+            _exit(write(pipeFds[1], got.data(), got.size()) == ssize_t(got.size()) ? 0 : 5);
+        }
+        close(pipeFds[1]);
+        std::string got;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+        close(pipeFds[0]);
+        int st = qztest::waitExit(child, 15000);
+        ASSERT_TRUE(WIFEXITED(st));
+        ASSERT_EQ(0, WEXITSTATUS(st));
+        auto rs = responses(got);
+        ASSERT_FALSE(rs.empty());
+        EXPECT_EQ(uint32_t(ERROR), rs[0].first);
+        EXPECT_NE(std::string::npos, rs[0].second.find("permission denied")) << rs[0].second;
+    }
+    EXPECT_EQ(pma, daemonPid("pma"));
+    EXPECT_EQ(0, kill(pma, 0)) << "pma was stopped";
+    EXPECT_FALSE(recorded("pause pma"));
+    EXPECT_FALSE(recorded("exit pma"));
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "pma"}).out.find("pma: running"));
+}
+
+TEST_F(Manager, AForgedDaemonReportIsRefusedAndTheRealDaemonKeepsItsLink) {
+    startStation(daemon("pma", "QZs_YES_START"));
+    pid_t pma = daemonPid("pma");
+
+    // Reports that claim pma's pid: from nobody, and from root's own process
+    // that the manager did not start. Each connection is closed unheard.
+    for (bool root : {false, true}) {
+        SCOPED_TRACE(root ? "root" : "nobody");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            int fd = connectTo(QZS_PMD_MGMT_SOCKET);
+            if (fd < 0) _exit(3);
+            for (int32_t code : {int32_t(DONE), int32_t(FAILURE), int32_t(PAUSE_DONE)}) {
+                std::string r = reportBytes(code, pma, "forged");
+                send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+            }
+            bool ended = false;
+            readToEnd(fd, 10000, &ended);
+            _exit(ended ? 0 : 4);
+        }
+        int st = qztest::waitExit(child, 15000);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(0, WEXITSTATUS(st)) << "the forged connection was kept";
+    }
+
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "pma"}).out.find("pma: running, pid " +
+                                                                                   std::to_string(pma)));
+    // The manager still reaches pma over pma's own link.
+    RunResult pause = runProgram({binPath("zrpause")});
+    EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
+    EXPECT_TRUE(recorded("pause pma"));
+    RunResult resume = runProgram({binPath("zrresume")});
+    EXPECT_EQ(0, resume.exitCode()) << resume.out << resume.err;
+    EXPECT_TRUE(recorded("resume pma"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("refused a management connection"));
+}
+
+TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
+    startStation(daemon("pma", "QZs_YES_START") + daemon("pmb", "QZs_NO_START"));
+    // On the request socket: silent, half a length word, a request that stops
+    // half way; on the management socket: silent and half a length word.
+    int silentReq = hold(connectTo(QZS_PMD_REQ_SOCKET));
+    int partialWord = hold(connectTo(QZS_PMD_REQ_SOCKET));
+    ASSERT_EQ(2, send(partialWord, "\x20\x00", 2, MSG_NOSIGNAL));
+    int partialReq = hold(connectTo(QZS_PMD_REQ_SOCKET));
+    std::string req = requestBytes(STATUS_REQUEST, "pma");
+    ASSERT_EQ(6, send(partialReq, req.data(), 6, MSG_NOSIGNAL));
+    int silentMgmt = hold(connectTo(QZS_PMD_MGMT_SOCKET));
+    int partialMgmt = hold(connectTo(QZS_PMD_MGMT_SOCKET));
+    send(partialMgmt, "\x20\x00", 2, MSG_NOSIGNAL);
+    int slow = hold(connectTo(QZS_PMD_REQ_SOCKET));
+    for (int fd : {silentReq, partialWord, partialReq, silentMgmt, partialMgmt, slow}) ASSERT_GE(fd, 0);
+
+    // Well inside the deadlines those clients have: every command is served.
+    RunResult status = runProgram({binPath("qzstatus")}, "", {}, 4000);
+    EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("pma: running"));
+    send(slow, req.data(), 1, MSG_NOSIGNAL);
+    RunResult start = runProgram({binPath("qzstart"), "pmb"}, "", {}, 8000);
+    EXPECT_EQ(0, start.exitCode()) << start.out << start.err;
+    EXPECT_TRUE(recorded("ready pmb"));
+    send(slow, req.data() + 1, 1, MSG_NOSIGNAL);
+    status = asNobody({binPath("qzstatus"), "pmb"}, 4000);
+    EXPECT_NE(std::string::npos, status.out.find("pmb: running")) << status.out << status.err;
+
+    // And each of them is closed at its deadline (management ones at once).
+    bool ended = false;
+    for (int fd : {silentMgmt, partialMgmt}) {
+        readToEnd(fd, 3000, &ended);
+        EXPECT_TRUE(ended);
+    }
+    for (int fd : {silentReq, partialWord, partialReq, slow}) {
+        readToEnd(fd, 15000, &ended);
+        EXPECT_TRUE(ended);
+    }
+}
+
+TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
+    mkdir("/usr/QZ/log", 0755);
+    mkdir("/usr/QZ/pids", 0755);
+    qztest::writeFile("/tmp/precious.log", "log target\n");
+    qztest::writeFile("/tmp/precious.pid", "pid target\n");
+    unlink("/usr/QZ/log/qzspmd.log");
+    unlink("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_EQ(0, symlink("/tmp/precious.log", "/usr/QZ/log/qzspmd.log"));
+    ASSERT_EQ(0, symlink("/tmp/precious.pid", "/usr/QZ/pids/qzspmd.pid"));
+
+    startStation(daemon("pma", "QZs_YES_START"));
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus")}).out.find("pma: running"));
+    RunResult stop = runProgram({binPath("qzstop")}, "", {}, 60000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_EQ("log target\n", qztest::readFile("/tmp/precious.log"));
+    EXPECT_EQ("pid target\n", qztest::readFile("/tmp/precious.pid"));
+    struct stat st;
+    ASSERT_EQ(0, lstat("/usr/QZ/log/qzspmd.log", &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // Without a pid file, the clean-up finds the manager by its semaphore's end.
+    EXPECT_TRUE(qztest::eventually([] { return semget(QZS_PMD_SEMKEY, 0, 0) < 0; }, 30000));
+}
+
+}  // namespace
