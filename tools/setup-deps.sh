@@ -12,7 +12,7 @@ PACKAGES="
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
   bison flex
-  snmpd snmp snmptrapd
+  snmpd snmp snmptrapd libsnmp-dev
 "
 
 missing=""

@@ -1,11 +1,18 @@
 // Encode and decode of a GetResponse with 10 bindings (an interface-table
-// row: name, types, counters, an address), per second.
+// row: name, types, counters, an address), per second, beside Debian's
+// net-snmp library doing the same in the same run. The last lines give the
+// anchor (net-snmp), our figure and the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "netsnmp_codec.h"
 #include "qzsnmp.h"
 
 namespace {
@@ -55,37 +62,153 @@ QZsnmpPdu* tenBindingResponse() {
     return p;
 }
 
+// One message of each library, encoded once, for the decoders.
+struct Messages {
+    uint8_t ours[QZSNMP_WORK_AREA];
+    int oursLen = 0;
+    std::vector<uint8_t> theirs;
+    bool ok = false;
+};
+
+Messages& messages() {
+    static Messages m;
+    static bool made = false;
+    if (made) return m;
+    made = true;
+    QZsnmpPdu* pdu = tenBindingResponse();
+    m.oursLen = sizeof m.ours;
+    bool ours = snmp_build(nullptr, pdu, m.ours, &m.oursLen) == 0;
+    QZsnmpFreePdu(pdu);
+    void* ns = netsnmpanchor::makeResponse();
+    const uint8_t* at = nullptr;
+    size_t n = ns ? netsnmpanchor::encode(ns, &at) : 0;
+    if (n) m.theirs.assign(at, at + n);
+    netsnmpanchor::freeResponse(ns);
+    m.ok = ours && n > 0;
+    return m;
+}
+
+bool ourEncode(QZsnmpPdu* pdu) {
+    uint8_t buf[QZSNMP_WORK_AREA];
+    int len = sizeof buf;
+    bool ok = snmp_build(nullptr, pdu, buf, &len) == 0;
+    benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
+    return ok;
+}
+
+bool ourDecode(const uint8_t* data, int len) {
+    QZsnmpPdu* out = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+    bool ok = snmp_parse(nullptr, out, data, len) == 0;
+    benchmark::DoNotOptimize(out->variables);
+    QZsnmpFreePdu(out);
+    return ok;
+}
+
+bool theirEncode(void* pdu) {
+    const uint8_t* at = nullptr;
+    size_t n = netsnmpanchor::encode(pdu, &at);
+    benchmark::DoNotOptimize(at);
+    benchmark::ClobberMemory();
+    return n > 0;
+}
+
+bool theirDecode(const std::vector<uint8_t>& m) {
+    int n = 0;
+    return netsnmpanchor::decode(m.data(), m.size(), &n);
+}
+
 void BM_EncodeGetResponse10(benchmark::State& state) {
     QZsnmpPdu* pdu = tenBindingResponse();
-    uint8_t buf[QZSNMP_WORK_AREA];
-    for (auto _ : state) {
-        int len = sizeof buf;
-        if (snmp_build(nullptr, pdu, buf, &len) != 0) state.SkipWithError("encode failed");
-        benchmark::DoNotOptimize(buf);
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        if (!ourEncode(pdu)) state.SkipWithError("encode failed");
     state.SetItemsProcessed(state.iterations());
     QZsnmpFreePdu(pdu);
 }
 BENCHMARK(BM_EncodeGetResponse10);
 
 void BM_DecodeGetResponse10(benchmark::State& state) {
-    QZsnmpPdu* pdu = tenBindingResponse();
-    uint8_t buf[QZSNMP_WORK_AREA];
-    int len = sizeof buf;
-    if (snmp_build(nullptr, pdu, buf, &len) != 0) state.SkipWithError("encode failed");
-    QZsnmpFreePdu(pdu);
-    for (auto _ : state) {
-        QZsnmpPdu* out = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        if (snmp_parse(nullptr, out, buf, len) != 0) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(out->variables);
-        QZsnmpFreePdu(out);
-    }
+    Messages& m = messages();
+    for (auto _ : state)
+        if (!ourDecode(m.ours, m.oursLen)) state.SkipWithError("decode failed");
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * len);
+    state.SetBytesProcessed(state.iterations() * m.oursLen);
 }
 BENCHMARK(BM_DecodeGetResponse10);
 
+void BM_NetSnmpEncodeGetResponse10(benchmark::State& state) {
+    void* pdu = netsnmpanchor::makeResponse();
+    for (auto _ : state)
+        if (!theirEncode(pdu)) state.SkipWithError("encode failed");
+    state.SetItemsProcessed(state.iterations());
+    netsnmpanchor::freeResponse(pdu);
+}
+BENCHMARK(BM_NetSnmpEncodeGetResponse10);
+
+void BM_NetSnmpDecodeGetResponse10(benchmark::State& state) {
+    Messages& m = messages();
+    for (auto _ : state)
+        if (!theirDecode(m.theirs)) state.SkipWithError("decode failed");
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.theirs.size()));
+}
+BENCHMARK(BM_NetSnmpDecodeGetResponse10);
+
+// Nanoseconds per call of f: the best of several rounds, so that a busy
+// machine slows neither side more than the other.
+double bestNs(const std::function<bool()>& f) {
+    constexpr int kCalls = 20000, kRounds = 7;
+    double best = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            if (!f()) return -1;
+        double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, ns / kCalls);
+    }
+    return best;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!netsnmpanchor::start()) {
+        fprintf(stderr, "net-snmp's library cannot be used\n");
+        return 1;
+    }
+    Messages& m = messages();
+    int theirs = 0, ours = 0;
+    // Each side must read the other's message: the same message, two encoders.
+    QZsnmpPdu* check = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+    bool cross = m.ok && snmp_parse(nullptr, check, m.theirs.data(), static_cast<int>(m.theirs.size())) == 0 &&
+                 netsnmpanchor::decode(m.ours, static_cast<size_t>(m.oursLen), &theirs);
+    for (QZsnmpVarBind* v = check->variables; v; v = v->next_variable) ++ours;
+    QZsnmpFreePdu(check);
+    if (!cross || ours != 10 || theirs != 10) {
+        fprintf(stderr, "the two libraries do not read each other's 10-binding message\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    QZsnmpPdu* pdu = tenBindingResponse();
+    void* nsPdu = netsnmpanchor::makeResponse();
+    double ourEnc = bestNs([&] { return ourEncode(pdu); });
+    double theirEnc = bestNs([&] { return theirEncode(nsPdu); });
+    double ourDec = bestNs([&] { return ourDecode(m.ours, m.oursLen); });
+    double theirDec = bestNs([&] { return theirDecode(m.theirs); });
+    QZsnmpFreePdu(pdu);
+    netsnmpanchor::freeResponse(nsPdu);
+    if (ourEnc < 0 || theirEnc < 0 || ourDec < 0 || theirDec < 0) {
+        fprintf(stderr, "a codec failed while timed\n");
+        return 1;
+    }
+    printf("\n10-binding GetResponse, encode + decode (best of 7 rounds of 20000):\n");
+    printf("anchor  net-snmp libsnmp: %7.0f ns (encode %.0f, decode %.0f)\n", theirEnc + theirDec, theirEnc,
+           theirDec);
+    printf("ours    libqzsnmp:        %7.0f ns (encode %.0f, decode %.0f)\n", ourEnc + ourDec, ourEnc, ourDec);
+    printf("ratio   libqzsnmp speed / net-snmp: %.2fx (encode %.2fx, decode %.2fx; goal >= 2)\n",
+           (theirEnc + theirDec) / (ourEnc + ourDec), theirEnc / ourEnc, theirDec / ourDec);
+    benchmark::Shutdown();
+    return 0;
+}

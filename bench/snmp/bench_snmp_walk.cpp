@@ -1,22 +1,32 @@
 // A walk of the test agent's whole MIB with the library (GetNext after
 // GetNext, blocking send), against Debian's `snmpwalk -v1 -On` over the same
-// subtree of the same agent in the same run. Prints the ratio at the end.
+// subtree of the same agent in the same run. Both count bindings: ours as
+// they arrive, snmpwalk by its own count (-Cp). The last lines give the
+// anchor (snmpwalk), our figure and the ratios of wall time and client CPU.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "qzsnmp_api.h"
+#include "qztest.h"
 #include "snmpd_fixture.h"
 
 namespace {
 
 qzsnmptest::TestAgent* gAgent = nullptr;
+std::string gToolDir;  // snmpwalk's own persistent directory and output
 const std::vector<ObjectID> kRoot = {1, 3, 6, 1};
 
-// Bindings read in one walk of everything below kRoot.
+// Bindings read in one walk of everything below kRoot; -1 on failure.
 long libraryWalk(QZsnmpSession* s) {
     std::vector<ObjectID> at = kRoot;
     long n = 0;
@@ -37,14 +47,40 @@ long libraryWalk(QZsnmpSession* s) {
     }
 }
 
-long toolWalk() {
-    qztest::RunResult r = gAgent->tool(
-        "snmpwalk", {"-v1", "-On", "-c", qzsnmptest::TestAgent::kReadCommunity, gAgent->peer(), ".1.3.6.1"});
-    if (r.exitCode() != 0) return -1;
-    long n = 0;
-    for (char c : r.out) n += c == '\n';
-    return n;
+// One run of snmpwalk; its bindings as it counts them, -1 on failure. The
+// CPU it used (user + system) is added to *cpu.
+long toolWalk(double* cpu) {
+    std::string out = gToolDir + "/walk.out";
+    std::string port = gAgent->peer();
+    std::string env = "SNMP_PERSISTENT_DIR=" + gToolDir + "/persist";
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) _exit(127);
+        dup2(fd, 1);
+        close(fd);
+        putenv(const_cast<char*>(env.c_str()));
+        execl("/usr/bin/snmpwalk", "snmpwalk", "-v1", "-On", "-Cp", "-c",
+              qzsnmptest::TestAgent::kReadCommunity, port.c_str(), ".1.3.6.1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    *cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    std::string text = qztest::readFile(out);
+    size_t at = text.rfind("Variables found: ");
+    return at == std::string::npos ? -1 : atol(text.c_str() + at + strlen("Variables found: "));
 }
+
+double processCpu() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 QZsnmpSession* openSession() {
     return QZsnmpOpen(qzsnmptest::TestAgent::kReadCommunity, "127.0.0.1", 3, 10, -1, gAgent->port(), nullptr,
@@ -63,18 +99,12 @@ BENCHMARK(BM_LibraryWalkWholeMib)->Unit(benchmark::kMillisecond);
 
 void BM_SnmpwalkWholeMib(benchmark::State& state) {
     long n = 0;
-    for (auto _ : state) n = toolWalk();
+    double cpu = 0;
+    for (auto _ : state) n = toolWalk(&cpu);
     if (n < 0) state.SkipWithError("snmpwalk failed");
     state.counters["bindings"] = double(n);
 }
 BENCHMARK(BM_SnmpwalkWholeMib)->Unit(benchmark::kMillisecond);
-
-template <class F>
-double seconds(F f, int rounds) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
 
 }  // namespace
 
@@ -87,20 +117,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     gAgent = &agent;
+    gToolDir = qztest::makeTempDir("qzbench-snmpwalk");
     benchmark::RunSpecifiedBenchmarks();
     // Side by side on the same agent, alternating so that neither gets a
     // warmer agent than the other.
+    constexpr int kRounds = 5;
     QZsnmpSession* s = openSession();
-    double lib = 0, tool = 0;
+    double libWall = 0, libCpu = 0, toolWall = 0, toolCpu = 0;
     long libN = 0, toolN = 0;
-    for (int i = 0; i < 3; ++i) {
-        lib += seconds([&] { libN = libraryWalk(s); }, 1);
-        tool += seconds([&] { toolN = toolWalk(); }, 1);
+    for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0; ++i) {
+        double t0 = now(), c0 = processCpu();
+        libN = libraryWalk(s);
+        libCpu += processCpu() - c0;
+        libWall += now() - t0;
+        t0 = now();
+        toolN = toolWalk(&toolCpu);
+        toolWall += now() - t0;
     }
     QZsnmpClose(s);
-    printf("whole-MIB walk: library %.1f ms (%ld bindings), snmpwalk -v1 -On %.1f ms (%ld bindings), "
-           "ratio library/snmpwalk %.2f\n",
-           lib / 3 * 1000, libN, tool / 3 * 1000, toolN, lib / tool);
+    std::string rm = "rm -rf '" + gToolDir + "'";
+    if (system(rm.c_str()) != 0) fprintf(stderr, "could not remove %s\n", gToolDir.c_str());
+    if (libN < 0 || toolN < 0) {
+        fprintf(stderr, "a walk failed\n");
+        return 1;
+    }
+    if (libN != toolN) fprintf(stderr, "the walks found different numbers of bindings\n");
+    printf("\nwhole-MIB walk of the test agent, mean of %d alternating rounds:\n", kRounds);
+    printf("anchor  snmpwalk -v1 -On: %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", toolWall / kRounds * 1e3,
+           toolCpu / kRounds * 1e3, toolN);
+    printf("ours    libqzsnmp:        %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", libWall / kRounds * 1e3,
+           libCpu / kRounds * 1e3, libN);
+    printf("ratio   libqzsnmp / snmpwalk: wall %.2f (goal <= 1.0), client CPU %.2f (goal <= 0.7)\n",
+           libWall / toolWall, libCpu / toolCpu);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,7 +8,10 @@
 
 namespace {
 
+// b is what a became after writing and reading back: the encoder writes a
+// lone first arc x (empty contents read as 0) as x.0.
 bool sameOid(const ObjectID* a, uint32_t an, const ObjectID* b, uint32_t bn) {
+    if (an == 1 && bn == 2) return a[0] == b[0] && b[1] == 0;
     return an == bn && (an == 0 || std::memcmp(a, b, an * sizeof(ObjectID)) == 0);
 }
 
@@ -40,9 +43,13 @@ bool samePdu(const QZsnmpPdu* a, const QZsnmpPdu* b) {
     const QZsnmpVarBind* x = a->variables;
     const QZsnmpVarBind* y = b->variables;
     for (; x && y; x = x->next_variable, y = y->next_variable) {
-        if (!sameOid(x->oid, x->oid_length, y->oid, y->oid_length) || x->type != y->type ||
-            x->val_len != y->val_len)
+        if (!sameOid(x->oid, x->oid_length, y->oid, y->oid_length) || x->type != y->type)
             return false;
+        if (x->type == QZASN_OBJECT_ID) {
+            if (!sameOid(x->val.objid, x->val_len, y->val.objid, y->val_len)) return false;
+            continue;
+        }
+        if (x->val_len != y->val_len) return false;
         size_t n = valueBytes(x);
         if (n && std::memcmp(x->val.string, y->val.string, n) != 0) return false;
     }
@@ -59,8 +66,8 @@ int snmpDecodeOne(const uint8_t* data, size_t size) {
     if (rc == 0) {
         static uint8_t out[65536];
         int len = sizeof out;
-        // Not every decodable message can be written again (a one-part OID,
-        // no community): only those that can must come back the same.
+        // Not every decodable message can be written again (no community):
+        // only those that can must come back the same.
         if (snmp_build(nullptr, pdu, out, &len) == 0) {
             QZsnmpPdu* again = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
             if (!again) abort();

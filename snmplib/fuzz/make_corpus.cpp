@@ -125,6 +125,25 @@ int main(int argc, char** argv) {
     save("trap_relayed", trap);
     QZsnmpFreePdu(trap);
 
+    // Identifier values at their edges: a lone first arc (written as 1.0)
+    // and one of 102 sub-identifiers that fill 506 of the 511 bytes a
+    // received identifier may have.
+    QZsnmpPdu* ids = pduOf(QZSNMP_GET_RSP, "public");
+    const ObjectID lone[] = {1};
+    add(ids, {1, 3, 6, 1, 2, 1, 1, 2, 0}, QZASN_OBJECT_ID, lone, 1, sizeof lone);
+    std::vector<ObjectID> longest(103, 0xFFFFFFFFu);
+    longest[0] = 1;
+    longest[1] = 3;
+    add(ids, {1, 3, 6, 1, 2, 1, 1, 2, 0}, QZASN_OBJECT_ID, longest.data(), 103, 103 * sizeof(ObjectID));
+    save("response_oid_edges", ids);
+    QZsnmpFreePdu(ids);
+    // An identifier value with empty contents, which our encoder never
+    // writes: it reads as the one sub-identifier 0.
+    const uint8_t emptyOid[] = {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 'p', 'u', 'b', 'l', 'i', 'c',
+                                0xA2, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00,
+                                0x30, 0x0E, 0x30, 0x0C, 0x06, 0x08, 0x2B, 6, 1, 2, 1, 1, 2, 0, 0x06, 0x00};
+    save("response_empty_oid_value", emptyOid, sizeof emptyOid);
+
     QZsnmpPdu* wide = pduOf(QZSNMP_GET_RSP, std::string(200, 'c').c_str());
     std::string longText(300, 'L');
     add(wide, kSysDescr, QZASN_OCTET_STR, longText.data(), 300, 300);

@@ -1,9 +1,12 @@
 // SNMPv1 PDUs in memory (QZsnmpPdu with its chain of QZsnmpVarBind) and the
 // calls that turn one into a complete message (RFC 1157) and back.
 //
-// Ownership: every pointer of a PDU and of its bindings points to its own
-// block from malloc; QZsnmpFreePdu releases the whole PDU. Code that fills a
-// PDU by hand must allocate with malloc too.
+// Ownership: a PDU and everything its pointers reach belong to it and are
+// released with QZsnmpFreePdu. Code that fills a PDU by hand allocates each
+// part with malloc. A binding made by the library (decoded or added) holds
+// its name and value in its own block: to change them, point oid or val at a
+// new malloc block and leave the old one alone; never free or realloc them.
+// QZsnmpFreePdu tells the two kinds apart.
 #pragma once
 
 #include <netinet/in.h>

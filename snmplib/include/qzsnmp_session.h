@@ -94,6 +94,11 @@ struct QZsnmpInternalSession {
     // the stream may deliver a record in pieces, and dropping a piece would
     // lose the framing of every record after it.
     QZtrapStreamReader* trapReader;
+    // The receive time-out now set on the socket for the blocking send's
+    // direct wait, in microseconds (0: none), and whether that wait is
+    // unusable on this socket (it was found not to block).
+    long long rcvTimeoutUs;
+    bool noDirectWait;
 };
 
 struct QZsnmpSessionList {

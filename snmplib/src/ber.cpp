@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "qzsnmp_ber.h"
+#include "ber_size.h"
 
 namespace {
 
 constexpr int kValueWordSize = 4;      // the only intsize the integer calls take
-constexpr int kObjidScratchBytes = 512;  // the longest OID contents we encode
+constexpr int kObjidMaxContents = 512;  // the longest OID contents we encode
 constexpr uint8_t kHighTagForm = 0x1F;
 constexpr uint8_t kLongLength = 0x80;
 
@@ -49,8 +50,6 @@ bool parseElement(const uint8_t* data, int remaining, uint8_t* tag, int* headerL
     return true;
 }
 
-int lengthFieldSize(int length) { return length < 0x80 ? 1 : length <= 0xFF ? 2 : 3; }
-
 bool isIntegerClass(uint8_t tag) {
     return tag == QZASN_INTEGER || tag == QZASN_IPADDRESS || tag == QZASN_COUNTER ||
            tag == QZASN_GAUGE || tag == QZASN_TIMETICKS;
@@ -67,7 +66,7 @@ const uint8_t* asn_parse_length(const uint8_t* data, uint32_t* length) {
 
 uint8_t* asn_build_length(uint8_t* data, int* datalength, int length) {
     if (!data || !datalength || length < 0 || length > 0xFFFF) return nullptr;
-    int need = lengthFieldSize(length);
+    int need = _QZasnLengthSize(length);
     if (*datalength < need) return nullptr;
     if (need == 1) {
         data[0] = static_cast<uint8_t>(length);
@@ -96,7 +95,7 @@ const uint8_t* asn_parse_header(const uint8_t* data, int* datalength, uint8_t* t
 uint8_t* asn_build_header(uint8_t* data, int* datalength, uint8_t type, int length) {
     if (!data || !datalength || *datalength < 1) return nullptr;
     // Check the whole header first so that a refusal writes nothing.
-    if (length < 0 || length > 0xFFFF || *datalength < 1 + lengthFieldSize(length)) return nullptr;
+    if (length < 0 || length > 0xFFFF || *datalength < 1 + _QZasnLengthSize(length)) return nullptr;
     data[0] = type;
     *datalength -= 1;
     return asn_build_length(data + 1, datalength, length);
@@ -216,7 +215,6 @@ const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* ty
     const uint8_t* end = p + len;
     int count = 1;  // position 0 is filled by the split of the first one
     objid[0] = 0;
-    objid[1] = 0;
     while (p < end) {
         uint32_t sub = 0;
         uint8_t byte;
@@ -228,8 +226,12 @@ const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* ty
         } while (byte & 0x80);
         objid[count++] = sub;
     }
-    uint32_t first = objid[1];
-    if (first < 40) {
+    // Empty contents leave the single sub-identifier 0 (and write nothing
+    // past it, so a capacity of 1 is enough for them).
+    uint32_t first = count > 1 ? objid[1] : 0;
+    if (count == 1) {
+        objid[0] = 0;
+    } else if (first < 40) {
         objid[0] = 0;
     } else if (first < 80) {
         objid[0] = 1;
@@ -238,36 +240,36 @@ const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* ty
         objid[0] = 2;
         objid[1] = first - 80;
     }
-    // Empty contents leave the single sub-identifier 0.
-    *objidlength = len == 0 ? 1 : count;
+    *objidlength = count;
     *datalength -= hdr + len;
     return data + hdr + len;
 }
 
+int _QZasnObjidContentSize(const ObjectID* objid, int objidlength) {
+    // A lone first arc is written as if its second were 0, as other managers
+    // do, so that a walk can start at .1 or .2.
+    if (!objid || objidlength < 1 || objid[0] > 2) return -1;
+    // 64 bits: a huge second arc must not wrap into a small first byte.
+    uint64_t combined = 40ull * objid[0] + (objidlength > 1 ? objid[1] : 0);
+    if (combined >= 128) return -1;
+    int used = 1;
+    for (int i = 2; i < objidlength; ++i) {
+        used += _QZasnSubidSize(objid[i]);
+        if (used > kObjidMaxContents) return -1;
+    }
+    return used;
+}
+
 uint8_t* asn_build_objid(uint8_t* data, int* datalength, uint8_t /*type*/, const ObjectID* objid,
                          int objidlength) {
-    if (!objid || objidlength < 2 || objid[0] > 2) return nullptr;
-    // 64 bits: a huge second arc must not wrap into a small first byte.
-    uint64_t combined = 40ull * objid[0] + objid[1];
-    if (combined >= 128) return nullptr;
-    uint8_t scratch[kObjidScratchBytes];
-    int used = 0;
-    scratch[used++] = static_cast<uint8_t>(combined);
-    for (int i = 2; i < objidlength; ++i) {
-        uint32_t sub = objid[i];
-        int groups = 1;
-        while (groups < 5 && (sub >> (7 * groups)) != 0) ++groups;
-        if (used + groups > kObjidScratchBytes) return nullptr;
-        for (int g = groups - 1; g >= 0; --g) {
-            uint8_t b = static_cast<uint8_t>((sub >> (7 * g)) & 0x7F);
-            scratch[used++] = g ? static_cast<uint8_t>(b | 0x80) : b;
-        }
-    }
+    // Sized first, then written straight into place: no scratch copy.
+    int used = _QZasnObjidContentSize(objid, objidlength);
+    if (used < 0) return nullptr;
     uint8_t* p = asn_build_header(data, datalength, QZASN_OBJECT_ID, used);
     if (!p || *datalength < used) return nullptr;
-    std::memcpy(p, scratch, static_cast<size_t>(used));
+    p = _QZasnPutObjidContents(p, objid, objidlength);
     *datalength -= used;
-    return p + used;
+    return p;
 }
 
 const uint8_t* asn_parse_null(const uint8_t* data, int* datalength, uint8_t* type) {

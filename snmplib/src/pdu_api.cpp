@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "qzsnmp_api.h"
+#include "session_private.h"
+#include "varbind_private.h"
 
 QZsnmpPdu* QZsnmpCreatePdu(int command) {
     if (command != QZSNMP_GET_REQ && command != QZSNMP_GETNEXT_REQ && command != QZSNMP_SET_REQ &&
@@ -73,22 +75,12 @@ QZsnmpVarBind* QZsnmpAddTypedVarBind(QZsnmpPdu* pdu, const ObjectID* oid, int oi
         QZsnmpErrno = QZSNMPERR_BAD_VAL_TYPE;
         return nullptr;
     }
-    QZsnmpVarBind* vb = static_cast<QZsnmpVarBind*>(calloc(1, sizeof *vb));
-    ObjectID* name = static_cast<ObjectID*>(malloc(static_cast<size_t>(oid_length) * sizeof(ObjectID)));
-    uint8_t* val = bytes ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
-    if (!vb || !name || (bytes && !val)) {
-        free(vb);
-        free(name);
-        free(val);
+    QZsnmpVarBind* vb = _QZsnmpNewBinding(oid, oid_length, static_cast<uint8_t>(type), bytes);
+    if (!vb) {
         QZsnmpErrno = QZSNMPERR_MALLOC;
         return nullptr;
     }
-    memcpy(name, oid, static_cast<size_t>(oid_length) * sizeof(ObjectID));
-    if (bytes) memcpy(val, value->string, bytes);
-    vb->oid = name;
-    vb->oid_length = static_cast<uint32_t>(oid_length);
-    vb->type = static_cast<uint8_t>(type);
-    vb->val.string = val;
+    if (bytes) memcpy(vb->val.string, value->string, bytes);
     vb->val_len = static_cast<uint32_t>(val_len);
     QZsnmpVarBind** tail = &pdu->variables;
     while (*tail) tail = &(*tail)->next_variable;
@@ -265,6 +257,7 @@ QZsnmpPdu* _QZsnmpBlockingSendEx(QZsnmpSession* session, QZsnmpPdu* pdu, bool* s
                 QZsnmpErrno = QZSNMPERR_BAD_SESSION;
                 return nullptr;
             }
+            if (_QZsnmpWaitAlone(session, isp) >= 0) continue;
             fd_set fds;
             FD_ZERO(&fds);
             timeval tv;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "qzsnmp_addr.h"
@@ -22,6 +23,7 @@
 #include "qzsnmp_conf.h"
 #include "qzsnmp_dump.h"
 #include "qzsnmp_trapstream.h"
+#include "session_private.h"
 
 unsigned long QZsnmpRequestID = 0;
 struct timeval start_time = {0, 0};
@@ -39,6 +41,10 @@ void _QZsnmpXForget(QZsnmpInternalSession* isp);
 namespace {
 
 constexpr uint16_t kAnyPort = 0xFFFF;
+constexpr size_t kMaxDatagram = 65536;  // more than any UDP payload
+// A receive time-out within this of the time left is used as it is: waking
+// this much late costs less than a system call per request to set it.
+constexpr long long kTimeoutSlackUs = 10000;
 constexpr uint32_t kDefaultAddr = 0xFFFFFFFFu;
 
 // Request ids come from the kernel's random source, a pool at a time: an id
@@ -269,35 +275,49 @@ QZsnmpPdu* decode(const uint8_t* data, int len, const sockaddr_in* from) {
     return pdu;
 }
 
-QZsnmpPdu* recvDatagram(QZsnmpSession* s) {
-    int waiting = 0;
-    if (ioctl(s->sock_fd, FIONREAD, &waiting) != 0) {
-        QZsnmpErrno = QZSNMPERR_RECVFROM;
-        return nullptr;
-    }
-    // FIONREAD says 0 both for nothing and for an empty datagram; receiving
-    // anyway takes an empty datagram off the socket, which would otherwise
-    // stay readable and keep select returning at once for ever.
-    size_t cap = waiting > 0 ? static_cast<size_t>(waiting) : 1;
-    uint8_t* buf = static_cast<uint8_t*>(malloc(cap));
+// Room for the largest datagram, one per thread: every datagram is decoded
+// out of it before anything else can run.
+uint8_t* receiveBuffer() {
+    static thread_local std::unique_ptr<uint8_t[]> buf;
+    if (!buf) buf.reset(new (std::nothrow) uint8_t[kMaxDatagram]);
+    return buf.get();
+}
+
+// How a receive that returned no PDU ended.
+enum class NoPdu { Dropped, TimedOut, Interrupted, Failed };
+
+// One datagram of the session, decoded. flags 0 waits (up to the socket's
+// receive time-out); *why tells why there is no PDU.
+QZsnmpPdu* recvDatagram(QZsnmpSession* s, int flags, NoPdu* why) {
+    NoPdu ignored;
+    if (!why) why = &ignored;
+    *why = NoPdu::Failed;
+    uint8_t* buf = receiveBuffer();
     if (!buf) {
         QZsnmpErrno = QZSNMPERR_MALLOC;
         return nullptr;
     }
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
-    ssize_t n = recvfrom(s->sock_fd, buf, cap, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    // An empty datagram is taken off the socket too (n == 0): left there it
+    // would keep the socket readable for ever.
+    ssize_t n = recvfrom(s->sock_fd, buf, kMaxDatagram, flags, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n <= 0) {
-        if (n < 0 && QZsnmpDebug) perror("recvfrom");
-        free(buf);
+        if (n == 0)
+            *why = NoPdu::Dropped;
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            *why = NoPdu::TimedOut;
+        else if (errno == EINTR)
+            *why = NoPdu::Interrupted;
+        else if (QZsnmpDebug)
+            perror("recvfrom");
         QZsnmpErrno = QZSNMPERR_RECVFROM;
         return nullptr;
     }
+    *why = NoPdu::Dropped;  // from here on the datagram is off the socket
     bool haveFrom = fromLen >= sizeof(sockaddr_in) && from.sin_family == AF_INET;
     if (QZsnmpDumpPacket) dumpReceived(buf, static_cast<int>(n), haveFrom ? &from : nullptr);
-    QZsnmpPdu* pdu = decode(buf, static_cast<int>(n), haveFrom ? &from : nullptr);
-    free(buf);
-    return pdu;
+    return decode(buf, static_cast<int>(n), haveFrom ? &from : nullptr);
 }
 
 // One record of the trap daemon's stream. The reader keeps a record that has
@@ -588,7 +608,7 @@ QZsnmpPdu* _QZsnmpRecvPdu(QZsnmpInternalSession* isp, QZsnmpSession* session) {
     QZsnmpErrno = 0;
     QZsnmpDumpFp = stdout;
     if (isp->flags & QZSNMP_INT_TRAPSTREAM) return recvTrapStream(session, isp);
-    return recvDatagram(session);
+    return recvDatagram(session, MSG_DONTWAIT, nullptr);
 }
 
 int _QZsnmpProcessPdu(QZsnmpInternalSession* isp, QZsnmpSession* session, QZsnmpPdu* pdu) {
@@ -644,6 +664,57 @@ int QZsnmpGetRetryInfo(fd_set* fdset, struct timeval* timeout) {
     return maxfd;
 }
 
+namespace {
+
+// Hands what one session received (null: nothing usable) to its callbacks.
+void deliver(QZsnmpSession* s, QZsnmpInternalSession* isp, QZsnmpPdu* pdu) {
+    if (!pdu) {
+        if (s->callback && QZsnmpErrno == QZSNMPERR_LOST_TRAPD)
+            s->callback(QZSNMP_REASON_LOST_TRAPD, s, nullptr, s->callback_data);
+        return;
+    }
+    if (_QZsnmpProcessPdu(isp, s, pdu) != 0) {
+        if (QZsnmpDebug) printf("QZsnmpRead: Error processing PDU\n");
+        QZsnmpFreePdu(pdu);
+        return;
+    }
+    if (pdu->command == QZSNMP_TRAP) {
+        if (s->callback)
+            s->callback(QZSNMP_TRAP, s, pdu, s->callback_data);
+        else
+            QZsnmpFreePdu(pdu);
+        return;
+    }
+    QZsnmpRequestList* r = matchResponse(isp, pdu);
+    QZsnmpCallback cb = r->callback ? r->callback : s->callback;
+    void* data = r->callback_data ? r->callback_data : s->callback_data;
+    int reason = r->pdu->command;
+    _QZsnmpDeleteReqPtr(isp, s, r);
+    if (!cb) {
+        QZsnmpFreePdu(pdu);
+        return;
+    }
+    cb(reason, s, pdu, data);
+}
+
+// Microseconds until the session's earliest request expires; -1 for none.
+long long timeLeftUs(const QZsnmpInternalSession* isp) {
+    bool any = false;
+    timeval earliest{};
+    for (QZsnmpRequestList* r = isp->requests; r; r = r->next_request) {
+        if (!any || earlier(r->expire, earliest)) earliest = r->expire;
+        any = true;
+    }
+    if (!any) return -1;
+    timeval now;
+    gettimeofday(&now, nullptr);
+    long long left = (static_cast<long long>(earliest.tv_sec) - now.tv_sec) * 1000000LL +
+                     (earliest.tv_usec - now.tv_usec);
+    return left < 0 ? 0 : left;
+}
+
+}  // namespace
+
 void QZsnmpRead(fd_set* fdset) {
     QZsnmpSessionList* next;
     for (QZsnmpSessionList* n = Sessions; n; n = next) {
@@ -651,40 +722,63 @@ void QZsnmpRead(fd_set* fdset) {
         QZsnmpSession* s = n->session;
         QZsnmpInternalSession* isp = n->internal;
         if (s->sock_fd < 0 || s->sock_fd >= FD_SETSIZE || !FD_ISSET(s->sock_fd, fdset)) continue;
-        QZsnmpPdu* pdu = _QZsnmpRecvPdu(isp, s);
-        if (!pdu) {
-            if (s->callback && QZsnmpErrno == QZSNMPERR_LOST_TRAPD)
-                s->callback(QZSNMP_REASON_LOST_TRAPD, s, nullptr, s->callback_data);
-            continue;
-        }
-        if (_QZsnmpProcessPdu(isp, s, pdu) != 0) {
-            if (QZsnmpDebug) printf("QZsnmpRead: Error processing PDU\n");
-            QZsnmpFreePdu(pdu);
-            continue;
-        }
-        if (pdu->command == QZSNMP_TRAP) {
-            if (s->callback)
-                s->callback(QZSNMP_TRAP, s, pdu, s->callback_data);
-            else
-                QZsnmpFreePdu(pdu);
-            continue;
-        }
-        QZsnmpRequestList* r = matchResponse(isp, pdu);
-        QZsnmpCallback cb = r->callback ? r->callback : s->callback;
-        void* data = r->callback_data ? r->callback_data : s->callback_data;
-        int reason = r->pdu->command;
-        _QZsnmpDeleteReqPtr(isp, s, r);
-        if (!cb) {
-            QZsnmpFreePdu(pdu);
-            continue;
-        }
-        cb(reason, s, pdu, data);
-        // The callback may have closed sessions after this one.
+        deliver(s, isp, _QZsnmpRecvPdu(isp, s));
+        // A callback may have closed sessions after this one.
         bool stillThere = false;
         for (QZsnmpSessionList* m = Sessions; m; m = m->next)
             if (m == next) stillThere = true;
         if (!stillThere) next = nullptr;
     }
+}
+
+int _QZsnmpWaitAlone(QZsnmpSession* session, QZsnmpInternalSession* isp) {
+    // Only a plain datagram session that is the process's only session may
+    // wait on its own socket: otherwise the wait must serve the others too.
+    if (!Sessions || Sessions->next || Sessions->session != session || Sessions->internal != isp ||
+        session->sock_fd < 0 || (isp->flags & (QZSNMP_INT_X | QZSNMP_INT_TRAPSTREAM)) || isp->noDirectWait)
+        return -1;
+    long long left = timeLeftUs(isp);
+    if (left < 0) return -1;  // nothing to wait for
+    if (left == 0) {
+        QZsnmpDoRetry();
+        return 0;
+    }
+    // The socket's receive time-out bounds the wait; it is set again only
+    // when it is far from the time left, so a request answered within its
+    // first interval costs one send and one receive.
+    long long want = left;
+    if (isp->rcvTimeoutUs == 0 || isp->rcvTimeoutUs > want + kTimeoutSlackUs ||
+        isp->rcvTimeoutUs < want - kTimeoutSlackUs) {
+        timeval tv{static_cast<time_t>(want / 1000000LL), static_cast<suseconds_t>(want % 1000000LL)};
+        if (setsockopt(session->sock_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+            isp->noDirectWait = true;
+            return -1;
+        }
+        isp->rcvTimeoutUs = want;
+    }
+    QZsnmpErrno = 0;
+    QZsnmpDumpFp = stdout;
+    NoPdu why = NoPdu::Dropped;
+    QZsnmpPdu* pdu = recvDatagram(session, 0, &why);
+    if (!pdu && why == NoPdu::TimedOut) {
+        // A socket that does not block (its owner made it so) must not turn
+        // the wait into a spin: back to the general wait for good.
+        long long still = timeLeftUs(isp);
+        if (still > kTimeoutSlackUs) {
+            isp->noDirectWait = true;
+            return -1;
+        }
+        QZsnmpDoRetry();
+        return 0;
+    }
+    if (!pdu && why == NoPdu::Interrupted) return 1;
+    if (!pdu && why == NoPdu::Failed) {
+        // The general wait reports a socket that fails.
+        isp->noDirectWait = true;
+        return -1;
+    }
+    deliver(session, isp, pdu);
+    return 1;
 }
 
 QZsnmpPdu* QZsnmpRecv(QZsnmpSession* session) {

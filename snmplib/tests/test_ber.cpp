@@ -272,6 +272,9 @@ TEST(BerObjid, EncodesKnownIdentifiers) {
     EXPECT_EQ(hex(encodeOid({1, 3, 4294967295u})), "06 06 2B 8F FF FF FF 7F");
     EXPECT_EQ(hex(encodeOid({2, 47})), "06 01 7F");
     EXPECT_EQ(hex(encodeOid({0, 0})), "06 01 00");
+    // A lone first arc is written as first.0, so that walks can start at .1.
+    EXPECT_EQ(hex(encodeOid({1})), "06 01 28");
+    EXPECT_EQ(hex(encodeOid({2})), "06 01 50");
 }
 
 TEST(BerObjid, EncoderRefusesIdentifiersItCannotWrite) {
@@ -279,7 +282,8 @@ TEST(BerObjid, EncoderRefusesIdentifiersItCannotWrite) {
         const char* name;
         std::vector<ObjectID> oid;
     } cases[] = {
-        {"one sub-identifier", {1}},
+        {"no sub-identifier", {}},
+        {"lone first arc 3", {3}},
         {"first arc 3", {3, 1}},
         {"2.48 needs two bytes", {2, 48}},
         // 40 * 2 + 0xFFFFFFB0 wraps to 0 in 32 bits.
@@ -338,6 +342,16 @@ TEST(BerObjid, DecoderRefusesWhatDoesNotFit) {
     left = in.n;
     EXPECT_NE(asn_parse_objid(in.p, &left, &type, out, &n), nullptr);
     EXPECT_EQ(n, 13);
+    // Empty contents need room for one sub-identifier only, and get no more.
+    ObjectID one[2] = {7, 7};
+    Bytes empty = {0x06, 0x00};
+    Exact e(empty);
+    n = 1;
+    left = e.n;
+    EXPECT_EQ(asn_parse_objid(e.p, &left, &type, one, &n), e.p + e.n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(one[0], 0u);
+    EXPECT_EQ(one[1], 7u) << "written past the capacity";
 
     struct Case {
         const char* name;

@@ -54,6 +54,39 @@ TEST(SnmpMessage, GetRequestEncodesToTheKnownBytesAndBack) {
     EXPECT_EQ(v[0]->val_len, 0u);
 }
 
+// Decoded bindings keep name and value in the binding's own block; a
+// program may still point them at blocks of its own, and freeing the PDU
+// releases exactly those (the sanitizer build sees a bad free or a leak).
+TEST(SnmpMessage, DecodedBindingsTakeNamesAndValuesOfTheProgramsOwn) {
+    PduPtr pdu = newPdu(QZSNMP_GET_RSP);
+    setCommunity(pdu.get(), "public");
+    addVar(pdu.get(), kSysDescr, QZASN_OCTET_STR, 0, Bytes{'a', 'b', 'c'});
+    addVar(pdu.get(), {1, 3, 6, 1, 2, 1, 1, 2, 0}, QZASN_OBJECT_ID, 0, {}, {1, 3, 6, 1, 4, 1});
+    addVar(pdu.get(), {1, 3, 6, 1, 2, 1, 1, 3, 0}, QZASN_TIMETICKS, 77);
+    addVar(pdu.get(), {1, 3, 6, 1, 2, 1, 1, 4, 0}, QZASN_NULL);
+    PduPtr back = parse(build(nullptr, pdu.get()));
+    ASSERT_TRUE(back);
+    std::vector<QZsnmpVarBind*> v;
+    for (QZsnmpVarBind* b = back->variables; b; b = b->next_variable) v.push_back(b);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(v[0]->val.string), v[0]->val_len), "abc");
+    EXPECT_EQ(oidOf(v[1]->val.objid, v[1]->val_len), (Oid{1, 3, 6, 1, 4, 1}));
+    EXPECT_EQ(*v[2]->val.integer, 77);
+    v[0]->oid = mallocOid({1, 3, 6, 1, 2, 1, 1, 5, 0});
+    v[1]->val.objid = mallocOid({1, 3});
+    v[1]->val_len = 2;
+    v[2]->val.integer = static_cast<int32_t*>(malloc(sizeof(int32_t)));
+    *v[2]->val.integer = 5;
+    // The changed PDU encodes, and reads back as changed.
+    PduPtr again = parse(build(nullptr, back.get()));
+    ASSERT_TRUE(again);
+    auto w = vars(again.get());
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(oidOf(w[0]->oid, w[0]->oid_length), (Oid{1, 3, 6, 1, 2, 1, 1, 5, 0}));
+    EXPECT_EQ(oidOf(w[1]->val.objid, w[1]->val_len), (Oid{1, 3}));
+    EXPECT_EQ(*w[2]->val.integer, 5);
+}
+
 TEST(SnmpMessage, LongValueWidensBindingAndListHeaders) {
     PduPtr pdu = newPdu(QZSNMP_GET_RSP);
     pdu->request_id = 1;
