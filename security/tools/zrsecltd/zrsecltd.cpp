@@ -11,7 +11,9 @@
 //                               logged in any more
 //
 // Runs as root: it ends other users' processes and starts notices under
-// their accounts. Files it makes are readable by all (umask 022).
+// their accounts. Files it makes are readable by all (umask 022). It runs on
+// the daemon skeleton: connections, deadlines, caps, signals and the pid
+// file are the skeleton's; this file holds the client daemon's own steps.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -24,13 +26,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <new>
 #include <string>
 
 #include "clientd.h"
-#include "clientdloop.h"
+#include "qzdaemon.h"
 #include "zrsdaemon.h"
 #include "zrslogin.h"
 
@@ -38,12 +41,12 @@ namespace {
 
 const char* kDefaultPidFile = ZRS_CLIENTD_PIDFILE;
 const char* kCacheDir = "/usr/QZ/security/cache/";
+// How long the security daemon may take to answer each token of a context
+// exchange.
+const int kExchangeMs = 30000;
 
 char progName[64] = "zrsecltd";
-char pidFile[1024];
-bool havePidFile = false;
-volatile sig_atomic_t exiting = 0;
-volatile sig_atomic_t checkLogout = 0;
+bool running = false;   // the skeleton holds the pid file and the loop
 
 const char* msgText(int n, const char* text) { return _zrsecMsg(5, n, text); }
 
@@ -52,91 +55,22 @@ void info(const char* text) {
     secTraceMsg(5, 0, "%s\n", text);
 }
 
-void cleanup() {
-    if (havePidFile) unlink(pidFile);
-    havePidFile = false;
-    fprintf(stderr, "zrsecltd: Completed closing zrsecltd security daemon.\n");
+void errorMessage(int n, const char* text) {
+    fprintf(stderr, "ERROR:  %s:  %s\n", progName, text);
+    secLogMsg(4, 5, n, "%s\n", text);
 }
 
 [[noreturn]] void fatal(int n, const char* fmt, const char* arg = nullptr, int value = 0) {
-    exiting = 1;
     char text[512];
     if (arg)
         snprintf(text, sizeof text, msgText(n, fmt), arg);
     else
         snprintf(text, sizeof text, msgText(n, fmt), value);
-    fprintf(stderr, "ERROR:  %s:  %s\n", progName, text);
-    secLogMsg(4, 5, n, "%s\n", text);
-    cleanup();
+    errorMessage(n, text);
+    // The skeleton's pid file goes with the daemon.
+    if (running) qzdFail(text);
+    fprintf(stderr, "zrsecltd: Completed closing zrsecltd security daemon.\n");
     exit(1);
-}
-
-// ---- signals -------------------------------------------------------------------------------------
-
-void say(const char* text) {
-    ssize_t ignored = write(2, text, strlen(text));
-    (void)ignored;
-}
-
-void toggleVerbose(int) {
-    say("In toggleVerbose.\n");
-    security_verbose = !security_verbose;
-    say(security_verbose ? "security_verbose is -BTRUE-\n" : "security_verbose is -BFALSE-\n");
-}
-
-void onCheckLogout(int) { checkLogout = 1; }
-
-void progSignalHandler(int sig) {
-    say("In progSignalHandler.\n");
-    if (sig == SIGINT) say("SIGINT recieved.\n");
-    char line[160];
-    if (exiting) {
-        snprintf(line, sizeof line, "ERROR:  %s:  Received signal %d during exit cleanup\n", progName, sig);
-        say(line);
-    } else if (sig == SIGINT || sig == SIGTERM) {
-        snprintf(line, sizeof line, "Exiting normally due to signal %d\n", sig);
-        say(line);
-        if (havePidFile) unlink(pidFile);
-        say("zrsecltd: Completed closing zrsecltd security daemon.\n");
-    } else {
-        snprintf(line, sizeof line, "ERROR:  %s:  Received signal %d, exiting\n", progName, sig);
-        say(line);
-    }
-    exiting = 1;
-    signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    kill(getpid(), sig);
-    _exit(1);
-}
-
-bool installSignals() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = toggleVerbose;
-    if (sigaction(SIGUSR1, &sa, nullptr) != 0) return false;
-    sa.sa_handler = onCheckLogout;
-    if (sigaction(SIGUSR2, &sa, nullptr) != 0) return false;
-    sa.sa_handler = SIG_IGN;
-    if (sigaction(SIGPIPE, &sa, nullptr) != 0) return false;
-    // Children are the notices; nobody waits for them.
-    if (sigaction(SIGCHLD, &sa, nullptr) != 0) return false;
-    sa.sa_handler = progSignalHandler;
-    for (int sig = 1; sig < 64; ++sig) {
-        switch (sig) {
-            case SIGUSR1: case SIGUSR2: case SIGPIPE: case SIGCHLD: case SIGKILL: case SIGSTOP:
-            case SIGSEGV: case SIGCONT: case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGURG:
-            case SIGWINCH: case SIGIO:
-                continue;
-            default:
-                break;
-        }
-        if (sig >= 32 && sig < SIGRTMIN) continue;   // the C library's own
-        if (sigaction(sig, &sa, nullptr) != 0) return false;
-    }
-    return true;
 }
 
 // ---- the signalling command ------------------------------------------------------------------
@@ -163,9 +97,16 @@ int signalDaemon(bool verbose) {
     return 0;
 }
 
+// ---- signals, as events of the loop ----------------------------------------------------------
+
+void toggleVerbose() {
+    fprintf(stderr, "In toggleVerbose.\n");
+    security_verbose = !security_verbose;
+    fprintf(stderr, security_verbose ? "security_verbose is -BTRUE-\n" : "security_verbose is -BFALSE-\n");
+}
+
 // The logout check: the daemon ends once no user is logged in on the station.
 void logoutCheck() {
-    checkLogout = 0;
     DIR* dir = opendir(kCacheDir);
     bool anybody = false;
     if (dir) {
@@ -177,7 +118,25 @@ void logoutCheck() {
         }
         closedir(dir);
     }
-    if (!anybody) fatal(16, "zrsecltd: exiting , last user has logged-out.");
+    if (anybody) return;
+    errorMessage(16, msgText(16, "zrsecltd: exiting , last user has logged-out."));
+    qzdStop(1);
+}
+
+void endOnSignal(int sig) {
+    fprintf(stderr, "In progSignalHandler.\n");
+    if (sig == SIGINT) fprintf(stderr, "SIGINT recieved.\n");
+    if (sig == SIGINT || sig == SIGTERM)
+        fprintf(stderr, "Exiting normally due to signal %d\n", sig);
+    else
+        fprintf(stderr, "ERROR:  %s:  Received signal %d, exiting\n", progName, sig);
+    qzdStop(1);
+}
+
+// The notices are children that nobody else waits for.
+void reapNotices() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
 }
 
 void usage() {
@@ -190,19 +149,45 @@ void usage() {
 
 void outOfMemory() { fatal(17, "security client: Out of memory."); }
 
-void writePidFile() {
-    snprintf(pidFile, sizeof pidFile, "%s", kDefaultPidFile);
-    const int fd = open(pidFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fprintf(stderr, "Unable to open file -%s-\n", pidFile);
+// ---- connections ------------------------------------------------------------------------------
+
+// A connection's security state, and which of its exchanges a deadline is for.
+struct Peer {
+    ClientdSession session;
+    unsigned exchange = 0;
+};
+
+Peer* peerOf(QZdConn* c) { return static_cast<Peer*>(qzdUserData(c)); }
+
+void onMessage(QZdConn* c, const char* bytes, size_t length) {
+    Peer* p = peerOf(c);
+    _APiMsg msg;
+    _MsgChannel* reply = qzdReplyChannel(c);
+    if (!p || !reply || qzdDecodeMsg(bytes, length, msg) < 0) {
+        secLogMsg(4, 5, 0, "zrsecltd: bad message from %s, connection closed\n", qzdPeer(c).describe().c_str());
+        qzdClose(c);
         return;
     }
-    fprintf(stderr, "Opened file -%s-\n", pidFile);
-    fchmod(fd, 0644);
-    const std::string text = std::to_string(getpid()) + "\n";
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    havePidFile = ok;
+    const bool wasExchanging = p->session.exchanging;
+    if (SecDispatcher(reply, &msg, p->session) < 0 || reply->id() < 0) {
+        qzdCloseAfterOutput(c);
+        return;
+    }
+    if (p->session.exchanging && !wasExchanging) {
+        // The daemon's answer to the first token must come in time; the
+        // connection's complete context is not touched meanwhile.
+        const unsigned exchange = ++p->exchange;
+        const uint64_t id = qzdConnId(c);
+        qzdAfter(kExchangeMs, [id, exchange] {
+            QZdConn* conn = qzdFindConn(id);
+            Peer* peer = conn ? peerOf(conn) : nullptr;
+            if (peer && peer->session.exchanging && peer->exchange == exchange) {
+                secTraceMsg(1, 0, "zrsecltd: context exchange with %s did not end in time\n",
+                            qzdPeer(conn).describe().c_str());
+                qzdClose(conn);
+            }
+        });
+    }
 }
 
 }  // namespace
@@ -238,11 +223,16 @@ int main(int argc, char** argv) {
                         : 1024;
     for (int fd = 3; fd < top; ++fd) close(fd);
     if (geteuid() != 0) fatal(5, "Requires super-user privileges.");
-    if (!installSignals()) fatal(4, "Unable to initialize signal handling: %s", strerror(errno));
+    signal(SIGPIPE, SIG_IGN);
 
-    _MsgChannel* listener = new _MsgChannel(nullptr);
-    if (listener->advertise(port, 64) < 0)
-        fatal(23, "Could not get port for security clientd, likely one already running");
+    // The port is taken before the daemon goes into the background, so that
+    // a second one tells its starter at once.
+    int listening = -1;
+    {
+        _MsgChannel listener(nullptr);
+        if (listener.advertise(port, 64) >= 0) listening = fcntl(listener.id(), F_DUPFD_CLOEXEC, 3);
+    }
+    if (listening < 0) fatal(23, "Could not get port for security clientd, likely one already running");
 
     if (!foreground) {
         const pid_t child = fork();
@@ -281,11 +271,45 @@ int main(int argc, char** argv) {
         if (major != GSS_S_COMPLETE) fatal(22, "zrsecltd: Could not acquire security credentials\n");
     }
     info("\nzrsecltd: Security is ON and Credentials acquired\n");
-    writePidFile();
 
-    ClientdLoop loop(listener, ClientdLimits::fromEnvironment());
-    for (;;) {
-        if (checkLogout) logoutCheck();
-        loop.runOnce(-1);
-    }
+    QZdDescription d;
+    d.name = "zrsecltd";
+    d.pidFile = kDefaultPidFile;
+    // Started at a user's log-on by the security library, not by the
+    // process manager.
+    d.reportsToManager = false;
+    d.signals = {SIGUSR1, SIGUSR2, SIGCHLD, SIGHUP, SIGQUIT, SIGALRM};
+    d.caps.maxConnections = 64;
+    d.caps.maxPerPeer = 16;
+    d.caps.messageDeadlineMs = 10000;
+    d.caps.idleDeadlineMs = 30000;
+    if (qzdInit(d) < 0) fatal(23, "Could not get port for security clientd, likely one already running");
+    running = true;
+    fprintf(stderr, "Opened file -%s-\n", kDefaultPidFile);
+
+    QZdListener l;
+    l.adoptFd = listening;
+    l.zrotFrames = true;
+    l.framing = qzdFrameChannelMsg;
+    l.onAccept = [](QZdConn* c) {
+        qzdSetUserData(c, new Peer);
+        return true;
+    };
+    l.onClose = [](QZdConn* c) {
+        Peer* p = peerOf(c);
+        if (!p) return;
+        clientd_sessionClosed(p->session);
+        delete p;
+        qzdSetUserData(c, nullptr);
+    };
+    l.onMessage = onMessage;
+    if (qzdListen(l) < 0) fatal(23, "Could not get port for security clientd, likely one already running");
+
+    qzdOnSignal(SIGUSR1, [](int) { toggleVerbose(); });
+    qzdOnSignal(SIGUSR2, [](int) { logoutCheck(); });
+    qzdOnSignal(SIGCHLD, [](int) { reapNotices(); });
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM}) qzdOnSignal(sig, endOnSignal);
+    const int status = qzdRun();
+    fprintf(stderr, "zrsecltd: Completed closing zrsecltd security daemon.\n");
+    return status;
 }
