@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "ntl.h"
+#include "qzsafefile.h"
 #include "qztl.h"
 
 namespace {
@@ -52,18 +53,10 @@ void report(const char* what, err_num st) {
     (void)r;
 }
 
-// Opens the reader's own log in /tmp without following links or taking over
-// another user's file.
-int openOwnLog() {
-    int fd = open(NTL_READER_LOG, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+// The reader's own log in /tmp, its outputs wherever the operator said: root
+// writes them, so none is opened through a link or taken over from another
+// user.
+int openOwnLog() { return QZopenNoFollow(NTL_READER_LOG, QZ_SAFE_APPEND, 0644); }
 
 struct Output {
     std::string base;
@@ -80,7 +73,7 @@ struct Output {
     }
     bool open(int i) {
         if (base.empty()) return true;
-        int nfd = ::open(name(i).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0640);
+        int nfd = QZopenNoFollow(name(i).c_str(), QZ_SAFE_TRUNCATE, 0640);
         if (nfd < 0) return false;
         if (fd > 2) close(fd);
         fd = nfd;
