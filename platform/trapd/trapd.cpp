@@ -1,7 +1,10 @@
 // trapd: the station's trap daemon. It receives SNMPv1 traps on UDP and
 // events from the event channel, classifies each by the trap configuration,
 // writes it to the trap log and passes it to every connected reader as a
-// record of the trap stream (qzsnmp_trapstream.h).
+// record of the trap stream (qzsnmp_trapstream.h). It runs on the daemon
+// skeleton (qzdaemon.h): readers are served from one loop, a reader that
+// falls too far behind is dropped, and a peer that sends part of a record
+// holds only its own connection.
 //
 // Station events are believed only from the local event channel of root or
 // group qz: a trap of the station's enterprise from anyone else (UDP, a
@@ -12,29 +15,26 @@
 //
 // usage: trapd [-p udp-port] [-b address] [-t tcp-port] [-c trapd.conf] [-l trap-log] [-d]
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "qzdaemon.h"
+#include "qzescape.h"
 #include "qzpeers.h"
-#include "qzs.h"
+#include "qzsafefile.h"
 #include "qzsnmp_addr.h"
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
@@ -58,50 +58,26 @@ struct Options {
     bool debug = false;
 };
 
+// What trapd knows of a connection of the trap stream.
 struct Client {
-    int fd = -1;
     bool receives = true;  // a plain trap reader until a HELLO says otherwise
     bool trusted = false;  // a local peer of root or group qz: its events are the station's
     sockaddr_in from{};    // where an untrusted peer's traps come from
     uint32_t source = 0;
-    int32_t pid = 0;
-    QZtrapStreamReader in;
-    std::deque<std::string> out;
-    size_t outOffset = 0;
-    size_t queued = 0;
-    bool dead = false;
+    int32_t pid = 0;       // the kernel's word, on the local socket only
 };
 
 Options gOpt;
 bool gDebug = false;
-int gSignalPipe[2] = {-1, -1};
 FILE* gLog = nullptr;
 uint16_t gRelayPort = 0;
 const char* const kClientsFile = "/usr/QZ/conf/trapd.clients";
 QZstationList gStations;
-std::vector<std::unique_ptr<Client>> gClients;
 
-void diag(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    fprintf(stderr, "trapd: ");
-    vfprintf(stderr, fmt, ap);
-    fprintf(stderr, "\n");
-    va_end(ap);
-}
-
-#define DEBUG(...) \
-    do {                     \
-        if (gDebug) diag(__VA_ARGS__); \
+#define DEBUG(...)                          \
+    do {                                    \
+        if (gDebug) qzdLog(__VA_ARGS__);    \
     } while (0)
-
-void onSignal(int sig) {
-    int saved = errno;
-    unsigned char b = static_cast<unsigned char>(sig);
-    ssize_t r = write(gSignalPipe[1], &b, 1);
-    (void)r;
-    errno = saved;
-}
 
 void usage(const char* prog) {
     fprintf(stderr,
@@ -147,118 +123,59 @@ int openUdp(std::string* why) {
     return fd;
 }
 
-int openUnix(std::string* why) {
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    std::strcpy(sa.sun_path, QZ_TRAPD_SOCKET);
-    // A socket file left by a trapd that died is taken over; a live one is not.
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe >= 0) {
-        if (connect(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
-            close(probe);
-            *why = std::string(QZ_TRAPD_SOCKET) + ": another trapd is running";
-            return -1;
-        }
-        close(probe);
-    }
-    unlink(QZ_TRAPD_SOCKET);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 ||
-        chmod(QZ_TRAPD_SOCKET, 0666) < 0 || listen(fd, 64) < 0) {
-        *why = std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno);
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int openTcp(std::string* why) {
-    int port = gOpt.tcpPort;
-    if (port < 0) {
-        servent* se = getservbyname(QZ_TRAPD_CLIENT_SERVICE, "tcp");
-        if (!se) return -1;  // no service, no client stations
-        port = ntohs(uint16_t(se->s_port));
-    }
-    if (port == 0) return -1;
-    // Without listed stations nobody but this host has a reason to connect.
-    const char* address = gStations.empty() ? "127.0.0.1" : gOpt.bindAddress.c_str();
-    return QZpeerListen(address, htons(uint16_t(port)), why);
+// The TCP port for client stations: -t, else the service; 0 for none.
+int clientPort() {
+    if (gOpt.tcpPort >= 0) return gOpt.tcpPort;
+    servent* se = getservbyname(QZ_TRAPD_CLIENT_SERVICE, "tcp");
+    return se ? ntohs(uint16_t(se->s_port)) : 0;  // no service, no client stations
 }
 
 void loadStations() {
     std::string why;
     std::vector<std::string> notes;
-    if (!gStations.load(kClientsFile, false, &why, &notes)) diag("%s", why.c_str());
-    for (const std::string& n : notes) diag("%s", n.c_str());
+    if (!gStations.load(kClientsFile, false, &why, &notes)) qzdLog("%s", why.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
 }
 
 // ---- stream clients -------------------------------------------------------------
 
-void flush(Client& c) {
-    while (!c.dead && !c.out.empty()) {
-        const std::string& r = c.out.front();
-        ssize_t n = send(c.fd, r.data() + c.outOffset, r.size() - c.outOffset,
-                         MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) c.dead = true;
-            return;
-        }
-        c.outOffset += size_t(n);
-        if (c.outOffset == r.size()) {
-            c.queued -= r.size();
-            c.out.pop_front();
-            c.outOffset = 0;
-        }
-    }
-}
+Client* clientOf(QZdConn* qc) { return static_cast<Client*>(qzdUserData(qc)); }
 
-void enqueue(Client& c, const trap_headerEMS& h, const std::string& msg) {
-    if (c.dead) return;
-    if (c.queued + sizeof h + msg.size() > kMaxQueuedBytes) {
-        diag("a reader fell %zu bytes behind; disconnecting it", c.queued);
-        c.dead = true;
-        return;
-    }
+// Queues one record; a reader that cannot take it is dropped by the
+// skeleton (it sees the stream end) rather than sent a broken record.
+void enqueue(QZdConn* qc, const trap_headerEMS& h, const std::string& msg) {
     std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
     rec += msg;
-    c.queued += rec.size();
-    c.out.push_back(std::move(rec));
-    flush(c);
+    size_t behind = qzdPendingOutput(qc);
+    uint64_t id = qzdConnId(qc);
+    if (!qzdSend(qc, rec.data(), rec.size()) && !qzdFindConn(id))
+        qzdLog("a reader fell %zu bytes behind; disconnected it", behind);
 }
 
-void acceptClient(int listener, bool unixDomain) {
-    for (;;) {
-        sockaddr_storage peer{};
-        socklen_t plen = sizeof peer;
-        int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &plen, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
-        const sockaddr* sa = reinterpret_cast<sockaddr*>(&peer);
-        if (!unixDomain && !gStations.admits(sa)) {
-            diag("refused a reader at %s: not a listed station", QZpeerAddressText(sa).c_str());
-            close(fd);
-            continue;
+bool onAccept(QZdConn* qc) {
+    const QZdPeer& peer = qzdPeer(qc);
+    auto c = std::make_unique<Client>();
+    c->from.sin_family = AF_INET;
+    c->from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (peer.kind == QZdPeerKind::Tcp) {
+        const sockaddr* sa = reinterpret_cast<const sockaddr*>(&peer.address);
+        if (!gStations.admits(sa)) {
+            qzdLog("refused a reader at %s: not a listed station", peer.host.c_str());
+            return false;
         }
-        if (gClients.size() >= kMaxClients) {
-            diag("too many readers; refusing one");
-            close(fd);
-            continue;
-        }
-        auto c = std::make_unique<Client>();
-        c->fd = fd;
-        c->from.sin_family = AF_INET;
-        c->from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (unixDomain) {
-            ucred cred{};
-            socklen_t len = sizeof cred;
-            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) c->pid = cred.pid;
-            c->trusted = QZunixPeerIsTrusted(fd);
-        } else if (peer.ss_family == AF_INET) {
-            c->from = *reinterpret_cast<sockaddr_in*>(&peer);
-        }
-        DEBUG("reader %d connected", fd);
-        gClients.push_back(std::move(c));
+        if (peer.address.ss_family == AF_INET) c->from = *reinterpret_cast<const sockaddr_in*>(&peer.address);
+    } else {
+        c->pid = peer.verified ? int32_t(peer.pid) : 0;
+        c->trusted = QZunixPeerIsTrusted(qzdFd(qc));
     }
+    DEBUG("reader %s connected", peer.describe().c_str());
+    qzdSetUserData(qc, c.release());
+    return true;
+}
+
+void onClose(QZdConn* qc) {
+    delete clientOf(qc);
+    qzdSetUserData(qc, nullptr);
 }
 
 // ---- traps -------------------------------------------------------------------------
@@ -275,7 +192,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     trap.maxvars = 256;
     if (QZeDecodeTrap(reinterpret_cast<const uint8_t*>(msg.data()), int(msg.size()), &trap,
                       vars) < 0) {
-        diag("dropped a record that is no trap message");
+        qzdLog("dropped a record that is no trap message");
         return;
     }
     static char text[QZTC_FORMAT_TEXT];
@@ -312,7 +229,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
         fputs(line.c_str(), gLog);
         fflush(gLog);
     }
-    DEBUG("trap from %s: enterprise %s generic %d specific %d category %d", host.c_str(),
+    DEBUG("trap from %s: enterprise %s generic %d specific %d category %d", QZescapeText(host.c_str()).c_str(),
           oid_to_string(trap.enterprise, trap.elen), trap.generic, trap.specific, category);
 
     trap_headerEMS h{};
@@ -322,17 +239,19 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     h.time = int32_t(now);
     h.status = QZ_TRAPSTREAM_TRAP;
     h.target = category >= 0 ? uint32_t(category) : QZ_TRAPSTREAM_NO_CATEGORY;
-    for (auto& c : gClients)
-        if (c->receives) enqueue(*c, h, msg);
+    qzdForEachConn([&](QZdConn* qc) {
+        Client* c = clientOf(qc);
+        if (c && c->receives) enqueue(qc, h, msg);
+    });
 
     if (ownEvent && trap.specific == QZTC_EVENT_CONF_CHANGED) {
         char* err = nullptr;
-        if (read_trapspec_file(&err) < 0) diag("keeping the trap formats: %s", err);
+        if (read_trapspec_file(&err) < 0) qzdLog("keeping the trap formats: %s", err);
         else DEBUG("trap formats reread");
     }
 }
 
-void readUdp(int fd) {
+void readUdp(int fd, short) {
     static uint8_t buf[65536];
     for (;;) {
         sockaddr_in from{};
@@ -353,8 +272,14 @@ void readUdp(int fd) {
     }
 }
 
-void handleRecord(Client& c) {
-    const trap_headerEMS& h = c.in.header();
+// One whole record of a stream peer (the skeleton's framing checked its header).
+void onMessage(QZdConn* qc, const char* bytes, size_t len) {
+    Client* cp = clientOf(qc);
+    if (!cp || len < sizeof(trap_headerEMS)) return;
+    Client& c = *cp;
+    trap_headerEMS h;
+    std::memcpy(&h, bytes, sizeof h);
+    const uint8_t* message = reinterpret_cast<const uint8_t*>(bytes) + sizeof h;
     if (h.status == QZ_TRAPSTREAM_HELLO) {
         c.receives = (h.target & QZ_TRAPSTREAM_RECEIVES) != 0;
         // Only a trusted channel names its source; a process id is only ever
@@ -363,70 +288,34 @@ void handleRecord(Client& c) {
         trap_headerEMS ack{};
         ack.status = QZ_TRAPSTREAM_ACK;
         ack.time = int32_t(time(nullptr));
-        enqueue(c, ack, std::string());
-        DEBUG("channel %d: source %u, %s", c.fd, c.source, c.receives ? "receiving" : "sending only");
+        enqueue(qc, ack, std::string());
+        DEBUG("channel %s: source %u, %s", qzdPeer(qc).describe().c_str(), c.source,
+              c.receives ? "receiving" : "sending only");
         return;
     }
     if (h.status != QZ_TRAPSTREAM_TRAP) return;
     if (c.trusted) {
-        std::string msg(reinterpret_cast<const char*>(c.in.message()), size_t(h.len));
+        std::string msg(reinterpret_cast<const char*>(message), size_t(h.len));
         dispatch(msg, c.source ? c.source : h.src, c.pid, true);
         return;
     }
     // Anyone else's record is a trap as if it had come by UDP from the
     // peer's address, relay bindings not believed.
     PreparedTrap t;
-    if (!prepareTrap(c.in.message(), h.len, c.from, 0, &t)) {
-        DEBUG("channel %d sent a record that is no SNMPv1 trap", c.fd);
+    if (!prepareTrap(message, h.len, c.from, 0, &t)) {
+        DEBUG("channel %s sent a record that is no SNMPv1 trap", qzdPeer(qc).describe().c_str());
         return;
     }
     dispatch(t.message, 0, 0, false);
 }
 
-void readClient(Client& c) {
-    uint8_t buf[16384];
-    for (;;) {
-        size_t want = c.in.wanted();
-        if (want > sizeof buf) want = sizeof buf;
-        ssize_t n = read(c.fd, buf, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) c.dead = true;
-            return;
-        }
-        if (n == 0) {
-            if (c.in.partial()) DEBUG("channel %d ended in the middle of a record", c.fd);
-            c.dead = true;
-            return;
-        }
-        if (c.in.feed(buf, size_t(n)) < 0) {
-            diag("channel %d sent a corrupt record; disconnecting it", c.fd);
-            c.dead = true;
-            return;
-        }
-        if (c.in.complete()) {
-            handleRecord(c);
-            c.in.release();
-        }
-    }
-}
-
-void reapClients() {
-    for (size_t i = 0; i < gClients.size();) {
-        if (gClients[i]->dead) {
-            DEBUG("reader %d gone", gClients[i]->fd);
-            close(gClients[i]->fd);
-            gClients.erase(gClients.begin() + long(i));
-        } else {
-            ++i;
-        }
-    }
-}
-
 bool openLog() {
-    FILE* f = fopen(gOpt.log.c_str(), "a");
+    // A link planted at the log's place is refused, never followed.
+    int fd = QZopenNoFollow(gOpt.log.c_str(), QZ_SAFE_APPEND, 0644);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
     if (!f) {
-        diag("cannot open the trap log %s: %s", gOpt.log.c_str(), strerror(errno));
+        qzdLog("cannot open the trap log %s: %s", gOpt.log.c_str(), strerror(errno));
+        if (fd >= 0) close(fd);
         return false;
     }
     if (gLog) fclose(gLog);
@@ -467,106 +356,63 @@ int main(int argc, char** argv) {
     }
     gDebug = gOpt.debug;
 
-    // Started by the process manager, trapd reports to it; started by hand, it
-    // simply runs.
-    int pmFd = -1;
-    bool managed = QZsInit(&pmFd) == 0;
-    auto fail = [&](const std::string& why) {
-        diag("%s", why.c_str());
-        if (managed) QZsInitComplete(FAILURE, ("trapd: " + why).c_str());
-        return 1;
-    };
-
-    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) < 0) return fail("pipe: " + std::string(strerror(errno)));
-    struct sigaction sa{};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    QZdDescription d;
+    d.name = "trapd";
+    d.pidFile = "trapd.pid";
+    d.signals = {SIGHUP};
+    d.caps.outputCap = kMaxQueuedBytes;
+    d.caps.maxConnections = int(kMaxClients);
+    // Readers only read: silence is what they do.
+    d.caps.idleDeadlineMs = 0;
+    if (qzdInit(d) < 0) return 1;
 
     QZtrapconfSetFile(gOpt.conf.c_str());
     char* err = nullptr;
-    if (read_trapspec_file(&err) < 0) diag("no trap formats: %s", err);
+    if (read_trapspec_file(&err) < 0) qzdLog("no trap formats: %s", err);
     gRelayPort = getSecPackPort();
     loadStations();
     openLog();
 
+    QZdListener local;
+    local.unixPath = QZ_TRAPD_SOCKET;
+    local.mode = 0666;
+    local.framing = qzdFrameTrapRecord;
+    local.onAccept = onAccept;
+    local.onMessage = onMessage;
+    local.onClose = onClose;
+    if (qzdListen(local) < 0) return qzdFail(std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno));
+
     std::string why;
-    int unixFd = openUnix(&why);
-    if (unixFd < 0) return fail(why);
     int udpFd = -1;
     if (gOpt.udpPort != 0) {
         udpFd = openUdp(&why);
         // Events still flow without the UDP port (another trap receiver may
         // hold it); say so and go on.
-        if (udpFd < 0) diag("receiving no traps from the network: %s", why.c_str());
+        if (udpFd < 0) qzdLog("receiving no traps from the network: %s", why.c_str());
+        else qzdWatch(udpFd, POLLIN, readUdp);
     }
-    why.clear();
-    int tcpFd = openTcp(&why);
-    if (tcpFd < 0 && !why.empty()) diag("no client stations: %s", why.c_str());
-    if (managed) QZsInitComplete(SUCCESS, "trapd ready");
-
-    bool running = true;
-    while (running) {
-        std::vector<pollfd> pfds;
-        pfds.push_back({gSignalPipe[0], POLLIN, 0});
-        pfds.push_back({unixFd, POLLIN, 0});
-        pfds.push_back({udpFd, POLLIN, 0});
-        pfds.push_back({tcpFd, POLLIN, 0});
-        pfds.push_back({managed ? pmFd : -1, POLLIN, 0});
-        const size_t first = pfds.size();
-        for (auto& c : gClients)
-            pfds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-        if (poll(pfds.data(), pfds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            return fail("poll: " + std::string(strerror(errno)));
-        }
-        if (pfds[0].revents) {
-            unsigned char sig;
-            while (read(gSignalPipe[0], &sig, 1) == 1) {
-                if (sig == SIGHUP) {
-                    if (read_trapspec_file(&err) < 0) diag("keeping the trap formats: %s", err);
-                    loadStations();
-                    openLog();
-                } else {
-                    running = false;
-                }
-            }
-        }
-        if (pfds[1].revents) acceptClient(unixFd, true);
-        if (pfds[2].revents) readUdp(udpFd);
-        if (pfds[3].revents) acceptClient(tcpFd, false);
-        if (pfds[4].revents) {
-            QZsPMDCommand cmd{};
-            if (QZsReceive(&cmd) < 0) {
-                managed = false;  // the manager is gone; carry on alone
-            } else if (cmd.code == EXIT) {
-                running = false;
-            } else if (cmd.code == PAUSE) {
-                QZsInitComplete(PAUSE_DONE, "");
-            } else if (cmd.code == RESUME) {
-                QZsInitComplete(SUCCESS, "");
-            }
-        }
-        // Clients accepted during this round have no entry in pfds yet.
-        size_t polled = pfds.size() - first;
-        for (size_t i = 0; i < polled && i < gClients.size(); ++i) {
-            Client& c = *gClients[i];
-            short re = pfds[first + i].revents;
-            if (re & POLLOUT) flush(c);
-            if (re & (POLLIN | POLLHUP | POLLERR)) readClient(c);
-        }
-        reapClients();
+    if (int port = clientPort()) {
+        QZdListener remote = local;
+        remote.unixPath.clear();
+        remote.tcpPort = port;
+        // Without listed stations nobody but this host has a reason to connect.
+        remote.bindAddress = gStations.empty() ? "127.0.0.1"
+                             : gOpt.bindAddress == "0.0.0.0" ? std::string() : gOpt.bindAddress;
+        if (qzdListen(remote) < 0)
+            qzdLog("no client stations: TCP port %d: %s", port, strerror(errno));
     }
 
-    for (auto& c : gClients) close(c->fd);
-    gClients.clear();
-    close(unixFd);
-    unlink(QZ_TRAPD_SOCKET);
-    if (udpFd >= 0) close(udpFd);
-    if (tcpFd >= 0) close(tcpFd);
-    if (gLog) fclose(gLog);
-    QZtrapconfFree();
-    if (managed) QZsDone("trapd done");
-    return 0;
+    qzdOnSignal(SIGHUP, [](int) {
+        char* e = nullptr;
+        if (read_trapspec_file(&e) < 0) qzdLog("keeping the trap formats: %s", e);
+        loadStations();
+        openLog();
+    });
+    qzdOnExit([udpFd] {
+        if (udpFd >= 0) close(udpFd);
+        if (gLog) fclose(gLog);
+        gLog = nullptr;
+        QZtrapconfFree();
+    });
+    return qzdRun();
 }

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "qzescape.h"
+
 namespace {
 
 std::string word(const std::string& s) {
-    std::string w = s.empty() ? "-" : s;
+    std::string w = s.empty() ? "-" : QZescapeText(s.data(), s.size());
     for (char& c : w)
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0') c = '_';
+        if (c == ' ') c = '_';
     return w;
 }
 
@@ -30,7 +32,9 @@ std::string trapLogLine(time_t when, int category, const std::string& host,
     line += ' ';
     line += word(source);
     line += ' ';
-    for (char c : description) line += (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
+    // What a peer put into its trap can neither start a line of its own nor
+    // reach the terminal of whoever reads the log.
+    line += QZescapeText(description.data(), description.size());
     line += '\n';
     return line;
 }

@@ -16,8 +16,8 @@
 // Column at which the host name starts.
 constexpr size_t kTrapLogHostColumn = 39;
 
-// One line of the log, newline included. Blanks inside the host and source
-// become "_", line breaks in the description become blanks; an empty host or
-// source is written as "-".
+// One line of the log, newline included. Control characters anywhere are
+// written as C escapes ("\n", "\x1b"; a backslash doubled), blanks inside the
+// host and source become "_"; an empty host or source is written as "-".
 std::string trapLogLine(time_t when, int category, const std::string& host,
                         const std::string& source, const std::string& description);

@@ -4,23 +4,22 @@
 // clients that registered callbacks get notifications on their second
 // connection when definitions or memberships change.
 //
-// Single-threaded: one poll loop over the listening socket and every
-// client connection. A connection starts with message 2400 (a request
-// channel, which gets a channel number) or 2416 with such a number (the
-// notification channel of that client). Nothing waits on a client: input is
-// gathered until a message is whole, and output is queued per connection and
-// written as the socket takes it (outqueue.h); a client that leaves too much
-// unread is dropped ("ZRCOLD_OUTPUT_LIMIT" bytes, by default 16 MiB).
+// Single-threaded, on the daemon skeleton (qzdaemon.h): its loop gathers
+// each client's input until a message is whole and queues its output, so
+// nothing waits on a client; a client that leaves too much unread is dropped
+// ("ZRCOLD_OUTPUT_LIMIT" bytes, by default 16 MiB). A connection starts with
+// message 2400 (a request channel, which gets a channel number) or 2416 with
+// such a number (the notification channel of that client); until then it is
+// held only for the skeleton's idle deadline, afterwards for as long as the
+// client likes. Each local user (and each station) has a share of the
+// connections, so that no one can take them all.
 //
 // The daemon listens on loopback unless client stations are listed in
 // /usr/QZ/conf/zrcold.clients; then it listens on every address and refuses
 // unlisted peers at once. Only local root or members of group qz, and listed
 // read-write stations, may add, modify or delete definitions.
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "outqueue.h"
+#include "qzdaemon.h"
 #include "qzpeers.h"
-#include "qzs.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
 #include "zrcollection.h"
@@ -64,25 +62,19 @@ std::map<std::string, Defn> defs;
 // the daemon drops it: room for two of the largest messages a channel carries.
 size_t outputLimit = 2 * size_t(QZW_MSG_MAX_BODY);
 
+// Connections one local user (or one station) may hold at once.
+constexpr int kPerClient = 32;
+
 struct Conn {
-    std::unique_ptr<_MsgChannel> ch;
-    OutputQueue out{outputLimit};
-    int kind = 0;         // 0 new, 1 requests, 2 notifications
+    uint64_t id = 0;         // the skeleton's connection
+    std::string client;      // "uid N" on this host, the address of a station
+    int kind = 0;            // 0 new, 1 requests, 2 notifications
     bool mayChange = false;  // decided at accept from the verified peer
-    int number = 0;       // channel number of a request connection / the one served
+    int number = 0;          // channel number of a request connection / the one served
     std::map<int, std::set<std::string>> names;   // event -> collections ("" = all)
-    // Input is read without blocking and kept here until a whole message has
-    // come, so that a client which sends part of a message and stops holds up
-    // nobody but itself. `frames` holds the framed bytes as received, `stream`
-    // the bytes of the frames taken so far.
-    std::vector<char> frames;
-    std::vector<char> stream;
 };
 std::vector<std::unique_ptr<Conn>> conns;
 int nextChannel = 1;
-volatile sig_atomic_t stopping = 0;
-
-void onSignal(int) { stopping = 1; }
 
 // ---- fields and definitions ------------------------------------------------------
 
@@ -383,22 +375,14 @@ bool wants(const Conn& c, int event, const std::string& name) {
     return it != c.names.end() && (it->second.count("") || it->second.count(name));
 }
 
-// Queues a reply or notification and writes what the socket takes now; the
-// rest leaves from the poll loop. Never waits for the client.
+// Queues a reply or notification; the skeleton writes it as the socket
+// takes it and drops a client whose unread output would pass the cap.
 void sendTo(Conn* n, _APiMsg& m) {
-    if (!n || n->ch->id() < 0) return;
-    if (!n->out.push(m)) {
-        fprintf(stderr, "zrcold: dropping channel %d: it has not read %zu bytes of replies and notifications\n",
-                n->number, n->out.pending());
-        // Reset rather than close: the kernel would otherwise go on trying to
-        // deliver what the client does not read, and the client learns of
-        // the drop at once instead of after all that.
-        linger abort{1, 0};
-        setsockopt(n->ch->id(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        n->ch->shutdown();
-        return;
-    }
-    if (!n->out.flush(n->ch->id())) n->ch->shutdown();
+    QZdConn* qc = n ? qzdFindConn(n->id) : nullptr;
+    if (!qc) return;
+    size_t unread = qzdPendingOutput(qc);
+    if (!qzdSendMsg(qc, m) && !qzdFindConn(n->id))
+        qzdLog("dropping channel %d: it has not read %zu bytes of replies and notifications", n->number, unread);
 }
 
 void notifyDefs(int event, const std::vector<std::pair<std::string, Defn>>& list) {
@@ -789,108 +773,74 @@ void handleFirst(Conn& c, _APiMsg& in) {
     sendTo(&c, r);
 }
 
-// ---- input -----------------------------------------------------------------------
-
-uint32_t word(const char* p) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | uint32_t(u[3]);
-}
-
-// Moves the complete frames out of c.frames into c.stream. False when the
-// stream is out of step (a frame length outside 1..BUFIO_DATA_SIZE; an empty
-// frame is how a framing peer says it is done).
-bool takeFrames(Conn& c) {
-    size_t at = 0;
-    while (c.frames.size() - at >= 4) {
-        uint32_t len = word(c.frames.data() + at);
-        if (len == 0 || len > uint32_t(BUFIO_DATA_SIZE)) return false;
-        if (c.frames.size() - at - 4 < len) break;
-        c.stream.insert(c.stream.end(), c.frames.begin() + long(at + 4), c.frames.begin() + long(at + 4 + len));
-        at += 4 + len;
-    }
-    c.frames.erase(c.frames.begin(), c.frames.begin() + long(at));
-    return true;
-}
-
-// Handles every whole message in c.stream. False when a message is malformed
-// (the connection is then dropped, as a blocking read would have done).
-bool handleMessages(Conn& c) {
-    size_t at = 0;
-    bool ok = true;
-    while (c.ch->id() >= 0 && c.stream.size() - at >= size_t(QZW_MSG_HEADER_SIZE)) {
-        const char* h = c.stream.data() + at;
-        uint32_t bodyLength = word(h + 24);
-        // Refused before waiting for a body that may never come.
-        if (word(h) != uint32_t(QZW_MSG_MAGIC) || bodyLength > uint32_t(QZW_MSG_MAX_BODY)) {
-            ok = false;
-            break;
-        }
-        size_t whole = size_t(QZW_MSG_HEADER_SIZE) + bodyLength;
-        if (c.stream.size() - at < whole) break;
-        _APiMsg in;
-        if (in.decodeWire(h, whole) < 0) {
-            ok = false;
-            break;
-        }
-        at += whole;
-        if (c.kind == 0)
-            handleFirst(c, in);
-        else if (c.kind == 1)
-            handleRequest(c, in);
-        // Notification channels carry nothing from the client.
-    }
-    c.stream.erase(c.stream.begin(), c.stream.begin() + long(at));
-    return ok;
-}
-
-// Reads what the connection has without waiting and handles the messages
-// that are complete; shuts the connection down on end of stream, an error or
-// malformed input.
-void serve(Conn& c) {
-    char chunk[65536];
-    ssize_t n = recv(c.ch->id(), chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n <= 0) {
-        c.ch->shutdown();
-        return;
-    }
-    c.frames.insert(c.frames.end(), chunk, chunk + n);
-    if (!takeFrames(c) || !handleMessages(c)) c.ch->shutdown();
-}
+// ---- connections -----------------------------------------------------------------
 
 const char* const kClientsFile = "/usr/QZ/conf/zrcold.clients";
 QZstationList stations;
 
-// Takes every waiting connection: a peer that is neither this host nor a
-// listed station is closed at once; the others learn here, from what the
-// daemon verified, whether they may change definitions.
-void acceptClients(int listenFd) {
-    for (;;) {
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        const sockaddr* sa = reinterpret_cast<sockaddr*>(&peer);
-        if (!stations.admits(sa)) {
-            fprintf(stderr, "zrcold: refused a connection from %s: not a listed station\n",
-                    QZpeerAddressText(sa).c_str());
-            close(fd);
-            continue;
-        }
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_unique<Conn>();
-        uid_t uid = 0;
-        if (QZpeerIsLoopback(sa))
-            c->mayChange = QZloopbackPeerUid(fd, &uid) && QZuidIsTrusted(uid);
-        else
-            c->mayChange = stations.find(sa)->readWrite;
-        c->ch.reset(new _MsgChannel(new _phoneline(fd)));
-        conns.push_back(std::move(c));
+Conn* connOf(QZdConn* qc) { return static_cast<Conn*>(qzdUserData(qc)); }
+
+// A peer that is neither this host nor a listed station is closed at once;
+// the others learn here, from what the daemon verified, whether they may
+// change definitions.
+bool onAccept(QZdConn* qc) {
+    const QZdPeer& peer = qzdPeer(qc);
+    const sockaddr* sa = reinterpret_cast<const sockaddr*>(&peer.address);
+    if (!stations.admits(sa)) {
+        qzdLog("refused a connection from %s: not a listed station", peer.host.c_str());
+        return false;
     }
+    auto c = std::make_unique<Conn>();
+    c->id = qzdConnId(qc);
+    uid_t uid = 0;
+    if (QZpeerIsLoopback(sa)) {
+        bool known = QZloopbackPeerUid(qzdFd(qc), &uid);
+        c->mayChange = known && QZuidIsTrusted(uid);
+        c->client = known ? "uid " + std::to_string(uid) : "local";
+    } else {
+        c->mayChange = stations.find(sa)->readWrite;
+        c->client = peer.host;
+    }
+    if (!(c->client == "uid 0")) {
+        int held = 0;
+        for (auto& o : conns) held += o->client == c->client;
+        if (held >= kPerClient) {
+            qzdLog("refused a connection of %s: it holds %d already", c->client.c_str(), held);
+            return false;
+        }
+    }
+    qzdSetUserData(qc, c.get());
+    conns.push_back(std::move(c));
+    return true;
+}
+
+// A request channel takes its notification channel with it.
+void onClose(QZdConn* qc) {
+    Conn* c = connOf(qc);
+    if (!c) return;
+    if (c->kind == 1)
+        if (Conn* n = notifyConnOf(*c))
+            if (QZdConn* nq = qzdFindConn(n->id)) qzdClose(nq);
+    conns.erase(std::remove_if(conns.begin(), conns.end(), [&](const std::unique_ptr<Conn>& o) { return o.get() == c; }),
+                conns.end());
+}
+
+// One whole message; bytes that are no message end the connection.
+void onMessage(QZdConn* qc, const char* msg, size_t len) {
+    Conn* c = connOf(qc);
+    _APiMsg in;
+    if (!c || qzdDecodeMsg(msg, len, in) < 0) {
+        qzdClose(qc);
+        return;
+    }
+    if (c->kind == 0) {
+        handleFirst(*c, in);
+        // An opened channel is a client's for as long as it likes.
+        if (c->kind != 0) qzdSetIdleDeadline(qc, 0);
+    } else if (c->kind == 1) {
+        handleRequest(*c, in);
+    }
+    // Notification channels carry nothing from the client.
 }
 
 void usage() {
@@ -915,95 +865,52 @@ int main(int argc, char** argv) {
         long long v = atoll(e);
         if (v > 0) outputLimit = size_t(v);
     }
-    signal(SIGPIPE, SIG_IGN);
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 
-    // Started by the process manager, zrcold reports to it; started by hand,
-    // it simply runs.
-    int pmFd = -1;
-    bool managed = QZsInit(&pmFd) == 0;
-    auto fail = [&](const std::string& why) {
-        fprintf(stderr, "zrcold: %s\n", why.c_str());
-        if (managed) QZsInitComplete(FAILURE, ("zrcold: " + why).c_str());
-        return 1;
-    };
+    QZdDescription d;
+    d.name = "zrcold";
+    d.pidFile = "zrcold.pid";
+    d.logFile = "zrcold.log";
+    d.caps.outputCap = outputLimit;
+    d.caps.maxConnections = 512;
+    if (qzdInit(d) < 0) return 1;
 
     if (QZwDbInit() < 0)
-        return fail(std::string("cannot open the object database: ") + QZwErrorMsg(QZwError()));
+        return qzdFail(std::string("cannot open the object database: ") + QZwErrorMsg(QZwError()));
     if (!ensureFields())
-        return fail(std::string("cannot create the collection fields: ") + QZwErrorMsg(QZwError()));
+        return qzdFail(std::string("cannot create the collection fields: ") + QZwErrorMsg(QZwError()));
     defs = readDefinitions();
     {
         Eval ev;
         ev.universe = allObjects();
-        for (auto& d : defs) {
-            d.second.members = collectionMembers(ev, d.first);
-            d.second.stamp = long(time(nullptr));
+        for (auto& def : defs) {
+            def.second.members = collectionMembers(ev, def.first);
+            def.second.stamp = long(time(nullptr));
         }
     }
 
     std::string why;
     std::vector<std::string> notes;
-    if (!stations.load(kClientsFile, true, &why, &notes)) fprintf(stderr, "zrcold: %s\n", why.c_str());
-    for (const std::string& n : notes) fprintf(stderr, "zrcold: %s\n", n.c_str());
+    if (!stations.load(kClientsFile, true, &why, &notes)) qzdLog("%s", why.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
     int port = plainPort > 0 ? QZwGetServicePort(nullptr, plainPort) : QZwGetServicePort("zrcold", 1664);
-    int listenFd = QZpeerListen(stations.empty() ? "127.0.0.1" : "0.0.0.0", port, &why);
-    if (listenFd < 0) return fail("cannot listen: " + why);
-    if (managed) QZsInitComplete(SUCCESS, "zrcold ready");
-    time_t nextRead = time(nullptr) + interval;
-    while (!stopping) {
-        std::vector<pollfd> fds;
-        fds.push_back({listenFd, POLLIN, 0});
-        for (auto& c : conns)
-            fds.push_back({c->ch->id(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-        const size_t pmSlot = fds.size();
-        fds.push_back({managed ? pmFd : -1, POLLIN, 0});
-        int wait = int(nextRead - time(nullptr));
-        if (wait < 0) wait = 0;
-        int n = poll(fds.data(), fds.size(), wait * 1000);
-        if (n < 0 && errno != EINTR) break;
-        if (time(nullptr) >= nextRead) {
-            reread();
-            nextRead = time(nullptr) + interval;
-        }
-        if (n <= 0) continue;
-        if (fds[pmSlot].revents) {
-            QZsPMDCommand cmd{};
-            if (QZsReceive(&cmd) < 0) {
-                managed = false;  // the manager is gone; carry on alone
-            } else if (cmd.code == EXIT) {
-                stopping = 1;
-            } else if (cmd.code == PAUSE) {
-                QZsInitComplete(PAUSE_DONE, "Pause done");
-            } else if (cmd.code == RESUME) {
-                QZsInitComplete(SUCCESS, "Resume done");
-            }
-        }
-        size_t existing = conns.size();
-        for (size_t i = 0; i < existing; ++i) {
-            Conn& c = *conns[i];
-            short ev = fds[i + 1].revents;
-            if ((ev & POLLOUT) && c.ch->id() >= 0 && !c.out.flush(c.ch->id())) c.ch->shutdown();
-            if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.ch->id() >= 0) serve(c);
-        }
-        if (fds[0].revents & POLLIN) acceptClients(listenFd);
-        // Drop closed connections, and a request channel's notification
-        // channel with it.
-        std::set<int> goneNumbers;
-        for (auto& c : conns)
-            if (c->ch->id() < 0 && c->kind == 1) goneNumbers.insert(c->number);
-        conns.erase(std::remove_if(conns.begin(), conns.end(),
-                                   [&](const std::unique_ptr<Conn>& c) {
-                                       return c->ch->id() < 0 || (c->kind == 2 && goneNumbers.count(c->number));
-                                   }),
-                    conns.end());
-    }
-    conns.clear();
-    close(listenFd);
-    QZwDone();
-    if (managed) QZsDone("zrcold done");
-    return 0;
+    QZdListener l;
+    l.tcpPort = ntohs(uint16_t(port));
+    // Without listed stations nobody but this host has a reason to connect.
+    l.bindAddress = stations.empty() ? "127.0.0.1" : "";
+    l.zrotFrames = true;
+    l.framing = qzdFrameChannelMsg;
+    l.onAccept = onAccept;
+    l.onMessage = onMessage;
+    l.onClose = onClose;
+    // The skeleton's per-address cap would put every local user in one
+    // share; the shares are counted per user above instead.
+    l.maxPerPeer = d.caps.maxConnections;
+    if (qzdListen(l) < 0) return qzdFail("cannot listen on port " + std::to_string(l.tcpPort) + ": " + strerror(errno));
+
+    qzdEvery(interval * 1000, reread);
+    qzdOnExit([] {
+        conns.clear();
+        QZwDone();
+    });
+    return qzdRun();
 }

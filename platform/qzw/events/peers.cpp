@@ -56,17 +56,20 @@ std::string tableText(const sockaddr* sa) {
     return buf;
 }
 
-// Searches one socket table for an established socket local -> remote.
+// Searches one socket table for an established socket local -> remote. A
+// daemon asks at every accept, so a line is only parsed once its addresses
+// are seen to match.
 bool searchTable(const char* path, const std::string& local, const std::string& remote, uid_t* uid) {
     std::ifstream in(path);
+    const std::string needle = " " + local + " " + remote + " 01 ";
     std::string line;
     std::getline(in, line);  // the column titles
     while (std::getline(in, line)) {
+        if (line.find(needle) == std::string::npos) continue;
         std::istringstream words(line);
         std::string slot, own, other, state, queues, timer, retrans;
         unsigned long owner = 0;
-        if (!(words >> slot >> own >> other >> state >> queues >> timer >> retrans >> owner)) continue;
-        if (state == "01" && own == local && other == remote) {
+        if (words >> slot >> own >> other >> state >> queues >> timer >> retrans >> owner) {
             *uid = uid_t(owner);
             return true;
         }
