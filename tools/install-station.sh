@@ -16,7 +16,12 @@ fi
 cmake --install "$build" --prefix "$prefix"
 
 install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"
-install -d -m 0775 -g qz "$prefix/log" "$prefix/pids"
+# Root's daemons write logs and pid files here and open them without
+# following links, refusing files of other owners. Only root writes pid
+# files; the operators of group qz may add their own trace files to the log
+# directory, which is sticky so that nobody removes or replaces another's.
+install -d -m 1775 -o root -g qz "$prefix/log"
+install -d -m 0755 -o root -g root "$prefix/pids"
 # The daemons' sockets: made by root's daemons, reachable by every user. The
 # security client believes a "security off" answer only from behind a
 # directory nobody but root can change.
