@@ -1,0 +1,10 @@
+#!/bin/sh
+# Address translation: the directory of the node tables and the master
+# store, which the tools refuse to run without. Running it again changes
+# nothing.
+#
+# Called by install-station.sh with PREFIX and BUILD set.
+set -eu
+prefix=${PREFIX:?}
+install -d -m 0755 "$prefix/databases/ULVO"
+echo "address translation directory $prefix/databases/ULVO"
