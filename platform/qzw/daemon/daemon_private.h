@@ -118,7 +118,8 @@ void closeAllConns();
 void closeListeners();
 
 // events.cpp
-TimePoint runTimers(TimePoint now);     // the next due time (max when none)
+void runTimers(TimePoint now);
+TimePoint nextTimer();                  // max when there is none
 
 // signals.cpp
 bool setUpSignals();

@@ -5,7 +5,7 @@
 
 namespace qzd {
 
-TimePoint runTimers(TimePoint now) {
+void runTimers(TimePoint now) {
     State& s = state();
     // Collected first: a timer function may add or cancel timers.
     std::vector<QZdTimerId> due;
@@ -21,8 +21,11 @@ TimePoint runTimers(TimePoint now) {
             s.timers.erase(it);
         f();
     }
+}
+
+TimePoint nextTimer() {
     TimePoint next = TimePoint::max();
-    for (auto& kv : s.timers) next = std::min(next, kv.second.due);
+    for (auto& kv : state().timers) next = std::min(next, kv.second.due);
     return next;
 }
 

@@ -49,9 +49,12 @@ enum class Slot { Signal, Manager, Listener, Conn, Reply, Watch };
 void oneRound() {
     State& s = state();
     TimePoint now = Clock::now();
-    TimePoint next = std::min(runTimers(now), enforceDeadlines(now));
+    runTimers(now);
+    TimePoint next = enforceDeadlines(now);
     reapConns();
     if (s.stopRequested) return;
+    // Close hooks and timer functions may have set timers of their own.
+    next = std::min(next, nextTimer());
 
     std::vector<pollfd> fds;
     std::vector<std::pair<Slot, uint64_t>> what;
