@@ -39,6 +39,18 @@ bool asV6(const sockaddr* sa, in6_addr* out, uint16_t* port = nullptr) {
     return false;
 }
 
+// sa as a plain IPv4 address when it is one, IPv4-mapped or not.
+bool asV4(const sockaddr* sa, sockaddr_in* out) {
+    in6_addr a;
+    uint16_t port = 0;
+    if (!asV6(sa, &a, &port) || !IN6_IS_ADDR_V4MAPPED(&a)) return false;
+    *out = sockaddr_in{};
+    out->sin_family = AF_INET;
+    out->sin_port = htons(port);
+    std::memcpy(&out->sin_addr, &a.s6_addr[12], 4);
+    return true;
+}
+
 // An address and port as the kernel's socket table writes them: the address
 // words in the host's order as hexadecimal, the port in hexadecimal.
 std::string tableText(const sockaddr* sa) {
@@ -111,6 +123,12 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&ours), &ol) != 0 ||
         getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &tl) != 0)
         return false;
+    // An IPv4 peer of an IPv6 socket has its socket in the IPv4 table.
+    sockaddr_in o4{}, t4{};
+    if (asV4(reinterpret_cast<sockaddr*>(&ours), &o4) && asV4(reinterpret_cast<sockaddr*>(&theirs), &t4)) {
+        std::memcpy(&ours, &o4, sizeof o4);
+        std::memcpy(&theirs, &t4, sizeof t4);
+    }
     const sockaddr* o = reinterpret_cast<sockaddr*>(&ours);
     const sockaddr* t = reinterpret_cast<sockaddr*>(&theirs);
     if (!QZpeerIsLoopback(t) || o->sa_family != t->sa_family) return false;
@@ -159,25 +177,6 @@ bool QZunixPeerIsTrusted(int fd) {
     }
 #endif
     return QZuidIsTrusted(cred.uid);
-}
-
-int QZpeerListen(const char* address, int port, std::string* why) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = in_port_t(port);
-    if (!address || inet_pton(AF_INET, address, &sa.sin_addr) != 1) {
-        if (why) *why = std::string("not an IPv4 address: ") + (address ? address : "(none)");
-        return -1;
-    }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    int one = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || listen(fd, 128) < 0) {
-        if (why) *why = std::string(address) + " port " + std::to_string(ntohs(in_port_t(port))) + ": " + strerror(errno);
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 bool QZstationList::load(const std::string& path, bool modes, std::string* why, std::vector<std::string>* notes) {

@@ -43,10 +43,6 @@ bool QZuidIsTrusted(uid_t uid);
 // (SO_PEERGROUPS; the group file when the system does not tell).
 bool QZunixPeerIsTrusted(int fd);
 
-// A non-blocking TCP socket listening on address (IPv4, numeric) and port
-// (network byte order); -1 with the reason in *why.
-int QZpeerListen(const char* address, int port, std::string* why);
-
 // The stations of a client-station file.
 class QZstationList {
 public:

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,6 +172,99 @@ TEST_F(ZrcoldListedStations, ServesListedStationsAsListedAndRefusesOthers) {
     ASSERT_NE(nullptr, all);
     EXPECT_EQ(2, all->count);  // routers, and the read-write station's
     zrCollectionFreeList(all);
+}
+
+// The owner of a loopback peer's socket, as the socket table tells it, for
+// each way a daemon may listen and a client connect.
+TEST(LoopbackPeerUid, IsTheOwnerOfTheClientsSocket) {
+    struct Case {
+        const char* what;
+        int listenFamily;
+        const char* clientAddress;
+    } cases[] = {
+        {"IPv4", AF_INET, "127.0.0.1"},
+        {"IPv4 client of an IPv6 socket", AF_INET6, "127.0.0.1"},
+        {"IPv6", AF_INET6, "::1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int l = socket(c.listenFamily, SOCK_STREAM, 0);
+        if (l < 0 && errno == EAFNOSUPPORT) continue;  // a machine without IPv6
+        ASSERT_GE(l, 0);
+        sockaddr_storage sa{};
+        socklen_t len;
+        if (c.listenFamily == AF_INET) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&sa);
+            in->sin_family = AF_INET;
+            in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            len = sizeof *in;
+        } else {
+            int off = 0;
+            setsockopt(l, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&sa);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_addr = in6addr_any;
+            len = sizeof *in6;
+        }
+        ASSERT_EQ(0, bind(l, reinterpret_cast<sockaddr*>(&sa), len));
+        ASSERT_EQ(0, listen(l, 4));
+        ASSERT_EQ(0, getsockname(l, reinterpret_cast<sockaddr*>(&sa), &len));
+        const uint16_t port = ntohs(reinterpret_cast<sockaddr_in*>(&sa)->sin_port);  // same place in both
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        fflush(stdout);
+        fflush(stderr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0)
+                _exit(90);
+            bool v6 = std::strchr(c.clientAddress, ':') != nullptr;
+            int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+            sockaddr_storage to{};
+            if (v6) {
+                auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+                in6->sin6_family = AF_INET6;
+                in6->sin6_port = htons(port);
+                inet_pton(AF_INET6, c.clientAddress, &in6->sin6_addr);
+            } else {
+                auto* in = reinterpret_cast<sockaddr_in*>(&to);
+                in->sin_family = AF_INET;
+                in->sin_port = htons(port);
+                inet_pton(AF_INET, c.clientAddress, &in->sin_addr);
+            }
+            bool connected =
+                connect(fd, reinterpret_cast<sockaddr*>(&to), v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in)) == 0;
+            char b = 0;
+            ssize_t r = write(ready[1], connected ? "c" : "x", 1);
+            if (!connected) _exit(0);
+            r = read(fd, &b, 1);  // held until the test has looked
+            (void)r;
+            _exit(0);
+        }
+        close(ready[1]);
+        char b = 0;
+        ASSERT_EQ(1, read(ready[0], &b, 1));
+        close(ready[0]);
+        if (b != 'c') {  // no ::1 here
+            close(l);
+            waitpid(child, nullptr, 0);
+            continue;
+        }
+        int fd = accept(l, nullptr, nullptr);
+        ASSERT_GE(fd, 0);
+        uid_t uid = 0;
+        EXPECT_TRUE(QZloopbackPeerUid(fd, &uid));
+        EXPECT_EQ(kNobody, uid);
+        EXPECT_FALSE(QZuidIsTrusted(uid));
+        close(fd);
+        close(l);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // A station file that anyone but root could have written lists nobody.
