@@ -246,11 +246,11 @@ const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* ty
 }
 
 int _QZasnObjidContentSize(const ObjectID* objid, int objidlength) {
-    // A lone first arc is written as if its second were 0, as other managers
-    // do, so that a walk can start at .1 or .2.
+    // A lone first arc is written as one byte holding the arc itself, as the
+    // common command-line tools send it, so that a walk can start at .1 or .2.
     if (!objid || objidlength < 1 || objid[0] > 2) return -1;
     // 64 bits: a huge second arc must not wrap into a small first byte.
-    uint64_t combined = 40ull * objid[0] + (objidlength > 1 ? objid[1] : 0);
+    uint64_t combined = objidlength > 1 ? 40ull * objid[0] + objid[1] : objid[0];
     if (combined >= 128) return -1;
     int used = 1;
     for (int i = 2; i < objidlength; ++i) {

@@ -73,7 +73,7 @@ inline uint8_t* _QZasnPutInt(uint8_t* p, uint8_t tag, int32_t value, int content
 
 // The contents of an identifier that _QZasnObjidContentSize accepted.
 inline uint8_t* _QZasnPutObjidContents(uint8_t* p, const ObjectID* objid, int objidlength) {
-    *p++ = static_cast<uint8_t>(40u * objid[0] + (objidlength > 1 ? objid[1] : 0));
+    *p++ = static_cast<uint8_t>(objidlength > 1 ? 40u * objid[0] + objid[1] : objid[0]);
     for (int i = 2; i < objidlength; ++i) {
         uint32_t sub = objid[i];
         if (sub < 0x80) {

@@ -272,9 +272,10 @@ TEST(BerObjid, EncodesKnownIdentifiers) {
     EXPECT_EQ(hex(encodeOid({1, 3, 4294967295u})), "06 06 2B 8F FF FF FF 7F");
     EXPECT_EQ(hex(encodeOid({2, 47})), "06 01 7F");
     EXPECT_EQ(hex(encodeOid({0, 0})), "06 01 00");
-    // A lone first arc is written as first.0, so that walks can start at .1.
-    EXPECT_EQ(hex(encodeOid({1})), "06 01 28");
-    EXPECT_EQ(hex(encodeOid({2})), "06 01 50");
+    // A lone first arc is the one byte of the arc, as snmpgetnext sends ".1".
+    EXPECT_EQ(hex(encodeOid({0})), "06 01 00");
+    EXPECT_EQ(hex(encodeOid({1})), "06 01 01");
+    EXPECT_EQ(hex(encodeOid({2})), "06 01 02");
 }
 
 TEST(BerObjid, EncoderRefusesIdentifiersItCannotWrite) {

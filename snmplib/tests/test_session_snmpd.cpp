@@ -58,7 +58,8 @@ std::string render(const QZsnmpVarBind* v) {
             }
         }
         break;
-    default: o << "type " << int(v->type);
+    case QZASN_OPAQUE: o << "Opaque: " << v->val_len << " bytes"; break;  // the tool decodes what it holds
+    default: o << "type " << int(v->type) << ": ?";
     }
     std::string s = o.str();
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -128,6 +129,7 @@ TEST_F(SessionSnmpdTest, GetAndGetNextAnswerAsTheAgentsToolsDo) {
         {QZSNMP_GETNEXT_REQ, "snmpgetnext", ".1.3.6.1.2.1.1.1.0"},
         {QZSNMP_GETNEXT_REQ, "snmpgetnext", ".1.3.6.1.2.1.2.2.1.2"},  // first ifDescr
         {QZSNMP_GETNEXT_REQ, "snmpgetnext", ".1.3.6.1.2.1.1"},
+        {QZSNMP_GETNEXT_REQ, "snmpgetnext", ".1"},  // one arc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.oid);
@@ -195,6 +197,44 @@ TEST_F(SessionSnmpdTest, InterfaceTableWalkEqualsSnmpwalk) {
         ASSERT_NE(mine.end(), it) << "missing " << l;
         expectSameBinding(l, it->second);
     }
+}
+
+// A binding's name and the kind of its value, as the tools print them: what
+// stays the same from one walk to the next (time ticks and counters move).
+std::string nameAndType(const std::string& line) {
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos) return line;
+    const std::string value = line.substr(eq + 3);
+    const size_t colon = value.find(": ");
+    const std::string type = colon != std::string::npos ? value.substr(0, colon)
+                             : value.rfind('"', 0) == 0 ? "empty string"
+                                                        : "time ticks";  // -Ot prints them bare
+    return line.substr(0, eq) + " " + type;
+}
+
+int collectAll(QZsnmpVarBind* columns, int, void* arg) {
+    static_cast<std::vector<std::string>*>(arg)->push_back(nameAndType(render(&columns[0])));
+    return 0;
+}
+
+TEST_F(SessionSnmpdTest, WalkFromOneArcEqualsSnmpwalk) {
+    std::vector<std::string> expected;
+    for (const std::string& l : tool("snmpwalk", {".1"})) expected.push_back(nameAndType(l));
+    ASSERT_GT(expected.size(), 100u);
+    // The walk of column 1 below an empty base: every name under .1.
+    static const ObjectID noBase[1] = {0};
+    static const ObjectID one[] = {1};
+    std::vector<std::string> got;
+    int rows = QZsnmpGetTable(session_, noBase, 0, one, 1, collectAll, &got);
+    ASSERT_GT(rows, 0) << QZsnmpErrno;
+    EXPECT_EQ(static_cast<size_t>(rows), got.size());
+    // The first difference, rather than two lists of thousands.
+    size_t i = 0;
+    while (i < expected.size() && i < got.size() && expected[i] == got[i]) ++i;
+    EXPECT_EQ(expected.size(), got.size());
+    if (i < expected.size() || i < got.size())
+        ADD_FAILURE() << "binding " << i << ": snmpwalk " << (i < expected.size() ? expected[i] : "(ended)")
+                      << ", ours " << (i < got.size() ? got[i] : "(ended)");
 }
 
 TEST_F(SessionSnmpdTest, SetOfAWritableObjectIsReadBack) {
