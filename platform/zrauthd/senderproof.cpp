@@ -7,13 +7,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "qzdaemon.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrgss/zelta_names.h"
 #include "zrgss/zelta_ticket.h"
@@ -58,27 +59,46 @@ bool cacheProves(const std::string& principal, const std::string& asKey, long no
     return proven;
 }
 
-long monotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+// One check under way: the child, the pipe its verdict comes on, and the
+// timer that gives up on it.
+struct Pending {
+    pid_t child = -1;
+    int fd = -1;
+    QZdTimerId timer = 0;
+    std::function<void(bool)> done;
+};
+
+void finish(const std::shared_ptr<Pending>& p, bool proven) {
+    if (p->fd < 0) return;   // already finished
+    qzdUnwatch(p->fd);
+    qzdCancelTimer(p->timer);
+    close(p->fd);
+    p->fd = -1;
+    kill(p->child, SIGKILL);
+    while (waitpid(p->child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    auto done = std::move(p->done);
+    done(proven);
 }
 
 }  // namespace
 
-bool holdsServerTicket(uid_t uid, gid_t gid, const std::string& principal, const std::string& asKey,
-                       long now, int timeoutMs) {
-    if (principal.empty() || asKey.size() != 8) return false;
+void checkServerTicket(uid_t uid, gid_t gid, const std::string& principal, const std::string& asKey, long now,
+                       int timeoutMs, std::function<void(bool proven)> done) {
     // Only root can take another user's identity; anybody else can vouch
     // only for its own user.
-    if (geteuid() != 0 && uid != geteuid()) return false;
-    int result[2];
-    if (pipe2(result, O_CLOEXEC) != 0) return false;
+    int result[2] = {-1, -1};
+    if (principal.empty() || asKey.size() != 8 || (geteuid() != 0 && uid != geteuid()) ||
+        pipe2(result, O_CLOEXEC) != 0) {
+        done(false);
+        return;
+    }
     const pid_t child = fork();
     if (child < 0) {
         close(result[0]);
         close(result[1]);
-        return false;
+        done(false);
+        return;
     }
     if (child == 0) {
         close(result[0]);
@@ -94,22 +114,16 @@ bool holdsServerTicket(uid_t uid, gid_t gid, const std::string& principal, const
         _exit(0);
     }
     close(result[1]);
-    char verdict = 'n';
-    const long deadline = monotonicMs() + timeoutMs;
-    for (;;) {
-        const long left = deadline - monotonicMs();
-        if (left <= 0) break;
-        pollfd p = {result[0], POLLIN, 0};
-        const int n = poll(&p, 1, static_cast<int>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0 && read(result[0], &verdict, 1) != 1) verdict = 'n';
-        break;
-    }
-    close(result[0]);
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return verdict == 'y';
+    auto p = std::make_shared<Pending>();
+    p->child = child;
+    p->fd = result[0];
+    p->done = std::move(done);
+    p->timer = qzdAfter(timeoutMs, [p] { finish(p, false); });
+    qzdWatch(p->fd, POLLIN, [p](int fd, short) {
+        char verdict = 'n';
+        if (read(fd, &verdict, 1) != 1) verdict = 'n';
+        finish(p, verdict == 'y');
+    });
 }
 
 }  // namespace senderproof

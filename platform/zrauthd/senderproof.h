@@ -7,15 +7,18 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace senderproof {
 
-// The cache is read in a child that runs as the sender's user, so a planted
-// or locked file is read with that user's rights and cannot hold the server
-// up beyond `timeoutMs`. `asKey` is the server's 8-byte key; `now` the
-// server's time.
-bool holdsServerTicket(uid_t uid, gid_t gid, const std::string& principal, const std::string& asKey,
-                       long now, int timeoutMs);
+// Starts the check and returns at once; `done` runs once, from the daemon's
+// loop, with the verdict. The cache is read in a child that runs as the
+// sender's user, so a planted file is read with that user's rights only, and
+// a cache that cannot be read within `timeoutMs` (a lock held for ever) is
+// no proof and holds nothing else up. `asKey` is the server's 8-byte key,
+// `now` the server's time.
+void checkServerTicket(uid_t uid, gid_t gid, const std::string& principal, const std::string& asKey, long now,
+                       int timeoutMs, std::function<void(bool proven)> done);
 
 }  // namespace senderproof

@@ -24,6 +24,7 @@
 // a real one can (a clock ahead, a forged token, no answer, a bad answer).
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,6 +47,8 @@
 #include "zrgss/zelta_nsm.h"
 #include "zrgss/zelta_session.h"
 #include "zrgss/zelta_ticket.h"
+#include "qzdaemon.h"
+#include "qzsafefile.h"
 #include "senderproof.h"
 
 namespace {
@@ -60,10 +64,6 @@ struct Options {
 Options opt;
 std::map<std::string, Key> keys;       // principal text -> current key
 std::map<std::string, Key> previous;   // principal text -> key before the last change
-volatile sig_atomic_t stopping = 0;
-
-void onTerm(int) { stopping = 1; }
-
 void logf(const char* format, const std::string& a) {
     fprintf(stderr, "zrauthd: ");
     fprintf(stderr, format, a.c_str());
@@ -337,7 +337,8 @@ zelta_pointer handlePassticket(const zelta_req_passtkt* r, zelta_principal as, c
     rep->ticket_for_principal =
         makeTicket(as, r->application, r->nonce, serverTime() + 600, master, pt);
     if (!opt.passticketLog.empty()) {
-        int fd = open(opt.passticketLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Never through a link, and only into a regular file of the server's own.
+        int fd = QZopenNoFollow(opt.passticketLog.c_str(), QZ_SAFE_APPEND, 0600);
         if (fd >= 0) {
             std::string user(r->user.data ? r->user.data : "", r->user.length ? r->user.length - 1 : 0);
             std::string line = user + " " + nameOf(r->application) + " " + pt + " " +
@@ -541,29 +542,39 @@ bool readServedFile(const std::string& name, std::string* text) {
     return ok && n == 0;
 }
 
-zelta_pointer handleGetInfo(const zelta_req_get_info* r, const Sender& sender, const Key& asKey) {
+// What an account-information request asks for, kept while its sender's
+// proof is checked.
+struct InfoRequest {
+    std::string principal;
+    uint32_t type = 0;
+    std::string name;
+};
+
+// The file's name, or "" when the request names none the server may hand out.
+std::string infoFileName(const zelta_req_get_info* r) {
     std::string name = r->type_file == 2 ? "ACCOUNTS"
                                          : std::string(r->name_file.data ? r->name_file.data : "",
                                                        r->name_file.length ? r->name_file.length - 1 : 0);
     if (opt.files.empty() || name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
         name.find('\0') != std::string::npos)
-        return errorReply(NSM_E_FILE_NAME, false);
-    const std::string who = nameOf(r->principal);
-    if (!sender.known || who.empty() || !keys.count(who) ||
-        !senderproof::holdsServerTicket(sender.uid, sender.gid, who, asKey, static_cast<long>(serverTime()),
-                                        5000)) {
-        logf("account information refused to a request that proves no principal (%s)", who);
+        return "";
+    return name;
+}
+
+zelta_pointer infoReply(const InfoRequest& r, bool proven) {
+    if (!proven) {
+        logf("account information refused to a request that proves no principal (%s)", r.principal);
         return errorReply(GXQ_E_TKT_TOKEN, false);
     }
     std::string text;
-    if (!readServedFile(name, &text)) return errorReply(NSM_E_FILE_NAME, false);
+    if (!readServedFile(r.name, &text)) return errorReply(NSM_E_FILE_NAME, false);
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(r->type_file == 2 ? line : line + "\n");
+    while (std::getline(in, line)) lines.push_back(r.type == 2 ? line : line + "\n");
     zelta_rep_get_info* rep = static_cast<zelta_rep_get_info*>(calloc(1, sizeof *rep));
     rep->tp = ZELTA_REP_GET_INFO;
-    zelta_data n = {static_cast<uint32_t>(name.size() + 1), const_cast<char*>(name.c_str())};
+    zelta_data n = {static_cast<uint32_t>(r.name.size() + 1), const_cast<char*>(r.name.c_str())};
     zelta_copy_data_contents(&n, &rep->name_file);
     rep->file_info = static_cast<zelta_data**>(calloc(lines.size() + 1, sizeof(zelta_data*)));
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -592,7 +603,32 @@ std::string sdiAnswer(const unsigned char* block, uint32_t length) {
 }
 
 // One request image in, one reply image out ("" for no reply).
-std::string serve(const std::string& image, const Sender& sender) {
+// What serveNow answers for a request whose reply comes later.
+const std::string kLater("\0later", 6);
+std::string serveNow(const std::string& image, const Sender& sender,
+                     const std::function<void(const std::string&)>& answer);
+
+// The encoded reply (released here), or "" when it does not encode.
+std::string encoded(zelta_pointer reply) {
+    std::string out;
+    zelta_msgtype replyType = *static_cast<zelta_msgtype*>(reply);
+    zelta_data bytes = {0, nullptr};
+    if (encode(reply, &bytes, replyType) == 0) out.assign(bytes.data, bytes.length);
+    free(bytes.data);
+    zelta_release_decoded(reply);
+    return out;
+}
+
+// One request image in; `answer` gets the reply image ("" for no reply),
+// at once or, for a request whose sender must first prove its principal,
+// from the loop once that is known.
+void serve(const std::string& image, const Sender& sender, const std::function<void(const std::string&)>& answer) {
+    std::string out = serveNow(image, sender, answer);
+    if (out != kLater) answer(out);
+}
+
+std::string serveNow(const std::string& image, const Sender& sender,
+                     const std::function<void(const std::string&)>& answer) {
     zelta_principal as = nullptr;
     get_AS_name(&as);
     auto asIt = keys.find(nameOf(as));
@@ -625,9 +661,25 @@ std::string serve(const std::string& image, const Sender& sender) {
             case ZELTA_REQ_PASSTKT:
                 reply = handlePassticket(static_cast<zelta_req_passtkt*>(request), as, asKey);
                 break;
-            case ZELTA_REQ_GET_INFO:
-                reply = handleGetInfo(static_cast<zelta_req_get_info*>(request), sender, asKey);
+            case ZELTA_REQ_GET_INFO: {
+                const zelta_req_get_info* r = static_cast<zelta_req_get_info*>(request);
+                InfoRequest info{nameOf(r->principal), r->type_file, infoFileName(r)};
+                if (info.name.empty()) {
+                    reply = errorReply(NSM_E_FILE_NAME, false);
+                } else if (!sender.known || info.principal.empty() || !keys.count(info.principal)) {
+                    reply = infoReply(info, false);
+                } else {
+                    senderproof::checkServerTicket(sender.uid, sender.gid, info.principal, asKey,
+                                                   static_cast<long>(serverTime()), 5000,
+                                                   [info, answer](bool proven) {
+                                                       answer(encoded(infoReply(info, proven)));
+                                                   });
+                    zelta_release_decoded(request);
+                    xfree_princ(as);
+                    return kLater;
+                }
                 break;
+            }
             case ZELTA_REQ_TIMED_CERT:
                 reply = handleTimedCert(static_cast<zelta_req_timed_cert*>(request), as, asKey);
                 break;
@@ -644,93 +696,103 @@ std::string serve(const std::string& image, const Sender& sender) {
         }
     }
     zelta_release_decoded(request);
-    zelta_msgtype replyType = *static_cast<zelta_msgtype*>(reply);
-    zelta_data encoded = {0, nullptr};
-    if (encode(reply, &encoded, replyType) == 0) out.assign(encoded.data, encoded.length);
-    free(encoded.data);
-    zelta_release_decoded(reply);
+    out = encoded(reply);
     xfree_princ(as);
     return out;
 }
 
+// Sends the reply datagram on the descriptor that came with the request and
+// closes it.
+void reply(int replyFd, const std::string& header, const std::string& answer) {
+    std::string datagram;
+    if (answer.empty()) {
+        const uint32_t status[2] = {0, htonl(GXQ_E_AS_COMM)};
+        datagram.assign(reinterpret_cast<const char*>(status), 8);
+    } else {
+        datagram = header + answer;
+    }
+    // The reply descriptor is the sender's: it never holds the server up.
+    if (send(replyFd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+        logf("reply failed%s", "");
+    close(replyFd);
+}
+
+// One datagram from the agent socket: the request, its reply descriptor and
+// the sender as the kernel names it.
+void receive(int s) {
+    char buf[8 + ZELTA_AS_MAX_REQUEST + 64];
+    union {
+        char c[CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(struct ucred))];
+        struct cmsghdr align;
+    } control;
+    struct iovec iov = {buf, sizeof buf};
+    struct msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control.c;
+    msg.msg_controllen = sizeof control.c;
+    const ssize_t n = recvmsg(s, &msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    if (n < 0) return;
+    int replyFd = -1;
+    Sender sender;
+    for (struct cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
+        if (cm->cmsg_level != SOL_SOCKET) continue;
+        if (cm->cmsg_type == SCM_RIGHTS && cm->cmsg_len >= CMSG_LEN(sizeof(int))) {
+            // Every descriptor that came along is closed; the first is the reply's.
+            const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                memcpy(&fd, CMSG_DATA(cm) + i * sizeof(int), sizeof fd);
+                if (replyFd < 0)
+                    replyFd = fd;
+                else
+                    close(fd);
+            }
+        } else if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(struct ucred))) {
+            struct ucred cred;
+            memcpy(&cred, CMSG_DATA(cm), sizeof cred);
+            sender.known = true;
+            sender.uid = cred.uid;
+            sender.gid = cred.gid;
+        }
+    }
+    if (replyFd < 0) return;
+    if (n < 8 || opt.fault == "silent") {
+        close(replyFd);
+        return;
+    }
+    const std::string header(buf, 8);
+    serve(std::string(buf + 8, static_cast<size_t>(n) - 8), sender,
+          [replyFd, header](const std::string& answer) { reply(replyFd, header, answer); });
+}
+
 int run() {
+    QZdDescription d;
+    d.name = "zrauthd";
+    // Started by hand (or a test), never by the station's process manager.
+    d.reportsToManager = false;
+    if (qzdInit(d) < 0) return 1;
     int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un a = {};
     a.sun_family = AF_UNIX;
-    if (s < 0 || opt.socket.size() >= sizeof a.sun_path) return 1;
+    if (s < 0 || opt.socket.size() >= sizeof a.sun_path) return qzdFail("bad socket path " + opt.socket);
     memcpy(a.sun_path, opt.socket.c_str(), opt.socket.size() + 1);
     unlink(opt.socket.c_str());
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        logf("cannot bind %s", opt.socket);
-        return 1;
-    }
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return qzdFail("cannot bind " + opt.socket);
     // Every user's processes send here; the directory is what is protected.
     chmod(opt.socket.c_str(), 0666);
     // The kernel names the sender of every datagram: what a request that
     // carries no ticket is judged by.
     const int on = 1;
-    if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
-        logf("cannot learn the senders on %s", opt.socket);
-        return 1;
-    }
-    while (!stopping) {
-        char buf[8 + ZELTA_AS_MAX_REQUEST + 64];
-        union {
-            char c[CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(struct ucred))];
-            struct cmsghdr align;
-        } control;
-        struct iovec iov = {buf, sizeof buf};
-        struct msghdr msg = {};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control.c;
-        msg.msg_controllen = sizeof control.c;
-        ssize_t n = recvmsg(s, &msg, MSG_CMSG_CLOEXEC);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        int replyFd = -1;
-        Sender sender;
-        for (struct cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
-            if (cm->cmsg_level != SOL_SOCKET) continue;
-            if (cm->cmsg_type == SCM_RIGHTS && cm->cmsg_len >= CMSG_LEN(sizeof(int))) {
-                // Every descriptor that came along is closed; the first is the reply's.
-                const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-                for (size_t i = 0; i < count; ++i) {
-                    int fd = -1;
-                    memcpy(&fd, CMSG_DATA(cm) + i * sizeof(int), sizeof fd);
-                    if (replyFd < 0)
-                        replyFd = fd;
-                    else
-                        close(fd);
-                }
-            } else if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(struct ucred))) {
-                struct ucred cred;
-                memcpy(&cred, CMSG_DATA(cm), sizeof cred);
-                sender.known = true;
-                sender.uid = cred.uid;
-                sender.gid = cred.gid;
-            }
-        }
-        if (replyFd < 0) continue;
-        if (n >= 8 && opt.fault != "silent") {
-            std::string answer = serve(std::string(buf + 8, static_cast<size_t>(n) - 8), sender);
-            std::string datagram;
-            if (answer.empty()) {
-                const uint32_t status[2] = {0, htonl(GXQ_E_AS_COMM)};
-                datagram.assign(reinterpret_cast<const char*>(status), 8);
-            } else {
-                datagram = std::string(buf, 8) + answer;
-            }
-            if (send(replyFd, datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0)
-                logf("reply failed%s", "");
-        }
-        close(replyFd);
-    }
-    unlink(opt.socket.c_str());
-    close(s);
-    return 0;
+    if (setsockopt(s, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
+        return qzdFail("cannot learn the senders on " + opt.socket);
+    qzdWatch(s, POLLIN, [](int fd, short) { receive(fd); });
+    qzdOnExit([s] {
+        qzdUnwatch(s);
+        unlink(opt.socket.c_str());
+        close(s);
+    });
+    return qzdRun();
 }
 
 }  // namespace
@@ -760,12 +822,6 @@ int main(int argc, char** argv) {
     random_number(seed);
     zelta_keyblock kb = {ZELTA_KEYTYPE_DES, 8, seed};
     init_random_number_generators(&kb);
-    // No restart: the blocking receive must return so the loop sees the stop.
-    struct sigaction sa = {};
-    sa.sa_handler = onTerm;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
     const int rc = run();
     free_cfg_table();
     return rc;

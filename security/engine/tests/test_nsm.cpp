@@ -4,14 +4,19 @@
 // faults, and the files kept for the server's information.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "authserver_fixture.h"
 #include "enginetest.h"
@@ -297,6 +302,61 @@ TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
     // After log-off the ticket is gone and so is the access.
     EXPECT_EQ(nsm_logoff(), 0u);
     EXPECT_EQ(ask(0, "alice", 2, nullptr), refused);
+}
+
+// A sender's cache that cannot be read (its owner holds the lock) holds up
+// only that sender's request: the server answers others meanwhile, and the
+// waiting request is served once the cache can be read.
+TEST_F(Server, ASenderWhoseCacheIsLockedHoldsOnlyItsOwnRequest) {
+    qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
+    start();
+    uint32_t minor = 0;
+    NSM_DATA p = pw("secret1");
+    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u) << minor;
+    std::vector<std::string> caches;
+    if (DIR* d = opendir("/tmp/tkt/service")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') caches.push_back(std::string("/tmp/tkt/service/") + e->d_name);
+        closedir(d);
+    }
+    ASSERT_EQ(caches.size(), 1u);
+    const int lock = open(caches[0].c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    // The waiting request, from a process of its own.
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    fflush(stdout);
+    const pid_t asker = fork();
+    ASSERT_GE(asker, 0);
+    if (asker == 0) {
+        close(result[0]);
+        close(lock);   // the lock is the test's, not this process's
+        uint32_t m = 0;
+        NSM_BUFFER_U b;
+        memset(&b, 0, sizeof b);
+        const std::string rc = std::to_string(nsm_get_info(&m, "alice", 2, nullptr, 0, &b));
+        ssize_t ignored = write(result[1], rc.data(), rc.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(result[1]);
+    // The server is reading the sender's cache in a child of its own.
+    const std::string children = "/proc/" + std::to_string(server_) + "/task/" + std::to_string(server_) + "/children";
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::readFile(children).empty(); }, 5000));
+
+    // Meanwhile another request is answered.
+    NSM_BUFFER_U b;
+    memset(&b, 0, sizeof b);
+    EXPECT_EQ(nsm_get_info(&minor, "bob", 2, nullptr, 0, &b), static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN));
+    close(lock);
+    std::string rc;
+    char c;
+    while (read(result[0], &c, 1) == 1) rc += c;
+    close(result[0]);
+    waitpid(asker, nullptr, 0);
+    EXPECT_EQ(rc, "0");
 }
 
 // Names from the server never leave the private directory, which is made
