@@ -23,9 +23,6 @@ namespace {
 constexpr size_t kReadPerRound = 256 * 1024;
 // Frame of a message channel's line: length word, then at most this much.
 constexpr uint32_t kZrotFrameMax = 32764;
-// Largest message any framing may announce: a channel message's header and
-// largest body, with room for its frames' length words.
-constexpr size_t kMaxMessage = size_t(QZW_MSG_HEADER_SIZE) + size_t(QZW_MSG_MAX_BODY) + 4096;
 
 int msOr(int specific, int general) { return specific >= 0 ? specific : general; }
 
@@ -88,11 +85,10 @@ void logRefusal(const char* what, const QZdPeer& p) {
 
 QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& spec, const QZdPeer& peer, bool accepted) {
     State& s = state();
-    auto c = std::make_unique<QZdConn>();
+    auto c = std::make_unique<QZdConn>(spec);
     c->id = s.nextConnId++;
     c->fd = fd;
     c->peer = peer;
-    c->spec = spec;
     c->accepted = accepted;
     c->idleMs = msOr(spec->idleDeadlineMs, s.desc.caps.idleDeadlineMs);
     c->messageMs = msOr(spec->messageDeadlineMs, s.desc.caps.messageDeadlineMs);
@@ -107,51 +103,24 @@ QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& spec, const Q
     return raw;
 }
 
-// Takes whole frames of the line off raw into stream. False on a frame
-// length no channel sends.
-bool takeFrames(QZdConn* c) {
-    while (c->raw.size() - c->rawStart >= 4) {
-        uint32_t len;
-        std::memcpy(&len, c->raw.data() + c->rawStart, 4);
-        len = ntohl(len);
-        if (len == 0 || len > kZrotFrameMax) return false;
-        if (c->raw.size() - c->rawStart - 4 < len) break;
-        const char* from = c->raw.data() + c->rawStart + 4;
-        c->stream.insert(c->stream.end(), from, from + len);
-        c->rawStart += 4 + len;
-    }
-    return true;
-}
-
-void compact(std::vector<char>& v, size_t& start) {
-    if (start == 0) return;
-    v.erase(v.begin(), v.begin() + long(start));
-    start = 0;
-}
-
 // Hands every whole message gathered on c to its handler.
 void deliver(QZdConn* c) {
-    std::vector<char>& buf = c->spec->zrotFrames ? c->stream : c->raw;
-    size_t& start = c->spec->zrotFrames ? c->streamStart : c->rawStart;
-    while (!c->closed && !c->draining && buf.size() > start) {
-        size_t have = buf.size() - start;
-        long need = c->spec->framing ? c->spec->framing(buf.data() + start, have) : long(have);
-        if (need < 0 || size_t(need) > kMaxMessage || (need == 0 && have > kMaxMessage)) {
+    while (!c->closed && !c->draining) {
+        const char* msg = nullptr;
+        long n = c->in.next(&msg);
+        if (n < 0) {
             qzdLog("closing the connection of %s: its input is no message", c->peer.describe().c_str());
             qzdClose(c);
             return;
         }
-        if (need == 0 || have < size_t(need)) break;
-        // Input buffers change only in readConn, never under a handler.
-        const char* msg = buf.data() + start;
-        start += size_t(need);
+        if (n == 0) break;
+        // Input changes only in readConn, never under a handler.
         c->idleSince = Clock::now();
         c->messageSince = c->idleSince;
-        if (c->spec->onMessage) c->spec->onMessage(c, msg, size_t(need));
+        if (c->spec->onMessage) c->spec->onMessage(c, msg, size_t(n));
         drainReplyChannel(c);
     }
-    compact(c->raw, c->rawStart);
-    compact(c->stream, c->streamStart);
+    c->in.compact();
 }
 
 void dropForCap(QZdConn* c) {
@@ -204,15 +173,13 @@ void readConn(QZdConn* c) {
             qzdClose(c);
             return;
         }
-        if (!c->partial()) c->messageSince = Clock::now();
-        c->raw.insert(c->raw.end(), chunk, chunk + n);
+        if (!c->in.partial()) c->messageSince = Clock::now();
         got += size_t(n);
-        if (c->spec->zrotFrames && !takeFrames(c)) {
+        if (!c->in.add(chunk, size_t(n))) {
             qzdLog("closing the connection of %s: a frame no channel sends", c->peer.describe().c_str());
             qzdClose(c);
             return;
         }
-        if (c->spec->zrotFrames) compact(c->raw, c->rawStart);
         deliver(c);
         if (c->closed || c->draining) return;
         if (size_t(n) < sizeof chunk) break;
@@ -261,7 +228,7 @@ TimePoint enforceDeadlines(TimePoint now) {
             else next = std::min(next, c->drainUntil);
             continue;
         }
-        if (c->partial() && c->messageMs > 0) {
+        if (c->in.partial() && c->messageMs > 0) {
             TimePoint due = c->messageSince + std::chrono::milliseconds(c->messageMs);
             if (now >= due) {
                 qzdLog("closing the connection of %s: a message not whole within %d ms", c->peer.describe().c_str(),
@@ -270,7 +237,7 @@ TimePoint enforceDeadlines(TimePoint now) {
                 continue;
             }
             next = std::min(next, due);
-        } else if (!c->partial() && c->idleMs > 0) {
+        } else if (!c->in.partial() && c->idleMs > 0) {
             TimePoint due = c->idleSince + std::chrono::milliseconds(c->idleMs);
             if (now >= due) {
                 qzdLog("closing the connection of %s: nothing sent within %d ms", c->peer.describe().c_str(),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gather.h"
 #include "qzdaemon.h"
 #include "qzwmsgchannel.h"
 
@@ -30,6 +31,9 @@ struct Listening {
 }  // namespace qzd
 
 struct QZdConn {
+    explicit QZdConn(std::shared_ptr<const QZdListener> how)
+        : spec(std::move(how)), in(spec->zrotFrames, &spec->framing) {}
+
     uint64_t id = 0;
     int fd = -1;
     QZdPeer peer;
@@ -37,10 +41,7 @@ struct QZdConn {
     std::string peerKey;            // what the per-peer cap counts; empty: not counted
     bool accepted = false;          // counts against the caps
 
-    std::vector<char> raw;          // as read (frames, on a zrotFrames line)
-    std::vector<char> stream;       // the bytes inside the frames
-    size_t rawStart = 0;            // consumed prefix of raw
-    size_t streamStart = 0;         // consumed prefix of stream
+    qzd::Gatherer in;
     qzd::TimePoint messageSince{};  // the first byte of the message being gathered
     qzd::TimePoint idleSince{};     // accept, or the end of the last whole message
     int idleMs = 0;
@@ -56,8 +57,6 @@ struct QZdConn {
 
     std::unique_ptr<_MsgChannel> replyChannel;
     int replyFd = -1;               // the skeleton's end of the reply channel's pair
-
-    bool partial() const { return raw.size() > rawStart || stream.size() > streamStart; }
 };
 
 namespace qzd {
