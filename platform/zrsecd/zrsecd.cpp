@@ -61,7 +61,10 @@ std::vector<std::unique_ptr<Client>> clients;
 // descriptor's number can be reused for another client.
 void onChannelShutdown(void* data) {
     Client* c = static_cast<Client*>(data);
-    if (c->fd >= 0) zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, c->fd);
+    if (c->fd >= 0) {
+        zrsd_channelClosed(c->fd);
+        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, c->fd);
+    }
     c->fd = -1;
 }
 

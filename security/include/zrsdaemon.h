@@ -7,6 +7,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/types.h>
 #include <time.h>
 
 #include <string>
@@ -61,6 +62,11 @@ public:
     void setcontext_handle(gss_ctx_id_t context) { initiator_context_handle = context; }
     void setProcId(int pid) { process_id = pid; }
     void setisQZwProc(int flag) { isQZwChild = flag; }
+    // Whether the process id is the kernel's (the station's socket) rather
+    // than what a network peer said of itself: only such a process is ever
+    // signalled from here.
+    bool getPidVerified() const { return pid_verified; }
+    void setPidVerified(bool verified) { pid_verified = verified; }
     // The principal that the context authenticated (its name part), so that
     // a channel is bound only to that user's session.
     const char* getPeerName() const { return peer_name; }
@@ -73,6 +79,7 @@ private:
     char process_name[256];
     int process_id;
     int isQZwChild;
+    bool pid_verified = false;
     char peer_name[256];
 };
 
@@ -89,8 +96,10 @@ gss_ctx_id_t zrs_getClientHandle(_MsgChannel* ch);
 void zrs_deleteConnectxns(int type, _MsgChannel* ch, const ZRSLogInfo* info, int sockId);
 void zrs_replaceUserConnectxns(_MsgChannel* ch, ZRUser* oldUser, ZRUser* newUser);
 // Appends "%d%s" and a NUL per connected process of the record's session;
-// entries that would not fit in bufSize are left out.
-void zrs_generateProcList(const ZRSLogInfo& info, char* buf, int bufSize, int& count, int& used);
+// entries that would not fit in bufSize are left out. verifiedOnly: only the
+// processes whose id the kernel gave (those this station may signal).
+void zrs_generateProcList(const ZRSLogInfo& info, char* buf, int bufSize, int& count, int& used,
+                          bool verifiedOnly = false);
 
 // ---- credentials and keys -------------------------------------------------------------------
 // zrs_retrieveAuthProtocol, install_key_credential, zrs_inquireCredentials,
@@ -134,6 +143,28 @@ ZRUser* zrs_isUserOn(const ZRSLogInfo& info);
 // A log-in record naming the session: its login, group, client id and host.
 ZRSLogInfo zrsd_sessionRecord(const ZRUser* user);
 
+// ---- who is at the other end of a client's channel (zrsd_peer.cpp) ---------------------------
+struct ZRSPeer {
+    bool local = false;            // the station's UNIX-domain socket
+    uid_t uid = static_cast<uid_t>(-1);   // local: SO_PEERCRED
+    gid_t gid = static_cast<gid_t>(-1);
+    pid_t pid = 0;
+    std::string address;           // TCP: the peer's address as text
+    bool loopback = false;         // TCP from this station
+};
+// What the kernel says of the descriptor's peer: false when it says nothing.
+bool zrsd_peerOf(int fd, ZRSPeer& peer);
+// The process id the daemon may record for the channel: the peer's on the
+// station's socket, 0 over TCP (a message header's pid is a claim).
+pid_t zrsd_verifiedPid(_MsgChannel* ch);
+// This station's name as the library's clients give it.
+std::string zrsd_stationName();
+// Puts into the record's client id and client host what the daemon verified
+// of the channel's peer (local: the uid's account and this station; TCP: the
+// peer's address, or the claimed name when it resolves to that address).
+// 0, or 29 when the peer cannot be told or claims root's account over TCP.
+int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info);
+
 // ---- settings that decide what others may do -----------------------------------------------------
 // Reads a file whose contents only root may have decided: a regular file of
 // root, opened without following links, with none of the forbidden mode
@@ -174,9 +205,17 @@ int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg);
 typedef void (*ZRSTimerHook)(time_t now);
 void zrsd_setTimerHook(ZRSTimerHook hook);
 void zrsd_runTimerHook(time_t now);
-// How long (seconds) a handler waits for the next token of a context
-// exchange before it gives the channel up.
-extern int zrsd_exchangeTimeout;
+// A context exchange is served one token per request: the channel keeps
+// its exchange between them. Whether one is in progress on the channel; and
+// the end of a channel (its descriptor), which abandons an exchange in
+// progress (a user's counts as a failed log-on). The main loop calls
+// zrsd_channelClosed for every channel that closes.
+bool zrsd_exchangePending(_MsgChannel* ch);
+void zrsd_channelClosed(int fd);
+// A user's exchange that failed after the user was named: counted against
+// the retry limit and audited as a failed log-on, under the client id and
+// host that were verified of its channel.
+void zrsd_loginFailedAtContext(const char* login, const char* clientId, const char* clientHost);
 // Logs and shuts the channel for a request that is not what its handler takes.
 int zrsd_invalidRequest(_MsgChannel* ch, _APiMsg* msg, const char* text);
 

@@ -54,11 +54,12 @@ char* _QZdirname(char* path);
 
 // Replaces path by the bytes through a temporary file in the same directory
 // and rename, so a reader never sees a partial file. An existing file keeps
-// its owner, group and mode; a new one gets mode (less the creation mask).
-// 1 on success, 0 on failure (the old file then stays as it was).
+// its owner and group, and its mode as far as mode allows (never wider); a
+// new one gets mode (less the creation mask). 1 on success, 0 on failure
+// (the old file then stays as it was).
 int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode);
-// Makes the directory and its missing parents, group-writable and
-// set-group-id so that rewrites in it keep the security group.
+// Makes the directory (owner only: profiles are the security daemons') and
+// its missing parents (0755).
 int zrs_makeProfileDir(const char* path);
 
 // The comment banner above the profiles' contents: framed lines of 59

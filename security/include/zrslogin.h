@@ -26,6 +26,28 @@ int startup_clientd();
 // cache whose daemon start time is not syncValue.
 void zrs_loadLoginCache(long syncValue);
 
+// ---- the user's credentials around a log-on attempt (zrscredsnapshot.cpp) ----------------------
+// A log-on installs the key of the password it was given as the user's
+// credential before the daemon has judged it. The credential files of the
+// user as they were before: put back when the attempt fails, so that a
+// wrong password never takes the current session's credential away.
+class ZRSCredentialSnapshot {
+public:
+    // Reads the real user's credential cache files (none: nothing to keep).
+    ZRSCredentialSnapshot();
+    // Puts the files back as they were and removes any made since: true when
+    // that was done whole.
+    bool restore() const;
+
+private:
+    struct File {
+        std::string name, bytes;
+    };
+    std::string dir_;
+    bool taken_ = false;
+    std::vector<File> files_;
+};
+
 // ---- permitted login times (zrslogintime.cpp) ---------------------------------------------
 // Start and end are "HH:MM"; "00:00" to "24:00" is no restriction. Days are a
 // mask: Monday 2, Tuesday 4, ... Saturday 64, Sunday 128.

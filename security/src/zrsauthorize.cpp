@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qzlookup.h"
+#include "zrslogin.h"
 #include "zrsrequest.h"
 #include "zrstransport.h"
 
@@ -294,9 +295,13 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
     memcpy(passkey, digest, sizeof passkey);
     explicit_bzero(digest, sizeof digest);
 
+    // The credential the user has now (a session's) comes back whenever the
+    // daemon does not take this password.
+    const ZRSCredentialSnapshot before;
     if (proto == TWOPP) {
         const int rc = install_key_credential(user.c_str(), passkey, 2, 2);
         if (rc != 0) {
+            before.restore();
             explicit_bzero(passkey, sizeof passkey);
             secLogMsg(4, 1, 0, "nsm_install_key error, could not create credentials (error=%d). \n", rc);
             say(stderr, 29, "nsm_install_key error, could not create credentials (error=%d). \n", rc);
@@ -315,6 +320,7 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
         say(stderr, 30, "\nA Security Context could not be established with server: %s, error %d\n",
             server(), rc);
         zrs_deleteSecContext();
+        before.restore();
         return 1;
     }
     isConnected = 1;
@@ -323,6 +329,7 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
     explicit_bzero(passkey, sizeof passkey);
     // Already logged on from this host id: the user has what was asked for.
     if (rc == 0 || rc == 34) return 0;
+    before.restore();
     sayLoginFailure(rc, user, group);
     return rc;
 }

@@ -302,7 +302,7 @@ int ZRSContext::Save() {
     line("TEST_MODE_HOSTNAME", testmode_machine);
     std::string dir = ZRS_SEC_CONF;
     dir.resize(dir.rfind('/'));
-    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(ZRS_SEC_CONF, out, 0664)) {
+    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(ZRS_SEC_CONF, out, 0640)) {
         secLogMsg(4, 1, 0, "Cannot open file: %s, File: %s, Line: %d", ZRS_SEC_CONF, __FILE__,
                   __LINE__);
         return 0;

@@ -92,6 +92,15 @@ int callClientd(const char* host, secInfo*& sec) {
     }
     acceptStatus = 0;
     CB_iSecAcceptContext(&sec->ch, &first);
+    // The client daemon's further tokens: each wait is bounded, and only this
+    // outbound connection is read meanwhile.
+    while (rc == 0 && zrsd_exchangePending(&sec->ch)) {
+        _APiMsg next;
+        rc = awaitMessage(sec, next);
+        if (rc == 0 && next.id() != ZRS_MSG_SEC_ACCEPT_CONTEXT) rc = 6;
+        if (rc == 0) CB_iSecAcceptContext(&sec->ch, &next);
+    }
+    if (sec->ch.id() >= 0) zrsd_channelClosed(sec->ch.id());
     ZRSConnectxn* entry = sec->ch.id() >= 0 ? zrs_findConnectxn(sec->ch.id()) : nullptr;
     // Only the client daemon's own principal may receive a user's messages
     // and process lists.
@@ -277,13 +286,16 @@ int zrs_forceUserOff(_MsgChannel*, const char* login, const char* clientId, cons
     setupSessionRecord(info, login, clientId, clientHost);
     if (!zrs_isUserOn(info)) return 36;
 
+    const std::string server = serverName();
+    // A session here: only processes the kernel named are signalled. A
+    // session on a client station: its client daemon checks each process
+    // there before it ends it.
     char list[ZRS_PROFILE_BUFSIZE];
     int count = 0, used = 0;
-    zrs_generateProcList(info, list, sizeof list, count, used);
+    zrs_generateProcList(info, list, sizeof list, count, used, server == clientHost);
     std::vector<ZRSProcEntry> procs;
     if (zrs_parseProcList(list, used, count, procs) != 0) procs.clear();
 
-    const std::string server = serverName();
     const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
     const char* notice = _zrsecMsg(1, 21, "Zoradod_Ivirivo_z login session Forced Off");
     if (server == clientHost) {

@@ -605,7 +605,7 @@ int zrs_xAudit(_MsgChannel* ch, const char* request, int length) {
 int CB_iSecAudit(_MsgChannel* ch, _APiMsg* msg) {
     if (!ch || !msg || msg->id() != ZRS_MSG_SEC_XAUDIT)
         return zrsd_invalidRequest(ch, msg, "Invalid APiMsg from process id %d, channel shutdown.\n");
-    const int pid = msg->senderPid();
+    const int pid = static_cast<int>(zrsd_verifiedPid(ch));
     std::vector<char> buf(ZRS_AUDIT_REQUEST_MAX);
     int length = 0;
     const int rc = zrs_secRecvMsg(buf.data(), static_cast<int>(buf.size()), length, ch, msg);
@@ -627,7 +627,7 @@ int CB_iSecAudit(_MsgChannel* ch, _APiMsg* msg) {
 int CB_iSecDumpData(_MsgChannel* ch, _APiMsg* msg) {
     if (!ch || !msg || (msg->id() != ZRS_MSG_SEC_DUMP_DATA && msg->id() != ZRS_MSG_SEC_DUMP_DATA_2))
         return zrsd_invalidRequest(ch, msg, "Invalid APiMsg from process id %d, channel shutdown\n");
-    const int pid = msg->senderPid();
+    const int pid = static_cast<int>(zrsd_verifiedPid(ch));
     msg->deleteParameters();
     // The dump shows every session: only root on this station may ask for
     // it. Over TCP there are no peer credentials, so nobody may.

@@ -160,11 +160,12 @@ void zrs_replaceUserConnectxns(_MsgChannel*, ZRUser* oldUser, ZRUser* newUser) {
         if (c->getUserProfile() == oldUser) c->setZRUser(newUser);
 }
 
-void zrs_generateProcList(const ZRSLogInfo& info, char* buf, int bufSize, int& count, int& used) {
+void zrs_generateProcList(const ZRSLogInfo& info, char* buf, int bufSize, int& count, int& used, bool verifiedOnly) {
     if (!buf || bufSize <= 0 || used < 0) return;
     for (ZRSConnectxn* c : entries()) {
         if (!sameSession(c->getUserProfile(), info)) continue;
         if (c->getisQZwProc() || !c->getProcessName()[0] || c->getProcId() == 0) continue;
+        if (verifiedOnly && !c->getPidVerified()) continue;
         if (strstr(c->getProcessName(), "zrauth")) continue;
         // The same encoding the client's killer reads back; an entry that
         // does not fit is left out whole.

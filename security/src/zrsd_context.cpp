@@ -9,17 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
+#include "zrgss/zelta_session.h"
 #include "zrstransport.h"
 
 time_t zrsec_startTime = 0;
 int acceptStatus = 0;
 int SEC_LOCK = 0;
-int zrsd_exchangeTimeout = 30;
 
 namespace {
 
@@ -57,7 +58,7 @@ int sendStatus(_MsgChannel* ch, int type, int status, const char* what) {
 }  // namespace
 
 int zrsd_invalidRequest(_MsgChannel* ch, _APiMsg* msg, const char* text) {
-    const int pid = msg ? msg->senderPid() : 0;
+    const int pid = static_cast<int>(zrsd_verifiedPid(ch));
     if (ch) ch->shutdown();
     if (msg) msg->deleteParameters();
     secLogMsg(4, 1, 0, text, pid);
@@ -87,12 +88,27 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     if (level == ZRS_SEC_TESTMODE) level = ZRS_SEC_ON;
     msg->deleteParameters();
     msg->setParameter(level);
+    // The start time names the daemon's run, against which clients keep
+    // their login caches.
     if (level == ZRS_SEC_ON) msg->setParameter(static_cast<long>(zrsec_startTime));
-    msg->setParameter(sec_context ? sec_context->retrieve_audit_mask() : 0);
-    msg->setParameter(sec_context ? sec_context->getPromptForLogin() : 1);
-    msg->setParameter(sec_context ? sec_context->get_login_retry_limit() : 3);
-    msg->setParameter(sec_context ? sec_context->retrieve_audit_logname() : "");
-    msg->setParameter(sec_context && sec_context->get_auditlog_altdir() ? sec_context->get_auditlog_altdir() : "");
+    // A network peer without a context learns the level and nothing of the
+    // settings: the fields keep their places with values that say nothing
+    // (every category, prompt, no limit, no files).
+    ZRSPeer peer;
+    const bool told = zrsd_peerOf(ch->id(), peer) && (peer.local || zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT);
+    if (told && sec_context) {
+        msg->setParameter(sec_context->retrieve_audit_mask());
+        msg->setParameter(sec_context->getPromptForLogin());
+        msg->setParameter(sec_context->get_login_retry_limit());
+        msg->setParameter(sec_context->retrieve_audit_logname());
+        msg->setParameter(sec_context->get_auditlog_altdir() ? sec_context->get_auditlog_altdir() : "");
+    } else {
+        msg->setParameter(-1);
+        msg->setParameter(1);
+        msg->setParameter(0);
+        msg->setParameter("");
+        msg->setParameter("");
+    }
     int rc = 0;
     if (msg->send(ch) < 0) {
         ch->shutdown();
@@ -104,75 +120,147 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
 
 // ---- 2307: accepting a context ----------------------------------------------------------------
 
+namespace {
+
+// An exchange that has begun on a channel and waits for the initiator's next
+// token. Each token is one step of the handler, so a peer that stops half
+// way holds nothing but its own channel. The claimed initiator is known from
+// the first step on: an exchange that fails after it (for a user, a wrong
+// password) is that user's failed log-on.
+struct PendingExchange {
+    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+    std::string claimed;
+    std::string clientId, clientHost;   // of the peer, as verified at the first step
+};
+
+std::map<int, PendingExchange>& pendingExchanges() {
+    static auto* table = new std::map<int, PendingExchange>;   // reachable to the end
+    return *table;
+}
+
+// The user profile name the initiator of an exchange in progress claims, or
+// "" (a daemon's principal, or nothing known yet).
+std::string claimedInitiator(gss_ctx_id_t ctx) {
+    if (ctx == GSS_C_NO_CONTEXT || !ctx->initiator) return "";
+    char* name = nullptr;
+    if (zrs_principal_profile_name(ctx->initiator, &name) != 0 || !name) return "";
+    std::string out = name;
+    free(name);
+    return zrs_validProfileName(out.c_str(), ZRS_NAME_USER) ? out : "";
+}
+
+// The end of an exchange that did not complete: its context goes, and a
+// user's exchange counts as that user's failed log-on.
+void abandonExchange(PendingExchange& p) {
+    releaseContext(p.ctx);
+    if (!p.claimed.empty()) zrsd_loginFailedAtContext(p.claimed.c_str(), p.clientId.c_str(), p.clientHost.c_str());
+    p.claimed.clear();
+}
+
+// Who the peer is, for the record of a failed log-on: on the station's
+// socket its account and this station; over TCP its address.
+void notePeer(_MsgChannel* ch, PendingExchange& p) {
+    ZRSPeer peer;
+    if (!zrsd_peerOf(ch->id(), peer)) return;
+    if (peer.local) {
+        ZRSLogInfo info;
+        memset(&info, 0, sizeof info);
+        if (zrsd_verifyClientFields(ch, info) == 0) {
+            p.clientId = info.client_id;
+            p.clientHost = info.client_host;
+        }
+    } else {
+        p.clientId = "-";
+        p.clientHost = peer.address;
+    }
+}
+
+std::string displayedName(gss_name_t& source) {
+    std::string peer;
+    if (!source) return peer;
+    OM_uint32 ignored = 0;
+    gss_buffer_desc text = {0, nullptr};
+    gss_OID nameType = nullptr;
+    if (gss_display_name(&ignored, source, &text, &nameType) == GSS_S_COMPLETE && text.value)
+        peer.assign(static_cast<const char*>(text.value), text.length);
+    gss_release_buffer(&ignored, &text);
+    gss_release_name(&ignored, &source);
+    return peer;
+}
+
+}  // namespace
+
+bool zrsd_exchangePending(_MsgChannel* ch) {
+    return ch && ch->id() >= 0 && pendingExchanges().count(ch->id()) != 0;
+}
+
+void zrsd_channelClosed(int fd) {
+    auto it = pendingExchanges().find(fd);
+    if (it == pendingExchanges().end()) return;
+    PendingExchange p = it->second;
+    pendingExchanges().erase(it);
+    abandonExchange(p);
+}
+
 int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
     const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
     ZRSNetMsg net;
-    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ACCEPT_CONTEXT || !takeNetMsg(msg, net))
+    if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ACCEPT_CONTEXT || !takeNetMsg(msg, net)) {
+        if (ch && ch->id() >= 0) zrsd_channelClosed(ch->id());
         return zrsd_invalidRequest(ch, msg, kInvalid);
+    }
+    const int fd = ch->id();
+    PendingExchange p;
+    auto found = pendingExchanges().find(fd);
+    if (found != pendingExchanges().end()) {
+        p = found->second;
+        pendingExchanges().erase(found);
+    }
     acceptStatus = 0;
-    const int pid = msg->senderPid();
-    gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
-    OM_uint32 major = GSS_S_FAILURE, minor = 0;
-    std::string peer;
-    for (;;) {
-        if (net.type != token_kind) {
-            zrsd_freeNetMsg(net);
-            msg->deleteParameters();
-            releaseContext(ctx);
-            return 0;
-        }
-        gss_buffer_desc in = {net.sec_data.token.token_length, net.sec_data.token.token_value};
-        gss_buffer_desc out = {0, nullptr};
-        gss_name_t source = nullptr;
-        gss_OID mech = nullptr;
-        int flags = 0;
-        OM_uint32 lifetime = 0;
-        minor = 0;
-        major = in.length == 0 ? GSS_S_DEFECTIVE_TOKEN
-                               : gss_accept_sec_context(&minor, &ctx, server_cred_handle, &in,
-                                                        GSS_C_NO_CHANNEL_BINDINGS, &source, &mech, &out,
-                                                        &flags, &lifetime, nullptr);
+    if (net.type != token_kind) {
         zrsd_freeNetMsg(net);
-        OM_uint32 ignored = 0;
-        if (source) {
-            gss_buffer_desc text = {0, nullptr};
-            gss_OID nameType = nullptr;
-            if (gss_display_name(&ignored, source, &text, &nameType) == GSS_S_COMPLETE && text.value)
-                peer.assign(static_cast<const char*>(text.value), text.length);
-            gss_release_buffer(&ignored, &text);
-            gss_release_name(&ignored, &source);
-        }
         msg->deleteParameters();
-        if (out.length) {
-            ZRSNetMsg reply;
-            memset(&reply, 0, sizeof reply);
-            reply.type = token_kind;
-            reply.sec_data.token.token_length = out.length;
-            reply.sec_data.token.token_value = out.value;
-            if (msg->setParameter(reply, StaticParm) < 0) {
-                gss_release_buffer(&ignored, &out);
-                releaseContext(ctx);
-                return 0;
-            }
-            const int sent = msg->send(ch);
-            msg->deleteParameters();
-            gss_release_buffer(&ignored, &out);
-            if (sent < 0) {
-                ch->shutdown();
-                releaseContext(ctx);
-                return -1;
-            }
-        }
-        if (major != GSS_S_CONTINUE_NEEDED) break;
-        // The next token comes on the same channel; a peer that stops half
-        // way does not hold the daemon up for longer than the exchange time.
-        if (ch->waitForData(zrsd_exchangeTimeout * 1000) <= 0 || msg->receive(ch) < 0 ||
-            msg->id() != ZRS_MSG_SEC_ACCEPT_CONTEXT || !takeNetMsg(msg, net)) {
+        abandonExchange(p);
+        return 0;
+    }
+    const int pid = zrsd_verifiedPid(ch);
+    gss_buffer_desc in = {net.sec_data.token.token_length, net.sec_data.token.token_value};
+    gss_buffer_desc out = {0, nullptr};
+    gss_name_t source = nullptr;
+    gss_OID mech = nullptr;
+    int flags = 0;
+    OM_uint32 lifetime = 0;
+    OM_uint32 minor = 0;
+    const OM_uint32 major = in.length == 0 ? GSS_S_DEFECTIVE_TOKEN
+                                           : gss_accept_sec_context(&minor, &p.ctx, server_cred_handle, &in,
+                                                                    GSS_C_NO_CHANNEL_BINDINGS, &source, &mech, &out,
+                                                                    &flags, &lifetime, nullptr);
+    zrsd_freeNetMsg(net);
+    msg->deleteParameters();
+    if (p.claimed.empty()) {
+        p.claimed = claimedInitiator(p.ctx);
+        if (!p.claimed.empty()) notePeer(ch, p);
+    }
+    const std::string peer = displayedName(source);
+    OM_uint32 ignored = 0;
+    if (out.length) {
+        ZRSNetMsg reply;
+        memset(&reply, 0, sizeof reply);
+        reply.type = token_kind;
+        reply.sec_data.token.token_length = out.length;
+        reply.sec_data.token.token_value = out.value;
+        const bool sent = msg->setParameter(reply, StaticParm) >= 0 && msg->send(ch) >= 0;
+        msg->deleteParameters();
+        gss_release_buffer(&ignored, &out);
+        if (!sent) {
             ch->shutdown();
-            msg->deleteParameters();
-            releaseContext(ctx);
+            abandonExchange(p);
             return -1;
         }
+    }
+    if (major == GSS_S_CONTINUE_NEEDED) {
+        pendingExchanges()[fd] = p;
+        return 0;
     }
     if (major != GSS_S_COMPLETE) {
         secLogMsg(4, 1, 0, "\nUnable to establish security context with process: %d host: .\n", pid);
@@ -181,13 +269,14 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
         zrs_showStatuses(major, minor);
         if (minor == 0 && authproto == TWOPP)
             secLogMsg(4, 1, 0, "The clock date/time between the server and the client may need to be synchronized.\n");
-        releaseContext(ctx);
+        abandonExchange(p);
         // The initiator would otherwise wait for a token that never comes.
         ch->shutdown();
         return -1;
     }
     acceptStatus = 1;
-    if (ZRSConnectxn* entry = zrs_findConnectxn(ch->id())) {
+    gss_ctx_id_t ctx = p.ctx;
+    if (ZRSConnectxn* entry = zrs_findConnectxn(fd)) {
         gss_ctx_id_t old = entry->getcontext_handle();
         releaseContext(old);
         entry->setcontext_handle(ctx);
@@ -271,6 +360,8 @@ int CB_iSecProcessConnect(_MsgChannel* ch, _APiMsg* msg) {
                         zrsd_takeField(buf, length, at, procName, 255) && zrsd_takeField(buf, length, at, flag, 15);
     if (!parsed) {
         status = 3;
+    } else if (zrsd_verifyClientFields(ch, info) != 0) {
+        status = 36;
     } else {
         ZRUser* user = zrs_isUserOn(info);
         ZRSConnectxn* entry = zrs_findConnectxn(ch->id());
@@ -278,10 +369,14 @@ int CB_iSecProcessConnect(_MsgChannel* ch, _APiMsg* msg) {
         // to a session; a context whose user is not known binds nothing.
         const bool samePrincipal = entry && entry->getPeerName()[0] && !strcmp(entry->getPeerName(), info.zrlogin);
         if (user && entry && samePrincipal) {
-            struct ucred cred;
             entry->setZRUser(user);
             entry->setProcname(procName);
-            entry->setProcId(peerCredentials(ch, cred) ? static_cast<int>(cred.pid) : headerPid);
+            // A network peer's own word for its process id is kept only for
+            // its station's client daemon, which checks the process there;
+            // this station signals only a process the kernel named.
+            const pid_t verified = zrsd_verifiedPid(ch);
+            entry->setProcId(verified > 0 ? static_cast<int>(verified) : headerPid);
+            entry->setPidVerified(verified > 0);
             entry->setisQZwProc(atoi(flag) == 1 ? 1 : 0);
             status = 0;
         }

@@ -271,7 +271,7 @@ void do_zrs_Audit(const char* server) {
 // replaces is kept; 0, or 9 when the path is not one of the kind's files.
 struct Placement {
     std::string dir, target, backupDir, backup;
-    mode_t mode = 0664;
+    mode_t mode = 0600;
 };
 
 std::vector<std::string> components(const std::string& path) {
@@ -299,7 +299,6 @@ int placeFile(int kind, const std::string& path, Placement& p) {
     const std::string domains = domainsDir();
     if (kind == 2 && dir == usersDir() && zrs_validProfileName(base.c_str(), ZRS_NAME_USER)) {
         p.backupDir = usersDir() + "." + ext;
-        p.mode = 0660;   // passkeys: the security group only
     } else if (kind == 4 && dir == groupsDir() && zrs_validProfileName(base.c_str(), ZRS_NAME_GROUP)) {
         p.backupDir = groupsDir() + "." + ext;
     } else if (kind == 4 && dir.compare(0, domains.size() + 1, domains + "/") == 0 &&
@@ -336,8 +335,8 @@ int storeFile(const Placement& p, const char* bytes, size_t length) {
         secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() could not open file: %s for write\n", p.target.c_str());
         return 57;
     }
-    // The group of the security files is the directory's (set-group-id).
-    bool ok = (fchown(fd, 0, dirSt.st_gid) == 0 || geteuid() != 0) && fchmod(fd, p.mode) == 0 &&
+    // Root's alone, like every profile its writers make.
+    bool ok = (fchown(fd, 0, 0) == 0 || geteuid() != 0) && fchmod(fd, p.mode) == 0 &&
               QZwriteFull(fd, bytes, length) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (!ok) {
@@ -553,7 +552,7 @@ int CB_iSecReqDistributions(_MsgChannel* ch, _APiMsg* msg) {
     targetMask = 0;
     if (!ch || !msg || msg->id() != ZRS_MSG_SEC_REQ_DISTRIBUTION) {
         const int type = msg ? msg->id() : 0;
-        const int pid = msg ? msg->senderPid() : 0;
+        const int pid = static_cast<int>(zrsd_verifiedPid(ch));
         if (ch) ch->shutdown();
         if (msg) msg->deleteParameters();
         secLogMsg(4, 1, 0, "Invalid APiMsg:%d received from process id %d, channel shutdown\n", type, pid);

@@ -89,14 +89,14 @@ void bindWebSession(_MsgChannel* ch, ZRUser* user) {
 
 ZRUser* findSession(const ZRSLogInfo& info) { return zrs_isUserOn(info); }
 
-bool hasSessionAt(const char* clientId, const char* clientHost) {
-    if (!zruser_list) return false;
+ZRUser* sessionAt(const char* clientId, const char* clientHost) {
+    if (!zruser_list) return nullptr;
     TemplateListIt<ZRUser> it(*zruser_list);
     it.reset();
     for (ZRUser* u; (u = it++) != nullptr;)
         if (!strcmp(u->retrieve_actual_client_id(), clientId) && !strcmp(u->retrieve_actual_client_host(), clientHost))
-            return true;
-    return false;
+            return u;
+    return nullptr;
 }
 
 // The wake-up time of the timer covers the new session's end.
@@ -244,7 +244,17 @@ int zrs_verifyUserLogin(_MsgChannel* ch, ZRSLogInfo& info) {
     if (!user) return cb_login_exit(info, ch, status);
     status = zrs_vfyPermLoginTime(user->getPermStartTime(), user->getPermEndTime(), user->getDayOfWeek());
     if (status) return cb_login_exit(info, ch, status);
-    if (hasSessionAt(info.client_id, info.client_host)) return cb_login_exit(info, ch, 34);
+    if (ZRUser* current = sessionAt(info.client_id, info.client_host)) {
+        // The user of the session logging on again with the right passkey
+        // has what was asked for: answered as before, and not a failure.
+        // Anything else fails without touching the session.
+        if (strcmp(current->GetUserId(), info.zrlogin) != 0) return cb_login_exit(info, ch, 34);
+        status = checkPasskey(*user, info);
+        if (status) return cb_login_exit(info, ch, status);
+        audit(info, ZRS_AUDIT_LOGON, 1, 2, "Login Succeeded.");
+        sendText(ch, statusText(34), ZRS_MSG_SEC_USER_LOGIN, 1, "APiMsg message");
+        return 0;
+    }
     status = verifyGroupId(*user, info.zrgroup);
     if (status) return cb_login_exit(info, ch, status);
     status = user->verifyClient(info.client_host);
@@ -283,7 +293,14 @@ int CB_iSecLogin(_MsgChannel* ch, _APiMsg* msg) {
         sendText(ch, statusText(33), ZRS_MSG_SEC_USER_LOGIN, 1, "APiMsg message");
         return 0;
     }
-    if (zrs_verifyUserLogin(ch, info) != 0) fprintf(stderr, "Login verification failed!\n");
+    // The session's account and host are what the daemon verified.
+    const int verified = zrsd_verifyClientFields(ch, info);
+    if (verified != 0) {
+        cb_login_exit(info, ch, verified);
+        fprintf(stderr, "Login verification failed!\n");
+    } else if (zrs_verifyUserLogin(ch, info) != 0) {
+        fprintf(stderr, "Login verification failed!\n");
+    }
     explicit_bzero(buf, sizeof buf);
     explicit_bzero(info.passkey, sizeof info.passkey);
     return ch->id() < 0 ? -1 : 0;
@@ -354,7 +371,8 @@ int CB_iSecShiftIn(_MsgChannel* ch, _APiMsg* msg) {
         sendText(ch, statusText(33), ZRS_MSG_SEC_USER_LOGIN, 0, "Login message");
         return 0;
     }
-    cb_shiftin_exit(info, ch, shiftIn(ch, info, current));
+    const int verified = zrsd_verifyClientFields(ch, info);
+    cb_shiftin_exit(info, ch, verified ? verified : shiftIn(ch, info, current));
     explicit_bzero(buf, sizeof buf);
     explicit_bzero(info.passkey, sizeof info.passkey);
     return ch->id() < 0 ? -1 : 0;
@@ -400,7 +418,7 @@ int CB_iSecLogout(_MsgChannel* ch, _APiMsg* msg) {
         cb_logout_exit(info, ch, 33);
         return ch->id() < 0 ? -1 : 0;
     }
-    ZRUser* user = findSession(info);
+    ZRUser* user = zrsd_verifyClientFields(ch, info) == 0 ? findSession(info) : nullptr;
     if (!user) {
         secLogMsg(4, 1, 0, "logout error: user not logged on\n");
         cb_logout_exit(info, ch, 36);
@@ -422,6 +440,18 @@ int CB_iSecLogout(_MsgChannel* ch, _APiMsg* msg) {
     }
     zrs_doServerLogout(info, ch);
     return ch->id() < 0 ? -1 : 0;
+}
+
+void zrsd_loginFailedAtContext(const char* login, const char* clientId, const char* clientHost) {
+    if (!login || !*login) return;
+    ZRSLogInfo info;
+    memset(&info, 0, sizeof info);
+    snprintf(info.zrlogin, sizeof info.zrlogin, "%s", login);
+    snprintf(info.client_id, sizeof info.client_id, "%s", clientId ? clientId : "");
+    snprintf(info.client_host, sizeof info.client_host, "%s", clientHost ? clientHost : "");
+    // Past the limit the user is refused already; the lock is not extended.
+    if (!lockedOut(login, time(nullptr))) countFailure(login, time(nullptr));
+    audit(info, ZRS_AUDIT_LOGON, 1, 1, "Login Failed.");
 }
 
 // ---- bookkeeping for the tests and the administrator -----------------------------------------

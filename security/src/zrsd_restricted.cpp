@@ -360,6 +360,14 @@ int CB_runRestrictedAppl(_MsgChannel* ch, _APiMsg* msg) {
         secLogMsg(4, 1, 0, "Restricted application refused: account %s is unknown or privileged\n", r.client_id);
         granted = false;
     }
+    // The program runs as the account the kernel named for the requester;
+    // over the network nobody's account is known.
+    ZRSPeer peer;
+    if (granted && !(zrsd_peerOf(ch->id(), peer) && peer.local && peer.uid == uid)) {
+        secLogMsg(4, 1, 0, "Restricted application refused: the requester is not account %s of this station\n",
+                  r.client_id);
+        granted = false;
+    }
     if (granted) granted = trustedProgram(allowed.path);
     unsigned char passkey[8] = {0};
     if (granted && authproto == TWOPP) {

@@ -264,7 +264,7 @@ int ZRADomain::SaveDomainProfile() {
     if (c_noteBuffer) out += std::string("NOTES =") + c_noteBuffer;
     std::string dir = FileName;
     dir.resize(dir.rfind('/'));
-    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(FileName, out, 0664)) {
+    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(FileName, out, 0600)) {
         secLogMsg(4, 1, 0, "Cannot save domain profile: %s.  File: %s, Line: %d", FileName,
                   __FILE__, __LINE__);
         return 0;

@@ -154,7 +154,7 @@ int ZRGroup::SaveGroupProfile() {
                             "GROUP_ID = " + zrgroupid + "\n";
     if (!zrs_validProfileName(zrgroupid, ZRS_NAME_GROUP) ||
         !zrs_makeProfileDir(zrs_getNlsPath(ZRS_GROUPS_ROOT)) ||
-        !zrs_rewriteFile(groupPath(zrgroupid).c_str(), out, 0664)) {
+        !zrs_rewriteFile(groupPath(zrgroupid).c_str(), out, 0600)) {
         fprintf(stderr, "Cannot open output file %s\n", zrgroupid);
         return 0;
     }

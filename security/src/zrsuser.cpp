@@ -309,7 +309,7 @@ int ZRUser::SaveUserProfile() {
     if (bufNotes) out += std::string("NOTES =") + bufNotes;
     const std::string dir = zrs_getNlsPath(ZRS_USERS_ROOT);
     if (!zrs_makeProfileDir(dir.c_str()) ||
-        !zrs_rewriteFile(userPath(zruserid).c_str(), out, 0660)) {
+        !zrs_rewriteFile(userPath(zruserid).c_str(), out, 0600)) {
         secLogMsg(4, 1, 0, " Cannot open user profile %s, File: %s, Line: %d", zruserid,
                   __FILE__, __LINE__);
         return 0;
@@ -456,7 +456,7 @@ int zrs_ChgUserfilePasskey(const ZRSLogInfo& info) {
     if (eq == std::string::npos) return 0;
     if (text.size() - eq - 1 < 8) return 43;
     memcpy(&text[eq + 1], info.passkey, 8);
-    if (!zrs_rewriteFile(path.c_str(), text, 0660)) {
+    if (!zrs_rewriteFile(path.c_str(), text, 0600)) {
         secLogMsg(4, 1, 0, "zrs_ChgUserfilePasskey: Could not update userfile %s.\n",
                   path.c_str());
         return 45;

@@ -79,8 +79,12 @@ int zrs_makeProfileDir(const char* path) {
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i != p.size() && p[i] != '/') continue;
         const std::string part = p.substr(0, i);
-        if (mkdir(part.c_str(), 02770) == 0) {
-            chmod(part.c_str(), 02770);  // the creation mask must not take group write
+        // Profiles are the security daemons' alone: whoever could change
+        // them could make himself an administrator or read passkeys. The
+        // directories on the way are only passed through.
+        const mode_t mode = i == p.size() ? 0700 : 0755;
+        if (mkdir(part.c_str(), mode) == 0) {
+            chmod(part.c_str(), mode);
         } else if (errno != EEXIST) {
             return 0;
         }
@@ -96,9 +100,10 @@ int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode) {
     struct stat old;
     bool ok = true;
     if (stat(path, &old) == 0) {
-        // Keep who owns the profile and who may read it.
+        // Keep who owns the file; it is never opened wider than the writer
+        // asks (a file from an older installation is tightened).
         if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
-        if (fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+        if (fchmod(fd, old.st_mode & mode & 07777) != 0) ok = false;
     } else {
         const mode_t mask = umask(0);
         umask(mask);

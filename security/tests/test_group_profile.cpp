@@ -67,10 +67,10 @@ TEST(GroupProfile, FixtureReadsAndIsWrittenBackByteForByte) {
     EXPECT_EQ(slurp(kGroups + "/ops"), fixture);
     struct stat st;
     ASSERT_EQ(stat((kGroups + "/ops").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);  // a rewrite keeps the file's mode
+    EXPECT_EQ(st.st_mode & 07777, 0600u);  // a rewrite keeps no more than the owner's
 }
 
-TEST(GroupProfile, NewGroupMakesItsDomainDirectoryAndSavesReadably) {
+TEST(GroupProfile, NewGroupMakesItsDomainDirectoryAndSavesForTheOwnerOnly) {
     umask(022);
     ZRGroup g("fresh");
     EXPECT_EQ(g.IsNewGroup(), 1);
@@ -80,7 +80,7 @@ TEST(GroupProfile, NewGroupMakesItsDomainDirectoryAndSavesReadably) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     ASSERT_EQ(g.SaveGroupProfile(), 1);
     ASSERT_EQ(stat((kGroups + "/fresh").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(slurp(kGroups + "/fresh"), kBanner + "GROUP_ID = fresh\n");
     EXPECT_EQ(ZRGroup("fresh").ParserError(), 0);
 }

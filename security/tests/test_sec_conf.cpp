@@ -178,7 +178,7 @@ TEST(SecConf, SavedFileIsExactAndReadsBack) {
         EXPECT_EQ(slurp(kConf), want);
         struct stat st;
         ASSERT_EQ(stat(kConf.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
     ZRSContext back(SERVER_t);
     EXPECT_EQ(back.get_sec_level(), ZRS_SEC_TESTMODE);

@@ -72,7 +72,7 @@ TEST_F(UserProfile, FixtureReadsAndIsWrittenBackByteForByte) {
     }
 }
 
-TEST_F(UserProfile, NewProfileIsWrittenGroupReadableOnlyAndDirIsGroupWritable) {
+TEST_F(UserProfile, NewProfileAndItsDirectoryAreTheOwnersAlone) {
     umask(022);
     ZRUser u("ann");
     EXPECT_EQ(u.IsNewUser(), 1);
@@ -83,9 +83,9 @@ TEST_F(UserProfile, NewProfileIsWrittenGroupReadableOnlyAndDirIsGroupWritable) {
     ASSERT_EQ(u.SaveUserProfile(), 1);
     struct stat st;
     ASSERT_EQ(stat((kDir + "/ann").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0660 less the creation mask
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_EQ(stat(kDir.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 02770u);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     ZRUser back("ann");
     ASSERT_EQ(back.ParserError(), 0);
     EXPECT_EQ(std::string(back.GetFirstClient()), std::string(255, 'c'));

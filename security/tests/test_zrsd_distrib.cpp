@@ -40,7 +40,10 @@ struct Daemon {
     const char* sessionGroup = "admins";   // the group alice's session is logged on with
 };
 
-ZRSLogInfo adminSession() { return secpeer::sessionRecord("alice", "admins", "root", "station1"); }
+// On this station, as the daemon verifies a local peer.
+ZRSLogInfo adminSession() {
+    return secpeer::sessionRecord("alice", "admins", "root", zrsd_stationName().c_str());
+}
 
 // The files every security server has: the engine's and the daemon's keys,
 // alice's passkey and the administrators' group.
@@ -171,14 +174,14 @@ TEST_F(Distribution, BetweenTwoDaemonsLeavesBackups) {
 
     const std::string tree = qztest::readFile("/tmp/target.tree");
     const std::string copy = "/tmp/target.tree.C";
-    // New files with their writers' modes.
+    // New files with their writers' modes: root's alone.
     EXPECT_EQ(qztest::readFile(copy + "/Users/bob"), qztest::readFile(kUsers + "/bob"));
     EXPECT_EQ(qztest::readFile(copy + "/Users/alice"), qztest::readFile(kUsers + "/alice"));
-    EXPECT_NE(tree.find("./C/Users/alice 660\n"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("./C/Users/bob 660\n"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("./C/Groups/admins 664\n"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("./C/Domains/admins/secadm 664\n"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("./C/Domains/registration/secadm 664\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("./C/Users/alice 600\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("./C/Users/bob 600\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("./C/Groups/admins 600\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("./C/Domains/admins/secadm 600\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("./C/Domains/registration/secadm 600\n"), std::string::npos) << tree;
     EXPECT_EQ(qztest::readFile(copy + "/Domains/registration/secadm"), "registration of secadm\n");
     // The target's earlier alice is in the backup of this run; the old backup is gone.
     EXPECT_EQ(tree.find("01Jan2000"), std::string::npos) << tree;
@@ -257,8 +260,8 @@ TEST_F(Distribution, TargetRefusesWhatIsNotItsToTake) {
     EXPECT_EQ(qztest::readFile("/tmp/outside/file"), "secret\n");
     EXPECT_EQ(qztest::readFile("/etc/passwd").find("new /etc/passwd"), std::string::npos);
     EXPECT_EQ(qztest::readFile(kUsers + "/carol"), "new " + kUsers + "/carol\n");
-    EXPECT_EQ(modeOf(kUsers + "/carol"), 0660u);
-    EXPECT_EQ(modeOf(kUsers + "/erin"), 0660u);
+    EXPECT_EQ(modeOf(kUsers + "/carol"), 0600u);
+    EXPECT_EQ(modeOf(kUsers + "/erin"), 0600u);
     const std::string ext = qztest::readFile("/usr/QZ/security/conf/distrib.backup");
     ASSERT_FALSE(ext.empty());
     EXPECT_EQ(qztest::readFile(kUsers + "." + ext.substr(0, ext.size() - 1) + "/carol"), "old carol\n");

@@ -19,9 +19,13 @@ namespace {
 
 const char* kStateLog = "/tmp/handlers.log";
 
-ZRSLogInfo session(const char* login) { return secpeer::loginRecord(login, "", "root", "station1"); }
+// Sessions on this station, as the daemon verifies a local peer: root's
+// account (the test's) and the station's name.
+ZRSLogInfo session(const char* login) {
+    return secpeer::loginRecord(login, "", "root", zrsd_stationName().c_str());
+}
 
-// The daemon's side: alice and bob are logged on from station1; serves
+// The daemon's side: alice and bob are logged on from this station; serves
 // `connections` clients and logs the table after every request.
 pid_t startHandlers(int connections) {
     secpeer::HandlerDaemon d;
@@ -76,16 +80,18 @@ TEST_F(Handlers, ProcessConnectBindsOnlyTheContextsOwnUser) {
     EXPECT_EQ(secpeer::reap(daemon), 0);
     const std::string pid = qztest::readFile(pidFile);
     const std::vector<std::string> log = secpeer::fileLines(kStateLog);
-    ASSERT_EQ(log.size(), 6u) << qztest::readFile(kStateLog);
+    ASSERT_EQ(log.size(), 7u) << qztest::readFile(kStateLog);
     EXPECT_EQ(log[0], "2301 entry=0 peer=- user=- name=- pid=0 qzw=0");
-    // The entry knows whom the context authenticated.
-    EXPECT_EQ(log[1], "2307 entry=1 peer=alice user=- name= pid=0 qzw=0");
+    // One token per request: the entry comes with the exchange's last, and
+    // knows whom the context authenticated.
+    EXPECT_EQ(log[1], "2307 entry=0 peer=- user=- name=- pid=0 qzw=0");
+    EXPECT_EQ(log[2], "2307 entry=1 peer=alice user=- name= pid=0 qzw=0");
     // The process id is the peer's own, as the socket reports it.
-    EXPECT_EQ(log[2].rfind("2320 entry=1 peer=alice user=alice name=", 0), 0u) << log[2];
-    EXPECT_NE(log[2].find(" pid=" + pid + " qzw=0"), std::string::npos) << log[2];
-    EXPECT_EQ(log[3], log[2]);   // the refused claim changed nothing
-    EXPECT_EQ(log[4], "2320 entry=1 peer=alice user=alice name=mapapp pid=" + pid + " qzw=1");
-    EXPECT_EQ(log[5], "2310 entry=0 peer=- user=- name=- pid=0 qzw=0");
+    EXPECT_EQ(log[3].rfind("2320 entry=1 peer=alice user=alice name=", 0), 0u) << log[3];
+    EXPECT_NE(log[3].find(" pid=" + pid + " qzw=0"), std::string::npos) << log[3];
+    EXPECT_EQ(log[4], log[3]);   // the refused claim changed nothing
+    EXPECT_EQ(log[5], "2320 entry=1 peer=alice user=alice name=mapapp pid=" + pid + " qzw=1");
+    EXPECT_EQ(log[6], "2310 entry=0 peer=- user=- name=- pid=0 qzw=0");
 }
 
 // The administrator's lock, unlock and reload, as plain requests from root on
@@ -117,7 +123,7 @@ TEST_F(Handlers, LockUnlockReload) {
             if (c.withRecord) {
                 m.setParameter("alice");
                 m.setParameter("root");
-                m.setParameter("station1");
+                m.setParameter(zrsd_stationName().c_str());
             }
             ASSERT_GE(m.send(&ch), 0);
             _APiMsg r;

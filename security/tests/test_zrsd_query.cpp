@@ -65,8 +65,11 @@ int asSession(const Session& s, const std::function<int()>& body) { return secpe
 
 std::string userFile(const char* name) { return std::string("/usr/QZ/security/C/Users/") + name; }
 
-const Session kAliceOps = {"alice", "station1", "ops"};
-const Session kAliceAdmin = {"alice", "station1", "secadmin"};
+// alice's sessions are on this station (a local peer's host is the
+// station's own name); bob's on another.
+const std::string kHere = zrsd_stationName();
+const Session kAliceOps = {"alice", kHere.c_str(), "ops"};
+const Session kAliceAdmin = {"alice", kHere.c_str(), "secadmin"};
 const Session kBob = {"bob", "station2", "ops"};
 // bob's passkey holds a line feed, an "=" and a NUL: none of it may show.
 const std::string kBobPasskey("\n=PA\0SS\n", 8);
@@ -444,7 +447,7 @@ TEST_F(Query, AdministrationLists) {
         for (int k = 0; k < all.count; ++k) {
             const ZRSQueryUser& u = all.user_ptr[k];
             if (!strcmp(u.zruserid, "alice"))
-                aliceFound = !strcmp(u.zrgroup, "ops") && !strcmp(u.zrclient_host, "station1") &&
+                aliceFound = !strcmp(u.zrgroup, "ops") && !strcmp(u.zrclient_host, kHere.c_str()) &&
                              u.process_cnt == 1 && u.zrprocs[0] && u.login_time > 0;
         }
         delete[] all.user_ptr;

@@ -28,13 +28,16 @@ const char* kPidFile = "/tmp/rec/started.pid";
 const char* kTable = ZRS_RESTRICTED_TABLE;
 
 // The user's sessions the daemon knows: login, client id, client host, group.
+// All on this station: a local requester's account is the one the socket
+// names, and a program runs as that account only.
 struct Session {
     const char *login, *clientId, *host, *group;
 };
+const std::string kHere = zrsd_stationName();
 const Session kSessions[] = {
-    {"alice", "nobody", "station1", "users"},
-    {"alice", "nobody", "station2", "users"},
-    {"alice", "root", "station3", "users"},
+    {"alice", "nobody", kHere.c_str(), "users"},
+    {"alice", "daemon", kHere.c_str(), "users"},
+    {"alice", "root", kHere.c_str(), "users"},
 };
 
 ZRSLogInfo record(const Session& s) { return secpeer::sessionRecord(s.login, s.group, s.clientId, s.host); }
@@ -45,6 +48,7 @@ pid_t startDaemon(int connections) {
     secpeer::HandlerDaemon d;
     for (const Session& s : kSessions) d.sessions.push_back(record(s));
     d.connections = connections;
+    d.socketMode = 0666;
     d.served = [](int, int) {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
@@ -55,7 +59,7 @@ pid_t startDaemon(int connections) {
 // One client process logged on as the session; body runs once the context
 // is bound to it.
 int asSession(const Session& s, const std::function<int()>& body) {
-    return secpeer::withRecord(record(s), [&] {
+    return secpeer::withRecordAs(s.clientId, record(s), [&] {
         if (zrs_initSecContext() != 0) return 102;
         isConnected = 1;
         return body();
@@ -237,7 +241,7 @@ TEST_F(Restricted, MalformedRequests) {
     pid_t daemon = startDaemon(2);
     ASSERT_GT(daemon, 0);
     int rc = asSession(kSessions[0], [] {
-        const std::string head = std::string("alice") + '\0' + "users" + '\0' + "nobody" + '\0' + "station1" + '\0' +
+        const std::string head = std::string("alice") + '\0' + "users" + '\0' + "nobody" + '\0' + kHere + '\0' +
                                  "/usr/QZ/bin/zrtool" + '\0' + "T" + '\0' + "d:0" + '\0';
         const std::string bad[] = {
             head + "002" + '\0' + "one" + '\0' + '\0',      // fewer arguments than counted

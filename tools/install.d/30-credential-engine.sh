@@ -22,10 +22,9 @@ install -d -m 0770 -g qz "$engine/lsf" "$engine/us"
 # root may write (the engine refuses to send otherwise).
 install -d -m 0755 -o root -g root "$engine/agent"
 # The passkeys in the security profiles, read by the security daemon to make
-# tickets: the users' profiles are the security group's (its administration
-# rewrites them), the daemons' are root's alone.
-install -d -m 0750 -o root -g qz "$prefix/security/C"
-install -d -m 2770 -o root -g qz "$prefix/security/C/Users"
+# tickets: the users' profiles and the daemons' are root's alone.
+install -d -m 0700 -o root -g root "$prefix/security/C"
+install -d -m 0700 -o root -g root "$prefix/security/C/Users"
 install -d -m 0700 -o root -g root "$prefix/security/Daemons"
 # The ticket root of the credential caches: like /tmp (root's, 1777), so every
 # user's first process can make its own 0700 directory "u<uid>" there, and

@@ -23,17 +23,31 @@ cfg=${ZELTA:-/etc/gxqcfg}
 # own modes.
 install -d -m 0751 -o root -g qz "$sec"
 
-# Profiles: users, groups and domains are the security group's (the
-# administration programs rewrite them through a temporary file and a
-# rename, so the directories are group-writable; files made inside keep the
-# group). The daemons' passkeys are root's alone, as the credential engine's
-# step made them. The language directory lets the group reach the profiles
-# but not replace the directories.
-install -d -m 0750 -o root -g qz "$sec/C"
+# Profiles: users (with their passkeys), groups and domains (which say who
+# administers security) are root's alone, 0700 directories and 0600 files:
+# the security daemons read them and every other program asks the daemon.
+# Group qz keeps trace, databases and logs, never the profiles. An existing
+# installation's profiles (group qz, group-writable) are tightened here; their
+# contents stay as they are.
+install -d -m 0700 -o root -g root "$sec/C"
 [ -d "$sec/Daemons" ] || install -d -m 0700 -o root -g root "$sec/Daemons"
 for d in "$sec/C/Users" "$sec/C/Groups" "$sec/C/Domains" "$sec/C/Domains/registration"; do
-    install -d -m 2770 -o root -g qz "$d"
+    install -d -m 0700 -o root -g root "$d"
 done
+for lang in "$sec"/*/; do
+    lang=${lang%/}
+    [ -d "$lang/Users" ] || [ -d "$lang/Groups" ] || [ -d "$lang/Domains" ] || continue
+    [ -L "$lang" ] && continue
+    chown root:root "$lang"
+    chmod u=rwx,go=,ug-s "$lang"
+    for d in "$lang/Users" "$lang/Groups" "$lang/Domains"; do
+        [ -d "$d" ] && [ ! -L "$d" ] || continue
+        find "$d" -xdev \( -type d -o -type f \) -exec chown root:root {} +
+        find "$d" -xdev -type d -exec chmod u=rwx,go=,ug-s {} +
+        find "$d" -xdev -type f -exec chmod 0600 {} +
+    done
+done
+[ -d "$sec/Daemons" ] && find "$sec/Daemons" -xdev -type f -exec chmod 0600 {} +
 # Every user's processes make their login cache here (1733: they may create
 # files but neither list nor remove those of others).
 install -d -m 1733 -o root -g root "$sec/cache"

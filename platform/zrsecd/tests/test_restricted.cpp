@@ -3,6 +3,8 @@
 // signal it, and a session of root's account is refused.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,15 +32,24 @@ std::string request(int type, const std::string& text) {
     return secpeer::firstField(secpeer::exchange(type, text, 1));
 }
 
-// Logs alice on for the client id (the account on the client host) and
-// binds this process's channel to that session.
+// Logs alice on from a process of the account clientId on this station (the
+// daemon takes the account from the socket) and binds this process's
+// channel to that session.
 int logOn(const char* clientId) {
+    if (strcmp(clientId, "root") != 0) {
+        struct passwd* pw = getpwnam(clientId);
+        if (!pw || setgroups(0, nullptr) != 0 || setresgid(pw->pw_gid, pw->pw_gid, pw->pw_gid) != 0 ||
+            setresuid(pw->pw_uid, pw->pw_uid, pw->pw_uid) != 0)
+            return 4;
+        secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+    }
     if (zrs_isSecOn() != ZRS_SEC_ON || zrs_do_gss_init() != 0) return 1;
-    const std::string payload = std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + "station1" + '\0' +
+    const std::string here = zrsd_stationName();
+    const std::string payload = std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + here + '\0' +
                                 secpeer::passkeyOf("alice-pw");
     if (request(ZRS_MSG_SEC_USER_LOGIN, payload) != "0") return 2;
     static ZRSLogInfo record;
-    record = secpeer::loginRecord("alice", "ops", clientId, "station1");
+    record = secpeer::loginRecord("alice", "ops", clientId, here.c_str());
     sec_loginfo = &record;
     if (zrs_processConnect() != 0) return 3;
     isConnected = 1;

@@ -195,7 +195,7 @@ TEST_F(TwoStations, DistributionLeavesBackupsOnTheTarget) {
     EXPECT_EQ(station_->readFile(kSecurity + "/C/Groups/users"), qztest::readFile(kSecurity + "/C/Groups/users"));
     struct stat st;
     ASSERT_EQ(lstat(station_->path(kUsers + "/alice").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     // The target's earlier alice is in the backup named in its configuration.
     std::string ext = station_->readFile(kSecurity + "/conf/distrib.backup");
     ASSERT_FALSE(ext.empty());

@@ -2,6 +2,7 @@
 #include "secclient.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -60,6 +61,22 @@ int refresh(_MsgChannel* ch, int code) {
 
 int withRecord(const ZRSLogInfo& record, const std::function<int()>& body) {
     return inClient([&] {
+        static ZRSLogInfo info;
+        info = record;
+        sec_loginfo = &info;
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+        return body();
+    });
+}
+
+int withRecordAs(const char* account, const ZRSLogInfo& record, const std::function<int()>& body) {
+    if (!strcmp(account, "root")) return withRecord(record, body);
+    return inClient([&] {
+        struct passwd* pw = getpwnam(account);
+        if (!pw || setgroups(0, nullptr) != 0 || setresgid(pw->pw_gid, pw->pw_gid, pw->pw_gid) != 0 ||
+            setresuid(pw->pw_uid, pw->pw_uid, pw->pw_uid) != 0)
+            return 104;
+        seedCache("alice@SEKVO", kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         static ZRSLogInfo info;
         info = record;
         sec_loginfo = &info;

@@ -35,6 +35,11 @@ int refresh(_MsgChannel* ch, int code);
 // log-on; body runs once the daemon says security is on (101 when not).
 int withRecord(const ZRSLogInfo& record, const std::function<int()>& body);
 
+// The same in a process of the operating-system account `account` (root:
+// as withRecord), which uses alice's credential from its own default cache.
+// 104 when the account cannot be taken.
+int withRecordAs(const char* account, const ZRSLogInfo& record, const std::function<int()>& body);
+
 // A client process connected over TCP to the daemon at host, with a context
 // made under the daemons' service principal as a distribution server's is
 // (under the user's default credential when asService is false); body runs

@@ -198,7 +198,7 @@ bool registration(const std::string& name) {
     text += "VALID_PERMISSIONS = rx\n";
     text += "ELEMENTS =\n";
     text += std::string("    \"") + kAdminTarget + "\" . FALSE toolitem\n";
-    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(path.c_str(), text, 0664))
+    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(path.c_str(), text, 0600))
         return fail("cannot write " + path);
     report("registration", name, "made");
     return true;

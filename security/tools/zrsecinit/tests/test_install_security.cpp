@@ -69,22 +69,24 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     const unsigned dir = S_IFDIR, file = S_IFREG;
     const std::vector<Expect> expected = {
         {"", dir | 0751, 0, kQzGid},
-        {"C", dir | 0750, 0, kQzGid},
-        {"C/Users", dir | 02770, 0, kQzGid},
+        // Profiles are root's alone: nobody else reads a passkey or makes
+        // himself an administrator.
+        {"C", dir | 0700, 0, 0},
+        {"C/Users", dir | 0700, 0, 0},
         {"Daemons", dir | 0700, 0, 0},
-        {"C/Groups", dir | 02770, 0, kQzGid},
-        {"C/Domains", dir | 02770, 0, kQzGid},
-        {"C/Domains/registration", dir | 02770, 0, kQzGid},
-        {"C/Domains/secadmin", dir | 02770, 0, kQzGid},
+        {"C/Groups", dir | 0700, 0, 0},
+        {"C/Domains", dir | 0700, 0, 0},
+        {"C/Domains/registration", dir | 0700, 0, 0},
+        {"C/Domains/secadmin", dir | 0700, 0, 0},
         {"cache", dir | 01733, 0, 0},
         {"conf", dir | 02750, 0, kQzGid},
         {"audit", dir | 02750, 0, kQzGid},
         {"conf/sec.conf", file | 0640, 0, kQzGid},
         {"secadmin.password", file | 0600, 0, 0},
-        {"C/Users/secadmin", file | 0660, 0, kQzGid},
-        {"C/Groups/secadmin", file | 0660, 0, kQzGid},
-        {"C/Domains/secadmin/zrsec_admin", file | 0660, 0, kQzGid},
-        {"C/Domains/registration/zrsec_admin", file | 0660, 0, kQzGid},
+        {"C/Users/secadmin", file | 0600, 0, 0},
+        {"C/Groups/secadmin", file | 0600, 0, 0},
+        {"C/Domains/secadmin/zrsec_admin", file | 0600, 0, 0},
+        {"C/Domains/registration/zrsec_admin", file | 0600, 0, 0},
     };
     for (const Expect& e : expected) {
         struct stat st;
@@ -190,7 +192,7 @@ TEST_F(InstallSecurity, KeepsWhatTheOperatorSet) {
         unsigned mode;
         unsigned gid;
     };
-    for (Expect e : {Expect{"C", 0750, kQzGid}, Expect{"C/Users", 02770, kQzGid}, Expect{"conf", 02750, kQzGid},
+    for (Expect e : {Expect{"C", 0700, 0}, Expect{"C/Users", 0700, 0}, Expect{"conf", 02750, kQzGid},
                      Expect{"conf/zrsecd.seed", 0600, 0}, Expect{"conf/sec.conf", 0600, 0}}) {
         struct stat st;
         ASSERT_EQ(0, stat(sec(e.rel).c_str(), &st)) << e.rel;
@@ -199,6 +201,38 @@ TEST_F(InstallSecurity, KeepsWhatTheOperatorSet) {
         EXPECT_EQ(0u, st.st_uid) << e.rel;
     }
     EXPECT_EQ("seed", qztest::readFile(sec("conf/zrsecd.seed")));
+}
+
+// An installation from before profiles were root's alone: the security
+// group could read passkeys and rewrite groups and domains. The step takes
+// that away and keeps every profile's contents.
+TEST_F(InstallSecurity, TightensTheProfilesOfAnOlderInstallation) {
+    const std::string qz = std::to_string(kQzGid);
+    ASSERT_EQ(0, system(("install -d -m 2770 -g " + qz +
+                         " /usr/QZ/security/C/Users /usr/QZ/security/C/Groups /usr/QZ/security/C/Domains/ops "
+                         "/usr/QZ/security/de/Users && chmod 0750 /usr/QZ/security/C && chgrp " + qz +
+                         " /usr/QZ/security/C")
+                            .c_str()));
+    const std::vector<std::string> files = {"C/Users/alice", "C/Groups/ops", "C/Domains/ops/tools", "de/Users/bob"};
+    for (const std::string& f : files) {
+        qztest::writeFile(sec(f), "PASSKEY=" + f + "\n", 0660);
+        ASSERT_EQ(0, chown(sec(f).c_str(), 0, kQzGid));
+    }
+    qztest::RunResult r = install();
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    for (const std::string& f : files) {
+        struct stat st;
+        ASSERT_EQ(0, lstat(sec(f).c_str(), &st)) << f;
+        EXPECT_EQ(0600u, st.st_mode & 07777) << f;
+        EXPECT_EQ(0u, st.st_gid) << f;
+        EXPECT_EQ("PASSKEY=" + f + "\n", qztest::readFile(sec(f))) << f;
+    }
+    for (const char* d : {"C", "C/Users", "C/Groups", "C/Domains", "C/Domains/ops", "de", "de/Users"}) {
+        struct stat st;
+        ASSERT_EQ(0, lstat(sec(d).c_str(), &st)) << d;
+        EXPECT_EQ(0700u, st.st_mode & 07777) << d;
+        EXPECT_EQ(0u, st.st_gid) << d;
+    }
 }
 
 TEST_F(InstallSecurity, RefusesAPasswordFileOthersMayRead) {
