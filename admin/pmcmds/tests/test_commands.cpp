@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "pmtest.h"
 #include "qztest.h"
 
 namespace {
@@ -27,15 +28,10 @@ using qztest::binPath;
 using qztest::runProgram;
 using qztest::RunResult;
 
-const std::string kWork = "/tmp/pm";
-const std::string kRecord = kWork + "/record";
-
-std::string helperPath(const char* name) {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    return dir.substr(0, dir.rfind('/') + 1) + name;
-}
+using pmtest::helperPath;
+using pmtest::kRecord;
+using pmtest::kWork;
+using pmtest::pidFromFile;
 
 // Ended, or a zombie nobody has reaped yet.
 bool gone(pid_t pid) {
@@ -52,13 +48,6 @@ bool gone(pid_t pid) {
     all.assign(buf, static_cast<size_t>(n));
     auto paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'Z';
-}
-
-pid_t pidFromFile(const std::string& path) {
-    std::ifstream in(path);
-    long pid = 0;
-    in >> pid;
-    return static_cast<pid_t>(pid);
 }
 
 std::vector<std::string> recordLines() {

@@ -20,6 +20,7 @@
 
 #include "qzs.h"
 #include "qzsproto.h"
+#include "pmtest.h"
 #include "qztest.h"
 
 namespace {
@@ -28,22 +29,10 @@ using qztest::binPath;
 using qztest::runProgram;
 using qztest::RunResult;
 
-const std::string kWork = "/tmp/pm";
-const std::string kRecord = kWork + "/record";
-
-std::string helperPath(const char* name) {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    return dir.substr(0, dir.rfind('/') + 1) + name;
-}
-
-pid_t pidFromFile(const std::string& path) {
-    std::ifstream in(path);
-    long pid = 0;
-    in >> pid;
-    return static_cast<pid_t>(pid);
-}
+using pmtest::helperPath;
+using pmtest::kRecord;
+using pmtest::kWork;
+using pmtest::pidFromFile;
 
 bool recorded(const std::string& line) {
     return ("\n" + qztest::readFile(kRecord)).find("\n" + line + "\n") != std::string::npos;
