@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qzescape.h"
 #include "zrsdaemon.h"
 
 int initContextStatus = 0;
@@ -235,8 +236,9 @@ int CB_iSecClientForceUser(_MsgChannel* ch, _APiMsg* msg, ClientdSession& s) {
         zrs_parseProcList(request.data() + at, static_cast<int>(request.size() - at), static_cast<int>(count),
                           procs) != 0)
         return answer(ch, s, ZRS_MSG_SEC_FORCE_USER, 3);
-    secTraceMsg(1, 0, "-------->_MSG_SEC_FORCE_USER recvd for user: %s from host: %s\n", login.c_str(),
-                server.c_str());
+    // The names came from a user's log-on: their control characters never reach the trace as they are.
+    secTraceMsg(1, 0, "-------->_MSG_SEC_FORCE_USER recvd for user: %s from host: %s\n",
+                QZescapeText(login.c_str()).c_str(), QZescapeText(server.c_str()).c_str());
     ZRSLogInfo cached;
     memset(&cached, 0, sizeof cached);
     const int rc = zrs_retrieve_Cache(&cached, id.c_str(), server.c_str());
@@ -257,7 +259,8 @@ int CB_iSecClientForceUser(_MsgChannel* ch, _APiMsg* msg, ClientdSession& s) {
         if (p.pid <= 1 || p.pid == getpid() || p.name.empty()) continue;
         std::string name = p.name;
         const int result = zrs_ZRproccesskiller(&id[0], p.pid, &name[0]);
-        secTraceMsg(1, 0, "Logout user %s kill process id: %d result=%d.\n", id.c_str(), p.pid, result);
+        secTraceMsg(1, 0, "Logout user %s kill process id: %d result=%d.\n", QZescapeText(id.c_str()).c_str(), p.pid,
+                    result);
         if (result == 0) ++killed;
     }
     secTraceMsg(1, 0, "Force Logout killed %d Zorvane processes.\n", killed);
