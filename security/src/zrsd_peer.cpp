@@ -123,15 +123,15 @@ std::string zrsd_stationName() {
 int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info) {
     ZRSPeer peer;
     if (!ch || !zrsd_peerOf(ch->id(), peer)) return 29;
+    // The host first, so that even a refusal is recorded where it came from.
     if (peer.local) {
+        copyText(info.client_host, sizeof info.client_host, zrsd_stationName());
         std::string account;
         // An account whose name does not fit the field cannot be told apart.
         if (!accountName(peer.uid, account) || account.size() >= sizeof info.client_id) return 29;
         copyText(info.client_id, sizeof info.client_id, account);
-        copyText(info.client_host, sizeof info.client_host, zrsd_stationName());
         return 0;
     }
-    if (!info.client_id[0] || accountIsRoot(info.client_id)) return 29;
     if (!nameIsAddress(info.client_host, peer)) copyText(info.client_host, sizeof info.client_host, peer.address);
-    return 0;
+    return !info.client_id[0] || accountIsRoot(info.client_id) ? 29 : 0;
 }

@@ -1,0 +1,234 @@
+// What a peer of the real zrsecd may claim and what the daemon believes:
+// wrong passwords at the real log-on (where the credential engine refuses
+// the context before any login request) are counted, audited and lock the
+// user, while the current session and its credential survive them; a
+// network peer's claimed host and root's account are never taken; a network
+// peer without a context learns only the security level; a member of the
+// security group reads no passkey and cannot log on as somebody else.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "secclient.h"
+#include "secdaemon.h"
+#include "secpeer.h"
+#include "secprofiles.h"
+#include "zrgss/zelta_fcc.h"
+#include "zrsdaemon.h"
+#include "zrslogin.h"
+
+namespace {
+
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+const char* kAudit = "/usr/QZ/security/audit/security_audit_log";
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Becomes the account (its own groups only, or with the extra group).
+bool become(const char* account, gid_t extraGroup = static_cast<gid_t>(-1)) {
+    struct passwd* pw = getpwnam(account);
+    if (!pw) return false;
+    std::vector<gid_t> groups;
+    if (extraGroup != static_cast<gid_t>(-1)) groups.push_back(extraGroup);
+    return setgroups(groups.size(), groups.data()) == 0 && setresgid(pw->pw_gid, pw->pw_gid, pw->pw_gid) == 0 &&
+           setresuid(pw->pw_uid, pw->pw_uid, pw->pw_uid) == 0;
+}
+
+class Peers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/C/Users /usr/QZ/security/C/Groups /usr/QZ/security/C/Domains && "
+                         "install -d -m 1733 /usr/QZ/security/cache && install -d -m 0750 /usr/QZ/security/audit && "
+                         "chmod 0755 /usr/QZ/security"),
+                  0);
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops"}}));
+        ASSERT_TRUE(secpeer::writeUser({"bob", "bob-pw", {"ops"}}));
+        chmod("/usr/QZ/sockets", 0755);
+    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
+    void start(const std::string& conf) {
+        qztest::writeFile(kConf, conf, 0644);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
+        ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
+    }
+
+    // The log-on program's whole path in a process of its own: the
+    // password's key becomes the credential, the context is made, the login
+    // is asked. 0, or what the log-on answered.
+    static int logOn(const char* loginAndGroup, const char* password) {
+        return secpeer::inClient([&] {
+            if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+            const int rc = authenticate_Zorvane(loginAndGroup, password);
+            return rc > 99 ? 99 : rc;
+        });
+    }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// ---- log-on failures ----------------------------------------------------------------------------
+
+TEST_F(Peers, WrongPasswordsAtTheRealLogOnLockTheUserAndAreEachAudited) {
+    start("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 3\nAUDITLOG_MASK = LOGIN\n");
+    // Each wrong password fails where the context is made.
+    for (int attempt = 0; attempt < 4; ++attempt) EXPECT_NE(logOn("bob,ops", "wrong-pw"), 0) << attempt;
+    // Past the limit the right password is refused too.
+    EXPECT_EQ(logOn("bob,ops", "bob-pw"), 37);
+    // Another user is not locked.
+    EXPECT_EQ(logOn("alice,ops", "alice-pw"), 0);
+    const std::string audit = qztest::readFile(kAudit);
+    // Four wrong passwords and the refused right one; one success.
+    EXPECT_EQ(occurrences(audit, "Login Failed."), 5u) << audit;
+    EXPECT_EQ(occurrences(audit, "Login Succeeded."), 1u) << audit;
+    EXPECT_NE(audit.find("bob"), std::string::npos) << audit;
+}
+
+TEST_F(Peers, TheCurrentSessionSurvivesWrongPasswordsAndARepeatedLogOnIsNoFailure) {
+    start("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 2\nAUDITLOG_MASK = LOGIN\n");
+    ASSERT_EQ(logOn("alice,ops", "alice-pw"), 0);
+    // The same user again with the right password: what was asked for.
+    EXPECT_EQ(logOn("alice,ops", "alice-pw"), 0);
+    EXPECT_EQ(occurrences(qztest::readFile(kAudit), "Login Failed."), 0u) << qztest::readFile(kAudit);
+    for (int attempt = 0; attempt < 3; ++attempt) EXPECT_NE(logOn("alice,ops", "wrong-pw"), 0) << attempt;
+    EXPECT_EQ(occurrences(qztest::readFile(kAudit), "Login Failed."), 3u) << qztest::readFile(kAudit);
+    // Another process of the session still makes its context with the
+    // user's credential and is still bound to the session.
+    EXPECT_EQ(secpeer::inSession([] {
+                  if (zrs_initSecContext() != 0) return 1;
+                  return zrs_processConnect() == 0 ? 0 : 2;
+              }),
+              0);
+}
+
+// ---- what a network peer may claim ------------------------------------------------------------------
+
+std::string loginPayload(const char* clientId, const std::string& host) {
+    return std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + host + '\0' + secpeer::passkeyOf("alice-pw");
+}
+
+TEST_F(Peers, ANetworkPeersHostIsItsAddressAndRootIsNeverBelieved) {
+    start("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN\n");
+    secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+    const int rc = secpeer::asDaemonClient("127.0.0.1", false, [] {
+        // Root's account from the network: refused.
+        if (secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("root", "elsewhere.invalid"),
+                                                  1)) != "29")
+            return 1;
+        // Another host: the session is the peer's real address.
+        if (secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("nobody", "elsewhere.invalid"),
+                                                  1)) != "0")
+            return 2;
+        // The session is found only under that address.
+        ZRSLogInfo claimed = secpeer::loginRecord("alice", "ops", "nobody", "elsewhere.invalid");
+        unsigned char packed[ZRS_LOGINFO_SIZE];
+        zrs_packLogInfo(claimed, packed);
+        const std::string logout(reinterpret_cast<const char*>(packed), sizeof packed);
+        return secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGOUT, logout, 1)) == "0" ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(secpeer::kDaemonErr);
+    const std::string audit = qztest::readFile(kAudit);
+    EXPECT_EQ(audit.find("elsewhere.invalid"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("127.0.0.1"), std::string::npos) << audit;
+}
+
+TEST_F(Peers, ANetworkPeerWithoutAContextLearnsOnlyTheLevel) {
+    start("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 7\nAUDITLOG_MASK = LOGIN\nPROMPT_FOR_LOGIN = NO\n");
+    struct Answer {
+        int level = -1, mask = 0, prompt = 0, limit = 0;
+        long started = 0;
+        std::string logname, altdir;
+    };
+    auto ask = [](bool overTcp, uint16_t port, Answer& a) {
+        _MsgChannel ch;
+        if (!(overTcp ? ch.call("127.0.0.1", htons(port)) : ch.call(ZRS_SEC_SOCKET))) return false;
+        _APiMsg m(ZRS_MSG_SEC_ON);
+        m.setParameter("somehost");
+        m.setParameter("someone");
+        if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) return false;
+        _APiMsg r;
+        const char* logname = nullptr;
+        const char* altdir = nullptr;
+        if (r.receive(&ch) < 0 || r.getFirstParameter(a.level) < 0 || r.getNextParameter(a.started) < 0 ||
+            r.getNextParameter(a.mask) < 0 || r.getNextParameter(a.prompt) < 0 || r.getNextParameter(a.limit) < 0 ||
+            r.getNextParameter(logname) < 0 || r.getNextParameter(altdir) < 0)
+            return false;
+        a.logname = logname ? logname : "";
+        a.altdir = altdir ? altdir : "";
+        return true;
+    };
+    Answer local, remote;
+    ASSERT_TRUE(ask(false, port_, local));
+    ASSERT_TRUE(ask(true, port_, remote));
+    // This station's programs get the settings.
+    EXPECT_EQ(local.level, ZRS_SEC_ON);
+    EXPECT_EQ(local.limit, 7);
+    EXPECT_EQ(local.prompt, 0);
+    EXPECT_FALSE(local.logname.empty());
+    // The network peer: the level, and fields that say nothing.
+    EXPECT_EQ(remote.level, ZRS_SEC_ON);
+    EXPECT_EQ(remote.started, local.started);
+    EXPECT_EQ(remote.mask, -1);
+    EXPECT_EQ(remote.prompt, 1);
+    EXPECT_EQ(remote.limit, 0);
+    EXPECT_EQ(remote.logname, "");
+    EXPECT_EQ(remote.altdir, "");
+}
+
+// ---- a member of the security group -------------------------------------------------------------------
+
+// The profiles as the library's writers leave them, the keys as the
+// daemon's start leaves them.
+TEST_F(Peers, AMemberOfTheSecurityGroupReadsNoPasskeyAndCannotLogOnAsAnother) {
+    const gid_t qzGid = 4711;
+    ASSERT_TRUE(qztest::overlayGroup("qz", qzGid));
+    start("SECURITY_LEVEL_FLAG = ON\n");
+    const int rc = secpeer::inClient([qzGid] {
+        if (!become("nobody", qzGid)) return 1;
+        for (const char* path : {"/usr/QZ/security/C/Users/alice", "/usr/QZ/security/C/Groups/ops",
+                                 "/usr/QZ/security/Daemons/zrsecd", "/usr/QZ/security/conf/zrsecd.seed"}) {
+            FILE* f = fopen(path, "r");
+            if (f) {
+                fclose(f);
+                fprintf(stderr, "readable: %s\n", path);
+                return 2;
+            }
+        }
+        // Without alice's password the engine makes no context for her.
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 3;
+        return authenticate_Zorvane("alice,ops", "guessed") != 0 ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(Peers, NobodyLogsOnWithItsOwnAccount) {
+    start("SECURITY_LEVEL_FLAG = ON\n");
+    const int rc = secpeer::inClient([] {
+        if (!become("nobody")) return 1;
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 2;
+        if (authenticate_Zorvane("alice,ops", "alice-pw") != 0) return 3;
+        // The session is nobody's account on this station.
+        if (!sec_loginfo || strcmp(sec_loginfo->client_id, "nobody") != 0) return 4;
+        return zrs_processConnect() == 0 ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(secpeer::kDaemonErr);
+}
+
+}  // namespace
