@@ -554,6 +554,63 @@ TEST_F(Clientd, SlowSilentAndTooManyClients) {
     EXPECT_EQ(qztest::waitExit(clientd_, 0), -1);
 }
 
+// ---- what a forced log-off may end -----------------------------------------------------------------
+
+// The security daemon's side of a forced log-off, played by this test with
+// the daemon's own key and calls: the client daemon ends only listed
+// processes that it verifies here as the user's own, whatever the list says.
+TEST_F(Clientd, ForcedLogoffEndsOnlyTheUsersOwnProcesses) {
+    startSecd();
+    startClientd();
+    UserProcess alice;
+    startAlice(alice);
+    const std::string user = nobodyName();
+    // A process of root's with the very command name of alice's process.
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t decoy = fork();
+    ASSERT_GE(decoy, 0);
+    if (decoy == 0) {
+        pause();
+        _exit(0);
+    }
+    const int rc = secpeer::inClient([&] {
+        if (zrs_acquireCredentials() != 0) return 101;
+        secInfo* sec = nullptr;
+        if (zrs_open_client_connection("clientst", sec) != 0) return 102;
+        _APiMsg start(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+        if (start.send(&sec->ch) < 0) return 103;
+        acceptStatus = 0;
+        do {
+            _APiMsg token;
+            if (sec->ch.waitForData(10000) <= 0 || token.receive(&sec->ch) < 0) return 104;
+            CB_iSecAcceptContext(&sec->ch, &token);
+        } while (zrsd_exchangePending(&sec->ch));
+        if (!acceptStatus) return 105;
+        std::string request;
+        for (const std::string& field : {std::string("alice"), user, hostName(), std::string("4")})
+            request += field + '\0';
+        for (pid_t pid : {decoy, alice.pid, getpid(), static_cast<pid_t>(1)})
+            request += std::to_string(pid) + '\0' + "zrsecltd_test" + '\0';
+        if (zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, ZRS_MSG_SEC_FORCE_USER, 1))
+            return 106;
+        if (sec->ch.waitForData(10000) <= 0) return 107;
+        _APiMsg reply;
+        if (reply.receive(&sec->ch) < 0) return 108;
+        char buf[16] = "";
+        int length = 0;
+        if (zrs_secRecvMsg(buf, sizeof buf - 1, length, &sec->ch, &reply) != 0) return 109;
+        return atoi(buf);
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(alice.ended(20000)) << qztest::readFile(kClientdErr);
+    EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
+    // root's process of the same name was listed too and lives on.
+    EXPECT_EQ(waitpid(decoy, nullptr, WNOHANG), 0);
+    kill(decoy, SIGKILL);
+    waitpid(decoy, nullptr, 0);
+}
+
 // ---- the signalling command -------------------------------------------------------------------------------
 
 TEST_F(Clientd, SignallingCommand) {
