@@ -1,12 +1,19 @@
 // Messages per second and bytes per second of the message channels over a
 // UNIX-domain socket pair, request and reply, beside a raw socketpair
 // ping-pong of the same payload sizes in the same run, so that the ratio
-// shows what the framing and encoding cost.
+// shows what the framing and encoding cost. The last lines give the anchor
+// (the raw socketpair), our figure and the ratio for a small request and for
+// object id lists of 10,000 and 250,000 ids.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,9 +27,9 @@ struct ChannelPeer {
     _MsgChannel* near = nullptr;
     std::thread peer;
 
-    explicit ChannelPeer() {
+    ChannelPeer() {
         int sv[2];
-        socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) abort();
         near = new _MsgChannel(new _phoneline(sv[0]));
         int far = sv[1];
         peer = std::thread([far] {
@@ -38,110 +45,171 @@ struct ChannelPeer {
     }
 };
 
+// The same on a bare socketpair: the peer reads n bytes and writes them back.
+struct RawPeer {
+    int sv[2] = {-1, -1};
+    size_t n;
+    std::thread peer;
+    std::vector<char> out, in;
+
+    explicit RawPeer(size_t bytes) : n(bytes), out(bytes, 'x'), in(bytes) {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) abort();
+        peer = std::thread([fd = sv[1], bytes] {
+            std::vector<char> b(bytes);
+            for (;;) {
+                size_t got = 0;
+                while (got < bytes) {
+                    ssize_t r = read(fd, b.data() + got, bytes - got);
+                    if (r <= 0) return;
+                    got += static_cast<size_t>(r);
+                }
+                size_t sent = 0;
+                while (sent < bytes) {
+                    ssize_t r = write(fd, b.data() + sent, bytes - sent);
+                    if (r <= 0) return;
+                    sent += static_cast<size_t>(r);
+                }
+            }
+        });
+    }
+    ~RawPeer() {
+        shutdown(sv[0], SHUT_RDWR);
+        close(sv[0]);
+        peer.join();
+        close(sv[1]);
+    }
+    bool exchange() {
+        size_t sent = 0;
+        while (sent < n) {
+            ssize_t r = write(sv[0], out.data() + sent, n - sent);
+            if (r <= 0) return false;
+            sent += static_cast<size_t>(r);
+        }
+        size_t got = 0;
+        while (got < n) {
+            ssize_t r = read(sv[0], in.data() + got, n - got);
+            if (r <= 0) return false;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+};
+
 void fillIds(std::vector<QZwObjectId>& ids, size_t n) {
     ids.resize(n);
     for (size_t i = 0; i < n; ++i) ids[i] = static_cast<QZwObjectId>(i * 2654435761u);
 }
 
 // A small request: a few numbers and a short text, like most map API calls.
-void BM_ChannelSmall(benchmark::State& state) {
-    ChannelPeer p;
-    _APiMsg req(70), reply;
+void smallRequest(_APiMsg& req) {
     req.setParameter(42);
     req.setParameter(7L);
     req.setParameter("Internet:routers");
-    std::vector<char> wire;
-    req.encodeWire(wire);
-    for (auto _ : state) {
-        if (req.send(p.near) < 0 || reply.receive(p.near) < 0) {
-            state.SkipWithError("channel failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * wire.size()));
 }
 
-// A large request: an object id list of the given count, spanning frames.
-void BM_ChannelLarge(benchmark::State& state) {
-    ChannelPeer p;
-    std::vector<QZwObjectId> ids;
-    fillIds(ids, static_cast<size_t>(state.range(0)));
-    QZwObjectIdList list{static_cast<int>(ids.size()), ids.data()};
-    _APiMsg req(2405), reply;
-    req.setParameter(0);
-    req.setParameter(&list);
-    std::vector<char> wire;
-    req.encodeWire(wire);
-    for (auto _ : state) {
-        if (req.send(p.near) < 0 || reply.receive(p.near) < 0) {
-            state.SkipWithError("channel failed");
-            break;
-        }
+size_t wireSize(_APiMsg& m) {
+    std::vector<char> w;
+    m.encodeWire(w);
+    return w.size();
+}
+
+// One request and its reply, the reply's list read back as a caller would.
+bool channelExchange(ChannelPeer& p, _APiMsg& req, _APiMsg& reply, bool withList) {
+    if (req.send(p.near) < 0 || reply.receive(p.near) < 0) return false;
+    if (withList) {
         QZwObjectIdList* back = nullptr;
         int code = 0;
         reply.getFirstParameter(code);
         reply.getNextParameter(back);
-        if (back) {
-            free(back->object_ids);
-            free(back);
-        }
+        if (!back) return false;
+        free(back->object_ids);
+        free(back);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * wire.size()));
+    return true;
 }
 
-// The same exchange on a bare socketpair: write n bytes, read n bytes back.
-void rawPingPong(benchmark::State& state, size_t n) {
-    int sv[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-    std::thread peer([fd = sv[1], n] {
-        std::vector<char> b(n);
-        for (;;) {
-            size_t got = 0;
-            while (got < n) {
-                ssize_t r = read(fd, b.data() + got, n - got);
-                if (r <= 0) return;
-                got += static_cast<size_t>(r);
-            }
-            size_t sent = 0;
-            while (sent < n) {
-                ssize_t r = write(fd, b.data() + sent, n - sent);
-                if (r <= 0) return;
-                sent += static_cast<size_t>(r);
-            }
-        }
-    });
-    std::vector<char> out(n, 'x'), in(n);
-    for (auto _ : state) {
-        size_t sent = 0;
-        while (sent < n) sent += static_cast<size_t>(write(sv[0], out.data() + sent, n - sent));
-        size_t got = 0;
-        while (got < n) got += static_cast<size_t>(read(sv[0], in.data() + got, n - got));
+// A large request: an object id list of the given count, spanning frames.
+struct LargeRequest {
+    std::vector<QZwObjectId> ids;
+    QZwObjectIdList list{};
+    _APiMsg req{2405};
+    explicit LargeRequest(size_t n) {
+        fillIds(ids, n);
+        list = QZwObjectIdList{static_cast<int>(ids.size()), ids.data()};
+        req.setParameter(0);
+        req.setParameter(&list);
     }
-    shutdown(sv[0], SHUT_RDWR);
-    close(sv[0]);
-    peer.join();
-    close(sv[1]);
+};
+
+void BM_ChannelSmall(benchmark::State& state) {
+    ChannelPeer p;
+    _APiMsg req(70), reply;
+    smallRequest(req);
+    size_t n = wireSize(req);
+    for (auto _ : state)
+        if (!channelExchange(p, req, reply, false)) {
+            state.SkipWithError("channel failed");
+            break;
+        }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * n));
 }
 
-// Payload sizes equal to the channel messages' wire sizes.
+void BM_ChannelLarge(benchmark::State& state) {
+    ChannelPeer p;
+    LargeRequest r(static_cast<size_t>(state.range(0)));
+    _APiMsg reply;
+    size_t n = wireSize(r.req);
+    for (auto _ : state)
+        if (!channelExchange(p, r.req, reply, true)) {
+            state.SkipWithError("channel failed");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * n));
+}
+
 size_t smallWireSize() {
     _APiMsg req(70);
-    req.setParameter(42);
-    req.setParameter(7L);
-    req.setParameter("Internet:routers");
-    std::vector<char> w;
-    req.encodeWire(w);
-    return w.size();
+    smallRequest(req);
+    return wireSize(req);
+}
+
+size_t largeWireSize(size_t ids) { return 28 + 8 + 4 + 8 + 4 + 4 * ids; }
+
+void rawPingPong(benchmark::State& state, size_t n) {
+    RawPeer p(n);
+    for (auto _ : state)
+        if (!p.exchange()) {
+            state.SkipWithError("socketpair failed");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * n));
 }
 
 void BM_RawSmall(benchmark::State& state) { rawPingPong(state, smallWireSize()); }
+void BM_RawLarge(benchmark::State& state) { rawPingPong(state, largeWireSize(static_cast<size_t>(state.range(0)))); }
 
-void BM_RawLarge(benchmark::State& state) {
-    rawPingPong(state, 28 + 8 + 4 + 8 + 4 + 4 * static_cast<size_t>(state.range(0)));
+// Microseconds per exchange of f: the best of several rounds, the two sides
+// taking turns, so that a busy machine slows neither more than the other.
+void bestPair(const std::function<bool()>& ours, const std::function<bool()>& anchor, int calls, double* oursUs,
+              double* anchorUs) {
+    *oursUs = *anchorUs = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const std::function<bool()>& f = side ? anchor : ours;
+            auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < calls; ++i)
+                if (!f()) {
+                    fprintf(stderr, "an exchange failed\n");
+                    exit(1);
+                }
+            double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / calls;
+            double& best = side ? *anchorUs : *oursUs;
+            best = std::min(best, us);
+        }
+    }
 }
 
 }  // namespace
@@ -151,4 +219,40 @@ BENCHMARK(BM_RawSmall)->UseRealTime();
 BENCHMARK(BM_ChannelLarge)->Arg(10000)->Arg(250000)->UseRealTime();
 BENCHMARK(BM_RawLarge)->Arg(10000)->Arg(250000)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    struct Row {
+        const char* name;
+        double ours, anchor;
+    } rows[3] = {{"small request", 0, 0}, {"10,000 ids", 0, 0}, {"250,000 ids", 0, 0}};
+    {
+        ChannelPeer p;
+        RawPeer raw(smallWireSize());
+        _APiMsg req(70), reply;
+        smallRequest(req);
+        bestPair([&] { return channelExchange(p, req, reply, false); }, [&] { return raw.exchange(); }, 2000,
+                 &rows[0].ours, &rows[0].anchor);
+    }
+    const size_t counts[2] = {10000, 250000};
+    for (int k = 0; k < 2; ++k) {
+        ChannelPeer p;
+        LargeRequest r(counts[k]);
+        RawPeer raw(largeWireSize(counts[k]));
+        _APiMsg reply;
+        int calls = k == 0 ? 300 : 20;
+        bestPair([&] { return channelExchange(p, r.req, reply, true); }, [&] { return raw.exchange(); }, calls,
+                 &rows[k + 1].ours, &rows[k + 1].anchor);
+    }
+    printf("\nrequest and reply of the same bytes, microseconds an exchange (best of 9 alternating rounds):\n");
+    printf("anchor  raw socketpair:   ");
+    for (const Row& r : rows) printf("  %s %.1f", r.name, r.anchor);
+    printf("\nours    message channel:  ");
+    for (const Row& r : rows) printf("  %s %.1f", r.name, r.ours);
+    printf("\nratio   channel speed / socketpair:");
+    for (const Row& r : rows) printf("  %s %.2f", r.name, r.anchor / r.ours);
+    printf(" (goal >= 0.5 each)\n");
+    benchmark::Shutdown();
+    return 0;
+}

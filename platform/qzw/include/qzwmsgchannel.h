@@ -25,6 +25,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "qzwparm.h"
@@ -247,7 +249,27 @@ private:
     int readText(char*& out, bool first);
     int readView(const char*& out, bool first);
 
-    std::vector<char> body;
+    // Grown without zero-filling: every byte is written or received before
+    // it is read, and a large body is not paid for twice.
+    template <class T>
+    struct Uninitialized : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = Uninitialized<U>;
+        };
+        Uninitialized() = default;
+        template <class U>
+        Uninitialized(const Uninitialized<U>&) {}
+        template <class U>
+        void construct(U* p) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a) {
+            ::new (static_cast<void*>(p)) U(static_cast<A&&>(a)...);
+        }
+    };
+    std::vector<char, Uninitialized<char>> body;
     std::vector<Slot> slots;
     size_t cursor;
 };

@@ -89,6 +89,23 @@ bool scalarSize(ParameterType t, uint32_t* size) {
 // Object id lists are the bulk payload (collections, selections): they are
 // written and read here word by word, in the very bytes of
 // xdr_QZwObjectIdList behind the pointer's "present" word.
+// The two loops over a whole list: one load, one byte swap and one store an
+// id, with nothing that might alias in between.
+void idsFromWire(QZwObjectId* __restrict out, const char* __restrict in, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t v;
+        memcpy(&v, in + 4 * static_cast<size_t>(i), 4);
+        out[i] = static_cast<QZwObjectId>(ntohl(v));
+    }
+}
+
+void idsToWire(char* __restrict out, const QZwObjectId* __restrict in, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t v = htonl(static_cast<uint32_t>(in[i]));
+        memcpy(out + 4 * static_cast<size_t>(i), &v, 4);
+    }
+}
+
 bool idListShapeOk(const char* p, uint32_t n) {
     if (n < 4) return false;
     uint32_t flag = get32(p);
@@ -108,7 +125,7 @@ QZwObjectIdList* readIdList(const char* p) {
             free(l);
             return nullptr;
         }
-        for (uint32_t i = 0; i < count; ++i) l->object_ids[i] = get32(p + 8 + 4 * static_cast<size_t>(i));
+        idsFromWire(l->object_ids, p + 8, count);
     }
     l->count = static_cast<int>(count);
     return l;
@@ -401,7 +418,7 @@ int _BaseMsg::setParameter(const QZwObjectIdList* l, ParmMemType mem) {
     put32(p, l ? 1 : 0);
     if (l) {
         put32(p + 4, count);
-        for (uint32_t i = 0; i < count; ++i) put32(p + 8 + 4 * static_cast<size_t>(i), l->object_ids[i]);
+        idsToWire(p + 8, l->object_ids, count);
     }
     if (mem == StaticParm) slots.back().parm.value.pointer = l;
     return 0;
@@ -442,8 +459,17 @@ int _BaseMsg::send(_MsgChannel* ch) {
     bool vetoed = sensitive && line && line->buf && line->buf->tracing();
     if (vetoed) line->buf->allowTrace(false);
     int r = writeHeader(ch, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(body.size()));
-    if (r == 0 && !body.empty() && ch->send(static_cast<int>(body.size()), body.data()) < 0) r = -1;
-    if (r == 0 && ch->enddata() < 0) r = -1;
+    if (r == 0 && !body.empty() && ch->phoneLine()) {
+        // The body and the end of the message leave together: every frame
+        // of a large message in one send, none of it copied first.
+        if (ch->phoneLine()->sendAndEnd(static_cast<int>(body.size()), body.data()) < 0) {
+            ch->shutdown();
+            r = -1;
+        }
+    } else {
+        if (r == 0 && !body.empty() && ch->send(static_cast<int>(body.size()), body.data()) < 0) r = -1;
+        if (r == 0 && ch->enddata() < 0) r = -1;
+    }
     if (vetoed && ch->phoneLine() && ch->phoneLine()->buf) ch->phoneLine()->buf->allowTrace(true);
     return r;
 }
@@ -462,9 +488,9 @@ int _BaseMsg::receive(_MsgChannel* ch) {
         deleteParameters();
         return -1;
     }
-    std::vector<char> received;
-    received.swap(body);
-    if (decodeBody(received.data(), h.bodyLength, h.count) < 0) {
+    // Checked where it was received: no copy of the body.
+    if (decodeBody(body.data(), h.bodyLength, h.count) < 0) {
+        deleteParameters();
         ch->shutdown();
         return -1;
     }
@@ -496,8 +522,14 @@ int _BaseMsg::decodeWire(const char* wire, size_t length) {
     return 0;
 }
 
+// data is either outside bytes, copied into the body once they have passed,
+// or the body itself (a received message), which stays where it is.
 int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
-    deleteParameters();
+    bool inPlace = !body.empty() && data == body.data();
+    for (Slot& s : slots) delete[] s.view;
+    slots.clear();
+    cursor = 0;
+    if (!inPlace) body.clear();
     if (length > QZW_MSG_MAX_BODY || count > length / 8) return -1;
     std::vector<Slot> parsed;
     uint32_t off = 0;
@@ -556,7 +588,7 @@ int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
         off += n;
     }
     if (off != length) return -1;
-    body.assign(data, data + length);
+    if (!inPlace) body.assign(data, data + length);
     slots.swap(parsed);
     return 0;
 }
@@ -717,25 +749,25 @@ int _BaseMsg::getNextParameter(QZwObjectIdList*& out) {
     return 0;
 }
 
-static int readNetMsg(const std::vector<char>& body, uint32_t off, uint32_t len, ZRSNetMsg& out) {
+static int readNetMsg(const char* bytes, uint32_t len, ZRSNetMsg& out) {
     ZRSNetMsg m;
     memset(&m, 0, sizeof m);
     bool isNull;
-    if (!decodeRecordBytes(P_ZRSNetMsg, &body[off], len, &m, &isNull)) return -1;
+    if (!decodeRecordBytes(P_ZRSNetMsg, bytes, len, &m, &isNull)) return -1;
     out = m;
     return 0;
 }
 
 int _BaseMsg::getFirstParameter(ZRSNetMsg& out) {
     if (slots.empty() || slots[0].parm.type != P_ZRSNetMsg) return -1;
-    if (readNetMsg(body, slots[0].offset, slots[0].length, out) < 0) return -1;
+    if (readNetMsg(&body[slots[0].offset], slots[0].length, out) < 0) return -1;
     cursor = 1;
     return 0;
 }
 
 int _BaseMsg::getNextParameter(ZRSNetMsg& out) {
     if (cursor >= slots.size() || slots[cursor].parm.type != P_ZRSNetMsg) return -1;
-    if (readNetMsg(body, slots[cursor].offset, slots[cursor].length, out) < 0) return -1;
+    if (readNetMsg(&body[slots[cursor].offset], slots[cursor].length, out) < 0) return -1;
     ++cursor;
     return 0;
 }

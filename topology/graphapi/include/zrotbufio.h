@@ -47,6 +47,9 @@ public:
     // rest of the current frame. Returns 0, or -1 when the frame could not be
     // sent (the connection is then unusable).
     int flush();
+    // write then flush, with the frames they make (the same bytes) handed to
+    // the socket together rather than frame by frame. Returns count or -1.
+    int writeAndFlush(const void* buffer, int count);
 
     // Per-stream veto on the hex dump: channels that carry credentials switch
     // it off so that tokens and passkeys never reach standard error.
@@ -60,7 +63,12 @@ public:
 
 private:
     int send_iobuf(iobuf& frame);
+    // Sends the gathered bytes and tailLength more from tail as one frame.
+    int send_frame(const char* tail, int tailLength);
     int recv_iobuf(iobuf& frame);
+    // Reads a frame's length: 4, 0 when the peer closed, -1 on failure or a
+    // length out of range.
+    int recv_length(int32_t* len);
     void switchMode(int newMode);
 
     iobuf buffer;

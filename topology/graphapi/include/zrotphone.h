@@ -42,6 +42,8 @@ public:
     int receive(int size, void* data);
     int peek(int size, void* data);
     int enddata();
+    // send followed by enddata, the buffered frames leaving in one go.
+    int sendAndEnd(int size, const void* data);
     QZwBoolean isDataAvailable();
     QZwBoolean waitForData();
     // Waits up to timeoutMs (negative: without limit); true as waitForData.

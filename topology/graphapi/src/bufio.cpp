@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -91,6 +92,34 @@ int sendAll(int fd, const char* p, int n) {
     return sent;
 }
 
+// Sends the pieces whole, resuming after partial sends and interruptions,
+// as sendAll does for one piece.
+int sendAllv(int fd, iovec* iov, int n) {
+    int sent = 0;
+    while (n > 0) {
+        msghdr m{};
+        m.msg_iov = iov;
+        m.msg_iovlen = static_cast<size_t>(n);
+        ssize_t r = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        sent += static_cast<int>(r);
+        size_t done = static_cast<size_t>(r);
+        while (n > 0 && done >= iov->iov_len) {
+            done -= iov->iov_len;
+            ++iov;
+            --n;
+        }
+        if (n > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+            iov->iov_len -= done;
+        }
+    }
+    return sent;
+}
+
 }  // namespace
 
 extern "C" void sendAlarmSignalHandler(int) {
@@ -123,18 +152,23 @@ void _BufIO::switchMode(int newMode) {
     }
 }
 
-int _BufIO::recv_iobuf(iobuf& frame) {
+int _BufIO::recv_length(int32_t* len) {
     if (fd < 0) return -1;
     uint32_t netlen = 0;
     int r = recvBuf(fd, &netlen, 4, tracing());
     if (r <= 0) return r;
-    int32_t len = static_cast<int32_t>(ntohl(netlen));
+    *len = static_cast<int32_t>(ntohl(netlen));
     // A length outside 1..32764 is refused before anything more is read: the
     // stream is out of step and the owner drops the connection.
-    if (len < 0 || len > BUFIO_DATA_SIZE) {
-        frame.length = 0;
-        return -1;
-    }
+    if (*len < 0 || *len > BUFIO_DATA_SIZE) return -1;
+    return 4;
+}
+
+int _BufIO::recv_iobuf(iobuf& frame) {
+    int32_t len = 0;
+    frame.length = 0;
+    int r = recv_length(&len);
+    if (r <= 0) return r;
     frame.length = len;
     if (len == 0) return 0;
     r = recvBuf(fd, frame.data, len, tracing());
@@ -173,8 +207,21 @@ int _BufIO::read(void* out, int count) {
         if (loc >= buffer.length) {
             loc = 0;
             buffer.length = 0;
-            int r = recv_iobuf(buffer);
+            int32_t len = 0;
+            int r = recv_length(&len);
             if (r <= 0) return r;
+            if (len == 0) return 0;
+            if (len <= owed) {
+                // A frame the caller takes whole goes straight to its bytes.
+                r = recvBuf(fd, dst, len, tracing());
+                if (r <= 0) return r;
+                dst += len;
+                owed -= len;
+                continue;
+            }
+            r = recvBuf(fd, buffer.data, len, tracing());
+            if (r <= 0) return r;
+            buffer.length = len;
         }
         int take = buffer.length - loc;
         if (take > owed) take = owed;
@@ -215,6 +262,20 @@ int _BufIO::write(const void* in, int count) {
         }
         int take = BUFIO_DATA_SIZE - loc;
         if (take > left) take = left;
+        if (take == BUFIO_DATA_SIZE - loc && left > take && !tracing()) {
+            // These bytes complete a frame and more follow, so the full frame
+            // would leave with the next pass anyway: it leaves now, its
+            // length, what was gathered and the caller's bytes in one send,
+            // and a large write is never copied into the frame first. The
+            // bytes on the wire are those of the gathered frame.
+            int r = send_frame(src, take);
+            if (r < 0) return r;
+            loc = 0;
+            buffer.length = 0;
+            src += take;
+            left -= take;
+            continue;
+        }
         memcpy(buffer.data + loc, src, static_cast<size_t>(take));
         src += take;
         loc += take;
@@ -224,10 +285,64 @@ int _BufIO::write(const void* in, int count) {
     return count;
 }
 
+int _BufIO::send_frame(const char* tail, int tailLength) {
+    if (fd < 0) return -1;
+    uint32_t netlen = htonl(static_cast<uint32_t>(loc + tailLength));
+    iovec iov[3];
+    int n = 0;
+    iov[n++] = iovec{&netlen, 4};
+    if (loc > 0) iov[n++] = iovec{buffer.data, static_cast<size_t>(loc)};
+    iov[n++] = iovec{const_cast<char*>(tail), static_cast<size_t>(tailLength)};
+    int r = sendAllv(fd, iov, n);
+    if (r < 0) {
+        fprintf(stderr, "BufIO::send_frame: send returned %d, errno = %d\n", r, errno);
+        return r;
+    }
+    return r;
+}
+
 int _BufIO::flush() {
     int r = 0;
     if (mode == 2 && buffer.length != 0 && send_iobuf(buffer) < 0) r = -1;
     loc = 0;
     buffer.length = 0;
     return r;
+}
+
+int _BufIO::writeAndFlush(const void* in, int count) {
+    if (count < 0) return -1;
+    if (tracing() || fd < 0) {
+        if (write(in, count) < 0 || flush() < 0) return -1;
+        return count;
+    }
+    switchMode(2);
+    // Frames of up to 32764 bytes: the gathered ones first, filled up from
+    // the caller's bytes, then the caller's bytes alone. Each frame takes
+    // its length and one or two pieces.
+    constexpr int kFramesPerSend = 64;
+    uint32_t lengths[kFramesPerSend];
+    iovec iov[3 * kFramesPerSend];
+    const char* src = static_cast<const char*>(in);
+    int left = count;
+    while (loc > 0 || left > 0) {
+        int frames = 0, n = 0;
+        while (frames < kFramesPerSend && (loc > 0 || left > 0)) {
+            int take = BUFIO_DATA_SIZE - loc;
+            if (take > left) take = left;
+            lengths[frames] = htonl(static_cast<uint32_t>(loc + take));
+            iov[n++] = iovec{&lengths[frames], 4};
+            if (loc > 0) iov[n++] = iovec{buffer.data, static_cast<size_t>(loc)};
+            if (take > 0) iov[n++] = iovec{const_cast<char*>(src), static_cast<size_t>(take)};
+            ++frames;
+            src += take;
+            left -= take;
+            loc = 0;
+            buffer.length = 0;
+        }
+        if (sendAllv(fd, iov, n) < 0) {
+            fprintf(stderr, "BufIO::writeAndFlush: send failed, errno = %d\n", errno);
+            return -1;
+        }
+    }
+    return count;
 }

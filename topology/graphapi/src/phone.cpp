@@ -187,6 +187,17 @@ int _phoneline::enddata() {
     return 0;
 }
 
+int _phoneline::sendAndEnd(int size, const void* data) {
+    if (id() < 0 || size < 0) return -1;
+    if (!(doBufferedIO && buf)) return send(size, data) < 0 ? -1 : enddata();
+    if (buf->writeAndFlush(data, size) < 0) {
+        closeOnFailure();
+        return -1;
+    }
+    saveerrno = 0;
+    return 0;
+}
+
 QZwBoolean _phoneline::waitForData(int timeoutMs) {
     if (id() < 0) return 1;
     if (buf && buf->holdsUnread()) return 1;

@@ -65,6 +65,47 @@ TEST_F(BufIOTest, FullBufferLeavesOnlyWhenMoreComesOrOnFlush) {
     EXPECT_EQ("", drainPeer()) << "an empty buffer is never sent as a zero-length frame";
 }
 
+// The frames of gathered bytes followed by data, as the framing must cut them.
+std::string framesOf(const std::string& all) {
+    std::string out;
+    for (size_t at = 0; at < all.size(); at += BUFIO_DATA_SIZE) out += frameBytes(all.substr(at, BUFIO_DATA_SIZE));
+    return out;
+}
+
+// Large writes leave frames straight from the caller's bytes, and a write
+// with its flush leaves them all together; the bytes on the wire must be the
+// frames a byte-by-byte gathering would make.
+TEST_F(BufIOTest, LargeWritesAndWriteWithFlushCutTheSameFrames) {
+    struct Case {
+        const char* name;
+        size_t gathered, count;
+    } cases[] = {
+        {"nothing", 0, 0},
+        {"one byte", 0, 1},
+        {"one full frame", 0, BUFIO_DATA_SIZE},
+        {"a frame and one byte", 0, BUFIO_DATA_SIZE + 1},
+        {"gathered header, then frames and a rest", 28, 3 * BUFIO_DATA_SIZE + 100},
+        {"gathered bytes topped up to exactly one frame", 1000, BUFIO_DATA_SIZE - 1000},
+        {"gathered bytes and exactly two frames more", 5, 2 * BUFIO_DATA_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string gathered(c.gathered, 'g'), data;
+        for (size_t i = 0; i < c.count; ++i) data += static_cast<char>('a' + i % 26);
+        for (int withFlush = 0; withFlush < 2; ++withFlush) {
+            _BufIO io(sv[0]);
+            ASSERT_EQ(int(c.gathered), io.write(gathered.data(), int(gathered.size())));
+            if (withFlush) {
+                ASSERT_EQ(int(c.count), io.writeAndFlush(data.data(), int(data.size())));
+            } else {
+                ASSERT_EQ(int(c.count), io.write(data.data(), int(data.size())));
+                ASSERT_EQ(0, io.flush());
+            }
+            EXPECT_EQ(framesOf(gathered + data), drainPeer()) << (withFlush ? "writeAndFlush" : "write, flush");
+        }
+    }
+}
+
 TEST_F(BufIOTest, ReadGathersAcrossFramesAndPeekStaysInsideOne) {
     rawFrame(6, "abcdef");
     rawFrame(4, "ghij");
