@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "qzdaemon.h"
@@ -62,14 +63,24 @@ bool cacheProves(const std::string& principal, const std::string& asKey, long no
 // One check under way: the child, the pipe its verdict comes on, and the
 // timer that gives up on it.
 struct Pending {
+    uid_t uid = 0;
     pid_t child = -1;
     int fd = -1;
     QZdTimerId timer = 0;
     std::function<void(bool)> done;
 };
 
+// Checks under way, in total and per user: each is a child process, so a
+// user who floods the agent socket gets refusals, not a process per request.
+const int kMaxChecks = 32;
+const int kMaxChecksPerUser = 4;
+int checks = 0;
+std::map<uid_t, int> checksOf;
+
 void finish(const std::shared_ptr<Pending>& p, bool proven) {
     if (p->fd < 0) return;   // already finished
+    --checks;
+    if (--checksOf[p->uid] <= 0) checksOf.erase(p->uid);
     qzdUnwatch(p->fd);
     qzdCancelTimer(p->timer);
     close(p->fd);
@@ -89,7 +100,8 @@ void checkServerTicket(uid_t uid, gid_t gid, const std::string& principal, const
     // only for its own user.
     int result[2] = {-1, -1};
     if (principal.empty() || asKey.size() != 8 || (geteuid() != 0 && uid != geteuid()) ||
-        pipe2(result, O_CLOEXEC) != 0) {
+        checks >= kMaxChecks || checksOf[uid] >= kMaxChecksPerUser || pipe2(result, O_CLOEXEC) != 0) {
+        if (checksOf[uid] == 0) checksOf.erase(uid);
         done(false);
         return;
     }
@@ -115,6 +127,9 @@ void checkServerTicket(uid_t uid, gid_t gid, const std::string& principal, const
     }
     close(result[1]);
     auto p = std::make_shared<Pending>();
+    ++checks;
+    ++checksOf[uid];
+    p->uid = uid;
     p->child = child;
     p->fd = result[0];
     p->done = std::move(done);

@@ -305,14 +305,20 @@ TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
 }
 
 // A sender's cache that cannot be read (its owner holds the lock) holds up
-// only that sender's request: the server answers others meanwhile, and the
-// waiting request is served once the cache can be read.
-TEST_F(Server, ASenderWhoseCacheIsLockedHoldsOnlyItsOwnRequest) {
+// only that sender's requests: the server answers others meanwhile, refuses
+// a sender's requests beyond a few under way at once (each costs a process),
+// and serves the waiting ones once the cache can be read.
+TEST_F(Server, ASenderWhoseCacheIsLockedHoldsOnlyItsOwnRequests) {
     qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
     start();
-    uint32_t minor = 0;
-    NSM_DATA p = pw("secret1");
-    ASSERT_EQ(nsm_login(&minor, "alice", &p, 0), 0u) << minor;
+    // Each process asks on a reply channel of its own: nothing here opens
+    // one before the askers are made.
+    EXPECT_EQ(enginetest::inChild([] {
+                  uint32_t m = 0;
+                  NSM_DATA p = pw("secret1");
+                  return std::to_string(nsm_login(&m, "alice", &p, 0));
+              }).value,
+              "0");
     std::vector<std::string> caches;
     if (DIR* d = opendir("/tmp/tkt/service")) {
         while (dirent* e = readdir(d))
@@ -324,39 +330,84 @@ TEST_F(Server, ASenderWhoseCacheIsLockedHoldsOnlyItsOwnRequest) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
-    // The waiting request, from a process of its own.
-    int result[2];
-    ASSERT_EQ(pipe(result), 0);
-    fflush(stdout);
-    const pid_t asker = fork();
-    ASSERT_GE(asker, 0);
-    if (asker == 0) {
-        close(result[0]);
-        close(lock);   // the lock is the test's, not this process's
-        uint32_t m = 0;
-        NSM_BUFFER_U b;
-        memset(&b, 0, sizeof b);
-        const std::string rc = std::to_string(nsm_get_info(&m, "alice", 2, nullptr, 0, &b));
-        ssize_t ignored = write(result[1], rc.data(), rc.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(result[1]);
-    // The server is reading the sender's cache in a child of its own.
+    // Requests from processes of their own, each answering on a pipe.
+    struct Asker {
+        pid_t pid = -1;
+        int fd = -1;
+        std::string result;
+        bool done = false;
+        void poll() {
+            char c;
+            ssize_t n;
+            while (!done && (n = read(fd, &c, 1)) >= 0) {
+                if (n == 0) {
+                    done = true;
+                    break;
+                }
+                result += c;
+            }
+        }
+    };
+    std::vector<Asker> askers(6);
     const std::string children = "/proc/" + std::to_string(server_) + "/task/" + std::to_string(server_) + "/children";
-    ASSERT_TRUE(qztest::eventually([&] { return !qztest::readFile(children).empty(); }, 5000));
-
+    for (size_t i = 0; i < askers.size(); ++i) {
+        int result[2];
+        ASSERT_EQ(pipe(result), 0);
+        fflush(stdout);
+        askers[i].pid = fork();
+        ASSERT_GE(askers[i].pid, 0);
+        if (askers[i].pid == 0) {
+            close(result[0]);
+            close(lock);   // the lock is the test's, not this process's
+            uint32_t m = 0;
+            NSM_BUFFER_U b;
+            memset(&b, 0, sizeof b);
+            const std::string rc = std::to_string(nsm_get_info(&m, "alice", 2, nullptr, 0, &b));
+            ssize_t ignored = write(result[1], rc.data(), rc.size());
+            (void)ignored;
+            _exit(0);
+        }
+        close(result[1]);
+        fcntl(result[0], F_SETFL, O_NONBLOCK);
+        askers[i].fd = result[0];
+        // The first four are being checked, each in a child of the server's.
+        if (i == 0) {
+            ASSERT_TRUE(qztest::eventually([&] { return !qztest::readFile(children).empty(); }, 5000));
+        }
+    }
+    // Beyond four under way for one user, refused at once.
+    auto finished = [&] {
+        int n = 0;
+        for (Asker& a : askers) {
+            a.poll();
+            n += a.done;
+        }
+        return n;
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return finished() >= 2; }, 4000));
+    EXPECT_EQ(finished(), 2);
     // Meanwhile another request is answered.
+    uint32_t minor = 0;
     NSM_BUFFER_U b;
     memset(&b, 0, sizeof b);
     EXPECT_EQ(nsm_get_info(&minor, "bob", 2, nullptr, 0, &b), static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN));
+    std::vector<std::string> early;
+    for (Asker& a : askers)
+        if (a.done) early.push_back(a.result);
     close(lock);
-    std::string rc;
-    char c;
-    while (read(result[0], &c, 1) == 1) rc += c;
-    close(result[0]);
-    waitpid(asker, nullptr, 0);
-    EXPECT_EQ(rc, "0");
+    EXPECT_TRUE(qztest::eventually([&] { return finished() == 6; }, 10000));
+    for (Asker& a : askers) {
+        close(a.fd);
+        waitpid(a.pid, nullptr, 0);
+    }
+    int served = 0, refused = 0;
+    for (Asker& a : askers) {
+        served += a.result == "0";
+        refused += a.result == std::to_string(GXQ_E_TKT_TOKEN);
+    }
+    EXPECT_EQ(early, (std::vector<std::string>(2, std::to_string(GXQ_E_TKT_TOKEN))));
+    EXPECT_EQ(served, 4);
+    EXPECT_EQ(refused, 2);
 }
 
 // Names from the server never leave the private directory, which is made
