@@ -1,0 +1,208 @@
+// The station as "make run" brings it up: the install and start steps run in
+// this test's namespaces, every daemon the start-up file marks to start
+// answers a client of its own kind over its real socket, and qzstop (then
+// tracectl -sp) leaves nothing of the station running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qzsnmp_trapstream.h"
+#include "qztest.h"
+#include "zrsec.h"
+
+namespace {
+
+const std::string kRoot = "/usr/QZ";
+const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
+
+// Runs a step of "make run" with its output in a file: the daemons it starts
+// keep whatever descriptors they were given, so a pipe would never end.
+qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, int timeoutMs) {
+    const std::string out = "/tmp/" + script + ".out";
+    std::string cmd = "exec /bin/sh \"$0\"";
+    for (size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
+    cmd += " >" + out + " 2>&1 </dev/null";
+    std::vector<std::string> argv = {"/bin/sh", "-c", cmd, kTools + script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    qztest::RunResult r = qztest::runProgram(argv, "", {}, timeoutMs);
+    r.out = qztest::readFile(out);
+    return r;
+}
+
+qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv = {kRoot + "/bin/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv, "", {}, 60000);
+}
+
+// The daemons a plain qzstart starts, as the start-up file names them: live
+// lines (state 0) flagged QZs_YES_START, a later line for a name replacing an
+// earlier one.
+std::vector<std::string> markedToStart() {
+    std::istringstream in(qztest::readFile(kRoot + "/conf/qzsuf"));
+    std::map<std::string, bool> start;
+    std::vector<std::string> order;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, ':')) f.push_back(field);
+        if (f.size() < 4 || f[1].empty()) continue;
+        if (!start.count(f[1])) order.push_back(f[1]);
+        start[f[1]] = f[0] == "0" && f[3] == "QZs_YES_START";
+    }
+    std::vector<std::string> names;
+    for (const std::string& n : order)
+        if (start[n]) names.push_back(n);
+    return names;
+}
+
+// Neither gone nor a zombie waiting for its parent.
+bool alive(pid_t pid) {
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// Processes of this namespace running a program of the station.
+std::vector<std::string> stationProcesses() {
+    std::vector<std::string> found;
+    DIR* d = opendir("/proc");
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        char exe[4096];
+        const std::string link = std::string("/proc/") + e->d_name + "/exe";
+        const ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
+        if (n <= 0) continue;
+        exe[n] = '\0';
+        if (std::strncmp(exe, "/usr/QZ/", 8) == 0 && alive(std::atoi(e->d_name)))
+            found.push_back(std::string(e->d_name) + " " + exe);
+    }
+    closedir(d);
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "\n";
+    return s;
+}
+
+// A reader of the trap stream, as every trap-reading program connects.
+class TrapStream {
+public:
+    TrapStream() {
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        std::strcpy(sa.sun_path, QZ_TRAPD_SOCKET);
+        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TrapStream() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    // The next record's message, or empty after timeoutMs or a broken stream.
+    std::string nextTrap(int timeoutMs) {
+        while (!reader_.complete()) {
+            pollfd p{fd_, POLLIN, 0};
+            if (reader_.failed() || poll(&p, 1, timeoutMs) <= 0) return "";
+            uint8_t buf[4096];
+            const size_t want = reader_.wanted() < sizeof buf ? reader_.wanted() : sizeof buf;
+            const ssize_t n = read(fd_, buf, want);
+            if (n <= 0 || reader_.feed(buf, static_cast<size_t>(n)) < 0) return "";
+        }
+        std::string msg;
+        if (reader_.header().status == QZ_TRAPSTREAM_TRAP)
+            msg.assign(reinterpret_cast<const char*>(reader_.message()), static_cast<size_t>(reader_.header().len));
+        reader_.release();
+        return msg;
+    }
+
+private:
+    int fd_ = -1;
+    QZtrapStreamReader reader_;
+};
+
+TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
+    qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 600000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    const std::vector<std::string> daemons = markedToStart();
+    for (const char* expected : {"trapd", "zrcold", "zrsecd"})
+        EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
+            << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
+
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 300000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+
+    // qzstatus lists every marked daemon running, under a process that lives.
+    std::map<std::string, pid_t> pids;
+    const qztest::RunResult status = tool("qzstatus");
+    EXPECT_EQ(0, status.exitCode()) << status.err;
+    for (const std::string& name : daemons) {
+        const std::string mark = name + ": running, pid ";
+        const size_t at = status.out.find(mark);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << name << " is not running:\n" << status.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+            continue;
+        }
+        pids[name] = static_cast<pid_t>(std::atoi(status.out.c_str() + at + mark.size()));
+        EXPECT_TRUE(alive(pids[name])) << name << " " << pids[name];
+    }
+
+    {
+        SCOPED_TRACE("zrsecd answers the security level");
+        EXPECT_EQ(ZRS_SEC_ON, zrs_isSecOn());
+    }
+    {
+        SCOPED_TRACE("zrcold keeps a collection and lists it");
+        const qztest::RunResult add = tool("zrUtil", {"a", "wholestation", "the routers", "isRouter = true"});
+        EXPECT_EQ(0, add.exitCode()) << add.out << add.err;
+        EXPECT_EQ("", add.out);
+        const qztest::RunResult list = tool("zrUtil", {"L"});
+        EXPECT_EQ(0, list.exitCode()) << list.err;
+        EXPECT_NE(list.out.find("wholestation\n"), std::string::npos) << list.out << list.err;
+    }
+    {
+        SCOPED_TRACE("trapd takes a stream reader and passes it a trap from snmptrap");
+        TrapStream stream;
+        ASSERT_TRUE(stream.connected());
+        // trapd passes traps to the readers it has accepted: wait for ours.
+        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 20000));
+        const qztest::RunResult sent = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "qz-whole-station",
+                                                           "127.0.0.1:162", ".1.3.6.1.4.1.99.88", "127.0.0.1",
+                                                           "6", "5", "0", ".1.3.6.1.4.1.99.88.1", "s", "arrived"});
+        ASSERT_EQ(0, sent.exitCode()) << sent.err;
+        const std::string trap = stream.nextTrap(20000);
+        EXPECT_NE(trap.find("qz-whole-station"), std::string::npos) << "no trap on the stream";
+        EXPECT_NE(trap.find("arrived"), std::string::npos);
+    }
+
+    const qztest::RunResult stop = tool("qzstop");
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    for (const auto& [name, pid] : pids)
+        EXPECT_TRUE(qztest::eventually([pid = pid] { return !alive(pid); }, 30000)) << name << " still runs";
+    const qztest::RunResult trace = tool("tracectl", {"-sp"});
+    EXPECT_EQ(0, trace.exitCode()) << trace.out << trace.err;
+    EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))
+        << "left running:\n" << joined(stationProcesses());
+}
+
+}  // namespace
