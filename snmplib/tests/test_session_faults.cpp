@@ -3,6 +3,7 @@
 // callback), empty datagrams, request ids, and walks over agents that do not
 // move forward.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -252,6 +253,32 @@ TEST(SessionTimeout, DeadPortThroughTheSelectLoop) {
     EXPECT_EQ((std::vector<int>{QZSNMP_REASON_TIMEOUT}), calls.reasons);
     EXPECT_EQ((std::vector<int>{id, id, id}), drain(silent));
     EXPECT_EQ(0, QZsnmpClose(s));
+}
+
+// A blocking send waits on its own socket when its session is the only one,
+// and on every session otherwise; either way a silent agent gets the
+// request retries + 1 times and the call ends with the time-out, also when
+// the program made the socket non-blocking (the wait must not spin nor end
+// early then).
+TEST(SessionTimeout, BlockingSendTimesOutAloneBesideOthersAndOnANonBlockingSocket) {
+    enum Kind { Alone, BesideAnother, NonBlocking };
+    for (Kind kind : {Alone, BesideAnother, NonBlocking}) {
+        SCOPED_TRACE(kind == Alone ? "alone" : kind == BesideAnother ? "beside another session" : "non-blocking");
+        Udp silent, other;
+        QZsnmpSession* s = openTo(silent.port, 1, 1);
+        ASSERT_NE(nullptr, s);
+        QZsnmpSession* second = kind == BesideAnother ? openTo(other.port, 0, 10) : nullptr;
+        if (kind == NonBlocking) fcntl(s->sock_fd, F_SETFL, fcntl(s->sock_fd, F_GETFL) | O_NONBLOCK);
+        EXPECT_EQ(nullptr, QZsnmpBlockingSend(s, getRequest()));
+        EXPECT_EQ(QZSNMPERR_TIMEOUT, QZsnmpErrno);
+        std::vector<int> ids = drain(silent);
+        ASSERT_EQ(2u, ids.size()) << "one transmission and one retry";
+        EXPECT_EQ(ids[0], ids[1]);
+        if (second) {
+            EXPECT_EQ(0, QZsnmpClose(second));
+        }
+        EXPECT_EQ(0, QZsnmpClose(s));
+    }
 }
 
 int countRow(QZsnmpVarBind*, int, void* arg) {
