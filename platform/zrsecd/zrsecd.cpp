@@ -4,108 +4,119 @@
 // handler of its type in libzrsec's handler table; the daemon keeps one
 // connection entry per client channel and drops it when the channel closes.
 //
-// Single-threaded: one poll loop over the two listening sockets, every
-// client channel and the process manager's link. A handler that waits for a
-// peer (the token exchange of a context) blocks the loop for that time, so
-// every client channel has a receive and send time-out: a client that stops
-// half way through a message loses its channel instead of stalling the
-// daemon.
+// It runs on the station's daemon skeleton: a request is handed over only
+// once it is whole, so a peer that sends part of one (or nothing) holds only
+// its own connection, and the handlers never wait for a peer of this daemon
+// (a context exchange goes one token per request). The peer's identity is
+// the kernel's, noted for the handlers at the first request. A connection
+// that has set a context up stays as long as its program; one that has not
+// is closed when it idles.
 //
 // Usage: zrsecd [-V] [-k]
 //   -V  verbose: trace and log lines also on standard error
 //   -k  install the daemons' keys from the installation's seeds and exit
 //       (the install step runs this; the daemon does the same at start)
+#include <arpa/inet.h>
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "qzs.h"
+#include "qzdaemon.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
 namespace {
 
-// How long one message may take to arrive or leave once it has begun.
-const int kChannelTimeoutSeconds = 10;
-// Messages served from one channel before the others get their turn.
-const int kMessagesPerTurn = 16;
+// How long a connection without a context may stay silent.
+const int kIdleWithoutContextMs = 60000;
 
-volatile sig_atomic_t stopping = 0;
-volatile sig_atomic_t childEnded = 0;
-
-void onStop(int) { stopping = 1; }
-void onChild(int) { childEnded = 1; }
-
-struct Client {
-    std::unique_ptr<_MsgChannel> ch;
-    int fd = -1;   // the id the connection table knows the channel by
+// The handlers' channel of a connection, by the connection's id.
+struct Served {
+    int channelId = -1;
 };
-std::vector<std::unique_ptr<Client>> clients;
 
-// The channel has closed (by the peer, a failed read or send, or a
-// handler): its entry and the context in it go at once, before the
-// descriptor's number can be reused for another client.
-void onChannelShutdown(void* data) {
-    Client* c = static_cast<Client*>(data);
-    if (c->fd >= 0) {
-        zrsd_channelClosed(c->fd);
-        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, c->fd);
+ZRSPeer peerOf(const QZdPeer& who) {
+    ZRSPeer p;
+    p.local = who.kind == QZdPeerKind::Unix;
+    if (p.local) {
+        p.uid = who.uid;
+        p.gid = who.gid;
+        p.pid = who.pid;
+    } else {
+        p.address = who.host;
+        p.loopback = who.loopback;
     }
-    c->fd = -1;
+    return p;
 }
 
-void reapChildren() {
-    childEnded = 0;
+// The channel has closed (by the peer, a deadline or a handler): its
+// entry, its exchange and the context in it go at once, before the
+// channel's descriptor can be used again for another client.
+void onClose(QZdConn* c) {
+    Served* s = static_cast<Served*>(qzdUserData(c));
+    if (!s) return;
+    if (s->channelId >= 0) {
+        zrsd_channelClosed(s->channelId);
+        zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, s->channelId);
+        zrsd_forgetPeer(s->channelId);
+    }
+    qzdSetUserData(c, nullptr);
+    delete s;
+}
+
+void onRequest(QZdConn* c, const char* bytes, size_t length) {
+    _APiMsg msg;
+    if (qzdDecodeMsg(bytes, length, msg) < 0) {
+        qzdClose(c);
+        return;
+    }
+    Served* s = static_cast<Served*>(qzdUserData(c));
+    _MsgChannel* ch = qzdReplyChannel(c);
+    if (!s || !ch) {
+        qzdClose(c);
+        return;
+    }
+    if (s->channelId < 0) {
+        s->channelId = ch->id();
+        zrsd_notePeer(s->channelId, peerOf(qzdPeer(c)));
+    }
+    zrsd_dispatch(ch, &msg);
+    if (ch->id() < 0) {
+        // The handler shut the channel: what it sent still leaves.
+        qzdCloseAfterOutput(c);
+        return;
+    }
+    // A program with a context keeps its connection for its life.
+    if (zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT) qzdSetIdleDeadline(c, 0);
+}
+
+bool onAccept(QZdConn* c) {
+    qzdSetUserData(c, new Served);
+    return true;
+}
+
+void reapChildren(int) {
     int status = 0;
     while (waitpid(-1, &status, WNOHANG) > 0) {
     }
 }
 
-void setTimeouts(int fd) {
-    timeval tv{};
-    tv.tv_sec = kChannelTimeoutSeconds;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-void acceptAll(_MsgChannel& listener) {
-    while (_MsgChannel* ch = listener.answer()) {
-        auto c = std::make_unique<Client>();
-        c->ch.reset(ch);
-        c->fd = ch->id();
-        // Context tokens and sealed requests never go into a trace dump.
-        ch->setTraceAllowed(0);
-        setTimeouts(c->fd);
-        ch->onShutdown(onChannelShutdown, c.get());
-        clients.push_back(std::move(c));
-    }
-}
-
-void serve(Client& c) {
-    for (int i = 0; i < kMessagesPerTurn && c.ch->id() >= 0; ++i) {
-        _APiMsg msg;
-        if (msg.receive(c.ch.get()) < 0) {
-            // End of the connection, or a message that does not decode.
-            c.ch->shutdown();
-            return;
-        }
-        zrsd_dispatch(c.ch.get(), &msg);
-        if (c.ch->id() < 0 || !c.ch->isDataAvailable()) return;
-    }
+// The timer of timed warnings and forced log-offs.
+void checkWakeUp() {
+    if (!sec_context) return;
+    const time_t wake = sec_context->getWakeUpTime();
+    if (wake <= 0 || time(nullptr) < wake) return;
+    sec_context->setWakeUpTime(0);
+    zrsd_runTimerHook(time(nullptr));
 }
 
 // Installs the daemons' keys (two-party protocol) without serving: 0 or 1.
@@ -149,22 +160,11 @@ int main(int argc, char** argv) {
     umask(077);
     if (keysOnly) return installKeysOnly();
 
-    signal(SIGPIPE, SIG_IGN);
-    struct sigaction sa {};
-    sa.sa_handler = onStop;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = onChild;
-    sa.sa_flags = SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &sa, nullptr);
-
-    int pmFd = -1;
-    bool managed = QZsInit(&pmFd) == 0;
-    auto fail = [&](const std::string& why) {
-        fprintf(stderr, "zrsecd: %s\n", why.c_str());
-        if (managed) QZsInitComplete(FAILURE, ("zrsecd: " + why).c_str());
-        return 1;
-    };
+    QZdDescription d;
+    d.name = "zrsecd";
+    d.signals = {SIGCHLD};
+    d.caps.idleDeadlineMs = kIdleWithoutContextMs;
+    if (qzdInit(d) < 0) return 1;
 
     zrsec_startTime = time(nullptr);
     zruser_list = new TemplateList<ZRUser>;
@@ -175,81 +175,38 @@ int main(int argc, char** argv) {
         secTraceMsg(1, 0, "zrsecd: Security is OFF, NO Credentials acquired\n");
     } else {
         const int rc = zrs_installDaemonCredentials();
-        if (rc) return fail("security is on but the daemon's credentials are not usable: " +
-                            std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
+        if (rc)
+            return qzdFail("security is on but the daemon's credentials are not usable: " +
+                           std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
     }
     zrsd_registerCoreHandlers();
 
-    _MsgChannel local;
-    _MsgChannel remote;
-    if (local.advertise(ZRS_SEC_SOCKET, 64) < 0)
-        return fail(std::string("cannot listen on ") + ZRS_SEC_SOCKET + ": " + strerror(errno));
+    QZdListener local;
+    local.unixPath = ZRS_SEC_SOCKET;
     // Every program of the station asks the daemon, whoever runs it.
-    chmod(ZRS_SEC_SOCKET, 0666);
-    const int port = QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT);
-    if (remote.advertise(port, 64) < 0)
-        return fail("cannot listen on the TCP service zrsecd: " + std::string(strerror(errno)));
-    if (managed) QZsInitComplete(SUCCESS, "zrsecd ready");
+    local.mode = 0666;
+    local.zrotFrames = true;
+    local.framing = qzdFrameChannelMsg;
+    local.onAccept = onAccept;
+    local.onMessage = onRequest;
+    local.onClose = onClose;
+    if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + ZRS_SEC_SOCKET + ": " + strerror(errno));
+    QZdListener remote = local;
+    remote.unixPath.clear();
+    remote.tcpPort = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT)));
+    if (qzdListen(remote) < 0)
+        return qzdFail("cannot listen on the TCP service zrsecd: " + std::string(strerror(errno)));
 
-    while (!stopping) {
-        if (childEnded) reapChildren();
-        std::vector<pollfd> fds;
-        fds.push_back({local.id(), POLLIN, 0});
-        fds.push_back({remote.id(), POLLIN, 0});
-        fds.push_back({managed ? pmFd : -1, POLLIN, 0});
-        for (auto& c : clients) fds.push_back({c->ch->id(), POLLIN, 0});
-        int waitMs = -1;
-        const time_t wake = sec_context ? sec_context->getWakeUpTime() : 0;
-        if (wake > 0) {
-            const time_t now = time(nullptr);
-            waitMs = wake > now ? static_cast<int>(std::min<time_t>(wake - now, 3600) * 1000) : 0;
-        }
-        const int n = poll(fds.data(), fds.size(), waitMs);
-        if (n < 0 && errno != EINTR) break;
-        if (sec_context && sec_context->getWakeUpTime() > 0 && time(nullptr) >= sec_context->getWakeUpTime()) {
-            sec_context->setWakeUpTime(0);
-            zrsd_runTimerHook(time(nullptr));
-        }
-        if (n <= 0) continue;
-        if (fds[2].revents) {
-            QZsPMDCommand cmd{};
-            if (QZsReceive(&cmd) < 0) {
-                managed = false;   // the manager is gone; carry on alone
-            } else if (cmd.code == EXIT) {
-                stopping = 1;
-            } else if (cmd.code == PAUSE) {
-                QZsInitComplete(PAUSE_DONE, "Pause done");
-            } else if (cmd.code == RESUME) {
-                QZsInitComplete(SUCCESS, "Resume done");
-            }
-        }
-        const size_t existing = clients.size();
-        for (size_t i = 0; i < existing; ++i) {
-            if (!(fds[i + 3].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (clients[i]->ch->id() >= 0) serve(*clients[i]);
-        }
-        if (fds[0].revents & POLLIN) acceptAll(local);
-        if (fds[1].revents & POLLIN) acceptAll(remote);
-        for (auto it = clients.begin(); it != clients.end();) {
-            if ((*it)->ch->id() < 0) {
-                onChannelShutdown(it->get());
-                it = clients.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : clients) c->ch->shutdown();
-    clients.clear();
-    zrs_destroyConnectxnTable();
-    zrs_releaseCredentials();
-    local.shutdown();
-    remote.shutdown();
-    zrsd_endAllSessions();
-    delete zruser_list;
-    zruser_list = nullptr;
-    delete sec_context;
-    sec_context = nullptr;
-    if (managed) QZsDone("zrsecd done");
-    return 0;
+    qzdOnSignal(SIGCHLD, reapChildren);
+    qzdEvery(1000, checkWakeUp);
+    qzdOnExit([] {
+        zrs_destroyConnectxnTable();
+        zrs_releaseCredentials();
+        zrsd_endAllSessions();
+        delete zruser_list;
+        zruser_list = nullptr;
+        delete sec_context;
+        sec_context = nullptr;
+    });
+    return qzdRun();
 }

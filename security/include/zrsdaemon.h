@@ -152,8 +152,14 @@ struct ZRSPeer {
     std::string address;           // TCP: the peer's address as text
     bool loopback = false;         // TCP from this station
 };
-// What the kernel says of the descriptor's peer: false when it says nothing.
+// What the kernel says of the channel's peer: what the main loop noted for
+// the channel's id at accept, else asked of the descriptor itself; false
+// when nothing is known.
 bool zrsd_peerOf(int fd, ZRSPeer& peer);
+// The main loop's note of a channel's peer (its handlers' channel may be a
+// socket of the daemon's own), and its end when the channel closes.
+void zrsd_notePeer(int channelId, const ZRSPeer& peer);
+void zrsd_forgetPeer(int channelId);
 // The process id the daemon may record for the channel: the peer's on the
 // station's socket, 0 over TCP (a message header's pid is a claim).
 pid_t zrsd_verifiedPid(_MsgChannel* ch);

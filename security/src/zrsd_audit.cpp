@@ -631,10 +631,8 @@ int CB_iSecDumpData(_MsgChannel* ch, _APiMsg* msg) {
     msg->deleteParameters();
     // The dump shows every session: only root on this station may ask for
     // it. Over TCP there are no peer credentials, so nobody may.
-    struct ucred cred;
-    socklen_t size = sizeof cred;
-    if (ch->id() < 0 || getsockopt(ch->id(), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred ||
-        cred.uid != 0) {
+    ZRSPeer peer;
+    if (!zrsd_peerOf(ch->id(), peer) || !peer.local || peer.uid != 0) {
         secLogMsg(2, 1, 0, "Dump request from process id %d ignored: not root on the local socket.\n", pid);
         return 0;
     }

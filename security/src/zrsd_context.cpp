@@ -33,9 +33,12 @@ bool takeNetMsg(_APiMsg* msg, ZRSNetMsg& net) {
 
 // The peer's credentials on a UNIX-domain channel; false over TCP.
 bool peerCredentials(_MsgChannel* ch, struct ucred& cred) {
-    socklen_t length = sizeof cred;
-    return ch->id() >= 0 && getsockopt(ch->id(), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           length == sizeof cred && cred.pid > 0;
+    ZRSPeer peer;
+    if (!ch || !zrsd_peerOf(ch->id(), peer) || !peer.local || peer.pid <= 0) return false;
+    cred.pid = peer.pid;
+    cred.uid = peer.uid;
+    cred.gid = peer.gid;
+    return true;
 }
 
 void releaseContext(gss_ctx_id_t& ctx) {

@@ -120,20 +120,9 @@ bool readPeers(std::string& text) {
 
 // The numeric address of the channel's peer; empty for a local socket.
 std::string peerAddress(_MsgChannel* ch) {
-    sockaddr_storage sa;
-    socklen_t length = sizeof sa;
-    if (!ch || ch->id() < 0 || getpeername(ch->id(), reinterpret_cast<sockaddr*>(&sa), &length) != 0) return "";
-    char text[INET6_ADDRSTRLEN] = "";
-    if (sa.ss_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&sa)->sin_addr, text, sizeof text);
-    } else if (sa.ss_family == AF_INET6) {
-        const in6_addr& a = reinterpret_cast<sockaddr_in6*>(&sa)->sin6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&a))
-            inet_ntop(AF_INET, &a.s6_addr[12], text, sizeof text);
-        else
-            inet_ntop(AF_INET6, &a, text, sizeof text);
-    }
-    return text;
+    ZRSPeer peer;
+    if (!ch || !zrsd_peerOf(ch->id(), peer) || peer.local) return "";
+    return peer.address;
 }
 
 bool samePrincipal(const std::string& authenticated, const std::string& configured) {

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "qzhost.h"
@@ -85,9 +86,31 @@ void copyText(char* to, size_t size, const std::string& from) { snprintf(to, siz
 
 }  // namespace
 
+namespace {
+
+// Peers the main loop learnt at accept, by the id of the channel the
+// handlers get (which need not be the peer's own socket).
+std::map<int, ZRSPeer>& knownPeers() {
+    static auto* peers = new std::map<int, ZRSPeer>;   // reachable to the end
+    return *peers;
+}
+
+}  // namespace
+
+void zrsd_notePeer(int channelId, const ZRSPeer& peer) {
+    if (channelId >= 0) knownPeers()[channelId] = peer;
+}
+
+void zrsd_forgetPeer(int channelId) { knownPeers().erase(channelId); }
+
 bool zrsd_peerOf(int fd, ZRSPeer& peer) {
     peer = ZRSPeer();
     if (fd < 0) return false;
+    auto known = knownPeers().find(fd);
+    if (known != knownPeers().end()) {
+        peer = known->second;
+        return true;
+    }
     sockaddr_storage sa{};
     socklen_t length = sizeof sa;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length) != 0) return false;
