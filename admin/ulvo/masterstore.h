@@ -60,6 +60,8 @@ private:
     void markNode(QZwObjectId obj, const std::string& seen);
     bool nodeOf(QZwObjectId obj, const std::string& seen, int* node);
     void sendEvent(const std::string& name, const std::string& text, const std::string& data);
+    // The node's event: its selection name and what changed.
+    void announceNode(QZwObjectId node, const char* change);
 
     enum { IsInterface, IsIP, IsNormalized, IsULVO, TrueIpAddr, IPAddress, TopMNodeID, FieldCount };
     QZwFieldId fields_[FieldCount] = {};

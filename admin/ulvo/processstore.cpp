@@ -13,15 +13,6 @@ const int NormalizeEvent = 58982416;
 const char* const FieldNames[] = {"isInterface", "isIP", "isNormalized", "isULVO", "TrueIpAddr", "IP Address",
                                   "TopM Node ID"};
 
-bool readLine(FILE* f, std::string* line) {
-    char* buf = nullptr;
-    size_t cap = 0;
-    ssize_t n = getline(&buf, &cap, f);
-    if (n >= 0) line->assign(buf, static_cast<size_t>(n));
-    free(buf);
-    return n >= 0;
-}
-
 std::string errorText() {
     const char* t = QZwErrorMsg(QZwError());
     return t ? t : "";
@@ -68,7 +59,7 @@ bool ZrUlvoProcessMasterStore::loadStore() {
     }
     std::string line;
     bool found = false;
-    while (readLine(file(), &line)) {
+    while (ulvo::readLine(file(), &line)) {
         if (line.compare(0, 10, "# Version ") == 0) {
             found = true;
             break;
@@ -91,13 +82,11 @@ bool ZrUlvoProcessMasterStore::loadStore() {
         if (tracing()) ulvo::tracef("File '%s' has unsupported version '%d.%d'\n", p, major, minor);
         return false;
     }
-    while (readLine(file(), &line)) {
+    while (ulvo::readLine(file(), &line)) {
         if (line[0] == '#') continue;
-        char w[4][64];
-        // Words longer than an address cannot be one; %63s keeps them bounded.
-        int n = sscanf(line.c_str(), "%63s %63s %63s %63s", w[0], w[1], w[2], w[3]);
-        if (n <= 0) break;
-        if (n < 4) {
+        std::vector<std::string> w = ulvo::tokens(line);
+        if (w.empty()) break;
+        if (w.size() < 4) {
             ulvo::logf("WARNING: Detected (possibly) corrupt entry in file '%s'; skipping remaining entries.\n", p);
             if (tracing())
                 ulvo::tracef("Detected (possibly) corrupt entry in file '%s'; skipping remaining entries.\n", p);
@@ -276,10 +265,15 @@ void ZrUlvoProcessMasterStore::markNode(QZwObjectId obj, const std::string& seen
         if (tracing()) ulvo::tracef("Unable to set isNormalized on node object %d\n", n);
         return;
     }
+    announceNode(node, "' detected");
+}
+
+void ZrUlvoProcessMasterStore::announceNode(QZwObjectId node, const char* change) {
+    int n = static_cast<int>(node);
     char* name = QZwDbObjectIdToSelectionName(node);
     std::string nm = name ? name : "";
     free(name);
-    sendEvent(nm, "Normalized node '" + nm + "' detected", std::to_string(runTime_) + " " + std::to_string(n));
+    sendEvent(nm, "Normalized node '" + nm + change, std::to_string(runTime_) + " " + std::to_string(n));
     if (tracing()) ulvo::tracef("\tIssued ULVO Normalize trap for node object %d (%s)\n", n, nm.c_str());
 }
 
@@ -309,10 +303,5 @@ void ZrUlvoProcessMasterStore::unnormalize(QZwObjectId obj, const std::string& s
         if (tracing()) ulvo::tracef("Unable to clear isNormalized on node object %d\n", n);
         return;
     }
-    char* name = QZwDbObjectIdToSelectionName(node);
-    std::string nm = name ? name : "";
-    free(name);
-    sendEvent(nm, "Normalized node '" + nm + "' is no longer normalized",
-              std::to_string(runTime_) + " " + std::to_string(n));
-    if (tracing()) ulvo::tracef("\tIssued ULVO Normalize trap for node object %d (%s)\n", n, nm.c_str());
+    announceNode(node, "' is no longer normalized");
 }

@@ -33,11 +33,6 @@ std::string dotted(uint32_t address) {
 
 uint32_t parseAddress(const std::string& text) { return inet_addr(text.c_str()); }
 
-}  // namespace ulvo
-
-namespace {
-
-// The white-space separated words of a line.
 std::vector<std::string> tokens(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
@@ -55,7 +50,10 @@ bool readLine(FILE* f, std::string* line) {
     return n >= 0;
 }
 
-}  // namespace
+}  // namespace ulvo
+
+using ulvo::readLine;
+using ulvo::tokens;
 
 ZrUlvoTable::ZrUlvoTable(const std::string& path, bool tracing) : tracing_(tracing), path_(path) {}
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Addresses are held as inet_addr gives them (network byte order in memory).
 struct ZrUlvoEntry {
@@ -22,6 +23,10 @@ uint32_t held(uint32_t address);
 uint32_t fromHeld(uint32_t value);
 std::string dotted(uint32_t address);
 uint32_t parseAddress(const std::string& text);  // 255.255.255.255 when not dotted
+// The white-space separated words of a line.
+std::vector<std::string> tokens(const std::string& line);
+// Reads one line whole, with its line end; false at the end of the file.
+bool readLine(FILE* f, std::string* line);
 }  // namespace ulvo
 
 class ZrUlvoTable {
