@@ -65,6 +65,7 @@ QZwFieldId createField(QZwFieldId wanted, const char* name, int type, unsigned f
         if (top >= 0xffffffffLL) return failWith<QZwFieldId>(QZW_ERR_STORAGE, 0);
         id = static_cast<QZwFieldId>(top < QZW_FIRST_DYNAMIC_FIELD_ID ? int64_t{QZW_FIRST_DYNAMIC_FIELD_ID} : top + 1);
     }
+    c->forgetFields();
     Stmt ins(*c, "INSERT INTO fields(id, name, type, flags) VALUES(?1, ?2, ?3, ?4)");
     if (!ins.ok()) return 0;
     ins.bind(1, id).bind(2, name).bind(3, type).bind(4, flags);
@@ -121,6 +122,7 @@ extern "C" int QZwDbDeleteField(QZwFieldId id) {
     if (!t.ok()) return -1;
     FieldDef f;
     if (!loadField(*c, id, f)) return -1;
+    c->forgetFields();
     for (const char* sql : {"DELETE FROM vals WHERE field_id = ?1", "DELETE FROM enums WHERE field_id = ?1",
                             "DELETE FROM fields WHERE id = ?1"}) {
         Stmt d(*c, sql);

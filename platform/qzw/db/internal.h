@@ -31,14 +31,48 @@ public:
     // A prepared statement for the text, kept for the life of the
     // connection; null (error set) when it cannot be prepared.
     sqlite3_stmt* prepare(const std::string& sql);
+    // The same for a text that lives as long as the program (a literal): found
+    // again by its address, without reading the text.
+    sqlite3_stmt* prepare(const char* literal);
+    // Counts commits of other connections seen by this one's transactions
+    // (SQLite's data version): unchanged means the file holds what this
+    // connection last read, apart from its own writes.
+    unsigned dataVersion() const {
+        unsigned v = 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+        return v;
+    }
+
+    // A field definition as a look-up of this connection last read it, with
+    // the data version it was read at. Valid while the version stays the same
+    // and this connection changes no field (forgetFields).
+    struct FieldSeen {
+        QZwFieldId id;
+        int type;
+        unsigned version;
+    };
+    std::unordered_map<const char*, FieldSeen> fieldsByLiteralName;
+    std::unordered_map<QZwFieldId, FieldSeen> fieldsById;
+    void forgetFields() {
+        fieldsByLiteralName.clear();
+        fieldsById.clear();
+    }
+
     // Gives up the handle without closing it (a connection inherited over
     // fork belongs to the parent's locks and maps).
-    void abandon() { db_ = nullptr; stmts_.clear(); }
+    void abandon() {
+        db_ = nullptr;
+        stmts_.clear();
+        literals_.clear();
+    }
 
 private:
+    sqlite3_stmt* make(const char* sql);
+
     sqlite3* db_;
     bool readOnly_;
     std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+    std::unordered_map<const char*, sqlite3_stmt*> literals_;
 };
 
 // A statement in use: bound, stepped and reset when it goes out of scope, so
@@ -46,6 +80,7 @@ private:
 class Stmt {
 public:
     Stmt(Conn& c, const std::string& sql) : s_(c.prepare(sql)) {}
+    Stmt(Conn& c, const char* literal) : s_(c.prepare(literal)) {}
     ~Stmt() {
         if (s_) {
             sqlite3_reset(s_);
@@ -60,6 +95,16 @@ public:
     Stmt& bind(int i, const char* text) {
         if (text) sqlite3_bind_text(s_, i, text, -1, SQLITE_TRANSIENT);
         else sqlite3_bind_null(s_, i);
+        return *this;
+    }
+    Stmt& bind(int i, const char* text, size_t len) {
+        sqlite3_bind_text(s_, i, text, static_cast<int>(len), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // A text that stays in place until the statement is done with (it is
+    // reset and its bindings cleared when the Stmt goes).
+    Stmt& bindStatic(int i, const char* text, size_t len) {
+        sqlite3_bind_text(s_, i, text, static_cast<int>(len), SQLITE_STATIC);
         return *this;
     }
     Stmt& bindNull(int i) { sqlite3_bind_null(s_, i); return *this; }
@@ -99,6 +144,8 @@ struct State {
     std::unique_ptr<Conn> live;
     std::string dir;               // directory of the live database
     pid_t pid = 0;                 // the process that opened it
+    unsigned forkGen = 0;          // the fork generation it was opened in
+    int64_t movedCheckedMs = 0;    // when reads last checked that it is still there
     bool lost = false;             // it went away under us
     std::map<QZwDatabaseVersion, std::unique_ptr<Conn>> snaps;
     std::vector<std::pair<QZwDbShutdownProc, void*>> onShutdown;
@@ -128,7 +175,10 @@ private:
 
 // The connection for a version, or null with the error set (23 before
 // QZwDbInit, 24 when the database went away, 71 for an unknown snapshot).
-Conn* connFor(QZwDatabaseVersion v);
+// Whether the live database was removed or replaced is checked on every
+// strict call (writes) and at most every few hundred milliseconds otherwise:
+// a read of a replaced file still reads what was committed.
+Conn* connFor(QZwDatabaseVersion v, bool strict = false);
 // The same for writing: version 0 only (73 otherwise).
 Conn* writeConn(QZwDatabaseVersion v);
 
@@ -187,8 +237,10 @@ bool readElements(Conn& c, QZwObjectId obj, const FieldDef& f, std::vector<Eleme
 QZwFieldValue* makeValue(const FieldDef& f, const std::vector<Element>& elems);
 // Checks a caller's value against the field and turns it into elements.
 bool valueToElements(Conn& c, const FieldDef& f, const QZwFieldValue* v, std::vector<Element>& out);
-// Replaces the object's value inside a transaction (empty: unset).
-bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems);
+// Replaces the object's value inside a transaction (empty: unset). fresh: the
+// object was made in this transaction and has no values to replace.
+bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems,
+                   bool fresh = false);
 bool unsetValue(Conn& c, QZwObjectId obj, QZwFieldId fid);
 
 // Checks a text against a limit; false with 65 (or 66 when null).

@@ -89,30 +89,57 @@ bool uniqueName(Conn& c, QZwFieldId fid, const char* base, std::string& out) {
     return true;
 }
 
-QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding) {
+// The fields given a value so far in the making of one object: the first
+// value of a field needs no old one removed.
+class Written {
+public:
+    bool fresh(QZwFieldId f) {
+        for (QZwFieldId w : ids_)
+            if (w == f) return false;
+        ids_.push_back(f);
+        return true;
+    }
+
+private:
+    std::vector<QZwFieldId> ids_;
+};
+
+// Makes an object, with its name and its values, in one transaction: other
+// processes see it whole or not at all, and any failure leaves nothing.
+QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding, const QZwFieldBindList* values = nullptr) {
     Txn t(c);
     if (!t.ok()) return 0;
     QZwObjectId id = 0;
     if (!newObject(c, id)) return 0;
+    Written written;
+    std::vector<Element> elems;
     if (binding) {
         FieldDef f;
-        std::vector<Element> elems;
         if (!loadField(c, binding->field_id, f) || !valueToElements(c, f, binding->field_val, elems) ||
-            !writeElements(c, id, f, elems))
+            !writeElements(c, id, f, elems, written.fresh(f.id)))
             return 0;
         // An object known by another name also gets a selection name, which
         // the map shows; the name's own text when free.
         FieldDef sel;
-        if (f.isName() && !elems.empty() && elems[0].hasText && loadFieldByName(c, kSelectionName, sel) &&
-            sel.id != f.id) {
+        if (f.isName() && f.name != kSelectionName && !elems.empty() && elems[0].hasText &&
+            loadFieldByName(c, kSelectionName, sel) && sel.id != f.id) {
             std::string unique;
             if (!uniqueName(c, sel.id, elems[0].text.c_str(), unique)) return 0;
             Element e;
             e.hasText = true;
             e.text = unique;
-            if (!writeElements(c, id, sel, {e})) return 0;
+            if (!writeElements(c, id, sel, {e}, written.fresh(sel.id))) return 0;
         }
         _QZwError = 0;
+    }
+    if (values) {
+        for (int i = 0; i < values->count; ++i) {
+            const QZwFieldBinding& b = values->fields[i];
+            FieldDef f;
+            if (!loadField(c, b.field_id, f) || !valueToElements(c, f, b.field_val, elems) ||
+                !writeElements(c, id, f, elems, written.fresh(f.id)))
+                return 0;
+        }
     }
     return t.commit() ? id : 0;
 }
@@ -129,15 +156,62 @@ QZwObjectId createByFieldName(const char* fieldName, const char* value) {
     return createNamed(*c, &b);
 }
 
-QZwObjectId nameToObject(Conn& c, const FieldDef& f, const char* name) {
-    if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
-    Stmt q(c, "SELECT object_id FROM vals WHERE field_id = ?1 AND sval = ?2 ORDER BY object_id LIMIT 1");
+// The object holding a name in a string field, the field given by id or, when
+// fieldName (a literal) is given, by that name. The field's definition is
+// kept per connection, so that a look-up is one indexed read of the name; it
+// is read again (in the same statement as the name) whenever another process
+// committed since.
+QZwObjectId nameToObject(Conn& c, QZwFieldId fieldId, const char* fieldName, const char* name) {
+    if (fieldName && !checkText(fieldName, QZW_MAX_FIELD_NAME)) return 0;
+    // What is bound never reaches past the longest allowed name; the name is
+    // checked after the field, as callers learn of a missing field first.
+    size_t len = name ? strnlen(name, QZW_MAX_STRING_VALUE + 1) : 0;
+    auto finish = [&](int type, bool found, int64_t obj) -> QZwObjectId {
+        // A field looked up by id must hold texts; the named ones are texts.
+        if (!fieldName && type != qzwStringField) return failWith<QZwObjectId>(QZW_ERR_WRONG_TYPE, 0);
+        if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
+        if (!found) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
+        return static_cast<QZwObjectId>(obj);
+    };
+    const Conn::FieldSeen* seen = nullptr;
+    if (fieldName) {
+        auto it = c.fieldsByLiteralName.find(fieldName);
+        if (it != c.fieldsByLiteralName.end()) seen = &it->second;
+    } else {
+        auto it = c.fieldsById.find(fieldId);
+        if (it != c.fieldsById.end()) seen = &it->second;
+    }
+    if (seen) {
+        Stmt q(c, "SELECT object_id FROM vals WHERE field_id = ?1 AND sval = ?2 ORDER BY object_id LIMIT 1");
+        if (!q.ok()) return 0;
+        q.bind(1, seen->id);
+        if (name) q.bindStatic(2, name, len);
+        else q.bindNull(2);
+        int rc = q.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), 0;
+        if (c.dataVersion() == seen->version) return finish(seen->type, rc == SQLITE_ROW, rc == SQLITE_ROW ? q.colInt(0) : 0);
+    }
+    static const char kById[] =
+        "SELECT f.id, f.type,"
+        " (SELECT object_id FROM vals WHERE field_id = f.id AND sval = ?2 ORDER BY object_id LIMIT 1)"
+        " FROM fields f WHERE f.id = ?1";
+    static const char kByName[] =
+        "SELECT f.id, f.type,"
+        " (SELECT object_id FROM vals WHERE field_id = f.id AND sval = ?2 ORDER BY object_id LIMIT 1)"
+        " FROM fields f WHERE f.name = ?1";
+    Stmt q(c, fieldName ? kByName : kById);
     if (!q.ok()) return 0;
-    q.bind(1, f.id).bind(2, name);
+    if (fieldName) q.bind(1, fieldName);
+    else q.bind(1, fieldId);
+    if (name) q.bindStatic(2, name, len);
+    else q.bindNull(2);
     int rc = q.step();
-    if (rc == SQLITE_ROW) return static_cast<QZwObjectId>(q.colInt(0));
-    if (rc == SQLITE_DONE) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
-    return sqlFail(c, rc), 0;
+    if (rc == SQLITE_DONE) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_FIELD, 0);
+    if (rc != SQLITE_ROW) return sqlFail(c, rc), 0;
+    Conn::FieldSeen now{static_cast<QZwFieldId>(q.colInt(0)), static_cast<int>(q.colInt(1)), c.dataVersion()};
+    if (fieldName) c.fieldsByLiteralName[fieldName] = now;
+    else c.fieldsById[fieldId] = now;
+    return finish(now.type, !q.colNull(2), q.colInt(2));
 }
 
 char* nameOf(QZwDatabaseVersion v, const char* fieldName, QZwObjectId id) {
@@ -176,6 +250,17 @@ extern "C" QZwObjectId QZwDbCreateObject(const QZwFieldBinding* nameBinding) {
     if (!c) return 0;
     if (nameBinding && !nameBinding->field_val) return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
     return createNamed(*c, nameBinding);
+}
+
+extern "C" QZwObjectId QZwDbCreateObjectWithValues(const QZwFieldBinding* nameBinding,
+                                                   const QZwFieldBindList* values) {
+    Call call;
+    if (nameBinding && !nameBinding->field_val) return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
+    if (values && (values->count < 0 || (values->count > 0 && !values->fields)))
+        return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
+    Conn* c = writeConn(0);
+    if (!c) return 0;
+    return createNamed(*c, nameBinding, values);
 }
 
 extern "C" QZwObjectId QZwDbCreateObjectBySelectionName(const char* selectionName) {
@@ -231,9 +316,8 @@ extern "C" int QZwDbDoesObjectExist(QZwObjectId id) { return _QZwDbDoesObjectExi
 extern "C" QZwObjectId _QZwDbNameToObjectId(QZwDatabaseVersion v, QZwFieldId fieldId, const char* name) {
     Call call;
     Conn* c = connFor(v);
-    FieldDef f;
-    if (!c || !stringField(*c, fieldId, f)) return 0;
-    return nameToObject(*c, f, name);
+    if (!c) return 0;
+    return nameToObject(*c, fieldId, nullptr, name);
 }
 
 extern "C" QZwObjectId QZwDbNameToObjectId(QZwFieldId fieldId, const char* name) {
@@ -243,9 +327,8 @@ extern "C" QZwObjectId QZwDbNameToObjectId(QZwFieldId fieldId, const char* name)
 extern "C" QZwObjectId _QZwDbSelectionNameToObjectId(QZwDatabaseVersion v, const char* name) {
     Call call;
     Conn* c = connFor(v);
-    FieldDef f;
-    if (!c || !loadFieldByName(*c, kSelectionName, f)) return 0;
-    return nameToObject(*c, f, name);
+    if (!c) return 0;
+    return nameToObject(*c, 0, kSelectionName, name);
 }
 
 extern "C" QZwObjectId QZwDbSelectionNameToObjectId(const char* name) {
@@ -255,9 +338,8 @@ extern "C" QZwObjectId QZwDbSelectionNameToObjectId(const char* name) {
 extern "C" QZwObjectId QZwDbHostnameToObjectId(const char* hostname) {
     Call call;
     Conn* c = connFor(0);
-    FieldDef f;
-    if (!c || !loadFieldByName(*c, kHostname, f)) return 0;
-    return nameToObject(*c, f, hostname);
+    if (!c) return 0;
+    return nameToObject(*c, 0, kHostname, hostname);
 }
 
 extern "C" char* _QZwDbObjectIdToSelectionName(QZwDatabaseVersion v, QZwObjectId id) {

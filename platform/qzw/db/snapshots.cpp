@@ -43,7 +43,7 @@ using namespace qzwdb;
 extern "C" int _QZwDbTakeSnapshot(QZwDatabaseVersion version) {
     Call call;
     if (version <= 0) return fail(QZW_ERR_BAD_ARGUMENT);
-    Conn* c = connFor(0);
+    Conn* c = connFor(0, true);
     if (!c) return -1;
     const std::string& dir = state().dir;
     std::string snapDir = dir + "/snapshots";

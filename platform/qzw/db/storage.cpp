@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,11 +70,28 @@ void databaseLost() {
     _QZwError = saved;
 }
 
+// Counts forks in this process's line, so that a call notices it runs in a
+// child without asking the kernel for its process id.
+unsigned g_forkGen = 0;
+void countFork() { ++g_forkGen; }
+[[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, countFork);
+
+int64_t nowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long a read trusts that the live database is still in place.
+const int64_t kMovedCheckMs = 250;
+
 // After fork the child must not use the parent's handles: they share file
 // locks and the WAL index map. They are parked (never closed) and the child
 // opens the database afresh.
 void leaveParentsConnections() {
     State& s = state();
+    if (s.forkGen == g_forkGen) return;
+    s.forkGen = g_forkGen;
     if (s.pid == getpid()) return;
     retireConnections();
     s.pid = getpid();
@@ -88,20 +107,34 @@ void leaveParentsConnections() {
 
 Conn::~Conn() {
     for (auto& st : stmts_) sqlite3_finalize(st.second);
+    for (auto& st : literals_) sqlite3_finalize(st.second);
     if (db_) sqlite3_close_v2(db_);
 }
 
-sqlite3_stmt* Conn::prepare(const std::string& sql) {
-    auto it = stmts_.find(sql);
-    if (it != stmts_.end()) return it->second;
+sqlite3_stmt* Conn::make(const char* sql) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         sqlFail(*this, rc);
         return nullptr;
     }
-    stmts_.emplace(sql, st);
+    return st;
+}
+
+sqlite3_stmt* Conn::prepare(const std::string& sql) {
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) return it->second;
+    sqlite3_stmt* st = make(sql.c_str());
+    if (st) stmts_.emplace(sql, st);
+    return st;
+}
+
+sqlite3_stmt* Conn::prepare(const char* literal) {
+    auto it = literals_.find(literal);
+    if (it != literals_.end()) return it->second;
+    sqlite3_stmt* st = make(literal);
+    if (st) literals_.emplace(literal, st);
     return st;
 }
 
@@ -201,7 +234,7 @@ int sqlFail(Conn& c, int rc) {
     }
 }
 
-Conn* connFor(QZwDatabaseVersion v) {
+Conn* connFor(QZwDatabaseVersion v, bool strict) {
     State& s = state();
     leaveParentsConnections();
     if (!s.live || s.lost) {
@@ -210,12 +243,15 @@ Conn* connFor(QZwDatabaseVersion v) {
     }
     // A database removed or replaced under us is gone for good: writes into
     // the unlinked file would be lost without a word.
-    int moved = 0;
-    if (sqlite3_file_control(s.live->db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-        moved) {
-        databaseLost();
-        fail(QZW_ERR_UNREACHABLE);
-        return nullptr;
+    int64_t now = strict ? 0 : nowMs();
+    if (strict || now - s.movedCheckedMs >= kMovedCheckMs) {
+        int moved = 0;
+        if (sqlite3_file_control(s.live->db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) {
+            databaseLost();
+            fail(QZW_ERR_UNREACHABLE);
+            return nullptr;
+        }
+        if (!strict) s.movedCheckedMs = now;
     }
     if (v == 0) return s.live.get();
     if (v < 0) {
@@ -252,7 +288,7 @@ Conn* writeConn(QZwDatabaseVersion v) {
         fail(QZW_ERR_READ_ONLY);
         return nullptr;
     }
-    return connFor(0);
+    return connFor(0, true);
 }
 
 // ---- files -------------------------------------------------------------------------
@@ -411,6 +447,8 @@ int openLive(const std::string& dir) {
     s.lost = false;
     s.dir.clear();
     s.pid = getpid();
+    s.forkGen = g_forkGen;
+    s.movedCheckedMs = 0;
     auto conn = openDatabase(dir, false);
     if (!conn) return -1;
     s.live = std::move(conn);

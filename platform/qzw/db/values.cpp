@@ -235,8 +235,8 @@ bool unsetValue(Conn& c, QZwObjectId obj, QZwFieldId fid) {
     return true;
 }
 
-bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems) {
-    if (!unsetValue(c, obj, f.id)) return false;
+bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems, bool fresh) {
+    if (!fresh && !unsetValue(c, obj, f.id)) return false;
     Stmt ins(c,
              "INSERT INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");

@@ -130,6 +130,9 @@ int _QZwDbDeleteDatabase(QZwDatabaseVersion version);
 // a unique selection name made from the value. Without a binding the object
 // has no fields at all.
 QZwObjectId QZwDbCreateObject(const QZwFieldBinding* nameBinding);
+// QZwDbCreateObject followed by QZwDbSetFieldValues of the values, in one
+// transaction: the object appears with all its values or not at all.
+QZwObjectId QZwDbCreateObjectWithValues(const QZwFieldBinding* nameBinding, const QZwFieldBindList* values);
 QZwObjectId QZwDbCreateObjectBySelectionName(const char* selectionName);
 QZwObjectId QZwDbCreateObjectByHostname(const char* hostname);
 // Deletes objects and all their values. DeleteObjects deletes those that exist
