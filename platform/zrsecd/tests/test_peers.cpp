@@ -10,6 +10,8 @@
 #include <arpa/inet.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +192,85 @@ TEST_F(Peers, ANetworkPeerWithoutAContextLearnsOnlyTheLevel) {
     EXPECT_EQ(remote.limit, 0);
     EXPECT_EQ(remote.logname, "");
     EXPECT_EQ(remote.altdir, "");
+}
+
+// ---- forced log-off ------------------------------------------------------------------------------------
+
+// bob's session is nobody's on this station. Two of its processes: one on
+// the station's socket (the kernel names it) and one over loopback TCP, which
+// names its own process id. The administrator's forced log-off ends the
+// first and never signals the second.
+TEST_F(Peers, AForcedLogOffSignalsOnlyProcessesTheKernelNamed) {
+    char name[256] = {};
+    ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+    // The station's name is one of its loopback addresses, so that a loopback
+    // peer naming it is taken for this station.
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", std::string("127.0.0.1 localhost\n127.0.1.1 ") + name + "\n"));
+    ASSERT_TRUE(secpeer::writeGroup("secadmin"));
+    ASSERT_TRUE(secpeer::writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}}));
+    ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops", "secadmin"}}));
+    start("SECURITY_LEVEL_FLAG = ON\n");
+    const std::string here = zrsd_stationName();
+
+    // Each process of bob's writes its pid to ready once it is bound.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    auto bobsProcess = [&](bool overTcp) {
+        fflush(stdout);
+        fflush(stderr);
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        close(ready[0]);
+        if (!become("nobody")) _exit(10);
+        secpeer::seedCache("bob@SEKVO", secpeer::passkeyOf("bob-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        static ZRSLogInfo record;
+        record = secpeer::sessionRecord("bob", "ops", "nobody", here.c_str());
+        snprintf(record.servername, sizeof record.servername, "%s", here.c_str());
+        if (overTcp) {
+            secInfo* sec = nullptr;
+            if (zrs_open_server_connection("127.0.0.1", sec) != 0) _exit(11);
+            _sec = sec;
+            if (zrs_do_gss_init() != 0) _exit(12);
+            const std::string login = std::string("bob") + '\0' + "ops" + '\0' + "nobody" + '\0' + here + '\0' +
+                                      secpeer::passkeyOf("bob-pw");
+            const std::string answer = secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, login, 1);
+            if (secpeer::firstField(answer) != "0") _exit(13);
+            // The daemon's start time, which the cache must carry to be kept.
+            record.sync_val = static_cast<int32_t>(atol(answer.c_str() + answer.find('\0') + 1));
+            sec_loginfo = &record;
+            if (zrs_update_Cache(sec_loginfo) != 0) _exit(14);
+            if (zrs_processConnect() != 0) _exit(15);
+        } else {
+            if (zrs_isSecOn() != ZRS_SEC_ON) _exit(16);
+            sec_loginfo = &record;
+            if (zrs_initSecContext() != 0) _exit(17);
+        }
+        const pid_t self = getpid();
+        if (write(ready[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self)) _exit(18);
+        for (;;) pause();
+    };
+    const pid_t remote = bobsProcess(true);
+    ASSERT_GT(remote, 0);
+    pid_t got = 0;
+    ASSERT_EQ(read(ready[0], &got, sizeof got), static_cast<ssize_t>(sizeof got)) << qztest::readFile(secpeer::kDaemonErr);
+    const pid_t local = bobsProcess(false);
+    ASSERT_GT(local, 0);
+    ASSERT_EQ(read(ready[0], &got, sizeof got), static_cast<ssize_t>(sizeof got)) << qztest::readFile(secpeer::kDaemonErr);
+    close(ready[0]);
+    close(ready[1]);
+
+    const int rc = secpeer::inClient([&] {
+        if (zrs_isSecOn() != ZRS_SEC_ON || authenticate_Zorvane("alice,secadmin", "alice-pw") != 0) return 1;
+        return zrs_AdminForceUser("bob", "nobody", here.c_str());
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(secpeer::kDaemonErr);
+    int status = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return waitpid(local, &status, WNOHANG) == local; }, 10000))
+        << "the verified process was not ended";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(waitpid(remote, &status, WNOHANG), 0) << "a process that named itself was signalled";
+    kill(remote, SIGKILL);
+    waitpid(remote, &status, 0);
 }
 
 // ---- a member of the security group -------------------------------------------------------------------
