@@ -64,7 +64,6 @@ void oneRound() {
     };
     add(s.signalPipe[0], POLLIN, Slot::Signal, 0);
     if (s.managerFd >= 0) add(s.managerFd, POLLIN, Slot::Manager, 0);
-    for (size_t i = 0; i < s.listeners.size(); ++i) add(s.listeners[i].fd, POLLIN, Slot::Listener, i);
     for (auto& kv : s.conns) {
         QZdConn* c = kv.second.get();
         short ev = c->draining ? 0 : POLLIN;
@@ -73,6 +72,9 @@ void oneRound() {
         if (c->replyFd >= 0) add(c->replyFd, POLLIN, Slot::Reply, c->id);
     }
     for (auto& kv : s.watches) add(kv.first, kv.second.events, Slot::Watch, uint64_t(kv.first));
+    // Listeners last: connections that ended in this wait are closed (and
+    // leave the caps) before new ones are counted.
+    for (size_t i = 0; i < s.listeners.size(); ++i) add(s.listeners[i].fd, POLLIN, Slot::Listener, i);
 
     int n = poll(fds.data(), fds.size(), waitMs(now, next));
     if (n < 0 && errno != EINTR) {

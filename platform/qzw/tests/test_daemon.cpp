@@ -27,6 +27,7 @@ namespace {
 
 const std::string kDir = "/tmp/qzd";
 const std::string kSocket = kDir + "/echo.s";
+const std::string kHeldSocket = kDir + "/held.s";   // no idle deadline
 const std::string kPidFile = kDir + "/echo.pid";
 const std::string kLogFile = kDir + "/echo.log";
 
@@ -36,7 +37,7 @@ constexpr int kMaxConnections = 100;
 constexpr int kMaxPerPeer = 20;
 constexpr size_t kOutputCap = 64 * 1024;
 
-enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3 };
+enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3, kHeldTag = 4 };
 
 // ---- the daemon under test (runs in the child) -------------------------------------
 
@@ -93,7 +94,7 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     viaChannel.send(qzdReplyChannel(c));
 }
 
-[[noreturn]] void runDaemon(uint16_t tcpPort, uint16_t channelPort) {
+[[noreturn]] void runDaemon(uint16_t tcpPort, uint16_t channelPort, uint16_t heldPort) {
     QZdDescription d;
     d.name = "echo";
     d.pidFile = kPidFile;
@@ -122,6 +123,17 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     t.bindAddress = "127.0.0.1";
     if (qzdListen(t) < 0) _exit(qzdFail("cannot listen on TCP"));
 
+    // Connections that stay until the peer goes, however long it is silent.
+    QZdListener held = u;
+    held.tag = kHeldTag;
+    held.unixPath = kHeldSocket;
+    held.idleDeadlineMs = 0;
+    if (qzdListen(held) < 0) _exit(qzdFail("cannot listen on the held UNIX socket"));
+    held.unixPath.clear();
+    held.tcpPort = heldPort;
+    held.bindAddress = "127.0.0.1";
+    if (qzdListen(held) < 0) _exit(qzdFail("cannot listen on held TCP"));
+
     QZdListener ch;
     ch.tag = kChannelTag;
     ch.tcpPort = channelPort;
@@ -137,11 +149,11 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
 
 // ---- the peers' side ------------------------------------------------------------
 
-int connectUnix() {
+int connectUnix(const std::string& path = kSocket) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, kSocket.c_str());
+    std::strcpy(a.sun_path, path.c_str());
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
         close(fd);
         return -1;
@@ -214,6 +226,8 @@ protected:
         tcpPort = qztest::freeLoopbackPort();
         channelPort = qztest::freeLoopbackPort();
         while (channelPort == tcpPort) channelPort = qztest::freeLoopbackPort();
+        heldPort = qztest::freeLoopbackPort();
+        while (heldPort == tcpPort || heldPort == channelPort) heldPort = qztest::freeLoopbackPort();
     }
     void TearDown() override {
         if (pid > 0) qztest::stopProgram(pid, SIGKILL, 1000);
@@ -221,8 +235,9 @@ protected:
     void start() {
         pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) runDaemon(tcpPort, channelPort);
+        if (pid == 0) runDaemon(tcpPort, channelPort, heldPort);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
+        ASSERT_TRUE(qztest::waitForTcpPort(heldPort, 10000));
         ASSERT_TRUE(qztest::waitForTcpPort(tcpPort, 10000));
         ASSERT_TRUE(qztest::waitForTcpPort(channelPort, 10000));
     }
@@ -234,7 +249,7 @@ protected:
     }
 
     pid_t pid = -1;
-    uint16_t tcpPort = 0, channelPort = 0;
+    uint16_t tcpPort = 0, channelPort = 0, heldPort = 0;
 };
 
 TEST_F(Daemon, PartialSilentAndSlowPeersHoldOnlyTheirOwnConnectionsUntilTheirDeadlines) {
@@ -322,13 +337,13 @@ TEST_F(Daemon, FiveHundredConnectionsAtOnceAreCappedAndTheDaemonStillAnswers) {
     const CapCase cases[] = {{"unix as root", false, kMaxConnections}, {"tcp from one address", true, kMaxPerPeer}};
     for (const CapCase& k : cases) {
         SCOPED_TRACE(k.name);
+        ASSERT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000)) << "only the asking one is left";
         std::vector<int> fds;
         for (int i = 0; i < 500; ++i) {
-            int fd = k.tcp ? connectTcp(tcpPort) : connectUnix();
+            int fd = k.tcp ? connectTcp(heldPort) : connectUnix(kHeldSocket);
             if (fd >= 0) fds.push_back(fd);
         }
-        // The ones over the cap are closed at accept; the rest stay (until
-        // their idle deadline).
+        // The ones over the cap are closed at accept; the rest stay.
         int open = 0;
         EXPECT_TRUE(qztest::eventually([&] {
             open = 0;
@@ -337,7 +352,7 @@ TEST_F(Daemon, FiveHundredConnectionsAtOnceAreCappedAndTheDaemonStillAnswers) {
                 if (poll(&p, 1, 0) == 0) open++;
             }
             return open == k.allowed;
-        }, kIdleDeadlineMs)) << open << " open of " << fds.size();
+        }, 10000)) << open << " open of " << fds.size();
         for (int fd : fds) close(fd);
         EXPECT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000));
         int fd = k.tcp ? connectTcp(tcpPort) : connectUnix();
