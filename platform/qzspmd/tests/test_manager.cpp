@@ -123,10 +123,11 @@ protected:
                          qztest::readFile(kRecord).c_str());
     }
 
-    std::string daemon(const std::string& name, const std::string& flag, const std::string& mode = "") {
+    std::string daemon(const std::string& name, const std::string& flag, const std::string& mode = "",
+                       const char* program = "pmcmds_pmtestd") {
         std::string script = kWork + "/" + name + ".sh";
         qztest::writeFile(script,
-                          "#!/bin/sh\nexec " + helperPath("pmcmds_pmtestd") + " " + name + " " + kRecord + " " + mode + "\n",
+                          "#!/bin/sh\nexec " + helperPath(program) + " " + name + " " + kRecord + " " + mode + "\n",
                           0755);
         daemons_.push_back(name);
         return "0:" + name + ":" + script + ":" + flag + ":::QZs_WELL_BEHAVED:::\n";
@@ -287,6 +288,34 @@ TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
         readToEnd(fd, 15000, &ended);
         EXPECT_TRUE(ended);
     }
+}
+
+TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
+    startStation(daemon("sk1", "QZs_YES_START", "", "qzw_helper_skeletond") +
+                 daemon("skbad", "QZs_NO_START", "fail", "qzw_helper_skeletond"));
+    pid_t sk1 = daemonPid("sk1");
+    EXPECT_TRUE(recorded("ready sk1"));
+    EXPECT_EQ(std::to_string(sk1) + "\n", qztest::readFile("/usr/QZ/pids/sk1.pid"));
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "sk1"}).out.find("sk1: running, pid " +
+                                                                                   std::to_string(sk1)));
+
+    RunResult bad = runProgram({binPath("qzstart"), "skbad"}, "", {}, 30000);
+    EXPECT_EQ(1, bad.exitCode()) << bad.out << bad.err;
+    EXPECT_NE(std::string::npos, bad.out.find("skbad: start-up failed: skbad: cannot start skbad")) << bad.out;
+
+    EXPECT_EQ(0, runProgram({binPath("zrpause")}).exitCode());
+    EXPECT_TRUE(recorded("pause sk1"));
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "sk1"}).out.find("sk1: paused"));
+    EXPECT_EQ(0, runProgram({binPath("zrresume")}).exitCode());
+    EXPECT_TRUE(recorded("resume sk1"));
+
+    RunResult stop = runProgram({binPath("qzstop"), "-v", "sk1"}, "", {}, 30000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_NE(std::string::npos, stop.out.find("sk1: stopped\n")) << stop.out << "(not by a signal)";
+    EXPECT_TRUE(recorded("exit sk1"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("sk1: reports its end: sk1 done"));
+    struct stat st;
+    EXPECT_NE(0, lstat("/usr/QZ/pids/sk1.pid", &st)) << "the pid file stays behind";
 }
 
 TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
