@@ -30,7 +30,10 @@ install: build-run
 run: install
 	./tools/run-station.sh $(PREFIX)
 
-bench: build-run
+# Builds and runs every benchmark (the SNMP walk too: it needs no test build).
+bench: setup
+	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
+	cmake --build $(BUILD_RUN) -j$(JOBS)
 	./tools/run-benchmarks.sh $(BUILD_RUN)/bench
 
 clean:
