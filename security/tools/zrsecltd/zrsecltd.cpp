@@ -82,15 +82,25 @@ int signalDaemon(bool verbose) {
     const char* env = getenv("SECURITY_PID_FILE");
     const char* path = env && *env ? env : kDefaultPidFile;
     fprintf(stderr, "Trying to open -%s-\n", path);
-    FILE* f = fopen(path, "r");
+    // The file is read only as itself (never through a link) and only when
+    // its owner is the caller or root, and the process it names gets the
+    // signal only when it is a client daemon: the signal would end any other.
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    char pidText[32] = "";
+    ssize_t n = -1;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == geteuid()))
+        n = read(fd, pidText, sizeof pidText - 1);
+    if (fd >= 0) close(fd);
     int pid = 0;
-    const bool found = f && fscanf(f, "%d", &pid) == 1 && pid > 0;
-    if (f) fclose(f);
+    const bool found = n > 0 && sscanf(pidText, "%d", &pid) == 1 && pid > 0;
     if (!found) {
         fprintf(stderr, msgText(14, "%s: There is no Security Daemon running, %s not found\n"), progName, path);
         return 1;
     }
-    if (kill(pid, verbose ? SIGUSR1 : SIGUSR2) != 0 && errno == ESRCH) {
+    char command[256];
+    zrs_getprocmd(command, pid);
+    if (strcmp(command, "zrsecltd") != 0 || kill(pid, verbose ? SIGUSR1 : SIGUSR2) != 0) {
         fprintf(stderr, msgText(15, "%s: There is no Security Daemon running with pid %d\n"), progName, pid);
         return 1;
     }

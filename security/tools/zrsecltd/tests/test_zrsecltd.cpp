@@ -656,6 +656,59 @@ TEST_F(Clientd, SignallingCommand) {
     EXPECT_NE(stale.err.find("There is no Security Daemon running with pid"), std::string::npos) << stale.err;
 }
 
+// The signal the command sends would end any process: it goes only to a
+// client daemon, named by a file that is read as itself.
+TEST_F(Clientd, SignallingCommandSignalsOnlyTheDaemon) {
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        pause();
+        _exit(0);
+    }
+    qztest::writeFile("/tmp/elsewhere", std::to_string(other) + "\n", 0644);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* message;
+    } cases[] = {
+        {"a file naming another process", [&] { qztest::writeFile(kPidFile, std::to_string(other) + "\n", 0644); },
+         "There is no Security Daemon running with pid"},
+        {"a link to a file naming it",
+         [&] {
+             unlink(kPidFile);
+             ASSERT_EQ(symlink("/tmp/elsewhere", kPidFile), 0);
+         },
+         "not found"},
+        {"another user's file naming it",
+         [&] {
+             unlink(kPidFile);
+             qztest::writeFile(kPidFile, std::to_string(other) + "\n", 0644);
+             ASSERT_EQ(chown(kPidFile, kNobody, kNobody), 0);
+         },
+         "not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        for (const char* opt : {"-V", "-Q"}) {
+            auto r = qztest::runProgram({qztest::binPath("zrsecltd"), opt});
+            EXPECT_EQ(r.exitCode(), 1) << opt;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0);
+    }
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    unlink(kPidFile);
+    // The daemon itself still gets its signal.
+    startClientd();
+    EXPECT_EQ(qztest::runProgram({qztest::binPath("zrsecltd"), "-V"}).exitCode(), 0);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kClientdErr).find("security_verbose is -BTRUE-") != std::string::npos; }, 10000));
+}
+
 TEST_F(Clientd, StartAndStop) {
     // Only root may run it.
     auto user = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
