@@ -83,24 +83,28 @@ void single(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Runs op perProcess times in each of nprocs processes at once and waits for
+// them all.
+void inProcesses(void (*op)(), int nprocs, int perProcess) {
+    std::vector<pid_t> kids;
+    for (int i = 0; i < nprocs; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int k = 0; k < perProcess; ++k) op();
+            _exit(0);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+}
+
 // Several writer processes at once; each writes perProcess records per
 // iteration. Wall-clock time, records of all processes counted.
 template <void (*Op)()>
 void processes(benchmark::State& state) {
     const int nprocs = static_cast<int>(state.range(0));
     const int perProcess = 20000;
-    for (auto _ : state) {
-        std::vector<pid_t> kids;
-        for (int i = 0; i < nprocs; ++i) {
-            pid_t pid = fork();
-            if (pid == 0) {
-                for (int k = 0; k < perProcess; ++k) Op();
-                _exit(0);
-            }
-            kids.push_back(pid);
-        }
-        for (pid_t pid : kids) waitpid(pid, nullptr, 0);
-    }
+    for (auto _ : state) inProcesses(Op, nprocs, perProcess);
     state.SetItemsProcessed(state.iterations() * nprocs * perProcess);
 }
 
@@ -120,16 +124,7 @@ double bestRate(void (*op)(), int nprocs, int perProcess) {
         if (nprocs == 1) {
             for (int k = 0; k < perProcess; ++k) op();
         } else {
-            std::vector<pid_t> kids;
-            for (int i = 0; i < nprocs; ++i) {
-                pid_t pid = fork();
-                if (pid == 0) {
-                    for (int k = 0; k < perProcess; ++k) op();
-                    _exit(0);
-                }
-                kids.push_back(pid);
-            }
-            for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+            inProcesses(op, nprocs, perProcess);
         }
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double rate = nprocs * perProcess / s;

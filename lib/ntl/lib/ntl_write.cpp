@@ -359,6 +359,19 @@ void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs, const Re
 }
 
 
+// The number of buffers in a list and their bytes; 0 or the error word of a
+// list that is too long.
+err_num measure(const vector_buf_type* bufs, long* total, int* count) {
+    *total = 0;
+    *count = 0;
+    if (!bufs) return 0;
+    for (; bufs[*count].bufptr; ++*count) {
+        if (*count >= NTL_MAX_VECTOR_BUFS) return libErr(TL_DATA_BIGGER);
+        if (bufs[*count].buflen > 0) *total += bufs[*count].buflen;
+    }
+    return 0;
+}
+
 // Writes one record into the port of its subsystem (or, with data lost in a
 // signal handler, only adds that loss to the port's drop counts).
 err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
@@ -377,12 +390,7 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     // Walk the buffer list before touching the ring.
     long total = 0;
     int count = 0;
-    if (tl_buf) {
-        for (; tl_buf[count].bufptr; ++count) {
-            if (count >= NTL_MAX_VECTOR_BUFS) return libErr(TL_DATA_BIGGER);
-            if (tl_buf[count].buflen > 0) total += tl_buf[count].buflen;
-        }
-    }
+    if (err_num e = measure(tl_buf, &total, &count)) return e;
     if (total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
     PortView* view = portView(portnum, port, &w);
@@ -424,12 +432,7 @@ err_num deferRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
                     ntlwrt_flag_type flags, const vector_buf_type* tl_buf) {
     long total = 0;
     int count = 0;
-    if (tl_buf) {
-        for (; tl_buf[count].bufptr; ++count) {
-            if (count >= NTL_MAX_VECTOR_BUFS) return libErr(TL_DATA_BIGGER);
-            if (tl_buf[count].buflen > 0) total += tl_buf[count].buflen;
-        }
-    }
+    if (err_num e = measure(tl_buf, &total, &count)) return e;
     DeferredBuf& d = t_deferred;
     if (!d.buf || total == 0) return 0;
     size_t at = __atomic_load_n(&d.fill, __ATOMIC_RELAXED);

@@ -168,13 +168,7 @@ TEST(NtlConcurrency, RecordsOfSignalHandlersThatInterruptAWriteArrive) {
     ASSERT_EQ(0, setitimer(ITIMER_REAL, &every, nullptr));
     const int kMain = 20000;
     std::vector<std::string> got;
-    tl_attach_flag_type af{};
-    af.trace_log_bit = 1;
-    int port = -1;
-    err_num st = 0;
-    ASSERT_EQ(0, ntl_attach(kSS, af, &port, &st));
     long dropped = 0;
-    std::vector<char> buf(1 << 16);
     // The reading side is no writer: the handler must not run while this
     // process holds the ring to read it.
     sigset_t alarm;
@@ -182,13 +176,7 @@ TEST(NtlConcurrency, RecordsOfSignalHandlersThatInterruptAWriteArrive) {
     sigaddset(&alarm, SIGALRM);
     auto drainNow = [&] {
         sigprocmask(SIG_BLOCK, &alarm, nullptr);
-        for (;;) {
-            int len = static_cast<int>(buf.size());
-            int n = 0;
-            tlread_flag_type rf{};
-            rf.no_wait_bit = 1;
-            if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) break;
-            std::string rec(buf.data(), static_cast<size_t>(n));
+        for (const std::string& rec : ntltest::drain(kSS, true)) {
             dropped += ntltest::headerOf(rec).dropped_events;
             got.push_back(ntltest::dataOf(rec));
         }
@@ -202,8 +190,6 @@ TEST(NtlConcurrency, RecordsOfSignalHandlersThatInterruptAWriteArrive) {
     setitimer(ITIMER_REAL, &off, nullptr);
     signal(SIGALRM, SIG_IGN);
     drainNow();
-    tl_detach_flag_type df{};
-    ntl_detach(port, df, &st);
 
     long mainSeen = 0, handlerSeen = 0, bad = 0;
     for (const std::string& d : got) {
