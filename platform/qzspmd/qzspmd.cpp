@@ -518,6 +518,8 @@ void beginJob(uint32_t op, const char* text, uint64_t conn) {
     qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", QZescapeText(text).c_str());
     switch (op) {
     case START: {
+        // A start that waited behind a stop of everything keeps the manager.
+        exitWhenIdle = false;
         reloadStartupFile();
         if (names.empty())
             for (const std::string& n : fileOrder)
@@ -707,6 +709,12 @@ void beginShutdown() {
         reply(ERROR, "qzspmd: shutting down\n");
         abortJob("given up");
     }
+    for (const Waiting& w : waitingRequests) {
+        replyOn(w.conn, ERROR, "qzspmd: shutting down\n");
+        replyOn(w.conn, DONE, "");
+        endRequest(w.conn);
+    }
+    waitingRequests.clear();
     beginJob(STOP, "", 0);
     if (job) job->internal = true;
     exitWhenIdle = true;

@@ -318,6 +318,26 @@ TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
     EXPECT_NE(0, lstat("/usr/QZ/pids/sk1.pid", &st)) << "the pid file stays behind";
 }
 
+TEST_F(Manager, ACommandThatComesDuringAnotherWaitsItsTurnAndIsCarriedOut) {
+    // pmslow ignores EXIT and SIGTERM: stopping everything takes a while.
+    startStation(daemon("pmslow", "QZs_YES_START", "noexit") + daemon("pma", "QZs_YES_START"));
+    pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+    pid_t stopAll = qztest::startProgram({binPath("qzstop")});
+    ASSERT_TRUE(qztest::eventually([] { return recorded("exit pmslow"); }, 20000));
+
+    // Status is answered at once; a start waits for the stop, then runs, and
+    // the manager stays for what it started.
+    RunResult status = runProgram({binPath("qzstatus")}, "", {}, 5000);
+    EXPECT_NE(std::string::npos, status.out.find("pmslow: stopping")) << status.out;
+    RunResult start = runProgram({binPath("qzstart"), "pma"}, "", {}, 60000);
+    EXPECT_EQ(0, start.exitCode()) << start.out << start.err;
+    int st = qztest::waitExit(stopAll, 30000);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(0, WEXITSTATUS(st));
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus")}).out.find("pma: running"));
+    EXPECT_EQ(0, kill(manager, 0)) << "the manager ended with a daemon running";
+}
+
 TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
     mkdir("/usr/QZ/log", 0755);
     mkdir("/usr/QZ/pids", 0755);
