@@ -62,12 +62,16 @@ bool privateDir(const std::string& dir) {
     return S_ISDIR(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & 07) == 0;
 }
 
-// Creates or truncates a file of mode 0600 without following a link.
+// Creates or truncates a file of mode 0600 without following a link. An
+// existing file is cut only after it proved to be a regular file of ours with
+// no second name, so neither a planted link nor a second name of another
+// file is ever emptied; a FIFO never blocks the open.
 int openPrivate(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, 0600) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+        fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
         close(fd);
         return -1;
     }

@@ -434,6 +434,11 @@ TEST_F(Server, SignonFilesStayInsideTheirPrivateDirectory) {
     ASSERT_EQ(symlink("/tmp/as/target", "/tmp/files/us/LINKED"), 0);
     EXPECT_NE(create_signon_file("LINKED", &b, 3), 0);
     EXPECT_NE(access("/tmp/as/target", F_OK), 0);
+    // A second name of another file is not emptied through the new one.
+    qztest::writeFile("/tmp/as/kept", "other file\n", 0600);
+    ASSERT_EQ(link("/tmp/as/kept", "/tmp/files/us/HARD"), 0);
+    EXPECT_NE(create_signon_file("HARD", &b, 3), 0);
+    EXPECT_EQ(qztest::readFile("/tmp/as/kept"), "other file\n");
     int version = 0;
     EXPECT_EQ(parse_file_version("version 12", &version), 0);
     EXPECT_EQ(version, 12);
