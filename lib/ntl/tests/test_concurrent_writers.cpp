@@ -3,6 +3,7 @@
 // record arrives whole or is counted as dropped, and nobody hangs or crashes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../lib/ntl_private.h"
 #include "ntl_fixture.h"
 
 namespace {
@@ -302,4 +304,34 @@ TEST(NtlConcurrency, OperatorStopsAndRestartsTracingUnderRunningWriters) {
     qztest::writeFile("/tmp/stop", "");
     for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+}
+
+// A process that dies while it holds a port's ring (killed in the middle of a
+// record) does not stop the other writers and the reader, as the kernel's
+// undo of the semaphore did not.
+TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
+    int port = ntltest::facilityWithPort(true, kSS, 0xF);
+    ASSERT_GE(port, 0);
+    ASSERT_EQ(0, logWrite("before"));
+    pid_t holder = fork();
+    if (holder == 0) {
+        tl_ctl_tbl_type* tbl = nullptr;
+        err_num st = 0;
+        if (get_tbl_addr(&tbl, &st) != 0) _exit(1);
+        void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
+        if (seg == reinterpret_cast<void*>(-1)) _exit(2);
+        auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
+        if (pthread_mutex_lock(&sync->lock) != 0) _exit(3);
+        _exit(0);   // still holding it
+    }
+    int status = 0;
+    ASSERT_EQ(holder, waitpid(holder, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    pid_t writer = startWriter(0, 3);
+    EXPECT_TRUE(exitedZero(writer));
+    ASSERT_EQ(0, logWrite("after"));
+    std::vector<std::string> got;
+    for (const std::string& rec : ntltest::drain(kSS, true)) got.push_back(ntltest::dataOf(rec));
+    EXPECT_EQ((std::vector<std::string>{"before", recordOf(0, 0), recordOf(0, 1), recordOf(0, 2), "after"}), got);
 }
