@@ -709,6 +709,22 @@ TEST_F(Clientd, SignallingCommandSignalsOnlyTheDaemon) {
         [] { return qztest::readFile(kClientdErr).find("security_verbose is -BTRUE-") != std::string::npos; }, 10000));
 }
 
+// A link planted where the pid file goes is never written through.
+TEST_F(Clientd, PlantedLinkForThePidFileIsLeftAlone) {
+    qztest::writeFile("/tmp/victim", "keep\n", 0644);
+    ASSERT_EQ(symlink("/tmp/victim", kPidFile), 0);
+    startClientd();
+    EXPECT_EQ(qztest::readFile("/tmp/victim"), "keep\n");
+    struct stat st;
+    ASSERT_EQ(lstat(kPidFile, &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    kill(clientd_, SIGTERM);
+    qztest::waitExit(clientd_, 10000);
+    clientd_ = -1;
+    EXPECT_EQ(qztest::readFile("/tmp/victim"), "keep\n");
+    EXPECT_EQ(lstat(kPidFile, &st), 0);
+}
+
 TEST_F(Clientd, StartAndStop) {
     // Only root may run it.
     auto user = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
