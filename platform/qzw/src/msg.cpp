@@ -1,6 +1,9 @@
 // Typed messages: header, parameters in wire form, and their readers.
 #include <arpa/inet.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -89,21 +92,42 @@ bool scalarSize(ParameterType t, uint32_t* size) {
 // Object id lists are the bulk payload (collections, selections): they are
 // written and read here word by word, in the very bytes of
 // xdr_QZwObjectIdList behind the pointer's "present" word.
-// The two loops over a whole list: one load, one byte swap and one store an
-// id, with nothing that might alias in between.
-void idsFromWire(QZwObjectId* __restrict out, const char* __restrict in, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
+// Reverses the bytes of each 32-bit word, in to out (they may be the same),
+// four words at a time where the processor has vector registers: object id
+// lists are the bulk of the channels' traffic.
+void swapWords(char* out, const char* in, uint32_t count) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * static_cast<size_t>(i)));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // bytes within halves
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);    // the halves
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * static_cast<size_t>(i)), v);
+    }
+#endif
+    for (; i < count; ++i) {
         uint32_t v;
         memcpy(&v, in + 4 * static_cast<size_t>(i), 4);
-        out[i] = static_cast<QZwObjectId>(ntohl(v));
+        v = __builtin_bswap32(v);
+        memcpy(out + 4 * static_cast<size_t>(i), &v, 4);
     }
 }
 
-void idsToWire(char* __restrict out, const QZwObjectId* __restrict in, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t v = htonl(static_cast<uint32_t>(in[i]));
-        memcpy(out + 4 * static_cast<size_t>(i), &v, 4);
+void idsFromWire(QZwObjectId* out, const char* in, uint32_t count) {
+    static_assert(sizeof(QZwObjectId) == 4, "object ids travel as 32-bit words");
+    if (htonl(1) == 1) {
+        memcpy(out, in, 4 * static_cast<size_t>(count));
+        return;
     }
+    swapWords(reinterpret_cast<char*>(out), in, count);
+}
+
+void idsToWire(char* out, const QZwObjectId* in, uint32_t count) {
+    if (htonl(1) == 1) {
+        memcpy(out, in, 4 * static_cast<size_t>(count));
+        return;
+    }
+    swapWords(out, reinterpret_cast<const char*>(in), count);
 }
 
 bool idListShapeOk(const char* p, uint32_t n) {

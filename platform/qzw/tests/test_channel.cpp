@@ -585,8 +585,8 @@ namespace {
 // Id lists are written and read without the XDR library for speed; their
 // bytes must stay exactly those of the XDR filter that other records use.
 TEST(ChannelWire, IdListBytesAreThoseOfItsXdrFilter) {
-    QZwObjectId ids[] = {0, 1, 0x80000000u, 0xffffffffu, 42};
-    for (int count : {0, 1, 5}) {
+    QZwObjectId ids[] = {0, 1, 0x80000000u, 0xffffffffu, 42, 0x01020304u, 0xa1b2c3d4u, 7, 0x00ff00ffu};
+    for (int count : {0, 1, 5, 9}) {
         SCOPED_TRACE(count);
         QZwObjectIdList list{count, ids};
         _APiMsg m(1);
@@ -612,6 +612,19 @@ TEST(ChannelWire, IdListBytesAreThoseOfItsXdrFilter) {
             EXPECT_EQ(0, memcmp(ids, back.object_ids, count * sizeof(QZwObjectId)));
         }
         free(back.object_ids);
+
+        // And our own reader gives the same ids back.
+        _APiMsg in;
+        ASSERT_EQ(0, in.decodeWire(wire.data(), wire.size()));
+        QZwObjectIdList* read = nullptr;
+        ASSERT_EQ(0, in.getFirstParameter(read));
+        ASSERT_NE(nullptr, read);
+        ASSERT_EQ(count, read->count);
+        if (count) {
+            EXPECT_EQ(0, memcmp(ids, read->object_ids, count * sizeof(QZwObjectId)));
+        }
+        free(read->object_ids);
+        free(read);
     }
 }
 
