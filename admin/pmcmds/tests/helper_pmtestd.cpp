@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "pmtest.h"
 #include "qzs.h"
 
 namespace {
@@ -22,14 +23,7 @@ namespace {
 std::string recordPath;
 std::string myName;
 
-void record(const std::string& what) {
-    std::string line = what + " " + myName + "\n";
-    int fd = open(recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd < 0) return;
-    ssize_t ignored = write(fd, line.data(), line.size());
-    (void)ignored;
-    close(fd);
-}
+void record(const std::string& what) { pmtest::recordEvent(recordPath, what, myName); }
 
 }  // namespace
 
@@ -42,11 +36,7 @@ int main(int argc, char** argv) {
     recordPath = argv[2];
     std::string mode = argc > 3 ? argv[3] : "";
     record("exec");
-    // The test's clean-up finds every daemon it caused through these files.
-    if (FILE* pf = std::fopen((recordPath + "." + myName + ".pid").c_str(), "w")) {
-        std::fprintf(pf, "%d\n", static_cast<int>(getpid()));
-        std::fclose(pf);
-    }
+    pmtest::writeOwnPid(recordPath, myName);
     if (mode == "noexit") signal(SIGTERM, SIG_IGN);
 
     int link = -1;

@@ -2,9 +2,11 @@
 // test daemons are, where they record, and the pids the programs leave.
 #pragma once
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -27,6 +29,26 @@ inline pid_t pidFromFile(const std::string& path) {
     long pid = 0;
     in >> pid;
     return static_cast<pid_t>(pid);
+}
+
+// A test daemon's side: one line "WHAT NAME" appended to the record file
+// that all test daemons share.
+inline void recordEvent(const std::string& record, const std::string& what, const std::string& name) {
+    std::string line = what + " " + name + "\n";
+    int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, line.data(), line.size());
+    (void)ignored;
+    close(fd);
+}
+
+// A test daemon's pid in RECORD.NAME.pid, where the tests' clean-up finds
+// every daemon they caused.
+inline void writeOwnPid(const std::string& record, const std::string& name) {
+    if (FILE* pf = std::fopen((record + "." + name + ".pid").c_str(), "w")) {
+        std::fprintf(pf, "%d\n", static_cast<int>(getpid()));
+        std::fclose(pf);
+    }
 }
 
 }  // namespace pmtest

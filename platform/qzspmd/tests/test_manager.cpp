@@ -291,8 +291,8 @@ TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
 }
 
 TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
-    startStation(daemon("sk1", "QZs_YES_START", "", "qzw_helper_skeletond") +
-                 daemon("skbad", "QZs_NO_START", "fail", "qzw_helper_skeletond"));
+    startStation(daemon("sk1", "QZs_YES_START", "", "qzspmd_helper_skeletond") +
+                 daemon("skbad", "QZs_NO_START", "fail", "qzspmd_helper_skeletond"));
     pid_t sk1 = daemonPid("sk1");
     EXPECT_TRUE(recorded("ready sk1"));
     EXPECT_EQ(std::to_string(sk1) + "\n", qztest::readFile("/usr/QZ/pids/sk1.pid"));

@@ -304,7 +304,8 @@ TEST_F(Daemon, APeerThatDoesNotReadIsDroppedAtTheOutputCapWhileOthersAreServed) 
     std::string floods;
     for (int i = 0; i < 64; ++i) floods += lengthWord(5) + "FLOOD";
     ASSERT_TRUE(sendAll(hog, floods));
-    EXPECT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000)) << "the hog is still connected";
+    // Reading below waits for the end: only once the hog is gone.
+    ASSERT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000)) << "the hog is still connected";
     size_t got = 0;
     char buf[65536];
     ssize_t n;

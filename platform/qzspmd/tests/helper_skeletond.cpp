@@ -5,12 +5,10 @@
 // and its pid to RECORD.NAME.pid. "fail" as third argument makes its
 // start-up fail.
 // usage: skeletond NAME RECORD [fail]
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#include "pmtest.h"
 #include "qzdaemon.h"
 
 namespace {
@@ -18,14 +16,7 @@ namespace {
 std::string recordPath;
 std::string myName;
 
-void record(const std::string& what) {
-    std::string line = what + " " + myName + "\n";
-    int fd = open(recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t ignored = write(fd, line.data(), line.size());
-    (void)ignored;
-    close(fd);
-}
+void record(const std::string& what) { pmtest::recordEvent(recordPath, what, myName); }
 
 }  // namespace
 
@@ -37,10 +28,7 @@ int main(int argc, char** argv) {
     myName = argv[1];
     recordPath = argv[2];
     record("exec");
-    if (FILE* pf = std::fopen((recordPath + "." + myName + ".pid").c_str(), "w")) {
-        std::fprintf(pf, "%d\n", static_cast<int>(getpid()));
-        std::fclose(pf);
-    }
+    pmtest::writeOwnPid(recordPath, myName);
     QZdDescription d;
     d.name = myName;
     d.pidFile = myName + ".pid";
