@@ -24,14 +24,6 @@ namespace senderproof {
 
 namespace {
 
-std::string nameOf(zelta_principal p) {
-    char* text = nullptr;
-    if (!p || zelta_unparse_name(p, &text) != 0) return "";
-    std::string s = text;
-    free(text);
-    return s;
-}
-
 // In the child: whether the principal's cache of the calling user holds a
 // master ticket that the server issued for that principal and that has not
 // ended.
@@ -48,8 +40,11 @@ bool cacheProves(const std::string& principal, const std::string& asKey, long no
         zelta_keyblock session = {0, 0, nullptr};
         zelta_timestamp ends = 0;
         const zelta_ticket* t = master.ticket_fields;
-        proven = check_and_read_ticket(t, nullptr, t->third_party, nullptr, &kb, &session, &ends) == 0 &&
-                 nameOf(t->third_party) == principal && static_cast<long>(ends) > now;
+        zelta_principal wanted = nullptr;
+        proven = zelta_parse_name(principal.c_str(), &wanted) == 0 &&
+                 check_and_read_ticket(t, nullptr, t->third_party, nullptr, &kb, &session, &ends) == 0 &&
+                 zelta_principal_compare(t->third_party, wanted) && static_cast<long>(ends) > now;
+        xfree_princ(wanted);
         xfree_keyblock_contents(&session);
         explicit_bzero(key, sizeof key);
     }

@@ -443,6 +443,15 @@ std::string framed(_APiMsg& msg) {
     return out;
 }
 
+// Connects as a stranger, asks for a context and takes the client daemon's
+// first token: true when all of that happened.
+bool startExchange(_MsgChannel& ch, int port) {
+    _APiMsg start(ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    _APiMsg token;
+    return ch.call("127.0.0.1", port) > 0 && start.send(&ch) >= 0 && ch.waitForData(10000) > 0 &&
+           token.receive(&ch) >= 0 && token.id() == ZRS_MSG_SEC_ACCEPT_CONTEXT;
+}
+
 // Strangers start context exchanges of their own, one of them never
 // finishing it and one sending a token that is no token: the context the
 // real security daemon makes on its own connection is untouched, and its
@@ -458,13 +467,7 @@ TEST_F(Clientd, StrangersCannotDiscardTheDaemonsContext) {
     // A stranger asks for a context and is answered with the first token,
     // then says nothing more.
     _MsgChannel waiting;
-    ASSERT_GT(waiting.call("127.0.0.1", port), 0);
-    _APiMsg start(ZRS_MSG_SEC_ACCEPT_CONTEXT);
-    ASSERT_GE(start.send(&waiting), 0);
-    ASSERT_GT(waiting.waitForData(10000), 0);
-    _APiMsg token;
-    ASSERT_GE(token.receive(&waiting), 0);
-    EXPECT_EQ(token.id(), ZRS_MSG_SEC_ACCEPT_CONTEXT);
+    ASSERT_TRUE(startExchange(waiting, port));
 
     EXPECT_EQ(asAdmin([&] { return zrs_AdminMessageUser("alice", user.c_str(), "clientst", "still here"); }), 0)
         << qztest::readFile(kClientdErr);
@@ -472,12 +475,7 @@ TEST_F(Clientd, StrangersCannotDiscardTheDaemonsContext) {
     // Another one answers the token with bytes that are no token: only its
     // own connection goes.
     _MsgChannel forging;
-    ASSERT_GT(forging.call("127.0.0.1", port), 0);
-    _APiMsg again(ZRS_MSG_SEC_ACCEPT_CONTEXT);
-    ASSERT_GE(again.send(&forging), 0);
-    ASSERT_GT(forging.waitForData(10000), 0);
-    _APiMsg first;
-    ASSERT_GE(first.receive(&forging), 0);
+    ASSERT_TRUE(startExchange(forging, port));
     ASSERT_TRUE(sendJunkToken(forging, ZRS_MSG_SEC_ACCEPT_CONTEXT, 40));
     // At most the engine's answer to the bad token, then the end.
     int after = 0;
