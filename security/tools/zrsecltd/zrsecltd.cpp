@@ -157,6 +157,16 @@ void usage() {
     exit(1);
 }
 
+// Whether the pid file is there, as itself, with this process's id.
+bool pidFileIsOurs() {
+    const int fd = open(kDefaultPidFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char text[32] = "";
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    return n > 0 && atoi(text) == getpid();
+}
+
 void outOfMemory() { fatal(17, "security client: Out of memory."); }
 
 // ---- connections ------------------------------------------------------------------------------
@@ -295,7 +305,9 @@ int main(int argc, char** argv) {
     d.caps.idleDeadlineMs = 30000;
     if (qzdInit(d) < 0) fatal(23, "Could not get port for security clientd, likely one already running");
     running = true;
-    fprintf(stderr, "Opened file -%s-\n", kDefaultPidFile);
+    // The skeleton leaves a file it may not write (a planted link) alone and
+    // runs on: say which of the two it was.
+    fprintf(stderr, pidFileIsOurs() ? "Opened file -%s-\n" : "Unable to open file -%s-\n", kDefaultPidFile);
 
     QZdListener l;
     l.adoptFd = listening;

@@ -713,6 +713,13 @@ TEST_F(Clientd, PlantedLinkForThePidFileIsLeftAlone) {
     ASSERT_EQ(symlink("/tmp/victim", kPidFile), 0);
     startClientd();
     EXPECT_EQ(qztest::readFile("/tmp/victim"), "keep\n");
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            return qztest::readFile(kClientdErr).find("Unable to open file -" + std::string(kPidFile) + "-") !=
+                   std::string::npos;
+        },
+        10000))
+        << qztest::readFile(kClientdErr);
     struct stat st;
     ASSERT_EQ(lstat(kPidFile, &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
