@@ -16,8 +16,9 @@ namespace senderproof {
 // loop, with the verdict. The cache is read in a child that runs as the
 // sender's user, so a planted file is read with that user's rights only, and
 // a cache that cannot be read within `timeoutMs` (a lock held for ever) is
-// no proof and holds nothing else up. `asKey` is the server's 8-byte key,
-// `now` the server's time.
+// no proof and holds nothing else up. Only a few checks run at once per user
+// and in all (each is a process); past that the verdict is false at once.
+// `asKey` is the server's 8-byte key, `now` the server's time.
 void checkServerTicket(uid_t uid, gid_t gid, const std::string& principal, const std::string& asKey, long now,
                        int timeoutMs, std::function<void(bool proven)> done);
 
