@@ -84,11 +84,12 @@ void usage(const char* prog) {
             "usage: %s [-p udp-port] [-b address] [-t tcp-port] [-c trapd.conf] [-l trap-log] [-d]\n"
             "  -p  UDP port for traps (default 162; 0: none)\n"
             "  -b  address to receive traps on (default every address)\n"
-            "  -t  TCP port for client stations (default the service \"%s\"; 0: none)\n"
+            "  -t  TCP port for client stations (default the service \"%s\"; 0: none);\n"
+            "      on loopback, or on the -b address when %s lists stations\n"
             "  -c  trap configuration (default %s)\n"
             "  -l  trap log (default /usr/QZ/log/trapd.log)\n"
             "  -d  report every trap on standard error\n",
-            prog, QZ_TRAPD_CLIENT_SERVICE, QZ_TRAPD_CONF);
+            prog, QZ_TRAPD_CLIENT_SERVICE, kClientsFile, QZ_TRAPD_CONF);
 }
 
 bool parsePort(const char* s, int* out) {
@@ -251,7 +252,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     }
 }
 
-void readUdp(int fd, short) {
+void readUdp(int fd) {
     static uint8_t buf[65536];
     for (;;) {
         sockaddr_in from{};
@@ -270,6 +271,19 @@ void readUdp(int fd, short) {
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
         dispatch(t.message, 0, 0, false);
     }
+}
+
+// Datagrams are read at the start of the next round of the loop, after it
+// has taken the readers that connected meanwhile (it takes new connections
+// last): a reader that connected before a trap was sent is sure to get it.
+bool gUdpScheduled = false;
+void onUdp(int fd, short) {
+    if (gUdpScheduled) return;
+    gUdpScheduled = true;
+    qzdAfter(0, [fd] {
+        gUdpScheduled = false;
+        readUdp(fd);
+    });
 }
 
 // One whole record of a stream peer (the skeleton's framing checked its header).
@@ -380,8 +394,8 @@ int main(int argc, char** argv) {
     local.onAccept = onAccept;
     local.onMessage = onMessage;
     local.onClose = onClose;
-    if (qzdListen(local) < 0) return qzdFail(std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno));
 
+    // The local socket comes last: once it answers, everything else is ready.
     std::string why;
     int udpFd = -1;
     if (gOpt.udpPort != 0) {
@@ -389,7 +403,7 @@ int main(int argc, char** argv) {
         // Events still flow without the UDP port (another trap receiver may
         // hold it); say so and go on.
         if (udpFd < 0) qzdLog("receiving no traps from the network: %s", why.c_str());
-        else qzdWatch(udpFd, POLLIN, readUdp);
+        else qzdWatch(udpFd, POLLIN, onUdp);
     }
     if (int port = clientPort()) {
         QZdListener remote = local;
@@ -401,6 +415,7 @@ int main(int argc, char** argv) {
         if (qzdListen(remote) < 0)
             qzdLog("no client stations: TCP port %d: %s", port, strerror(errno));
     }
+    if (qzdListen(local) < 0) return qzdFail(std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno));
 
     qzdOnSignal(SIGHUP, [](int) {
         char* e = nullptr;

@@ -801,7 +801,7 @@ bool onAccept(QZdConn* qc) {
         c->mayChange = stations.find(sa)->readWrite;
         c->client = peer.host;
     }
-    if (!(c->client == "uid 0")) {
+    if (c->client != "uid 0") {
         int held = 0;
         for (auto& o : conns) held += o->client == c->client;
         if (held >= kPerClient) {
