@@ -387,6 +387,20 @@ TEST(SnmpMessage, BuildRefusesWhatDoesNotFitWithoutWritingPastTheBuffer) {
     addVar(big.get(), kSysDescr, QZASN_OCTET_STR, 0, Bytes(4490, 'b'));
     EXPECT_TRUE(build(nullptr, big.get(), 10000).empty());
 
+    // More bindings than the encoder measures on its stack: all of them
+    // are written, in order.
+    PduPtr many = newPdu(QZSNMP_GET_RSP);
+    setCommunity(many.get(), "public");
+    for (ObjectID i = 0; i < 60; ++i) addVar(many.get(), {1, 3, 6, 1, 2, 1, 2, 2, 1, 10, i}, QZASN_COUNTER, i * 1000);
+    PduPtr manyBack = parse(build(nullptr, many.get()));
+    ASSERT_TRUE(manyBack);
+    auto mv = vars(manyBack.get());
+    ASSERT_EQ(mv.size(), 60u);
+    for (ObjectID i = 0; i < 60; ++i) {
+        EXPECT_EQ(mv[i]->oid[10], i);
+        EXPECT_EQ(*mv[i]->val.integer, int32_t(i * 1000));
+    }
+
     PduPtr badType = newPdu(QZSNMP_GET_RSP);
     setCommunity(badType.get(), "public");
     addVar(badType.get(), kSysDescr, QZASN_OCTET_STR);
