@@ -751,6 +751,22 @@ void tick() {
     armTick();
 }
 
+// Refusals are logged one a second at most, so that a peer cannot fill the
+// log (and the disk under it) by asking again and again.
+bool refusalLogDue() {
+    static Clk::time_point last{};
+    static int held = 0;
+    auto now = Clk::now();
+    if (last != Clk::time_point{} && now - last < std::chrono::seconds(1)) {
+        held++;
+        return false;
+    }
+    if (held > 0) qzdLog("%d more refusals not logged", held);
+    held = 0;
+    last = now;
+    return true;
+}
+
 bool changesState(uint32_t op) {
     return op == START || op == STOP || op == PAUSE_REQUEST || op == RESUME_REQUEST || op == ABORT;
 }
@@ -779,8 +795,9 @@ void onRequest(QZdConn* c, const char* bytes, size_t length) {
     // The command now waits for replies for as long as the request takes.
     qzdSetIdleDeadline(c, 0);
     if (changesState(req.code) && !(peer.verified && peer.uid == 0)) {
-        qzdLog("refused %s from %s: only root may change the object managers", codename(req.code),
-             peer.describe().c_str());
+        if (refusalLogDue())
+            qzdLog("refused %s from %s: only root may change the object managers", codename(req.code),
+                   peer.describe().c_str());
         replyOn(id, ERROR, format("qzspmd: permission denied: %s needs root\n", codename(req.code)));
         replyOn(id, DONE, "");
         endRequest(id);
@@ -826,7 +843,8 @@ bool onManagementAccept(QZdConn* c) {
     const QZdPeer& peer = qzdPeer(c);
     Daemon* d = peer.verified ? byPid(peer.pid) : nullptr;
     if (!d) {
-        qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());
+        if (refusalLogDue())
+            qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());
         return false;
     }
     if (d->link != 0) dropLink(*d);  // its own earlier link
