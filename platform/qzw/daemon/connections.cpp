@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "daemon_private.h"
@@ -74,13 +76,26 @@ std::string peerKeyOf(const QZdPeer& p) {
     return "tcp:" + p.host;
 }
 
-void logRefusal(const char* what, const QZdPeer& p) {
+// What peers cause is logged one line a second at most (with a count of the
+// lines left out), so that no peer can fill the log by misbehaving again and
+// again.
+void peerLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void peerLog(const char* fmt, ...) {
     State& s = state();
     TimePoint now = Clock::now();
-    // One line a second at most: a flood must not fill the log.
-    if (now - s.lastRefusalLog < std::chrono::seconds(1)) return;
-    s.lastRefusalLog = now;
-    qzdLog("refusing a connection from %s: %s", p.describe().c_str(), what);
+    if (s.lastPeerLog != TimePoint{} && now - s.lastPeerLog < std::chrono::seconds(1)) {
+        s.peerLogsHeld++;
+        return;
+    }
+    if (s.peerLogsHeld > 0) qzdLog("%d more lines about peers not logged", s.peerLogsHeld);
+    s.peerLogsHeld = 0;
+    s.lastPeerLog = now;
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    qzdLog("%s", line);
 }
 
 QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& spec, const QZdPeer& peer, bool accepted) {
@@ -109,7 +124,7 @@ void deliver(QZdConn* c) {
         const char* msg = nullptr;
         long n = c->in.next(&msg);
         if (n < 0) {
-            qzdLog("closing the connection of %s: its input is no message", c->peer.describe().c_str());
+            peerLog("closing the connection of %s: its input is no message", c->peer.describe().c_str());
             qzdClose(c);
             return;
         }
@@ -124,7 +139,7 @@ void deliver(QZdConn* c) {
 }
 
 void dropForCap(QZdConn* c) {
-    qzdLog("dropping the connection of %s: %zu bytes of output it does not read", c->peer.describe().c_str(),
+    peerLog("dropping the connection of %s: %zu bytes of output it does not read", c->peer.describe().c_str(),
            c->out.size() - c->outSent);
     // Reset rather than close, so the peer learns at once and the kernel
     // stops trying to deliver what it does not read.
@@ -147,12 +162,12 @@ void acceptAll(Listening& l) {
         std::string key = peerKeyOf(peer);
         int perPeer = msOr(l.spec->maxPerPeer, s.desc.caps.maxPerPeer);
         if (s.openCount >= s.desc.caps.maxConnections) {
-            logRefusal("too many connections", peer);
+            peerLog("refusing a connection from %s: too many connections", peer.describe().c_str());
             close(fd);
             continue;
         }
         if (!key.empty() && perPeer > 0 && s.perPeer[key] >= perPeer) {
-            logRefusal("too many connections from that peer", peer);
+            peerLog("refusing a connection from %s: too many connections from that peer", peer.describe().c_str());
             close(fd);
             continue;
         }
@@ -176,7 +191,7 @@ void readConn(QZdConn* c) {
         if (!c->in.partial()) c->messageSince = Clock::now();
         got += size_t(n);
         if (!c->in.add(chunk, size_t(n))) {
-            qzdLog("closing the connection of %s: a frame no channel sends", c->peer.describe().c_str());
+            peerLog("closing the connection of %s: a frame no channel sends", c->peer.describe().c_str());
             qzdClose(c);
             return;
         }
@@ -231,7 +246,7 @@ TimePoint enforceDeadlines(TimePoint now) {
         if (c->in.partial() && c->messageMs > 0) {
             TimePoint due = c->messageSince + std::chrono::milliseconds(c->messageMs);
             if (now >= due) {
-                qzdLog("closing the connection of %s: a message not whole within %d ms", c->peer.describe().c_str(),
+                peerLog("closing the connection of %s: a message not whole within %d ms", c->peer.describe().c_str(),
                        c->messageMs);
                 qzdClose(c);
                 continue;
@@ -240,7 +255,7 @@ TimePoint enforceDeadlines(TimePoint now) {
         } else if (!c->in.partial() && c->idleMs > 0) {
             TimePoint due = c->idleSince + std::chrono::milliseconds(c->idleMs);
             if (now >= due) {
-                qzdLog("closing the connection of %s: nothing sent within %d ms", c->peer.describe().c_str(),
+                peerLog("closing the connection of %s: nothing sent within %d ms", c->peer.describe().c_str(),
                        c->idleMs);
                 qzdClose(c);
                 continue;

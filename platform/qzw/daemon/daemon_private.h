@@ -99,7 +99,8 @@ struct State {
     int pidFd = -1;
     std::string pidPath;
 
-    TimePoint lastRefusalLog{};
+    TimePoint lastPeerLog{};
+    int peerLogsHeld = 0;
 };
 
 State& state();
