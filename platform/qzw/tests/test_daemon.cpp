@@ -285,6 +285,26 @@ TEST_F(Daemon, PartialSilentAndSlowPeersHoldOnlyTheirOwnConnectionsUntilTheirDea
     for (int fd : {partial, partialBody, silent, slow, good}) close(fd);
 }
 
+TEST_F(Daemon, APeerMisbehavingAgainAndAgainCannotFillTheLog) {
+    start();
+    const int kTries = 60;
+    for (int i = 0; i < kTries; ++i) {
+        int fd = connectUnix();
+        int32_t bad = -1;   // no length a message can have
+        ASSERT_TRUE(sendAll(fd, std::string(reinterpret_cast<const char*>(&bad), 4)));
+        EXPECT_TRUE(closedWithin(fd, 2000));
+        close(fd);
+    }
+    int fd = connectUnix();
+    EXPECT_EQ("alive", ask(fd, "alive"));
+    close(fd);
+    std::string log = qztest::readFile(kLogFile);
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("its input is no message", at)) != std::string::npos; ++at) lines++;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LT(lines, size_t(kTries) / 4) << log;
+}
+
 TEST_F(Daemon, IdleDeadlineCanBeLiftedForALongLivedPeer) {
     start();
     int fd = connectUnix();
