@@ -78,11 +78,25 @@ QZwFieldId createField(QZwFieldId wanted, const char* name, int type, unsigned f
 }  // namespace
 
 bool loadField(Conn& c, QZwFieldId id, FieldDef& out) {
+    // Inside a transaction the data version is that of the transaction's own
+    // view, so a definition read under the same version still holds.
+    bool inTxn = !sqlite3_get_autocommit(c.db());
+    if (inTxn) {
+        auto it = c.defsById.find(id);
+        if (it != c.defsById.end() && it->second.version == c.dataVersion()) {
+            out = it->second.def;
+            return true;
+        }
+    }
     Stmt q(c, "SELECT id, name, type, flags FROM fields WHERE id = ?1");
     if (!q.ok()) return false;
     q.bind(1, id);
     int rc = q.step();
-    if (rc == SQLITE_ROW) return rowToField(q, out);
+    if (rc == SQLITE_ROW) {
+        rowToField(q, out);
+        if (inTxn) c.defsById[id] = {out, c.dataVersion()};
+        return true;
+    }
     if (rc == SQLITE_DONE) return fail(QZW_ERR_NO_SUCH_FIELD), false;
     return sqlFail(c, rc), false;
 }

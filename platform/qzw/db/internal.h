@@ -18,6 +18,16 @@
 
 namespace qzwdb {
 
+// A field's definition.
+struct FieldDef {
+    QZwFieldId id = 0;
+    std::string name;
+    int type = 0;
+    unsigned flags = 0;
+    bool isList() const { return (flags & QZW_LIST_FIELD) != 0; }
+    bool isName() const { return (flags & QZW_NAME_FIELD) != 0; }
+};
+
 // One SQLite connection with its cache of prepared statements.
 class Conn {
 public:
@@ -53,9 +63,16 @@ public:
     };
     std::unordered_map<const char*, FieldSeen> fieldsByLiteralName;
     std::unordered_map<QZwFieldId, FieldSeen> fieldsById;
+    // Whole definitions read inside transactions, under the same rule.
+    struct DefSeen {
+        FieldDef def;
+        unsigned version;
+    };
+    std::unordered_map<QZwFieldId, DefSeen> defsById;
     void forgetFields() {
         fieldsByLiteralName.clear();
         fieldsById.clear();
+        defsById.clear();
     }
 
     // Gives up the handle without closing it (a connection inherited over
@@ -207,14 +224,6 @@ void shareWithGroup(const std::string& path);
 
 // ---- fields ----------------------------------------------------------------------
 
-struct FieldDef {
-    QZwFieldId id = 0;
-    std::string name;
-    int type = 0;
-    unsigned flags = 0;
-    bool isList() const { return (flags & QZW_LIST_FIELD) != 0; }
-    bool isName() const { return (flags & QZW_NAME_FIELD) != 0; }
-};
 // False with 62 (or a storage error) set when there is no such field.
 bool loadField(Conn& c, QZwFieldId id, FieldDef& out);
 bool loadFieldByName(Conn& c, const char* name, FieldDef& out);

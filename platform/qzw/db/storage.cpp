@@ -151,6 +151,8 @@ Txn::Txn(Conn& c, bool write) : c_(c), ok_(false), done_(false) {
 
 Txn::~Txn() {
     if (!ok_ || done_) return;
+    // What this transaction read of the fields may have been its own changes.
+    c_.forgetFields();
     int saved = _QZwError;
     Stmt rollback(c_, "ROLLBACK");
     if (rollback.ok()) rollback.step();

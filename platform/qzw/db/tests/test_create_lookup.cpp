@@ -128,6 +128,10 @@ TEST_F(ObjDb, LookupsSeeFieldsAndObjectsChangedSinceTheLastLookup) {
               0);
     EXPECT_EQ(QZwDbNameToObjectId(tag, "t-1"), 0u);
     EXPECT_EQ(QZwError(), QZW_ERR_WRONG_TYPE);
+    // Writes take the field as it is now, too.
+    EXPECT_EQ(QZwDbSetFieldIntegerValue(a, tag, 5), 0) << QZwErrorMsg(QZwError());
+    EXPECT_EQ(QZwDbSetFieldStringValue(a, tag, "t-2"), -1);
+    EXPECT_EQ(QZwError(), QZW_ERR_WRONG_TYPE);
     // And once it is deleted for good, the id names no field.
     ASSERT_EQ(inChildProcess([tag] { return QZwDbDeleteField(tag) == 0 ? 0 : 1; }), 0);
     EXPECT_EQ(QZwDbNameToObjectId(tag, "t-1"), 0u);
