@@ -216,8 +216,13 @@ const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* ty
     int count = 1;  // position 0 is filled by the split of the first one
     objid[0] = 0;
     while (p < end) {
+        uint8_t byte = *p;
+        if (!(byte & 0x80)) {  // most sub-identifiers are below 128
+            objid[count++] = byte;
+            ++p;
+            continue;
+        }
         uint32_t sub = 0;
-        uint8_t byte;
         do {
             // A run whose last byte still has the top bit set is cut off.
             if (p == end) return nullptr;
