@@ -48,6 +48,7 @@
 #include "zrgss/zelta_session.h"
 #include "zrgss/zelta_ticket.h"
 #include "qzdaemon.h"
+#include "qzescape.h"
 #include "qzsafefile.h"
 #include "senderproof.h"
 
@@ -64,9 +65,11 @@ struct Options {
 Options opt;
 std::map<std::string, Key> keys;       // principal text -> current key
 std::map<std::string, Key> previous;   // principal text -> key before the last change
+// One line on standard error; the text put in may come from a request, so
+// its control characters are escaped.
 void logf(const char* format, const std::string& a) {
     fprintf(stderr, "zrauthd: ");
-    fprintf(stderr, format, a.c_str());
+    fprintf(stderr, format, QZescapeText(a.data(), a.size()).c_str());
     fprintf(stderr, "\n");
 }
 
@@ -341,8 +344,10 @@ zelta_pointer handlePassticket(const zelta_req_passtkt* r, zelta_principal as, c
         int fd = QZopenNoFollow(opt.passticketLog.c_str(), QZ_SAFE_APPEND, 0600);
         if (fd >= 0) {
             std::string user(r->user.data ? r->user.data : "", r->user.length ? r->user.length - 1 : 0);
-            std::string line = user + " " + nameOf(r->application) + " " + pt + " " +
-                               nameOf(r->ticket_for_as->third_party) + "\n";
+            // Names from the request never start a line of their own in the log.
+            std::string line = QZescapeText(user.data(), user.size()) + " " +
+                               QZescapeText(nameOf(r->application).c_str()) + " " + pt + " " +
+                               QZescapeText(nameOf(r->ticket_for_as->third_party).c_str()) + "\n";
             if (write(fd, line.data(), line.size()) < 0) logf("cannot log pass ticket%s", "");
             close(fd);
         }

@@ -202,6 +202,12 @@ TEST_F(Server, PassTicketIsTheOneTheServerIssued) {
         << log;
     EXPECT_EQ(nsm_free_data(&minor, &ticket), 0u);
     EXPECT_EQ(ticket.data, nullptr);
+    // A user name with a line end in it stays on its own line of the log.
+    ASSERT_EQ(nsm_get_passticket(&minor, nullptr, "US\nER", "APPL", "SYS1", &ticket), 0u) << minor;
+    EXPECT_EQ(nsm_free_data(&minor, &ticket), 0u);
+    const std::string after = qztest::readFile(kLog);
+    EXPECT_NE(after.find("\nUS\\nER " + nameText("APPL/SYS1") + " "), std::string::npos) << after;
+    EXPECT_EQ(after.find("\nER "), std::string::npos) << after;
 }
 
 TEST_F(Server, SilentServerAndOverLongRequestFailAsCommunication) {
