@@ -38,6 +38,9 @@ namespace {
 
 // How long a connection without a context may stay silent.
 const int kIdleWithoutContextMs = 60000;
+// Connections from one client station at once (a local user gets the
+// skeleton's share).
+const int kProgramsPerClientStation = 128;
 
 // The handlers' channel of a connection, by the connection's id.
 struct Served {
@@ -193,6 +196,8 @@ int main(int argc, char** argv) {
     if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + ZRS_SEC_SOCKET + ": " + strerror(errno));
     QZdListener remote = local;
     remote.unixPath.clear();
+    // A client station is one address for all of its users' programs.
+    remote.maxPerPeer = kProgramsPerClientStation;
     remote.tcpPort = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT)));
     if (qzdListen(remote) < 0)
         return qzdFail("cannot listen on the TCP service zrsecd: " + std::string(strerror(errno)));
