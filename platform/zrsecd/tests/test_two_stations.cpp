@@ -258,6 +258,45 @@ TEST_F(TwoStations, TargetRefusesPathsOutsideTheKind) {
 
 // ---- a client station ------------------------------------------------------------------------
 
+// A process on the other station logs alice on naming the server itself as
+// its host, and then root's account: the first session is recorded at the
+// station's real address, the second refused.
+TEST_F(TwoStations, AClientStationsClaimsOfHostAndRootAreNotBelieved) {
+    install(false);
+    ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeGroup("users"));
+    ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);
+    startServer("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN\n");
+    const std::string server = hostName();
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t peer = fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        if (!station_->join()) _exit(9);
+        secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf(kAlicePassword), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        secInfo* sec = nullptr;
+        if (zrs_open_server_connection("10.99.1.1", sec) != 0) _exit(10);
+        _sec = sec;
+        if (zrs_do_gss_init() != 0) _exit(11);
+        auto login = [&](const char* account) {
+            return ask(ZRS_MSG_SEC_USER_LOGIN, std::string("alice") + '\0' + "users" + '\0' + account + '\0' + server +
+                                                   '\0' + secpeer::passkeyOf(kAlicePassword),
+                       1);
+        };
+        if (login("root") != "29") _exit(12);
+        if (login("nobody").rfind("0|", 0) != 0) _exit(13);
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(peer, &status, 0), peer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+    const std::string audit = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
+    EXPECT_NE(audit.find("nobody@" + station_->address()), std::string::npos) << audit;
+    EXPECT_NE(audit.find("root@" + station_->address()), std::string::npos) << audit;
+    EXPECT_EQ(audit.find("@" + server), std::string::npos) << audit;
+}
+
 TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     install(false);
     ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
