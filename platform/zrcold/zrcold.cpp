@@ -908,9 +908,8 @@ int main(int argc, char** argv) {
     if (qzdListen(l) < 0) return qzdFail("cannot listen on port " + std::to_string(l.tcpPort) + ": " + strerror(errno));
 
     qzdEvery(interval * 1000, reread);
-    qzdOnExit([] {
-        conns.clear();
-        QZwDone();
-    });
+    // The connections are the skeleton's to close (their close hooks still
+    // run after this); only the database is let go here.
+    qzdOnExit([] { QZwDone(); });
     return qzdRun();
 }

@@ -31,7 +31,7 @@ TEST(ZrcoldManaged, StartsReportsAndStopsUnderTheProcessManager) {
     // A client still connected when the daemon stops.
     setenv("ZRSERVER", "127.0.0.1", 1);
     ASSERT_GE(zrCollectionOpen(), 0);
-    ASSERT_EQ(0, zrCollectionAdd("held", "open at the stop", "isCollection = true", 0));
+    ASSERT_EQ(0, zrCollectionAdd("held", "open at the stop", "zrCollectionName ~ '^h'", 0));
 
     auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
@@ -40,8 +40,10 @@ TEST(ZrcoldManaged, StartsReportsAndStopsUnderTheProcessManager) {
                      std::string::npos; },
         20000));
     zrCollectionDone();
-    // Everything in the manager's log is its own dated lines.
+    // It ended cleanly, and everything in the manager's log is its own dated
+    // lines.
     const std::string log = qztest::readFile("/usr/QZ/log/qzspmd.log");
+    EXPECT_NE(std::string::npos, log.find("ended, exit status 0")) << log << qztest::readFile("/usr/QZ/log/zrcold.log");
     size_t at = 0;
     while (at < log.size()) {
         size_t nl = log.find('\n', at);

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +62,12 @@ protected:
     }
     void TearDown() override {
         zrCollectionDone();
-        if (pid_ > 0) qztest::stopProgram(pid_);
+        if (pid_ > 0) {
+            int st = qztest::stopProgram(pid_);
+            // A clean stop, not a crash (the sanitizers make a crash exit 1).
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+                << "zrcold ended with status " << st << "\n" << qztest::readFile("/usr/QZ/log/zrcold.log");
+        }
         QZwDone();
     }
     void start() {
