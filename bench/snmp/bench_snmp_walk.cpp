@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     }
     gAgent = &agent;
     gToolDir = qztest::makeTempDir("qzbench-snmpwalk");
+    // Made here, so that snmpwalk does not announce making it.
+    for (const char* sub : {"/persist", "/persist/cert_indexes"}) mkdir((gToolDir + sub).c_str(), 0700);
     benchmark::RunSpecifiedBenchmarks();
     // Side by side on the same agent, alternating so that neither gets a
     // warmer agent than the other.
