@@ -2,24 +2,20 @@
 // this test's namespaces, every daemon the start-up file marks to start
 // answers a client of its own kind over its real socket, and qzstop (then
 // tracectl -sp) leaves nothing of the station running.
+#include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "qzsnmp_trapstream.h"
 #include "qztest.h"
+#include "trapd_fixture.h"  // the trap stream's reader
 #include "zrsec.h"
 
 namespace {
@@ -102,45 +98,6 @@ std::string joined(const std::vector<std::string>& v) {
     return s;
 }
 
-// A reader of the trap stream, as every trap-reading program connects.
-class TrapStream {
-public:
-    TrapStream() {
-        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un sa{};
-        sa.sun_family = AF_UNIX;
-        std::strcpy(sa.sun_path, QZ_TRAPD_SOCKET);
-        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~TrapStream() {
-        if (fd_ >= 0) close(fd_);
-    }
-    bool connected() const { return fd_ >= 0; }
-    // The next record's message, or empty after timeoutMs or a broken stream.
-    std::string nextTrap(int timeoutMs) {
-        while (!reader_.complete()) {
-            pollfd p{fd_, POLLIN, 0};
-            if (reader_.failed() || poll(&p, 1, timeoutMs) <= 0) return "";
-            uint8_t buf[4096];
-            const size_t want = reader_.wanted() < sizeof buf ? reader_.wanted() : sizeof buf;
-            const ssize_t n = read(fd_, buf, want);
-            if (n <= 0 || reader_.feed(buf, static_cast<size_t>(n)) < 0) return "";
-        }
-        std::string msg;
-        if (reader_.header().status == QZ_TRAPSTREAM_TRAP)
-            msg.assign(reinterpret_cast<const char*>(reader_.message()), static_cast<size_t>(reader_.header().len));
-        reader_.release();
-        return msg;
-    }
-
-private:
-    int fd_ = -1;
-    QZtrapStreamReader reader_;
-};
-
 TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 600000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
@@ -182,7 +139,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     }
     {
         SCOPED_TRACE("trapd takes a stream reader and passes it a trap from snmptrap");
-        TrapStream stream;
+        StreamReader stream;
         ASSERT_TRUE(stream.connected());
         // trapd passes traps to the readers it has accepted: wait for ours.
         ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 20000));
@@ -190,9 +147,11 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
                                                            "127.0.0.1:162", ".1.3.6.1.4.1.99.88", "127.0.0.1",
                                                            "6", "5", "0", ".1.3.6.1.4.1.99.88.1", "s", "arrived"});
         ASSERT_EQ(0, sent.exitCode()) << sent.err;
-        const std::string trap = stream.nextTrap(20000);
-        EXPECT_NE(trap.find("qz-whole-station"), std::string::npos) << "no trap on the stream";
-        EXPECT_NE(trap.find("arrived"), std::string::npos);
+        StreamRecord trap;
+        ASSERT_TRUE(stream.next(&trap, 20000)) << "no trap on the stream";
+        EXPECT_EQ(QZ_TRAPSTREAM_TRAP, trap.header.status);
+        EXPECT_NE(trap.message.find("qz-whole-station"), std::string::npos);
+        EXPECT_NE(trap.message.find("arrived"), std::string::npos);
     }
 
     const qztest::RunResult stop = tool("qzstop");
