@@ -311,11 +311,13 @@ int _BufIO::flush() {
 
 int _BufIO::writeAndFlush(const void* in, int count) {
     if (count < 0) return -1;
-    if (tracing() || fd < 0) {
+    switchMode(2);
+    // What fits in the frame being gathered is cheaper copied than gathered
+    // by the kernel from pieces.
+    if (tracing() || fd < 0 || count <= BUFIO_DATA_SIZE - loc) {
         if (write(in, count) < 0 || flush() < 0) return -1;
         return count;
     }
-    switchMode(2);
     // Frames of up to 32764 bytes: the gathered ones first, filled up from
     // the caller's bytes, then the caller's bytes alone. Each frame takes
     // its length and one or two pieces.
