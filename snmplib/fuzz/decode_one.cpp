@@ -8,8 +8,8 @@
 
 namespace {
 
-// b is what a became after writing and reading back: the encoder writes a
-// lone first arc x (empty contents read as 0) as x.0.
+// b is what a became after writing and reading back. Empty contents read as
+// the lone arc 0, which is written as one zero byte and so reads back as 0.0.
 bool sameOid(const ObjectID* a, uint32_t an, const ObjectID* b, uint32_t bn) {
     if (an == 1 && bn == 2) return a[0] == b[0] && b[1] == 0;
     return an == bn && (an == 0 || std::memcmp(a, b, an * sizeof(ObjectID)) == 0);

@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
     save("trap_relayed", trap);
     QZsnmpFreePdu(trap);
 
-    // Identifier values at their edges: a lone first arc (written as 1.0)
-    // and one of 102 sub-identifiers that fill 506 of the 511 bytes a
-    // received identifier may have.
+    // Identifier values at their edges: a lone first arc (written as the
+    // one byte of the arc) and one of 103 sub-identifiers that fill 506 of
+    // the 511 bytes a received identifier may have.
     QZsnmpPdu* ids = pduOf(QZSNMP_GET_RSP, "public");
     const ObjectID lone[] = {1};
     add(ids, {1, 3, 6, 1, 2, 1, 1, 2, 0}, QZASN_OBJECT_ID, lone, 1, sizeof lone);
