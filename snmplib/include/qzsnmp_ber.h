@@ -72,13 +72,16 @@ uint8_t* asn_build_string(uint8_t* data, int* datalength, uint8_t type, const ui
 // Decodes an OBJECT IDENTIFIER into objid; *objidlength is the capacity in
 // sub-identifiers on entry and the count on return. Contents whose length
 // plus 1 exceeds the capacity are refused, as is a sub-identifier cut off by
-// the end of the contents. Empty contents give the one sub-identifier 0.
+// the end of the contents. Empty contents give the one sub-identifier 0 (a
+// capacity of 1 is enough for them).
 const uint8_t* asn_parse_objid(const uint8_t* data, int* datalength, uint8_t* type,
                                ObjectID* objid, int* objidlength);
 
-// Encodes an OBJECT IDENTIFIER (always tag 0x06; type is not used). Refused:
-// fewer than 2 sub-identifiers, a first arc above 2, 40 * first + second of
-// 128 or more, or contents longer than 512 bytes.
+// Encodes an OBJECT IDENTIFIER (always tag 0x06; type is not used). A lone
+// first arc is written as the one byte of the arc, as the common command-line
+// tools send it. Refused: no sub-identifier, a first arc above 2, 40 * first
+// + second of 128 or more, or contents longer than 512 bytes. The contents
+// are written straight into data, with no scratch copy.
 uint8_t* asn_build_objid(uint8_t* data, int* datalength, uint8_t type, const ObjectID* objid,
                          int objidlength);
 
