@@ -12,56 +12,12 @@
 
 #include "zrcold_fixture.h"
 // X's headers last: their macros (None, Bool, ...) would break GoogleTest's.
+#include "qzguitest.h"
 #include "zrcollectionx.h"
 
 namespace {
 
 using zrcoldtest::RawClient;
-
-std::string findXvfb() {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= dirs.size()) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string cand = dirs.substr(at, end - at) + "/Xvfb";
-        if (access(cand.c_str(), X_OK) == 0) return cand;
-        at = end + 1;
-    }
-    return "";
-}
-
-// An Xvfb on a display number it picks itself, so parallel tests never race
-// for one.
-class Xserver {
-public:
-    bool start(const std::string& binary) {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) < 0) return false;
-        fcntl(p[1], F_SETFD, 0);   // the server writes its display number here
-        pid_ = qztest::startProgram(
-            {binary, "-displayfd", std::to_string(p[1]), "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-        close(p[1]);
-        std::string number;
-        char ch;
-        for (;;) {
-            pollfd pf{p[0], POLLIN, 0};
-            if (poll(&pf, 1, 30000) <= 0 || read(p[0], &ch, 1) != 1 || ch == '\n') break;
-            number += ch;
-        }
-        close(p[0]);
-        display = ":" + number;
-        return pid_ > 0 && !number.empty();
-    }
-    ~Xserver() {
-        if (pid_ > 0) qztest::stopProgram(pid_);
-    }
-    std::string display;
-
-private:
-    pid_t pid_ = -1;
-};
 
 // What the callbacks saw, and whether each ran inside the Xt dispatch.
 std::vector<std::string> seen;
@@ -97,19 +53,17 @@ void recordAndList(void* data, zrCollectionEvent ev, void* payload) {
 class XInput : public zrcoldtest::Zrcold {
 protected:
     void SetUp() override {
-        std::string xvfb = findXvfb();
-        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
         seen.clear();
         calledOutsideXt = false;
         listedInCallback = -1;
         zrcoldtest::Zrcold::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(x_.start(xvfb));
+        ASSERT_TRUE(x_.start(qzgui::ScreenSpec::sized(320, 240))) << x_.error();
         XtToolkitInitialize();
         app_ = XtCreateApplicationContext();
         int argc = 0;
-        dpy_ = XtOpenDisplay(app_, x_.display.c_str(), "xinputtest", "XInputTest", nullptr, 0, &argc, nullptr);
-        ASSERT_NE(nullptr, dpy_) << x_.display;
+        dpy_ = XtOpenDisplay(app_, x_.display().c_str(), "xinputtest", "XInputTest", nullptr, 0, &argc, nullptr);
+        ASSERT_NE(nullptr, dpy_) << x_.display();
     }
     void TearDown() override {
         zrCollectionXDone();
@@ -150,7 +104,7 @@ protected:
         return zrcoldtest::replyCode(other.req, m);
     }
 
-    Xserver x_;
+    qzgui::Xvfb x_;
     XtAppContext app_ = nullptr;
     Display* dpy_ = nullptr;
 };

@@ -1,0 +1,437 @@
+#include "qzguitest.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/Xm.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
+#include <Xm/List.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Scale.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "qztest.h"
+
+// X, Xt and Motif keep per-display and per-class caches for the life of the
+// process; none of them is the code under test.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11.so\n"
+           "leak:libXt.so\n"
+           "leak:libXm.so\n"
+           "leak:libXext.so\n"
+           "leak:libXmu.so\n"
+           "leak:libXpm.so\n"
+           "leak:libXtst.so\n"
+           "leak:libXft.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+namespace qzgui {
+
+const char* const kFontPath = "/usr/share/fonts/X11/misc";
+
+#ifndef QZGUI_ARTIFACT_DIR
+#define QZGUI_ARTIFACT_DIR "test-artifacts"
+#endif
+
+std::string findProgram(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string cand = dirs.substr(at, end - at) + "/" + name;
+        if (access(cand.c_str(), X_OK) == 0) return cand;
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string Xvfb::findBinary() { return findProgram("Xvfb"); }
+
+bool Xvfb::start(const ScreenSpec& screen) {
+    stop();
+    std::string binary = findBinary();
+    if (binary.empty()) {
+        error_ = "Xvfb is not installed";
+        return false;
+    }
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) < 0) {
+        error_ = std::string("pipe: ") + strerror(errno);
+        return false;
+    }
+    fcntl(p[1], F_SETFD, 0);   // the server writes its display number here
+    std::string geometry = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" +
+                           std::to_string(screen.pseudoColor ? 8 : screen.depth);
+    std::vector<std::string> argv{binary, "-displayfd", std::to_string(p[1]), "-nolisten", "tcp",
+                                  "-screen", "0", geometry, "-fp", kFontPath, "-noreset"};
+    if (screen.pseudoColor) {
+        argv.push_back("-cc");
+        argv.push_back("3");   // PseudoColor as the default visual
+    }
+    pid_ = qztest::startProgram(argv);
+    close(p[1]);
+    std::string number;
+    char ch;
+    for (;;) {
+        pollfd pf{p[0], POLLIN, 0};
+        if (poll(&pf, 1, 30000) <= 0 || read(p[0], &ch, 1) != 1 || ch == '\n') break;
+        number += ch;
+    }
+    close(p[0]);
+    if (pid_ <= 0 || number.empty()) {
+        error_ = "Xvfb did not announce a display";
+        stop();
+        return false;
+    }
+    display_ = ":" + number;
+    return true;
+}
+
+void Xvfb::stop() {
+    if (pid_ > 0) qztest::stopProgram(pid_);
+    pid_ = -1;
+}
+
+namespace {
+
+std::string xmText(XmString s) {
+    if (!s) return "";
+    char* t = static_cast<char*>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                 XmOUTPUT_ALL));
+    std::string out = t ? t : "";
+    XtFree(t);
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The label or value a widget shows, "" when it has none.
+std::string valueOf(Widget w) {
+    if (XmIsText(w)) {
+        char* t = XmTextGetString(w);
+        std::string v = "text=" + quoted(t ? t : "");
+        XtFree(t);
+        return v;
+    }
+    if (XmIsTextField(w)) {
+        char* t = XmTextFieldGetString(w);
+        std::string v = "text=" + quoted(t ? t : "");
+        XtFree(t);
+        return v;
+    }
+    if (XmIsList(w)) {
+        XmStringTable items = nullptr;
+        int count = 0;
+        int* sel = nullptr;
+        int nsel = 0;
+        XtVaGetValues(w, XmNitems, &items, XmNitemCount, &count, nullptr);
+        std::string v = "items=[";
+        for (int i = 0; i < count; ++i) v += (i ? "," : "") + quoted(xmText(items[i]));
+        v += "] selected=[";
+        if (XmListGetSelectedPos(w, &sel, &nsel)) {
+            for (int i = 0; i < nsel; ++i) v += (i ? "," : "") + std::to_string(sel[i]);
+            XtFree(reinterpret_cast<char*>(sel));
+        }
+        return v + "]";
+    }
+    if (XmIsScale(w)) {
+        int value = 0;
+        XmScaleGetValue(w, &value);
+        return "value=" + std::to_string(value);
+    }
+    if (XmIsRowColumn(w)) {
+        unsigned char type = 0;
+        XtVaGetValues(w, XmNrowColumnType, &type, nullptr);
+        if (type != XmMENU_OPTION) return "";
+        Widget hist = nullptr;
+        XtVaGetValues(w, XmNmenuHistory, &hist, nullptr);
+        return "option=" + (hist ? quoted(XtName(hist)) : std::string("none"));
+    }
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) {
+        unsigned char type = XmSTRING;
+        XtVaGetValues(w, XmNlabelType, &type, nullptr);
+        std::string v;
+        if (type == XmSTRING) {
+            XmString s = nullptr;
+            XtVaGetValues(w, XmNlabelString, &s, nullptr);
+            v = "label=" + quoted(xmText(s));
+            XmStringFree(s);
+        } else {
+            v = "label=pixmap";
+        }
+        if (XmIsToggleButton(w)) v += std::string(" set=") + (XmToggleButtonGetState(w) ? "1" : "0");
+        if (XmIsToggleButtonGadget(w)) v += std::string(" set=") + (XmToggleButtonGadgetGetState(w) ? "1" : "0");
+        return v;
+    }
+    return "";
+}
+
+void dumpInto(Widget w, int depth, std::string& out) {
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + describeWidget(w) + "\n";
+    if (XtIsComposite(w)) {
+        CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < c->composite.num_children; ++i) dumpInto(c->composite.children[i], depth + 1, out);
+    }
+    if (XtIsWidget(w)) {
+        for (Cardinal i = 0; i < w->core.num_popups; ++i) dumpInto(w->core.popup_list[i], depth + 1, out);
+    }
+}
+
+}  // namespace
+
+std::string describeWidget(Widget w) {
+    std::ostringstream s;
+    s << XtClass(w)->core_class.class_name << " " << XtName(w);
+    if (XtIsRectObj(w)) {
+        Position x = 0, y = 0;
+        Dimension width = 0, height = 0;
+        XtVaGetValues(w, XtNx, &x, XtNy, &y, XtNwidth, &width, XtNheight, &height, nullptr);
+        if (!XtIsShell(w)) s << " " << x << "," << y;
+        s << " " << width << "x" << height;
+        s << (XtIsManaged(w) ? " managed" : " unmanaged");
+        s << (XtIsSensitive(w) ? " sensitive" : " insensitive");
+    }
+    std::string v = valueOf(w);
+    if (!v.empty()) s << " " << v;
+    return s.str();
+}
+
+std::string dumpWidgetTree(Widget root) {
+    std::string out;
+    if (root) dumpInto(root, 0, out);
+    return out;
+}
+
+::testing::AssertionResult matchesGolden(const std::string& path, const std::string& actual) {
+    const char* update = getenv("QZGUI_UPDATE_GOLDEN");
+    if (update && *update && strcmp(update, "0") != 0) {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << actual;
+        if (!f) return ::testing::AssertionFailure() << "cannot rewrite golden file " << path;
+        return ::testing::AssertionSuccess();
+    }
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return ::testing::AssertionFailure() << "no golden file " << path << "; actual:\n" << actual;
+    std::string expected((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "differs from golden file " << path << " (QZGUI_UPDATE_GOLDEN=1 rewrites it)\n"
+                                         << "expected:\n" << expected << "actual:\n" << actual;
+}
+
+std::string artifactDir() {
+    const char* env = getenv("QZGUI_ARTIFACT_DIR");
+    std::string dir = env && *env ? env : QZGUI_ARTIFACT_DIR;
+    std::string partial;
+    size_t at = 0;
+    while (at != std::string::npos) {
+        at = dir.find('/', at + 1);
+        partial = dir.substr(0, at);
+        if (!partial.empty()) mkdir(partial.c_str(), 0755);
+    }
+    return dir;
+}
+
+std::string currentTestFileName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-test";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
+bool screenshotDisplay(const std::string& display, const std::string& pngPath) {
+    std::string xwdPath = pngPath + ".xwd";
+    qztest::RunResult r = qztest::runProgram({findProgram("xwd"), "-root", "-silent", "-display", display, "-out", xwdPath});
+    bool ok = r.exitCode() == 0;
+    if (ok) ok = qztest::runProgram({findProgram("convert"), "xwd:" + xwdPath, "png:" + pngPath}).exitCode() == 0;
+    unlink(xwdPath.c_str());
+    return ok;
+}
+
+// ---- the fixture ------------------------------------------------------------
+
+void GuiTest::SetUp() {
+    // A missing server is a broken machine, not a reason to skip.
+    ASSERT_TRUE(xvfb_.start(screen())) << xvfb_.error();
+    XtToolkitInitialize();
+    app_ = XtCreateApplicationContext();
+    int argc = 0;
+    dpy_ = XtOpenDisplay(app_, xvfb_.display().c_str(), "qzguitest", "QzGuiTest", nullptr, 0, &argc, nullptr);
+    ASSERT_NE(nullptr, dpy_) << "cannot open " << xvfb_.display();
+    top_ = XtVaAppCreateShell("qzguitest", "QzGuiTest", applicationShellWidgetClass, dpy_, nullptr);
+}
+
+void GuiTest::TearDown() {
+    if (HasFailure() && !xvfb_.display().empty() && xvfb_.pid() > 0)
+        screenshotDisplay(xvfb_.display(), artifactDir() + "/" + currentTestFileName() + "-failed.png");
+    if (app_) XtDestroyApplicationContext(app_);   // closes the display too
+    app_ = nullptr;
+    dpy_ = nullptr;
+    top_ = nullptr;
+    xvfb_.stop();
+}
+
+bool GuiTest::pumpUntil(const std::function<bool()>& pred, int timeoutMs) {
+    bool expired = false;
+    XtIntervalId t = XtAppAddTimeOut(
+        app_, static_cast<unsigned long>(timeoutMs), [](XtPointer p, XtIntervalId*) { *static_cast<bool*>(p) = true; },
+        &expired);
+    while (!pred() && !expired) XtAppProcessEvent(app_, XtIMAll);
+    if (!expired) XtRemoveTimeOut(t);
+    return pred();
+}
+
+void GuiTest::pumpPending() {
+    XSync(dpy_, False);
+    while (XtAppPending(app_) & ~XtIMTimer) XtAppProcessEvent(app_, XtIMAll & ~XtIMTimer);
+}
+
+bool GuiTest::waitViewable(Widget w, int timeoutMs) {
+    Widget shell = w;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (shell && !XtIsRealized(shell)) XtRealizeWidget(shell);
+    return pumpUntil(
+        [&] {
+            if (!XtIsRealized(w) || !XtWindow(w)) return false;
+            XWindowAttributes a;
+            XSync(dpy_, False);
+            return XGetWindowAttributes(dpy_, XtWindow(w), &a) && a.map_state == IsViewable;
+        },
+        timeoutMs);
+}
+
+void GuiTest::centreOf(Widget w, int* x, int* y) const {
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XtNwidth, &width, XtNheight, &height, nullptr);
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(w, static_cast<Position>(width / 2), static_cast<Position>(height / 2), &rx, &ry);
+    *x = rx;
+    *y = ry;
+}
+
+void GuiTest::moveTo(int x, int y) {
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, 0);
+    pumpPending();
+}
+
+void GuiTest::moveTo(Widget w) {
+    int x, y;
+    centreOf(w, &x, &y);
+    moveTo(x, y);
+}
+
+void GuiTest::click(int x, int y, int button) {
+    moveTo(x, y);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
+    pumpPending();
+}
+
+void GuiTest::click(Widget w, int button) {
+    int x, y;
+    centreOf(w, &x, &y);
+    click(x, y, button);
+}
+
+void GuiTest::doubleClick(int x, int y, int button) {
+    moveTo(x, y);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
+        XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
+    }
+    pumpPending();
+}
+
+void GuiTest::doubleClick(Widget w, int button) {
+    int x, y;
+    centreOf(w, &x, &y);
+    doubleClick(x, y, button);
+}
+
+void GuiTest::drag(int fromX, int fromY, int toX, int toY, int button) {
+    moveTo(fromX, fromY);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
+    pumpPending();
+    // Intermediate steps so that drag thresholds are crossed as a hand would.
+    for (int i = 1; i <= 4; ++i) moveTo(fromX + (toX - fromX) * i / 4, fromY + (toY - fromY) * i / 4);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
+    pumpPending();
+}
+
+void GuiTest::drag(Widget from, Widget to, int button) {
+    int fx, fy, tx, ty;
+    centreOf(from, &fx, &fy);
+    centreOf(to, &tx, &ty);
+    drag(fx, fy, tx, ty, button);
+}
+
+void GuiTest::type(const std::string& text) {
+    KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
+    for (char c : text) {
+        KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(static_cast<unsigned char>(c));
+        KeyCode code = XKeysymToKeycode(dpy_, sym);
+        if (code == 0) continue;
+        bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(dpy_, shift, True, 0);
+        XTestFakeKeyEvent(dpy_, code, True, 0);
+        XTestFakeKeyEvent(dpy_, code, False, 0);
+        if (shifted) XTestFakeKeyEvent(dpy_, shift, False, 0);
+    }
+    pumpPending();
+}
+
+int GuiTest::xdotool(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> argv{findProgram("xdotool")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    qztest::RunResult r = qztest::runProgram(argv, "", displayEnv());
+    if (out) *out = r.out;
+    return r.exitCode();
+}
+
+std::string GuiTest::screenshot(const std::string& name) {
+    XSync(dpy_, False);
+    std::string path = artifactDir() + "/" + (name.empty() ? currentTestFileName() : name) + ".png";
+    return screenshotDisplay(xvfb_.display(), path) ? path : "";
+}
+
+::testing::AssertionResult GuiTest::treeMatchesGolden(const std::string& path, Widget w) {
+    pumpPending();
+    return matchesGolden(path, dumpWidgetTree(w ? w : top_));
+}
+
+}  // namespace qzgui

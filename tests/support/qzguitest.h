@@ -1,0 +1,150 @@
+// GUI test harness: a private Xvfb per test, an Xt application on it,
+// synthetic input through XTest (and xdotool for other processes), a
+// widget-tree dump compared with golden files, screenshots, and an event pump.
+//
+// Include this header after GoogleTest and before anything that includes X's
+// headers is fine; X's macros (None, Bool, Status) are left defined.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <X11/Intrinsic.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qzgui {
+
+// The screen a test runs on: 1280x1024x24 unless the test asks otherwise.
+struct ScreenSpec {
+    int width = 1280;
+    int height = 1024;
+    int depth = 24;
+    // An 8-bit PseudoColor visual (depth is then 8).
+    bool pseudoColor = false;
+
+    static ScreenSpec standard() { return {}; }
+    static ScreenSpec sized(int w, int h) { return {w, h, 24, false}; }
+    static ScreenSpec eightBit() { return {1280, 1024, 8, true}; }
+};
+
+// The one font path every test sees: the fixed fonts of the base X fonts.
+extern const char* const kFontPath;
+
+// An Xvfb on a display number it chooses itself (-displayfd), so tests running
+// side by side never race for one. No window manager runs on it.
+class Xvfb {
+public:
+    Xvfb() = default;
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb() { stop(); }
+
+    // Starts the server and waits until it accepts connections. False (with
+    // the reason in error()) when the binary is missing or the server never
+    // announced its display.
+    bool start(const ScreenSpec& screen = ScreenSpec::standard());
+    void stop();
+
+    const std::string& display() const { return display_; }   // ":N"
+    pid_t pid() const { return pid_; }
+    const std::string& error() const { return error_; }
+
+    // The Xvfb binary on PATH, or "" when there is none.
+    static std::string findBinary();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+// The program's path on PATH, or "" when there is none.
+std::string findProgram(const std::string& name);
+
+// One widget of the dump: what a golden file compares.
+std::string describeWidget(Widget w);
+
+// The widget tree under root (root included), popup shells included, one line
+// per widget indented by depth: class, name, geometry, managed/sensitive state
+// and the label or value where the widget has one. Children come in their
+// parent's order, popups after the children.
+std::string dumpWidgetTree(Widget root);
+
+// Compares actual with the golden file at path; with QZGUI_UPDATE_GOLDEN=1 in
+// the environment the file is rewritten instead (and the check passes).
+::testing::AssertionResult matchesGolden(const std::string& path, const std::string& actual);
+
+// Where screenshots and other artefacts of tests go (created on demand).
+std::string artifactDir();
+
+// The current test's name as a file name ("Suite.Case", '/' replaced).
+std::string currentTestFileName();
+
+// The fixture: one Xvfb, one Xt application context with its display and a
+// top-level application shell, torn down after the test. A test that fails
+// leaves a screenshot "<Suite.Case>-failed.png" in artifactDir().
+class GuiTest : public ::testing::Test {
+protected:
+    // Override to ask for another screen.
+    virtual ScreenSpec screen() const { return ScreenSpec::standard(); }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    Display* display() const { return dpy_; }
+    XtAppContext app() const { return app_; }
+    Widget topLevel() const { return top_; }
+    const Xvfb& server() const { return xvfb_; }
+
+    // Runs the Xt loop until pred holds or timeoutMs passes; true when pred held.
+    bool pumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+    // Handles everything queued now, then returns once the server has answered
+    // a round trip and nothing more is pending.
+    void pumpPending();
+    // Realizes top-level shells and waits until the widget's window is viewable.
+    bool waitViewable(Widget w, int timeoutMs = 10000);
+
+    // Synthetic input through XTest. Widget forms aim at the widget's centre;
+    // each call flushes and handles the events it caused.
+    void moveTo(int x, int y);
+    void moveTo(Widget w);
+    void click(int x, int y, int button = 1);
+    void click(Widget w, int button = 1);
+    void doubleClick(int x, int y, int button = 1);
+    void doubleClick(Widget w, int button = 1);
+    void drag(int fromX, int fromY, int toX, int toY, int button = 1);
+    void drag(Widget from, Widget to, int button = 1);
+    // Types ASCII text into whatever has the keyboard focus ('\n' is Return).
+    void type(const std::string& text);
+    // The widget's centre in root coordinates.
+    void centreOf(Widget w, int* x, int* y) const;
+
+    // Runs xdotool with these arguments against this test's display.
+    int xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
+
+    // Saves the root window as "<artifactDir>/<name or test name>.png";
+    // returns the path, or "" when it could not be made.
+    std::string screenshot(const std::string& name = "");
+
+    // The tree dump of w (default: the top-level shell) against the golden
+    // file at path.
+    ::testing::AssertionResult treeMatchesGolden(const std::string& path, Widget w = nullptr);
+
+    // Environment entries a second process needs to reach this display.
+    std::vector<std::string> displayEnv() const { return {"DISPLAY=" + xvfb_.display()}; }
+
+private:
+    Xvfb xvfb_;
+    XtAppContext app_ = nullptr;
+    Display* dpy_ = nullptr;
+    Widget top_ = nullptr;
+};
+
+// Saves a screenshot of the given display's root window to pngPath.
+bool screenshotDisplay(const std::string& display, const std::string& pngPath);
+
+}  // namespace qzgui

@@ -1,0 +1,229 @@
+// The GUI harness itself: private servers of the asked-for shape, input that
+// reaches real Motif widgets and other processes, tree dumps against golden
+// files, and screenshots of passing and failing tests.
+#include "qzguitest.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/Scale.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+#include "qztest.h"
+
+namespace {
+
+bool isFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool isPng(const std::string& path) {
+    return qztest::readFile(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+TEST(Xvfb, ServersStartedTogetherGetDifferentDisplaysBothReachable) {
+    qzgui::Xvfb a, b;
+    ASSERT_TRUE(a.start()) << a.error();
+    ASSERT_TRUE(b.start()) << b.error();
+    EXPECT_NE(a.display(), b.display());
+    for (qzgui::Xvfb* x : {&a, &b}) {
+        Display* d = XOpenDisplay(x->display().c_str());
+        ASSERT_NE(nullptr, d) << x->display();
+        XCloseDisplay(d);
+    }
+}
+
+TEST(Xvfb, ScreenHasTheAskedSizeDepthAndVisual) {
+    struct Case {
+        qzgui::ScreenSpec spec;
+        int width, height, depth, visualClass;
+    } cases[] = {
+        {qzgui::ScreenSpec::standard(), 1280, 1024, 24, TrueColor},
+        {qzgui::ScreenSpec::sized(640, 480), 640, 480, 24, TrueColor},
+        {qzgui::ScreenSpec::eightBit(), 1280, 1024, 8, PseudoColor},
+    };
+    for (const Case& c : cases) {
+        qzgui::Xvfb x;
+        ASSERT_TRUE(x.start(c.spec)) << x.error();
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(nullptr, d);
+        int s = DefaultScreen(d);
+        EXPECT_EQ(c.width, DisplayWidth(d, s));
+        EXPECT_EQ(c.height, DisplayHeight(d, s));
+        EXPECT_EQ(c.depth, DefaultDepth(d, s));
+        Visual* v = DefaultVisual(d, s);
+        XVisualInfo tmpl;
+        tmpl.visualid = XVisualIDFromVisual(v);
+        int n = 0;
+        XVisualInfo* info = XGetVisualInfo(d, VisualIDMask, &tmpl, &n);
+        ASSERT_EQ(1, n);
+        EXPECT_EQ(c.visualClass, info->c_class) << c.width << "x" << c.height << "x" << c.depth;
+        XFree(info);
+        XCloseDisplay(d);
+    }
+}
+
+TEST(Xvfb, TheBaseFixedFontsAreOnTheFontPath) {
+    qzgui::Xvfb x;
+    ASSERT_TRUE(x.start()) << x.error();
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(nullptr, d);
+    XFontStruct* f = XLoadQueryFont(d, "fixed");
+    EXPECT_NE(nullptr, f);
+    if (f) XFreeFont(d, f);
+    XCloseDisplay(d);
+}
+
+class SmallScreen : public qzgui::GuiTest {
+protected:
+    qzgui::ScreenSpec screen() const override { return qzgui::ScreenSpec::sized(640, 480); }
+};
+
+TEST_F(SmallScreen, TheFixtureRunsOnTheScreenTheTestAsks) {
+    EXPECT_EQ(640, DisplayWidth(display(), DefaultScreen(display())));
+    EXPECT_EQ(480, DisplayHeight(display(), DefaultScreen(display())));
+}
+
+class EightBitScreen : public qzgui::GuiTest {
+protected:
+    qzgui::ScreenSpec screen() const override { return qzgui::ScreenSpec::eightBit(); }
+};
+
+TEST_F(EightBitScreen, MotifWidgetsRunOnAnEightBitPseudoColorScreen) {
+    EXPECT_EQ(8, DefaultDepth(display(), DefaultScreen(display())));
+    Widget b = XmCreatePushButton(topLevel(), const_cast<char*>("eight"), nullptr, 0);
+    XtManageChild(b);
+    ASSERT_TRUE(waitViewable(b));
+}
+
+class Harness : public qzgui::GuiTest {};
+
+void countActivation(Widget, XtPointer data, XtPointer) { ++*static_cast<int*>(data); }
+
+TEST_F(Harness, AClickOnAPushButtonRunsItsCallback) {
+    Widget form = XmCreateForm(topLevel(), const_cast<char*>("form"), nullptr, 0);
+    Widget other = XmCreatePushButton(form, const_cast<char*>("other"), nullptr, 0);
+    Widget b = XmCreatePushButton(form, const_cast<char*>("press"), nullptr, 0);
+    XtVaSetValues(b, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, other, nullptr);
+    int pressed = 0, otherPressed = 0;
+    XtAddCallback(b, XmNactivateCallback, countActivation, &pressed);
+    XtAddCallback(other, XmNactivateCallback, countActivation, &otherPressed);
+    XtManageChild(other);
+    XtManageChild(b);
+    XtManageChild(form);
+    ASSERT_TRUE(waitViewable(b));
+    click(b);
+    EXPECT_TRUE(pumpUntil([&] { return pressed == 1; }));
+    EXPECT_EQ(0, otherPressed);
+}
+
+TEST_F(Harness, TypedTextReachesTheFocusedTextFieldShiftedCharactersIncluded) {
+    Widget t = XmCreateTextField(topLevel(), const_cast<char*>("entry"), nullptr, 0);
+    XtManageChild(t);
+    ASSERT_TRUE(waitViewable(t));
+    click(t);
+    const std::string text = "Hello, World! a_b:C";
+    type(text);
+    std::string got;
+    EXPECT_TRUE(pumpUntil([&] {
+        char* s = XmTextFieldGetString(t);
+        got = s ? s : "";
+        XtFree(s);
+        return got == text;
+    })) << got;
+}
+
+TEST_F(Harness, PumpUntilGivesUpAtItsDeadline) {
+    EXPECT_FALSE(pumpUntil([] { return false; }, 50));
+}
+
+TEST_F(Harness, XdotoolDrivesAWindowOfAnotherProcess) {
+    std::string dir = qztest::makeTempDir("qzgui");
+    std::string out = dir + "/peer.out";
+    pid_t peer = qztest::startProgram({QZGUI_PEER_PATH, out}, displayEnv());
+    ASSERT_GT(peer, 0);
+    std::string id;
+    ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--name", "qzguitest-peer"}, &id));
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(0, xdotool({"mousemove", "--sync", "--window", id, "100", "50", "click", "1"}));
+    int status = qztest::waitExit(peer, 20000);
+    if (status == -1) qztest::stopProgram(peer);
+    ASSERT_EQ(0, status);
+    EXPECT_EQ("pressed\n", qztest::readFile(out));
+}
+
+TEST_F(Harness, TheTreeDumpShowsEveryKindOfValueAndMatchesItsGolden) {
+    Widget form = XmCreateForm(topLevel(), const_cast<char*>("form"), nullptr, 0);
+    XtVaSetValues(form, XmNwidth, 300, XmNheight, 400, nullptr);
+    Widget label = XmCreateLabel(form, const_cast<char*>("title"), nullptr, 0);
+    XmString s = XmStringCreateLocalized(const_cast<char*>("Node \"a\""));
+    XtVaSetValues(label, XmNlabelString, s, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    XmStringFree(s);
+    Widget text = XmCreateTextField(form, const_cast<char*>("name"), nullptr, 0);
+    XmTextFieldSetString(text, const_cast<char*>("router1"));
+    XtVaSetValues(text, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, label, nullptr);
+    Widget toggle = XmCreateToggleButton(form, const_cast<char*>("shown"), nullptr, 0);
+    XmToggleButtonSetState(toggle, True, False);
+    XtVaSetValues(toggle, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, text, nullptr);
+    Widget list = XmCreateList(form, const_cast<char*>("maps"), nullptr, 0);
+    for (const char* item : {"default", "backup", "test"}) {
+        XmString i = XmStringCreateLocalized(const_cast<char*>(item));
+        XmListAddItem(list, i, 0);
+        XmStringFree(i);
+    }
+    XmListSelectPos(list, 2, False);
+    XtVaSetValues(list, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, toggle, XmNvisibleItemCount, 3, nullptr);
+    Widget scale = XmCreateScale(form, const_cast<char*>("zoom"), nullptr, 0);
+    XtVaSetValues(scale, XmNorientation, XmHORIZONTAL, XmNvalue, 40, XmNtopAttachment, XmATTACH_WIDGET,
+                  XmNtopWidget, list, nullptr);
+    Widget hidden = XmCreatePushButton(form, const_cast<char*>("hidden"), nullptr, 0);
+    XtSetSensitive(hidden, False);
+    for (Widget w : {label, text, toggle, list, scale}) XtManageChild(w);
+    XtManageChild(form);
+    ASSERT_TRUE(waitViewable(form));
+    EXPECT_TRUE(treeMatchesGolden(std::string(QZGUI_TEST_DIR) + "/golden/tree_dump.txt"));
+}
+
+TEST(Golden, AMismatchNamesTheFileAndShowsBothTexts) {
+    std::string dir = qztest::makeTempDir("golden");
+    qztest::writeFile(dir + "/g.txt", "one\n");
+    EXPECT_TRUE(qzgui::matchesGolden(dir + "/g.txt", "one\n"));
+    ::testing::AssertionResult r = qzgui::matchesGolden(dir + "/g.txt", "two\n");
+    ASSERT_FALSE(r);
+    EXPECT_NE(std::string::npos, std::string(r.message()).find(dir + "/g.txt"));
+    EXPECT_NE(std::string::npos, std::string(r.message()).find("two"));
+    EXPECT_FALSE(qzgui::matchesGolden(dir + "/missing.txt", "x"));
+}
+
+TEST_F(Harness, AScreenshotOnRequestIsAPngInTheArtifactDirectory) {
+    Widget l = XmCreateLabel(topLevel(), const_cast<char*>("shot"), nullptr, 0);
+    XtManageChild(l);
+    ASSERT_TRUE(waitViewable(l));
+    std::string path = screenshot();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(qzgui::artifactDir() + "/Harness.AScreenshotOnRequestIsAPngInTheArtifactDirectory.png", path);
+    EXPECT_TRUE(isFile(path));
+    EXPECT_TRUE(isPng(path));
+}
+
+TEST(FailedGuiTest, LeavesItsScreenshotInTheArtifactDirectory) {
+    std::string dir = qztest::makeTempDir("artifacts");
+    qztest::RunResult r = qztest::runProgram({QZGUI_FAILING_PATH}, "", {"QZGUI_ARTIFACT_DIR=" + dir}, 60000);
+    EXPECT_EQ(1, r.exitCode()) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("failing on purpose"));
+    std::string png = dir + "/Failing.LeavesAScreenshot-failed.png";
+    EXPECT_TRUE(isFile(png));
+    EXPECT_TRUE(isPng(png));
+}
+
+}  // namespace
