@@ -34,7 +34,8 @@ done
 mount -t tmpfs -o mode=1777 qz-station-tmp /tmp
 for top in ${QZ_ISOLATE_KEEP:-}; do
     mkdir -p "/tmp/$top"
-    mount --move "$park/$top" "/tmp/$top"
+    mount --bind "$park/$top" "/tmp/$top"
+    umount "$park/$top"
 done
 rm -rf "$park"
 layers=$(mktemp -d /dev/shm/qz-station-layers.XXXXXX)
