@@ -316,7 +316,9 @@ void finishJob(const std::string& doneText) {
 }
 
 void startFailed(Daemon& d, const std::string& why) {
-    reply(FAILURE, d.entry.name + ": " + why + "\n");
+    // Why may hold a daemon's own text: it reaches the operator's terminal
+    // escaped, as the log (qzdLog) has it.
+    reply(FAILURE, d.entry.name + ": " + QZescapeText(why.data(), why.size()) + "\n");
     qzdLog("%s: %s", d.entry.name.c_str(), why.c_str());
     job->failed++;
     job->phase = Phase::Idle;
@@ -515,7 +517,7 @@ void beginJob(uint32_t op, const char* text, uint64_t conn) {
     job->reqConn = job->ownConn = conn;
     std::vector<std::string> names = splitNames(text);
     job->all = names.empty();
-    qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", QZescapeText(text).c_str());
+    qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", text ? text : "");
     switch (op) {
     case START: {
         // A start that waited behind a stop of everything keeps the manager.
@@ -617,14 +619,14 @@ void reapChildren() {
 
 // A report on a management connection. Which object manager it is comes from
 // the connection (bound at accept to the process that made it), never from
-// the pid the report claims; its text is the peer's and is logged escaped.
+// the pid the report claims. Its text is the peer's: the log (qzdLog) and
+// the replies to commands carry it escaped.
 void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
     char whole[kProtoMaxMessage + 1] = {};
     std::memcpy(whole, bytes, std::min(length, static_cast<size_t>(kProtoMaxMessage)));
     Response r(whole);
     std::string text = length > static_cast<size_t>(kResponseHeader) ? whole + kResponseHeader : "";
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    text = QZescapeText(text.data(), text.size());
     Daemon* d = byLink(qzdConnId(c));
     if (!d) return;  // a link dropped in this round
     const std::string& name = d->entry.name;
@@ -923,7 +925,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc)
             startupPath = argv[++i];
         else
-            qzdLog("ignoring argument %s", QZescapeText(argv[i]).c_str());
+            qzdLog("ignoring argument %s", argv[i]);
     }
 
     int held = semlock();

@@ -3,8 +3,9 @@
 // the other test daemons:
 //   exec NAME | ready NAME | pause NAME | resume NAME | exit NAME
 // and its pid to RECORD.NAME.pid. "fail" as third argument makes its
-// start-up fail.
-// usage: skeletond NAME RECORD [fail]
+// start-up fail; "forge" makes it fail with a text that would forge log
+// lines and clear the reader's terminal if it were logged as it is.
+// usage: skeletond NAME RECORD [fail|forge]
 #include <cstdio>
 #include <string>
 
@@ -22,7 +23,7 @@ void record(const std::string& what) { pmtest::recordEvent(recordPath, what, myN
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: skeletond NAME RECORD [fail]\n");
+        std::fprintf(stderr, "usage: skeletond NAME RECORD [fail|forge]\n");
         return 2;
     }
     myName = argv[1];
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     d.name = myName;
     d.pidFile = myName + ".pid";
     if (qzdInit(d) < 0) return 1;
-    if (argc > 3 && std::string(argv[3]) == "fail") return qzdFail("cannot start " + myName);
+    const std::string mode = argc > 3 ? argv[3] : "";
+    if (mode == "fail") return qzdFail("cannot start " + myName);
+    if (mode == "forge") return qzdFail("no\n2026-01-01 00:00:00 qzspmd[1]: forged line\x1b[2J");
     qzdOnStartupComplete([] { record("ready"); });
     qzdOnPause([] { record("pause"); });
     qzdOnResume([] { record("resume"); });

@@ -292,7 +292,8 @@ TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
 
 TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
     startStation(daemon("sk1", "QZs_YES_START", "", "qzspmd_helper_skeletond") +
-                 daemon("skbad", "QZs_NO_START", "fail", "qzspmd_helper_skeletond"));
+                 daemon("skbad", "QZs_NO_START", "fail", "qzspmd_helper_skeletond") +
+                 daemon("skforge", "QZs_NO_START", "forge", "qzspmd_helper_skeletond"));
     pid_t sk1 = daemonPid("sk1");
     EXPECT_TRUE(recorded("ready sk1"));
     EXPECT_EQ(std::to_string(sk1) + "\n", qztest::readFile("/usr/QZ/pids/sk1.pid"));
@@ -302,6 +303,12 @@ TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
     RunResult bad = runProgram({binPath("qzstart"), "skbad"}, "", {}, 30000);
     EXPECT_EQ(1, bad.exitCode()) << bad.out << bad.err;
     EXPECT_NE(std::string::npos, bad.out.find("skbad: start-up failed: skbad: cannot start skbad")) << bad.out;
+    // A daemon's text reaches the log with its control characters escaped.
+    EXPECT_EQ(1, runProgram({binPath("qzstart"), "skforge"}, "", {}, 30000).exitCode());
+    std::string log = qztest::readFile("/usr/QZ/log/qzspmd.log");
+    EXPECT_NE(std::string::npos, log.find("skforge: no\\n2026-01-01 00:00:00 qzspmd[1]: forged line\\x1b[2J")) << log;
+    EXPECT_EQ(std::string::npos, log.find("\nforged line")) << log;
+    EXPECT_EQ(std::string::npos, log.find('\x1b')) << log;
 
     EXPECT_EQ(0, runProgram({binPath("zrpause")}).exitCode());
     EXPECT_TRUE(recorded("pause sk1"));

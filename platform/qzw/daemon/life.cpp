@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "daemon_private.h"
+#include "qzescape.h"
 #include "qzs.h"
 
 namespace qzd {
@@ -126,13 +127,20 @@ void qzdLog(const char* fmt, ...) {
     struct tm tmv;
     localtime_r(&now, &tmv);
     strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
-    const std::string& name = state().desc.name;
-    std::fprintf(stderr, "%s %s[%d]: ", stamp, name.empty() ? "daemon" : name.c_str(), static_cast<int>(getpid()));
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap);
     va_end(ap);
-    std::fputc('\n', stderr);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(&text[0], size_t(n) + 1, fmt, again);
+    va_end(again);
+    // Whatever a handler put in the line (a peer's text too) stays on it:
+    // control characters are escaped, so no line can be forged.
+    const std::string& name = state().desc.name;
+    std::fprintf(stderr, "%s %s[%d]: %s\n", stamp, name.empty() ? "daemon" : name.c_str(), static_cast<int>(getpid()),
+                 QZescapeText(text.data(), text.size()).c_str());
     std::fflush(stderr);
 }
 

@@ -258,5 +258,6 @@ void qzdStop(int status = 0);
 int qzdFail(const std::string& why);
 
 // One line "YYYY-mm-dd HH:MM:SS name[pid]: text" on standard error (the log
-// file). Texts that came from a peer go through QZescapeText first.
+// file). Control characters in the text are escaped (QZescapeText), so a
+// peer's text may be logged as it came: it can never start a line of its own.
 void qzdLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
