@@ -149,7 +149,11 @@ std::string claimedInitiator(gss_ctx_id_t ctx) {
     if (zrs_principal_profile_name(ctx->initiator, &name) != 0 || !name) return "";
     std::string out = name;
     free(name);
-    return zrs_validProfileName(out.c_str(), ZRS_NAME_USER) ? out : "";
+    if (!zrs_validProfileName(out.c_str(), ZRS_NAME_USER)) return "";
+    // Only a user with a profile logs on; a daemon's principal is none.
+    struct stat st;
+    const std::string profile = std::string(zrs_getNlsPath(ZRS_USERS_ROOT)) + "/" + out;
+    return lstat(profile.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? out : "";
 }
 
 // The end of an exchange that did not complete: its context goes, and a

@@ -33,7 +33,7 @@ pid_t startHandlers(int connections) {
     d.connections = connections;
     d.served = [](int fd, int type) {
         ZRSConnectxn* e = zrs_findConnectxn(fd);
-        char line[512];
+        char line[1024];
         snprintf(line, sizeof line, "%d entry=%d peer=%s user=%s name=%s pid=%d qzw=%d", type, e ? 1 : 0,
                  e ? e->getPeerName() : "-", e && e->getUserProfile() ? e->getUserProfile()->retrieveUserid() : "-",
                  e ? e->getProcessName() : "-", e ? e->getProcId() : 0, e ? e->getisQZwProc() : 0);
