@@ -5,10 +5,12 @@
 // console's fwmkgroup and filled with one fwaddfilter per address. The
 // console's commands are run without a shell, so names and servers reach
 // them unchanged whatever characters they hold; their exit statuses are the
-// console's business and are not looked at.
+// console's business and are not looked at. Without the console's commands
+// nothing can be done, and the tool says so before it starts.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +69,36 @@ void run(const std::vector<std::string>& args, bool quietErrors) {
     }
 }
 
+// Whether execvp would find an executable called name on the search path.
+bool onSearchPath(const char* name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/bin:/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Ends the tool with status 2 when a command of the event console is missing.
+void requireConsoleCommands() {
+    std::string missing;
+    for (const char* cmd : {"fwmkgroup", "fwaddfilter"})
+        if (!onSearchPath(cmd)) missing += missing.empty() ? cmd : std::string(" and ") + cmd;
+    if (missing.empty()) return;
+    fprintf(stderr,
+            "%s: the event console's %s not found on the search path (PATH); install the event console or add "
+            "its command directory to PATH\n",
+            program, (missing + (missing.find(' ') == std::string::npos ? " is" : " are")).c_str());
+    exit(2);
+}
+
 // The first address of the member's host in dotted form; empty when the
 // member has no host name or the host no address.
 std::string addressOf(QZwObjectId member) {
@@ -100,6 +132,7 @@ int main(int argc, char** argv) {
     }
     if (!collection) usage();
     if (!group) group = collection;
+    requireConsoleCommands();
 
     // A database that does not open only means that no host names are found.
     QZwDbInit();

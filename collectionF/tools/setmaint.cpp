@@ -183,6 +183,36 @@ const char* valueOf(const char* line, const char* keyword) {
     return line + n + 1;
 }
 
+// The definitions called name.
+QZwObjectIdList* definitionsNamed(const char* name) {
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>(name);
+    QZwFieldBinding b{fid[kName], &v};
+    return QZwDbListObjectsByFieldValue(&b);
+}
+
+// Gives the existing definition o the description and rules of a loaded
+// record, so that loading a dump back into a database that still holds those
+// definitions leaves one of each, under its old object id.
+void replaceDefinition(QZwObjectId o, const std::string& name, const std::string& desc,
+                       const std::string rules[8]) {
+    bool ok = QZwDbSetFieldBooleanValue(o, fid[kIsColl], 1) >= 0;
+    const std::string* values[9] = {&desc};
+    for (int k = 0; k < 8; ++k) values[k + 1] = &rules[k];
+    for (int k = 0; ok && k < 9; ++k) {
+        QZwFieldId f = fid[kDesc + k];
+        if (!values[k]->empty())
+            ok = QZwDbSetFieldStringValue(o, f, values[k]->c_str()) >= 0;
+        else if (QZwDbUnsetFieldValue(o, f) < 0 && QZwError() != QZW_ERR_NO_VALUE)
+            ok = false;
+    }
+    if (ok)
+        printf("setmaint: Kohort %s replaced.\n", name.c_str());
+    else
+        printf("setmaint: Unable to replace Kohort %s: %s.\n", name.c_str(), dbError());
+}
+
 void createDefinition(const std::string& name, const std::string& desc, const std::string rules[8]) {
     QZwObjectId o = QZwDbCreateObject(nullptr);
     if (!o) {
@@ -205,6 +235,29 @@ void createDefinition(const std::string& name, const std::string& desc, const st
     QZwDbDeleteObject(o);
 }
 
+// Loads one record: a new definition, or the replacement of the one
+// definition of that name. Several of that name are left alone, since which
+// one the record means is unknown; false then.
+bool loadDefinition(const std::string& name, const std::string& desc, const std::string rules[8]) {
+    QZwObjectIdList* same = definitionsNamed(name.c_str());
+    if (!same) {
+        printf("setmaint: QZwDbListObjectsByFieldValue failed: %s\n", dbError());
+        exit(1);
+    }
+    bool ok = true;
+    if (same->count == 0) {
+        createDefinition(name, desc, rules);
+    } else if (same->count == 1) {
+        replaceDefinition(same->object_ids[0], name, desc, rules);
+    } else {
+        printf("setmaint: More than one Kohort named %s; %s not loaded.\n", name.c_str(), name.c_str());
+        printf("          Remove the extra ones with setmaint -r %s -o <oid> first.\n", name.c_str());
+        ok = false;
+    }
+    QZwDbFreeObjectIdList(same);
+    return ok;
+}
+
 int load(const char* path) {
     FILE* f = fopen(path, "r");
     if (!f) {
@@ -212,6 +265,7 @@ int load(const char* path) {
         exit(1);
     }
     openDatabase("QZwDbInit failed: %s\n");
+    int status = 0;
     char line[kLineMax];
     while (readLine(f, line)) {
         const char* v = valueOf(line, "name");
@@ -240,12 +294,12 @@ int load(const char* path) {
             r = v;
         }
         bool more = readLine(f, line);   // the separator
-        createDefinition(name, desc, rules);
+        if (!loadDefinition(name, desc, rules)) status = 1;
         if (!more) break;
     }
     QZwDone();
     closeFile(f);
-    return 0;
+    return status;
 }
 
 // ---- remove and view ------------------------------------------------------------
@@ -257,22 +311,20 @@ void removeDefinition(QZwObjectId o, const char* name) {
 }
 
 // Removes the definition called name; oid 0 when no object id was given.
-void removeByName(const char* name, QZwObjectId oid) {
+// False when nothing was removed.
+bool removeByName(const char* name, QZwObjectId oid) {
     if (zrCollectionOpen() >= 0) {
         printf("zrcold is running.  You must stop it (qzstop zrcold) before using this option.");
         fflush(stdout);
         exit(1);
     }
     openDatabase("QZwDbInit failed: %s\n");
-    QZwFieldValue v{};
-    v.field_type = qzwStringField;
-    v.un.string_val = const_cast<char*>(name);
-    QZwFieldBinding b{fid[kName], &v};
-    QZwObjectIdList* list = QZwDbListObjectsByFieldValue(&b);
+    QZwObjectIdList* list = definitionsNamed(name);
     if (!list) {
         printf("setmaint: QZwDbListObjectsByFieldValue failed.\n");
         exit(1);
     }
+    bool removed = false;
     if (list->count == 0) {
         printf("setmaint: No Kohorts found with specified name.\n");
     } else if (oid == 0 && list->count > 1) {
@@ -289,9 +341,11 @@ void removeByName(const char* name, QZwObjectId oid) {
             removeDefinition(found, name);
         else
             printf("setmaint: ObjectId %u is not a Kohort object.\n", oid);
+        removed = found != 0;
     }
     QZwDbFreeObjectIdList(list);
     QZwDone();
+    return removed;
 }
 
 int view() {
@@ -330,15 +384,16 @@ int main(int argc, char** argv) {
     if (argc != 2 && argc != 3 && argc != 5) usage();
     std::string pending;
     bool havePending = false;
+    int status = 0;
     opterr = 0;
     int opt;
     while ((opt = getopt(argc, argv, ":l:d:r:o:v")) != -1) {
         switch (opt) {
         case 'd': dump(optarg); break;
-        case 'l': load(optarg); break;
+        case 'l': status |= load(optarg); break;
         case ':':
             if (optopt == 'l' && strcmp(argv[1], "-l") == 0)
-                load(kDefaultFile);
+                status |= load(kDefaultFile);
             else if (optopt == 'd' && strcmp(argv[1], "-d") == 0)
                 dump(kDefaultFile);
             else
@@ -352,13 +407,13 @@ int main(int argc, char** argv) {
             // An object id names one of the definitions of the name given
             // before it; without such a name there is nothing to choose from.
             if (!havePending || !objectId(optarg)) usage();
-            removeByName(pending.c_str(), objectId(optarg));
+            if (!removeByName(pending.c_str(), objectId(optarg))) status = 1;
             havePending = false;
             break;
         case 'v': view(); break;
         default: usage();
         }
     }
-    if (havePending) removeByName(pending.c_str(), 0);
-    return 0;
+    if (havePending && !removeByName(pending.c_str(), 0)) status = 1;
+    return status;
 }

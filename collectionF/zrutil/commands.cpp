@@ -23,6 +23,7 @@ void badFormat(const char* format) {
             "Invalid format \"%s\": its conversions must be a leading part of %%s %%d %%s %%s "
             "(name, size, description, rule)\n",
             format);
+    markFailed();
 }
 
 void printFieldNumber(const char* name, const QZwFieldValue* v) {
@@ -71,7 +72,7 @@ bool getinfoFormatFits(const char* format) {
 void list() {
     zrCollectionList* l = zrCollectionListCollections();
     if (listFailed(l)) {
-        printf("zrCollectionListCollections() in list failed: %s\n", errorText());
+        reportFailure("zrCollectionListCollections() in list failed: %s\n", errorText());
         return;
     }
     for (int i = 0; l && i < l->count; ++i) printf("%s\n", orEmpty(l->collections[i].name));
@@ -81,7 +82,7 @@ void list() {
 void detailList(const char* format) {
     zrCollectionList* l = zrCollectionListCollections();
     if (listFailed(l)) {
-        printf("zrCollectionListCollections() in detailList failed: %s\n", errorText());
+        reportFailure("zrCollectionListCollections() in detailList failed: %s\n", errorText());
         return;
     }
     if (format && !getinfoFormatFits(format)) {
@@ -97,10 +98,10 @@ void getinfo(const char* name, const char* format) {
     char* desc = nullptr;
     char* rule = nullptr;
     if (zrCollectionGetInfo(name, &desc, &rule) < 0)
-        printf("zrCollectionGetInfo() in getinfo failed: %s\n", errorText());
+        reportFailure("zrCollectionGetInfo() in getinfo failed: %s\n", errorText());
     QZwObjectIdList* members = zrCollectionResolve(name);
     if (!members) {
-        printf("zrCollectionResolve() in getinfo failed: %s\n", errorText());
+        reportFailure("zrCollectionResolve() in getinfo failed: %s\n", errorText());
     } else if (format) {
         if (getinfoFormatFits(format))
             printf(format, orEmpty(name), members->count, orEmpty(desc), orEmpty(rule));
@@ -117,7 +118,7 @@ void getinfo(const char* name, const char* format) {
 
 void printMembers(QZwObjectIdList* members, const char* failMsg, const char* outstring) {
     if (!members) {
-        printf(failMsg, errorText());
+        reportFailure(failMsg, errorText());
         return;
     }
     printObjects(members, outstring, nullptr, false);
@@ -127,7 +128,7 @@ void printMembers(QZwObjectIdList* members, const char* failMsg, const char* out
 void evalstring(const char* rule, const char* outstring) {
     QZwObjectIdList* result = zrCollectionEvaluate(rule);
     if (!result) {
-        printf("zrCollectionEvaluate() in evalstring failed: %s\n", errorText());
+        reportFailure("zrCollectionEvaluate() in evalstring failed: %s\n", errorText());
         return;
     }
     printObjects(result, outstring, nullptr, false);
@@ -136,7 +137,7 @@ void evalstring(const char* rule, const char* outstring) {
 
 void evalfield(const char* rule) {
     QZwObjectIdList* result = zrCollectionEvaluate(rule);
-    if (!result) printf("zrCollectionEvaluate() in evalfield failed: %s\n", errorText());
+    if (!result) reportFailure("zrCollectionEvaluate() in evalfield failed: %s\n", errorText());
     printf(_zrcoldMsg(5, 3, "Evaluation of rule %s:\n"), orEmpty(rule));
     for (int i = 0; result && result->object_ids && i < result->count; ++i) {
         QZwObjectId id = result->object_ids[i];
@@ -170,23 +171,23 @@ void evalfield(const char* rule) {
 void deleteAll() {
     zrCollectionList* l = zrCollectionListCollections();
     if (listFailed(l)) {
-        printf("zrCollectionListCollections() in deleteAll failed: %s\n", errorText());
+        reportFailure("zrCollectionListCollections() in deleteAll failed: %s\n", errorText());
         return;
     }
     for (int i = 0; l && i < l->count; ++i)
-        if (zrCollectionDelete(l->collections[i].name, 1) < 0) printf("Delete failed in deleteAll: %s\n", errorText());
+        if (zrCollectionDelete(l->collections[i].name, 1) < 0) reportFailure("Delete failed in deleteAll: %s\n", errorText());
     zrCollectionFreeList(l);
 }
 
 void modify(const char* name, const char* desc, const char* rule) {
-    if (zrCollectionModify(name, desc, rule) < 0) printf("zrCollectionModify() in modify failed: %s\n", errorText());
+    if (zrCollectionModify(name, desc, rule) < 0) reportFailure("zrCollectionModify() in modify failed: %s\n", errorText());
 }
 
 void modifyKeeping(const char* name, const char* text, bool textIsDesc) {
     char* curDesc = nullptr;
     char* curRule = nullptr;
     if (zrCollectionGetInfo(name, &curDesc, &curRule) < 0) {
-        printf("zrCollectionGetInfo() in main failed: %s\n", errorText());
+        reportFailure("zrCollectionGetInfo() in main failed: %s\n", errorText());
         exitProgram(1);
     }
     if (textIsDesc) modify(name, text, curRule);
@@ -197,7 +198,7 @@ void modifyKeeping(const char* name, const char* text, bool textIsDesc) {
 
 void getallforobject(QZwObjectId oid) {
     zrCollectionList* l = zrCollectionGetAllForObject(oid);
-    if (listFailed(l)) printf("zrCollectionGetAllForObject() in getallforobject failed: %s\n", errorText());
+    if (listFailed(l)) reportFailure("zrCollectionGetAllForObject() in getallforobject failed: %s\n", errorText());
     printf(_zrcoldMsg(5, 2, "OID %d is found in the following Kohorts:\n"), static_cast<int>(oid));
     for (int i = 0; l && i < l->count; ++i) printf("   %s\n", orEmpty(l->collections[i].name));
     zrCollectionFreeList(l);
@@ -207,7 +208,7 @@ void membershipTest(const char* rule, const std::vector<QZwObjectId>& oids) {
     std::vector<QZwObjectId> ids(oids);
     QZwObjectIdList list{static_cast<int>(ids.size()), ids.empty() ? nullptr : ids.data()};
     QZwObjectIdList* result = zrCollectionTestObjects(rule, &list);
-    if (!result) printf("zrCollectionTestObjects() failed: %s\n", errorText());
+    if (!result) reportFailure("zrCollectionTestObjects() failed: %s\n", errorText());
     printf("Membership includes:\n");
     for (int i = 0; result && result->object_ids && i < result->count; ++i)
         printf("\t%d\n", static_cast<int>(result->object_ids[i]));

@@ -166,11 +166,11 @@ void runCommand(char option, const Params& p) {
         break;
     case 'a':
         if (zrCollectionAdd(p[1], p[2], p[3], readForce(p[4])) < 0)
-            printf("Add failed: %s\n", zrCollectionErrorMsg(zrCollectionError()));
+            reportFailure("Add failed: %s\n", zrCollectionErrorMsg(zrCollectionError()));
         break;
     case 'D':
         if (zrCollectionDelete(p[1], readForce(p[2])) < 0)
-            printf("Delete failed: %s\n", zrCollectionErrorMsg(zrCollectionError()));
+            reportFailure("Delete failed: %s\n", zrCollectionErrorMsg(zrCollectionError()));
         break;
     case 'X':
         deleteAll();
@@ -258,5 +258,5 @@ int main(int argc, char** argv) {
     runCommand(argv[1][0], params);
     zrCollectionDone();
     QZwDone();
-    exitProgram(0);
+    exitProgram(programStatus());
 }

@@ -14,3 +14,14 @@ QZwObjectId objectIdFromName(const char* text, bool numbersAccepted);
 
 // Flushes the output and ends the program.
 [[noreturn]] void exitProgram(int status);
+
+// Prints a failed call's message (printf format, one %s for the reason) to
+// standard output and makes the program end with status 1, so scripts see
+// what a reader of the output sees.
+void reportFailure(const char* format, const char* reason);
+
+// Makes the program end with status 1 after a failure already reported.
+void markFailed();
+
+// 1 after a reported failure, else 0.
+int programStatus();

@@ -3,6 +3,7 @@
 // call, one line per call: the command and its arguments separated by "|".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -131,6 +132,34 @@ TEST_F(Setevgroup, WithoutTheDaemonNothingRuns) {
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("collection routers not found\ncan not create event group\n", r.err);
     EXPECT_EQ("", qztest::readFile("/tmp/fw/log"));
+}
+
+// Without the event console's commands the tool names the missing ones and
+// fails before it does anything.
+TEST_F(Setevgroup, MissingConsoleCommandsAreNamed) {
+    const struct {
+        std::vector<const char*> present;
+        std::string missing;
+    } cases[] = {
+        {{}, "fwmkgroup and fwaddfilter are"},
+        {{"fwmkgroup"}, "fwaddfilter is"},
+        {{"fwaddfilter"}, "fwmkgroup is"},
+    };
+    ASSERT_EQ(0, mkdir("/tmp/part", 0755));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        unlink("/tmp/part/fwmkgroup");
+        unlink("/tmp/part/fwaddfilter");
+        for (const char* cmd : c.present) qztest::writeFile(std::string("/tmp/part/") + cmd, kRecorder, 0755);
+        qztest::writeFile("/tmp/fw/log", "");
+        auto r = qztest::runProgram({qztest::binPath("setevgroup"), "-c", "routers"}, "", {"PATH=/tmp/part:/usr/bin:/bin"});
+        EXPECT_EQ(2, r.exitCode());
+        EXPECT_EQ("/usr/QZ/bin/setevgroup: the event console's " + c.missing +
+                      " not found on the search path (PATH); install the event console or add its command directory "
+                      "to PATH\n",
+                  r.err);
+        EXPECT_EQ("", qztest::readFile("/tmp/fw/log"));
+    }
 }
 
 }  // namespace

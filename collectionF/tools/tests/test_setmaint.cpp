@@ -139,11 +139,41 @@ TEST_F(Setmaint, WithoutAFileNameTheDefaultFileIsUsed) {
     ASSERT_TRUE(mkdir("/usr/QZ/conf", 0755) == 0 || errno == EEXIST);
     ASSERT_EQ(0, setmaint({"-d"}).exitCode());
     EXPECT_EQ(golden("setmaint_dump.conf"), qztest::readFile("/usr/QZ/conf/collection.conf"));
-    // Loading adds: every definition is there twice afterwards.
-    ASSERT_EQ(0, setmaint({"-l"}).exitCode());
-    ASSERT_EQ(0, setmaint({"-d", "/tmp/twice.conf"}).exitCode());
-    std::string once = golden("setmaint_dump.conf");
-    EXPECT_EQ(once + once, qztest::readFile("/tmp/twice.conf"));
+    // Loading the dump back replaces each definition instead of adding a
+    // second one of the same name.
+    auto r = setmaint({"-l"});
+    ASSERT_EQ(0, r.exitCode()) << r.out;
+    EXPECT_EQ("setmaint: Kohort routers replaced.\nsetmaint: Kohort quiet replaced.\n"
+              "setmaint: Kohort split replaced.\nsetmaint: Kohort wrapped replaced.\n",
+              r.out);
+    ASSERT_EQ(0, setmaint({"-d", "/tmp/again.conf"}).exitCode());
+    EXPECT_EQ(golden("setmaint_dump.conf"), qztest::readFile("/tmp/again.conf"));
+}
+
+// A loaded record takes the place of the definition of its name, fields it
+// leaves empty included; where several bear the name, which one it means is
+// unknown and the record is refused.
+TEST_F(Setmaint, LoadReplacesOneDefinitionOfTheNameAndRefusesAmbiguousOnes) {
+    rawDefinition("split", "old words", {"isRouter = true ||", " ifcount > 3", "|| ifcount = 9"});
+    rawDefinition("twin", "first", {"ifcount = 1"});
+    rawDefinition("twin", "second", {"ifcount = 2"});
+    stopDaemon();
+    qztest::writeFile("/tmp/in.conf",
+                      "name:split\ndesc:\nrule:ifcount = 7\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n\n"
+                      "name:twin\ndesc:third\nrule:ifcount = 3\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n\n"
+                      "name:fresh\ndesc:new\nrule:ifcount = 4\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n");
+    auto r = setmaint({"-l", "/tmp/in.conf"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("setmaint: Kohort split replaced.\n"
+              "setmaint: More than one Kohort named twin; twin not loaded.\n"
+              "          Remove the extra ones with setmaint -r twin -o <oid> first.\n",
+              r.out);
+    ASSERT_EQ(0, setmaint({"-d", "/tmp/out.conf"}).exitCode());
+    const std::string empty7 = "rule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n\n";
+    EXPECT_EQ("name:split\ndesc:\nrule:ifcount = 7\n" + empty7 + "name:twin\ndesc:first\nrule:ifcount = 1\n" +
+                  empty7 + "name:twin\ndesc:second\nrule:ifcount = 2\n" + empty7 +
+                  "name:fresh\ndesc:new\nrule:ifcount = 4\n" + empty7,
+              qztest::readFile("/tmp/out.conf"));
 }
 
 TEST_F(Setmaint, ViewListsEachDefinitionWithItsObjectId) {
@@ -164,10 +194,8 @@ TEST_F(Setmaint, ViewListsEachDefinitionWithItsObjectId) {
 }
 
 TEST_F(Setmaint, RemovingChoosesAmongDefinitionsOfOneName) {
-    qztest::writeFile("/tmp/dup.conf",
-                      "name:dup\ndesc:first\nrule:a = 1\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n\n"
-                      "name:dup\ndesc:second\nrule:a = 2\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\nrule:\n");
-    ASSERT_EQ(0, setmaint({"-l", "/tmp/dup.conf"}).exitCode());
+    rawDefinition("dup", "first", {"a = 1"});
+    rawDefinition("dup", "second", {"a = 2"});
     // Running daemon: refused, nothing touched.
     auto r = setmaint({"-r", "dup"});
     EXPECT_EQ(1, r.exitCode());
@@ -183,26 +211,28 @@ TEST_F(Setmaint, RemovingChoosesAmongDefinitionsOfOneName) {
     std::string first = std::to_string(l->object_ids[0]), second = std::to_string(l->object_ids[1]);
     QZwDbFreeObjectIdList(l);
 
+    // Whatever removes nothing ends with status 1.
     struct Case {
         std::vector<std::string> args;
+        int status;
         std::string out;
     } cases[] = {
-        {{"-r", "dup"},
+        {{"-r", "dup"}, 1,
          "setmaint: More than one Kohort with the same name.\n"
          "          Specify the oject id of which Kohort you\n"
          "          wanted deleted using -o.\n"
          "dup\n\t" + first + "\n\t" + second + "\n"},
-        {{"-r", "dup", "-o", "99999"}, "setmaint: ObjectId 99999 is not a Kohort object.\n"},
-        {{"-r", "nosuch"}, "setmaint: No Kohorts found with specified name.\n"},
-        {{"-r", "dup", "-o", second}, "setmaint: Kohort dup deleted.\n"},
+        {{"-r", "dup", "-o", "99999"}, 1, "setmaint: ObjectId 99999 is not a Kohort object.\n"},
+        {{"-r", "nosuch"}, 1, "setmaint: No Kohorts found with specified name.\n"},
+        {{"-r", "dup", "-o", second}, 0, "setmaint: Kohort dup deleted.\n"},
         // one left: an id other than its own is refused, none removes it
-        {{"-r", "dup", "-o", second}, "setmaint: ObjectId " + second + " is not a Kohort object.\n"},
-        {{"-r", "dup"}, "setmaint: Kohort dup deleted.\n"},
-        {{"-r", "dup"}, "setmaint: No Kohorts found with specified name.\n"},
+        {{"-r", "dup", "-o", second}, 1, "setmaint: ObjectId " + second + " is not a Kohort object.\n"},
+        {{"-r", "dup"}, 0, "setmaint: Kohort dup deleted.\n"},
+        {{"-r", "dup"}, 1, "setmaint: No Kohorts found with specified name.\n"},
     };
     for (const Case& c : cases) {
         r = setmaint(c.args);
-        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(c.status, r.exitCode());
         EXPECT_EQ(c.out, r.out) << c.args[1] << (c.args.size() > 2 ? " -o " + c.args[3] : "");
     }
 }
@@ -222,7 +252,7 @@ TEST_F(Setmaint, LoadStopsAtTheFirstMalformedRecord) {
         {"name:x\ndesc:d\nrule:a = 1\ndesc:\n", 1, "Error parsing the file.  Kohort rule expected.\n"},
         // the last record may end right after its eighth rule line
         {"name:last\ndesc:d\n" + rules8, 0, ""},
-        {"name:last\ndesc:d\n" + rules8.substr(0, rules8.size() - 1), 0, ""},
+        {"name:last\ndesc:d\n" + rules8.substr(0, rules8.size() - 1), 0, "setmaint: Kohort last replaced.\n"},
         {"", 0, ""},
     };
     for (const Case& c : cases) {
@@ -234,7 +264,7 @@ TEST_F(Setmaint, LoadStopsAtTheFirstMalformedRecord) {
     }
     auto r = setmaint({"-v"});
     EXPECT_NE(std::string::npos, r.out.find("Name: last\n"));
-    EXPECT_EQ(2u, [&] {
+    EXPECT_EQ(1u, [&] {
         size_t n = 0;
         for (size_t p = 0; (p = r.out.find("Name: last\n", p)) != std::string::npos; ++p) ++n;
         return n;

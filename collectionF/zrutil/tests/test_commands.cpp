@@ -73,7 +73,8 @@ TEST_F(Commands, ListingAndShowingCollections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         auto r = zr(c.args);
-        EXPECT_EQ(0, r.exitCode());
+        // a failed collection call says so on standard output and in the status
+        EXPECT_EQ(c.out.find("failed: ") == std::string::npos ? 0 : 1, r.exitCode());
         EXPECT_EQ(c.out, r.out);
         EXPECT_EQ("", r.err);
     }
@@ -84,13 +85,14 @@ TEST_F(Commands, AFormatWhoseConversionsDoNotFitIsNotUsed) {
     for (const char* format : {"%d\n", "%s %s\n", "%s%d%s%s%s\n", "%n", "%*s", "%ls", "100%"}) {
         SCOPED_TRACE(format);
         auto r = zr({"g", "routers", format});
-        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(1, r.exitCode());
         EXPECT_EQ("", r.out);
         EXPECT_EQ(std::string("Invalid format \"") + format +
                       "\": its conversions must be a leading part of %s %d %s %s (name, size, description, rule)\n",
                   r.err);
         // G says it once, not once per collection
         r = zr({"G", format});
+        EXPECT_EQ(1, r.exitCode());
         EXPECT_EQ("", r.out);
         EXPECT_EQ(r.err.find("Invalid format"), r.err.rfind("Invalid format")) << r.err;
         EXPECT_EQ(0u, r.err.find("Invalid format")) << r.err;
@@ -98,9 +100,10 @@ TEST_F(Commands, AFormatWhoseConversionsDoNotFitIsNotUsed) {
 }
 
 TEST_F(Commands, AddingChangingAndDeletingCollections) {
+    // Every failure ("Add failed", "Delete failed", ...) ends with status 1.
     auto run = [&](std::vector<std::string> args) {
         auto r = zr(args);
-        EXPECT_EQ(0, r.exitCode()) << args[0];
+        EXPECT_EQ(r.out.find("failed") == std::string::npos ? 0 : 1, r.exitCode()) << args[0] << ": " << r.out;
         return r.out;
     };
     EXPECT_EQ("", run({"a", "routers", "the routers", "isRouter = true"}));
