@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "ntl_fixture.h"
 
 using ntltest::tracectl;
@@ -148,6 +152,40 @@ TEST(TracectlStatus, ReportTextsAfterStartAndAfterChangingClasses) {
     EXPECT_EQ(std::string::npos, ss.out.find("Tracing Information"));
 }
 
+// However often a subsystem is switched on, for one kind or for ALL, each
+// section of the report names it once.
+TEST(TracectlStatus, EachSubsystemIsListedOncePerSection) {
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"-tn", "PROC", "-e", "SNMP", "-f", "/tmp/tr"},
+             {"-tn", "STATE", "-e", "SNMP"},
+             {"-tn", "PROC", "-e", "QZW", "SNMP"},
+             {"-l", "I", "-e", "ALL"},
+             {"-l", "W", "-e", "SNMP"}}) {
+        SCOPED_TRACE(args[0]);
+        auto r = tracectl(args);
+        EXPECT_EQ(0, r.exitCode()) << r.err;
+    }
+    auto ss = tracectl({"-ss"});
+    ASSERT_EQ(0, ss.exitCode()) << ss.err;
+    size_t tracing = ss.out.find("Tracing Information:");
+    ASSERT_NE(std::string::npos, tracing);
+    for (const std::string& section : {ss.out.substr(0, tracing), ss.out.substr(tracing)}) {
+        std::map<std::string, int> seen;
+        size_t at = section.find("Subsystem Name:");
+        ASSERT_NE(std::string::npos, at) << section;
+        at = section.find('\n', at);
+        while (at != std::string::npos && at + 1 < section.size() && section[at + 1] != '\n') {
+            size_t end = section.find('\n', at + 1);
+            std::string line = section.substr(at + 1, end - at - 1);
+            ++seen[line.substr(0, line.find(' '))];
+            at = end;
+        }
+        EXPECT_FALSE(seen.empty()) << section;
+        for (const auto& [name, n] : seen) EXPECT_EQ(1, n) << name << " in\n" << section;
+    }
+}
+
 TEST(TracectlStatus, BeforeStartTheMissingTableIsReported) {
     auto ss = tracectl({"-ss"});
     EXPECT_EQ(1, ss.exitCode());
@@ -172,28 +210,28 @@ TEST(TracectlCommandLine, MessagesAndExitStatus) {
                             "Issue a separate\n\t\tcommand for each of these options.\n")},
         {{"-e", "SNMP"}, 0, ""},
         {{"stop"}, 1,
-         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tRefer to the man page for "
-                            "tracectl for a description\n\t\tof the valid options.\n")},
+         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tSee \"Tracing and logging\" "
+                            "in the README for a\n\t\tdescription of the valid options.\n")},
         {{"-bogus"}, 1,
-         kUsage + errorLine("The -bogus option is not supported. Refer to the\n\t\tman page for tracectl for a "
+         kUsage + errorLine("The -bogus option is not supported. See \"Tracing and\n\t\tlogging\" in the README for a "
                             "description of the\n\t\tvalid options.\n")},
         {{"-e", "24"}, 1,
-         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. Refer to the man page for tracectl "
-                            "for\n\t\ta description of this option.\n")},
+         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. See \"Tracing and logging\" in the "
+                            "README\n\t\tfor a description of this option.\n")},
         {{"-l", "-e", "SNMP"}, 1,
-         kUsage + errorLine("The -l option requires a parameter. Refer\n\t\tto the man page of tracectl for a "
-                            "description of\n\t\tthis option.\n")},
+         kUsage + errorLine("The -l option requires a parameter. See\n\t\t\"Tracing and logging\" in the README for a "
+                            "description\n\t\tof this option.\n")},
         {{"-SP", "now"}, 1,
-         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tRefer to the man page for tracectl "
-                            "for a description\n\t\tof this option.\n")},
+         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tSee \"Tracing and logging\" in the "
+                            "README for a\n\t\tdescription of this option.\n")},
         {{"-m", "x"}, 1,
-         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tRefer to the man page for tracectl "
-                            "for a description\n\t\tof this option.\n")},
+         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tSee \"Tracing and logging\" in the "
+                            "README for a\n\t\tdescription of this option.\n")},
         {{"-m", "09"}, 1,
          kUsage + errorLine("The parameter specified, 09, is not a valid\n\t\tnumeric parameter.\n")},
         {{"-e", "SNMP", "-E", "QZW"}, 1,
-         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tRefer to the man page for "
-                            "tracectl for a description\n\t\tof this option.\n")},
+         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tSee \"Tracing and logging\" "
+                            "in the README for a\n\t\tdescription of this option.\n")},
         {{"-tn", "PROC"}, 1, kUsage + errorLine("The -tn option requires the additional option -e.\n")},
         {{"-tm", "50", "-tn", "PROC", "-e", "SNMP"}, 1,
          errorLine("The -tm option is not valid unless used with the\n\t\t-f option.\n")},
@@ -218,6 +256,24 @@ TEST(TracectlCommandLine, MessagesAndExitStatus) {
     // The trace port of the refused -tm 5g and -tm without -f was removed again.
     auto ss = tracectl({"-ss", "TRACE"});
     EXPECT_NE(std::string::npos, ss.out.find("No Subsystems Active")) << ss.out;
+}
+
+// The reader opens the trace file after tracectl has ended; a directory
+// that is not there is refused at once, and nothing is switched on.
+TEST(TracectlCommandLine, ATraceFileInAMissingDirectoryIsRefused) {
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+    qztest::writeFile("/tmp/plain", "");
+    for (const char* file : {"/tmp/nosuch/trace", "/tmp/plain/trace"}) {
+        SCOPED_TRACE(file);
+        auto r = tracectl({"-tn", "PROC", "-e", "SNMP", "-f", file});
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ(errorLine(std::string("The directory of the trace file ") + file +
+                            " does not exist\n\t\tor is not a directory.\n"),
+                  r.err);
+        auto ss = tracectl({"-ss", "TRACE"});
+        EXPECT_NE(std::string::npos, ss.out.find("Trace Filename:\t\t\t\nNo Subsystems Active\n")) << ss.out;
+    }
+    EXPECT_EQ(1u, ntltest::readerPids().size());
 }
 
 TEST(TracectlCommandLine, TraceFileSizeLimits) {

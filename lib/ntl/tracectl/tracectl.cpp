@@ -9,6 +9,7 @@
 #include <nl_types.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -79,15 +80,15 @@ void usage() {
           "[subsystem]...]\n\t\t\t  [-fm 0|1|2  -c dev_name ]\n\n");
 }
 
-#define M_BADOPT "The option specified, %s, is not a valid option.\n\t\tRefer to the man page for tracectl for a description\n\t\tof the valid options.\n"
-#define M_UNSUPP "The -%s option is not supported. Refer to the\n\t\tman page for tracectl for a description of the\n\t\tvalid options.\n"
-#define M_TWICE "Only one -%s option is allowed on the command-line.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
-#define M_NEEDPARM "The -%s option requires a parameter. Refer\n\t\tto the man page of tracectl for a description of\n\t\tthis option.\n"
-#define M_NOPARM "The -%s option does not expect a parameter.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
-#define M_MULTI "The -%s option does not accept multiple parameters.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
+#define M_BADOPT "The option specified, %s, is not a valid option.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of the valid options.\n"
+#define M_UNSUPP "The -%s option is not supported. See \"Tracing and\n\t\tlogging\" in the README for a description of the\n\t\tvalid options.\n"
+#define M_TWICE "Only one -%s option is allowed on the command-line.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
+#define M_NEEDPARM "The -%s option requires a parameter. See\n\t\t\"Tracing and logging\" in the README for a description\n\t\tof this option.\n"
+#define M_NOPARM "The -%s option does not expect a parameter.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
+#define M_MULTI "The -%s option does not accept multiple parameters.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
 #define M_MALLOC "An internal error occurred while processing this\n\t\trequest. The system might be temporarily out of memory.\n\t\tPlease retry this command. If the problem persists contact your\n\t\tsupport representative with the following information:\n\t\t\tMalloc failed to return buffer.\n"
-#define M_NEEDINT "The -%s option requires an integer parameter.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
-#define M_BADPARM "The parameter %s is invalid for the option\n\t\t-%s. Refer to the man page for tracectl for\n\t\ta description of this option.\n"
+#define M_NEEDINT "The -%s option requires an integer parameter.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
+#define M_BADPARM "The parameter %s is invalid for the option\n\t\t-%s. See \"Tracing and logging\" in the README\n\t\tfor a description of this option.\n"
 #define M_UNKNOWN "An internal error occurred while processing this\n\t\trequest. Contact your support representative\n\t\twith the following information:\n\t\t\tUnknown error returned from TL:%d.\n"
 #define M_NOTRACE "There is currently no tracing active. Run the following\n\t\tcommand to review tracing information:\n\t\t\ttracectl -ss TRACE\n"
 #define M_NOPORT "An internal error occurred while processing this\n\t\trequest. Please execute the commands \"tracectl -stop\"\n\t\tand \"tracectl -start\". If the problem persists contact \n\t\tyour support representative with the following information:\n\t\t\tAttempt to clean-up non-existent port.\n"
@@ -96,6 +97,7 @@ void usage() {
 #define M_TOOBIG "Warning: The size specified for switching the trace or \n\t\tlog files exceeded the system-imposed maximum value. The \n\t\tmaximum value of %d megabytes will be used instead.\n"
 #define M_CONFLICT "The -%s and -%s options cannot be specified at\n\t\tthe same time on the command-line. Issue a separate\n\t\tcommand for each of these options.\n"
 #define M_NOTNUM "The parameter specified, %s, is not a valid\n\t\tnumeric parameter.\n"
+#define M_NODIR "The directory of the trace file %s does not exist\n\t\tor is not a directory.\n"
 #define M_TMNOF "The -tm option is not valid unless used with the\n\t\t-f option.\n"
 #define M_SUPERUSER "This command requires superuser capabilities.\n\t\tContact your system administrator before proceeding.\n"
 #define M_ALREADY "Warning: Tracing is already being output to %s.\n\t\tThe -f option is being ignored. In order to change\n\t\tthe destination of tracing output, tracing must first\n\t\tbe disabled using the -tf option.\n"
@@ -507,6 +509,13 @@ std::string shorten(const std::string& name, size_t n) {
 
 std::string g_device;
 
+bool traceDirectoryExists(const std::string& file) {
+    size_t slash = file.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // ---- actions ----------------------------------------------------------------------
 
 bool actEntity() {
@@ -728,6 +737,13 @@ bool actTraceOn() {
     int port = -1, bound = 0;
     int f = findPort(false, &port, &bound);
     if (f < 0) return false;
+    // The reader opens the file only after this command has ended, where
+    // nobody would see its failure: a directory that is not there is
+    // refused here, before anything is created.
+    if (f == 0 && mainarg[O_F].seen && !traceDirectoryExists(mainarg[O_F].text)) {
+        errLine(447, M_NODIR, mainarg[O_F].text.c_str());
+        return false;
+    }
     bool created = false;
     err_num st = 0;
     if (f == 0) {
