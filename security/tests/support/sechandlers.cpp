@@ -50,6 +50,7 @@ namespace secpeer {
                 if (d.served) d.served(fd, type);
             }
             if (!received || c->id() < 0) {
+                zrsd_channelClosed(fd);
                 zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, fd);
                 c->shutdown();
                 ++ended;
