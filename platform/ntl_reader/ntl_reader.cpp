@@ -216,20 +216,50 @@ void recordPid(bool log, bool set) {
     shmdt(tbl);
 }
 
+const char kUsage[] =
+    "usage: ntl_reader SUBSYSTEM TRACE_LOG FORCE_WRITE CONSOLE MAX_KB [OUTPUT]\n"
+    "  SUBSYSTEM    the subsystem whose port is read (-1 for all)\n"
+    "  TRACE_LOG    1 for the log port, 0 for the trace port\n"
+    "  FORCE_WRITE  0 or 1 (lines are always written out at once)\n"
+    "  CONSOLE      0 or 1 (ignored)\n"
+    "  MAX_KB       switch the output file at this size in KB (0: never)\n"
+    "  OUTPUT       base name of the output files (BASE.LOG00/.LOG01 or\n"
+    "               BASE.TRC0/.TRC1); without it, standard output\n"
+    "tracectl starts the reader itself; see \"Tracing and logging\" in the README.\n";
+
+// A whole decimal number within [low, high].
+bool number(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (errno || end == text || *end || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
+    if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     g_logfd = openOwnLog();
-    if (argc < 6) {
-        if (g_logfd >= 0) dprintf(g_logfd, "usage: ntl_reader SUBSYSTEM TRACE_LOG FORCE_WRITE CONSOLE MAX_KB [OUTPUT]\n");
+    long subsysArg = 0, logArg = 0, flag = 0, maxKb = 0;
+    if (argc < 6 || !number(argv[1], -1, NTL_MAX_SUBSYS - 1, &subsysArg) || !number(argv[2], 0, 1, &logArg) ||
+        !number(argv[3], 0, 1, &flag) || !number(argv[4], 0, 1, &flag) || !number(argv[5], 0, 0x7fffffff, &maxKb)) {
+        // Started by hand it says so on the terminal; started by tracectl,
+        // whose output nobody reads, in its own log.
+        fputs(kUsage, stderr);
+        if (g_logfd >= 0) dprintf(g_logfd, "%s", kUsage);
         return 2;
     }
-    int subsys = atoi(argv[1]);
-    bool log = atoi(argv[2]) != 0;
+    int subsys = static_cast<int>(subsysArg);
+    bool log = logArg != 0;
     Output out;
     out.log = log;
-    out.maxBytes = atol(argv[5]) * 1024L;
+    out.maxBytes = maxKb * 1024L;
     if (argc > 6 && argv[6][0]) {
         out.base = argv[6];
         if (!out.open(0)) {
