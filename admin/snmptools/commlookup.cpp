@@ -1,0 +1,22 @@
+// commlookup: the get and set communities the SNMP configuration gives for
+// each host named.
+
+#include <cstdio>
+
+#include "qzsnmp.h"
+#include "qzsnmp_api.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr,
+                "usage: commlookup [hostname ...]\n"
+                "  returns a list of community name(s) for the specified hostname(s)\n"
+                "  using information contained in /usr/QZ/conf/qzsnmp.conf.\n");
+        return 1;
+    }
+    for (int i = 1; i < argc; ++i) {
+        printf("get community name = %s\n", QZsnmpGetNodeCommunity(argv[i]));
+        printf("set community name = %s\n", QZsnmpGetNodeSetCommunity(argv[i]));
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "snmpcmds_msg.h"
+
+QZ_DEFINE_MSG_CATALOG(_snmpCmdsMsg, "snmpCmds.cat", Program)

@@ -1,0 +1,240 @@
+// The agent commands side by side with net-snmp's tools on the same agent in
+// the same run: our names go through the MIB library to identifiers and the
+// answers are compared value by value with net-snmp's numeric output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qzmib.h"
+#include "snmptools_fixture.h"
+
+namespace {
+
+using snmptoolstest::AgentTest;
+using snmptoolstest::lines;
+
+struct Value {
+    std::string oid;   // numeric, leading dot
+    std::string type;  // our type names
+    std::string value; // strings as upper-case hex without blanks
+    bool operator==(const Value& o) const { return oid == o.oid && type == o.type && value == o.value; }
+};
+
+std::string hexOnly(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (isxdigit(static_cast<unsigned char>(c))) out += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string hexOf(const std::string& s) {
+    static const char d[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+// Unquotes net-snmp's STRING: "..." (backslash escapes \" and \\).
+std::string unquote(const std::string& v) {
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
+    std::string out;
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        if (v[i] == '\\' && i + 2 < v.size()) ++i;
+        out += v[i];
+    }
+    return out;
+}
+
+// net-snmp's "-On -Oe -Ot" output, with continuation lines of long values.
+std::vector<Value> parseTheirs(const std::string& out) {
+    static const std::map<std::string, std::string> types = {
+        {"STRING", "OCTET STRING"}, {"Hex-STRING", "OCTET STRING"}, {"OID", "OBJECT IDENTIFIER"},
+        {"INTEGER", "INTEGER"},     {"Counter32", "Counter"},       {"Gauge32", "Gauge"},
+        {"IpAddress", "IpAddress"}, {"Timeticks", "TimeTicks"},     {"Opaque", "Opaque"},
+        {"Network Address", "IpAddress"}};
+    std::vector<std::string> joined;
+    for (const std::string& l : lines(out)) {
+        if (l == "End of MIB") break;
+        if (!l.empty() && l[0] == '.')
+            joined.push_back(l);
+        else if (!joined.empty())
+            joined.back() += "\n" + l;
+    }
+    std::vector<Value> vals;
+    for (const std::string& l : joined) {
+        size_t eq = l.find(" = ");
+        if (eq == std::string::npos) continue;
+        Value v{l.substr(0, eq), "", ""};
+        std::string rest = l.substr(eq + 3);
+        size_t colon = rest.find(": ");
+        std::string t = colon == std::string::npos ? "" : rest.substr(0, colon);
+        if (colon != std::string::npos && types.count(t)) {
+            v.type = types.at(t);
+            std::string val = rest.substr(colon + 2);
+            if (t == "STRING")
+                v.value = hexOf(unquote(val));
+            else if (t == "Hex-STRING" || t == "Opaque")
+                v.value = hexOnly(val);
+            else
+                v.value = val;
+        } else if (rest == "\"\"") {
+            v.type = "OCTET STRING";
+        } else if (rest.find_first_not_of("0123456789") == std::string::npos && !rest.empty()) {
+            v.type = "TimeTicks";  // -Ot prints ticks bare
+            v.value = rest;
+        } else {
+            v.type = "?" + rest;
+        }
+        if (v.type == "OCTET STRING" && t == "Opaque") v.type = "Opaque";
+        vals.push_back(v);
+    }
+    return vals;
+}
+
+// Our "name : Type value" lines, names mapped to identifiers by the MIB library.
+std::vector<Value> parseOurs(const std::string& out) {
+    static const std::vector<std::string> types = {"OCTET STRING", "OBJECT IDENTIFIER", "INTEGER", "Counter",
+                                                   "Gauge",        "TimeTicks",         "IpAddress", "Opaque",
+                                                   "NULL"};
+    std::vector<Value> vals;
+    for (const std::string& l : lines(out)) {
+        size_t sep = l.find(" : ");
+        if (sep == std::string::npos) continue;
+        ObjectID o[QZSNMP_MAX_SUBID_LEN];
+        int n = QZSNMP_MAX_SUBID_LEN;
+        std::string name = l.substr(0, sep);
+        Value v;
+        v.oid = QZmib_read_objid(name.c_str(), o, &n) == 0 ? QZmibGetNumericObjidStr(o, n) : "?" + name;
+        std::string rest = l.substr(sep + 3);
+        for (const std::string& t : types)
+            if (rest.compare(0, t.size(), t) == 0) {
+                v.type = t;
+                std::string val = rest.size() > t.size() ? rest.substr(t.size() + 1) : "";
+                if (t == "OCTET STRING" && val.compare(0, 4, "Hex:") == 0)
+                    v.value = hexOnly(val.substr(4));
+                else if (t == "OCTET STRING")
+                    v.value = hexOf(unquote(val));
+                else if (t == "Opaque")
+                    v.value = hexOnly(val.substr(4));
+                else
+                    v.value = val;
+                break;
+            }
+        if (v.type.empty()) v.type = "?" + rest;
+        vals.push_back(v);
+    }
+    return vals;
+}
+
+bool monotone(const std::string& type) { return type == "Counter" || type == "TimeTicks"; }
+
+// Same identifiers in the same order with the same types; values equal,
+// except that counters and ticks of the later run are no smaller, and
+// gauges may move.
+void expectSame(const std::vector<Value>& earlier, const std::vector<Value>& later, const std::string& what) {
+    ASSERT_EQ(earlier.size(), later.size()) << what;
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        const Value& a = earlier[i];
+        const Value& b = later[i];
+        ASSERT_EQ(a.oid, b.oid) << what << " #" << i;
+        EXPECT_EQ(a.type, b.type) << what << " " << a.oid;
+        if (monotone(a.type)) {
+            EXPECT_LE(std::stoull(a.value), std::stoull(b.value)) << what << " " << a.oid;
+        } else if (a.type != "Gauge") {
+            EXPECT_EQ(a.value, b.value) << what << " " << a.oid;
+        }
+    }
+}
+
+// Rows that the tools themselves change: each one's own UDP socket and process.
+bool volatileRow(const std::string& oid) {
+    for (const char* p : {".1.3.6.1.2.1.7.5.", ".1.3.6.1.2.1.7.7.", ".1.3.6.1.2.1.25.4.", ".1.3.6.1.2.1.25.5.",
+                          ".1.3.6.1.2.1.25.1.2.", ".1.3.6.1.2.1.25.1.6.",
+                          // load averages, the clock, the engine's seconds
+                          ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3."})
+        if (oid.compare(0, strlen(p), p) == 0) return true;
+    return false;
+}
+
+class AgentCmdPeer : public AgentTest {};
+
+TEST_F(AgentCmdPeer, GetAgreesForEveryTypeAndTwoVariablesAtOnce) {
+    const std::vector<std::pair<std::string, std::string>> vars = {
+        {"sysDescr.0", ".1.3.6.1.2.1.1.1.0"},           // OCTET STRING
+        {"sysObjectID.0", ".1.3.6.1.2.1.1.2.0"},        // OBJECT IDENTIFIER
+        {"sysUpTime.0", ".1.3.6.1.2.1.1.3.0"},          // TimeTicks
+        {"ifAdminStatus.1", ".1.3.6.1.2.1.2.2.1.7.1"},  // INTEGER
+        {"ifSpeed.1", ".1.3.6.1.2.1.2.2.1.5.1"},        // Gauge
+        {"ifInOctets.1", ".1.3.6.1.2.1.2.2.1.10.1"},    // Counter
+        {"ipAdEntAddr.127.0.0.1", ".1.3.6.1.2.1.4.20.1.1.127.0.0.1"},  // IpAddress
+        {"ifPhysAddress.1", ".1.3.6.1.2.1.2.2.1.6.1"},  // empty OCTET STRING
+    };
+    for (const auto& v : vars) {
+        qztest::RunResult o = ours("agentget_unsecure", {"127.0.0.1", v.first});
+        qztest::RunResult t = theirs("snmpget", {v.second});
+        ASSERT_EQ(0, o.exitCode()) << v.first << o.err << t.out << t.err;
+        ASSERT_EQ(0, t.exitCode()) << t.err;
+        expectSame(parseOurs(o.out), parseTheirs(t.out), v.first);
+    }
+    qztest::RunResult o = ours("agentget_unsecure", {"127.0.0.1", "sysName.0", ".1.3.6.1.2.1.1.2.0"});
+    qztest::RunResult t = theirs("snmpget", {".1.3.6.1.2.1.1.5.0", ".1.3.6.1.2.1.1.2.0"});
+    ASSERT_EQ(0, o.exitCode()) << o.err;
+    std::vector<Value> ov = parseOurs(o.out);
+    EXPECT_EQ(2u, ov.size());
+    expectSame(ov, parseTheirs(t.out), "two at once");
+}
+
+TEST_F(AgentCmdPeer, GetNextAgrees) {
+    for (const char* at : {".1.3.6.1.2.1.1", ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.2.2.1.2", ".1.3.6.1.2.1.4.20"}) {
+        qztest::RunResult o = ours("agentnext_unsecure", {"127.0.0.1", at});
+        qztest::RunResult t = theirs("snmpgetnext", {at});
+        ASSERT_EQ(0, o.exitCode()) << o.err;
+        expectSame(parseOurs(o.out), parseTheirs(t.out), at);
+    }
+}
+
+TEST_F(AgentCmdPeer, WalksAgreeWithHexOutput) {
+    const std::vector<std::pair<std::string, std::string>> roots = {
+        {"system", ".1.3.6.1.2.1.1"}, {"ifTable", ".1.3.6.1.2.1.2.2"}};
+    for (const auto& r : roots) {
+        qztest::RunResult o = ours("agentwalk_unsecure", {"-x", "127.0.0.1", r.first});
+        qztest::RunResult t = theirs("snmpwalk", {"-Ox", r.second});
+        ASSERT_EQ(0, o.exitCode()) << o.err;
+        std::vector<Value> ov = parseOurs(o.out);
+        EXPECT_GT(ov.size(), 3u) << o.out;
+        expectSame(ov, parseTheirs(t.out), r.first);
+    }
+}
+
+TEST_F(AgentCmdPeer, WholeMibWalkAgrees) {
+    qztest::RunResult o = ours("agentwalk_unsecure", {"-x", "127.0.0.1"});
+    qztest::RunResult t = theirs("snmpwalk", {"-Ox", ".1.3"});
+    ASSERT_EQ(0, o.exitCode()) << o.err;
+    EXPECT_EQ("End of MIB.", lines(o.out).back());
+    std::vector<Value> ov, tv;
+    for (const Value& v : parseOurs(o.out))
+        if (!volatileRow(v.oid)) ov.push_back(v);
+    for (const Value& v : parseTheirs(t.out))
+        if (!volatileRow(v.oid)) tv.push_back(v);
+    EXPECT_GT(ov.size(), 100u);
+    expectSame(ov, tv, "whole MIB");
+    // Every identifier of the walk reads back from its full name.
+    for (const Value& v : parseOurs(o.out)) {
+        ObjectID a[QZSNMP_MAX_SUBID_LEN], b[QZSNMP_MAX_SUBID_LEN];
+        int an = QZSNMP_MAX_SUBID_LEN, bn = QZSNMP_MAX_SUBID_LEN;
+        ASSERT_EQ(0, QZmib_read_objid(v.oid.c_str(), a, &an));
+        std::string full = QZmib_get_objid_name(a, an);
+        ASSERT_EQ(0, QZmib_read_objid(full.c_str(), b, &bn)) << full;
+        ASSERT_EQ(std::vector<ObjectID>(a, a + an), std::vector<ObjectID>(b, b + bn)) << full;
+    }
+}
+
+}  // namespace
