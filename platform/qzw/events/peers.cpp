@@ -92,8 +92,12 @@ bool searchTable(const char* path, const std::string& local, const std::string& 
 gid_t qzGroup(bool* found) {
     group gr{};
     group* res = nullptr;
-    char buf[4096];
-    *found = getgrnam_r("qz", &gr, buf, sizeof buf, &res) == 0 && res;
+    // The entry lists every member: a large group needs a large buffer.
+    std::vector<char> buf(4096);
+    int rc;
+    while ((rc = getgrnam_r("qz", &gr, buf.data(), buf.size(), &res)) == ERANGE && buf.size() < (1u << 24))
+        buf.resize(buf.size() * 4);
+    *found = rc == 0 && res;
     return *found ? res->gr_gid : 0;
 }
 

@@ -56,6 +56,8 @@ TEST_F(Zrcold, OnlyRootAndGroupQzChangeCollectionsOverLoopback) {
     ASSERT_GE(zrCollectionOpen(), 0);
     ASSERT_EQ(0, zrCollectionAdd("routers", "the routers", "isRouter = true", 0));
 
+    std::string crowd;  // a group entry longer than a first guess of its size
+    for (int i = 0; i < 2000; ++i) crowd += "operator" + std::to_string(i) + ",";
     struct Case {
         const char* who;
         std::string qzMembers;  // the group file's member list of qz
@@ -63,6 +65,7 @@ TEST_F(Zrcold, OnlyRootAndGroupQzChangeCollectionsOverLoopback) {
     } cases[] = {
         {"nobody, outside group qz", "", ZRCOL_QZW_ERROR},
         {"nobody as a member of qz", "nobody", 0},
+        {"nobody among many members of qz", crowd + "nobody", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
