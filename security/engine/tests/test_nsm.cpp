@@ -497,3 +497,41 @@ TEST(ConfigurationTool, ReadsChangesAndWritesOrLeavesTheFileAlone) {
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_EQ(qztest::readFile(cfg), malformed);
 }
+
+// Options are no keywords: help prints the usage, anything else is refused
+// with it, and neither touches the file.
+TEST(ConfigurationTool, HelpAndBadCommandLinesGetTheUsage) {
+    const std::string dir = qztest::makeTempDir("cfgusage");
+    const std::string cfg = dir + "/gxqcfg";
+    const std::string msg = dir + "/qxsmsg.txt";
+    qztest::writeFile(msg, enginetest::shippedMessages());
+    const std::string original = "qxsmsg=" + msg + "\nrealm=Sekvo\n";
+    qztest::writeFile(cfg, original);
+    const std::vector<std::string> env = {"ZELTA=" + cfg};
+    const std::string tool = qztest::binPath("gxqconfig");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        bool onStdout;
+    } cases[] = {
+        {{"--help"}, 0, true},
+        {{"-h"}, 0, true},
+        {{"-x"}, 1, false},
+        {{"-h", "realm"}, 1, false},
+        {{"realm", "a", "b"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> argv = {tool};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto r = qztest::runProgram(argv, "", env);
+        EXPECT_EQ(c.status, r.exitCode());
+        const std::string& text = c.onStdout ? r.out : r.err;
+        EXPECT_EQ(0u, text.find("usage: gxqconfig [KEYWORD [VALUE]]\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("Exit status: 0 done")) << text;
+        EXPECT_EQ(original, qztest::readFile(cfg));
+    }
+    auto unknown = qztest::runProgram({tool, "nosuchkey"}, "", env);
+    EXPECT_EQ(1, unknown.exitCode());
+    EXPECT_EQ("gxqconfig: unknown keyword nosuchkey (gxqconfig alone lists them)\n", unknown.err);
+}

@@ -22,11 +22,26 @@ void release(char** names, char** values) {
     }
 }
 
+const char kUsage[] =
+    "usage: gxqconfig [KEYWORD [VALUE]]\n"
+    "  gxqconfig                  list every keyword with its value\n"
+    "  gxqconfig KEYWORD          show one keyword's value\n"
+    "  gxqconfig KEYWORD VALUE    set the keyword; the value must pass the keyword's rule\n"
+    "The configuration file is /etc/gxqcfg, or the file named by ZELTA.\n"
+    "Exit status: 0 done, 1 unknown keyword or usage, 2 value rejected,\n"
+    "3 the configuration file cannot be read or written.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keywords are words: an option is a call for help or a mistake.
+    if (argc >= 2 && argv[1][0] == '-') {
+        bool help = strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-?") == 0;
+        fputs(kUsage, help && argc == 2 ? stdout : stderr);
+        return help && argc == 2 ? 0 : 1;
+    }
     if (argc > 3) {
-        fprintf(stderr, "usage: gxqconfig [KEYWORD [VALUE]]\n");
+        fputs(kUsage, stderr);
         return 1;
     }
     if (argc == 3) {
@@ -63,7 +78,7 @@ int main(int argc, char** argv) {
         }
         printf("%s=%s\n", names[i], values[i] ? values[i] : "");
     }
-    if (status) fprintf(stderr, "gxqconfig: unknown keyword %s\n", argv[1]);
+    if (status) fprintf(stderr, "gxqconfig: unknown keyword %s (gxqconfig alone lists them)\n", argv[1]);
     release(names, values);
     return status;
 }
