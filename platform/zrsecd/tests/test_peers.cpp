@@ -96,8 +96,10 @@ TEST_F(Peers, WrongPasswordsAtTheRealLogOnLockTheUserAndAreEachAudited) {
     EXPECT_EQ(logOn("bob,ops", "bob-pw"), 37);
     // Another user is not locked.
     EXPECT_EQ(logOn("alice,ops", "alice-pw"), 0);
+    // Four wrong passwords and the refused right one (a failed exchange is
+    // known once its connection has closed); one success.
+    EXPECT_TRUE(qztest::eventually([] { return occurrences(qztest::readFile(kAudit), "Login Failed.") >= 5; }, 10000));
     const std::string audit = qztest::readFile(kAudit);
-    // Four wrong passwords and the refused right one; one success.
     EXPECT_EQ(occurrences(audit, "Login Failed."), 5u) << audit;
     EXPECT_EQ(occurrences(audit, "Login Succeeded."), 1u) << audit;
     EXPECT_NE(audit.find("bob"), std::string::npos) << audit;
@@ -110,6 +112,7 @@ TEST_F(Peers, TheCurrentSessionSurvivesWrongPasswordsAndARepeatedLogOnIsNoFailur
     EXPECT_EQ(logOn("alice,ops", "alice-pw"), 0);
     EXPECT_EQ(occurrences(qztest::readFile(kAudit), "Login Failed."), 0u) << qztest::readFile(kAudit);
     for (int attempt = 0; attempt < 3; ++attempt) EXPECT_NE(logOn("alice,ops", "wrong-pw"), 0) << attempt;
+    EXPECT_TRUE(qztest::eventually([] { return occurrences(qztest::readFile(kAudit), "Login Failed.") >= 3; }, 10000));
     EXPECT_EQ(occurrences(qztest::readFile(kAudit), "Login Failed."), 3u) << qztest::readFile(kAudit);
     // Another process of the session still makes its context with the
     // user's credential and is still bound to the session.
