@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Writes the recording fake of one public header from castxml's description.
+
+usage: genfake.py CASTXML_OUTPUT HEADER_INCLUDE_NAME HEADER_PATH OUT_CPP
+
+Every out-of-line function, member function, constructor and destructor the
+header declares gets a body that records the call and answers the scripted
+value; every variable it declares (globals, static members) gets a
+zero-initialised definition. Inline members stay the header's own.
+"""
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+
+def main():
+    xml_path, include_name, header_path, out_path = sys.argv[1:5]
+    root = ET.parse(xml_path).getroot()
+    byid = {e.get("id"): e for e in root}
+    header_real = os.path.realpath(header_path)
+    file_ids = {e.get("id") for e in root.iter("File") if os.path.realpath(e.get("name")) == header_real}
+
+    def qualified(e):
+        parts = []
+        ctx = byid.get(e.get("context"))
+        while ctx is not None and ctx.get("name") not in ("::", None):
+            parts.append(ctx.get("name"))
+            ctx = byid.get(ctx.get("context"))
+        prefix = "::".join(reversed(parts))
+        return (prefix + "::" + e.get("name")) if prefix else e.get("name")
+
+    def split_cv(tid):
+        quals = ""
+        while True:
+            e = byid.get(tid)
+            if e is not None and e.tag == "CvQualifiedType":
+                quals += ("c" if e.get("const") == "1" else "") + ("v" if e.get("volatile") == "1" else "")
+                tid = e.get("type")
+            elif e is None and tid and tid[-1] in "cvr":
+                quals += tid[-1]
+                tid = tid[:-1]
+            else:
+                return tid, quals
+
+    def spell(tid, inner=""):
+        tid, quals = split_cv(tid)
+        e = byid[tid]
+        tag = e.tag
+        cv = ("const " if "c" in quals else "") + ("volatile " if "v" in quals else "")
+        if tag in ("PointerType", "ReferenceType", "RValueReferenceType"):
+            mark = {"PointerType": "*", "ReferenceType": "&", "RValueReferenceType": "&&"}[tag]
+            target = byid[split_cv(e.get("type"))[0]]
+            decl = mark + (cv.strip() + " " if cv else "") + inner
+            if target.tag in ("FunctionType", "ArrayType"):
+                decl = "(" + decl + ")"
+            return spell(e.get("type"), decl)
+        if tag == "ArrayType":
+            size = e.get("max")
+            n = "" if size in (None, "") else str(int(size.rstrip("u")) + 1)
+            return spell(e.get("type"), inner + "[" + n + "]")
+        if tag == "FunctionType":
+            args = [spell(a.get("type")) for a in e.findall("Argument")]
+            if e.find("Ellipsis") is not None:
+                args.append("...")
+            return spell(e.get("returns"), inner + "(" + ", ".join(args) + ")")
+        if tag == "ElaboratedType":
+            return (cv + spell(e.get("type"), inner)).strip()
+        if tag == "FundamentalType":
+            name = e.get("name")
+        else:
+            name = qualified(e)
+        return (cv + name + (" " + inner if inner else "")).strip()
+
+    def params(fn):
+        out = []
+        for i, a in enumerate(fn.findall("Argument")):
+            out.append((spell(a.get("type"), "a%d" % i), "a%d" % i, spell(a.get("type"))))
+        return out
+
+    def call_expr(name, ret, fn, self):
+        ps = params(fn)
+        types = "".join(", " + t for (_, _, t) in ps)
+        args = "".join(", " + n for (_, n, _) in ps)
+        return "qzfake::invoke<%s%s>(\"%s\", %s%s)" % (ret, types, name, self, args)
+
+    def base_inits(cls):
+        inits = []
+        for b in cls.findall("Base"):
+            base = byid[b.get("type")]
+            ctors = [byid[m] for m in base.get("members", "").split() if byid[m].tag == "Constructor"]
+            if not ctors or any(len(c.findall("Argument")) == 0 for c in ctors):
+                continue
+            user = [c for c in ctors if c.get("artificial") != "1"] or ctors
+            pick = min(user, key=lambda c: len(c.findall("Argument")))
+            args = []
+            for a in pick.findall("Argument"):
+                args.append("qzfake::zero<%s>()" % spell(a.get("type")))
+            inits.append("%s(%s)" % (qualified(base), ", ".join(args)))
+        return inits
+
+    with open(header_path) as f:
+        header_lines = f.read().split("\n")
+
+    def no_return(e):
+        # castxml does not report [[noreturn]]: read the declaration's line.
+        line = int(e.get("line", "0"))
+        return 0 < line <= len(header_lines) and "[[noreturn]]" in header_lines[line - 1]
+
+    lines = ["// Generated from %s: do not edit." % include_name,
+             "#include \"%s\"" % include_name,
+             "#include \"qzguitest_fakes.h\"", ""]
+    for e in root:
+        if e.get("file") not in file_ids or e.get("artificial") == "1" or e.get("inline") == "1":
+            continue
+        if e.get("access") in ("private", "protected") and e.tag == "Variable":
+            continue
+        tag = e.tag
+        if e.get("pure_virtual") == "1" or e.get("deleted") == "1" or e.get("defaulted") == "1":
+            continue
+        if tag == "Variable":
+            if e.get("extern") != "1" and e.get("static") != "1":
+                continue
+            t = byid[split_cv(e.get("type"))[0]]
+            if t.tag == "ReferenceType":
+                continue
+            if e.get("init") is not None and e.get("static") == "1":
+                continue
+            lines.append("%s{};" % spell(e.get("type"), qualified(e)))
+            continue
+        if tag not in ("Function", "Method", "Constructor", "Destructor", "OperatorMethod", "OperatorFunction"):
+            continue
+        name = qualified(e)
+        if tag in ("OperatorMethod", "OperatorFunction"):
+            name = name.rsplit("::", 1)
+            name = (name[0] + "::operator" + name[1]) if len(name) == 2 else "operator" + name[0]
+        ps = params(e)
+        plist = ", ".join(d for (d, _, _) in ps)
+        if e.find("Ellipsis") is not None:
+            plist += (", " if plist else "") + "..."
+        member = tag in ("Method", "Constructor", "Destructor", "OperatorMethod")
+        static = e.get("static") == "1"
+        self = "this" if member and not static else "nullptr"
+        const = " const" if e.get("const") == "1" else ""
+        if tag == "Constructor":
+            cls = byid[e.get("context")]
+            inits = base_inits(cls)
+            sig = "%s(%s)" % (name, plist)
+            if inits:
+                sig += " : " + ", ".join(inits)
+            lines.append("%s {\n    %s;\n}" % (sig, call_expr(name, "void", e, self)))
+            continue
+        if tag == "Destructor":
+            cls = byid[e.get("context")]
+            dname = qualified(cls) + "::~" + cls.get("name")
+            lines.append("%s() {\n    %s;\n}" % (dname, call_expr(dname, "void", e, self)))
+            continue
+        ret = spell(e.get("returns"))
+        sig = spell(e.get("returns"), "%s(%s)%s" % (name, plist, const))
+        body = call_expr(name, ret, e, self)
+        if no_return(e):
+            lines.append("%s {\n    %s;\n    throw qzfake::NoReturn{\"%s\"};\n}" % (sig, body, name))
+            continue
+        lines.append("%s {\n    %s%s;\n}" % (sig, "" if ret == "void" else "return ", body))
+    lines.append("")
+    tmp = out_path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write("\n".join(lines))
+    # An unchanged fake keeps its time stamp, so nothing depending on it rebuilds.
+    if os.path.exists(out_path) and open(out_path).read() == "\n".join(lines):
+        os.unlink(tmp)
+    else:
+        os.replace(tmp, out_path)
+
+
+if __name__ == "__main__":
+    main()
