@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <sstream>
@@ -186,6 +187,17 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
     }
     res.status = killed ? -1 : status;
     return res;
+}
+
+int inChild(const std::function<int()>& f) {
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) _exit(f());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace qztest

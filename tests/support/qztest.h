@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct RunResult {
 // output; kills it after timeoutMs.
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                      const std::vector<std::string>& extraEnv = {}, int timeoutMs = 30000);
+
+// Runs f in a forked child of the test (its buffered output flushed first, so
+// nothing is written twice) and waits for it: the status f returned, or -1
+// when the child did not exit normally.
+int inChild(const std::function<int()>& f);
 
 // ---- sockets ---------------------------------------------------------------
 

@@ -25,17 +25,7 @@ uint32_t addr(const char* dotted) {
     return a.s_addr;
 }
 
-// Runs f in a child process; its exit status, or -1 when it did not exit.
-int inChild(const std::function<int()>& f) {
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) _exit(f());
-    int st = 0;
-    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -1;
-    return WEXITSTATUS(st);
-}
+using qztest::inChild;
 
 // A node-up event of source 14 as the event channel encodes it, naming the
 // node "server7" and claiming agent.

@@ -27,17 +27,7 @@ using Zrcold = zrcoldtest::Zrcold;
 
 constexpr uid_t kNobody = 65534;
 
-// Runs f in a child process; its exit status, or -1 when it did not exit.
-int inChild(const std::function<int()>& f) {
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) _exit(f());
-    int st = 0;
-    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -1;
-    return WEXITSTATUS(st);
-}
+using qztest::inChild;
 
 // f as the machine's nobody, with no supplementary group.
 int asNobody(const std::function<int()>& f) {
