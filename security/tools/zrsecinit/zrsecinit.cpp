@@ -23,6 +23,10 @@
 namespace {
 
 const char* const kAdminTarget = "zrsec_admin";
+// Every program of the station that asks the security service before it
+// works, so that the bootstrap administrator can use all of them at once.
+const char* const kAdminTools[] = {kAdminTarget, "setmaint",  "appexec",  "agentget",
+                                   "agentset",   "agentnext", "agenttrap", "agentwalk"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;
@@ -148,10 +152,10 @@ bool group(const std::string& name) {
     return true;
 }
 
-zrelement adminElement(const char* perms, const char* flag) {
+zrelement adminElement(const char* label, const char* perms, const char* flag) {
     zrelement e;
     memset(&e, 0, sizeof e);
-    snprintf(e.label, sizeof e.label, "%s", kAdminTarget);
+    snprintf(e.label, sizeof e.label, "%s", label);
     snprintf(e.perms, sizeof e.perms, "%s", perms);
     snprintf(e.pflag, sizeof e.pflag, "%s", flag);
     return e;
@@ -171,12 +175,14 @@ bool domain(const std::string& groupName, const std::string& name) {
     d.SetDescription("Security administration");
     d.SetSeparators("->");
     d.SetValidPermissions("rx");
-    bool found = false;
-    for (zrelement* e = d.GetFirstElement(); e; e = d.GetCurElement())
-        if (!strcmp(e->label, kAdminTarget)) found = true;
     d.ClearTrueList();
-    if (found) d.ChangeElement(adminElement("x", "TRUE"));
-    else d.InsertElement(adminElement("x", "TRUE"));
+    for (const char* tool : kAdminTools) {
+        bool found = false;
+        for (zrelement* e = d.GetFirstElement(); e; e = d.GetCurElement())
+            if (!strcmp(e->label, tool)) found = true;
+        if (found) d.ChangeElement(adminElement(tool, "x", "TRUE"));
+        else d.InsertElement(adminElement(tool, "x", "TRUE"));
+    }
     if (!d.SaveDomainProfile()) return fail("cannot write the domain profile " + own);
     report("domain", groupName + "/" + name, "made");
     return true;
@@ -197,7 +203,7 @@ bool registration(const std::string& name) {
     text += "SEPARATORS = ->\n";
     text += "VALID_PERMISSIONS = rx\n";
     text += "ELEMENTS =\n";
-    text += std::string("    \"") + kAdminTarget + "\" . FALSE toolitem\n";
+    for (const char* tool : kAdminTools) text += std::string("    \"") + tool + "\" . FALSE toolitem\n";
     if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(path.c_str(), text, 0600))
         return fail("cannot write " + path);
     report("registration", name, "made");

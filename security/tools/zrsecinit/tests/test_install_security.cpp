@@ -129,25 +129,30 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     ASSERT_EQ(300, zrs_retrieve_User_Passkey("secadmin", engineKey));
     EXPECT_EQ(0, memcmp(engineKey, digest, 8));
 
-    // The group grants the administration through its permission tree, and
-    // nothing else.
+    // The group grants the administration and every tool that asks the
+    // security service through its permission tree, and nothing else.
+    const char* const tools[] = {"zrsec_admin", "setmaint",  "appexec",  "agentget",
+                                 "agentset",    "agentnext", "agenttrap", "agentwalk"};
     ZRGroup* g = groupFind("secadmin", 0);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(0, g->ParserError());
-    EXPECT_EQ(1, g->IsClientAuthorized("zrsec_admin", "x"));
-    EXPECT_EQ(0, g->IsClientAuthorized("zrsec_admin", "r"));
+    for (const char* tool : tools) {
+        EXPECT_EQ(1, g->IsClientAuthorized(tool, "x")) << tool;
+        EXPECT_EQ(0, g->IsClientAuthorized(tool, "r")) << tool;
+    }
     EXPECT_EQ(0, g->IsClientAuthorized("ovw", "x"));
     groupDiscard("secadmin");
 
-    // The registration copy lists the element without permissions.
+    // The registration copy lists the elements without permissions.
     {
         ZRADomain reg("secadmin", "zrsec_admin", 1);
         ASSERT_EQ(0, reg.ParserError());
-        zrelement* e = reg.GetFirstElement();
-        ASSERT_NE(nullptr, e);
-        EXPECT_STREQ("zrsec_admin", e->label);
-        EXPECT_STREQ("", e->perms);
-        EXPECT_EQ(nullptr, reg.GetCurElement());
+        std::vector<std::string> labels;
+        for (zrelement* e = reg.GetFirstElement(); e; e = reg.GetCurElement()) {
+            labels.push_back(e->label);
+            EXPECT_STREQ("", e->perms) << e->label;
+        }
+        EXPECT_EQ(std::vector<std::string>(std::begin(tools), std::end(tools)), labels);
     }
 
     // The engine is set to the two-party protocol once.
