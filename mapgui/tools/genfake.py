@@ -122,6 +122,11 @@ def main():
                 continue
             t = byid[split_cv(e.get("type"))[0]]
             if t.tag == "ReferenceType":
+                # A global bound to another store: the fake binds it to a
+                # zero-initialised store of its own.
+                store = "qzfake_store_" + e.get("name")
+                lines.append("static %s{};" % spell(t.get("type"), store))
+                lines.append("%s = %s;" % (spell(e.get("type"), qualified(e)), store))
                 continue
             if e.get("init") is not None and e.get("static") == "1":
                 continue
