@@ -242,7 +242,9 @@ int main(int argc, char** argv) {
     QZipAddr_t localAddr = 0;
     int c;
     opterr = 0;
-    while ((c = getopt(argc, argv, "?c:dxfht:r:p:u:")) != -1) {
+    // Options end at the node, as the synopsis has them, so that a value
+    // such as -42 after it stays an argument.
+    while ((c = getopt(argc, argv, "+?c:dxfht:r:p:u:")) != -1) {
         switch (c) {
         case 'c':
             community = optarg;

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const char* server = nullptr;
     int c;
     opterr = 0;
-    while ((c = getopt(argc, argv, "?dt:r:p:s:c:")) != -1) {
+    while ((c = getopt(argc, argv, "+?dt:r:p:s:c:")) != -1) {
         switch (c) {
         case 'd':
             QZsnmpDumpPacket = 1;

@@ -67,7 +67,7 @@ bool TestAgent::start(std::string* why) {
     dir_ = qztest::makeTempDir("snmpd");
     qztest::writeFile(dir_ + "/snmpd.conf",
                       std::string("rocommunity ") + kReadCommunity + " 127.0.0.1\n" +
-                          "rwcommunity " + kWriteCommunity + " 127.0.0.1\n");
+                          "rwcommunity " + kWriteCommunity + " 127.0.0.1\n" + extraConfig_);
     // Another process may take a free port between our look and the agent's
     // bind; a few attempts make that harmless.
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -27,6 +27,10 @@ public:
     TestAgent& operator=(const TestAgent&) = delete;
     ~TestAgent() { stop(); }
 
+    // A line added to the agent's configuration by the next start (a pass or
+    // pass_persist helper, say).
+    void addConfig(const std::string& line) { extraConfig_ += line + "\n"; }
+
     // Writes the configuration, starts the agent and waits until it answers.
     // On failure *why says what went wrong and nothing is left running.
     bool start(std::string* why);
@@ -54,6 +58,7 @@ private:
     pid_t pid_ = -1;
     uint16_t port_ = 0;
     std::string dir_;
+    std::string extraConfig_;
 };
 
 // A test whose agent is started before each case and stopped after it.

@@ -34,6 +34,7 @@ std::vector<std::string> lines(const std::string& text) {
 void AgentTest::SetUp() {
     std::string why;
     ASSERT_TRUE(loadMib(&why)) << why;
+    agent_.addConfig(std::string("pass_persist ") + kPassTableBase + " " + PASSTABLE_PATH);
     ASSERT_TRUE(agent_.start(&why)) << why;
 }
 

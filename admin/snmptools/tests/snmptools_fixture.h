@@ -21,6 +21,12 @@ qztest::RunResult tool(const std::string& name, const std::vector<std::string>& 
 // The lines of a text.
 std::vector<std::string> lines(const std::string& text);
 
+// The writable table of every type that the test agent serves through its
+// pass_persist helper: column c of row r (both from 1) is <base>.1.c.r; 300
+// rows; columns INTEGER, OCTET STRING, OBJECT IDENTIFIER, IpAddress,
+// Counter, Gauge, TimeTicks, OCTET STRING of binary bytes.
+constexpr const char* kPassTableBase = ".1.3.6.1.4.1.8072.9999.1";
+
 class AgentTest : public ::testing::Test {
 protected:
     void SetUp() override;

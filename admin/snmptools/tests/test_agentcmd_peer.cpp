@@ -237,4 +237,59 @@ TEST_F(AgentCmdPeer, WholeMibWalkAgrees) {
     }
 }
 
+TEST_F(AgentCmdPeer, LongTableWalksAgree) {
+    qztest::RunResult o = ours("agentwalk_unsecure", {"-x", "127.0.0.1", snmptoolstest::kPassTableBase});
+    qztest::RunResult t = theirs("snmpwalk", {"-Ox", snmptoolstest::kPassTableBase});
+    ASSERT_EQ(0, o.exitCode()) << o.err;
+    std::vector<Value> ov = parseOurs(o.out);
+    EXPECT_EQ(2400u, ov.size());
+    expectSame(ov, parseTheirs(t.out), "long table");
+}
+
+// Each type keyword of ours set, and read back by net-snmp; each of
+// net-snmp's set, and read back by ours.
+TEST_F(AgentCmdPeer, SetsOfEveryTypeReadBackByTheOtherTool) {
+    struct Case {
+        int column;
+        const char* ourType;
+        const char* value;
+        const char* theirType;
+        const char* theirValue;
+        const char* want;  // as our parse of either tool gives it
+    };
+    const std::vector<Case> cases = {
+        {1, "INTEGER", "-42", "i", "-43", "INTEGER"},
+        {2, "OctetString", "new text", "s", "other text", "OCTET STRING"},
+        {8, "HexString", "00 01 FE", "x", "0A0B", "OCTET STRING"},
+        {3, "ObjectID", ".1.3.6.1.4.1.8072.77", "o", ".1.3.6.1.4.1.8072.78", "OBJECT IDENTIFIER"},
+        {4, "IpAddress", "192.168.7.9", "a", "192.168.7.10", "IpAddress"},
+        {6, "Gauge", "123456", "u", "123457", "Gauge"},
+        {7, "TimeTicks", "98765", "t", "98766", "TimeTicks"},
+        {5, "Counter", "4242", nullptr, nullptr, "Counter"},
+    };
+    int row = 10;
+    for (const Case& c : cases) {
+        ++row;
+        std::string oid = std::string(snmptoolstest::kPassTableBase) + ".1." + std::to_string(c.column) + "." +
+                          std::to_string(row);
+        qztest::RunResult o = ours("agentset_unsecure", {"127.0.0.1", oid, c.ourType, c.value},
+                                   qzsnmptest::TestAgent::kWriteCommunity);
+        ASSERT_EQ(0, o.exitCode()) << c.ourType << o.err;
+        qztest::RunResult t = theirs("snmpget", {"-Ox", oid});
+        std::vector<Value> tv = parseTheirs(t.out);
+        ASSERT_EQ(1u, tv.size()) << t.out << t.err;
+        std::vector<Value> ov = parseOurs(o.out);
+        ASSERT_EQ(1u, ov.size()) << o.out;
+        EXPECT_EQ(c.want, tv[0].type) << c.ourType;
+        EXPECT_EQ(ov[0], tv[0]) << c.ourType << " echoed as read";
+        if (!c.theirType) continue;
+        t = theirs("snmpset", {oid, c.theirType, c.theirValue}, qzsnmptest::TestAgent::kWriteCommunity);
+        ASSERT_EQ(0, t.exitCode()) << t.err;
+        o = ours("agentget_unsecure", {"-x", "127.0.0.1", oid});
+        ov = parseOurs(o.out);
+        ASSERT_EQ(1u, ov.size()) << o.out;
+        EXPECT_EQ(parseTheirs(t.out).at(0), ov[0]) << c.theirType;
+    }
+}
+
 }  // namespace
