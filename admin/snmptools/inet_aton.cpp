@@ -9,7 +9,14 @@
 #include <cctype>
 #include <cstdint>
 
-extern "C" int inet_aton(const char* text, struct in_addr* addr) {
+// The tests build these under other names to hold them against the C
+// library's on the same texts.
+#ifndef HOSTLOOKUP_INET_ATON
+#define HOSTLOOKUP_INET_ATON inet_aton
+#define HOSTLOOKUP_INET_ADDR inet_addr
+#endif
+
+extern "C" int HOSTLOOKUP_INET_ATON(const char* text, struct in_addr* addr) {
     if (!text) return 0;
     uint32_t parts[4];
     int n = 0;
@@ -56,8 +63,8 @@ extern "C" int inet_aton(const char* text, struct in_addr* addr) {
     return 1;
 }
 
-extern "C" in_addr_t inet_addr(const char* text) {
+extern "C" in_addr_t HOSTLOOKUP_INET_ADDR(const char* text) {
     struct in_addr a;
-    if (!inet_aton(text, &a)) return INADDR_NONE;
+    if (!HOSTLOOKUP_INET_ATON(text, &a)) return INADDR_NONE;
     return a.s_addr;
 }
