@@ -1,0 +1,99 @@
+#include "decode_one.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zrotpack.h"
+#include "zrotwire.h"
+
+namespace {
+
+std::vector<char> encodeEntry(Entry* e) {
+    std::vector<char> out(20000);
+    XDR enc;
+    xdrmem_create(&enc, out.data(), static_cast<u_int>(out.size()), XDR_ENCODE);
+    if (!xdr_EntryPtr(&enc, &e)) std::abort();
+    out.resize(xdr_getpos(&enc));
+    xdr_destroy(&enc);
+    return out;
+}
+
+// What decodes must be safe to copy and release, and must encode again; the
+// second round gives the same bytes as the first (computed discriminants may
+// differ from what a peer sent, never the arm).
+int entryOne(const uint8_t* data, size_t size) {
+    std::vector<char> in(data, data + size);
+    XDR xdrs;
+    xdrmem_create(&xdrs, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+    Entry* e = nullptr;
+    bool ok = xdr_EntryPtr(&xdrs, &e) != 0;
+    xdr_destroy(&xdrs);
+    if (ok) {
+        Entry copy(*e);
+        std::vector<char> first = encodeEntry(&copy);
+        XDR again;
+        xdrmem_create(&again, first.data(), static_cast<u_int>(first.size()), XDR_DECODE);
+        Entry* back = nullptr;
+        if (!xdr_EntryPtr(&again, &back)) std::abort();
+        xdr_destroy(&again);
+        if (encodeEntry(back) != first) std::abort();
+        delete back;
+    }
+    delete e;
+    return ok ? 0 : 1;
+}
+
+int messageOne(const uint8_t* data, size_t size) {
+    std::vector<char> in(data, data + size);
+    XDR xdrs;
+    xdrmem_create(&xdrs, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+    uint32_t more = 0;
+    bufferTypeTMS tms = {0, nullptr};
+    bool ok = XdrBitMoreAndBuffer(&xdrs, &more, &tms) != 0;
+    xdr_destroy(&xdrs);
+    if (!ok) return 1;
+    PackHandler packer;
+    Entry* e = nullptr;
+    commandType command;
+    int rc = packer.unpack(e, tms.data, command);
+    delete e;
+    delete[] tms.data;
+    return rc == 0 ? 0 : 1;
+}
+
+int packetOne(const uint8_t* data, size_t size) {
+    std::vector<char> in(data, data + size);
+    XDR xdrs;
+    xdrmem_create(&xdrs, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
+    phonePDUHeaderType h;
+    char area[PDU_MAX_DATA];
+    bool ok = XdrPDUHeaderAndData(&xdrs, &h, area) != 0;
+    xdr_destroy(&xdrs);
+    return ok ? 0 : 1;
+}
+
+int textOne(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    OctetString s(text.c_str());
+    char* form = s.encode();
+    if (form == nullptr) return 1;
+    OctetString back(form);
+    if (!(back == s)) std::abort();
+    (void)s.static_encode();
+    delete[] form;
+    return 0;
+}
+
+}  // namespace
+
+int zrotDecodeOne(const uint8_t* data, size_t size) {
+    if (size == 0) return 1;
+    switch (data[0] & 3) {
+        case 0: return entryOne(data + 1, size - 1);
+        case 1: return messageOne(data + 1, size - 1);
+        case 2: return packetOne(data + 1, size - 1);
+        default: return textOne(data + 1, size - 1);
+    }
+}

@@ -1,0 +1,110 @@
+// One row of a graph-topology table with its header, and a list of rows.
+//
+// A row's attributes are walked by the table's mask: a string attribute is
+// owned by the entry when its bit is set; an endpoint protocol is a string or
+// a number as the name binding in force at its position says.
+#pragma once
+
+#include <cstdint>
+
+#include "qzobjectlst.h"
+#include "zrotgtm.h"
+#include "zrottypes.h"
+
+enum dataType : int32_t {
+    SHORT_FIXED_DATA = 1, OCTET_STRING = 2, DISPLAY_STRING = 3, OID_STRING = 4,
+    CLASS_SEMANTIC_1 = 5, CLASS_SEMANTIC_2 = 6, CLASS_TYPE = 7, LONG_FIXED_DATA = 8,
+};
+
+gtmReturnCode getMask(tableIds tableId, unsigned int& numberElements, unsigned int& numberIndex,
+                      const dataType*& mask);
+gtmReturnCode getIndexMask(tableIds tableId, unsigned int& numberElements, const dataType*& mask);
+
+// The validAttributes bit that guards the attribute at a position. It is
+// 1 << position except in the member-arc table, whose Z protocol and A name
+// carry each other's bit on the wire; the walks use the wire's bits so that
+// what the codec stores is what the walks release.
+attributeBitmap gtmAttributeBit(tableIds tableId, unsigned int position);
+
+// What each slot of a row holds under a table, a bitmap and a name binding:
+// SHORT_FIXED_DATA, CLASS_TYPE or OID_STRING/OCTET_STRING/DISPLAY_STRING (a
+// string slot); endpoint protocols resolved. Returns the attribute count, or
+// -1 when the table has no mask.
+int gtmResolveSlots(tableIds tableId, long nameBinding, const rowType& row, dataType kinds[ROW_SLOTS]);
+
+inline bool gtmIsStringKind(dataType t) { return t == OCTET_STRING || t == DISPLAY_STRING || t == OID_STRING; }
+
+class Entry {
+public:
+    Entry();
+    Entry(tableIds inID, rowType& inRow, int& rc, nameBinding7603Type inNameBinding, gtmNotification inNotifId,
+          unsigned int inVAttribute, unsigned long inApplVarId = 0);
+    Entry(const Entry& data);
+    explicit Entry(const Entry* data);
+    ~Entry();
+    Entry& operator=(const Entry& input);
+
+    tableIds getTableId() const { return tableId; }
+    void setTableId(tableIds v) { tableId = v; }
+    attributeBitmap getValidAttributes() const { return validAttributes; }
+    void setValidAttributes(attributeBitmap v) { validAttributes = v; }
+    gtmNotification getNotifId() const { return notifId; }
+    void setNotifId(gtmNotification v) { notifId = v; }
+    uint32_t getApplVarId() const { return applVarId; }
+    void setApplVarId(uint32_t v) { applVarId = v; }
+    int32_t getTimestamp() const { return timestamp; }
+    void setTimestamp(int32_t v) { timestamp = v; }
+    nameBinding7603Type getNameBinding() const { return nameBinding; }
+    void setNameBinding(nameBinding7603Type v) { nameBinding = v; }
+
+    rowType& getRow() { return row; }
+    rowType* getRowAddr() { return &row; }
+    // Deep copy of row under the current table, bits and binding.
+    gtmReturnCode setRow(const rowType& in);
+    // Forgets the row without releasing its strings.
+    void restart();
+    // Releases the row's strings and empties it.
+    void freeRow();
+    gtmReturnCode logToTracectl(const char*) { return 0; }
+
+    char* maLabel;
+    char* maIcon;
+    char* memberLabel;
+    char* memberIcon;
+
+private:
+    void initMemoryHackFix() { maLabel = maIcon = memberLabel = memberIcon = nullptr; }
+    gtmReturnCode rowCopy(rowType& dRow, const rowType& sRow);
+
+    tableIds tableId;
+    attributeBitmap validAttributes;
+    gtmNotification notifId;
+    uint32_t applVarId;
+    int32_t timestamp;
+    nameBinding7603Type nameBinding;
+    rowType row;
+};
+
+class EntryLst : public ObjectLst {
+public:
+    EntryLst() : pont(nullptr) {}
+    EntryLst(const EntryLst&) = delete;
+    EntryLst& operator=(const EntryLst&) = delete;
+    ~EntryLst() { freeUp(); }
+
+    void freeUp();
+    gtmReturnCode appendLst(EntryLst& p);
+    void reset() { pont = head; }
+    Entry* operator++();
+    Entry* operator++(int) { return ++(*this); }
+    Entry* operator()() const { return pont != nullptr ? static_cast<Entry*>(pont->elementPtr) : nullptr; }
+    Entry* getLast() const { return tail != nullptr ? static_cast<Entry*>(tail->elementPtr) : nullptr; }
+    tableIds tableId() const { Entry* e = (*this)(); return e != nullptr ? e->getTableId() : unknownId; }
+    // Entry::restart on every entry, then deletes them (not their strings).
+    void restart();
+    // Drops the list's holders; the entries survive.
+    void actualRestart();
+
+private:
+    ObjectListElement* pont;
+};
