@@ -7,6 +7,7 @@
 // the record's own block.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,6 +129,12 @@ extern "C" void QZwDbFreeFieldBindList(QZwFieldBindList* list) {
         for (int i = 0; i < list->count; ++i) QZwDbFreeFieldValue(list->fields[i].field_val);
     free(list->fields);
     free(list);
+}
+
+extern "C" void _QZwSortFieldBindList(QZwFieldBindList* list) {
+    if (!list || !list->fields || list->count < 2) return;
+    std::stable_sort(list->fields, list->fields + list->count,
+                     [](const QZwFieldBinding& a, const QZwFieldBinding& b) { return a.field_id < b.field_id; });
 }
 
 extern "C" void QZwDbFreeObjectIdList(QZwObjectIdList* list) {

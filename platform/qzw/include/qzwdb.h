@@ -284,4 +284,8 @@ QZwFieldInfo* _QZwDbCopyFieldInfo(const QZwFieldInfo* info);
 // Frees a binding made by _QZwDbCopyFieldBinding (record and value).
 void QZwDbFreeFieldBinding(QZwFieldBinding* binding);
 
+// Orders the list's bindings by ascending field id (as unsigned numbers);
+// bindings of one id keep their order. A null list is left alone.
+void _QZwSortFieldBindList(QZwFieldBindList* list);
+
 }  // extern "C"

@@ -1,0 +1,34 @@
+// A field definition of the object database as the map program keeps it, and
+// the cache that indexes the definitions by id and by name.
+#pragma once
+
+#include "qzwtypes.h"
+
+class Field {
+public:
+    Field(long snapshotTime, QZwFieldId fieldId);
+    Field(long snapshotTime, const char* fieldName);
+    Field(long snapshotTime, QZwFieldInfo* info);
+    Field(const char* name, int type, unsigned int flags);
+    ~Field();
+
+    long snapshotTime() const;
+    QZwFieldInfo* info() const;
+    bool hasInfo() const;
+    QZwFieldId fieldId() const;
+    const char* name() const;
+    int type() const;
+    unsigned int flags() const;
+    bool isInteger() const;
+    bool isBoolean() const;
+    bool isString() const;
+    bool isEnumeration() const;
+    bool isList() const;
+    bool isName() const;
+    bool isCapability() const;
+    bool isLocate() const;
+
+    long snapshotTime_ = 0;
+    QZwFieldInfo* info_ = nullptr;
+    QZwEnumConstants* enumConstants_ = nullptr;
+};

@@ -1,0 +1,3 @@
+set(dir ${CMAKE_CURRENT_LIST_DIR}/tests)
+mapgui_gtest(mapgui_model_test_helpers SOURCES ${dir}/test_helpers.cpp REAL mapgui_model
+             FAKES model/Exit.h LINKS libqzw libcontainers)

@@ -1,0 +1,63 @@
+// The model's allocation and string helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model/Helpers.h"
+#include "qzguitest_fakes.h"
+#include "qzwdb.h"
+
+namespace {
+
+TEST(Helpers, CopiesAndAssignments) {
+    EXPECT_EQ(nullptr, copyString(nullptr));
+    char* c = copyString("abc");
+    EXPECT_STREQ("abc", c);
+    deleteString(c);
+    deleteString(nullptr);
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {{"x", "x"}, {"", nullptr}, {nullptr, nullptr}};
+    for (const Case& t : cases) {
+        char* out = reinterpret_cast<char*>(1);
+        EXPECT_EQ(0, assignCopy(&out, t.text));
+        if (t.want) {
+            EXPECT_STREQ(t.want, out);
+        } else {
+            EXPECT_EQ(nullptr, out);
+        }
+        deleteString(out);
+    }
+}
+
+TEST(Helpers, ArgumentVectorsAreDeepCopiesEndingWithNull) {
+    char a[] = "qzw", b[] = "-map";
+    char* argv[] = {a, b};
+    int n = 0;
+    char** copy = nullptr;
+    copyArgs(2, argv, &n, &copy);
+    EXPECT_EQ(2, n);
+    EXPECT_STREQ("-map", copy[1]);
+    EXPECT_NE(b, copy[1]);
+    EXPECT_EQ(nullptr, copy[2]);
+    freeArgs(n, copy);
+}
+
+TEST(Helpers, ObjectIdListsAreTheLibrarysToFree) {
+    QZwObjectIdList* none = allocObjectIdList(0);
+    EXPECT_EQ(0, none->count);
+    EXPECT_EQ(nullptr, none->object_ids);
+    QZwDbFreeObjectIdList(none);
+    QZwObjectIdList* l = allocObjectIdList(3);
+    l->object_ids[l->count++] = 7;
+    l->object_ids[l->count++] = 0xffffffffu;
+    EXPECT_EQ(1, objectIdListContains(l, 7));
+    EXPECT_EQ(1, objectIdListContains(l, 0xffffffffu));
+    EXPECT_EQ(0, objectIdListContains(l, 0));   // room for three, two counted
+    EXPECT_EQ(0, objectIdListContains(nullptr, 7));
+    QZwDbFreeObjectIdList(l);   // malloc'ed: the library's free call releases it
+    EXPECT_TRUE(qzfake::callsTo("outOfMemory").empty());
+}
+
+}  // namespace
