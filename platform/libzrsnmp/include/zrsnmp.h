@@ -18,7 +18,8 @@ struct zrSnmpTable {
 // base.(c+1)) by GetNext requests over session, and waits for it. Rows are
 // the distinct instances in increasing order; columns run up to the
 // highest column seen. *rowCount and *columnCount get the two counts.
-// Null when nothing came back (no answer, or an error on the first request).
+// Null when nothing came back: no answer, an error on the first request, or
+// no cell of the table at all.
 zrSnmpTable* zrSnmpBlockingGetTable(QZsnmpSession* session, const ObjectID* base, int baseLength, int* rowCount,
                                     int* columnCount);
 

@@ -56,7 +56,8 @@ zrSnmpTable* zrSnmpBlockingGetTable(QZsnmpSession* session, const ObjectID* base
         }
         at = got;
     }
-    if (impl->answers.empty() || (byInstance.empty() && status != 0)) {
+    // An agent that answered but has no cell of the table gave nothing either.
+    if (byInstance.empty()) {
         for (QZsnmpPdu* p : impl->answers) QZsnmpFreePdu(p);
         delete impl;
         return nullptr;
