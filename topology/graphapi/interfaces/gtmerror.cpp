@@ -24,18 +24,26 @@ const char* const kGtmMessages[] = {" N/A"};
 // The interfaces family; the rows this library raises are filled in, the
 // others keep the table's length so an index is checked against it.
 const char* const kInterfacesErrors[29] = {
-    " N/A", " N/A", " N/A", " N/A", " N/A", " N/A",
+    " Phoneline receive failed.",
+    " Phoneline send failed.",
+    " N/A", " N/A", " N/A", " N/A",
     " Received GTM Table ID is not valid.",
     " N/A", " N/A",
     " GTM invalid command requested by application.",
-    " N/A", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A",
+    " N/A", " N/A", " N/A", " N/A",
+    " Select System Call failed.",
+    " GTM does not respond.",
+    " Invalid Phoneline command received.",
+    " Connection rejected by GTM.",
+    " Received buffer is too large.",
     " Connection to Gtm not established.",
     " N/A", " N/A", " N/A", " N/A",
     " Empty Entry received from network.",
-    " N/A", " N/A", " N/A", " N/A",
+    " GTM sent an invalid buffer.",
+    " N/A", " N/A", " N/A",
 };
 const char* const kInterfacesMessages[15] = {
-    " N/A", " Add new application.", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A",
+    " N/A", " Add new application.", " Connection to GTM established.", " N/A", " N/A", " N/A", " N/A", " N/A",
     " N/A", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A",
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zrotpack.h"
+#include "zrotpackets.h"
 #include "zrotwire.h"
 
 namespace {
@@ -63,15 +64,24 @@ int messageOne(const uint8_t* data, size_t size) {
     return rc == 0 ? 0 : 1;
 }
 
+// A run of packets through the reassembly, as a line delivers them.
 int packetOne(const uint8_t* data, size_t size) {
-    std::vector<char> in(data, data + size);
-    XDR xdrs;
-    xdrmem_create(&xdrs, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
-    phonePDUHeaderType h;
-    char area[PDU_MAX_DATA];
-    bool ok = XdrPDUHeaderAndData(&xdrs, &h, area) != 0;
-    xdr_destroy(&xdrs);
-    return ok ? 0 : 1;
+    PacketReassembly gather;
+    int messages = 0;
+    for (size_t at = 0; at + PDU_PACKET_SIZE <= size; at += PDU_PACKET_SIZE) {
+        bool done = false;
+        if (gather.feed(reinterpret_cast<const char*>(data + at), done) != 0 || !done) continue;
+        uint32_t more = 0;
+        bufferTypeTMS b = {0, nullptr};
+        if (gather.take(more, b) != 0) continue;
+        PackHandler packer;
+        Entry* e = nullptr;
+        commandType command;
+        if (packer.unpack(e, b.data, command) == 0) messages++;
+        delete e;
+        delete[] b.data;
+    }
+    return messages > 0 ? 0 : 1;
 }
 
 int textOne(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // One input to the graph wire's decoders. The first byte picks the decoder:
-// 0 an entry, 1 a logical message (flag, buffer header, entry), 2 a packet,
-// 3 the octet-string text form; the rest is the input.
+// 0 an entry, 1 a logical message (flag, buffer header, entry), 2 a run of
+// 256-byte packets through the reassembly, 3 the octet-string text form; the
+// rest is the input.
 #pragma once
 
 #include <cstddef>
