@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzbytes.h"
 #include "qzsproto.h"
 #include "qztl.h"
 
@@ -20,13 +21,6 @@
 #define PLOG(level, ...) QZuLogS(QZS_PROTO_COMPONENT, level, QZS_PROTO_CATALOG, 1, 0, __VA_ARGS__)
 
 namespace {
-
-void put32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
-uint32_t get32(const char* at) {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
 
 // Fills a UNIX-domain address; the path is cut to the address's room.
 socklen_t unixAddress(sockaddr_un* sa, const char* path) {
@@ -51,8 +45,8 @@ int layMessage(char* buffer, int header, int maxtext, uint32_t code, const char*
     }
     buffer[header + n] = '\0';
     int total = header + n + 1;
-    put32(buffer, static_cast<uint32_t>(total));
-    put32(buffer + 4, code);
+    QZputHost32(buffer, static_cast<uint32_t>(total));
+    QZputHost32(buffer + 4, code);
     *textlen_out = n;
     return total;
 }
@@ -75,8 +69,8 @@ void pointText(ProtoMessage* m, int header) {
 bool takeReceived(ProtoMessage* m, char* received, int header) {
     if (!received) return false;
     m->buf = received;
-    m->totallen = get32(received);
-    m->code = get32(received + 4);
+    m->totallen = QZgetHost32(received);
+    m->code = QZgetHost32(received + 4);
     if (m->totallen > static_cast<uint32_t>(kProtoMaxMessage)) {
         m->totallen = kProtoMaxMessage;
         received[kProtoMaxMessage - 1] = '\0';
@@ -112,14 +106,14 @@ void Request::build(char* buffer, uint32_t c, const char* t) {
 Response::Response() : pid(0) {}
 
 Response::Response(char* received) : pid(0) {
-    if (takeReceived(this, received, kResponseHeader)) pid = get32(received + 8);
+    if (takeReceived(this, received, kResponseHeader)) pid = QZgetHost32(received + 8);
 }
 
 void Response::build(char* buffer, uint32_t c, const char* t) {
     buf = buffer;
     code = c;
     pid = static_cast<uint32_t>(getpid());
-    put32(buffer + 8, pid);
+    QZputHost32(buffer + 8, pid);
     totallen = static_cast<uint32_t>(layMessage(buffer, kResponseHeader, kResponseMaxText, c, t, &textlen));
     text = textlen > 0 ? buffer + kResponseHeader : nullptr;
 }
@@ -203,7 +197,7 @@ int IO::recvmessage(int from) {
     int rc = fill(4, manageralive);
     if (rc <= 0) return rc;
 
-    uint32_t length = get32(rbuf);
+    uint32_t length = QZgetHost32(rbuf);
     if (length > static_cast<uint32_t>(kProtoMaxMessage) || length < 4) {
         cancel();
         this->close(from);

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "qzbytes.h"
+
 long clockticks = 0;
 
 namespace {
@@ -25,28 +27,14 @@ constexpr unsigned char kMaskReply = 18;
 unsigned char g_echoPacket[ICMP_PROBE_LEN];
 unsigned char g_maskPacket[ICMP_PROBE_LEN];
 
-// Multi-byte fields are copied byte-wise: packets need not be aligned.
-uint16_t load16(const unsigned char* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-uint32_t load32(const unsigned char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void store16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-void store32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
-
 void fillRequest(unsigned char* pkt, unsigned char type, int seqnum, int ident, uint32_t word) {
     std::memset(pkt, 0, ICMP_PROBE_LEN);
     pkt[0] = type;
     pkt[1] = 0;
-    store16(pkt + 4, static_cast<uint16_t>(ident));
-    store16(pkt + 6, static_cast<uint16_t>(seqnum));
-    store32(pkt + 8, word);
-    store16(pkt + 2, in_cksum(pkt, ICMP_PROBE_LEN));
+    QZputHost16(pkt + 4, static_cast<uint16_t>(ident));
+    QZputHost16(pkt + 6, static_cast<uint16_t>(seqnum));
+    QZputHost32(pkt + 8, word);
+    QZputHost16(pkt + 2, in_cksum(pkt, ICMP_PROBE_LEN));
 }
 
 int sendPacket(int sd, struct in_addr node, const unsigned char* pkt) {
@@ -139,10 +127,10 @@ int recv_echo_reply(clock_t* triptime, int* seqnum, int* ident, const unsigned c
     if (!icmp || icmp[0] != kEchoReply) return -1;
     // The send time lies in the echoed data, behind the 8-byte header.
     if (inlen - (icmp - inbuf) < kIcmpHeaderLen + 4) return -1;
-    if (seqnum) *seqnum = load16(icmp + 6);
-    if (ident) *ident = load16(icmp + 4);
+    if (seqnum) *seqnum = QZgetHost16(icmp + 6);
+    if (ident) *ident = QZgetHost16(icmp + 4);
     if (triptime) {
-        uint32_t sent = load32(icmp + 8);
+        uint32_t sent = QZgetHost32(icmp + 8);
         clock_t received = *triptime;
         long rate = tickRate();
         if (received == static_cast<clock_t>(-1) || sent == 0xFFFFFFFFu || rate <= 0) {
@@ -164,8 +152,8 @@ int recv_mask_reply(struct in_addr* mask, int* seqnum, int* ident, const unsigne
     const unsigned char* icmp = find_icmp_hdr(inbuf, inlen);
     if (!icmp || icmp[0] != kMaskReply) return -1;
     if (inlen - (icmp - inbuf) < kIcmpHeaderLen + 4) return -1;
-    if (seqnum) *seqnum = load16(icmp + 6);
-    if (ident) *ident = load16(icmp + 4);
+    if (seqnum) *seqnum = QZgetHost16(icmp + 6);
+    if (ident) *ident = QZgetHost16(icmp + 4);
     if (mask) std::memcpy(&mask->s_addr, icmp + 8, 4);
     return 0;
 }
@@ -186,14 +174,14 @@ int recv_echo_error(int* seqnum, int* recvIdent, int* recvType, int* recvCode,
     if (!inner) return -3;
 
     int type = inner[0];
-    int ident = load16(inner + 4);
-    int seq = load16(inner + 6);
+    int ident = QZgetHost16(inner + 4);
+    int seq = QZgetHost16(inner + 6);
     if (recvType) *recvType = type;
     // Identifiers travel in 16 bits, so a caller's identifier such as a
     // process id is compared by its low 16 bits.
     if (ident != (id & 0xFFFF)) {
-        if (sport) *sport = ntohs(load16(inner));
-        if (dport) *dport = ntohs(load16(inner + 2));
+        if (sport) *sport = ntohs(QZgetHost16(inner));
+        if (dport) *dport = ntohs(QZgetHost16(inner + 2));
         ident = -1;
         seq = -1;
     }
@@ -209,14 +197,14 @@ uint16_t in_cksum(const void* ptr, int num) {
     if (!p || num <= 0) return 0xFFFF;
     // Bounded so that the 32-bit sum cannot overflow before folding.
     while (num > 1) {
-        sum += load16(p);
+        sum += QZgetHost16(p);
         p += 2;
         num -= 2;
         if (sum & 0x80000000u) sum = (sum & 0xFFFF) + (sum >> 16);
     }
     if (num == 1) {
         unsigned char last[2] = {*p, 0};
-        sum += load16(last);
+        sum += QZgetHost16(last);
     }
     sum = (sum >> 16) + (sum & 0xFFFF);
     sum += sum >> 16;

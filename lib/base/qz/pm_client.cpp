@@ -1,4 +1,5 @@
 // The daemon's side of the process-manager link: connect, report, receive.
+#include "qzbytes.h"
 #include "qzs.h"
 
 #include <sys/socket.h>
@@ -27,14 +28,6 @@ char message_buffer[QZS_MAX_MESSAGE + 1];
 void dropLink() {
     if (link_fd >= 0) close(link_fd);
     link_fd = -1;
-}
-
-void put32(char* at, int32_t value) { std::memcpy(at, &value, sizeof value); }
-
-int32_t get32(const char* at) {
-    int32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
 }
 
 // One read, retried when a signal interrupts it (a daemon's SIGCHLD must not
@@ -101,9 +94,9 @@ int QZsInitComplete(QZsCodeType code, const char* message) {
     if (link_fd < 0) return -1;
 
     std::memset(message_buffer, 0, sizeof message_buffer);
-    put32(message_buffer, total);
-    put32(message_buffer + 4, code);
-    put32(message_buffer + 8, static_cast<int32_t>(getpid()));
+    QZputHost32(message_buffer, total);
+    QZputHost32(message_buffer + 4, code);
+    QZputHost32(message_buffer + 8, static_cast<int32_t>(getpid()));
     // The buffer is zero behind the copy, so a text that fits goes with its NUL;
     // one cut to 1012 bytes goes without.
     if (textLen > 0) {
@@ -135,7 +128,7 @@ int QZsReceive(QZsPMDCommand* command) {
         return -1;
     }
 
-    int32_t announced = get32(message_buffer);
+    int32_t announced = QZgetHostInt32(message_buffer);
     // Fewer than 4 bytes cannot even hold the length field: the manager never
     // sends that, so the stream is out of step and cannot be trusted further.
     if (announced < 4) {
@@ -150,7 +143,7 @@ int QZsReceive(QZsPMDCommand* command) {
         return -1;
     }
 
-    command->code = get32(message_buffer + 4);
+    command->code = QZgetHostInt32(message_buffer + 4);
     // A command of length 4 to 8 has no text: byte 8 is still zero.
     command->message = message_buffer + kCommandHeader;
     return length;

@@ -19,6 +19,7 @@
 #include <cwchar>
 
 #include "ntl.h"
+#include "qzbytes.h"
 #include "qztl.h"
 
 namespace {
@@ -264,33 +265,20 @@ bool scanFormat(const char* fmt, ScanResult& r, Visit&& visit) {
 
 // ---- writing the record --------------------------------------------------------------
 
-void put32(char* at, int32_t v) { memcpy(at, &v, 4); }
-void put64(char* at, int64_t v) { memcpy(at, &v, 8); }
-int32_t get32(const char* at) {
-    int32_t v;
-    memcpy(&v, at, 4);
-    return v;
-}
-int64_t get64(const char* at) {
-    int64_t v;
-    memcpy(&v, at, 8);
-    return v;
-}
-
 struct Packer {
     char* buf;
     int pos;  // next free byte
     int maxindex;
 
     void setEntry(int e, int type, int length) {
-        put32(buf + 8 + 8 * e, type);
-        put32(buf + 8 + 8 * e + 4, length);
+        QZputHost32(buf + 8 + 8 * e, type);
+        QZputHost32(buf + 8 + 8 * e + 4, length);
     }
     // The item packer: an int (type 5) or a text (type 8); false when it does
     // not fit whole.
     bool loadInt(int e, int32_t v) {
         if (pos + 8 > kRecSize) return false;
-        put32(buf + pos, v);
+        QZputHost32(buf + pos, v);
         setEntry(e, QZTL_INT, 8);
         pos += 8;
         return true;
@@ -305,7 +293,7 @@ struct Packer {
     }
     bool loadWord(int e, int type, int64_t v) {
         if (pos + 8 > kRecSize) return false;
-        put64(buf + pos, v);
+        QZputHost64(buf + pos, v);
         setEntry(e, type, 8);
         pos += 8;
         return true;
@@ -385,8 +373,8 @@ bool interpretCatalog(Packer& pk, const ScanResult& r, va_list ap) {
                     // The star's value is packed already: find its data by the
                     // lengths of the entries before it.
                     int off = 8 + 8 * (pk.maxindex + 1);
-                    for (int k = 2; k < s.precEntry; ++k) off += get32(pk.buf + 8 + 8 * k + 4);
-                    prec = get32(pk.buf + off);
+                    for (int k = 2; k < s.precEntry; ++k) off += QZgetHostInt32(pk.buf + 8 + 8 * k + 4);
+                    prec = QZgetHostInt32(pk.buf + off);
                 }
                 if (s.kind == A_WSTR) {
                     if (!loadWide(pk, e, va_arg(ap, const wchar_t*), prec)) return false;
@@ -447,7 +435,7 @@ int vdotl(int tl, int subsys_id, unsigned int kc, const char* msgcat, int setnum
     const int maxindex = g_scan.maxindex;
     Packer pk{buf, 0, maxindex};
     // entry 0: maxindex; entry 1: the table; then the fixed items
-    put32(buf, maxindex);
+    QZputHost32(buf, maxindex);
     pk.setEntry(0, QZTL_INT, 8);
     pk.setEntry(1, QZTL_NONE, 8 * (maxindex + 1));
     pk.pos = 8 + 8 * (maxindex + 1);
@@ -479,7 +467,7 @@ struct Parsed {
 
 bool parseRecord(const char* rec, size_t len, Parsed* p) {
     if (!rec || len < 16 || len > static_cast<size_t>(kRecSize)) return false;
-    int maxindex = get32(rec);
+    int maxindex = QZgetHostInt32(rec);
     if (maxindex < 9 || maxindex > kMaxEntry) return false;
     size_t tableEnd = 8 + 8 * static_cast<size_t>(maxindex + 1);
     if (tableEnd > len) return false;
@@ -490,8 +478,8 @@ bool parseRecord(const char* rec, size_t len, Parsed* p) {
     p->offsets[1] = 8;
     size_t off = tableEnd;
     for (int e = 2; e <= maxindex; ++e) {
-        int type = get32(rec + 8 + 8 * e);
-        int length = get32(rec + 8 + 8 * e + 4);
+        int type = QZgetHostInt32(rec + 8 + 8 * e);
+        int length = QZgetHostInt32(rec + 8 + 8 * e + 4);
         if (length < 0 || length % 8 != 0 || off + static_cast<size_t>(length) > len) return false;
         switch (type) {
             case QZTL_NONE:
@@ -512,11 +500,11 @@ bool parseRecord(const char* rec, size_t len, Parsed* p) {
     static const int fixedTypes[] = {0, 0, QZTL_INT, QZTL_STRING, QZTL_STRING, QZTL_STRING,
                                      QZTL_INT, QZTL_INT, QZTL_INT, QZTL_STRING};
     for (int e = 2; e <= 9; ++e)
-        if (get32(rec + 8 + 8 * e) != fixedTypes[e]) return false;
+        if (QZgetHostInt32(rec + 8 + 8 * e) != fixedTypes[e]) return false;
     return true;
 }
 
-int entryType(const Parsed& p, int e) { return get32(p.rec + 8 + 8 * e); }
+int entryType(const Parsed& p, int e) { return QZgetHostInt32(p.rec + 8 + 8 * e); }
 const char* entryData(const Parsed& p, int e) { return p.rec + p.offsets[e]; }
 
 struct Out {
@@ -549,13 +537,13 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
     static thread_local Parsed p;
     if (!parseRecord(rec, len, &p)) return -1;
     if (!text) text = entryData(p, 9);
-    int savedErrno = get32(entryData(p, 8));
+    int savedErrno = QZgetHostInt32(entryData(p, 8));
     Out o{out, outlen};
     bool ok = true;
     static thread_local ScanResult scan;
     auto intOf = [&](int e, int* v) {
         if (e <= 0 || e > p.maxindex || entryType(p, e) != QZTL_INT) return false;
-        *v = get32(entryData(p, e));
+        *v = QZgetHostInt32(entryData(p, e));
         return true;
     };
     auto visit = [&](const char* from, const char* to, const Conv* c) {
@@ -594,9 +582,9 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
         switch (conv) {
             case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c': {
                 if (type != QZTL_INTCONV && type != QZTL_LONG && type != QZTL_INT) { ok = false; return; }
-                long long v = type == QZTL_LONG ? static_cast<long long>(get64(data))
-                              : isUnsignedConv(conv) ? static_cast<long long>(static_cast<uint32_t>(get32(data)))
-                                                     : static_cast<long long>(get32(data));
+                long long v = type == QZTL_LONG ? static_cast<long long>(QZgetHostInt64(data))
+                              : isUnsignedConv(conv) ? static_cast<long long>(static_cast<uint32_t>(QZgetHostInt32(data)))
+                                                     : static_cast<long long>(QZgetHostInt32(data));
                 if (conv == 'c') {
                     finish("", 'c');
                     o.addf(convFmt, static_cast<int>(v));
@@ -626,7 +614,7 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
             case 'p': case 'P': {
                 if (type != QZTL_POINTER) { ok = false; return; }
                 finish("", 'p');
-                o.addf(convFmt, reinterpret_cast<void*>(static_cast<intptr_t>(get64(data))));
+                o.addf(convFmt, reinterpret_cast<void*>(static_cast<intptr_t>(QZgetHostInt64(data))));
                 return;
             }
             case 'n':
@@ -714,13 +702,13 @@ int QZuTLParseRecord(const char* rec, size_t len, QZuTLRecordInfo* info) {
     if (!parseRecord(rec, len, &p)) return -1;
     if (info) {
         info->maxindex = p.maxindex;
-        info->subsys = get32(entryData(p, 2));
+        info->subsys = QZgetHostInt32(entryData(p, 2));
         info->host = entryData(p, 3);
         info->program = entryData(p, 4);
         info->msgcat = entryData(p, 5);
-        info->setnum = get32(entryData(p, 6));
-        info->msgnum = get32(entryData(p, 7));
-        info->saved_errno = get32(entryData(p, 8));
+        info->setnum = QZgetHostInt32(entryData(p, 6));
+        info->msgnum = QZgetHostInt32(entryData(p, 7));
+        info->saved_errno = QZgetHostInt32(entryData(p, 8));
         info->fmt = entryData(p, 9);
     }
     return 0;
@@ -729,8 +717,8 @@ int QZuTLParseRecord(const char* rec, size_t len, QZuTLRecordInfo* info) {
 int QZuTLEntry(const char* rec, size_t len, int index, int* type, const char** data, int* length) {
     static thread_local Parsed p;
     if (!parseRecord(rec, len, &p) || index < 0 || index > p.maxindex) return -1;
-    if (type) *type = get32(rec + 8 + 8 * index);
-    if (length) *length = get32(rec + 8 + 8 * index + 4);
+    if (type) *type = QZgetHostInt32(rec + 8 + 8 * index);
+    if (length) *length = QZgetHostInt32(rec + 8 + 8 * index + 4);
     if (data) *data = index == 1 ? rec + 8 : rec + p.offsets[index];
     return 0;
 }

@@ -10,29 +10,11 @@
 #include <cstring>
 #include <new>
 
+#include "qzbytes.h"
 #include "qzwmsgchannel.h"
 
 namespace {
 
-void put32(char* p, uint32_t v) {
-    v = htonl(v);
-    memcpy(p, &v, 4);
-}
-
-uint32_t get32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return ntohl(v);
-}
-
-void put64(char* p, uint64_t v) {
-    put32(p, static_cast<uint32_t>(v >> 32));
-    put32(p + 4, static_cast<uint32_t>(v));
-}
-
-uint64_t get64(const char* p) {
-    return (static_cast<uint64_t>(get32(p)) << 32) | get32(p + 4);
-}
 
 uint32_t padded(uint32_t n) { return (n + 3u) & ~3u; }
 
@@ -42,12 +24,12 @@ uint32_t textWireSize(const char* s) { return s ? 8 + padded(static_cast<uint32_
 
 void putText(char* p, const char* s) {
     if (!s) {
-        put32(p, 0);
+        QZputNet32(p, 0);
         return;
     }
     uint32_t n = static_cast<uint32_t>(strlen(s));
-    put32(p, 1);
-    put32(p + 4, n);
+    QZputNet32(p, 1);
+    QZputNet32(p + 4, n);
     memcpy(p + 8, s, n);
     memset(p + 8 + n, 0, padded(n) - n);
 }
@@ -57,7 +39,7 @@ void putText(char* p, const char* s) {
 bool scanText(const char* p, uint32_t avail, bool* present, const char** bytes, uint32_t* n,
               uint32_t* used) {
     if (avail < 4) return false;
-    uint32_t flag = get32(p);
+    uint32_t flag = QZgetNet32(p);
     if (flag > 1) return false;
     *present = flag == 1;
     if (!*present) {
@@ -65,7 +47,7 @@ bool scanText(const char* p, uint32_t avail, bool* present, const char** bytes, 
         return true;
     }
     if (avail < 8) return false;
-    *n = get32(p + 4);
+    *n = QZgetNet32(p + 4);
     if (*n > avail - 8 || padded(*n) > avail - 8) return false;
     *bytes = p + 8;
     *used = 8 + padded(*n);
@@ -132,17 +114,17 @@ void idsToWire(char* out, const QZwObjectId* in, uint32_t count) {
 
 bool idListShapeOk(const char* p, uint32_t n) {
     if (n < 4) return false;
-    uint32_t flag = get32(p);
+    uint32_t flag = QZgetNet32(p);
     if (flag == 0) return n == 4;
     if (flag != 1 || n < 8) return false;
-    uint32_t count = get32(p + 4);
+    uint32_t count = QZgetNet32(p + 4);
     return count <= (n - 8) / 4 && n == 8 + 4 * count && count <= static_cast<uint32_t>(INT_MAX);
 }
 
 QZwObjectIdList* readIdList(const char* p) {
     auto* l = static_cast<QZwObjectIdList*>(calloc(1, sizeof(QZwObjectIdList)));
     if (!l) return nullptr;
-    uint32_t count = get32(p + 4);
+    uint32_t count = QZgetNet32(p + 4);
     if (count) {
         l->object_ids = static_cast<QZwObjectId*>(malloc(4 * static_cast<size_t>(count)));
         if (!l->object_ids) {
@@ -238,24 +220,24 @@ _Msg::~_Msg() = default;
 int _Msg::id() { return msgType_; }
 
 void _Msg::packHeader(char* h, uint32_t count, uint32_t bodyLength) const {
-    put32(h, QZW_MSG_MAGIC);
-    put32(h + 4, static_cast<uint32_t>(channelType_));
-    put32(h + 8, static_cast<uint32_t>(kind_));
-    put32(h + 12, static_cast<uint32_t>(msgType_));
-    put32(h + 16, static_cast<uint32_t>(getpid()));
-    put32(h + 20, count);
-    put32(h + 24, bodyLength);
+    QZputNet32(h, QZW_MSG_MAGIC);
+    QZputNet32(h + 4, static_cast<uint32_t>(channelType_));
+    QZputNet32(h + 8, static_cast<uint32_t>(kind_));
+    QZputNet32(h + 12, static_cast<uint32_t>(msgType_));
+    QZputNet32(h + 16, static_cast<uint32_t>(getpid()));
+    QZputNet32(h + 20, count);
+    QZputNet32(h + 24, bodyLength);
 }
 
 bool _Msg::parseHeader(const char* h, Header& hd) {
-    hd.channelType = get32(h + 4);
-    hd.kind = get32(h + 8);
-    hd.msgType = static_cast<int32_t>(get32(h + 12));
-    hd.pid = static_cast<int32_t>(get32(h + 16));
-    hd.count = get32(h + 20);
-    hd.bodyLength = get32(h + 24);
+    hd.channelType = QZgetNet32(h + 4);
+    hd.kind = QZgetNet32(h + 8);
+    hd.msgType = static_cast<int32_t>(QZgetNet32(h + 12));
+    hd.pid = static_cast<int32_t>(QZgetNet32(h + 16));
+    hd.count = QZgetNet32(h + 20);
+    hd.bodyLength = QZgetNet32(h + 24);
     // Each parameter takes at least its 8-byte type and length.
-    return get32(h) == QZW_MSG_MAGIC && hd.kind <= QZW_KIND_EVENT &&
+    return QZgetNet32(h) == QZW_MSG_MAGIC && hd.kind <= QZW_KIND_EVENT &&
            hd.bodyLength <= QZW_MSG_MAX_BODY && hd.count <= hd.bodyLength / 8;
 }
 
@@ -319,8 +301,8 @@ char* _BaseMsg::reserve(ParameterType type, ParmMemType mem, uint32_t n) {
         body.resize(at);
         return nullptr;
     }
-    put32(&body[at], static_cast<uint32_t>(type));
-    put32(&body[at + 4], n);
+    QZputNet32(&body[at], static_cast<uint32_t>(type));
+    QZputNet32(&body[at + 4], n);
     return &body[at + 8];
 }
 
@@ -349,8 +331,8 @@ int _BaseMsg::append(ParameterType type, ParmMemType mem, const void* staticValu
         body.resize(at);
         return -1;
     }
-    put32(&body[at], static_cast<uint32_t>(type));
-    put32(&body[at + 4], static_cast<uint32_t>(size));
+    QZputNet32(&body[at], static_cast<uint32_t>(type));
+    QZputNet32(&body[at + 4], static_cast<uint32_t>(size));
     Slot s{Parameter{type, mem, {0}}, static_cast<uint32_t>(at + 8), static_cast<uint32_t>(size),
            nullptr};
     if (mem == StaticParm) s.parm.value.pointer = staticValue;
@@ -361,7 +343,7 @@ int _BaseMsg::append(ParameterType type, ParmMemType mem, const void* staticValu
 int _BaseMsg::setParameter(int v, ParmMemType mem) {
     char* p = reserve(P_int, mem, 4);
     if (!p) return -1;
-    put32(p, static_cast<uint32_t>(v));
+    QZputNet32(p, static_cast<uint32_t>(v));
     slots.back().parm.value.i = v;
     return 0;
 }
@@ -369,7 +351,7 @@ int _BaseMsg::setParameter(int v, ParmMemType mem) {
 int _BaseMsg::setParameter(unsigned int v, ParmMemType mem) {
     char* p = reserve(P_unsigned_int, mem, 4);
     if (!p) return -1;
-    put32(p, v);
+    QZputNet32(p, v);
     slots.back().parm.value.u = v;
     return 0;
 }
@@ -377,7 +359,7 @@ int _BaseMsg::setParameter(unsigned int v, ParmMemType mem) {
 int _BaseMsg::setParameter(long v, ParmMemType mem) {
     char* p = reserve(P_long, mem, 8);
     if (!p) return -1;
-    put64(p, static_cast<uint64_t>(v));
+    QZputNet64(p, static_cast<uint64_t>(v));
     slots.back().parm.value.l = v;
     return 0;
 }
@@ -385,7 +367,7 @@ int _BaseMsg::setParameter(long v, ParmMemType mem) {
 int _BaseMsg::setParameter(unsigned long v, ParmMemType mem) {
     char* p = reserve(P_unsigned_long, mem, 8);
     if (!p) return -1;
-    put64(p, static_cast<uint64_t>(v));
+    QZputNet64(p, static_cast<uint64_t>(v));
     slots.back().parm.value.ul = v;
     return 0;
 }
@@ -411,9 +393,9 @@ int _BaseMsg::setParameter(const char* const* v, ParmMemType mem) {
         }
     }
     std::vector<char> b(static_cast<size_t>(n));
-    put32(b.data(), v ? 1 : 0);
+    QZputNet32(b.data(), v ? 1 : 0);
     if (v) {
-        put32(b.data() + 4, count);
+        QZputNet32(b.data() + 4, count);
         char* p = b.data() + 8;
         for (uint32_t i = 0; i < count; ++i) {
             putText(p, v[i]);
@@ -439,9 +421,9 @@ int _BaseMsg::setParameter(const QZwObjectIdList* l, ParmMemType mem) {
     uint32_t count = l ? static_cast<uint32_t>(l->count) : 0;
     char* p = reserve(P_QZwObjectIdList, mem, l ? 8 + 4 * count : 4);
     if (!p) return -1;
-    put32(p, l ? 1 : 0);
+    QZputNet32(p, l ? 1 : 0);
     if (l) {
-        put32(p + 4, count);
+        QZputNet32(p + 4, count);
         idsToWire(p + 8, l->object_ids, count);
     }
     if (mem == StaticParm) slots.back().parm.value.pointer = l;
@@ -559,8 +541,8 @@ int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
     uint32_t off = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (length - off < 8) return -1;
-        uint32_t rawType = get32(data + off);
-        uint32_t n = get32(data + off + 4);
+        uint32_t rawType = QZgetNet32(data + off);
+        uint32_t n = QZgetNet32(data + off + 4);
         off += 8;
         if (n > length - off || rawType > P_LastParameterType) return -1;
         ParameterType t = static_cast<ParameterType>(rawType);
@@ -570,10 +552,10 @@ int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
         if (scalarSize(t, &want)) {
             if (n != want) return -1;
             switch (t) {
-            case P_int: s.parm.value.i = static_cast<int32_t>(get32(p)); break;
-            case P_unsigned_int: s.parm.value.u = get32(p); break;
-            case P_long: s.parm.value.l = static_cast<long>(static_cast<int64_t>(get64(p))); break;
-            default: s.parm.value.ul = static_cast<unsigned long>(get64(p)); break;
+            case P_int: s.parm.value.i = static_cast<int32_t>(QZgetNet32(p)); break;
+            case P_unsigned_int: s.parm.value.u = QZgetNet32(p); break;
+            case P_long: s.parm.value.l = static_cast<long>(static_cast<int64_t>(QZgetNet64(p))); break;
+            default: s.parm.value.ul = static_cast<unsigned long>(QZgetNet64(p)); break;
             }
         } else if (t == P_string) {
             bool present;
@@ -585,12 +567,12 @@ int _BaseMsg::decodeBody(const char* data, uint32_t length, uint32_t count) {
             const char* b;
             uint32_t len, used;
             if (n < 4) return -1;
-            uint32_t flag = get32(p);
+            uint32_t flag = QZgetNet32(p);
             if (flag > 1) return -1;
             uint32_t pos = 4;
             if (flag == 1) {
                 if (n < 8) return -1;
-                uint32_t texts = get32(p + 4);
+                uint32_t texts = QZgetNet32(p + 4);
                 pos = 8;
                 if (texts > (n - pos) / 8) return -1;  // each text at least 8 bytes
                 for (uint32_t k = 0; k < texts; ++k) {
@@ -682,11 +664,11 @@ int _BaseMsg::getFirstParameter(const char*& out) { return readView(out, true); 
 int _BaseMsg::getNextParameter(const char*& out) { return readView(out, false); }
 
 static int readVector(const char* p, char**& out) {
-    if (get32(p) == 0) {
+    if (QZgetNet32(p) == 0) {
         out = nullptr;
         return 0;
     }
-    uint32_t count = get32(p + 4);
+    uint32_t count = QZgetNet32(p + 4);
     char** v = new char*[count + 1];
     uint32_t pos = 8;
     for (uint32_t k = 0; k < count; ++k) {
@@ -749,7 +731,7 @@ QZW_RECORD_READER(zrCollectionNameList, P_zrCollectionNameList)
 #undef QZW_RECORD_READER
 
 static int readIds(const char* p, QZwObjectIdList*& out) {
-    if (get32(p) == 0) {
+    if (QZgetNet32(p) == 0) {
         out = nullptr;
         return 0;
     }
@@ -818,7 +800,7 @@ _message::~_message() = default;
 int _message::send(_phoneline* line) {
     if (!line) return -1;
     char b[4];
-    put32(b, static_cast<uint32_t>(msgType));
+    QZputNet32(b, static_cast<uint32_t>(msgType));
     return line->send(4, b);
 }
 
@@ -826,7 +808,7 @@ int _message::receive(_phoneline* line) {
     if (!line) return -1;
     char b[4];
     if (line->receive(4, b) != 4) return -1;
-    msgType = static_cast<int>(get32(b));
+    msgType = static_cast<int>(QZgetNet32(b));
     return 0;
 }
 
@@ -834,5 +816,5 @@ int _getNextMessageType(_phoneline* line) {
     if (!line || line->id() < 0 || !line->waitForData()) return 0;
     char b[4];
     if (line->peek(4, b) != 4) return 0;
-    return static_cast<int>(get32(b));
+    return static_cast<int>(QZgetNet32(b));
 }

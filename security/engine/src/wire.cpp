@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzbytes.h"
 #include "zrgss/zelta_codec.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_names.h"
@@ -14,17 +15,6 @@
 namespace {
 
 const char* kModule = "util";
-
-void put32(char* dest, uint32_t value) {
-    uint32_t be = htonl(value);
-    memcpy(dest, &be, 4);
-}
-
-uint32_t get32(const char* src) {
-    uint32_t be;
-    memcpy(&be, src, 4);
-    return ntohl(be);
-}
 
 // Every reader reports what it consumed as an int; a body beyond that range is
 // read as if it ended there, which can only refuse more, never read more.
@@ -81,19 +71,19 @@ zelta_error_code zelta_verify_msgheader(const unsigned char* buffer, uint32_t le
 // ---- writers ----------------------------------------------------------------------------
 
 int data2string(const zelta_data* data, char* dest) {
-    put32(dest, data->length);
+    QZputNet32(dest, data->length);
     if (data->length) memcpy(dest + 4, data->data, data->length);
     return static_cast<int>(data->length + 4);
 }
 
 int longdata2string(const zelta_data_long* data, char* dest) {
-    put32(dest, data->length);
+    QZputNet32(dest, data->length);
     if (data->length) memcpy(dest + 4, data->data, data->length);
     return static_cast<int>(data->length + 4);
 }
 
 int long2string(zelta_int32 value, char* dest) {
-    put32(dest, static_cast<uint32_t>(value));
+    QZputNet32(dest, static_cast<uint32_t>(value));
     return 4;
 }
 
@@ -104,7 +94,7 @@ int ticket_times2string(const zelta_ticket_times* times, char* dest) {
 }
 
 int catlong2string(zelta_int32 value, unsigned char* buffer, uint32_t offset) {
-    if (buffer) put32(reinterpret_cast<char*>(buffer) + offset, static_cast<uint32_t>(value));
+    if (buffer) QZputNet32(reinterpret_cast<char*>(buffer) + offset, static_cast<uint32_t>(value));
     return 4;
 }
 
@@ -116,7 +106,7 @@ int catprinc2string(zelta_principal principal, char* dest) {
         size += 4 + (*e)->length;
     }
     if (dest) {
-        put32(dest, count);
+        QZputNet32(dest, count);
         char* q = dest + 4;
         for (zelta_principal e = principal; e && *e; ++e) q += data2string(*e, q);
     }
@@ -125,11 +115,11 @@ int catprinc2string(zelta_principal principal, char* dest) {
 
 int ticket2string(const zelta_ticket* ticket, char* dest) {
     if (!ticket) {
-        if (dest) put32(dest, 0);
+        if (dest) QZputNet32(dest, 0);
         return 4;
     }
     int n = 0;
-    if (dest) put32(dest, 1);
+    if (dest) QZputNet32(dest, 1);
     n += 4;
     if (dest) {
         n += catprinc2string(ticket->third_party, dest + n);
@@ -154,7 +144,7 @@ int readCounted(uint32_t* length, char** data, const char* src, uint32_t remaini
     *length = 0;
     *data = nullptr;
     if (remaining < 4) return -2;
-    uint32_t n = get32(src);
+    uint32_t n = QZgetNet32(src);
     if (n > remaining - 4) return -2;
     if (n == 0) return 4;
     char* bytes = static_cast<char*>(calloc(1, static_cast<size_t>(n) + 1));
@@ -186,7 +176,7 @@ int string2long(zelta_int32* value, const char* src, uint32_t remaining) {
         *value = 0;
         return -2;
     }
-    *value = static_cast<zelta_int32>(get32(src));
+    *value = static_cast<zelta_int32>(QZgetNet32(src));
     return 4;
 }
 
@@ -202,7 +192,7 @@ int string2princ(zelta_principal* principal, const char* src, uint32_t remaining
     remaining = clampRemaining(remaining);
     *principal = nullptr;
     if (remaining < 4) return -2;
-    const uint32_t count = get32(src);
+    const uint32_t count = QZgetNet32(src);
     const char* p = src + 4;
     uint32_t left = remaining - 4;
     if (count == 0) return 4;
@@ -232,7 +222,7 @@ int string2princ(zelta_principal* principal, const char* src, uint32_t remaining
             freeComponents(array, count);
             return -2;
         }
-        const uint32_t n = get32(p);
+        const uint32_t n = QZgetNet32(p);
         p += 4;
         left -= 4;
         if (n > left) {
@@ -272,7 +262,7 @@ int string2ticket(zelta_ticket** ticket, const char* src, uint32_t remaining) {
         free(t);
         return -2;
     }
-    if (get32(src) == 0) {
+    if (QZgetNet32(src) == 0) {
         free(t);
         return 4;
     }
