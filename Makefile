@@ -6,7 +6,7 @@ BUILD_TEST  ?= build/test
 BUILD_RUN   ?= build/release
 PREFIX      ?= /usr/QZ
 
-.PHONY: all setup test build-test run build-run install bench clean
+.PHONY: all setup test build-test run build-run install uninstall bench clean
 
 all: build-run
 
@@ -29,6 +29,11 @@ install: build-run
 
 run: install
 	./tools/run-station.sh $(PREFIX)
+
+# Stops the station and removes $(PREFIX); the entries in /etc/services, the
+# group qz and /etc/gxqcfg stay (the script says so).
+uninstall:
+	./tools/uninstall-station.sh $(PREFIX)
 
 # Builds and runs every benchmark (the SNMP walk too: it needs no test build).
 bench: setup

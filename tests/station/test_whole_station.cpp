@@ -4,6 +4,7 @@
 // tracectl -sp) leaves nothing of the station running.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,46 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     EXPECT_EQ(0, trace.exitCode()) << trace.out << trace.err;
     EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))
         << "left running:\n" << joined(stationProcesses());
+}
+
+// make uninstall on a running station: everything stops, the tree goes, and
+// what lies outside it stays, as the script says.
+TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
+    qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 90000);
+    ASSERT_EQ(0, start.exitCode()) << start.out;
+    ASSERT_FALSE(stationProcesses().empty());
+    const std::string services = qztest::readFile("/etc/services");
+
+    qztest::RunResult gone = step("uninstall-station.sh", {kRoot}, 120000);
+    EXPECT_EQ(0, gone.exitCode()) << gone.out;
+    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and /usr/QZ removed.\n")) << gone.out;
+    EXPECT_NE(std::string::npos, gone.out.find("Left in place: the station's entries in /etc/services, the group qz"))
+        << gone.out;
+    EXPECT_TRUE(stationProcesses().empty()) << "left running:\n" << joined(stationProcesses());
+    // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they stay.
+    qztest::RunResult left = qztest::runProgram({"/usr/bin/find", kRoot, "-mindepth", "1", "!", "-path", kRoot + "/bin"});
+    EXPECT_EQ("", left.out);
+    qztest::RunResult inBin = qztest::runProgram({"/usr/bin/find", kRoot + "/bin", "-mindepth", "1"});
+    EXPECT_EQ("", inBin.out);
+    EXPECT_EQ(services, qztest::readFile("/etc/services"));
+    EXPECT_NE(std::string::npos, services.find("zrcold")) << services;
+
+    // Once more: nothing to do.
+    qztest::RunResult again = step("uninstall-station.sh", {kRoot}, 60000);
+    EXPECT_EQ(0, again.exitCode()) << again.out;
+    EXPECT_EQ("uninstall: nothing is installed in /usr/QZ\n", again.out);
+    // A directory that is not a station is never emptied.
+    qztest::RunResult top = step("uninstall-station.sh", {"/tmp"}, 60000);
+    EXPECT_EQ(2, top.exitCode()) << top.out;
+    EXPECT_NE(std::string::npos, top.out.find("refusing to remove \"/tmp\"")) << top.out;
+    ASSERT_EQ(0, mkdir("/tmp/other", 0755));
+    qztest::writeFile("/tmp/other/keep", "x");
+    qztest::RunResult other = step("uninstall-station.sh", {"/tmp/other"}, 60000);
+    EXPECT_EQ(2, other.exitCode()) << other.out;
+    EXPECT_NE(std::string::npos, other.out.find("holds no station")) << other.out;
+    EXPECT_EQ("x", qztest::readFile("/tmp/other/keep"));
 }
 
 }  // namespace
