@@ -18,7 +18,8 @@
 #include "zrsec.h"
 
 // ---- DES on one 64-bit block ------------------------------------------------------------
-// A schedule entry per round: the round's 48 key bits as eight 6-bit groups.
+// A schedule entry per round: the round's 48 key bits as eight 6-bit groups,
+// laid out as the credential engine's key tables hold them.
 typedef uint32_t zrs_des_keysched[16][2];
 // Fills the schedule from the 8-byte key (parity bits ignored); returns 0.
 // Not named setkey: that name belongs to the C library.

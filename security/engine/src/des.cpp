@@ -180,6 +180,8 @@ int is_swap(void) {
     return first == 1;
 }
 
+uint64_t gxq_des_block(uint64_t block, const uint32_t keys[32]) { return desBlock(block, keys); }
+
 void initktab(const unsigned char key[8], uint32_t ktab[GXQ_DES_KTAB_WORDS]) {
     const uint64_t k = load64(key);
     uint64_t cd = 0;

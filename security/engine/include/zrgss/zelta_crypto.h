@@ -13,6 +13,10 @@
 enum { GXQ_DES_KTAB_WORDS = 64 };
 
 void initktab(const unsigned char key[8], uint32_t ktab[GXQ_DES_KTAB_WORDS]);
+// One 64-bit block (most significant bit first) through the sixteen rounds
+// with 32 subkey words in the order they are used: a key table's first half
+// enciphers, its second half deciphers.
+uint64_t gxq_des_block(uint64_t block, const uint32_t keys[32]);
 // DES-CBC in place. The chaining value is read, never updated. A trailing
 // partial block is XORed with the encipherment of the last full ciphertext
 // block (or of the chaining value), the same way in both directions.
