@@ -6,22 +6,15 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "qztest.h"
 #include "zrsec.h"
 
 namespace {
 
 const std::string kDomains = "/usr/QZ/security/C/Domains";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void put(const std::string& dir, const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(zrs_makeProfileDir(dir.c_str()));
@@ -89,7 +82,7 @@ TEST(DomainProfile, FixtureReadsAndIsWrittenBackByteForByte) {
         if (notes.empty()) EXPECT_EQ(d.GetNotes(), nullptr);
         else EXPECT_EQ(std::string(d.GetNotes()), notes.substr(7));
         ASSERT_EQ(d.SaveDomainProfile(), 1);
-        EXPECT_EQ(slurp(kDomains + "/ops/editor"), fixture);
+        EXPECT_EQ(qztest::readFile(kDomains + "/ops/editor"), fixture);
     }
 }
 
@@ -104,7 +97,7 @@ TEST(DomainProfile, RegistrationCopyIsReadAndTheGroupCopyWritten) {
         d.DeleteElement(elem("Editor", "", "FALSE"));
         ASSERT_EQ(d.SaveDomainProfile(), 1);
     }
-    EXPECT_EQ(slurp(kDomains + "/registration/editor"), reg);
+    EXPECT_EQ(qztest::readFile(kDomains + "/registration/editor"), reg);
     ZRADomain own("ops", "editor", 0);
     EXPECT_EQ(elementsOf(own).size(), 2u);
     ZRADomain asked("ops", "editor", 1);  // the registration copy on request

@@ -6,23 +6,16 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "qztest.h"
 #include "zrsec.h"
 
 namespace {
 
 const std::string kGroups = "/usr/QZ/security/C/Groups";
 const std::string kDomains = "/usr/QZ/security/C/Domains";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void put(const std::string& dir, const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(zrs_makeProfileDir(dir.c_str()));
@@ -64,7 +57,7 @@ TEST(GroupProfile, FixtureReadsAndIsWrittenBackByteForByte) {
     EXPECT_EQ(g.IsNewGroup(), 0);
     EXPECT_STREQ(g.GetGroupId(), "ops");
     ASSERT_EQ(g.SaveGroupProfile(), 1);
-    EXPECT_EQ(slurp(kGroups + "/ops"), fixture);
+    EXPECT_EQ(qztest::readFile(kGroups + "/ops"), fixture);
     struct stat st;
     ASSERT_EQ(stat((kGroups + "/ops").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);  // a rewrite keeps no more than the owner's
@@ -81,7 +74,7 @@ TEST(GroupProfile, NewGroupMakesItsDomainDirectoryAndSavesForTheOwnerOnly) {
     ASSERT_EQ(g.SaveGroupProfile(), 1);
     ASSERT_EQ(stat((kGroups + "/fresh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(slurp(kGroups + "/fresh"), kBanner + "GROUP_ID = fresh\n");
+    EXPECT_EQ(qztest::readFile(kGroups + "/fresh"), kBanner + "GROUP_ID = fresh\n");
     EXPECT_EQ(ZRGroup("fresh").ParserError(), 0);
 }
 

@@ -5,21 +5,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "qztest.h"
 #include "zrsec.h"
 
 namespace {
 
 const std::string kConf = "/usr/QZ/security/conf/sec.conf";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void putConf(const std::string& text) {
     ASSERT_TRUE(zrs_makeProfileDir("/usr/QZ/security/conf"));
@@ -175,7 +168,7 @@ TEST(SecConf, SavedFileIsExactAndReadsBack) {
         ASSERT_EQ(c.Save(), 1);
         std::string want = kSaved;
         want.replace(want.find('@'), 1, std::to_string((long long)c.getLastTimeUpdated()));
-        EXPECT_EQ(slurp(kConf), want);
+        EXPECT_EQ(qztest::readFile(kConf), want);
         struct stat st;
         ASSERT_EQ(stat(kConf.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -6,21 +6,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "qztest.h"
 #include "zrsec.h"
 
 namespace {
 
 const std::string kDir = "/usr/QZ/security/C/Users";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void put(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(zrs_makeProfileDir(kDir.c_str()));
@@ -64,7 +57,7 @@ TEST_F(UserProfile, FixtureReadsAndIsWrittenBackByteForByte) {
                                body(notes);
         const std::string stamp = "TIME_SET = " + std::to_string((long long)t);
         expected.replace(expected.find("TIME_SET = 1000"), 15, stamp);
-        EXPECT_EQ(slurp(kDir + "/joe"), expected);
+        EXPECT_EQ(qztest::readFile(kDir + "/joe"), expected);
         struct stat st;
         ASSERT_EQ(stat((kDir + "/joe").c_str(), &st), 0);
         ZRUser again("joe");
@@ -167,7 +160,7 @@ TEST_F(UserProfile, PasskeyPatchTouchesOnlyThePasskeyLine) {
     ASSERT_EQ(zrs_ChgUserfilePasskey(info), 0);
     std::string expected = file;
     expected.replace(expected.find("\nPASSKEY =") + 10, 8, "ABCDEFGH");
-    EXPECT_EQ(slurp(kDir + "/joe"), expected);
+    EXPECT_EQ(qztest::readFile(kDir + "/joe"), expected);
     ZRUser u("joe");
     EXPECT_EQ(u.ParserError(), 0);
     EXPECT_EQ(u.verifyPasskey(reinterpret_cast<const unsigned char*>("ABCDEFGH")), 0);
