@@ -1,0 +1,319 @@
+// The graph-topology daemon for real: sessions over its local socket, rows
+// created, queried, changed and deleted, notifications between sessions,
+// rows across a restart, and peers that send what they should not.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "zrotsession.h"
+
+namespace {
+
+const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
+
+Entry vertex(const std::string& name, gtmNotification notif, long protocol = ETHERNET_CSMACD) {
+    Entry e;
+    e.setTableId(vertexTableId);
+    e.setNameBinding(VERTEX_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x3);
+    e.getRow().vertexEntry.vertexProtocol = protocol;
+    e.getRow().vertexEntry.vertexName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
+    return e;
+}
+
+Entry graph(const std::string& name, gtmNotification notif) {
+    Entry e;
+    e.setTableId(graphTableId);
+    e.setNameBinding(GRAPH_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x3);
+    e.getRow().graphEntry.graphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    e.getRow().graphEntry.graphName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
+    return e;
+}
+
+// A member row: the vertex as a component of the graph.
+Entry member(const std::string& graphName, const std::string& vertexName, gtmNotification notif) {
+    Entry e;
+    e.setTableId(membersTableId);
+    e.setNameBinding(GRAPH_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x7 | 0x20 | 0x40);
+    membersEntryType& m = e.getRow().membersEntry;
+    m.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    m.memberName = new OctetString(graphName.c_str());
+    m.memberIndexId = 1;
+    m.memberNameBinding = VERTEX_NAME_BINDING;
+    m.memberComponentProtocol.vertex = ETHERNET_CSMACD;
+    m.memberComponentName = new OctetString(vertexName.c_str());
+    return e;
+}
+
+std::string nameOf(Entry* e) {
+    OctetString* s = e->getRow().slot[1].str;
+    return s != nullptr && s->getLen() ? std::string(s->getStrPtr(), s->getLen()) : "";
+}
+
+class Dadi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + std::to_string(port_) + "/tcp\n"));
+        start();
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            int st = qztest::stopProgram(pid_);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+                << "dadi ended with status " << st << "\n" << qztest::readFile("/usr/QZ/log/dadi.log");
+        }
+    }
+    void start() {
+        pid_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+    }
+    void restart() {
+        ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+        pid_ = -1;
+        start();
+    }
+    std::unique_ptr<TopoMgrSessionAppl> session() {
+        std::unique_ptr<TopoMgrSessionAppl> s(new TopoMgrSessionAppl(noDataStorageAppl, nullptr, -1, nullptr));
+        EXPECT_EQ(0, GtmGetError());
+        return s;
+    }
+    // The names of the rows a query answers.
+    std::vector<std::string> names(TopoTables& t, Entry query) {
+        EntryLst result;
+        EXPECT_EQ(0, t.queryEntry(query, result, gtmQueryTable));
+        std::vector<std::string> out;
+        result.reset();
+        for (Entry* e; (e = result++) != nullptr;) out.push_back(nameOf(e));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Dadi, RowsAreStoredQueriedChangedAndDeleted) {
+    auto s = session();
+    TopoTables t(s.get());
+    for (const char* n : {"alpha", "beta", "gamma"}) {
+        Entry e = vertex(n, gtmCreate);
+        ASSERT_EQ(0, s->send7603Trap(e));
+    }
+    Entry other = vertex("alpha", gtmCreate, IP);
+    ASSERT_EQ(0, s->send7603Trap(other));
+
+    // The index attributes carried decide: the protocol alone, both, none.
+    Entry byProtocol = vertex("", gtmGet);
+    byProtocol.freeRow();
+    byProtocol.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
+    byProtocol.setValidAttributes(0x1);
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), names(t, byProtocol));
+    EXPECT_EQ((std::vector<std::string>{"beta"}), names(t, vertex("beta", gtmGet)));
+    Entry all = vertex("", gtmGet);
+    all.freeRow();
+    all.setValidAttributes(0);
+    EXPECT_EQ(4u, names(t, all).size());
+
+    // An attribute change, read back.
+    Entry label = vertex("beta", gtmAVC);
+    label.setValidAttributes(0x3 | 0x8);
+    label.getRow().vertexEntry.label = new OctetString("Beta");
+    ASSERT_EQ(0, s->send7603Trap(label));
+    EntryLst result;
+    Entry q = vertex("beta", gtmGet);
+    ASSERT_EQ(0, t.queryEntry(q, result, gtmQueryTable));
+    ASSERT_EQ(1, result.length());
+    result.reset();
+    Entry* row = result();
+    EXPECT_EQ(0x3u | 0x8u, row->getValidAttributes());
+    EXPECT_TRUE(*row->getRow().vertexEntry.label == OctetString("Beta"));
+    result.freeUp();
+
+    // Deleted, then nothing: an empty answer is success with no rows.
+    Entry del = vertex("beta", gtmDelete);
+    ASSERT_EQ(0, s->send7603Trap(del));
+    EXPECT_TRUE(names(t, vertex("beta", gtmGet)).empty());
+    EXPECT_EQ(0, GtmGetError());
+}
+
+TEST_F(Dadi, MembershipAndDeletability) {
+    auto s = session();
+    TopoTables t(s.get());
+    Entry g = graph("net", gtmCreate), v = vertex("host", gtmCreate), m = member("net", "host", gtmCreate);
+    ASSERT_EQ(0, s->send7603Trap(g));
+    ASSERT_EQ(0, s->send7603Trap(v));
+    ASSERT_EQ(0, s->send7603Trap(m));
+
+    Entry q = vertex("host", gtmGetMemberOf);
+    EXPECT_EQ((std::vector<std::string>{"net"}), names(t, q));
+    auto deletable = [&] {
+        Entry d = vertex("host", gtmGetDeleteable);
+        EntryLst r;
+        EXPECT_EQ(0, t.queryEntry(d, r, gtmQueryTable));
+        EXPECT_EQ(1, r.length());
+        r.reset();
+        return r() != nullptr ? static_cast<int>(r()->getApplVarId()) : -1;
+    };
+    EXPECT_EQ(0, deletable());
+    Entry gone = member("net", "host", gtmDelete);
+    ASSERT_EQ(0, s->send7603Trap(gone));
+    EXPECT_EQ(1, deletable());
+    EXPECT_TRUE(names(t, vertex("host", gtmGetMemberOf)).empty());
+}
+
+TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
+    auto writer = session(), watcher = session(), deaf = session();
+    TopoTables w(writer.get()), watch(watcher.get());
+    Entry mask;
+    mask.setTableId(vertexTableId);
+    ASSERT_EQ(0, watch.setGTMNotifMask(mask));
+    // The mask is in before the change: both went over the notification
+    // line in order, and a query on it returns after both.
+    EXPECT_TRUE(names(watch, vertex("none", gtmGet)).empty());
+
+    Entry v = vertex("seen", gtmCreate), g = graph("unseen", gtmCreate);
+    ASSERT_EQ(0, writer->send7603Trap(g));
+    ASSERT_EQ(0, writer->send7603Trap(v));
+    std::vector<std::string> got;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            EntryLst notes;
+            watch.queryNotify(notes);
+            notes.reset();
+            for (Entry* e; (e = notes++) != nullptr;) {
+                EXPECT_EQ(vertexTableId, e->getTableId());
+                EXPECT_EQ(gtmCreate, e->getNotifId());
+                got.push_back(nameOf(e));
+            }
+            return !got.empty();
+        },
+        5000));
+    EXPECT_EQ((std::vector<std::string>{"seen"}), got);
+    // The writer itself and a session without a mask hear nothing.
+    EntryLst none;
+    TopoTables d(deaf.get());
+    EXPECT_EQ(0, d.queryNotify(none));
+    EXPECT_EQ(0, none.length());
+    EXPECT_EQ(0, w.queryNotify(none));
+    EXPECT_EQ(0, none.length());
+}
+
+TEST_F(Dadi, RowsSurviveARestart) {
+    {
+        auto s = session();
+        Entry v = vertex("kept", gtmCreate);
+        ASSERT_EQ(0, s->send7603Trap(v));
+        TopoTables t(s.get());
+        ASSERT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+    }
+    restart();
+    auto s = session();
+    TopoTables t(s.get());
+    EXPECT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+}
+
+// A raw session: the two opening words, then whatever the test sends.
+struct RawSession {
+    RawSession() {
+        for (int i = 0; i < 2; i++) {
+            fd[i] = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strcpy(a.sun_path, kSocket);
+            EXPECT_EQ(0, connect(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a));
+            uint32_t w = htonl(i == 0 ? 0x10000000u : (0x20000000u | id));
+            EXPECT_EQ(4, write(fd[i], &w, 4));
+            uint32_t r = 0;
+            EXPECT_EQ(4, read(fd[i], &r, 4));
+            id = ntohl(r) & 0xFFFFFu;
+        }
+    }
+    ~RawSession() {
+        close(fd[0]);
+        close(fd[1]);
+    }
+    // True when the daemon has closed the notification line.
+    bool closed() {
+        char b[256];
+        for (;;) {
+            ssize_t r = recv(fd[1], b, sizeof b, 0);
+            if (r == 0) return true;
+            if (r < 0) return false;
+        }
+    }
+    int fd[2];
+    uint32_t id = 0;
+};
+
+std::vector<char> packetOf(std::vector<uint32_t> words) {
+    std::vector<char> p(PDU_PACKET_SIZE, 0);
+    for (size_t i = 0; i < words.size(); i++) {
+        uint32_t n = htonl(words[i]);
+        std::memcpy(p.data() + 4 * i, &n, 4);
+    }
+    return p;
+}
+
+TEST_F(Dadi, HostileBytesCloseOnlyTheirSession) {
+    auto good = session();
+    TopoTables t(good.get());
+    Entry v = vertex("survivor", gtmCreate);
+    ASSERT_EQ(0, good->send7603Trap(v));
+
+    std::vector<char> flood;
+    for (uint32_t no = 0; no < 40; no++) {
+        std::vector<char> p = packetOf({0x800000FCu | (no << 20)});
+        flood.insert(flood.end(), p.begin(), p.end());
+    }
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"packet size above 252", packetOf({0x000000FDu})},
+        {"message above 10000 bytes", flood},
+        {"unknown packet kind", packetOf({0x60000004u})},
+        {"buffer header below 12", packetOf({0x10, 0, 4, 2, 8})},
+        {"wrong discriminant", packetOf({0x34, 0, 1, 2, 48, 1, 1, 0, 0, 7, 5, 0, 1, 0x78000000u})},
+        {"error packet with a wild code", packetOf({0x50000004u, 0x9FFFFFFFu})},
+    };
+    for (const Case& c : cases) {
+        RawSession raw;
+        ASSERT_NE(0u, raw.id) << c.what;
+        ASSERT_EQ(static_cast<ssize_t>(c.bytes.size()), write(raw.fd[1], c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE(raw.closed()) << c.what;
+    }
+    EXPECT_EQ((std::vector<std::string>{"survivor"}), names(t, vertex("survivor", gtmGet)));
+    EXPECT_EQ(0, qztest::waitExit(pid_, 0) == -1 ? 0 : 1);
+}
+
+TEST_F(Dadi, NotificationLineMustNameAnOpenSession) {
+    RawSession first;
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, kSocket);
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    // The session already has its notification line.
+    uint32_t w = htonl(0x20000000u | first.id), r = 0;
+    ASSERT_EQ(4, write(fd, &w, 4));
+    ASSERT_EQ(4, read(fd, &r, 4));
+    EXPECT_EQ(0x40000000u, ntohl(r));
+    close(fd);
+}
+
+}  // namespace
