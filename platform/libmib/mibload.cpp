@@ -23,6 +23,7 @@
 #include "mib_compile.h"
 #include "mib_file.h"
 #include "mib_module.h"
+#include "qzfd.h"
 #include "qzmib.h"
 
 namespace {
@@ -35,21 +36,17 @@ void usage() {
 }
 
 bool readFile(const std::string& path, std::string* out) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    QZfd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return false;
     }
     out->clear();
     char buf[65536];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
-    int e = errno;
-    close(fd);
-    errno = e;
+    while ((n = read(fd.get(), buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
     return n == 0;
 }
 

@@ -49,6 +49,7 @@
 #include "zrgss/zelta_ticket.h"
 #include "qzdaemon.h"
 #include "qzescape.h"
+#include "qzfd.h"
 #include "qzsafefile.h"
 #include "senderproof.h"
 
@@ -85,18 +86,17 @@ std::string hexOf(const Key& k) {
 
 bool loadDatabase() {
     struct stat st;
-    int fd = open(opt.db.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+    QZfd fd(open(opt.db.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 077) != 0) {
-        if (fd >= 0) close(fd);
         logf("principal database %s must be a file of mode 0600 owned by the server", opt.db);
         return false;
     }
     std::string text;
     char buf[4096];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(fd);
+    while ((n = read(fd.get(), buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    fd.reset();
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {

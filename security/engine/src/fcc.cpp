@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qzfd.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_crypto.h"
 #include "zrgss/zelta_fcc.h"
@@ -120,24 +121,23 @@ bool fitsInFile(zelta_ccache* h, uint64_t bytes) {
 // Creates a new private file next to `beside` (O_EXCL: never an existing
 // file or a planted link) and returns an open handle on it.
 zelta_error_code createBeside(const std::string& path, zelta_ccache* h) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    QZfd fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
         return traced(__LINE__, zelta_fcc_interpret(errno), errno,
                       "open failed.  Unable to open cachefile %s\n", path.c_str());
     // The mode must be exactly 0600 whatever the umask.
-    if (fchmod(fd, 0600) != 0) {
+    if (fchmod(fd.get(), 0600) != 0) {
         int err = errno;
-        close(fd);
         unlink(path.c_str());
         return traced(__LINE__, zelta_fcc_interpret(err), err,
                       "chmod failed.  Unable to change protection on  cachefile %s\n", path.c_str());
     }
-    h->fd = fdopen(fd, "r+");
+    h->fd = fdopen(fd.get(), "r+");
     if (!h->fd) {
-        close(fd);
         unlink(path.c_str());
         return GXQ_E_NOMEM;
     }
+    fd.release();  // the stream owns it now
     setvbuf(h->fd, nullptr, _IONBF, 0);
     h->ulCursor = 0;
     return 0;
