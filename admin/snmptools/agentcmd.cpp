@@ -24,8 +24,8 @@
 #include "qzutil.h"
 #include "snmpcmds_msg.h"
 #include "unmanage_community.h"
-#include "zrsec.h"
 #ifdef AGENTCMD_AUTHORISED
+#include "zrsec.h"
 #include "zrsauth.h"
 #include "zrsgateway.h"
 #endif
@@ -220,7 +220,14 @@ void snmpErrorExit(int code) {
 }
 
 int main(int argc, char** argv) {
+#ifdef AGENTCMD_AUTHORISED
     progname = _QZbasename(argv[0]);
+#else
+    // The unsecure build does without the security library and what it
+    // loads; program names are plain ASCII.
+    const char* slash = strrchr(argv[0], '/');
+    progname = slash ? slash + 1 : argv[0];
+#endif
     setlocale(LC_ALL, "");
     for (const Command& c : kCommands)
         if (strcmp(progname, c.name) == 0 || strcmp(progname, c.second) == 0) {
