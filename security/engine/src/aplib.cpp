@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "qzbytes.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_crypto.h"
 #include "zrgss/zelta_names.h"
@@ -58,18 +59,6 @@ int64_t monotonicMs() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void putBE32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
-uint32_t getBE32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 // The agent's directory: a real directory of root's that nobody else may write.
@@ -152,7 +141,7 @@ zelta_error_code zelta_init_app(void) {
     req_sname_length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + strlen(path) + 1);
     // The request number only pairs requests with replies in the agent's log.
     unsigned char seed[8];
-    if (random_number(seed) == 0) request_id = getBE32(seed);
+    if (random_number(seed) == 0) request_id = QZgetNet32(seed);
     explicit_bzero(seed, sizeof seed);
     init_flag = 1;
     return 0;
@@ -170,8 +159,8 @@ zelta_error_code app_AS_request(const unsigned char* request, int length, unsign
     if (!trustedAgentDirectory(req_sname.sun_path)) return GXQ_E_AS_SEND;
 
     unsigned char datagram[8 + ZELTA_AS_MAX_REQUEST];
-    putBE32(datagram, static_cast<uint32_t>(getpid()));
-    putBE32(datagram + 4, ++request_id);
+    QZputNet32(datagram, static_cast<uint32_t>(getpid()));
+    QZputNet32(datagram + 4, ++request_id);
     if (length) memcpy(datagram + 8, request, static_cast<size_t>(length));
     drainReplies();
 
@@ -213,8 +202,8 @@ zelta_error_code app_AS_request(const unsigned char* request, int length, unsign
         ssize_t n = recv(rsp_sock[0], buf, sizeof buf, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n < 0) return GXQ_E_AS_NO_ANSWER;
-        if (n >= 8 && getBE32(buf) == 0) {
-            const uint32_t status = getBE32(buf + 4);
+        if (n >= 8 && QZgetNet32(buf) == 0) {
+            const uint32_t status = QZgetNet32(buf + 4);
             if (status == 0) continue;   // still working
             return static_cast<zelta_error_code>(status);
         }

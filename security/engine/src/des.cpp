@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "qzbytes.h"
 #include "zrgss/zelta_crypto.h"
 
 namespace {
@@ -153,19 +154,6 @@ inline uint64_t desBlock(uint64_t block, const uint32_t* keys) {
     return permute(kFPTab, (static_cast<uint64_t>(r) << 32) | l);
 }
 
-inline uint64_t load64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-inline void store64(unsigned char* p, uint64_t v) {
-    for (int i = 7; i >= 0; --i) {
-        p[i] = static_cast<unsigned char>(v);
-        v >>= 8;
-    }
-}
-
 }  // namespace
 
 
@@ -183,7 +171,7 @@ int is_swap(void) {
 uint64_t gxq_des_block(uint64_t block, const uint32_t keys[32]) { return desBlock(block, keys); }
 
 void initktab(const unsigned char key[8], uint32_t ktab[GXQ_DES_KTAB_WORDS]) {
-    const uint64_t k = load64(key);
+    const uint64_t k = QZgetNet64(key);
     uint64_t cd = 0;
     for (int i = 0; i < 56; ++i) cd |= bitOf(k, kPC1[i], 64) << (55 - i);
     uint32_t c = static_cast<uint32_t>(cd >> 28) & 0x0fffffffu;
@@ -216,32 +204,32 @@ void encstring(int encrypt, const uint32_t ktab[GXQ_DES_KTAB_WORDS], const unsig
                uint32_t length, unsigned char* buffer) {
     const uint32_t full = length / 8;
     const uint32_t tail = length % 8;
-    const uint64_t iv = load64(ivec);
+    const uint64_t iv = QZgetNet64(ivec);
 
     // The pad for a trailing partial block: the encipherment of the last full
     // ciphertext block, or of the chaining value when there is none.
     auto tailPad = [&]() {
-        uint64_t last = full ? load64(buffer + 8 * (full - 1)) : iv;
+        uint64_t last = full ? QZgetNet64(buffer + 8 * (full - 1)) : iv;
         return desBlock(last, ktab);
     };
     auto xorTail = [&](uint64_t pad) {
         unsigned char p[8];
-        store64(p, pad);
+        QZputNet64(p, pad);
         for (uint32_t i = 0; i < tail; ++i) buffer[8 * full + i] ^= p[i];
     };
 
     if (encrypt) {
         uint64_t chain = iv;
         for (uint32_t b = 0; b < full; ++b) {
-            chain = desBlock(load64(buffer + 8 * b) ^ chain, ktab);
-            store64(buffer + 8 * b, chain);
+            chain = desBlock(QZgetNet64(buffer + 8 * b) ^ chain, ktab);
+            QZputNet64(buffer + 8 * b, chain);
         }
         if (tail) xorTail(tailPad());
     } else {
         if (tail) xorTail(tailPad());
         for (uint32_t b = full; b-- > 0;) {
-            uint64_t prev = b ? load64(buffer + 8 * (b - 1)) : iv;
-            store64(buffer + 8 * b, desBlock(load64(buffer + 8 * b), ktab + 32) ^ prev);
+            uint64_t prev = b ? QZgetNet64(buffer + 8 * (b - 1)) : iv;
+            QZputNet64(buffer + 8 * b, desBlock(QZgetNet64(buffer + 8 * b), ktab + 32) ^ prev);
         }
     }
 }

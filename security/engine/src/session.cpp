@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzbytes.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_crypto.h"
 #include "zrgss/zelta_names.h"
@@ -16,23 +17,11 @@ namespace {
 const char* kSession = "session";
 const char* kSafe = "gxqsafe";
 
-uint32_t getBE32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-void putBE32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
 // The sequence numbers of both directions start from the initiator's nonce.
 uint32_t nonceStart(const zelta_data& inonce, bool complement) {
     unsigned char b[4] = {0, 0, 0, 0};
     if (inonce.data) memcpy(b, inonce.data, inonce.length < 4 ? inonce.length : 4);
-    uint32_t v = getBE32(b);
+    uint32_t v = QZgetNet32(b);
     return complement ? ~v : v;
 }
 
@@ -272,8 +261,8 @@ zelta_error_code zelta_make_safe(zelta_scb* s, const zelta_data* message, zelta_
         free(out);
         return GXQ_E_NOMEM;
     }
-    putBE32(out, static_cast<uint32_t>(s->my_seq_const));
-    putBE32(out + 4, s->my_seq_var);
+    QZputNet32(out, static_cast<uint32_t>(s->my_seq_const));
+    QZputNet32(out + 4, s->my_seq_var);
     if (length) memcpy(work, message->data, length);
     memcpy(work + length, out, 8);
     mds_checksum(key, work, static_cast<uint32_t>(workSize), out + 8);
@@ -333,7 +322,7 @@ zelta_error_code zelta_read_safe(zelta_scb* s, const zelta_data* message, const 
     for (int i = 0; i < 8; ++i) diff |= static_cast<unsigned char>(sum[i] ^ t[8 + i]);
     if (diff) return GXQ_E_SAFE_CHECKSUM;
 
-    const zelta_timestamp c = static_cast<zelta_timestamp>(getBE32(t));
+    const zelta_timestamp c = static_cast<zelta_timestamp>(QZgetNet32(t));
     if (s->peer_seq_const == 0) {
         if (c >= s->skey_expir_time) return GXQ_E_SEQ_SESSION;
         s->peer_seq_const = c;
@@ -341,7 +330,7 @@ zelta_error_code zelta_read_safe(zelta_scb* s, const zelta_data* message, const 
     } else if (c != s->peer_seq_const) {
         return GXQ_E_SEQ_SESSION;
     }
-    const uint32_t v = getBE32(t + 4);
+    const uint32_t v = QZgetNet32(t + 4);
     const zelta_error_code verdict = check_seq_var(s, v, s->peer_seq_var);
     // Only a message that is taken moves the expected number: a replayed or
     // an old one must not drag it along.
