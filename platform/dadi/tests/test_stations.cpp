@@ -1,0 +1,251 @@
+// dadi with more than one client at a time: a client station over TCP, and
+// several applications writing, querying and watching one graph at once.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "station.h"
+#include "zrotsession.h"
+
+namespace {
+
+const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
+const char* const kGraphProtocol = "1.3.6.1.4.1.99.13.1";
+
+Entry vertex(const std::string& name, gtmNotification notif) {
+    Entry e;
+    e.setTableId(vertexTableId);
+    e.setNameBinding(VERTEX_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x3);
+    e.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
+    e.getRow().vertexEntry.vertexName = new OctetString(name.c_str());
+    return e;
+}
+
+// An arc between two vertices, and the member-arc row that puts it in the
+// graph.
+Entry arc(const std::string& a, const std::string& z, gtmNotification notif) {
+    Entry e;
+    e.setTableId(arcTableId);
+    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x1F);
+    arcEntryType& r = e.getRow().arcEntry;
+    r.aEndpointProtocol.vertex = ETHERNET_CSMACD;
+    r.zEndpointProtocol.vertex = ETHERNET_CSMACD;
+    r.aEndpointName = new OctetString(a.c_str());
+    r.zEndpointName = new OctetString(z.c_str());
+    r.arcIndexId = 1;
+    return e;
+}
+
+// Members of one graph are told apart by their index.
+Entry member(const std::string& graphName, const std::string& vertexName, long index, gtmNotification notif) {
+    Entry e;
+    e.setTableId(membersTableId);
+    e.setNameBinding(GRAPH_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x7 | 0x20 | 0x40);
+    membersEntryType& m = e.getRow().membersEntry;
+    m.memberProtocol = new OctetString(kGraphProtocol);
+    m.memberName = new OctetString(graphName.c_str());
+    m.memberIndexId = index;
+    m.memberNameBinding = VERTEX_NAME_BINDING;
+    m.memberComponentProtocol.vertex = ETHERNET_CSMACD;
+    m.memberComponentName = new OctetString(vertexName.c_str());
+    return e;
+}
+
+std::string nameAt(Entry* e, int slot) {
+    OctetString* s = e->getRow().slot[slot].str;
+    return s != nullptr && s->getLen() ? std::string(s->getStrPtr(), s->getLen()) : "";
+}
+
+// Every row of a table, by a query that carries no index attribute.
+std::vector<std::string> allNames(TopoTables& t, tableIds table, int slot) {
+    Entry q;
+    q.setTableId(table);
+    q.setNameBinding(table == arcTableId ? ARC_VERTEX_VERTEX_NAME_BINDING : VERTEX_NAME_BINDING);
+    EntryLst result;
+    EXPECT_EQ(0, t.queryEntry(q, result, gtmQueryTable));
+    std::vector<std::string> out;
+    result.reset();
+    for (Entry* e; (e = result++) != nullptr;) {
+        out.push_back(table == arcTableId ? nameAt(e, 2) + "-" + nameAt(e, 3) : nameAt(e, slot));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+pid_t forkDo(const std::function<int()>& f) {
+    fflush(nullptr);
+    pid_t p = fork();
+    if (p == 0) _exit(f());
+    return p;
+}
+
+int exitOf(pid_t p) {
+    int st = qztest::waitExit(p, 60000);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class DadiStations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+        port_ = 17668;
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + std::to_string(port_) + "/tcp\n"));
+    }
+    void TearDown() override { stop(); }
+    void start() {
+        pid_ = qztest::startProgram({qztest::binPath("dadi")});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        int st = qztest::stopProgram(pid_);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+            << "dadi ended with status " << st << "\n" << qztest::readFile("/usr/QZ/log/dadi.log");
+        pid_ = -1;
+    }
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(DadiStations, ClientStationReachesTheServerOverTcpWhenListed) {
+    qztest::Station station(7);
+    if (!station.ok()) GTEST_SKIP() << station.error();
+    std::string server = station.localAddress();
+    // Another address listed: the station is not among the peers.
+    qztest::writeFile("/usr/QZ/conf/dadi.clients", "10.99.7.9\n", 0644);
+    start();
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, port_, 20000));
+    auto client = [&](bool expectAdmitted) {
+        return [&, expectAdmitted] {
+            if (!station.join()) return 10;
+            TopoMgrSessionAppl s(noDataStorageAppl, nullptr, htons(port_), server.c_str());
+            if (!expectAdmitted) return GtmGetError() != 0 ? 0 : 11;
+            if (GtmGetError() != 0) return 12;
+            Entry v = vertex("remote", gtmCreate);
+            if (s.send7603Trap(v) != 0) return 13;
+            TopoTables t(&s);
+            EntryLst result;
+            Entry q = vertex("remote", gtmGet);
+            if (t.queryEntry(q, result, gtmQueryTable) != 0) return 14;
+            return result.length() == 1 ? 0 : 15;
+        };
+    };
+    EXPECT_EQ(0, qztest::inChild(client(false)));
+    stop();
+    qztest::writeFile("/usr/QZ/conf/dadi.clients", "# the client station\n" + station.address() + "\n", 0644);
+    start();
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, port_, 20000));
+    EXPECT_EQ(0, qztest::inChild(client(true)));
+    // What the station stored is the server's.
+    TopoMgrSessionAppl local(noDataStorageAppl, nullptr, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    TopoTables t(&local);
+    EXPECT_EQ((std::vector<std::string>{"remote"}), allNames(t, vertexTableId, 1));
+}
+
+// Two writers put vertices, their memberships and arcs into one graph while
+// a third application queries and a fourth watches the notifications.
+TEST_F(DadiStations, WritersQueriersAndWatchersAtOnce) {
+    start();
+    const int kPerWriter = 60;
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    pid_t watcher = forkDo([&] {
+        TopoMgrSessionAppl s(noDataStorageAppl, nullptr, -1, nullptr);
+        if (GtmGetError() != 0) return 20;
+        TopoTables t(&s);
+        Entry all;
+        all.setTableId(allTableId);
+        if (t.setGTMNotifMask(all) != 0) return 21;
+        // The mask is in once a query on the same line has its answer.
+        allNames(t, vertexTableId, 1);
+        char one = 1;
+        if (write(ready[1], &one, 1) != 1) return 22;
+        std::set<std::string> seen;
+        size_t expected = 2u * kPerWriter * 3;  // vertex, member and arc each
+        size_t total = 0;
+        bool ok = qztest::eventually(
+            [&] {
+                EntryLst notes;
+                t.queryNotify(notes);
+                notes.reset();
+                for (Entry* e; (e = notes++) != nullptr;) {
+                    total++;
+                    int slot = e->getTableId() == membersTableId ? 6 : e->getTableId() == arcTableId ? 2 : 1;
+                    seen.insert(std::to_string(e->getTableId()) + ":" + nameAt(e, slot));
+                }
+                return total >= expected;
+            },
+            30000);
+        return ok && total == expected && seen.size() == expected ? 0 : 23;
+    });
+    char one;
+    ASSERT_EQ(1, read(ready[0], &one, 1));
+    auto writer = [&](const std::string& prefix) {
+        return [&, prefix, base = prefix == "a" ? 0 : 1000] {
+            TopoMgrSessionAppl s(noDataStorageAppl, nullptr, -1, nullptr);
+            if (GtmGetError() != 0) return 30;
+            for (int i = 0; i < kPerWriter; i++) {
+                std::string name = prefix + std::to_string(i);
+                Entry v = vertex(name, gtmCreate), m = member("shared", name, base + i, gtmCreate);
+                Entry a = arc(name, prefix + "hub", gtmCreate);
+                if (s.send7603Trap(v) != 0 || s.send7603Trap(m) != 0 || s.send7603Trap(a) != 0) return 31;
+            }
+            return 0;
+        };
+    };
+    pid_t querier = forkDo([&] {
+        TopoMgrSessionAppl s(noDataStorageAppl, nullptr, -1, nullptr);
+        if (GtmGetError() != 0) return 40;
+        TopoTables t(&s);
+        // Row counts only grow while the writers work, and never repeat a row.
+        size_t last = 0;
+        for (int round = 0; round < 50; round++) {
+            std::vector<std::string> names = allNames(t, vertexTableId, 1);
+            if (names.size() < last) return 41;
+            if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) return 42;
+            last = names.size();
+        }
+        return 0;
+    });
+    pid_t w1 = forkDo(writer("a")), w2 = forkDo(writer("b"));
+    EXPECT_EQ(0, exitOf(w1));
+    EXPECT_EQ(0, exitOf(w2));
+    EXPECT_EQ(0, exitOf(querier));
+    EXPECT_EQ(0, exitOf(watcher));
+
+    TopoMgrSessionAppl s(noDataStorageAppl, nullptr, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    TopoTables t(&s);
+    std::vector<std::string> vertices = allNames(t, vertexTableId, 1);
+    EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), vertices.size());
+    EXPECT_EQ(vertices.size(), std::set<std::string>(vertices.begin(), vertices.end()).size());
+    EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), allNames(t, arcTableId, 0).size());
+    EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), allNames(t, membersTableId, 6).size());
+
+    // And they are all there after a restart.
+    stop();
+    start();
+    TopoMgrSessionAppl again(noDataStorageAppl, nullptr, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    TopoTables t2(&again);
+    EXPECT_EQ(vertices, allNames(t2, vertexTableId, 1));
+}
+
+}  // namespace
