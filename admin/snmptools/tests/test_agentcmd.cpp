@@ -209,6 +209,11 @@ TEST_F(AgentCmd, ErrorStatusesOfTheAnswer) {
     r = run("agentget_unsecure", {"-f", "-h", "127.0.0.1", "sysDescr.0"}, agent.port());
     EXPECT_EQ(0, r.exitCode());
     EXPECT_EQ("sysDescr.0 : INTEGER 0\n", r.out) << "-f and -h are for walks";
+    // -d dumps what goes out and comes in before the answer's line.
+    r = run("agentget_unsecure", {"-d", "127.0.0.1", "sysDescr.0"}, agent.port());
+    EXPECT_EQ(0, r.exitCode());
+    EXPECT_GT(r.out.size(), std::string("sysDescr.0 : INTEGER 0\n").size() + 20) << r.out;
+    EXPECT_EQ("sysDescr.0 : INTEGER 0\n", r.out.substr(r.out.rfind("sysDescr.0 : ")));
 }
 
 // Each way a walk ends, against an agent that walks a small tree below
@@ -301,6 +306,18 @@ TEST_F(AgentCmd, RightsCheckDependsOnTheBuild) {
     qztest::RunResult r = run("agentget_unsecure", {"127.0.0.1", "sysDescr.0"}, agent.port());
     EXPECT_EQ(0, r.exitCode()) << r.err;
     EXPECT_EQ("sysDescr.0 : INTEGER 1\n", r.out);
+    // The web server's account, named by root, runs the authorised build
+    // as a gateway program without a login.
+    if (geteuid() == 0) {
+        mkdir("/usr/QZ/security", 0755);
+        mkdir("/usr/QZ/security/conf", 0755);
+        qztest::writeFile("/usr/QZ/security/conf/gateway.accounts", "# the web server\nroot\n", 0644);
+        r = run("agentget", {"127.0.0.1", "sysDescr.0"}, agent.port(), {"QUERY_STRING=a=b"});
+        EXPECT_EQ(0, r.exitCode()) << r.err;
+        EXPECT_EQ("sysDescr.0 : INTEGER 1\n", r.out);
+        r = run("agentget", {"127.0.0.1", "sysDescr.0"}, agent.port());
+        EXPECT_EQ(1, r.exitCode()) << "without QUERY_STRING the check is made";
+    }
 }
 
 // -u asks the remote manager to drop this station from its trap
