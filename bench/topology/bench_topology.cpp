@@ -1,0 +1,171 @@
+// 10,000 vertices and 30,000 arcs created in one graph through a session with
+// dadi, then every vertex and every arc read back, in rows per second; beside
+// the raw round trip of a 256-byte packet over a UNIX-domain socket pair (the
+// socket type of the daemon's local line) measured in the same run. Each
+// created row travels as one packet, so the ratio shows what the entry
+// coding, the daemon's table store and its SQLite file cost per row.
+//
+// The program re-runs itself inside tools/qz-isolate (private namespaces, the
+// freshly built programs in /usr/QZ/bin), so it never touches the station's
+// own daemon or tables.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zrotsession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Round trips per second of one 256-byte packet over a socketpair.
+double rawRoundTrips(int count) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
+    std::thread echo([fd = sv[1]] {
+        char b[PDU_PACKET_SIZE];
+        for (;;) {
+            size_t got = 0;
+            while (got < sizeof b) {
+                ssize_t r = read(fd, b + got, sizeof b - got);
+                if (r <= 0) return;
+                got += static_cast<size_t>(r);
+            }
+            if (write(fd, b, sizeof b) != static_cast<ssize_t>(sizeof b)) return;
+        }
+    });
+    char p[PDU_PACKET_SIZE] = {};
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < count; i++) {
+        if (write(sv[0], p, sizeof p) != static_cast<ssize_t>(sizeof p)) break;
+        size_t got = 0;
+        while (got < sizeof p) {
+            ssize_t r = read(sv[0], p + got, sizeof p - got);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+    }
+    double rate = count / seconds(t0);
+    close(sv[0]);
+    echo.join();
+    close(sv[1]);
+    return rate;
+}
+
+Entry vertex(int i, gtmNotification notif) {
+    Entry e;
+    e.setTableId(vertexTableId);
+    e.setNameBinding(VERTEX_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x3);
+    e.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
+    e.getRow().vertexEntry.vertexName = new OctetString(("v" + std::to_string(i)).c_str());
+    return e;
+}
+
+Entry arc(int a, int z, int index) {
+    Entry e;
+    e.setTableId(arcTableId);
+    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+    e.setNotifId(gtmCreate);
+    e.setValidAttributes(0x1F);
+    arcEntryType& r = e.getRow().arcEntry;
+    r.aEndpointProtocol.vertex = ETHERNET_CSMACD;
+    r.zEndpointProtocol.vertex = ETHERNET_CSMACD;
+    r.aEndpointName = new OctetString(("v" + std::to_string(a)).c_str());
+    r.zEndpointName = new OctetString(("v" + std::to_string(z)).c_str());
+    r.arcIndexId = index;
+    return e;
+}
+
+// Every row of a table; the count, or -1.
+long readAll(TopoTables& t, tableIds table, nameBinding7603Type binding) {
+    Entry q;
+    q.setTableId(table);
+    q.setNameBinding(binding);
+    EntryLst result;
+    if (t.queryEntry(q, result, gtmQueryTable) != 0) return -1;
+    return result.length();
+}
+
+int reexecIsolated(int argc, char** argv) {
+    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
+                            const_cast<char*>(QZ_STAGE_DIR)};
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = '\0';
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(QZ_ISOLATE_PATH, args.data());
+    perror("qz-isolate");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    const int kVertices = 10000, kArcs = 30000;
+
+    pid_t dadi = fork();
+    if (dadi == 0) {
+        execl("/usr/QZ/bin/dadi", "dadi", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct stat st;
+    for (int i = 0; i < 2000 && stat(GTM_SOCKET_PATH, &st) != 0; i++) usleep(10000);
+    TopoMgrSessionAppl session(noDataStorageAppl, nullptr, -1, nullptr);
+    if (GtmGetError() != 0) {
+        fprintf(stderr, "bench_topology: dadi does not answer (0x%08X)\n", static_cast<unsigned>(GtmGetError()));
+        kill(dadi, SIGTERM);
+        return 1;
+    }
+    TopoTables tables(&session);
+
+    double anchor = rawRoundTrips(20000);
+
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kVertices; i++) {
+        Entry v = vertex(i, gtmCreate);
+        if (session.send7603Trap(v) != 0) return 1;
+    }
+    for (int i = 0; i < kArcs; i++) {
+        Entry a = arc(i % kVertices, (i * 7 + 1) % kVertices, i / kVertices + 1);
+        if (session.send7603Trap(a) != 0) return 1;
+    }
+    // The changes are one-way: a query on the same line answers after all.
+    long vertices = readAll(tables, vertexTableId, VERTEX_NAME_BINDING);
+    double createRate = (kVertices + kArcs) / seconds(t0);
+
+    t0 = Clock::now();
+    vertices = readAll(tables, vertexTableId, VERTEX_NAME_BINDING);
+    long arcs = readAll(tables, arcTableId, ARC_VERTEX_VERTEX_NAME_BINDING);
+    double readRate = (vertices + arcs) / seconds(t0);
+
+    kill(dadi, SIGTERM);
+    waitpid(dadi, nullptr, 0);
+    if (vertices != kVertices || arcs != kArcs) {
+        fprintf(stderr, "bench_topology: read back %ld vertices and %ld arcs\n", vertices, arcs);
+        return 1;
+    }
+    printf("10,000 vertices and 30,000 arcs through a session with dadi, rows per second:\n");
+    printf("anchor  raw 256-byte round trips over a socketpair: %10.0f /s\n", anchor);
+    printf("ours    created %10.0f rows/s, read back (get of all vertices, all arcs) %10.0f rows/s\n", createRate,
+           readRate);
+    printf("ratio   created / raw round trips %.2f, read / raw round trips %.2f\n", createRate / anchor,
+           readRate / anchor);
+    return 0;
+}
