@@ -40,8 +40,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libXmu.so\n"
            "leak:libXpm.so\n"
            "leak:libXtst.so\n"
-           "leak:libXft.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libXft.so\n";
 }
 
 namespace qzgui {
@@ -355,32 +354,28 @@ void GuiTest::moveTo(Widget w) {
     moveTo(x, y);
 }
 
-void GuiTest::click(int x, int y, int button) {
+void GuiTest::clicks(int x, int y, int button, int times) {
     moveTo(x, y);
-    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
-    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
-    pumpPending();
-}
-
-void GuiTest::click(Widget w, int button) {
-    int x, y;
-    centreOf(w, &x, &y);
-    click(x, y, button);
-}
-
-void GuiTest::doubleClick(int x, int y, int button) {
-    moveTo(x, y);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
         XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
     }
     pumpPending();
 }
 
+void GuiTest::click(int x, int y, int button) { clicks(x, y, button, 1); }
+void GuiTest::doubleClick(int x, int y, int button) { clicks(x, y, button, 2); }
+
+void GuiTest::click(Widget w, int button) {
+    int x, y;
+    centreOf(w, &x, &y);
+    clicks(x, y, button, 1);
+}
+
 void GuiTest::doubleClick(Widget w, int button) {
     int x, y;
     centreOf(w, &x, &y);
-    doubleClick(x, y, button);
+    clicks(x, y, button, 2);
 }
 
 void GuiTest::drag(int fromX, int fromY, int toX, int toY, int button) {

@@ -138,6 +138,8 @@ protected:
     std::vector<std::string> displayEnv() const { return {"DISPLAY=" + xvfb_.display()}; }
 
 private:
+    void clicks(int x, int y, int button, int times);
+
     Xvfb xvfb_;
     XtAppContext app_ = nullptr;
     Display* dpy_ = nullptr;
