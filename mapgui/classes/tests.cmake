@@ -7,3 +7,4 @@ mapgui_gtest(mapgui_classes_test_window_tree SOURCES ${dir}/test_window_tree.cpp
 mapgui_gtest(mapgui_classes_test_percent_layout SOURCES ${dir}/test_percent_layout.cpp
              REAL mapgui_classes mapgui_model FAKES model/Exit.h LINKS libcontainers qzguitest)
 target_compile_definitions(mapgui_classes_test_percent_layout PRIVATE MAPGUI_TEST_DIR="${dir}")
+mapgui_gtest(mapgui_classes_test_eui_resources SOURCES ${dir}/test_eui_resources.cpp REAL mapgui_fwbase LINKS qzguitest)
