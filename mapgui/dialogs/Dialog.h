@@ -1,0 +1,80 @@
+// The base of every dialog box of the map program: a modeless form dialog
+// with a paned window, the standard button rows wired to virtual actions,
+// the busy cursor, the dialog's help, and the process-wide lists through
+// which the model closes dialogs when the map or a snapshot goes away.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+class DialogTree;
+class Enrollment;
+
+class Dialog {
+public:
+    Dialog(Widget parent, int helpKind, const char* title, const char* widgetName, bool deferBuild);
+    Dialog(int helpKind, const char* widgetName);
+
+    virtual ~Dialog();
+    virtual void dismiss();
+    virtual void closeWindow();
+    virtual void okAction();
+    virtual void verifyAction();
+    virtual void cancelAction();
+    virtual void showHelp();
+    virtual void mapClosing();
+    virtual void snapshotClosing();
+
+    void build(Widget parent);
+    // The title to give a dialog, with the snapshot suffix when asked.
+    char* titleText(const char* title, bool forSnapshot);
+    Widget createWorkForm(const char* name);
+    void createOkVerifyCancelHelpButtons(XtCallbackProc ok, XtCallbackProc verify, XtCallbackProc cancel);
+    void createOkCancelHelpButtons(XtCallbackProc ok, XtCallbackProc cancel);
+    void createOkHelpButtons(XtCallbackProc ok);
+    void show();
+    void hide();
+    void setBusy(bool busy);
+    void setSensitive(bool sensitive);
+    Widget pane() const { return paneWidget; }
+    Widget okButton() const { return okButtonWidget; }
+    void registerSnapshotDialog();
+    void unregisterSnapshotDialog();
+    int showError(const char* text);
+    int showWarning(const char* text, bool okOnly);
+    // 1, 2 or 3.
+    int showChoice(const char* text, const char* okLabel, const char* cancelLabel, const char* helpLabel,
+                   int defaultButton);
+
+    static void closeAllDialogs();
+    static void closeSnapshotDialogs();
+    static void okCB(Widget w, XtPointer dialog, XtPointer call);
+    static void verifyCB(Widget w, XtPointer dialog, XtPointer call);
+    static void cancelCB(Widget w, XtPointer dialog, XtPointer call);
+    static void helpCB(Widget w, XtPointer dialog, XtPointer call);
+    static void wmDeleteCB(Widget w, XtPointer dialog, XtPointer call);
+
+    static Cursor busyc;
+    static DialogTree* r_boxes;
+    static DialogTree* snap_boxes;
+
+    char* titleString = nullptr;
+    const char* widgetName = nullptr;   // the caller's string
+    int helpKind = 0;
+    Widget formDialog = nullptr;
+    Widget okButtonWidget = nullptr;
+    Widget verifyButtonWidget = nullptr;
+    Widget paneWidget = nullptr;
+    Widget workForms[5]{};
+    Widget workItems[10]{};
+};
+
+// Help buttons of widgets that are not dialogs; clientData is a dialog kind.
+void Dialog_Help_Called(Widget w, XtPointer clientData, XtPointer callData);
+void showHelpFor(int kind, Enrollment* enrollment);
+// The help file of a dialog kind ("Dialogs/undef.dbx" for kinds without one).
+const char* helpFileFor(int kind);
+void destroyDialogWidget(Widget w);
+
+// The map widget of the window a dialog is being opened for; the message
+// boxes' default parent.
+extern Widget currentMainWindowWidget;
