@@ -27,6 +27,11 @@ public:
     bool isName() const;
     bool isCapability() const;
     bool isLocate() const;
+    // The values of an enumeration field, read on first use; null otherwise.
+    QZwEnumConstants* enumConstants();
+    // 0, or -1 for a field that is not an enumeration of the current database.
+    int setEnumConstants(QZwEnumConstants* values);
+    void print(int verbose);
 
     long snapshotTime_ = 0;
     QZwFieldInfo* info_ = nullptr;
