@@ -1,6 +1,7 @@
 // The framework's message catalogue, with a catalogue built by gencat and
 // with none. Each case runs in a process of its own, so each opens the
 // catalogue afresh.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,16 @@
 
 #include "classes/Catalog.h"
 #include "qztest.h"
+
+// Growth of the text tables can be made to fail: this realloc stands in for
+// the allocator's within the test program and forwards to it otherwise.
+static bool failRealloc = false;
+extern "C" void* realloc(void* p, size_t n) {
+    using Fn = void* (*)(void*, size_t);
+    static Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "realloc"));
+    if (failRealloc) return nullptr;
+    return next(p, n);
+}
 
 namespace {
 
@@ -69,6 +80,25 @@ TEST(Catalog, TablesGrowInStepsOfTenKeepingTextsHandedOut) {
     EXPECT_EQ(t25, catalogMessage(1, 25, "x"));
     EXPECT_EQ(t30, catalogMessage(1, 30, "x"));
     EXPECT_STREQ("Umbenennen", t25);
+}
+
+TEST(Catalog, AFailedGrowthKeepsTheSetsTableAndTheTextsHandedOut) {
+    setenv("NLSPATH", "/nonexistent/%N", 1);
+    char* five = catalogMessage(1, 5, "Control Desk");
+    const char* def = "Rename Control Desk";
+    failRealloc = true;
+    errno = EINTR;
+    char* t25 = catalogMessage(1, 25, def);
+    int err = errno;
+    failRealloc = false;
+    EXPECT_EQ(def, t25);   // the default itself, nothing kept
+    EXPECT_EQ(EINTR, err);
+    EXPECT_EQ(five, catalogMessage(1, 5, "x"));
+    EXPECT_STREQ("Control Desk", five);
+    char* again = catalogMessage(1, 25, def);
+    EXPECT_STREQ(def, again);
+    EXPECT_NE(def, again);
+    EXPECT_EQ(five, catalogMessage(1, 5, "x"));
 }
 
 TEST(Catalog, TheCallersErrnoSurvivesEveryPath) {
