@@ -159,7 +159,9 @@ bool volatileRow(const std::string& oid) {
     for (const char* p : {".1.3.6.1.2.1.7.5.", ".1.3.6.1.2.1.7.7.", ".1.3.6.1.2.1.25.4.", ".1.3.6.1.2.1.25.5.",
                           ".1.3.6.1.2.1.25.1.2.", ".1.3.6.1.2.1.25.1.6.",
                           // load averages, the clock, the engine's seconds
-                          ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3."})
+                          ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3.",
+                          // the agent's own caches, which expire and refill between the two walks
+                          ".1.3.6.1.4.1.8072.1.5.3."})
         if (oid.compare(0, strlen(p), p) == 0) return true;
     return false;
 }
