@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +68,25 @@ std::string findProgram(const std::string& name) {
 
 std::string Xvfb::findBinary() { return findProgram("Xvfb"); }
 
+namespace {
+
+// The server writes each compiled keymap to one file per keymap under
+// /var/lib/xkb; servers of tests running side by side would write the same
+// file at once. An isolated test gets a private directory there.
+void privateKeymapDirectory() {
+    static bool done = false;
+    if (done || !getenv("QZ_ISOLATED")) return;
+    done = true;
+    struct stat st;
+    if (stat("/var/lib/xkb", &st) == 0 && S_ISDIR(st.st_mode))
+        mount("qzgui-xkb", "/var/lib/xkb", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755");
+}
+
+}  // namespace
+
 bool Xvfb::start(const ScreenSpec& screen) {
     stop();
+    privateKeymapDirectory();
     std::string binary = findBinary();
     if (binary.empty()) {
         error_ = "Xvfb is not installed";

@@ -142,6 +142,43 @@ TEST_F(Harness, TypedTextReachesTheFocusedTextFieldShiftedCharactersIncluded) {
     })) << got;
 }
 
+struct Pointer {
+    int pressX = -1, pressY = -1, releaseX = -1, releaseY = -1, motions = 0, clicks = 0;
+};
+
+void trackPointer(Widget, XtPointer data, XEvent* e, Boolean*) {
+    auto* p = static_cast<Pointer*>(data);
+    if (e->type == ButtonPress) {
+        p->pressX = e->xbutton.x, p->pressY = e->xbutton.y;
+        ++p->clicks;
+    } else if (e->type == ButtonRelease) {
+        p->releaseX = e->xbutton.x, p->releaseY = e->xbutton.y;
+    } else if (e->type == MotionNotify) {
+        ++p->motions;
+    }
+}
+
+TEST_F(Harness, DragsAndDoubleClicksArriveAsAHandWouldMakeThem) {
+    Widget area = XtVaCreateManagedWidget("area", widgetClass, topLevel(), XtNwidth, 300, XtNheight, 200, nullptr);
+    Pointer p;
+    XtAddEventHandler(area, ButtonPressMask | ButtonReleaseMask | Button1MotionMask, False, trackPointer, &p);
+    ASSERT_TRUE(waitViewable(area));
+    Position ox = 0, oy = 0;
+    XtTranslateCoords(area, 0, 0, &ox, &oy);
+    drag(ox + 10, oy + 20, ox + 250, oy + 150);
+    EXPECT_TRUE(pumpUntil([&] { return p.releaseX >= 0; }));
+    EXPECT_EQ(10, p.pressX);
+    EXPECT_EQ(20, p.pressY);
+    EXPECT_EQ(250, p.releaseX);
+    EXPECT_EQ(150, p.releaseY);
+    EXPECT_GE(p.motions, 2);   // intermediate steps cross drag thresholds
+    p.clicks = 0;
+    doubleClick(area);
+    EXPECT_TRUE(pumpUntil([&] { return p.clicks == 2; }));
+    EXPECT_EQ(150, p.pressX);   // the centre of the 300x200 area
+    EXPECT_EQ(100, p.pressY);
+}
+
 TEST_F(Harness, PumpUntilGivesUpAtItsDeadline) {
     EXPECT_FALSE(pumpUntil([] { return false; }, 50));
 }
