@@ -629,7 +629,7 @@ QZW_SCALAR_READER(unsigned long, P_unsigned_long, ul)
 int _BaseMsg::readText(char*& out, bool first) {
     const Slot* s = next(P_string, first);
     if (!s) return -1;
-    bool present;
+    bool present = false;
     const char* b = nullptr;
     uint32_t n = 0, used;
     scanText(&body[s->offset], s->length, &present, &b, &n, &used);
@@ -642,7 +642,7 @@ int _BaseMsg::readView(const char*& out, bool first) {
     if (cursor >= slots.size() || slots[cursor].parm.type != P_string) return -1;
     Slot& s = slots[cursor];
     if (!s.view) {
-        bool present;
+        bool present = false;
         const char* b = nullptr;
         uint32_t n = 0, used;
         scanText(&body[s.offset], s.length, &present, &b, &n, &used);
