@@ -1,96 +1,332 @@
-// The last gtm code of the process and the texts of the codes this library
-// raises. Texts are never used as formats: a code may come from a peer, and
-// a text with conversions would read arguments nobody passed.
+// The gtm error, trace and message facility: the text of every code, the
+// last error of the process, trace output, and a log file and a trace file
+// that wrap after a set number of lines.
+//
+// Lines are formatted with bounded calls into a 5000-byte buffer. A code
+// that came from a peer is reported with GtmReportCode, which prints its
+// text as it stands: texts hold conversions such as "%1$s" whose arguments
+// only a local caller can give.
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "qztl.h"
 #include "zrotgtm.h"
 
 int GtmTraceFlag = 0;
+int GtmNewTraceFlag = 0;
 
 namespace {
 
 gtmReturnCode gtmErrno = 0;
+FILE* gtmLogFile = nullptr;
+FILE* gtmTraceFile = nullptr;
+bool isFileOpen = false;
+unsigned int maxLines = 0;
+unsigned int countLogLine = 1, countTraceLine = 1;
+int countFlush = 0;
+const char* const errorCodeStr = " Error Code:";
+char nlsTime[50];
 
-const char* const kGtmErrors[] = {
-    " N/A",
-    " GTM Error",
-    " Memory Allocation Error",
-    " GTM Internal Error",
-};
-const char* const kGtmMessages[] = {" N/A"};
+enum { LINE_BUFFER = 5000 };
 
-// The interfaces family; the rows this library raises are filled in, the
-// others keep the table's length so an index is checked against it.
-const char* const kInterfacesErrors[29] = {
+const char* const gtmErrors[] = {" ", " File %1$s not found", " Memory Allocation Error", " GTM Internal Error",
+                                 " GTM exit at the request of QZsPMD"};
+const char* const gtmMessages[] = {" "};
+const char* const dadiErrors[] = {""};
+const char* const dadiMessages[] = {
+    "", " The data passed as input parameter is invalid", " The operation was completed but the DN is ambiguous",
+    " The operation was completed but the index is ambiguous",
+    " The operation was completed but the index was not found",
+    " The operation was not completed: The DN is ambiguous and the add operation failed"};
+const char* const notifErrors[] = {""};
+const char* const notifMessages[] = {""};
+const char* const trapMethodsErrors[] = {
+    "", " Attribute not found", " Invalid trap", " Index not found",
+    " Element already exists - Variable Value Change on this table is not allowed"};
+const char* const trapMethodsMessages[] = {"",
+                                           " Create trap received for an existent Object.",
+                                           " Create trap was incompleted",
+                                           " Delete trap received for an inexistent Object.",
+                                           " Delete trap contains attributes in addition to indexes",
+                                           " New element created by GTM",
+                                           " State attributes in Variable value change trap",
+                                           " Variable value attributes in State change trap"};
+const char* const moErrors[] = {""};
+const char* const moMessages[] = {"", " Access Denied", " No such attribute", " Invalid attribute value",
+                                  " Invalid operation", " Invalid operator"};
+const char* const namingErrors[] = {"", " Inconsistent node", " Instance allocation error", " Invalid name binding",
+                                    " Invalid DN"};
+const char* const namingMessages[] = {"", " Instance not found", " DN not found"};
+const char* const interfacesErrors[] = {
     " Phoneline receive failed.",
     " Phoneline send failed.",
-    " N/A", " N/A", " N/A", " N/A",
+    " Connection to EMS failed.",
+    " GTM special operation not allwed.",
+    " 7603 trap receive error.",
+    "",
     " Received GTM Table ID is not valid.",
-    " N/A", " N/A",
+    " Response received is not valid.",
+    " GTM Table ID must be known at this time.",
     " GTM invalid command requested by application.",
-    " N/A", " N/A", " N/A", " N/A",
+    " Table ID missing or table doesn't suport the received notification.",
+    " The received entry has an incomplete index.",
+    "",
+    " Connection to EMS not established.",
     " Select System Call failed.",
     " GTM does not respond.",
     " Invalid Phoneline command received.",
     " Connection rejected by GTM.",
     " Received buffer is too large.",
     " Connection to Gtm not established.",
-    " N/A", " N/A", " N/A", " N/A",
+    " Received a Get Phoneline Creation message but Application ID already exists.",
+    " Phoneline Creation Notification message with Application ID = 0.",
+    " Phoneline Creation Notification not found, Application ID error.",
+    " The application sent an invalid operation.",
     " Empty Entry received from network.",
     " GTM sent an invalid buffer.",
-    " N/A", " N/A", " N/A",
+    " Cannot create the GTM clone to flush operation",
+    " Cannot open the port to receive remote connection",
+    " Cannot open the port to receive local connection",
 };
-const char* const kInterfacesMessages[15] = {
-    " N/A", " Add new application.", " Connection to GTM established.", " N/A", " N/A", " N/A", " N/A", " N/A",
-    " N/A", " N/A", " N/A", " N/A", " N/A", " N/A", " N/A",
+const char* const interfacesMessages[] = {
+    " Connection to EMS established.",
+    " Add new application.",
+    " Connection to GTM established.",
+    " GTM Start is Ok.",
+    " Closing connection to EMS.",
+    " Tried to insert an Entry into an EntryLst but it was already there.",
+    " An Entry given is not present in the EntryLst object.",
+    " The socket connection to receive local application session failed.",
+    " The socket connection to receive remote application session failed.",
+    " Invalid 7603 trap received : %1$X.",
+    " Connection to the application is down.",
+    " Warning: The trap %1$X doesn't support the attribute: %2$s.",
+    " Variable value type received from network is not valid.",
+    " Variable Object Identifier is not defined in 7603 tables.",
+    " Buffer is full. Try: dadi -b <size> ",
 };
+const char* const dataStorageErrors[] = {"", " File Operation has failed ", " Attempt to read file has failed ",
+                                         " Attempt to write on file has failed "};
+const char* const dataStorageMessages[] = {"", " End of file was found "};
 
+// A row of a table, or `none` for an index beyond it.
 template <size_t N>
-const char* pick(const char* const (&table)[N], uint32_t index, const char* none) {
+const char* row(const char* const (&table)[N], uint32_t index, const char* none) {
     return index < N ? table[index] : none;
+}
+
+template <size_t E, size_t M>
+const char* pair(const char* const (&errors)[E], const char* const (&messages)[M], uint32_t code, uint32_t index,
+                 const char* none) {
+    if (code & 0x10000000u) return row(messages, index, none);
+    if (code & 0x80000000u) return row(errors, index, none);
+    return none;
+}
+
+const char* dadiGetMsg(uint32_t c) {
+    uint32_t i = c & 0x007FFFFFu;
+    switch (c & 0x0F800000u) {
+        case 0x04000000u: return pair(dadiErrors, dadiMessages, c, i, nullptr);
+        case 0x04800000u: return pair(notifErrors, notifMessages, c, i, nullptr);
+        case 0x05800000u: return pair(trapMethodsErrors, trapMethodsMessages, c, i, nullptr);
+        case 0x06000000u: return pair(moErrors, moMessages, c, i, nullptr);
+        case 0x06800000u: return pair(namingErrors, namingMessages, c, i, nullptr);
+        default: return "error user not defined";
+    }
+}
+
+void countLine(FILE* f, unsigned int& counter) {
+    if (maxLines != 0 && counter == maxLines) {
+        fflush(f);
+        fseek(f, 0, SEEK_SET);
+        counter = 1;
+        countFlush = 0;
+    } else {
+        counter++;
+    }
+}
+
+// One line to a file: time stamp and routine, then the text.
+void fileLine(FILE* f, unsigned int& counter, const char* head, const char* routine, const char* text) {
+    fprintf(f, head, GetTime(), routine != nullptr ? routine : "");
+    fputs(text, f);
+    fputc('\n', f);
+    fflush(f);
+    countLine(f, counter);
+}
+
+void trace(const char* line) { QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s", line); }
+
+// The line of a code: its text formatted with the caller's arguments, or
+// the text as it stands when `ap` is null.
+void report(int code, const char* routine, bool error, va_list* ap) {
+    uint32_t c = static_cast<uint32_t>(code);
+    if (error) gtmErrno = code;
+    if (code == 0 && error) return;
+    const char* text = GtmGetMsg(code);
+    if (text == nullptr) return;
+    char body[LINE_BUFFER];
+    if (ap != nullptr) vsnprintf(body, sizeof body, text, *ap);
+    else snprintf(body, sizeof body, "%s", text);
+    if (GtmTraceFlag && *text != '\0') {
+        char line[LINE_BUFFER + 300];
+        snprintf(line, sizeof line, error ? "%s: %s" : "%s:%s", routine != nullptr ? routine : "", body);
+        trace(line);
+    }
+    if (!isFileOpen) return;
+    const char* head = error ? "%s %s: " : "%s %s:";
+    if (c & 0x40000000u) fileLine(gtmLogFile, countLogLine, head, routine, body);
+    if (c & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, head, routine, body);
+}
+
+FILE* openTruncated(const char* path) {
+    FILE* f = fopen(path, "w+");
+    return f != nullptr ? f : fopen(path, "w");
 }
 
 }  // namespace
 
 const char* InterfacesGetMsg(int code) {
     uint32_t c = static_cast<uint32_t>(code);
-    uint32_t index = c & 0x03FFFFFFu;
-    if (c & 0x10000000u) return pick(kInterfacesMessages, index, "N/A");
-    if (c & 0x80000000u) return pick(kInterfacesErrors, index, "N/A");
-    return "N/A";
+    return pair(interfacesErrors, interfacesMessages, c, c & 0x03FFFFFFu, "N/A");
 }
 
 const char* GtmGetMsg(int code) {
     uint32_t c = static_cast<uint32_t>(code);
     uint32_t index = c & 0x03FFFFFFu;
     switch (c & 0x0C000000u) {
-        case 0x08000000u:
-            return InterfacesGetMsg(code);
-        case 0x0C000000u:
-            return "N/A";
-        case 0x04000000u:
-            return (c & 0x90000000u) != 0 ? "error user not defined" : nullptr;
-        default:
-            if (c & 0x10000000u) return pick(kGtmMessages, index, nullptr);
-            if (c & 0x80000000u) return pick(kGtmErrors, index, nullptr);
-            return nullptr;
+        case 0x04000000u: return dadiGetMsg(c);
+        case 0x08000000u: return InterfacesGetMsg(code);
+        case 0x0C000000u: return pair(dataStorageErrors, dataStorageMessages, c, index, "N/A");
+        default: return pair(gtmErrors, gtmMessages, c, index, nullptr);
     }
 }
 
 void GtmError(int code, const char* label, ...) {
-    gtmErrno = code;
-    if (code == 0 || !GtmTraceFlag) return;
-    const char* text = GtmGetMsg(code);
-    if (text == nullptr || *text == '\0') return;
-    QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s: %s", label != nullptr ? label : "", text);
+    va_list ap;
+    va_start(ap, label);
+    report(code, label, true, &ap);
+    va_end(ap);
+}
+
+void GtmReportCode(int code, const char* label) { report(code, label, true, nullptr); }
+
+void GtmMsg(int code, const char* label, ...) {
+    va_list ap;
+    va_start(ap, label);
+    report(code, label, false, &ap);
+    va_end(ap);
 }
 
 void GtmForwardError(const char* label) {
+    char line[LINE_BUFFER];
+    if (GtmTraceFlag) {
+        snprintf(line, sizeof line, "%s: %s %X", label != nullptr ? label : "", errorCodeStr,
+                 static_cast<unsigned>(gtmErrno));
+        trace(line);
+    }
+    if ((static_cast<uint32_t>(gtmErrno) & 0x20000000u) && isFileOpen) {
+        fprintf(gtmTraceFile, "%s %s: %s %X\n", GetTime(), label != nullptr ? label : "", errorCodeStr,
+                static_cast<unsigned>(gtmErrno));
+        countLine(gtmTraceFile, countTraceLine);
+    }
+}
+
+void GtmInTrace(const char* routine) {
     if (!GtmTraceFlag) return;
-    QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s: %s %X", label != nullptr ? label : "", " Error Code:",
-              static_cast<unsigned>(gtmErrno));
+    char line[LINE_BUFFER];
+    snprintf(line, sizeof line, "In Trace:   %s", routine != nullptr ? routine : "");
+    trace(line);
+    if (isFileOpen) {
+        fprintf(gtmTraceFile, "%s In Trace:  %s\n", GetTime(), routine != nullptr ? routine : "");
+        countLine(gtmTraceFile, countTraceLine);
+    }
+    if (++countFlush >= 31) {
+        if (isFileOpen) fflush(gtmTraceFile);
+        countFlush = 0;
+    }
+}
+
+void GtmOutTrace(const char* routine) {
+    if (!GtmTraceFlag) return;
+    char line[LINE_BUFFER];
+    snprintf(line, sizeof line, "Out Trace:  %s", routine != nullptr ? routine : "");
+    trace(line);
+    if (isFileOpen) {
+        fprintf(gtmTraceFile, "%s Out Trace: %s\n", GetTime(), routine != nullptr ? routine : "");
+        countLine(gtmTraceFile, countTraceLine);
+    }
+}
+
+void GtmDebug_impl(const char* file, int line, const char* routine, const char* format, ...) {
+    if (!GtmTraceFlag) return;
+    char text[LINE_BUFFER], out[LINE_BUFFER + 300];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format != nullptr ? format : "", ap);
+    va_end(ap);
+    if (routine != nullptr) snprintf(out, sizeof out, "%s[%d] %s: %s", file, line, routine, text);
+    else snprintf(out, sizeof out, "%s[%d]: %s", file, line, text);
+    trace(out);
+    if (isFileOpen) {
+        fprintf(gtmTraceFile, "%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text);
+        countLine(gtmTraceFile, countTraceLine);
+    }
 }
 
 gtmReturnCode GtmGetError() { return gtmErrno; }
+
+void OpenGtmError(const char* logName, const char* traceName, unsigned int wrapLines) {
+    // Files already open are closed first, so a second open leaks nothing.
+    CloseGtmError();
+    if (gtmLogFile != nullptr) fclose(gtmLogFile);
+    if (gtmTraceFile != nullptr) fclose(gtmTraceFile);
+    gtmLogFile = gtmTraceFile = nullptr;
+    gtmErrno = 0;
+    gtmLogFile = openTruncated(logName != nullptr ? logName : "/usr/QZ/log/dadi.log");
+    gtmTraceFile = openTruncated(traceName != nullptr ? traceName : "/usr/QZ/log/dadi.trace");
+    isFileOpen = gtmLogFile != nullptr && gtmTraceFile != nullptr;
+    if (isFileOpen) {
+        rewind(gtmLogFile);
+        rewind(gtmTraceFile);
+    }
+    countFlush = 0;
+    maxLines = wrapLines;
+}
+
+void OpenGtmError(const char* baseName, unsigned int wrapLines) {
+    if (baseName == nullptr) {
+        OpenGtmError(nullptr, nullptr, wrapLines);
+        return;
+    }
+    char log[256], trc[256];
+    if (snprintf(log, sizeof log, "%s.log", baseName) >= static_cast<int>(sizeof log) ||
+        snprintf(trc, sizeof trc, "%s.trace", baseName) >= static_cast<int>(sizeof trc)) {
+        // A name that does not fit is refused rather than cut to another file.
+        return;
+    }
+    OpenGtmError(log, trc, wrapLines);
+}
+
+void OpenGtmError(unsigned int wrapLines) { OpenGtmError(nullptr, nullptr, wrapLines); }
+
+void CloseGtmError() {
+    if (!isFileOpen) return;
+    fflush(gtmLogFile);
+    fflush(gtmTraceFile);
+    fclose(gtmLogFile);
+    fclose(gtmTraceFile);
+    gtmLogFile = gtmTraceFile = nullptr;
+    isFileOpen = false;
+}
+
+const char* GetTime() {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(nlsTime, sizeof nlsTime, "%x %X", &local);
+    return nlsTime;
+}

@@ -309,7 +309,8 @@ gtmReturnCode TMSTranspPhone::recvBuffer(int line, bufferTypeTMS& buffer, uint32
         bool done = false;
         gtmReturnCode rc = gather.feed(packet, done);
         if (rc != 0) {
-            GtmError(rc, label);
+            // The code may be a peer's: its text is not a format to fill.
+            GtmReportCode(rc, label);
             return rc;
         }
         if (done) break;

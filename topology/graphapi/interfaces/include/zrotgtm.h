@@ -25,13 +25,36 @@ enum : uint32_t {
 inline gtmReturnCode gtmCode(uint32_t c) { return static_cast<gtmReturnCode>(c); }
 
 extern int GtmTraceFlag;
+extern int GtmNewTraceFlag;
 
 // Records code as the current error; traces "<label>: <text>" when tracing is
-// on. The text of a code is printed as it stands (never used as a format), so
-// a code that arrived from a peer cannot make the call read absent arguments.
+// on, and writes the line to the log or trace file as bits 30 and 29 ask. The
+// text is formatted with the further arguments: only a local caller who
+// knows the text's conversions may pass a code this way.
 void GtmError(int code, const char* label, ...);
+// As GtmError for a code that came from a peer: its text is printed as it
+// stands, never used as a format.
+void GtmReportCode(int code, const char* label);
+// An informational line; the current error is left as it is.
+void GtmMsg(int code, const char* label, ...);
 // Leaves the current code as it is; traces it under the caller's label.
 void GtmForwardError(const char* label);
+void GtmInTrace(const char* routine);
+void GtmOutTrace(const char* routine);
+void GtmDebug_impl(const char* file, int line, const char* routine, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+#define GtmDebug(routine, ...) GtmDebug_impl(__FILE__, __LINE__, routine, __VA_ARGS__)
+
+// The log and trace files: "/usr/QZ/log/dadi.log" and ".trace" by default,
+// <base>.log and <base>.trace, or the two names given (a null one the
+// default). Both are truncated; after wrapLines lines (0: never) a file
+// starts again at its beginning. Files already open are closed first.
+void OpenGtmError(unsigned int wrapLines);
+void OpenGtmError(const char* baseName, unsigned int wrapLines);
+void OpenGtmError(const char* logName, const char* traceName, unsigned int wrapLines);
+void CloseGtmError();
+// The current local time as "%x %X"; the next call overwrites it.
+const char* GetTime();
 gtmReturnCode GtmGetError();
 // The text of a code, "N/A" for an interfaces or storage code without one,
 // null for a library or daemon code without one. An index beyond a table

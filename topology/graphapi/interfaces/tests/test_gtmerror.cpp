@@ -1,0 +1,90 @@
+// The gtm error facility: texts of codes, the last error, the log and trace
+// files with their wrap, and codes from peers printed without formatting.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "zrotgtm.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+TEST(GtmError, TextsOfCodes) {
+    struct Case {
+        uint32_t code;
+        const char* text;  // null: no text
+    } cases[] = {
+        {0xE0000002u, " Memory Allocation Error"},
+        {0xC8000006u, " Received GTM Table ID is not valid."},
+        {0xB8000001u, " Add new application."},
+        {0x95800005u, " New element created by GTM"},
+        {0x98000001u, " Add new application."},  // bits 28 and 31: the message table
+        {0x85000000u, "error user not defined"},
+        {0x88000018u, " Empty Entry received from network."},
+        {0x880000FFu, "N/A"},   // beyond the interfaces table
+        {0x800000FFu, nullptr}, // beyond the library's table
+        {0x08000001u, "N/A"},   // neither error nor message
+        {0x00000001u, nullptr},
+        {0x8C000003u, " Attempt to write on file has failed "},
+    };
+    for (const Case& c : cases) {
+        const char* t = GtmGetMsg(static_cast<int>(c.code));
+        if (c.text == nullptr) EXPECT_EQ(nullptr, t) << std::hex << c.code;
+        else EXPECT_STREQ(c.text, t) << std::hex << c.code;
+    }
+}
+
+TEST(GtmError, FilesWrapAndPeerCodesAreNotFormats) {
+    std::string dir = qztest::makeTempDir("gtmerror");
+    std::string base = dir + "/gtm";
+    OpenGtmError(base.c_str(), 3);
+    EXPECT_EQ(0, GtmGetError());
+    // A peer's code whose text has a conversion: printed as it stands.
+    GtmReportCode(static_cast<int>(0xC0000001u), "peer");
+    EXPECT_EQ(static_cast<int>(0xC0000001u), GtmGetError());
+    // A local caller passes the argument.
+    GtmError(static_cast<int>(0xC0000001u), "local", "/etc/x");
+    // A message never changes the last error.
+    GtmMsg(static_cast<int>(0xD8000001u), "note");
+    EXPECT_EQ(static_cast<int>(0xC0000001u), GtmGetError());
+    std::vector<std::string> log = linesOf(base + ".log");
+    ASSERT_EQ(3u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("peer:  File %1$s not found")) << log[0];
+    EXPECT_NE(std::string::npos, log[1].find("local:  File /etc/x not found")) << log[1];
+    EXPECT_NE(std::string::npos, log[2].find("note: Add new application.")) << log[2];
+    // The fourth line goes over the first.
+    GtmError(static_cast<int>(0xC0000002u), "fourth");
+    log = linesOf(base + ".log");
+    EXPECT_NE(std::string::npos, log[0].find("fourth:  Memory Allocation Error")) << log[0];
+    EXPECT_NE(std::string::npos, log[1].find("local:")) << log[1];
+
+    // Forwarded codes reach the trace file with tracing off when bit 29 asks.
+    GtmError(static_cast<int>(0xA0000003u), "inner");
+    GtmForwardError("outer");
+    // An empty text still leaves the time stamp and routine in the file.
+    GtmError(static_cast<int>(0xC4000000u), "empty");
+    log = linesOf(base + ".log");
+    EXPECT_NE(std::string::npos, log[1].find("empty: ")) << log[1];
+    CloseGtmError();  // the forwarded line is flushed with the file
+    std::vector<std::string> trace = linesOf(base + ".trace");
+    ASSERT_EQ(2u, trace.size());
+    EXPECT_NE(std::string::npos, trace[1].find("outer:  Error Code: A0000003")) << trace[1];
+    // Opening again closes the files first and starts them afresh.
+    OpenGtmError(base.c_str(), 0);
+    EXPECT_TRUE(linesOf(base + ".log").empty());
+    CloseGtmError();
+    CloseGtmError();
+    GtmError(0, "");
+}
+
+}  // namespace
