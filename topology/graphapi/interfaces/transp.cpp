@@ -93,12 +93,17 @@ TMSTranspPhone::TMSTranspPhone(unsigned int& appl, const char* servicePath, int 
         GtmForwardError(label);
         return;
     }
+    GtmDebug(label, "\nthis=%p", static_cast<void*>(this));
+    GtmMsg(static_cast<int>(0xB8000002u), label);
     appl = applId;
 }
 
 TMSTranspPhone::TMSTranspPhone(_phoneline* phoneLnNotif, _phoneline* phoneLnGet)
     : havePendingPacket{0, 0}, phoneGet(nullptr), phoneNotif(nullptr), plGet(phoneLnGet),
-      plNotif(phoneLnNotif), applId(0) {}
+      plNotif(phoneLnNotif), applId(0) {
+    GtmDebug("TMSTranspPhone::TMSTranspPhone", "\nthis=%p", static_cast<void*>(this));
+    GtmMsg(static_cast<int>(0xB8000001u), "TMSTranspPhone::TMSTranspPhone");
+}
 
 TMSTranspPhone::~TMSTranspPhone() {
     if (plNotif != nullptr) plNotif->enddata();
