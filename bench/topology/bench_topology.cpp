@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtmtestentries.h"
 #include "zrotsession.h"
 
 namespace {
@@ -63,31 +64,9 @@ double rawRoundTrips(int count) {
     return rate;
 }
 
-Entry vertex(int i, gtmNotification notif) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
-    e.getRow().vertexEntry.vertexName = new OctetString(("v" + std::to_string(i)).c_str());
-    return e;
-}
+Entry vertex(int i) { return gtmtest::vertex("v" + std::to_string(i)); }
 
-Entry arc(int a, int z, int index) {
-    Entry e;
-    e.setTableId(arcTableId);
-    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
-    e.setNotifId(gtmCreate);
-    e.setValidAttributes(0x1F);
-    arcEntryType& r = e.getRow().arcEntry;
-    r.aEndpointProtocol.vertex = ETHERNET_CSMACD;
-    r.zEndpointProtocol.vertex = ETHERNET_CSMACD;
-    r.aEndpointName = new OctetString(("v" + std::to_string(a)).c_str());
-    r.zEndpointName = new OctetString(("v" + std::to_string(z)).c_str());
-    r.arcIndexId = index;
-    return e;
-}
+Entry arc(int a, int z, int index) { return gtmtest::arc("v" + std::to_string(a), "v" + std::to_string(z), index); }
 
 // Every row of a table; the count, or -1.
 long readAll(TopoTables& t, tableIds table, nameBinding7603Type binding) {
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
 
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kVertices; i++) {
-        Entry v = vertex(i, gtmCreate);
+        Entry v = vertex(i);
         if (session.send7603Trap(v) != 0) return 1;
     }
     for (int i = 0; i < kArcs; i++) {

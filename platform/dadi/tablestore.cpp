@@ -1,8 +1,6 @@
 // The graph-topology tables and their file.
 #include "tablestore.h"
 
-#include <rpc/xdr.h>
-
 #include <cstring>
 #include <set>
 
@@ -48,31 +46,6 @@ bool matches(const Entry& query, const Entry& row) {
         }
     }
     return true;
-}
-
-std::vector<char> encodeEntry(const Entry& e) {
-    std::vector<char> out(MAX_BUFFER_ALLOWED);
-    XDR x;
-    xdrmem_create(&x, out.data(), static_cast<u_int>(out.size()), XDR_ENCODE);
-    Entry* p = const_cast<Entry*>(&e);
-    bool ok = xdr_EntryPtr(&x, &p) != 0;
-    out.resize(ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return out;
-}
-
-Entry* decodeEntry(const void* bytes, int n) {
-    std::vector<char> in(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + n);
-    XDR x;
-    xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
-    Entry* e = nullptr;
-    bool ok = xdr_EntryPtr(&x, &e) != 0;
-    xdr_destroy(&x);
-    if (!ok) {
-        delete e;
-        return nullptr;
-    }
-    return e;
 }
 
 // The attributes of a table (bits below its count), without the flags a
@@ -183,7 +156,8 @@ bool TableStore::load(std::string* why) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         int t = sqlite3_column_int(st, 0);
         std::string key(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
-        Entry* e = decodeEntry(sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2));
+        Entry* e = decodeEntryBytes(static_cast<const char*>(sqlite3_column_blob(st, 2)),
+                                    static_cast<size_t>(sqlite3_column_bytes(st, 2)));
         if (t < 0 || t > 14 || e == nullptr || e->getTableId() != t) {
             delete e;
             continue;
@@ -213,7 +187,10 @@ bool TableStore::store(tableIds t, const std::string& key, const Entry* row) {
     sqlite3_bind_blob(st, 2, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::vector<char> body;
     if (row != nullptr) {
-        body = encodeEntry(*row);
+        if (!encodeEntryBytes(*row, body)) {
+            sqlite3_finalize(st);
+            return false;
+        }
         sqlite3_bind_blob(st, 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
     }
     bool ok = sqlite3_step(st) == SQLITE_DONE;

@@ -14,22 +14,14 @@
 #include <vector>
 
 #include "qztest.h"
+#include "gtmtestentries.h"
 #include "zrotsession.h"
 
 namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
 
-Entry vertex(const std::string& name, gtmNotification notif, long protocol = ETHERNET_CSMACD) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().vertexEntry.vertexProtocol = protocol;
-    e.getRow().vertexEntry.vertexName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
-    return e;
-}
+using gtmtest::vertex;
 
 Entry graph(const std::string& name, gtmNotification notif) {
     Entry e;
@@ -44,19 +36,7 @@ Entry graph(const std::string& name, gtmNotification notif) {
 
 // A member row: the vertex as a component of the graph.
 Entry member(const std::string& graphName, const std::string& vertexName, gtmNotification notif) {
-    Entry e;
-    e.setTableId(membersTableId);
-    e.setNameBinding(GRAPH_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x7 | 0x20 | 0x40);
-    membersEntryType& m = e.getRow().membersEntry;
-    m.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
-    m.memberName = new OctetString(graphName.c_str());
-    m.memberIndexId = 1;
-    m.memberNameBinding = VERTEX_NAME_BINDING;
-    m.memberComponentProtocol.vertex = ETHERNET_CSMACD;
-    m.memberComponentName = new OctetString(vertexName.c_str());
-    return e;
+    return gtmtest::member("1.3.6.1.4.1.99.13.1", graphName, vertexName, 1, notif);
 }
 
 std::string nameOf(Entry* e) {

@@ -13,6 +13,7 @@
 
 #include "qztest.h"
 #include "station.h"
+#include "gtmtestentries.h"
 #include "zrotsession.h"
 
 namespace {
@@ -20,49 +21,13 @@ namespace {
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
 const char* const kGraphProtocol = "1.3.6.1.4.1.99.13.1";
 
-Entry vertex(const std::string& name, gtmNotification notif) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
-    e.getRow().vertexEntry.vertexName = new OctetString(name.c_str());
-    return e;
-}
+using gtmtest::vertex;
 
-// An arc between two vertices, and the member-arc row that puts it in the
-// graph.
-Entry arc(const std::string& a, const std::string& z, gtmNotification notif) {
-    Entry e;
-    e.setTableId(arcTableId);
-    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x1F);
-    arcEntryType& r = e.getRow().arcEntry;
-    r.aEndpointProtocol.vertex = ETHERNET_CSMACD;
-    r.zEndpointProtocol.vertex = ETHERNET_CSMACD;
-    r.aEndpointName = new OctetString(a.c_str());
-    r.zEndpointName = new OctetString(z.c_str());
-    r.arcIndexId = 1;
-    return e;
-}
+Entry arc(const std::string& a, const std::string& z, gtmNotification notif) { return gtmtest::arc(a, z, 1, notif); }
 
 // Members of one graph are told apart by their index.
 Entry member(const std::string& graphName, const std::string& vertexName, long index, gtmNotification notif) {
-    Entry e;
-    e.setTableId(membersTableId);
-    e.setNameBinding(GRAPH_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x7 | 0x20 | 0x40);
-    membersEntryType& m = e.getRow().membersEntry;
-    m.memberProtocol = new OctetString(kGraphProtocol);
-    m.memberName = new OctetString(graphName.c_str());
-    m.memberIndexId = index;
-    m.memberNameBinding = VERTEX_NAME_BINDING;
-    m.memberComponentProtocol.vertex = ETHERNET_CSMACD;
-    m.memberComponentName = new OctetString(vertexName.c_str());
-    return e;
+    return gtmtest::member(kGraphProtocol, graphName, vertexName, index, notif);
 }
 
 std::string nameAt(Entry* e, int slot) {

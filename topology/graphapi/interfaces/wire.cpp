@@ -307,3 +307,27 @@ bool_t XdrPDUHeaderAndData(XDR* xdrs, phonePDUHeaderType* header, char* data) {
 }
 
 bool_t xdr_gtmReturnCode(XDR* xdrs, int32gtm* code) { return xdr_int(xdrs, code); }
+
+bool encodeEntryBytes(const Entry& entry, std::vector<char>& out) {
+    out.assign(MAX_BUFFER_ALLOWED, 0);
+    XDR x;
+    xdrmem_create(&x, out.data(), static_cast<u_int>(out.size()), XDR_ENCODE);
+    Entry* p = const_cast<Entry*>(&entry);
+    bool ok = xdr_EntryPtr(&x, &p) != 0;
+    out.resize(ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    return ok;
+}
+
+Entry* decodeEntryBytes(const char* bytes, size_t n) {
+    XDR x;
+    xdrmem_create(&x, const_cast<char*>(bytes), static_cast<u_int>(n), XDR_DECODE);
+    Entry* e = nullptr;
+    bool ok = xdr_EntryPtr(&x, &e) != 0;
+    xdr_destroy(&x);
+    if (!ok) {
+        delete e;
+        return nullptr;
+    }
+    return e;
+}

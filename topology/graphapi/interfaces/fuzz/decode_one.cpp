@@ -12,12 +12,8 @@
 namespace {
 
 std::vector<char> encodeEntry(Entry* e) {
-    std::vector<char> out(20000);
-    XDR enc;
-    xdrmem_create(&enc, out.data(), static_cast<u_int>(out.size()), XDR_ENCODE);
-    if (!xdr_EntryPtr(&enc, &e)) std::abort();
-    out.resize(xdr_getpos(&enc));
-    xdr_destroy(&enc);
+    std::vector<char> out;
+    if (!encodeEntryBytes(*e, out)) std::abort();
     return out;
 }
 
@@ -25,25 +21,15 @@ std::vector<char> encodeEntry(Entry* e) {
 // second round gives the same bytes as the first (computed discriminants may
 // differ from what a peer sent, never the arm).
 int entryOne(const uint8_t* data, size_t size) {
-    std::vector<char> in(data, data + size);
-    XDR xdrs;
-    xdrmem_create(&xdrs, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
-    Entry* e = nullptr;
-    bool ok = xdr_EntryPtr(&xdrs, &e) != 0;
-    xdr_destroy(&xdrs);
-    if (ok) {
-        Entry copy(*e);
-        std::vector<char> first = encodeEntry(&copy);
-        XDR again;
-        xdrmem_create(&again, first.data(), static_cast<u_int>(first.size()), XDR_DECODE);
-        Entry* back = nullptr;
-        if (!xdr_EntryPtr(&again, &back)) std::abort();
-        xdr_destroy(&again);
-        if (encodeEntry(back) != first) std::abort();
-        delete back;
-    }
+    Entry* e = decodeEntryBytes(reinterpret_cast<const char*>(data), size);
+    if (e == nullptr) return 1;
+    Entry copy(*e);
+    std::vector<char> first = encodeEntry(&copy);
+    Entry* back = decodeEntryBytes(first.data(), first.size());
+    if (back == nullptr || encodeEntry(back) != first) std::abort();
+    delete back;
     delete e;
-    return ok ? 0 : 1;
+    return 0;
 }
 
 int messageOne(const uint8_t* data, size_t size) {

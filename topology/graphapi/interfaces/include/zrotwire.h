@@ -13,7 +13,9 @@
 #include <rpc/types.h>
 #include <rpc/xdr.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "zrotentry.h"
 
@@ -77,3 +79,10 @@ bool_t xdr_phonePDUHeaderType(XDR* xdrs, phonePDUHeaderType* header);
 // A data size above PDU_MAX_DATA fails in both directions.
 bool_t XdrPDUHeaderAndData(XDR* xdrs, phonePDUHeaderType* header, char* data);
 bool_t xdr_gtmReturnCode(XDR* xdrs, int32gtm* code);
+
+// One entry's XDR form on its own (at most MAX_BUFFER_ALLOWED bytes); false
+// when it does not code.
+bool encodeEntryBytes(const Entry& entry, std::vector<char>& out);
+// A new entry from exactly those bytes' beginning, or null when they do not
+// decode (nothing is left allocated then).
+Entry* decodeEntryBytes(const char* bytes, size_t n);

@@ -12,20 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "gtmtestentries.h"
 #include "zrotsession.h"
 
 namespace {
 
 using Words = std::vector<uint32_t>;
 
-std::vector<char> bytesOf(const Words& w) {
-    std::vector<char> out(w.size() * 4);
-    for (size_t i = 0; i < w.size(); i++) {
-        uint32_t n = htonl(w[i]);
-        std::memcpy(out.data() + 4 * i, &n, 4);
-    }
-    return out;
-}
+std::vector<char> bytesOf(const Words& w) { return gtmtest::words(w); }
 
 void writeAll(int fd, const void* p, size_t n) {
     const char* c = static_cast<const char*>(p);
@@ -73,16 +67,7 @@ std::vector<char> packetsOf(Entry& e, commandType command, uint32_t more) {
     return out;
 }
 
-Entry namedVertex(const std::string& name, gtmNotification notif = gtmCreate) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().vertexEntry.vertexProtocol = ETHERNET_CSMACD;
-    e.getRow().vertexEntry.vertexName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
-    return e;
-}
+Entry namedVertex(const std::string& name, gtmNotification notif = gtmCreate) { return gtmtest::vertex(name, notif); }
 
 // Two socket pairs: a transport over one end of each (as the daemon builds
 // it over accepted lines) and raw ends for the scripted peer.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gtmtestentries.h"
 #include "zrotpack.h"
 #include "zrotwire.h"
 
@@ -14,14 +15,7 @@ namespace {
 
 using Words = std::vector<uint32_t>;
 
-std::vector<char> bytesOf(const Words& w) {
-    std::vector<char> out(w.size() * 4);
-    for (size_t i = 0; i < w.size(); i++) {
-        uint32_t n = htonl(w[i]);
-        std::memcpy(out.data() + 4 * i, &n, 4);
-    }
-    return out;
-}
+std::vector<char> bytesOf(const Words& w) { return gtmtest::words(w); }
 
 uint32_t chars(const char* four) {
     uint32_t v = 0;
@@ -31,39 +25,19 @@ uint32_t chars(const char* four) {
 
 // Encodes one entry; fails the test when the coder refuses.
 std::vector<char> encoded(Entry& e, bool expectOk = true) {
-    std::vector<char> out(12000);
-    XDR x;
-    xdrmem_create(&x, out.data(), static_cast<u_int>(out.size()), XDR_ENCODE);
-    Entry* p = &e;
-    bool ok = xdr_EntryPtr(&x, &p) != 0;
-    EXPECT_EQ(expectOk, ok);
-    out.resize(ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
+    std::vector<char> out;
+    EXPECT_EQ(expectOk, encodeEntryBytes(e, out));
     return out;
 }
 
-// Decodes one entry from the bytes; null when the decoder refused (the
-// entry it made is released here).
-Entry* decoded(std::vector<char> in) {
-    XDR x;
-    xdrmem_create(&x, in.data(), static_cast<u_int>(in.size()), XDR_DECODE);
-    Entry* e = nullptr;
-    bool ok = xdr_EntryPtr(&x, &e) != 0;
-    xdr_destroy(&x);
-    if (!ok) {
-        delete e;
-        return nullptr;
-    }
-    return e;
-}
+// Decodes one entry from the bytes; null when the decoder refused.
+Entry* decoded(const std::vector<char>& in) { return decodeEntryBytes(in.data(), in.size()); }
 
 Entry vertexEntry(attributeBitmap bits, long protocol, const char* name) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setValidAttributes(bits);
+    Entry e = gtmtest::vertex(name != nullptr ? name : "", gtmUnknown, protocol);
+    if (name == nullptr) e.freeRow();
     e.getRow().vertexEntry.vertexProtocol = protocol;
-    if (name != nullptr) e.getRow().vertexEntry.vertexName = new OctetString(name, static_cast<unsigned>(strlen(name)));
+    e.setValidAttributes(bits);
     return e;
 }
 
