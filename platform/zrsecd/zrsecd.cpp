@@ -10,7 +10,12 @@
 // (a context exchange goes one token per request). The peer's identity is
 // the kernel's, noted for the handlers at the first request. A connection
 // that has set a context up stays as long as its program; one that has not
-// is closed when it idles.
+// is closed when it idles. Its own calls to a client station's daemon (a
+// forced log-off, an administrator's message, the login-time warnings) run
+// in processes of their own, whose status the loop picks up.
+//
+// ZRSECD_CLIENTD_TIMEOUT in the environment sets how many seconds it waits
+// for each message of a client station's daemon (120 by default).
 //
 // Usage: zrsecd [-V] [-k]
 //   -V  verbose: trace and log lines also on standard error
@@ -183,6 +188,14 @@ int main(int argc, char** argv) {
                            std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
     }
     zrsd_registerCoreHandlers();
+    if (const char* t = getenv("ZRSECD_CLIENTD_TIMEOUT")) {
+        char* end = nullptr;
+        const long seconds = strtol(t, &end, 10);
+        if (end == t || *end || seconds < 1 || seconds > 3600)
+            return qzdFail(std::string("ZRSECD_CLIENTD_TIMEOUT is not a number of seconds from 1 to 3600: ") + t);
+        zrsd_clientdTimeout = static_cast<int>(seconds);
+    }
+    zrsd_runClientdCallsAside(true);
 
     QZdListener local;
     local.unixPath = ZRS_SEC_SOCKET;

@@ -307,6 +307,14 @@ int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg);
 int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg);
 // How long (seconds) the daemon waits for each message of a client daemon.
 extern int zrsd_clientdTimeout;
+// Conversations with client daemons run aside (the daemon turns this on):
+// each in a process of its own that the daemon skeleton's loop watches, so
+// that a slow station holds none of the daemon's other clients. While one
+// runs, zrs_forceUserOff and zrsd_sendAdminMessage answer ZRSD_PENDING; the
+// administrator's status follows on its connection once the station has
+// answered or the time is over. Off, they wait for the station's answer.
+void zrsd_runClientdCallsAside(bool on);
+const int ZRSD_PENDING = -2;
 
 // ---- restricted applications (zrsd_restricted.cpp) ---------------------------------------------
 // The administrator's table of the programs that may be started for a user:
@@ -388,6 +396,10 @@ time_t zrsd_sessionEndAfter(const ZRUser* user, time_t now);
 // family defines it.
 int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
                           const char* text);
+// The station's late answer to a timer's warning that zrsd_sendAdminMessage
+// left ZRSD_PENDING: a delivered warning starts the force-off delay, one
+// that was not is tried again.
+void zrsd_warningAnswered(const ZRSLogInfo& session, int status);
 
 // ---- administrator client calls ---------------------------------------------------------------------
 // Requests of the administration over the process's connection to the

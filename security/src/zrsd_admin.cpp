@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,9 +16,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "qzdaemon.h"
 #include "qzlookup.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
@@ -129,6 +133,155 @@ int clientdAnswer(secInfo* sec, int type) {
     return static_cast<int>(status);
 }
 
+// How a conversation with a client daemon ended: its status (the client
+// daemon's, or the failing step's), and whether the request reached it.
+struct Outcome {
+    int status = 6;
+    int asked = 0;
+};
+
+// One whole conversation with the client daemon of host: connect, context,
+// the request and its answer.
+Outcome converse(const std::string& host, int type, const std::string& request) {
+    Outcome o;
+    secInfo* sec = nullptr;
+    o.status = callClientd(host.c_str(), sec);
+    if (o.status) return o;
+    if (zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, type, 1) != 0) {
+        o.status = 6;
+    } else {
+        o.asked = 1;
+        o.status = clientdAnswer(sec, type);
+    }
+    closeConnection(sec);
+    return o;
+}
+
+// ---- conversations aside ------------------------------------------------------------------------
+
+bool clientdCallsAside = false;
+// Conversations in flight at once; one more is answered as timed out.
+const int kMaxAside = 16;
+// Over the per-message time (connect, context, answer), a conversation's
+// process is stopped and the request answered as timed out.
+const int kAsideSlackSeconds = 5;
+
+struct Aside {
+    pid_t pid = -1;
+    QZdTimerId timer = 0;
+    std::function<void(const Outcome&)> answered;
+};
+
+// By the descriptor of the pipe that brings the status back.
+std::map<int, Aside>& asides() {
+    static auto* running = new std::map<int, Aside>;   // reachable to the end
+    return *running;
+}
+
+void endAside(int fd, const Outcome& outcome, bool stop) {
+    auto at = asides().find(fd);
+    if (at == asides().end()) return;
+    Aside a = std::move(at->second);
+    asides().erase(at);
+    qzdUnwatch(fd);
+    close(fd);
+    qzdCancelTimer(a.timer);
+    // The main loop's child handler reaps it.
+    if (stop) kill(a.pid, SIGKILL);
+    a.answered(outcome);
+}
+
+// The id of the daemon's connection whose reply channel ch is (0: none).
+uint64_t connectionOf(_MsgChannel* ch) {
+    uint64_t id = 0;
+    if (!ch) return 0;
+    qzdForEachConn([&](QZdConn* c) {
+        if (!id && qzdReplyChannel(c) == ch) id = qzdConnId(c);
+    });
+    return id;
+}
+
+// The status of a request that went aside, on the administrator's
+// connection if it is still open.
+void replyLater(uint64_t conn, int type, int status) {
+    QZdConn* c = conn ? qzdFindConn(conn) : nullptr;
+    _MsgChannel* ch = c ? qzdReplyChannel(c) : nullptr;
+    if (!ch) return;
+    sendStatus(ch, type, status);
+    if (ch->id() < 0) qzdCloseAfterOutput(c);
+}
+
+// The conversation with the client daemon of host. Aside: ZRSD_PENDING, and
+// later answered(outcome) from the loop, then the status to replyOn's
+// connection (when there is one). Else (or when it cannot go aside) the
+// outcome now, and answered is not called.
+Outcome clientdCall(const std::string& host, int type, const std::string& request, _MsgChannel* replyOn,
+                    std::function<void(const Outcome&)> answered) {
+    if (!clientdCallsAside) return converse(host, type, request);
+    Outcome busy;
+    busy.status = 75;
+    if (static_cast<int>(asides().size()) >= kMaxAside) {
+        secLogMsg(4, 1, 0, "Too many client daemon requests in progress; the request to %s is not made.\n",
+                  host.c_str());
+        return busy;
+    }
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) return busy;
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(status[0]);
+        close(status[1]);
+        return busy;
+    }
+    if (child == 0) {
+        // The conversation alone: the daemon's signals and clients are the
+        // parent's (a client's connection must end when the parent closes it).
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
+        close(status[0]);
+        qzdForEachConn([](QZdConn* c) { close(qzdFd(c)); });
+        const Outcome o = converse(host, type, request);
+        const int said[2] = {o.status, o.asked};
+        ssize_t ignored = write(status[1], said, sizeof said);
+        (void)ignored;
+        _exit(0);
+    }
+    close(status[1]);
+    const int fd = status[0];
+    const uint64_t conn = connectionOf(replyOn);
+    Aside a;
+    a.pid = child;
+    a.answered = [answered, conn, type](const Outcome& o) {
+        if (answered) answered(o);
+        if (conn) replyLater(conn, type, o.status);
+    };
+    a.timer = qzdAfter((2 * zrsd_clientdTimeout + kAsideSlackSeconds) * 1000, [fd, host] {
+        secLogMsg(4, 1, 0, "The client daemon at %s did not answer in time.\n", host.c_str());
+        // Whether the request had reached it is not known: the session
+        // stays, as for a station not reached.
+        Outcome late;
+        late.status = 75;
+        endAside(fd, late, true);
+    });
+    asides()[fd] = std::move(a);
+    qzdWatch(fd, POLLIN, [](int at, short) {
+        int said[2] = {6, 0};   // a process that ended without a status
+        ssize_t n;
+        do n = read(at, said, sizeof said);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && errno == EAGAIN) return;
+        Outcome o;
+        if (n == static_cast<ssize_t>(sizeof said)) {
+            o.status = said[0];
+            o.asked = said[1];
+        }
+        endAside(at, o, false);
+    });
+    Outcome pending;
+    pending.status = ZRSD_PENDING;
+    return pending;
+}
+
 std::string payload(std::initializer_list<std::string> fields) {
     std::string out;
     for (const std::string& f : fields) {
@@ -168,6 +321,8 @@ int killProcesses(const ZRSLogInfo& info, const char* clientId, const std::vecto
 }
 
 }  // namespace
+
+void zrsd_runClientdCallsAside(bool on) { clientdCallsAside = on; }
 
 // ---- the notice on a user's display -------------------------------------------------------
 
@@ -279,7 +434,7 @@ int zrs_open_server_connection(const char* host, secInfo*& out) {
 
 // ---- forced log-off -------------------------------------------------------------------------------
 
-int zrs_forceUserOff(_MsgChannel*, const char* login, const char* clientId, const char* clientHost) {
+int zrs_forceUserOff(_MsgChannel* ch, const char* login, const char* clientId, const char* clientHost) {
     secTraceMsg(1, 0, "Force logout started for user: %s, client id: %s, client hostname: %s.\n", login, clientId,
                 clientHost);
     ZRSLogInfo info;
@@ -316,25 +471,21 @@ int zrs_forceUserOff(_MsgChannel*, const char* login, const char* clientId, cons
     // A session on a client station: its processes run there, and only the
     // client daemon there ends them (the same ids on this host are other
     // processes).
-    secInfo* sec = nullptr;
-    int rc = callClientd(clientHost, sec);
-    if (rc) return rc;
     std::string request = payload({login, clientId, server, std::to_string(procs.size())});
     for (const ZRSProcEntry& p : procs) request += payload({std::to_string(p.pid), p.name});
-    rc = zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, ZRS_MSG_SEC_FORCE_USER, 1);
-    if (rc) {
-        closeConnection(sec);
-        return 6;
-    }
-    secTraceMsg(1, 0, "<--------_MSG_SEC_FORCE_USER sent to zrseclntd at %s with %d processes to kill\n", clientHost,
+    secTraceMsg(1, 0, "<--------_MSG_SEC_FORCE_USER to zrseclntd at %s with %d processes to kill\n", clientHost,
                 static_cast<int>(procs.size()));
-    rc = clientdAnswer(sec, ZRS_MSG_SEC_FORCE_USER);
-    secTraceMsg(1, 0, "-------->_MSG_SEC_FORCE_USER result: %d recieved from zrsecltd at %s\n", rc, clientHost);
-    closeConnection(sec);
-    // The session ends on the server whatever the station did with it; the
-    // administrator learns what the station answered.
-    zrs_doServerLogout(info, nullptr);
-    return rc;
+    // Once the station has the request, the session ends on the server
+    // whatever the station did with it; the administrator learns what the
+    // station answered. A station not reached leaves the session as it is.
+    auto answered = [info](const Outcome& o) {
+        secTraceMsg(1, 0, "-------->_MSG_SEC_FORCE_USER result: %d recieved from zrsecltd at %s\n", o.status,
+                    info.client_host);
+        if (o.asked && zrs_isUserOn(info)) zrs_doServerLogout(info, nullptr);
+    };
+    const Outcome o = clientdCall(clientHost, ZRS_MSG_SEC_FORCE_USER, request, ch, answered);
+    if (o.status != ZRSD_PENDING) answered(o);
+    return o.status;
 }
 
 int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg) {
@@ -356,10 +507,36 @@ int CB_iSecAdminForceUser(_MsgChannel* ch, _APiMsg* msg) {
         status = 36;
     else
         status = zrs_forceUserOff(ch, login, id, host);
+    if (status == ZRSD_PENDING) return 0;   // answered when the station has
     return sendStatus(ch, ZRS_MSG_SEC_FORCE_USER, status);
 }
 
 // ---- administrator message ------------------------------------------------------------------------
+
+namespace {
+
+// The message to a logged-on user: its status, or ZRSD_PENDING while a
+// client station's daemon has it (answered then gets the status, and
+// replyOn's connection too when there is one).
+int adminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
+                 const char* text, _MsgChannel* replyOn, std::function<void(int)> answered) {
+    if (!login || !clientId || !clientHost || !title || !text) return 3;
+    ZRSLogInfo info;
+    setupSessionRecord(info, login, clientId, clientHost);
+    if (!zrs_isUserOn(info)) return 36;
+    const std::string server = serverName();
+    if (server == clientHost) return ZRSAdminMsg(login, clientId, clientHost, title, text).sendAdminMsg();
+    const std::string request = payload({login, clientId, server, text});
+    auto logged = [answered](const Outcome& o) {
+        if (o.status == 75) secLogMsg(4, 1, 0, " Operation terminated socket message timeout.\n");
+        if (answered) answered(o.status);
+    };
+    const Outcome o = clientdCall(clientHost, ZRS_MSG_SEC_ADMIN_MESSAGE, request, replyOn, logged);
+    if (o.status == 75) secLogMsg(4, 1, 0, " Operation terminated socket message timeout.\n");
+    return o.status;
+}
+
+}  // namespace
 
 int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg) {
     if (!ch || !msg || msg->id() != ZRS_MSG_SEC_ADMIN_MESSAGE) return zrsd_invalidRequest(ch, msg, kInvalid);
@@ -376,29 +553,17 @@ int CB_iSecAdminMessage(_MsgChannel* ch, _APiMsg* msg) {
         return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 3);
     if (!zrsd_isAdminChannel(ch)) return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 36);
     const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
-    return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, zrsd_sendAdminMessage(login, id, host, title, text.c_str()));
+    const int status = adminMessage(login, id, host, title, text.c_str(), ch, nullptr);
+    if (status == ZRSD_PENDING) return 0;   // answered when the station has
+    return sendStatus(ch, ZRS_MSG_SEC_ADMIN_MESSAGE, status);
 }
 
 int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
                           const char* text) {
-    if (!login || !clientId || !clientHost || !title || !text) return 3;
-    ZRSLogInfo info;
-    setupSessionRecord(info, login, clientId, clientHost);
-    if (!zrs_isUserOn(info)) return 36;
-    const std::string server = serverName();
-    if (server == clientHost) return ZRSAdminMsg(login, clientId, clientHost, title, text).sendAdminMsg();
-
-    secInfo* sec = nullptr;
-    int status = callClientd(clientHost, sec);
-    if (status) return status;
-    const std::string request = payload({login, clientId, server, text});
-    if (zrs_secSendMsg(request.data(), static_cast<int>(request.size()), &sec->ch, ZRS_MSG_SEC_ADMIN_MESSAGE, 1) != 0)
-        status = 6;
-    else
-        status = clientdAnswer(sec, ZRS_MSG_SEC_ADMIN_MESSAGE);
-    if (status == 75) secLogMsg(4, 1, 0, " Operation terminated socket message timeout.\n");
-    closeConnection(sec);
-    return status;
+    ZRSLogInfo session;
+    setupSessionRecord(session, login ? login : "", clientId ? clientId : "", clientHost ? clientHost : "");
+    return adminMessage(login, clientId, clientHost, title, text, nullptr,
+                        [session](int status) { zrsd_warningAnswered(session, status); });
 }
 
 void zrsd_registerAdminHandlers() {

@@ -84,7 +84,8 @@ int do_warnMsg(ZRUser* user) {
     const std::string text = warningText(user->GetUserId());
     const int rc = zrsd_sendAdminMessage(user->GetUserId(), user->retrieve_actual_client_id(),
                                          user->retrieve_actual_client_host(), "Permissible Login", text.c_str());
-    if (rc) secLogMsg(2, 1, 0, "Login time warning to %s not delivered: %d\n", user->GetUserId(), rc);
+    if (rc && rc != ZRSD_PENDING)
+        secLogMsg(2, 1, 0, "Login time warning to %s not delivered: %d\n", user->GetUserId(), rc);
     return rc;
 }
 
@@ -100,7 +101,8 @@ void do_forceOff(ZRUser* user, time_t now) {
     const ZRSLogInfo info = zrsd_sessionRecord(user);
     secTraceMsg(1, 0, "Permitted login time over: forcing off %s.\n", info.zrlogin);
     const int rc = zrs_forceUserOff(nullptr, info.zrlogin, info.client_id, info.client_host);
-    if (rc) secLogMsg(2, 1, 0, "Forced log-off of %s at %s: %d\n", info.zrlogin, info.client_host, rc);
+    if (rc && rc != ZRSD_PENDING)
+        secLogMsg(2, 1, 0, "Forced log-off of %s at %s: %d\n", info.zrlogin, info.client_host, rc);
     // The session ends here whatever the user's station made of it.
     if (zrs_isUserOn(info)) zrs_doServerLogout(info, nullptr);
 }
@@ -129,6 +131,16 @@ int zrs_getTimeAt(time_t now, time_t* next) {
             do_setTime(user, &forceOffTime, now);
             continue;
         }
+        if (status == ZRSD_PENDING) {
+            // The station answers later (zrsd_warningAnswered): not warned
+            // again meanwhile, and forced off at the end of the grace period
+            // should no answer come.
+            status = 0;
+            user->setWarnMsgSent(1);
+            if (user->getForceOffTime() == 0) user->setForceOffTime(static_cast<int>(now + zrsd_warnGraceSeconds));
+            keepEarliest(forceOffTime, user->getForceOffTime());
+            continue;
+        }
         // Not warned: tried again soon, and forced off once the grace
         // period since the first attempt is over.
         if (user->getForceOffTime() == 0) user->setForceOffTime(static_cast<int>(now + zrsd_warnGraceSeconds));
@@ -146,6 +158,32 @@ int zrs_getTimeAt(time_t now, time_t* next) {
     keepEarliest(when, forceOffTime);
     if (next) *next = when;
     return status;
+}
+
+void zrsd_warningAnswered(const ZRSLogInfo& session, int status) {
+    if (!zruser_list) return;
+    const time_t now = time(nullptr);
+    time_t next = 0;
+    TemplateListIt<ZRUser> it(*zruser_list);
+    it.reset();
+    for (ZRUser* user; (user = it++) != nullptr;) {
+        if (strcmp(user->GetUserId(), session.zrlogin) != 0 ||
+            strcmp(user->retrieve_actual_client_id(), session.client_id) != 0 ||
+            strcmp(user->retrieve_actual_client_host(), session.client_host) != 0 || !user->getWarnMsgSent())
+            continue;
+        if (status == 0) {
+            do_setTime(user, &next, now);
+        } else {
+            secLogMsg(2, 1, 0, "Login time warning to %s not delivered: %d\n", session.zrlogin, status);
+            // The grace period since the first attempt still holds.
+            user->setWarnMsgSent(0);
+            keepEarliest(next, now + zrsd_warnRetrySeconds);
+            keepEarliest(next, user->getForceOffTime());
+        }
+    }
+    if (!sec_context || next == 0) return;
+    const time_t wake = sec_context->getWakeUpTime();
+    if (wake == 0 || next < wake) sec_context->setWakeUpTime(next);
 }
 
 int zrs_getTime(int* time_return) {

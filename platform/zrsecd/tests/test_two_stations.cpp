@@ -7,11 +7,19 @@
 //  - A client station "clientst": zrsecltd and a user's process run there,
 //    naming the server through ZRSERVER and a hosts entry; the administrator's forced
 //    log-off on the server ends the process on the client station.
+//  - A client station whose client daemon takes the connection and then says
+//    nothing (a scripted listener holds its port): while the administrator's
+//    message or forced log-off waits there, a real log-on, authorization and
+//    log-off on the server are answered; the administrator gets the time-out
+//    status when the daemon's wait is over.
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qztest.h"
 #include "secclient.h"
@@ -44,6 +53,12 @@ const std::string kSecurity = "/usr/QZ/security";
 const std::string kUsers = kSecurity + "/C/Users";
 const std::string kDomains = kSecurity + "/C/Domains";
 const uid_t kNobody = 65534;
+const char* kBobPassword = "bob-pw";
+// The daemon's wait for each message of a client daemon, in seconds: well
+// over the real work's 3-second waits.
+const char* kClientdTimeout = "8";
+// The daemon's time-out status.
+const int kTimedOut = 75;
 
 std::string hostName() {
     char name[256] = "";
@@ -54,6 +69,13 @@ std::string hostName() {
 std::string nobodyName() {
     struct passwd* pw = getpwuid(kNobody);
     return pw ? pw->pw_name : "nobody";
+}
+
+// Waits at most ms for a byte on fd: true when one came.
+bool byteWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
 }
 
 // One sealed request on the process's connection; the answer's fields joined
@@ -107,10 +129,13 @@ protected:
     }
 
     void TearDown() override {
-        if (user_ > 0) {
-            kill(user_, SIGKILL);
-            waitpid(user_, nullptr, 0);
-        }
+        for (pid_t* p : {&user_, &listener_, &admin_})
+            if (*p > 0) {
+                kill(*p, SIGKILL);
+                waitpid(*p, nullptr, 0);
+            }
+        for (int fd : {accepted_, answered_})
+            if (fd >= 0) close(fd);
         for (pid_t* p : {&clientd_, &target_, &server_})
             if (*p > 0) qztest::stopProgram(*p);
         if (station_ && station_->ok()) {
@@ -160,8 +185,120 @@ protected:
         });
     }
 
+    // The station's "client daemon": takes every connection, keeps it and
+    // says nothing; a byte on accepted_ for each connection taken.
+    void startSilentListener() {
+        int ready[2], taken[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(taken), 0);
+        fflush(stdout);
+        fflush(stderr);
+        listener_ = fork();
+        ASSERT_GE(listener_, 0);
+        if (listener_ == 0) {
+            close(ready[0]);
+            close(taken[0]);
+            if (!station_->join()) _exit(9);
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(kCltPort);
+            if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0) _exit(10);
+            if (write(ready[1], "r", 1) != 1) _exit(11);
+            std::vector<int> held;
+            for (;;) {
+                const int c = accept(fd, nullptr, nullptr);
+                if (c < 0) continue;
+                held.push_back(c);
+                if (write(taken[1], "a", 1) != 1) _exit(12);
+            }
+        }
+        close(ready[1]);
+        close(taken[1]);
+        accepted_ = taken[0];
+        const bool up = byteWithin(ready[0], 20000);
+        close(ready[0]);
+        ASSERT_TRUE(up) << "the silent listener did not start";
+    }
+
+    // alice logs on at the client station as the operating-system user nobody.
+    void aliceLogsOnThere() {
+        const std::string server = hostName();   // before the child takes the station's name
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        fflush(stdout);
+        fflush(stderr);
+        user_ = fork();
+        ASSERT_GE(user_, 0);
+        if (user_ == 0) {
+            close(ready[0]);
+            if (!station_->join()) _exit(9);
+            setenv("ZRSERVER", server.c_str(), 1);
+            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
+        }
+        close(ready[1]);
+        const bool on = byteWithin(ready[0], 30000);
+        close(ready[0]);
+        ASSERT_TRUE(on) << "alice did not log on at the client station: " << qztest::readFile(kDaemonErr);
+    }
+
+    // The administrator's request in a process of its own; its exit status
+    // is the request's status, and a byte on answered_ tells the moment the
+    // answer came.
+    void administratorAsks(const std::function<int()>& request) {
+        int answered[2];
+        ASSERT_EQ(pipe(answered), 0);
+        fflush(stdout);
+        fflush(stderr);
+        admin_ = fork();
+        ASSERT_GE(admin_, 0);
+        if (admin_ == 0) {
+            close(answered[0]);
+            _exit(secpeer::inClient([&] {
+                if (zrs_isSecOn() != ZRS_SEC_ON) return 101;
+                if (authenticate_Zorvane("secadm,secadm", kAdminPassword) != 0) return 102;
+                const int rc = request();
+                if (write(answered[1], "a", 1) != 1) return 103;
+                zrs_userLogout(nullptr);
+                return rc;
+            }));
+        }
+        close(answered[1]);
+        if (answered_ >= 0) close(answered_);
+        answered_ = answered[0];
+    }
+
+    int administratorsStatus() {
+        int status = -1;
+        if (waitpid(admin_, &status, 0) != admin_) return -1;
+        admin_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // A log-on, an authorization and a log-off of bob from a process of the
+    // operating-system user nobody (root's login cache is the
+    // administrator's), each answer awaited for 3 seconds at most: 0, or the
+    // step that failed.
+    static int realWork() {
+        return secpeer::inClient([] {
+            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0)
+                return 90;
+            zrs_setReplyTimeout(3);
+            if (zrs_isSecOn() != ZRS_SEC_ON) return 1;
+            if (authenticate_Zorvane("bob,users", kBobPassword) != 0) return 2;
+            int authorized = -1, status = -1;
+            zrs_isClientAuthorized("viewer", "x", &authorized, &status);
+            if (status != 0 || authorized != 1) return 3;
+            return zrs_userLogout(nullptr) == 0 ? 0 : 4;
+        });
+    }
+
     std::unique_ptr<qztest::Station> station_;
-    pid_t server_ = -1, target_ = -1, clientd_ = -1, user_ = -1;
+    pid_t server_ = -1, target_ = -1, clientd_ = -1, user_ = -1, listener_ = -1, admin_ = -1;
+    int accepted_ = -1, answered_ = -1;
 };
 
 // ---- distribution between the two stations' daemons -------------------------------------------
@@ -312,31 +449,8 @@ TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     ASSERT_TRUE(qztest::eventually([&] { return !station_->readFile("/usr/QZ/pids/zrsecltd_pid").empty(); }, 20000))
         << station_->readFile(kClientdErr);
 
-    // alice logs in on the client station as the operating-system user nobody.
-    const std::string server = hostName();   // before the child takes the station's name
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    fflush(stdout);
-    fflush(stderr);
-    user_ = fork();
-    ASSERT_GE(user_, 0);
-    if (user_ == 0) {
-        close(ready[0]);
-        if (!station_->join()) _exit(9);
-        setenv("ZRSERVER", server.c_str(), 1);
-        secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
-    }
-    close(ready[1]);
-    char c = 0;
-    const bool started = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
+    aliceLogsOnThere();
     int status = -1;
-    if (!started) {
-        waitpid(user_, &status, 0);
-        user_ = -1;
-        FAIL() << "alice's process did not log in on the client station: " << status << "\n"
-               << qztest::readFile(kDaemonErr);
-    }
     // Her login cache is the client station's, not the server's.
     const std::string cache = kSecurity + "/cache/U65534." + hostName();
     EXPECT_FALSE(station_->readFile(cache).empty())
@@ -352,6 +466,42 @@ TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     // Only the client station's daemon removes the cache there.
     EXPECT_TRUE(station_->readFile(cache).empty());
+}
+
+// The client station's daemon is silent: the server does not wait for it
+// while it serves others.
+TEST_F(TwoStations, AdministratorsRequestsToASilentStationWaitAsideAndTimeOut) {
+    install(false);
+    ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeUser({"bob", kBobPassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeGroup("users"));
+    ASSERT_TRUE(secpeer::writeDomain("users", "tools", {{"viewer", "x"}}));
+    station_->writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+    setenv("ZRSECD_CLIENTD_TIMEOUT", kClientdTimeout, 1);
+    startServer("SECURITY_LEVEL_FLAG = ON\n");
+    unsetenv("ZRSECD_CLIENTD_TIMEOUT");
+    startSilentListener();
+    aliceLogsOnThere();
+    const std::string user = nobodyName();
+    struct Case {
+        const char* what;
+        std::function<int()> request;
+    } cases[] = {
+        {"message", [&] { return zrs_AdminMessageUser("alice", user.c_str(), "clientst", "hello"); }},
+        {"forced log-off", [&] { return zrs_AdminForceUser("alice", user.c_str(), "clientst"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        administratorAsks(c.request);
+        ASSERT_TRUE(byteWithin(accepted_, 20000)) << "the daemon never called the station: "
+                                                  << qztest::readFile(kDaemonErr);
+        // The station is silent now; the server answers everyone else,
+        // while the administrator's request still waits.
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(realWork(), 0) << round << qztest::readFile(kDaemonErr);
+        EXPECT_FALSE(byteWithin(answered_, 0)) << "the daemon waited for the station before it served others";
+        EXPECT_EQ(administratorsStatus(), kTimedOut) << qztest::readFile(kDaemonErr);
+    }
 }
 
 }  // namespace
