@@ -396,10 +396,10 @@ time_t zrsd_sessionEndAfter(const ZRUser* user, time_t now);
 // family defines it.
 int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* clientHost, const char* title,
                           const char* text);
-// The station's late answer to a timer's warning that zrsd_sendAdminMessage
-// left ZRSD_PENDING: a delivered warning starts the force-off delay, one
-// that was not is tried again.
-void zrsd_warningAnswered(const ZRSLogInfo& session, int status);
+// The station's late answer (at now) to a timer's warning that
+// zrsd_sendAdminMessage left ZRSD_PENDING: a delivered warning starts the
+// force-off delay, one that was not is tried again.
+void zrsd_warningAnswered(const ZRSLogInfo& session, int status, time_t now);
 
 // ---- administrator client calls ---------------------------------------------------------------------
 // Requests of the administration over the process's connection to the

@@ -563,7 +563,7 @@ int zrsd_sendAdminMessage(const char* login, const char* clientId, const char* c
     ZRSLogInfo session;
     setupSessionRecord(session, login ? login : "", clientId ? clientId : "", clientHost ? clientHost : "");
     return adminMessage(login, clientId, clientHost, title, text, nullptr,
-                        [session](int status) { zrsd_warningAnswered(session, status); });
+                        [session](int status) { zrsd_warningAnswered(session, status, time(nullptr)); });
 }
 
 void zrsd_registerAdminHandlers() {

@@ -160,9 +160,8 @@ int zrs_getTimeAt(time_t now, time_t* next) {
     return status;
 }
 
-void zrsd_warningAnswered(const ZRSLogInfo& session, int status) {
+void zrsd_warningAnswered(const ZRSLogInfo& session, int status, time_t now) {
     if (!zruser_list) return;
-    const time_t now = time(nullptr);
     time_t next = 0;
     TemplateListIt<ZRUser> it(*zruser_list);
     it.reset();

@@ -223,4 +223,61 @@ TEST_F(LoginTimer, WindowAcrossMidnight) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A warning to a client station goes aside and is answered later: while it
+// waits the user is not warned again; a delivered one starts the five
+// minutes from its answer, one that was not is tried again; and the grace
+// period from the first attempt holds throughout, answer or none.
+TEST_F(LoginTimer, WarningAnsweredLater) {
+    messageStatus = ZRSD_PENDING;
+    const time_t t0 = todayAt(18, 0);
+    struct Case {
+        const char* login;
+        std::vector<int> answers;   // one per attempt, -1: no answer
+        size_t attempts;
+        bool forcedAtGrace;
+    } cases[] = {
+        {"ann", {0}, 1, false},
+        {"ben", {69, 0}, 2, false},
+        {"cid", {69, 69, 69}, 4, true},
+        {"dan", {-1}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        messages.clear();
+        forced.clear();
+        logOn(c.login, "station3", "08:00", "17:00");
+        const ZRSLogInfo session = record(c.login, "station3");
+        time_t now = t0;
+        EXPECT_EQ(tick(now), t0 + zrsd_warnGraceSeconds);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            ASSERT_EQ(messages.size(), i + 1);
+            // Not warned again while the answer is awaited.
+            EXPECT_NE(tick(now + 1), 0);
+            EXPECT_EQ(messages.size(), i + 1);
+            if (c.answers[i] < 0) break;
+            now += 10;
+            zrsd_warningAnswered(session, c.answers[i], now);
+            if (c.answers[i] == 0) {
+                EXPECT_EQ(sec_context->getWakeUpTime(), now + zrsd_forceOffDelay);
+                EXPECT_EQ(tick(now + zrsd_forceOffDelay - 1), now + zrsd_forceOffDelay);
+                EXPECT_TRUE(forced.empty());
+                tick(now + zrsd_forceOffDelay);
+                EXPECT_EQ(forced.size(), 1u);
+                break;
+            }
+            EXPECT_EQ(sec_context->getWakeUpTime(), now + zrsd_warnRetrySeconds);
+            now += zrsd_warnRetrySeconds;
+            tick(now);
+        }
+        EXPECT_EQ(messages.size(), c.attempts);
+        if (c.forcedAtGrace) {
+            EXPECT_TRUE(forced.empty());
+            EXPECT_TRUE(on(c.login, "station3"));
+            tick(t0 + zrsd_warnGraceSeconds);
+            EXPECT_EQ(forced.size(), 1u);
+        }
+        EXPECT_FALSE(on(c.login, "station3"));
+    }
+}
+
 }  // namespace
