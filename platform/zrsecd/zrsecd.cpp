@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
     qzdOnSignal(SIGCHLD, reapChildren);
     qzdEvery(1000, checkWakeUp);
     qzdOnExit([] {
+        zrsd_runClientdCallsAside(false);
         zrs_destroyConnectxnTable();
         zrs_releaseCredentials();
         zrsd_endAllSessions();

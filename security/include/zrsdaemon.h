@@ -312,7 +312,8 @@ extern int zrsd_clientdTimeout;
 // that a slow station holds none of the daemon's other clients. While one
 // runs, zrs_forceUserOff and zrsd_sendAdminMessage answer ZRSD_PENDING; the
 // administrator's status follows on its connection once the station has
-// answered or the time is over. Off, they wait for the station's answer.
+// answered or the time is over. Off, they wait for the station's answer
+// (and those in flight aside are stopped unanswered, as the daemon ends).
 void zrsd_runClientdCallsAside(bool on);
 const int ZRSD_PENDING = -2;
 

@@ -4,6 +4,7 @@
 // daemon over a connection of its own, on which the client daemon proves who
 // it is by a security context before it gets anything. Also the notice that
 // pops up on a user's display.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -14,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <functional>
@@ -191,6 +193,26 @@ void endAside(int fd, const Outcome& outcome, bool stop) {
     a.answered(outcome);
 }
 
+// In a conversation's process: the daemon's listening sockets and its
+// clients' connections stay the parent's alone, so that a daemon restarted
+// meanwhile can listen again and a client's connection ends when the parent
+// closes it.
+void leaveTheDaemonsSockets() {
+    qzdForEachConn([](QZdConn* c) { close(qzdFd(c)); });
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return;
+    std::vector<int> listening;
+    while (const dirent* e = readdir(d)) {
+        const int fd = atoi(e->d_name);
+        int on = 0;
+        socklen_t size = sizeof on;
+        if (fd > 2 && fd != dirfd(d) && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &on, &size) == 0 && on)
+            listening.push_back(fd);
+    }
+    closedir(d);
+    for (int fd : listening) close(fd);
+}
+
 // The id of the daemon's connection whose reply channel ch is (0: none).
 uint64_t connectionOf(_MsgChannel* ch) {
     uint64_t id = 0;
@@ -239,7 +261,7 @@ Outcome clientdCall(const std::string& host, int type, const std::string& reques
         // parent's (a client's connection must end when the parent closes it).
         for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
         close(status[0]);
-        qzdForEachConn([](QZdConn* c) { close(qzdFd(c)); });
+        leaveTheDaemonsSockets();
         const Outcome o = converse(host, type, request);
         const int said[2] = {o.status, o.asked};
         ssize_t ignored = write(status[1], said, sizeof said);
@@ -322,7 +344,18 @@ int killProcesses(const ZRSLogInfo& info, const char* clientId, const std::vecto
 
 }  // namespace
 
-void zrsd_runClientdCallsAside(bool on) { clientdCallsAside = on; }
+void zrsd_runClientdCallsAside(bool on) {
+    clientdCallsAside = on;
+    if (on) return;
+    // Those in flight end unanswered (the daemon is going).
+    for (auto& [fd, a] : asides()) {
+        qzdUnwatch(fd);
+        close(fd);
+        qzdCancelTimer(a.timer);
+        kill(a.pid, SIGKILL);
+    }
+    asides().clear();
+}
 
 // ---- the notice on a user's display -------------------------------------------------------
 

@@ -502,6 +502,15 @@ TEST_F(TwoStations, AdministratorsRequestsToASilentStationWaitAsideAndTimeOut) {
         EXPECT_FALSE(byteWithin(answered_, 0)) << "the daemon waited for the station before it served others";
         EXPECT_EQ(administratorsStatus(), kTimedOut) << qztest::readFile(kDaemonErr);
     }
+    // A daemon restarted while a conversation waits serves again at once:
+    // the conversation holds none of its sockets.
+    administratorAsks(cases[1].request);
+    ASSERT_TRUE(byteWithin(accepted_, 20000));
+    qztest::stopProgram(server_);
+    server_ = -1;
+    startServer("SECURITY_LEVEL_FLAG = ON\n");
+    EXPECT_EQ(realWork(), 0) << qztest::readFile(kDaemonErr);
+    EXPECT_EQ(waitpid(server_, nullptr, WNOHANG), 0) << qztest::readFile(kDaemonErr);
 }
 
 }  // namespace
