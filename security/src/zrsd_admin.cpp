@@ -257,8 +257,8 @@ Outcome clientdCall(const std::string& host, int type, const std::string& reques
         return busy;
     }
     if (child == 0) {
-        // The conversation alone: the daemon's signals and clients are the
-        // parent's (a client's connection must end when the parent closes it).
+        // The daemon's signals are the parent's: a stop signal here must not
+        // reach the parent's loop through the signal pipe.
         for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
         close(status[0]);
         leaveTheDaemonsSockets();
