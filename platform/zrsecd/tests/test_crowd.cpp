@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "idlers.h"
 #include "qztest.h"
 #include "secclient.h"
 #include "secdaemon.h"
@@ -32,41 +33,10 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-int connectLoopback(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+using qztest::closedByPeer;
+using qztest::connectLoopback;
 
-int connectLocal() {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    snprintf(sa.sun_path, sizeof sa.sun_path, "%s", ZRS_SEC_SOCKET);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// True once the daemon has closed fd, waiting at most timeoutMs.
-bool closedByDaemon(int fd, int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) return false;
-    char b;
-    const ssize_t n = recv(fd, &b, 1, MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN);
-}
+int connectLocal() { return qztest::connectUnix(ZRS_SEC_SOCKET, true); }
 
 // A security-level request in the line's frames, as a client sends it.
 std::vector<char> framedLevelRequest() {
@@ -138,27 +108,9 @@ TEST_F(Idlers, SlowAndSilentClientsHoldUpNobodyAndAreLetGo) {
 
     // The slow client in a process of its own; its status: 0 dropped before
     // it was through, 1 it got through, 2 it could not connect.
-    int started[2];
-    ASSERT_EQ(0, pipe(started));
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t slow = fork();
-    ASSERT_GE(slow, 0);
-    if (slow == 0) {
-        close(started[0]);
-        const int fd = connectLoopback(port_);
-        if (fd < 0) _exit(2);
-        for (size_t i = 0; i < framed.size(); ++i) {
-            if (send(fd, &framed[i], 1, MSG_NOSIGNAL) != 1) _exit(0);
-            if (i == 0 && write(started[1], "s", 1) != 1) _exit(3);
-            if (closedByDaemon(fd, 1000)) _exit(0);   // the pace: one byte a second
-        }
-        _exit(1);
-    }
-    close(started[1]);
-    char c = 0;
-    ASSERT_EQ(1, read(started[0], &c, 1));
-    close(started[0]);
+    const uint16_t port = port_;
+    const pid_t slow = qztest::startSlowClient([port] { return connectLoopback(port); }, framed);
+    ASSERT_GT(slow, 0);
 
     for (int round = 0; round < 2; ++round) EXPECT_EQ(realWork(), 0) << round << qztest::readFile(secpeer::kDaemonErr);
 
@@ -166,62 +118,20 @@ TEST_F(Idlers, SlowAndSilentClientsHoldUpNobodyAndAreLetGo) {
     ASSERT_EQ(slow, waitpid(slow, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "the slow client was never dropped";
-    EXPECT_TRUE(closedByDaemon(silent, 20000)) << "the silent client was never dropped";
+    EXPECT_TRUE(closedByPeer(silent, 20000)) << "the silent client was never dropped";
     close(silent);
     EXPECT_EQ(realWork(), 0);
 }
 
 TEST_F(Crowd, FiveHundredConnectionsOfOneUserGetTheirShareAndTheDaemonAnswersThroughout) {
     start();
-    int report[2], release[2];
-    ASSERT_EQ(0, pipe(report));
-    ASSERT_EQ(0, pipe(release));
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t crowd = fork();
-    ASSERT_GE(crowd, 0);
-    if (crowd == 0) {
-        close(report[0]);
-        close(release[1]);
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0)
-            _exit(90);
-        std::vector<int> fds;
-        for (int i = 0; i < 500; ++i) {
-            const int fd = connectLocal();
-            if (fd >= 0) fds.push_back(fd);
-        }
-        // Until the daemon has settled every one: kept (and quiet) or closed.
-        std::vector<bool> closed(fds.size(), false);
-        int open = static_cast<int>(fds.size());
-        for (int round = 0; round < 100 && open > 32; ++round) {
-            for (size_t i = 0; i < fds.size(); ++i)
-                if (!closed[i] && closedByDaemon(fds[i], 0)) {
-                    closed[i] = true;
-                    --open;
-                }
-            pollfd p{release[0], POLLIN, 0};
-            poll(&p, 1, 200);
-        }
-        if (write(report[1], &open, sizeof open) != static_cast<ssize_t>(sizeof open)) _exit(91);
-        char b;
-        const ssize_t r = read(release[0], &b, 1);   // held until the test lets go
-        (void)r;
-        _exit(0);
-    }
-    close(report[1]);
-    close(release[0]);
-    int held = -1;
-    ASSERT_EQ(static_cast<ssize_t>(sizeof held), read(report[0], &held, sizeof held));
-    close(report[0]);
+    qztest::Crowd crowd(kNobody, 500, 32, connectLocal);
+    const int held = crowd.held();
     EXPECT_GT(held, 0);
     EXPECT_LE(held, 32) << "one user took more than its share";
 
     EXPECT_EQ(realWork(), 0) << qztest::readFile(secpeer::kDaemonErr);
-    close(release[1]);
-    int status = -1;
-    ASSERT_EQ(crowd, waitpid(crowd, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(0, crowd.release());
     EXPECT_EQ(realWork(), 0);
 }
 
