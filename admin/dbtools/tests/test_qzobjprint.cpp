@@ -1,0 +1,244 @@
+// qzobjprint as a program over a real object database, with the security
+// daemon deciding who may run it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwdb.h"
+#include "secpeer.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: qzobjprint [[-e [<field id>]]\n"
+    "                  [-f [<field id>]]\n"
+    "                  [-o <object id>]\n"
+    "                  [-s [<selection name>]]\n"
+    "                  [-S]]\n";
+
+std::string golden(const std::string& name) { return qztest::readFile(std::string(DBTOOLS_GOLDEN_DIR) + "/" + name); }
+
+qztest::RunResult qzobjprint(std::vector<std::string> args) {
+    args.insert(args.begin(), qztest::binPath("qzobjprint"));
+    return qztest::runProgram(args);
+}
+
+class Qzobjprint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        secPort_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secPort_) + "/tcp\n"));
+        setenv("ZRSERVER", "127.0.0.1", 1);
+        startSecurity("SECURITY_LEVEL_FLAG = OFF\n");
+    }
+    void TearDown() override {
+        stopSecurity();
+        QZwDone();
+    }
+    void startSecurity(const std::string& conf) {
+        stopSecurity();
+        static bool engine = false;
+        if (!engine) {
+            secpeer::installEngine();
+            engine = true;
+        }
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons && "
+                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecd.seed && "
+                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecltd.seed && "
+                            "chmod 0600 /usr/QZ/security/conf/*.seed"));
+        chmod("/usr/QZ/sockets", 0755);
+        qztest::writeFile("/usr/QZ/security/conf/sec.conf", conf, 0644);
+        secPid_ = qztest::startProgram({qztest::binPath("zrsecd")});
+        ASSERT_GT(secPid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/ZRSEC.s", 20000));
+        ASSERT_TRUE(qztest::waitForTcpPort(secPort_, 20000));
+    }
+    void stopSecurity() {
+        if (secPid_ > 0) qztest::stopProgram(secPid_);
+        secPid_ = -1;
+        unlink("/usr/QZ/sockets/ZRSEC.s");
+    }
+    QZwFieldValue* listValue(int type, const std::vector<int>& elems) {
+        auto* v = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
+        v->is_list = 1;
+        v->field_type = type;
+        v->un.list_val = static_cast<QZwListFieldValue*>(calloc(1, sizeof(QZwListFieldValue)));
+        v->un.list_val->count = static_cast<int>(elems.size());
+        v->un.list_val->list = static_cast<QZwListFieldEntry*>(calloc(elems.size() + 1, sizeof(QZwListFieldEntry)));
+        for (size_t i = 0; i < elems.size(); ++i) v->un.list_val->list[i].un.int_val = elems[i];
+        return v;
+    }
+    void setList(QZwObjectId o, QZwFieldId f, int type, const std::vector<int>& elems) {
+        QZwFieldValue* v = listValue(type, elems);
+        EXPECT_EQ(0, QZwDbSetFieldValue(o, f, v)) << QZwErrorMsg(QZwError());
+        QZwDbFreeFieldValue(v);
+    }
+    // Three objects over fields of every type and flag combination, scalar
+    // and list values, an enumeration without names, an object with only its
+    // name.
+    void fixtureDatabase() {
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        ASSERT_EQ(0, QZwDbInit());
+        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
+                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        QZwFieldId ifcount = QZwDbCreateField("ifcount", qzwIntField, 0);
+        QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD | QZW_LOCATE_FIELD);
+        QZwFieldId descr = QZwDbCreateField("Description", qzwStringField, QZW_GENERAL_FIELD);
+        QZwFieldId status = QZwDbCreateField("Status", qzwEnumField, QZW_LOCATE_FIELD | QZW_GENERAL_FIELD);
+        QZwFieldId flags = QZwDbCreateField("Flags", qzwBooleanField, QZW_LIST_FIELD);
+        QZwFieldId ports = QZwDbCreateField("Ports", qzwIntField, QZW_LIST_FIELD | QZW_GENERAL_FIELD);
+        QZwFieldId states = QZwDbCreateField("States", qzwEnumField, QZW_LIST_FIELD);
+        QZwFieldId empty = QZwDbCreateField("Nameless", qzwEnumField, 0);
+        QZwFieldId aliases = QZwDbCreateField("Aliases", qzwStringField, QZW_LIST_FIELD);
+        ASSERT_TRUE(ifcount && router && descr && status && flags && ports && states && empty && aliases);
+        char n0[] = "unknown", n1[] = "normal", n2[] = "critical";
+        char* names[] = {n0, n1, n2};
+        QZwEnumConstants c = {3, names};
+        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+        ASSERT_EQ(0, QZwDbSetEnumConstants(states, &c));
+
+        QZwObjectId a = QZwDbCreateObjectBySelectionName("alpha");
+        QZwObjectId b = QZwDbCreateObjectBySelectionName("beta");
+        QZwObjectId g = QZwDbCreateObjectBySelectionName("gamma");
+        ASSERT_TRUE(a && b && g);
+        ASSERT_EQ(0, QZwDbSetFieldIntegerValue(a, ifcount, -3));
+        ASSERT_EQ(0, QZwDbSetFieldBooleanValue(a, router, 1));
+        ASSERT_EQ(0, QZwDbSetFieldStringValue(a, descr, "core router, %s and \"quotes\""));
+        ASSERT_EQ(0, QZwDbSetFieldEnumByValue(a, status, 2));
+        setList(a, flags, qzwBooleanField, {0, 1});
+        setList(a, ports, qzwIntField, {161, 162, 65535});
+        setList(a, states, qzwEnumField, {1, 0});
+        ASSERT_EQ(0, QZwDbSetFieldBooleanValue(b, router, 0));
+        ASSERT_EQ(0, QZwDbSetFieldStringValue(b, descr, ""));
+        setList(b, ports, qzwIntField, {});
+        auto* al = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
+        al->is_list = 1;
+        al->field_type = qzwStringField;
+        al->un.list_val = static_cast<QZwListFieldValue*>(calloc(1, sizeof(QZwListFieldValue)));
+        al->un.list_val->count = 2;
+        al->un.list_val->list = static_cast<QZwListFieldEntry*>(calloc(2, sizeof(QZwListFieldEntry)));
+        al->un.list_val->list[0].un.string_val = strdup("b1");
+        al->un.list_val->list[1].un.string_val = strdup("beta.example");
+        ASSERT_EQ(0, QZwDbSetFieldValue(b, aliases, al));
+        QZwDbFreeFieldValue(al);
+        ids_ = {a, b, g};
+        enumField_ = status;
+        emptyEnum_ = empty;
+        stringField_ = descr;
+    }
+
+    uint16_t secPort_ = 0;
+    pid_t secPid_ = -1;
+    std::vector<QZwObjectId> ids_;
+    QZwFieldId enumField_ = 0, emptyEnum_ = 0, stringField_ = 0;
+};
+
+TEST_F(Qzobjprint, ReportsMatchTheGoldenFiles) {
+    fixtureDatabase();
+    struct Case {
+        std::vector<std::string> args;
+        const char* golden;
+    };
+    const std::string b = std::to_string(ids_[1]);
+    const std::vector<Case> cases = {
+        {{}, "all_objects.out"},
+        {{"-o", std::to_string(ids_[0])}, "object_alpha.out"},
+        {{"-s", "beta"}, "selection_beta.out"},
+        {{"-s"}, "selection_names.out"},
+        {{"-f"}, "fields.out"},
+        {{"-f", std::to_string(enumField_)}, "field_status.out"},
+        {{"-e"}, "enums.out"},
+        {{"-S"}, "summary.out"},
+        {{"-S", "-S"}, "summary.out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        auto r = qzobjprint(c.args);
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ("", r.err);
+        EXPECT_EQ(golden(c.golden), r.out);
+    }
+}
+
+TEST_F(Qzobjprint, WrongOptionsGiveTheUsageAndExitZero) {
+    fixtureDatabase();
+    const std::vector<std::vector<std::string>> cases = {
+        {"-f", "-e"}, {"-o", "5", "-S"}, {"-ff"}, {"-e", "-"}, {"-s", "-x"}, {"-x"}, {"-o"}, {"-S", "-f"},
+        {"-?"},       {"extra"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        auto r = qzobjprint(args);
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(kUsage, r.err);
+        EXPECT_EQ("", r.out);
+    }
+}
+
+TEST_F(Qzobjprint, UnknownObjectsFieldsAndNamesAreReportedAndExitZero) {
+    fixtureDatabase();
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "999999"}, "", "\n****** NO SUCH OBJECT ID ******\n\n"},
+        {{"-o", "12abc"}, "", "\n****** NO SUCH OBJECT ID ******\n\n"},
+        {{"-f", "4321"}, "", "\nField id 4321, unknown.\n"},
+        {{"-e", std::to_string(stringField_)}, "", "\n****** FIELD NOT OF TYPE qzwEnumField ******\n\n"},
+        {{"-e", "4321"}, "", "\n****** FIELD NOT OF TYPE qzwEnumField ******\n\n"},
+        // The database has no list at all for an enumeration without names.
+        {{"-e", std::to_string(emptyEnum_)}, "", "\n****** FIELD NOT OF TYPE qzwEnumField ******\n\n"},
+        {{"-s", "nosuch"},
+         "\t\tOBJECTID\t\tSELECTION NAME\n",
+         "Object nosuch not found.\n\n****** NO SUCH OBJECT ID ******\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        auto r = qzobjprint(c.args);
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+// An empty database still has a list of objects: its count is printed.
+TEST_F(Qzobjprint, AnEmptyDatabasePrintsItsCounts) {
+    ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+    for (const char* opt : {"", "-S", "-s"}) {
+        SCOPED_TRACE(opt);
+        auto r = *opt ? qzobjprint({opt}) : qzobjprint({});
+        EXPECT_EQ(0, r.exitCode()) << r.err;
+        EXPECT_EQ(golden(std::string("empty") + opt + ".out"), r.out);
+    }
+}
+
+TEST_F(Qzobjprint, AMissingDatabaseExitsOne) {
+    for (const char* opt : {"", "-S", "-f"}) {
+        SCOPED_TRACE(opt);
+        auto r = *opt ? qzobjprint({opt}) : qzobjprint({});
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ("\nCould not connect to database.\n", r.err);
+        EXPECT_EQ("", r.out);
+    }
+}
+
+// Security on and nobody logged on: refused before anything else, exit 2,
+// even for a wrong command line.
+TEST_F(Qzobjprint, RefusedByTheSecurityServiceExitsTwo) {
+    fixtureDatabase();
+    startSecurity("SECURITY_LEVEL_FLAG = ON\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-x"}}) {
+        auto r = qzobjprint(args);
+        EXPECT_EQ(2, r.exitCode());
+        EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"qzobjprint\".\n")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(" authorized=0, status=")) << r.err;
+        EXPECT_EQ("", r.out);
+    }
+}
+
+}  // namespace
