@@ -15,6 +15,7 @@ PACKAGES="
   socat util-linux procps iproute2 libc-bin locales
   bison flex
   snmpd snmp snmptrapd libsnmp-dev
+  cron
 "
 
 missing=""

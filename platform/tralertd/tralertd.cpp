@@ -1,0 +1,140 @@
+// tralertd: the trap alert daemon, as far as the station drives it: a
+// request "file\nrule\naction\n" on its UNIX socket switches one rule of a
+// filter file on (1) or off (0). The answer is "0" when done, "1" when the
+// rule was already active, "-1" for a filter file or rule it does not know
+// or a request it cannot read.
+//
+// Filter files live in /usr/QZ/conf/filters; a request names one by its
+// file name there, never by a path, so a peer cannot make the daemon probe
+// files elsewhere. A rule of a filter file is named by the first word of each
+// line that is neither empty nor a comment.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "qzdaemon.h"
+
+namespace {
+
+const char kSocketPath[] = "/usr/QZ/sockets/tralertd.socket";
+const char kFilterDir[] = "/usr/QZ/conf/filters/";
+const size_t kMaxRequest = 4095;
+
+// Active rules, by filter file and rule name.
+std::set<std::pair<std::string, std::string>> activeRules;
+
+// A request is whole at its third line end.
+long frameRequest(const char* bytes, size_t have)
+{
+    int ends = 0;
+    for (size_t i = 0; i < have; ++i) {
+        if (bytes[i] == '\n' && ++ends == 3)
+            return static_cast<long>(i + 1);
+    }
+    return have > kMaxRequest ? -1 : 0;
+}
+
+bool plainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// True when the filter file exists and names the rule.
+bool knownRule(const std::string& file, const std::string& rule)
+{
+    if (!plainFileName(file) || rule.empty())
+        return false;
+    std::string path = std::string(kFilterDir) + file;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[8192];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (words >> first && first[0] != '#' && first == rule)
+            return true;
+    }
+    return false;
+}
+
+// The answer to one request.
+const char* switchRule(const std::string& request, const QZdPeer& who)
+{
+    std::istringstream in(request);
+    std::string file, rule, actionText;
+    if (!std::getline(in, file) || !std::getline(in, rule) || !std::getline(in, actionText))
+        return "-1";
+    char* end = nullptr;
+    errno = 0;
+    long action = std::strtol(actionText.c_str(), &end, 10);
+    if (actionText.empty() || *end != '\0' || errno != 0 || (action != 0 && action != 1))
+        return "-1";
+    if (!knownRule(file, rule)) {
+        qzdLog("%s: unknown filter rule %s in %s", who.describe().c_str(), rule.c_str(),
+               file.c_str());
+        return "-1";
+    }
+    auto key = std::make_pair(file, rule);
+    if (action == 1) {
+        if (!activeRules.insert(key).second)
+            return "1";
+        qzdLog("%s: filter rule %s of %s activated", who.describe().c_str(), rule.c_str(),
+               file.c_str());
+    } else {
+        activeRules.erase(key);
+        qzdLog("%s: filter rule %s of %s deactivated", who.describe().c_str(), rule.c_str(),
+               file.c_str());
+    }
+    return "0";
+}
+
+void onRequest(QZdConn* c, const char* msg, size_t len)
+{
+    const char* answer = switchRule(std::string(msg, len), qzdPeer(c));
+    qzdSend(c, answer, std::strlen(answer));
+    qzdCloseAfterOutput(c);
+}
+
+}  // namespace
+
+int main()
+{
+    QZdDescription d;
+    d.name = "tralertd";
+    d.pidFile = "tralertd.pid";
+    d.logFile = "tralertd.log";
+    d.caps.idleDeadlineMs = 30000;
+    if (qzdInit(d) < 0)
+        return 1;
+
+    QZdListener l;
+    l.unixPath = kSocketPath;
+    // Users' cron tables run the switching tool, so every local user reaches it.
+    l.mode = 0666;
+    l.framing = frameRequest;
+    l.onMessage = onRequest;
+    if (qzdListen(l) < 0)
+        return qzdFail(std::string("cannot listen on ") + kSocketPath);
+    return qzdRun();
+}
