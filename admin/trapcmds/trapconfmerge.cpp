@@ -1,0 +1,154 @@
+// trapconfmerge: carries a site's trap configuration across a release. The
+// newer file's event classes, slot mappings and descriptions replace those
+// of the formats both files define; formats only the newer file has are
+// appended. The installed file is saved beside itself first, and the merge
+// is written aside and renamed into place under the configuration's lock, so
+// a failure at any point leaves the installed file as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "qzwtrapconf.h"
+#include "trap_format_text.h"
+
+namespace {
+
+std::string program;
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr, "Usage: %s <NewTrapFile> [<TrapdConfFile>]\n", program.c_str());
+    std::fputs("\n"
+               "where  <NewTrapFile> is the later trapd.conf, and\n"
+               "       <TrapdConfFile> is the trapd.conf file to be upgraded.\n",
+               stderr);
+    std::exit(1);
+}
+
+bool readAll(const std::string& path, std::string& text, struct stat* st = nullptr)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat s;
+    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        close(fd);
+        return false;
+    }
+    if (st)
+        *st = s;
+    text.clear();
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return n == 0;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A new file "<base><suffix>XXXXXX" holding text, its name in *name; it is
+// created exclusively, so nothing that was there is overwritten.
+bool writeNew(const std::string& base, const char* suffix, const std::string& text,
+              mode_t mode, std::string* name)
+{
+    std::string pattern = base + suffix + "XXXXXX";
+    int fd = mkstemp(&pattern[0]);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode & 07777) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        unlink(pattern.c_str());
+        return false;
+    }
+    *name = pattern;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    const char* slash = std::strrchr(argv[0], '/');
+    program = std::string(slash ? slash + 1 : argv[0]).substr(0, 127);
+    if (argc < 2 || argc > 3)
+        usage();
+    const std::string newerPath = argv[1];
+    const std::string installedPath = argc == 3 ? argv[2] : QZ_TRAPD_CONF;
+
+    std::string newerText;
+    if (!readAll(newerPath, newerText)) {
+        std::fprintf(stderr, "%s: Could not open file  %s  to read\n", program.c_str(),
+                     newerPath.c_str());
+        return 1;
+    }
+
+    // The trap tools change the same file under this lock; it is held until
+    // the merge is in place.
+    QZtrapconfSetFile(installedPath.c_str());
+    char* why = nullptr;
+    std::unique_ptr<TrapdConfLock, void (*)(TrapdConfLock*)> lock(lockTrapdConfFile(&why),
+                                                                  unlockTrapdConfFile);
+    if (!lock) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), why ? why : "cannot lock");
+        return 1;
+    }
+
+    std::string installedText, backup;
+    struct stat st;
+    if (!readAll(installedPath, installedText, &st) ||
+        !writeNew(installedPath, ".bkup.", installedText, st.st_mode, &backup)) {
+        std::fprintf(stderr, "%s: Unable to make backup copy of %s, exiting.\n", program.c_str(),
+                     installedPath.c_str());
+        return 255;
+    }
+    std::fprintf(stderr, "%s: Saving file %s as backup %s\n", program.c_str(),
+                 installedPath.c_str(), backup.c_str());
+
+    TrapMergeResult merged;
+    if (!mergeTrapFormats(splitLines(installedText), splitLines(newerText), program, merged)) {
+        std::fprintf(stderr, "%s: No trap format header (OID) information found in  %s\n",
+                     program.c_str(), newerPath.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%s: Applying %s to trap file %s\n", program.c_str(),
+                 newerPath.c_str(), installedPath.c_str());
+
+    std::string aside;
+    if (!writeNew(installedPath, ".merge.", merged.text, st.st_mode, &aside) ||
+        rename(aside.c_str(), installedPath.c_str()) != 0) {
+        int e = errno;
+        if (!aside.empty())
+            unlink(aside.c_str());
+        std::fprintf(stderr, "%s: Could not write file  %s: %s\n", program.c_str(),
+                     installedPath.c_str(), std::strerror(e));
+        return 1;
+    }
+    lock.reset();
+    std::fprintf(stderr, "%s: %d Trap Formats modified, %d added.\n", program.c_str(),
+                 merged.modified, merged.added);
+    return 0;
+}
