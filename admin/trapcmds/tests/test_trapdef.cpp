@@ -1,0 +1,165 @@
+// trapdefadd run as a program on a private copy of the shipped trapd.conf.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwtrapconf.h"
+
+namespace {
+
+using qztest::RunResult;
+
+const char kConf[] = "/usr/QZ/conf/C/trapd.conf";
+const char kEnterprise[] = "1.3.6.1.4.1.99.12.1";
+
+class TrapDefAdd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mkdir("/usr/QZ/conf", 0755);
+        mkdir("/usr/QZ/conf/C", 0755);
+        qztest::writeFile(kConf, qztest::readFile(TRAPD_CONF_FILE));
+    }
+    void TearDown() override { QZtrapconfFree(); }
+
+    static RunResult add(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> argv = {qztest::binPath("trapdefadd"), "-T"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return qztest::runProgram(argv);
+    }
+    // The options every format needs, with the label and numbers given.
+    static std::vector<std::string> format(const std::string& label, const std::string& g,
+                                           const std::string& s)
+    {
+        std::vector<std::string> v = {"-l", label, "-i", kEnterprise, "-g", g, "-o", "a",
+                                      "-S", "2",   "-t", "0",         "-c", "Status", "-F",
+                                      "New trap $1"};
+        if (!s.empty()) {
+            v.push_back("-s");
+            v.push_back(s);
+        }
+        return v;
+    }
+    static trap_info* load(const char* label)
+    {
+        char* why = nullptr;
+        EXPECT_EQ(0, read_trapspec_file(&why)) << why;
+        return nameToExactTrap(label);
+    }
+};
+
+TEST_F(TrapDefAdd, AddsThenReplacesAFormat)
+{
+    RunResult r = add(format("newTrap", "6", "77"));
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("Trap newTrap has been added.\n", r.out);
+    trap_info* t = load("newTrap");
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(77u, t->specific);
+    EXPECT_EQ(2, t->category);
+    EXPECT_STREQ("New trap $1", t->format);
+
+    std::vector<std::string> again = format("newTrap", "6", "77");
+    again.insert(again.end(), {"-c", "LOGONLY", "-e", "cls", "-E", "n1", "-V", "v1", "-C", "/bin/x",
+                               "-A", "--all"});
+    r = add(again);
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("Trap newTrap has been replaced.\n", r.out);
+    t = load("newTrap");
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(QZTC_LOGONLY, t->category);
+    EXPECT_STREQ("/bin/x --all", t->command);
+    ASSERT_EQ(1, t->slot_count);
+    EXPECT_STREQ("v1", t->slot_values[0]);
+}
+
+TEST_F(TrapDefAdd, NumbersAndLabelsAsGiven)
+{
+    ASSERT_EQ(0, add(format("genThree", "3", "")).exitCode());
+    ASSERT_EQ(0, add(format("zeros", "6", "00")).exitCode());
+    RunResult r = add(format(std::string(41, 'L'), "6", "99"));
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    const std::string cut(39, 'L');
+    EXPECT_EQ("WARNING: trap name " + std::string(41, 'L') + " too long;\n\t truncating to " + cut +
+                  ".\n",
+              r.err);
+    ASSERT_NE(nullptr, load("genThree"));
+    EXPECT_EQ(0u, nameToExactTrap("genThree")->specific);
+    ASSERT_NE(nullptr, nameToExactTrap("zeros"));
+    EXPECT_EQ(0u, nameToExactTrap("zeros")->specific);
+    EXPECT_NE(nullptr, nameToExactTrap(cut.c_str()));
+}
+
+TEST_F(TrapDefAdd, RefusalsLeaveTheFileAsItWas)
+{
+    const std::string before = qztest::readFile(kConf);
+    ASSERT_EQ(0, add(format("taken", "6", "5")).exitCode());
+    const std::string withTaken = qztest::readFile(kConf);
+    const std::string usageHead = "Usage: /usr/QZ/bin/trapdefadd -n enterprise-name\n";
+    auto with = [](std::vector<std::string> v, std::vector<std::string> more) {
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {{"-l", "x"}, 1, usageHead},
+        {format("noSpecific", "6", ""), 1, usageHead},
+        {format("minusZero", "6", "-0"), 1, "ERROR: Specific Trap must be a number.\n"},
+        {format("hex", "6", "0x5"), 1, "ERROR: Specific Trap must be a number.\n"},
+        {format("big", "6", "4294967296"), 1,
+         "ERROR: Specific Trap (4294967296) is out of range.\n"},
+        {with(format("cat", "6", "1"), {"-c", "Bogus"}), 1, "Bogus is not valid category.\n"},
+        {with(format("oid", "6", "1"), {"-i", "x.1"}), 1, "Bad oid char 'x'" + usageHead},
+        {with(format("unknown", "6", "1"), {"-i", "1.2.3"}), 4,
+         "Unable to find enterprise ID 1.2.3\n"},
+        {format("taken", "6", "6"), 4,
+         "Not loading trap format.  Trap name taken is already in use. Rename the event to "
+         "avoid the conflict\n"},
+        {with(format("slots", "6", "1"), {"-e", "c", "-E", "a", "-E", "b", "-V", "1"}), 4,
+         "Exiting, insufficient number of slot values.\n"},
+        {with(format("slots", "6", "1"), {"-E", "a", "-V", "1"}), 4,
+         "Exiting, ZAK Class Name must be specified when slot map supplied.\n"},
+        {with(format("long", "6", "1"), {"-C", std::string(1100, 'c')}), 1,
+         "ERROR: Command is too long.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        RunResult r = add(c.args);
+        EXPECT_EQ(c.status, r.exitCode());
+        EXPECT_EQ(0u, r.err.rfind(c.errStart, 0)) << r.err;
+        EXPECT_EQ(withTaken, qztest::readFile(kConf));
+    }
+    EXPECT_NE(before, withTaken);
+}
+
+TEST_F(TrapDefAdd, OnlyRootChangesTheFileAndTrapdMissingIsAWarning)
+{
+    const std::string before = qztest::readFile(kConf);
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", qztest::binPath("trapdefadd")};
+    for (const auto& a : format("user", "6", "1"))
+        argv.push_back(a);
+    RunResult r = qztest::runProgram(argv);
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("Permission denied, only root user can perform this operation...\n", r.err);
+    EXPECT_EQ(before, qztest::readFile(kConf));
+
+    std::vector<std::string> notifying = {qztest::binPath("trapdefadd")};
+    for (const auto& a : format("told", "6", "1"))
+        notifying.push_back(a);
+    r = qztest::runProgram(notifying);
+    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ("Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect "
+              "until trapd and tralertd are restarted.",
+              r.err);
+    EXPECT_NE(nullptr, load("told"));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "trapdef_common.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "qzmib.h"
+#include "qzwevent.h"
+
+namespace {
+
+TrapdConfLock* heldLock = nullptr;
+
+// Every way out of a tool, its error exits included, lets go of the lock and
+// the loaded configuration.
+void release()
+{
+    unlockTrapdConfFile(heldLock);
+    heldLock = nullptr;
+    QZtrapconfFree();
+}
+
+}  // namespace
+
+TrapdConfLock* trapdefStart(bool lock)
+{
+    if (getuid() != 0) {
+        std::fputs("Permission denied, only root user can perform this operation...\n", stderr);
+        std::exit(1);
+    }
+    std::atexit(release);
+    char* why = nullptr;
+    if (read_trapspec_file(&why) < 0) {
+        std::fprintf(stderr, "%s\n", why ? why : "");
+        std::exit(1);
+    }
+    if (!lock)
+        return nullptr;
+    heldLock = lockTrapdConfFile(&why);
+    if (!heldLock) {
+        std::fprintf(stderr, "%s\n", why ? why : "");
+        std::exit(1);
+    }
+    return heldLock;
+}
+
+SpecificNumber readSpecificNumber(const char* text, uint32_t* value)
+{
+    if (!*text)
+        return SpecificNumber::NotANumber;
+    for (const char* p = text; *p; ++p) {
+        if (!isdigit(static_cast<unsigned char>(*p)))
+            return SpecificNumber::NotANumber;
+    }
+    errno = 0;
+    unsigned long long v = std::strtoull(text, nullptr, 10);
+    if (errno == ERANGE || v > UINT32_MAX)
+        return SpecificNumber::OutOfRange;
+    *value = static_cast<uint32_t>(v);
+    return SpecificNumber::Ok;
+}
+
+bool readEnterpriseId(const char* text, ObjectID* oid, int* len)
+{
+    std::string dotted = text[0] == '.' ? text : std::string(".") + text;
+    *len = QZE_MAX_OID;
+    return QZmib_read_numeric_objid(dotted.c_str(), oid, len) == 0 && *len > 0;
+}
+
+void notifyTrapd(const char* notice, const char* cannotConnect, const char* cannotSend)
+{
+    event_infoEMS ei{};
+    if (open_event(&ei, 11, "/usr/QZ/sockets/trapd.socket", 2) < 0) {
+        std::fputs(cannotConnect, stderr);
+        return;
+    }
+    if (send_event(&ei, QZTC_EVENT_CONF_CHANGED, nullptr, notice, nullptr, nullptr) != 0)
+        std::fputs(cannotSend, stderr);
+    close_event(&ei);
+}

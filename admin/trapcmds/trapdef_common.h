@@ -1,0 +1,25 @@
+// What the trap and alert definition tools share: the super-user start with
+// the configuration loaded (and locked), the reading of trap numbers and
+// enterprise identifiers, and the notice to trapd.
+#pragma once
+
+#include <cstdint>
+
+#include "qzwtrapconf.h"
+
+// Ends the program unless the caller is root (status 1: a script must see
+// that nothing was changed); loads the trap configuration and, with lock,
+// takes its lock, both let go of when the program ends. A failure prints the
+// call's text and ends with status 1.
+TrapdConfLock* trapdefStart(bool lock);
+
+enum class SpecificNumber { Ok, OutOfRange, NotANumber };
+// Unsigned decimal digits and nothing else.
+SpecificNumber readSpecificNumber(const char* text, uint32_t* value);
+
+// A dotted identifier, a leading "." optional. False when it is none.
+bool readEnterpriseId(const char* text, ObjectID* oid, int* len);
+
+// Tells trapd the file changed; a failure is only a warning (printed with
+// the texts given, which differ between the tools).
+void notifyTrapd(const char* notice, const char* cannotConnect, const char* cannotSend);
