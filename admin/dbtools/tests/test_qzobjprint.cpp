@@ -1,14 +1,13 @@
 // qzobjprint as a program over a real object database, with the security
 // daemon deciding who may run it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "qztest.h"
 #include "qzwdb.h"
-#include "secpeer.h"
+#include "dbtools_security.h"
 
 namespace {
 
@@ -28,38 +27,10 @@ qztest::RunResult qzobjprint(std::vector<std::string> args) {
 
 class Qzobjprint : public ::testing::Test {
 protected:
-    void SetUp() override {
-        secPort_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secPort_) + "/tcp\n"));
-        setenv("ZRSERVER", "127.0.0.1", 1);
-        startSecurity("SECURITY_LEVEL_FLAG = OFF\n");
-    }
+    void SetUp() override { security_.start("SECURITY_LEVEL_FLAG = OFF\n"); }
     void TearDown() override {
-        stopSecurity();
+        security_.stop();
         QZwDone();
-    }
-    void startSecurity(const std::string& conf) {
-        stopSecurity();
-        static bool engine = false;
-        if (!engine) {
-            secpeer::installEngine();
-            engine = true;
-        }
-        ASSERT_EQ(0, system("mkdir -p /usr/QZ/security/conf && install -d -m 0700 /usr/QZ/security/Daemons && "
-                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecd.seed && "
-                            "head -c 32 /dev/urandom > /usr/QZ/security/conf/zrsecltd.seed && "
-                            "chmod 0600 /usr/QZ/security/conf/*.seed"));
-        chmod("/usr/QZ/sockets", 0755);
-        qztest::writeFile("/usr/QZ/security/conf/sec.conf", conf, 0644);
-        secPid_ = qztest::startProgram({qztest::binPath("zrsecd")});
-        ASSERT_GT(secPid_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/ZRSEC.s", 20000));
-        ASSERT_TRUE(qztest::waitForTcpPort(secPort_, 20000));
-    }
-    void stopSecurity() {
-        if (secPid_ > 0) qztest::stopProgram(secPid_);
-        secPid_ = -1;
-        unlink("/usr/QZ/sockets/ZRSEC.s");
     }
     QZwFieldValue* listValue(int type, const std::vector<int>& elems) {
         auto* v = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
@@ -130,8 +101,7 @@ protected:
         stringField_ = descr;
     }
 
-    uint16_t secPort_ = 0;
-    pid_t secPid_ = -1;
+    SecurityDaemon security_;
     std::vector<QZwObjectId> ids_;
     QZwFieldId enumField_ = 0, emptyEnum_ = 0, stringField_ = 0;
 };
@@ -231,7 +201,7 @@ TEST_F(Qzobjprint, AMissingDatabaseExitsOne) {
 // even for a wrong command line.
 TEST_F(Qzobjprint, RefusedByTheSecurityServiceExitsTwo) {
     fixtureDatabase();
-    startSecurity("SECURITY_LEVEL_FLAG = ON\n");
+    security_.start("SECURITY_LEVEL_FLAG = ON\n");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-x"}}) {
         auto r = qzobjprint(args);
         EXPECT_EQ(2, r.exitCode());
