@@ -2,7 +2,8 @@
 // untyped base container, fixes the element type and forwards to the base;
 // containers hold element handles and free only their own holders unless a
 // class says otherwise. Members that take the key out of an element need the
-// element's class and are defined with the model's code.
+// element's class and are defined with the model's code. The selection and
+// highlight lists are declared with their own behaviour in model/Selection.h.
 #pragma once
 
 #include "model/HashList.h"
@@ -62,26 +63,6 @@ public:
     int insert(MapObject* o) { return _List::insert(o); }
     void remove(MapObject* o) { _List::remove(o); }
     QZwBoolean isIn(MapObject* o) const { return _List::isIn(o); }
-};
-
-// The selected objects of a map, with a count of changes a user can remember
-// to tell whether the selection changed since.
-class SelectionList : public MapObjectList {
-public:
-    SelectionList() {}
-    ~SelectionList() override {}
-    unsigned int changeCount() const { return changeCount_; }
-    void bumpChangeCount() { changeCount_++; }
-    bool changedSince(unsigned int count) const { return count < changeCount_; }
-    int size() const { return _List::size(); }
-
-    unsigned int changeCount_ = 0;
-};
-
-class HighlightList : public MapObjectList {
-public:
-    HighlightList() {}
-    ~HighlightList() override {}
 };
 
 class SubmapList : public _List {
@@ -440,7 +421,6 @@ public:
 MAPGUI_LIST_ITER(SymbolClassListIter, SymbolClassList, SymbolClass);
 MAPGUI_LIST_ITER(SymbolListIter, SymbolList, SymbolType);
 MAPGUI_LIST_ITER(MapObjectListIter, MapObjectList, MapObject);
-MAPGUI_LIST_ITER(SelectionListIter, SelectionList, MapObject);
 MAPGUI_LIST_ITER(SubmapListIter, SubmapList, Submap);
 MAPGUI_LIST_ITER(MapSymbolListIter, MapSymbolList, MapSymbol);
 MAPGUI_LIST_ITER(SimpleAppListIter, SimpleAppList, App);

@@ -29,11 +29,11 @@ public:
     // them the class's capabilities.
     void addCapabilities(QZwFieldBindList* bindings);
 
-    const char* name() const { return name_; }
-    int shape() const { return shape_; }
-    int variety() const { return variety_; }
-    SymbolList* typeList() { return &typeList_; }
-    FieldBindList* capabilities() const { return capabilities_; }
+    const char* name() const;
+    int shape() const;
+    int variety() const;
+    SymbolList* typeList();
+    FieldBindList* capabilities() const;
 
     char* name_ = nullptr;
     int shape_ = 0;  // 0: no shape (connection classes)

@@ -30,16 +30,16 @@ public:
     // Takes the list over, or merges it into the existing one (new values win).
     void addCapabilities(QZwFieldBindList* bindings);
 
-    const char* name() const { return name_; }
-    const char* fullName() const { return fullName_; }
-    int picture() const { return picture_; }
-    SymbolClass* symbolClass() const { return symbolClass_; }
-    QZwFieldBindList* capabilities() const { return capabilities_; }
-    int variety() const { return variety_; }
-    int defaultStatusSource() const { return defaultStatusSource_; }
-    void setDefaultStatusSource(int source) { defaultStatusSource_ = source; }
-    int defaultLayout() const { return defaultLayout_; }
-    void setDefaultLayout(int layout) { defaultLayout_ = layout; }
+    const char* name() const;
+    const char* fullName() const;
+    int picture() const;
+    SymbolClass* symbolClass() const;
+    QZwFieldBindList* capabilities() const;
+    int variety() const;
+    int defaultStatusSource() const;
+    void setDefaultStatusSource(int source);
+    int defaultLayout() const;
+    void setDefaultLayout(int layout);
 
     char* name_ = nullptr;
     char* fullName_ = nullptr;  // "class:type"; ":" + type without a class

@@ -1,0 +1,163 @@
+// An object of the object database as one map shows it: its map database
+// record, the symbols that show it, its child submap, the cached field values
+// and its status, management and acknowledgement.
+#pragma once
+
+#include "layout/MapDbRecords.h"
+#include "model/Containers.h"
+#include "model/ModelTypes.h"
+#include "qzwrecords.h"
+#include "qzwtypes.h"
+
+struct QZwObjectInfo;
+struct QZwObjectList;
+
+class MapObject {
+public:
+    // Loaded from the map database.
+    MapObject(Map* map, objinfo* record);
+    // A new object of the object database.
+    MapObject(Map* map, const char* selectionName, QZwFieldBindList* fieldValues, const char* comments);
+    // An object the object database already holds.
+    MapObject(Map* map, QZwObjectId objectId, QZwFieldBindList* fieldValues, const char* comments);
+    // The map-API path.
+    MapObject(Map* map, QZwObjectId objectId);
+    ~MapObject();
+    MapObject(const MapObject&) = delete;
+    MapObject& operator=(const MapObject&) = delete;
+
+    int baseInit();
+    int init(QZwObjectId objectId, const char* comments);
+    void write();
+    void writeIfModified();
+    void deleteRecord();
+    unsigned int childSubmapId();
+    void childSubmap(Submap* submap);
+    int comments(const char* text, bool write);
+    void addSymbol(MapSymbol* symbol);
+    void removeSymbol(MapSymbol* symbol);
+    void deleteSymbols();
+    int numSymbols();
+    int numAttachedSymbols();
+    int numDetachedSymbols();
+    // A new list of the object's symbols on the submap.
+    MapSymbolList* symbolsOnSubmap(Submap* submap);
+    void addTargetingSymbol(MapSymbol* symbol);
+    void removeTargetingSymbol(MapSymbol* symbol);
+    void updateChildSubmapHidden();
+    void select();
+    void deselect();
+    void toggleSelect();
+    void highlight();
+    void unhighlight();
+    void setTranslated();
+    void clearTranslated();
+    int openChildSubmap(int arg);
+    void sendObjectOpenedEvent();
+    int remove();
+    QZwObjectInfo* createObjectInfo();
+    int fillObjectInfo(QZwObjectInfo* info, int opScope);
+    void print(int verbose);
+
+    // Field value caches: `cached` answers from the cache when it can.
+    void flushFieldCache();
+    int loadAllFields();
+    int reloadAllFields(bool markModified);
+    const char* selectionName(bool cached);
+    const char* hostname(bool cached);
+    QZwFieldValue* fieldValue(QZwFieldId fieldId, bool cached);
+    QZwFieldBindList* fieldValues(bool cached);
+    QZwFieldBindList* nameFieldValues(bool cached);
+    QZwFieldBindList* capabilityFieldValues(bool cached);
+    // The value held in the cache of all fields, not a copy.
+    QZwFieldValue* cachedFieldValue(QZwFieldId fieldId);
+    QZwFieldBindList* getCachedFieldList(unsigned int flagMask);
+    int setSelectionName(const char* name);
+    int setFieldValue(QZwFieldId fieldId, QZwFieldValue* value);
+    int setFieldValues(QZwFieldBindList* values);
+    int setCapabilityFieldValues(QZwFieldBindList* values);
+    void updateCachedField(QZwFieldId fieldId, QZwFieldValue* value);
+    void sendCapabilityChangedEvent();
+
+    // Status, management and acknowledgement.
+    void changeStatus(int newStatus);
+    void propagateCompoundStatus();
+    // The map-API status request: 0, or -1 with the library's error.
+    int setStatus(int newStatus);
+    void manage(MapObject* rootObject, SubmapParentObjectsHashtable* table);
+    void unmanage(MapObject* rootObject, SubmapParentObjectsHashtable* table);
+    void acknowledge();
+    void unacknowledge();
+    void sendEventToServer(int eventId, const char* text);
+    void unmanageTrace(const char* format, ...);
+    Submap* applicationSubmap(Submap* submap);
+    SubmapParentObjectsSet* getSubmapParentObjectsSet(SubmapParentObjectsHashtable* table, Submap* submap);
+    int isSiblingSymbolFoundInParentSubmaps(SubmapParentObjectsHashtable* table, MapSymbol* symbol,
+                                            MapObject* rootObject);
+    void createSubmapParentObjectsHashtable(SubmapParentObjectsHashtable** table);
+    void deleteSubmapParentObjectsHashtable(SubmapParentObjectsHashtable** table);
+
+    // Members and record fields.
+    objinfo* record() const;
+    Map* map() const;
+    Submap* childSubmap() const;
+    MapSymbolList* symbols();
+    int preAckStatus() const;
+    void setPreAckStatus(int status);
+    bool hasAllFields() const;
+    QZwObjectId objectId() const;
+    const char* comments() const;
+    unsigned int status() const;
+    unsigned int compoundStatus() const;
+    bool isUnmanaged() const;
+    bool isManaged() const;
+    bool isAcknowledged() const;
+    bool isNotAcknowledged() const;
+
+    // State word.
+    bool isLoaded() const;
+    void setPlaceholder();
+    unsigned int isModified() const;
+    void setModified();
+    void clearModified();
+    unsigned int isRemoved() const;
+    void setRemoved();
+    unsigned int isVisited() const;
+    void setVisited();
+    void setVisited(int on);
+    void clearVisited();
+    unsigned int isSelected() const;
+    void setSelected();
+    void clearSelected();
+    unsigned int isHighlighted() const;
+    void setHighlighted();
+    void clearHighlighted();
+    unsigned int isCapabilityChanged() const;
+    void setCapabilityChanged();
+    void clearCapabilityChanged();
+    unsigned int hasScopeMark() const;
+    void setScopeMark();
+    void setScopeMark(int on);
+    void clearScopeMark();
+    unsigned int isTranslated() const;
+    void setTranslatedBit();
+    void clearTranslatedBit();
+
+    objinfo* record_ = nullptr;  // owned
+    int preAckStatus_ = 1;
+    Map* map_ = nullptr;
+    Submap* childSubmap_ = nullptr;
+    MapSymbolList* symbols_ = nullptr;  // owned, with its symbols
+    char* selectionNameCache = nullptr;
+    char* hostnameCache = nullptr;
+    QZwFieldValue* fieldValueCache = nullptr;
+    QZwFieldBindList* allFields = nullptr;
+    QZwFieldBindList* nameFields = nullptr;
+    QZwFieldBindList* capabilityFields = nullptr;
+    MapSymbolList* targetingSymbols = nullptr;  // owned; the symbols are not
+};
+
+// New lists for applications, or null.
+QZwObjectList* createObjectInfoList(MapObjectList* objects, int opScope, int withAllFields,
+                                    int withCapabilityFields);
+QZwObjectIdList* createObjectIdList(MapObjectList* objects);
