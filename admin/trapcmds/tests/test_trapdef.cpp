@@ -163,3 +163,165 @@ TEST_F(TrapDefAdd, OnlyRootChangesTheFileAndTrapdMissingIsAWarning)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kDelUsage =
+    "Usage: /usr/QZ/bin/trapdefdel -n enterprise-name\n"
+    "          [-g gen-trap]\n"
+    "          [-s spec-trap]\n"
+    "or:    /usr/QZ/bin/trapdefdel -i ent-object-id\n"
+    "          [-g gen-trap]\n"
+    "          [-s spec-trap]\n"
+    "or:    /usr/QZ/bin/trapdefdel -l trap_label\n";
+const char kNoTrapd[] =
+    "Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect until "
+    "trapd and tralertd are restarted.\n";
+const char kSnmpTraps[] = "1.3.6.1.6.3.1.1.5";
+
+RunResult tool(const char* name, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {qztest::binPath(name)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv);
+}
+
+using TrapDefDel = TrapDefAdd;
+
+TEST_F(TrapDefDel, RemovesFormatsAndEnterprises)
+{
+    struct Step {
+        std::vector<std::string> args;
+        std::string err;
+        const char* gone;
+    } steps[] = {
+        {{"-i", kSnmpTraps, "-g", "2"}, std::string("Trap has been removed.\n") + kNoTrapd,
+         "linkDown"},
+        {{"-l", "coldStart"}, std::string("Trap coldStart has been removed.\n") + kNoTrapd,
+         "coldStart"},
+        // The first enterprise whose name begins with the text.
+        {{"-n", "snmp"}, std::string("Enterprise has been removed.\n") + kNoTrapd, "linkUp"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(s.args));
+        RunResult r = tool("trapdefdel", s.args);
+        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(s.err, r.err);
+        EXPECT_EQ(nullptr, load(s.gone));
+    }
+    EXPECT_NE(nullptr, load("QZ_NODE_UP"));
+}
+
+TEST_F(TrapDefDel, RefusalsLeaveTheFileAsItWas)
+{
+    const std::string before = qztest::readFile(kConf);
+    const std::string entName = "Can not enter both enterprise-object-id and entrepise name\n";
+    const std::string entLabel = "Can not enter both enterprise-object-id and trap label\n";
+    const std::string labelNumbers =
+        "Can not enter both trap label and specific/generic trap numbers\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, kDelUsage},
+        {{"-n", "snmp", "-i", kSnmpTraps}, entName + kDelUsage},
+        {{"-l", "coldStart", "-n", "snmp"}, entName + kDelUsage},
+        {{"-i", kSnmpTraps, "-l", "coldStart"}, entLabel + kDelUsage},
+        {{"-l", "coldStart", "-g", "0"}, labelNumbers + kDelUsage},
+        {{"-s", "1", "-l", "coldStart"}, labelNumbers + kDelUsage},
+        {{"-n", "snmp", "-g", "6"}, kDelUsage},
+        {{"-n", "snmp", "-g", "7"}, kDelUsage},
+        {{"-i", "y"}, "Bad oid char 'y'" + kDelUsage},
+        {{"-n", "snmp", "-g", "6", "-s", "0x1"}, "ERROR: Specific Trap must be a number.\n"},
+        {{"-n", "snmp", "-g", "6", "-s", "99999999999"}, "ERROR: Specific Trap is out of range.\n"},
+        {{"-n", "nobody"}, "enterprise record not found\n"},
+        {{"-l", "nobody"}, "enterprise record not found\n"},
+        {{"-i", kSnmpTraps, "-g", "6", "-s", "12"}, "trap record not found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        RunResult r = tool("trapdefdel", c.args);
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ(before, qztest::readFile(kConf));
+    }
+}
+
+TEST_F(TrapDefDel, AlertsAreRemovedFromTheAlertFileOnly)
+{
+    const char kAlerts[] = "/usr/QZ/conf/tralertd.conf";
+    qztest::writeFile(kAlerts,
+                      "# fixture\n"
+                      "ALERT {1.3.6.1.6.3.1.1.5} 0 0 coldStart\n"
+                      "PART 146 3 a1\n"
+                      "PART 148 0 b1\n"
+                      "DETAIL 5 Disk 100%% full\n"
+                      "PART 129 0 20\n"
+                      "END\n"
+                      "ALERT {1.3.6.1.6.3.1.1.5} 2 0 linkDown\n"
+                      "PART 146 1 2\n"
+                      "END\n"
+                      "ALERT {1.3.6.1.6.3.1.1.5} 6 99 goneTrap\n"
+                      "PART 146 1 2\n"
+                      "END\n");
+    const std::string conf = qztest::readFile(kConf);
+    const std::string header = "# Alerts of tralertd. Changed with alertdefadd and alertdefdel.\n";
+    const std::string linkDown = "ALERT {1.3.6.1.6.3.1.1.5} 2 0 linkDown\nPART 146 1 2\nEND\n";
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::string alerts;
+    } steps[] = {
+        {{"-i", kSnmpTraps, "-g", "6", "-s", "77"}, 1, "Alert record not found\n", ""},
+        {{"-i", kSnmpTraps, "-g", "0"}, 0, std::string("Alert has been removed.\n") + kNoTrapd,
+         header + linkDown},
+        {{"-l", "linkDown"}, 0, std::string("Alert has been removed.\n") + kNoTrapd, header},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(s.args));
+        RunResult r = tool("alertdefdel", s.args);
+        EXPECT_EQ(s.status, r.exitCode());
+        EXPECT_EQ(s.err, r.err);
+        if (!s.alerts.empty()) {
+            EXPECT_EQ(s.alerts, qztest::readFile(kAlerts));
+        }
+        EXPECT_EQ(conf, qztest::readFile(kConf));
+    }
+}
+
+TEST_F(TrapDefDel, AlertsSurviveALoadAndWriteWhole)
+{
+    const char kAlerts[] = "/usr/QZ/conf/tralertd.conf";
+    const std::string text =
+        "# Alerts of tralertd. Changed with alertdefadd and alertdefdel.\n"
+        "ALERT {1.3.6.1.6.3.1.1.5} 0 0 coldStart\n"
+        "PART 146 3 a1\n"
+        "PART 148 0 b1 c2\n"
+        "DETAIL 5 Disk 100%% full\n"
+        "DETAIL 6 second\n"
+        "PART 152 0\n"
+        "DETAIL 7 qualifier text\n"
+        "END\n";
+    qztest::writeFile(kAlerts, text);
+    trap_info* t = load("coldStart");
+    ASSERT_NE(nullptr, t);
+    const alert_part* p = QZtralertParts(t);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(146, p->kind);
+    EXPECT_EQ(3, p->alert_type);
+    ASSERT_NE(nullptr, p->next);
+    EXPECT_EQ(0xc2, p->next->codes[1]);
+    EXPECT_STREQ("Disk 100%% full", p->next->details[0].message);
+    unlink(kAlerts);
+    ASSERT_EQ(0, write_tralertspec_file(nullptr));
+    EXPECT_EQ(text, qztest::readFile(kAlerts));
+
+    char formatted[QZTC_ALERT_MESSAGE];
+    EXPECT_EQ(0, makeFormatString("50% done\tnow", formatted));
+    EXPECT_STREQ("50%% done now", formatted);
+    EXPECT_EQ(-1, makeFormatString(std::string(700, '%').c_str(), formatted));
+    EXPECT_EQ(650u, strlen(formatted));
+}
+
+}  // namespace

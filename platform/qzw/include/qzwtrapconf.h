@@ -112,6 +112,8 @@ int write_trapspec_file(TrapdConfLock* lock);
 
 // Frees everything loaded or inserted.
 void QZtrapconfFree();
+// Frees an enterprise that a caller has unlinked from the list, with its formats.
+void free_enterprise_info(enterprise_info* e);
 
 // ---- enterprises ---------------------------------------------------------------
 // Enters an enterprise (appended to the list), or renames the one with this
@@ -170,3 +172,62 @@ char QZtrapSourceLetter(const snmp_trap_infoEMS* trap, const SnmpVarBindEMS* var
 
 // The event the trap tools send after changing the file: trapd rereads it.
 constexpr int QZTC_EVENT_CONF_CHANGED = 0x03070026;
+
+// ---- alerts ----------------------------------------------------------------------
+// The alerts tralertd raises for trap formats, kept in their own file
+// (/usr/QZ/conf/tralertd.conf). read_trapspec_file loads it with the trap
+// configuration and marks each format that has an alert (alert_defined,
+// alert_id); clearing those two fields drops the alert at the next write.
+//
+// File, line by line:
+//   # ...                                    comments
+//   ALERT {<dotted oid>} <generic> <specific> <label>
+//   PART <kind> <alert type> [<code hex> ...]
+//   DETAIL <code hex> <message>              belongs to the PART before it
+//   END
+// Records whose format is no longer in the trap configuration are dropped.
+
+#define QZ_TRALERTD_CONF "/usr/QZ/conf/tralertd.conf"
+constexpr int QZTC_ALERT_MESSAGE = 652;   // bytes of a formatted message, terminator included
+constexpr int QZTC_ALERT_CODES = 16;
+
+struct alert_detail {
+    int code;
+    char message[QZTC_ALERT_MESSAGE];
+};
+
+// One part of an alert: its kind (146 type and description, 147 problem
+// causes, 148 user, 149 install, 150 failure causes, 129 actions, 152
+// qualifiers), its codes and the detail entries they ask for.
+struct alert_part {
+    alert_part* next;
+    int kind;
+    int alert_type;                 // kind 146 only
+    int codes[QZTC_ALERT_CODES];
+    int code_count;
+    alert_detail* details;          // detail_count entries, malloc'ed
+    int detail_count;
+};
+
+// The file the alert calls read and write; QZ_TRALERTD_CONF unless set.
+void QZtralertSetFile(const char* path);
+
+// A message as a format string: every "%" doubled, so it prints as written,
+// and control characters as blanks (one line in the file). 0, or -1 when it
+// does not fit the QZTC_ALERT_MESSAGE bytes of result (then cut to fit).
+int makeFormatString(const char* message, char* result);
+
+// Attaches an alert (the parts are copied) to the format of the enterprise
+// and numbers that carries the label: 0; 1 when the format already has an
+// alert; -1 when there is no such format or memory runs out.
+int insert_malloc_alert_record(enterprise_info* enterprise, const char* label, int generic,
+                               uint32_t specific, const alert_part* parts);
+// The alert of a format, or null.
+const alert_part* QZtralertParts(const trap_info* trap);
+// Frees a part list built by a caller (malloc'ed parts and details).
+void free_alert_parts(alert_part* parts);
+
+// Writes every alert of the formats in memory, under the file's own lock,
+// to a new file renamed into place. 0; -1 the file cannot be written; -2 the
+// lock is held by another (errorText, when given, says which).
+int write_tralertspec_file(char** errorText);

@@ -380,13 +380,21 @@ int read_trapspec_file(char** errorText) {
     std::memcpy(EMScategories, ld.categories, sizeof EMScategories);
     gLeadingComments = ld.comments;
     renumber();
+    qztc::loadAlerts();
     return 0;
+}
+
+void free_enterprise_info(enterprise_info* e) {
+    if (!e) return;
+    e->next = nullptr;
+    freeEnterprises(e);
 }
 
 void QZtrapconfFree() {
     freeEnterprises(enterprise_list_head);
     enterprise_list_head = nullptr;
     gLeadingComments.clear();
+    qztc::freeAlerts();
 }
 
 // ---- the lock and writing ---------------------------------------------------------

@@ -13,3 +13,12 @@ bool parseBracedOid(const std::string& text, ObjectID* oid, int* len);
 bool parseDottedOid(const std::string& text, ObjectID* oid, int* len);
 
 }  // namespace qztc
+
+namespace qztc {
+
+// The alert file's records, attached to the formats just loaded; a missing
+// file means no alerts.
+void loadAlerts();
+void freeAlerts();
+
+}  // namespace qztc

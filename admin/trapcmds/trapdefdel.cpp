@@ -1,0 +1,51 @@
+// trapdefdel: removes a trap format, or an enterprise with its formats, from
+// trapd's configuration and tells trapd.
+#include <cstdio>
+#include <cstdlib>
+
+#include "trapdef_common.h"
+#include "trapdel_options.h"
+
+int main(int argc, char** argv)
+{
+    TrapdConfLock* lock = trapdefStart(true);
+    TrapDelRequest r = readTrapDelOptions(argc, argv, false);
+    enterprise_info* e = findRequestedEnterprise(r);
+    if (!e) {
+        std::fputs("enterprise record not found\n", stderr);
+        return 1;
+    }
+    if (r.haveGeneric) {
+        if (delete_trap_record(e, r.generic, r.specific) < 0) {
+            std::fputs("trap record not found\n", stderr);
+            return 1;
+        }
+        std::fputs("Trap has been removed.\n", stderr);
+    } else if (r.label) {
+        if (deleteTrapRecord(r.label) < 0) {
+            std::fprintf(stderr, "Trap %s record not found\n", r.label);
+            return 1;
+        }
+        std::fprintf(stderr, "Trap %s has been removed.\n", r.label);
+    } else {
+        removeEnterprise(e);
+        std::fputs("Enterprise has been removed.\n", stderr);
+    }
+    switch (write_trapspec_file(lock)) {
+    case 0:
+        break;
+    case -2:
+        std::fputs("trapd.conf lock error.\n", stderr);
+        return 1;
+    default:
+        std::fputs("trapd.conf access error.\n", stderr);
+        return 1;
+    }
+    writeAlertsOrExit();
+    notifyTrapd("trapdefdel changed format file /usr/QZ/conf/C/trapd.conf",
+                "Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect "
+                "until trapd and tralertd are restarted.\n",
+                "Warning: Format updated, but cannot send  to trapd.\nChanges won't take effect "
+                "until trapd and tralertd are restarted.\n");
+    return 0;
+}
