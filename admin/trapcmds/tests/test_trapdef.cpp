@@ -1,6 +1,7 @@
 // trapdefadd run as a program on a private copy of the shipped trapd.conf.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -322,6 +323,109 @@ TEST_F(TrapDefDel, AlertsSurviveALoadAndWriteWhole)
     EXPECT_STREQ("50%% done now", formatted);
     EXPECT_EQ(-1, makeFormatString(std::string(700, '%').c_str(), formatted));
     EXPECT_EQ(650u, strlen(formatted));
+}
+
+}  // namespace
+
+namespace {
+
+using AlertDefAdd = TrapDefAdd;
+
+std::vector<std::string> alertArgs(std::vector<std::string> more,
+                                   const std::string& label = "coldStart")
+{
+    std::vector<std::string> v = {"-T", "-l", label, "-o", kSnmpTraps, "-g", "0", "-t", "3",
+                                  "-d", "a1"};
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+}
+
+TEST_F(AlertDefAdd, RoundTrips)
+{
+    const char kAlerts[] = "/usr/QZ/conf/tralertd.conf";
+    const std::string header = "# Alerts of tralertd. Changed with alertdefadd and alertdefdel.\n";
+    const std::string alert =
+        "ALERT {1.3.6.1.6.3.1.1.5} 0 0 coldStart\n"
+        "PART 146 3 a1\n"
+        "PART 147 0 5\n"
+        "PART 148 0 b1 c2\n"
+        "DETAIL 5 Disk 100%% full\n"
+        "DETAIL 6 second\n"
+        "DETAIL 7 third\n"
+        "PART 129 0 20\n"
+        "PART 152 0\n"
+        "DETAIL 1 one\n"
+        "DETAIL 2 two\n"
+        "END\n";
+    const auto args = alertArgs({"-p", "5", "-u", "b1 c2", "-D", "5", "-m", "Disk 100% full", "-D",
+                                 "6", "-m", "second", "-D", "7", "-m", "third", "-a", "20", "-q",
+                                 "1 2", "-m", "one", "-m", "two"});
+    RunResult r = tool("alertdefadd", args);
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("Alert has been added.\n", r.err);
+    EXPECT_EQ(header + alert, qztest::readFile(kAlerts));
+
+    r = tool("alertdefadd", args);
+    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ("The entered alert is duplicated.\n", r.err);
+
+    // Other formats' alerts and trapd.conf stay as they are through a removal.
+    ASSERT_EQ(0, tool("alertdefadd", alertArgs({"-u", "10", "-a", "20"}, "warmStart"))
+                     .exitCode());
+    const std::string conf = qztest::readFile(kConf);
+    ASSERT_EQ(0, tool("alertdefdel", {"-i", kSnmpTraps, "-g", "1"}).exitCode());
+    EXPECT_EQ(header + alert, qztest::readFile(kAlerts));
+    EXPECT_EQ(conf, qztest::readFile(kConf));
+    ASSERT_EQ(0, tool("alertdefdel", {"-l", "coldStart"}).exitCode());
+    EXPECT_EQ(header, qztest::readFile(kAlerts));
+    r = tool("alertdefadd", args);
+    EXPECT_EQ("Alert has been added.\n", r.err);
+    EXPECT_EQ(header + alert, qztest::readFile(kAlerts));
+}
+
+TEST_F(AlertDefAdd, DetailAndGroupRules)
+{
+    const std::string usageHead = "Usage: /usr/QZ/bin/alertdefadd -l alert-label\n";
+    const std::string moreDetail = "The entered cause (or  action) codes require more detail data.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {alertArgs({"-u", "b1", "-a", "20"}), 1, moreDetail + usageHead},
+        {alertArgs({"-u", "c1", "-D", "1", "-m", "x", "-a", "20"}), 1, moreDetail + usageHead},
+        {alertArgs({"-u", "d1", "-D", "1", "-m", "x"}), 1, moreDetail + usageHead},
+        {alertArgs({"-u", "10", "-u", "20"}), 1,
+         "The previous causes require at least one action.\n" + usageHead},
+        {alertArgs({"-u", "10", "-a", "20", "-f", "30"}), 1, usageHead},
+        {alertArgs({"-u", "10", "-D", "5", "-m", "x", "-a", "20"}), 1,
+         "Too many detail data.\n" + usageHead},
+        {alertArgs({"-u", "b1", "-D", "5", "-a", "20"}), 1,
+         "The entered detail data requires a message.\n" + usageHead},
+        {alertArgs({"-u", "10", "-a", "20", "-q", "1 2", "-m", "one", "-a", "3"}), 1,
+         "The entered qualifer codes requires more message.\n" + usageHead},
+        {alertArgs({"-u", "10", "-a", "20", "-q", "zz"}), 1,
+         "Qualifer code must be hex code.\n" + usageHead},
+        {alertArgs({"-u", "1 2 3 4 5 6 7 8 9 a b c d e f 10 11", "-a", "20"}), 1, usageHead},
+        {alertArgs({"-a", "20"}), 1, usageHead},   // no cause
+        {{"-T", "-u", "10", "-a", "20"}, 1, usageHead},   // a part before -t and -d
+        {alertArgs({"-u", "10", "-a", "20", "-o", "1.2.3"}), 1,
+         "The entered enterprise object is not in trapd.conf.\n"},
+        {alertArgs({"-u", "10", "-a", "20", "-g", "6", "-s", "-0"}), 1,
+         "ERROR: Specific Trap must be a number.\n"},
+        {alertArgs({"-u", "10", "-a", "20"}, "noSuchTrap"), 0,
+         "The trap number for this enterprise is not in trapd.conf.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        RunResult r = tool("alertdefadd", c.args);
+        EXPECT_EQ(c.status, r.exitCode());
+        EXPECT_EQ(0u, r.err.rfind(c.errStart, 0)) << r.err;
+        EXPECT_NE(0, access("/usr/QZ/conf/tralertd.conf", F_OK));
+    }
+    RunResult r = tool("alertdefadd", alertArgs({"-u", "c1", "-D", "1", "-m", "x", "-D", "2", "-m",
+                                                 "y", "-a", "20"}));
+    EXPECT_EQ(0, r.exitCode()) << r.err;
 }
 
 }  // namespace
