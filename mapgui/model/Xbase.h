@@ -1,5 +1,5 @@
 // The map program's application base object with its X application
-// resources and the framework's resources, and the small top-level shell.
+// resources and the framework's resources.
 #pragma once
 
 #include <Xm/Xm.h>
@@ -70,17 +70,3 @@ public:
 // The records through xbase, or null when there is none.
 XbaseResources* getResources();
 EuiResources* getEuiResources();
-
-// A top-level application shell whose window-manager close calls Close_CB
-// with closeData.
-class Xwin {
-public:
-    explicit Xwin(XtPointer closeData);
-    ~Xwin();
-    void setTitle(const char* text);
-    Widget shell() const { return shell_; }
-
-    int argc = 0;
-    char** argv = nullptr;
-    Widget shell_ = nullptr;
-};
