@@ -16,12 +16,14 @@
 class SecurityDaemon {
 public:
     ~SecurityDaemon() { stop(); }
-    // Listens on a fresh loopback port named in /etc/services.
-    void start(const std::string& conf) {
+    // Listens on a fresh loopback port named in /etc/services, which holds
+    // the other services' lines too.
+    void start(const std::string& conf, const std::string& otherServices = "") {
         stop();
         if (!port_) {
             port_ = qztest::freeLoopbackPort();
-            ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port_) + "/tcp\n"));
+            ASSERT_TRUE(qztest::overlayFile("/etc/services",
+                                            "zrsecd " + std::to_string(port_) + "/tcp\n" + otherServices));
             setenv("ZRSERVER", "127.0.0.1", 1);
             secpeer::installEngine();
         }
