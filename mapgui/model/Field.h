@@ -2,6 +2,7 @@
 // the cache that indexes the definitions by id and by name.
 #pragma once
 
+#include "model/Containers.h"
 #include "qzwtypes.h"
 
 class Field {
@@ -36,4 +37,28 @@ public:
     long snapshotTime_ = 0;
     QZwFieldInfo* info_ = nullptr;
     QZwEnumConstants* enumConstants_ = nullptr;
+};
+
+// The field definitions of one object-database version, by id and by name;
+// the cache owns every field in it.
+class FieldCache {
+public:
+    explicit FieldCache(long snapshotTime);
+    ~FieldCache();
+    FieldCache(const FieldCache&) = delete;
+    FieldCache& operator=(const FieldCache&) = delete;
+
+    void add(Field* field);
+    void remove(Field* field);
+    void clear();
+    Field* getField(QZwFieldId fieldId);
+    Field* getField(const char* fieldName);
+    // A new list of the cached fields (they stay the cache's), or null.
+    FieldList* fieldList();
+    Field* createField(const char* name, int type, unsigned int flags);
+    void print(int verbose);
+
+    FieldTable byId;
+    FieldNameTable byName;
+    long snapshotTime = 0;
 };
