@@ -58,7 +58,7 @@ public:
     Field* createField(const char* name, int type, unsigned int flags);
     void print(int verbose);
 
-    FieldTable byId;
-    FieldNameTable byName;
+    FieldTable* byId = nullptr;        // owned
+    FieldNameTable* byName = nullptr;  // owned
     long snapshotTime = 0;
 };
