@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -23,26 +21,15 @@
 #include <utility>
 
 #include "qzdaemon.h"
+#include "tralertd_request.h"
 
 namespace {
 
 const char kSocketPath[] = "/usr/QZ/sockets/tralertd.socket";
 const char kFilterDir[] = "/usr/QZ/conf/filters/";
-const size_t kMaxRequest = 4095;
 
 // Active rules, by filter file and rule name.
 std::set<std::pair<std::string, std::string>> activeRules;
-
-// A request is whole at its third line end.
-long frameRequest(const char* bytes, size_t have)
-{
-    int ends = 0;
-    for (size_t i = 0; i < have; ++i) {
-        if (bytes[i] == '\n' && ++ends == 3)
-            return static_cast<long>(i + 1);
-    }
-    return have > kMaxRequest ? -1 : 0;
-}
 
 bool plainFileName(const std::string& name)
 {
@@ -81,30 +68,24 @@ bool knownRule(const std::string& file, const std::string& rule)
 // The answer to one request.
 const char* switchRule(const std::string& request, const QZdPeer& who)
 {
-    std::istringstream in(request);
-    std::string file, rule, actionText;
-    if (!std::getline(in, file) || !std::getline(in, rule) || !std::getline(in, actionText))
+    SwitchRequest r;
+    if (!parseSwitchRequest(request, &r))
         return "-1";
-    char* end = nullptr;
-    errno = 0;
-    long action = std::strtol(actionText.c_str(), &end, 10);
-    if (actionText.empty() || *end != '\0' || errno != 0 || (action != 0 && action != 1))
-        return "-1";
-    if (!knownRule(file, rule)) {
-        qzdLog("%s: unknown filter rule %s in %s", who.describe().c_str(), rule.c_str(),
-               file.c_str());
+    if (!knownRule(r.file, r.rule)) {
+        qzdLog("%s: unknown filter rule %s in %s", who.describe().c_str(), r.rule.c_str(),
+               r.file.c_str());
         return "-1";
     }
-    auto key = std::make_pair(file, rule);
-    if (action == 1) {
+    auto key = std::make_pair(r.file, r.rule);
+    if (r.action == 1) {
         if (!activeRules.insert(key).second)
             return "1";
-        qzdLog("%s: filter rule %s of %s activated", who.describe().c_str(), rule.c_str(),
-               file.c_str());
+        qzdLog("%s: filter rule %s of %s activated", who.describe().c_str(), r.rule.c_str(),
+               r.file.c_str());
     } else {
         activeRules.erase(key);
-        qzdLog("%s: filter rule %s of %s deactivated", who.describe().c_str(), rule.c_str(),
-               file.c_str());
+        qzdLog("%s: filter rule %s of %s deactivated", who.describe().c_str(), r.rule.c_str(),
+               r.file.c_str());
     }
     return "0";
 }
@@ -132,7 +113,7 @@ int main()
     l.unixPath = kSocketPath;
     // Users' cron tables run the switching tool, so every local user reaches it.
     l.mode = 0666;
-    l.framing = frameRequest;
+    l.framing = frameSwitchRequest;
     l.onMessage = onRequest;
     if (qzdListen(l) < 0)
         return qzdFail(std::string("cannot listen on ") + kSocketPath);
