@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbtools_values.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrdbdevelopmentfunctions.h"
@@ -52,14 +53,8 @@ protected:
     }
     void TearDown() override { QZwDone(); }
     void setStrings(QZwObjectId o, QZwFieldId f, const std::vector<std::string>& elems) {
-        auto* v = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
-        v->is_list = 1;
-        v->field_type = qzwStringField;
-        v->un.list_val = static_cast<QZwListFieldValue*>(calloc(1, sizeof(QZwListFieldValue)));
-        v->un.list_val->count = static_cast<int>(elems.size());
-        v->un.list_val->list = static_cast<QZwListFieldEntry*>(calloc(elems.size() + 1, sizeof(QZwListFieldEntry)));
-        for (size_t i = 0; i < elems.size(); ++i) v->un.list_val->list[i].un.string_val = strdup(elems[i].c_str());
-        ASSERT_EQ(0, QZwDbSetFieldValue(o, f, v)) << QZwErrorMsg(QZwError());
+        QZwFieldValue* v = stringList(elems);
+        EXPECT_EQ(0, QZwDbSetFieldValue(o, f, v)) << QZwErrorMsg(QZwError());
         QZwDbFreeFieldValue(v);
     }
     QZwFieldId intF_ = 0, boolF_ = 0, strF_ = 0, enumF_ = 0, intList_ = 0, strList_ = 0, globalList_ = 0;

@@ -8,6 +8,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "dbtools_security.h"
+#include "dbtools_values.h"
 
 namespace {
 
@@ -85,14 +86,7 @@ protected:
         ASSERT_EQ(0, QZwDbSetFieldBooleanValue(b, router, 0));
         ASSERT_EQ(0, QZwDbSetFieldStringValue(b, descr, ""));
         setList(b, ports, qzwIntField, {});
-        auto* al = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
-        al->is_list = 1;
-        al->field_type = qzwStringField;
-        al->un.list_val = static_cast<QZwListFieldValue*>(calloc(1, sizeof(QZwListFieldValue)));
-        al->un.list_val->count = 2;
-        al->un.list_val->list = static_cast<QZwListFieldEntry*>(calloc(2, sizeof(QZwListFieldEntry)));
-        al->un.list_val->list[0].un.string_val = strdup("b1");
-        al->un.list_val->list[1].un.string_val = strdup("beta.example");
+        QZwFieldValue* al = stringList({"b1", "beta.example"});
         ASSERT_EQ(0, QZwDbSetFieldValue(b, aliases, al));
         QZwDbFreeFieldValue(al);
         ids_ = {a, b, g};

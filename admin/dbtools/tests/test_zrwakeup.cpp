@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dbtools_security.h"
+#include "dbtools_values.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "station.h"
@@ -275,17 +276,6 @@ TEST_F(Zrwakeup, RefusedOptionsGiveTheReasonAndTheUsage) {
     }
     EXPECT_TRUE(drain(fd, 300).empty());
     close(fd);
-}
-
-QZwFieldValue* stringList(const std::vector<std::string>& elems) {
-    auto* v = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
-    v->is_list = 1;
-    v->field_type = qzwStringField;
-    v->un.list_val = static_cast<QZwListFieldValue*>(calloc(1, sizeof(QZwListFieldValue)));
-    v->un.list_val->count = static_cast<int>(elems.size());
-    v->un.list_val->list = static_cast<QZwListFieldEntry*>(calloc(elems.size() + 1, sizeof(QZwListFieldEntry)));
-    for (size_t i = 0; i < elems.size(); ++i) v->un.list_val->list[i].un.string_val = strdup(elems[i].c_str());
-    return v;
 }
 
 // Nodes found by name: node -> first interface -> IP address -> MAC address.
