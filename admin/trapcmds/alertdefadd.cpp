@@ -246,17 +246,8 @@ int main(int argc, char** argv)
             }
             break;
         case 's':
-            switch (readSpecificNumber(optarg, &specific)) {
-            case SpecificNumber::Ok:
-                haveSpecific = true;
-                break;
-            case SpecificNumber::OutOfRange:
-                std::fputs("ERROR: Specific Trap is out of range.\n", stderr);
-                return 1;
-            case SpecificNumber::NotANumber:
-                std::fputs("ERROR: Specific Trap must be a number.\n", stderr);
-                return 1;
-            }
+            specific = specificOrExit(optarg, false);
+            haveSpecific = true;
             break;
         case 'o':
             if (!readEnterpriseId(optarg, oid, &oidLen)) {

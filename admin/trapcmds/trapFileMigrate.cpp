@@ -11,22 +11,10 @@
 #include <set>
 #include <string>
 
+#include "file_text.h"
 #include "old_trap_file.h"
 
 namespace {
-
-bool readAll(const char* path, std::string& text)
-{
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return n == 0;
-}
 
 std::string migrate(OldTrapFile& site, OldTrapFile& ref)
 {
@@ -79,11 +67,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string siteText, refText;
-    if (!readAll(argv[1], siteText)) {
+    if (!readWholeFile(argv[1], siteText)) {
         std::printf("Could not open file  %s  to read\n", argv[1]);
         return 1;
     }
-    if (!readAll(argv[2], refText)) {
+    if (!readWholeFile(argv[2], refText)) {
         std::printf("Could not open file %s to read\n", argv[2]);
         return 1;
     }
@@ -98,22 +86,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Written aside and renamed, so a failure never leaves half a file.
-    std::string aside = std::string(argv[3]) + ".XXXXXX";
-    int fd = mkstemp(&aside[0]);
-    if (fd < 0) {
-        std::fputs("Could not open temp file to write\n", stdout);
-        return 1;
-    }
-    std::string out = migrate(site, ref);
-    bool ok = fchmod(fd, 0644) == 0;
-    for (size_t done = 0; ok && done < out.size();) {
-        ssize_t n = write(fd, out.data() + done, out.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = close(fd) == 0 && ok && rename(aside.c_str(), argv[3]) == 0;
-    if (!ok) {
-        unlink(aside.c_str());
+    std::string aside;
+    if (!writeNewFile(argv[3], ".", migrate(site, ref), 0644, &aside) ||
+        rename(aside.c_str(), argv[3]) != 0) {
+        if (!aside.empty())
+            unlink(aside.c_str());
         std::fputs("Could not open temp file to write\n", stdout);
         return 1;
     }

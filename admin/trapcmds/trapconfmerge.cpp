@@ -17,6 +17,7 @@
 #include <string>
 
 #include "qzwtrapconf.h"
+#include "file_text.h"
 #include "trap_format_text.h"
 
 namespace {
@@ -33,60 +34,6 @@ std::string program;
     std::exit(1);
 }
 
-bool readAll(const std::string& path, std::string& text, struct stat* st = nullptr)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat s;
-    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        close(fd);
-        return false;
-    }
-    if (st)
-        *st = s;
-    text.clear();
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return n == 0;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A new file "<base><suffix>XXXXXX" holding text, its name in *name; it is
-// created exclusively, so nothing that was there is overwritten.
-bool writeNew(const std::string& base, const char* suffix, const std::string& text,
-              mode_t mode, std::string* name)
-{
-    std::string pattern = base + suffix + "XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode & 07777) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        unlink(pattern.c_str());
-        return false;
-    }
-    *name = pattern;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -100,7 +47,7 @@ int main(int argc, char** argv)
     const std::string installedPath = argc == 3 ? argv[2] : QZ_TRAPD_CONF;
 
     std::string newerText;
-    if (!readAll(newerPath, newerText)) {
+    if (!readWholeFile(newerPath, newerText)) {
         std::fprintf(stderr, "%s: Could not open file  %s  to read\n", program.c_str(),
                      newerPath.c_str());
         return 1;
@@ -119,8 +66,8 @@ int main(int argc, char** argv)
 
     std::string installedText, backup;
     struct stat st;
-    if (!readAll(installedPath, installedText, &st) ||
-        !writeNew(installedPath, ".bkup.", installedText, st.st_mode, &backup)) {
+    if (!readWholeFile(installedPath, installedText, &st) ||
+        !writeNewFile(installedPath, ".bkup.", installedText, st.st_mode, &backup)) {
         std::fprintf(stderr, "%s: Unable to make backup copy of %s, exiting.\n", program.c_str(),
                      installedPath.c_str());
         return 255;
@@ -138,7 +85,7 @@ int main(int argc, char** argv)
                  newerPath.c_str(), installedPath.c_str());
 
     std::string aside;
-    if (!writeNew(installedPath, ".merge.", merged.text, st.st_mode, &aside) ||
+    if (!writeNewFile(installedPath, ".merge.", merged.text, st.st_mode, &aside) ||
         rename(aside.c_str(), installedPath.c_str()) != 0) {
         int e = errno;
         if (!aside.empty())

@@ -64,6 +64,25 @@ SpecificNumber readSpecificNumber(const char* text, uint32_t* value)
     return SpecificNumber::Ok;
 }
 
+uint32_t specificOrExit(const char* text, bool namedInText)
+{
+    uint32_t v = 0;
+    switch (readSpecificNumber(text, &v)) {
+    case SpecificNumber::Ok:
+        return v;
+    case SpecificNumber::OutOfRange:
+        if (namedInText)
+            std::fprintf(stderr, "ERROR: Specific Trap (%s) is out of range.\n", text);
+        else
+            std::fputs("ERROR: Specific Trap is out of range.\n", stderr);
+        break;
+    case SpecificNumber::NotANumber:
+        std::fputs("ERROR: Specific Trap must be a number.\n", stderr);
+        break;
+    }
+    std::exit(1);
+}
+
 bool readEnterpriseId(const char* text, ObjectID* oid, int* len)
 {
     std::string dotted = text[0] == '.' ? text : std::string(".") + text;

@@ -17,6 +17,11 @@ enum class SpecificNumber { Ok, OutOfRange, NotANumber };
 // Unsigned decimal digits and nothing else.
 SpecificNumber readSpecificNumber(const char* text, uint32_t* value);
 
+// The -s value, or the end of the program (status 1) with "ERROR: Specific
+// Trap ... is out of range." or "... must be a number."; namedInText: the
+// range text names the value.
+uint32_t specificOrExit(const char* text, bool namedInText);
+
 // A dotted identifier, a leading "." optional. False when it is none.
 bool readEnterpriseId(const char* text, ObjectID* oid, int* len);
 

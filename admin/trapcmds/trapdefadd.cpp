@@ -121,16 +121,8 @@ int main(int argc, char** argv)
             }
             break;
         case 's':
-            switch (readSpecificNumber(optarg, &specific)) {
-            case SpecificNumber::Ok:
-                haveSpecific = true;
-                break;
-            case SpecificNumber::OutOfRange:
-                std::fprintf(stderr, "ERROR: Specific Trap (%s) is out of range.\n", optarg);
-                return 1;
-            case SpecificNumber::NotANumber:
-                fail(1, "ERROR: Specific Trap must be a number.\n");
-            }
+            specific = specificOrExit(optarg, true);
+            haveSpecific = true;
             break;
         case 'o':
             source = optarg[0];

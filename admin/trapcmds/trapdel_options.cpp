@@ -77,17 +77,8 @@ TrapDelRequest readTrapDelOptions(int argc, char** argv, bool labelWithNumbers)
         case 's':
             if (!labelWithNumbers && r.label)
                 conflict("Can not enter both trap label and specific/generic trap numbers\n");
-            switch (readSpecificNumber(optarg, &r.specific)) {
-            case SpecificNumber::Ok:
-                r.haveSpecific = true;
-                break;
-            case SpecificNumber::OutOfRange:
-                std::fputs("ERROR: Specific Trap is out of range.\n", stderr);
-                std::exit(1);
-            case SpecificNumber::NotANumber:
-                std::fputs("ERROR: Specific Trap must be a number.\n", stderr);
-                std::exit(1);
-            }
+            r.specific = specificOrExit(optarg, false);
+            r.haveSpecific = true;
             break;
         default:
             usage();
