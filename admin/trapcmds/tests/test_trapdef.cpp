@@ -151,6 +151,14 @@ TEST_F(TrapDefAdd, OnlyRootChangesTheFileAndTrapdMissingIsAWarning)
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("Permission denied, only root user can perform this operation...\n", r.err);
     EXPECT_EQ(before, qztest::readFile(kConf));
+    for (const char* other : {"trapdefdel", "alertdefadd", "alertdefdel"}) {
+        SCOPED_TRACE(other);
+        r = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                "--clear-groups", qztest::binPath(other), "-l", "coldStart"});
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ("Permission denied, only root user can perform this operation...\n", r.err);
+    }
+    EXPECT_EQ(before, qztest::readFile(kConf));
 
     std::vector<std::string> notifying = {qztest::binPath("trapdefadd")};
     for (const auto& a : format("told", "6", "1"))
