@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "importline.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
 #include "zrdbdevelopmentfunctions.h"
@@ -16,19 +17,11 @@
 
 namespace {
 
-enum { kMaxFields = 1024, kMaxText = 255 };
-
 struct ImportOptions {
     std::string program;
     std::string path;
     bool bulk = false;
     bool verbose = false;
-};
-
-// One line's fields; an over-long field keeps its place but holds nothing.
-struct Field {
-    std::string text;
-    bool ignored = false;
 };
 
 char delimiter = ',';
@@ -55,34 +48,8 @@ char GetDelimiter() {
     return d && *d ? d[0] : ',';
 }
 
-std::vector<Field> splitLine(const std::string& line, bool heading) {
-    std::vector<Field> fields;
-    size_t start = 0;
-    while (start < line.size()) {
-        size_t end = line.find(delimiter, start);
-        bool last = end == std::string::npos;
-        std::string text = line.substr(start, last ? std::string::npos : end - start);
-        Field f;
-        if (text.size() > kMaxText) {
-            if (heading)
-                fprintf(stderr,
-                        "\nError: Column heading '%s' exceeds column heading length of 256 characters. Value will "
-                        "be ignored.\n",
-                        text.c_str());
-            else
-                fprintf(stderr,
-                        "\nError: Field value '%s' exceeds field length of 256 characters. Value will be ignored.\n",
-                        text.c_str());
-            if (last) break;
-            f.ignored = true;
-        } else {
-            f.text = text;
-        }
-        fields.push_back(f);
-        if (fields.size() >= kMaxFields || last) break;
-        start = end + 1;
-    }
-    return fields;
+std::vector<ImportField> splitLine(const std::string& line, bool heading) {
+    return SplitImportLine(line, delimiter, heading);
 }
 
 bool isComment(const std::string& line) { return line.empty() || line[0] == '#'; }
@@ -100,8 +67,8 @@ void fieldNotFound(const char* name) {
     fputs("\n\t             qzw_fields to load the new field in the database.", stderr);
 }
 
-void applyRow(QZwObjectId object, const std::string& label, const std::vector<Field>& headings,
-              const std::vector<Field>& values, bool verbose) {
+void applyRow(QZwObjectId object, const std::string& label, const std::vector<ImportField>& headings,
+              const std::vector<ImportField>& values, bool verbose) {
     for (size_t k = 1; k < headings.size(); ++k) {
         const char* heading = headings[k].text.c_str();
         QZwFieldId field = QZwDbFieldNameToFieldId(heading);
@@ -160,7 +127,7 @@ void ImportFile(const std::string& path, bool verbose) {
             break;
         }
     if (!haveHeading) return;
-    const std::vector<Field> headings = splitLine(line, true);
+    const std::vector<ImportField> headings = splitLine(line, true);
     if (headings.empty()) return;
     const std::string& first = headings[0].text;
     const bool byCollection = first == "Kohort" || first == "Collection";
@@ -183,7 +150,7 @@ void ImportFile(const std::string& path, bool verbose) {
     while (readLine(in, &line)) {
         if (isComment(line)) continue;
         ++row;
-        std::vector<Field> values = splitLine(line, false);
+        std::vector<ImportField> values = splitLine(line, false);
         if (values.size() != headings.size()) {
             fprintf(stderr, "\n\tInsufficient number of input values for line %d.", row);
             fputs("\n\tMake sure there is a value presented for each column heading.", stderr);
