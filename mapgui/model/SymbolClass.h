@@ -6,14 +6,14 @@
 
 class FieldBindList;
 struct QZwFieldBindList;
-struct ShapeDesc;
+struct QzmapShapeDesc;
 
 class SymbolClass {
 public:
     SymbolClass();
     // The shape is registered with the map drawing widget at once; a null
     // description leaves the class without a shape.
-    SymbolClass(const char* name, const ShapeDesc* shape);
+    SymbolClass(const char* name, const QzmapShapeDesc* shape);
     // Deletes every type of the class.
     virtual ~SymbolClass();
     SymbolClass(const SymbolClass&) = delete;

@@ -8,7 +8,7 @@
 
 class SymbolClass;
 struct QZwFieldBindList;
-struct IconTypeDesc;
+struct QzmapIconTypeDesc;
 
 class SymbolType {
 public:
@@ -18,7 +18,8 @@ public:
     SymbolType(const char* name, SymbolClass* symbolClass, int variety, int lineStyle, int lineWidth,
                int dashOffset, int dashCount, const char* dashList);
     // An icon type: registers its picture with the map drawing widget.
-    SymbolType(const char* name, SymbolClass* symbolClass, int variety, Display* display, const IconTypeDesc* desc);
+    SymbolType(const char* name, SymbolClass* symbolClass, int variety, Display* display,
+               const QzmapIconTypeDesc* desc);
     SymbolType(const char* name, SymbolClass* symbolClass, int variety, Display* display, const char* fileBase,
                int numSizes, const unsigned char* sizes, int cursorSize);
     virtual ~SymbolType();
@@ -57,7 +58,7 @@ SymbolType* findSymbolType(const char* fullName);
 SymbolType* symbolTypeByName(const char* fullName);
 // An icon type in the class named by `className`; takes over `desc`. Null
 // when the class is not registered.
-SymbolType* createSymbolType(const char* className, const char* typeName, IconTypeDesc* desc);
+SymbolType* createSymbolType(const char* className, const char* typeName, QzmapIconTypeDesc* desc);
 // The first type of the first connection class, or null.
 SymbolType* defaultConnSymbolType();
 // Appends unless the type is already in the list.

@@ -50,9 +50,6 @@ Widget CreateScrolledText(Widget parent, const char* name);
 Widget CreateLabeledText(Widget parent, const char* name, const char* label, int gadget);
 Widget CreateLabeledScrolledText(Widget parent, const char* name, const char* label, int gadget);
 Widget CreateScrolledWindow(Widget parent, const char* name);
-// The map drawing widget, managed.
-Widget CreateMapWidget(Widget parent, const char* name, int holdingFactor, int width, int height);
-Widget CreateScrolledMapWidget(Widget parent, const char* name, int holdingFactor, int width, int height);
 
 // Buttons.
 Widget MakeButton(Widget parent, const char* label, const char* name, XtCallbackProc callback,
