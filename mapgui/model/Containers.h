@@ -287,7 +287,9 @@ class DescribeTable : public _Hash {
 public:
     DescribeTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}
     ~DescribeTable() override {}
-    void insert(QZwObjectId id, Dialog* d) { _Hash::insert(reinterpret_cast<void*>(static_cast<unsigned long>(id)), d); }
+    void insert(QZwObjectId id, Dialog* d) {
+        _Hash::insert(reinterpret_cast<void*>(static_cast<unsigned long>(id)), d);
+    }
     void remove(QZwObjectId id) { _Hash::remove(reinterpret_cast<void*>(static_cast<unsigned long>(id))); }
     Dialog* find(QZwObjectId id) {
         _HashItem* i = _Hash::find(reinterpret_cast<void*>(static_cast<unsigned long>(id)));

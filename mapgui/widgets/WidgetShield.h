@@ -26,78 +26,78 @@ Widget wsCreateApplicationShell(const char* file, int line, const char* caller, 
                                 WidgetClass widgetClass, ArgList args, Cardinal argCount);
 Widget wsAppCreateShell(const char* file, int line, const char* caller, String name, String className,
                         WidgetClass widgetClass, Display* display, ArgList args, Cardinal argCount);
-Widget wsXmCreateMainWindow(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                            Cardinal argCount);
-Widget wsXmCreateScrolledWindow(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                Cardinal argCount);
-Widget wsXmCreatePanedWindow(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                             Cardinal argCount);
-Widget wsXmCreatePopupMenu(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                           Cardinal argCount);
-Widget wsXmCreatePulldownMenu(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                              Cardinal argCount);
-Widget wsXmCreateOptionMenu(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                            Cardinal argCount);
-Widget wsXmCreateQuestionDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                Cardinal argCount);
-Widget wsXmCreateMessageDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                               Cardinal argCount);
-Widget wsXmCreateWarningDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                               Cardinal argCount);
-Widget wsXmCreateErrorDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                             Cardinal argCount);
-Widget wsXmCreateFileSelectionDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                     Cardinal argCount);
-Widget wsXmCreateFormDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                            Cardinal argCount);
-Widget wsXmCreateBulletinBoardDialog(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                     Cardinal argCount);
-Widget wsXmCreateDialogShell(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                             Cardinal argCount);
-Widget wsXmCreateArrowButton(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                             Cardinal argCount);
-Widget wsXmCreateArrowButtonGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                   Cardinal argCount);
-Widget wsXmCreateCascadeButton(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                               Cardinal argCount);
-Widget wsXmCreateCascadeButtonGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                     Cardinal argCount);
-Widget wsXmCreatePushButton(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                            Cardinal argCount);
-Widget wsXmCreatePushButtonGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                  Cardinal argCount);
-Widget wsXmCreateToggleButton(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                              Cardinal argCount);
-Widget wsXmCreateToggleButtonGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                    Cardinal argCount);
-Widget wsXmCreateBulletinBoard(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                               Cardinal argCount);
-Widget wsXmCreateFrame(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                       Cardinal argCount);
-Widget wsXmCreateForm(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                      Cardinal argCount);
-Widget wsXmCreateLabel(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                       Cardinal argCount);
-Widget wsXmCreateLabelGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                             Cardinal argCount);
-Widget wsXmCreateSeparator(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                           Cardinal argCount);
-Widget wsXmCreateSeparatorGadget(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                                 Cardinal argCount);
-Widget wsXmCreateList(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                      Cardinal argCount);
-Widget wsXmCreateRadioBox(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                          Cardinal argCount);
-Widget wsXmCreateRowColumn(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                           Cardinal argCount);
-Widget wsXmCreateScrollBar(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                           Cardinal argCount);
-Widget wsXmCreateScrolledText(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                              Cardinal argCount);
-Widget wsXmCreateText(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                      Cardinal argCount);
-Widget wsXmCreateMenuBar(const char* file, int line, const char* caller, Widget parent, String name, ArgList args,
-                         Cardinal argCount);
+Widget wsXmCreateMainWindow(const char* file, int line, const char* caller,
+                            Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateScrolledWindow(const char* file, int line, const char* caller,
+                                Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreatePanedWindow(const char* file, int line, const char* caller,
+                             Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreatePopupMenu(const char* file, int line, const char* caller,
+                           Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreatePulldownMenu(const char* file, int line, const char* caller,
+                              Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateOptionMenu(const char* file, int line, const char* caller,
+                            Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateQuestionDialog(const char* file, int line, const char* caller,
+                                Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateMessageDialog(const char* file, int line, const char* caller,
+                               Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateWarningDialog(const char* file, int line, const char* caller,
+                               Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateErrorDialog(const char* file, int line, const char* caller,
+                             Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateFileSelectionDialog(const char* file, int line, const char* caller,
+                                     Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateFormDialog(const char* file, int line, const char* caller,
+                            Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateBulletinBoardDialog(const char* file, int line, const char* caller,
+                                     Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateDialogShell(const char* file, int line, const char* caller,
+                             Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateArrowButton(const char* file, int line, const char* caller,
+                             Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateArrowButtonGadget(const char* file, int line, const char* caller,
+                                   Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateCascadeButton(const char* file, int line, const char* caller,
+                               Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateCascadeButtonGadget(const char* file, int line, const char* caller,
+                                     Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreatePushButton(const char* file, int line, const char* caller,
+                            Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreatePushButtonGadget(const char* file, int line, const char* caller,
+                                  Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateToggleButton(const char* file, int line, const char* caller,
+                              Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateToggleButtonGadget(const char* file, int line, const char* caller,
+                                    Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateBulletinBoard(const char* file, int line, const char* caller,
+                               Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateFrame(const char* file, int line, const char* caller,
+                       Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateForm(const char* file, int line, const char* caller,
+                      Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateLabel(const char* file, int line, const char* caller,
+                       Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateLabelGadget(const char* file, int line, const char* caller,
+                             Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateSeparator(const char* file, int line, const char* caller,
+                           Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateSeparatorGadget(const char* file, int line, const char* caller,
+                                 Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateList(const char* file, int line, const char* caller,
+                      Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateRadioBox(const char* file, int line, const char* caller,
+                          Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateRowColumn(const char* file, int line, const char* caller,
+                           Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateScrollBar(const char* file, int line, const char* caller,
+                           Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateScrolledText(const char* file, int line, const char* caller,
+                              Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateText(const char* file, int line, const char* caller,
+                      Widget parent, String name, ArgList args, Cardinal argCount);
+Widget wsXmCreateMenuBar(const char* file, int line, const char* caller,
+                         Widget parent, String name, ArgList args, Cardinal argCount);
 
 void wsDestroyWidget(const char* file, int line, const char* caller, Widget widget);
 // Removes the record of a widget the toolkit destroys.
