@@ -1,0 +1,49 @@
+// One started process of a command, with its connection, dispatcher and
+// event interests; and the instance tables keyed by process id.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include "qzhash.h"
+
+class APiDispatcher;
+class AppInfo;
+class Command;
+class _MsgChannel;
+
+class CmdInstance {
+public:
+    CmdInstance(unsigned int pid, Command* command);
+    // Deletes its AppInfo.
+    ~CmdInstance();
+    CmdInstance(const CmdInstance&) = delete;
+    CmdInstance& operator=(const CmdInstance&) = delete;
+
+    // Kinds 1 to 40 only; never below 0.
+    void addInterest(int kind);
+    void removeInterest(int kind);
+    // 0 outside 1 to 40.
+    int interest(int kind);
+    void disconnect();
+    // The process ended with this wait status.
+    void exited(int status);
+
+    unsigned int pid = 0;  // 0 once its exit has been handled
+    _MsgChannel* channel = nullptr;
+    Command* command = nullptr;
+    APiDispatcher* dispatcher = nullptr;  // null while not connected
+    AppInfo* appInfo = nullptr;           // owned
+    XtInputId inputId = 0;
+    int interest_[41] = {};  // elements 1 to 40
+};
+
+// Instances by process id; 10 buckets.
+class CmdInstanceList : public _Hash {
+public:
+    CmdInstanceList();
+    ~CmdInstanceList() override;
+    void add(CmdInstance* instance);
+    void remove(CmdInstance* instance);
+    // Null when unknown or when its exit is reaped but not yet handled.
+    CmdInstance* findPid(unsigned int pid);
+};

@@ -1,0 +1,52 @@
+// A registered command of an application: its command line, flags, running
+// instances and restart scheduling; and the commands of one application.
+#pragma once
+
+#include "qzhash.h"
+#include "qzwrecords.h"
+#include "qzwtypes.h"
+
+class CmdInstance;
+class CmdInstanceList;
+struct TimerRecord;
+
+// Command flags.
+enum { commandInitial = 1, commandShared = 2, commandRestart = 4 };
+// Results of checkDaemons.
+enum { daemonsReady = 1, daemonNotRegistered = 2, daemonNotRunning = 4, daemonsUnknown = 8 };
+
+class Command {
+public:
+    Command();
+    // Copies the command line and the flags only.
+    Command(const Command& other);
+    Command& operator=(const Command&) = delete;
+    ~Command();
+
+    // Called only by the application manager's startCommand.
+    CmdInstance* start(const QZwObjectIdList* selection, const char* menuItem, const char* actionId,
+                       QZwFieldBindList* nameFields);
+    bool isRunning();
+    int checkDaemons();
+    void removeInstance(int pid);
+
+    char* commandLine = nullptr;  // owned
+    int flags = 0;
+    CmdInstanceList* instances = nullptr;  // by pid; made at the first start
+    char* appName = nullptr;
+    int restartDelay = 0;
+    TimerRecord* restartTimer = nullptr;
+};
+
+// The commands of one application, by command line and flags; 50 buckets.
+class CommandList : public _Hash {
+public:
+    CommandList();
+    ~CommandList() override;
+    unsigned long hash(const void* key) override;
+    int keyCmp(const void* tabKey, const void* searchKey) override;
+    // The stored command equal to the given one, or null.
+    Command* find(Command* command);
+    void add(Command* command);
+    void remove(Command* command);
+};
