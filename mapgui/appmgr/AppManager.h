@@ -1,0 +1,94 @@
+// The application manager: the one object that starts the registered
+// applications' commands, accepts their connections, keeps the registered
+// applications and shared selection rules, and counts their interests. Its
+// registry loaders are coded with the registration files.
+#pragma once
+
+#include <signal.h>
+#include <time.h>
+#include <X11/Intrinsic.h>
+
+#include "qzwrecords.h"
+#include "qzwtypes.h"
+
+class Action;
+class App;
+class AppList;
+class CmdInstance;
+class CmdInstanceList;
+class Command;
+class Rule;
+class RuleTab;
+class _MsgChannel;
+
+// Flag bits.
+enum { appmgrRunning = 1, appmgrDaemonMode = 2 };
+
+class AppManager {
+public:
+    // The first one becomes AppManager::appmgr; later ones do nothing.
+    AppManager();
+    ~AppManager();
+    AppManager(const AppManager&) = delete;
+    AppManager& operator=(const AppManager&) = delete;
+
+    AppList* appList();
+    RuleTab* ruleTable();
+    // Null for a null or empty name.
+    App* findApp(const char* name);
+    Action* findAction(const char* appName, const char* actionName);
+    Action* findAction(App* app, const char* actionName);
+    int countInterestedApps(int kind);
+    void setMainWindow(Widget window);
+    Widget mainWindow();
+    // 0; a negative value is refused with -1.
+    int setRestartInterval(int seconds);
+    void setDaemonMode();
+    void advertise();
+    CmdInstance* startCommand(Command* command, const QZwObjectIdList* selection, const char* menuItem,
+                              const char* actionId, QZwFieldBindList* nameFields, Widget window);
+    void startInitialCommands();
+    void scheduleRestart(Command* command);
+    void enterCritical(int nomask);
+    void leaveCritical(int nomask);
+    // Processes X events until the flag is nonzero.
+    void waitFor(int* flag);
+    void resetMapCloseAcks();
+    void ackAllMapClose();
+    int allMapCloseAcked();
+    time_t mapCloseTime();
+    Rule* trueRule();
+    App* createBuiltinApp(const char* envName, const char* defaultName);
+    App* addCapabilitiesApp();
+    App* addGeneralAttributesApp();
+
+    // Registry loaders (coded with the registration files).
+    int loadSymbols(int verbose, int checkOnly, int buildBitmapList);
+    int loadApplications(int verbose, int checkOnly);
+    int loadFields(int verbose, int checkOnly);
+    int collectRegFiles(const char* directory, const char* kindName);
+    void addRegFile(const char* path);
+    void clearRegFiles();
+    void printRegErrors();
+
+    static AppManager* appmgr;
+    static int in_critical;        // nesting depth
+    static sigset_t critical_oset;  // the mask saved by the outermost section
+
+    _MsgChannel* listener = nullptr;
+    CmdInstanceList* instances = nullptr;
+    AppList* apps = nullptr;
+    RuleTab* rules = nullptr;
+    int flags = 0;
+    int restartInterval = 300;
+    Widget mainWindow_ = nullptr;
+};
+
+// The same store as AppManager::appmgr.
+extern AppManager*& appmgr;
+
+// Xt input procedure of the listening channel.
+void appAcceptor(XtPointer clientData, int* source, XtInputId* id);
+// XTimer callbacks; client data the command.
+void restartTimeout(XtPointer clientData, XtIntervalId* id);
+void restartGraceTimeout(XtPointer clientData, XtIntervalId* id);
