@@ -81,20 +81,20 @@ std::string ReplaceAll(const std::string& line, const std::string& pattern, cons
 
 // "label:[through:]field name" after the keyword.
 FieldSpec parseFieldLine(const std::string& line) {
-    FieldSpec spec;
+    FieldSpec item;
     std::string rest = line.substr(PositionAfterColon(line.c_str()));
     size_t colon = rest.find(':');
-    spec.SetVariable(rest.substr(0, colon).c_str());
+    item.SetVariable(rest.substr(0, colon).c_str());
     rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
     for (size_t c = rest.find(':'); c != std::string::npos; c = rest.find(':')) {
-        spec.SetThroughFieldId(QZwDbFieldNameToFieldId(rest.substr(0, c).c_str()));
+        item.SetThroughFieldId(QZwDbFieldNameToFieldId(rest.substr(0, c).c_str()));
         rest.erase(0, c + 1);
     }
-    spec.SetFieldName(rest.c_str());
+    item.SetFieldName(rest.c_str());
     if (strcasecmp(rest.c_str(), "object id") == 0) {
-        spec.SetFieldId(0);
-        spec.SetFieldType(1);
-        return spec;
+        item.SetFieldId(0);
+        item.SetFieldType(1);
+        return item;
     }
     QZwFieldId id = QZwDbFieldNameToFieldId(rest.c_str());
     if (id == 0) {
@@ -104,21 +104,21 @@ FieldSpec parseFieldLine(const std::string& line) {
         fputs("\n\t             qzw_fields to load the new field in the database.", stderr);
         ExitTool();
     }
-    spec.SetFieldId(id);
-    spec.SetFieldType(GetFieldType(id));
-    return spec;
+    item.SetFieldId(id);
+    item.SetFieldType(GetFieldType(id));
+    return item;
 }
 
 // The object a field is read from: the entry itself, or the one its through
 // field names (0 when it names none).
-QZwObjectId objectFor(const FieldSpec& spec, QZwObjectId id) {
-    if (!spec.GetThroughFieldId()) return id;
-    const char* t = GetFieldValueText(id, spec.GetThroughFieldId());
+QZwObjectId objectFor(const FieldSpec& item, QZwObjectId id) {
+    if (!item.GetThroughFieldId()) return id;
+    const char* t = GetFieldValueText(id, item.GetThroughFieldId());
     return t ? static_cast<QZwObjectId>(atoi(t)) : 0;
 }
 
-std::string valueOf(const FieldSpec& spec, QZwObjectId id) {
-    const char* t = GetFieldValueText(objectFor(spec, id), spec.GetFieldId());
+std::string valueOf(const FieldSpec& item, QZwObjectId id) {
+    const char* t = GetFieldValueText(objectFor(item, id), item.GetFieldId());
     return t ? t : "";
 }
 

@@ -84,7 +84,7 @@ void privateKeymapDirectory() {
 
 }  // namespace
 
-bool Xvfb::start(const ScreenSpec& screen) {
+bool Xvfb::start(const ScreenSetup& screen) {
     stop();
     privateKeymapDirectory();
     std::string binary = findBinary();

@@ -19,16 +19,16 @@
 namespace qzgui {
 
 // The screen a test runs on: 1280x1024x24 unless the test asks otherwise.
-struct ScreenSpec {
+struct ScreenSetup {
     int width = 1280;
     int height = 1024;
     int depth = 24;
     // An 8-bit PseudoColor visual (depth is then 8).
     bool pseudoColor = false;
 
-    static ScreenSpec standard() { return {}; }
-    static ScreenSpec sized(int w, int h) { return {w, h, 24, false}; }
-    static ScreenSpec eightBit() { return {1280, 1024, 8, true}; }
+    static ScreenSetup standard() { return {}; }
+    static ScreenSetup sized(int w, int h) { return {w, h, 24, false}; }
+    static ScreenSetup eightBit() { return {1280, 1024, 8, true}; }
 };
 
 // The one font path every test sees: the fixed fonts of the base X fonts.
@@ -46,7 +46,7 @@ public:
     // Starts the server and waits until it accepts connections. False (with
     // the reason in error()) when the binary is missing or the server never
     // announced its display.
-    bool start(const ScreenSpec& screen = ScreenSpec::standard());
+    bool start(const ScreenSetup& screen = ScreenSetup::standard());
     void stop();
 
     const std::string& display() const { return display_; }   // ":N"
@@ -90,7 +90,7 @@ std::string currentTestFileName();
 class GuiTest : public ::testing::Test {
 protected:
     // Override to ask for another screen.
-    virtual ScreenSpec screen() const { return ScreenSpec::standard(); }
+    virtual ScreenSetup screen() const { return ScreenSetup::standard(); }
 
     void SetUp() override;
     void TearDown() override;

@@ -236,17 +236,17 @@ TEST(TextHelpers, PositionsSanitizingAndRecords) {
     EXPECT_STREQ("second line", line.GetText());
     EXPECT_EQ(12u, line.GetSize());
 
-    FieldSpec spec;
-    spec.SetVariable(std::string(400, 'v').c_str());
-    spec.SetFieldName("IP Hostname");
-    spec.SetFieldId(1001);
-    spec.SetThroughFieldId(1002);
-    spec.SetFieldType(3);
-    EXPECT_EQ(std::string(FieldSpec::kMaxText, 'v'), spec.GetVariable());
-    EXPECT_STREQ("IP Hostname", spec.GetFieldName());
-    EXPECT_EQ(1001u, spec.GetFieldId());
-    EXPECT_EQ(1002u, spec.GetThroughFieldId());
-    EXPECT_EQ(3, spec.GetFieldType());
+    FieldSpec item;
+    item.SetVariable(std::string(400, 'v').c_str());
+    item.SetFieldName("IP Hostname");
+    item.SetFieldId(1001);
+    item.SetThroughFieldId(1002);
+    item.SetFieldType(3);
+    EXPECT_EQ(std::string(FieldSpec::kMaxText, 'v'), item.GetVariable());
+    EXPECT_STREQ("IP Hostname", item.GetFieldName());
+    EXPECT_EQ(1001u, item.GetFieldId());
+    EXPECT_EQ(1002u, item.GetThroughFieldId());
+    EXPECT_EQ(3, item.GetFieldType());
 }
 
 }  // namespace

@@ -98,15 +98,15 @@ void peerLog(const char* fmt, ...) {
     qzdLog("%s", line);
 }
 
-QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& spec, const QZdPeer& peer, bool accepted) {
+QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& setup, const QZdPeer& peer, bool accepted) {
     State& s = state();
-    auto c = std::make_unique<QZdConn>(spec);
+    auto c = std::make_unique<QZdConn>(setup);
     c->id = s.nextConnId++;
     c->fd = fd;
     c->peer = peer;
     c->accepted = accepted;
-    c->idleMs = msOr(spec->idleDeadlineMs, s.desc.caps.idleDeadlineMs);
-    c->messageMs = msOr(spec->messageDeadlineMs, s.desc.caps.messageDeadlineMs);
+    c->idleMs = msOr(setup->idleDeadlineMs, s.desc.caps.idleDeadlineMs);
+    c->messageMs = msOr(setup->messageDeadlineMs, s.desc.caps.messageDeadlineMs);
     c->idleSince = Clock::now();
     if (accepted) {
         c->peerKey = peerKeyOf(peer);
@@ -132,7 +132,7 @@ void deliver(QZdConn* c) {
         // Input changes only in readConn, never under a handler.
         c->idleSince = Clock::now();
         c->messageSince = c->idleSince;
-        if (c->spec->onMessage) c->spec->onMessage(c, msg, size_t(n));
+        if (c->setup->onMessage) c->setup->onMessage(c, msg, size_t(n));
         drainReplyChannel(c);
     }
     c->in.compact();
@@ -160,7 +160,7 @@ void acceptAll(Listening& l) {
         if (l.port < 0) from.ss_family = AF_UNIX;  // UNIX peers are mostly unnamed
         QZdPeer peer = identify(fd, from);
         std::string key = peerKeyOf(peer);
-        int perPeer = msOr(l.spec->maxPerPeer, s.desc.caps.maxPerPeer);
+        int perPeer = msOr(l.setup->maxPerPeer, s.desc.caps.maxPerPeer);
         if (s.openCount >= s.desc.caps.maxConnections) {
             peerLog("refusing a connection from %s: too many connections", peer.describe().c_str());
             close(fd);
@@ -171,8 +171,8 @@ void acceptAll(Listening& l) {
             close(fd);
             continue;
         }
-        QZdConn* c = addConn(fd, l.spec, peer, true);
-        if (l.spec->onAccept && !l.spec->onAccept(c)) qzdClose(c);
+        QZdConn* c = addConn(fd, l.setup, peer, true);
+        if (l.setup->onAccept && !l.setup->onAccept(c)) qzdClose(c);
     }
 }
 
@@ -274,7 +274,7 @@ void reapConns() {
             ++it;
             continue;
         }
-        if (c->spec->onClose) c->spec->onClose(c);
+        if (c->setup->onClose) c->setup->onClose(c);
         c->replyChannel.reset();
         if (c->replyFd >= 0) close(c->replyFd);
         close(c->fd);
@@ -311,7 +311,7 @@ std::string QZdPeer::describe() const {
 }
 
 const QZdPeer& qzdPeer(const QZdConn* c) { return c->peer; }
-int qzdListenerTag(const QZdConn* c) { return c->spec->tag; }
+int qzdListenerTag(const QZdConn* c) { return c->setup->tag; }
 uint64_t qzdConnId(const QZdConn* c) { return c->id; }
 int qzdFd(const QZdConn* c) { return c->fd; }
 void qzdSetUserData(QZdConn* c, void* data) { c->user = data; }
@@ -348,7 +348,7 @@ bool qzdSend(QZdConn* c, const void* bytes, size_t n) {
 bool qzdSendMsg(QZdConn* c, _BaseMsg& m) {
     std::vector<char> wire;
     if (m.encodeWire(wire) < 0) return false;
-    if (!c || !c->spec->zrotFrames) return qzdSend(c, wire.data(), wire.size());
+    if (!c || !c->setup->zrotFrames) return qzdSend(c, wire.data(), wire.size());
     std::vector<char> framed;
     framed.reserve(wire.size() + (wire.size() / kZrotFrameMax + 1) * 4);
     for (size_t at = 0; at < wire.size(); at += kZrotFrameMax) {
@@ -411,54 +411,54 @@ _MsgChannel* qzdReplyChannel(QZdConn* c) {
 
 int qzdListenerPort(int tag) {
     for (const Listening& l : state().listeners)
-        if (l.spec->tag == tag) return l.port;
+        if (l.setup->tag == tag) return l.port;
     return -1;
 }
 
-int qzdListen(const QZdListener& spec) {
+int qzdListen(const QZdListener& setup) {
     Listening l;
-    l.spec = std::make_shared<const QZdListener>(spec);
-    if (spec.adoptFd >= 0) {
-        l.fd = spec.adoptFd;
+    l.setup = std::make_shared<const QZdListener>(setup);
+    if (setup.adoptFd >= 0) {
+        l.fd = setup.adoptFd;
         sockaddr_storage a{};
         socklen_t alen = sizeof a;
         if (getsockname(l.fd, reinterpret_cast<sockaddr*>(&a), &alen) == 0 && a.ss_family == AF_INET)
             l.port = ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
         else if (a.ss_family == AF_INET6)
             l.port = ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
-    } else if (!spec.unixPath.empty()) {
+    } else if (!setup.unixPath.empty()) {
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
-        if (spec.unixPath.size() >= sizeof a.sun_path) {
+        if (setup.unixPath.size() >= sizeof a.sun_path) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        std::memcpy(a.sun_path, spec.unixPath.c_str(), spec.unixPath.size() + 1);
+        std::memcpy(a.sun_path, setup.unixPath.c_str(), setup.unixPath.size() + 1);
         l.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (l.fd < 0) return -1;
         // A socket file left by an earlier run is replaced; anything else in
         // the place is not ours to remove.
         struct stat st;
-        if (lstat(spec.unixPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(spec.unixPath.c_str());
+        if (lstat(setup.unixPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(setup.unixPath.c_str());
         // The mode is right from the start: no moment in which others may connect.
-        mode_t old = umask(static_cast<mode_t>(~spec.mode & 0777));
+        mode_t old = umask(static_cast<mode_t>(~setup.mode & 0777));
         int rc = bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         umask(old);
-        if (rc < 0 || chmod(spec.unixPath.c_str(), spec.mode) < 0 || lstat(spec.unixPath.c_str(), &st) < 0) {
+        if (rc < 0 || chmod(setup.unixPath.c_str(), setup.mode) < 0 || lstat(setup.unixPath.c_str(), &st) < 0) {
             int saved = errno;
             close(l.fd);
             errno = saved;
             return -1;
         }
-        l.unixPath = spec.unixPath;
+        l.unixPath = setup.unixPath;
         l.dev = st.st_dev;
         l.ino = st.st_ino;
-    } else if (spec.tcpPort >= 0) {
+    } else if (setup.tcpPort >= 0) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(spec.tcpPort));
+        a.sin_port = htons(uint16_t(setup.tcpPort));
         a.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (!spec.bindAddress.empty() && inet_pton(AF_INET, spec.bindAddress.c_str(), &a.sin_addr) != 1) {
+        if (!setup.bindAddress.empty() && inet_pton(AF_INET, setup.bindAddress.c_str(), &a.sin_addr) != 1) {
             errno = EINVAL;
             return -1;
         }
@@ -481,7 +481,7 @@ int qzdListen(const QZdListener& spec) {
     }
     if (listen(l.fd, SOMAXCONN) < 0) {
         int saved = errno;
-        if (spec.adoptFd < 0) close(l.fd);
+        if (setup.adoptFd < 0) close(l.fd);
         if (!l.unixPath.empty()) unlink(l.unixPath.c_str());
         errno = saved;
         return -1;

@@ -25,19 +25,19 @@ struct Listening {
     std::string unixPath;       // to remove at the end
     dev_t dev = 0;              // of the socket file we made
     ino_t ino = 0;
-    std::shared_ptr<const QZdListener> spec;
+    std::shared_ptr<const QZdListener> setup;
 };
 
 }  // namespace qzd
 
 struct QZdConn {
     explicit QZdConn(std::shared_ptr<const QZdListener> how)
-        : spec(std::move(how)), in(spec->zrotFrames, &spec->framing) {}
+        : setup(std::move(how)), in(setup->zrotFrames, &setup->framing) {}
 
     uint64_t id = 0;
     int fd = -1;
     QZdPeer peer;
-    std::shared_ptr<const QZdListener> spec;
+    std::shared_ptr<const QZdListener> setup;
     std::string peerKey;            // what the per-peer cap counts; empty: not counted
     bool accepted = false;          // counts against the caps
 

@@ -44,16 +44,16 @@ TEST(Xvfb, ServersStartedTogetherGetDifferentDisplaysBothReachable) {
 
 TEST(Xvfb, ScreenHasTheAskedSizeDepthAndVisual) {
     struct Case {
-        qzgui::ScreenSpec spec;
+        qzgui::ScreenSetup setup;
         int width, height, depth, visualClass;
     } cases[] = {
-        {qzgui::ScreenSpec::standard(), 1280, 1024, 24, TrueColor},
-        {qzgui::ScreenSpec::sized(640, 480), 640, 480, 24, TrueColor},
-        {qzgui::ScreenSpec::eightBit(), 1280, 1024, 8, PseudoColor},
+        {qzgui::ScreenSetup::standard(), 1280, 1024, 24, TrueColor},
+        {qzgui::ScreenSetup::sized(640, 480), 640, 480, 24, TrueColor},
+        {qzgui::ScreenSetup::eightBit(), 1280, 1024, 8, PseudoColor},
     };
     for (const Case& c : cases) {
         qzgui::Xvfb x;
-        ASSERT_TRUE(x.start(c.spec)) << x.error();
+        ASSERT_TRUE(x.start(c.setup)) << x.error();
         Display* d = XOpenDisplay(x.display().c_str());
         ASSERT_NE(nullptr, d);
         int s = DefaultScreen(d);
@@ -85,7 +85,7 @@ TEST(Xvfb, TheBaseFixedFontsAreOnTheFontPath) {
 
 class SmallScreen : public qzgui::GuiTest {
 protected:
-    qzgui::ScreenSpec screen() const override { return qzgui::ScreenSpec::sized(640, 480); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(640, 480); }
 };
 
 TEST_F(SmallScreen, TheFixtureRunsOnTheScreenTheTestAsks) {
@@ -95,7 +95,7 @@ TEST_F(SmallScreen, TheFixtureRunsOnTheScreenTheTestAsks) {
 
 class EightBitScreen : public qzgui::GuiTest {
 protected:
-    qzgui::ScreenSpec screen() const override { return qzgui::ScreenSpec::eightBit(); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::eightBit(); }
 };
 
 TEST_F(EightBitScreen, MotifWidgetsRunOnAnEightBitPseudoColorScreen) {
