@@ -39,6 +39,8 @@ def allowed(src, target):
         return True
     if sdir == "objdialogs" and target == "dialogs/Dialog.h":
         return True
+    if src == "registration/MetaSymbols.h" and target in ("model/SymbolClass.h", "model/SymbolType.h"):
+        return True
     return False
 
 
