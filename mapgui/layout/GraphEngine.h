@@ -102,6 +102,9 @@ int moveMember(ClusterMember* member, Cluster* cluster);
 GraphVertex* removeMember(ClusterMember* member);
 int freeMember(ClusterMember* member);
 void freeClusters(Cluster* queue);
+// Unlinks one element (its first two words are the links) from its circular
+// queue and frees it (malloc'd): 0, or -1 for null.
+int freeGraphElement(void* element);
 
 // Widens the area to hold the point.
 void extendArea(int x, int y, LayoutArea* area);

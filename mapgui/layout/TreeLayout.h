@@ -15,8 +15,9 @@ struct TreeNode {
     TreeNode* leftNeighbor = nullptr;  // the node to the left on the same level
     int x = 0;  // the result; the root's are read as its position
     int y = 0;
-    short prelim = 0;
-    short modifier = 0;
+    // 32 bits: a row of a few hundred siblings already passes 16 bits.
+    int prelim = 0;
+    int modifier = 0;
     unsigned char foldState = 0;  // 0 none, 1 offspring folded, 2 right siblings folded
     void* userData = nullptr;
     void* userData2 = nullptr;
@@ -65,9 +66,30 @@ extern MarkedRoot* pMarkedListOfRoot;
 extern int XMinTemp;
 extern int XMaxTemp;
 
+// One caller's parameters, so that two callers never lay out with each
+// other's node sizes.
+struct TreeLayoutParams {
+    int nodeWidth = 30;
+    int nodeHeight = 30;
+    int frameThickness = 0;
+    int subtreeSeparation = 13;
+    int siblingSeparation = 13;
+    int levelSeparation = 60;
+    int maximumDepth = 50;
+};
+
+// The parameters as the globals hold them now.
+TreeLayoutParams globalTreeLayoutParams();
+
 // True on success and for a null root; false when the per-level list could
-// not grow.
+// not grow. The first form reads the globals.
 bool positionTree(TreeNode* root);
+bool positionTree(TreeNode* root, const TreeLayoutParams& params);
+
+// How layoutTree learns the width of its widget: the map program installs
+// the toolkit query; without one the recorded width stays as it was.
+using TreeWidgetWidth = int (*)(Widget widget);
+void setTreeWidgetWidth(TreeWidgetWidth provider);
 // Loads the parameters (LEVEL_SEPARATION = levelGap + nodeHeight), records
 // the widget's width and positions the tree; answers the marked list.
 MarkedRoot* layoutTree(Widget widget, TreeNode* root, int nodeWidth, int nodeHeight, int frameThickness,
