@@ -3,6 +3,9 @@ set(layout_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
 mapgui_gtest(mapgui_layout_test_graph_engine SOURCES ${layout_tests}/test_graph_engine.cpp
              REAL mapgui_graphlayout FAKES model/Exit.h LINKS qzguitest libhostutil)
 target_compile_definitions(mapgui_layout_test_graph_engine PRIVATE LAYOUT_GOLDEN_DIR="${layout_tests}/golden")
+mapgui_gtest(mapgui_layout_test_tree_layout SOURCES ${layout_tests}/test_tree_layout.cpp
+             REAL mapgui_graphlayout FAKES model/Exit.h LINKS qzguitest libhostutil)
+target_compile_definitions(mapgui_layout_test_tree_layout PRIVATE LAYOUT_GOLDEN_DIR="${layout_tests}/golden")
 # ---- end of layout engines and layout kinds ----------------------------------
 # ---- map database (h8) -------------------------------------------------------
 set(mapdb_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
