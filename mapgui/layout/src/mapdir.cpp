@@ -39,8 +39,14 @@ const char kLockFile[] = "map.lock";
 // This process's open handles: a lock query or a second lock of a file this
 // process holds must go through the descriptor it already has, since
 // closing any other descriptor of the file drops the process's lock.
-std::vector<MapDbHandle*>& openHandles() {
-    static std::vector<MapDbHandle*>* handles = new std::vector<MapDbHandle*>();
+// Entries carry the process that opened them: a child after fork holds none
+// of its parent's locks.
+struct OpenHandle {
+    MapDbHandle* handle;
+    pid_t owner;
+};
+std::vector<OpenHandle>& openHandles() {
+    static std::vector<OpenHandle>* handles = new std::vector<OpenHandle>();
     return *handles;
 }
 
@@ -230,14 +236,19 @@ QZ_dbm_db* openDbFile(const char* mapName, const char* dir, const char* base, in
 MapDbHandle* handleHoldingLock(const char* mapName, const char* snapshotDir) {
     if (!mapName) mapName = kDefault;
     if (!snapshotDir) snapshotDir = kCurrent;
-    for (MapDbHandle* h : openHandles())
-        if (h->lockFd >= 0 && sameName(h->mapName, mapName) && sameName(h->snapshotDir, snapshotDir)) return h;
+    pid_t self = getpid();
+    for (const OpenHandle& e : openHandles()) {
+        MapDbHandle* h = e.handle;
+        if (e.owner == self && h->lockFd >= 0 && sameName(h->mapName, mapName) && sameName(h->snapshotDir, snapshotDir))
+            return h;
+    }
     return nullptr;
 }
 
 MapDbHandle* handleWithMapList() {
-    for (MapDbHandle* h : openHandles())
-        if (h->mapList && _QZ_dbm_db_dirfno(h->mapList) >= 0) return h;
+    pid_t self = getpid();
+    for (const OpenHandle& e : openHandles())
+        if (e.owner == self && e.handle->mapList && _QZ_dbm_db_dirfno(e.handle->mapList) >= 0) return e.handle;
     return nullptr;
 }
 
@@ -382,7 +393,7 @@ MapDbHandle* openMapDbHandle(const char* mapName, const char* snapshotDir, int r
     h->mapName = strdup(mapName);
     h->snapshotDir = strdup(snapshotDir);
     if (!h->mapName || !h->snapshotDir) mapDbNoMemory();
-    openHandles().push_back(h);
+    openHandles().push_back({h, getpid()});
     if (!readOnly && (h->lockFd = lockMap(mapName, snapshotDir)) < 0) {
         closeMapDbHandle(h);
         return nullptr;
@@ -420,7 +431,8 @@ int openMapFiles(MapDbHandle* handle, int readOnly, int create) {
 void closeMapDbHandle(MapDbHandle* handle) {
     if (!handle) return;
     auto& all = openHandles();
-    all.erase(std::remove(all.begin(), all.end(), handle), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(), [handle](const OpenHandle& e) { return e.handle == handle; }),
+              all.end());
     QZ_dbm_db** files[] = {&handle->mapList, &handle->snapInfo, &handle->objInfo, &handle->symInfo,
                            &handle->submapInfo};
     for (QZ_dbm_db** f : files) {

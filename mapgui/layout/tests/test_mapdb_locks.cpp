@@ -1,0 +1,237 @@
+// Map database locks between real processes: one writer per map, readers
+// beside it, a killed writer's lock gone, creators racing for one name or
+// for different names, and lock queries that keep the asker's own locks.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/MapDb.h"
+#include "test_mapdb_fixture.h"
+
+using namespace mapdbtest;
+
+namespace {
+
+// Another process of the test: runs setup, reports its result (one byte),
+// waits for the go, then exits with what finish returns.
+class Peer {
+public:
+    Peer(std::function<int()> setup, std::function<int()> finish = nullptr) {
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0) return;
+        fflush(stdout);
+        fflush(stderr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(up[0]);
+            close(down[1]);
+            char r = static_cast<char>(setup());
+            if (write(up[1], &r, 1) != 1) _exit(99);
+            char go;
+            if (read(down[0], &go, 1) != 1) _exit(98);
+            _exit(finish ? finish() : r);
+        }
+        close(up[1]);
+        close(down[0]);
+        from_ = up[0];
+        to_ = down[1];
+    }
+    ~Peer() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (from_ >= 0) close(from_);
+        if (to_ >= 0) close(to_);
+    }
+    // What setup returned; -1 when the peer died first.
+    int ready() {
+        char r;
+        return read(from_, &r, 1) == 1 ? r : -1;
+    }
+    // Lets it finish; its exit status, or -1.
+    int finish() {
+        char go = 'g';
+        if (write(to_, &go, 1) != 1) return -1;
+        return reap();
+    }
+    int reap() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int from_ = -1;
+    int to_ = -1;
+    bool reaped_ = false;
+};
+
+// Holds the map open for writing until told to go.
+int holdForWriting(const char* name) {
+    mapinfo* m = openMapNoLoad(name);
+    return m ? 0 : 100 + _QZwMapDBError;
+}
+
+class Locks : public MapDbTest {
+protected:
+    void SetUp() override {
+        MapDbTest::SetUp();
+        mapinfo* m = createMap("shared", nullptr);
+        ASSERT_NE(nullptr, m) << mapDbErrorText();
+        done(m);
+    }
+};
+
+TEST_F(Locks, ASecondWriterGetsCode6ThenOpensReadOnly) {
+    Peer writer([] { return holdForWriting("shared"); });
+    ASSERT_EQ(0, writer.ready());
+    EXPECT_EQ(writer.pid(), mapLockHolder("shared", nullptr));
+    int before = openFds();
+    EXPECT_EQ(nullptr, openMapNoLoad("shared"));
+    EXPECT_EQ(mapDbLocked, _QZwMapDBError);
+    EXPECT_STREQ("Map currently open for writing by another user.", mapDbErrorText());
+    EXPECT_EQ(before, openFds()) << "no file left open";
+    mapinfo* m = openMap("shared", 0);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(mapInfoReadOnly, m->state & 0xffff);
+    done(m);
+    EXPECT_EQ(0, writer.finish());
+    EXPECT_EQ(0, mapLockHolder("shared", nullptr));
+}
+
+TEST_F(Locks, AReaderSeesWhatTheWriterStores) {
+    Peer writer(
+        [] {
+            mapinfo* m = openMapNoLoad("shared");
+            if (!m) return 1;
+            syminfo* y = newIconSymInfo(42, "written", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+            int rc = storeSymInfo(m, y);
+            freeSymInfo(y);
+            // Stays open: the reader reads beside the writer.
+            return rc == 0 ? 0 : 2;
+        },
+        [] { return 0; });
+    mapinfo* r = openMap("shared", 1);
+    ASSERT_NE(nullptr, r);
+    ASSERT_EQ(0, writer.ready());
+    syminfo* list = listSymInfo(r);
+    ASSERT_NE(nullptr, list);
+    EXPECT_STREQ("written", list->label);
+    freeSymInfoList(list);
+    freeSymInfoList(r->symbols);
+    done(r);
+    EXPECT_EQ(0, writer.finish());
+}
+
+TEST_F(Locks, AKilledWritersLockIsGone) {
+    Peer writer([] { return holdForWriting("shared"); });
+    ASSERT_EQ(0, writer.ready());
+    EXPECT_EQ(nullptr, openMapNoLoad("shared"));
+    kill(writer.pid(), SIGKILL);
+    writer.reap();
+    mapinfo* m = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, m) << mapDbErrorText();
+    done(m);
+}
+
+TEST_F(Locks, OfTwoCreatorsOfOneNameExactlyOneGetsCode1) {
+    for (int round = 0; round < 6; ++round) {
+        std::string name = "race" + std::to_string(round);
+        int gate[2];
+        ASSERT_EQ(0, pipe(gate));
+        auto create = [&] {
+            char go;
+            close(gate[1]);
+            if (read(gate[0], &go, 1) != 1) return 90;
+            mapinfo* m = createMap(name.c_str(), nullptr);
+            return m ? 0 : _QZwMapDBError;
+        };
+        Peer a(create, [] { return 0; });
+        Peer b(create, [] { return 0; });
+        close(gate[0]);
+        // Both let go at once.
+        ASSERT_EQ(2, write(gate[1], "gg", 2));
+        close(gate[1]);
+        std::vector<int> results = {a.ready(), b.ready()};
+        std::sort(results.begin(), results.end());
+        EXPECT_EQ((std::vector<int>{0, mapDbExists}), results) << name;
+        EXPECT_EQ(0, a.finish());
+        EXPECT_EQ(0, b.finish());
+        mapinfo* m = openMap(name.c_str(), 0);
+        ASSERT_NE(nullptr, m) << name << ": " << mapDbErrorText();
+        EXPECT_EQ(0u, m->state & 0xffff) << "open for writing";
+        done(m);
+    }
+}
+
+TEST_F(Locks, CreatorsOfDifferentMapsAllEndInTheList) {
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        std::string name = "map" + std::to_string(i);
+        peers.emplace_back(new Peer([name, &gate] {
+            char go;
+            close(gate[1]);
+            if (read(gate[0], &go, 1) != 1) return 90;
+            mapinfo* m = createMap(name.c_str(), nullptr);
+            return m ? 0 : _QZwMapDBError;
+        }));
+    }
+    close(gate[0]);
+    ASSERT_EQ(4, write(gate[1], "gggg", 4));
+    close(gate[1]);
+    for (auto& p : peers) EXPECT_EQ(0, p->ready());
+    for (auto& p : peers) EXPECT_EQ(0, p->finish());
+    mapinfo* list = listMaps(nullptr);
+    std::vector<std::string> names;
+    for (mapinfo* m = list; m; m = m->next) names.push_back(m->name);
+    freeMapInfoList(list);
+    EXPECT_EQ((std::vector<std::string>{"map0", "map1", "map2", "map3", "shared"}), names);
+}
+
+TEST_F(Locks, AHolderAskingForItsOwnLockKeepsIt) {
+    mapinfo* m = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, m);
+    // Its own lock is no conflict...
+    EXPECT_EQ(0, mapLockHolder("shared", nullptr));
+    EXPECT_EQ(0, mapLockHolder("shared", nullptr));
+    // ...nor is a second write open of its own map granted.
+    EXPECT_EQ(nullptr, openMapNoLoad("shared"));
+    EXPECT_EQ(mapDbLocked, _QZwMapDBError);
+    // And after all that, another process is still kept out.
+    pid_t me = getpid();
+    Peer other([me] {
+        if (openMapNoLoad("shared") || _QZwMapDBError != mapDbLocked) return 1;
+        return mapLockHolder("shared", nullptr) == me ? 0 : 2;
+    });
+    EXPECT_EQ(0, other.ready());
+    other.finish();
+
+    // The global list's lock the same way.
+    int token = _QZ_lock_dbm_db(m->db->mapList, 0);
+    ASSERT_GE(token, 0);
+    EXPECT_EQ(0, mapListLockHolder());
+    Peer asker([me] { return mapListLockHolder() == me ? 0 : 1; });
+    EXPECT_EQ(0, asker.ready());
+    asker.finish();
+    _QZ_unlock_dbm_db(m->db->mapList, token);
+    Peer later([] { return mapListLockHolder() == 0 ? 0 : 1; });
+    EXPECT_EQ(0, later.ready());
+    later.finish();
+    done(m);
+}
+
+}  // namespace
