@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
         if (session.send7603Trap(a) != 0) return 1;
     }
     // The changes are one-way: a query on the same line answers after all.
-    long vertices = readAll(tables, vertexTableId, VERTEX_NAME_BINDING);
+    long vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
     double createRate = (kVertices + kArcs) / seconds(t0);
 
     t0 = Clock::now();
-    vertices = readAll(tables, vertexTableId, VERTEX_NAME_BINDING);
-    long arcs = readAll(tables, arcTableId, ARC_VERTEX_VERTEX_NAME_BINDING);
+    vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
+    long arcs = readAll(tables, arcTableId, _ARC_VERTEX_VERTEX_NAME_BINDING);
     double readRate = (vertices + arcs) / seconds(t0);
 
     kill(dadi, SIGTERM);

@@ -352,7 +352,7 @@ std::vector<std::unique_ptr<Entry>> TableStore::memberOf(const Entry& query) con
         // Both member tables begin with the graph's protocol and name.
         Entry graph;
         graph.setTableId(graphTableId);
-        graph.setNameBinding(GRAPH_NAME_BINDING);
+        graph.setNameBinding(_GRAPH_NAME_BINDING);
         graph.setValidAttributes(0x3);
         graph.getRow().graphEntry.graphProtocol = m->getRow().slot[0].str;
         graph.getRow().graphEntry.graphName = m->getRow().slot[1].str;

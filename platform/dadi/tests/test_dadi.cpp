@@ -26,7 +26,7 @@ using gtmtest::vertex;
 Entry graph(const std::string& name, gtmNotification notif) {
     Entry e;
     e.setTableId(graphTableId);
-    e.setNameBinding(GRAPH_NAME_BINDING);
+    e.setNameBinding(_GRAPH_NAME_BINDING);
     e.setNotifId(notif);
     e.setValidAttributes(0x3);
     e.getRow().graphEntry.graphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");

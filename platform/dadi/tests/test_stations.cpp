@@ -39,7 +39,7 @@ std::string nameAt(Entry* e, int slot) {
 std::vector<std::string> allNames(TopoTables& t, tableIds table, int slot) {
     Entry q;
     q.setTableId(table);
-    q.setNameBinding(table == arcTableId ? ARC_VERTEX_VERTEX_NAME_BINDING : VERTEX_NAME_BINDING);
+    q.setNameBinding(table == arcTableId ? _ARC_VERTEX_VERTEX_NAME_BINDING : _VERTEX_NAME_BINDING);
     EntryLst result;
     EXPECT_EQ(0, t.queryEntry(q, result, gtmQueryTable));
     std::vector<std::string> out;

@@ -83,7 +83,7 @@ int gtmResolveSlots(tableIds tableId, long nameBinding, const rowType& row, data
 
 Entry::Entry()
     : tableId(unknownId), validAttributes(0), notifId(gtmUnknown), applVarId(0), timestamp(0),
-      nameBinding(INVALID_NAME_BINDING) {
+      nameBinding(_INVALID_NAME_BINDING) {
     initMemoryHackFix();
     std::memset(&row, 0, sizeof row);
 }

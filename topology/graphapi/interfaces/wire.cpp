@@ -31,8 +31,8 @@ const char* const kLayouts[15] = {
 bool graphArm(long d) { return d == 0 || d == 2 || d == 4 || d == 5; }
 bool vertexArm(long d) { return d == 1 || d == 3 || d == 6 || d == 7; }
 long zOf(long binding) {
-    return binding == ARC_GRAPH_GRAPH_NAME_BINDING || binding == ARC_VERTEX_GRAPH_NAME_BINDING ? GRAPH_NAME_BINDING
-                                                                                             : VERTEX_NAME_BINDING;
+    return binding == _ARC_GRAPH_GRAPH_NAME_BINDING || binding == _ARC_VERTEX_GRAPH_NAME_BINDING ? _GRAPH_NAME_BINDING
+                                                                                             : _VERTEX_NAME_BINDING;
 }
 
 bool codeInt(XDR* xdrs, long* slot) {

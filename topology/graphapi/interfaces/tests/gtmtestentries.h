@@ -26,7 +26,7 @@ inline std::vector<char> words(const std::vector<uint32_t>& w) {
 inline Entry vertex(const std::string& name, gtmNotification notif = gtmCreate, long protocol = ETHERNET_CSMACD) {
     Entry e;
     e.setTableId(vertexTableId);
-    e.setNameBinding(VERTEX_NAME_BINDING);
+    e.setNameBinding(_VERTEX_NAME_BINDING);
     e.setNotifId(notif);
     e.setValidAttributes(0x3);
     e.getRow().vertexEntry.vertexProtocol = protocol;
@@ -38,7 +38,7 @@ inline Entry vertex(const std::string& name, gtmNotification notif = gtmCreate, 
 inline Entry arc(const std::string& a, const std::string& z, long index, gtmNotification notif = gtmCreate) {
     Entry e;
     e.setTableId(arcTableId);
-    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+    e.setNameBinding(_ARC_VERTEX_VERTEX_NAME_BINDING);
     e.setNotifId(notif);
     e.setValidAttributes(0x1F);
     arcEntryType& r = e.getRow().arcEntry;
@@ -56,14 +56,14 @@ inline Entry member(const std::string& graphProtocol, const std::string& graphNa
                     long index, gtmNotification notif = gtmCreate) {
     Entry e;
     e.setTableId(membersTableId);
-    e.setNameBinding(GRAPH_NAME_BINDING);
+    e.setNameBinding(_GRAPH_NAME_BINDING);
     e.setNotifId(notif);
     e.setValidAttributes(0x7 | 0x20 | 0x40);
     membersEntryType& m = e.getRow().membersEntry;
     m.memberProtocol = new OctetString(graphProtocol.c_str());
     m.memberName = new OctetString(graphName.c_str());
     m.memberIndexId = index;
-    m.memberNameBinding = VERTEX_NAME_BINDING;
+    m.memberNameBinding = _VERTEX_NAME_BINDING;
     m.memberComponentProtocol.vertex = ETHERNET_CSMACD;
     m.memberComponentName = new OctetString(vertexName.c_str());
     return e;

@@ -13,7 +13,7 @@ namespace {
 Entry* sizedVertex(unsigned int bytes) {
     Entry* e = new Entry();
     e->setTableId(vertexTableId);
-    e->setNameBinding(VERTEX_NAME_BINDING);
+    e->setNameBinding(_VERTEX_NAME_BINDING);
     e->setValidAttributes(0x2);
     std::string name(bytes - 28, 'n');
     e->getRow().vertexEntry.vertexName = new OctetString(name.data(), static_cast<unsigned>(name.size()));

@@ -345,7 +345,7 @@ TEST(Session, TablesOverAScriptedDaemon) {
     EntryLst batch;
     Entry* bad = new Entry();
     bad->setTableId(arcTableId);
-    bad->setNameBinding(INVALID_NAME_BINDING);
+    bad->setNameBinding(_INVALID_NAME_BINDING);
     bad->setValidAttributes(0x1);
     batch.append(bad);
     batch.append(new Entry(namedVertex("n1")));

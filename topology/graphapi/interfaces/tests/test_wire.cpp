@@ -154,7 +154,7 @@ TEST(EntryWire, EndpointDiscriminantsFollowTheBindings) {
     // arm), Z computed (vertex arm).
     Entry arc;
     arc.setTableId(arcTableId);
-    arc.setNameBinding(ARC_GRAPH_VERTEX_NAME_BINDING);
+    arc.setNameBinding(_ARC_GRAPH_VERTEX_NAME_BINDING);
     arc.setValidAttributes(0x3);
     arc.getRow().arcEntry.aEndpointProtocol.graph = new OctetString("1.2");
     arc.getRow().arcEntry.zEndpointProtocol.vertex = IP;
@@ -164,9 +164,9 @@ TEST(EntryWire, EndpointDiscriminantsFollowTheBindings) {
     // protocol's discriminant.
     Entry sc;
     sc.setTableId(simpleConnTableId);
-    sc.setNameBinding(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    sc.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
     sc.setValidAttributes(0x20);
-    sc.getRow().simpleConnectionEntry.connectionNameBinding = ARC_VERTEX_VERTEX_NAME_BINDING;
+    sc.getRow().simpleConnectionEntry.connectionNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
     EXPECT_EQ(bytesOf({0x20, 0, 0, 0, 3, 3}), encoded(sc));
     sc.setValidAttributes(0x60);
     sc.getRow().simpleConnectionEntry.connectionPartnerProtocol.vertex = 9;
@@ -181,8 +181,8 @@ TEST(EntryWire, EndpointDiscriminantsFollowTheBindings) {
 TEST(EntryWire, MemberArcsSwapTheirSeventhAndEighthBits) {
     Entry ma;
     ma.setTableId(maGraphTableId);
-    ma.setNameBinding(GRAPH_NAME_BINDING);
-    ma.getRow().maGraphEntry.maNameBinding = ARC_VERTEX_GRAPH_NAME_BINDING;
+    ma.setNameBinding(_GRAPH_NAME_BINDING);
+    ma.getRow().maGraphEntry.maNameBinding = _ARC_VERTEX_GRAPH_NAME_BINDING;
     ma.getRow().maGraphEntry.maAendpointName = new OctetString("x");
     ma.getRow().maGraphEntry.maZendpointProtocol.graph = new OctetString("1.3");
     ma.setValidAttributes(0x40);
@@ -252,10 +252,10 @@ TEST(EntryWire, DecoderRefusesWhatItCannotHoldSafely) {
 TEST(EntryWire, EncoderRefusesAnArmTheRowDoesNotHold) {
     Entry e;
     e.setTableId(ulConnectionTableId);
-    e.setNameBinding(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    e.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
     e.setValidAttributes(0x1000);
-    e.getRow().ulConnectionEntry.uconnNameBinding = VERTEX_NAME_BINDING;
-    e.getRow().ulConnectionEntry.nextSerialNameBinding = GRAPH_NAME_BINDING;
+    e.getRow().ulConnectionEntry.uconnNameBinding = _VERTEX_NAME_BINDING;
+    e.getRow().ulConnectionEntry.nextSerialNameBinding = _GRAPH_NAME_BINDING;
     e.getRow().ulConnectionEntry.nextSerialEndpointProtocol.vertex = 0x1234;
     encoded(e, false);
 }
@@ -298,7 +298,7 @@ namespace {
 // and releases cleanly and encodes to the same bytes again.
 TEST(EntryWire, EveryTableRoundTripsWithEveryAttribute) {
     for (int t = vertexTableId; t <= trapGenerationId; t++) {
-        for (long binding : {long(ARC_GRAPH_GRAPH_NAME_BINDING), long(ARC_VERTEX_VERTEX_NAME_BINDING)}) {
+        for (long binding : {long(_ARC_GRAPH_GRAPH_NAME_BINDING), long(_ARC_VERTEX_VERTEX_NAME_BINDING)}) {
             Entry e;
             e.setTableId(static_cast<tableIds>(t));
             e.setNameBinding(static_cast<nameBinding7603Type>(binding));
