@@ -15,4 +15,20 @@ foreach(t test_records test_mapdb test_mapdb_locks test_mapdb_access test_print)
                  FAKES model/Exit.h model/MapRegistry.h LINKS libqzw libhostutil libqz)
   endif()
 endforeach()
+# The record decoders over the checked-in corpus and seeded mutations of it,
+# in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.
+add_executable(mapgui_mapdb_corpus_replay ${mapdb_tests}/test_mapdb_replay.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)
+target_link_libraries(mapgui_mapdb_corpus_replay PRIVATE mapgui_mapdb mapgui_fake_model_Exit
+                      mapgui_fake_model_MapRegistry qzguitest_fakes libqzw libhostutil libqz qztest)
+set_target_properties(mapgui_mapdb_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME MapDbRecordCorpusReplay
+         COMMAND mapgui_mapdb_corpus_replay ${mapdb_tests}/test_mapdb_corpus 300)
+set_tests_properties(MapDbRecordCorpusReplay PROPERTIES TIMEOUT 300)
+if(QZ_BUILD_FUZZ)
+  add_executable(mapgui_mapdb_fuzz ${mapdb_tests}/test_mapdb_fuzz.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)
+  target_compile_options(mapgui_mapdb_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(mapgui_mapdb_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(mapgui_mapdb_fuzz PRIVATE mapgui_mapdb mapgui_fake_model_Exit mapgui_fake_model_MapRegistry
+                        qzguitest_fakes libqzw libhostutil libqz)
+endif()
 # ---- end of map database -----------------------------------------------------
