@@ -15,6 +15,8 @@ foreach(t test_records test_mapdb test_mapdb_locks test_mapdb_access test_print)
                  FAKES model/Exit.h model/MapRegistry.h LINKS libqzw libhostutil libqz)
   endif()
 endforeach()
+target_compile_definitions(mapgui_layout_test_mapdb_access PRIVATE
+                           MAPDB_INSTALL_STEP="${CMAKE_SOURCE_DIR}/tools/install.d/42-map-database.sh")
 # The record decoders over the checked-in corpus and seeded mutations of it,
 # in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.
 add_executable(mapgui_mapdb_corpus_replay ${mapdb_tests}/test_mapdb_replay.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)

@@ -205,3 +205,31 @@ TEST_F(Access, AReadOnlyGlobalListRefusesCreateDeleteAndRenameWithCode14) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Access, TheInstallStepMakesTheRootTheGroupsAndTakesAwayOthersWrite) {
+    ASSERT_TRUE(haveGroup_);
+    // What an older installation may have left.
+    mkdir("/usr/QZ/databases", 0777);
+    ASSERT_EQ(0, mkdir(root().c_str(), 0777));
+    ASSERT_EQ(0, chmod(root().c_str(), 0777));
+    qztest::writeFile(root() + "/mapinfo.pag", "", 0666);
+    ASSERT_EQ(0, chmod((root() + "/mapinfo.pag").c_str(), 0666));
+    auto r = qztest::runProgram({"/bin/sh", MAPDB_INSTALL_STEP}, "", {"PREFIX=/usr/QZ"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(02770u, modeOf(root()).mode);
+    EXPECT_EQ(kQzGid, modeOf(root()).gid);
+    EXPECT_EQ(0664u, modeOf(root() + "/mapinfo.pag").mode);
+    // Run again: nothing changes, nothing fails.
+    r = qztest::runProgram({"/bin/sh", MAPDB_INSTALL_STEP}, "", {"PREFIX=/usr/QZ"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(02770u, modeOf(root()).mode);
+    // Maps made below it are the group's.
+    mapinfo* m = createMap("tidy", nullptr);
+    ASSERT_NE(nullptr, m);
+    done(m);
+    EXPECT_EQ(kQzGid, modeOf(mapDir("tidy")).gid);
+}
+
+}  // namespace

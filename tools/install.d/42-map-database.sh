@@ -1,0 +1,17 @@
+#!/bin/sh
+# The map database's root: the maps of the station's map programs, shared
+# by the operators of group qz. The directory is the group's (setgid, so the
+# maps and files made below it belong to qz too) and closed to everyone
+# else; a map database left by an older installation loses any write access
+# it gave to others.
+#
+# Called by install-station.sh with PREFIX and BUILD set.
+set -eu
+prefix=${PREFIX:?}
+maps="$prefix/databases/maps"
+install -d -m 0770 -g qz "$prefix/databases"
+install -d -m 2770 -g qz "$maps"
+chgrp qz "$maps"
+chmod 2770 "$maps"
+find "$maps" ! -type l -perm -0002 -exec chmod o-w {} +
+echo "map database $maps"
