@@ -1,0 +1,265 @@
+// The map database on a map of 10,000 symbols, 10,000 objects and 100
+// submaps:
+//   GdbmStore   the same encoded records written with plain gdbm calls into
+//               three fresh files (the anchor of StoreMap)
+//   StoreMap    createMap, every record stored, the map closed
+//   GdbmLoad    the three files opened and every value fetched with plain
+//               gdbm calls (the anchor of OpenAndLoad)
+//   OpenAndLoad openMap: files opened, the lock taken, every record decoded
+// The summary at the end gives each anchor, our figure and the ratio.
+//
+// The program re-runs itself inside tools/qz-isolate (private mount
+// namespace, a fresh /usr/QZ), so it never touches a station's maps.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <gdbm.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "layout/MapDb.h"
+
+// The map program's calls the database makes.
+[[noreturn]] void outOfMemory(const char*) {
+    fprintf(stderr, "bench_mapdb: out of memory\n");
+    exit(1);
+}
+void debugMessage(const char*, ...) {}
+long getMapdbTimeStamp() { return 1; }
+
+namespace {
+
+const unsigned kSymbols = 10000;
+const unsigned kSubmaps = 100;
+
+struct Record {
+    std::string key;
+    std::string value;
+};
+// The encoded records of the three files, as the map stores them.
+std::vector<Record> g_files[3];
+const char* const kFileNames[3] = {"syminfo", "objinfo", "submapinfo"};
+std::string g_rawDir;
+double g_times[4];  // best seconds: GdbmStore, StoreMap, GdbmLoad, OpenAndLoad
+
+std::string idKey(unsigned id) {
+    std::string k(4, '\0');
+    for (int i = 0; i < 4; ++i) k[i] = static_cast<char>(id >> (8 * i));
+    return k;
+}
+
+template <class R>
+std::string encoded(R* r, int (*encode)(void*, char**, int*)) {
+    char* data = nullptr;
+    int length = 0;
+    if (!encode(r, &data, &length)) {
+        fprintf(stderr, "bench_mapdb: cannot encode\n");
+        exit(1);
+    }
+    std::string s(data, static_cast<size_t>(length));
+    free(data);
+    return s;
+}
+
+syminfo* symbol(unsigned i) {
+    std::string label = "node" + std::to_string(i) + ".example.net";
+    return newIconSymInfo(i + 1, label.c_str(), 1000 + i, 1 + i % kSubmaps, 2, 2, 1, "Net:Router", 1, nullptr,
+                          static_cast<int>(i % 100) * 10, static_cast<int>(i / 100) * 10, 1);
+}
+objinfo* object(unsigned i) { return newObjInfo(1000 + i, "object"); }
+submapinfo* submap(unsigned i) {
+    std::string name = "submap" + std::to_string(i);
+    return newSubmapInfo(i + 1, name.c_str(), "IP Map", 1000 + i, 1, 1, 0, 1);
+}
+
+void buildRecords() {
+    for (unsigned i = 0; i < kSymbols; ++i) {
+        syminfo* y = symbol(i);
+        g_files[0].push_back({idKey(y->symbolId), encoded(y, encodeMapSymbol)});
+        freeSymInfo(y);
+        objinfo* o = object(i);
+        g_files[1].push_back({idKey(o->objectId), encoded(o, encodeMapObject)});
+        freeObjInfo(o);
+    }
+    for (unsigned i = 0; i < kSubmaps; ++i) {
+        submapinfo* s = submap(i);
+        g_files[2].push_back({idKey(s->submapId), encoded(s, encodeSubmapInfo)});
+        freeSubmapInfo(s);
+    }
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void note(int which, double s) {
+    if (g_times[which] == 0 || s < g_times[which]) g_times[which] = s;
+}
+
+void GdbmStore(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < 3; ++f) {
+            std::string path = g_rawDir + "/" + kFileNames[f] + ".pag";
+            GDBM_FILE db = gdbm_open(path.c_str(), 0, GDBM_NEWDB | GDBM_NOLOCK | GDBM_NOMMAP, 0660, nullptr);
+            if (!db) state.SkipWithError("gdbm_open");
+            for (const Record& r : g_files[f]) {
+                datum k{const_cast<char*>(r.key.data()), static_cast<int>(r.key.size())};
+                datum v{const_cast<char*>(r.value.data()), static_cast<int>(r.value.size())};
+                gdbm_store(db, k, v, GDBM_REPLACE);
+            }
+            gdbm_close(db);
+        }
+        note(0, seconds(start));
+    }
+}
+
+void StoreMap(benchmark::State& state) {
+    int round = 0;
+    for (auto _ : state) {
+        std::string name = "bench" + std::to_string(round++);
+        auto start = std::chrono::steady_clock::now();
+        mapinfo* m = createMap(name.c_str(), nullptr);
+        if (!m) {
+            state.SkipWithError(mapDbErrorText());
+            break;
+        }
+        for (unsigned i = 0; i < kSymbols; ++i) {
+            syminfo* y = symbol(i);
+            storeSymInfo(m, y);
+            freeSymInfo(y);
+            objinfo* o = object(i);
+            storeObjInfo(m, o);
+            freeObjInfo(o);
+        }
+        for (unsigned i = 0; i < kSubmaps; ++i) {
+            submapinfo* s = submap(i);
+            storeSubmapInfo(m, s);
+            freeSubmapInfo(s);
+        }
+        closeMapInfo(m);
+        note(1, seconds(start));
+        state.PauseTiming();
+        mapinfo* again = openMapNoLoad(name.c_str());
+        if (again) deleteMap(again);
+        freeMapInfo(again);
+        freeMapInfo(m);
+        state.ResumeTiming();
+    }
+}
+
+void GdbmLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        size_t bytes = 0;
+        for (int f = 0; f < 3; ++f) {
+            std::string path = g_rawDir + "/" + kFileNames[f] + ".pag";
+            GDBM_FILE db = gdbm_open(path.c_str(), 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP, 0, nullptr);
+            if (!db) state.SkipWithError("gdbm_open");
+            for (datum k = gdbm_firstkey(db); k.dptr;) {
+                datum v = gdbm_fetch(db, k);
+                bytes += static_cast<size_t>(v.dsize);
+                free(v.dptr);
+                datum next = gdbm_nextkey(db, k);
+                free(k.dptr);
+                k = next;
+            }
+            gdbm_close(db);
+        }
+        benchmark::DoNotOptimize(bytes);
+        note(2, seconds(start));
+    }
+}
+
+void OpenAndLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        mapinfo* m = openMap("loaded", 0);
+        if (!m) {
+            state.SkipWithError(mapDbErrorText());
+            break;
+        }
+        closeMapInfo(m);
+        note(3, seconds(start));
+        state.PauseTiming();
+        freeSymInfoList(m->symbols);
+        freeObjInfoList(m->objects);
+        freeSubmapInfoList(m->submaps);
+        freeMapInfo(m);
+        state.ResumeTiming();
+    }
+}
+
+bool setUp() {
+    buildRecords();
+    char tmpl[] = "/tmp/bench_mapdb.XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    g_rawDir = tmpl;
+    // The map that OpenAndLoad opens.
+    mapinfo* m = createMap("loaded", nullptr);
+    if (!m) {
+        fprintf(stderr, "bench_mapdb: %s\n", mapDbErrorText());
+        return false;
+    }
+    for (unsigned i = 0; i < kSymbols; ++i) {
+        syminfo* y = symbol(i);
+        objinfo* o = object(i);
+        storeSymInfo(m, y);
+        storeObjInfo(m, o);
+        freeSymInfo(y);
+        freeObjInfo(o);
+    }
+    for (unsigned i = 0; i < kSubmaps; ++i) {
+        submapinfo* s = submap(i);
+        storeSubmapInfo(m, s);
+        freeSubmapInfo(s);
+    }
+    closeMapInfo(m);
+    freeMapInfo(m);
+    return true;
+}
+
+void summary() {
+    printf("\nA map of %u symbols, %u objects and %u submaps (best round):\n", kSymbols, kSymbols, kSubmaps);
+    printf("full store   anchor  plain gdbm:   %8.1f ms\n", g_times[0] * 1000);
+    printf("             ours    map database: %8.1f ms\n", g_times[1] * 1000);
+    if (g_times[0] > 0) printf("             ratio   ours / gdbm:  %8.2f\n", g_times[1] / g_times[0]);
+    printf("open + load  anchor  plain gdbm:   %8.1f ms\n", g_times[2] * 1000);
+    printf("             ours    map database: %8.1f ms\n", g_times[3] * 1000);
+    if (g_times[2] > 0) printf("             ratio   ours / gdbm:  %8.2f\n", g_times[3] / g_times[2]);
+}
+
+}  // namespace
+
+BENCHMARK(GdbmStore)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StoreMap)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GdbmLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenAndLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) {
+        std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
+                                const_cast<char*>(QZ_STAGE_DIR)};
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return 1;
+        self[n] = '\0';
+        args.push_back(self);
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(QZ_ISOLATE_PATH, args.data());
+        perror("qz-isolate");
+        return 1;
+    }
+    if (!setUp()) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    summary();
+    benchmark::Shutdown();
+    return 0;
+}
