@@ -25,6 +25,9 @@ public:
     int radius() const;
     int centerX() const;
     int centerY() const;
+
+private:
+    void initCircle();
 };
 
 class RingSubmap : public CircleSubmap {
@@ -45,6 +48,9 @@ public:
 
     // The ring backbone's handle in the window, 0 when there is none.
     unsigned long ringHandle = 0;
+
+private:
+    void initRing();
 };
 
 class StarSubmap : public CircleSubmap {
@@ -69,4 +75,7 @@ public:
     void positionStarCenter();
 
     MapSymbol* starCenterSymbol = nullptr;
+
+private:
+    void initStar();
 };

@@ -14,6 +14,9 @@ public:
 
     int doLayout() override;
     ~MeshSubmap() override;
+
+private:
+    void initMesh();
 };
 
 class ConnSubmap : public Submap {
@@ -25,6 +28,9 @@ public:
 
     int doLayout() override;
     ~ConnSubmap() override;
+
+private:
+    void initConn();
 };
 
 class TreeSubmap : public Submap {
@@ -39,4 +45,7 @@ public:
     void placeSymbolsByCoords() override;
     int doLayout() override;
     ~TreeSubmap() override;
+
+private:
+    void initTree();
 };

@@ -49,6 +49,9 @@ public:
     int alternateDirection = 0;  // every other row right to left
     int dropLength = 0;
     int labelSpace = 0;
+
+private:
+    void initRow();
 };
 
 class RowSubmap : public BaseRowSubmap {
@@ -83,4 +86,7 @@ public:
 
     // The bus backbone's handle in the window, 0 when there is none.
     unsigned long busHandle = 0;
+
+private:
+    void initBus(bool fresh);
 };

@@ -6,6 +6,9 @@ target_compile_definitions(mapgui_layout_test_graph_engine PRIVATE LAYOUT_GOLDEN
 mapgui_gtest(mapgui_layout_test_tree_layout SOURCES ${layout_tests}/test_tree_layout.cpp
              REAL mapgui_graphlayout FAKES model/Exit.h LINKS qzguitest libhostutil)
 target_compile_definitions(mapgui_layout_test_tree_layout PRIVATE LAYOUT_GOLDEN_DIR="${layout_tests}/golden")
+mapgui_gtest(mapgui_layout_test_kind_geometry
+             SOURCES ${layout_tests}/test_kind_geometry.cpp ${CMAKE_CURRENT_LIST_DIR}/src/KindGeometry.cpp
+             REAL mapgui_graphlayout FAKES model/Exit.h LINKS qzguitest libhostutil)
 # ---- end of layout engines and layout kinds ----------------------------------
 # ---- map database (h8) -------------------------------------------------------
 set(mapdb_tests ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -63,6 +63,9 @@ public:
     int displayState();
     void getGeometry(int* x, int* y, int* width, int* height);
     void mapSize(int* width, int* height);
+    // The height of the font the map widget chooses for the label "MWM" on
+    // a symbol of this radius (what the row layout keeps under each row).
+    int labelFontHeight(int radius);
     Map* map();
     MapSymbol* createIconSymbol(SymbolType* type, const char* label, int x, int y, const char* selectionName,
                                 const char* objectName, QZwFieldBindList* fieldValues);
