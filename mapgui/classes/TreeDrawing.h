@@ -1,0 +1,42 @@
+// Lays out a tree of nodes in a drawing area with the tidy tree positioning,
+// asks every node to place itself, and draws (and erases) the link lines.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+class Node;
+struct TreeNode;
+
+// Link line styles.
+enum { treeLineDashed = 0, treeLineDotted = 1, treeLineSolid = 2 };
+
+class TreeDrawing {
+public:
+    // The second argument is ignored; a level count below 2 is taken as 2.
+    TreeDrawing(Node* root, int unused, int subtreeSeparation, int siblingSeparation, int levelSeparation,
+                unsigned int levelCount, const char* lineColour, int lineStyle);
+    ~TreeDrawing();
+    TreeDrawing(const TreeDrawing&) = delete;
+    TreeDrawing& operator=(const TreeDrawing&) = delete;
+
+    // The size the drawing area needs for the tree of root, measured with
+    // the positioning parameters currently in force.
+    void requiredSize(Node* root, int* width, int* height);
+    // Positions the tree centred in the drawing area, places the nodes and
+    // draws the links; root and drawingArea become the current ones.
+    void layout(Node* root, Widget drawingArea);
+    // Hides every node below the current root and wipes the links.
+    void erase(Node* root);
+    void redrawLinks();
+
+    Node* root = nullptr;
+    TreeNode* layoutRoot = nullptr;  // owned positioning tree of the last layout
+    int subtreeSeparation = 0;
+    int siblingSeparation = 0;
+    int levelSeparation = 0;
+    unsigned int levelCount = 0;
+    char* lineColour = nullptr;  // owned
+    Pixel linePixel = 0;
+    int lineStyle = treeLineSolid;
+    Widget drawingArea = nullptr;
+};
