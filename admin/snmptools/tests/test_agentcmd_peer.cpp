@@ -136,9 +136,19 @@ std::vector<Value> parseOurs(const std::string& out) {
 
 bool monotone(const std::string& type) { return type == "Counter" || type == "TimeTicks"; }
 
+// Integers of the machine's memory, storage and processor use: the agent
+// reads them again when its cache expires, and a busy machine moves them
+// between two walks. Their rows stay; only their values are not compared.
+bool movingValue(const std::string& oid) {
+    for (const char* p :
+         {".1.3.6.1.2.1.25.2.", ".1.3.6.1.4.1.2021.4.", ".1.3.6.1.4.1.2021.9.", ".1.3.6.1.4.1.2021.11."})
+        if (oid.compare(0, strlen(p), p) == 0) return true;
+    return false;
+}
+
 // Same identifiers in the same order with the same types; values equal,
 // except that counters and ticks of the later run are no smaller, and
-// gauges may move.
+// gauges and the machine's use figures may move.
 void expectSame(const std::vector<Value>& earlier, const std::vector<Value>& later, const std::string& what) {
     ASSERT_EQ(earlier.size(), later.size()) << what;
     for (size_t i = 0; i < earlier.size(); ++i) {
@@ -148,7 +158,7 @@ void expectSame(const std::vector<Value>& earlier, const std::vector<Value>& lat
         EXPECT_EQ(a.type, b.type) << what << " " << a.oid;
         if (monotone(a.type)) {
             EXPECT_LE(std::stoull(a.value), std::stoull(b.value)) << what << " " << a.oid;
-        } else if (a.type != "Gauge") {
+        } else if (a.type != "Gauge" && !movingValue(a.oid)) {
             EXPECT_EQ(a.value, b.value) << what << " " << a.oid;
         }
     }
