@@ -33,10 +33,12 @@ int QZsnmpDebug = 0;
 // 1.3.6.1.4.1.99.12.2.1.1: the station's own product subtree.
 const ObjectID _QZsnmpDefaultEnterprise[QZSNMP_DEFAULT_ENTERPRISE_LEN] = {1, 3, 6, 1, 4, 1, 99, 12, 2, 1};
 
-// Defined with the X toolkit calls: drops the timers and the input an X
-// session still has registered, so a plain close leaves no timer behind
-// that would fire on freed records.
-void _QZsnmpXForget(QZsnmpInternalSession* isp);
+// Set by the X toolkit calls when a session first joins an X event loop:
+// drops the timers and the input an X session still has registered, so a
+// plain close leaves no timer behind that would fire on freed records.
+// Reached through this pointer, a program without X sessions carries and
+// loads nothing of the toolkit.
+void (*_QZsnmpXForgetHook)(QZsnmpInternalSession* isp) = nullptr;
 
 namespace {
 
@@ -130,7 +132,7 @@ void freeSessionParts(QZsnmpSessionList* node) {
         free(s);
     }
     if (isp) {
-        _QZsnmpXForget(isp);
+        if (_QZsnmpXForgetHook) _QZsnmpXForgetHook(isp);
         for (QZsnmpRequestList* r = isp->requests; r;) {
             QZsnmpRequestList* next = r->next_request;
             freeRequest(r);

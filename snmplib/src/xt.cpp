@@ -21,6 +21,9 @@ void unlinkInfo(QZsnmpInternalSession* isp, QZsnmpXInfo* info) {
 
 static void _QZsnmpXRetry(XtPointer client_data, XtIntervalId* id);
 
+// In the session code: called when any session is freed.
+extern void (*_QZsnmpXForgetHook)(QZsnmpInternalSession* isp);
+
 QZsnmpXInfo* del_from_list(QZsnmpInternalSession* isp, int request_id) {
     for (QZsnmpXInfo** link = &isp->xinfo; *link; link = &(*link)->next)
         if ((*link)->request_id == request_id) {
@@ -127,6 +130,7 @@ QZsnmpSession* QZsnmpXOpen(XtAppContext app, const char* community, const char* 
                                  _QZsnmpXRead, s);
     isp->flags = QZSNMP_INT_X;
     isp->app_context = app;
+    _QZsnmpXForgetHook = _QZsnmpXForget;
     return s;
 }
 
@@ -145,6 +149,7 @@ QZsnmpSession* QZsnmpXTrapOpen(XtAppContext app, QZsnmpCallback callback, void* 
     isp->inputID = XtAppAddInput(app, s->sock_fd, reinterpret_cast<XtPointer>(XtInputReadMask), _QZsnmpXRead, s);
     isp->flags |= QZSNMP_INT_X;
     isp->app_context = app;
+    _QZsnmpXForgetHook = _QZsnmpXForget;
     return s;
 }
 
