@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "zrotwire.h"
 
@@ -20,6 +21,37 @@ void appendString(std::string& key, const OctetString* s) {
     key.push_back('$');
     key.append(reinterpret_cast<const char*>(&n), sizeof n);
     if (n) key.append(s->getStrPtr(), n);
+}
+
+// Tables whose rows are named by what they refer to: a membership by the
+// graph and the member, a member or attached arc by the graph and the arc, a
+// SAP by its vertex and address, an underlying arc or connection by the
+// upper one and the one beneath. Their row number is the client's own and
+// clients may leave it out, so the referred object names the row instead.
+struct Identity {
+    unsigned int rowIdPos;
+    std::vector<unsigned int> attrs;
+};
+
+const Identity* identityOf(tableIds t) {
+    static const Identity members{2, {4, 5, 6}}, memberArcs{2, {4, 5, 6, 7, 8, 9}}, attachedArcs{2, {4, 5, 6, 7, 8, 9}},
+        addMembers{2, {8, 9, 10}}, saps{2, {3, 4, 5}}, ulArcs{5, {6, 7, 8, 11, 12, 13}}, ulConns{3, {6, 7, 8, 9}};
+    switch (t) {
+    case membersTableId: return &members;
+    case maGraphTableId: return &memberArcs;
+    case aaGraphTableId: return &attachedArcs;
+    case addMembersTableId: return &addMembers;
+    case sapTableId: return &saps;
+    case ulArcTableId: return &ulArcs;
+    case ulConnectionTableId: return &ulConns;
+    default: return nullptr;
+    }
+}
+
+bool sameSlot(bool string, const gtmSlot& a, const gtmSlot& b) {
+    if (!string) return a.num == b.num;
+    OctetString empty;
+    return *(a.str ? a.str : &empty) == *(b.str ? b.str : &empty);
 }
 
 // Whether the carried index attributes of the query equal the row's.
@@ -43,6 +75,13 @@ bool matches(const Entry& query, const Entry& row) {
             if (!(*(a ? a : &empty) == *(b ? b : &empty))) return false;
         } else if (q.getRow().slot[i].num != r.getRow().slot[i].num) {
             return false;
+        }
+    }
+    if (const Identity* id = identityOf(query.getTableId())) {
+        for (unsigned int i : id->attrs) {
+            if ((query.getValidAttributes() & gtmAttributeBit(query.getTableId(), i)) == 0) continue;
+            if (isString(qk[i]) != isString(rk[i])) return false;
+            if (!sameSlot(isString(qk[i]), q.getRow().slot[i], r.getRow().slot[i])) return false;
         }
     }
     return true;
@@ -115,10 +154,20 @@ bool indexKey(const Entry& e, std::string& key) {
     Entry& r = const_cast<Entry&>(e);
     gtmResolveSlots(t, e.getNameBinding(), r.getRow(), kinds);
     appendNumber(key, e.getNameBinding());
+    const Identity* id = identityOf(t);
     for (unsigned int i = 0; i < index; i++) {
+        if (id != nullptr && i == id->rowIdPos) continue;
         if ((e.getValidAttributes() & gtmAttributeBit(t, i)) == 0) return false;
         if (isString(kinds[i])) appendString(key, r.getRow().slot[i].str);
         else appendNumber(key, r.getRow().slot[i].num);
+    }
+    if (id != nullptr) {
+        for (unsigned int i : id->attrs) {
+            // A binding names the kind of what follows whatever its bit.
+            if (kinds[i] != CLASS_TYPE && (e.getValidAttributes() & gtmAttributeBit(t, i)) == 0) return false;
+            if (isString(kinds[i])) appendString(key, r.getRow().slot[i].str);
+            else appendNumber(key, r.getRow().slot[i].num);
+        }
     }
     return true;
 }

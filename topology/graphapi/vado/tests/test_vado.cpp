@@ -1,0 +1,478 @@
+// The graph API against a running dadi and a real object database: what
+// each operation family stores, read back with vadoGet; the codes of the
+// refusals; the session's states; synchronous creation.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwdb.h"
+#include "vadoint.h"
+
+namespace {
+
+const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
+const char* const kNet = "1.3.6.1.4.1.99.13.2";   // "IP Network"
+const char* const kBox = "1.3.6.1.4.1.99.13.5";   // "Box"
+const char* const kUnregistered = "1.3.6.1.4.1.99.77.1";
+
+class Vado : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        start();
+    }
+    void TearDown() override {
+        vadoDone();
+        if (pid_ > 0) qztest::stopProgram(pid_);
+    }
+    void start() {
+        pid_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+    }
+    void init(vadoBooleanType arcDirection = 0, vadoBooleanType checkOn = 1) {
+        ASSERT_EQ(0u, vadoInit(nullptr, arcDirection, checkOn)) << vadoGetErrorMsg(vadoErrno);
+    }
+    // The rows of a table that carry the given index, read back.
+    vadoGenericList* get(vadoTableType table, vadoAttributeBitmapType bits, const vadoGenericAttrType& attr,
+                         vadoNameBindingType binding = 0) {
+        vadoGeneric scope;
+        memset(&scope, 0, sizeof scope);
+        scope.table = table;
+        scope.validAttributes = bits;
+        scope.nameBinding = binding;
+        scope.genericAttr = attr;
+        return vadoGet(&scope);
+    }
+    vadoGenericList* getVertex(const char* name) {
+        vadoGenericAttrType a;
+        memset(&a, 0, sizeof a);
+        a.vertexAttr.vertexProtocol = ETHERNET_CSMACD;
+        a.vertexAttr.vertexName = const_cast<char*>(name);
+        return get(VERTEX_TABLE, 0x3, a);
+    }
+    vadoGenericList* getGraph(const char* protocol, const char* name) {
+        vadoGenericAttrType a;
+        memset(&a, 0, sizeof a);
+        a.graphAttr.graphProtocol = const_cast<char*>(protocol);
+        a.graphAttr.graphName = const_cast<char*>(name);
+        return get(GRAPH_TABLE, 0x3, a);
+    }
+    vadoGenericList* getMembers(const char* protocol, const char* name) {
+        vadoGenericAttrType a;
+        memset(&a, 0, sizeof a);
+        a.membersAttr.memberProtocol.graphProtocol = const_cast<char*>(protocol);
+        a.membersAttr.memberName = const_cast<char*>(name);
+        return get(MEMBERS_TABLE, 0x3, a);
+    }
+    vadoGenericList* getArcs(vadoNameBindingType b) {
+        vadoGenericAttrType a;
+        memset(&a, 0, sizeof a);
+        return get(ARC_TABLE, 0, a, b);
+    }
+    pid_t pid_ = -1;
+};
+
+vadoProtocolType V(int p) { return vadoVertexProt(p); }
+vadoProtocolType G(const char* p) { return vadoGraphProt(p); }
+
+// A graph "net" holding vertices a and b.
+void buildNet() {
+    vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, "world.gif", nullptr, nullptr, nullptr);
+    ASSERT_EQ(0u, vadoErrno);
+    for (const char* v : {"alpha", "beta"}) {
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, v, "host.icon", v, nullptr,
+                                STATUS_NORMAL);
+        ASSERT_EQ(0u, vadoErrno) << v;
+    }
+}
+
+TEST_F(Vado, SessionStates) {
+    // Before vadoInit every call refuses with 29; the object-id calls give 0.
+    EXPECT_EQ(29u, vadoChangeVertexLabel(ETHERNET_CSMACD, "x", "y"));
+    EXPECT_EQ(0u, vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", 6, "x", nullptr, nullptr, nullptr, 1));
+    EXPECT_EQ(29u, vadoGetError());
+    init();
+    EXPECT_EQ(28u, vadoInit(nullptr, 0, 1));
+    buildNet();
+
+    // dadi goes away: the next exchange fails with 24, later calls give 29.
+    ASSERT_EQ(9, WTERMSIG(qztest::stopProgram(pid_, SIGKILL, 0)));
+    pid_ = -1;
+    vadoGenericList* none = getVertex("alpha");
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(24u, vadoGetError());
+    EXPECT_EQ(29u, vadoChangeVertexLabel(ETHERNET_CSMACD, "alpha", "A"));
+
+    // A new dadi, a new vadoInit without vadoDone: the rows are still there.
+    start();
+    init();
+    vadoGenericList* l = getVertex("alpha");
+    ASSERT_NE(nullptr, l) << vadoErrno;
+    EXPECT_EQ(1, l->count);
+    vadoFreeGenericList(l);
+}
+
+TEST_F(Vado, CreationSendsTheRowsAndBitmapsOfEachOperation) {
+    init();
+    vadoOctetString details = {const_cast<char*>("d\0x"), 3};
+    vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, "world.gif", "net.icon", "Net", &details);
+    ASSERT_EQ(0u, vadoErrno);
+    vadoGenericList* g = getGraph(kNet, "net");
+    ASSERT_NE(nullptr, g);
+    ASSERT_EQ(1, g->count);
+    vadoGraphAttrType& ga = g->element[0].genericAttr.graphAttr;
+    // Protocol, name, type, layout, background, details, is-root and label.
+    EXPECT_EQ(0xCCFu, g->element[0].validAttributes & 0xFFFu);
+    EXPECT_STREQ("world.gif", ga.backgroundMap);
+    EXPECT_EQ(1u, ga.isRoot);
+    EXPECT_EQ(STAR_LAYOUT, ga.layoutAlgorithm);
+    ASSERT_NE(nullptr, ga.graphManagementExtension);
+    EXPECT_EQ(3, ga.graphManagementExtension->octetLength);
+    EXPECT_EQ(0, memcmp("d\0x", ga.graphManagementExtension->octetString, 3));
+    vadoFreeGenericList(g);
+
+    // The root graph's own label and icon went to the additional-graph row.
+    vadoGenericAttrType a;
+    memset(&a, 0, sizeof a);
+    a.addGraphAttr.addGraphProtocol.graphProtocol = const_cast<char*>(kNet);
+    a.addGraphAttr.addGraphName = const_cast<char*>("net");
+    vadoGenericList* add = get(ADDITIONAL_GRAPH_TABLE, 0x3, a);
+    ASSERT_NE(nullptr, add);
+    ASSERT_EQ(1, add->count);
+    EXPECT_EQ(0xC00u, add->element[0].validAttributes & 0xC00u);
+    EXPECT_EQ(0u, add->element[0].validAttributes & 0xC0u) << "no position";
+    EXPECT_STREQ("Net", add->element[0].genericAttr.addGraphAttr.rootGraphLabel);
+    EXPECT_STREQ("net.icon", add->element[0].genericAttr.addGraphAttr.rootGraphIcon);
+    vadoFreeGenericList(add);
+
+    // A vertex: details and the four state attributes, then its membership.
+    vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, "alpha", "host.icon", "Alpha", nullptr,
+                            STATUS_CRITICAL);
+    ASSERT_EQ(0u, vadoErrno);
+    vadoGenericList* v = getVertex("alpha");
+    ASSERT_NE(nullptr, v);
+    ASSERT_EQ(1, v->count);
+    // No details were given, so no management extension: the index and
+    // the four state attributes.
+    EXPECT_EQ(0x1E03u, v->element[0].validAttributes);
+    vadoVertexAttrType& va = v->element[0].genericAttr.vertexAttr;
+    EXPECT_EQ(STATUS_CRITICAL, gtmToVADOStatus(va.vertexOperationalState, va.vertexUnknownStatus,
+                                               va.vertexAvailabilityStatus, va.vertexAlarmStatus));
+    EXPECT_EQ(nullptr, va.vertexLabel) << "the label is the membership's";
+    vadoFreeGenericList(v);
+    EXPECT_EQ(STATUS_CRITICAL, vadoGetVertexStatus(ETHERNET_CSMACD, "alpha"));
+
+    vadoGenericList* m = getMembers(kNet, "net");
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(1, m->count);
+    // The member's binding travels with its protocol on the wire.
+    EXPECT_EQ(0x1E3u, m->element[0].validAttributes & ~0x10u);
+    EXPECT_STREQ("Alpha", m->element[0].genericAttr.membersAttr.memberLabel);
+    EXPECT_STREQ("host.icon", m->element[0].genericAttr.membersAttr.memberIcon);
+    vadoFreeGenericList(m);
+
+    vadoVertexList* vl = vadoGetVerticesInGraph(const_cast<char*>(kNet), "net");
+    ASSERT_NE(nullptr, vl);
+    ASSERT_EQ(1, vl->count);
+    EXPECT_STREQ("alpha", vl->vertex[0].vertexAttr.vertexName);
+    vadoFreeVertexList(vl);
+}
+
+TEST_F(Vado, GraphKindsAlreadyStoredGiveTheirCodes) {
+    init();
+    buildNet();
+    vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", NONE_LAYOUT, nullptr,
+                         nullptr, nullptr, nullptr);
+    ASSERT_EQ(0u, vadoErrno);
+    vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kNet), "sub", NONE_LAYOUT, nullptr,
+                           nullptr, nullptr, nullptr);
+    ASSERT_EQ(0u, vadoErrno);
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        vadoReturnCode code;
+    } cases[] = {
+        {"root graph over a root graph",
+         [] { vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr); },
+         20},
+        {"root graph over a graph",
+         [] { vadoCreateRootGraph(const_cast<char*>(kNet), "sub", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr); },
+         18},
+        {"root graph over a box",
+         [] { vadoCreateRootGraph(const_cast<char*>(kBox), "rack", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr); },
+         19},
+        {"graph in graph over a box",
+         [] {
+             vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", NONE_LAYOUT,
+                                    nullptr, nullptr, nullptr, nullptr);
+         },
+         19},
+        {"box in graph over a graph",
+         [] {
+             vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kNet), "sub", NONE_LAYOUT, nullptr,
+                                  nullptr, nullptr, nullptr);
+         },
+         18},
+        {"box in graph over a box", [] {
+             vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", NONE_LAYOUT,
+                                  nullptr, nullptr, nullptr, nullptr);
+         },
+         0},
+        {"background of a box named as a graph",
+         [] { vadoChangeGraphBackground(const_cast<char*>(kBox), "rack", "x.gif"); }, 19},
+        {"label of a box named as a graph", [] { vadoChangeGraphLabel(const_cast<char*>(kBox), "rack", "x"); }, 2},
+        {"vertex in an unknown graph",
+         [] {
+             vadoCreateVertexInGraph(const_cast<char*>(kNet), "nowhere", 6, "v", nullptr, nullptr, nullptr, 1);
+         },
+         2},
+        {"arc with binding 3",
+         [] {
+             vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 3, V(6), "alpha", V(6), "beta", 1, nullptr, nullptr,
+                                  nullptr, 1);
+         },
+         13},
+        {"arc to a vertex that is not a member",
+         [] {
+             vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "gamma", 1, nullptr, nullptr,
+                                  nullptr, 1);
+         },
+         30},
+        {"arc to a graph that is not a member",
+         [] {
+             vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 5, G(kNet), "net", V(6), "alpha", 1, nullptr,
+                                  nullptr, nullptr, 1);
+         },
+         31},
+        {"unmanaged is no state change", [] { vadoChangeVertexStatus(6, "alpha", STATUS_UNMANAGED); }, 15},
+        {"serial arc after a missing one",
+         [] {
+             vadoCreateSerialUnderlyingArc(7, V(6), "alpha", V(6), "beta", 1, 7, V(6), "alpha", V(6), "beta", 2,
+                                           nullptr, nullptr, 7, V(6), "x", V(6), "y", 9);
+         },
+         46},
+    };
+    for (const Case& c : cases) {
+        vadoErrno = 0;
+        c.call();
+        EXPECT_EQ(c.code, vadoGetError()) << c.what;
+    }
+}
+
+TEST_F(Vado, ArcsAreNamedInOneOrderWhenOrderingIsOn) {
+    init(1, 1);
+    buildNet();
+    // A is alpha, Z is beta: beta sorts later, so it becomes A.
+    vadoCreateArcInGraph(const_cast<char*>(kNet), "net", ARC_VERTEX_VERTEX_NAME_BINDING, V(6), "alpha", V(6), "beta",
+                         1, "link.icon", "Link", nullptr, STATUS_NORMAL);
+    ASSERT_EQ(0u, vadoErrno);
+    vadoArcList* arcs = vadoGetArcsInGraph(const_cast<char*>(kNet), "net");
+    ASSERT_NE(nullptr, arcs);
+    ASSERT_EQ(1, arcs->count);
+    EXPECT_STREQ("beta", arcs->arc[0].arcAttr.aEndpointName);
+    EXPECT_STREQ("alpha", arcs->arc[0].arcAttr.zEndpointName);
+    EXPECT_EQ(0xF01Fu, arcs->arc[0].validAttributes);
+    vadoFreeArcList(arcs);
+
+    // Details named in the caller's order reach the stored arc.
+    vadoOctetString details = {const_cast<char*>("port 7"), 6};
+    ASSERT_EQ(0u, vadoChangeArcDetails(7, V(6), "alpha", V(6), "beta", 1, &details));
+    vadoGenericList* l = getArcs(7);
+    ASSERT_NE(nullptr, l);
+    ASSERT_EQ(1, l->count) << "the change made no second arc";
+    ASSERT_NE(nullptr, l->element[0].genericAttr.arcAttr.arcManagementExtension);
+    EXPECT_EQ(6, l->element[0].genericAttr.arcAttr.arcManagementExtension->octetLength);
+    vadoFreeGenericList(l);
+
+    // A label change given in either order changes the one member-arc row.
+    ASSERT_EQ(0u, vadoChangeArcLabelInGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "beta", 1, "L2"));
+    ASSERT_EQ(0u, vadoChangeArcLabelInGraph(const_cast<char*>(kNet), "net", 7, V(6), "beta", V(6), "alpha", 1, "L3"));
+    vadoGenericAttrType a;
+    memset(&a, 0, sizeof a);
+    a.maAttr.maGraphProtocol.graphProtocol = const_cast<char*>(kNet);
+    a.maAttr.maGraphName = const_cast<char*>("net");
+    vadoGenericList* ma = get(MEMBER_ARC_TABLE, 0x3, a);
+    ASSERT_NE(nullptr, ma);
+    ASSERT_EQ(1, ma->count);
+    EXPECT_STREQ("L3", ma->element[0].genericAttr.maAttr.maLabel);
+    vadoFreeGenericList(ma);
+
+    // Deleted from the graph in the reverse order: the arc goes too.
+    ASSERT_EQ(0u, vadoDeleteArcFromGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "beta", 1));
+    l = getArcs(7);
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(0, l->count);
+    vadoFreeGenericList(l);
+}
+
+TEST_F(Vado, LabelChangesAndDeletion) {
+    init();
+    buildNet();
+    // The vertex's own label carries the own-graphic flag; the membership's
+    // label is a members-table change.
+    ASSERT_EQ(0u, vadoChangeVertexLabel(ETHERNET_CSMACD, "alpha", "Own"));
+    ASSERT_EQ(0u, vadoChangeVertexLabelInGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, "alpha", "InNet"));
+    vadoGenericList* v = getVertex("alpha");
+    ASSERT_NE(nullptr, v);
+    ASSERT_EQ(1, v->count);
+    EXPECT_STREQ("Own", v->element[0].genericAttr.vertexAttr.vertexLabel);
+    vadoFreeGenericList(v);
+    vadoGenericList* m = getMembers(kNet, "net");
+    ASSERT_NE(nullptr, m);
+    int found = 0;
+    for (int i = 0; i < m->count; i++) {
+        vadoMembersAttrType& ma = m->element[i].genericAttr.membersAttr;
+        if (strcmp(ma.memberComponentName, "alpha") == 0) {
+            EXPECT_STREQ("InNet", ma.memberLabel);
+            found++;
+        }
+    }
+    EXPECT_EQ(1, found);
+    vadoFreeGenericList(m);
+
+    // A vertex in a second graph loses one membership and stays.
+    vadoCreateGraph(const_cast<char*>(kNet), "other", NONE_LAYOUT, nullptr);
+    ASSERT_EQ(0u, vadoErrno);
+    vadoCreateVertexInGraph(const_cast<char*>(kNet), "other", ETHERNET_CSMACD, "alpha", nullptr, nullptr, nullptr,
+                            STATUS_NORMAL);
+    ASSERT_EQ(0u, vadoErrno);
+    ASSERT_EQ(0u, vadoDeleteVertexFromGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, "alpha"));
+    v = getVertex("alpha");
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(1, v->count);
+    vadoFreeGenericList(v);
+    vadoGraphList* holders = vadoGetGraphsWhichVertexIsMemberOf(ETHERNET_CSMACD, "alpha");
+    ASSERT_NE(nullptr, holders);
+    ASSERT_EQ(1, holders->count);
+    EXPECT_STREQ("other", holders->graph[0].graphAttr.graphName);
+    vadoFreeGraphList(holders);
+    // Out of its last graph, it goes.
+    ASSERT_EQ(0u, vadoDeleteVertexFromGraph(const_cast<char*>(kNet), "other", ETHERNET_CSMACD, "alpha"));
+    v = getVertex("alpha");
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(0, v->count);
+    vadoFreeGenericList(v);
+}
+
+TEST_F(Vado, HandlersAndTheGenericQueryRefuseWhatTheyCannotSend) {
+    init();
+    vadoVertex rec;
+    memset(&rec, 0, sizeof rec);
+    rec.operation = CREATE_OPERATION;
+    rec.validAttributes = 0x3;
+    rec.vertexAttr.vertexProtocol = ETHERNET_CSMACD;
+    EXPECT_EQ(8u, vadoVertexHandler(&rec)) << "a missing name is the vertex index code";
+    vadoMembers mem;
+    memset(&mem, 0, sizeof mem);
+    mem.operation = CREATE_OPERATION;
+    mem.validAttributes = 0x1;
+    EXPECT_EQ(43u, vadoMembersHandler(&mem));
+    EXPECT_EQ(42u, vadoVertexHandler(nullptr));
+    rec.operation = GET_OPERATION;
+    EXPECT_EQ(41u, vadoVertexHandler(&rec));
+    vadoGenericAttrType a;
+    memset(&a, 0, sizeof a);
+    EXPECT_EQ(nullptr, get(ALL_TABLE, 0, a));
+    EXPECT_EQ(41u, vadoErrno);
+
+    // A filled record goes through as it stands.
+    rec.operation = CREATE_OPERATION;
+    rec.validAttributes = 0x3 | 0x20 | 0x400;
+    rec.vertexAttr.vertexName = const_cast<char*>("gw");
+    rec.vertexAttr.vertexLocation = const_cast<char*>("hall");
+    rec.vertexAttr.vertexUnknownStatus = 0;
+    ASSERT_EQ(0u, vadoVertexHandler(&rec));
+    EXPECT_EQ(2u, rec.vertexAttr.vertexUnknownStatus) << "a 0 boolean is mended to false in the record";
+    vadoGenericList* v = getVertex("gw");
+    ASSERT_NE(nullptr, v);
+    ASSERT_EQ(1, v->count);
+    EXPECT_STREQ("hall", v->element[0].genericAttr.vertexAttr.vertexLocation);
+    vadoFreeGenericList(v);
+}
+
+// Synchronous creation: a helper stands in for the map application that
+// makes the object some time after dadi took the row.
+class SyncCreation : public Vado {
+protected:
+    static void makeObject(const char* field, const char* value) {
+        QZwFieldId f = QZwDbCreateField(field, 3, 0x2);
+        ASSERT_NE(0u, f);
+        QZwFieldValue val;
+        memset(&val, 0, sizeof val);
+        val.field_type = 3;
+        val.un.string_val = const_cast<char*>(value);
+        QZwFieldBinding b = {f, &val};
+        ASSERT_NE(0u, QZwDbCreateObject(&b));
+    }
+};
+
+TEST_F(SyncCreation, TheIdComesBackOnceTheMapHasTheObject) {
+    init();
+    vadoSetSynchronousCreation(20);
+    vadoSetQZwDbSleepTime(5);
+    std::thread helper([] {
+        usleep(300 * 1000);
+        makeObject("IP Network Name", "net");
+        makeObject("ethernet-csmacd Address", "alpha");
+        makeObject("ethernet-csmacd Address", "beta");
+        makeObject("ethernet-csmacd ethernet-csmacd Arc", "alpha beta 4");
+    });
+    QZwObjectId g = vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
+                                        nullptr);
+    EXPECT_EQ(0u, vadoErrno);
+    QZwObjectId a = vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, "alpha", nullptr, nullptr,
+                                            nullptr, STATUS_NORMAL);
+    EXPECT_EQ(0u, vadoErrno);
+    helper.join();
+    QZwObjectId b = vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", ETHERNET_CSMACD, "beta", nullptr, nullptr,
+                                            nullptr, STATUS_NORMAL);
+    QZwObjectId arc = vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "beta", 4, nullptr,
+                                           nullptr, nullptr, STATUS_NORMAL);
+    EXPECT_EQ(0u, vadoErrno);
+    EXPECT_NE(0u, g);
+    EXPECT_NE(0u, a);
+    EXPECT_NE(0u, b);
+    EXPECT_NE(0u, arc);
+    EXPECT_EQ(a, vadoGetVertexObjectId(ETHERNET_CSMACD, "alpha"));
+    // The root graph named again: its id with "root graph exists".
+    EXPECT_EQ(g, vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(20u, vadoErrno);
+}
+
+TEST_F(SyncCreation, WithoutTheMapObjectTheWaitTimesOut) {
+    init();
+    vadoSetSynchronousCreation(1);
+    vadoSetQZwDbSleepTime(5);
+    EXPECT_EQ(0u, vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
+                                      nullptr));
+    EXPECT_EQ(26u, vadoErrno);
+}
+
+TEST_F(SyncCreation, UnregisteredProtocolsAreRefused) {
+    init();
+    vadoSetSynchronousCreation(1);
+    EXPECT_EQ(0u, vadoCreateRootGraph(const_cast<char*>(kUnregistered), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
+                                      nullptr));
+    EXPECT_EQ(33u, vadoErrno);
+    vadoSetSynchronousCreation(0);  // changes nothing: still on
+    vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr);
+    // Interface type 60 has no name in the table: an unnamed protocol is as
+    // unregistered as an unknown one, and is refused at once.
+    vadoErrno = 0;
+    EXPECT_EQ(0u, vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", 60, "v", nullptr, nullptr, nullptr,
+                                          STATUS_NORMAL));
+    EXPECT_EQ(33u, vadoErrno);
+}
+
+}  // namespace
