@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "qzlookup.h"
+#include <cstdio>
+#include "vadodebug.h"
 #include "qzwdb.h"
 #include "qzwoidfile.h"
 #include "vadoint.h"
@@ -30,7 +32,13 @@ enum { MAX_IF_TYPES = 256 };
 void collectIfTypes(OidNode level, const Objid_t* oid, int len, int depth, const char** slots, int& count) {
     for (OidNode n = level; n != nullptr; n = n->sib) {
         if (depth == len) {
-            if (n->data != nullptr && n->val < MAX_IF_TYPES) {
+            if (n->data != nullptr && n->val >= MAX_IF_TYPES) {
+                // The table holds 256 types; a larger number cannot be named.
+                char line[128];
+                snprintf(line, sizeof line, "interface type %u of oid_to_protocol is beyond 255 and is dropped",
+                         static_cast<unsigned>(n->val));
+                Dbg(__FILE__, __LINE__, "getProtocolEnums()", line, 4);
+            } else if (n->data != nullptr) {
                 slots[n->val] = static_cast<const char*>(n->data);
                 count = static_cast<int>(n->val);
             }
