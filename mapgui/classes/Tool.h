@@ -41,7 +41,7 @@ public:
     int kind() override;
 
     // The icon was selected. 0.
-    virtual int activate(Widget icon, char* callData);
+    virtual int activate(Widget icon, XtPointer callData);
 
     int toolType() const { return toolType_; }
     // Before the box removed goes, the box below takes its top attachment.
@@ -62,7 +62,7 @@ public:
     int detach(WindowPosition* where) override;
     // A main window took the icon and made itself a desk.
     int attach(ZrInterface* target, WindowGeometry geometry) override;
-    int activate(Widget icon, char* callData) override;
+    int activate(Widget icon, XtPointer callData) override;
 
     void setEnabled(bool enabled);
     // A new main window with a control desk; the desk's status, or the main
@@ -87,7 +87,7 @@ public:
     ~ApplTool() override;
 
     int attach(ZrInterface* target, WindowGeometry geometry) override;
-    int activate(Widget icon, char* callData) override;
+    int activate(Widget icon, XtPointer callData) override;
 
     void setSensitive(bool sensitive);
     // The icon was dropped at point on window; runs the item's actions on

@@ -16,7 +16,7 @@ enum { fwToolAlreadyAdded = 20, fwToolNotPresent = 21 };
 
 class ToolPalette : public Reparent {
 public:
-    ToolPalette(ZrInterface* parent, const Boolean* hasBox, Cursor cursor, const char* name, int horizontalAnchor,
+    ToolPalette(ZrInterface* parent, bool hasBox, Cursor cursor, const char* name, int horizontalAnchor,
                 int verticalAnchor, WindowGeometry geometry, Background background, ColourCode colourCode,
                 int* status);
     ~ToolPalette() override;
