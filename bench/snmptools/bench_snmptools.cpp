@@ -1,12 +1,16 @@
 // agentwalk and agentget as programs against net-snmp's snmpwalk and snmpget
 // (-v1 -On) on the same test agent in the same run: the whole MIB, the
 // interface table, the agent's long table of every type, and one get. Each
-// case alternates the two tools for a few rounds and gives the anchor
-// (net-snmp), our figure and the ratios of wall time and client CPU (the
-// children's user + system time). Goal: wall <= 1.0, CPU <= 0.5.
+// case alternates the two tools over a number of rounds and gives the anchor
+// (net-snmp), our figure (medians of the rounds) and the median of the
+// rounds' ratios of wall time and client CPU (the children's user + system
+// time): a round's pair shares the machine's state, and the median keeps one
+// disturbed round from moving the figure. Goal: wall <= 1.0, CPU <= 0.5.
 //
 // The MIB file our tools map is compiled here into a temporary directory
 // (QZMIB_FILE), so that nothing of an installed station is touched.
+// QZBENCH_SNMPTOOLS_BIN names another directory of our commands (an earlier
+// build's, to compare two builds in one sitting).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -38,9 +42,15 @@ struct Cost {
     bool ok = true;
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Runs argv with its output in a file; adds its wall and CPU time to *c.
+// Runs argv with its output in a file; sets *c to its wall and CPU time.
 void runTimed(const std::vector<std::string>& argv, const std::vector<std::string>& env, Cost* c) {
     std::string out = gDir + "/out";
     double t0 = now();
@@ -60,8 +70,8 @@ void runTimed(const std::vector<std::string>& argv, const std::vector<std::strin
     int status = 0;
     rusage ru{};
     if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) c->ok = false;
-    c->wall += now() - t0;
-    c->cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    c->wall = now() - t0;
+    c->cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     std::string text = qztest::readFile(out);
     c->lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -111,9 +121,12 @@ int main() {
     struct Case {
         const char* what;
         std::vector<std::string> ours, theirs;
+        int rounds;
     };
-    const std::string walk = std::string(BIN_DIR) + "/agentwalk_unsecure";
-    const std::string get = std::string(BIN_DIR) + "/agentget_unsecure";
+    const char* binEnv = getenv("QZBENCH_SNMPTOOLS_BIN");
+    const std::string bin = binEnv && *binEnv ? binEnv : BIN_DIR;
+    const std::string walk = bin + "/agentwalk_unsecure";
+    const std::string get = bin + "/agentget_unsecure";
     const std::string comm = qzsnmptest::TestAgent::kReadCommunity;
     const std::vector<std::string> common = {"-v1", "-On", "-c", comm, "-M", "/nonexistent", agent.peer()};
     auto theirs = [&](const char* tool, const std::string& oid) {
@@ -123,34 +136,41 @@ int main() {
         return a;
     };
     const std::vector<Case> cases = {
-        {"whole MIB walk", {walk, "-p", port, "-c", comm, "127.0.0.1"}, theirs("snmpwalk", ".1.3")},
+        {"whole MIB walk", {walk, "-p", port, "-c", comm, "127.0.0.1"}, theirs("snmpwalk", ".1.3"), 7},
         {"interface table walk", {walk, "-p", port, "-c", comm, "127.0.0.1", "ifTable"},
-         theirs("snmpwalk", ".1.3.6.1.2.1.2.2")},
+         theirs("snmpwalk", ".1.3.6.1.2.1.2.2"), 41},
         {"long table walk (2400 cells)", {walk, "-p", port, "-c", comm, "127.0.0.1", ".1.3.6.1.4.1.8072.9999.1"},
-         theirs("snmpwalk", ".1.3.6.1.4.1.8072.9999.1")},
-        {"one get", {get, "-p", port, "-c", comm, "127.0.0.1", "sysDescr.0"}, theirs("snmpget", ".1.3.6.1.2.1.1.1.0")},
+         theirs("snmpwalk", ".1.3.6.1.4.1.8072.9999.1"), 11},
+        {"one get", {get, "-p", port, "-c", comm, "127.0.0.1", "sysDescr.0"}, theirs("snmpget", ".1.3.6.1.2.1.1.1.0"),
+         61},
     };
-    constexpr int kRounds = 5;
     int failed = 0;
     for (const Case& c : cases) {
         Cost o, t;
+        std::vector<double> ow, oc, tw, tc, wallRatio, cpuRatio;
         // Alternating, so that neither gets a warmer agent than the other.
-        for (int i = 0; i < kRounds && o.ok && t.ok; ++i) {
+        for (int i = 0; i < c.rounds && o.ok && t.ok; ++i) {
             runTimed(c.ours, ourEnv, &o);
             runTimed(c.theirs, theirEnv, &t);
+            ow.push_back(o.wall);
+            oc.push_back(o.cpu);
+            tw.push_back(t.wall);
+            tc.push_back(t.cpu);
+            wallRatio.push_back(o.wall / t.wall);
+            cpuRatio.push_back(t.cpu > 0 ? o.cpu / t.cpu : 1.0);
         }
         if (!o.ok || !t.ok) {
             fprintf(stderr, "%s: a run failed\n", c.what);
             ++failed;
             continue;
         }
-        printf("\n%s, mean of %d alternating rounds:\n", c.what, kRounds);
-        printf("anchor  net-snmp:  %8.2f ms wall, %7.2f ms CPU, %zu lines\n", t.wall / kRounds * 1e3,
-               t.cpu / kRounds * 1e3, t.lines);
-        printf("ours    agent*:    %8.2f ms wall, %7.2f ms CPU, %zu lines\n", o.wall / kRounds * 1e3,
-               o.cpu / kRounds * 1e3, o.lines);
-        printf("ratio   ours / net-snmp: wall %.2f (goal <= 1.0), client CPU %.2f (goal <= 0.5)\n", o.wall / t.wall,
-               o.cpu / t.cpu);
+        printf("\n%s, medians of %d alternating rounds:\n", c.what, c.rounds);
+        printf("anchor  net-snmp:  %8.2f ms wall, %7.2f ms CPU, %zu lines\n", median(tw) * 1e3, median(tc) * 1e3,
+               t.lines);
+        printf("ours    agent*:    %8.2f ms wall, %7.2f ms CPU, %zu lines\n", median(ow) * 1e3, median(oc) * 1e3,
+               o.lines);
+        printf("ratio   ours / net-snmp: wall %.2f (goal <= 1.0), client CPU %.2f (goal <= 0.5)\n", median(wallRatio),
+               median(cpuRatio));
     }
     agent.stop();
     std::string rm = "rm -rf '" + gDir + "'";
