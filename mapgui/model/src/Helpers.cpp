@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model/Exit.h"
+#include "qzwmaprecords.h"
 
 char* copyString(const char* text) {
     if (!text) return nullptr;
@@ -39,6 +40,19 @@ void freeArgs(int count, char** vector) {
     if (!vector) return;
     for (int i = 0; i < count; ++i) deleteString(vector[i]);
     delete[] vector;
+}
+
+QZwObjectList* allocObjectList(int n) {
+    auto* list = static_cast<QZwObjectList*>(calloc(1, sizeof(QZwObjectList)));
+    if (!list) outOfMemory("allocObjectList");
+    if (n > 0) {
+        list->objects = static_cast<QZwObjectInfo*>(calloc(static_cast<size_t>(n), sizeof(QZwObjectInfo)));
+        if (!list->objects) {
+            free(list);
+            outOfMemory("allocObjectList");
+        }
+    }
+    return list;
 }
 
 QZwObjectIdList* allocObjectIdList(int n) {

@@ -1,11 +1,13 @@
 // The model's allocation and string helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "model/Helpers.h"
 #include "qzguitest_fakes.h"
 #include "qzwdb.h"
+#include "qzwmaprecords.h"
 
 namespace {
 
@@ -57,6 +59,44 @@ TEST(Helpers, ObjectIdListsAreTheLibrarysToFree) {
     EXPECT_EQ(0, objectIdListContains(l, 0));   // room for three, two counted
     EXPECT_EQ(0, objectIdListContains(nullptr, 7));
     QZwDbFreeObjectIdList(l);   // malloc'ed: the library's free call releases it
+    EXPECT_TRUE(qzfake::callsTo("outOfMemory").empty());
+}
+
+// Field values as the library hands them out: one malloc block per pointer.
+QZwFieldBindList* oneStringValue(QZwFieldId id, const char* text) {
+    auto* v = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
+    v->field_type = qzwStringField;
+    v->un.string_val = strdup(text);
+    auto* l = static_cast<QZwFieldBindList*>(calloc(1, sizeof(QZwFieldBindList)));
+    l->fields = static_cast<QZwFieldBinding*>(calloc(1, sizeof(QZwFieldBinding)));
+    l->count = 1;
+    l->fields[0] = {id, v};
+    return l;
+}
+
+TEST(Helpers, ObjectListsAreEmptyWithRoomAndTheLibrarysToFree) {
+    for (int n : {0, 1, 3}) {
+        SCOPED_TRACE(n);
+        QZwObjectList* l = allocObjectList(n);
+        ASSERT_NE(nullptr, l);
+        EXPECT_EQ(0, l->count);
+        if (n == 0) {
+            EXPECT_EQ(nullptr, l->objects);
+        } else {
+            ASSERT_NE(nullptr, l->objects);
+        }
+        // Every room starts cleared, so an entry filled only in part frees
+        // cleanly; entries own their field values.
+        for (int i = 0; i < n; ++i) {
+            QZwObjectInfo& e = l->objects[l->count++];
+            EXPECT_EQ(0u, e.object_id);
+            EXPECT_EQ(nullptr, e.field_values);
+            e.object_id = 100 + i;
+            if (i % 2 == 0) e.field_values = oneStringValue(1, "router");
+        }
+        QZwFreeObjectList(l);   // malloc'ed: leaves nothing for the leak check
+    }
+    QZwFreeObjectList(nullptr);
     EXPECT_TRUE(qzfake::callsTo("outOfMemory").empty());
 }
 
