@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "dbtools_security.h"
@@ -52,10 +53,7 @@ protected:
     // and list values, an enumeration without names, an object with only its
     // name.
     void fixtureDatabase() {
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId ifcount = QZwDbCreateField("ifcount", qzwIntField, 0);
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD | QZW_LOCATE_FIELD);
         QZwFieldId descr = QZwDbCreateField("Description", qzwStringField, QZW_GENERAL_FIELD);
@@ -66,11 +64,8 @@ protected:
         QZwFieldId empty = QZwDbCreateField("Nameless", qzwEnumField, 0);
         QZwFieldId aliases = QZwDbCreateField("Aliases", qzwStringField, QZW_LIST_FIELD);
         ASSERT_TRUE(ifcount && router && descr && status && flags && ports && states && empty && aliases);
-        char n0[] = "unknown", n1[] = "normal", n2[] = "critical";
-        char* names[] = {n0, n1, n2};
-        QZwEnumConstants c = {3, names};
-        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
-        ASSERT_EQ(0, QZwDbSetEnumConstants(states, &c));
+        ASSERT_TRUE(qztest::nameEnumValues(status, {"unknown", "normal", "critical"}));
+        ASSERT_TRUE(qztest::nameEnumValues(states, {"unknown", "normal", "critical"}));
 
         QZwObjectId a = QZwDbCreateObjectBySelectionName("alpha");
         QZwObjectId b = QZwDbCreateObjectBySelectionName("beta");

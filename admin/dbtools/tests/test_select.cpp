@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
@@ -19,13 +20,9 @@ const int kObjects = 5;
 class Select : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\n"));
-        setenv("ZRSERVER", "127.0.0.1", 1);
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        port_ = qztest::serveZrcoldOnLoopback();
+        ASSERT_NE(0, port_);
+        ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId host = QZwDbCreateField("IP Hostname", qzwStringField, 0);
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
         QZwFieldId count = QZwDbCreateField("ifcount", qzwIntField, 0);
@@ -33,10 +30,7 @@ protected:
         QZwFieldId parent = QZwDbCreateField("Parent Object", qzwIntField, 0);
         ASSERT_TRUE(host && router && count && status && parent);
         ASSERT_NE(0u, QZwDbCreateField("Foo!", qzwStringField, 0));
-        char n0[] = "Unknown", n1[] = "Normal", n2[] = "Critical";
-        char* names[] = {n0, n1, n2};
-        QZwEnumConstants c = {3, names};
-        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+        ASSERT_TRUE(qztest::nameEnumValues(status, {"Unknown", "Normal", "Critical"}));
         struct Obj {
             const char* name;
             const char* host;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbtools_security.h"
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
@@ -24,20 +25,14 @@ protected:
     void SetUp() override {
         port_ = qztest::freeLoopbackPort();
         security_.start("SECURITY_LEVEL_FLAG = OFF\n", "zrcold " + std::to_string(port_) + "/tcp\n");
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId addr = QZwDbCreateField("IP Address", qzwStringField, 0);
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
         QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, 0);
         QZwFieldId parent = QZwDbCreateField("Parent Object", qzwIntField, 0);
         QZwFieldId note = QZwDbCreateField("Note", qzwStringField, 0);
         ASSERT_TRUE(addr && router && status && parent && note);
-        char n0[] = "Unknown", n1[] = "Normal", n2[] = "Critical";
-        char* names[] = {n0, n1, n2};
-        QZwEnumConstants c = {3, names};
-        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+        ASSERT_TRUE(qztest::nameEnumValues(status, {"Unknown", "Normal", "Critical"}));
         struct Obj {
             const char* name;
             const char* addr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbtools_security.h"
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
@@ -42,20 +43,14 @@ protected:
         QZwDone();
     }
     void fixture() {
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        ASSERT_TRUE(qztest::openObjectDatabase());
         ASSERT_NE(0u, QZwDbCreateField("IP Hostname", qzwStringField, QZW_NAME_FIELD | QZW_LOCATE_FIELD));
         ASSERT_NE(0u, QZwDbCreateField("ifcount", qzwIntField, 0));
         ASSERT_NE(0u, QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD));
         ASSERT_NE(0u, QZwDbCreateField("Description", qzwStringField, 0));
         QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, 0);
         ASSERT_NE(0u, status);
-        char n0[] = "Unknown", n1[] = "Normal", n2[] = "Critical";
-        char* names[] = {n0, n1, n2};
-        QZwEnumConstants c = {3, names};
-        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+        ASSERT_TRUE(qztest::nameEnumValues(status, {"Unknown", "Normal", "Critical"}));
         QZwFieldId host = QZwDbFieldNameToFieldId("IP Hostname");
         QZwFieldId router = QZwDbFieldNameToFieldId("isRouter");
         const char* const objs[][2] = {{"r1", "r1.example"}, {"r2", "r2.example"}, {"s1", "s1.example"}};

@@ -15,6 +15,7 @@
 
 #include "dbtools_security.h"
 #include "dbtools_values.h"
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "station.h"
@@ -196,54 +197,9 @@ TEST_F(Zrwakeup, EveryItemOfTheListGetsItsPacketBroadcastFirst) {
     close(fd);
 }
 
-std::string usage() {
-    const char* const lines[] = {
-        "Usage: zrwakeup [[-m Mcast Addr -t ttl] | [-b Bcast Addr]] [-c] [-p port]",
-        "                [-n nodeList] [-a macList]",
-        "",
-        "Details:",
-        "",
-        "   -m <Mcast Addr> : specify a multicast address to send the wake-up packet to.",
-        "                     valid range is 224.0.0.0 to 239.255.255.255.",
-        "                     if '-m' option is used it is recommended to use the '-t' option.",
-        "   -t <ttl>        : time-to-live for any packet sent via multicast.",
-        "                     default value:",
-        "                     32",
-        "                     possible values:",
-        "                     1         restricted to the same subnet",
-        "                     32        restricted to the same site",
-        "                     64        restricted to the same region",
-        "                     128       restricted to the same continent",
-        "                     255       unrestricted",
-        "   -b <Bcast Addr> : specify a broadcast address to send the wake-up packet to.",
-        "   -p <port>       : optionally specify the UDP port to send packet to on remote node.",
-        "   -c              : optionally check IP Status of all nodes given in 'nodeList'.",
-        "                     if node status is 'Normal' wake-up packet will not be sent.",
-        "                     the Zorvane daemon qzwdb must be present with the use of '-c'.",
-        "   -n <nodeList>   : comma separated list of nodes to wake-up (no spaces in between).",
-        "                     this option may be omitted if the '-a' option is used.",
-        "                     the Zorvane daemon qzwdb must be present with the use of '-n'.",
-        "   -a <macList>    : optionally specify a comma separated list of MAC addresses that",
-        "                     correspond to the nodeList given with the '-n' option.  If",
-        "                     this option is not included, Zorvane will attempt to resolve",
-        "                     MAC addresses for all nodes in the nodeList through qzwdb.",
-        "   -h              : display this information.",
-        "",
-        "Examples:",
-        "",
-        "   zrwakeup -m 224.0.0.255 -t 1 -c -n hostA.example.com,hostB.example.com",
-        "   zrwakeup -b 255.255.255.255 -a 080020882BAB",
-        "   zrwakeup -b 255.255.255.255 -a 080020882BAB,00805F356052",
-        "   zrwakeup -m 224.224.224.224 -n hostC.example.com -p 20220",
-    };
-    std::string u = "\n";
-    for (size_t i = 0; i < 37; ++i) {
-        std::string l = lines[i];
-        l.resize(i == 36 ? 86 : 88, ' ');
-        u += l + (i == 36 ? "\n\n" : "\n");
-    }
-    return u;
-}
+// The usage as the tool prints it: each line padded to the width the old
+// terminal-formatted text had.
+std::string usage() { return qztest::readFile(std::string(DBTOOLS_GOLDEN_DIR) + "/zrwakeup_usage.err"); }
 
 TEST_F(Zrwakeup, RefusedOptionsGiveTheReasonAndTheUsage) {
     int fd = receiver(kPort, "239.7.7.7");
@@ -289,10 +245,7 @@ TEST_F(Zrwakeup, NodeNamesAreResolvedThroughTheObjectDatabase) {
     QZwFieldId phys = QZwDbCreateField("SNMP ifPhysAddr", qzwStringField, 0);
     QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, 0);
     ASSERT_TRUE(sel && ifl && ip && phys && status);
-    char n0[] = "Unknown", n1[] = "Normal", n2[] = "Critical";
-    char* names[] = {n0, n1, n2};
-    QZwEnumConstants c = {3, names};
-    ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+    ASSERT_TRUE(qztest::nameEnumValues(status, {"Unknown", "Normal", "Critical"}));
     struct Node {
         const char* name;
         const char* interfaces;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
@@ -31,17 +32,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "passwd: files\ngroup: files\nhosts: files\n"));
         ASSERT_TRUE(qztest::overlayFile("/etc/hosts", kHosts));
-        uint16_t port = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port) + "/tcp\n"));
-        setenv("ZRSERVER", "127.0.0.1", 1);
+        uint16_t port = qztest::serveZrcoldOnLoopback();
+        ASSERT_NE(0, port);
         ASSERT_EQ(0, mkdir("/tmp/fw", 0755));
         qztest::writeFile("/tmp/fw/fwmkgroup", kRecorder, 0755);
         qztest::writeFile("/tmp/fw/fwaddfilter", kRecorder, 0755);
 
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId host = QZwDbCreateField("IP Hostname", qzwStringField, QZW_LOCATE_FIELD | QZW_GENERAL_FIELD);
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
         ASSERT_TRUE(host && router);

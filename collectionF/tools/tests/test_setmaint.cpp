@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "secpeer.h"
@@ -33,10 +34,7 @@ protected:
         setenv("ZRSERVER", "127.0.0.1", 1);
         // setmaint asks the security service; the local root switches it off.
         startSecurity("SECURITY_LEVEL_FLAG = OFF\n");
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
         ASSERT_NE(0u, QZwDbCreateField("ifcount", qzwIntField, 0));
         QZwObjectId a = QZwDbCreateObjectBySelectionName("alpha");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "objdb_setup.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
@@ -41,13 +42,9 @@ inline void expectInfo(const char* name, const char* desc, const std::string& ru
 class Zrcold : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\n"));
-        setenv("ZRSERVER", "127.0.0.1", 1);
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        ASSERT_EQ(0, QZwDbInit());
-        ASSERT_NE(0u, QZwDbCreateFieldWithId(QZW_SELECTION_NAME_FIELD_ID, "Selection Name", qzwStringField,
-                                             QZW_NAME_FIELD | QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
+        port_ = qztest::serveZrcoldOnLoopback();
+        ASSERT_NE(0, port_);
+        ASSERT_TRUE(qztest::openObjectDatabase());
         ip_ = QZwDbCreateField("IP Address", qzwStringField, QZW_LOCATE_FIELD | QZW_GENERAL_FIELD);
         vendor_ = QZwDbCreateField("vendor", qzwStringField, 0);
         ifs_ = QZwDbCreateField("ifcount", qzwIntField, 0);
