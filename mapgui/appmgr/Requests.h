@@ -11,6 +11,7 @@
 
 #include <stddef.h>
 
+#include "qzwmaprecords.h"
 #include "qzwrecords.h"
 #include "qzwtypes.h"
 
@@ -22,8 +23,6 @@ struct QZwAppRegInfo;
 struct QZwErrorList;
 struct QZwMapInfo;
 struct QZwMenuItemRegInfo;
-struct QZwObjectInfo;
-struct QZwObjectList;
 struct QZwObjectStatusList;
 struct QZwSubmapCreateList;
 struct QZwSubmapInfo;

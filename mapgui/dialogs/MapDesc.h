@@ -9,6 +9,7 @@
 #include <X11/Intrinsic.h>
 
 #include "dialogs/Dialog.h"
+#include "qzwtypes.h"
 
 class App;
 class Attributes;
@@ -16,7 +17,6 @@ class Enrollment;
 class FieldBindList;
 class Map;
 class Submap;
-struct QZwFieldBindList;
 struct QZwMapInfo;
 
 // The layout buttons of a new map, in menu order.
