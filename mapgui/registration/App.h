@@ -47,15 +47,6 @@ enum AppFlag {
     appToolsChanged = 0x40,
 };
 
-// Enrolment kinds (Enrollment::kind).
-enum EnrollmentKind {
-    EnrollAdd = 0,
-    EnrollDescribe = 1,
-    EnrollAddDescribe = 2,
-    EnrollConnect = 3,
-    EnrollConfiguration = 4,
-};
-
 enum { appEventKinds = 41 };  // elements 1 to 40 of the interest counters
 
 // Parameters of the registration's hash lists: 3, 3 and 0.333 growth.
@@ -202,8 +193,8 @@ public:
     Action* findAction(const char* name);
     // 0; -1 for a null enrolment.
     int addEnrollment(Enrollment* enrollment);
-    // The first enrolment of the kind whose rules hold for the values (and,
-    // for a connection, the other end's values), or null.
+    // The first enrolment of the kind (EnrollmentKind) whose rules hold for
+    // the values (and, for a connection, the other end's values), or null.
     Enrollment* findEnrollment(int kind, QZwFieldBindList* values, QZwFieldBindList* otherValues);
     void rebuildNameFieldRule();
 

@@ -9,6 +9,15 @@
 class App;
 class Rule;
 
+// Enrolment kinds (Enrollment::kind).
+enum EnrollmentKind {
+    EnrollAdd = 0,
+    EnrollDescribe = 1,
+    EnrollAddDescribe = 2,
+    EnrollConnect = 3,
+    EnrollConfiguration = 4,
+};
+
 // Edit, list and integer display policies of an enrolled field.
 enum { fieldEdit = 0, fieldNoEdit = 1, fieldEditOnCreation = 2 };
 enum { fieldSelectionListBox = 0 };
@@ -49,8 +58,7 @@ public:
 
 class Enrollment {
 public:
-    // Of a kind (EnrollmentKind of registration/App.h) with a new empty
-    // enrolled-field list.
+    // Of a kind (EnrollmentKind) with a new empty enrolled-field list.
     explicit Enrollment(int kind);
     // Deletes the enrolled-field list and its fields.
     ~Enrollment();

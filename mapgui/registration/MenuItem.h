@@ -59,7 +59,9 @@ struct ItemFunction {
     int type = 0;
     void* value = nullptr;
     Menu* menu() const { return kind == funcCascade ? static_cast<Menu*>(value) : nullptr; }
-    Action* action() const { return kind == funcAction && type == funcTypeAction ? static_cast<Action*>(value) : nullptr; }
+    Action* action() const {
+        return kind == funcAction && type == funcTypeAction ? static_cast<Action*>(value) : nullptr;
+    }
     const char* command() const {
         return kind == funcAction && type == funcTypeCommand ? static_cast<const char*>(value) : nullptr;
     }
@@ -253,6 +255,7 @@ public:
     // accelerator (display text derived again), precedence and marks (0x40
     // cleared); functions, owner, menu name, id set and chain not copied.
     MenuItem(const MenuItem& other, const char* id);
+    MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
     // Deletes the function list (not its entries), the widget map, the map
     // table and the id set. The texts go with freeNames, since working copies
@@ -430,8 +433,11 @@ public:
         p->itemId_ = nullptr;
         return i != nullptr ? static_cast<MenuItem*>(i->data()) : nullptr;
     }
-    // The probe, made on first use (defined with the item's code).
-    static MenuItem* probe();
+    // The one probe item, made on first use and kept until exit.
+    static MenuItem* probe() {
+        static MenuItem item;
+        return &item;
+    }
 };
 
 class ItemHashIter : public _HashIter {

@@ -31,6 +31,7 @@ public:
     // file, drag bitmap, marks, icon kind and precedence; an empty function
     // list; the owner is not copied.
     ToolItem(const ToolItem& other, const char* id);
+    ToolItem(const ToolItem&) = delete;
     ToolItem& operator=(const ToolItem&) = delete;
     // Deletes the function list and frees the texts (freeNames).
     ~ToolItem();
