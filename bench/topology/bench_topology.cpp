@@ -5,6 +5,11 @@
 // created row travels as one packet, so the ratio shows what the entry
 // coding, the daemon's table store and its SQLite file cost per row.
 //
+// The same graph is then built and read through the graph API (checks on:
+// every vertex and arc asks dadi about its graph and the arc's endpoints'
+// memberships first), and listed with vadoGetVerticesInGraph and
+// vadoGetArcsInGraph.
+//
 // The program re-runs itself inside tools/qz-isolate (private namespaces, the
 // freshly built programs in /usr/QZ/bin), so it never touches the station's
 // own daemon or tables.
@@ -22,6 +27,8 @@
 #include <vector>
 
 #include "gtmtestentries.h"
+#include "qzwdb.h"
+#include "vado.h"
 #include "zrotsession.h"
 
 namespace {
@@ -134,10 +141,53 @@ int main(int argc, char** argv) {
     long arcs = readAll(tables, arcTableId, _ARC_VERTEX_VERTEX_NAME_BINDING);
     double readRate = (vertices + arcs) / seconds(t0);
 
-    kill(dadi, SIGTERM);
-    waitpid(dadi, nullptr, 0);
     if (vertices != kVertices || arcs != kArcs) {
         fprintf(stderr, "bench_topology: read back %ld vertices and %ld arcs\n", vertices, arcs);
+        kill(dadi, SIGTERM);
+        return 1;
+    }
+
+    // The graph API: the same shape in a graph of its own.
+    char net[] = "1.3.6.1.4.1.99.13.2";
+    auto name = [](int i) { return "n" + std::to_string(i); };
+    if (QZwDbMakeDbDir("default") != 0 || vadoInit(nullptr, 0, 1) != 0) {
+        fprintf(stderr, "bench_topology: vadoInit: %s\n", vadoGetErrorMsg(vadoGetError()));
+        kill(dadi, SIGTERM);
+        return 1;
+    }
+    t0 = Clock::now();
+    vadoCreateRootGraph(net, "bench", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < kVertices && vadoGetError() == 0; i++)
+        vadoCreateVertexInGraph(net, "bench", ETHERNET_CSMACD, name(i).c_str(), nullptr, nullptr, nullptr,
+                                STATUS_NORMAL);
+    vadoProtocolType ether;
+    ether.graphProtocol = nullptr;
+    ether.vertexProtocol = ETHERNET_CSMACD;
+    for (int i = 0; i < kArcs && vadoGetError() == 0; i++)
+        vadoCreateArcInGraph(net, "bench", ARC_VERTEX_VERTEX_NAME_BINDING, ether, name(i % kVertices).c_str(), ether,
+                             name((i * 7 + 1) % kVertices).c_str(), i / kVertices + 1, nullptr, nullptr, nullptr,
+                             STATUS_NORMAL);
+    if (vadoGetError() != 0) {
+        fprintf(stderr, "bench_topology: creation: %s\n", vadoGetErrorMsg(vadoGetError()));
+        kill(dadi, SIGTERM);
+        return 1;
+    }
+    vadoVertexList* vl = vadoGetVerticesInGraph(net, "bench");  // after every change
+    double apiCreateRate = (kVertices + kArcs) / seconds(t0);
+    vadoFreeVertexList(vl);
+    t0 = Clock::now();
+    vl = vadoGetVerticesInGraph(net, "bench");
+    vadoArcList* al = vadoGetArcsInGraph(net, "bench");
+    double apiReadRate = ((vl ? vl->count : 0) + (al ? al->count : 0)) / seconds(t0);
+    long apiVertices = vl ? vl->count : -1, apiArcs = al ? al->count : -1;
+    vadoFreeVertexList(vl);
+    vadoFreeArcList(al);
+    vadoDone();
+
+    kill(dadi, SIGTERM);
+    waitpid(dadi, nullptr, 0);
+    if (apiVertices != kVertices || apiArcs != kArcs) {
+        fprintf(stderr, "bench_topology: the graph API read back %ld vertices and %ld arcs\n", apiVertices, apiArcs);
         return 1;
     }
     printf("10,000 vertices and 30,000 arcs through a session with dadi, rows per second:\n");
@@ -146,5 +196,10 @@ int main(int argc, char** argv) {
            readRate);
     printf("ratio   created / raw round trips %.2f, read / raw round trips %.2f\n", createRate / anchor,
            readRate / anchor);
+    printf("ours    graph API (checks on): created %10.0f objects/s, vadoGetVerticesInGraph + vadoGetArcsInGraph "
+           "%10.0f objects/s\n",
+           apiCreateRate, apiReadRate);
+    printf("ratio   graph API created / raw round trips %.3f, read / raw round trips %.3f\n", apiCreateRate / anchor,
+           apiReadRate / anchor);
     return 0;
 }

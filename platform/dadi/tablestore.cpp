@@ -351,6 +351,17 @@ std::vector<std::unique_ptr<Entry>> TableStore::get(const Entry& query) const {
     std::vector<std::unique_ptr<Entry>> out;
     tableIds t = query.getTableId();
     if (t < vertexTableId || t > trapGenerationId) return out;
+    // A query that names a whole row finds it by its key; only partial
+    // indexes (all members of a graph) walk the table.
+    std::string key;
+    if (t != trapGenerationId && indexKey(query, key)) {
+        auto it = tables[t].find(key);
+        if (it != tables[t].end() && matches(query, *it->second)) {
+            out.emplace_back(new Entry(*it->second));
+            out.back()->setNotifId(gtmGet);
+            return out;
+        }
+    }
     for (const auto& kv : tables[t]) {
         if (matches(query, *kv.second)) {
             out.emplace_back(new Entry(*kv.second));

@@ -341,6 +341,19 @@ TEST_F(Vado, LabelChangesAndDeletion) {
     EXPECT_EQ(1, found);
     vadoFreeGenericList(m);
 
+    // The own label carries the own-graphic flag, so dadi leaves the label
+    // the vertex shows in the graph as it was.
+    ASSERT_EQ(0u, vadoChangeVertexLabel(ETHERNET_CSMACD, "alpha", "Own2"));
+    m = getMembers(kNet, "net");
+    ASSERT_NE(nullptr, m);
+    for (int i = 0; i < m->count; i++) {
+        vadoMembersAttrType& ma = m->element[i].genericAttr.membersAttr;
+        if (strcmp(ma.memberComponentName, "alpha") == 0) {
+            EXPECT_STREQ("InNet", ma.memberLabel);
+        }
+    }
+    vadoFreeGenericList(m);
+
     // A vertex in a second graph loses one membership and stays.
     vadoCreateGraph(const_cast<char*>(kNet), "other", NONE_LAYOUT, nullptr);
     ASSERT_EQ(0u, vadoErrno);
@@ -363,6 +376,91 @@ TEST_F(Vado, LabelChangesAndDeletion) {
     ASSERT_NE(nullptr, v);
     EXPECT_EQ(0, v->count);
     vadoFreeGenericList(v);
+}
+
+// What each call sends, as a session that watches every table hears it.
+TEST_F(Vado, EachCallSendsItsRowsWithTheirBitmaps) {
+    init(1, 1);
+    TopoMgrSessionAppl watcher(noDataStorageAppl, nullptr, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    TopoTables watch(&watcher);
+    Entry mask;
+    mask.setTableId(allTableId);
+    ASSERT_EQ(0, watch.setGTMNotifMask(mask));
+
+    struct Row {
+        tableIds table;
+        gtmNotification notif;
+        attributeBitmap bits;
+    };
+    // The member binding travels inside its protocol, so its own bit is not
+    // compared.
+    auto heard = [&](size_t n) {
+        std::vector<Row> got;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                EntryLst notes;
+                watch.queryNotify(notes);
+                notes.reset();
+                for (Entry* e; (e = notes++) != nullptr;) {
+                    attributeBitmap b = e->getValidAttributes();
+                    if (e->getTableId() == membersTableId) b &= ~0x10u;
+                    got.push_back({e->getTableId(), e->getNotifId(), b});
+                }
+                return got.size() >= n;
+            },
+            5000));
+        return got;
+    };
+    vadoOctetString details = {const_cast<char*>("d"), 1};
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"root graph with an icon",
+         [] { vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, "bg", "i", nullptr, nullptr); },
+         {{graphTableId, gtmCreate, 0xC4F}, {addGraphTableId, gtmCreate, 0xC07}}},
+        {"vertex",
+         [&] {
+             vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", 6, "alpha", "i", "l", &details, STATUS_NORMAL);
+         },
+         {{vertexTableId, gtmCreate, 0x1E43}, {membersTableId, gtmCreate, 0x1E3}}},
+        {"second vertex",
+         [] { vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", 6, "beta", nullptr, nullptr, nullptr, 1); },
+         {{vertexTableId, gtmCreate, 0x1E03}, {membersTableId, gtmCreate, 0x1E3}}},
+        {"arc",
+         [&] {
+             vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "beta", 1, "i", "l",
+                                  &details, STATUS_NORMAL);
+         },
+         {{arcTableId, gtmCreate, 0xF21F}, {maGraphTableId, gtmCreate, 0xFF3}}},
+        // dadi keeps the own-graphic flag (0x2000000) to itself: the others
+        // hear the table's attributes (the flag's effect is shown below).
+        {"own vertex label", [] { vadoChangeVertexLabel(6, "alpha", "L"); }, {{vertexTableId, gtmAVC, 0x8 | 0x3}}},
+        {"vertex label in the graph",
+         [] { vadoChangeVertexLabelInGraph(const_cast<char*>(kNet), "net", 6, "alpha", "L"); },
+         {{membersTableId, gtmAVC, 0x63 | 0x80}}},
+        {"own graph icon", [] { vadoChangeGraphIcon(const_cast<char*>(kNet), "net", "I"); },
+         {{graphTableId, gtmAVC, 0x200 | 0x3}}},
+        {"vertex status", [] { vadoChangeVertexStatus(6, "beta", STATUS_MARGINAL); },
+         {{vertexTableId, gtmStatus, 0x1E03}}},
+        {"vertex out of the graph",
+         [] { vadoDeleteVertexFromGraph(const_cast<char*>(kNet), "net", 6, "beta"); },
+         {{membersTableId, gtmDelete, 0x63}, {vertexTableId, gtmDelete, 0x3}}},
+    };
+    for (const Case& c : cases) {
+        vadoErrno = 0;
+        c.call();
+        ASSERT_EQ(0u, vadoErrno) << c.what << ": " << vadoGetErrorMsg(vadoErrno);
+        std::vector<Row> got = heard(c.rows.size());
+        ASSERT_EQ(c.rows.size(), got.size()) << c.what;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(c.rows[i].table, got[i].table) << c.what << " row " << i;
+            EXPECT_EQ(c.rows[i].notif, got[i].notif) << c.what << " row " << i;
+            EXPECT_EQ(c.rows[i].bits, got[i].bits) << std::hex << c.what << " row " << i;
+        }
+    }
 }
 
 TEST_F(Vado, HandlersAndTheGenericQueryRefuseWhatTheyCannotSend) {
