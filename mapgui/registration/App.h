@@ -27,7 +27,7 @@ class MenuList;
 class Rule;
 class ToolItem;
 class ToolItemList;
-class _BaseMsg;
+class _QZwMsg;
 struct QZwMapInfo;
 struct QZwObjectInfo;
 struct QZwObjectList;
@@ -225,7 +225,7 @@ public:
         return kind >= 1 && kind < appEventKinds ? eventInterest_[kind] : 0;
     }
     // Puts the message on every connected instance of every command.
-    void sendToInstances(_BaseMsg* message);
+    void sendToInstances(_QZwMsg* message);
 
     // One sender per event kind. The current map's info is made by the sender
     // where the kind carries it; everything passed in stays the caller's.
