@@ -9,6 +9,8 @@ target_compile_definitions(mapgui_layout_test_tree_layout PRIVATE LAYOUT_GOLDEN_
 mapgui_gtest(mapgui_layout_test_kind_geometry
              SOURCES ${layout_tests}/test_kind_geometry.cpp ${CMAKE_CURRENT_LIST_DIR}/src/KindGeometry.cpp
              REAL mapgui_graphlayout FAKES model/Exit.h LINKS qzguitest libhostutil)
+mapgui_gtest(mapgui_layout_test_kinds SOURCES ${layout_tests}/test_layout_kinds.cpp
+             REAL mapgui_layout mapgui_graphlayout FAKES model widgets LINKS libqzw libhostutil)
 # ---- end of layout engines and layout kinds ----------------------------------
 # ---- map database (h8) -------------------------------------------------------
 set(mapdb_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
