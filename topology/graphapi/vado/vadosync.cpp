@@ -87,7 +87,21 @@ void vadoFreeProtocols() {
 void vadoLoadProtocols() {
     vadoFreeProtocols();
     char path[4096];
-    snprintf(path, sizeof path, "%s", _QZconfDirName());
+    // A client station keeps its server's mapping under the server's name.
+    char* server = ZRisClient() ? QZDefaultServerName() : nullptr;
+    if (server != nullptr && (strchr(server, '/') != nullptr || strcmp(server, "..") == 0)) {
+        // Not a host name: it would lead out of the servers' directory.
+        free(server);
+        server = nullptr;
+        _protocolNames = nullptr;
+        return;
+    }
+    if (server != nullptr) {
+        snprintf(path, sizeof path, "/usr/QZ/servers/%s/conf", server);
+        free(server);
+    } else {
+        snprintf(path, sizeof path, "%s", _QZconfDirName());
+    }
     _QZConcatPath(path, "oid_to_protocol");
     parseOidFile(path, &_oidnode);
     _protocolNames = vadoProtocolEnums(_oidnode);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qztest.h"
+#include "qzwdb.h"
 #include "vadodebug.h"
 #include "vadoint.h"
 #include "vadoprotocol.h"
@@ -174,6 +175,26 @@ TEST(VadoConversions, ForwardConversionEdgeCases) {
 TEST(VadoDebug, TolerantMapErrorsAreNoErrors) {
     GtmError(0, "");
     EXPECT_EQ(0, GtmDebugLog(__FILE__, __LINE__));
+    GtmError(gtmCode(GTM_INVALID_TABLE_ID), "test");
+    EXPECT_EQ(gtmCode(GTM_INVALID_TABLE_ID), GtmDebugLog(__FILE__, __LINE__));
+    GtmError(0, "");
+    for (int tolerated : {0, 62, 69, 80, 82, 102, 141}) {
+        _QZwError = tolerated;
+        EXPECT_EQ(0, QZwDebugNF(__FILE__, __LINE__)) << tolerated;
+    }
+    _QZwError = 63;
+    EXPECT_EQ(63, QZwDebugNF(__FILE__, __LINE__));
+    EXPECT_EQ(63, QZwDebug(__FILE__, __LINE__));
+    _QZwError = 0;
+}
+
+TEST(VadoDebug, MapErrorSixEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            _QZwError = 6;
+            QZwDebugNF(__FILE__, __LINE__);
+        },
+        ::testing::ExitedWithCode(6), "");
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST_F(Vado, SessionStates) {
     EXPECT_EQ(29u, vadoChangeVertexLabel(ETHERNET_CSMACD, "x", "y"));
     EXPECT_EQ(0u, vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", 6, "x", nullptr, nullptr, nullptr, 1));
     EXPECT_EQ(29u, vadoGetError());
-    init();
-    EXPECT_EQ(28u, vadoInit(nullptr, 0, 1));
+    init(0, 1);
+    EXPECT_EQ(28u, vadoInit(nullptr, 1, 0));
     buildNet();
 
     // dadi goes away: the next exchange fails with 24, later calls give 29.
@@ -113,9 +113,12 @@ TEST_F(Vado, SessionStates) {
     EXPECT_EQ(24u, vadoGetError());
     EXPECT_EQ(29u, vadoChangeVertexLabel(ETHERNET_CSMACD, "alpha", "A"));
 
-    // A new dadi, a new vadoInit without vadoDone: the rows are still there.
+    // A new dadi, a new vadoInit without vadoDone: the rows are still there,
+    // and the switches of the first vadoInit stay.
     start();
-    init();
+    init(1, 0);
+    EXPECT_EQ(0u, _arcDirection);
+    EXPECT_EQ(1u, _checkOn);
     vadoGenericList* l = getVertex("alpha");
     ASSERT_NE(nullptr, l) << vadoErrno;
     EXPECT_EQ(1, l->count);
@@ -546,6 +549,23 @@ TEST_F(SyncCreation, TheIdComesBackOnceTheMapHasTheObject) {
     // The root graph named again: its id with "root graph exists".
     EXPECT_EQ(g, vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(20u, vadoErrno);
+}
+
+TEST_F(SyncCreation, ALongTimeOutIsNotCutShort) {
+    init();
+    // 4294968 s in milliseconds is 704 beyond 2^32: counted in 32 bits the
+    // wait would give up after 0.7 s.
+    vadoSetSynchronousCreation(4294968);
+    vadoSetQZwDbSleepTime(5);
+    std::thread helper([] {
+        usleep(1500 * 1000);
+        makeObject("IP Network Name", "net");
+    });
+    QZwObjectId g = vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
+                                        nullptr);
+    helper.join();
+    EXPECT_EQ(0u, vadoErrno);
+    EXPECT_NE(0u, g);
 }
 
 TEST_F(SyncCreation, WithoutTheMapObjectTheWaitTimesOut) {
