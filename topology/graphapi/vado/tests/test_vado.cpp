@@ -200,6 +200,15 @@ TEST_F(Vado, GraphKindsAlreadyStoredGiveTheirCodes) {
     vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kNet), "sub", NONE_LAYOUT, nullptr,
                            nullptr, nullptr, nullptr);
     ASSERT_EQ(0u, vadoErrno);
+    // A graph of the "other" kind, through the graph table's handler.
+    vadoGraph other;
+    memset(&other, 0, sizeof other);
+    other.operation = CREATE_OPERATION;
+    other.validAttributes = 0x7;
+    other.graphAttr.graphType = OTHER_GRAPH;
+    other.graphAttr.graphProtocol = const_cast<char*>(kNet);
+    other.graphAttr.graphName = const_cast<char*>("odd");
+    ASSERT_EQ(0u, vadoGraphHandler(&other));
 
     struct Case {
         const char* what;
@@ -215,6 +224,9 @@ TEST_F(Vado, GraphKindsAlreadyStoredGiveTheirCodes) {
         {"root graph over a box",
          [] { vadoCreateRootGraph(const_cast<char*>(kBox), "rack", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr); },
          19},
+        {"root graph over another kind",
+         [] { vadoCreateRootGraph(const_cast<char*>(kNet), "odd", NONE_LAYOUT, nullptr, nullptr, nullptr, nullptr); },
+         21},
         {"graph in graph over a box",
          [] {
              vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", NONE_LAYOUT,
