@@ -343,6 +343,7 @@ int compareExecInfo(const ExecInfo* a, const ExecInfo* b) {
     if (!a || !b) return a == b ? 0 : -1;
     if (collate(a->application, b->application) != 0 || collate(a->action, b->action) != 0) return -1;
     if (a->targetPolicy != b->targetPolicy || a->numTargets != b->numTargets) return -1;
+    if (a->numTargets > 0 && (!a->targets || !b->targets)) return -1;
     for (unsigned int i = 0; i < a->numTargets; ++i)
         if (a->targets[i] != b->targets[i]) return -1;
     return 0;

@@ -428,6 +428,43 @@ TEST_F(Ops, DeletingAMapTakesItsSnapshots) {
     done(ro);
 }
 
+TEST_F(Ops, FailuresOfSecondStoresDeletionsAndRenamesAreReported) {
+    mapinfo* m = createMap("fragile", nullptr);
+    ASSERT_NE(nullptr, m);
+    mapinfo* s = createSnapshot(m, "s", nullptr);
+    ASSERT_NE(nullptr, s);
+    std::string snapDir = s->snapshotDir;
+    freeMapInfo(s);
+    // The global list's data file goes: every write to it now fails.
+    ASSERT_EQ(0, unlink((root() + "/mapinfo.pag").c_str()));
+    _QZwMapDBError = 0;
+    EXPECT_EQ(-1, storeMapInfo(m)) << "the list's store failed";
+    EXPECT_EQ(mapDbUpdateFailed, _QZwMapDBError);
+
+    // A rename that cannot store its new records goes back whole.
+    EXPECT_EQ(-1, renameMap(m, "sturdy"));
+    EXPECT_EQ(mapDbUpdateFailed, _QZwMapDBError);
+    EXPECT_STREQ("fragile", m->name);
+    EXPECT_TRUE(exists(mapDir("fragile") + "/current/syminfo.pag"));
+    EXPECT_FALSE(exists(mapDir("sturdy")));
+    syminfo* y = newIconSymInfo(1, "still", 1, 1, 2, 2, 1, "T", 1, nullptr, 0, 0, 0);
+    EXPECT_EQ(0, storeSymInfo(m, y)) << "still open and writable";
+    freeSymInfo(y);
+
+    // A map whose list entry cannot be deleted is not deleted at all.
+    EXPECT_EQ(-1, deleteMap(m));
+    EXPECT_EQ(mapDbUpdateFailed, _QZwMapDBError);
+    EXPECT_TRUE(exists(mapDir("fragile") + "/" + snapDir));
+    EXPECT_NE(nullptr, m->db);
+
+    // Nor a snapshot whose record cannot be deleted.
+    qztest::writeFile(mapDir("fragile") + "/snapinfo.pag", std::string(5000, 'x'), 0664);
+    EXPECT_EQ(-1, deleteSnapshot(m, snapDir.c_str()));
+    EXPECT_EQ(mapDbUpdateFailed, _QZwMapDBError);
+    EXPECT_TRUE(exists(mapDir("fragile") + "/" + snapDir));
+    done(m);
+}
+
 TEST_F(Ops, NamesThatAreNotOneNameBelowTheRootAreRefused) {
     std::string tooLong(256, 'n');
     for (const char* bad : {"../x", "", "a/b", ".", "..", "/etc", tooLong.c_str()}) {
