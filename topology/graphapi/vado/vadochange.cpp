@@ -8,15 +8,10 @@ namespace {
 const vadoPositionType kNoPosition = {-1, -1, -1, -1};
 const vadoProtocolType kNone = vadoVertexProt(0);
 
-bool notInitialized() {
-    if (_alreadyInitialized) return false;
-    vadoErrno = VADO_NOT_INITIALIZED;
-    return true;
-}
 
 vadoReturnCode vertexMember(const char* gp, const char* gn, vadoGraphType type, vadoVertexProtocolType vp,
                             const char* vn, const char* icon, const char* label, vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(gp, gn, type, 0)) return vadoErrno;
     return HandleMember(VERTEX_NAME_BINDING, AVC_OPERATION, gp, gn, type, vadoVertexProt(vp), vn, icon, label, type,
                         mask);
@@ -24,7 +19,7 @@ vadoReturnCode vertexMember(const char* gp, const char* gn, vadoGraphType type, 
 
 vadoReturnCode graphMember(const char* pp, const char* pn, const char* gp, const char* gn, vadoGraphType type,
                            const char* icon, const char* label, vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(pp, pn, GRAPH, 0)) return vadoErrno;
     if (!GraphExist(gp, gn, type, 0)) return vadoErrno;
     return HandleMember(GRAPH_NAME_BINDING, AVC_OPERATION, pp, pn, GRAPH, vadoGraphProt(gp), gn, icon, label, type,
@@ -34,7 +29,7 @@ vadoReturnCode graphMember(const char* pp, const char* pn, const char* gp, const
 vadoReturnCode arcMember(const char* gp, const char* gn, vadoNameBindingType b, vadoProtocolType ap, const char* an,
                          vadoProtocolType zp, const char* zn, int index, const char* icon, const char* label,
                          vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(gp, gn, GRAPH, 0)) return vadoErrno;
     if (!EndpointsExist(b, ap, an, zp, zn)) return vadoErrno;
     if (b < ARC_GRAPH_GRAPH_NAME_BINDING || b > ARC_VERTEX_VERTEX_NAME_BINDING) return vadoErrno = VADO_BAD_NAME_BINDING;
@@ -46,13 +41,13 @@ vadoReturnCode arcMember(const char* gp, const char* gn, vadoNameBindingType b, 
 
 vadoReturnCode rootGraph(const char* gp, const char* gn, const char* icon, const char* label,
                          vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!RootGraphExists(gp, gn)) return vadoErrno;
     return HandleAddGraph(AVC_OPERATION, gp, gn, kNoPosition, GRAPH, icon, label, mask);
 }
 
 vadoReturnCode background(const char* gp, const char* gn, const char* bg, vadoGraphType type) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(gp, gn, type, 1)) return vadoErrno;
     return HandleGraph(AVC_OPERATION, 0x43, gp, gn, type, NONE_LAYOUT, bg, 0, nullptr, nullptr, nullptr);
 }
@@ -60,7 +55,7 @@ vadoReturnCode background(const char* gp, const char* gn, const char* bg, vadoGr
 vadoReturnCode position(const char* gp, const char* gn, vadoGraphType parentType, vadoNameBindingType b,
                         vadoProtocolType mp, const char* mn, vadoGraphType memberType, vadoPositionType pos,
                         bool checkMember) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(gp, gn, parentType, 0)) return vadoErrno;
     if (checkMember && !GraphExist(mp.graphProtocol, mn, memberType, 0)) return vadoErrno;
     return HandleAddMember(AVC_OPERATION, gp, gn, parentType, pos, b, mp, mn, memberType, 0);
@@ -73,7 +68,7 @@ vadoReturnCode graphDetails(const char* gp, const char* gn, vadoOctetString* d, 
 
 vadoReturnCode ownGraphic(const char* gp, const char* gn, vadoGraphType type, const char* icon, const char* label,
                           vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!GraphExist(gp, gn, type, 0)) return vadoErrno;
     return HandleGraph(AVC_OPERATION, OWN_GRAPHIC_ONLY | mask, gp, gn, type, NONE_LAYOUT, nullptr, 0, nullptr, label,
                        icon);
@@ -83,7 +78,7 @@ vadoReturnCode ulaGraphic(vadoNameBindingType bP, vadoProtocolType aPP, const ch
                           const char* zNP, int idxP, vadoNameBindingType b, vadoProtocolType aP, const char* aN,
                           vadoProtocolType zP, const char* zN, int idx, const char* icon, const char* label,
                           vadoAttributeBitmapType mask) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (!ArcExist(bP, aPP, aNP, zPP, zNP, idxP)) return vadoErrno;
     if (!EndpointsExist(b, aP, aN, zP, zN)) return vadoErrno;
     return HandleUla(AVC_OPERATION, bP, aPP, aNP, zPP, zNP, idxP, b, aP, aN, zP, zN, idx, DONT_CARE_NAME_BINDING,
@@ -213,10 +208,10 @@ vadoReturnCode vadoChangeBoxLabel(vadoGraphProtocolType bp, const char* bn, cons
     return ownGraphic(bp, bn, BOX, nullptr, label, 0x800);
 }
 vadoReturnCode vadoChangeVertexIcon(vadoVertexProtocolType vp, const char* vn, const char* icon) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return HandleVertex(AVC_OPERATION, vp, vn, STATUS_NORMAL, nullptr, OWN_GRAPHIC_ONLY | 0x100, nullptr, icon);
 }
 vadoReturnCode vadoChangeVertexLabel(vadoVertexProtocolType vp, const char* vn, const char* label) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return HandleVertex(AVC_OPERATION, vp, vn, STATUS_NORMAL, nullptr, OWN_GRAPHIC_ONLY | 0x8, label, nullptr);
 }

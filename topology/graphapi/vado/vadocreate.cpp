@@ -38,10 +38,7 @@ vadoReturnCode existingGraph(const char* protocol, const char* name, bool& faile
 QZwObjectId childGraph(const char* parentProtocol, const char* parentName, const char* protocol, const char* name,
                        vadoLayoutType layout, const char* background, const char* icon, const char* label,
                        vadoOctetString* details, vadoGraphType type) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return 0;
-    }
+    if (vadoNotInitialized()) return 0;
     if (!GraphExist(parentProtocol, parentName, GRAPH, 0)) return 0;
     if (!IsValidProtocol(parentProtocol, GRAPH)) return 0;
     if (!IsValidProtocol(protocol, type)) return 0;
@@ -76,10 +73,7 @@ QZwObjectId childGraph(const char* parentProtocol, const char* parentName, const
 QZwObjectId vertexIn(const char* graphProtocol, const char* graphName, vadoGraphType parentType,
                      vadoVertexProtocolType vertexProtocol, const char* vertexName, const char* icon, const char* label,
                      vadoOctetString* details, vadoStatusType status) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return 0;
-    }
+    if (vadoNotInitialized()) return 0;
     if (!GraphExist(graphProtocol, graphName, parentType, 0)) return 0;
     if (!IsValidProtocol(graphProtocol, parentType)) return 0;
     if (!IsValidProtocol(vertexProtocol, parentType)) return 0;
@@ -100,10 +94,7 @@ bool validEndpoint(bool graph, vadoProtocolType p) {
 QZwObjectId vadoCreateRootGraph(vadoGraphProtocolType graphProtocol, const char* graphName, vadoLayoutType graphLayout,
                                 const char* background, const char* icon, const char* label,
                                 vadoOctetString* graphDetails) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return 0;
-    }
+    if (vadoNotInitialized()) return 0;
     bool failed = false;
     vadoReturnCode rc = existingGraph(graphProtocol, graphName, failed);
     if (failed) return 0;
@@ -158,10 +149,7 @@ QZwObjectId vadoCreateArcInGraph(vadoGraphProtocolType graphProtocol, const char
                                  const char* aEndpointName, vadoProtocolType zEndpointProtocol,
                                  const char* zEndpointName, int arcIndexId, const char* icon, const char* label,
                                  vadoOctetString* arcDetails, vadoStatusType arcStatus) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return 0;
-    }
+    if (vadoNotInitialized()) return 0;
     if (!GraphExist(graphProtocol, graphName, GRAPH, 0)) return 0;
     if (!EndpointsExist(arcNameBinding, aEndpointProtocol, aEndpointName, zEndpointProtocol, zEndpointName)) return 0;
     if (!IsValidProtocol(graphProtocol, GRAPH)) return 0;
@@ -193,10 +181,7 @@ namespace {
 
 QZwObjectId plainGraph(const char* protocol, const char* name, vadoLayoutType layout, const char* background,
                        vadoGraphType type) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return 0;
-    }
+    if (vadoNotInitialized()) return 0;
     if (GraphExist(protocol, name, type, 0)) {
         vadoErrno = 0;
         return 0;
@@ -212,7 +197,7 @@ QZwObjectId plainGraph(const char* protocol, const char* name, vadoLayoutType la
 
 vadoReturnCode sap(vadoVertexProtocolType vertexProtocol, const char* vertexName, vadoVertexProtocolType sapProtocol,
                    const char* sapName, vadoServiceType service) {
-    if (!_alreadyInitialized) return vadoErrno = VADO_NOT_INITIALIZED;
+    if (vadoNotInitialized()) return vadoErrno;
     if (IsValidProtocol(vertexProtocol, GRAPH))
         HandleSap(CREATE_OPERATION, vertexProtocol, vertexName, sapProtocol, sapName, service, 0);
     return vadoErrno;
@@ -223,7 +208,7 @@ vadoReturnCode underlying(vadoNameBindingType bP, vadoProtocolType aPP, const ch
                           vadoProtocolType zP, const char* zN, int idx, const char* icon, const char* label,
                           vadoNameBindingType bS, vadoProtocolType aPS, const char* aNS, vadoProtocolType zPS,
                           const char* zNS, int idxS, vadoUnderlyingKindType kind) {
-    if (!_alreadyInitialized) return vadoErrno = VADO_NOT_INITIALIZED;
+    if (vadoNotInitialized()) return vadoErrno;
     if (bS != DONT_CARE_NAME_BINDING && !ArcExist(bS, aPS, aNS, zPS, zNS, idxS)) return vadoErrno = VADO_NO_NEXT_SERIAL_ARC;
     if (!ArcExist(bP, aPP, aNP, zPP, zNP, idxP)) return vadoErrno;
     if (!EndpointsExist(b, aP, aN, zP, zN)) return vadoErrno;

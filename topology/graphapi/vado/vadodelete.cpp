@@ -8,16 +8,11 @@ namespace {
 
 const vadoProtocolType kNone = vadoVertexProt(0);
 
-bool notInitialized() {
-    if (_alreadyInitialized) return false;
-    vadoErrno = VADO_NOT_INITIALIZED;
-    return true;
-}
 
 }  // namespace
 
 vadoReturnCode vadoDeleteVertex(vadoVertexProtocolType vertexProtocol, const char* vertexName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return HandleVertex(DELETE_OPERATION, vertexProtocol, vertexName, STATUS_NORMAL, nullptr, 0, nullptr, nullptr);
 }
 
@@ -31,19 +26,19 @@ vadoReturnCode deleteGraph(const char* protocol, const char* name, vadoGraphType
 }  // namespace
 
 vadoReturnCode vadoDeleteGraph(vadoGraphProtocolType graphProtocol, const char* graphName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return deleteGraph(graphProtocol, graphName, GRAPH);
 }
 
 vadoReturnCode vadoDeleteBox(vadoGraphProtocolType boxProtocol, const char* boxName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return deleteGraph(boxProtocol, boxName, BOX);
 }
 
 vadoReturnCode vadoDeleteArc(vadoNameBindingType arcNameBinding, vadoProtocolType aEndpointProtocol,
                              const char* aEndpointName, vadoProtocolType zEndpointProtocol, const char* zEndpointName,
                              int arcIndexId) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (_arcDirection &&
         CompareAZ(aEndpointProtocol, aEndpointName, zEndpointProtocol, zEndpointName, arcNameBinding) != 0)
         return vadoErrno = VADO_BAD_NAME_BINDING;
@@ -53,13 +48,13 @@ vadoReturnCode vadoDeleteArc(vadoNameBindingType arcNameBinding, vadoProtocolTyp
 
 vadoReturnCode vadoDeleteUsingSap(vadoVertexProtocolType vertexProtocol, const char* vertexName,
                                   vadoVertexProtocolType sapProtocol, const char* sapName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return HandleSap(DELETE_OPERATION, vertexProtocol, vertexName, sapProtocol, sapName, USING, 0);
 }
 
 vadoReturnCode vadoDeleteProvidingSap(vadoVertexProtocolType vertexProtocol, const char* vertexName,
                                       vadoVertexProtocolType sapProtocol, const char* sapName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     return HandleSap(DELETE_OPERATION, vertexProtocol, vertexName, sapProtocol, sapName, PROVIDING, 0);
 }
 
@@ -67,7 +62,7 @@ namespace {
 
 vadoReturnCode vertexFrom(const char* graphProtocol, const char* graphName, vadoGraphType type,
                           vadoVertexProtocolType vertexProtocol, const char* vertexName) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     vadoReturnCode rc = HandleMember(VERTEX_NAME_BINDING, DELETE_OPERATION, graphProtocol, graphName, type,
                                      vadoVertexProt(vertexProtocol), vertexName, nullptr, nullptr, type, 0);
     if (rc != 0) return rc;
@@ -91,7 +86,7 @@ vadoReturnCode vadoDeleteArcFromGraph(vadoGraphProtocolType graphProtocol, const
                                       vadoNameBindingType arcNameBinding, vadoProtocolType aEndpointProtocol,
                                       const char* aEndpointName, vadoProtocolType zEndpointProtocol,
                                       const char* zEndpointName, int arcIndexId) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (_arcDirection &&
         CompareAZ(aEndpointProtocol, aEndpointName, zEndpointProtocol, zEndpointName, arcNameBinding) != 0)
         return vadoErrno = VADO_BAD_NAME_BINDING;
@@ -108,7 +103,7 @@ vadoReturnCode vadoDeleteArcFromGraph(vadoGraphProtocolType graphProtocol, const
 vadoReturnCode vadoDeleteGenGraphFromGraph(vadoGraphProtocolType graphProtocolParent, const char* graphNameParent,
                                            vadoGraphProtocolType graphProtocol, const char* graphName,
                                            vadoGraphType graphType) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     vadoReturnCode rc = HandleMember(GRAPH_NAME_BINDING, DELETE_OPERATION, graphProtocolParent, graphNameParent, GRAPH,
                                      vadoGraphProt(graphProtocol), graphName, nullptr, nullptr, graphType, 0);
     if (rc != 0) return rc;
@@ -132,7 +127,7 @@ vadoReturnCode vadoDeleteUnderlyingArc(vadoNameBindingType arcNameBindingParent,
                                        int arcIndexIdParent, vadoNameBindingType arcNameBinding,
                                        vadoProtocolType aEndpointProtocol, const char* aEndpointName,
                                        vadoProtocolType zEndpointProtocol, const char* zEndpointName, int arcIndexId) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (_arcDirection) {
         if (CompareAZ(aEndpointProtocolParent, aEndpointNameParent, zEndpointProtocolParent, zEndpointNameParent,
                       arcNameBindingParent) != 0 ||
@@ -149,7 +144,7 @@ vadoReturnCode vadoDeleteUnderlyingArc(vadoNameBindingType arcNameBindingParent,
 
 vadoReturnCode vadoChangeVertexStatus(vadoVertexProtocolType vertexProtocol, const char* vertexName,
                                       vadoStatusType vertexStatus) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (vertexStatus == STATUS_UNMANAGED) {
         vadoTrace("vadoChangeVertexStatus: ERROR - invalid status");
         return vadoErrno = VADO_BAD_STATUS;
@@ -168,7 +163,7 @@ vadoReturnCode vadoChangeVertexStatus(vadoVertexProtocolType vertexProtocol, con
 vadoReturnCode vadoChangeArcStatus(vadoNameBindingType arcNameBinding, vadoProtocolType aEndpointProtocol,
                                    const char* aEndpointName, vadoProtocolType zEndpointProtocol,
                                    const char* zEndpointName, int arcIndexId, vadoStatusType arcStatus) {
-    if (notInitialized()) return vadoErrno;
+    if (vadoNotInitialized()) return vadoErrno;
     if (arcStatus == STATUS_UNMANAGED) {
         vadoTrace("VADO_API CALL vadoChangeArcStatus ERROR - invalid status");
         return vadoErrno = VADO_BAD_STATUS;

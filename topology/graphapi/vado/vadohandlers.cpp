@@ -9,7 +9,7 @@ namespace {
 
 template <typename Rec>
 vadoReturnCode handle(Rec* rec, vadoReturnCode (*convert)(Rec&, Entry*&), vadoReturnCode indexCode) {
-    if (!_alreadyInitialized) return vadoErrno = VADO_NOT_INITIALIZED;
+    if (vadoNotInitialized()) return vadoErrno;
     if (rec == nullptr) return VADO_NULL_RECORD;
     if (rec->operation == GET_OPERATION) return VADO_GET_NOT_SUPPORTED;
     Entry* e = nullptr;
@@ -65,10 +65,7 @@ vadoReturnCode question(vadoGeneric& scope, Attr Rec::*attr, Attr vadoGenericAtt
 }  // namespace
 
 vadoGenericList* vadoGet(vadoGeneric* getScope) {
-    if (!_alreadyInitialized) {
-        vadoErrno = VADO_NOT_INITIALIZED;
-        return nullptr;
-    }
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     if (getScope == nullptr) {
         vadoErrno = VADO_NULL_RECORD;

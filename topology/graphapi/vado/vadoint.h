@@ -35,6 +35,13 @@ enum : int32_t { VADO_DONT_CARE = DONT_CARE_NAME_BINDING };
 // The flag a label or icon change of an object's own graphic carries.
 enum : uint32_t { OWN_GRAPHIC_ONLY = 0x2000000u };
 
+// True, with 29 in vadoErrno, when there is no session to work on.
+inline bool vadoNotInitialized() {
+    if (_alreadyInitialized) return false;
+    vadoErrno = VADO_NOT_INITIALIZED;
+    return true;
+}
+
 vadoReturnCode SendTrapToGtm(Entry& entry);
 vadoReturnCode GetFromGtm(Entry& entry, EntryLst& entryLst);
 // Loads the protocol table (oid_to_protocol) into _oidnode and _protocolNames.

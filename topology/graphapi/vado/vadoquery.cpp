@@ -7,11 +7,6 @@
 
 namespace {
 
-bool notInitialized() {
-    if (_alreadyInitialized) return false;
-    vadoErrno = VADO_NOT_INITIALIZED;
-    return true;
-}
 
 // One question entry reused for every member, its index pointing at the
 // member rows' strings; restarted before it goes so they are freed once.
@@ -27,7 +22,7 @@ struct Borrowing {
 };
 
 vadoVertexList* vertices(const char* gp, const char* gn, vadoGraphType type) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     if (gp == nullptr || gn == nullptr) {
         vadoErrno = type == BOX ? VADO_BAD_BOX_INDEX : VADO_BAD_GRAPH_INDEX;
@@ -62,7 +57,7 @@ vadoVertexList* vertices(const char* gp, const char* gn, vadoGraphType type) {
 
 // The child graphs (or boxes) of a graph, told apart by their own rows.
 bool children(const char* gp, const char* gn, vadoGraphType type, EntryLst& result) {
-    if (notInitialized()) return false;
+    if (vadoNotInitialized()) return false;
     vadoErrno = 0;
     if (gp == nullptr || gn == nullptr) {
         vadoErrno = VADO_BAD_GRAPH_INDEX;
@@ -116,7 +111,7 @@ vadoVertexList* vadoGetVerticesInGraph(vadoGraphProtocolType gp, const char* gn)
 vadoVertexList* vadoGetVerticesInBox(vadoGraphProtocolType bp, const char* bn) { return vertices(bp, bn, BOX); }
 
 vadoArcList* vadoGetArcsInGraph(vadoGraphProtocolType gp, const char* gn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     if (gp == nullptr || gn == nullptr) {
         vadoErrno = VADO_BAD_GRAPH_INDEX;
@@ -181,7 +176,7 @@ vadoBoxList* vadoGetBoxesInGraph(vadoGraphProtocolType gp, const char* gn) {
 }
 
 vadoSapList* vadoGetSapsOnVertex(vadoVertexProtocolType vp, const char* vn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     vadoSapList* list = nullptr;
     vadoReturnCode rc = GetSaps(vp, vn, list);
@@ -193,7 +188,7 @@ vadoSapList* vadoGetSapsOnVertex(vadoVertexProtocolType vp, const char* vn) {
 }
 
 vadoGraphList* vadoGetGraphsWhichVertexIsMemberOf(vadoVertexProtocolType vp, const char* vn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     EntryLst* answer = nullptr;
     if (GetGraphsWhichVertexIsMember(vp, vn, answer) != 0) return nullptr;
@@ -202,7 +197,7 @@ vadoGraphList* vadoGetGraphsWhichVertexIsMemberOf(vadoVertexProtocolType vp, con
 }
 
 vadoBoxList* vadoGetBoxesWhichVertexIsMemberOf(vadoVertexProtocolType vp, const char* vn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     EntryLst* answer = nullptr;
     if (GetGraphsWhichVertexIsMember(vp, vn, answer) != 0) return nullptr;
@@ -211,7 +206,7 @@ vadoBoxList* vadoGetBoxesWhichVertexIsMemberOf(vadoVertexProtocolType vp, const 
 }
 
 vadoGraphList* vadoGetGraphsWhichGraphIsMemberOf(vadoGraphProtocolType gp, const char* gn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     EntryLst* answer = nullptr;
     if (GetGraphsWhichGraphIsMember(gp, gn, answer, GRAPH) != 0) return nullptr;
@@ -219,7 +214,7 @@ vadoGraphList* vadoGetGraphsWhichGraphIsMemberOf(vadoGraphProtocolType gp, const
 }
 
 vadoGraphList* vadoGetGraphsWhichBoxIsMemberOf(vadoGraphProtocolType gp, const char* gn) {
-    if (notInitialized()) return nullptr;
+    if (vadoNotInitialized()) return nullptr;
     vadoErrno = 0;
     EntryLst* answer = nullptr;
     if (GetGraphsWhichGraphIsMember(gp, gn, answer, BOX) != 0) return nullptr;
@@ -234,20 +229,20 @@ vadoGraphList* vadoGetGraphsWhichArcIsMemberOf(vadoNameBindingType b, vadoProtoc
 }
 
 QZwObjectId vadoGetVertexObjectId(vadoVertexProtocolType vp, const char* vn) {
-    if (notInitialized()) return 0;
+    if (vadoNotInitialized()) return 0;
     vadoErrno = 0;
     return GetQZwObjectId(vadoVertexProt(vp), vn, VERTEX_NAME_BINDING, vadoVertexProt(0), nullptr, 0);
 }
 
 QZwObjectId vadoGetArcObjectId(vadoNameBindingType b, vadoProtocolType ap, const char* an, vadoProtocolType zp,
                                const char* zn, int index) {
-    if (notInitialized()) return 0;
+    if (vadoNotInitialized()) return 0;
     vadoErrno = 0;
     return GetQZwObjectId(ap, an, b, zp, zn, index);
 }
 
 QZwObjectId vadoGetGraphObjectId(vadoGraphProtocolType gp, const char* gn) {
-    if (notInitialized()) return 0;
+    if (vadoNotInitialized()) return 0;
     vadoErrno = 0;
     return GetQZwObjectId(vadoGraphProt(gp), gn, GRAPH_NAME_BINDING, vadoGraphProt(nullptr), nullptr, 0);
 }
@@ -255,7 +250,7 @@ QZwObjectId vadoGetGraphObjectId(vadoGraphProtocolType gp, const char* gn) {
 QZwObjectId vadoGetBoxObjectId(vadoGraphProtocolType bp, const char* bn) { return vadoGetGraphObjectId(bp, bn); }
 
 vadoStatusType vadoGetVertexStatus(vadoVertexProtocolType vp, const char* vn) {
-    if (notInitialized()) return STATUS_ERROR;
+    if (vadoNotInitialized()) return STATUS_ERROR;
     if (vp <= 0 || vn == nullptr) {
         vadoErrno = VADO_BAD_VERTEX_INDEX;
         return STATUS_ERROR;
