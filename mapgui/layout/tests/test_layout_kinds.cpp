@@ -139,6 +139,32 @@ TEST(LayoutKinds, SortingByLabelStopsTheSerpentine) {
     delete bus;
 }
 
+TEST(LayoutKinds, StatusesSortByTheirTextsAndUnhiddenSymbolsReturnToTheirPlace) {
+    Model m;
+    RowSubmap* row = m.attach(new RowSubmap(m.map, m.record(layoutRow)));
+    unsigned int statuses[] = {1, 4, 2, 3};  // Unknown, Critical, Normal, Marginal
+    for (unsigned int i = 0; i < 4; i++) m.icon(row, i + 1, placementNone, false)->record_->status = statuses[i];
+    row->record_->busLastX = sortByStatus;
+    row->doLayout();
+    // Critical, Marginal, Normal, Unknown: by the text, not by severity.
+    EXPECT_EQ(positions(Model::list(row->placedSymbols_)), "1 100 200\n2 100 100\n3 300 100\n4 200 100\n");
+    // Hidden and shown again, a symbol leaves the sequence and the next
+    // layout puts it back after its old predecessor.
+    row->record_->busLastX = sortByNone;
+    MapSymbol* second = Model::list(row->placedSymbols_)[1];
+    second->record_->state |= symbolHidden;
+    row->hideSymbol(second);
+    EXPECT_TRUE(row->placedSymbols_->isIn(second));
+    second->record_->state &= ~static_cast<unsigned>(symbolHidden);
+    row->unhideSymbol(second);
+    EXPECT_TRUE(row->holdingArea_->isIn(second));
+    EXPECT_EQ(ids(Model::list(row->placedSymbols_)), (std::vector<unsigned int>{1, 3, 4}));
+    row->doLayout();
+    EXPECT_EQ(ids(Model::list(row->placedSymbols_)), (std::vector<unsigned int>{1, 2, 3, 4}));
+    expectLinked(row);
+    delete row;
+}
+
 TEST(LayoutKinds, ANewBusGetsOneRowOfFiveColumns) {
     Model m;
     m.useApplicationForm();
