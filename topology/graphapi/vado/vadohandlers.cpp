@@ -49,16 +49,22 @@ vadoReturnCode vadoAdditionalGraphHandler(vadoAdditionalGraph* r) {
 
 namespace {
 
+template <typename T>
+struct NotDeduced {
+    using type = T;
+};
+
 // The scope read as one table's record, converted into the question.
 template <typename Rec, typename Attr>
 vadoReturnCode question(vadoGeneric& scope, Attr Rec::*attr, Attr vadoGenericAttrType::*gattr,
-                        vadoReturnCode (*convert)(Rec&, Entry*&), bool binding, Entry*& e) {
+                        vadoReturnCode (*convert)(Rec&, Entry*&),
+                        typename NotDeduced<vadoNameBindingType Rec::*>::type binding, Entry*& e) {
     Rec rec;
     memset(&rec, 0, sizeof rec);
     rec.operation = GET_OPERATION;
     rec.validAttributes = scope.validAttributes;
     rec.*attr = scope.genericAttr.*gattr;
-    if (binding) reinterpret_cast<vadoArc&>(rec).nameBinding = scope.nameBinding;
+    if (binding != nullptr) rec.*binding = scope.nameBinding;
     return convert(rec, e);
 }
 
@@ -76,35 +82,35 @@ vadoGenericList* vadoGet(vadoGeneric* getScope) {
     vadoReturnCode rc;
     typedef vadoGenericAttrType G;
     switch (s.table) {
-    case VERTEX_TABLE: rc = question(s, &vadoVertex::vertexAttr, &G::vertexAttr, ConvertVertexToEntry, false, e); break;
+    case VERTEX_TABLE: rc = question(s, &vadoVertex::vertexAttr, &G::vertexAttr, ConvertVertexToEntry, nullptr, e); break;
     case SIMPLE_CONNECTION_TABLE:
-        rc = question(s, &vadoSimpleConnection::scAttr, &G::scAttr, ConvertSimpleConnToEntry, true, e);
+        rc = question(s, &vadoSimpleConnection::scAttr, &G::scAttr, ConvertSimpleConnToEntry, &vadoSimpleConnection::nameBinding, e);
         break;
     case UNDERLYING_CONNECTION_TABLE:
-        rc = question(s, &vadoUnderlyingConnection::ulcAttr, &G::ulcAttr, ConvertUnderlyingConnToEntry, true, e);
+        rc = question(s, &vadoUnderlyingConnection::ulcAttr, &G::ulcAttr, ConvertUnderlyingConnToEntry, &vadoUnderlyingConnection::nameBinding, e);
         break;
-    case ARC_TABLE: rc = question(s, &vadoArc::arcAttr, &G::arcAttr, ConvertArcToEntry, true, e); break;
+    case ARC_TABLE: rc = question(s, &vadoArc::arcAttr, &G::arcAttr, ConvertArcToEntry, &vadoArc::nameBinding, e); break;
     case UNDERLYING_ARC_TABLE:
-        rc = question(s, &vadoUnderlyingArc::ulaAttr, &G::ulaAttr, ConvertUnderlyingArcToEntry, true, e);
+        rc = question(s, &vadoUnderlyingArc::ulaAttr, &G::ulaAttr, ConvertUnderlyingArcToEntry, &vadoUnderlyingArc::nameBinding, e);
         break;
-    case GRAPH_TABLE: rc = question(s, &vadoGraph::graphAttr, &G::graphAttr, ConvertGraphToEntry, false, e); break;
+    case GRAPH_TABLE: rc = question(s, &vadoGraph::graphAttr, &G::graphAttr, ConvertGraphToEntry, nullptr, e); break;
     case MEMBERS_TABLE:
-        rc = question(s, &vadoMembers::membersAttr, &G::membersAttr, ConvertMemberToEntry, true, e);
+        rc = question(s, &vadoMembers::membersAttr, &G::membersAttr, ConvertMemberToEntry, &vadoMembers::nameBinding, e);
         break;
     case MEMBER_ARC_TABLE:
-        rc = question(s, &vadoMemberArcs::maAttr, &G::maAttr, ConvertMemberArcToEntry, true, e);
+        rc = question(s, &vadoMemberArcs::maAttr, &G::maAttr, ConvertMemberArcToEntry, &vadoMemberArcs::nameBinding, e);
         break;
     case ATTACHED_ARCS_TABLE:
-        rc = question(s, &vadoAttachedArcs::aaAttr, &G::aaAttr, ConvertAttachedArcToEntry, true, e);
+        rc = question(s, &vadoAttachedArcs::aaAttr, &G::aaAttr, ConvertAttachedArcToEntry, &vadoAttachedArcs::nameBinding, e);
         break;
     case ADDITIONAL_GRAPH_TABLE:
-        rc = question(s, &vadoAdditionalGraph::addGraphAttr, &G::addGraphAttr, ConvertAdditionalGraphToEntry, false, e);
+        rc = question(s, &vadoAdditionalGraph::addGraphAttr, &G::addGraphAttr, ConvertAdditionalGraphToEntry, nullptr, e);
         break;
     case ADDITIONAL_MEMBERS_TABLE:
         rc = question(s, &vadoAdditionalMembers::addMembersAttr, &G::addMembersAttr, ConvertAdditionalMemberToEntry,
-                      true, e);
+                      &vadoAdditionalMembers::nameBinding, e);
         break;
-    case SAP_TABLE: rc = question(s, &vadoSap::sapAttr, &G::sapAttr, ConvertSapToEntry, false, e); break;
+    case SAP_TABLE: rc = question(s, &vadoSap::sapAttr, &G::sapAttr, ConvertSapToEntry, nullptr, e); break;
     default:
         vadoErrno = VADO_GET_NOT_SUPPORTED;
         return nullptr;

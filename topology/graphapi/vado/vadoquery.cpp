@@ -1,5 +1,6 @@
 // The public questions: what a graph holds, what holds an object, the SAPs
 // and status of a vertex, and the map object ids of topology objects.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -94,6 +95,34 @@ void keepType(EntryLst& graphs, vadoGraphType type) {
     graphs.appendLst(kept);
 }
 
+// A box's record has a graph's fields in a graph's order: boxes are listed
+// by the graph conversion and moved over into box records.
+static_assert(sizeof(vadoBox) == sizeof(vadoGraph), "a box record is a graph record");
+vadoBoxList* asBoxList(vadoGraphList* graphs) {
+    if (graphs == nullptr) return nullptr;
+    vadoBoxList* boxes = static_cast<vadoBoxList*>(calloc(1, sizeof(vadoBoxList)));
+    vadoBox* array = static_cast<vadoBox*>(calloc(graphs->count > 0 ? static_cast<size_t>(graphs->count) : 1,
+                                                  sizeof(vadoBox)));
+    if (boxes == nullptr || array == nullptr) {
+        free(boxes);
+        free(array);
+        vadoFreeGraphList(graphs);
+        vadoErrno = VADO_NO_MEMORY;
+        return nullptr;
+    }
+    for (int i = 0; i < graphs->count; i++) {
+        array[i].operation = graphs->graph[i].operation;
+        array[i].validAttributes = graphs->graph[i].validAttributes;
+        array[i].boxAttr = graphs->graph[i].graphAttr;
+    }
+    boxes->count = graphs->count;
+    boxes->box = array;
+    // The strings moved with the records; only the shells go.
+    free(graphs->graph);
+    free(graphs);
+    return boxes;
+}
+
 vadoGraphList* toGraphList(EntryLst* answer) {
     std::unique_ptr<EntryLst> hold(answer);
     vadoGraphList* list = nullptr;
@@ -165,14 +194,13 @@ vadoGraphList* vadoGetGraphsInGraph(vadoGraphProtocolType gp, const char* gn) {
 vadoBoxList* vadoGetBoxesInGraph(vadoGraphProtocolType gp, const char* gn) {
     EntryLst result;
     if (!children(gp, gn, BOX, result)) return nullptr;
-    vadoBoxList* list = nullptr;
-    // A box's record has a graph's layout.
-    vadoErrno = ConvertEntryLstToGraphLst(result, reinterpret_cast<vadoGraphList*&>(list));
+    vadoGraphList* list = nullptr;
+    vadoErrno = ConvertEntryLstToGraphLst(result, list);
     if (vadoErrno != 0) {
-        vadoFreeBoxList(list);
+        vadoFreeGraphList(list);
         return nullptr;
     }
-    return list;
+    return asBoxList(list);
 }
 
 vadoSapList* vadoGetSapsOnVertex(vadoVertexProtocolType vp, const char* vn) {
@@ -202,7 +230,7 @@ vadoBoxList* vadoGetBoxesWhichVertexIsMemberOf(vadoVertexProtocolType vp, const 
     EntryLst* answer = nullptr;
     if (GetGraphsWhichVertexIsMember(vp, vn, answer) != 0) return nullptr;
     keepType(*answer, BOX);
-    return reinterpret_cast<vadoBoxList*>(toGraphList(answer));
+    return asBoxList(toGraphList(answer));
 }
 
 vadoGraphList* vadoGetGraphsWhichGraphIsMemberOf(vadoGraphProtocolType gp, const char* gn) {

@@ -283,6 +283,18 @@ TEST_F(Vado, GraphKindsAlreadyStoredGiveTheirCodes) {
         c.call();
         EXPECT_EQ(c.code, vadoGetError()) << c.what;
     }
+
+    // Children are told apart by their own rows' type.
+    vadoBoxList* boxes = vadoGetBoxesInGraph(const_cast<char*>(kNet), "net");
+    ASSERT_NE(nullptr, boxes);
+    ASSERT_EQ(1, boxes->count);
+    EXPECT_STREQ("rack", boxes->box[0].boxAttr.graphName);
+    vadoFreeBoxList(boxes);
+    vadoGraphList* graphs = vadoGetGraphsInGraph(const_cast<char*>(kNet), "net");
+    ASSERT_NE(nullptr, graphs);
+    ASSERT_EQ(1, graphs->count);
+    EXPECT_STREQ("sub", graphs->graph[0].graphAttr.graphName);
+    vadoFreeGraphList(graphs);
 }
 
 TEST_F(Vado, ArcsAreNamedInOneOrderWhenOrderingIsOn) {
