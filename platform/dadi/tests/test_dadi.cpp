@@ -131,6 +131,43 @@ TEST_F(Dadi, RowsAreStoredQueriedChangedAndDeleted) {
     EXPECT_EQ(0, GtmGetError());
 }
 
+// The graph API names a membership by its graph and its member and leaves the
+// row number out: such rows are kept apart by the member, and a query that
+// carries the member finds that one alone.
+TEST_F(Dadi, MembershipsWithoutARowNumberAreNamedByTheirMember) {
+    auto s = session();
+    TopoTables t(s.get());
+    for (const char* v : {"one", "two"}) {
+        Entry m = member("net", v, gtmCreate);
+        m.setValidAttributes(0x3 | 0x10 | 0x20 | 0x40);
+        ASSERT_EQ(0, s->send7603Trap(m));
+    }
+    Entry all = member("net", "", gtmGet);
+    all.freeRow();
+    all.getRow().membersEntry.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    all.getRow().membersEntry.memberName = new OctetString("net");
+    all.setValidAttributes(0x3);
+    EntryLst rows;
+    ASSERT_EQ(0, t.queryEntry(all, rows, gtmQueryTable));
+    EXPECT_EQ(2, rows.length());
+    rows.freeUp();
+
+    Entry two = member("net", "two", gtmGet);
+    two.setValidAttributes(0x3 | 0x10 | 0x20 | 0x40);
+    ASSERT_EQ(0, t.queryEntry(two, rows, gtmQueryTable));
+    ASSERT_EQ(1, rows.length());
+    rows.reset();
+    OctetString* name = rows()->getRow().membersEntry.memberComponentName;
+    ASSERT_NE(nullptr, name);
+    EXPECT_TRUE(*name == OctetString("two"));
+    rows.freeUp();
+
+    Entry three = member("net", "three", gtmGet);
+    three.setValidAttributes(0x3 | 0x10 | 0x20 | 0x40);
+    ASSERT_EQ(0, t.queryEntry(three, rows, gtmQueryTable));
+    EXPECT_EQ(0, rows.length());
+}
+
 TEST_F(Dadi, MembershipAndDeletability) {
     auto s = session();
     TopoTables t(s.get());
