@@ -172,6 +172,56 @@ gtmReturnCode Entry::setRow(const rowType& in) {
     return rowCopy(row, in);
 }
 
+rowType* Entry::getRowCopy() {
+    rowType* copy = new (std::nothrow) rowType;
+    if (copy == nullptr) return nullptr;
+    if (rowCopy(*copy, row) != 0) {
+        GtmForwardError(" Entry::getRowCopy");
+        // What was copied before the failure is the caller's no longer.
+        Entry holder;
+        holder.tableId = tableId;
+        holder.nameBinding = nameBinding;
+        holder.validAttributes = validAttributes;
+        std::memcpy(&holder.row, copy, sizeof holder.row);
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+indexType* Entry::getIndex() {
+    indexType* index = new (std::nothrow) indexType;
+    if (index == nullptr) return nullptr;
+    std::memcpy(index, &row, sizeof *index);
+    return index;
+}
+
+gtmReturnCode Entry::checkUp() {
+    const gtmReturnCode bad = gtmCode(GTM_INVALID_VALUE_TYPE);
+    bool endpoints = tableId == arcTableId || tableId == ulArcTableId || tableId == simpleConnTableId ||
+                     tableId == ulConnectionTableId;
+    if (endpoints && (nameBinding < 0 || nameBinding > 11)) {
+        GtmError(bad, " Entry::checkUp ");
+        return bad;
+    }
+    dataType kinds[ROW_SLOTS];
+    int n = gtmResolveSlots(tableId, nameBinding, row, kinds);
+    if (n < 0) {
+        unsigned int count = 0, index = 0;
+        const dataType* mask = nullptr;
+        getMask(tableId, count, index, mask);  // reports the refused table
+        return bad;
+    }
+    for (int i = 0; i < n; i++) {
+        if (gtmIsStringKind(kinds[i]) && (validAttributes & gtmAttributeBit(tableId, i)) != 0 &&
+            row.slot[i].str == nullptr) {
+            GtmMsg(bad, " Entry::checkUp ");
+            return bad;
+        }
+    }
+    return 0;
+}
+
 void Entry::restart() {
     std::memset(&row, 0, sizeof row);
     validAttributes = 0;

@@ -15,6 +15,10 @@
 #include "qztl.h"
 #include "zrotgtm.h"
 
+// The texts' catalogue "gtm.cat", looked up in the messages locale of the
+// environment.
+QZ_DEFINE_MSG_CATALOG(_gtmMsg, "gtm.cat", Program)
+
 int GtmTraceFlag = 0;
 int GtmNewTraceFlag = 0;
 
@@ -113,9 +117,11 @@ const char* const dataStorageErrors[] = {"", " File Operation has failed ", " At
 const char* const dataStorageMessages[] = {"", " End of file was found "};
 
 // A row of a table, or `none` for an index beyond it.
+// Every row's message number is 0, so the catalogue answers the built-in
+// text itself; the lookup stays so that a catalogue can take over a text.
 template <size_t N>
 const char* row(const char* const (&table)[N], uint32_t index, const char* none) {
-    return index < N ? table[index] : none;
+    return index < N ? _gtmMsg(1, 0, table[index]) : none;
 }
 
 template <size_t E, size_t M>

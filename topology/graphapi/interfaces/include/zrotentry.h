@@ -61,6 +61,17 @@ public:
     rowType* getRowAddr() { return &row; }
     // Deep copy of row under the current table, bits and binding.
     gtmReturnCode setRow(const rowType& in);
+    // A deep copy of the row that the caller owns with its strings; null
+    // when a string cannot be copied.
+    rowType* getRowCopy();
+    // A plain copy of the row's leading words, which hold the index. Its
+    // strings stay the entry's: release the block only, and drop it before
+    // the entry.
+    indexType* getIndex();
+    // Whether the entry can be sent: a valid name binding where endpoints
+    // depend on it, and every string attribute that its bit calls valid
+    // present.
+    gtmReturnCode checkUp();
     // Forgets the row without releasing its strings.
     void restart();
     // Releases the row's strings and empties it.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "qzcat.h"
+
 typedef int32_t gtmReturnCode;
 typedef int32_t int32gtm;
 
@@ -19,6 +21,7 @@ enum : uint32_t {
     GTM_NOT_CONNECTED = 0xE8000013u,
     GTM_EMPTY_ENTRY = 0x88000018u,
     GTM_INVALID_TABLE_ID = 0xC8000006u,
+    GTM_INVALID_VALUE_TYPE = 0xB800000Cu,
 };
 
 // The code as the signed word the calls return.
@@ -61,3 +64,8 @@ gtmReturnCode GtmGetError();
 // never reads outside it.
 const char* GtmGetMsg(int code);
 const char* InterfacesGetMsg(int code);
+
+// Text n of set setn of the catalogue "gtm.cat", or the default text s: for
+// number 0, a set outside 0 to 50, a missing catalogue or a missing message.
+// A text returned stays valid for the life of the process.
+QZ_DECLARE_MSG_CATALOG(_gtmMsg);

@@ -158,6 +158,52 @@ union rowType {
     gtmSlot slot[ROW_SLOTS];
 };
 
+// The index attributes of each table: the leading attributes of its entry
+// type, in the same order and with the same names.
+struct vertexIndexType { gtmFixed vertexProtocol; gtmString vertexName; };
+struct simpleConnectionIndexType {
+    endpointProtocol7603Type localEndpointProtocol; gtmString localEndpointName; gtmFixed simpleConnIndexId;
+};
+struct ulConnectionIndexType {
+    endpointProtocol7603Type ulcEndpointProtocol; gtmString ulcEndpointName; gtmFixed ulcEndpointId;
+    gtmFixed ulcIndexId;
+};
+struct arcIndexType {
+    endpointProtocol7603Type aEndpointProtocol; endpointProtocol7603Type zEndpointProtocol;
+    gtmString aEndpointName; gtmString zEndpointName; gtmFixed arcIndexId;
+};
+struct ulArcIndexType {
+    endpointProtocol7603Type ulaAendpointProtocol; endpointProtocol7603Type ulaZendpointProtocol;
+    gtmString ulaAendpointName; gtmString ulaZendpointName; gtmFixed ulaArcIndexId; gtmFixed ulaIndexId;
+};
+struct graphIndexType { gtmString graphProtocol; gtmString graphName; };
+struct membersIndexType { gtmString memberProtocol; gtmString memberName; gtmFixed memberIndexId; };
+struct maGraphIndexType { gtmString maGraphProtocol; gtmString maGraphName; gtmFixed maIndexId; };
+struct aaGraphIndexType { gtmString aaGraphProtocol; gtmString aaGraphName; gtmFixed aaIndexId; };
+struct addGraphIndexType { gtmString addGraphProtocol; gtmString addGraphName; gtmFixed addGraphIndexId; };
+struct addMembersIndexType { gtmString aMemberProtocol; gtmString aMemberName; gtmFixed aMemberIndexId; };
+struct sapIndexType { gtmFixed sapVertexProtocol; gtmString sapVertexName; gtmFixed sapVertexIndexId; };
+
+enum { INDEX_SLOTS = 15 };
+
+union indexType {
+    vertexIndexType vertexIndex;
+    simpleConnectionIndexType simpleConnectionIndex;
+    ulConnectionIndexType ulConnectionIndex;
+    arcIndexType arcIndex;
+    ulArcIndexType ulArcIndex;
+    graphIndexType graphIndex;
+    membersIndexType membersIndex;
+    maGraphIndexType maGraphIndex;
+    aaGraphIndexType aaGraphIndex;
+    addGraphIndexType addGraphIndex;
+    addMembersIndexType addMembersIndex;
+    sapIndexType sapIndex;
+    trapGenerationType trapGenerationEntry;
+    gtmSlot slot[INDEX_SLOTS];
+};
+
+static_assert(sizeof(indexType) == INDEX_SLOTS * sizeof(gtmSlot), "the trap row is the longest index");
 static_assert(sizeof(gtmSlot) == sizeof(void*), "one pointer-sized slot per attribute");
 static_assert(sizeof(ulArcEntryType) == ROW_SLOTS * sizeof(gtmSlot), "the longest row fills the union");
 static_assert(sizeof(endpointProtocol7603Type) == sizeof(gtmSlot), "an endpoint protocol is one slot");
