@@ -14,5 +14,6 @@ void qzw_debug(const char* file, int line, int rc);
 int QZwDebug(const char* file, int line);
 // As QZwDebug, but 0, 62, 69, 80, 82, 102 and 141 count as no error.
 int QZwDebugNF(const char* file, int line);
-// "<file>[<line>]  Function <p> : <s>." at log class cl.
+// "<file>[<line>]  Function <p> : <s>." at log class cl; a text that ends in
+// a full stop gets no second one.
 void Dbg(const char* file, int line, const char* p, const char* s, unsigned int cl);

@@ -1,5 +1,6 @@
 // Log records about topology-manager and map-library failures.
 #include <cstdlib>
+#include <cstring>
 
 #include "qztl.h"
 #include "qzwdb.h"
@@ -41,6 +42,11 @@ int QZwDebugNF(const char* file, int line) {
 }
 
 void Dbg(const char* file, int line, const char* p, const char* s, unsigned int cl) {
-    QZuLogS(50, cl, kCatalogue, 1, 0, "%s[%d]  Function %s : %s.", file != nullptr ? file : "", line,
-            p != nullptr ? p : "", s != nullptr ? s : "");
+    // The line ends in one full stop: callers' texts are sentences already
+    // ending in one as often as not.
+    const char* text = s != nullptr ? s : "";
+    size_t n = strlen(text);
+    const char* stop = n > 0 && text[n - 1] == '.' ? "" : ".";
+    QZuLogS(50, cl, kCatalogue, 1, 0, "%s[%d]  Function %s : %s%s", file != nullptr ? file : "", line,
+            p != nullptr ? p : "", text, stop);
 }
