@@ -17,6 +17,7 @@ class AppList;
 class CmdInstance;
 class CmdInstanceList;
 class Command;
+class MainWindow;
 class Rule;
 class RuleTab;
 class _MsgChannel;
@@ -39,8 +40,9 @@ public:
     Action* findAction(const char* appName, const char* actionName);
     Action* findAction(App* app, const char* actionName);
     int countInterestedApps(int kind);
-    void setMainWindow(Widget window);
-    Widget mainWindow();
+    // The framework window started processes are registered with.
+    void setMainWindow(MainWindow* window);
+    MainWindow* mainWindow();
     // 0; a negative value is refused with -1.
     int setRestartInterval(int seconds);
     void setDaemonMode();
@@ -81,7 +83,7 @@ public:
     RuleTab* rules = nullptr;
     int flags = 0;
     int restartInterval = 300;
-    Widget mainWindow_ = nullptr;
+    MainWindow* mainWindow_ = nullptr;
 };
 
 // The same store as AppManager::appmgr.

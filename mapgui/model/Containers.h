@@ -22,6 +22,10 @@ class Map;
 class App;
 class Field;
 class Dialog;
+class Describe;
+class SymbolDescribe;
+class SubmapDesc;
+class Hidden;
 class MapInfoEntry;
 class SelObjInfo;
 class SnapshotInfo;
@@ -283,56 +287,77 @@ public:
     MapSymbolAck* find(MapSymbol* symbol, App* app);
 };
 
+// The open description dialogs, one table for the map and one for a
+// snapshot each: a second request for the same thing finds the open one.
+// Keyed by the described object's id.
 class DescribeTable : public _Hash {
 public:
     DescribeTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}
     ~DescribeTable() override {}
-    void insert(QZwObjectId id, Dialog* d) {
-        _Hash::insert(reinterpret_cast<void*>(static_cast<unsigned long>(id)), d);
+    void insert(QZwObjectId id, Describe* d) { _Hash::insert(idKey(id), d); }
+    void remove(QZwObjectId id) {
+        if (_Hash::isIn(idKey(id))) _Hash::remove(idKey(id));
     }
-    void remove(QZwObjectId id) { _Hash::remove(reinterpret_cast<void*>(static_cast<unsigned long>(id))); }
-    Dialog* find(QZwObjectId id) {
-        _HashItem* i = _Hash::find(reinterpret_cast<void*>(static_cast<unsigned long>(id)));
-        return i != nullptr ? static_cast<Dialog*>(i->data()) : nullptr;
+    Describe* find(QZwObjectId id) {
+        _HashItem* i = _Hash::find(idKey(id));
+        return i != nullptr ? static_cast<Describe*>(i->data()) : nullptr;
     }
+
+private:
+    static void* idKey(QZwObjectId id) { return reinterpret_cast<void*>(static_cast<unsigned long>(id)); }
 };
 
+// Keyed by the described symbol's id.
 class SymbolDescTable : public _Hash {
 public:
     SymbolDescTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}
     ~SymbolDescTable() override {}
-    void insert(MapSymbol* s, Dialog* d) { _Hash::insert(s, d); }
-    void remove(MapSymbol* s) { _Hash::remove(s); }
-    Dialog* find(MapSymbol* s) {
-        _HashItem* i = _Hash::find(s);
-        return i != nullptr ? static_cast<Dialog*>(i->data()) : nullptr;
+    void insert(unsigned int symbolId, SymbolDescribe* d) { _Hash::insert(idKey(symbolId), d); }
+    void remove(unsigned int symbolId) {
+        if (_Hash::isIn(idKey(symbolId))) _Hash::remove(idKey(symbolId));
     }
+    SymbolDescribe* find(unsigned int symbolId) {
+        _HashItem* i = _Hash::find(idKey(symbolId));
+        return i != nullptr ? static_cast<SymbolDescribe*>(i->data()) : nullptr;
+    }
+
+private:
+    static void* idKey(unsigned int id) { return reinterpret_cast<void*>(static_cast<unsigned long>(id)); }
 };
 
+// Keyed by the pointer the dialog was opened for: the described submap, or
+// the parent object of a submap being created (null for none, so one such
+// dialog per table).
 class SubmapDescTable : public _Hash {
 public:
     SubmapDescTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}
     ~SubmapDescTable() override {}
-    void insert(MapObject* o, Dialog* d) { _Hash::insert(o, d); }
-    void remove(MapObject* o) { _Hash::remove(o); }
-    Dialog* find(MapObject* o) {
-        _HashItem* i = _Hash::find(o);
-        return i != nullptr ? static_cast<Dialog*>(i->data()) : nullptr;
+    void insert(const void* key, SubmapDesc* d) { _Hash::insert(key, d); }
+    void remove(const void* key) {
+        if (_Hash::isIn(key)) _Hash::remove(key);
+    }
+    SubmapDesc* find(const void* key) {
+        _HashItem* i = _Hash::find(key);
+        return i != nullptr ? static_cast<SubmapDesc*>(i->data()) : nullptr;
     }
 };
 
+// Keyed by the submap id.
 class HiddenTable : public _Hash {
 public:
     HiddenTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}
     ~HiddenTable() override {}
-    void insert(unsigned int submapId, Dialog* d) {
-        _Hash::insert(reinterpret_cast<void*>(static_cast<unsigned long>(submapId)), d);
+    void insert(unsigned int submapId, Hidden* h) { _Hash::insert(idKey(submapId), h); }
+    void remove(unsigned int submapId) {
+        if (_Hash::isIn(idKey(submapId))) _Hash::remove(idKey(submapId));
     }
-    void remove(unsigned int submapId) { _Hash::remove(reinterpret_cast<void*>(static_cast<unsigned long>(submapId))); }
-    Dialog* find(unsigned int submapId) {
-        _HashItem* i = _Hash::find(reinterpret_cast<void*>(static_cast<unsigned long>(submapId)));
-        return i != nullptr ? static_cast<Dialog*>(i->data()) : nullptr;
+    Hidden* find(unsigned int submapId) {
+        _HashItem* i = _Hash::find(idKey(submapId));
+        return i != nullptr ? static_cast<Hidden*>(i->data()) : nullptr;
     }
+
+private:
+    static void* idKey(unsigned int id) { return reinterpret_cast<void*>(static_cast<unsigned long>(id)); }
 };
 
 // ---- Hashed ordered list -----------------------------------------------------

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "classes/LayoutConstraints.h"
 #include "classes/PtrList.h"
+#include "classes/ScrolledBox.h"
 #include "model/Exit.h"
 #include "qzguitest_fakes.h"
 
@@ -70,6 +72,17 @@ TEST_F(Fakes, MembersRecordTheirObjectAndTextArguments) {
 TEST_F(Fakes, AFunctionThatNeverReturnsIsRecordedAndThrows) {
     EXPECT_THROW(outOfMemory("allocObjectIdList"), qzfake::NoReturn);
     EXPECT_EQ("outOfMemory(\"allocObjectIdList\")", qzfake::calls().at(0).text());
+}
+
+// Xt hands an event handler a pointer to a one-byte flag; read as a string it
+// would run past the byte (the sanitizer sees it on the heap).
+TEST_F(Fakes, AFlagPointerIsRecordedByItsAddressNotReadAsAString) {
+    auto flag = std::make_unique<Boolean>(True);
+    scrolledResizedCallback(nullptr, nullptr, nullptr, flag.get());
+    char buf[32];
+    snprintf(buf, sizeof buf, "%p", static_cast<void*>(flag.get()));
+    ASSERT_EQ(1u, qzfake::calls().size());
+    EXPECT_EQ("scrolledResizedCallback(null, null, null, " + std::string(buf) + ")", qzfake::calls()[0].text());
 }
 
 }  // namespace

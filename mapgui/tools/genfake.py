@@ -77,10 +77,24 @@ def main():
             out.append((spell(a.get("type"), "a%d" % i), "a%d" % i, spell(a.get("type"))))
         return out
 
+    def points_at_typedef(tid):
+        # A pointer to a typedef'd type (Xt's Boolean*): recorded by address,
+        # since the fake cannot tell a one-byte flag from a string.
+        e = byid[split_cv(tid)[0]]
+        if e.tag != "PointerType":
+            return False
+        return byid[split_cv(e.get("type"))[0]].tag == "Typedef"
+
     def call_expr(name, ret, fn, self):
         ps = params(fn)
         types = "".join(", " + t for (_, _, t) in ps)
         args = "".join(", " + n for (_, n, _) in ps)
+        mask = 0
+        for i, a in enumerate(fn.findall("Argument")):
+            if points_at_typedef(a.get("type")):
+                mask |= 1 << i
+        if mask:
+            return "qzfake::invokeRecording<%#xUL, %s%s>(\"%s\", %s%s)" % (mask, ret, types, name, self, args)
         return "qzfake::invoke<%s%s>(\"%s\", %s%s)" % (ret, types, name, self, args)
 
     def base_inits(cls):

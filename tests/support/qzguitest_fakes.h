@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qzfake {
@@ -91,9 +92,29 @@ std::remove_reference_t<T>& zero() {
     return v;
 }
 
-template <class R, class... A>
-R invoke(const char* name, const void* self, A... args) {
-    record(name, self, {text(args)...});
+// A pointer recorded by its address only: a typedef'd char pointer such as
+// Xt's Boolean* flag points at one byte, not at a string.
+template <bool Address, class T>
+std::string textAt(const T& v) {
+    if constexpr (Address && std::is_pointer_v<std::decay_t<T>>) {
+        if (!v) return "null";
+        char buf[32];
+        snprintf(buf, sizeof buf, "%p", reinterpret_cast<const void*>(v));
+        return buf;
+    } else {
+        return text(v);
+    }
+}
+
+template <unsigned long Addresses, class... A, std::size_t... I>
+std::vector<std::string> texts(std::index_sequence<I...>, const A&... args) {
+    return {textAt<((Addresses >> I) & 1UL) != 0>(args)...};
+}
+
+// Bit i of Addresses set: argument i is recorded by its address.
+template <unsigned long Addresses, class R, class... A>
+R invokeRecording(const char* name, const void* self, A... args) {
+    record(name, self, texts<Addresses>(std::index_sequence_for<A...>{}, args...));
     using V = std::remove_cv_t<std::remove_reference_t<R>>;
     if (std::any* h = handlerFor(name)) {
         if (auto* f = std::any_cast<std::function<R(const void*, A...)>>(h)) return (*f)(self, args...);
@@ -119,6 +140,11 @@ R invoke(const char* name, const void* self, A... args) {
         }
         return V{};
     }
+}
+
+template <class R, class... A>
+R invoke(const char* name, const void* self, A... args) {
+    return invokeRecording<0UL, R, A...>(name, self, args...);
 }
 
 template <class R>
