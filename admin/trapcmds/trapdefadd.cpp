@@ -25,7 +25,7 @@ const char* program = "trapdefadd";
     std::fputs("          -l trap-label\n"
                "          -i ent-object-id\n"
                "          -g gen-trap\n"
-               "          -s spec-trap\n"
+               "          -s specific-trap\n"
                "          -o source-ID\n"
                "          -S severity-flag\n"
                "          -t status-type\n"

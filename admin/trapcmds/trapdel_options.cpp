@@ -20,10 +20,10 @@ const char* program = "";
     std::fprintf(stderr,
                  "Usage: %s -n enterprise-name\n"
                  "          [-g gen-trap]\n"
-                 "          [-s spec-trap]\n"
+                 "          [-s specific-trap]\n"
                  "or:    %s -i ent-object-id\n"
                  "          [-g gen-trap]\n"
-                 "          [-s spec-trap]\n"
+                 "          [-s specific-trap]\n"
                  "or:    %s -l trap_label\n",
                  program, program, program);
     std::exit(1);

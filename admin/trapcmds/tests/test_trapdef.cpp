@@ -178,10 +178,10 @@ namespace {
 const std::string kDelUsage =
     "Usage: /usr/QZ/bin/trapdefdel -n enterprise-name\n"
     "          [-g gen-trap]\n"
-    "          [-s spec-trap]\n"
+    "          [-s specific-trap]\n"
     "or:    /usr/QZ/bin/trapdefdel -i ent-object-id\n"
     "          [-g gen-trap]\n"
-    "          [-s spec-trap]\n"
+    "          [-s specific-trap]\n"
     "or:    /usr/QZ/bin/trapdefdel -l trap_label\n";
 const char kNoTrapd[] =
     "Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect until "
