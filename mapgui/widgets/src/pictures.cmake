@@ -1,0 +1,2 @@
+# Pictures: icon types, the picture cache, the GIF reader and the colour converter.
+mapgui_library(mapgui_pictures)
