@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
   g++ make cmake pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libgdbm-compat-dev libtirpc-dev
+  libgdbm-compat-dev libtirpc-dev libnsl-dev
   libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb
   libxtst-dev xdotool x11-apps x11-utils imagemagick xfonts-base
   castxml python3
