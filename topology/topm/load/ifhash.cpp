@@ -1,0 +1,131 @@
+// Interfaces keyed by their link-level address.
+#include "lists_internal.h"
+#include "topo_log.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool isIf(const void* rec) { return rec != nullptr && static_cast<const obj_struct*>(rec)->obj_ttype == TOPO_IF; }
+
+}  // namespace
+
+IfLLAHash::IfLLAHash() : _Hash(1024, 3, 3, 0.333f) {
+    scratch = static_cast<IfInfo>(calloc(1, sizeof(ifInfo_struct)));
+    if (scratch != nullptr)
+        scratch->if_obj.obj_ttype = TOPO_IF;
+}
+
+IfLLAHash::~IfLLAHash() { free(scratch); }
+
+unsigned long IfLLAHash::hash(const void* key) {
+    if (!isIf(key))
+        return 0;
+    const ifInfo_struct* i = static_cast<const ifInfo_struct*>(key);
+    unsigned len = i->if_physaddr_len > TOPO_MAX_LLA ? TOPO_MAX_LLA : i->if_physaddr_len;
+    unsigned long sum = 0;
+    for (unsigned k = 0; k < len; k++)
+        sum += i->if_physaddr[k];
+    return sum;
+}
+
+int IfLLAHash::keyCmp(const void* a, const void* b) {
+    if (!isIf(b))
+        return -1;
+    if (!isIf(a))
+        return 1;
+    const ifInfo_struct* x = static_cast<const ifInfo_struct*>(a);
+    const ifInfo_struct* y = static_cast<const ifInfo_struct*>(b);
+    if (x->if_physaddr_len != y->if_physaddr_len)
+        return x->if_physaddr_len < y->if_physaddr_len ? -1 : 1;
+    unsigned len = x->if_physaddr_len > TOPO_MAX_LLA ? TOPO_MAX_LLA : x->if_physaddr_len;
+    return memcmp(x->if_physaddr, y->if_physaddr, len);
+}
+
+IfInfo IfLLAHash::searchKey(int len, const Octet* bytes) {
+    if (len < 0)
+        len = 0;
+    if (len > TOPO_MAX_LLA)
+        len = TOPO_MAX_LLA;
+    scratch->if_physaddr_len = static_cast<uint32_t>(len);
+    memset(scratch->if_physaddr, 0, sizeof scratch->if_physaddr);
+    if (len > 0 && bytes != nullptr)
+        memcpy(scratch->if_physaddr, bytes, static_cast<size_t>(len));
+    return scratch;
+}
+
+IfHashList newIfHashList(TopoHandle th) {
+    IfHashList list = new (std::nothrow) ifHashList_struct;
+    IfLLAHash* h = list != nullptr ? new (std::nothrow) IfLLAHash() : nullptr;
+    if (h == nullptr || h->capacity() == 0 || h->searchKey(0, nullptr) == nullptr) {
+        delete h;
+        delete list;
+        topmOutOfMemory(th);
+    }
+    list->hash = h;
+    list->th = th;
+    return list;
+}
+
+void freeIfHashList(IfHashList list) {
+    if (list == nullptr)
+        return;
+    delete list->hash;
+    delete list;
+}
+
+int ifHashAdd(IfHashList list, IfInfo iface) {
+    if (list == nullptr || iface == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    if (list->hash->insert(iface, iface) == nullptr)
+        topmOutOfMemory(list->th);
+    return 1;
+}
+
+int ifHashRemove(IfHashList list, IfInfo iface) {
+    if (list == nullptr || iface == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    if (list->hash->find(iface, iface) == nullptr)
+        return 0;
+    list->hash->remove(iface, iface);
+    return 1;
+}
+
+IfInfo ifHashFind(IfHashList list, int len, const Octet* bytes) {
+    if (list == nullptr) {
+        topoListError(nullptr, 20);
+        return nullptr;
+    }
+    _HashItem* item = list->hash->find(list->hash->searchKey(len, bytes));
+    if (item == nullptr) {
+        topoListError(list->th, 4);
+        return nullptr;
+    }
+    return static_cast<IfInfo>(item->data());
+}
+
+Wrapper ifHashFindAll(IfHashList list, int len, const Octet* bytes) {
+    if (list == nullptr) {
+        topoListError(nullptr, 20);
+        return nullptr;
+    }
+    IfInfo key = list->hash->searchKey(len, bytes);
+    _HashItem* item = list->hash->find(key);
+    if (item == nullptr) {
+        topoListError(list->th, 9);
+        return nullptr;
+    }
+    // A chain keeps equal keys together, so the matches follow the first.
+    Wrapper out = wrapperListNew();
+    for (; item != nullptr && list->hash->keyCmp(item->key(), key) == 0; item = item->next()) {
+        IfInfo i = static_cast<IfInfo>(item->data());
+        wrapperListAdd(out, i->if_node, i);
+    }
+    return out;
+}

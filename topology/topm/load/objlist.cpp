@@ -1,0 +1,169 @@
+// Object sets keyed by object id.
+#include "lists_internal.h"
+#include "topo_log.h"
+#include "topo_handle.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Null-safe name equality: two nulls are equal, a null equals nothing else.
+bool sameName(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+TopoObjList newObjList(TopoHandle th) {
+    TopoObjList list = new (std::nothrow) topoObjList_struct;
+    ObjIdHash* h = list != nullptr ? new (std::nothrow) ObjIdHash() : nullptr;
+    if (h == nullptr) {
+        delete list;
+        topmOutOfMemory(th);
+    }
+    list->hash = h;
+    list->th = th;
+    return list;
+}
+
+TopoObjList newObjListSized(TopoHandle th, int buckets) {
+    if (buckets < 1)
+        buckets = 1;
+    TopoObjList list = new (std::nothrow) topoObjList_struct;
+    ObjIdHash* h = list != nullptr ? new (std::nothrow) ObjIdHash(buckets) : nullptr;
+    if (h == nullptr || h->capacity() == 0) {
+        delete h;
+        delete list;
+        topmOutOfMemory(th);
+    }
+    list->hash = h;
+    list->th = th;
+    return list;
+}
+
+void freeObjList(TopoObjList list, int freeRecords) {
+    if (list == nullptr)
+        return;
+    if (freeRecords) {
+        // Collect first: freeing a record must not disturb the walk.
+        int n = list->hash->size();
+        Obj* recs = new (std::nothrow) Obj[n > 0 ? n : 1];
+        if (recs == nullptr)
+            topmOutOfMemory(list->th);
+        int i = 0;
+        {
+            _HashIter it(list->hash);
+            for (_HashItem* cur = it(); cur != nullptr && i < n; cur = ++it)
+                recs[i++] = static_cast<Obj>(cur->data());
+        }
+        list->hash->clear();
+        for (int k = 0; k < i; k++)
+            freeObject(recs[k]);
+        delete[] recs;
+    }
+    delete list->hash;
+    delete list;
+}
+
+int objListAdd(TopoObjList list, Obj record) {
+    if (list == nullptr || record == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    if (list->hash->insert(idKey(record->obj_id), record) == nullptr)
+        topmOutOfMemory(list->th);
+    return 1;
+}
+
+int objListRemove(TopoObjList list, Obj record) {
+    if (list == nullptr || record == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    void* key = idKey(record->obj_id);
+    if (list->hash->find(key, record) == nullptr)
+        return 0;
+    list->hash->remove(key, record);
+    return 1;
+}
+
+Obj objListFindById(TopoObjList list, TopoObjectId id) {
+    if (list == nullptr) {
+        topoListError(nullptr, 20);
+        return nullptr;
+    }
+    _HashItem* item = list->hash->find(idKey(id));
+    if (item == nullptr) {
+        topoListError(list->th, 4);
+        return nullptr;
+    }
+    return static_cast<Obj>(item->data());
+}
+
+Obj objListFind(TopoObjList list, ObjListPredicate pred, void* user) {
+    if (list == nullptr || pred == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return nullptr;
+    }
+    _HashIter it(list->hash);
+    for (_HashItem* cur = it(); cur != nullptr; cur = ++it) {
+        Obj o = static_cast<Obj>(cur->data());
+        if (pred(o, user))
+            return o;
+    }
+    topoListError(list->th, 4);
+    return nullptr;
+}
+
+namespace {
+int byName(Obj o, void* user) { return sameName(o->obj_name, static_cast<const char*>(user)) ? 1 : 0; }
+int byAddr(Obj o, void* user) { return o->obj_addr == *static_cast<ipAddr_t*>(user) ? 1 : 0; }
+}  // namespace
+
+Obj objListFindByName(TopoObjList list, const char* name) {
+    return objListFind(list, byName, const_cast<char*>(name));
+}
+
+Obj objListFindByAddr(TopoObjList list, ipAddr_t addr) { return objListFind(list, byAddr, &addr); }
+
+int objListForEach(TopoObjList list, ObjListFunction fn, void* user) {
+    if (list == nullptr || fn == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    _HashIter it(list->hash);
+    for (_HashItem* cur = it(); cur != nullptr;) {
+        Obj o = static_cast<Obj>(cur->data());
+        cur = ++it;  // step off first: the function may remove or free o
+        if (!fn(o, user))
+            return 0;
+    }
+    return 1;
+}
+
+int objListForEachAll(TopoObjList list, ObjListFunction fn, void* user) {
+    if (list == nullptr || fn == nullptr) {
+        topoListError(list != nullptr ? list->th : nullptr, 20);
+        return 0;
+    }
+    int all = 1;
+    _HashIter it(list->hash);
+    for (_HashItem* cur = it(); cur != nullptr;) {
+        Obj o = static_cast<Obj>(cur->data());
+        cur = ++it;
+        if (!fn(o, user))
+            all = 0;
+    }
+    return all;
+}
+
+int objListSize(TopoObjList list) {
+    if (list == nullptr) {
+        topoListError(nullptr, 20);
+        return 0;
+    }
+    return list->hash->size();
+}
