@@ -4,6 +4,7 @@
 
 #include "qzhash.h"
 #include "topo_lists.h"
+#include "GraphEngine.h"
 
 #include <cstdint>
 
@@ -50,3 +51,14 @@ public:
 private:
     IfInfo scratch;
 };
+
+// The first record of a set for which pred holds, in table order, recording
+// no error on a miss (the graph's own scans are not lookups of the caller).
+Obj objListScan(TopoObjList list, ObjListPredicate pred, void* user);
+// The first record held under an id, without an error on a miss.
+Obj objListFirstById(TopoObjList list, TopoObjectId id);
+// Removes the entry of (id, record) without reading the record, which may be
+// stale.
+int objListRemoveEntry(TopoObjList list, TopoObjectId id, void* record);
+// Links a free node in front of `at` (the head: at the tail).
+void wrapperLinkBefore(Wrapper node, Wrapper at);

@@ -167,3 +167,29 @@ int objListSize(TopoObjList list) {
     }
     return list->hash->size();
 }
+
+Obj objListScan(TopoObjList list, ObjListPredicate pred, void* user) {
+    if (list == nullptr)
+        return nullptr;
+    _HashIter it(list->hash);
+    for (_HashItem* cur = it(); cur != nullptr; cur = ++it) {
+        Obj o = static_cast<Obj>(cur->data());
+        if (pred(o, user))
+            return o;
+    }
+    return nullptr;
+}
+
+Obj objListFirstById(TopoObjList list, TopoObjectId id) {
+    if (list == nullptr)
+        return nullptr;
+    _HashItem* item = list->hash->find(idKey(id));
+    return item != nullptr ? static_cast<Obj>(item->data()) : nullptr;
+}
+
+int objListRemoveEntry(TopoObjList list, TopoObjectId id, void* record) {
+    if (list == nullptr || list->hash->find(idKey(id), record) == nullptr)
+        return 0;
+    list->hash->remove(idKey(id), record);
+    return 1;
+}

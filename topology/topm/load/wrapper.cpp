@@ -17,16 +17,16 @@ bool sameName(const char* a, const char* b) {
     return strcmp(a, b) == 0;
 }
 
-void linkBefore(Wrapper node, Wrapper at) {
+TopoObjectId idOf(const Wrapper w) { return static_cast<Obj>(w->first)->obj_id; }
+
+}  // namespace
+
+void wrapperLinkBefore(Wrapper node, Wrapper at) {
     node->next = at;
     node->prev = at->prev;
     at->prev->next = node;
     at->prev = node;
 }
-
-TopoObjectId idOf(const Wrapper w) { return static_cast<Obj>(w->first)->obj_id; }
-
-}  // namespace
 
 Wrapper newWrapper() {
     Wrapper w = static_cast<Wrapper>(calloc(1, sizeof(wrapper_struct)));
@@ -59,7 +59,7 @@ Wrapper wrapperListAdd(Wrapper list, void* first, void* second) {
                 "misc/nl_wrapper", 129, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(first)),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(second)));
     Wrapper node = newWrapperPair(first, second);
-    linkBefore(node, list);
+    wrapperLinkBefore(node, list);
     return node;
 }
 
@@ -72,7 +72,7 @@ Wrapper wrapperListInsertById(Wrapper list, Obj record) {
     TopoObjectId id = record->obj_id;
     Wrapper last = list->prev;
     if (last == list || (idOf(last) != 0 && idOf(last) < id)) {
-        linkBefore(node, list);
+        wrapperLinkBefore(node, list);
         return node;
     }
     for (Wrapper w = list->next; w != list; w = w->next) {
@@ -83,11 +83,11 @@ Wrapper wrapperListInsertById(Wrapper list, Obj record) {
             return nullptr;
         }
         if (wid > id || wid == 0) {
-            linkBefore(node, w);
+            wrapperLinkBefore(node, w);
             return node;
         }
     }
-    linkBefore(node, list);
+    wrapperLinkBefore(node, list);
     return node;
 }
 
