@@ -4,7 +4,6 @@
 
 #include "qzhash.h"
 #include "topo_lists.h"
-#include "GraphEngine.h"
 
 #include <cstdint>
 
@@ -62,3 +61,8 @@ Obj objListFirstById(TopoObjList list, TopoObjectId id);
 int objListRemoveEntry(TopoObjList list, TopoObjectId id, void* record);
 // Links a free node in front of `at` (the head: at the tail).
 void wrapperLinkBefore(Wrapper node, Wrapper at);
+// Unlinks a node from its list and frees it: the queue-element removal of the
+// base library, as the map program's graph engine does for its elements
+// (freeGraphElement), without linking the map program's engine into the
+// topology programs. 0, or -1 for null.
+int freeWrapperNode(Wrapper node);

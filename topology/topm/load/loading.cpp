@@ -227,10 +227,10 @@ int flushNextFromList(TopoInfo topo) {
             // failed object is not forgotten with its changes.
             if (updateObject(topoTh(topo), obj) < 0)
                 return -1;
-            freeGraphElement(w);
+            freeWrapperNode(w);
             return 1;
         }
-        freeGraphElement(w);
+        freeWrapperNode(w);
     }
     return 0;
 }
@@ -467,7 +467,7 @@ void unloadTopology(TopoInfo topo) {
             Obj o = O(w->first);
             dblogPrint(th, DBLOG_ERROR, "unloadTopology: changes of %s (id %u) could not be written: %s\n",
                        o->obj_name != nullptr ? o->obj_name : "", o->obj_id, topoErrorText(th));
-            freeGraphElement(w);
+            freeWrapperNode(w);
         }
     }
     freeObjList(topo->topo_ifs, 0);

@@ -1,9 +1,9 @@
 // Wrapper lists: circular doubly linked lists of reference pairs.
 #include "lists_internal.h"
+#include "qzelemlists.h"
 #include "topo_handle.h"
 #include "topo_log.h"
 
-#include "GraphEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,14 @@ bool sameName(const char* a, const char* b) {
 TopoObjectId idOf(const Wrapper w) { return static_cast<Obj>(w->first)->obj_id; }
 
 }  // namespace
+
+int freeWrapperNode(Wrapper node) {
+    if (node == nullptr)
+        return -1;
+    remqueue(reinterpret_cast<struct qelem*>(node));
+    free(node);
+    return 0;
+}
 
 void wrapperLinkBefore(Wrapper node, Wrapper at) {
     node->next = at;
@@ -71,7 +79,8 @@ Wrapper wrapperListInsertById(Wrapper list, Obj record) {
     Wrapper node = newWrapperPair(record, nullptr);
     TopoObjectId id = record->obj_id;
     Wrapper last = list->prev;
-    if (last == list || (idOf(last) != 0 && idOf(last) < id)) {
+    // Id 0 sorts behind every other id, so such records go to the tail.
+    if (last == list || id == 0 || (idOf(last) != 0 && idOf(last) < id)) {
         wrapperLinkBefore(node, list);
         return node;
     }
@@ -135,7 +144,7 @@ int wrapperListRemove(Wrapper list, void* first, void* second) {
     Wrapper w = wrapperListFind(list, first, second);
     if (w == nullptr)
         return 0;
-    freeGraphElement(w);
+    freeWrapperNode(w);
     return 1;
 }
 
@@ -159,7 +168,7 @@ void wrapperListClear(Wrapper list) {
     if (list == nullptr)
         return;
     while (list->next != list)
-        freeGraphElement(list->next);
+        freeWrapperNode(list->next);
 }
 
 void wrapperListFree(Wrapper list) {
@@ -176,7 +185,7 @@ void wrapperListFreeAll(Wrapper list) {
     while (list->next != list) {
         Wrapper w = list->next;
         freeObject(static_cast<Obj>(w->first));
-        freeGraphElement(w);
+        freeWrapperNode(w);
     }
     free(list);
 }
