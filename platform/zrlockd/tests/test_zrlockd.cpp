@@ -1,0 +1,395 @@
+// zrlockd and the engine's lock client, for real: the daemon started from
+// /usr/QZ/bin, clients in processes of their own, a second station over TCP.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "qztest.h"
+#include "station.h"
+#include "zrlock.h"
+#include "zrotphone.h"
+
+namespace {
+
+constexpr unsigned kQzGid = 4343;
+constexpr uint16_t kPort = 17670;
+
+pid_t forkDo(const std::function<int()>& f) {
+    fflush(nullptr);
+    pid_t p = fork();
+    if (p == 0) _exit(f());
+    return p;
+}
+
+int exitOf(pid_t p) {
+    int st = qztest::waitExit(p, 60000);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A pipe that carries one byte at a time between the test and a child.
+struct Pipe {
+    int fd[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(0, pipe(fd)); }
+    ~Pipe() {
+        close(fd[0]);
+        close(fd[1]);
+    }
+    void put(char c = 1) { EXPECT_EQ(1, write(fd[1], &c, 1)); }
+    bool put1(char c = 1) { return write(fd[1], &c, 1) == 1; }
+    // A byte within timeoutMs (0: only one already there).
+    bool get(int timeoutMs) {
+        pollfd p{fd[0], POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        char c;
+        return read(fd[0], &c, 1) == 1;
+    }
+};
+
+// A raw connection to the daemon's socket.
+int rawConnect() {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    strcpy(sa.sun_path, ZRLOCK_SOCKET);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool rawSend(int fd, const LockMsg& m) {
+    char block[ZRLOCK_MSG_SIZE];
+    return zrLockEncode(&m, block) && write(fd, block, sizeof block) == ZRLOCK_MSG_SIZE;
+}
+
+// The reply on a raw connection; false at its end or after the time-out.
+bool rawReply(int fd, LockMsg* out, int timeoutMs = 20000) {
+    char block[ZRLOCK_MSG_SIZE];
+    size_t have = 0;
+    while (have < sizeof block) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        ssize_t n = read(fd, block + have, sizeof block - have);
+        if (n <= 0) return false;
+        have += size_t(n);
+    }
+    if (!zrLockDecode(block, out)) return false;
+    freeLockMsgName(&out->name);
+    return true;
+}
+
+bool closedByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) return false;
+    char c;
+    return read(fd, &c, 1) == 0;
+}
+
+// Lock requests waiting in the daemon's lines (command 11).
+int waitingRequests() {
+    _phone phone;
+    _phoneline* line = nullptr;
+    int n = zrSemaphoreCommand(nullptr, &phone, &line);
+    delete line;
+    return n;
+}
+
+class Zrlockd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrlockd " + std::to_string(kPort) + "/tcp\n"));
+        unsetenv("ZRSERVER");
+    }
+    void TearDown() override { stop(); }
+    void start() {
+        pid_ = qztest::startProgram({qztest::binPath("zrlockd")});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(ZRLOCK_SOCKET, 20000)) << log();
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        int st = qztest::stopProgram(pid_);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "zrlockd ended with status " << st << "\n" << log();
+        pid_ = -1;
+    }
+    std::string log() { return qztest::readFile("/usr/QZ/log/zrlockd.log"); }
+
+    // A child that opens and locks the semaphore, says so on granted, then
+    // waits for release before unlocking.
+    pid_t holder(const std::string& name, Pipe& granted, Pipe& release, const std::function<bool()>& prepare = {}) {
+        return forkDo([&, name] {
+            if (prepare && !prepare()) return 10;
+            _phone phone;
+            _phoneline* line = nullptr;
+            int id = zrOpenSemaphore(name.c_str(), &phone, &line);
+            if (id == 0 || line == nullptr) return 11;
+            if (zrLockSemaphore(id, line) != 1) return 12;
+            if (!granted.put1()) return 13;
+            if (!release.get(60000)) return 14;
+            if (zrUnlockSemaphore(id, line) != 1) return 15;
+            zrCloseSemaphore(id, line);
+            delete line;
+            return 0;
+        });
+    }
+
+    pid_t pid_ = -1;
+};
+
+TEST_F(Zrlockd, SocketIsForGroupQz) {
+    start();
+    struct stat st;
+    // The group is given right after the socket starts listening.
+    ASSERT_TRUE(qztest::eventually([&] { return lstat(ZRLOCK_SOCKET, &st) == 0 && st.st_gid == kQzGid; }, 20000));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(0660u, st.st_mode & 0777);
+    EXPECT_EQ(kQzGid, st.st_gid) << log();
+}
+
+TEST_F(Zrlockd, SecondLockerWaitsUntilTheFirstUnlocks) {
+    start();
+    Pipe aGranted, aRelease, bGranted, bRelease;
+    pid_t a = holder("map:default", aGranted, aRelease);
+    ASSERT_TRUE(aGranted.get(20000));
+    pid_t b = holder("map:default", bGranted, bRelease);
+    ASSERT_TRUE(qztest::eventually([] { return waitingRequests() == 1; }, 20000));
+    EXPECT_FALSE(bGranted.get(0)) << "granted while the first still held it";
+    aRelease.put();
+    EXPECT_TRUE(bGranted.get(20000));
+    EXPECT_EQ(0, exitOf(a));
+    bRelease.put();
+    EXPECT_EQ(0, exitOf(b));
+    EXPECT_EQ(0, waitingRequests());
+}
+
+TEST_F(Zrlockd, HolderKilledReleasesTheLock) {
+    start();
+    Pipe aGranted, aRelease, bGranted, bRelease, cGranted, cRelease;
+    pid_t a = holder("topo", aGranted, aRelease);
+    ASSERT_TRUE(aGranted.get(20000));
+    pid_t b = holder("topo", bGranted, bRelease);
+    ASSERT_TRUE(qztest::eventually([] { return waitingRequests() == 1; }, 20000));
+    pid_t c = holder("topo", cGranted, cRelease);
+    ASSERT_TRUE(qztest::eventually([] { return waitingRequests() == 2; }, 20000));
+    kill(a, SIGKILL);
+    qztest::waitExit(a, 20000);
+    // First come, first served: b before c.
+    EXPECT_TRUE(bGranted.get(20000));
+    EXPECT_FALSE(cGranted.get(0));
+    kill(b, SIGKILL);
+    qztest::waitExit(b, 20000);
+    EXPECT_TRUE(cGranted.get(20000));
+    cRelease.put();
+    EXPECT_EQ(0, exitOf(c));
+}
+
+TEST_F(Zrlockd, SecondStationLocksOverTcp) {
+    std::string why;
+    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    qztest::Station station(5);
+    if (!station.ok()) GTEST_SKIP() << station.error();
+    qztest::writeFile("/usr/QZ/conf/zrlockd.clients", "# the client station\n" + station.address() + "\n", 0644);
+    start();
+    ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();
+    std::string server = station.localAddress();
+
+    Pipe sGranted, sRelease, lGranted, lRelease;
+    pid_t remote = holder("map:default", sGranted, sRelease, [&] {
+        if (!station.join()) return false;
+        return setenv("ZRSERVER", server.c_str(), 1) == 0;
+    });
+    ASSERT_TRUE(sGranted.get(20000)) << log();
+    pid_t local = holder("map:default", lGranted, lRelease);
+    ASSERT_TRUE(qztest::eventually([] { return waitingRequests() == 1; }, 20000));
+    EXPECT_FALSE(lGranted.get(0));
+    sRelease.put();
+    EXPECT_TRUE(lGranted.get(20000));
+    EXPECT_EQ(0, exitOf(remote));
+    lRelease.put();
+    EXPECT_EQ(0, exitOf(local));
+}
+
+TEST_F(Zrlockd, UnlistedStationIsRefused) {
+    std::string why;
+    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    qztest::Station station(6);
+    if (!station.ok()) GTEST_SKIP() << station.error();
+    qztest::writeFile("/usr/QZ/conf/zrlockd.clients", "10.99.6.9\n", 0644);
+    start();
+    std::string server = station.localAddress();
+    int st = qztest::inChild([&] {
+        if (!station.join()) return 10;
+        setenv("ZRSERVER", server.c_str(), 1);
+        _phone phone;
+        _phoneline* line = nullptr;
+        int id = zrOpenSemaphore("map", &phone, &line);
+        delete line;
+        return id == 0 ? 0 : 11;
+    });
+    EXPECT_EQ(0, st);
+}
+
+TEST_F(Zrlockd, NameLengthLimit) {
+    start();
+    _phone phone;
+    _phoneline* line = nullptr;
+    int id = zrOpenSemaphore(std::string(252, 'n').c_str(), &phone, &line);
+    EXPECT_NE(0, id);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(1, zrLockSemaphore(id, line));
+    EXPECT_EQ(1, zrUnlockSemaphore(id, line));
+    delete line;
+
+    _phone phone2;
+    line = reinterpret_cast<_phoneline*>(1);
+    EXPECT_EQ(0, zrOpenSemaphore(std::string(253, 'n').c_str(), &phone2, &line));
+    EXPECT_EQ(nullptr, line);
+    // Nothing new reached the daemon.
+    _phoneline* cmd = nullptr;
+    EXPECT_EQ(1, zrSemaphoreCommand(&phone2, &phone2, &cmd));
+    delete cmd;
+
+    // The encoder's own limit: 253 characters do not fit a block.
+    LockMsg m{const_cast<char*>(std::string(253, 'x').c_str()), 0, 0, 0};
+    std::string keep(253, 'x');
+    m.name = &keep[0];
+    char block[ZRLOCK_MSG_SIZE];
+    EXPECT_EQ(0, zrLockEncode(&m, block));
+    keep.resize(252);
+    m.name = &keep[0];
+    EXPECT_EQ(1, zrLockEncode(&m, block));
+}
+
+TEST_F(Zrlockd, MalformedMessagesCloseOnlyTheirConnection) {
+    start();
+    // A holder on a connection of its own, and a waiter behind it.
+    int holderFd = rawConnect();
+    ASSERT_GE(holderFd, 0);
+    ASSERT_TRUE(rawSend(holderFd, LockMsg{const_cast<char*>("s"), ZRLOCK_OPEN, 0, 0}));
+    LockMsg r{};
+    ASSERT_TRUE(rawReply(holderFd, &r));
+    int id = r.id;
+    ASSERT_NE(0, id);
+    ASSERT_TRUE(rawSend(holderFd, LockMsg{nullptr, ZRLOCK_LOCK, 0, id}));
+    ASSERT_TRUE(rawReply(holderFd, &r));
+    ASSERT_EQ(ZRLOCK_GRANTED, r.command);
+
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    };
+    std::string tooLong(ZRLOCK_MSG_SIZE, '\0');
+    tooLong[2] = 1;  // name length 256
+    std::string huge(ZRLOCK_MSG_SIZE, '\xff');
+    std::string unknown(ZRLOCK_MSG_SIZE, '\0');
+    unknown[7] = 99;  // command 99
+    for (const Bad& bad : {Bad{"name over 255", tooLong}, Bad{"all ones", huge}, Bad{"unknown command", unknown}}) {
+        int fd = rawConnect();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ZRLOCK_MSG_SIZE, write(fd, bad.bytes.data(), bad.bytes.size())) << bad.what;
+        EXPECT_TRUE(closedByPeer(fd)) << bad.what;
+        close(fd);
+    }
+    // The holder still holds, and its connection still works.
+    EXPECT_EQ(0, waitingRequests());
+    ASSERT_TRUE(rawSend(holderFd, LockMsg{nullptr, ZRLOCK_LOCK, 0, id}));
+    ASSERT_TRUE(rawReply(holderFd, &r));
+    EXPECT_EQ(ZRLOCK_GRANTED, r.command);
+
+    // A holder that sends garbage loses its connection and so its lock.
+    Pipe granted, release;
+    pid_t waiter = holder("s", granted, release);
+    ASSERT_TRUE(qztest::eventually([] { return waitingRequests() == 1; }, 20000));
+    ASSERT_EQ(ZRLOCK_MSG_SIZE, write(holderFd, huge.data(), huge.size()));
+    EXPECT_TRUE(closedByPeer(holderFd));
+    close(holderFd);
+    EXPECT_TRUE(granted.get(20000));
+    release.put();
+    EXPECT_EQ(0, exitOf(waiter));
+}
+
+TEST_F(Zrlockd, LockOfAnUnknownSemaphoreIsNotGranted) {
+    start();
+    _phone phone;
+    _phoneline* line = nullptr;
+    int id = zrOpenSemaphore("known", &phone, &line);
+    ASSERT_NE(0, id);
+    EXPECT_EQ(0, zrLockSemaphore(id + 100, line));
+    EXPECT_EQ(1, zrLockSemaphore(id, line));
+    delete line;
+    _phoneline* cmd = nullptr;
+    EXPECT_EQ(1, zrSemaphoreCommand(&phone, &phone, &cmd));
+    delete cmd;
+}
+
+TEST_F(Zrlockd, NoDaemonOrNoServiceFailsWithoutALine) {
+    _phone phone;
+    _phoneline* line = reinterpret_cast<_phoneline*>(1);
+    EXPECT_EQ(0, zrOpenSemaphore("map", &phone, &line));
+    EXPECT_EQ(nullptr, line);
+    // Another server whose service is unknown here.
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "other 1/tcp\n"));
+    setenv("ZRSERVER", "127.0.0.1", 1);
+    line = reinterpret_cast<_phoneline*>(1);
+    EXPECT_EQ(0, zrOpenSemaphore("map", &phone, &line));
+    EXPECT_EQ(nullptr, line);
+    EXPECT_EQ(0, zrLockSemaphore(1, nullptr));
+    EXPECT_EQ(0, zrUnlockSemaphore(1, nullptr));
+}
+
+TEST_F(Zrlockd, UnlockAndCloseDoNotWaitForAnAnswer) {
+    // A listener that takes the connection and never answers.
+    _phone server;
+    ASSERT_GE(server.advertise(ZRLOCK_SOCKET, 5), 0);
+    _phone client;
+    _phoneline* line = client.call(ZRLOCK_SOCKET);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(1, zrUnlockSemaphore(3, line));
+    zrCloseSemaphore(3, line);
+    _phoneline* peer = server.answer();
+    ASSERT_NE(nullptr, peer);
+    char block[ZRLOCK_MSG_SIZE];
+    ASSERT_GT(peer->receive(ZRLOCK_MSG_SIZE, block), 0);
+    LockMsg m{};
+    ASSERT_TRUE(zrLockDecode(block, &m));
+    EXPECT_EQ(ZRLOCK_UNLOCK, m.command);
+    EXPECT_EQ(3, m.id);
+    EXPECT_EQ(line->id(), m.sock);
+    EXPECT_STREQ("", m.name);
+    freeLockMsgName(&m.name);
+    ASSERT_GT(peer->receive(ZRLOCK_MSG_SIZE, block), 0);
+    ASSERT_TRUE(zrLockDecode(block, &m));
+    EXPECT_EQ(ZRLOCK_CLOSE, m.command);
+    freeLockMsgName(&m.name);
+    delete peer;
+    delete line;
+}
+
+TEST(LockMsgWire, LayoutOfABlock) {
+    LockMsg m{const_cast<char*>("abcde"), ZRLOCK_LOCK, 7, 0x01020304};
+    char block[ZRLOCK_MSG_SIZE];
+    ASSERT_EQ(1, zrLockEncode(&m, block));
+    const unsigned char want[] = {0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
+                                  0, 0, 0, 2, 0,   0,   0,   7,   1,   2, 3, 4};
+    EXPECT_EQ(0, memcmp(want, block, sizeof want));
+    for (size_t i = sizeof want; i < sizeof block; ++i) ASSERT_EQ(0, block[i]) << i;
+    LockMsg back{};
+    ASSERT_EQ(1, zrLockDecode(block, &back));
+    EXPECT_STREQ("abcde", back.name);
+    EXPECT_EQ(7, back.sock);
+    freeLockMsgName(&back.name);
+    EXPECT_EQ(nullptr, back.name);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// zrlockd: the lock daemon. Keeps named semaphores for the processes that
+// change the same map, so that they take turns.
+//
+// Every message, both ways, is a block of 271 bytes holding an XDR-encoded
+// request (zrlock.h). A client opens a semaphore by name and gets its number
+// (never 0); a lock is granted at once when the semaphore is free, else the
+// request waits in line, first come first served, and the reply (command 4)
+// goes out when the lock passes to it. Unlock and close get no reply. When a
+// connection ends, for whatever reason, its locks are released and its
+// waiting requests dropped. Command 10 answers the number of semaphores,
+// command 11 the number of lock requests waiting in line.
+//
+// Clients come on "/usr/QZ/sockets/zrlockd.socket" (0660, group qz: root or
+// members of qz) or on the TCP service "zrlockd", whose peers are this
+// station and the stations listed in /usr/QZ/conf/zrlockd.clients. A block
+// that does not decode closes its own connection, nobody else's.
+#include <arpa/inet.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "qzdaemon.h"
+#include "qzpeers.h"
+#include "qzwmsgchannel.h"
+#include "semtable.h"
+#include "zrlock.h"
+
+namespace {
+
+const char* const kClientsFile = "/usr/QZ/conf/zrlockd.clients";
+
+SemTable table;
+QZstationList stations;
+
+void reply(uint64_t connId, int command, int id) {
+    QZdConn* c = qzdFindConn(connId);
+    if (c == nullptr) return;
+    LockMsg m{nullptr, command, 0, id};
+    char block[ZRLOCK_MSG_SIZE];
+    if (zrLockEncode(&m, block)) qzdSend(c, block, sizeof block);
+}
+
+void grant(uint64_t connId, int id) {
+    if (connId != 0) reply(connId, ZRLOCK_GRANTED, id);
+}
+
+long framing(const char*, size_t) {
+    return ZRLOCK_MSG_SIZE;
+}
+
+void onMessage(QZdConn* c, const char* bytes, size_t len) {
+    LockMsg m{};
+    if (len != ZRLOCK_MSG_SIZE || !zrLockDecode(bytes, &m)) {
+        qzdLog("%s: a message that does not decode; connection closed", qzdPeer(c).describe().c_str());
+        qzdClose(c);
+        return;
+    }
+    std::string name = m.name != nullptr ? m.name : "";
+    freeLockMsgName(&m.name);
+    uint64_t me = qzdConnId(c);
+    switch (m.command) {
+        case ZRLOCK_OPEN: reply(me, ZRLOCK_OPEN, table.open(name)); break;
+        case ZRLOCK_CLOSE: grant(table.close(m.id, me), m.id); break;
+        case ZRLOCK_LOCK:
+            switch (table.lock(m.id, me)) {
+                case SemTable::LockResult::Granted: reply(me, ZRLOCK_GRANTED, m.id); break;
+                case SemTable::LockResult::Queued: break;  // answered when it is its turn
+                case SemTable::LockResult::Unknown: reply(me, ZRLOCK_REFUSED, m.id); break;
+            }
+            break;
+        case ZRLOCK_UNLOCK: grant(table.unlock(m.id, me), m.id); break;
+        case ZRLOCK_COMMAND_ON: reply(me, m.command, static_cast<int>(table.count())); break;
+        case ZRLOCK_COMMAND_OFF: reply(me, m.command, static_cast<int>(table.waitingTotal())); break;
+        default:
+            qzdLog("%s: unknown command %d; connection closed", qzdPeer(c).describe().c_str(), m.command);
+            qzdClose(c);
+            break;
+    }
+}
+
+bool onAccept(QZdConn* c) {
+    const QZdPeer& p = qzdPeer(c);
+    if (p.kind == QZdPeerKind::Tcp) {
+        if (!stations.admits(reinterpret_cast<const sockaddr*>(&p.address))) {
+            qzdLog("%s: not a station of %s; refused", p.describe().c_str(), kClientsFile);
+            return false;
+        }
+    } else if (!QZunixPeerIsTrusted(qzdFd(c))) {
+        qzdLog("%s: neither root nor of group qz; refused", p.describe().c_str());
+        return false;
+    }
+    return true;
+}
+
+void onClose(QZdConn* c) {
+    for (const auto& [id, next] : table.drop(qzdConnId(c))) grant(next, id);
+}
+
+QZdListener listener(int tag) {
+    QZdListener l;
+    l.tag = tag;
+    l.framing = framing;
+    l.onAccept = onAccept;
+    l.onMessage = onMessage;
+    l.onClose = onClose;
+    // A client waiting for its turn says nothing for as long as the holder
+    // works: never idle out.
+    l.idleDeadlineMs = 0;
+    return l;
+}
+
+}  // namespace
+
+int main() {
+    QZdDescription d;
+    d.name = "zrlockd";
+    d.pidFile = "zrlockd.pid";
+    d.logFile = "zrlockd.log";
+    d.caps.idleDeadlineMs = 0;
+    if (qzdInit(d) < 0) return 1;
+
+    std::string why;
+    std::vector<std::string> notes;
+    if (!stations.load(kClientsFile, false, &why, &notes)) qzdLog("%s", why.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
+
+    QZdListener local = listener(1);
+    local.unixPath = ZRLOCK_SOCKET;
+    local.mode = 0660;
+    if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + ZRLOCK_SOCKET + ": " + strerror(errno));
+    if (struct group* g = getgrnam("qz")) {
+        if (lchown(ZRLOCK_SOCKET, static_cast<uid_t>(-1), g->gr_gid) != 0)
+            qzdLog("cannot give %s to group qz", ZRLOCK_SOCKET);
+    }
+
+    QZdListener tcp = listener(2);
+    tcp.tcpPort = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRLOCK_SERVICE, 1670)));
+    // Without listed stations nobody but this station has a reason to come.
+    tcp.bindAddress = stations.empty() ? "127.0.0.1" : "";
+    if (qzdListen(tcp) < 0)
+        return qzdFail("cannot listen on port " + std::to_string(tcp.tcpPort) + ": " + strerror(errno));
+    return qzdRun();
+}
