@@ -102,7 +102,9 @@ public:
     XtPointer popupObject = nullptr;
     SubmapWin* submapWindow_ = nullptr;
     ViewNode* viewNode_ = nullptr;
-    _List* backgroundNames = nullptr;  // owned texts
+    // The background files asked for, each with the picture it was loaded as
+    // (an owned record private to the window), in the order they were added.
+    _List* backgroundNames = nullptr;
     Widget maximizeButton = nullptr;
     Widget minimizeButton = nullptr;
 };
