@@ -68,6 +68,16 @@ public:
     ImageRef* currentImage = nullptr;
     PixmapRef* currentPixmap = nullptr;
     XImage* sourceImage = nullptr;
+
+private:
+    PictureEntry* findEntry(const char* file, Colormap colormap);
+    int readPicture(const char* file, Display* display, Colormap colormap, PictureEntry** entry);
+    int pixmapForEntry(PictureEntry* entry, int width, int height, int depth, PixmapRef** ref);
+    int installPixmap(PictureEntry* entry, XImage* image, int owns, int width, int height, int depth,
+                      PixmapRef** ref);
+    void unrefPixmap(PictureEntry* entry, PixmapRef* ref);
+    bool unrefImage(PictureEntry* entry, XImage* image);
+    void dropEntryIfUnused(PictureEntry* entry);
 };
 
 // Built before the program starts, destroyed at its end.
