@@ -48,7 +48,7 @@ void CreateButtonsFromTable(Widget parent, KeyedItem* items, int count, ItemTran
                             XtPointer userData, Widget** buttons);
 void CreateTogglesFromTable(Widget parent, KeyedItem* items, int count, ItemTranslateProc translate,
                             XtPointer userData, Widget** buttons);
-// A new array of button items.
+// A new array of button items; the caller frees it with XtFree.
 ButtonItem* TranslateItemTable(KeyedItem* items, int count, ItemTranslateProc translate, XtPointer userData);
 void SetLabelText(Widget widget, const char* label);
 void destroySubMenuCallback(Widget widget, XtPointer clientData, XtPointer callData);

@@ -4,6 +4,13 @@
 
 #include <X11/Intrinsic.h>
 
+// The logo and the hidden second picture (None when making them failed).
+extern Pixmap dvexLogo;
+extern Pixmap teamPixmap;
+// The automatic close pending (0 when none) and the shell it will close.
+extern XtIntervalId timerId;
+extern Widget widgetThatOwnsTimer;
+
 // The form it created. With a name the parent is a shell of its own (title,
 // size, close protocol); `label` receives the logo label when not null.
 Widget createProductInfoWindow(Widget parentShell, const char* name, Widget* label);

@@ -1,4 +1,10 @@
 # The shared GUI library: creation layer, menus, shield, dialogs, help,
 # product information; the signal set-up without X.
-mapgui_library(mapgui_signals)
-mapgui_library(mapgui_toolkit LINKS mapgui_signals mapgui_fwbase)
+mapgui_library(mapgui_signals HEADERS widgets/Signals.h SOURCES src/toolkit/Signals.cpp)
+mapgui_library(mapgui_toolkit
+               HEADERS widgets/Create.h widgets/Menus.h widgets/WidgetShield.h widgets/Dialogs.h widgets/Help.h
+                       widgets/ProductInfo.h
+               SOURCES src/toolkit/WidgetShield.cpp src/toolkit/Create.cpp src/toolkit/Menus.cpp
+                       src/toolkit/Dialogs.cpp src/toolkit/UtilCatalog.cpp src/toolkit/Help.cpp
+                       src/toolkit/ProductInfo.cpp
+               LINKS mapgui_signals mapgui_fwbase libqzw)
