@@ -6,4 +6,4 @@ mapgui_library(mapgui_pictures
           ${pictures_src}/GifDecode.cpp ${pictures_src}/GifReader.cpp
           ${pictures_src}/PictureScale.cpp ${pictures_src}/PictureManager.cpp
           ${pictures_src}/ColorConverter.cpp
-  LINKS libqz)
+  LINKS libqz libcontainers)

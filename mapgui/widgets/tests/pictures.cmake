@@ -1,0 +1,28 @@
+# Tests of the pictures group: icon types, the GIF reader, the picture cache
+# and the colour converter.
+set(pictures_tests ${CMAKE_CURRENT_LIST_DIR}/pictures)
+set(pictures_fakes FAKES dialogs/MessageBoxes.h)
+
+mapgui_gtest(mapgui_pictures_test_gif_decode SOURCES ${pictures_tests}/test_gif_decode.cpp
+             REAL mapgui_pictures ${pictures_fakes} LINKS libqz)
+target_compile_definitions(mapgui_pictures_test_gif_decode PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
+
+# The byte decoders over the checked-in corpora and seeded mutations of them,
+# in every build; with QZ_BUILD_FUZZ also as libFuzzer targets.
+foreach(decoder gif icon_type)
+  string(REPLACE "_" "" short ${decoder})
+  add_executable(mapgui_${short}_corpus_replay ${pictures_tests}/replay_${decoder}.cpp ${pictures_tests}/decode_one.cpp)
+  target_link_libraries(mapgui_${short}_corpus_replay PRIVATE mapgui_pictures mapgui_fake_dialogs_MessageBoxes
+                        qzguitest_fakes libqz qztest)
+  set_target_properties(mapgui_${short}_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(QZ_BUILD_FUZZ)
+    add_executable(mapgui_${short}_fuzz ${pictures_tests}/fuzz_${decoder}.cpp ${pictures_tests}/decode_one.cpp)
+    target_compile_options(mapgui_${short}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(mapgui_${short}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(mapgui_${short}_fuzz PRIVATE mapgui_pictures mapgui_fake_dialogs_MessageBoxes
+                          qzguitest_fakes libqz)
+  endif()
+endforeach()
+add_test(NAME GifCorpusReplay COMMAND mapgui_gif_corpus_replay ${pictures_tests}/gif_corpus 300)
+add_test(NAME IconTypeCorpusReplay COMMAND mapgui_icontype_corpus_replay ${pictures_tests}/icon_corpus 300)
+set_tests_properties(GifCorpusReplay IconTypeCorpusReplay PROPERTIES TIMEOUT 300)
