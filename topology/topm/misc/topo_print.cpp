@@ -314,7 +314,8 @@ void printHandleList(Wrapper list, int flags, bool once) {
         printNodeListOnce(list, flags);
     else
         printObjectList(list, flags);
-    if (list != nullptr) wrapperListFree(list);
+    // The store's lists and the records in them are the caller's.
+    if (list != nullptr) wrapperListFreeAll(list);
 }
 
 void members(TopoObjList set, Wrapper (*fromHandle)(TopoHandle), TopoHandle th, int flags, const char* caption,
