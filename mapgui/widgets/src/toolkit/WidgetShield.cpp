@@ -71,9 +71,9 @@ void wsPrint(const char* format, ...) {
 
 class widgetShield {
 public:
-    widgetShield() {
-        root_.file = "";
-        root_.creator = "";
+    // The registry outlives the shield: records still held at exit are
+    // not freed, and stay reachable.
+    widgetShield() : root_(*new widgetRec) {
         root_.name = blankStr;
         root_.parentName = blankStr;
     }
@@ -94,7 +94,7 @@ public:
 private:
     void settleSwitches();
 
-    widgetRec root_;
+    widgetRec& root_;
     int lastId_ = 0;
     bool settled_ = false;
 };
