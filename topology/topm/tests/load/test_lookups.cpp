@@ -1,5 +1,6 @@
 // Lookups in the loaded topology.
 #include "graph_fixture.h"
+#include "qztest.h"
 
 #include <cstring>
 
@@ -85,10 +86,7 @@ TEST_F(Lookups, FreeTextNamesIdsAddressesAndLinkAddresses) {
 
 TEST_F(Lookups, HostNamesResolveToTheNodeOfTheAddress) {
     // A private hosts file names one of the interfaces.
-    FILE* f = fopen("/etc/hosts", "w");
-    ASSERT_NE(nullptr, f) << "tests run isolated with a private /etc";
-    fputs("127.0.0.1 localhost\n10.1.0.40 gamma-host\n", f);
-    fclose(f);
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.1.0.40 gamma-host\n"));
     EXPECT_EQ(&node_(340)->node_obj, findObject(topo, "gamma-host", TOPO_ANY));
 }
 
