@@ -26,3 +26,7 @@ endforeach()
 add_test(NAME GifCorpusReplay COMMAND mapgui_gif_corpus_replay ${pictures_tests}/gif_corpus 300)
 add_test(NAME IconTypeCorpusReplay COMMAND mapgui_icontype_corpus_replay ${pictures_tests}/icon_corpus 300)
 set_tests_properties(GifCorpusReplay IconTypeCorpusReplay PROPERTIES TIMEOUT 300)
+
+mapgui_gtest(mapgui_pictures_test_cache SOURCES ${pictures_tests}/test_picture_cache.cpp
+             REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
+target_compile_definitions(mapgui_pictures_test_cache PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")

@@ -32,6 +32,9 @@ public:
     void drawPicture(Widget w, GC gc, int x, int y, int radius, Pixel maskColor, Pixel pictureColor,
                      Boolean moving, int rootX, int rootY) const;
 
+    // The entry that made (or was to make) the drag cursor.
+    int cursorEntry() const { return cursorIndex_; }
+
     char* name = nullptr;
     int count = 0;
     unsigned char* sizes = nullptr;  // 0 marks an unusable entry

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,12 @@
 namespace {
 
 std::string dataFile(const std::string& name) { return std::string(MAPGUI_PICTURE_DATA) + "/" + name; }
+
+std::string testName(const char* file) {
+    std::string name;
+    for (const char* p = file; *p && *p != '.'; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,7 +80,8 @@ TEST_P(GifDecodes, ColoursEqualImageMagicksDecoding) {
 
 INSTANTIATE_TEST_SUITE_P(Files, GifDecodes,
                          ::testing::Values(Good{"g87.gif", 61, 43, false}, Good{"g89.gif", 61, 43, false},
-                                           Good{"g87i.gif", 61, 43, true}, Good{"g87big.gif", 160, 120, false}));
+                                           Good{"g87i.gif", 61, 43, true}, Good{"g87big.gif", 160, 120, false}),
+                         [](const ::testing::TestParamInfo<Good>& i) { return testName(i.param.file); });
 
 TEST(GifDecode, InterlacedRowsComeOutInDisplayOrder) {
     std::vector<uint8_t> plain = readBytes(dataFile("g87.gif")), inter = readBytes(dataFile("g87i.gif"));
@@ -105,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"oversized.gif", "5000 x 5000 pixels"},
                       Bad{"truncated-table.gif", "cut inside the colour table"},
                       Bad{"codesize.gif", "LZW minimum code size 12"},
-                      Bad{"stack.gif", "a string longer than the 1025-entry stack"}));
+                      Bad{"stack.gif", "a string longer than the 1025-entry stack"}),
+    [](const ::testing::TestParamInfo<Bad>& i) { return testName(i.param.file); });
 
 TEST(GifDecode, RefusesWhatIsNoGif) {
     const std::vector<std::vector<uint8_t>> inputs = {
