@@ -258,6 +258,31 @@ TEST_F(Printing, OneLineTopologyWithMembers) {
     expectGolden("oneline.txt", out);
 }
 
+TEST_F(Printing, InMemorySetsComeBeforeTheHandle) {
+    Scenario s;
+    TopoObjList nets = newObjList(&s.handle);
+    TopoObjList segs = newObjList(&s.handle);
+    TopoObjList nodes = newObjList(&s.handle);
+    objListAdd(nets, &s.other->net_obj);
+    objListAdd(segs, &s.seg->seg_obj);
+    objListAdd(nodes, &s.hub->node_obj);
+    s.topo->topo_nets = nets;
+    s.topo->topo_segs = segs;
+    s.topo->topo_nodes = nodes;
+    s.handle.swtch = nullptr;  // the handle is not asked
+    std::string out = capture([&] { printObject(&s.topo->topo_obj, TOPO_PRINT_ONELINE | TOPO_PRINT_MEMBERS); });
+    EXPECT_EQ(
+        "              1         IP Internet                                   \n"
+        "NETWORKS     11         backbone             Down      192.168.7.0    \n"
+        "SEGMENTS     20         labnet.Segment1      Marginal                 \n"
+        "NODES        40/41      hub-1                Up        10.1.2.3       \n",
+        out);
+    s.topo->topo_nets = s.topo->topo_segs = s.topo->topo_nodes = nullptr;
+    freeObjList(nets, 0);
+    freeObjList(segs, 0);
+    freeObjList(nodes, 0);
+}
+
 TEST_F(Printing, NodeWithoutOidOptionPrintsOnlyItsInterfaces) {
     Scenario s;
     std::string out = capture([&] { printObject(&s.host->node_obj, TOPO_PRINT_ONELINE); });
