@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "golden_support.h"
 #include "qztest.h"
 #include "topo_handle.h"
 #include "topo_lists.h"
@@ -166,24 +165,10 @@ struct Scenario {
 };
 Scenario* Scenario::current = nullptr;
 
-std::string capture(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using topmtest::capture;
 
 void expectGolden(const std::string& name, const std::string& got) {
-    std::string path = std::string(TOPM_GOLDEN_DIR) + "/" + name;
-    if (getenv("TOPM_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path) << got;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << "no golden " << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), got) << "golden " << name;
+    topmtest::expectGolden(TOPM_GOLDEN_DIR, name, got);
 }
 
 class Printing : public ::testing::Test {
