@@ -333,6 +333,15 @@ int fixSeg(Obj o, void* user) {
     return 1;
 }
 
+// Nodes whose members were placed in the segment pass carry new positions;
+// they are written now rather than left for their next change, so that the
+// store holds what the loaded topology shows.
+int flushPlacedNode(Obj o, void*) {
+    if (!isRemoved(o))
+        flushNode(reinterpret_cast<NodeInfo>(o));
+    return 1;
+}
+
 int fixNet(Obj o, void* user) {
     if (isRemoved(o))
         return 1;
@@ -358,6 +367,8 @@ int fixupTopology(TopoInfo topo, int write) {
     objListForEachAll(topo->topo_ifs, fixIf, &f);
     objListForEachAll(topo->topo_nodes, fixNode, &f);
     objListForEachAll(topo->topo_segs, fixSeg, &f);
+    if (write)
+        objListForEachAll(topo->topo_nodes, flushPlacedNode, nullptr);
     objListForEachAll(topo->topo_nets, fixNet, &f);
     if (write) {
         if (hasFlag(topo, TRACK_COUNTS) &&

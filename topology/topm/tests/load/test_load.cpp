@@ -130,8 +130,12 @@ TEST_F(Load, FixupPlacesMembersAfterTheirPredecessor) {
     EXPECT_EQ(0u, first->if_neighborif);
     EXPECT_EQ(320u, if_(331)->if_neighbornode);
     EXPECT_EQ(321u, if_(331)->if_neighborif);
-    EXPECT_TRUE(if_(301)->if_obj.obj_mflags & TOPO_CHG_IF_POSITION);
-    EXPECT_TRUE(node_(300)->node_obj.obj_mflags & TOPO_CHG_NODE_IFLIST);
+    // The placed positions reach the store with the load, so a later load
+    // finds the same order.
+    EXPECT_EQ(0u, if_(301)->if_obj.obj_mflags);
+    EXPECT_EQ(229u, store().nodes.at(300)->node_ifs->if_position);
+    EXPECT_EQ(357u, store().nodes.at(310)->node_ifs->if_position);
+    EXPECT_EQ(0u, store().nodes.at(320)->node_ifs->if_position);
 }
 
 TEST_F(Load, FixupRulesForOnePredecessor) {
