@@ -50,6 +50,13 @@ void asDeleted(Obj o, F slot) {
     o->obj_mflags = (o->obj_mflags & ~TOPO_CHG_DELETED) | TOPO_CHG_NEW;
 }
 
+// The interface a node lookup found; it stays linked to its node, which
+// the caller frees with it. A node found without one is not kept.
+IfInfo interfaceOf(NodeInfo node, IfInfo ifp) {
+    if (node && !ifp) freeNode(node);
+    return ifp;
+}
+
 const flag_t kSymbolChanges = TOPO_CHG_NEW | TOPO_CHG_NAME | TOPO_CHG_STATUS | TOPO_CHG_FLAGS | TOPO_CHG_XY |
                               TOPO_CHG_LABEL;
 
@@ -365,20 +372,20 @@ int deleteNodeInfo(TopoHandle th, NodeInfo node) {
 
 IfInfo getIfInfo(TopoHandle th, TopoObjectId ifid) {
     IfInfo ifp = nullptr;
-    getNodeInfoByIfID(th, ifid, &ifp);
-    return ifp;
+    NodeInfo node = getNodeInfoByIfID(th, ifid, &ifp);
+    return interfaceOf(node, ifp);
 }
 
 IfInfo getIfInfoByAddr(TopoHandle th, ipAddr_t addr) {
     IfInfo ifp = nullptr;
-    getNodeInfoByAddr(th, addr, &ifp);
-    return ifp;
+    NodeInfo node = getNodeInfoByAddr(th, addr, &ifp);
+    return interfaceOf(node, ifp);
 }
 
 IfInfo getIfInfoByLLA(TopoHandle th, int len, const Octet* lla) {
     IfInfo ifp = nullptr;
-    getNodeInfoByLLA(th, lla, len, &ifp);
-    return ifp;
+    NodeInfo node = getNodeInfoByLLA(th, lla, len, &ifp);
+    return interfaceOf(node, ifp);
 }
 
 int addIfInfo(TopoHandle th, NodeInfo node, IfInfo ifp) {

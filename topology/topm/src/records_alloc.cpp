@@ -187,8 +187,8 @@ IfInfo newInterface(const char* name, uint32_t iftype, TopoStatusType status, ip
     ifp->if_physaddr_len = static_cast<uint32_t>(llalen);
     if (llalen) memcpy(ifp->if_physaddr, lla, static_cast<size_t>(llalen));
     ifp->if_position = static_cast<uint32_t>(-1);
-    o->obj_mflags = TOPO_CHG_NEW | TOPO_CHG_NAME | TOPO_CHG_STATUS | TOPO_CHG_ADDR | TOPO_CHG_STIME |
-                    TOPO_CHG_IF_MASK | TOPO_CHG_IF_IFTYPE | TOPO_CHG_IF_LLA | TOPO_CHG_IF_SNMPSTATE;
+    o->obj_mflags = TOPO_CHG_NEW | TOPO_CHG_NAME | TOPO_CHG_STATUS | TOPO_CHG_ADDR | TOPO_CHG_IF_MASK |
+                    TOPO_CHG_IF_IFTYPE | TOPO_CHG_IF_LLA | TOPO_CHG_IF_SNMPSTATE;
     stampNew(o);
     ifp->if_segchangetime = o->obj_ctime;
     return ifp;

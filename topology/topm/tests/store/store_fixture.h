@@ -4,12 +4,15 @@
 #pragma once
 
 #include "fake_neighbours.h"
+#include "topo_events.h"
 #include "topo_handle.h"
 #include "topo_lists.h"
 #include "topo_ndbm.h"
 #include "topo_xdr.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -129,7 +132,7 @@ inline NodeInfo makeNode(TopoObjectId id, const char* name, const std::vector<To
     node->node_obj.obj_id = id;
     for (TopoObjectId ifid : ifids) {
         Octet lla[6] = {0, 1, 2, 3, 4, static_cast<Octet>(ifid)};
-        IfInfo ifp = newInterface(("eth" + std::to_string(ifid)).c_str(), 6, TOPO_STATUS_UP, 0x0A000000 + ifid,
+        IfInfo ifp = newInterface(("eth" + std::to_string(ifid)).c_str(), 6, TOPO_STATUS_UP, htonl(0x0A000000 + ifid),
                                   0xFFFFFF00, 6, lla, 0);
         ifp->if_obj.obj_id = ifid;
         attachInterface(node, ifp);
