@@ -30,3 +30,7 @@ set_tests_properties(GifCorpusReplay IconTypeCorpusReplay PROPERTIES TIMEOUT 300
 mapgui_gtest(mapgui_pictures_test_cache SOURCES ${pictures_tests}/test_picture_cache.cpp
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
 target_compile_definitions(mapgui_pictures_test_cache PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
+
+mapgui_gtest(mapgui_pictures_test_icon_type SOURCES ${pictures_tests}/test_icon_type.cpp
+             REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
+target_compile_definitions(mapgui_pictures_test_icon_type PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
