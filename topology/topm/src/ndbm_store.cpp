@@ -320,8 +320,9 @@ int createTopoDirectory(const char* path, int mode) {
     int made = path ? _QZMakeDir(path, mode, 1) : -1;
     if (!path) errno = EINVAL;
     if (made < 0) {
-        dblogPrint(nullptr, DBLOG_ERROR, "Could not create directory %s: %s", path ? path : "(null)",
-                   strerror(errno));
+        int e = errno;
+        dblogPrint(nullptr, DBLOG_ERROR, "Could not create directory %s: %s", path ? path : "(null)", strerror(e));
+        errno = e;
         return -1;
     }
     if (made > 0) shareWithGroup(path, static_cast<mode_t>(mode));
@@ -330,7 +331,9 @@ int createTopoDirectory(const char* path, int mode) {
 
 int createMainDatabase(const char* name, int mode) {
     if (_QZwDbMakeDbDir(name) < 0) {
-        dblogPrint(nullptr, DBLOG_ERROR, "Could not create main database directory: %s.", strerror(errno));
+        int e = errno;
+        dblogPrint(nullptr, DBLOG_ERROR, "Could not create main database directory: %s.", strerror(e));
+        errno = e;
         return -1;
     }
     const char* path = topoDbPath(name);
