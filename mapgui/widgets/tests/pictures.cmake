@@ -34,3 +34,7 @@ target_compile_definitions(mapgui_pictures_test_cache PRIVATE MAPGUI_PICTURE_DAT
 mapgui_gtest(mapgui_pictures_test_icon_type SOURCES ${pictures_tests}/test_icon_type.cpp
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
 target_compile_definitions(mapgui_pictures_test_icon_type PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
+
+mapgui_gtest(mapgui_pictures_test_color_converter SOURCES ${pictures_tests}/test_color_converter.cpp
+             REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
+target_compile_definitions(mapgui_pictures_test_color_converter PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
