@@ -219,7 +219,7 @@ namespace {
 int addBackbone(Widget w, Backbone* b) {
     MapW mw = mapOf(w);
     int slot = mwFreeSlot(reinterpret_cast<void***>(&mw->map.backbones), &mw->map.backboneCount,
-                          &mw->map.backboneCapacity);
+                          &mw->map.backboneCapacity, &mw->map.backboneHoles);
     if (slot < 0) {
         delete b;
         return -1;

@@ -509,10 +509,23 @@ void MoveEnd(Widget w, XEvent* e, String*, Cardinal*) {
         return;
     }
     if (mw->map.mapType != 0 || !mw->map.moving || !mw->map.armedHandle) return;
-    Boolean wasPumping = mw->map.pumpingEvents;
-    mw->map.pumpingEvents = False;
-    Moving(w, e, nullptr, nullptr);
-    mw->map.pumpingEvents = wasPumping;
+    if (mw->map.pumpingEvents) {
+        // Released before the icons were first drawn in XOR: nothing of the
+        // move is on the screen, so the icons only take their places.
+        forMovingIcons(mw, [&](IconC* ic) {
+            ic->moving = 0;
+            _ListIter it(&ic->connections);
+            while (void* p = it++) static_cast<ConnC*>(p)->moving = 0;
+        });
+        IconC* grabbed = mwIconFor(mw, mw->map.armedHandle);
+        int oldX = grabbed->x, oldY = grabbed->y;
+        forMovingIcons(mw, [&](IconC* ic) {
+            ic->setPosition(x + ic->x - oldX, y + ic->y - oldY);
+            ic->setRootPosition(rx + ic->x - x, ry + ic->y - y);
+        });
+    } else {
+        Moving(w, e, nullptr, nullptr);
+    }
     finishMove(w);
     reportMoveEnd(w, e, x, y);
 }

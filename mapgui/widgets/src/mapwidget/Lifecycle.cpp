@@ -228,7 +228,7 @@ void mwClassInitialize() {
 void mwClassPartInitialize(WidgetClass wc) {
     static short square[] = {-1, -1, 1, -1, 1, 1, -1, 1, -1, -1};
     QzmapShapeDesc sq{1, 1, 5, square};
-    if (QzmapClassRec.map_class.shapeCount == 0) QzmapRegisterShape("square", &sq);
+    if (QzmapClassRec.map_class.shapeCount == 0) mwRegisterShape("square", &sq);
     IconC::offset = reinterpret_cast<QzmapClassRecord*>(wc)->map_class.iconOffset;
 }
 
@@ -282,6 +282,7 @@ void mwInitialize(Widget, Widget neww, ArgList, Cardinal*) {
     mw->map.backbones = nullptr;
     mw->map.iconCount = mw->map.iconCapacity = mw->map.connCount = mw->map.connCapacity = 0;
     mw->map.backboneCount = mw->map.backboneCapacity = 0;
+    mw->map.iconHoles = mw->map.connHoles = mw->map.backboneHoles = 0;
     mw->map.armedHandle = 0;
     mw->map.currentFontSet = mw->map.size30Font;
     mw->map.backgroundDirty = mw->map.backgroundGraphics != nullptr;

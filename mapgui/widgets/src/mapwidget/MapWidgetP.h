@@ -112,6 +112,7 @@ struct QzmapPart {
     int connCount, connCapacity;
     Backbone** backbones;
     int backboneCount, backboneCapacity;
+    int iconHoles, connHoles, backboneHoles;
     int armedHandle;
     XFontSet currentFontSet;
     IconShape* builtinShapes[4];
@@ -336,7 +337,12 @@ IconC* mwIconFor(MapW mw, int handle);
 ConnC* mwConnFor(MapW mw, int handle);
 Backbone* mwBackboneFor(MapW mw, int handle);
 // The lowest free slot of a table, growing it when full; -1 at the limit.
-int mwFreeSlot(void*** table, int* count, int* capacity);
+// holes counts the empty slots below count (null for tables that never
+// lose entries), so a full table is not searched.
+int mwFreeSlot(void*** table, int* count, int* capacity, int* holes = nullptr);
+
+// Registers a class shape (the class need not be initialized yet).
+int mwRegisterShape(const char* name, const QzmapShapeDesc* shape);
 
 // Hit test in widget coordinates: the handle hit and its user data.
 int mwHitTest(MapW mw, int x, int y, XtPointer* userData);

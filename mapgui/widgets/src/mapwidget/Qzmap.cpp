@@ -175,9 +175,15 @@ Boolean isMapWidget(Widget w) { return w && XtIsSubclass(w, QzmapWidgetClass); }
 
 // ---- slot tables -------------------------------------------------------------
 
-int mwFreeSlot(void*** table, int* count, int* capacity) {
-    for (int i = 0; i < *count; ++i)
-        if (!(*table)[i]) return i;
+int mwFreeSlot(void*** table, int* count, int* capacity, int* holes) {
+    if (holes && *holes > 0) {
+        for (int i = 0; i < *count; ++i)
+            if (!(*table)[i]) {
+                --*holes;
+                return i;
+            }
+        *holes = 0;
+    }
     // Handles keep the slot in 16 bits: a table never holds more.
     if (*count >= static_cast<int>(mwMaxSlots)) return -1;
     if (!growTable(table, count, capacity, QzmapClassRec.map_class.growStep)) return -1;
@@ -230,13 +236,19 @@ Pixel mwVisibleFill(Display* dpy, Pixel p) {
 
 // ---- class tables --------------------------------------------------------------
 
-int QzmapRegisterShape(const char* name, const QzmapShapeDesc* shape) {
+int mwRegisterShape(const char* name, const QzmapShapeDesc* shape) {
     QzmapClassPart& c = QzmapClassRec.map_class;
     if (!shape) return -1;
     int slot = mwFreeSlot(reinterpret_cast<void***>(&c.shapes), &c.shapeCount, &c.shapeCapacity);
     if (slot < 0) return -1;
     c.shapes[slot] = new IconShape(name, shape);
     return slot;
+}
+
+int QzmapRegisterShape(const char* name, const QzmapShapeDesc* shape) {
+    // The class's own "square" is shape 0, whoever registers first.
+    XtInitializeWidgetClass(QzmapWidgetClass);
+    return mwRegisterShape(name, shape);
 }
 
 int QzmapRegisterIconType(Display* display, const char* typeName, const QzmapIconTypeDesc* desc) {
@@ -328,7 +340,8 @@ int QzmapAddIcon(Widget w, int shape, int type, int x, int y, Boolean shadow, in
     bool typeOk = false;
     IconType* t = iconTypeFor(type, &typeOk);
     if (!s || !typeOk) return -1;
-    int slot = mwFreeSlot(reinterpret_cast<void***>(&mw->map.icons), &mw->map.iconCount, &mw->map.iconCapacity);
+    int slot = mwFreeSlot(reinterpret_cast<void***>(&mw->map.icons), &mw->map.iconCount, &mw->map.iconCapacity,
+                          &mw->map.iconHoles);
     if (slot < 0) return -1;
     IconC* ic = new IconC(s, t, x, y, shadow, flags, status, label, userData);
     mw->map.icons[slot] = ic;
@@ -352,7 +365,8 @@ int QzmapAddConnection(Widget w, int type, int fromHandle, int toHandle, Boolean
     }
     ConnType* ct = connTypeFor(type);
     if (!ct) return static_cast<int>(qzmapBadConnection);
-    int slot = mwFreeSlot(reinterpret_cast<void***>(&mw->map.connections), &mw->map.connCount, &mw->map.connCapacity);
+    int slot = mwFreeSlot(reinterpret_cast<void***>(&mw->map.connections), &mw->map.connCount, &mw->map.connCapacity,
+                          &mw->map.connHoles);
     if (slot < 0) return -1;
     ConnC* cc = new ConnC(ct, from, to, bb, shadow, flags, status, label, userData);
     mw->map.connections[slot] = cc;
@@ -430,6 +444,7 @@ int QzmapSetSymbolType(Widget w, int handle, int shape, int type) {
 void mwDeleteConn(MapW mw, int slot) {
     delete mw->map.connections[slot];
     mw->map.connections[slot] = nullptr;
+    ++mw->map.connHoles;
 }
 
 int QzmapRemove(Widget w, int handle) {
@@ -450,6 +465,7 @@ int QzmapRemove(Widget w, int handle) {
         ic->erase(w);
         delete ic;
         mw->map.icons[slot] = nullptr;
+        ++mw->map.iconHoles;
     } else if (ConnC* cc = mwConnFor(mw, handle)) {
         cc->erase(w);
         mwDeleteConn(mw, slot);
@@ -464,6 +480,7 @@ int QzmapRemove(Widget w, int handle) {
         }
         delete b;
         mw->map.backbones[slot] = nullptr;
+        ++mw->map.backboneHoles;
     }
     return 0;
 }
@@ -477,14 +494,17 @@ void QzmapRemoveAll(Widget w) {
             mwDeleteConn(mw, i);
         }
     for (int i = 0; i < mw->map.backboneCount; ++i) {
+        if (!mw->map.backbones[i]) continue;
         delete mw->map.backbones[i];
         mw->map.backbones[i] = nullptr;
+        ++mw->map.backboneHoles;
     }
     for (int i = 0; i < mw->map.iconCount; ++i)
         if (mw->map.icons[i]) {
             mw->map.icons[i]->erase(w);
             delete mw->map.icons[i];
             mw->map.icons[i] = nullptr;
+            ++mw->map.iconHoles;
         }
     Pixmap old = w->core.background_pixmap;
     if (old != XtUnspecifiedPixmap && old != None) {
