@@ -107,13 +107,14 @@ protected:
 
 TEST_F(XzrDrag, ASingleClickSelectsAfterTheMultiClickTime) {
     Widget w = makeDrag();
+    XtSetMultiClickTime(display(), 1000);
     auto start = std::chrono::steady_clock::now();
     click(w, 1);
     EXPECT_EQ(0, count(8)) << "not before the multi-click time";
     EXPECT_EQ(1, count(0) + count(1)) << "the release is reported at once";
     ASSERT_TRUE(pumpUntil([] { return count(8) == 1; }, 3000));
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(waited.count(), 250);
+    EXPECT_GE(waited.count(), 900);
     EXPECT_EQ(0, count(2));
     EXPECT_EQ(w, last(8)->from);
 }
@@ -127,7 +128,10 @@ TEST_F(XzrDrag, ADoubleClickSuppressesTheSelection) {
     seen().clear();
     click(w, 1);
     ASSERT_TRUE(pumpUntil([] { return count(8) == 1; }, 3000));
-    click(w, 1);
+    // The server holds the second press back past the multi-click time.
+    XTestFakeButtonEvent(display(), 1, True, 500);
+    XTestFakeButtonEvent(display(), 1, False, 0);
+    XFlush(display());
     ASSERT_TRUE(pumpUntil([] { return count(8) == 2; }, 3000));
     EXPECT_EQ(0, count(2));
 }
@@ -311,10 +315,11 @@ TEST_F(XzrDrag, AnUnreadableCursorBitmapSwitchesTheIconOff) {
 
 TEST_F(XzrDrag, DestroyingAWidgetRemovesItsPendingSelectTimer) {
     Widget w = makeDrag();
+    XtSetMultiClickTime(display(), 1000);
     click(w, 1);
     ASSERT_EQ(0, count(8));
     XtDestroyWidget(w);
-    EXPECT_FALSE(pumpUntil([] { return count(8) > 0; }, 800));
+    EXPECT_FALSE(pumpUntil([] { return count(8) > 0; }, 1500));
 }
 
 TEST_F(XzrDrag, TheSymbolRecordIsShiftedToTheDragBoxAndOwned) {
