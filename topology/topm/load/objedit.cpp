@@ -42,13 +42,13 @@ int removeNodeIfs(NodeInfo node, int mark) {
     return 1;
 }
 
-int deleteNodeIfs(TopoInfo topo, NodeInfo node) {
+int deleteNodeIfs(NodeInfo node) {
     for (IfInfo i = node->node_ifs; i != nullptr; i = i->if_next) {
         bool had = isRemoved(i);
         i->if_obj.obj_flags |= TOPO_REMOVED;
-        int ok = 1;
-        if (!hasFlag(topo, TOPO_LOAD_IN_PROGRESS))
-            ok = deleteIfObj(node, i, 0, 0);
+        // Also while loading: a node refused by the load is freed with its
+        // interfaces, so none may stay behind in the kept sets.
+        int ok = deleteIfObj(node, i, 0, 0);
         if (!had)
             i->if_obj.obj_flags &= ~static_cast<flag_t>(TOPO_REMOVED);
         if (!ok)
@@ -277,7 +277,7 @@ int deleteNodeObj(NodeInfo node, int store) {
         return 1;
     if (!isRemoved(node) && !removeNodeObj(node, 0))
         return 0;
-    if (!deleteNodeIfs(topo, node))
+    if (!deleteNodeIfs(node))
         return 0;
     if (hasFlag(topo, KEEP_REMOVED))
         dropFromSets(topo, O(node), topo->topo_nodes);

@@ -2,6 +2,7 @@
 // index, wrapper lists and the network tree.
 #include "topo_handle.h"
 #include "topo_lists.h"
+#include "topo_print.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -136,6 +137,19 @@ TEST_F(Lists, ForEachMayFreeTheRecordItIsGiven) {
     calls = 0;
     EXPECT_EQ(0, objListForEachAll(l, [](Obj, void* u) { ++*static_cast<int*>(u); return 0; }, &calls));
     EXPECT_EQ(2, calls);
+    freeObjList(l, 0);
+}
+
+TEST_F(Lists, PrintObjListPrintsEveryRecord) {
+    TopoObjList l = newObjList(nullptr);
+    objListAdd(l, &net("10.1.0.0", "255.255.0.0", 1)->net_obj);
+    objListAdd(l, &net("10.2.0.0", "255.255.0.0", 2)->net_obj);
+    testing::internal::CaptureStdout();
+    printObjList(l, TOPO_PRINT_ONELINE);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("10.1.0.0"));
+    EXPECT_NE(std::string::npos, out.find("10.2.0.0"));
     freeObjList(l, 0);
 }
 

@@ -211,4 +211,25 @@ TEST_F(Lookups, AnUnloadedTopologyAnswersNothingAndSetsNoError) {
     EXPECT_EQ(nullptr, findNetByID(nullptr, 100));
 }
 
+class AllObjects : public GraphTest {};
+
+TEST_F(AllObjects, TheIndexOfAllObjectsAnswersAnyKind) {
+    storeNet(100, "10.1.0.0", "255.255.0.0");
+    storeSeg(200, 100, TOPO_BUS_SEG);
+    NodeInfo a = node(300, "alpha");
+    iface(a, 301, "10.1.0.1", "255.255.0.0", 100, 200);
+    put(a);
+    load(LIST_ALL_OBJS);
+    ASSERT_NE(nullptr, topo->topo_objs);
+    EXPECT_EQ(4, objListSize(topo->topo_objs));
+    EXPECT_EQ(&node_(300)->node_obj, findObjectByID(topo, 301, TOPO_ANY));  // an interface gives its node
+    EXPECT_EQ(&seg_(200)->seg_obj, findObjectByID(topo, 200, TOPO_ANY));
+    EXPECT_EQ(&topo->topo_obj, findObjectByID(topo, topo->topo_obj.obj_id, TOPO_ANY));
+    NodeInfo n = node_(300);
+    ASSERT_EQ(1, deleteNodeObj(n, 1));
+    freeNode(n);
+    EXPECT_EQ(2, objListSize(topo->topo_objs));
+    EXPECT_EQ(nullptr, findObjectByID(topo, 301, TOPO_ANY));
+}
+
 }  // namespace

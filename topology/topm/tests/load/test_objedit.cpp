@@ -216,4 +216,20 @@ TEST_F(ObjEdit, RemovedNetworksLeaveTheTree) {
     freeNetwork(zeroMask);
 }
 
+TEST_F(ObjEdit, ANodeRefusedByTheLoadLeavesNoInterfaceBehind) {
+    // The second interface lies in no network and none may be made: the
+    // node is refused and freed by the load, and its first interface,
+    // already added, must not stay in the kept sets.
+    NodeInfo n = node(400, "broken");
+    iface(n, 401, "10.1.0.4", "255.255.0.0", 100, 200);
+    iface(n, 402, "10.9.0.1", "255.255.0.0", 0, 0);
+    put(n);
+    th->lflags &= ~static_cast<flag_t>(TOPO_AUTO_CREATE_OBJS);
+    load(KEEP_REMOVED | HASH_LLA | LIST_ALL_OBJS);
+    EXPECT_EQ(nullptr, findNodeByID(topo, 400));
+    EXPECT_EQ(nullptr, findIfByID(topo, 401));
+    EXPECT_EQ(3u, topo->topo_nodecnt);
+    EXPECT_EQ(2u, seg_(200)->seg_ifcnt);
+}
+
 }  // namespace
