@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -155,6 +156,31 @@ TEST_F(Zrlockd, SocketIsForGroupQz) {
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(0660u, st.st_mode & 0777);
     EXPECT_EQ(kQzGid, st.st_gid) << log();
+}
+
+TEST_F(Zrlockd, LocalClientsAreRootOrGroupQz) {
+    start();
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            struct stat st;
+            return lstat(ZRLOCK_SOCKET, &st) == 0 && st.st_gid == kQzGid;
+        },
+        20000));
+    auto openAs = [](std::vector<gid_t> groups) {
+        return qztest::inChild([groups] {
+            const uid_t nobody = 65534;
+            if (setgroups(groups.size(), groups.data()) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+                setresuid(nobody, nobody, nobody) != 0)
+                return 10;
+            _phone phone;
+            _phoneline* line = nullptr;
+            int id = zrOpenSemaphore("map", &phone, &line);
+            delete line;
+            return id != 0 ? 1 : 0;
+        });
+    };
+    EXPECT_EQ(1, openAs({kQzGid}));
+    EXPECT_EQ(0, openAs({}));
 }
 
 TEST_F(Zrlockd, SecondLockerWaitsUntilTheFirstUnlocks) {
