@@ -37,7 +37,8 @@ Network findNetForIf(TopoInfo topo, IfInfo i) {
     TopoHandle th = topoTh(topo);
     if (i->if_netid != 0) {
         Network net = findNetByID(topo, i->if_netid);
-        if (net != nullptr)
+        // A removed network kept in the set holds no members.
+        if (net != nullptr && !isRemoved(net))
             return net;
         dblogPrint(th, DBLOG_DEBUG, "Bad network ID (%d) for interface %d, recovering",
                    static_cast<int>(i->if_netid), static_cast<int>(i->if_obj.obj_id));

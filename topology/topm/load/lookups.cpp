@@ -509,6 +509,9 @@ Segment recoverIfSegment(TopoInfo topo, IfInfo ifp, int check, int create) {
     Segment seg = nullptr;
     if (check && ifp->if_segid != 0) {
         seg = findSegByID(topo, ifp->if_segid);
+        // A removed segment kept in the set takes no members: recover.
+        if (seg != nullptr && isRemoved(seg))
+            seg = nullptr;
         if (seg == nullptr) {
             dblogPrint(topoTh(topo), DBLOG_DEBUG, "Bad segment ID (%d) for interface %d, recovering",
                        static_cast<int>(ifp->if_segid), static_cast<int>(ifp->if_obj.obj_id));

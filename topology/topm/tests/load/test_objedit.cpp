@@ -232,4 +232,18 @@ TEST_F(ObjEdit, ANodeRefusedByTheLoadLeavesNoInterfaceBehind) {
     EXPECT_EQ(2u, seg_(200)->seg_ifcnt);
 }
 
+TEST_F(ObjEdit, InterfacesOfKeptRemovedContainersFindLiveOnes) {
+    load(KEEP_REMOVED | DELETE_NONEMPTY);
+    Segment bus = seg_(210);
+    ASSERT_EQ(1, removeSegObj(bus, 1));
+    EXPECT_EQ(bus, seg_(210));  // kept in its set, marked
+    // An interface that still names the removed segment goes to the
+    // network's default segment instead.
+    NodeInfo n = node(400, "late");
+    IfInfo i = iface(n, 401, "10.1.0.7", "255.255.0.0", 100, 210);
+    ASSERT_EQ(1, addNodeObj(topo, n, 1));
+    EXPECT_EQ(seg_(200), i->if_seg);
+    EXPECT_NE(std::string::npos, log().find("Bad segment ID (210) for interface 401, recovering"));
+}
+
 }  // namespace
