@@ -2,6 +2,7 @@
 // tables, and what each kind of symbol paints, checked pixel by pixel.
 #include "MapFixture.h"
 
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include <cmath>
@@ -596,6 +597,54 @@ TEST_F(Paint, DragImageOfAnIconWithAType) {
     XtVaSetValues(m, "mapRadius", 9, nullptr);
     EXPECT_EQ(-1, QzmapGetDragImage(m, h, &img));
     QzmapRemoveAll(m);
+}
+
+}  // namespace
+
+namespace {
+
+int pixmapErrors = 0;
+int flagPixmapFailures(Display*, XErrorEvent* e) {
+    // As the program's handler does for a failed allocation.
+    if (e->request_code == X_CreatePixmap) {
+        ++pixmapErrors;
+        qzwErrorTreat = 1;
+    }
+    return 0;
+}
+
+TEST_F(Paint, AFailedBackgroundPixmapShowsTheDialogAndTheMapStillDraws) {
+    Widget m = makeMap(200, 100);
+    addIcon(m, 100, 50);
+    // A picture of a depth the server has no pixmaps for: the pixmap request fails.
+    Visual* vis = DefaultVisual(display(), DefaultScreen(display()));
+    XImage* img = XCreateImage(display(), vis, 7, ZPixmap, 0, nullptr, 200, 100, 8, 0);
+    ASSERT_NE(nullptr, img);
+    img->data = static_cast<char*>(calloc(img->bytes_per_line * 100, 1));
+    XErrorHandler old = XSetErrorHandler(flagPixmapFailures);
+    XtVaSetValues(m, "backgroundGraphics", img, nullptr);
+    settle();
+    XSync(display(), False);
+    XSetErrorHandler(old);
+    EXPECT_EQ(1, pixmapErrors);
+    EXPECT_EQ(0, qzwErrorTreat);  // cleared after the request
+    ASSERT_EQ(1u, qzfake::callsTo("wsXmCreateErrorDialog").size());
+    EXPECT_EQ("\"BadAlloc_Error_Dialog\"", qzfake::callsTo("wsXmCreateErrorDialog")[0].args[4]);
+    Widget dialog = XtNameToWidget(topLevel(), "*BadAlloc_Error_Dialog");
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(XtIsManaged(dialog));
+    EXPECT_EQ(nullptr, XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+    EXPECT_EQ(nullptr, XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    shot("badalloc");
+    EXPECT_EQ(XtUnspecifiedPixmap, m->core.background_pixmap);
+    // OK destroys the dialog through the shield.
+    XtCallCallbacks(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    settle();
+    EXPECT_EQ(nullptr, XtNameToWidget(topLevel(), "*BadAlloc_Error_Dialog"));
+    XClearArea(display(), XtWindow(m), 0, 0, 0, 0, True);
+    EXPECT_EQ(colour("green"), pixelAt(m, 100, 50));
+    XtVaSetValues(m, "backgroundGraphics", nullptr, nullptr);
+    XDestroyImage(img);
 }
 
 }  // namespace
