@@ -14,4 +14,6 @@ void showWebHelp(const char* page);
 void killHelpProcesses();
 // 0 when the topic had a viewer, -1 otherwise.
 int killHelpProcess(const char* topic);
+// Appends the language subdirectory; path holds PATH_MAX bytes, and the
+// result never goes past them.
 void appendLanguageDir(char* path);

@@ -194,7 +194,10 @@ char* getHelpDirectory() {
         if (toplevel) {
             XtResource res = {const_cast<char*>("helpDirectory"), const_cast<char*>("HelpDirectory"), XtRString,
                               sizeof(char*), 0, XtRString, const_cast<char*>(kDefaultHelpDir)};
-            XtGetApplicationResources(toplevel, &resourceDir, &res, 1, nullptr, 0);
+            char* value = nullptr;
+            XtGetApplicationResources(toplevel, &value, &res, 1, nullptr, 0);
+            // The value lives in the resource database, which may change.
+            if (value) resourceDir = strdup(value);
         }
         if (!resourceDir) resourceDir = const_cast<char*>(kDefaultHelpDir);
     }
@@ -219,10 +222,12 @@ int lookupWebHelp(const char* topic, char* page) {
     while (fgets(line, sizeof line, f)) {
         size_t n = strlen(line);
         if (n > 0 && line[n - 1] != '\n' && !feof(f)) {
-            // Longer than a line may be: the rest is not a line of its own.
+            // Longer than a line may be: no mapping, and the rest is not a
+            // line of its own.
             int c;
             while ((c = fgetc(f)) != EOF && c != '\n') {
             }
+            continue;
         }
         if (line[0] == '#') continue;
         char* save = nullptr;
