@@ -4,6 +4,7 @@
 // listings are compared with golden files (LANG=C, TZ=UTC;
 // TOPM_UPDATE_GOLDEN=1 rewrites them).
 #include "fake_neighbours.h"
+#include "golden_support.h"
 #include "topo_graph.h"
 #include "topo_print.h"
 
@@ -12,33 +13,16 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
 
 ipAddr_t ip(const char* dotted) { return inet_addr(dotted); }
 
-std::string capture(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using topmtest::capture;
 
 void expectGolden(const std::string& name, const std::string& got) {
-    std::string path = std::string(TOPM_LOAD_GOLDEN_DIR) + "/" + name;
-    if (getenv("TOPM_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path) << got;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << "no golden " << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), got) << "golden " << name;
+    topmtest::expectGolden(TOPM_LOAD_GOLDEN_DIR, name, got);
 }
 
 void setTimes(Obj o, TimeStamp t) {
