@@ -199,6 +199,9 @@ Widget createProductInfoWindow(Widget parentShell, const char* name, Widget* lab
     wlib::queueArg(XmNrightOffset, 20);
     wlib::queueArg(XmNrecomputeSize, False);
     Widget logo = CreateLabel(form, "dvexlogo", nullptr, 0);
+    // A picture needs none of a label's actions, and its middle-button drag
+    // would take the release the hidden handler counts.
+    XtUninstallTranslations(logo);
     XtAddEventHandler(logo, ButtonReleaseMask, False, hiddenZRPopupHandler, nullptr);
     XtManageChild(logo);
     XtManageChild(form);
