@@ -188,9 +188,9 @@ void drawSymbol(Widget w, int px, int py) {
     if (s.label) {
         const int bx = ox + d->dragBoxWidth / 2 + s.labelBoxX;
         const int by = oy + d->dragBoxHeight / 2 + s.labelBoxY;
-        // The frame in the label colour each time, so that a second drawing
-        // erases the first exactly.
-        XSetForeground(dpy, gc, s.labelColor);
+        // The frame in the edge colour each time, as after a shape, so that
+        // a second drawing erases the first exactly even without a shape.
+        XSetForeground(dpy, gc, s.edge);
         XDrawRectangle(dpy, root, gc, bx, by, static_cast<unsigned>(s.labelBoxWidth),
                        static_cast<unsigned>(s.labelBoxHeight));
         XSetForeground(dpy, gc, s.labelBackground);

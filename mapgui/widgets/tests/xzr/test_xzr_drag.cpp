@@ -232,6 +232,56 @@ TEST_F(XzrDrag, ADropOnAnotherProgramsWindowFindsItsClientWindowAndNoWidget) {
     XCloseDisplay(peer);
 }
 
+TEST_F(XzrDrag, ASymbolOutlineWithALabelIsErasedWhole) {
+    Arg args[2];
+    XtSetArg(args[0], const_cast<char*>("dragBoxWidth"), 60);
+    XtSetArg(args[1], const_cast<char*>("dragBoxHeight"), 60);
+    Widget w = makeDrag(args, 2);
+    auto* points = static_cast<XPoint*>(malloc(3 * sizeof(XPoint)));
+    points[0] = {-20, -20};
+    points[1] = {20, -20};
+    points[2] = {0, 20};
+    Pixmap bitmap = XCreatePixmap(display(), root(), 16, 16, 1);
+    GC gc = XCreateGC(display(), bitmap, 0, nullptr);
+    XSetForeground(display(), gc, 1);
+    XFillRectangle(display(), bitmap, gc, 0, 0, 16, 16);
+    XFreeGC(display(), gc);
+    XzrDragSetSymbol(w, bitmap, bitmap, 1, 1, 0, 3, 16, points, nullptr, strdup("hub"), 0, 24, -20, 24, 40, 12, 2, 3);
+    auto grab = [&] {
+        XImage* img = XGetImage(display(), root(), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+        std::vector<char> bytes(img->data, img->data + img->bytes_per_line * img->height);
+        XDestroyImage(img);
+        return bytes;
+    };
+    int x, y;
+    centreOf(w, &x, &y);
+    XSync(display(), False);
+    std::vector<char> before = grab();
+    ASSERT_TRUE(dragTo(x, y, 900, 700, 2));
+    EXPECT_EQ(1, count(4));
+    XSync(display(), False);
+    EXPECT_TRUE(before == grab()) << "the outline left marks on the screen";
+    XFreePixmap(display(), bitmap);
+}
+
+TEST_F(XzrDrag, ALabelAloneIsErasedWholeOnTheFirstDrag) {
+    Widget w = makeDrag();
+    // A label colour whose lowest bit is clear: the frame is drawn in the
+    // same colour each time, so the second drawing erases the first.
+    XzrDragSetSymbol(w, 0, 0, 1, 1, 0, 0, 0, nullptr, nullptr, strdup("hub"), 0, 24, -20, 24, 40, 12, 2, 3);
+    XImage* img = XGetImage(display(), root(), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+    std::vector<char> before(img->data, img->data + img->bytes_per_line * img->height);
+    XDestroyImage(img);
+    int x, y;
+    centreOf(w, &x, &y);
+    ASSERT_TRUE(dragTo(x, y, 800, 600, 2));
+    EXPECT_EQ(1, count(4));
+    img = XGetImage(display(), root(), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+    std::vector<char> after(img->data, img->data + img->bytes_per_line * img->height);
+    XDestroyImage(img);
+    EXPECT_TRUE(before == after) << "the label frame left marks on the screen";
+}
+
 TEST_F(XzrDrag, ARefusedGrabEndsTheDragWithReasonSeven) {
     xzrtest::FamilyWarnings warnings;
     Window unmapped = XCreateSimpleWindow(display(), root(), 0, 0, 10, 10, 0, 0, 0);
