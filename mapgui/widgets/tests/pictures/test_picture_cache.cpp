@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <Xm/Xm.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -200,6 +201,29 @@ TEST_F(PictureCache, ReaderImageHoldsTheFilesColoursOn24Bits) {
     }
 }
 
+// Without a colour table the colormap's first cells are the colours: on 24
+// bits the pixel value is the colour index.
+TEST_F(PictureCache, FileWithoutColourTableUsesTheFirstCells) {
+    std::vector<uint8_t> bytes = readBytes(dataFile("notable.gif"));
+    GifPicture pic;
+    ASSERT_EQ(gifDecode(bytes.data(), bytes.size(), &pic), gifOk);
+    ASSERT_FALSE(pic.hasColorTable);
+    XImage* image = nullptr;
+    unsigned long* pixels = nullptr;
+    int numPixels = 0;
+    Colormap cmap = DefaultColormap(display(), DefaultScreen(display()));
+    ASSERT_EQ(readGifFile(display(), dataFile("notable.gif").c_str(), &image, &pixels, &numPixels, cmap), 0);
+    EXPECT_EQ(numPixels, pic.numColors);
+    int wrong = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (XGetPixel(image, x, y) != pic.indices[size_t(y) * pic.width + x]) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    XFreeColors(display(), cmap, pixels, numPixels, 0);
+    free(pixels);
+    XDestroyImage(image);
+}
+
 TEST_F(PictureCache, ABitmapReadAndFreedLeavesNoPixmap) {
     Pixmap* cell = nullptr;
     unsigned w = 0, h = 0;
@@ -298,6 +322,53 @@ TEST_F(PictureCache8, FullColormapGivesTheNearestCells) {
     free(pixels);
     XDestroyImage(image);
     EXPECT_EQ(freeCells(display(), cmap), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PictureCache16 : public PictureCache {
+protected:
+    qzgui::ScreenSetup screen() const override { return {640, 480, 16, false}; }
+};
+
+// 16-bit screens take two bytes a pixel, written pixel by pixel, and the
+// cache's copies keep that size.
+TEST_F(PictureCache16, SixteenBitPicturesKeepTheirColours) {
+    const std::string gif = dataFile("g87.gif");
+    XImage* image = nullptr;
+    ASSERT_EQ(pictureGetImage(gif.c_str(), 122, 43, 0, display(), &image), pictureOk);
+    EXPECT_EQ(image->bits_per_pixel, 16);
+    std::vector<uint8_t> bytes = readBytes(gif);
+    GifPicture pic;
+    ASSERT_EQ(gifDecode(bytes.data(), bytes.size(), &pic), gifOk);
+    Visual* v = DefaultVisual(display(), DefaultScreen(display()));
+    ASSERT_EQ(v->red_mask, 0xf800u);
+    int wrong = 0;
+    for (int y = 0; y < 43; ++y) {
+        for (int x = 0; x < 122; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            uint8_t i = pic.indices[size_t(y) * pic.width + x / 2];
+            // The server rounds 8-bit components to 5 and 6 bits.
+            auto off = [](unsigned long got, unsigned want, int bits) {
+                long scaled = lround(want * ((1 << bits) - 1) / 255.0);
+                return labs(static_cast<long>(got) - scaled) > 1;
+            };
+            if (off(p >> 11, pic.red[i], 5) || off((p >> 5) & 0x3f, pic.green[i], 6) || off(p & 0x1f, pic.blue[i], 5))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    Pixmap* cell = nullptr;
+    ASSERT_EQ(pictureGetPixmap(gif.c_str(), 122, 43, 16, display(), &cell), pictureOk);
+    XImage* back = XGetImage(display(), *cell, 0, 0, 122, 43, AllPlanes, ZPixmap);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(XGetPixel(back, 121, 42), XGetPixel(image, 121, 42));
+    EXPECT_EQ(XGetPixel(back, 7, 9), XGetPixel(image, 7, 9));
+    XDestroyImage(back);
+    EXPECT_EQ(pictureReleasePixmap(gif.c_str(), cell, display()), pictureOk);
+    EXPECT_EQ(pictureReleaseImage(gif.c_str(), image, display()), pictureOk);
 }
 
 }  // namespace

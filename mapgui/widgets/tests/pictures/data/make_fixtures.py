@@ -51,6 +51,10 @@ def gifs():
     bad[p + 10] = 12
     write("codesize.gif", bytes(bad))
     write("stack.gif", stack_overflow())
+    # The same picture without its global colour table.
+    plain = bytearray(g87[:13]) + g87[table_end(g87):]
+    plain[10] &= 0x7F
+    write("notable.gif", bytes(plain))
 
 
 def pack_codes(codes):
