@@ -127,6 +127,32 @@ void correctAxis(Widget child, Axis a) {
     }
 }
 
+// The edges that both layout paths place the same way.
+int oppositeFormStart(Widget child, int extent, int offset, const std::string& offsetName) {
+    int s = extent + offset;
+    if (offset > 0 || s < 0) {
+        s = 0;
+        warnValue(child, offsetName.c_str());
+    }
+    return s;
+}
+
+int formEnd(Widget child, int extent, int start, int offset) {
+    int z = extent - start - offset;
+    if (z <= 0) {
+        z = extent - start;
+        if (z <= 0) z = 1;
+        xzrWarning(child, "XzrWarning : Cannot attach to Form, child lays outside parent in widget ", nameOf(child));
+    }
+    return z;
+}
+
+int oppositeFormEnd(Widget child, int start, int offset, const std::string& offsetName) {
+    if (offset <= 0 && -offset - start > 0) return -offset - start;
+    warnValue(child, offsetName.c_str());
+    return 1;
+}
+
 int clampToLimits(int size, int minSize, int maxSize) {
     if (minSize != XzrNotSet && size < minSize) size = minSize;
     if (maxSize != XzrNotSet && size > maxSize) size = maxSize;
@@ -151,11 +177,7 @@ void computeAxis(Widget form, Widget child, const Axis& a, int extent, int curre
         s = a.startOffset;
         break;
     case XzrAttachOppositeForm:
-        s = extent + a.startOffset;
-        if (a.startOffset > 0 || s < 0) {
-            s = 0;
-            warnValue(child, startOff.c_str());
-        }
+        s = oppositeFormStart(child, extent, a.startOffset, startOff);
         break;
     case XzrAttachPosition:
         s = static_cast<int>(static_cast<long>(extent) * *a.startPosition / base);
@@ -180,21 +202,10 @@ void computeAxis(Widget form, Widget child, const Axis& a, int extent, int curre
         z = currentSize;
         break;
     case XzrAttachForm:
-        z = extent - s - a.endOffset;
-        if (z <= 0) {
-            z = extent - s;
-            if (z <= 0) z = 1;
-            xzrWarning(child, "XzrWarning : Cannot attach to Form, child lays outside parent in widget ",
-                       nameOf(child));
-        }
+        z = formEnd(child, extent, s, a.endOffset);
         break;
     case XzrAttachOppositeForm:
-        if (a.endOffset <= 0 && -a.endOffset - s > 0) {
-            z = -a.endOffset - s;
-        } else {
-            z = 1;
-            warnValue(child, endOff.c_str());
-        }
+        z = oppositeFormEnd(child, s, a.endOffset, endOff);
         break;
     case XzrAttachPosition:
         z = static_cast<int>(static_cast<long>(extent) * *a.endPosition / base) - s;
@@ -262,11 +273,7 @@ void layoutAxis(Widget form, Widget child, const Axis& a, int extent, int formBa
         s = baseStart;
         break;
     case XzrAttachOppositeForm:
-        s = extent + a.startOffset;
-        if (a.startOffset > 0 || s < 0) {
-            s = 0;
-            warnValue(child, startOff.c_str());
-        }
+        s = oppositeFormStart(child, extent, a.startOffset, startOff);
         break;
     case XzrAttachPosition:
         s = formBase == 0 ? 0 : static_cast<int>(static_cast<long>(baseStart) * extent / formBase);
@@ -291,21 +298,10 @@ void layoutAxis(Widget form, Widget child, const Axis& a, int extent, int formBa
         z = baseSize;
         break;
     case XzrAttachForm:
-        z = extent - s - a.endOffset;
-        if (z <= 0) {
-            z = extent - s;
-            if (z <= 0) z = 1;
-            xzrWarning(child, "XzrWarning : Cannot attach to Form, child lays outside parent in widget ",
-                       nameOf(child));
-        }
+        z = formEnd(child, extent, s, a.endOffset);
         break;
     case XzrAttachOppositeForm:
-        if (a.endOffset <= 0 && -a.endOffset - s > 0) {
-            z = -a.endOffset - s;
-        } else {
-            z = 1;
-            warnValue(child, endOff.c_str());
-        }
+        z = oppositeFormEnd(child, s, a.endOffset, endOff);
         break;
     case XzrAttachPosition: {
         long r = formBase == 0 ? 0 : static_cast<long>(baseStart + baseSize + 2 * border) * extent / formBase;
