@@ -361,16 +361,12 @@ void dragOp(Widget w, XEvent* event, int button) {
         pollfd p{ConnectionNumber(dpy), POLLIN, 0};
         poll(&p, 1, static_cast<int>(std::min<long long>(limit - idle, 50)));
     }
-    if (!dropped) {
-        drawOutline(w, px, py);
-        XUngrabPointer(dpy, CurrentTime);
-        XFlush(dpy);
-        if (own) XFreeCursor(dpy, own);
-        return;
-    }
+    // A drag that timed out erases its outline and ends with no callback.
+    if (!dropped) drawOutline(w, px, py);
     XUngrabPointer(dpy, CurrentTime);
     XFlush(dpy);
     if (own) XFreeCursor(dpy, own);
+    if (!dropped) return;
 
     Window target = dropWindow == root ? root : xzrClientWindow(dpy, dropWindow);
     XzrDragDropCallbackStruct drop;
