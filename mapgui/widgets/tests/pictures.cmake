@@ -31,8 +31,10 @@ mapgui_gtest(mapgui_pictures_test_cache SOURCES ${pictures_tests}/test_picture_c
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
 target_compile_definitions(mapgui_pictures_test_cache PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
 
+# XFixes shows the cursor the server uses (its image and hot spot).
+find_library(PICTURES_XFIXES Xfixes REQUIRED)
 mapgui_gtest(mapgui_pictures_test_icon_type SOURCES ${pictures_tests}/test_icon_type.cpp
-             REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)
+             REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest ${PICTURES_XFIXES})
 target_compile_definitions(mapgui_pictures_test_icon_type PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
 
 mapgui_gtest(mapgui_pictures_test_color_converter SOURCES ${pictures_tests}/test_color_converter.cpp

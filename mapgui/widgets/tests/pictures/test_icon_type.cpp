@@ -4,6 +4,7 @@
 #include "qzguitest.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <Xm/DrawingA.h>
 
 #include <string>
@@ -105,6 +106,47 @@ TEST_F(IconTypes, CombinedFileGivesSizesAndBitmapsOfEachEntry) {
     EXPECT_EQ(h, 24u);
     ASSERT_TRUE(bitmapSize(display(), type.masks[0], &w, &h));
     EXPECT_EQ(w, 16u);
+}
+
+// The server's own cursor image shows which entry made the cursor and where
+// its hot spot is.
+TEST_F(IconTypes, CursorComesFromTheCursorEntryWithItsHotSpot) {
+    int event, error;
+    ASSERT_TRUE(XFixesQueryExtension(display(), &event, &error));
+    Widget area = XtVaCreateManagedWidget("area", xmDrawingAreaWidgetClass, topLevel(), XmNwidth, 200, XmNheight,
+                                          200, nullptr);
+    XtRealizeWidget(topLevel());
+    ASSERT_TRUE(waitViewable(area));
+    const struct {
+        const char* base;
+        std::vector<unsigned char> sizes;
+        int cursorSize;
+        int width, height, hotX, hotY;
+    } cases[] = {
+        {"icon-good", {16, 24, 32}, 0, 32, 24, 16, 12},    // entry 2 of the file, hot spot -1, -1
+        {"icon-cursor1", {16, 24, 32}, 0, 24, 24, 12, 12},  // the file's index 1 over the registered 0
+        {"persize", {5, 16, 32}, 1, 16, 16, 3, 4},           // hot spot from the picture file
+        {"persize", {5, 16, 32}, 2, 32, 32, 16, 16},         // none in the file: the middle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " cursor " + std::to_string(c.cursorSize));
+        std::string base = dataFile(c.base);
+        std::vector<unsigned char> sizes = c.sizes;
+        QzmapIconTypeDesc desc{&base[0], static_cast<int>(sizes.size()), sizes.data(), c.cursorSize};
+        IconType type(display(), "t", &desc);
+        ASSERT_NE(type.dragCursor, 0u);
+        XDefineCursor(display(), XtWindow(area), type.dragCursor);
+        moveTo(area);
+        XSync(display(), False);
+        XFixesCursorImage* image = XFixesGetCursorImage(display());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->xhot, c.hotX);
+        EXPECT_EQ(image->yhot, c.hotY);
+        XFree(image);
+        XUndefineCursor(display(), XtWindow(area));
+    }
 }
 
 TEST_F(IconTypes, SizeForRadius) {
