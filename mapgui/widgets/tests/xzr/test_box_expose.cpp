@@ -109,6 +109,18 @@ TEST_F(BoxExpose, AnOddWidthGivesTheSamePoints) {
     EXPECT_TRUE(stroked(kids.back(), 28, 18));
 }
 
+TEST_F(BoxExpose, SwitchingTheHachureOffExposesTheChildrenWithoutIt) {
+    build(100, 60, True, 1);
+    Widget last = kids.back();
+    expose(last, 0);
+    ASSERT_TRUE(stroked(last, 25, 15));
+    XtVaSetValues(box, "hachured", False, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !stroked(last, 25, 15); }));
+    XtVaSetValues(box, "hachured", True, nullptr);
+    expose(last, 0);
+    EXPECT_TRUE(stroked(last, 25, 15)) << "read again at every event";
+}
+
 TEST_F(BoxExpose, TheHandlerIgnoresOtherEventsAndWorksOnTheBoxItPassed) {
     build(100, 60, True, 1);
     XEvent e{};

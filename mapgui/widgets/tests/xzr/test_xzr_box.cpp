@@ -167,6 +167,30 @@ TEST_F(XzrBox, LinesStackFromTheTopAndEmptyLinesAreSkipped) {
     EXPECT_EQ(band(0), band(2));
 }
 
+TEST_F(XzrBox, LinesThatFitAreCentredInTheLabelArea) {
+    XmStringTable t = lines({"MMMM", "MMMM"});
+    Widget a = XtVaCreateManagedWidget("a", xzrBoxWidgetClass, topLevel(), XtNwidth, 120, XtNheight, 100, "draw3D",
+                                       False, "labelArea", True, "labelAreaHeight", 40, "boxColor",
+                                       namedPixel(display(), "blue"), "label", t, "labelNum", 2, nullptr);
+    freeLines(t, 2);
+    show(a);
+    XFontStruct* fs = XLoadQueryFont(display(), "fixed");
+    ASSERT_NE(nullptr, fs);
+    const int hl = fs->ascent + fs->descent;
+    XFreeFont(display(), fs);
+    ASSERT_LE(2 * hl, 40);
+    const unsigned long black = namedPixel(display(), "black");
+    auto inked = [&](int y0, int y1) {
+        std::vector<unsigned long> r = rows(a, y0, y1);
+        return std::count(r.begin(), r.end(), black);
+    };
+    const int first = 60 + (40 - 2 * hl) / 2;
+    EXPECT_EQ(0, inked(0, first));
+    EXPECT_GT(inked(first, first + hl), 0);
+    EXPECT_GT(inked(first + hl, first + 2 * hl), 0);
+    EXPECT_EQ(0, inked(first + 2 * hl, 100));
+}
+
 TEST_F(XzrBox, APressHeldPastTheClickTimeSinksTheBevelUntilRelease) {
     Widget box = makeBox("box", 100, 80);
     XtAddCallback(box, "selectCallback", onSelect, nullptr);
