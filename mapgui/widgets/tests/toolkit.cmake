@@ -9,3 +9,11 @@ foreach(t creation shield dialogs help product_info)
                                TOOLKIT_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   endif()
 endforeach()
+
+# The help map reader over its corpus and seeded mutations, in every build.
+add_executable(mapgui_toolkit_helpmap_replay ${dir}/helpmap_replay.cpp)
+target_link_libraries(mapgui_toolkit_helpmap_replay PRIVATE mapgui_toolkit mapgui_signals mapgui_fwbase libqzw qztest)
+set_target_properties(mapgui_toolkit_helpmap_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME mapgui_toolkit_helpmap_corpus_replay
+         COMMAND mapgui_toolkit_helpmap_replay ${dir}/helpmap_corpus 200)
+set_tests_properties(mapgui_toolkit_helpmap_corpus_replay PROPERTIES TIMEOUT 300)
