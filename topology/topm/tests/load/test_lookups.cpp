@@ -232,4 +232,27 @@ TEST_F(AllObjects, TheIndexOfAllObjectsAnswersAnyKind) {
     EXPECT_EQ(nullptr, findObjectByID(topo, 301, TOPO_ANY));
 }
 
+TEST_F(AllObjects, AStaleInterfaceEntryOfAnotherStoreIsNotLookedUpInTheNdbmFiles) {
+    // Once any private store was opened in the process, only a topology
+    // loaded through the private store may be repaired from its files.
+    TopoHandle ndbm = openTopologyDatabase(TOPO_DB_NDBM, "other", nullptr);
+    ASSERT_NE(nullptr, ndbm);
+    closeTopologyHandle(ndbm);
+    storeNet(100, "10.1.0.0", "255.255.0.0");
+    storeSeg(200, 100, TOPO_BUS_SEG);
+    NodeInfo a = node(300, "alpha");
+    iface(a, 301, "10.1.0.1", "255.255.0.0", 100, 200);
+    put(a);
+    load();
+    IfInfo real = if_(301);
+    Network stale = newNetwork("stale", 0);
+    stale->net_obj.obj_id = 301;
+    ASSERT_EQ(1, objListRemove(topo->topo_ifs, &real->if_obj));
+    objListAdd(topo->topo_ifs, &stale->net_obj);
+    EXPECT_EQ(nullptr, findIfByID(topo, 301));
+    objListRemove(topo->topo_ifs, &stale->net_obj);
+    objListAdd(topo->topo_ifs, &real->if_obj);
+    freeNetwork(stale);
+}
+
 }  // namespace
