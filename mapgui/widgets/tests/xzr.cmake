@@ -7,3 +7,10 @@ foreach(t xzr_form xzr_drag xzr_picture xzr_box xzr_util box_expose)
                LINKS qzguitest libcontainers)
   target_compile_definitions(mapgui_widgets_test_${t} PRIVATE XZR_TEST_DATA="${xzr_tests}/data")
 endforeach()
+
+# The same widgets on the real picture cache and widget shield.
+mapgui_gtest(mapgui_widgets_test_xzr_real SOURCES ${xzr_tests}/test_xzr_real.cpp
+             REAL mapgui_xzr mapgui_fwbase mapgui_pictures mapgui_toolkit mapgui_signals FAKES dialogs/MessageBoxes.h
+             LINKS qzguitest libqzw libqz libcontainers)
+target_compile_definitions(mapgui_widgets_test_xzr_real PRIVATE XZR_TEST_DATA="${xzr_tests}/data"
+                           XZR_PICTURE_DATA="${CMAKE_CURRENT_LIST_DIR}/pictures/data")
