@@ -58,6 +58,23 @@ void fixHotSpot(int width, int height, int* x, int* y) {
     if (*y < 0 || *y >= height) *y = height / 2;
 }
 
+// XReadBitmapFile with the sides the file claims checked before a pixmap is
+// asked for: a bitmap too large for the server would end the program with
+// an X error.
+int readIconBitmap(Display* dpy, Drawable root, const char* path, unsigned* w, unsigned* h, Pixmap* bitmap,
+                   int* hotX, int* hotY) {
+    unsigned char* data = nullptr;
+    int rc = XReadBitmapFileData(path, w, h, &data, hotX, hotY);
+    if (rc != BitmapSuccess) return rc;
+    if (*w == 0 || *h == 0 || *w > iconTypeMaxSide || *h > iconTypeMaxSide) {
+        XFree(data);
+        return BitmapFileInvalid;
+    }
+    *bitmap = XCreateBitmapFromData(dpy, root, reinterpret_cast<char*>(data), *w, *h);
+    XFree(data);
+    return *bitmap ? BitmapSuccess : BitmapNoMemory;
+}
+
 }  // namespace
 
 int parseIconTypeFile(const uint8_t* data, size_t size, int registeredCount, IconTypeFile* out) {
@@ -181,15 +198,13 @@ void IconType::readBitmapFiles(const char* base, const QzmapIconTypeDesc* desc, 
         int hx = -1, hy = -1, ignoreX, ignoreY;
         int n = snprintf(path, sizeof path, "%s.%02d.p", base, sizes[i]);
         bool fits = n > 0 && static_cast<size_t>(n) < sizeof path;
-        if (!fits ||
-            XReadBitmapFile(display, root, path, &pw, &ph, &pictures[i], &hx, &hy) != BitmapSuccess) {
+        if (!fits || readIconBitmap(display, root, path, &pw, &ph, &pictures[i], &hx, &hy) != BitmapSuccess) {
             pictures[i] = 0;
             showReadError();
         }
         n = snprintf(path, sizeof path, "%s.%02d.m", base, sizes[i]);
         fits = n > 0 && static_cast<size_t>(n) < sizeof path;
-        if (!fits ||
-            XReadBitmapFile(display, root, path, &mw, &mh, &masks[i], &ignoreX, &ignoreY) != BitmapSuccess) {
+        if (!fits || readIconBitmap(display, root, path, &mw, &mh, &masks[i], &ignoreX, &ignoreY) != BitmapSuccess) {
             masks[i] = 0;
             showReadError();
         }

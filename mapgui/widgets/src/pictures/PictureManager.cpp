@@ -356,7 +356,18 @@ int PictureManager::readBitmap(const char* file, Display* display, Pixmap** cell
     auto* c = new (std::nothrow) Pixmap(0);
     if (!c) return BitmapNoMemory;
     int hotX, hotY;
-    int rc = XReadBitmapFile(display, DefaultRootWindow(display), file, width, height, c, &hotX, &hotY);
+    unsigned char* data = nullptr;
+    int rc = XReadBitmapFileData(file, width, height, &data, &hotX, &hotY);
+    // Sides beyond the protocol's 16 bits would end the program with an X
+    // error instead of failing this read.
+    if (rc == BitmapSuccess && (*width == 0 || *height == 0 || *width > 32767 || *height > 32767))
+        rc = BitmapFileInvalid;
+    if (rc == BitmapSuccess) {
+        *c = XCreateBitmapFromData(display, DefaultRootWindow(display), reinterpret_cast<char*>(data), *width,
+                                   *height);
+        if (!*c) rc = BitmapNoMemory;
+    }
+    if (data) XFree(data);
     if (rc != BitmapSuccess) {
         delete c;
         return rc;

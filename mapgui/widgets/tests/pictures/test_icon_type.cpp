@@ -93,6 +93,27 @@ TEST_F(IconTypes, CombinedAndPerSizeFilesLoad) {
     }
 }
 
+// An X bitmap file larger than an icon picture is refused like a missing one.
+TEST_F(IconTypes, OversizedBitmapFileIsRefused) {
+    std::string text = "#define big_width 3000\n#define big_height 10\nstatic unsigned char big_bits[] = {\n";
+    for (int i = 0; i < 375 * 10; ++i) text += "0x55,";
+    text += "};\n";
+    for (const char* role : {"p", "m"}) {
+        FILE* f = fopen((std::string("/tmp/big.16.") + role).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    std::string base = "/tmp/big";
+    unsigned char sizes[1] = {16};
+    QzmapIconTypeDesc desc{&base[0], 1, sizes, 0};
+    IconType type(display(), "Big", &desc);
+    EXPECT_EQ(type.pictures[0], 0u);
+    EXPECT_EQ(type.masks[0], 0u);
+    EXPECT_EQ(type.dragCursor, 0u);
+    EXPECT_EQ(dialogs(), 2u);
+}
+
 TEST_F(IconTypes, CombinedFileGivesSizesAndBitmapsOfEachEntry) {
     std::string base = dataFile("icon-good");
     unsigned char sizes[3] = {1, 2, 3};

@@ -246,6 +246,12 @@ TEST_F(PictureCache, ABitmapReadAndFreedLeavesNoPixmap) {
     Pixmap* none = nullptr;
     EXPECT_EQ(pictureReadBitmap("/no/such.xbm", display(), &none, &w, &h), BitmapOpenFailed);
     EXPECT_EQ(none, nullptr);
+    // Wider than the protocol's sides: refused, no X error.
+    std::string text = "#define wide_width 70000\n#define wide_height 1\nstatic unsigned char wide_bits[] = {\n";
+    for (int i = 0; i < 8750; ++i) text += "0x0f,";
+    writeFile("/tmp/wide.xbm", text + "};\n");
+    EXPECT_EQ(pictureReadBitmap("/tmp/wide.xbm", display(), &none, &w, &h), BitmapFileInvalid);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(PictureScale, IndexTablesSpreadRowsEvenly) {
