@@ -253,8 +253,6 @@ Window searchChildren(Display* dpy, Window w, Atom wmState) {
 
 }  // namespace
 
-// The top-level client window (the one the window manager marked with
-// WM_STATE) at or below w; None when w is the root or cannot be read.
 Window xzrClientWindow(Display* dpy, Window w) {
     XSync(dpy, False);
     previousHandler = XSetErrorHandler(trapError);

@@ -150,6 +150,10 @@ struct XzrDragRec {
     XzrDragPart drag;
 };
 
+// The top-level client window (marked WM_STATE) at or below w; None for the
+// root or a window that cannot be read.
+Window xzrClientWindow(Display* dpy, Window w);
+
 // ---- picture ----------------------------------------------------------------
 
 typedef void (*XzrPicLoadProc)(Widget w, const char* file, int width, int height, int depth, Display* display,

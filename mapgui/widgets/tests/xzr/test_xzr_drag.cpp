@@ -325,6 +325,16 @@ TEST_F(XzrDrag, ADragWithoutPointerEventsGivesUpAtItsIdleLimit) {
     pumpPending();
 }
 
+TEST_F(XzrDrag, AWindowThatIsGoneOrTheRootHasNoClientWindow) {
+    Window gone = XCreateSimpleWindow(display(), root(), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display(), gone);
+    EXPECT_EQ(0u, xzrClientWindow(display(), gone));
+    EXPECT_EQ(0u, xzrClientWindow(display(), root()));
+    // Without any WM_STATE below it, a window is its own client window.
+    Window plain = XCreateSimpleWindow(display(), root(), 0, 0, 10, 10, 0, 0, 0);
+    EXPECT_EQ(plain, xzrClientWindow(display(), plain));
+}
+
 TEST_F(XzrDrag, CursorShapesOutsideTheFontBecomeTheFourWayArrow) {
     struct Case {
         int given, want;
