@@ -3,6 +3,7 @@
 #include <Xm/MessageB.h>
 #include <X11/StringDefs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -425,8 +426,18 @@ void mwExpose(Widget w, XEvent*, Region region) {
     for (int i = 0; i < mw->map.backboneCount; ++i)
         if (mw->map.backbones[i]) mw->map.backbones[i]->draw(w);
     mw->map.drawingConnections = True;
-    for (int i = 0; i < mw->map.connCount; ++i)
-        if (mw->map.connections[i]) mw->map.connections[i]->draw(w, False);
+    for (int i = 0; i < mw->map.connCount; ++i) {
+        ConnC* c = mw->map.connections[i];
+        if (!c) continue;
+        // A line without label lies within 5 pixels of its ends: one wholly
+        // outside the exposure would be clipped away entirely.
+        if (region && c->to && (c->flags & iconLabelHidden || !*c->label)) {
+            int x0 = std::min(c->from->x, c->to->x) - 6, y0 = std::min(c->from->y, c->to->y) - 6;
+            int x1 = std::max(c->from->x, c->to->x) + 6, y1 = std::max(c->from->y, c->to->y) + 6;
+            if (XRectInRegion(region, x0, y0, x1 - x0, y1 - y0) == RectangleOut) continue;
+        }
+        c->draw(w, False);
+    }
     mw->map.drawingConnections = False;
     for (int i = 0; i < mw->map.iconCount; ++i)
         if (mw->map.icons[i]) mw->map.icons[i]->draw(w, False, region);

@@ -1,0 +1,233 @@
+// The map widget with 5,000 icons and 5,000 connections on a private Xvfb:
+// the time to show the map, 1,000 status changes each processed until the
+// server is idle, and a rubber band over the whole map; beside raw Xlib
+// drawing the same shapes in the same run, with the ratio ours / raw.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mapwidget/MapWidgetP.h"
+
+namespace {
+
+const int kIcons = 5000, kConnections = 5000, kStatusChanges = 1000;
+const int kCols = 100, kStepX = 12, kStepY = 20, kRadius = 4;
+const int kWidth = kCols * kStepX + 20, kHeight = (kIcons / kCols) * kStepY + 20;
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+pid_t xvfbPid = -1;
+
+// Starts Xvfb on a display it picks itself; "" when it cannot.
+std::string startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    xvfbPid = fork();
+    if (xvfbPid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1100x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0) return "";
+    return ":" + std::to_string(atoi(buf));
+}
+
+void stopXvfb() {
+    if (xvfbPid > 0) {
+        kill(xvfbPid, SIGTERM);
+        waitpid(xvfbPid, nullptr, 0);
+    }
+}
+
+XtAppContext app;
+Display* dpy;
+
+// Handles everything until the server has nothing more for us.
+void untilIdle() {
+    for (;;) {
+        XSync(dpy, False);
+        if (!(XtAppPending(app) & XtIMXEvent)) return;
+        while (XtAppPending(app) & XtIMXEvent) XtAppProcessEvent(app, XtIMXEvent);
+    }
+}
+
+int iconX(int i) { return 10 + (i % kCols) * kStepX; }
+int iconY(int i) { return 10 + (i / kCols) * kStepY; }
+int partner(int i) { return (i + 1) % kIcons; }
+
+struct Figures {
+    double show = 0, status = 0, band = 0;
+    int selected = 0;
+};
+
+int bandCount = 0;
+void countBand(Widget, XtPointer, XtPointer call) {
+    auto* cb = static_cast<QzmapSelectCallbackStruct*>(call);
+    bandCount = cb->count;
+    XtFree(reinterpret_cast<char*>(cb->slots));
+    XtFree(reinterpret_cast<char*>(cb->userDatas));
+}
+
+XEvent buttonEvent(Widget w, int type, int x, int y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = dpy;
+    e.xbutton.window = XtWindow(w);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = 1;
+    return e;
+}
+
+Figures measureWidget(Widget shell) {
+    Figures f;
+    Widget map = XtVaCreateManagedWidget("map", QzmapWidgetClass, shell, "mapWidth", kWidth, "mapHeight", kHeight,
+                                         "mapRadius", kRadius, "userShadows", False, nullptr);
+    XtAddCallback(map, "multipleSelectionCallback", countBand, nullptr);
+    XtRealizeWidget(shell);
+    untilIdle();
+    int type = QzmapRegisterConnType("bench", LineSolid, 0, 0, 0, nullptr);
+    std::vector<int> handles(kIcons);
+    Clock::time_point t = Clock::now();
+    QzmapSuspendDrawing(map, True);
+    for (int i = 0; i < kIcons; ++i)
+        handles[i] = QzmapAddIcon(map, -1, 0, iconX(i), iconY(i), False, iconConnectable, 2, nullptr, nullptr);
+    for (int i = 0; i < kConnections; ++i)
+        QzmapAddConnection(map, type, handles[i], handles[partner(i)], False, 0, 2, nullptr, nullptr);
+    QzmapSuspendDrawing(map, False);
+    XClearArea(dpy, XtWindow(map), 0, 0, 0, 0, True);
+    untilIdle();
+    f.show = msSince(t);
+
+    t = Clock::now();
+    for (int k = 0; k < kStatusChanges; ++k) {
+        QzmapSetStatus(map, handles[(k * 7) % kIcons], 2 + k % 3);
+        untilIdle();
+    }
+    f.status = msSince(t);
+
+    t = Clock::now();
+    XEvent press = buttonEvent(map, ButtonPress, 0, 0), drag = buttonEvent(map, MotionNotify, kWidth - 1, kHeight - 1),
+           release = buttonEvent(map, ButtonRelease, kWidth - 1, kHeight - 1);
+    drag.xmotion.x = kWidth - 1;
+    drag.xmotion.y = kHeight - 1;
+    XtCallActionProc(map, "Arm", &press, nullptr, 0);
+    XtCallActionProc(map, "RubberBand", &drag, nullptr, 0);
+    XtCallActionProc(map, "Disarm", &release, nullptr, 0);
+    untilIdle();
+    f.band = msSince(t);
+    f.selected = bandCount;
+    XtDestroyWidget(map);
+    untilIdle();
+    return f;
+}
+
+// The same pictures through Xlib alone: a filled, outlined square per icon, a
+// line per connection; a status change clears the icon's area and paints
+// whatever lies there again.
+Figures measureRaw(Window win) {
+    Figures f;
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    int scr = DefaultScreen(dpy);
+    Pixel fill = 0x00ff00, edge = BlackPixel(dpy, scr);
+    auto icon = [&](int i) {
+        XPoint p[5] = {{short(iconX(i) - kRadius), short(iconY(i) - kRadius)},
+                       {short(iconX(i) + kRadius), short(iconY(i) - kRadius)},
+                       {short(iconX(i) + kRadius), short(iconY(i) + kRadius)},
+                       {short(iconX(i) - kRadius), short(iconY(i) + kRadius)},
+                       {short(iconX(i) - kRadius), short(iconY(i) - kRadius)}};
+        XSetForeground(dpy, gc, fill);
+        XFillPolygon(dpy, win, gc, p, 5, Complex, CoordModeOrigin);
+        XSetForeground(dpy, gc, edge);
+        XDrawLines(dpy, win, gc, p, 5, CoordModeOrigin);
+    };
+    auto line = [&](int i) {
+        XSetForeground(dpy, gc, edge);
+        XDrawLine(dpy, win, gc, iconX(i), iconY(i), iconX(partner(i)), iconY(partner(i)));
+    };
+    Clock::time_point t = Clock::now();
+    XClearWindow(dpy, win);
+    for (int i = 0; i < kConnections; ++i) line(i);
+    for (int i = 0; i < kIcons; ++i) icon(i);
+    XSync(dpy, False);
+    f.show = msSince(t);
+
+    t = Clock::now();
+    for (int k = 0; k < kStatusChanges; ++k) {
+        int i = (k * 7) % kIcons;
+        XClearArea(dpy, win, iconX(i) - kRadius - 2, iconY(i) - kRadius - 2, 2 * kRadius + 5, 2 * kRadius + 5, False);
+        line(i);
+        line((i + kIcons - 1) % kIcons);
+        icon(i);
+        XSync(dpy, False);
+    }
+    f.status = msSince(t);
+
+    t = Clock::now();
+    int inside = 0;
+    for (int i = 0; i < kIcons; ++i)
+        inside += iconX(i) - kRadius >= 0 && iconX(i) + kRadius < kWidth && iconY(i) - kRadius >= 0 &&
+                  iconY(i) + kRadius < kHeight;
+    XSync(dpy, False);
+    f.band = msSince(t);
+    f.selected = inside;
+    XFreeGC(dpy, gc);
+    return f;
+}
+
+void report(const char* what, double raw, double ours) {
+    printf("%-44s anchor (raw Xlib) %9.1f ms   map widget %9.1f ms   ratio %6.2f\n", what, raw, ours,
+           raw > 0 ? ours / raw : 0.0);
+}
+
+}  // namespace
+
+int main() {
+    std::string display = startXvfb();
+    if (display.empty()) {
+        fprintf(stderr, "bench_mapwidget: no Xvfb\n");
+        return 1;
+    }
+    XtToolkitInitialize();
+    app = XtCreateApplicationContext();
+    int argc = 0;
+    dpy = XtOpenDisplay(app, display.c_str(), "bench", "Bench", nullptr, 0, &argc, nullptr);
+    if (!dpy) {
+        stopXvfb();
+        return 1;
+    }
+    Widget shell = XtVaAppCreateShell("bench", "Bench", applicationShellWidgetClass, dpy, nullptr);
+    Figures ours = measureWidget(shell);
+
+    Window raw = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWidth, kHeight, 0, 0, 0xd3d3d3);
+    XMapWindow(dpy, raw);
+    XSync(dpy, False);
+    Figures anchor = measureRaw(raw);
+
+    printf("map widget: %d icons, %d connections, radius %d, on Xvfb %s\n", kIcons, kConnections, kRadius,
+           display.c_str());
+    report("show the map", anchor.show, ours.show);
+    report("1,000 status changes, each until idle", anchor.status, ours.status);
+    report("select-all band", anchor.band, ours.band);
+    printf("band found %d icons (raw %d)\n", ours.selected, anchor.selected);
+    XtDestroyApplicationContext(app);
+    stopXvfb();
+    return ours.selected == kIcons ? 0 : 1;
+}
