@@ -143,6 +143,65 @@ void dropLeftInterfaces(TopoHandle th, const std::vector<TopoObjectId>& before, 
 
 void refused(TopoHandle th) { topoSetError(th, TOPO_E_BADFIELD, 0); }
 
+// A segment read from the store never entered the loaded topology: its
+// free runs no hook.
+void releaseStoredSegment(Segment seg) {
+    if (!seg) return;
+    freeString(seg->seg_obj.obj_name);
+    freeString(seg->seg_obj.obj_label);
+    freeString(seg->seg_obj.obj_comments);
+    free(seg);
+}
+
+// How networks and segments are read, written and merged.
+template <typename Rec>
+struct PlainKind {
+    int file;
+    Rec* (*get)(TopoHandle, TopoObjectId);
+    int (*store)(TopoHandle, Rec*);
+    int (*remove)(TopoHandle, Rec*);
+    void (*merge)(Rec* to, Rec* from);
+    void (*release)(Rec*);
+    const char* missing;  // log formats taking the record's name
+    const char* exists;
+};
+
+// The update of a network or a segment, under the lock of its file from
+// the read to the write.
+template <typename Rec>
+int updatePlain(TopoHandle th, Rec* rec, const PlainKind<Rec>& kind) {
+    if (!rec) {
+        topoSetError(th, TOPO_E_NULLPTR, 0);
+        return -1;
+    }
+    Obj changed = reinterpret_cast<Obj>(rec);
+    NdbmLock lock(th, NDBM_BIT(kind.file), false);
+    if (!lock.held()) return -1;
+    flag_t m = changed->obj_mflags;
+    Rec* stored = kind.get(th, changed->obj_id);
+    if (!stored && !(m & TOPO_CHG_NEW)) {
+        dblogPrint(th, DBLOG_DEBUG, kind.missing, nameOf(changed));
+        topoSetError(th, TOPO_E_UNKNOWN, 0);
+        return -1;
+    }
+    int rc;
+    if (m & TOPO_CHG_NEW) {
+        if (stored) dblogPrint(th, DBLOG_DEBUG, kind.exists, nameOf(changed));
+        rc = kind.store(th, rec);
+    } else if (m & TOPO_CHG_DELETED) {
+        rc = kind.remove(th, stored);
+    } else if (updateObjFields(th, changed, reinterpret_cast<Obj>(stored)) < 0) {
+        // Refused: nothing is written, and the caller keeps its changes.
+        refused(th);
+        rc = -1;
+    } else {
+        kind.merge(stored, rec);
+        rc = kind.store(th, stored);
+    }
+    kind.release(stored);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -214,76 +273,31 @@ int updateTopoDbFields(TopoHandle th, TopoInfo ti) {
 }
 
 int updateNetDbFields(TopoHandle th, Network net) {
-    if (!net) {
-        topoSetError(th, TOPO_E_NULLPTR, 0);
-        return -1;
-    }
-    NdbmLock lock(th, NDBM_BIT(NDBM_NETINFO), false);
-    if (!lock.held()) return -1;
-    flag_t m = net->net_obj.obj_mflags;
-    Network stored = ndbmGetNetwork(th, net->net_obj.obj_id);
-    if (!stored && !(m & TOPO_CHG_NEW)) {
-        dblogPrint(th, DBLOG_DEBUG, "updateNetDbFields(): could not get net %s! NO update done!", nameOf(&net->net_obj));
-        topoSetError(th, TOPO_E_UNKNOWN, 0);
-        return -1;
-    }
-    int rc;
-    if (m & TOPO_CHG_NEW) {
-        if (stored)
-            dblogPrint(th, DBLOG_DEBUG, "updateNetDbFields(): Net %s marked new, but already exists",
-                       nameOf(&net->net_obj));
-        rc = ndbmStoreNetwork(th, net);
-    } else if (m & TOPO_CHG_DELETED) {
-        rc = ndbmDeleteNetwork(th, stored);
-    } else if (updateObjFields(th, &net->net_obj, &stored->net_obj) < 0) {
-        // Refused: nothing is written, and the caller keeps its changes.
-        refused(th);
-        rc = -1;
-    } else {
-        mergeNetwork(stored, net);
-        rc = ndbmStoreNetwork(th, stored);
-    }
-    freeNetwork(stored);
-    return rc;
+    static const PlainKind<network_struct> kNetwork = {
+        NDBM_NETINFO,
+        ndbmGetNetwork,
+        ndbmStoreNetwork,
+        ndbmDeleteNetwork,
+        mergeNetwork,
+        freeNetwork,
+        "updateNetDbFields(): could not get net %s! NO update done!",
+        "updateNetDbFields(): Net %s marked new, but already exists",
+    };
+    return updatePlain(th, net, kNetwork);
 }
 
 int updateSegDbFields(TopoHandle th, Segment seg) {
-    if (!seg) {
-        topoSetError(th, TOPO_E_NULLPTR, 0);
-        return -1;
-    }
-    NdbmLock lock(th, NDBM_BIT(NDBM_SEGINFO), false);
-    if (!lock.held()) return -1;
-    flag_t m = seg->seg_obj.obj_mflags;
-    Segment stored = ndbmGetSegment(th, seg->seg_obj.obj_id);
-    if (!stored && !(m & TOPO_CHG_NEW)) {
-        dblogPrint(th, DBLOG_DEBUG, "updateSegDbFields(): could not get seg %s! No update done!", nameOf(&seg->seg_obj));
-        topoSetError(th, TOPO_E_UNKNOWN, 0);
-        return -1;
-    }
-    int rc;
-    if (m & TOPO_CHG_NEW) {
-        if (stored)
-            dblogPrint(th, DBLOG_DEBUG, "updateSegDbFields(): Segment %s marked new but already exists",
-                       nameOf(&seg->seg_obj));
-        rc = ndbmStoreSegment(th, seg);
-    } else if (m & TOPO_CHG_DELETED) {
-        rc = ndbmDeleteSegment(th, stored);
-    } else if (updateObjFields(th, &seg->seg_obj, &stored->seg_obj) < 0) {
-        refused(th);
-        rc = -1;
-    } else {
-        mergeSegment(stored, seg);
-        rc = ndbmStoreSegment(th, stored);
-    }
-    // The stored copy is a record of the store's own, never the caller's.
-    if (stored) {
-        freeString(stored->seg_obj.obj_name);
-        freeString(stored->seg_obj.obj_label);
-        freeString(stored->seg_obj.obj_comments);
-        free(stored);
-    }
-    return rc;
+    static const PlainKind<segment_struct> kSegment = {
+        NDBM_SEGINFO,
+        ndbmGetSegment,
+        ndbmStoreSegment,
+        ndbmDeleteSegment,
+        mergeSegment,
+        releaseStoredSegment,
+        "updateSegDbFields(): could not get seg %s! No update done!",
+        "updateSegDbFields(): Segment %s marked new but already exists",
+    };
+    return updatePlain(th, seg, kSegment);
 }
 
 int updateIfInfoFields(TopoHandle th, IfInfo changed, NodeInfo node) {

@@ -57,6 +57,37 @@ IfInfo interfaceOf(NodeInfo node, IfInfo ifp) {
     return ifp;
 }
 
+// The steps of a network's or a segment's update around the store.
+template <typename Rec>
+struct PlainUpdate {
+    int (*TopoStoreSwitch::*slot)(TopoHandle, Rec*);
+    int (*stamp)(TopoHandle, Rec*);
+    int (*mirror)(TopoHandle, Rec*);
+    int (*recover)(TopoHandle, Rec*);
+    int (*events)(TopoHandle, Rec*);
+};
+
+// Time-stamps, stores, mirrors (taking a new record out again when the
+// mirror fails), sends the events and clears the change masks.
+template <typename Rec>
+int updatePlain(TopoHandle th, Rec* rec, const PlainUpdate<Rec>& steps) {
+    TopoStoreSwitch* s = sw(th);
+    if (!s) return -1;
+    if (!rec) {
+        topoSetError(th, TOPO_E_NULLPTR, 0);
+        return -1;
+    }
+    steps.stamp(th, rec);
+    if ((s->*steps.slot)(th, rec) < 0) return -1;
+    if ((th->gflags & TOPO_GF_MIRROR) && steps.mirror(th, rec) < 0) {
+        steps.recover(th, rec);
+        return -1;
+    }
+    steps.events(th, rec);
+    clearMasks(reinterpret_cast<Obj>(rec));
+    return 0;
+}
+
 const flag_t kSymbolChanges = TOPO_CHG_NEW | TOPO_CHG_NAME | TOPO_CHG_STATUS | TOPO_CHG_FLAGS | TOPO_CHG_XY |
                               TOPO_CHG_LABEL;
 
@@ -217,21 +248,9 @@ Network getNetworkByID(TopoHandle th, TopoObjectId id) {
 }
 
 int updateNetwork(TopoHandle th, Network net) {
-    TopoStoreSwitch* s = sw(th);
-    if (!s) return -1;
-    if (!net) {
-        topoSetError(th, TOPO_E_NULLPTR, 0);
-        return -1;
-    }
-    checkNetTimes(th, net);
-    if (s->updateNetwork(th, net) < 0) return -1;
-    if ((th->gflags & TOPO_GF_MIRROR) && updateNetQZwDbFields(th, net) < 0) {
-        handleNetQZwDbError(th, net);
-        return -1;
-    }
-    sendNetEvents(th, net);
-    clearMasks(&net->net_obj);
-    return 0;
+    static const PlainUpdate<network_struct> kNetwork = {&TopoStoreSwitch::updateNetwork, checkNetTimes,
+                                                         updateNetQZwDbFields, handleNetQZwDbError, sendNetEvents};
+    return updatePlain(th, net, kNetwork);
 }
 
 int deleteNetwork(TopoHandle th, Network net) {
@@ -277,21 +296,9 @@ Segment getSegmentByID(TopoHandle th, TopoObjectId id) {
 }
 
 int updateSegment(TopoHandle th, Segment seg) {
-    TopoStoreSwitch* s = sw(th);
-    if (!s) return -1;
-    if (!seg) {
-        topoSetError(th, TOPO_E_NULLPTR, 0);
-        return -1;
-    }
-    checkSegTimes(th, seg);
-    if (s->updateSegment(th, seg) < 0) return -1;
-    if ((th->gflags & TOPO_GF_MIRROR) && updateSegQZwDbFields(th, seg) < 0) {
-        handleSegQZwDbError(th, seg);
-        return -1;
-    }
-    sendSegEvents(th, seg);
-    clearMasks(&seg->seg_obj);
-    return 0;
+    static const PlainUpdate<segment_struct> kSegment = {&TopoStoreSwitch::updateSegment, checkSegTimes,
+                                                         updateSegQZwDbFields, handleSegQZwDbError, sendSegEvents};
+    return updatePlain(th, seg, kSegment);
 }
 
 int deleteSegment(TopoHandle th, Segment seg) {

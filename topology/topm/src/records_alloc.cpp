@@ -75,6 +75,27 @@ bool printable(const char* s) {
 
 bool empty(const char* s) { return !s || !*s; }
 
+TopoObjectId ifId(TopoHandle th, IfInfo ifp) { return allocIfObjectId(th, ifp, 0); }
+TopoObjectId addressDownIfId(TopoHandle th, IfInfo ifp) { return allocIfObjectId(th, ifp, 1); }
+
+// Gives a new record the object id of its object-database object (and,
+// with ownHandle, the handle); without an id the record is freed, after the
+// kind's message when it has one.
+template <typename Rec>
+Rec* withObjectId(TopoHandle th, Rec* rec, TopoObjectId (*alloc)(TopoHandle, Rec*), void (*release)(Rec*),
+                  int level, const char* message, bool ownHandle) {
+    Obj o = reinterpret_cast<Obj>(rec);
+    TopoObjectId id = alloc(th, rec);
+    if (!id) {
+        if (message) dblogPrint(th, level, message, o->obj_name);
+        release(rec);
+        return nullptr;
+    }
+    o->obj_id = id;
+    if (ownHandle) o->obj_th = th;
+    return rec;
+}
+
 }  // namespace
 
 extern "C" {
@@ -197,27 +218,12 @@ IfInfo newInterface(const char* name, uint32_t iftype, TopoStatusType status, ip
 // ---- allocating constructors ------------------------------------------------------------
 
 TopoInfo allocTopoInfo(TopoHandle th) {
-    TopoInfo ti = newTopoInfo();
-    TopoObjectId id = allocTopoObjectId(th, ti);
-    if (!id) {
-        freeTopoInfo(ti);
-        return nullptr;
-    }
-    ti->topo_obj.obj_id = id;
-    ti->topo_obj.obj_th = th;
-    return ti;
+    return withObjectId(th, newTopoInfo(), allocTopoObjectId, freeTopoInfo, 0, nullptr, true);
 }
 
 static Network finishNetwork(TopoHandle th, Network net) {
-    TopoObjectId id = allocNetObjectId(th, net);
-    if (!id) {
-        dblogPrint(th, DBLOG_ERROR, "Could not allocate object ID for net %s\n", net->net_obj.obj_name);
-        freeNetwork(net);
-        return nullptr;
-    }
-    net->net_obj.obj_id = id;
-    net->net_obj.obj_th = th;
-    return net;
+    return withObjectId(th, net, allocNetObjectId, freeNetwork, DBLOG_ERROR,
+                        "Could not allocate object ID for net %s\n", true);
 }
 
 Network allocNetwork(TopoHandle th, const char* name, flag_t flags) {
@@ -229,15 +235,8 @@ Network allocNetworkByNumber(TopoHandle th, ipAddr_t number, ipAddr_t mask, cons
 }
 
 static Segment finishSegment(TopoHandle th, Segment seg) {
-    TopoObjectId id = allocSegObjectId(th, seg);
-    if (!id) {
-        dblogPrint(th, DBLOG_WARNING, "Could not allocate object ID for segment %s", seg->seg_obj.obj_name);
-        freeSegment(seg);
-        return nullptr;
-    }
-    seg->seg_obj.obj_id = id;
-    seg->seg_obj.obj_th = th;
-    return seg;
+    return withObjectId(th, seg, allocSegObjectId, freeSegment, DBLOG_WARNING,
+                        "Could not allocate object ID for segment %s", true);
 }
 
 Segment allocSegment(TopoHandle th, const char* name, flag_t flags) {
@@ -255,41 +254,27 @@ NodeInfo allocNode(TopoHandle th, const char* name, TopoStatusType status, flag_
         topoSetError(th, TOPO_E_FULL, 0);
         return nullptr;
     }
-    NodeInfo node = newNode(name, status, flags, snmpstate);
-    TopoObjectId id = allocNodeObjectId(th, node);
-    if (!id) {
-        dblogPrint(th, DBLOG_ERROR, "Could not allocate Topo Object ID for node %s", node->node_obj.obj_name);
-        freeNode(node);
-        return nullptr;
-    }
-    node->node_obj.obj_id = id;
-    node->node_obj.obj_th = th;
-    return node;
+    return withObjectId(th, newNode(name, status, flags, snmpstate), allocNodeObjectId, freeNode, DBLOG_ERROR,
+                        "Could not allocate Topo Object ID for node %s", true);
 }
 
 static IfInfo interfaceWithId(TopoHandle th, const char* name, uint32_t iftype, TopoStatusType status,
-                              ipAddr_t addr, ipAddr_t mask, int llalen, const Octet* lla, uint32_t snmpstate) {
-    IfInfo ifp = newInterface(name, iftype, status, addr, mask, llalen, lla, snmpstate);
-    TopoObjectId id = allocIfObjectId(th, ifp, status == TOPO_STATUS_USER1 ? 1 : 0);
-    if (!id) {
-        dblogPrint(th, DBLOG_ERROR, "Could not allocate object ID for interface %s", ifp->if_obj.obj_name);
-        freeInterface(ifp);
-        return nullptr;
-    }
-    ifp->if_obj.obj_id = id;
-    return ifp;
+                              ipAddr_t addr, ipAddr_t mask, int llalen, const Octet* lla, uint32_t snmpstate,
+                              bool ownHandle) {
+    // The object of an address-down interface (status 7) is asked for as such.
+    TopoObjectId (*allocId)(TopoHandle, IfInfo) = status == TOPO_STATUS_USER1 ? addressDownIfId : ifId;
+    return withObjectId(th, newInterface(name, iftype, status, addr, mask, llalen, lla, snmpstate), allocId,
+                        freeInterface, DBLOG_ERROR, "Could not allocate object ID for interface %s", ownHandle);
 }
 
 IfInfo allocInterface(TopoHandle th, const char* name, uint32_t iftype, TopoStatusType status, ipAddr_t addr,
                       ipAddr_t mask, int llalen, const Octet* lla, uint32_t snmpstate) {
-    IfInfo ifp = interfaceWithId(th, name, iftype, status, addr, mask, llalen, lla, snmpstate);
-    if (ifp) ifp->if_obj.obj_th = th;
-    return ifp;
+    return interfaceWithId(th, name, iftype, status, addr, mask, llalen, lla, snmpstate, true);
 }
 
 IfInfo allocNodeInterface(TopoHandle th, NodeInfo node, const char* name, uint32_t iftype, TopoStatusType status,
                           ipAddr_t addr, ipAddr_t mask, int llalen, const Octet* lla, uint32_t snmpstate) {
-    IfInfo ifp = interfaceWithId(th, name, iftype, status, addr, mask, llalen, lla, snmpstate);
+    IfInfo ifp = interfaceWithId(th, name, iftype, status, addr, mask, llalen, lla, snmpstate, false);
     if (ifp) attachInterface(node, ifp);
     return ifp;
 }
