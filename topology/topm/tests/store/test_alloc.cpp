@@ -2,6 +2,7 @@
 // their hooks, and the labels records are shown under.
 #include "store_fixture.h"
 
+#include "objdb_setup.h"
 #include "qztest.h"
 
 #include <arpa/inet.h>
@@ -159,6 +160,17 @@ TEST_F(Alloc, AllocatingConstructorsTakeTheirIdsByName) {
     freeInterface(down);
     freeNode(a);
     freeNode(again);
+}
+
+TEST_F(Alloc, IdsAreThoseOfTheObjectDatabaseWhenOneIsOpen) {
+    ASSERT_TRUE(qztest::openObjectDatabase());
+    NodeInfo node = allocNode(th_, "beta", TOPO_STATUS_UP, 0, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->node_obj.obj_id, static_cast<TopoObjectId>(QZwDbSelectionNameToObjectId("node beta")));
+    NodeInfo again = allocNode(th_, "beta", TOPO_STATUS_UP, 0, 0);
+    EXPECT_EQ(again->node_obj.obj_id, node->node_obj.obj_id);
+    freeNode(again);
+    freeNode(node);
 }
 
 TEST_F(Alloc, RefusedIdsLogTheKindsMessageAndFreeTheRecord) {
