@@ -98,6 +98,28 @@ TEST_F(PictureCache, WindowsAskingForOneSizeShareOneCell) {
     EXPECT_TRUE(_pictureManager.entries.isEmpty());
 }
 
+// Motif's image cache knows pictures by "path" + counter: "/tmp/p1" with 1
+// and "/tmp/p" with 11 make the same name, and each must keep its own.
+TEST_F(PictureCache, PicturesWhoseNamesMeetKeepTheirOwnPixmaps) {
+    std::vector<uint8_t> bytes = readBytes(dataFile("g87.gif"));
+    writeFile("/tmp/p1", std::string(bytes.begin(), bytes.end()));
+    writeFile("/tmp/p", std::string(bytes.begin(), bytes.end()));
+    Pixmap* first = nullptr;
+    ASSERT_EQ(pictureGetPixmap("/tmp/p1", 5, 5, 0, display(), &first), pictureOk);
+    std::vector<Pixmap*> cells;
+    for (int i = 1; i <= 11; ++i) {
+        Pixmap* cell = nullptr;
+        ASSERT_EQ(pictureGetPixmap("/tmp/p", 10 + i, 10, 0, display(), &cell), pictureOk);
+        cells.push_back(cell);
+    }
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(drawableSize(display(), *cells[10], &w, &h));
+    EXPECT_EQ(w, 21u);
+    EXPECT_NE(*cells[10], *first);
+    for (Pixmap* cell : cells) EXPECT_EQ(pictureReleasePixmap("/tmp/p", cell, display()), pictureOk);
+    EXPECT_EQ(pictureReleasePixmap("/tmp/p1", first, display()), pictureOk);
+}
+
 TEST_F(PictureCache, ResizeHandsOverTheCellOfTheNewSize) {
     const std::string gif = dataFile("g87.gif");
     Pixmap* cell = nullptr;
