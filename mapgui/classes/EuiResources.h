@@ -86,7 +86,7 @@ struct EuiResources {
     String treeLineColor{};
     Boolean replaceView{};
     Boolean thereAreInternalTools{};
-    int dragCursorShape{};   // a Dimension resource kept in 4 bytes
+    Dimension dragCursorShape{};
     Dimension applicationBoxHeight{};
     String dialogDisplayShellColor{};
     String defaultColor{};

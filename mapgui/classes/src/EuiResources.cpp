@@ -7,7 +7,8 @@
     {const_cast<char*>(name), const_cast<char*>(cls), const_cast<char*>(rep), size, \
      offsetof(EuiResources, type), const_cast<char*>(def_rep), def_value}
 
-// The loader's order; names, types and defaults agree with the fields.
+// The loader's order, which differs from the record's; each entry carries its
+// field's offset and size, so a resource never writes past its field.
 XtResource euiResources[eui_resource_num] = {
     EUI_ENTRY("shellIconify", "ShellIconify", XmRBoolean, shellIconify, sizeof(Boolean), XmRImmediate, (XtPointer)False),
     EUI_ENTRY("shellWidth", "ShellWidth", XmRDimension, shellWidth, sizeof(Dimension), XmRImmediate, (XtPointer)(intptr_t)700),
@@ -90,7 +91,7 @@ XtResource euiResources[eui_resource_num] = {
     EUI_ENTRY("treeLineColor", "TreeLineColor", XmRString, treeLineColor, sizeof(String), XmRString, (XtPointer)"black"),
     EUI_ENTRY("replaceView", "ReplaceView", XmRBoolean, replaceView, sizeof(Boolean), XmRImmediate, (XtPointer)True),
     EUI_ENTRY("thereAreInternalTools", "ThereAreInternalTools", XmRBoolean, thereAreInternalTools, sizeof(Boolean), XmRImmediate, (XtPointer)True),
-    EUI_ENTRY("dragCursorShape", "DragCursorShape", XmRDimension, dragCursorShape, sizeof(int), XmRImmediate, (XtPointer)(intptr_t)52),
+    EUI_ENTRY("dragCursorShape", "DragCursorShape", XmRDimension, dragCursorShape, sizeof(Dimension), XmRImmediate, (XtPointer)(intptr_t)52),
     EUI_ENTRY("defaultColor", "DefaultColor", XmRString, defaultColor, sizeof(String), XmRString, (XtPointer)"gray"),
     EUI_ENTRY("defaultLabelColor", "DefaultLabelColor", XmRString, defaultLabelColor, sizeof(String), XmRString, (XtPointer)"black"),
     EUI_ENTRY("dialogDisplayShellColor", "DialogDisplayShellColor", XmRString, dialogDisplayShellColor, sizeof(String), XmRString, (XtPointer)"gray"),
