@@ -1,2 +1,5 @@
 # The atlas, the map registry and the default-map database.
-mapgui_library(mapgui_model_atlas)
+mapgui_library(mapgui_model_atlas
+               HEADERS model/MapRegistry.h model/DefaultMap.h
+               SOURCES src/atlas/MapRegistry.cpp src/atlas/DefaultMap.cpp
+               LINKS libqzw libqz libhostutil)
