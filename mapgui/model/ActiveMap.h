@@ -44,8 +44,8 @@ public:
     void sendMapCopiedEvent(QZwMapInfo* copyInfo, QZwObjectIdList* objectIds);
     void sendMapDeletedEvent(QZwMapInfo* mapInfo, QZwObjectIdList* objectIds);
 
-    bool isSynchronizing() const;
-    Snapshot* currentSnapshot() const;
+    bool isSynchronizing() const { return syncCount != 0; }
+    Snapshot* currentSnapshot() const { return currentSnapshot_; }
 
     Snapshot* currentSnapshot_ = nullptr;   // owned
     mapinfo* cachedSnapshots = nullptr;     // owned

@@ -13,7 +13,7 @@ public:
     // The snapshot's creation time.
     long snapshotTime() override;
 
-    ActiveMap* activeMap() const;
+    ActiveMap* activeMap() const { return activeMap_; }
 
     ActiveMap* activeMap_ = nullptr;
 };
