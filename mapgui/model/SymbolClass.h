@@ -25,8 +25,9 @@ public:
     void setVariety(int variety);
     // Appends unless the type is already in the class.
     void addType(SymbolType* type);
-    // Merges into the existing capabilities (the new values win), or makes
-    // them the class's capabilities.
+    // Merges a copy into the existing capabilities (the new values win and
+    // end marked as changed), or makes a copy the class's capabilities; the
+    // caller keeps the list.
     void addCapabilities(QZwFieldBindList* bindings);
 
     const char* name() const;

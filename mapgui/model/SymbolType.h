@@ -28,7 +28,8 @@ public:
 
     // Copies the name and builds the full name.
     void setName(const char* name);
-    // Takes the list over, or merges it into the existing one (new values win).
+    // Takes the list over; when the type has one, the new values are merged
+    // into it (they win) and the list given is freed.
     void addCapabilities(QZwFieldBindList* bindings);
 
     const char* name() const;
@@ -41,6 +42,9 @@ public:
     void setDefaultStatusSource(int source);
     int defaultLayout() const;
     void setDefaultLayout(int layout);
+
+    // What every constructor does before it sets the picture.
+    void init(const char* name, SymbolClass* symbolClass, int variety);
 
     char* name_ = nullptr;
     char* fullName_ = nullptr;  // "class:type"; ":" + type without a class
@@ -56,8 +60,9 @@ public:
 SymbolType* findSymbolType(const char* fullName);
 // Like findSymbolType, but null while there is no application manager.
 SymbolType* symbolTypeByName(const char* fullName);
-// An icon type in the class named by `className`; takes over `desc`. Null
-// when the class is not registered.
+// An icon type in the class named by `className`; takes over `desc` (made
+// with new, its file base and sizes with new[]), also when the class is not
+// registered, which gives null.
 SymbolType* createSymbolType(const char* className, const char* typeName, QzmapIconTypeDesc* desc);
 // The first type of the first connection class, or null.
 SymbolType* defaultConnSymbolType();

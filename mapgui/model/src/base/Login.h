@@ -1,0 +1,8 @@
+// The exit's view of the security library's login record, kept apart from
+// the X headers (both name a type Boolean).
+#pragma once
+
+// The login record names this process as the one that logged in.
+bool loginIsThisProcess();
+// Ends the login through the security hook.
+void logOut();
