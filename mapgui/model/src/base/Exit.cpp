@@ -46,9 +46,14 @@ std::string format(const char* fmt, ...) {
     va_start(ap, fmt);
     va_list copy;
     va_copy(copy, ap);
-    int n = vsnprintf(nullptr, 0, fmt, copy);
+    char small[512];
+    int n = vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
-    std::vector<char> buf(n > 0 ? static_cast<size_t>(n) + 1 : 1);
+    if (n < 0 || static_cast<size_t>(n) < sizeof small) {
+        va_end(ap);
+        return n < 0 ? std::string() : std::string(small);
+    }
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
     vsnprintf(buf.data(), buf.size(), fmt, ap);
     va_end(ap);
     return buf.data();
