@@ -32,6 +32,7 @@ typedef struct NdbmTopoDb {
     int32_t pages;                 // buffering page count, -1 for unbounded
     QZ_dbm_db* files[NDBM_FILES];  // ifinfo, nodeinfo, seginfo, netinfo, topoinfo
     char* dbname;                  // owned
+    int batch;                     // depth of ndbmBeginBatch: node stores leave the sync to its end
 } NdbmTopoDb;
 
 #ifdef __cplusplus
@@ -49,6 +50,13 @@ int createTopoDirectory(const char* path, int mode);
 const char* topoDbPath(const char* name);
 int topoDbExists(const char* name);
 void closeTopologyNdbmDatabase(TopoHandle th);
+
+// A batch of node stores (the load's fix-up): each store still reaches the
+// files when it returns, but the interface file is synced once, at the end of
+// the outermost batch, instead of after every node. No-ops for a handle of
+// another store.
+void ndbmBeginBatch(TopoHandle th);
+void ndbmEndBatch(TopoHandle th);
 
 // ---- record operations -------------------------------------------------------------
 IfInfo ndbmGetIfInfo(TopoHandle th, TopoObjectId id);

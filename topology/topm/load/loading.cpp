@@ -3,6 +3,7 @@
 // changed objects and the fix-up pass at the end of a load.
 #include "graph_internal.h"
 #include "topo_events.h"
+#include "topo_ndbm.h"
 
 namespace {
 
@@ -276,13 +277,12 @@ int fixIf(Obj o, void*) {
     return 1;
 }
 
-int fixNode(Obj o, void* user) {
-    if (isRemoved(o))
-        return 1;
-    NodeInfo n = reinterpret_cast<NodeInfo>(o);
-    recomputeNodeStatus(n);
-    if (static_cast<Fixup*>(user)->write)
-        flushNode(n);
+// A node is written once, after the segment pass has placed its interfaces
+// (flushPlacedNode), so that a node both fixed here and placed there is not
+// written twice.
+int fixNode(Obj o, void*) {
+    if (!isRemoved(o))
+        recomputeNodeStatus(reinterpret_cast<NodeInfo>(o));
     return 1;
 }
 
@@ -333,9 +333,10 @@ int fixSeg(Obj o, void* user) {
     return 1;
 }
 
-// Nodes whose members were placed in the segment pass carry new positions;
-// they are written now rather than left for their next change, so that the
-// store holds what the loaded topology shows.
+// Nodes the fix-up changed (ids, status, or positions placed in the segment
+// pass) are written now rather than left for their next change, so that the
+// store holds what the loaded topology shows; a node with no change is not
+// written (flushObject skips it).
 int flushPlacedNode(Obj o, void*) {
     if (!isRemoved(o))
         flushNode(reinterpret_cast<NodeInfo>(o));
@@ -458,7 +459,10 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
              [](void* r) { freeNode(static_cast<NodeInfo>(r)); });
 
     topo->topo_obj.obj_flags &= ~static_cast<flag_t>(TOPO_LOAD_IN_PROGRESS);
+    // The fix-up's node writes are synced once when it ends, not per node.
+    ndbmBeginBatch(th);
     fixupTopology(topo, 1);
+    ndbmEndBatch(th);
     th->topo = topo;
     return topo;
 }

@@ -170,7 +170,10 @@ Wrapper noListById(TopoHandle th, TopoObjectId) {
 
 using NextFn = void* (*)(TopoHandle);
 
-// A list of every record of a walk: null for an empty file.
+// A list of every record of a walk: null for an empty file. Records are
+// fresh copies, never already on the list, so each is linked at the tail
+// without the list's search for duplicates (which made a walk quadratic). A
+// walk only reads: it changes neither the files' cache nor syncs them.
 Wrapper listOf(TopoHandle th, unsigned files, int walked, NextFn next) {
     NdbmTopoDb* db = ndbmStoreOf(th);
     if (!db) return nullptr;
@@ -181,21 +184,22 @@ Wrapper listOf(TopoHandle th, unsigned files, int walked, NextFn next) {
         wrapperListFree(list);
         return nullptr;
     }
-    for (int f = 0; f < NDBM_FILES; ++f)
-        if (files & NDBM_BIT(f)) _QZ_dbm_db_start_buffering(db->files[f], db->pages);
     db->files[walked]->first_get = 1;
     bool failed = false;
     bool any = false;
     while (void* rec = next(th)) {
-        if (!wrapperListAdd(list, rec, nullptr)) {
+        Wrapper node = newWrapperPair(rec, nullptr);
+        if (!node) {
             freeObject(static_cast<Obj>(rec));
             failed = true;
             break;
         }
+        node->prev = list->prev;
+        node->next = list;
+        list->prev->next = node;
+        list->prev = node;
         any = true;
     }
-    for (int f = 0; f < NDBM_FILES; ++f)
-        if (files & NDBM_BIT(f)) _QZ_dbm_db_stop_buffering(db->files[f]);
     if (failed) {
         wrapperListFreeAll(list);
         return nullptr;
@@ -410,6 +414,18 @@ int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
     return 0;
 }
 
+void ndbmBeginBatch(TopoHandle th) {
+    if (!th || th->swtch != &ndbm_switch) return;
+    NdbmTopoDb* db = ndbmStoreOf(th);
+    if (db && db->batch++ == 0) _QZ_dbm_db_start_buffering(db->files[NDBM_IFINFO], db->pages);
+}
+
+void ndbmEndBatch(TopoHandle th) {
+    if (!th || th->swtch != &ndbm_switch) return;
+    NdbmTopoDb* db = ndbmStoreOf(th);
+    if (db && db->batch > 0 && --db->batch == 0) _QZ_dbm_db_stop_buffering(db->files[NDBM_IFINFO]);
+}
+
 TopoHandle openTopologyNdbm(const char* name, EventInfo ei) {
     return openTopologyHandle(name, ei, openTopologyNdbmDatabase);
 }
@@ -477,7 +493,8 @@ int ndbmStoreNode(TopoHandle th, NodeInfo node) {
     NodeInfo copy = copyNode(node);
     TopoObjectId nodeId = copy->node_obj.obj_id;
     copy->node_first_ifid = copy->node_ifs ? copy->node_ifs->if_obj.obj_id : 0;
-    bool buffered = node->node_ifcnt > 1;
+    // Inside a batch the batch's end syncs the interfaces.
+    bool buffered = node->node_ifcnt > 1 && db->batch == 0;
     if (buffered) _QZ_dbm_db_start_buffering(db->files[NDBM_IFINFO], db->pages);
     // A node whose interfaces did not all reach the file is not stored
     // whole: the caller must keep its changes.
