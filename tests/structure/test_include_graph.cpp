@@ -31,12 +31,14 @@ struct Library {
 const std::vector<Library>& libraries() {
     static const std::vector<Library> libs = {
         {"libqz+libnettrace", 0, {"lib/base", "lib/ntl"}},
+        {"qzthreads", 0, {"substrate/threads"}},
         {"records", 1, {"lib/records"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},
         {"libqzw", 3, {"platform/qzw"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
+        {"topm", 4, {"topology/topm"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},
         {"libqzsnmp", 6, {"snmplib"}},
