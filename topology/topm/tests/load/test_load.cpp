@@ -138,6 +138,24 @@ TEST_F(Load, FixupPlacesMembersAfterTheirPredecessor) {
     EXPECT_EQ(0u, store().nodes.at(320)->node_ifs->if_position);
 }
 
+TEST_F(Load, FixupWritesEachChangedNodeOnce) {
+    storeSmall(false);
+    // beta's interface names no network (fixed from its address) and has no
+    // position yet: two fixes of one node, which make one write. (Unchanged
+    // nodes are not written: AnUnchangedStoreIsNotWrittenBack.)
+    NodeInfo b = node(310, "beta");
+    iface(b, 311, "10.1.0.2", "255.255.0.0", 0, 200);
+    put(b);
+    store().clearWrites();
+    topo = loadTopology(th, 0);
+    ASSERT_NE(nullptr, topo);
+    EXPECT_EQ(100u, store().nodes.at(310)->node_ifs->if_netid);
+    EXPECT_EQ(128u, store().nodes.at(310)->node_ifs->if_position);
+    EXPECT_EQ(1, store().writesOf("node 310"));
+    // alpha, only placed, is written once too.
+    EXPECT_EQ(1, store().writesOf("node 300"));
+}
+
 TEST_F(Load, FixupRulesForOnePredecessor) {
     // Behind a first member at 0 and a predecessor at 100: (position) -> placed.
     struct Case {
