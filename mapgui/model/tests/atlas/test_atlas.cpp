@@ -290,6 +290,20 @@ TEST(AtlasGraph, UnreadableProtocolFile) {
 }
 
 
+// Without the topology service the label change reports the failed start of
+// the graph library (status 1) and changes nothing.
+TEST(AtlasGraph, LabelChangeWithoutTheGraphService) {
+    ASSERT_TRUE(qztest::openObjectDatabase());
+    Atlas atlas(0, 15, 800, 600, 30, 10);
+    GraphInfo parent, object;
+    parent.isGraph = 1;
+    object.isVertex = 1;
+    strcpy(object.serverName, "127.0.0.1");
+    int status = -1;
+    EXPECT_NE(atlas.changeGraphLabel(&parent, &object, "new", &status), 0);
+    EXPECT_EQ(status, 1);
+}
+
 // ---- opening and deleting maps ------------------------------------------------------
 
 // Maps of the real map database; the maps the atlas holds are fake ActiveMaps
