@@ -24,3 +24,12 @@ mapgui_gtest(mapgui_submapwin_test
   LINKS qzguitest libqzw libqz libcontainers)
 target_include_directories(mapgui_submapwin_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
 target_compile_definitions(mapgui_submapwin_test PRIVATE SUBMAPWIN_GOLDEN_DIR="${submapwin_tests}/golden")
+# The same window over the real map drawing widget, driven by XTest.
+set(submapwin_realmap_fakes ${submapwin_fakes})
+list(REMOVE_ITEM submapwin_realmap_fakes widgets/Qzmap.h widgets/Pictures.h)
+mapgui_gtest(mapgui_submapwin_realmap_test
+  SOURCES ${submapwin_tests}/StandInMap.cpp ${submapwin_tests}/SubmapFixture.cpp ${submapwin_tests}/test_real_map.cpp
+  REAL mapgui_submapwin mapgui_widgets mapgui_pictures mapgui_classes mapgui_fwbase mapgui_model
+  FAKES ${submapwin_realmap_fakes}
+  LINKS qzguitest libqzw libqz libcontainers Xtst)
+target_include_directories(mapgui_submapwin_realmap_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)

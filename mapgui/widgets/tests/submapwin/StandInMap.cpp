@@ -157,8 +157,8 @@ WidgetClass mapWidgetClass = reinterpret_cast<WidgetClass>(&standInClassRec);
 int exposures(Widget map) { return reinterpret_cast<StandInRec*>(map)->map.exposures; }
 void resetExposures(Widget map) { reinterpret_cast<StandInRec*>(map)->map.exposures = 0; }
 
-void installToolkit() {
-    QzmapWidgetClass = mapWidgetClass;
+void installToolkit(bool realMap) {
+    if (!realMap) QzmapWidgetClass = mapWidgetClass;
     qzfake::onCall<Widget, Widget, const char*, int>("CreateFrame", [](const void*, Widget p, const char* n, int) {
         return withPending(XmCreateFrame, p, n);
     });
@@ -181,6 +181,9 @@ void installToolkit() {
         [](const void*, const char*, int, const char*, String n, WidgetClass c, Widget p, ArgList a, Cardinal k) {
             return XtCreateManagedWidget(n, c, p, a, k);
         });
+    qzfake::onCall<Widget, const char*, int, const char*, Widget, String, ArgList, Cardinal>(
+        "wsXmCreateScrolledWindow", [](const void*, const char*, int, const char*, Widget p, String n, ArgList a,
+                                       Cardinal k) { return XmCreateScrolledWindow(p, n, a, k); });
     qzfake::onCall<Widget, const char*, int, const char*, Widget, String, ArgList, Cardinal>(
         "wsXmCreatePopupMenu", [](const void*, const char*, int, const char*, Widget p, String n, ArgList a,
                                   Cardinal k) { return XmCreatePopupMenu(p, n, a, k); });

@@ -15,6 +15,7 @@ void resetExposures(Widget map);
 // Handlers on the fakes of the creation layer, the widget shield and the
 // map widget's creators that build real Motif widgets (the stand-in for the
 // map widget), so the window's tree is real and can be dumped.
-void installToolkit();
+// With realMap the map widget's own class and creators are linked and kept.
+void installToolkit(bool realMap = false);
 
 }  // namespace standin

@@ -49,7 +49,7 @@ void SubmapFixture::TearDown() {
 
 void SubmapFixture::clearLog() {
     qzfake::clear();
-    standin::installToolkit();
+    standin::installToolkit(realMap);
     installModel();
 }
 

@@ -76,6 +76,8 @@ protected:
     // The calls of name in the log since the last clear.
     size_t count(const std::string& name) const { return qzfake::callsTo(name).size(); }
 
+    // True in the program that links the real map drawing widget.
+    bool realMap = false;
     Widget viewForm = nullptr;
     TestView view;
     TestMap* map = nullptr;
