@@ -44,6 +44,9 @@ public:
 
     // Highest set number that is cached; set numbers run from 0 to kMaxSet.
     static constexpr int kMaxSet = 50;
+    // Highest message number that is cached and asked; larger ones answer
+    // the default text.
+    static constexpr int kMaxMessage = 32767;
 
     // name: the name given to catopen (a name looked up through NLSPATH, or a
     // path). It must stay valid for the object's life (a literal).
@@ -54,8 +57,9 @@ public:
     QzMsgCatalog& operator=(const QzMsgCatalog&) = delete;
 
     // The text of message n of set setn, or the default text s. Message
-    // number 0 and numbers or sets outside the cached range answer s (after
-    // the catalogue has been opened on the first call). errno is unchanged.
+    // number 0, numbers above kMaxMessage and sets outside the cached range
+    // answer s (after the catalogue has been opened on the first call).
+    // errno is unchanged.
     const char* message(int setn, int n, const char* s);
 
     // The catalogue's descriptor; (nl_catd)-1 before the first lookup and

@@ -48,7 +48,9 @@ const char* QzMsgCatalog::message(int setn, int n, const char* s)
         return s;
     if (style_ == Tools && !open_)
         return s;
-    if (setn < 0 || setn > kMaxSet || n < 0)
+    // Message numbers beyond X/Open's smallest NL_MSGMAX are never cached: a
+    // table sized by such a number would overflow or take gigabytes.
+    if (setn < 0 || setn > kMaxSet || n < 0 || n > kMaxMessage)
         return s;
 
     if (n >= setsN_[setn]) {

@@ -118,6 +118,13 @@ TEST(CatalogueMissing, EachStyleGivesItsDefault)
     EXPECT_EQ(program.message(1, 4, "other"), kept);
     EXPECT_EQ(program.message(1, 0, dflt), dflt);
     EXPECT_EQ(program.descriptor(), kClosed);
+
+    // Numbers no table can be sized for answer the default itself, with no
+    // overflow and no table grown for them.
+    for (int n : {QzMsgCatalog::kMaxMessage + 1, 2147483647 - 10, 2147483647}) {
+        EXPECT_EQ(program.message(2, n, dflt), dflt) << n;
+    }
+    EXPECT_EQ(program.slotCount(2), 0);
 }
 
 // The catalogue given by path; the per-set tables grow in steps of ten and a
