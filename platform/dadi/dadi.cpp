@@ -264,16 +264,7 @@ void onMessage(QZdConn* c, const char* msg, size_t len) {
 }
 
 bool onAccept(QZdConn* c) {
-    const QZdPeer& p = qzdPeer(c);
-    if (p.kind == QZdPeerKind::Tcp) {
-        if (!stations.admits(reinterpret_cast<const sockaddr*>(&p.address))) {
-            qzdLog("%s: not a station of %s; refused", p.describe().c_str(), kClientsFile);
-            return false;
-        }
-    } else if (!QZunixPeerIsTrusted(qzdFd(c))) {
-        qzdLog("%s: neither root nor of group qz; refused", p.describe().c_str());
-        return false;
-    }
+    if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
     qzdSetUserData(c, new Line{qzdConnId(c), 0, false, {}});
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "daemon_private.h"
+#include "qzpeers.h"
 
 namespace qzd {
 
@@ -311,6 +312,20 @@ std::string QZdPeer::describe() const {
 }
 
 const QZdPeer& qzdPeer(const QZdConn* c) { return c->peer; }
+
+bool qzdAdmitStationOrOperator(const QZdConn* c, const QZstationList& stations, const char* stationFile) {
+    const QZdPeer& p = c->peer;
+    if (p.kind == QZdPeerKind::Tcp) {
+        if (!stations.admits(reinterpret_cast<const sockaddr*>(&p.address))) {
+            qzdLog("%s: not a station of %s; refused", p.describe().c_str(), stationFile);
+            return false;
+        }
+    } else if (!QZunixPeerIsTrusted(c->fd)) {
+        qzdLog("%s: neither root nor of group qz; refused", p.describe().c_str());
+        return false;
+    }
+    return true;
+}
 int qzdListenerTag(const QZdConn* c) { return c->setup->tag; }
 uint64_t qzdConnId(const QZdConn* c) { return c->id; }
 int qzdFd(const QZdConn* c) { return c->fd; }

@@ -127,6 +127,12 @@ struct QZdPeer {
 struct QZdConn;   // the skeleton's; handlers hold it only during a call (else use its id)
 
 const QZdPeer& qzdPeer(const QZdConn* c);
+class QZstationList;
+// The usual admission of a daemon that serves this station's operators and
+// listed client stations: a TCP peer must be this host or a station of
+// stations (read from stationFile, named in the log line); a local peer must
+// run as root or as a member of group `qz`. A refusal is logged.
+bool qzdAdmitStationOrOperator(const QZdConn* c, const QZstationList& stations, const char* stationFile);
 int qzdListenerTag(const QZdConn* c);      // the tag of the listener it came on
 uint64_t qzdConnId(const QZdConn* c);       // never reused within the process
 QZdConn* qzdFindConn(uint64_t id);          // null once closed
