@@ -109,7 +109,7 @@ TEST_P(GifRefuses, WithBadFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, GifRefuses,
     ::testing::Values(Bad{"g89ext.gif", "a graphic control extension before the image"},
-                      Bad{"aspect.gif", "an aspect ratio byte other than 0"},
+                      Bad{"pixelratio.gif", "an aspect ratio byte other than 0"},
                       Bad{"oversized.gif", "5000 x 5000 pixels"},
                       Bad{"truncated-table.gif", "cut inside the colour table"},
                       Bad{"codesize.gif", "LZW minimum code size 12"},

@@ -177,7 +177,7 @@ TEST_F(PictureCache, FilesThatAreNoReadablePictureCreateNothing) {
         {"/tmp/tiff-le", pictureBadFile},       {"/tmp/tiff-be", pictureBadFile},
         {"/tmp/newline", pictureBadFile},       {"/tmp/text", pictureBadFile},
         {"/tmp/short.gif", pictureUnreadable},  {"/tmp/missing.gif", pictureUnreadable},
-        {dataFile("g89ext.gif"), pictureBadFile}, {dataFile("aspect.gif"), pictureBadFile},
+        {dataFile("g89ext.gif"), pictureBadFile}, {dataFile("pixelratio.gif"), pictureBadFile},
         {dataFile("oversized.gif"), pictureBadFile},
     };
     for (const auto& c : cases) {

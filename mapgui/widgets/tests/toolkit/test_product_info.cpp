@@ -196,9 +196,9 @@ TEST_F(ProductInfoEightBit, ListedColoursStayAllocated) {
     unsigned long planes[1];
     for (int n = 256; n > 0; --n)
         if (XAllocColorCells(dpy, cmap, False, planes, 0, pixels, static_cast<unsigned>(n))) break;
-    auto canHave = [&](const char* spec) {
+    auto canHave = [&](const char* colourName) {
         XColor c;
-        XParseColor(dpy, cmap, spec, &c);
+        XParseColor(dpy, cmap, colourName, &c);
         return XAllocColor(dpy, cmap, &c) != 0;
     };
     EXPECT_TRUE(canHave("#102030"));

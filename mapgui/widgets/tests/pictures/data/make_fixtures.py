@@ -39,7 +39,7 @@ def gifs():
     assert big
     aspect = bytearray(g87)
     aspect[12] = 49
-    write("aspect.gif", bytes(aspect))
+    write("pixelratio.gif", bytes(aspect))
     # An image descriptor claiming 5000 x 5000 pixels.
     p = table_end(g87)
     over = bytearray(g87)
