@@ -4,7 +4,6 @@
 #include "topo_events.h"
 #include "topo_handle.h"
 #include "topo_log.h"
-#include "topo_sql.h"
 
 #include <cerrno>
 #include <map>
@@ -80,7 +79,6 @@ const char* enumName(const std::vector<std::string>& names, int value, const cha
 extern "C" {
 
 struct TopoStoreSwitch clnt_switch = {};
-struct TopoStoreSwitch sql_switch = {};
 
 int openTopologyClntDatabase(TopoHandle th, const char*) {
     record("openTopologyClntDatabase");
@@ -93,16 +91,6 @@ TopoHandle openTopologyClnt(const char* name, EventInfo ei) {
 }
 
 int pingTopologyServer(TopoHandle) { return 0; }
-
-int openTopologySQLDatabase(TopoHandle th, const char*) {
-    record("openTopologySQLDatabase");
-    topoSetError(th, TOPO_E_SQLCONNECT, -1);
-    return -1;
-}
-
-TopoHandle openSQLTopologyHandle(const char* name, EventInfo ei, topoDbType) {
-    return openTopologyHandle(name, ei, openTopologySQLDatabase);
-}
 
 int initTopoQZwDbFields(TopoHandle) {
     record("initTopoQZwDbFields");
