@@ -3,9 +3,7 @@
 #include "qzwdb.h"
 #include "topo_events.h"
 #include "topo_handle.h"
-#include "topo_log.h"
 
-#include <cerrno>
 #include <map>
 
 namespace topmfake {
@@ -78,20 +76,6 @@ const char* enumName(const std::vector<std::string>& names, int value, const cha
 
 extern "C" {
 
-struct TopoStoreSwitch clnt_switch = {};
-
-int openTopologyClntDatabase(TopoHandle th, const char*) {
-    record("openTopologyClntDatabase");
-    topoSetError(th, TOPO_E_CONNECT, ECONNREFUSED);
-    return -1;
-}
-
-TopoHandle openTopologyClnt(const char* name, EventInfo ei) {
-    return openTopologyHandle(name, ei, openTopologyClntDatabase);
-}
-
-int pingTopologyServer(TopoHandle) { return 0; }
-
 int initTopoQZwDbFields(TopoHandle) {
     record("initTopoQZwDbFields");
     return neighbours().initResult;
@@ -163,9 +147,6 @@ int sendNodeEvents(TopoHandle, NodeInfo node) {
     record("sendNodeEvents " + idText(node->node_obj.obj_id));
     return 0;
 }
-
-int setDbLogFile(FILE* stream) { return dblogUseStream(stream); }
-int clearDbLogFile(void) { return dblogStop(); }
 
 int vendorEnumValue(void*, const char* name) { return enumValue(neighbours().vendors, name); }
 int snmpAgentEnumValue(void*, const char* name) { return enumValue(neighbours().agents, name); }
