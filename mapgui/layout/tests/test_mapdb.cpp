@@ -115,11 +115,11 @@ TEST_F(Ops, MapsOfAnotherObjectDatabaseAreHiddenAndRefused) {
     EXPECT_EQ(mapDbVersionMismatch, _QZwMapDBError);
     EXPECT_STREQ("Version mismatch with map database.", mapDbErrorText());
     EXPECT_EQ(before, openFds()) << "nothing stays open";
-    // Not locked either: it opens for writing under its own stamp.
-    useStamp(17);
-    mapinfo* theirs = openMapNoLoad("other");
-    ASSERT_NE(nullptr, theirs);
-    done(theirs);
+    // Not locked either: its own object database's program can still take it.
+    EXPECT_EQ(0, mapLockHolder("other", nullptr));
+    int lock = lockMap("other", nullptr);
+    EXPECT_GE(lock, 0) << mapDbErrorText();
+    if (lock >= 0) close(lock);
 }
 
 TEST_F(Ops, EveryRecordKindComesBackFromTheFiles) {

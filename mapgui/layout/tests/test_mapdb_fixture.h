@@ -1,5 +1,6 @@
-// A fresh map database per test: the object database's time stamp from the
-// model's fake, the group "qz", and helpers that look at or damage the files
+// A fresh map database per test: the object database's time stamp as the
+// map registry keeps it (a "mapdb" object in the real object database), the
+// group "qz", and helpers that look at or damage the files
 // the way another program or a failing disk would.
 #pragma once
 
@@ -15,8 +16,11 @@
 #include <vector>
 
 #include "layout/MapDb.h"
+#include "model/MapRegistry.h"
+#include "objdb_setup.h"
 #include "qzdbm.h"
 #include "qzguitest_fakes.h"
+#include "qzwdb.h"
 #include "qzlookup.h"
 #include "qztest.h"
 #include "test_mapdb_support.h"
@@ -26,20 +30,30 @@ namespace mapdbtest {
 const long kStamp = 4242;
 const unsigned kQzGid = 4711;
 
-inline void useStamp(long stamp) {
-    qzfake::onCall<long>("getMapdbTimeStamp", [stamp](const void*) { return stamp; });
+// The registry reads the stamp once per process, so it is laid down before
+// the first map operation and never changes afterwards.
+inline bool layStamp() {
+    static const bool laid = [] {
+        if (!qztest::openObjectDatabase()) return false;
+        QZwFieldId field = QZwDbCreateField("mapdbTimeStamp", qzwIntField, 0);
+        if (!field) return false;
+        QZwObjectId registry = QZwDbCreateObjectBySelectionName("mapdb");
+        return registry && QZwDbSetFieldIntegerValue(registry, field, static_cast<int>(kStamp)) == 0 &&
+               getMapdbTimeStamp() == kStamp;
+    }();
+    return laid;
 }
 
 class MapDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qzfake::clear();
-        useStamp(kStamp);
         setenv("LANG", "C", 1);
         setenv("TZ", "UTC", 1);
         tzset();
-        _QZwMapDBError = 0;
         haveGroup_ = qztest::overlayGroup("qz", kQzGid);
+        ASSERT_TRUE(layStamp());
+        _QZwMapDBError = 0;
     }
     void TearDown() override { qzfake::clear(); }
 
