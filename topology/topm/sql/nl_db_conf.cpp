@@ -1,0 +1,139 @@
+// Reading dbconf.dat and opening the error log and the trace.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "qzlookup.h"
+#include "qzsafefile.h"
+#include "sql_internal.h"
+#include "topo_format.h"
+#include "topo_log.h"
+
+static const char kTag[] = "sql/nl_db_conf";
+
+extern "C" {
+DbUserDataRec DbUserData;
+}
+
+// Reads one line of any length; keeps at most limit characters of it without
+// its newline. 0 at the end of the file.
+static int readLine(FILE* f, char* dest, size_t limit) {
+    dest[0] = '\0';
+    char* line = nullptr;
+    size_t cap = 0;
+    ssize_t n = getline(&line, &cap, f);
+    if (n < 0) {
+        free(line);
+        return 0;
+    }
+    if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
+    size_t keep = static_cast<size_t>(n) < limit ? static_cast<size_t>(n) : limit;
+    memcpy(dest, line, keep);
+    dest[keep] = '\0';
+    free(line);
+    return 1;
+}
+
+extern "C" int readDbConfFile(DbUserDataRec* record) {
+    char path[PATH_MAX];
+    snprintf(path, sizeof path, "%s", _QZconfDirName());
+    _QZConcatPath(path, "dbconf.dat");
+    memset(record, 0, sizeof *record);
+    FILE* f = fopen(path, "re");
+    if (!f) {
+        snprintf(qdl_log_string, sizeof qdl_log_string, "Could not open %s file.\n", path);
+        dblogPrint(thglob, DBLOG_ERROR, "%s", qdl_log_string);
+        writeDbLog(__LINE__, kTag, qdl_log_string);
+        return 1;
+    }
+    char ignored[30];
+    char mask[100];
+    // A short file leaves the later fields empty: no instance then, and the
+    // open fails at the lookup with its own report.
+    readLine(f, record->dbtype, 29) && readLine(f, ignored, 29) && readLine(f, ignored, 29) &&
+        readLine(f, record->instance, 99) && readLine(f, record->logpath, 99) &&
+        readLine(f, record->tracepath, 99) && readLine(f, mask, 99);
+    // The password line is read and dropped at once.
+    explicit_bzero(ignored, sizeof ignored);
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(mask, &end, 10);
+    record->tracemask = (end == mask || errno || value > INT_MAX || value < INT_MIN) ? 0 : static_cast<int>(value);
+    fclose(f);
+    return 0;
+}
+
+// Opens a log for appending, never through a link. A file made here is
+// 0640 and, when root makes it, belongs to the group qz; the process's umask
+// is left alone.
+static FILE* openLogFile(const char* path) {
+    int fd;
+    if (geteuid() == 0) {
+        fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0640);
+    } else {
+        fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
+    }
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size == 0 && st.st_uid == geteuid()) {
+        // New (or empty) file: set the mode the umask may have narrowed or widened.
+        if (geteuid() == 0) {
+            if (struct group* g = getgrnam("qz")) {
+                if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* stays root's group */ }
+            }
+        }
+        fchmod(fd, 0640);
+    }
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
+}
+
+FILE* reopenLogFile(const char* path) { return openLogFile(path); }
+
+extern "C" int initDbConfig(void) {
+    DbUserDataRec local;
+    if (readDbConfFile(&local) != 0) return 1;
+
+    if (!local.logpath[0]) snprintf(local.logpath, sizeof local.logpath, "%s", QDL_DEFAULT_DBLOG);
+    snprintf(DbUserData.logpath, sizeof DbUserData.logpath, "%s", local.logpath);
+    if (fplog) fclose(fplog);
+    fplog = openLogFile(DbUserData.logpath);
+    if (!fplog)
+        fputs(_qz_ipMsg(1, 66, "Could not open dblog file. Please check privileges.\n"), stderr);
+
+    if (!local.tracepath[0]) snprintf(local.tracepath, sizeof local.tracepath, "%s", QDL_DEFAULT_DBTRACE);
+    snprintf(DbUserData.tracepath, sizeof DbUserData.tracepath, "%s", local.tracepath);
+    if (fptrace) fclose(fptrace);
+    fptrace = openLogFile(DbUserData.tracepath);
+    if (!fptrace)
+        fputs(_qz_ipMsg(1, 67, "Could not open dbtrace file. Please check privileges.\n"), stderr);
+
+    DbUserData.tracemask = local.tracemask;
+    size_t i = 0;
+    for (; local.dbtype[i] && i < sizeof DbUserData.dbtype - 1; ++i)
+        DbUserData.dbtype[i] = static_cast<char>(toupper(static_cast<unsigned char>(local.dbtype[i])));
+    DbUserData.dbtype[i] = '\0';
+    snprintf(DbUserData.instance, sizeof DbUserData.instance, "%s", local.instance);
+
+    activateDbLogs();
+    if (!fptrace) writeDbLog(__LINE__, kTag, "Could not open dbtrace file. Please check privileges.\n");
+    dbLogf(__LINE__, kTag,
+           "Dbname: qzentrix,Dbtype: %s, UserId: %s, Server name: %s, Logfile name: %s, Tracefile name: %s, "
+           "Tracemask: %d",
+           DbUserData.dbtype, DbUserData.userid, DbUserData.server, DbUserData.logpath, DbUserData.tracepath,
+           DbUserData.tracemask);
+    return 0;
+}
+
+extern "C" void activateDbLogs(void) {
+    if (fplog) usr_dblog = 1;
+    if (DbUserData.tracemask > 0 && fplog) sql_dblog = 1;
+}

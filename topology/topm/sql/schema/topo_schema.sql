@@ -1,0 +1,212 @@
+-- The relational topology store's tables, for SQLite and PostgreSQL alike.
+-- qztoposchema replaces @ID@ by the type of an id column (bytewise order on
+-- PostgreSQL, so ORDER BY objid sorts as on SQLite) and @TS@ by the date-time
+-- type. Every statement is idempotent: running the file again on an existing
+-- store changes nothing and keeps its rows. Statements end with ";" at the
+-- end of a line.
+
+CREATE TABLE IF NOT EXISTS classtable (
+    classid @ID@ NOT NULL PRIMARY KEY,
+    name VARCHAR(31) NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS objecttable (
+    objid @ID@ NOT NULL PRIMARY KEY,
+    classid @ID@ NOT NULL
+);
+CREATE INDEX IF NOT EXISTS objecttable_classid ON objecttable (classid);
+
+CREATE TABLE IF NOT EXISTS memberof (
+    containerobjid @ID@ NOT NULL,
+    containedobjid @ID@ NOT NULL PRIMARY KEY
+);
+CREATE INDEX IF NOT EXISTS memberof_container ON memberof (containerobjid);
+
+CREATE TABLE IF NOT EXISTS coupledwith (
+    objid1 @ID@ NOT NULL,
+    objid2 @ID@ NOT NULL,
+    PRIMARY KEY (objid1, objid2)
+);
+CREATE INDEX IF NOT EXISTS coupledwith_objid2 ON coupledwith (objid2);
+
+-- One summary row at most: the key column is never written by the store and
+-- always takes its default.
+CREATE TABLE IF NOT EXISTS topoinfo (
+    topoinfo_row INTEGER NOT NULL DEFAULT 1 PRIMARY KEY CHECK (topoinfo_row = 1),
+    objid @ID@,
+    ctime @TS@,
+    mtime @TS@,
+    stime @TS@,
+    flags INTEGER,
+    gwcnt INTEGER,
+    xkqtype INTEGER,
+    topm_network_ct INTEGER,
+    topm_segment_ct INTEGER,
+    topm_node_ct INTEGER,
+    topm_interface_ct INTEGER,
+    scale_x INTEGER,
+    scale_y INTEGER,
+    extra0 INTEGER,
+    extra1 INTEGER
+);
+
+CREATE TABLE IF NOT EXISTS networkclass (
+    objid @ID@ NOT NULL PRIMARY KEY,
+    ip_network_name VARCHAR(254),
+    ctime @TS@,
+    mtime @TS@,
+    stime @TS@,
+    ip_status INTEGER,
+    flags INTEGER,
+    ip_address VARCHAR(15),
+    ip_subnet_mask VARCHAR(15),
+    topm_interface_ct INTEGER,
+    topm_segment_ct INTEGER,
+    nextsegid INTEGER,
+    topm_default_segid @ID@,
+    scale_x INTEGER,
+    scale_y INTEGER,
+    xkqtype INTEGER,
+    x INTEGER,
+    y INTEGER,
+    comments VARCHAR(254),
+    label VARCHAR(64),
+    rootdev VARCHAR(15),
+    extra0 INTEGER,
+    extra1 INTEGER
+);
+
+CREATE TABLE IF NOT EXISTS segmentclass (
+    objid @ID@ NOT NULL PRIMARY KEY,
+    selection_name VARCHAR(254),
+    ctime @TS@,
+    mtime @TS@,
+    stime @TS@,
+    ip_status INTEGER,
+    flags INTEGER,
+    segid INTEGER,
+    topm_interface_ct INTEGER,
+    hubifid @ID@,
+    xkqtype INTEGER,
+    x INTEGER,
+    y INTEGER,
+    comments VARCHAR(254),
+    label VARCHAR(64),
+    extra0 INTEGER,
+    extra1 INTEGER
+);
+
+CREATE TABLE IF NOT EXISTS nodeclass (
+    objid @ID@ NOT NULL PRIMARY KEY,
+    ip_hostname VARCHAR(250),
+    ctime @TS@,
+    mtime @TS@,
+    stime @TS@,
+    ip_status INTEGER,
+    flags INTEGER,
+    snmp_sysdescr VARCHAR(250),
+    snmp_syslocation VARCHAR(250),
+    snmp_syscontact VARCHAR(250),
+    snmp_zvqsystemname VARCHAR(250),
+    snmp_zvqclustrelname VARCHAR(250),
+    snmp_zvqprocname VARCHAR(250),
+    topm_interface_ct INTEGER,
+    snmp_sysobjid VARCHAR(250),
+    ipforwarding INTEGER,
+    snmpstate INTEGER,
+    snmpaddr VARCHAR(16),
+    snmptimeout INTEGER,
+    atcycletime INTEGER,
+    initpoll @TS@,
+    configpoll @TS@,
+    atpoll @TS@,
+    topopoll @TS@,
+    nodepoll0 INTEGER,
+    nodepoll1 INTEGER,
+    nodepoll2 INTEGER,
+    nodepoll3 INTEGER,
+    nodepoll4 INTEGER,
+    rootport INTEGER,
+    xkqtype INTEGER,
+    x INTEGER,
+    y INTEGER,
+    comments VARCHAR(250),
+    label VARCHAR(64),
+    extra0 INTEGER,
+    extra1 INTEGER
+);
+
+CREATE TABLE IF NOT EXISTS interfaceclass (
+    objid @ID@ NOT NULL PRIMARY KEY,
+    snmp_ifdescr VARCHAR(250),
+    ifAlias VARCHAR(59),
+    ctime @TS@,
+    mtime @TS@,
+    stime @TS@,
+    segchangetime @TS@,
+    ip_status INTEGER,
+    if_boolFields INTEGER,
+    flags INTEGER,
+    ip_address VARCHAR(16),
+    ip_subnet_mask VARCHAR(16),
+    ifnumber INTEGER,
+    snmp_iftype INTEGER,
+    snmp_ifphysaddr VARCHAR(36),
+    position INTEGER,
+    neighbornode @ID@,
+    neighborif @ID@,
+    snmpstate INTEGER,
+    timeout INTEGER,
+    lastpoll @TS@,
+    maskpoll @TS@,
+    poll0 INTEGER,
+    poll1 INTEGER,
+    poll2 INTEGER,
+    poll3 INTEGER,
+    poll4 INTEGER,
+    badpolls INTEGER,
+    llafrom INTEGER,
+    maskfrom INTEGER,
+    portclass INTEGER,
+    xkqtype INTEGER,
+    x INTEGER,
+    y INTEGER,
+    comments VARCHAR(250),
+    label VARCHAR(64),
+    extra0 INTEGER,
+    extra1 INTEGER
+);
+
+-- Each segment with the network that contains it (null without a memberof row).
+DROP VIEW IF EXISTS segmentclass2_view;
+CREATE VIEW segmentclass2_view AS
+    SELECT s.objid, s.selection_name, s.ctime, s.mtime, s.stime, s.ip_status, s.flags, s.segid,
+           s.topm_interface_ct, s.hubifid, s.xkqtype, s.x, s.y, s.comments, s.label, s.extra0, s.extra1,
+           m.containerobjid
+    FROM segmentclass s LEFT JOIN memberof m ON m.containedobjid = s.objid;
+
+DROP VIEW IF EXISTS segmentclass1_view;
+CREATE VIEW segmentclass1_view AS
+    SELECT objid, selection_name, ctime, mtime, stime, ip_status, flags, topm_interface_ct
+    FROM segmentclass;
+
+-- One row per interface and object it is coupled with (objid2, and that
+-- object's class), with the node that contains it; an interface without
+-- couplings still gives one row, its objid2 and classid null.
+DROP VIEW IF EXISTS interfacecls4_view;
+CREATE VIEW interfacecls4_view AS
+    SELECT i.objid, i.snmp_ifdescr, i.ifAlias, i.ctime, i.mtime, i.stime, i.segchangetime, i.ip_status,
+           i.if_boolFields, i.flags, i.ip_address, i.ip_subnet_mask, i.ifnumber, i.snmp_iftype,
+           i.snmp_ifphysaddr, i.position, i.neighbornode, i.neighborif, i.snmpstate, i.timeout, i.lastpoll,
+           i.maskpoll, i.poll0, i.poll1, i.poll2, i.poll3, i.poll4, i.badpolls, i.llafrom, i.maskfrom,
+           i.portclass, i.xkqtype, i.x, i.y, i.comments, i.label, i.extra0, i.extra1,
+           m.containerobjid, c.objid2, o.classid
+    FROM interfaceclass i
+         LEFT JOIN memberof m ON m.containedobjid = i.objid
+         LEFT JOIN coupledwith c ON c.objid1 = i.objid
+         LEFT JOIN objecttable o ON o.objid = c.objid2;
+
+INSERT INTO classtable (classid, name) VALUES ('1', 'network') ON CONFLICT DO NOTHING;
+INSERT INTO classtable (classid, name) VALUES ('2', 'segment') ON CONFLICT DO NOTHING;
+INSERT INTO classtable (classid, name) VALUES ('3', 'node') ON CONFLICT DO NOTHING;
+INSERT INTO classtable (classid, name) VALUES ('4', 'interface') ON CONFLICT DO NOTHING;
