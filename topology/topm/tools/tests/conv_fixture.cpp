@@ -396,6 +396,42 @@ std::string storeFixture(TopoHandle th) {
     return failed;
 }
 
+std::string storeUniform(TopoHandle th, int nodes) {
+    flag_t saved = th->gflags;
+    th->gflags |= TOPO_GF_KEEP_TIMES;
+    std::string failed;
+    TopoInfo ti = newTopoInfo();
+    commonFields(&ti->topo_obj, 1, kBase);
+    if (updateTopoInfo(th, ti) < 0) failed = "summary";
+    freeTopoInfo(ti);
+    Network net = newNetworkByNumber(addr("10.0.0.0"), addr("255.0.0.0"), nullptr);
+    commonFields(&net->net_obj, 10, kBase);
+    if (failed.empty() && updateNetwork(th, net) < 0) failed = "network";
+    freeNetwork(net);
+    for (int s = 0; failed.empty() && s < 10; s++) {
+        Segment seg = segment(static_cast<TopoObjectId>(20 + s), "seg" + num(s), TOPO_BUS_SEG, 10,
+                              static_cast<segid_t>(s + 1));
+        if (updateSegment(th, seg) < 0) failed = "segment " + num(s);
+        freeSegment(seg);
+    }
+    for (int k = 0; failed.empty() && k < nodes; k++) {
+        TopoObjectId id = static_cast<TopoObjectId>(100000 + 4 * k);
+        NodeInfo n = node(id, "node" + num(k) + ".example", 0);
+        for (int j = 0; j < 3; j++) {
+            std::string address = "10.0." + num(k / 250) + "." + num((k % 250) * 1 + 1);
+            IfInfo i = interface(id + 1 + static_cast<TopoObjectId>(j), ("en" + num(j)).c_str(),
+                                 j == 0 ? address.c_str() : nullptr, "255.0.0.0", 6,
+                                 static_cast<TopoObjectId>(20 + (k + j) % 10), 10, 0);
+            attachInterface(n, i);
+        }
+        if (updateNodeInfo(th, n) < 0) failed = "node " + num(k);
+        freeNode(n);
+    }
+    th->gflags = saved;
+    if (!failed.empty()) failed += ": " + std::string(topoErrorText(th));
+    return failed;
+}
+
 std::string printDump(TopoHandle th) {
     testing::internal::CaptureStdout();
     TopoInfo ti = getTopologyInfo(th);

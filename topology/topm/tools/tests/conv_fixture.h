@@ -34,6 +34,11 @@ enum { kNets = 2, kSegs = 3, kNodes = 4, kIfs = 5 };
 // success, else what failed.
 std::string storeFixture(TopoHandle th);
 
+// A plain topology of one network, ten segments and the given number of
+// nodes with three interfaces each, for runs that must take a while.
+// Empty on success, else what failed.
+std::string storeUniform(TopoHandle th, int nodes);
+
 // The engine's printed form of the store.
 std::string printDump(TopoHandle th);
 
