@@ -10,7 +10,7 @@ PACKAGES="
   libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb
   libxtst-dev libxfixes-dev xdotool x11-apps x11-utils imagemagick xfonts-base
   castxml python3
-  libsqlite3-dev libpq-dev
+  libsqlite3-dev libpq-dev sqlite3 postgresql
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
   bison flex
