@@ -42,8 +42,8 @@ static int readLine(FILE* f, char* dest, size_t limit) {
 }
 
 extern "C" int readDbConfFile(DbUserDataRec* record) {
-    char path[PATH_MAX];
-    snprintf(path, sizeof path, "%s", _QZconfDirName());
+    char path[512];
+    snprintf(path, sizeof path - 16, "%s", _QZconfDirName());
     _QZConcatPath(path, "dbconf.dat");
     memset(record, 0, sizeof *record);
     FILE* f = fopen(path, "re");

@@ -14,8 +14,13 @@ extern "C" void formatDBtime(char* buffer, TimeStamp stamp) {
         snprintf(buffer, QDL_DATE_SIZE, "%04d.%02d.%02d %.02d:%.02d:%.02d", 1970, 1, 1, 0, 0, 0);
         return;
     }
-    snprintf(buffer, QDL_DATE_SIZE, "%04d.%02d.%02d %.02d:%.02d:%.02d", (tm.tm_year + 1900) % 10000,
-             tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    // Formatted wide and cut to its 19 characters, which a year of four
+    // digits always fills.
+    char wide[96];
+    snprintf(wide, sizeof wide, "%04d.%02d.%02d %.02d:%.02d:%.02d", (tm.tm_year + 1900) % 10000, tm.tm_mon + 1,
+             tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    memcpy(buffer, wide, 19);
+    buffer[19] = '\0';
 }
 
 // A text not of that form, or naming no time a record can hold, gives 0

@@ -173,10 +173,12 @@ extern "C" TopoHandle openSQLTopologyHandle(const char* name, EventInfo ei, topo
 
 namespace {
 
+// The engine frees nothing after slot 0: the store gives back the handle.
 void closeSlot(TopoHandle th) {
+    if (!th) return;
     closeTopologySQL(th);
     free(th->dbname);
-    th->dbname = nullptr;
+    free(th);
 }
 int u1(TopoHandle, ipAddr_t, ipAddr_t) { unsupportedTopologySQL(); }
 Obj u2(TopoHandle, const char*, int) { unsupportedTopologySQL(); }

@@ -272,6 +272,7 @@ void freeRetrievedRows(QDL_Sequence* rows) {
     for (uint32_t r = 0; r < n; ++r) {
         QDL_Row* row = static_cast<QDL_Row*>(seq_get(rows, r, sizeof(QDL_Row)));
         if (!row) continue;
+        if (row->table) mg_free(row->table);
         uint32_t nc = seq_len(&row->columns);
         for (uint32_t c = 0; c < nc; ++c) {
             QDL_Column* col = static_cast<QDL_Column*>(seq_get(&row->columns, c, sizeof(QDL_Column)));
