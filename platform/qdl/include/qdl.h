@@ -259,6 +259,10 @@ void eh_pop_try(int frame);
 #include <exception>
 #include <string>
 
+#define QDL_EXCEPTION_COPYABLE(Class)                            \
+    Class* clone() const override { return new Class(*this); } \
+    [[noreturn]] void raise() const override { throw *this; }
+
 namespace wqx {
 
 // The root of the framework's exceptions ("Exception").
@@ -275,9 +279,15 @@ public:
     const QDL_ExceptionRecord& record() const { return record_; }
     const char* what() const noexcept override;
 
+    // A copy of the same class, and a throw of this object as its own class:
+    // what lets an exception frame keep an exception and raise it again.
+    virtual Exception* clone() const = 0;
+    [[noreturn]] virtual void raise() const = 0;
+
 protected:
     Exception(const char* typeName, int32_t key, std::string message, std::string detail, long retcode,
               std::string sqlText = std::string(), std::string offset = std::string(), const char* sqlState = "");
+    void setErrnoDetail(long number) { record_.errnoDetail = number; }
 
 private:
     void point();
@@ -293,6 +303,7 @@ protected:
 // The instance directory could not be read.
 class OBJ_ADAPTER : public SystemException {
 public:
+    QDL_EXCEPTION_COPYABLE(OBJ_ADAPTER)
     explicit OBJ_ADAPTER(std::string message);
 };
 
@@ -307,11 +318,13 @@ protected:
 
 class ExQDLConnectFail : public ExQDLError {
 public:
+    QDL_EXCEPTION_COPYABLE(ExQDLConnectFail)
     ExQDLConnectFail(std::string message, std::string database, long retcode, const char* sqlState = "");
 };
 
 class ExQDLRDBMSCallFailed : public ExQDLError {
 public:
+    QDL_EXCEPTION_COPYABLE(ExQDLRDBMSCallFailed)
     ExQDLRDBMSCallFailed(std::string message, std::string operation, long retcode, std::string sqlText,
                          const char* sqlState = "");
 
@@ -321,18 +334,21 @@ protected:
 
 class ExQDLSQLParseFailed : public ExQDLRDBMSCallFailed {
 public:
+    QDL_EXCEPTION_COPYABLE(ExQDLSQLParseFailed)
     ExQDLSQLParseFailed(std::string message, std::string operation, long retcode, std::string sqlText,
                         long offset, const char* sqlState = "");
 };
 
 class ExQDLCLIFail : public ExQDLError {
 public:
+    QDL_EXCEPTION_COPYABLE(ExQDLCLIFail)
     ExQDLCLIFail(std::string message, long errnoDetail);
 };
 
 // A call used wrongly: an unknown handle, a bad identifier or entry.
 class ExQDLCLIUsage : public ExQDLError {
 public:
+    QDL_EXCEPTION_COPYABLE(ExQDLCLIUsage)
     ExQDLCLIUsage(std::string message, std::string operation);
 };
 

@@ -1,0 +1,58 @@
+// What the interface's calls need of a database engine: run one statement
+// with bound values inside the connection's transaction, commit, roll back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qdl {
+
+// A bound value. Texts of date-time values are already ISO.
+struct Value {
+    enum Type { Null, Integer, Real, Text } type = Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+// A value read back: its engine's own type where the engine tells it
+// (SQLite), else text (PostgreSQL).
+struct Cell {
+    Value::Type type = Value::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+using RowSink = std::function<void(const std::vector<Cell>& row)>;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The marker of the n-th bound value (1-based) in statement text.
+    virtual std::string placeholder(size_t n) const = 0;
+
+    // Runs one statement, first beginning a transaction when none is open
+    // (one that takes the write lock at once when `writes`). Rows, if any, go
+    // to sink. Raises the framework's exceptions; `op` names the call.
+    virtual void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+                     const RowSink* sink) = 0;
+
+    // End the open transaction; nothing when none is open.
+    virtual void commit(const char* op) = 0;
+    virtual void rollback(const char* op) = 0;
+
+    // The retcode of a value that is not of the wanted kind, and the SQLSTATE
+    // text for it ("" on SQLite).
+    virtual long mismatchCode() const = 0;
+    virtual const char* mismatchState() const = 0;
+};
+
+std::unique_ptr<Backend> openSqlite(const std::string& instance, const std::string& path);
+std::unique_ptr<Backend> openPostgres(const std::string& instance, const std::string& conninfo);
+
+}  // namespace qdl

@@ -1,0 +1,150 @@
+// PostgreSQL through libpq: every value a text parameter the server types
+// from its column, REPEATABLE READ so a transaction reads one snapshot as it
+// does on SQLite, and ISO dates.
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend.h"
+#include "qdl.h"
+
+namespace qdl {
+
+namespace {
+
+const char kSyntaxError[] = "42601";
+const char kUnableToConnect[] = "08001";
+
+struct Result {
+    PGresult* r;
+    ~Result() { PQclear(r); }
+};
+
+class PostgresBackend : public Backend {
+public:
+    PostgresBackend(const std::string& instance, const std::string& conninfo) : instance_(instance) {
+        const char* keys[] = {"dbname", "fallback_application_name", nullptr};
+        const char* vals[] = {conninfo.c_str(), "libqdl", nullptr};
+        conn_ = PQconnectdbParams(keys, vals, 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            while (!msg.empty() && msg.back() == '\n') msg.pop_back();
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw QDL::ExQDLConnectFail(msg, instance_, QDL_sqlstate_code(kUnableToConnect), kUnableToConnect);
+        }
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        // Dates come back as "YYYY-MM-DD HH:MM:SS" whatever the server's default.
+        Result res{PQexec(conn_, "SET DateStyle TO ISO, YMD")};
+        if (PQresultStatus(res.r) != PGRES_COMMAND_OK) {
+            std::string msg = PQerrorMessage(conn_);
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw QDL::ExQDLConnectFail(msg, instance_, QDL_sqlstate_code(kUnableToConnect), kUnableToConnect);
+        }
+    }
+
+    ~PostgresBackend() override {
+        if (conn_) {
+            if (inTransaction_) PQclear(PQexec(conn_, "ROLLBACK"));
+            PQfinish(conn_);
+        }
+    }
+
+    std::string placeholder(size_t n) const override { return "$" + std::to_string(n); }
+
+    void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+             const RowSink* sink) override {
+        (void)writes;  // row locks are taken by the statements themselves
+        if (!inTransaction_) {
+            exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);
+            inTransaction_ = true;
+        }
+        exec(op, sql, values, sink);
+    }
+
+    void commit(const char* op) override { end(op, "COMMIT"); }
+    void rollback(const char* op) override { end(op, "ROLLBACK"); }
+
+    long mismatchCode() const override { return QDL_sqlstate_code("22007"); }
+    const char* mismatchState() const override { return "22007"; }
+
+private:
+    void end(const char* op, const char* sql) {
+        if (!inTransaction_) return;
+        inTransaction_ = false;
+        Result res{PQexec(conn_, sql)};
+        ExecStatusType st = PQresultStatus(res.r);
+        if (st != PGRES_COMMAND_OK) fail(op, sql, res.r);
+        // A COMMIT of a transaction that had failed is a rollback: say so.
+        const char* tag = PQcmdStatus(res.r);
+        if (std::strcmp(sql, "COMMIT") == 0 && tag && std::strcmp(tag, "ROLLBACK") == 0)
+            throw QDL::ExQDLRDBMSCallFailed("the transaction had failed and was rolled back", op,
+                                            QDL_sqlstate_code("25P02"), sql, "25P02");
+    }
+
+    void exec(const char* op, const std::string& sql, const std::vector<Value>& values, const RowSink* sink) {
+        std::vector<std::string> texts(values.size());
+        std::vector<const char*> params(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Value& v = values[i];
+            switch (v.type) {
+                case Value::Null: params[i] = nullptr; continue;
+                case Value::Integer: texts[i] = std::to_string(v.integer); break;
+                case Value::Real: {
+                    char buf[64];
+                    std::snprintf(buf, sizeof buf, "%.9g", v.real);
+                    texts[i] = buf;
+                    break;
+                }
+                case Value::Text: texts[i] = v.text; break;
+            }
+            params[i] = texts[i].c_str();
+        }
+        Result res{PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, params.data(), nullptr, nullptr, 0)};
+        ExecStatusType st = PQresultStatus(res.r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(op, sql, res.r);
+        if (!sink || st != PGRES_TUPLES_OK) return;
+        int rows = PQntuples(res.r), cols = PQnfields(res.r);
+        std::vector<Cell> row(static_cast<size_t>(cols));
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                Cell& cell = row[size_t(c)];
+                cell = Cell();
+                if (PQgetisnull(res.r, r, c)) continue;
+                cell.type = Value::Text;
+                cell.text.assign(PQgetvalue(res.r, r, c), size_t(PQgetlength(res.r, r, c)));
+            }
+            (*sink)(row);
+        }
+    }
+
+    [[noreturn]] void fail(const char* op, const std::string& sql, const PGresult* res) {
+        const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+        std::string msg = res ? PQresultErrorMessage(res) : "";
+        if (msg.empty()) msg = PQerrorMessage(conn_);
+        while (!msg.empty() && msg.back() == '\n') msg.pop_back();
+        if (!state) state = "";
+        long code = QDL_sqlstate_code(state);
+        if (std::strcmp(state, kSyntaxError) == 0) {
+            const char* pos = PQresultErrorField(res, PG_DIAG_STATEMENT_POSITION);
+            long offset = pos ? std::strtol(pos, nullptr, 10) - 1 : -1;
+            throw QDL::ExQDLSQLParseFailed(msg, op, code, sql, offset, state);
+        }
+        throw QDL::ExQDLRDBMSCallFailed(msg, op, code, sql, state);
+    }
+
+    std::string instance_;
+    PGconn* conn_ = nullptr;
+    bool inTransaction_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openPostgres(const std::string& instance, const std::string& conninfo) {
+    return std::make_unique<PostgresBackend>(instance, conninfo);
+}
+
+}  // namespace qdl

@@ -1,0 +1,180 @@
+// SQLite: WAL so that readers see the last commit while a writer works, a
+// busy time-out so that a second writer waits, and BEGIN IMMEDIATE for a
+// transaction that starts by writing so it holds the write lock from its
+// first statement on.
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "backend.h"
+#include "qdl.h"
+
+namespace qdl {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+bool parseError(const char* message) {
+    return std::strstr(message, "syntax error") || std::strstr(message, "incomplete input") ||
+           std::strstr(message, "unrecognized token");
+}
+
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend(const std::string& instance, const std::string& path) : instance_(instance) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
+                                     SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            rc = db_ ? sqlite3_extended_errcode(db_) : rc;
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw QDL::ExQDLConnectFail("cannot open " + path + ": " + msg, instance_, rc);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Reading the mode also proves the file is a database.
+        std::string mode;
+        char* err = nullptr;
+        rc = sqlite3_exec(
+            db_, "PRAGMA journal_mode=WAL",
+            [](void* out, int, char** values, char**) {
+                if (values[0]) *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &mode, &err);
+        if (rc != SQLITE_OK || mode != "wal") {
+            std::string msg = err ? err : "the database does not take WAL mode (" + mode + ")";
+            sqlite3_free(err);
+            long code = rc != SQLITE_OK ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw QDL::ExQDLConnectFail(path + ": " + msg, instance_, code);
+        }
+    }
+
+    ~SqliteBackend() override {
+        if (db_) {
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db_);
+        }
+    }
+
+    std::string placeholder(size_t n) const override { return "?" + std::to_string(n); }
+
+    void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+             const RowSink* sink) override {
+        if (failed_ && !sqlite3_get_autocommit(db_))
+            throw QDL::ExQDLRDBMSCallFailed("a statement of this transaction failed: roll it back", op, SQLITE_ABORT, sql);
+        begin(op, writes);
+        const char* tail = nullptr;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail);
+        if (rc != SQLITE_OK) fail(op, sql);
+        Statement guard{st};
+        if (!st) throw QDL::ExQDLSQLParseFailed("empty statement", op, SQLITE_ERROR, sql, 0);
+        for (const char* t = tail; t && *t; ++t) {
+            if (*t != ' ' && *t != '\t' && *t != '\n' && *t != '\r' && *t != ';')
+                throw QDL::ExQDLSQLParseFailed("more than one statement", op, SQLITE_ERROR, sql, long(t - sql.c_str()));
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Value& v = values[i];
+            int idx = int(i + 1);
+            switch (v.type) {
+                case Value::Null: rc = sqlite3_bind_null(st, idx); break;
+                case Value::Integer: rc = sqlite3_bind_int64(st, idx, v.integer); break;
+                case Value::Real: rc = sqlite3_bind_double(st, idx, v.real); break;
+                case Value::Text:
+                    rc = sqlite3_bind_text(st, idx, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+                    break;
+            }
+            if (rc != SQLITE_OK) fail(op, sql);
+        }
+        std::vector<Cell> row;
+        for (;;) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(op, sql);
+            if (!sink) continue;
+            int n = sqlite3_column_count(st);
+            row.assign(size_t(n), Cell());
+            for (int c = 0; c < n; ++c) {
+                Cell& cell = row[size_t(c)];
+                switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_NULL: cell.type = Value::Null; break;
+                    case SQLITE_INTEGER:
+                        cell.type = Value::Integer;
+                        cell.integer = sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        cell.type = Value::Real;
+                        cell.real = sqlite3_column_double(st, c);
+                        break;
+                    default: {
+                        cell.type = Value::Text;
+                        const unsigned char* p = sqlite3_column_text(st, c);
+                        int len = sqlite3_column_bytes(st, c);
+                        if (p) cell.text.assign(reinterpret_cast<const char*>(p), size_t(len));
+                    }
+                }
+            }
+            (*sink)(row);
+        }
+    }
+
+    void commit(const char* op) override { end(op, "COMMIT"); }
+    void rollback(const char* op) override { end(op, "ROLLBACK"); }
+
+    long mismatchCode() const override { return SQLITE_MISMATCH; }
+    const char* mismatchState() const override { return ""; }
+
+private:
+    struct Statement {
+        sqlite3_stmt* st;
+        ~Statement() { sqlite3_finalize(st); }
+    };
+
+    void begin(const char* op, bool writes) {
+        if (!sqlite3_get_autocommit(db_)) return;
+        const char* sql = writes ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED";
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(op, sql);
+    }
+
+    // As on PostgreSQL, a transaction in which a statement failed cannot be
+    // committed: its COMMIT rolls back and says so.
+    void end(const char* op, const char* sql) {
+        bool failed = failed_;
+        failed_ = false;
+        if (sqlite3_get_autocommit(db_)) return;  // none open (or SQLite ended it after an error)
+        if (failed && std::strcmp(sql, "COMMIT") == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw QDL::ExQDLRDBMSCallFailed("a statement of this transaction failed; it was rolled back", op,
+                                            SQLITE_ABORT, sql);
+        }
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(op, sql);
+    }
+
+    [[noreturn]] void fail(const char* op, const std::string& sql) {
+        failed_ = !sqlite3_get_autocommit(db_);
+        const char* msg = sqlite3_errmsg(db_);
+        int code = sqlite3_extended_errcode(db_);
+        if ((code & 0xff) == SQLITE_ERROR && parseError(msg))
+            throw QDL::ExQDLSQLParseFailed(msg, op, code, sql, sqlite3_error_offset(db_));
+        throw QDL::ExQDLRDBMSCallFailed(msg, op, code, sql);
+    }
+
+    std::string instance_;
+    sqlite3* db_ = nullptr;
+    bool failed_ = false;  // a statement of the open transaction failed
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> openSqlite(const std::string& instance, const std::string& path) {
+    return std::make_unique<SqliteBackend>(instance, path);
+}
+
+}  // namespace qdl

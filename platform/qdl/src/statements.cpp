@@ -1,0 +1,379 @@
+// The interface's calls: connections behind small numbers, statements built
+// from identifiers and bound values, rows handed back in the interface's
+// entries.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "backend.h"
+#include "directory.h"
+#include "frames.h"
+#include "qdl.h"
+#include "qdldate.h"
+#include "qdlmem.h"
+
+namespace qdl {
+
+namespace {
+
+struct Connection {
+    QDL_Instance instance;
+    std::unique_ptr<Backend> backend;
+};
+
+std::mutex lock;
+std::map<QDL_Connection, std::shared_ptr<Connection>> connections;
+QDL_Connection lastConnection = 0;
+
+std::shared_ptr<Connection> find(QDL_Instance instance, QDL_Connection connection, const char* op) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = connections.find(connection);
+    if (it == connections.end() || it->second->instance != instance)
+        throw QDL::ExQDLCLIUsage("no connection " + std::to_string(connection) + " of instance " +
+                                     std::to_string(instance),
+                                 op);
+    return it->second;
+}
+
+bool identifierPart(const char*& p) {
+    const char* start = p;
+    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_')) return false;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_') ++p;
+    return p - start <= 63;
+}
+
+// Names go into the statement unquoted: only plain identifiers, with one
+// schema qualifier at most.
+const char* identifier(const char* name, const char* op, const char* what) {
+    const char* p = name;
+    bool ok = name && identifierPart(p) && (*p == '\0' || (*p == '.' && identifierPart(++p) && *p == '\0'));
+    if (!ok) throw QDL::ExQDLCLIUsage(std::string("not a plain identifier as ") + what + ": " + (name ? name : "(null)"), op);
+    return name;
+}
+
+bool blank(const char* condition) {
+    if (!condition) return true;
+    for (; *condition; ++condition)
+        if (!std::strchr(" \t\r\n", *condition)) return false;
+    return true;
+}
+
+std::string where(const char* condition) { return blank(condition) ? "" : std::string(" WHERE ") + condition; }
+
+std::vector<const QDL_Column*> columnsOf(const QDL_Sequence* seq, uint32_t count, const char* op) {
+    if (!seq || count != seq_len(seq))
+        throw QDL::ExQDLCLIUsage("column count " + std::to_string(count) + " does not match the sequence", op);
+    std::vector<const QDL_Column*> out;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* c = static_cast<const QDL_Column*>(seq_get(seq, i, sizeof(QDL_Column)));
+        if (!c) throw QDL::ExQDLCLIUsage("the column sequence does not hold column entries", op);
+        identifier(c->name, op, "column name");
+        out.push_back(c);
+    }
+    return out;
+}
+
+Value bound(const QDL_Column& c, const Backend& backend, const char* op) {
+    Value v;
+    if (c.null) return v;
+    switch (c.kind) {
+        case QDL_KIND_INTEGER: v.type = Value::Integer; v.integer = c.value.integer; return v;
+        case QDL_KIND_FLOAT: v.type = Value::Real; v.real = c.value.real; return v;
+        case QDL_KIND_TEXT:
+            if (!c.value.text) return v;  // no text is no value
+            v.type = Value::Text;
+            v.text = c.value.text;
+            return v;
+        case QDL_KIND_DATETIME:
+            if (!c.value.text) return v;
+            v.type = Value::Text;
+            if (!dateToIso(c.value.text, v.text))
+                throw QDL::ExQDLRDBMSCallFailed(std::string("not a date-time \"YYYY.MM.DD HH:MM:SS\" for column ") +
+                                                    c.name + ": " + std::string(c.value.text).substr(0, 64),
+                                                op, backend.mismatchCode(), "", backend.mismatchState());
+            return v;
+        default:
+            throw QDL::ExQDLCLIUsage("column " + std::string(c.name) + " has kind " + std::to_string(c.kind), op);
+    }
+}
+
+// Frees a row list built by a retrieve (as its callers do).
+void freeRows(QDL_Sequence& rows) {
+    for (uint32_t i = 0; i < seq_len(&rows); ++i) {
+        auto* r = static_cast<QDL_Row*>(seq_get(&rows, i, sizeof(QDL_Row)));
+        mg_free(r->table);
+        for (uint32_t j = 0; j < seq_len(&r->columns); ++j) {
+            auto* c = static_cast<QDL_Column*>(seq_get(&r->columns, j, sizeof(QDL_Column)));
+            mg_free(c->name);
+            if (c->kind == QDL_KIND_TEXT) mg_free(c->value.text);
+        }
+        seq_free_buffer(&r->columns);
+    }
+    seq_free_buffer(&rows);
+}
+
+struct Wanted {
+    std::string name;
+    int32_t kind;
+};
+
+class RowBuilder {
+public:
+    RowBuilder(const std::string& table, const std::vector<Wanted>& wanted, const Backend& backend,
+               const std::string& sql)
+        : table_(table), wanted_(wanted), backend_(backend), sql_(sql) {
+        seq_init(&rows_);
+    }
+    ~RowBuilder() { freeRows(rows_); }
+
+    void add(const std::vector<Cell>& cells) {
+        size_t n = wanted_.size(), dates = 0;
+        for (const Wanted& w : wanted_) dates += w.kind == QDL_KIND_DATETIME;
+        QDL_Row row{};
+        row.table = xstrdup(table_.data(), table_.size());
+        row.ncolumns = uint32_t(n);
+        // The date texts live behind the entries, in the same block.
+        size_t bytes = n * sizeof(QDL_Column) + dates * 20;
+        row.columns.buffer = static_cast<unsigned char*>(xmalloc(bytes));
+        std::memset(row.columns.buffer, 0, bytes);
+        row.columns.capacity = bytes;
+        row.columns.elementSize = sizeof(QDL_Column);
+        seq_add(&rows_, &row, sizeof row);  // owned from here on, even half filled
+        auto* r = static_cast<QDL_Row*>(seq_get(&rows_, seq_len(&rows_) - 1, sizeof(QDL_Row)));
+        char* dateText = reinterpret_cast<char*>(r->columns.buffer + n * sizeof(QDL_Column));
+        for (size_t i = 0; i < n; ++i) {
+            auto* c = reinterpret_cast<QDL_Column*>(r->columns.buffer) + i;
+            const Wanted& w = wanted_[i];
+            c->name = xstrdup(w.name.data(), w.name.size());
+            c->kind = w.kind;
+            r->columns.length = i + 1;
+            const Cell& cell = i < cells.size() ? cells[i] : Cell();
+            if (cell.type == Value::Null) {
+                c->null = 1;
+                continue;
+            }
+            switch (w.kind) {
+                case QDL_KIND_INTEGER: c->value.integer = integerOf(cell, w); break;
+                case QDL_KIND_FLOAT: c->value.real = realOf(cell, w); break;
+                case QDL_KIND_TEXT: {
+                    std::string t = textOf(cell);
+                    c->value.text = xstrdup(t.data(), t.size());
+                    break;
+                }
+                case QDL_KIND_DATETIME:
+                    if (cell.type != Value::Text || !dateFromStored(cell.text.data(), cell.text.size(), dateText))
+                        mismatch(w, "a date-time");
+                    c->value.text = dateText;
+                    dateText += 20;
+                    break;
+            }
+        }
+    }
+
+    // Hands the rows over; the builder keeps none.
+    QDL_Sequence take() {
+        QDL_Sequence out = rows_;
+        seq_init(&rows_);
+        return out;
+    }
+
+private:
+    [[noreturn]] void mismatch(const Wanted& w, const char* what) const {
+        throw QDL::ExQDLRDBMSCallFailed("column " + w.name + " of " + table_ + " holds a value that is not " + what,
+                                        "QDL_retrieve_rows", backend_.mismatchCode(), sql_,
+                                        backend_.mismatchState());
+    }
+
+    int32_t integerOf(const Cell& cell, const Wanted& w) const {
+        int64_t v = 0;
+        if (cell.type == Value::Integer) {
+            v = cell.integer;
+        } else if (cell.type == Value::Text) {
+            const char* s = cell.text.c_str();
+            char* end = nullptr;
+            errno = 0;
+            long long parsed = std::strtoll(s, &end, 10);
+            if (cell.text.empty() || errno || *end || end != s + cell.text.size() || std::strchr(" \t\n+", *s))
+                mismatch(w, "an integer");
+            v = parsed;
+        } else {
+            mismatch(w, "an integer");
+        }
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            mismatch(w, "a 32-bit integer");
+        return int32_t(v);
+    }
+
+    float realOf(const Cell& cell, const Wanted& w) const {
+        if (cell.type == Value::Real) return float(cell.real);
+        if (cell.type == Value::Integer) return float(cell.integer);
+        const char* s = cell.text.c_str();
+        char* end = nullptr;
+        double d = std::strtod(s, &end);
+        if (cell.text.empty() || end != s + cell.text.size()) mismatch(w, "a number");
+        return float(d);
+    }
+
+    static std::string textOf(const Cell& cell) {
+        if (cell.type == Value::Integer) return std::to_string(cell.integer);
+        if (cell.type == Value::Real) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", cell.real);
+            return buf;
+        }
+        return cell.text;
+    }
+
+    std::string table_;
+    const std::vector<Wanted>& wanted_;
+    const Backend& backend_;
+    const std::string& sql_;
+    QDL_Sequence rows_;
+};
+
+}  // namespace
+
+}  // namespace qdl
+
+using qdl::guarded;
+using qdl::guardedVoid;
+
+extern "C" {
+
+QDL_Connection QDL_connect(QDL_Instance instance) {
+    return guarded<QDL_Connection>(0, [&]() -> QDL_Connection {
+        qdl::InstanceInfo info;
+        if (!qdl::instanceInfo(instance, info))
+            throw QDL::ExQDLCLIUsage("unknown instance " + std::to_string(instance), "QDL_connect");
+        auto c = std::make_shared<qdl::Connection>();
+        c->instance = instance;
+        c->backend = info.engine == qdl::Engine::SQLite ? qdl::openSqlite(info.name, info.target)
+                                                         : qdl::openPostgres(info.name, info.target);
+        std::lock_guard<std::mutex> g(qdl::lock);
+        do {
+            ++qdl::lastConnection;
+        } while (qdl::lastConnection == 0 || qdl::connections.count(qdl::lastConnection));
+        qdl::connections[qdl::lastConnection] = c;
+        return qdl::lastConnection;
+    });
+}
+
+void QDL_release(QDL_Instance instance, QDL_Connection connection) {
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, "QDL_release");
+        {
+            std::lock_guard<std::mutex> g(qdl::lock);
+            qdl::connections.erase(connection);
+        }
+        c->backend->rollback("QDL_release");  // the last holder closes it
+    });
+}
+
+void QDL_commit(QDL_Instance instance, QDL_Connection connection) {
+    guardedVoid([&] { qdl::find(instance, connection, "QDL_commit")->backend->commit("QDL_commit"); });
+}
+
+void QDL_rollback(QDL_Instance instance, QDL_Connection connection) {
+    guardedVoid([&] { qdl::find(instance, connection, "QDL_rollback")->backend->rollback("QDL_rollback"); });
+}
+
+void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL_Sequence* rows, uint32_t nrows) {
+    const char* op = "QDL_insert_rows";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!rows || nrows != seq_len(rows))
+            throw QDL::ExQDLCLIUsage("row count " + std::to_string(nrows) + " does not match the sequence", op);
+        for (uint32_t i = 0; i < nrows; ++i) {
+            auto* row = static_cast<const QDL_Row*>(seq_get(rows, i, sizeof(QDL_Row)));
+            if (!row) throw QDL::ExQDLCLIUsage("the row sequence does not hold row entries", op);
+            std::string table = qdl::identifier(row->table, op, "table name");
+            auto cols = qdl::columnsOf(&row->columns, row->ncolumns, op);
+            std::vector<qdl::Value> values;
+            std::string names, marks;
+            for (size_t k = 0; k < cols.size(); ++k) {
+                values.push_back(qdl::bound(*cols[k], *c->backend, op));
+                names += (k ? ", " : "") + std::string(cols[k]->name);
+                marks += (k ? ", " : "") + c->backend->placeholder(k + 1);
+            }
+            std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                           : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+            c->backend->run(op, true, sql, values, nullptr);
+        }
+    });
+}
+
+void QDL_update_rows(QDL_Instance instance, QDL_Connection connection, const char* table,
+                     const QDL_Sequence* columns, uint32_t ncolumns, const char* condition) {
+    const char* op = "QDL_update_rows";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        std::string sql = "UPDATE " + std::string(qdl::identifier(table, op, "table name")) + " SET ";
+        auto cols = qdl::columnsOf(columns, ncolumns, op);
+        if (cols.empty()) throw QDL::ExQDLCLIUsage("an update without columns", op);
+        std::vector<qdl::Value> values;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            values.push_back(qdl::bound(*cols[k], *c->backend, op));
+            sql += (k ? ", " : "") + std::string(cols[k]->name) + " = " + c->backend->placeholder(k + 1);
+        }
+        c->backend->run(op, true, sql + qdl::where(condition), values, nullptr);
+    });
+}
+
+void QDL_delete_rows(QDL_Instance instance, QDL_Connection connection, const char* table, const char* condition) {
+    const char* op = "QDL_delete_rows";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        std::string sql = "DELETE FROM " + std::string(qdl::identifier(table, op, "table name")) + qdl::where(condition);
+        c->backend->run(op, true, sql, {}, nullptr);
+    });
+}
+
+void QDL_retrieve_rows(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows, const char* condition,
+                       int* rowCount) {
+    const char* op = "QDL_retrieve_rows";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!rows || seq_len(rows) != 1)
+            throw QDL::ExQDLCLIUsage("a retrieve takes exactly one row entry", op);
+        auto* request = static_cast<QDL_Row*>(seq_get(rows, 0, sizeof(QDL_Row)));
+        if (!request) throw QDL::ExQDLCLIUsage("the row sequence does not hold row entries", op);
+        std::string table = qdl::identifier(request->table, op, "table name");
+        auto cols = qdl::columnsOf(&request->columns, request->ncolumns, op);
+        if (cols.empty()) throw QDL::ExQDLCLIUsage("a retrieve without columns", op);
+        std::vector<qdl::Wanted> wanted;
+        std::string sql = "SELECT ";
+        for (size_t k = 0; k < cols.size(); ++k) {
+            int32_t kind = cols[k]->kind;
+            if (kind != QDL_KIND_INTEGER && kind != QDL_KIND_TEXT && kind != QDL_KIND_FLOAT &&
+                kind != QDL_KIND_DATETIME)
+                throw QDL::ExQDLCLIUsage("column " + std::string(cols[k]->name) + " has kind " + std::to_string(kind), op);
+            wanted.push_back({cols[k]->name, kind});
+            sql += (k ? ", " : "") + std::string(cols[k]->name);
+        }
+        sql += " FROM " + table + qdl::where(condition);
+        qdl::RowBuilder builder(table, wanted, *c->backend, sql);
+        qdl::RowSink sink = [&](const std::vector<qdl::Cell>& cells) { builder.add(cells); };
+        c->backend->run(op, false, sql, {}, &sink);
+        // Done: the request gives way to the result.
+        seq_free_buffer(&request->columns);
+        seq_free_buffer(rows);
+        *rows = builder.take();
+        if (rowCount) *rowCount = int(seq_len(rows));
+    });
+}
+
+void QDL_execute_sql(QDL_Instance instance, QDL_Connection connection, const char* sql) {
+    const char* op = "QDL_execute_sql";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!sql) throw QDL::ExQDLCLIUsage("no statement", op);
+        c->backend->run(op, true, sql, {}, nullptr);
+    });
+}
+
+}  // extern "C"
