@@ -1,6 +1,7 @@
 // The map program as linked today: real objects where their code has landed,
-// generated fakes for the rest; it runs from a private installation and says
-// that it is not built yet.
+// generated fakes for the rest. It runs from a private installation, reads
+// its command line before it needs a display, and refuses to run as the map
+// daemon unless the process manager started it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,21 +11,54 @@
 
 namespace {
 
-TEST(QzwBinary, RunsFromAPrivateInstallationAndSaysItIsNotBuiltYet) {
+std::string installedCopy(const std::string& name) {
     std::string dir = qztest::makeTempDir("qzwbin");
-    std::string copy = dir + "/qzw_binary";
+    std::string copy = dir + "/" + name;
     qztest::writeFile(copy, qztest::readFile(QZW_BINARY_PATH), 0755);
+    return copy;
+}
+
+TEST(QzwBinary, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
+    std::string copy = installedCopy("qzw_binary");
+    qztest::RunResult r = qztest::runProgram({copy, "-display", "127.0.0.1:97", "-te", "-map", "m"});
+    EXPECT_EQ(1, r.exitCode()) << r.err;
+    EXPECT_EQ("Couldn't open display\n", r.err);
+}
+
+TEST(QzwBinary, CommandLineProblemsAreReportedAndStartUpGoesOn) {
+    std::string copy = installedCopy("qzw_binary");
+    qztest::RunResult r = qztest::runProgram({copy, "-display", "127.0.0.1:97", "-copymap", "a b", "-rmmap", "c"},
+                                             "", {"ZRPAUSECHECKINTERVAL=0", "ZRRESTARTINTERVAL=20"});
+    EXPECT_EQ(1, r.exitCode()) << r.err;
+    EXPECT_EQ("qzw: restart interval reset to 20\n"
+              "qzw: bad value for pause interval: 4000\nresetting to default value\n"
+              "Must not specify both copy maps (-copymap) and\n"
+              "remove maps (-rmmap) options at the same time. None will \n"
+              "be processed. If you really want to do either operation\n"
+              "then restart command with appropriate option.\n"
+              "Couldn't open display\n",
+              r.err);
+}
+
+// Under the daemon's name without the process manager: status -1.
+TEST(QzwBinary, TheDaemonNameWithoutTheProcessManagerExits) {
+    std::string copy = installedCopy("zorvaned");
     qztest::RunResult r = qztest::runProgram({copy});
-    EXPECT_EQ(1, r.exitCode());
-    EXPECT_EQ("qzw_binary: map program not built yet\n", r.err);
+    EXPECT_EQ(255, r.exitCode());
+    EXPECT_EQ("zorvaned: not started by qzspmd. Exiting.\n", r.err);
+
+    r = qztest::runProgram({copy, "-spmd", "4"});
+    EXPECT_EQ(255, r.exitCode());
+    EXPECT_NE(std::string::npos, r.err.find("qzw daemon:  not started by qzspmd\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("zorvaned: not started by qzspmd. Exiting.\n")) << r.err;
 }
 
 TEST(QzwBinary, LinksRealObjectsAndTheFakesOfHeadersWithoutCode) {
     qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", QZW_BINARY_PATH});
     ASSERT_EQ(0, r.exitCode()) << r.err;
-    // Real: the window tree; faked: the exit calls the model's helpers use.
+    // Real: the window tree and the start-up; faked: what has not landed.
     EXPECT_NE(std::string::npos, r.out.find("Relative::addChild("));
-    EXPECT_NE(std::string::npos, r.out.find("outOfMemory("));
+    EXPECT_NE(std::string::npos, r.out.find("startupWorkProc("));
     EXPECT_NE(std::string::npos, r.out.find("qzfake::record("));
 }
 
