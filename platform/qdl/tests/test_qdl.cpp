@@ -546,4 +546,35 @@ TEST_P(QdlSqliteTest, ReaderThenWriterOnAStaleSnapshotFails) {
 INSTANTIATE_TEST_SUITE_P(Engines, QdlSqliteTest, ::testing::Values(Engine::SQLite),
                          [](const ::testing::TestParamInfo<Engine>&) { return "SQLite"; });
 
+// The conninfo may name a server on another host: TCP works as the socket does.
+TEST(QdlPostgresTcp, ConnectsOverTcp) {
+    qztest::PgServer::Options o;
+    o.tcpAddress = "127.0.0.1";
+    o.port = qztest::freeLoopbackPort();
+    qztest::PgServer pg(o);
+    if (!pg.available()) GTEST_SKIP() << pg.error();
+    ASSERT_TRUE(pg.ok()) << pg.error();
+    mkdir("/usr/QZ/conf", 0755);
+    qztest::writeFile("/usr/QZ/conf/qdl.conf", "remote postgresql:" + pg.tcpConninfo("127.0.0.1") + "\n", 0640);
+    QDL_Instance inst = dir_lookup_instance("QDL", "remote");
+    ASSERT_NE(inst, 0u);
+    QDL_Connection conn = QDL_connect(inst);
+    QDL_execute_sql(inst, conn, "CREATE TABLE t (objid VARCHAR(16))");
+    QDL_Column c{};
+    c.name = "objid";
+    c.kind = QDL_KIND_TEXT;
+    c.value.text = "42";
+    QDL_Row row{"t", {}, 1};
+    seq_add(&row.columns, &c, sizeof c);
+    QDL_Sequence rows{};
+    seq_add(&rows, &row, sizeof row);
+    QDL_insert_rows(inst, conn, &rows, 1);
+    seq_free_buffer(&row.columns);
+    seq_free_buffer(&rows);
+    QDL_commit(inst, conn);
+    QDL_release(inst, conn);
+    qztest::RunResult r = pg.psql("SELECT objid FROM t;");
+    EXPECT_EQ(r.out, "42\n") << r.err;
+}
+
 }  // namespace
