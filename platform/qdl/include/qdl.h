@@ -210,7 +210,7 @@ typedef struct QDL_ExceptionRecord {
     long errnoDetail;            // CLIFail: its error number
     long retcode;                // SQLite result code, or the SQLSTATE as QDL_sqlstate_code
     const char* sqlText;         // the statement (RDBMSCallFailed, SQLParseFailed)
-    const char* offset;          // SQLParseFailed: byte offset into sqlText, as decimal text
+    const char* offset;          // SQLParseFailed: where in sqlText, as decimal text (SQLite: bytes; PostgreSQL: characters)
     char sqlState[6];            // PostgreSQL's SQLSTATE; empty on SQLite
 } QDL_ExceptionRecord;
 
