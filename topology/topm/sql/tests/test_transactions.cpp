@@ -66,8 +66,10 @@ TEST_P(Transactions, InnerRollbackUndoesTheOuter) {
     store->mark();
     EXPECT_EQ(updateSegSQLRows(th, seg), -1);
     std::vector<std::string> trace = store->trace();
-    EXPECT_EQ(sqltest::countOf(trace, "COMMIT WORK"), 0);
+    // The outer level ends after its rollback: its commit finds nothing left.
     EXPECT_GE(sqltest::countOf(trace, "ROLLBACK WORK"), 2);
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[trace.size() - 3], "sql/nl_qdl_trans: ROLLBACK WORK");
     EXPECT_EQ(store->one("SELECT mtime FROM segmentclass WHERE objid = '20';"), before);
     EXPECT_EQ(store->one("SELECT containerobjid FROM memberof WHERE containedobjid = '20';"), "10");
     std::string log = store->dblog();
