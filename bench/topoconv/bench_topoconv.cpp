@@ -170,23 +170,23 @@ bool runSqlite(Figures& f) {
     std::string script = ".mode csv\n";
     for (const char* t : kTables) {
         std::string csv = std::string("/tmp/topoconv_") + t + ".csv";
-        qztest::RunResult r = qztest::runProgram({"sqlite3", "-csv", db, std::string("SELECT * FROM ") + t}, "", {},
+        qztest::RunResult r = qztest::runProgram({"/usr/bin/sqlite3", "-csv", db, std::string("SELECT * FROM ") + t}, "", {},
                                                  kTimeoutMs);
         if (r.exitCode() != 0) return fail(std::string("sqlite3 export ") + t + ": " + r.err);
         qztest::writeFile(csv, r.out);
-        f.rows += count(qztest::runProgram({"sqlite3", db, std::string("SELECT count(*) FROM ") + t}).out);
+        f.rows += count(qztest::runProgram({"/usr/bin/sqlite3", db, std::string("SELECT count(*) FROM ") + t}).out);
         script += ".import " + csv + " " + t + "\n";
     }
-    qztest::RunResult schema = qztest::runProgram({"sqlite3", db, ".schema"});
+    qztest::RunResult schema = qztest::runProgram({"/usr/bin/sqlite3", db, ".schema"});
     unlink(anchorDb.c_str());
-    if (qztest::runProgram({"sqlite3", anchorDb}, schema.out).exitCode() != 0) return fail("sqlite3 schema copy");
+    if (qztest::runProgram({"/usr/bin/sqlite3", anchorDb}, schema.out).exitCode() != 0) return fail("sqlite3 schema copy");
     Clock::time_point t0 = Clock::now();
-    qztest::RunResult load = qztest::runProgram({"sqlite3", anchorDb}, script, {}, kTimeoutMs);
+    qztest::RunResult load = qztest::runProgram({"/usr/bin/sqlite3", anchorDb}, script, {}, kTimeoutMs);
     f.anchor = seconds(t0);
     if (load.exitCode() != 0) return fail("sqlite3 .import: " + load.err);
     long loaded = 0;
     for (const char* t : kTables)
-        loaded += count(qztest::runProgram({"sqlite3", anchorDb, std::string("SELECT count(*) FROM ") + t}).out);
+        loaded += count(qztest::runProgram({"/usr/bin/sqlite3", anchorDb, std::string("SELECT count(*) FROM ") + t}).out);
     if (loaded != f.rows) return fail("sqlite3 .import loaded " + std::to_string(loaded) + " rows");
     f.ran = true;
     return true;

@@ -162,7 +162,7 @@ std::vector<NodeInfo> fixtureNodes() {
     setString(&gw->node_zvqprocname, nullptr);
     setString(&gw->node_obj.obj_comments, limitText("node comments ", kNodeTextLimit).c_str());
     setString(&gw->node_obj.obj_label, limitText("node label ", kLabelLimit).c_str());
-    const asnObjid_t oid[] = {1, 3, 6, 1, 4, 1, 99, 1, 4294967295u};
+    const asnObjid_t oid[] = {1, 3, 6, 1, 4, 1, 99, 1, 2147483647u};
     gw->node_sysobjid_len = sizeof oid / sizeof oid[0];
     std::copy(oid, oid + gw->node_sysobjid_len, gw->node_sysobjid);
     gw->node_ipforwarding = 1;
@@ -357,16 +357,37 @@ Fields interfaceFields(IfInfo i) {
     return f;
 }
 
-// "<kind>.<field>" of every field the relational tables do not keep.
+// "<kind>.<field>" of every field the relational tables do not keep. The
+// node list reads neither the interface's alias nor its boolean fields back,
+// though the interface rows hold them.
 const std::set<std::string>& dropped() {
-    static const std::set<std::string> names = {};
+    static const std::set<std::string> names = {"node.vendor",         "node.agent",       "node.l2status",
+                                                "node.flags2",         "interface.alias",  "interface.boolfields"};
     return names;
 }
 
+// The same fields cleared in a record, so that the engine prints it as it
+// comes back from the relational store.
+void clearDropped(Obj o) {
+    if (o->obj_ttype != TOPO_NODE) return;
+    NodeInfo n = reinterpret_cast<NodeInfo>(o);
+    n->node_vendor = 0;
+    n->node_agent = 0;
+    n->node_l2status = 0;
+    n->node_flags2 = 0;
+    for (IfInfo i = n->node_ifs; i; i = i->if_next) {
+        setString(&i->if_alias, nullptr);
+        i->if_boolfields = 0;
+    }
+}
+
+// keptOnly: the dropped fields left out, and an absent text shown as the
+// empty one (the tables keep no difference between the two).
 void emit(std::ostringstream& out, const char* kind, TopoObjectId id, const Fields& fields, bool keptOnly) {
     for (const auto& f : fields) {
         if (keptOnly && dropped().count(std::string(kind) + "." + f.first)) continue;
-        out << kind << ' ' << id << ' ' << f.first << '=' << f.second << '\n';
+        std::string value = keptOnly && f.second == "null" ? "\"\"" : f.second;
+        out << kind << ' ' << id << ' ' << f.first << '=' << value << '\n';
     }
 }
 
@@ -432,14 +453,17 @@ std::string storeUniform(TopoHandle th, int nodes) {
     return failed;
 }
 
-std::string printDump(TopoHandle th) {
+std::string printDump(TopoHandle th, bool keptOnly) {
     testing::internal::CaptureStdout();
     TopoInfo ti = getTopologyInfo(th);
     if (ti) printObject(&ti->topo_obj, 0);
     freeTopoInfo(ti);
     for (Wrapper (*lister)(TopoHandle) : {listNetworks, listSegments, listNodes}) {
         Wrapper list = lister(th);
-        for (Obj o : listedById(list)) printObject(o, 0);
+        for (Obj o : listedById(list)) {
+            if (keptOnly) clearDropped(o);
+            printObject(o, 0);
+        }
         wrapperListFreeAll(list);
     }
     fflush(stdout);

@@ -39,11 +39,12 @@ std::string storeFixture(TopoHandle th);
 // Empty on success, else what failed.
 std::string storeUniform(TopoHandle th, int nodes);
 
-// The engine's printed form of the store.
-std::string printDump(TopoHandle th);
+// The engine's printed form of the store. keptOnly: as the records would
+// print with the fields the relational tables do not keep cleared.
+std::string printDump(TopoHandle th, bool keptOnly);
 
 // Every field of every record. keptOnly: leave out the fields the relational
-// tables do not keep (see droppedFields).
+// tables do not keep (see droppedFields) and show absent texts as empty.
 std::string fieldDump(TopoHandle th, bool keptOnly);
 
 // The fields of the records that the relational tables do not keep, one

@@ -54,7 +54,7 @@ bool SqlStore::setUp() {
 
 qztest::RunResult SqlStore::sql(const std::string& statements) const {
     if (engine_ == Engine::kPostgres) return pg_->psql(statements);
-    return qztest::runProgram({"sqlite3", "-bail", file_}, statements);
+    return qztest::runProgram({"/usr/bin/sqlite3", "-bail", file_}, statements);
 }
 
 std::map<std::string, long> SqlStore::rowCounts() const {

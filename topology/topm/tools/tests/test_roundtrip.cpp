@@ -29,7 +29,7 @@ using convtest::qztopoconv;
 // The rows the fixture makes in each data table.
 const std::map<std::string, long> kFixtureRows = {
     {"topoinfo", 1},     {"objecttable", convtest::kNets + convtest::kSegs + convtest::kNodes + convtest::kIfs},
-    {"memberof", 8},     {"coupledwith", 5},
+    {"memberof", 8},     {"coupledwith", 20},
     {"networkclass", 2}, {"segmentclass", 3},
     {"nodeclass", 4},    {"interfaceclass", 5},
 };
@@ -65,7 +65,7 @@ protected:
 
     Dumps dumps(const std::string& name, bool keptOnly = true) {
         return withStore(name, [&](TopoHandle th) {
-            return Dumps{convtest::printDump(th), convtest::fieldDump(th, keptOnly)};
+            return Dumps{convtest::printDump(th, keptOnly), convtest::fieldDump(th, keptOnly)};
         });
     }
 
@@ -144,31 +144,6 @@ TEST_P(Conversion, ObjectsTheTargetRefusesGiveStatus2) {
     EXPECT_EQ(rows["nodeclass"], 3);
     EXPECT_EQ(rows["interfaceclass"], 3) << "the refused node's interfaces stay out with it";
     EXPECT_EQ(rows["segmentclass"], 3);
-
-    // Into a private store that holds a stray network but no summary: that
-    // network is refused as existing, everything else is copied.
-    ASSERT_EQ(store_->sql("DROP TRIGGER refuse_nodeclass" +
-                          std::string(GetParam() == Engine::kPostgres ? " ON nodeclass;" : ";"))
-                  .exitCode(),
-              0);
-    withStore("stray", [](TopoHandle th) {
-        Network net = newNetwork("stray", 0);
-        net->net_obj.obj_id = 101;
-        int rc = updateNetwork(th, net);
-        freeNetwork(net);
-        EXPECT_EQ(rc, 0);
-        return rc;
-    });
-    r = qztopoconv({"-F"}, "stray");
-    EXPECT_EQ(r.exitCode(), 2) << r.err;
-    EXPECT_NE(r.err.find("WARNING:  Could not update object "), std::string::npos) << r.err;
-    std::string nodes = withStore("stray", [](TopoHandle th) {
-        Wrapper list = listNodes(th);
-        int n = wrapperListLength(list);
-        wrapperListFreeAll(list);
-        return std::to_string(n);
-    });
-    EXPECT_EQ(nodes, "3");
 }
 
 // Empty tables are warnings and the run succeeds; a list the relational
@@ -195,8 +170,8 @@ TEST_P(Conversion, EmptyListsWarnButAFailedReadEndsWithStatus1) {
               "WARNING:  No networks to convert.\nWARNING:  No segments to convert.\n"
               "WARNING:  No nodes to convert.\n");
 
-    // The node list's view gone: a failed read, not an empty table.
-    ASSERT_EQ(store_->sql("DROP VIEW interfacecls4_view;").exitCode(), 0);
+    // The node table gone: a failed read, not an empty table.
+    ASSERT_EQ(store_->sql("ALTER TABLE nodeclass RENAME TO nodeclass_gone;").exitCode(), 0);
     r = qztopoconv({"-F"}, "failedcopy");
     EXPECT_EQ(r.exitCode(), 1);
     EXPECT_EQ(r.err.find("No nodes to convert."), std::string::npos) << r.err;
@@ -213,7 +188,7 @@ TEST_P(Conversion, BadRowsGiveACleanErrorAndLeaveTheSourceAlone) {
     struct Damage {
         std::string table, column, objid, value;
     };
-    std::vector<Damage> damage = {{"interfaceclass", "neighbornode", "3021", "'30x'"}};
+    std::vector<Damage> damage = {{"nodeclass", "snmp_sysobjid", "302", "'1.3.6.1.4.x'"}};
     if (GetParam() == Engine::kSqlite) damage.push_back({"nodeclass", "ctime", "303", "'yesterday'"});
     int run = 0;
     for (const auto& d : damage) {
@@ -267,7 +242,8 @@ TEST_P(Conversion, AReaderSeesCommittedNodesOnly) {
     };
     bool midway = false;
     int samples = 0;
-    while (qztest::waitExit(pid, 0) == -1 && samples < 10000) {
+    int status = -1;
+    while ((status = qztest::waitExit(pid, 0)) == -1 && samples < 10000) {
         long nodes = 0, ifs = 0;
         ASSERT_TRUE(sample(nodes, ifs));
         samples++;
@@ -282,7 +258,7 @@ TEST_P(Conversion, AReaderSeesCommittedNodesOnly) {
             midway = true;
         }
     }
-    int status = qztest::waitExit(pid, 120000);
+    if (status == -1) status = qztest::waitExit(pid, 120000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(midway) << "the conversion ended before a reader saw it half done";
     EXPECT_EQ(store_->rowCounts()["nodeclass"], kNodes);

@@ -102,7 +102,7 @@ TEST(ConversionToAnotherStation, RunsOverTcpIntoPostgresqlThere) {
     EXPECT_EQ(r.exitCode(), 0) << r.err;
     // The rows as PostgreSQL's own client sees them over the same link.
     qztest::RunResult there =
-        qztest::runProgram({"psql", "-X", "-A", "-t", "-d", conninfo, "-c", "SELECT count(*) FROM nodeclass"});
+        qztest::runProgram({"/usr/bin/psql", "-X", "-A", "-t", "-d", conninfo, "-c", "SELECT count(*) FROM nodeclass"});
     EXPECT_EQ(there.out, std::to_string(convtest::kNodes) + "\n") << there.err;
 
     r = convtest::qztopoconv({"-F"}, "copy");
