@@ -19,12 +19,14 @@ struct Value {
 };
 
 // A value read back: its engine's own type where the engine tells it
-// (SQLite), else text (PostgreSQL).
+// (SQLite), else text (PostgreSQL). A text points into the engine's row,
+// valid during the sink's call, with a terminator at text[length].
 struct Cell {
     Value::Type type = Value::Null;
     int64_t integer = 0;
     double real = 0;
-    std::string text;
+    const char* text = "";
+    size_t length = 0;
 };
 
 using RowSink = std::function<void(const std::vector<Cell>& row)>;

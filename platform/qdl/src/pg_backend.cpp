@@ -115,7 +115,8 @@ private:
                 cell = Cell();
                 if (PQgetisnull(res.r, r, c)) continue;
                 cell.type = Value::Text;
-                cell.text.assign(PQgetvalue(res.r, r, c), size_t(PQgetlength(res.r, r, c)));
+                cell.text = PQgetvalue(res.r, r, c);
+                cell.length = size_t(PQgetlength(res.r, r, c));
             }
             (*sink)(row);
         }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "backend.h"
 #include "qdl.h"
@@ -14,6 +15,7 @@ namespace qdl {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr size_t kCachedStatements = 64;
 
 bool parseError(const char* message) {
     return std::strstr(message, "syntax error") || std::strstr(message, "incomplete input") ||
@@ -57,6 +59,7 @@ public:
     }
 
     ~SqliteBackend() override {
+        clearCache();
         if (db_) {
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db_);
@@ -70,16 +73,9 @@ public:
         if (failed_ && !sqlite3_get_autocommit(db_))
             throw QDL::ExQDLRDBMSCallFailed("a statement of this transaction failed: roll it back", op, SQLITE_ABORT, sql);
         begin(op, writes);
-        const char* tail = nullptr;
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail);
-        if (rc != SQLITE_OK) fail(op, sql);
-        Statement guard{st};
-        if (!st) throw QDL::ExQDLSQLParseFailed("empty statement", op, SQLITE_ERROR, sql, 0);
-        for (const char* t = tail; t && *t; ++t) {
-            if (*t != ' ' && *t != '\t' && *t != '\n' && *t != '\r' && *t != ';')
-                throw QDL::ExQDLSQLParseFailed("more than one statement", op, SQLITE_ERROR, sql, long(t - sql.c_str()));
-        }
+        sqlite3_stmt* st = prepare(op, sql);
+        Reset guard{st};
+        int rc;
         for (size_t i = 0; i < values.size(); ++i) {
             const Value& v = values[i];
             int idx = int(i + 1);
@@ -117,7 +113,10 @@ public:
                         cell.type = Value::Text;
                         const unsigned char* p = sqlite3_column_text(st, c);
                         int len = sqlite3_column_bytes(st, c);
-                        if (p) cell.text.assign(reinterpret_cast<const char*>(p), size_t(len));
+                        if (p) {
+                            cell.text = reinterpret_cast<const char*>(p);
+                            cell.length = size_t(len);
+                        }
                     }
                 }
             }
@@ -132,10 +131,40 @@ public:
     const char* mismatchState() const override { return ""; }
 
 private:
-    struct Statement {
+    // A cached statement goes back to its start, unbound, after each use.
+    struct Reset {
         sqlite3_stmt* st;
-        ~Statement() { sqlite3_finalize(st); }
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
     };
+
+    // The same few statements run for every row of a conversion: keep them
+    // prepared. Conditions make the texts vary, so the cache is bounded.
+    sqlite3_stmt* prepare(const char* op, const std::string& sql) {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) return it->second;
+        const char* tail = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) fail(op, sql);
+        if (!st) throw QDL::ExQDLSQLParseFailed("empty statement", op, SQLITE_ERROR, sql, 0);
+        for (const char* t = tail; t && *t; ++t) {
+            if (*t != ' ' && *t != '\t' && *t != '\n' && *t != '\r' && *t != ';') {
+                sqlite3_finalize(st);
+                throw QDL::ExQDLSQLParseFailed("more than one statement", op, SQLITE_ERROR, sql,
+                                               long(t - sql.c_str()));
+            }
+        }
+        if (cache_.size() >= kCachedStatements) clearCache();
+        cache_.emplace(sql, st);
+        return st;
+    }
+
+    void clearCache() {
+        for (auto& e : cache_) sqlite3_finalize(e.second);
+        cache_.clear();
+    }
 
     void begin(const char* op, bool writes) {
         if (!sqlite3_get_autocommit(db_)) return;
@@ -168,6 +197,7 @@ private:
 
     std::string instance_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool failed_ = false;  // a statement of the open transaction failed
 };
 

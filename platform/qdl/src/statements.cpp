@@ -160,13 +160,9 @@ public:
             switch (w.kind) {
                 case QDL_KIND_INTEGER: c->value.integer = integerOf(cell, w); break;
                 case QDL_KIND_FLOAT: c->value.real = realOf(cell, w); break;
-                case QDL_KIND_TEXT: {
-                    std::string t = textOf(cell);
-                    c->value.text = xstrdup(t.data(), t.size());
-                    break;
-                }
+                case QDL_KIND_TEXT: c->value.text = textOf(cell); break;
                 case QDL_KIND_DATETIME:
-                    if (cell.type != Value::Text || !dateFromStored(cell.text.data(), cell.text.size(), dateText))
+                    if (cell.type != Value::Text || !dateFromStored(cell.text, cell.length, dateText))
                         mismatch(w, "a date-time");
                     c->value.text = dateText;
                     dateText += 20;
@@ -194,11 +190,11 @@ private:
         if (cell.type == Value::Integer) {
             v = cell.integer;
         } else if (cell.type == Value::Text) {
-            const char* s = cell.text.c_str();
+            const char* s = cell.text;
             char* end = nullptr;
             errno = 0;
             long long parsed = std::strtoll(s, &end, 10);
-            if (cell.text.empty() || errno || *end || end != s + cell.text.size() || std::strchr(" \t\n+", *s))
+            if (cell.length == 0 || errno || end != s + cell.length || std::strchr(" \t\n+", *s))
                 mismatch(w, "an integer");
             v = parsed;
         } else {
@@ -212,21 +208,25 @@ private:
     float realOf(const Cell& cell, const Wanted& w) const {
         if (cell.type == Value::Real) return float(cell.real);
         if (cell.type == Value::Integer) return float(cell.integer);
-        const char* s = cell.text.c_str();
+        const char* s = cell.text;
         char* end = nullptr;
         double d = std::strtod(s, &end);
-        if (cell.text.empty() || end != s + cell.text.size()) mismatch(w, "a number");
+        if (cell.length == 0 || end != s + cell.length) mismatch(w, "a number");
         return float(d);
     }
 
-    static std::string textOf(const Cell& cell) {
-        if (cell.type == Value::Integer) return std::to_string(cell.integer);
-        if (cell.type == Value::Real) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.15g", cell.real);
-            return buf;
+    // An allocated copy, for the caller to mg_free.
+    static char* textOf(const Cell& cell) {
+        char buf[64];
+        if (cell.type == Value::Integer) {
+            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(cell.integer));
+            return xstrdup(buf, std::strlen(buf));
         }
-        return cell.text;
+        if (cell.type == Value::Real) {
+            std::snprintf(buf, sizeof buf, "%.15g", cell.real);
+            return xstrdup(buf, std::strlen(buf));
+        }
+        return xstrdup(cell.text, cell.length);
     }
 
     std::string table_;
