@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "backend.h"
 #include "qdl.h"
@@ -16,6 +17,7 @@ namespace {
 
 const char kSyntaxError[] = "42601";
 const char kUnableToConnect[] = "08001";
+constexpr size_t kCachedStatements = 64;
 
 struct Result {
     PGresult* r;
@@ -103,7 +105,8 @@ private:
             }
             params[i] = texts[i].c_str();
         }
-        Result res{PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, params.data(), nullptr, nullptr, 0)};
+        const std::string& name = prepared(op, sql, int(values.size()));
+        Result res{PQexecPrepared(conn_, name.c_str(), int(values.size()), params.data(), nullptr, nullptr, 0)};
         ExecStatusType st = PQresultStatus(res.r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(op, sql, res.r);
         if (!sink || st != PGRES_TUPLES_OK) return;
@@ -120,6 +123,23 @@ private:
             }
             (*sink)(row);
         }
+    }
+
+    // The same few statements run for every row of a conversion: keep them
+    // prepared on the server (its name). A statement that cannot be prepared
+    // raises its own error. Conditions make texts vary, so the cache is
+    // bounded.
+    const std::string& prepared(const char* op, const std::string& sql, int nparams) {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() >= kCachedStatements) {
+            PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+            cache_.clear();
+        }
+        std::string name = "qdl_" + std::to_string(++statements_);
+        Result res{PQprepare(conn_, name.c_str(), sql.c_str(), nparams, nullptr)};
+        if (PQresultStatus(res.r) != PGRES_COMMAND_OK) fail(op, sql, res.r);
+        return cache_.emplace(sql, name).first->second;
     }
 
     [[noreturn]] void fail(const char* op, const std::string& sql, const PGresult* res) {
@@ -140,6 +160,8 @@ private:
     std::string instance_;
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
+    std::unordered_map<std::string, std::string> cache_;  // statement -> its prepared name
+    unsigned long statements_ = 0;
 };
 
 }  // namespace
