@@ -92,9 +92,11 @@ TEST_P(Conversion, RoundTripKeepsIdsTimesAndEveryKeptField) {
     EXPECT_EQ(store_->rowCounts(), kFixtureRows) << "reading changed the tables";
 }
 
+// With -v every step and object is named on standard output; one word left
+// over after the options is ignored.
 TEST_P(Conversion, VerboseRunNamesEveryObject) {
     storeFixture("source");
-    qztest::RunResult r = qztopoconv({"-R", "-v"}, "source");
+    qztest::RunResult r = qztopoconv({"-R", "-v", "leftover"}, "source");
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     EXPECT_NE(r.out.find("Converting global topology information.\n"
                          "Converting 2 networks.\n"),
@@ -269,8 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, Conversion, ::testing::Values(Engine::kSqlite,
 
 // ---- the relational store's configuration ------------------------------------------------------
 
-// Without a usable dbconf.dat or with a damaged database file the tool ends
-// with its open message and status 1, and the private store is as it was.
+// Without a usable dbconf.dat, or with a damaged database file, the tool ends
+// with its open message and status 1 in both directions, and the private
+// store is as it was.
 TEST(ConversionConfiguration, MissingShortOrDamagedConfigurationFailsCleanly) {
     {
         TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, "source", nullptr);
@@ -312,16 +315,16 @@ TEST(ConversionConfiguration, MissingShortOrDamagedConfigurationFailsCleanly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
-        // -F goes into a store of its own: the source would refuse it as
-        // non-empty before the relational store is read.
+        // -F opens the relational store first, as its source: no private
+        // store is made for it.
         for (const auto& run : {std::make_pair("-R", "source"), std::make_pair("-F", "emptytarget")}) {
             qztest::RunResult r = qztopoconv({run.first}, run.second);
             EXPECT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
             EXPECT_EQ(r.exitCode(), 1) << run.first << ": " << r.err;
-            EXPECT_NE(r.err, "") << run.first;
-            EXPECT_EQ(r.err.find("Topology data already exists"), std::string::npos) << run.first << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("ERROR:  Could not open SQL topology database: ", 0), 0u) << run.first << ": " << r.err;
         }
         EXPECT_EQ(sourceDump(), before);
+        EXPECT_NE(access("/usr/QZ/databases/emptytarget", F_OK), 0);
     }
 }
 
