@@ -237,9 +237,9 @@ long QDL_sqlstate_code(const char* sqlstate);
 // handled; eh_current gives its record; eh_current_type the type name of the
 // innermost frame's exception (null when none). eh_again passes the frame's
 // exception to the next outer frame, or throws it as a C++ exception when
-// there is none. eh_pop_try closes the frame (and any left open inside it);
-// an exception it still holds that no eh_catch took is passed on as by
-// eh_again, so none is lost.
+// there is none. eh_pop_try closes the frame (and drops any left open inside
+// it, with what they hold); an exception the frame still holds that no
+// eh_catch took is passed on as by eh_again, so none is lost.
 //
 //     int f = eh_push_try();
 //     QDL_commit(inst, conn);
