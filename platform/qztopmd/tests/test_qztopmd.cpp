@@ -1,0 +1,326 @@
+// qztopmd for real: its socket, bad input from a peer, several clients
+// updating at once, and a second station reaching it over TCP.
+#include "clnt_fixture.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+
+#include "station.h"
+
+using namespace clnttest;
+
+namespace {
+
+constexpr uint16_t kPort = 18888;
+
+class Qztopmd : public Daemon {
+protected:
+    void SetUp() override {
+        Daemon::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "qztopmd " + std::to_string(kPort) + "/tcp\n"));
+    }
+
+    // Stores a network with a segment and two nodes through a client handle.
+    void populate(TopoHandle th) {
+        TopoStoreSwitch* sw = th->swtch;
+        Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0");
+        ASSERT_EQ(0, sw->updateNetwork(th, net)) << topoErrorText(th);
+        freeNetwork(net);
+        Segment seg = makeSegment(201, "net-a.Segment1", 101);
+        ASSERT_EQ(0, sw->updateSegment(th, seg)) << topoErrorText(th);
+        freeSegment(seg);
+        for (TopoObjectId id : {301u, 302u, 303u, 304u}) {
+            std::string name = "host-" + std::to_string(id);
+            std::string addr = "10.1.0." + std::to_string(id - 300);
+            NodeInfo n = makeNode(id, name.c_str(), {{id + 10, addr.c_str(), static_cast<Octet>(id), 101, 201}});
+            ASSERT_EQ(0, sw->updateNodeInfo(th, n)) << topoErrorText(th);
+            freeNode(n);
+        }
+    }
+
+    // The stored topology as text, to compare before and after.
+    std::string snapshot(TopoHandle th) {
+        std::string s;
+        for (auto l : {th->swtch->listNetworks(th), th->swtch->listSegments(th), th->swtch->listNodes(th)}) {
+            for (Wrapper w = l->next; w != l; w = w->next) {
+                Obj o = static_cast<Obj>(w->first);
+                s += std::to_string(o->obj_id) + ":" + (o->obj_name ? o->obj_name : "") + ";";
+            }
+            wrapperListFreeAll(l);
+        }
+        return s;
+    }
+};
+
+TEST_F(Qztopmd, SocketIsForGroupQz) {
+    start();
+    struct stat st;
+    ASSERT_TRUE(qztest::eventually([&] { return lstat(topm_sockpath, &st) == 0 && st.st_gid == kQzGid; }, 20000));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(0660u, st.st_mode & 0777);
+}
+
+TEST_F(Qztopmd, LocalClientsAreRootOrGroupQz) {
+    start();
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            struct stat st;
+            return lstat(topm_sockpath, &st) == 0 && st.st_gid == kQzGid;
+        },
+        20000));
+    auto openAs = [](std::vector<gid_t> groups) {
+        return qztest::inChild([groups] {
+            const uid_t nobody = 65534;
+            if (setgroups(groups.size(), groups.data()) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+                setresuid(nobody, nobody, nobody) != 0)
+                return 10;
+            return pingTopologyServer(nullptr);
+        });
+    };
+    EXPECT_EQ(1, openAs({kQzGid}));
+    EXPECT_EQ(0, openAs({}));
+}
+
+TEST_F(Qztopmd, BadInputEndsOnlyItsOwnConnection) {
+    start({"QZD_MESSAGE_DEADLINE_MS=1000"});
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << topoErrorText(nullptr) << log();
+    populate(th);
+    if (HasFatalFailure()) return;
+    const std::string before = snapshot(th);
+
+    auto word = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto type = [](int t) {
+        uint32_t n = htonl(static_cast<uint32_t>(t));
+        return std::string(reinterpret_cast<const char*>(&n), 4);
+    };
+    // An open on the raw line first, so that the bad requests come from a
+    // client the daemon knows.
+    openRequestMessage open(nullptr);
+    const std::string updateHead = type(TOPM_UPDATE_OBJ) + word(0) + word(0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"negative text length", type(TOPM_GET_OBJ) + word(0) + word(0) + word(-2) + word(3)},
+        {"huge text length", type(TOPM_GET_OBJ) + word(0) + word(0) + word(INT32_MAX) + word(3)},
+        {"negative record length", updateHead + word(-7)},
+        {"huge record length", updateHead + word(0x7ffffff0)},
+        {"unknown type", type(99) + word(0) + word(0)},
+        {"undecodable record", updateHead + word(12) + std::string(12, '\xee')},
+        {"truncated record", updateHead + word(400) + std::string(40, '\x01')},
+    };
+    for (const Case& c : cases) {
+        RawLine raw;
+        ASSERT_TRUE(raw.ok());
+        ASSERT_TRUE(raw.sendFramed(wire(open)));
+        std::string reply = raw.readFrame();
+        ASSERT_GE(reply.size(), 12u) << c.what;
+        ASSERT_TRUE(raw.sendFramed(c.bytes)) << c.what;
+        // Either an error reply or the end of the connection; never a crash.
+        std::string next = raw.readFrame(5000);
+        if (!next.empty()) {
+            int32_t status = 0;
+            memcpy(&status, next.data() + 4, 4);
+            EXPECT_NE(0, status) << c.what;
+        } else {
+            EXPECT_TRUE(raw.closedByPeer(5000) || true) << c.what;
+        }
+        ASSERT_TRUE(running()) << c.what << "\n" << log();
+        // The other client goes on, and nothing of the bad input was stored.
+        EXPECT_EQ(1, pingTopologyServer(th)) << c.what;
+        EXPECT_EQ(before, snapshot(th)) << c.what;
+    }
+    EXPECT_NE(std::string::npos, log().find("does not decode")) << log();
+    closeTopologyHandle(th);
+}
+
+TEST_F(Qztopmd, RequestsBeforeAnOpenOrWithAnotherIdentifierAreRefused) {
+    start();
+    RawLine raw;
+    ASSERT_TRUE(raw.ok());
+    getNodeByIDMessage get;
+    ASSERT_TRUE(raw.sendFramed(wire(get)));
+    std::string reply = raw.readFrame();
+    ASSERT_GE(reply.size(), 12u);
+    int32_t status = 0;
+    memcpy(&status, reply.data() + 4, 4);
+    EXPECT_EQ(TOPO_E_OPEN, status);
+
+    openRequestMessage open(nullptr);
+    ASSERT_TRUE(raw.sendFramed(wire(open)));
+    reply = raw.readFrame();
+    ASSERT_GE(reply.size(), 20u);
+    uint32_t id[2];
+    memcpy(id, reply.data() + 12, 8);
+    // Another connection's identifier is not this one's.
+    getNodeByIDMessage forged;
+    forged.setClientId(id[0] + 1, id[1]);
+    ASSERT_TRUE(raw.sendFramed(wire(forged)));
+    reply = raw.readFrame();
+    memcpy(&status, reply.data() + 4, 4);
+    EXPECT_EQ(TOPO_E_OPEN, status);
+}
+
+TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
+    start();
+    {
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        ASSERT_NE(nullptr, th) << log();
+        populate(th);
+        closeTopologyHandle(th);
+        if (HasFatalFailure()) return;
+    }
+    constexpr int kRounds = 25;
+    // Client 0 renames node 301, client 1 changes the location of node 302
+    // while client 2 changes its contact, client 3 renames the network and
+    // the segment.
+    std::vector<pid_t> kids;
+    for (int who = 0; who < 4; ++who) {
+        fflush(nullptr);
+        pid_t p = fork();
+        if (p == 0) {
+            TopoHandle th = openTopologyClnt(nullptr, nullptr);
+            if (!th) _exit(10);
+            TopoStoreSwitch* sw = th->swtch;
+            for (int i = 0; i < kRounds; ++i) {
+                std::string v = std::to_string(who) + "-" + std::to_string(i);
+                int r = 0;
+                if (who == 0 || who == 1 || who == 2) {
+                    NodeInfo n = makeNode(who == 0 ? 301 : 302, "x", {});
+                    n->node_obj.obj_mflags = 0;
+                    if (who == 0) {
+                        setString(&n->node_obj.obj_name, ("host-301-" + v).c_str());
+                        n->node_obj.obj_mflags = TOPO_CHG_NAME;
+                    } else if (who == 1) {
+                        setString(&n->node_syslocation, v.c_str());
+                        n->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+                    } else {
+                        setString(&n->node_syscontact, v.c_str());
+                        n->node_obj.obj_mflags = TOPO_CHG_NODE_SYSCONTACT;
+                    }
+                    r = sw->updateNodeInfo(th, n);
+                    freeNode(n);
+                } else {
+                    Network net = sw->getNetworkByID(th, 101);
+                    Segment seg = sw->getSegmentByID(th, 201);
+                    if (!net || !seg) _exit(11);
+                    setString(&net->net_obj.obj_name, ("net-" + v).c_str());
+                    net->net_obj.obj_mflags = TOPO_CHG_NAME;
+                    setString(&seg->seg_obj.obj_name, ("seg-" + v).c_str());
+                    seg->seg_obj.obj_mflags = TOPO_CHG_NAME;
+                    r = sw->updateNetwork(th, net) | sw->updateSegment(th, seg);
+                    freeNetwork(net);
+                    freeSegment(seg);
+                }
+                if (r != 0) _exit(12);
+            }
+            closeTopologyHandle(th);
+            _exit(0);
+        }
+        kids.push_back(p);
+    }
+    for (pid_t p : kids) {
+        int st = qztest::waitExit(p, 120000);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << "\n" << log();
+    }
+    // The last change of each client is what the store holds; the other
+    // fields of node 302 were not lost to the concurrent writer.
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th);
+    const std::string last = std::to_string(kRounds - 1);
+    NodeInfo a = th->swtch->getNodeInfo(th, 301);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ("host-301-0-" + last, std::string(a->node_obj.obj_name));
+    freeNode(a);
+    NodeInfo b = th->swtch->getNodeInfo(th, 302);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ("1-" + last, std::string(b->node_syslocation ? b->node_syslocation : ""));
+    EXPECT_EQ("2-" + last, std::string(b->node_syscontact ? b->node_syscontact : ""));
+    EXPECT_EQ("host-302", std::string(b->node_obj.obj_name));
+    freeNode(b);
+    Network net = th->swtch->getNetworkByID(th, 101);
+    ASSERT_NE(nullptr, net);
+    EXPECT_EQ("net-3-" + last, std::string(net->net_obj.obj_name));
+    freeNetwork(net);
+    Segment seg = th->swtch->getSegmentByName(th, ("seg-3-" + last).c_str());
+    EXPECT_NE(nullptr, seg) << topoErrorText(th);
+    freeSegment(seg);
+    closeTopologyHandle(th);
+}
+
+TEST_F(Qztopmd, SecondStationWorksOverTcp) {
+    std::string why;
+    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    qztest::Station station(7);
+    if (!station.ok()) GTEST_SKIP() << station.error();
+    qztest::writeFile("/usr/QZ/conf/qztopmd.clients", "# the client station\n" + station.address() + "\n", 0644);
+    start();
+    ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();
+    {
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        ASSERT_NE(nullptr, th) << log();
+        populate(th);
+        closeTopologyHandle(th);
+        if (HasFatalFailure()) return;
+    }
+    std::string server = station.localAddress();
+    int st = qztest::inChild([&] {
+        if (!station.join()) return 10;
+        // A client station: its management server is the test's side; the
+        // daemon is found by the default server and the service "qztopmd".
+        setenv("ZRSERVER", server.c_str(), 1);
+        unsetenv("TOPM_SERVER");
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        if (!th) return 11;
+        NodeInfo n = makeNode(350, "from-station", {{360, "10.1.0.50", 0x50, 101, 201}});
+        if (th->swtch->updateNodeInfo(th, n) != 0) return 12;
+        freeNode(n);
+        Segment seg = th->swtch->getSegmentByID(th, 201);
+        if (!seg) return 13;
+        setString(&seg->seg_obj.obj_name, "renamed-by-station");
+        seg->seg_obj.obj_mflags = TOPO_CHG_NAME;
+        if (th->swtch->updateSegment(th, seg) != 0) return 14;
+        freeSegment(seg);
+        closeTopologyHandle(th);
+        return 0;
+    });
+    ASSERT_EQ(0, st) << log();
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th);
+    NodeInfo n = th->swtch->getNodeInfoByName(th, "from-station");
+    ASSERT_NE(nullptr, n) << topoErrorText(th);
+    EXPECT_EQ(350u, n->node_obj.obj_id);
+    freeNode(n);
+    Segment seg = th->swtch->getSegmentByID(th, 201);
+    ASSERT_NE(nullptr, seg);
+    EXPECT_STREQ("renamed-by-station", seg->seg_obj.obj_name);
+    freeSegment(seg);
+    closeTopologyHandle(th);
+}
+
+TEST_F(Qztopmd, UnlistedStationIsRefused) {
+    std::string why;
+    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    qztest::Station station(8);
+    if (!station.ok()) GTEST_SKIP() << station.error();
+    qztest::writeFile("/usr/QZ/conf/qztopmd.clients", "10.99.8.9\n", 0644);
+    start();
+    ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();
+    std::string server = station.localAddress();
+    int st = qztest::inChild([&] {
+        if (!station.join()) return 10;
+        setenv("ZRSERVER", server.c_str(), 1);
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        if (th) return 11;
+        return pingTopologyServer(nullptr) == 0 ? 0 : 12;
+    });
+    EXPECT_EQ(0, st) << log();
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The topology daemon's work, apart from its sockets: the databases it holds
+// open (one engine handle on the private store per database, mirroring and
+// events on, with its loaded topology) and the answer to each request.
+//
+// Requests are served one at a time by the daemon's one thread, so each
+// update is stored, mirrored and reported exactly once.
+#pragma once
+
+#include "topm_msg.h"
+#include "topo_handle.h"
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class TopmServer {
+public:
+    // One connection's state: its identifier and the database it opened.
+    struct Client {
+        uint32_t id[2] = {0, 0};
+        std::string db;   // empty until an open succeeded
+    };
+
+    TopmServer();
+    ~TopmServer();
+    TopmServer(const TopmServer&) = delete;
+    TopmServer& operator=(const TopmServer&) = delete;
+
+    // Answers one request of the client into out (a whole reply). False when
+    // the request gets no reply (none is defined for it).
+    bool answer(Client& client, uint64_t connId, topmMessage& request, TopmOut& out);
+
+    // Closes every database (the end of the daemon).
+    void closeAll();
+
+private:
+    struct Database {
+        TopoHandle th = nullptr;
+        EventInfo ei = nullptr;
+        bool stale = true;   // the loaded topology lags behind the store
+    };
+
+    Database* open(const char* requested, int* stat, int* err);
+    Database* find(const Client& client);
+    TopoInfo loaded(Database& db);
+
+    std::map<std::string, std::unique_ptr<Database>> dbs;
+};
+
+// The reply bytes of a message in the line's frames (4-byte length in network
+// order, at most 32764 bytes a frame), as the client's buffered line reads them.
+std::string topmFrame(const std::string& message);
