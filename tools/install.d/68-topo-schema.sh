@@ -1,0 +1,19 @@
+#!/bin/sh
+# The relational topology store's tables in the instance that dbconf.dat
+# names (line 4), so that qztopoconv -R works with no set-up. Runs after the
+# relational interface's own step has written qdl.conf and dbconf.dat; the
+# installer keeps the tables and rows of an existing store.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+if [ "$prefix" != /usr/QZ ]; then
+    # The instance directory and dbconf.dat are read under /usr/QZ only.
+    echo "topology tables: not made for an installation under $prefix"
+    exit 0
+fi
+if [ ! -f "$prefix/conf/dbconf.dat" ] || [ ! -f "$prefix/conf/qdl.conf" ]; then
+    echo "topology tables: no dbconf.dat or qdl.conf yet, not made"
+    exit 0
+fi
+"$prefix/bin/qztoposchema"
