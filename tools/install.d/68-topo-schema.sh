@@ -17,3 +17,11 @@ if [ ! -f "$prefix/conf/dbconf.dat" ] || [ ! -f "$prefix/conf/qdl.conf" ]; then
     exit 0
 fi
 "$prefix/bin/qztoposchema"
+
+# An SQLite store is a file the operators of group qz write too.
+instance=$(sed -n 4p "$prefix/conf/dbconf.dat")
+file=$(awk -v name="$instance" '$1 == name && $2 ~ /^sqlite:/ { sub(/^sqlite:/, "", $2); print $2; exit }' \
+    "$prefix/conf/qdl.conf")
+if [ -n "$file" ] && [ -f "$file" ] && [ ! -L "$file" ]; then
+    chgrp qz "$file" && chmod 0660 "$file"
+fi
