@@ -200,14 +200,17 @@ TEST_F(Frame, OwnPathsAndLastLineWithoutNewline) {
 TEST_F(Frame, LogsAreMadePrivateWithoutTouchingTheUmask) {
     unlink("/usr/QZ/log/dblog");
     unlink("/usr/QZ/log/dbtrace");
+    ASSERT_TRUE(qztest::overlayGroup("qz", 4242));
     mode_t old = umask(0);
     ASSERT_NE(store->open(), nullptr);
     EXPECT_EQ(umask(old), 0u);
     struct stat st;
     ASSERT_EQ(stat("/usr/QZ/log/dblog", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_gid, 4242u);
     ASSERT_EQ(stat("/usr/QZ/log/dbtrace", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_gid, 4242u);
     store->close();
 
     qztest::writeFile("/tmp/victim", "", 0600);
