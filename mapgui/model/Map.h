@@ -22,6 +22,15 @@ class SelectedObjectsBox;
 class SymbolType;
 struct QZwMapInfo;
 
+// The status rules that `statusProp` takes behind its text pointer: scheme 1
+// Default, 2 Most Critical, 3 Thresholds, and two percentages that it clamps
+// into 0..100 in the caller's record.
+struct MapStatusRules {
+    int scheme = 0;
+    int marginal = 0;
+    int critical = 0;
+};
+
 class Map {
 public:
     explicit Map(Atlas* atlas);
@@ -49,6 +58,7 @@ public:
     int rootSubmap(Submap* submap, bool writeNow);
     int homeSubmap(Submap* submap, bool writeNow);
     Submap* createRootSubmap(int layoutStyle);
+    // statusRules: a MapStatusRules record, or null for the default rules.
     int statusProp(const char* statusRules, bool writeNow);
     int enableLayout(bool on);
     int showUserPlane(bool on);
@@ -175,8 +185,9 @@ public:
     QZwObjectId createAppObject(App* app);
     QZwFieldBindList* getAppConfigValues(App* app);
     int setAppConfigValues(App* app, QZwFieldBindList* values);
-    QZwFieldBindList* getFieldValuesByObjects(QZwObjectIdList* ids);
-    QZwFieldBindList* getFieldValuesByObjects(QZwFieldId fieldId, QZwObjectIdList* ids);
+    // {id, value} per object, kept by the map until the next read.
+    QZwObjectFieldList* getFieldValuesByObjects(QZwObjectIdList* ids);
+    QZwObjectFieldList* getFieldValuesByObjects(QZwFieldId fieldId, QZwObjectIdList* ids);
 
     // Members and record fields.
     mapinfo* record() const;
@@ -258,7 +269,7 @@ public:
     MapObjectList* compoundStatusObjects = nullptr;
     Clipboard* clipboard_ = nullptr;  // owned
     SelectedObjectsBox* selectedObjectsBox_ = nullptr;
-    QZwFieldBindList* fieldValuesA = nullptr;  // owned
-    QZwFieldBindList* fieldValuesB = nullptr;  // owned
+    QZwObjectFieldList* fieldValuesA = nullptr;  // owned
+    QZwObjectFieldList* fieldValuesB = nullptr;  // owned
     QZwFieldBindList* appConfigValues = nullptr;  // owned
 };
