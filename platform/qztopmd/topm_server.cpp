@@ -162,6 +162,8 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         return nullptr;
     }
     db->th->gflags |= TOPO_GF_MIRROR | TOPO_GF_SEND_EVENTS;
+    // The loaded topology answers lookups by link-level address and by any id.
+    db->th->lflags |= HASH_LLA | LIST_ALL_OBJS;
     if (initTopoQZwDbFields(db->th) < 0) {
         *stat = db->th->errstat ? db->th->errstat : TOPO_E_QZWDB;
         *err = db->th->errnum;
@@ -241,7 +243,13 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
         auto& m = static_cast<getObjMessage&>(request);
         const char* name = m.getName();
         int kind = m.getKind();
-        if (kind == TOPO_TOPINFO) return sendOwned(out, reinterpret_cast<Obj>(getTopologyInfo(th)), th);
+        if (kind == TOPO_TOPINFO) {
+            if (TopoInfo ti = getTopologyInfo(th)) return sendOwned(out, reinterpret_cast<Obj>(ti), th);
+            // A store that has no summary yet: the one the loaded topology made.
+            TopoInfo topo = loaded(*db);
+            topoSetError(th, topo ? TOPO_OK : TOPO_E_UNKNOWN, 0);
+            return sendBorrowed(out, reinterpret_cast<Obj>(topo), th);
+        }
         if (!name) return status(out, reply, TOPO_E_NULLPTR, 0);
         if (kind == TOPO_NETWORK || kind == TOPO_SEGMENT || kind == TOPO_NODE) {
             TopoInfo topo = loaded(*db);
@@ -258,7 +266,12 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
         objRespMessage reply;
         if (!th) return refuseUnknown(reply);
         auto& m = static_cast<getObjectByIDMessage&>(request);
-        return sendOwned(out, getObjByID(th, m.getId(), m.getKind()), th);
+        if (m.getKind() != TOPO_ANY) return sendOwned(out, getObjByID(th, m.getId(), m.getKind()), th);
+        // Any kind: the store asks for one; the loaded topology knows them all.
+        TopoInfo topo = loaded(*db);
+        Obj rec = topo ? findObjectByID(topo, m.getId(), TOPO_ANY) : nullptr;
+        topoSetError(th, rec ? TOPO_OK : TOPO_E_UNKNOWN, 0);
+        return sendBorrowed(out, rec, th);
     }
     case TOPM_UPDATE_OBJ: {
         respMessage reply;
