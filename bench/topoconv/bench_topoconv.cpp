@@ -235,10 +235,10 @@ bool runPostgres(Figures& f, std::string& why) {
 
 void report(const char* engine, const char* anchor, const Figures& f) {
     double a = f.rows / f.anchor;
-    for (const auto& row : {std::make_pair("-R into", f.toSql), std::make_pair("-F from", f.fromSql)}) {
+    for (const auto& row : {std::make_pair("-R into ", f.toSql), std::make_pair("-F from ", f.fromSql)}) {
         double ours = f.rows / row.second;
-        printf("%s %-10s %-14s %12.0f %12.0f %8.3f   (%.2f s; %s %.2f s)\n", row.first, engine, anchor, a, ours,
-               ours / a, row.second, anchor, f.anchor);
+        printf("%-20s %-16s %14.0f %12.0f %8.3f   (%.2f s; %s %.2f s)\n", (row.first + std::string(engine)).c_str(),
+               anchor, a, ours, ours / a, row.second, anchor, f.anchor);
     }
 }
 
@@ -268,11 +268,16 @@ int main(int argc, char** argv) {
     if (!runPostgres(pg, pgWhy)) return 1;
     printf("qztopoconv, 10,000 nodes x 3 interfaces, 1,000 segments, 100 networks (%ld rows in the tables):\n",
            lite.rows);
-    printf("%-18s %-14s %12s %12s %8s\n", "run", "anchor", "anchor rows/s", "ours rows/s", "ratio");
+    printf("%-20s %-16s %14s %12s %8s\n", "run", "anchor", "anchor rows/s", "ours rows/s", "ratio");
     report("SQLite", "sqlite3 .import", lite);
     if (pg.ran)
         report("PostgreSQL", "psql \\copy", pg);
     else
         printf("PostgreSQL: not run: %s\n", pgWhy.c_str());
+    // The closing line: every run together, in time.
+    double ours = lite.toSql + lite.fromSql + pg.toSql + pg.fromSql;
+    double anchors = 2 * (lite.anchor + pg.anchor);
+    printf("all runs: anchors (each load counted once per direction) %.2f s, qztopoconv %.2f s, ratio %.3f\n",
+           anchors, ours, anchors / ours);
     return 0;
 }
