@@ -10,7 +10,7 @@ foreach(h ${start_model_headers})
   endif()
 endforeach()
 list(APPEND start_fakes appmgr classes registration dialogs widgets)
-foreach(t options pause)
+foreach(t options pause startup)
   mapgui_gtest(mapgui_model_test_start_${t} SOURCES ${start_tests}/test_${t}.cpp
                REAL mapgui_model_start FAKES ${start_fakes}
                LINKS libqzw libqz libhostutil libzrsec libcontainers)
