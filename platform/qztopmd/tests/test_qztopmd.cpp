@@ -27,16 +27,16 @@ protected:
     // Stores a network with a segment and two nodes through a client handle.
     void populate(TopoHandle th) {
         TopoStoreSwitch* sw = th->swtch;
-        Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0");
+        Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0", th);
         ASSERT_EQ(0, sw->updateNetwork(th, net)) << topoErrorText(th);
         freeNetwork(net);
-        Segment seg = makeSegment(201, "net-a.Segment1", 101);
+        Segment seg = makeSegment(201, "net-a.Segment1", 101, th);
         ASSERT_EQ(0, sw->updateSegment(th, seg)) << topoErrorText(th);
         freeSegment(seg);
         for (TopoObjectId id : {301u, 302u, 303u, 304u}) {
             std::string name = "host-" + std::to_string(id);
             std::string addr = "10.1.0." + std::to_string(id - 300);
-            NodeInfo n = makeNode(id, name.c_str(), {{id + 10, addr.c_str(), static_cast<Octet>(id), 101, 201}});
+            NodeInfo n = makeNode(id, name.c_str(), {{id + 10, addr.c_str(), static_cast<Octet>(id), 101, 201}}, th);
             ASSERT_EQ(0, sw->updateNodeInfo(th, n)) << topoErrorText(th);
             freeNode(n);
         }
@@ -129,14 +129,14 @@ TEST_F(Qztopmd, BadInputEndsOnlyItsOwnConnection) {
             memcpy(&status, next.data() + 4, 4);
             EXPECT_NE(0, status) << c.what;
         } else {
-            EXPECT_TRUE(raw.closedByPeer(5000) || true) << c.what;
+            EXPECT_TRUE(raw.closedByPeer(5000)) << c.what;
         }
         ASSERT_TRUE(running()) << c.what << "\n" << log();
         // The other client goes on, and nothing of the bad input was stored.
         EXPECT_EQ(1, pingTopologyServer(th)) << c.what;
         EXPECT_EQ(before, snapshot(th)) << c.what;
     }
-    EXPECT_NE(std::string::npos, log().find("does not decode")) << log();
+    EXPECT_NE(std::string::npos, log().find("is no message")) << log();
     closeTopologyHandle(th);
 }
 
@@ -192,7 +192,7 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
                 std::string v = std::to_string(who) + "-" + std::to_string(i);
                 int r = 0;
                 if (who == 0 || who == 1 || who == 2) {
-                    NodeInfo n = makeNode(who == 0 ? 301 : 302, "x", {});
+                    NodeInfo n = makeNode(R(who == 0 ? 301 : 302), "x", {});
                     n->node_obj.obj_mflags = 0;
                     if (who == 0) {
                         setString(&n->node_obj.obj_name, ("host-301-" + v).c_str());
@@ -207,8 +207,8 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
                     r = sw->updateNodeInfo(th, n);
                     freeNode(n);
                 } else {
-                    Network net = sw->getNetworkByID(th, 101);
-                    Segment seg = sw->getSegmentByID(th, 201);
+                    Network net = sw->getNetworkByID(th, R(101));
+                    Segment seg = sw->getSegmentByID(th, R(201));
                     if (!net || !seg) _exit(11);
                     setString(&net->net_obj.obj_name, ("net-" + v).c_str());
                     net->net_obj.obj_mflags = TOPO_CHG_NAME;
@@ -234,17 +234,17 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
     TopoHandle th = openTopologyClnt(nullptr, nullptr);
     ASSERT_NE(nullptr, th);
     const std::string last = std::to_string(kRounds - 1);
-    NodeInfo a = th->swtch->getNodeInfo(th, 301);
+    NodeInfo a = th->swtch->getNodeInfo(th, R(301));
     ASSERT_NE(nullptr, a);
     EXPECT_EQ("host-301-0-" + last, std::string(a->node_obj.obj_name));
     freeNode(a);
-    NodeInfo b = th->swtch->getNodeInfo(th, 302);
+    NodeInfo b = th->swtch->getNodeInfo(th, R(302));
     ASSERT_NE(nullptr, b);
     EXPECT_EQ("1-" + last, std::string(b->node_syslocation ? b->node_syslocation : ""));
     EXPECT_EQ("2-" + last, std::string(b->node_syscontact ? b->node_syscontact : ""));
     EXPECT_EQ("host-302", std::string(b->node_obj.obj_name));
     freeNode(b);
-    Network net = th->swtch->getNetworkByID(th, 101);
+    Network net = th->swtch->getNetworkByID(th, R(101));
     ASSERT_NE(nullptr, net);
     EXPECT_EQ("net-3-" + last, std::string(net->net_obj.obj_name));
     freeNetwork(net);
@@ -269,6 +269,15 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         closeTopologyHandle(th);
         if (HasFatalFailure()) return;
     }
+    // The new node's objects come from the server's object database, which
+    // the station's map programs share.
+    NodeInfo fromStation = nullptr;
+    {
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        ASSERT_NE(nullptr, th);
+        fromStation = makeNode(350, "from-station", {{360, "10.1.0.50", 0x50, 101, 201}}, th);
+        closeTopologyHandle(th);
+    }
     std::string server = station.localAddress();
     int st = qztest::inChild([&] {
         if (!station.join()) return 10;
@@ -278,10 +287,8 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         unsetenv("TOPM_SERVER");
         TopoHandle th = openTopologyClnt(nullptr, nullptr);
         if (!th) return 11;
-        NodeInfo n = makeNode(350, "from-station", {{360, "10.1.0.50", 0x50, 101, 201}});
-        if (th->swtch->updateNodeInfo(th, n) != 0) return 12;
-        freeNode(n);
-        Segment seg = th->swtch->getSegmentByID(th, 201);
+        if (th->swtch->updateNodeInfo(th, fromStation) != 0) return 12;
+        Segment seg = th->swtch->getSegmentByID(th, R(201));
         if (!seg) return 13;
         setString(&seg->seg_obj.obj_name, "renamed-by-station");
         seg->seg_obj.obj_mflags = TOPO_CHG_NAME;
@@ -290,14 +297,15 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         closeTopologyHandle(th);
         return 0;
     });
+    freeNode(fromStation);
     ASSERT_EQ(0, st) << log();
     TopoHandle th = openTopologyClnt(nullptr, nullptr);
     ASSERT_NE(nullptr, th);
     NodeInfo n = th->swtch->getNodeInfoByName(th, "from-station");
     ASSERT_NE(nullptr, n) << topoErrorText(th);
-    EXPECT_EQ(350u, n->node_obj.obj_id);
+    EXPECT_EQ(R(350), n->node_obj.obj_id);
     freeNode(n);
-    Segment seg = th->swtch->getSegmentByID(th, 201);
+    Segment seg = th->swtch->getSegmentByID(th, R(201));
     ASSERT_NE(nullptr, seg);
     EXPECT_STREQ("renamed-by-station", seg->seg_obj.obj_name);
     freeSegment(seg);
