@@ -163,11 +163,11 @@ void convertList(TopoHandle dst, Wrapper list, int n) {
     }
 }
 
-// One kind of object: its list from the source, stored object by object. An
-// empty source list is a warning; a list the source could not read ends the
-// run, so that a failed read is never taken for an empty table.
-void convertKind(TopoHandle src, TopoHandle dst, Wrapper (*lister)(TopoHandle), const char* none,
-                 const char* converting, const char* what) {
+// One kind of object ("networks", "segments", "nodes"): its list from the
+// source, stored object by object. An empty source list is a warning; a list
+// the source could not read ends the run, so that a failed read is never
+// taken for an empty table.
+void convertKind(TopoHandle src, TopoHandle dst, Wrapper (*lister)(TopoHandle), const char* what) {
     clearErrors(src);
     Wrapper list = lister(src);
     int n = list ? wrapperListLength(list) : 0;
@@ -175,27 +175,24 @@ void convertKind(TopoHandle src, TopoHandle dst, Wrapper (*lister)(TopoHandle), 
         int code = src->errstat;
         if (code != 0 && code != TOPO_E_EMPTY && code != TOPO_E_UNKNOWN)
             error("Could not read the %s of the source database: %s.\n", what, topoErrorText(src));
-        warning("%s", none);
+        warning("No %s to convert.\n", what);
         wrapperListFreeAll(list);
         return;
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    trace(converting, n);
-#pragma GCC diagnostic pop
+    trace("Converting %d %s.\n", n, what);
     convertList(dst, list, n);
     wrapperListFreeAll(list);
 }
 
 void convertAll(TopoHandle src, TopoHandle dst) {
     convertTopoInfo(src, dst);
-    convertKind(src, dst, listNetworks, "No networks to convert.\n", "Converting %d networks.\n", "networks");
-    convertKind(src, dst, listSegments, "No segments to convert.\n", "Converting %d segments.\n", "segments");
+    convertKind(src, dst, listNetworks, "networks");
+    convertKind(src, dst, listSegments, "segments");
     trace("Counting Nodes. Please wait : This will take some time ...\n");
     // Into the private store, the interface file is synced once at the end
     // rather than after every node (no-op for the relational store).
     ndbmBeginBatch(dst);
-    convertKind(src, dst, listNodes, "No nodes to convert.\n", "Converting %d nodes.\n", "nodes");
+    convertKind(src, dst, listNodes, "nodes");
     ndbmEndBatch(dst);
 }
 
