@@ -1,0 +1,168 @@
+// qztopmd's request rate on its local socket TOPM.s: reading a node with
+// three interfaces by id (slot 15) and updating one field group of it (slot
+// 19, stored, mirrored and reported), each beside a raw round trip of the
+// same request and reply sizes on a UNIX stream socket pair, in the same run.
+// The last lines give the anchor (raw round trips per second), our figure
+// and the ratio.
+//
+// The program re-runs itself inside tools/qz-isolate (private namespaces and
+// a fresh /usr/QZ), so it never touches the station's own daemon or stores.
+#include "clnt_fixture.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace clnttest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t r = write(fd, p, n);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool readAll(int fd, char* p, size_t n) {
+    while (n > 0) {
+        ssize_t r = read(fd, p, n);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// Round trips per second of `request` bytes out and `reply` bytes back.
+double rawRate(size_t request, size_t reply, int rounds) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
+    std::thread peer([&] {
+        std::string in(request, '\0'), out(reply, 'r');
+        for (int i = 0; i < rounds; ++i)
+            if (!readAll(sv[1], &in[0], request) || !writeAll(sv[1], out.data(), reply)) return;
+    });
+    std::string out(request, 'q'), in(reply, '\0');
+    auto t0 = Clock::now();
+    for (int i = 0; i < rounds; ++i)
+        if (!writeAll(sv[0], out.data(), request) || !readAll(sv[0], &in[0], reply)) break;
+    double s = seconds(t0);
+    peer.join();
+    close(sv[0]);
+    close(sv[1]);
+    return rounds / s;
+}
+
+int reexecIsolated(int argc, char** argv) {
+    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
+                            const_cast<char*>(QZ_STAGE_DIR)};
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = '\0';
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(QZ_ISOLATE_PATH, args.data());
+    perror("qz-isolate");
+    return 1;
+}
+
+void report(const char* what, size_t request, size_t reply, double anchor, double ours) {
+    printf("%-12s %5zu/%-6zu %16.0f %14.0f %8.3f\n", what, request, reply, anchor, ours, ours / anchor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    const int rounds = argc > 1 ? atoi(argv[1]) : 5000;
+    unsetenv("ZRSERVER");
+    unsetenv("TOPM_DATABASE");
+    if (QZwDbMakeDbDir("default") != 0) return 1;
+    auto fields = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
+    if (fields.status != 0 || QZwDbInit() != 0) {
+        fprintf(stderr, "no object database: %s\n", fields.err.c_str());
+        return 1;
+    }
+    pid_t daemon = qztest::startProgram({qztest::binPath("qztopmd")});
+    if (daemon <= 0 || !qztest::waitForUnixSocket(topm_sockpath, 20000)) {
+        fprintf(stderr, "qztopmd did not start\n");
+        return 1;
+    }
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    if (!th) {
+        fprintf(stderr, "open: %s\n", topoErrorText(nullptr));
+        return 1;
+    }
+    TopoStoreSwitch* sw = th->swtch;
+    Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0", th);
+    Segment seg = makeSegment(201, "net-a.Segment1", 101, th);
+    NodeInfo node = makeNode(301, "host-a",
+                             {{311, "10.1.0.5", 1, 101, 201}, {312, "10.1.0.6", 2, 101, 201}, {313, "10.1.0.7", 3, 101, 201}},
+                             th);
+    if (sw->updateNetwork(th, net) || sw->updateSegment(th, seg) || sw->updateNodeInfo(th, node)) {
+        fprintf(stderr, "populate: %s\n", topoErrorText(th));
+        return 1;
+    }
+    const TopoObjectId id = node->node_obj.obj_id;
+
+    // The sizes on the line: request and reply of each kind.
+    const clntPriv_struct* priv = static_cast<clntPriv_struct*>(th->priv);
+    getNodeByIDMessage getReq(priv, id, 0);
+    objRespMessage getRep;
+    getRep.setRecord(reinterpret_cast<Obj>(node));
+    node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+    setString(&node->node_syslocation, "room 000000");
+    updateObjMessage updReq(priv, reinterpret_cast<Obj>(node));
+    respMessage updRep;
+    const size_t getOut = wire(getReq).size() + 4, getIn = wire(getRep).size() + 4;
+    const size_t updOut = wire(updReq).size() + 4, updIn = wire(updRep).size() + 4;
+
+    auto t0 = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        NodeInfo n = sw->getNodeInfo(th, id);
+        if (!n) return 1;
+        freeNode(n);
+    }
+    double getRate = rounds / seconds(t0);
+
+    const int updates = rounds / 5;
+    char text[32];
+    t0 = Clock::now();
+    for (int i = 0; i < updates; ++i) {
+        snprintf(text, sizeof text, "room %06d", i);
+        setString(&node->node_syslocation, text);
+        node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+        for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
+        if (sw->updateNodeInfo(th, node) != 0) return 1;
+    }
+    double updRate = updates / seconds(t0);
+
+    double rawGet = rawRate(getOut, getIn, rounds);
+    double rawUpd = rawRate(updOut, updIn, updates);
+
+    printf("qztopmd on TOPM.s, a node with three interfaces (%d reads, %d updates):\n", rounds, updates);
+    printf("%-12s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
+    report("get-node", getOut, getIn, rawGet, getRate);
+    report("update-node", updOut, updIn, rawUpd, updRate);
+
+    freeNetwork(net);
+    freeSegment(seg);
+    freeNode(node);
+    closeTopologyHandle(th);
+    qztest::stopProgram(daemon);
+    return 0;
+}
