@@ -65,6 +65,8 @@ constexpr time_t syncWaitLimit = 6000;
 int startupStep = 0;
 XbaseResources* startupResources = nullptr;
 int mapOpened = 0;
+// The dialog shell's window lives as long as the program.
+Xwin* dialogWindow = nullptr;
 
 MainWindow* mainWindow() { return _displayShellPtr ? _displayShellPtr->mainWindow() : nullptr; }
 
@@ -296,8 +298,8 @@ Boolean startupWorkProc(XtPointer) {
     ++startupStep;
     switch (step) {
     case 0: {
-        Xwin* shell = make<Xwin>(static_cast<XtPointer>(nullptr));
-        dialogShell = shell->shell();
+        dialogWindow = make<Xwin>(static_cast<XtPointer>(nullptr));
+        dialogShell = dialogWindow->shell();
         break;
     }
     case 1:
