@@ -12,6 +12,7 @@
 #include "topo_lists.h"
 #include "topo_records.h"
 #ifdef QZTOPMD_EVENTS
+#include "qzwevent.h"
 #include "topm_event.h"
 #endif
 
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+// The event source the console shows for the station's services.
+const int kServicesSource = 14;
 
 // A reply that says only its status.
 bool status(TopmOut& out, respMessage& reply, int stat, int err) {
@@ -136,6 +140,7 @@ void TopmServer::closeAll() {
         if (db.th) closeTopologyHandle(db.th);
 #ifdef QZTOPMD_EVENTS
         if (db.ei) topmEventClose(db.ei);
+        free(db.ei);
 #endif
         db.th = nullptr;
     }
@@ -147,9 +152,20 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
     auto it = dbs.find(name);
     if (it != dbs.end()) return it->second.get();
     auto db = std::make_unique<Database>();
+    auto dropChannel = [&db] {
 #ifdef QZTOPMD_EVENTS
-    if (topmEventOpen(name.c_str(), nullptr, &db->ei, 0) < 0) {
+        if (db->ei) topmEventClose(db->ei);
+#endif
+        free(db->ei);
+        db->ei = nullptr;
+    };
+#ifdef QZTOPMD_EVENTS
+    // Each database its own channel, opened as a sender of the services
+    // kind: it reads nothing, so the trap stream never piles up on it.
+    db->ei = static_cast<EventInfo>(calloc(1, sizeof(event_infoEMS)));
+    if (db->ei && topmEventOpen(name.c_str(), nullptr, &db->ei, kServicesSource) < 0) {
         qzdLog("database %s: no event channel to trapd; its changes are not reported", name.c_str());
+        free(db->ei);
         db->ei = nullptr;
     }
 #endif
@@ -159,6 +175,7 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         *stat = topo_errstat ? topo_errstat : TOPO_E_OPEN;
         *err = topo_errno;
         qzdLog("database %s: cannot open its store (status %d, errno %d)", name.c_str(), *stat, *err);
+        dropChannel();
         return nullptr;
     }
     db->th->gflags |= TOPO_GF_MIRROR | TOPO_GF_SEND_EVENTS;
@@ -169,6 +186,7 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         *err = db->th->errnum;
         qzdLog("database %s: the object database's fields are missing (status %d)", name.c_str(), *stat);
         closeTopologyHandle(db->th);
+        dropChannel();
         return nullptr;
     }
     Database* raw = db.get();

@@ -9,6 +9,10 @@
 #include <set>
 
 #include "station.h"
+#ifdef QZTOPMD_EVENTS
+#include "qzwevent.h"
+#include "topm_event.h"
+#endif
 
 using namespace clnttest;
 
@@ -332,3 +336,93 @@ TEST_F(Qztopmd, UnlistedStationIsRefused) {
 }
 
 }  // namespace
+
+#ifdef QZTOPMD_EVENTS
+namespace {
+
+std::vector<std::string> heard;
+int onNet(eventCallbackInfo*) { return heard.push_back("newNetEvent"), 0; }
+int onSeg(eventCallbackInfo*) { return heard.push_back("newSegEvent"), 0; }
+int onNode(eventCallbackInfo*) { return heard.push_back("newNodeEvent"), 0; }
+int onIf(eventCallbackInfo*) { return heard.push_back("newIfEvent"), 0; }
+int onOther(eventCallbackInfo* i) { return heard.push_back("other " + std::to_string(i->sti->specific)), 0; }
+
+TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
+    mkdir("/usr/QZ/conf/C", 0755);
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF));
+    pid_t trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(qztest::freeLoopbackPort()),
+                                        "-b", "127.0.0.1", "-t", "0"});
+    ASSERT_GT(trapd, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000));
+    event_infoEMS rx{};
+    EventInfo rxp = &rx;
+    ASSERT_GT(topmEventOpen("default", nullptr, &rxp, 27), 0);
+    start();
+
+    // A client program stores through the engine's object API; the daemon
+    // stores, mirrors and reports.
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << log();
+    Network net = allocNetworkByNumber(th, htonl(0x0A010000), htonl(0xFFFF0000), "campusnet");
+    ASSERT_NE(nullptr, net);
+    net->net_obj.obj_status = TOPO_STATUS_UP;
+    ASSERT_EQ(0, updateNetwork(th, net)) << topoErrorText(th) << log();
+    Segment seg = allocSegment(th, "seg1", TOPO_BUS_SEG);
+    ASSERT_NE(nullptr, seg);
+    seg->seg_netid = net->net_obj.obj_id;
+    seg->seg_obj.obj_status = TOPO_STATUS_UP;
+    ASSERT_EQ(0, updateSegment(th, seg)) << topoErrorText(th);
+    NodeInfo node = allocNode(th, "hostb", TOPO_STATUS_UP, 0, 0);
+    ASSERT_NE(nullptr, node);
+    IfInfo a = allocNodeInterface(th, node, "eth0", 6, 2, htonl(0x0A010203), htonl(0xFFFF0000), 0, nullptr, 0);
+    IfInfo b = allocNodeInterface(th, node, "eth1", 6, 2, htonl(0x0A010204), htonl(0xFFFF0000), 0, nullptr, 0);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(0, updateNodeInfo(th, node)) << topoErrorText(th);
+    const TopoObjectId netId = net->net_obj.obj_id, nodeId = node->node_obj.obj_id;
+    EXPECT_EQ(0u, net->net_obj.obj_mflags) << "the engine cleared the masks after the daemon stored it";
+    freeNetwork(net);
+    freeSegment(seg);
+    freeNode(node);
+
+    // Each change reported once, in order.
+    topoHandle_struct rxTh{};
+    rxTh.dbname = const_cast<char*>("default");
+    topoEventSwitch sw{};
+    sw.newNetEvent = onNet;
+    sw.newSegEvent = onSeg;
+    sw.newNodeEvent = onNode;
+    sw.newIfEvent = onIf;
+    sw.ignoreEvent = onOther;
+    sw.snmpEvent = onOther;
+    for (int i = 0; i < 5; ++i) {
+        pollfd p{rx.sd, POLLIN, 0};
+        ASSERT_EQ(1, poll(&p, 1, 10000)) << "event " << i << "\n" << log();
+        ASSERT_EQ(0, topmHandleEvent(&rxTh, &rx, &sw));
+    }
+    EXPECT_EQ((std::vector<std::string>{"newNetEvent", "newSegEvent", "newNodeEvent", "newIfEvent", "newIfEvent"}),
+              heard);
+    // Whatever else arrives is no second report of these changes.
+    for (pollfd p{rx.sd, POLLIN, 0}; poll(&p, 1, 500) == 1;) {
+        int r = topmHandleEvent(&rxTh, &rx, &sw);
+        ASSERT_NE(-3, r);
+    }
+    long topology = std::count_if(heard.begin(), heard.end(), [](const std::string& h) { return h.rfind("new", 0) == 0; });
+    EXPECT_EQ(5, topology) << ::testing::PrintToString(heard);
+
+    // The daemon's store holds them.
+    NodeInfo stored = th->swtch->getNodeInfoByName(th, "hostb");
+    ASSERT_NE(nullptr, stored) << topoErrorText(th);
+    EXPECT_EQ(nodeId, stored->node_obj.obj_id);
+    EXPECT_EQ(2u, stored->node_ifcnt);
+    freeNode(stored);
+    closeTopologyHandle(th);
+
+    // The object database holds the network's mirrored name.
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ(netId, QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), "campusnet"));
+    topmEventClose(&rx);
+    qztest::stopProgram(trapd);
+}
+
+}  // namespace
+#endif
