@@ -426,3 +426,27 @@ TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
 
 }  // namespace
 #endif
+
+namespace {
+
+TEST(QztopmdInstall, RegistersOnceAndWritesTheVersionFile) {
+    const std::string step = QZ_SOURCE_DIR "/tools/install.d/66-qztopmd.sh";
+    for (int run = 0; run < 2; ++run) {
+        auto r = qztest::runProgram({"/bin/sh", step}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+    }
+    std::string suf = qztest::readFile("/usr/QZ/conf/qzsuf");
+    EXPECT_NE(std::string::npos, suf.find("0:qztopmd:/usr/QZ/bin/qztopmd:QZs_YES_START:::::::\n")) << suf;
+    EXPECT_EQ(suf.find("0:qztopmd:"), suf.rfind("0:qztopmd:")) << "registered once: " << suf;
+    resetServiceVersion();
+    EXPECT_DOUBLE_EQ(3.2, getServiceVersion());
+    EXPECT_NE(std::string::npos, qztest::readFile(topm_service_version_file).find("Version.Release: \"")) ;
+
+    // A version file of the station's own is kept.
+    qztest::writeFile(topm_service_version_file, "Version.Release: \"4.5\"\n");
+    auto r = qztest::runProgram({"/bin/sh", step}, "", {"PREFIX=/usr/QZ"});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("Version.Release: \"4.5\"\n", qztest::readFile(topm_service_version_file));
+}
+
+}  // namespace
