@@ -483,3 +483,68 @@ TEST_F(ClntOpen, ServiceVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A daemon whose answers the real one never gives: a node that does not hold
+// the address asked for, a refusal of the ping.
+TEST_F(ClntOpen, InterfaceOutPointerFollowsTheCallersOwnComparison) {
+    NodeInfo node = makeNode(301, "host-a", {{311, "10.1.0.5", 0x11, 0, 0}});
+    Octet lla[40];
+    memset(lla, 0xAB, sizeof lla);
+    ScriptedDaemon d([node, &lla](topmMessage& m) -> std::string {
+        switch (m.getMessageType()) {
+        case TOPM_OPEN_REQUEST: {
+            openRespMessage r;
+            r.setDbName("x");
+            return wire(r);
+        }
+        case TOPM_NULL: {
+            respMessage r;
+            r.setErrStat(TOPO_E_UNKNOWN, 0);
+            return wire(r);
+        }
+        case TOPM_GET_NODE_BY_LLA: {
+            Octet got[TOPM_MAX_LLA];
+            int n = static_cast<getNodeByLLAMessage&>(m).getLLA(got);
+            // The request carries the first 30 bytes only.
+            objRespMessage r;
+            if (n != 30 || memcmp(got, lla, 30) != 0) {
+                r.setErrStat(TOPO_E_UNKNOWN, 0);
+                return wire(r);
+            }
+            r.setRecord(reinterpret_cast<Obj>(node));
+            return wire(r);
+        }
+        case TOPM_GET_NODE_BY_ADDR: {
+            objRespMessage r;
+            r.setRecord(reinterpret_cast<Obj>(node));
+            return wire(r);
+        }
+        default: {
+            respMessage r;
+            return wire(r);
+        }
+        }
+    });
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th);
+    // Any reply proves the daemon is there.
+    EXPECT_EQ(1, pingTopologyServer(th));
+
+    IfInfo ifp = reinterpret_cast<IfInfo>(1);
+    NodeInfo n = th->swtch->getNodeInfoByAddr(th, ip("10.9.9.9"), &ifp);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(nullptr, ifp) << "the node holds no interface with that address";
+    freeNode(n);
+
+    ifp = reinterpret_cast<IfInfo>(1);
+    n = th->swtch->getNodeInfoByLLA(th, lla, 40, &ifp);
+    ASSERT_NE(nullptr, n) << topoErrorText(th);
+    EXPECT_EQ(nullptr, ifp) << "the whole 40 bytes are compared";
+    freeNode(n);
+    closeTopologyHandle(th);
+    freeNode(node);
+}
+
+}  // namespace
