@@ -5,9 +5,14 @@
 # belong to group qz and are closed to everyone else; a directory left by an
 # older installation loses any write access it gave to others.
 #
+# The map registry's fields are loaded into the object database (made by
+# the object-database step) when they are missing.
+#
 # Called by install-station.sh with PREFIX set.
 set -eu
 prefix=${PREFIX:?}
+here=$(cd "$(dirname "$0")/../.." && pwd)
+name=${QZWDB_NAME:-default}
 getent group qz >/dev/null 2>&1 || groupadd --system qz
 
 # Sticky: an operator's trace file cannot be removed or replaced by another.
@@ -22,4 +27,9 @@ for d in "$prefix/tmp" "$prefix/log" "$prefix/databases/defmap"; do
 done
 chmod 2770 "$prefix/databases/defmap"
 find "$prefix/databases/defmap" ! -type l -perm -0002 -exec chmod o-w {} +
+install -d -m 0755 "$prefix/fields"
+install -m 0644 "$here/mapgui/model/src/start/map.fields" "$prefix/fields/map.fields"
+if [ -x "$prefix/bin/qzw_fields" ] && [ -d "$prefix/databases/$name" ]; then
+    "$prefix/bin/qzw_fields" -c -D "$prefix/databases/$name" "$prefix/fields/map.fields" >/dev/null
+fi
 echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap"
