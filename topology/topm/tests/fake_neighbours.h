@@ -1,8 +1,12 @@
 // A recording stand-in for what the engine calls of the topology daemon
-// client, the object-database mirror and the topology events. Object ids come
-// from the object database by name when the test opened one (the same name
-// gives the same id again), else from a name table of the process. Mirror and
-// event calls are recorded in order, and their results can be scripted.
+// client, the object-database mirror and the topology events, for the engine
+// tests that check those calls' order or script their results. Object ids
+// come from the object database by name when the test opened one (the same
+// name gives the same id again), else from a name table of the process.
+// Mirror and event calls are recorded in order, and their results can be
+// scripted. The record (fake_neighbours.cpp) and the mirror and event
+// stand-ins (fake_neighbours_calls.cpp) are separate object files: a test
+// that links the real code takes the record alone.
 #pragma once
 
 #include <string>
