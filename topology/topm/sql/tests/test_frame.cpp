@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "qztest.h"
+#include "qzwdb.h"
 #include "sql_fixture.h"
 
 using sqltest::Engine;
@@ -75,6 +77,14 @@ TEST_F(Frame, ClassTableCases) {
             EXPECT_NE(store->dblog().find("Couldn't read class IDs from SQL oracle.classtable."), std::string::npos);
         }
     }
+}
+
+TEST_F(Frame, NullNameOpensTheDefaultDatabase) {
+    unsetenv("TOPM_DATABASE");
+    TopoHandle th = openTopologyDatabase(TOPO_DB_QDL, nullptr, nullptr);
+    ASSERT_NE(th, nullptr);
+    EXPECT_STREQ(th->dbname, _QZwDbGetDefDbName());
+    closeTopologyHandle(th);
 }
 
 TEST_F(Frame, LongClassIdLeavesOneNotice) {
