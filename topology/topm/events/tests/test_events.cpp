@@ -210,7 +210,6 @@ protected:
         for (int i = 0; i < 200; ++i) {
             size_t before = seen.size();
             int r = handleOne(&sw_);
-            if (getenv("E2DEBUG")) fprintf(stderr, "handled %d seen %zu errstat %d\n", r, seen.size(), topo_errstat);
             if (r == 99) break;
             if (seen.size() > before && seen.back().id == 0x03840099) {
                 seen.pop_back();
