@@ -278,7 +278,11 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
             topoSetError(th, rec ? TOPO_OK : TOPO_E_UNKNOWN, 0);
             return sendBorrowed(out, rec, th);
         }
-        return sendOwned(out, getObjByName(th, name, kind), th);
+        // Interfaces and any kind: the loaded topology knows every name.
+        TopoInfo topo = loaded(*db);
+        Obj rec = topo ? findObjectByName(topo, name, kind) : nullptr;
+        topoSetError(th, rec ? TOPO_OK : TOPO_E_UNKNOWN, 0);
+        return sendBorrowed(out, rec, th);
     }
     case TOPM_GET_OBJECT_BY_ID: {
         objRespMessage reply;

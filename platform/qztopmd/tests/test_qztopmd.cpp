@@ -20,6 +20,43 @@ namespace {
 
 constexpr uint16_t kPort = 18888;
 
+#ifdef QZTOPMD_EVENTS
+// trapd on this station and a receiver of its topology events.
+struct EventWatch {
+    EventWatch() {
+        mkdir("/usr/QZ/conf/C", 0755);
+        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF));
+        trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(qztest::freeLoopbackPort()), "-b",
+                                      "127.0.0.1", "-t", "0"});
+        ok = trapd > 0 && qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000);
+        EventInfo p = &rx;
+        ok = ok && topmEventOpen("default", nullptr, &p, 27) > 0;
+    }
+    ~EventWatch() {
+        topmEventClose(&rx);
+        if (trapd > 0) qztest::stopProgram(trapd);
+    }
+    // Handles events until `done` or no event came for timeoutMs.
+    void drain(topoEventSwitch& sw, const std::function<bool()>& done, int timeoutMs = 5000) {
+        topoHandle_struct rxTh{};
+        rxTh.dbname = const_cast<char*>("default");
+        while (!done()) {
+            pollfd p{rx.sd, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) != 1) return;
+            if (topmHandleEvent(&rxTh, &rx, &sw) == -3) return;
+        }
+    }
+    pid_t trapd = -1;
+    bool ok = false;
+    event_infoEMS rx{};
+};
+
+std::map<std::string, int> eventCounts;
+int countNodeName(eventCallbackInfo* i) { return ++eventCounts["name " + std::to_string(i->nodeid)], 0; }
+int countSegStatus(eventCallbackInfo* i) { return ++eventCounts["segstatus " + std::to_string(i->segid)], 0; }
+int countOther(eventCallbackInfo*) { return 0; }
+#endif
+
 class Qztopmd : public Daemon {
 protected:
     void SetUp() override {
@@ -172,6 +209,11 @@ TEST_F(Qztopmd, RequestsBeforeAnOpenOrWithAnotherIdentifierAreRefused) {
 }
 
 TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
+#ifdef QZTOPMD_EVENTS
+    EventWatch watch;
+    ASSERT_TRUE(watch.ok);
+    eventCounts.clear();
+#endif
     start();
     {
         TopoHandle th = openTopologyClnt(nullptr, nullptr);
@@ -217,7 +259,8 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
                     setString(&net->net_obj.obj_name, ("net-" + v).c_str());
                     net->net_obj.obj_mflags = TOPO_CHG_NAME;
                     setString(&seg->seg_obj.obj_name, ("seg-" + v).c_str());
-                    seg->seg_obj.obj_mflags = TOPO_CHG_NAME;
+                    seg->seg_obj.obj_status = i % 2 == 0 ? TOPO_STATUS_DOWN : TOPO_STATUS_UP;
+                    seg->seg_obj.obj_mflags = TOPO_CHG_NAME | TOPO_CHG_STATUS;
                     r = sw->updateNetwork(th, net) | sw->updateSegment(th, seg);
                     freeNetwork(net);
                     freeSegment(seg);
@@ -256,6 +299,24 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
     EXPECT_NE(nullptr, seg) << topoErrorText(th);
     freeSegment(seg);
     closeTopologyHandle(th);
+
+#ifdef QZTOPMD_EVENTS
+    // Each change reported exactly once: every rename of node 301 and every
+    // status change of the segment, no more.
+    topoEventSwitch sw{};
+    sw.nodeNameChangedEvent = countNodeName;
+    sw.segUpEvent = countSegStatus;
+    sw.segDownEvent = countSegStatus;
+    sw.ignoreEvent = countOther;
+    sw.snmpEvent = countOther;
+    const std::string names = "name " + std::to_string(R(301)), status = "segstatus " + std::to_string(R(201));
+    watch.drain(sw, [] { return false; }, 2000);
+    EXPECT_EQ(kRounds, eventCounts[names]);
+    EXPECT_EQ(kRounds, eventCounts[status]);
+    // The last network name is the one mirrored.
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ(R(101), QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), ("net-3-" + last).c_str()));
+#endif
 }
 
 TEST_F(Qztopmd, SecondStationWorksOverTcp) {
