@@ -46,6 +46,8 @@ public:
 
     bool isSynchronizing() const { return syncCount != 0; }
     Snapshot* currentSnapshot() const { return currentSnapshot_; }
+    // True while close() waits for the applications: the map must stay.
+    bool isCloseWaiting() const { return closeWaiting != 0; }
 
     Snapshot* currentSnapshot_ = nullptr;   // owned
     mapinfo* cachedSnapshots = nullptr;     // owned
@@ -53,6 +55,7 @@ public:
     int syncCount = 0;
     int closeAcknowledged = 0;
     TimerRecord* closeAckTimer = nullptr;
+    int closeWaiting = 0;  // 1 while close() runs its nested wait
 };
 
 // The time-out of the close acknowledgement; `data` is the ActiveMap.

@@ -14,3 +14,16 @@ mapgui_gtest(mapgui_model_test_field_binding_real SOURCES ${active_tests}/test_f
              FAKES model/Atlas.h model/Globals.h model/Exit.h widgets/Qzmap.h appmgr/AppManager.h
                    model/Map.h model/Submap.h model/MapSymbol.h model/MapObject.h objdialogs/Hidden.h dialogs/Dialog.h
              LINKS libqzw libcontainers libhostutil qztest)
+# The read-write map and its snapshots over the real map and object
+# databases, the real atlas and the real timer list; the map's own
+# operations, the applications and the windows are fakes.
+set(activemap_real mapgui_model_activemap mapgui_model_active mapgui_model_atlas mapgui_model mapgui_mapdb
+    mapgui_registration)
+set(activemap_fakes model/Map.h model/Exit.h model/Globals.h model/Submap.h model/MapSymbol.h model/MapObject.h
+    model/Selection.h model/Clipboard.h objdialogs/Hidden.h dialogs/Dialog.h appmgr/AppManager.h
+    registration/App.h registration/MenuBarManager.h registration/ObjMenuManager.h classes)
+foreach(t active_map snapshots)
+  mapgui_gtest(mapgui_model_test_${t} SOURCES ${active_tests}/test_${t}.cpp
+               REAL ${activemap_real} FAKES ${activemap_fakes}
+               LINKS libqzw libqz libhostutil libcontainers libzrot qztest)
+endforeach()

@@ -214,15 +214,18 @@ void Atlas::closeMap() {
         }
         auto* active = static_cast<ActiveMap*>(currentMap);
         active->close();
+        // Asked for from inside the map's own close wait (a nested event): the
+        // close that waits still uses the map and deletes it when it returns.
+        bool waiting = active->isCloseWaiting();
         // The map's destructor forgets it here (clearMap); forget it first so
         // that a destructor which does not still leaves no dangling pointer.
-        currentMap = nullptr;
-        delete active;
+        // A map opened during the wait is the current one now and stays.
+        if (currentMap == active) currentMap = nullptr;
+        if (!waiting) delete active;
         if (shell) {
             shell->setClosingMap(false);
             shell->setCurrentViewNode(nullptr);
         }
-        currentMap = nullptr;
     } else if (shell && shell->mapOpenState() == 0) {
         shell->setMapOpenState(1);
     }
@@ -306,7 +309,7 @@ int Atlas::deleteMap(const char* name, int reopen) {
 
     if (active && reopen) {
         currentMap = nullptr;
-        delete active;
+        if (!active->isCloseWaiting()) delete active;
         if (shell) {
             shell->setClosingMap(false);
             shell->setMapOpenState(-1);
