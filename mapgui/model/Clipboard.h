@@ -17,7 +17,7 @@ public:
     void clear();
     void print();
 
-    MapSymbolList* symbols() const;
+    MapSymbolList* symbols() const { return symbols_; }
 
     Map* map_ = nullptr;  // may be null
     MapSymbolList* symbols_ = nullptr;  // owned with its symbols

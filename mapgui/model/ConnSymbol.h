@@ -35,8 +35,8 @@ public:
     void detachFromSubmap();
     void attachToSubmap(Submap* submap, MapSymbol* end1, MapSymbol* end2);
 
-    MapSymbol* endpoint1() const;
-    MapSymbol* endpoint2() const;
+    MapSymbol* endpoint1() const { return endpoint1_; }
+    MapSymbol* endpoint2() const { return endpoint2_; }
 
     MapSymbol* endpoint1_ = nullptr;
     MapSymbol* endpoint2_ = nullptr;

@@ -45,8 +45,8 @@ public:
     void repositionInSubmap();
     int checkStarCenter();
 
-    IconSymbol* predecessor() const;
-    void setPredecessor(IconSymbol* symbol);
+    IconSymbol* predecessor() const { return predecessor_; }
+    void setPredecessor(IconSymbol* symbol) { predecessor_ = symbol; }
 
     IconSymbol* predecessor_ = nullptr;
 };

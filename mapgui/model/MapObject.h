@@ -98,50 +98,60 @@ public:
     void deleteSubmapParentObjectsHashtable(SubmapParentObjectsHashtable** table);
 
     // Members and record fields.
-    objinfo* record() const;
-    Map* map() const;
-    Submap* childSubmap() const;
-    MapSymbolList* symbols();
-    int preAckStatus() const;
-    void setPreAckStatus(int status);
-    bool hasAllFields() const;
-    QZwObjectId objectId() const;
-    const char* comments() const;
-    unsigned int status() const;
-    unsigned int compoundStatus() const;
-    bool isUnmanaged() const;
-    bool isManaged() const;
-    bool isAcknowledged() const;
-    bool isNotAcknowledged() const;
+    objinfo* record() const { return record_; }
+    Map* map() const { return map_; }
+    Submap* childSubmap() const { return childSubmap_; }
+    MapSymbolList* symbols() { return symbols_; }
+    int preAckStatus() const { return preAckStatus_; }
+    void setPreAckStatus(int status) { preAckStatus_ = status; }
+    bool hasAllFields() const { return allFields != nullptr; }
+    QZwObjectId objectId() const { return record_->objectId; }
+    const char* comments() const { return record_->comments; }
+    unsigned int status() const { return record_->status; }
+    unsigned int compoundStatus() const { return record_->compoundStatus; }
+    bool isUnmanaged() const { return record_->status == statusUnmanaged; }
+    bool isManaged() const { return record_->status != statusUnmanaged; }
+    bool isAcknowledged() const { return record_->status == statusAcknowledged; }
+    bool isNotAcknowledged() const { return record_->status != statusAcknowledged; }
 
     // State word.
-    bool isLoaded() const;
-    void setPlaceholder();
-    unsigned int isModified() const;
-    void setModified();
-    void clearModified();
-    unsigned int isRemoved() const;
-    void setRemoved();
-    unsigned int isVisited() const;
-    void setVisited();
-    void setVisited(int on);
-    void clearVisited();
-    unsigned int isSelected() const;
-    void setSelected();
-    void clearSelected();
-    unsigned int isHighlighted() const;
-    void setHighlighted();
-    void clearHighlighted();
-    unsigned int isCapabilityChanged() const;
-    void setCapabilityChanged();
-    void clearCapabilityChanged();
-    unsigned int hasScopeMark() const;
-    void setScopeMark();
-    void setScopeMark(int on);
-    void clearScopeMark();
-    unsigned int isTranslated() const;
-    void setTranslatedBit();
-    void clearTranslatedBit();
+    bool isLoaded() const { return record_ != nullptr && (record_->state & objectPlaceholder) == 0; }
+    void setPlaceholder() { record_->state |= objectPlaceholder; }
+    unsigned int isModified() const { return record_->state & objectModified; }
+    void setModified() { record_->state |= objectModified; }
+    void clearModified() { record_->state &= ~static_cast<unsigned int>(objectModified); }
+    unsigned int isRemoved() const { return record_->state & objectRemoved; }
+    void setRemoved() { record_->state |= objectRemoved; }
+    unsigned int isVisited() const { return record_->state & objectVisited; }
+    void setVisited() { record_->state |= objectVisited; }
+    void setVisited(int on) {
+        if (on)
+            setVisited();
+        else
+            clearVisited();
+    }
+    void clearVisited() { record_->state &= ~static_cast<unsigned int>(objectVisited); }
+    unsigned int isSelected() const { return record_->state & objectSelected; }
+    void setSelected() { record_->state |= objectSelected; }
+    void clearSelected() { record_->state &= ~static_cast<unsigned int>(objectSelected); }
+    unsigned int isHighlighted() const { return record_->state & objectHighlighted; }
+    void setHighlighted() { record_->state |= objectHighlighted; }
+    void clearHighlighted() { record_->state &= ~static_cast<unsigned int>(objectHighlighted); }
+    unsigned int isCapabilityChanged() const { return record_->state & objectCapabilityChanged; }
+    void setCapabilityChanged() { record_->state |= objectCapabilityChanged; }
+    void clearCapabilityChanged() { record_->state &= ~static_cast<unsigned int>(objectCapabilityChanged); }
+    unsigned int hasScopeMark() const { return record_->state & objectScopeMark; }
+    void setScopeMark() { record_->state |= objectScopeMark; }
+    void setScopeMark(int on) {
+        if (on)
+            setScopeMark();
+        else
+            clearScopeMark();
+    }
+    void clearScopeMark() { record_->state &= ~static_cast<unsigned int>(objectScopeMark); }
+    unsigned int isTranslated() const { return record_->state & objectTranslated; }
+    void setTranslatedBit() { record_->state |= objectTranslated; }
+    void clearTranslatedBit() { record_->state &= ~static_cast<unsigned int>(objectTranslated); }
 
     objinfo* record_ = nullptr;  // owned
     int preAckStatus_ = 1;

@@ -87,99 +87,107 @@ public:
     int setExecuteBehaviorByName(const char* appName, const char* actionName, QZwObjectIdList* targets, bool flush);
     int checkExecutable(App* app, const char* action, QZwObjectIdList* targets);
     void registerTargets(int doRegister);
-    void unregisterTargets();
+    void unregisterTargets() { registerTargets(0); }
     int queryUserSubmapCreate(App* app);
     static void ackUserSubmapCreate(MapSymbol* symbol, App* app, int result);
     void clearAcks();
 
     // Members and record fields.
-    syminfo* record() const;
-    Submap* submap() const;
-    MapObject* mapObject() const;
-    MapSymbolList* connections() const;
-    int windowHandle() const;
-    void setWindowHandle(int handle);
-    void clearWindowHandle();
-    SimpleAppList* apps();
-    SymbolType* symbolTypeEntry() const;
-    int preAckStatus() const;
-    void setPreAckStatus(int status);
-    unsigned int symbolId() const;
-    unsigned int state() const;
-    const char* label() const;
-    QZwObjectId objectId() const;
-    unsigned int submapId() const;
-    int variety() const;
+    syminfo* record() const { return record_; }
+    Submap* submap() const { return submap_; }
+    MapObject* mapObject() const { return mapObject_; }
+    MapSymbolList* connections() const { return connections_; }
+    int windowHandle() const { return windowHandle_; }
+    void setWindowHandle(int handle) { windowHandle_ = handle; }
+    void clearWindowHandle() { windowHandle_ = 0; }
+    SimpleAppList* apps() { return &apps_; }
+    SymbolType* symbolTypeEntry() const { return symbolType_; }
+    int preAckStatus() const { return preAckStatus_; }
+    void setPreAckStatus(int status) { preAckStatus_ = status; }
+    unsigned int symbolId() const { return record_->symbolId; }
+    unsigned int state() const { return record_->state; }
+    const char* label() const { return record_->label; }
+    QZwObjectId objectId() const { return record_->objectId; }
+    unsigned int submapId() const { return record_->submapId; }
+    int variety() const { return record_->variety; }
     // The record's type name.
-    const char* symbolType() const;
-    unsigned int plane() const;
-    unsigned int status() const;
-    int statusSource() const;
-    int placementType() const;
-    void setPlacementType(int placement);
-    int xCoord() const;
-    int yCoord() const;
-    void setPosition(int x, int y);
-    unsigned int predecessorId() const;
-    void setPredecessorId(unsigned int id);
-    unsigned int endpoint1Id() const;
-    unsigned int endpoint2Id() const;
-    int behavior() const;
-    bool hasExplodeBehavior() const;
-    bool hasExecuteBehavior() const;
-    ExecInfo* executable();
-    const char* executableApp() const;
-    const char* executableAction() const;
-    QZwObjectId* targets();
-    bool isIconSymbol() const;
-    bool isConnSymbol() const;
-    bool isDetached() const;
+    const char* symbolType() const { return record_->symbolType; }
+    unsigned int plane() const { return record_->plane; }
+    unsigned int status() const { return record_->status; }
+    int statusSource() const { return record_->statusSource; }
+    int placementType() const { return record_->placementType; }
+    void setPlacementType(int placement) { record_->placementType = placement; }
+    int xCoord() const { return record_->x; }
+    int yCoord() const { return record_->y; }
+    void setPosition(int x, int y) {
+        record_->x = x;
+        record_->y = y;
+    }
+    unsigned int predecessorId() const { return record_->predecessorId; }
+    void setPredecessorId(unsigned int id) { record_->predecessorId = id; }
+    unsigned int endpoint1Id() const { return record_->end1Id; }
+    unsigned int endpoint2Id() const { return record_->end2Id; }
+    int behavior() const { return record_->behavior; }
+    bool hasExplodeBehavior() const { return record_->behavior == behaviorExplode; }
+    bool hasExecuteBehavior() const { return record_->behavior == behaviorExecute; }
+    ExecInfo* executable() { return &record_->exec; }
+    const char* executableApp() const { return record_->exec.application; }
+    const char* executableAction() const { return record_->exec.action; }
+    QZwObjectId* targets() { return record_->exec.targets; }
+    bool isIconSymbol() const { return record_->variety == varietyIcon; }
+    bool isConnSymbol() const { return record_->variety == varietyConnection; }
+    bool isDetached() const { return record_->symbolId == 0 || record_->submapId == 0; }
 
     // State word.
-    unsigned int isSelected() const;
-    void setSelected();
-    void clearSelected();
-    void setHighlighted();
-    void clearHighlighted();
-    bool isValid() const;
-    void setInvalid();
-    unsigned int isModified() const;
-    void setModified();
-    void clearModified();
-    unsigned int isDeleted() const;
-    void setDeleted();
-    unsigned int isEndpointPlaced() const;
-    void setEndpointPlaced();
-    void setEndpointPlaced(int on);
-    void clearEndpointPlaced();
-    unsigned int isPositionPending() const;
-    void setPositionPending();
-    void clearPositionPending();
-    unsigned int isPlaced() const;
-    void setPlaced();
-    void clearPlaced();
-    unsigned int isHidden() const;
-    void setHidden();
-    void clearHidden();
-    bool isLabelDisplayed() const;
-    void setNoLabelDisplay();
-    void clearNoLabelDisplay();
-    void setExecutable();
-    void clearExecutableFlag();
-    void setTranslatedBit();
-    void clearTranslatedBit();
-    unsigned int isStarCenter() const;
-    void setStarCenter();
-    void clearStarCenter();
-    unsigned int isMetaConn() const;
-    void setMetaConn();
-    unsigned int isEnd1Shadow() const;
-    void setEnd1Shadow();
-    unsigned int isEnd2Shadow() const;
-    void setEnd2Shadow();
-    unsigned int isRowPlaced() const;
-    void setRowPlaced();
-    void clearRowPlaced();
+    unsigned int isSelected() const { return record_->state & symbolSelected; }
+    void setSelected() { record_->state |= symbolSelected; }
+    void clearSelected() { record_->state &= ~static_cast<unsigned int>(symbolSelected); }
+    void setHighlighted() { record_->state |= symbolHighlighted; }
+    void clearHighlighted() { record_->state &= ~static_cast<unsigned int>(symbolHighlighted); }
+    bool isValid() const { return record_ != nullptr && (record_->state & symbolInvalid) == 0; }
+    void setInvalid() { record_->state |= symbolInvalid; }
+    unsigned int isModified() const { return record_->state & symbolModified; }
+    void setModified() { record_->state |= symbolModified; }
+    void clearModified() { record_->state &= ~static_cast<unsigned int>(symbolModified); }
+    unsigned int isDeleted() const { return record_->state & symbolDeleted; }
+    void setDeleted() { record_->state |= symbolDeleted; }
+    unsigned int isEndpointPlaced() const { return record_->state & symbolEndpointPlaced; }
+    void setEndpointPlaced() { record_->state |= symbolEndpointPlaced; }
+    void setEndpointPlaced(int on) {
+        if (on)
+            setEndpointPlaced();
+        else
+            clearEndpointPlaced();
+    }
+    void clearEndpointPlaced() { record_->state &= ~static_cast<unsigned int>(symbolEndpointPlaced); }
+    unsigned int isPositionPending() const { return record_->state & symbolPositionPending; }
+    void setPositionPending() { record_->state |= symbolPositionPending; }
+    void clearPositionPending() { record_->state &= ~static_cast<unsigned int>(symbolPositionPending); }
+    unsigned int isPlaced() const { return record_->state & symbolPlaced; }
+    void setPlaced() { record_->state |= symbolPlaced; }
+    void clearPlaced() { record_->state &= ~static_cast<unsigned int>(symbolPlaced); }
+    unsigned int isHidden() const { return record_->state & symbolHidden; }
+    void setHidden() { record_->state |= symbolHidden; }
+    void clearHidden() { record_->state &= ~static_cast<unsigned int>(symbolHidden); }
+    bool isLabelDisplayed() const { return (record_->state & symbolNoLabelDisplay) == 0; }
+    void setNoLabelDisplay() { record_->state |= symbolNoLabelDisplay; }
+    void clearNoLabelDisplay() { record_->state &= ~static_cast<unsigned int>(symbolNoLabelDisplay); }
+    void setExecutable() { record_->state |= symbolExecutable; }
+    void clearExecutableFlag() { record_->state &= ~static_cast<unsigned int>(symbolExecutable); }
+    void setTranslatedBit() { record_->state |= symbolTranslated; }
+    void clearTranslatedBit() { record_->state &= ~static_cast<unsigned int>(symbolTranslated); }
+    unsigned int isStarCenter() const { return record_->state & symbolStarCenter; }
+    void setStarCenter() { record_->state |= symbolStarCenter; }
+    void clearStarCenter() { record_->state &= ~static_cast<unsigned int>(symbolStarCenter); }
+    unsigned int isMetaConn() const { return record_->state & symbolMetaConn; }
+    void setMetaConn() { record_->state |= symbolMetaConn; }
+    unsigned int isEnd1Shadow() const { return record_->state & symbolEnd1Shadow; }
+    void setEnd1Shadow() { record_->state |= symbolEnd1Shadow; }
+    unsigned int isEnd2Shadow() const { return record_->state & symbolEnd2Shadow; }
+    void setEnd2Shadow() { record_->state |= symbolEnd2Shadow; }
+    unsigned int isRowPlaced() const { return record_->state & symbolRowPlaced; }
+    void setRowPlaced() { record_->state |= symbolRowPlaced; }
+    void clearRowPlaced() { record_->state &= ~static_cast<unsigned int>(symbolRowPlaced); }
 
     // The pending user-submap queries.
     static MapSymbolAckTable ack_table;

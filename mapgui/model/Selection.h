@@ -36,15 +36,15 @@ public:
     QZwObjectIdList* objectList();
     void print();
 
-    unsigned int changeCount() const;
-    void bumpChangeCount();
+    unsigned int changeCount() const { return changeCount_; }
+    void bumpChangeCount() { ++changeCount_; }
     // True when the selection changed after `count` was read.
-    bool changedSince(unsigned int count) const;
-    Map* map() const;
-    int size() const;
-    void setHold();
-    void clearHold();
-    int hold() const;
+    bool changedSince(unsigned int count) const { return count < changeCount_; }
+    Map* map() const { return map_; }
+    int size() const { return MapObjectList::size(); }
+    void setHold() { hold_ = 1; }
+    void clearHold() { hold_ = 0; }
+    int hold() const { return hold_; }
 
     unsigned int changeCount_ = 1;
     Map* map_ = nullptr;
@@ -65,7 +65,7 @@ public:
     // Selects every highlighted object.
     void selectHighlighted();
 
-    Map* map() const;
+    Map* map() const { return map_; }
 
     Map* map_ = nullptr;
 };

@@ -174,7 +174,7 @@ public:
     void scaleSubmap(int width, int height);
     void rescaleSymbols();
     void rescalePlacedSymbols();
-    float zoomFactor();
+    float zoomFactor() { return record_->zoomFactor; }
     int zoomFactor(float zoom, int baseZoomWidth, int baseZoomHeight, bool write, int zoomX, int zoomY);
     int scaledRadius();
     void setWindowGeometry(int x, int y, int width, int height);
@@ -199,7 +199,11 @@ public:
     void refreshGeometry();
     void placeAndRefresh();
     void relayout();
-    void redoLayout();
+    void redoLayout() {
+        relayoutReadOnly_ = isReadOnly() ? 1 : 0;
+        relayout();
+        relayoutReadOnly_ = 0;
+    }
     void setNewConnections(bool on);
     int setBackgroundGraphics(const char* file, bool write);
 
@@ -225,126 +229,136 @@ public:
     bool hasWindowOrOpening();
 
     // Members and record fields.
-    submapinfo* record() const;
-    Map* map() const;
-    MapObject* parentObject() const;
-    Submap* parentSubmap() const;
-    SubmapWin* window() const;
-    App* app() const;
-    MapSymbolList* symbols();
-    MapSymbolList* placedSymbols();
-    MapSymbolList* holdingArea();
-    int radius() const;
-    void setRadius(int r);
-    SubmapBounds* bounds();
-    MapSymbol* connSymbol() const;
-    void setConnSymbol(MapSymbol* symbol);
-    ViewNode* viewNode() const;
-    void setViewNode(ViewNode* node);
-    int moveInProgress() const;
-    void setMoveInProgress(int on);
-    int relayoutReadOnly() const;
-    unsigned int submapId() const;
-    const char* name() const;
-    const char* submapName() const;
-    const char* comments() const;
-    const char* backgroundGraphics() const;
-    const char* creatingApp() const;
-    QZwObjectId parentObjectId() const;
-    unsigned int parentSubmapId() const;
-    int policy() const;
-    bool isMetaConnSubmap() const;
-    int type() const;
-    int layoutStyle() const;
-    int width() const;
-    int height() const;
-    int baseZoomWidth() const;
-    int baseZoomHeight() const;
-    int zoomX() const;
-    int zoomY() const;
-    int windowWidth() const;
-    int windowHeight() const;
-    int windowX() const;
-    int windowY() const;
-    int busUpperX() const;
-    void setBusUpperX(int v);
-    int busUpperY() const;
-    void setBusUpperY(int v);
-    int rowWidth() const;
-    void setRowWidth(int v);
-    int rowHeight() const;
-    void setRowHeight(int v);
-    int numRows() const;
-    void setNumRows(int v);
-    int sortOrder() const;
-    void setSortOrderField(int order);
-    int circleRadius() const;
-    void setCircleRadius(int v);
-    int circleCenterX() const;
-    void setCircleCenterX(int v);
-    int circleCenterY() const;
-    void setCircleCenterY(int v);
+    submapinfo* record() const { return record_; }
+    Map* map() const { return map_; }
+    MapObject* parentObject() const { return parentObject_; }
+    Submap* parentSubmap() const { return parentSubmap_; }
+    SubmapWin* window() const { return window_; }
+    App* app() const { return app_; }
+    MapSymbolList* symbols() { return symbols_; }
+    MapSymbolList* placedSymbols() { return placedSymbols_; }
+    MapSymbolList* holdingArea() { return holdingArea_; }
+    int radius() const { return radius_; }
+    void setRadius(int r) { radius_ = r; }
+    SubmapBounds* bounds() { return &bounds_; }
+    MapSymbol* connSymbol() const { return connSymbol_; }
+    void setConnSymbol(MapSymbol* symbol) { connSymbol_ = symbol; }
+    ViewNode* viewNode() const { return viewNode_; }
+    void setViewNode(ViewNode* node) { viewNode_ = node; }
+    int moveInProgress() const { return moveInProgress_; }
+    void setMoveInProgress(int on) { moveInProgress_ = on; }
+    int relayoutReadOnly() const { return relayoutReadOnly_; }
+    unsigned int submapId() const { return record_->submapId; }
+    const char* name() const { return record_->name; }
+    const char* submapName() const { return record_->name; }
+    const char* comments() const { return record_->comments; }
+    const char* backgroundGraphics() const { return record_->backgroundFile; }
+    const char* creatingApp() const { return record_->creatingApp; }
+    QZwObjectId parentObjectId() const { return record_->parentObjectId; }
+    unsigned int parentSubmapId() const { return record_->parentSubmapId; }
+    int policy() const { return record_->policy; }
+    bool isMetaConnSubmap() const { return record_->policy == policyMetaConn; }
+    int type() const { return record_->type; }
+    int layoutStyle() const { return record_->layoutStyle; }
+    int width() const { return record_->width; }
+    int height() const { return record_->height; }
+    int baseZoomWidth() const { return record_->baseZoomWidth; }
+    int baseZoomHeight() const { return record_->baseZoomHeight; }
+    int zoomX() const { return record_->zoomX; }
+    int zoomY() const { return record_->zoomY; }
+    int windowWidth() const { return record_->windowWidth; }
+    int windowHeight() const { return record_->windowHeight; }
+    int windowX() const { return record_->windowX; }
+    int windowY() const { return record_->windowY; }
+    int busUpperX() const { return record_->busUpperX; }
+    void setBusUpperX(int v) { record_->busUpperX = v; }
+    int busUpperY() const { return record_->busUpperY; }
+    void setBusUpperY(int v) { record_->busUpperY = v; }
+    int rowWidth() const { return record_->busRowWidth; }
+    void setRowWidth(int v) { record_->busRowWidth = v; }
+    int rowHeight() const { return record_->busRowHeight; }
+    void setRowHeight(int v) { record_->busRowHeight = v; }
+    int numRows() const { return record_->busNumRows; }
+    void setNumRows(int v) { record_->busNumRows = v; }
+    int sortOrder() const { return record_->busLastX; }
+    void setSortOrderField(int order) { record_->busLastX = order; }
+    int circleRadius() const { return record_->circleRadius; }
+    void setCircleRadius(int v) { record_->circleRadius = v; }
+    int circleCenterX() const { return record_->circleCenterX; }
+    void setCircleCenterX(int v) { record_->circleCenterX = v; }
+    int circleCenterY() const { return record_->circleCenterY; }
+    void setCircleCenterY(int v) { record_->circleCenterY = v; }
 
     // State word.
-    bool isValid() const;
-    void setInvalid();
-    unsigned int isModified() const;
-    void setModified();
-    void clearModified();
-    unsigned int isBeingDeleted() const;
-    void setBeingDeleted();
-    unsigned int isVisited() const;
-    void setVisited();
-    void setVisited(int on);
-    void clearVisited();
-    unsigned int isStatusPending() const;
-    void setStatusPending();
-    void clearStatusPending();
-    unsigned int isLayoutPending() const;
-    void setLayoutPending();
-    void clearLayoutPending();
-    void setPlacementChanged();
-    void setPlacementChanged(int on);
-    void clearPlacementChanged();
-    unsigned int needsRelayout() const;
-    void setNeedsRelayout();
-    void clearNeedsRelayout();
-    unsigned int isLayoutOn() const;
-    void setLayoutOn();
-    void clearLayoutOn();
-    unsigned int isUserPlaneShown() const;
-    void setUserPlaneShown();
-    void clearUserPlaneShown();
-    unsigned int isScalingOn() const;
-    void setScalingOn();
-    void clearScalingOn();
-    unsigned int isHidden() const;
-    void setHiddenBit();
-    void clearHidden();
-    unsigned int hasNewConns() const;
-    void setNewConns();
-    void clearNewConns();
-    unsigned int isReadOnly() const;
-    void setReadOnly();
-    void clearReadOnly();
-    void setMarginalHiddenBit();
-    void clearMarginalHiddenBit();
-    void setCriticalHiddenBit();
-    void clearCriticalHiddenBit();
-    void setNormalHiddenBit();
-    void clearNormalHiddenBit();
-    void setUnknownHiddenBit();
-    void clearUnknownHiddenBit();
-    void setUnmanagedHiddenBit();
-    void clearUnmanagedHiddenBit();
-    void setAcknowledgedHiddenBit();
-    void clearAcknowledgedHiddenBit();
-    void setUser1HiddenBit();
-    void clearUser1HiddenBit();
-    void setUser2HiddenBit();
-    void clearUser2HiddenBit();
-    void setUnreachableHiddenBit();
-    void clearUnreachableHiddenBit();
+    bool isValid() const { return record_ != nullptr && (record_->state & submapInvalid) == 0; }
+    void setInvalid() { record_->state |= submapInvalid; }
+    unsigned int isModified() const { return record_->state & submapModified; }
+    void setModified() { record_->state |= submapModified; }
+    void clearModified() { record_->state &= ~static_cast<unsigned int>(submapModified); }
+    unsigned int isBeingDeleted() const { return record_->state & submapBeingDeleted; }
+    void setBeingDeleted() { record_->state |= submapBeingDeleted; }
+    unsigned int isVisited() const { return record_->state & submapVisited; }
+    void setVisited() { record_->state |= submapVisited; }
+    void setVisited(int on) {
+        if (on)
+            setVisited();
+        else
+            clearVisited();
+    }
+    void clearVisited() { record_->state &= ~static_cast<unsigned int>(submapVisited); }
+    unsigned int isStatusPending() const { return record_->state & submapStatusPending; }
+    void setStatusPending() { record_->state |= submapStatusPending; }
+    void clearStatusPending() { record_->state &= ~static_cast<unsigned int>(submapStatusPending); }
+    unsigned int isLayoutPending() const { return record_->state & submapLayoutPending; }
+    void setLayoutPending() { record_->state |= submapLayoutPending; }
+    void clearLayoutPending() { record_->state &= ~static_cast<unsigned int>(submapLayoutPending); }
+    void setPlacementChanged() { record_->state |= submapPlacementChanged; }
+    void setPlacementChanged(int on) {
+        if (on)
+            setPlacementChanged();
+        else
+            clearPlacementChanged();
+    }
+    void clearPlacementChanged() { record_->state &= ~static_cast<unsigned int>(submapPlacementChanged); }
+    unsigned int needsRelayout() const { return record_->state & submapRelayoutNeeded; }
+    void setNeedsRelayout() { record_->state |= submapRelayoutNeeded; }
+    void clearNeedsRelayout() { record_->state &= ~static_cast<unsigned int>(submapRelayoutNeeded); }
+    unsigned int isLayoutOn() const { return record_->state & submapLayoutOn; }
+    void setLayoutOn() { record_->state |= submapLayoutOn; }
+    void clearLayoutOn() { record_->state &= ~static_cast<unsigned int>(submapLayoutOn); }
+    unsigned int isUserPlaneShown() const { return record_->state & submapShowUserPlane; }
+    void setUserPlaneShown() { record_->state |= submapShowUserPlane; }
+    void clearUserPlaneShown() { record_->state &= ~static_cast<unsigned int>(submapShowUserPlane); }
+    unsigned int isScalingOn() const { return record_->state & submapScalingOn; }
+    void setScalingOn() { record_->state |= submapScalingOn; }
+    void clearScalingOn() { record_->state &= ~static_cast<unsigned int>(submapScalingOn); }
+    unsigned int isHidden() const { return record_->state & submapHidden; }
+    void setHiddenBit() { record_->state |= submapHidden; }
+    void clearHidden() { record_->state &= ~static_cast<unsigned int>(submapHidden); }
+    unsigned int hasNewConns() const { return record_->state & submapNewConns; }
+    void setNewConns() { record_->state |= submapNewConns; }
+    void clearNewConns() { record_->state &= ~static_cast<unsigned int>(submapNewConns); }
+    unsigned int isReadOnly() const { return record_->state & submapReadOnly; }
+    void setReadOnly() { record_->state |= submapReadOnly; }
+    void clearReadOnly() { record_->state &= ~static_cast<unsigned int>(submapReadOnly); }
+    void setMarginalHiddenBit() { record_->state |= submapHideMarginal; }
+    void clearMarginalHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideMarginal); }
+    void setCriticalHiddenBit() { record_->state |= submapHideCritical; }
+    void clearCriticalHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideCritical); }
+    void setNormalHiddenBit() { record_->state |= submapHideNormal; }
+    void clearNormalHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideNormal); }
+    void setUnknownHiddenBit() { record_->state |= submapHideUnknown; }
+    void clearUnknownHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideUnknown); }
+    void setUnmanagedHiddenBit() { record_->state |= submapHideUnmanaged; }
+    void clearUnmanagedHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideUnmanaged); }
+    void setAcknowledgedHiddenBit() { record_->state |= submapHideAcknowledged; }
+    void clearAcknowledgedHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideAcknowledged); }
+    void setUser1HiddenBit() { record_->state |= submapHideUser1; }
+    void clearUser1HiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideUser1); }
+    void setUser2HiddenBit() { record_->state |= submapHideUser2; }
+    void clearUser2HiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideUser2); }
+    void setUnreachableHiddenBit() { record_->state |= submapHideUnreachable; }
+    void clearUnreachableHiddenBit() { record_->state &= ~static_cast<unsigned int>(submapHideUnreachable); }
 
     submapinfo* record_ = nullptr;  // owned
     Map* map_ = nullptr;

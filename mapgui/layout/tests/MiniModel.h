@@ -1,7 +1,8 @@
 // A small stand-in model for the layout kinds' tests: handlers on the
 // recording fakes of Submap, the symbols, Map, Atlas and SubmapWin that keep
 // their state in the objects' own records and lists, so a kind can be driven
-// as the model drives it while every call stays in the call log.
+// as the model drives it while every call stays in the call log. The
+// records' accessors are the model's own inline members.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,6 @@ public:
 };
 
 inline syminfo* rec(const void* p) { return self<MapSymbol>(p)->record_; }
-inline submapinfo* srec(const void* p) { return self<Submap>(p)->record_; }
 
 class Model {
 public:
@@ -64,6 +64,7 @@ public:
             "Submap::Submap", [this](const void* p, Map* m, App*, MapObject*, int policy, int, const char*, int style,
                                      int) {
                 self<Submap>(p)->map_ = m;
+                self<Submap>(p)->radius_ = 15;  // the atlas's default radius, as baseInit sets it
                 submapinfo* r = record(style);
                 r->policy = policy;
                 self<Submap>(p)->record_ = r;
@@ -173,30 +174,9 @@ private:
         on<void, Map*, submapinfo*>("Submap::Submap", [](const void* p, Map* m, submapinfo* r) {
             self<Submap>(p)->map_ = m;
             self<Submap>(p)->record_ = r;
+            self<Submap>(p)->radius_ = 15;  // the atlas's default radius, as baseInit sets it
         });
-        on<bool>("Submap::isValid", [](const void* p) { return srec(p) != nullptr; });
-        on<submapinfo*>("Submap::record", [](const void* p) { return srec(p); });
-        on<Map*>("Submap::map", [](const void* p) { return self<Submap>(p)->map_; });
-        on<SubmapWin*>("Submap::window", [](const void* p) { return self<Submap>(p)->window_; });
         on<bool>("Submap::isDisplayed", [](const void* p) { return self<Submap>(p)->window_ != nullptr; });
-        on<MapSymbolList*>("Submap::symbols", [](const void* p) { return self<Submap>(p)->symbols_; });
-        on<MapSymbolList*>("Submap::placedSymbols", [](const void* p) { return self<Submap>(p)->placedSymbols_; });
-        on<MapSymbolList*>("Submap::holdingArea", [](const void* p) { return self<Submap>(p)->holdingArea_; });
-        on<int>("Submap::radius", [](const void* p) { return self<Submap>(p)->radius_ ? self<Submap>(p)->radius_ : 15; });
-        on<void, int>("Submap::setRadius", [](const void* p, int r) { self<Submap>(p)->radius_ = r; });
-        on<unsigned int>("Submap::isLayoutOn", [](const void* p) { return srec(p)->state & submapLayoutOn; });
-        on<int>("Submap::layoutStyle", [](const void* p) { return srec(p)->layoutStyle; });
-        on<int>("Submap::width", [](const void* p) { return srec(p)->width; });
-        on<int>("Submap::height", [](const void* p) { return srec(p)->height; });
-        field("busUpperX", &submapinfo::busUpperX, "setBusUpperX");
-        field("busUpperY", &submapinfo::busUpperY, "setBusUpperY");
-        field("rowWidth", &submapinfo::busRowWidth, "setRowWidth");
-        field("rowHeight", &submapinfo::busRowHeight, "setRowHeight");
-        field("numRows", &submapinfo::busNumRows, "setNumRows");
-        field("sortOrder", &submapinfo::busLastX, "setSortOrderField");
-        field("circleRadius", &submapinfo::circleRadius, "setCircleRadius");
-        field("circleCenterX", &submapinfo::circleCenterX, "setCircleCenterX");
-        field("circleCenterY", &submapinfo::circleCenterY, "setCircleCenterY");
         on<void, MapSymbol*>("Submap::addToPlaced", [](const void* p, MapSymbol* s) { self<Submap>(p)->placedSymbols_->insert(s); });
         on<void, MapSymbol*>("Submap::removeFromHoldingArea",
                              [](const void* p, MapSymbol* s) { self<Submap>(p)->holdingArea_->remove(s); });
@@ -206,22 +186,7 @@ private:
             for (MapSymbol* m : list(s->holdingArea_)) s->placedSymbols_->insert(m);
             s->holdingArea_->clear();
         });
-        // Symbols: the record's fields and state bits.
-        on<int>("MapSymbol::placementType", [](const void* p) { return rec(p)->placementType; });
-        on<int>("MapSymbol::xCoord", [](const void* p) { return rec(p)->x; });
-        on<int>("MapSymbol::yCoord", [](const void* p) { return rec(p)->y; });
-        on<unsigned int>("MapSymbol::symbolId", [](const void* p) { return rec(p)->symbolId; });
-        on<unsigned int>("MapSymbol::predecessorId", [](const void* p) { return rec(p)->predecessorId; });
-        on<unsigned int>("MapSymbol::status", [](const void* p) { return rec(p)->status; });
-        on<const char*>("MapSymbol::label", [](const void* p) -> const char* { return rec(p)->label; });
-        on<bool>("MapSymbol::isIconSymbol", [](const void* p) { return rec(p)->variety == varietyIcon; });
-        on<bool>("MapSymbol::isConnSymbol", [](const void* p) { return rec(p)->variety == varietyConnection; });
-        on<Submap*>("MapSymbol::submap", [](const void* p) { return self<MapSymbol>(p)->submap_; });
-        bit("isPlaced", nullptr, nullptr, symbolPlaced);
-        bit("isHidden", nullptr, nullptr, symbolHidden);
-        bit("isStarCenter", nullptr, nullptr, symbolStarCenter);
-        bit("isRowPlaced", nullptr, nullptr, symbolRowPlaced);
-        bit("isEndpointPlaced", "MapSymbol::setEndpointPlaced", "MapSymbol::clearEndpointPlaced", symbolEndpointPlaced);
+        // Symbols: the placement operations on the records.
         on<void, int, int>("IconSymbol::changeCoords", [](const void* p, int x, int y) {
             rec(p)->x = x;
             rec(p)->y = y;
@@ -255,11 +220,6 @@ private:
             rec(p)->y = y;
             self<IconSymbol>(p)->predecessor_ = pred;
         });
-        on<IconSymbol*>("IconSymbol::predecessor", [](const void* p) { return self<IconSymbol>(p)->predecessor_; });
-        on<void, IconSymbol*>("IconSymbol::setPredecessor",
-                              [](const void* p, IconSymbol* s) { self<IconSymbol>(p)->predecessor_ = s; });
-        on<MapSymbol*>("ConnSymbol::endpoint1", [](const void* p) { return self<ConnSymbol>(p)->endpoint1_; });
-        on<MapSymbol*>("ConnSymbol::endpoint2", [](const void* p) { return self<ConnSymbol>(p)->endpoint2_; });
         // The map, its atlas and the window.
         on<MapSymbol*, unsigned int>("Map::findMapSymbol", [this](const void*, unsigned int id) -> MapSymbol* {
             for (auto& s : syms)
@@ -276,17 +236,6 @@ private:
             *h = windowHeight;
         });
         on<int, int>("SubmapWin::labelFontHeight", [this](const void*, int) { return fontHeight; });
-    }
-
-    void field(const std::string& get, int submapinfo::*f, const std::string& set) {
-        on<int>("Submap::" + get, [f](const void* p) { return srec(p)->*f; });
-        on<void, int>("Submap::" + set, [f](const void* p, int v) { srec(p)->*f = v; });
-    }
-
-    void bit(const std::string& get, const char* set, const char* clear, unsigned int b) {
-        on<unsigned int>("MapSymbol::" + get, [b](const void* p) { return rec(p)->state & b; });
-        if (set) on<void>(set, [b](const void* p) { rec(p)->state |= b; });
-        if (clear) on<void>(clear, [b](const void* p) { rec(p)->state &= ~b; });
     }
 };
 

@@ -132,7 +132,7 @@ TEST(LayoutKinds, SortingByLabelStopsTheSerpentine) {
     EXPECT_EQ(bus->alternateDirection, 0);
     EXPECT_EQ(positions(Model::list(bus->placedSymbols_)), "1 100 200\n2 100 100\n3 300 100\n4 200 100\n");
     bus->setSortOrder(sortByNone);
-    EXPECT_EQ(qzfake::callsTo("Submap::redoLayout").size(), 1u);
+    EXPECT_EQ(qzfake::callsTo("Submap::relayout").size(), 1u);
     EXPECT_EQ(qzfake::callsTo("Submap::write").size(), 1u);
     bus->doLayout();
     EXPECT_EQ(bus->alternateDirection, 0);  // until the map is opened again
@@ -295,7 +295,7 @@ TEST(LayoutKinds, ASecondStarCentreSendsTheFirstBackToTheRing) {
         star->doLayout();
     };
     EXPECT_EQ(star->starCenter(s[0]), 0);
-    EXPECT_EQ(qzfake::callsTo("Submap::redoLayout").size(), 1u);
+    EXPECT_EQ(qzfake::callsTo("Submap::relayout").size(), 1u);
     EXPECT_EQ(qzfake::callsTo("IconSymbol::updateSubmapWithSymbol").size(), 1u);
     EXPECT_TRUE(star->holdingArea_->isIn(s[0]));
     relayout();

@@ -27,3 +27,10 @@ foreach(t active_map snapshots)
                REAL ${activemap_real} FAKES ${activemap_fakes}
                LINKS libqzw libqz libhostutil libcontainers libzrot qztest)
 endforeach()
+# The accessors of the model's records, on objects the fakes construct.
+mapgui_gtest(mapgui_model_test_accessors SOURCES ${active_tests}/test_accessors.cpp
+             REAL mapgui_model_active
+             FAKES model/Map.h model/Submap.h model/MapSymbol.h model/IconSymbol.h model/ConnSymbol.h
+                   model/MapObject.h model/Selection.h model/Clipboard.h model/Exit.h objdialogs/Hidden.h
+                   dialogs/Dialog.h
+             LINKS libqzw libcontainers libhostutil)

@@ -36,6 +36,10 @@ void SubmapFixture::TearDown() {
     objects.clear();
     for (ViewNode* n : nodes) delete n;
     for (Submap* s : submaps) delete s;
+    submaps.clear();
+    submapRecords.clear();
+    symbolRecords.clear();
+    objectRecords.clear();
     delete map->selectionList_;
     map->selectionList_ = nullptr;
     delete map;
@@ -56,29 +60,8 @@ void SubmapFixture::clearLog() {
 void SubmapFixture::installModel() {
     using qzfake::onCall;
     onCall<Map*>("Atlas::map", [this](const void*) { return static_cast<Map*>(map); });
-    onCall<Map*>("Submap::map", [](const void* p) { return self<Submap>(p)->map_; });
-    onCall<ViewNode*>("Submap::viewNode", [](const void* p) { return self<Submap>(p)->viewNode_; });
-    onCall<Submap*>("Submap::parentSubmap", [](const void* p) { return self<Submap>(p)->parentSubmap_; });
-    onCall<SubmapWin*>("Submap::window", [](const void* p) { return self<Submap>(p)->window_; });
-    onCall<const char*>("Submap::name", [this](const void* p) {
-        auto it = names.find(p);
-        return it != names.end() ? it->second.c_str() : static_cast<const char*>(nullptr);
-    });
-    onCall<int>("Submap::layoutStyle", [this](const void* p) {
-        auto it = layoutStyles.find(p);
-        return it != layoutStyles.end() ? it->second : 0;
-    });
     onCall<SelectionList*>("Map::selectionList", [](const void* p) { return self<Map>(p)->selectionList_; });
     onCall<Submap*>("Map::rootSubmap", [](const void* p) { return self<Map>(p)->rootSubmap_; });
-    onCall<const char*>("MapSymbol::label", [this](const void* p) {
-        auto it = names.find(p);
-        return it != names.end() ? it->second.c_str() : static_cast<const char*>(nullptr);
-    });
-    onCall<MapObject*>("MapSymbol::mapObject", [](const void* p) { return self<MapSymbol>(p)->mapObject_; });
-    onCall<Submap*>("MapSymbol::submap", [](const void* p) { return self<MapSymbol>(p)->submap_; });
-    onCall<int>("MapSymbol::windowHandle", [](const void* p) { return self<MapSymbol>(p)->windowHandle_; });
-    onCall<bool>("MapSymbol::isIconSymbol", [](const void*) { return true; });
-    onCall<Submap*>("MapObject::childSubmap", [](const void* p) { return self<MapObject>(p)->childSubmap_; });
     onCall<XtPointer, Widget, int>("QzmapGetUserData", [this](const void*, Widget, int handle) {
         auto it = userData.find(handle);
         return it != userData.end() ? static_cast<XtPointer>(it->second) : nullptr;
@@ -92,17 +75,32 @@ void SubmapFixture::installModel() {
 MapObject* SubmapFixture::addObject() {
     objects.emplace_back(new MapObject(map, QZwObjectId{}));
     objects.back()->map_ = map;
+    objectRecords.emplace_back(new objinfo);
+    objects.back()->record_ = objectRecords.back().get();
     return objects.back().get();
+}
+
+void SubmapFixture::setName(Submap* s, const std::string& name) {
+    names[s] = name;
+    s->record_->name = const_cast<char*>(names[s].c_str());
+}
+
+void SubmapFixture::setLabel(MapSymbol* s, const std::string& label) {
+    names[s] = label;
+    s->record_->label = const_cast<char*>(names[s].c_str());
 }
 
 IconSymbol* SubmapFixture::addSymbol(const std::string& label, int handle, MapObject* object) {
     if (object == nullptr) object = addObject();
     symbols.emplace_back(new IconSymbol(submap, static_cast<syminfo*>(nullptr)));
     IconSymbol* s = symbols.back().get();
+    symbolRecords.emplace_back(new syminfo);
+    s->record_ = symbolRecords.back().get();
+    s->record_->variety = varietyIcon;
     s->submap_ = submap;
     s->mapObject_ = object;
     s->windowHandle_ = handle;
-    names[s] = label;
+    setLabel(s, label);
     userData[handle] = static_cast<MapSymbol*>(s);
     return s;
 }
@@ -110,7 +108,9 @@ IconSymbol* SubmapFixture::addSymbol(const std::string& label, int handle, MapOb
 Submap* SubmapFixture::addSubmap(const std::string& name) {
     auto* s = new Submap(map, static_cast<submapinfo*>(nullptr));
     s->map_ = map;
-    names[s] = name;
+    submapRecords.emplace_back(new submapinfo);
+    s->record_ = submapRecords.back().get();
+    setName(s, name);
     submaps.push_back(s);
     return s;
 }

@@ -1,8 +1,8 @@
 // A submap window on the recording fakes: a real Motif view container under
 // the test's shell, a map, its submap, view node, display shell and symbols
-// built by the fakes' constructors, and handlers that answer the accessors
-// from the objects' own fields, so every call the window makes stays in the
-// call log.
+// built by the fakes' constructors with records of the fixture's own (the
+// model's inline accessors read them), and handlers for the rest, so every
+// other call the window makes stays in the call log.
 #pragma once
 
 #include "qzguitest.h"
@@ -66,6 +66,9 @@ protected:
     IconSymbol* addSymbol(const std::string& label, int handle, MapObject* object = nullptr);
     MapObject* addObject();
     Submap* addSubmap(const std::string& name);
+    // The name in the submap's record, the label in the symbol's.
+    void setName(Submap* submap, const std::string& name);
+    void setLabel(MapSymbol* symbol, const std::string& label);
     ViewNode* addNode(Submap* submap, ViewNode* parent);
     // Puts the objects into the map's selection list.
     void selectObjects(const std::vector<MapObject*>& objects);
@@ -87,7 +90,9 @@ protected:
     DisplayShell* shell = nullptr;
     SubmapWin* window = nullptr;
     std::map<const void*, std::string> names;    // submaps' names, symbols' labels
-    std::map<const void*, int> layoutStyles;
+    std::vector<std::unique_ptr<submapinfo>> submapRecords;
+    std::vector<std::unique_ptr<syminfo>> symbolRecords;
+    std::vector<std::unique_ptr<objinfo>> objectRecords;
     std::map<int, void*> userData;               // map handle -> symbol
     std::vector<std::unique_ptr<IconSymbol>> symbols;
     std::vector<std::unique_ptr<MapObject>> objects;

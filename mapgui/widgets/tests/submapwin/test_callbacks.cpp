@@ -289,10 +289,11 @@ TEST_F(Callbacks, MovingASelectedIconMovesTheOthers) {
     IconSymbol* moved = addSymbol("a", 0x40000001, o);
     IconSymbol* other = addSymbol("b", 0x40000002, o);
     selectObjects({o});
-    qzfake::onCall<unsigned int>("MapSymbol::isSelected", [](const void*) { return 1u; });
-    qzfake::onCall<unsigned int>("MapSymbol::isPlaced", [](const void*) { return 1u; });
-    qzfake::onCall<int>("MapSymbol::xCoord", [&](const void* p) { return p == other ? 50 : 10; });
-    qzfake::onCall<int>("MapSymbol::yCoord", [&](const void* p) { return p == other ? 40 : 10; });
+    for (IconSymbol* s : {moved, other}) {
+        s->record_->state |= symbolSelected | symbolPlaced;
+        s->record_->x = s == other ? 50 : 10;
+        s->record_->y = s == other ? 40 : 10;
+    }
     qzfake::onCall<int, int>("Submap::scaleLength", [](const void*, int v) { return v * 2; });
     qzfake::onCall<int, int>("Submap::scaleHeight", [](const void*, int v) { return v * 2; });
     qzfake::onCall<MapSymbolList*, Submap*>("MapObject::symbolsOnSubmap", [&](const void*, Submap*) {
@@ -363,7 +364,7 @@ TEST_F(Callbacks, StarCentreOnlyOnAStarSubmap) {
     IconSymbol* s = addSymbol("hub", 0x40000001);
     Main_win* mw = window->mainWin();
     mw->popupSymbol_ = s;
-    layoutStyles[submap] = 2;
+    submap->record_->layoutStyle = 2;
     StarCenter_CB(nullptr, nullptr, mw);
     EXPECT_EQ(0u, count("StarSubmap::starCenter"));
     ChangeSymbol_CB(nullptr, nullptr, mw);

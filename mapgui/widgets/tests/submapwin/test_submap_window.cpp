@@ -67,7 +67,7 @@ TEST_F(SubmapWindow, TreeOfANewWindow) {
 }
 
 TEST_F(SubmapWindow, PopupTitlesAreCutTo255Characters) {
-    names[submap] = std::string(300, 'n');
+    setName(submap, std::string(300, 'n'));
     openWindow();
     Main_win* mw = window->mainWin();
     mw->popupSubmapMenu(nullptr, 100, 100);
