@@ -23,11 +23,12 @@ constexpr uint16_t kPort = 18888;
 #ifdef QZTOPMD_EVENTS
 // trapd on this station and a receiver of its topology events.
 struct EventWatch {
-    EventWatch() {
+    // tcpPort 0: no TCP service for client stations.
+    explicit EventWatch(const std::string& bind = "127.0.0.1", uint16_t tcpPort = 0) {
         mkdir("/usr/QZ/conf/C", 0755);
         qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF));
         trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(qztest::freeLoopbackPort()), "-b",
-                                      "127.0.0.1", "-t", "0"});
+                                      bind, "-t", std::to_string(tcpPort)});
         ok = trapd > 0 && qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000);
         EventInfo p = &rx;
         ok = ok && topmEventOpen("default", nullptr, &p, 27) > 0;
@@ -322,9 +323,22 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
 TEST_F(Qztopmd, SecondStationWorksOverTcp) {
     std::string why;
     if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+#ifdef QZTOPMD_EVENTS
+    // The server's trapd takes the station's receiver over TCP (the station
+    // reads the services file as it was when it was made).
+    const uint16_t trapPort = qztest::freeLoopbackPort();
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "qztopmd " + std::to_string(kPort) + "/tcp\nzrtrapd-client " +
+                                                         std::to_string(trapPort) + "/tcp\n"));
+#endif
     qztest::Station station(7);
     if (!station.ok()) GTEST_SKIP() << station.error();
     qztest::writeFile("/usr/QZ/conf/qztopmd.clients", "# the client station\n" + station.address() + "\n", 0644);
+#ifdef QZTOPMD_EVENTS
+    qztest::writeFile("/usr/QZ/conf/trapd.clients", station.address() + "\n", 0644);
+    EventWatch watch("0.0.0.0", trapPort);
+    ASSERT_TRUE(watch.ok);
+    ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), trapPort, 20000));
+#endif
     start();
     ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();
     {
@@ -344,12 +358,19 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         closeTopologyHandle(th);
     }
     std::string server = station.localAddress();
+    const TopoObjectId nodeId = R(350);
     int st = qztest::inChild([&] {
         if (!station.join()) return 10;
         // A client station: its management server is the test's side; the
         // daemon is found by the default server and the service "qztopmd".
         setenv("ZRSERVER", server.c_str(), 1);
         unsetenv("TOPM_SERVER");
+#ifdef QZTOPMD_EVENTS
+        // A receiver on the station: to the server's trapd over TCP.
+        event_infoEMS rx{};
+        EventInfo rxp = &rx;
+        if (topmEventOpen("default", nullptr, &rxp, 27) <= 0) return 20;
+#endif
         TopoHandle th = openTopologyClnt(nullptr, nullptr);
         if (!th) return 11;
         if (th->swtch->updateNodeInfo(th, fromStation) != 0) return 12;
@@ -360,6 +381,24 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         if (th->swtch->updateSegment(th, seg) != 0) return 14;
         freeSegment(seg);
         closeTopologyHandle(th);
+#ifdef QZTOPMD_EVENTS
+        // The node's addition is reported to the station (a rename of a
+        // segment has no event of its own).
+        eventCounts.clear();
+        topoEventSwitch sw{};
+        sw.newNodeEvent = [](eventCallbackInfo* i) { return ++eventCounts["new " + std::to_string(i->nodeid)], 0; };
+        sw.ignoreEvent = countOther;
+        sw.snmpEvent = countOther;
+        topoHandle_struct rxTh{};
+        rxTh.dbname = const_cast<char*>("default");
+        const std::string key = "new " + std::to_string(nodeId);
+        while (eventCounts[key] == 0) {
+            pollfd p{rx.sd, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1) return 21;
+            if (topmHandleEvent(&rxTh, &rx, &sw) == -3) return 22;
+        }
+        topmEventClose(&rx);
+#endif
         return 0;
     });
     freeNode(fromStation);
@@ -368,13 +407,18 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
     ASSERT_NE(nullptr, th);
     NodeInfo n = th->swtch->getNodeInfoByName(th, "from-station");
     ASSERT_NE(nullptr, n) << topoErrorText(th);
-    EXPECT_EQ(R(350), n->node_obj.obj_id);
+    EXPECT_EQ(nodeId, n->node_obj.obj_id);
     freeNode(n);
     Segment seg = th->swtch->getSegmentByID(th, R(201));
     ASSERT_NE(nullptr, seg);
     EXPECT_STREQ("renamed-by-station", seg->seg_obj.obj_name);
     freeSegment(seg);
     closeTopologyHandle(th);
+#ifdef QZTOPMD_EVENTS
+    // The server's object database holds what the daemon mirrored.
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ(R(101), QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), "net-a"));
+#endif
 }
 
 TEST_F(Qztopmd, UnlistedStationIsRefused) {
