@@ -206,6 +206,17 @@ public:
         });
         onCall<void>("Submap::~Submap", [](const void* p) {
             Submap* s = self<Submap>(p);
+            // A submap owns its symbols.
+            if (s->symbols_ != nullptr) {
+                std::vector<MapSymbol*> owned;
+                MapSymbolListIter it(s->symbols_);
+                for (MapSymbol* x = it++; x != nullptr; x = it++)
+                    if (x->record_ && x->record_->variety == varietyConnection) owned.push_back(x);
+                it.reset();
+                for (MapSymbol* x = it++; x != nullptr; x = it++)
+                    if (!(x->record_ && x->record_->variety == varietyConnection)) owned.push_back(x);
+                for (MapSymbol* x : owned) delete x;
+            }
             if (s->map_ != nullptr) s->map_->removeSubmap(s);
             freeSubmapInfo(s->record_);
             s->record_ = nullptr;
@@ -217,6 +228,15 @@ public:
             if (s->submap_ != nullptr && s->submap_->map_ != nullptr) s->submap_->map_->removeMapSymbol(s);
             if (s->submap_ != nullptr) dropFrom(s->submap_->symbols_, s);
             if (s->mapObject_ != nullptr) dropFrom(s->mapObject_->symbols_, s);
+            // Connections that outlive an end forget it.
+            if (s->connections_ != nullptr) {
+                MapSymbolListIter it(s->connections_);
+                for (MapSymbol* x = it++; x != nullptr; x = it++) {
+                    auto* c = static_cast<ConnSymbol*>(x);
+                    if (c->endpoint1_ == s) c->endpoint1_ = nullptr;
+                    if (c->endpoint2_ == s) c->endpoint2_ = nullptr;
+                }
+            }
             freeSymInfo(s->record_);
             s->record_ = nullptr;
             delete s->connections_;
@@ -271,25 +291,30 @@ public:
                                                 s->record_->state |= endFlag ? symbolEnd1Shadow : symbolEnd2Shadow;
                                                 return s;
                                             });
-        onCall<int>("MapSymbol::hide", [](const void* p) {
+        auto hide = [](const void* p) {
             MapSymbol* s = self<MapSymbol>(p);
             s->record_->state |= symbolHidden;
             s->submap_->map_->addEventSymbol(s);
             return 0;
-        });
-        onCall<int>("MapSymbol::unhide", [](const void* p) {
+        };
+        auto unhide = [](const void* p) {
             MapSymbol* s = self<MapSymbol>(p);
             s->record_->state &= ~static_cast<unsigned>(symbolHidden);
             s->submap_->map_->addEventSymbol(s);
             return 0;
-        });
-        onCall<int, int>("MapSymbol::removeSymbol", [](const void* p, int) {
+        };
+        auto remove = [](const void* p, int) {
             MapSymbol* s = self<MapSymbol>(p);
             if (s->record_->state & symbolDeleted) return 0;
             s->record_->state |= symbolDeleted;
             s->submap_->map_->addEventSymbol(s);
             return 0;
-        });
+        };
+        for (const char* cls : {"MapSymbol", "IconSymbol", "ConnSymbol"}) {
+            onCall<int>(std::string(cls) + "::hide", hide);
+            onCall<int>(std::string(cls) + "::unhide", unhide);
+            onCall<int, int>(std::string(cls) + "::removeSymbol", remove);
+        }
         onCall<int>("MapObject::remove", [](const void* p) {
             MapObject* o = self<MapObject>(p);
             if (o->record_->state & objectRemoved) return 0;
