@@ -108,8 +108,11 @@ bool insertIfRowSet(TopoHandle th, const char* nodeId, IfInfo ifp) {
         SqlCol reg[] = {textCol("objid", qdl_if_objid), textCol("classid", QDL_ifClassID)};
         ok = sqlInsert(th, __LINE__, kTag, "objecttable", reg, 2);
     }
+    // A segment or network id 0 means the interface has none (unnumbered or
+    // not yet placed): it gets no coupling row for it, and reads back as 0.
     const char* partners[2] = {seg, net};
     for (int p = 0; ok && p < 2; ++p) {
+        if ((p == 0 ? ifp->if_segid : ifp->if_netid) == 0) continue;
         dbTracef(__LINE__, kTag, "INSERT INTO coupledwith : objid1 = %d objid2 = %d", id,
                  static_cast<int>(p == 0 ? ifp->if_segid : ifp->if_netid));
         SqlCol there[] = {textCol("objid1", qdl_if_objid), textCol("objid2", partners[p])};

@@ -103,6 +103,8 @@ static bool insertSeg(TopoHandle th, Segment seg) {
     cols[n++] = intCol("extra0", qdl_seg_extra0);
     cols[n++] = intCol("extra1", qdl_seg_extra1);
     if (!sqlInsert(th, __LINE__, kTag, "segmentclass", cols, n)) return false;
+    // A segment without a network (id 0) has no membership row.
+    if (seg->seg_netid == 0) return true;
     char net[QDL_ID_SIZE];
     snprintf(net, sizeof net, "%d", static_cast<int>(seg->seg_netid));
     dbTracef(__LINE__, kTag, "INSERT INTO oracle.memberof : containedobjid = %d", id);

@@ -73,7 +73,8 @@ int deleteNodeSQLRows(TopoHandle th, NodeInfo node);
 // Outcome of one interface of a node update.
 enum IfStepResult { IF_STEP_DONE, IF_STEP_NODE_MISSING, IF_STEP_FAILED };
 IfStepResult updateIfSQLRows(TopoHandle th, NodeInfo node, IfInfo ifp);
-// The seven inserts of one staged interface of node id text nodeId; false
+// The inserts of one staged interface of node id text nodeId (seven, less
+// the two coupling rows of a segment or network id 0); false
 // after the failure has been rolled back and the level ended.
 bool insertIfRowSet(TopoHandle th, const char* nodeId, IfInfo ifp);
 

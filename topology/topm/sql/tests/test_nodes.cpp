@@ -208,6 +208,88 @@ TEST_P(Nodes, InterfacesAddedRemovedAndMoved) {
     EXPECT_NE(store->dblog().find("Couldn't update if_seg_id."), std::string::npos);
 }
 
+// An interface without a segment or network (id 0, e.g. unnumbered) has no
+// coupling row for it: the node is stored, reads back with 0, and moving the
+// interface to a segment and network and back to none adds and removes
+// exactly its four coupling rows.
+TEST_P(Nodes, InterfaceWithoutSegmentOrNetwork) {
+    node = sqltest::makeNode(100, "host100", 3, 101, 0, 0);
+    IfInfo first = node->node_ifs;
+    first->if_next->if_segid = 5;        // a segment only
+    first->if_next->if_next->if_netid = 6;  // a network only
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    sqltest::expectGolden("node_insert_without_segment", statements());
+    auto couplings = [&] {
+        return store->rows("SELECT objid1 || '-' || objid2 FROM coupledwith ORDER BY 1;");
+    };
+    auto tableCounts = [&] {
+        return store->one(
+            "SELECT (SELECT count(*) FROM nodeclass) || ' ' || (SELECT count(*) FROM interfaceclass) || ' ' || "
+            "(SELECT count(*) FROM objecttable WHERE objid NOT IN ('5','6','7','8')) || ' ' || "
+            "(SELECT count(*) FROM coupledwith) || ' ' || (SELECT count(*) FROM memberof);");
+    };
+    EXPECT_EQ(tableCounts(), "1 3 4 4 3");
+    EXPECT_EQ(couplings(), (std::vector<std::string>{"102-5", "103-6", "5-102", "6-103"}));
+    struct Want {
+        TopoObjectId id, seg, net;
+    };
+    auto readBack = [&](const std::vector<Want>& want) {
+        Wrapper list = listNodesSQL(th);
+        ASSERT_NE(list, nullptr) << store->dblog();
+        NodeInfo back = static_cast<NodeInfo>(list->next->first);
+        EXPECT_EQ(back->node_ifcnt, want.size());
+        size_t i = 0;
+        for (IfInfo ifp = back->node_ifs; ifp; ifp = ifp->if_next, ++i) {
+            ASSERT_LT(i, want.size());
+            EXPECT_EQ(ifp->if_obj.obj_id, want[i].id);
+            EXPECT_EQ(ifp->if_segid, want[i].seg) << "interface " << want[i].id;
+            EXPECT_EQ(ifp->if_netid, want[i].net) << "interface " << want[i].id;
+        }
+        EXPECT_EQ(i, want.size());
+        wrapperListFreeAll(list);
+    };
+    readBack({{101, 0, 0}, {102, 5, 0}, {103, 0, 6}});
+
+    // To segment 7 and network 8: the four rows are inserted.
+    for (IfInfo ifp = node->node_ifs; ifp; ifp = ifp->if_next) ifp->if_obj.obj_mflags = 0;
+    node->node_obj.obj_mflags = TOPO_CHG_NODE_IFLIST;
+    first->if_segid = 7;
+    first->if_netid = 8;
+    first->if_obj.obj_mflags = TOPO_CHG_IF_SEGID | TOPO_CHG_IF_NETID;
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    sqltest::expectGolden("interface_placed", statements());
+    EXPECT_EQ(tableCounts(), "1 3 4 8 3");
+    EXPECT_EQ(couplings(), (std::vector<std::string>{"101-7", "101-8", "102-5", "103-6", "5-102", "6-103", "7-101",
+                                                     "8-101"}));
+    readBack({{101, 7, 8}, {102, 5, 0}, {103, 0, 6}});
+
+    // Back to none, and the segment-only interface to a network as well: the
+    // first's rows go, the others' stay.
+    first->if_segid = 0;
+    first->if_netid = 0;
+    first->if_next->if_netid = 8;
+    first->if_next->if_obj.obj_mflags = TOPO_CHG_IF_NETID;
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    sqltest::expectGolden("interface_unplaced", statements());
+    EXPECT_EQ(tableCounts(), "1 3 4 6 3");
+    EXPECT_EQ(couplings(), (std::vector<std::string>{"102-5", "102-8", "103-6", "5-102", "6-103", "8-102"}));
+    readBack({{101, 0, 0}, {102, 5, 8}, {103, 0, 6}});
+
+    // Removing none again changes nothing.
+    first->if_next->if_obj.obj_mflags = 0;
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    EXPECT_EQ(tableCounts(), "1 3 4 6 3");
+
+    // The delete leaves nothing of the node.
+    node->node_obj.obj_mflags = TOPO_CHG_DELETED;
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    EXPECT_EQ(tableCounts(), "0 0 0 0 0");
+}
+
 // A node whose row is gone: the update rolls back and fails, so the engine
 // keeps its changes (instead of reporting them stored).
 TEST_P(Nodes, MissingNodeRowFailsTheUpdate) {

@@ -111,6 +111,23 @@ TEST_P(Rows, RepointRelations) {
     EXPECT_EQ(repointCoupling(th, "17", "99", "77"), 0);
     EXPECT_EQ(repointCoupling(th, "18", "99", "2"), 0);
     EXPECT_EQ(store->one("SELECT count(*) FROM coupledwith WHERE objid1 = '99' OR objid2 = '99';"), "0");
+    // An object without a coupling of the class (id 0 before) gets one with
+    // a stored partner of that class, in both directions; 0 removes it.
+    store->mark();
+    EXPECT_EQ(repointCoupling(th, "18", "9", "2"), 0);
+    sqltest::expectGolden("repoint_coupling_from_none", statements());
+    EXPECT_EQ(store->rows("SELECT objid1 || '-' || objid2 FROM coupledwith WHERE objid1 = '18' OR objid2 = '18' "
+                          "ORDER BY 1;"),
+              (std::vector<std::string>{"18-9", "9-18"}));
+    store->mark();
+    EXPECT_EQ(repointCoupling(th, "18", "0", "2"), 0);
+    sqltest::expectGolden("repoint_coupling_to_none", statements());
+    EXPECT_EQ(store->one("SELECT count(*) FROM coupledwith WHERE objid1 = '18' OR objid2 = '18';"), "0");
+    // Only that class's rows go.
+    EXPECT_EQ(repointCoupling(th, "17", "0", "1"), 0);
+    EXPECT_EQ(store->rows("SELECT objid1 || '-' || objid2 FROM coupledwith ORDER BY objid1, objid2;"),
+              (std::vector<std::string>{"17-9", "9-17"}));
+    EXPECT_EQ(repointCoupling(th, "17", "3", "1"), 0);
     EXPECT_EQ(repointContainer(th, "17", "41", "3"), 0);
     EXPECT_EQ(store->one("SELECT containerobjid FROM memberof WHERE containedobjid = '17';"), "41");
     EXPECT_EQ(repointContainer(th, "17", "42", "1"), 0);
@@ -211,6 +228,46 @@ TEST_P(Rows, SegmentRows) {
     EXPECT_EQ(updateSegSQLRows(th, seg), -1);
     EXPECT_EQ(store->one("SELECT count(*) FROM segmentclass;"), "0");
     EXPECT_EQ(store->one("SELECT count(*) FROM objecttable;"), "0");
+    freeSegment(seg);
+}
+
+// A segment without a network (id 0) has no membership row and reads back
+// with network 0; moving it to a network and back adds and removes the row.
+TEST_P(Rows, SegmentWithoutNetwork) {
+    ASSERT_TRUE(store->exec("INSERT INTO objecttable VALUES ('10','1');"));
+    Segment seg = sqltest::makeSegment(20, 0, "seg20");
+    ASSERT_EQ(updateSegSQLRows(th, seg), 0) << store->dblog();
+    auto members = [&] { return store->rows("SELECT containedobjid || '>' || containerobjid FROM memberof;"); };
+    auto readBack = [&](TopoObjectId net) {
+        Wrapper list = listSegmentsSQL(th);
+        ASSERT_NE(list, nullptr) << store->dblog();
+        ASSERT_EQ(list->next->next, list);
+        EXPECT_EQ(static_cast<Segment>(list->next->first)->seg_netid, net);
+        wrapperListFreeAll(list);
+    };
+    EXPECT_EQ(members(), std::vector<std::string>{});
+    EXPECT_EQ(store->one("SELECT count(*) FROM segmentclass;"), "1");
+    readBack(0);
+
+    seg->seg_netid = 10;
+    seg->seg_obj.obj_mflags = TOPO_CHG_SEG_NETID;
+    store->mark();
+    ASSERT_EQ(updateSegSQLRows(th, seg), 0) << store->dblog();
+    sqltest::expectGolden("segment_placed", statements());
+    EXPECT_EQ(members(), (std::vector<std::string>{"20>10"}));
+    readBack(10);
+
+    seg->seg_netid = 0;
+    store->mark();
+    ASSERT_EQ(updateSegSQLRows(th, seg), 0) << store->dblog();
+    sqltest::expectGolden("segment_unplaced", statements());
+    EXPECT_EQ(members(), std::vector<std::string>{});
+    readBack(0);
+
+    // A network that is not stored gives no row that could not be read back.
+    seg->seg_netid = 11;
+    ASSERT_EQ(updateSegSQLRows(th, seg), 0) << store->dblog();
+    EXPECT_EQ(members(), std::vector<std::string>{});
     freeSegment(seg);
 }
 
