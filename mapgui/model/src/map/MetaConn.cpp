@@ -286,8 +286,9 @@ Submap* Map::createMetaConn(Submap* endsSubmap, MapSymbol** metaSymbol, MapSymbo
     Submap* submap = createMetaConnSubmap(endsSubmap, object, symbol);
     if (submap == nullptr) {
         debugMessage("Map::createMetaConn: Cannot create submap.\n");
-        dropObject(this, object);
+        // The symbol first: it still points at its object.
         dropSymbol(this, symbol);
+        dropObject(this, object);
         return nullptr;
     }
     *metaSymbol = symbol;
