@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,11 @@ const char* formatOid(const uint32_t* subids, int count) {
     if (subids == nullptr) return oidBuf;
     size_t used = 0;
     for (int i = 0; i < count; ++i) {
-        // %d as the sub-identifiers have always been shown
-        int n = snprintf(oidBuf + used, sizeof oidBuf - used, i == 0 ? "%d" : ".%d",
-                         static_cast<int>(subids[i]));
+        // Unsigned: a sub-identifier above 2^31 written as a negative number
+        // could never be read back, and one such node made a whole stored
+        // node list unreadable.
+        int n = snprintf(oidBuf + used, sizeof oidBuf - used, i == 0 ? "%u" : ".%u",
+                         static_cast<unsigned>(subids[i]));
         if (n < 0 || used + n >= sizeof oidBuf) {
             oidBuf[sizeof oidBuf - 1] = '\0';
             break;
@@ -111,7 +114,10 @@ int parseOid(char* text, uint32_t* subids, int* count, int max) {
             if (last && p == part) break;  // nothing after the last dot
             if (n >= max) return 0;
             *p = '\0';
-            subids[n++] = static_cast<uint32_t>(atoi(part));
+            errno = 0;
+            unsigned long v = strtoul(part, nullptr, 10);
+            if (errno == ERANGE || v > 0xffffffffUL) return 0;
+            subids[n++] = static_cast<uint32_t>(v);
             if (last) break;
             part = p + 1;
         } else if (!std::isdigit(static_cast<unsigned char>(*p))) {

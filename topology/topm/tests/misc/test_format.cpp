@@ -81,6 +81,13 @@ TEST(Oid, FormatAndParse) {
     EXPECT_EQ(3, n);
     EXPECT_EQ(0u, ids[1]);
     EXPECT_STREQ("", formatOid(ids, 0));
+    // Sub-identifiers are unsigned 32-bit: the largest reads back as it was
+    // written, one beyond it is refused.
+    strcpy(text, "1.3.4294967295.2147483648");
+    ASSERT_EQ(1, parseOid(text, ids, &n, 32));
+    EXPECT_STREQ("1.3.4294967295.2147483648", formatOid(ids, n));
+    strcpy(text, "1.4294967296");
+    EXPECT_EQ(0, parseOid(text, ids, &n, 32));
     // A long identifier is cut at the buffer's end, never past it.
     uint32_t big[128];
     for (auto& v : big) v = 4000000000u;
