@@ -46,12 +46,16 @@ extern "C" int readDbConfFile(DbUserDataRec* record) {
     snprintf(path, sizeof path - 16, "%s", _QZconfDirName());
     _QZConcatPath(path, "dbconf.dat");
     memset(record, 0, sizeof *record);
-    FILE* f = fopen(path, "re");
+    // Never through a link: the file steers where the logs are written.
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (!f) {
+        int err = errno ? errno : EINVAL;
+        if (fd >= 0) close(fd);
         snprintf(qdl_log_string, sizeof qdl_log_string, "Could not open %s file.\n", path);
         dblogPrint(thglob, DBLOG_ERROR, "%s", qdl_log_string);
         writeDbLog(__LINE__, kTag, qdl_log_string);
-        return 1;
+        return err;
     }
     char ignored[30];
     char mask[100];
@@ -100,7 +104,7 @@ FILE* reopenLogFile(const char* path) { return openLogFile(path); }
 
 extern "C" int initDbConfig(void) {
     DbUserDataRec local;
-    if (readDbConfFile(&local) != 0) return 1;
+    if (int err = readDbConfFile(&local)) return err;
 
     if (!local.logpath[0]) snprintf(local.logpath, sizeof local.logpath, "%s", QDL_DEFAULT_DBLOG);
     snprintf(DbUserData.logpath, sizeof DbUserData.logpath, "%s", local.logpath);

@@ -68,7 +68,12 @@ static void missingInstance(TopoHandle th) {
 
 extern "C" int connectTopologySQL(TopoHandle th, const char* name) {
     thglob = th;
-    if (initDbConfig() != 0) return -1;
+    // Without its configuration the store cannot connect: say so on the
+    // handle, or the caller reports "no error".
+    if (int err = initDbConfig()) {
+        topoSetError(th, TOPO_E_SQLCONNECT, err);
+        return -1;
+    }
     writeDbLog(__LINE__, kTag, "Connecting to database.");
     static const wqx_TypeRepository* const kRepositories[] = {&qdl_type_repository, &KVR_type_repository,
                                                               &type_repository_null};

@@ -31,7 +31,7 @@ extern int usr_dblog;
 extern int sql_dblog;
 extern char qdl_log_string[QDL_LOG_STRING_SIZE];
 
-// 0, or 1 when dbconf.dat cannot be opened.
+// 0, or the error number (never 0) when dbconf.dat cannot be opened.
 int readDbConfFile(DbUserDataRec* record);
 // Reads the file, opens and switches on both files, writes the summary line.
 int initDbConfig(void);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,11 +135,20 @@ TEST_F(Frame, OpenFailures) {
     EXPECT_NE(log.find("   Connect Failed"), std::string::npos);
     EXPECT_NE(log.find("Could not connect to database:topo"), std::string::npos);
 
-    // No dbconf.dat: -1, the process's status left as it was.
+    // No dbconf.dat: the store cannot connect, and says why (a caller that
+    // prints the status must not read "no error").
     unlink("/usr/QZ/conf/dbconf.dat");
     topo_errstat = 77;
     EXPECT_EQ(store->open(), nullptr);
-    EXPECT_EQ(topo_errstat, 77);
+    EXPECT_EQ(topo_errstat, 22);
+    EXPECT_EQ(topo_errno, ENOENT);
+    // Nor through a link.
+    ASSERT_EQ(symlink("/nonexistent-target", "/usr/QZ/conf/dbconf.dat"), 0);
+    topo_errstat = 0;
+    EXPECT_EQ(store->open(), nullptr);
+    EXPECT_EQ(topo_errstat, 22);
+    EXPECT_EQ(topo_errno, ELOOP);
+    unlink("/usr/QZ/conf/dbconf.dat");
 }
 
 TEST_F(Frame, DamagedDatabaseFileFailsCleanly) {
