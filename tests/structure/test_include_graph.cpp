@@ -32,6 +32,7 @@ const std::vector<Library>& libraries() {
     static const std::vector<Library> libs = {
         {"libqz+libnettrace", 0, {"lib/base", "lib/ntl"}},
         {"qzthreads", 0, {"substrate/threads"}},
+        {"libqdl", 0, {"platform/qdl"}},
         {"records", 1, {"lib/records"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},

@@ -3,9 +3,12 @@
 // stop before the relational store is needed.
 #include "conv_fixture.h"
 #include "qztest.h"
+#include "qzwdb.h"
 #include "topo_handle.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -94,6 +97,37 @@ TEST(QztopoconvCli, OneLeftOverWordIsIgnored) {
     EXPECT_EQ(word.exitCode(), plain.exitCode());
     EXPECT_EQ(word.out, plain.out);
     EXPECT_EQ(word.err, plain.err);
+}
+
+// The tool copies the stores underneath the topology daemon's loaded
+// topology, so it refuses to run while the daemon answers, and runs once the
+// daemon is stopped.
+TEST(QztopoconvCli, RefusesWhileTheTopologyDaemonAnswers) {
+    ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
+    unsetenv("TOPM_SERVER");
+    unsetenv("TOPM_PORT");
+    ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+    qztest::RunResult fields =
+        qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
+    ASSERT_EQ(0, fields.status) << fields.out << fields.err;
+
+    pid_t daemon = qztest::startProgram({qztest::binPath("qztopmd")});
+    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/TOPM.s", 20000));
+    const char kRefusal[] = "run qzstop first.\n";
+    for (const char* direction : {"-R", "-F"}) {
+        SCOPED_TRACE(direction);
+        qztest::RunResult r = qztopoconv({direction});
+        EXPECT_EQ(r.exitCode(), 1);
+        EXPECT_EQ(r.err.rfind("ERROR:  There is an qztopmd executing for database ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(kRefusal), std::string::npos) << r.err;
+    }
+
+    int st = qztest::stopProgram(daemon);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    qztest::RunResult after = qztopoconv({"-R", "-v"});
+    EXPECT_NE(after.out.find("Opening source database\n"), std::string::npos) << after.out << after.err;
+    EXPECT_EQ(after.err.find(kRefusal), std::string::npos) << after.err;
 }
 
 }  // namespace
