@@ -14,11 +14,8 @@
 // -1 or above the limit, a record that does not decode) closes its own
 // connection and nobody else's; nothing of it reaches a database.
 #include <arpa/inet.h>
-#include <grp.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -104,26 +101,10 @@ int main() {
     d.caps.idleDeadlineMs = 0;
     if (qzdInit(d) < 0) return 1;
 
-    std::string why;
-    std::vector<std::string> notes;
-    if (!stations.load(kClientsFile, false, &why, &notes)) qzdLog("%s", why.c_str());
-    for (const std::string& n : notes) qzdLog("%s", n.c_str());
-
-    QZdListener local = listener(1);
-    local.unixPath = topm_sockpath;
-    local.mode = 0660;
-    if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + topm_sockpath + ": " + strerror(errno));
-    if (struct group* g = getgrnam("qz")) {
-        if (lchown(topm_sockpath, static_cast<uid_t>(-1), g->gr_gid) != 0)
-            qzdLog("cannot give %s to group qz", topm_sockpath);
-    }
-
-    QZdListener tcp = listener(2);
-    tcp.tcpPort = getTopmPort(nullptr);
-    // Without listed stations nobody but this station has a reason to come.
-    tcp.bindAddress = stations.empty() ? "127.0.0.1" : "";
-    if (qzdListen(tcp) < 0)
-        return qzdFail("cannot listen on port " + std::to_string(tcp.tcpPort) + ": " + strerror(errno));
+    uint16_t port = static_cast<uint16_t>(getTopmPort(nullptr));
+    if (int failed = qzdListenForStationsAndOperators(listener(1), topm_sockpath, listener(2), port, stations,
+                                                      kClientsFile))
+        return failed;
     qzdOnExit([] { server.closeAll(); });
     return qzdRun();
 }

@@ -15,11 +15,8 @@
 // station and the stations listed in /usr/QZ/conf/zrlockd.clients. A block
 // that does not decode closes its own connection, nobody else's.
 #include <arpa/inet.h>
-#include <grp.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "qzdaemon.h"
@@ -113,25 +110,9 @@ int main() {
     d.caps.idleDeadlineMs = 0;
     if (qzdInit(d) < 0) return 1;
 
-    std::string why;
-    std::vector<std::string> notes;
-    if (!stations.load(kClientsFile, false, &why, &notes)) qzdLog("%s", why.c_str());
-    for (const std::string& n : notes) qzdLog("%s", n.c_str());
-
-    QZdListener local = listener(1);
-    local.unixPath = ZRLOCK_SOCKET;
-    local.mode = 0660;
-    if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + ZRLOCK_SOCKET + ": " + strerror(errno));
-    if (struct group* g = getgrnam("qz")) {
-        if (lchown(ZRLOCK_SOCKET, static_cast<uid_t>(-1), g->gr_gid) != 0)
-            qzdLog("cannot give %s to group qz", ZRLOCK_SOCKET);
-    }
-
-    QZdListener tcp = listener(2);
-    tcp.tcpPort = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRLOCK_SERVICE, 1670)));
-    // Without listed stations nobody but this station has a reason to come.
-    tcp.bindAddress = stations.empty() ? "127.0.0.1" : "";
-    if (qzdListen(tcp) < 0)
-        return qzdFail("cannot listen on port " + std::to_string(tcp.tcpPort) + ": " + strerror(errno));
+    uint16_t port = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRLOCK_SERVICE, 1670)));
+    if (int failed = qzdListenForStationsAndOperators(listener(1), ZRLOCK_SOCKET, listener(2), port, stations,
+                                                      kClientsFile))
+        return failed;
     return qzdRun();
 }

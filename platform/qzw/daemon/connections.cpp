@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -326,6 +327,27 @@ bool qzdAdmitStationOrOperator(const QZdConn* c, const QZstationList& stations, 
     }
     return true;
 }
+int qzdListenForStationsAndOperators(QZdListener local, const char* path, QZdListener tcp, uint16_t port,
+                                     QZstationList& stations, const char* stationFile) {
+    std::string why;
+    std::vector<std::string> notes;
+    if (!stations.load(stationFile, false, &why, &notes)) qzdLog("%s", why.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
+
+    local.unixPath = path;
+    local.mode = 0660;
+    if (qzdListen(local) < 0) return qzdFail(std::string("cannot listen on ") + path + ": " + strerror(errno));
+    if (struct group* g = getgrnam("qz")) {
+        if (lchown(path, static_cast<uid_t>(-1), g->gr_gid) != 0) qzdLog("cannot give %s to group qz", path);
+    }
+
+    tcp.tcpPort = port;
+    tcp.bindAddress = stations.empty() ? "127.0.0.1" : "";
+    if (qzdListen(tcp) < 0)
+        return qzdFail("cannot listen on port " + std::to_string(port) + ": " + strerror(errno));
+    return 0;
+}
+
 int qzdListenerTag(const QZdConn* c) { return c->setup->tag; }
 uint64_t qzdConnId(const QZdConn* c) { return c->id; }
 int qzdFd(const QZdConn* c) { return c->fd; }

@@ -218,6 +218,14 @@ struct QZdListener {
 
 // The listening descriptor, or -1 (errno set; nothing is left behind).
 int qzdListen(const QZdListener& l);
+// The two doors of a daemon that serves this station's operators and listed
+// client stations (see qzdAdmitStationOrOperator): reads stations from
+// stationFile (logging what is wrong with it), listens on the local socket
+// `path` (0660, group `qz`) and on the TCP port, bound to loopback while no
+// station is listed, as nobody else has a reason to come. 0, or qzdFail's
+// status for the caller to return.
+int qzdListenForStationsAndOperators(QZdListener local, const char* path, QZdListener tcp, uint16_t port,
+                                     QZstationList& stations, const char* stationFile);
 // The port a TCP listener got (host order), or -1.
 int qzdListenerPort(int tag);
 // A connected socket of the daemon's own (an outbound connection) served as
