@@ -24,12 +24,12 @@ extern char qdl_nodeClassID[QDL_ID_SIZE];
 extern char qdl_ifClassID[QDL_ID_SIZE];
 extern int qdl_topo_top_of_stack;
 
-// ---- 16.101 frame ---------------------------------------------------------------
+// ---- frame ---------------------------------------------------------------
 int connectTopologySQL(TopoHandle th, const char* name);
 int closeTopologySQL(TopoHandle th);
 [[noreturn]] void unsupportedTopologySQL(void);
 
-// ---- 16.102 transactions and dates -------------------------------------------------
+// ---- transactions and dates -------------------------------------------------
 void traceTransactionStart(const char* tag, int line);
 void traceTransactionEnd(const char* tag, int line);
 void pushTransactionLevel(const char* tag, int line);
@@ -40,20 +40,20 @@ void rollbackTransaction(TopoHandle th);
 void formatDBtime(char* buffer, TimeStamp stamp);
 int parseDBtime(const char* text, TimeStamp* stamp);
 
-// ---- 16.104 summary ------------------------------------------------------------------
+// ---- summary ------------------------------------------------------------------
 TopoInfo getTopoInfoSQL(TopoHandle th);
 int updateTopoInfoSQL(TopoHandle th, TopoInfo ti);
 
-// ---- 16.105 relations ------------------------------------------------------------------
+// ---- relations ------------------------------------------------------------------
 int repointCoupling(TopoHandle th, const char* objid, const char* partner, const char* classid);
 int repointContainer(TopoHandle th, const char* contained, const char* container, const char* classid);
 
-// ---- 16.106, 16.107 lists ----------------------------------------------------------------
+// ---- lists ----------------------------------------------------------------
 Wrapper listNetworksSQL(TopoHandle th);
 Wrapper listSegmentsSQL(TopoHandle th);
 Wrapper listNodesSQL(TopoHandle th);
 
-// ---- 16.120, 16.121 networks and segments ------------------------------------------------
+// ---- networks and segments ------------------------------------------------
 int updateNetSQLRows(TopoHandle th, Network net);
 int getNextSegIDSQL(TopoHandle th, Network net);
 void stageNetColumns(Network net);
@@ -62,7 +62,7 @@ int updateSegSQLRows(TopoHandle th, Segment seg);
 void stageSegColumns(Segment seg);
 int deleteSegSQLRows(TopoHandle th, Segment seg);
 
-// ---- 16.140 to 16.143 nodes and interfaces -------------------------------------------------
+// ---- nodes and interfaces -------------------------------------------------
 void stageNodeColumns(NodeInfo node);
 void stageIfColumns(IfInfo ifp);
 int updateNodeSQLRows(TopoHandle th, NodeInfo node);

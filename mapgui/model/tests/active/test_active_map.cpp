@@ -29,7 +29,7 @@ TEST_F(ActiveMapTest, CreatedMapIsStoredShownAndAnnounced) {
     EXPECT_NE(0u, made->record_->state & mapLayoutOn);
     EXPECT_NE(0u, made->record_->state & mapShowUserPlane);
     EXPECT_EQ(0u, made->record_->state & mapBatch) << "making it current ends the creation batch";
-    // The creation order of the Part: rules, batch, root, home, write, then current.
+    // The creation order: rules, batch, root, home, write, then current.
     std::vector<std::string> order;
     for (const std::string& n : callNames("Map::"))
         if (n == "Map::statusProp" || n == "Map::beginBatchMode" || n == "Map::createRootSubmap" ||

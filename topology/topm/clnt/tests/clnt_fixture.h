@@ -78,7 +78,7 @@ inline Segment makeSegment(TopoObjectId id, const char* name, TopoObjectId netid
     return seg;
 }
 
-struct IfSpec {
+struct IfPlan {
     TopoObjectId id;
     const char* addr;
     Octet last;   // last byte of the link-level address 00:01:02:03:04:xx
@@ -86,10 +86,10 @@ struct IfSpec {
     TopoObjectId segid;
 };
 
-inline NodeInfo makeNode(TopoObjectId id, const char* name, const std::vector<IfSpec>& ifs, TopoHandle th = nullptr) {
+inline NodeInfo makeNode(TopoObjectId id, const char* name, const std::vector<IfPlan>& ifs, TopoHandle th = nullptr) {
     NodeInfo node = newNode(name, TOPO_STATUS_UP, 0, 1);
     giveId(th, node, id, allocNodeObjectId);
-    for (const IfSpec& s : ifs) {
+    for (const IfPlan& s : ifs) {
         Octet lla[6] = {0, 1, 2, 3, 4, s.last};
         IfInfo ifp = newInterface(("eth" + std::to_string(s.id)).c_str(), 6, TOPO_STATUS_UP, ip(s.addr),
                                   ip("255.255.0.0"), 6, lla, 0);
