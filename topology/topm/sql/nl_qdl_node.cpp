@@ -626,16 +626,7 @@ extern "C" int updateNodeSQLRows(TopoHandle th, NodeInfo node) {
         }
     }
     if (m & TOPO_CHG_NODE_POLLS) {
-        qdl_node_atcycletime = node->node_atcycletime;
-        formatDBtime(qdl_node_initpoll, node->node_initpoll);
-        formatDBtime(qdl_node_configpoll, node->node_configpoll);
-        formatDBtime(qdl_node_atpoll, node->node_atpoll);
-        formatDBtime(qdl_node_topopoll, node->node_topopoll);
-        qdl_node_nodepoll0 = static_cast<int>(node->node_polls[0]);
-        qdl_node_nodepoll1 = static_cast<int>(node->node_polls[1]);
-        qdl_node_nodepoll2 = static_cast<int>(node->node_polls[2]);
-        qdl_node_nodepoll3 = static_cast<int>(node->node_polls[3]);
-        qdl_node_nodepoll4 = static_cast<int>(node->node_polls[4]);
+        stageNodePolls(node);
         SqlCol c[] = {intCol("atcycletime", qdl_node_atcycletime), dateCol("initpoll", qdl_node_initpoll),
                       dateCol("configpoll", qdl_node_configpoll),  dateCol("atpoll", qdl_node_atpoll),
                       dateCol("topopoll", qdl_node_topopoll),      intCol("nodepoll0", qdl_node_nodepoll0),

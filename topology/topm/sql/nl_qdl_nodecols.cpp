@@ -92,6 +92,20 @@ char QDL_ifClassID[QDL_ID_SIZE];
 
 #define CUT(dest, src) cutCopy(dest, src, sizeof(dest) - 1, __LINE__, kTag)
 
+// The poll group: staged with the whole row and alone by a node update.
+extern "C" void stageNodePolls(NodeInfo node) {
+    qdl_node_atcycletime = node->node_atcycletime;
+    formatDBtime(qdl_node_initpoll, node->node_initpoll);
+    formatDBtime(qdl_node_configpoll, node->node_configpoll);
+    formatDBtime(qdl_node_atpoll, node->node_atpoll);
+    formatDBtime(qdl_node_topopoll, node->node_topopoll);
+    qdl_node_nodepoll0 = static_cast<int>(node->node_polls[0]);
+    qdl_node_nodepoll1 = static_cast<int>(node->node_polls[1]);
+    qdl_node_nodepoll2 = static_cast<int>(node->node_polls[2]);
+    qdl_node_nodepoll3 = static_cast<int>(node->node_polls[3]);
+    qdl_node_nodepoll4 = static_cast<int>(node->node_polls[4]);
+}
+
 extern "C" void stageNodeColumns(NodeInfo node) {
     const Obj o = &node->node_obj;
     snprintf(qdl_node_objid, sizeof qdl_node_objid, "%d", static_cast<int>(o->obj_id));
@@ -114,16 +128,7 @@ extern "C" void stageNodeColumns(NodeInfo node) {
     qdl_node_snmpstate = static_cast<int>(node->node_snmpstate);
     CUT(qdl_node_snmpaddr, formatIpAddress(node->node_snmpaddr));
     qdl_node_snmptimeout = node->node_snmptimeout;
-    qdl_node_atcycletime = node->node_atcycletime;
-    formatDBtime(qdl_node_initpoll, node->node_initpoll);
-    formatDBtime(qdl_node_configpoll, node->node_configpoll);
-    formatDBtime(qdl_node_atpoll, node->node_atpoll);
-    formatDBtime(qdl_node_topopoll, node->node_topopoll);
-    qdl_node_nodepoll0 = static_cast<int>(node->node_polls[0]);
-    qdl_node_nodepoll1 = static_cast<int>(node->node_polls[1]);
-    qdl_node_nodepoll2 = static_cast<int>(node->node_polls[2]);
-    qdl_node_nodepoll3 = static_cast<int>(node->node_polls[3]);
-    qdl_node_nodepoll4 = static_cast<int>(node->node_polls[4]);
+    stageNodePolls(node);
     qdl_node_rootport = static_cast<int>(node->node_rootport);
     qdl_node_xkqtype = static_cast<int>(o->obj_xkqtype);
     qdl_node_x = o->obj_x;

@@ -64,6 +64,7 @@ int deleteSegSQLRows(TopoHandle th, Segment seg);
 
 // ---- nodes and interfaces -------------------------------------------------
 void stageNodeColumns(NodeInfo node);
+void stageNodePolls(NodeInfo node);
 void stageIfColumns(IfInfo ifp);
 int updateNodeSQLRows(TopoHandle th, NodeInfo node);
 int insertNodeSQLRows(TopoHandle th, NodeInfo node);
