@@ -235,32 +235,32 @@ int Map::unmanageMapObjects(MapObjectList* objects) { MAP_MANAGE_LIST("unmanageM
 
 #undef MAP_MANAGE_LIST
 
-int Map::acknowledgeMapObjects(MapObjectList* objects) {
-    if (!isOpen()) {
-        debugMessage("Map::acknowledgeMapObjects: Map not open.\n");
+namespace {
+
+// Acknowledging and unacknowledging differ only in their names, codes and the
+// object's operation: one batch around the whole list.
+int eachObjectInBatch(Map& map, MapObjectList* objects, const char* op, int code, void (MapObject::*call)()) {
+    if (!map.isOpen()) {
+        debugMessage("Map::%s: Map not open.\n", op);
         return -1;
     }
-    beginBatchMode(8);
+    map.beginBatchMode(code);
     if (objects != nullptr) {
         MapObjectListIter it(objects);
-        for (MapObject* o = it++; o != nullptr; o = it++) o->acknowledge();
+        for (MapObject* o = it++; o != nullptr; o = it++) (o->*call)();
     }
-    endBatchMode(8);
+    map.endBatchMode(code);
     return 0;
 }
 
+}  // namespace
+
+int Map::acknowledgeMapObjects(MapObjectList* objects) {
+    return eachObjectInBatch(*this, objects, "acknowledgeMapObjects", 8, &MapObject::acknowledge);
+}
+
 int Map::unacknowledgeMapObjects(MapObjectList* objects) {
-    if (!isOpen()) {
-        debugMessage("Map::unacknowledgeMapObjects: Map not open.\n");
-        return -1;
-    }
-    beginBatchMode(9);
-    if (objects != nullptr) {
-        MapObjectListIter it(objects);
-        for (MapObject* o = it++; o != nullptr; o = it++) o->unacknowledge();
-    }
-    endBatchMode(9);
-    return 0;
+    return eachObjectInBatch(*this, objects, "unacknowledgeMapObjects", 9, &MapObject::unacknowledge);
 }
 
 int Map::deleteMapObjects(MapObjectList* objects) {
