@@ -183,6 +183,8 @@ void* waitThenRecord(void* arg) {
 
 TEST_F(Threads, BroadcastWakesEveryWaiterFirstComeFirst) {
     Shared s;
+    qzpt_mutex_init(&s.m, nullptr);
+    qzpt_cond_init(&s.c, nullptr);
     waiters = &s;
     qzpt_t t[3];
     const char* names[] = {"1", "2", "3"};

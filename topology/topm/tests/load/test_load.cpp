@@ -238,6 +238,8 @@ TEST_F(Load, ReadOnlyWritesNothingButMarkedRemovesStillReachTheStore) {
     ASSERT_EQ(1, removeObj(&a->node_obj, 1));
     EXPECT_EQ(1, store().writesOf("node 300"));
     EXPECT_TRUE(store().nodes.at(300)->node_obj.obj_flags & TOPO_REMOVED);
+    // Removed without KEEP_REMOVED, the node has left the topology: ours.
+    freeNode(a);
 }
 
 TEST_F(Load, DelayFlushQueuesAndWritesEachObjectOnce) {
