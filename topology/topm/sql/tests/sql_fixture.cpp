@@ -1,9 +1,12 @@
 #include "sql_fixture.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -45,7 +48,10 @@ Store::Store(Engine engine, const std::string& traceMask) : engine_(engine) {
     if (rc != 0) error_ = "qztoposchema exited " + std::to_string(rc);
 }
 
-Store::~Store() { close(); }
+Store::~Store() {
+    close();
+    if (!smallFs_.empty()) umount2(smallFs_.c_str(), MNT_DETACH);
+}
 
 void Store::writeQdlConf(const std::string& content) {
     qztest::writeFile("/usr/QZ/conf/qdl.conf", content, 0640);
@@ -112,11 +118,46 @@ bool Store::failWhen(const std::string& table, const std::string& op, const std:
                 ") BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
 }
 
-bool Store::failCommitOn(const std::string& table) const {
-    if (engine_ != Engine::PostgreSQL) return false;
-    return exec("CREATE FUNCTION fail_commit() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected commit failure'; "
-                "END $$ LANGUAGE plpgsql; CREATE CONSTRAINT TRIGGER fail_commit AFTER INSERT OR UPDATE ON " + table +
-                " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fail_commit();");
+bool Store::failCommitsOn(const std::string& table) {
+    if (engine_ == Engine::PostgreSQL) {
+        failTable_ = table;
+        return exec("CREATE FUNCTION fail_commit() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                    "'injected commit failure'; END $$ LANGUAGE plpgsql; CREATE CONSTRAINT TRIGGER fail_commit "
+                    "AFTER INSERT OR UPDATE ON " + table +
+                    " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fail_commit();");
+    }
+    // SQLite keeps a transaction's pages in memory and writes them to the
+    // write-ahead log at its commit, so a file system that fills up between
+    // open and commit fails the commit itself.
+    close();
+    smallFs_ = "/usr/QZ/databases/small";
+    mkdir(smallFs_.c_str(), 0770);
+    if (mount("qz-small", smallFs_.c_str(), "tmpfs", 0, "size=1m,mode=0770") != 0) {
+        ADD_FAILURE() << "mount tmpfs on " << smallFs_ << ": " << strerror(errno);
+        smallFs_.clear();
+        return false;
+    }
+    sqlitePath_ = smallFs_ + "/topo.db";
+    writeQdlConf("topo sqlite:" + sqlitePath_ + "\n");
+    if (makeTables() != 0 || !open()) return false;
+    int fd = ::open((smallFs_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    static const char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {
+    }
+    while (write(fd, block, 1) > 0) {
+    }
+    ::close(fd);
+    return true;
+}
+
+void Store::commitsSucceed() {
+    if (engine_ == Engine::PostgreSQL) {
+        if (!failTable_.empty()) exec("DROP TRIGGER fail_commit ON " + failTable_ + ";");
+        failTable_.clear();
+    } else if (!smallFs_.empty()) {
+        unlink((smallFs_ + "/filler").c_str());
+    }
 }
 
 void Store::mark() {

@@ -47,16 +47,19 @@ public:
     // A trigger that makes statements of op ("INSERT", "UPDATE", "DELETE") on
     // table fail when the SQL condition on NEW or OLD holds.
     bool failWhen(const std::string& table, const std::string& op, const std::string& condition) const;
-    // A deferred check that fails the commit of a transaction that inserted
-    // into table (PostgreSQL only).
-    bool failCommitOn(const std::string& table) const;
+    // Makes the commit of every transaction that writes fail, until
+    // commitsSucceed(): on PostgreSQL a deferred check on table; on SQLite a
+    // full file system under the database (the store is first reopened on a
+    // small one of its own: take the handle again from handle()).
+    bool failCommitsOn(const std::string& table);
+    void commitsSucceed();
 
     // The trace's records since mark(), as "tag: message".
     void mark();
     std::vector<std::string> trace() const;
     std::string dblog() const;
 
-    std::string sqlitePath() const { return "/usr/QZ/databases/topo.db"; }
+    std::string sqlitePath() const { return sqlitePath_; }
 
 private:
     Engine engine_;
@@ -66,6 +69,9 @@ private:
     TopoHandle th_ = nullptr;
     size_t traceMark_ = 0;
     size_t logMark_ = 0;
+    std::string sqlitePath_ = "/usr/QZ/databases/topo.db";
+    std::string smallFs_;   // mounted by failCommitsOn (SQLite)
+    std::string failTable_;  // the deferred check's table (PostgreSQL)
 };
 
 // Parses the store's file of records into "tag: message" lines.

@@ -290,6 +290,48 @@ TEST_P(Nodes, InterfaceWithoutSegmentOrNetwork) {
     EXPECT_EQ(tableCounts(), "0 0 0 0 0");
 }
 
+// Only the interfaces the record lists are touched: one it no longer lists
+// keeps every row through a node update and through the node's delete, and
+// a node update over an empty list writes no interface statement.
+TEST_P(Nodes, UnlistedInterfacesKeepTheirRows) {
+    node = sqltest::makeNode(100, "host100", 3, 101, 5, 6);
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0);
+    IfInfo third = node->node_ifs->if_next->if_next;
+    detachInterface(third);
+    freeInterface(third);
+    auto rowsOf103 = [&] {
+        return store->one(
+            "SELECT (SELECT count(*) FROM interfaceclass WHERE objid = '103') || ' ' || "
+            "(SELECT count(*) FROM objecttable WHERE objid = '103') || ' ' || "
+            "(SELECT count(*) FROM coupledwith WHERE objid1 = '103' OR objid2 = '103') || ' ' || "
+            "(SELECT count(*) FROM memberof WHERE containedobjid = '103');");
+    };
+    ASSERT_EQ(rowsOf103(), "1 1 4 1");
+
+    for (IfInfo ifp = node->node_ifs; ifp; ifp = ifp->if_next) ifp->if_obj.obj_mflags = 0;
+    node->node_obj.obj_mflags = TOPO_CHG_NODE_IFLIST;
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    EXPECT_EQ(statements(), std::vector<std::string>{"sql/nl_qdl_node: UPDATE mtime in nodeclass : objid = 100"});
+    EXPECT_EQ(rowsOf103(), "1 1 4 1");
+    EXPECT_EQ(store->one("SELECT topm_interface_ct FROM nodeclass;"), "3");
+
+    node->node_obj.obj_mflags = TOPO_CHG_DELETED;
+    store->mark();
+    ASSERT_EQ(updateNodeSQLRows(th, node), 0) << store->dblog();
+    EXPECT_EQ(statements().size(), 2u + 2 * 5);
+    EXPECT_EQ(store->one("SELECT count(*) FROM nodeclass;"), "0");
+    EXPECT_EQ(rowsOf103(), "1 1 4 1");
+
+    NodeInfo bare = sqltest::makeNode(200, "host200", 0, 0, 0, 0);
+    ASSERT_EQ(updateNodeSQLRows(th, bare), 0);
+    bare->node_obj.obj_mflags = TOPO_CHG_NODE_IFLIST;
+    store->mark();
+    EXPECT_EQ(updateNodeSQLRows(th, bare), 0);
+    EXPECT_EQ(statements(), std::vector<std::string>{"sql/nl_qdl_node: UPDATE mtime in nodeclass : objid = 200"});
+    freeNode(bare);
+}
+
 // A node whose row is gone: the update rolls back and fails, so the engine
 // keeps its changes (instead of reporting them stored).
 TEST_P(Nodes, MissingNodeRowFailsTheUpdate) {

@@ -99,25 +99,54 @@ TEST_P(Transactions, SixtyFifthLevelAborts) {
 }
 
 // The engine keeps the change masks of a record whose store failed, also
-// when the failure comes only at the commit.
-TEST_P(Transactions, FailedCommitFailsTheWriter) {
-    if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "a commit that fails needs deferred checks";
-    ASSERT_TRUE(store->failCommitOn("networkclass"));
+// when the failure comes only at the commit; a reader whose commit fails
+// gives null and error 21 rather than rows that were never committed.
+TEST_P(Transactions, FailedCommitFailsTheOperation) {
+    ASSERT_TRUE(store->failCommitsOn("networkclass"));
+    th = store->handle();
+    ASSERT_NE(th, nullptr) << topoErrorText(nullptr);
     Network net = sqltest::makeNetwork(10, "net10");
     store->mark();
     EXPECT_EQ(updateNetwork(th, net), -1);
     EXPECT_EQ(net->net_obj.obj_mflags & TOPO_CHG_NEW, TOPO_CHG_NEW);
+    EXPECT_EQ(qdl_topo_top_of_stack, -1);  // the level is dropped all the same
     std::string log = store->dblog();
-    EXPECT_NE(log.find("SQL error while committing."), std::string::npos);
+    EXPECT_NE(log.find("SQL error while committing."), std::string::npos) << log;
+    EXPECT_NE(log.find("   RDBMS Call Failed"), std::string::npos) << log;
     EXPECT_EQ(store->one("SELECT count(*) FROM networkclass;"), "0");
     EXPECT_EQ(store->one("SELECT count(*) FROM objecttable;"), "0");
-    // The store goes on working afterwards.
+
+    // The store goes on working afterwards, and the kept masks let the
+    // engine store the record again.
+    store->commitsSucceed();
     Segment seg = sqltest::makeSegment(20, 10, "seg20");
-    EXPECT_EQ(updateSegSQLRows(th, seg), 0);
+    EXPECT_EQ(updateSegSQLRows(th, seg), 0) << store->dblog();
     EXPECT_EQ(store->one("SELECT count(*) FROM segmentclass;"), "1");
-    // A reader whose commit fails gives null.
+    EXPECT_EQ(updateNetwork(th, net), 0) << store->dblog();
+    EXPECT_EQ(store->one("SELECT count(*) FROM networkclass;"), "1");
     freeNetwork(net);
     freeSegment(seg);
+
+    // A transaction that only reads cannot fail its commit on SQLite; on
+    // PostgreSQL the network rows come through a function that writes to a
+    // table checked at commit.
+    if (GetParam() != Engine::PostgreSQL) return;
+    ASSERT_TRUE(store->exec(
+        "ALTER TABLE networkclass RENAME TO networkclass_rows;"
+        "CREATE TABLE commit_probe (x INTEGER);"
+        "CREATE FUNCTION probe_fail() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected commit failure'; "
+        "END $$ LANGUAGE plpgsql;"
+        "CREATE CONSTRAINT TRIGGER probe_fail AFTER INSERT ON commit_probe DEFERRABLE INITIALLY DEFERRED "
+        "FOR EACH ROW EXECUTE FUNCTION probe_fail();"
+        "CREATE FUNCTION probe() RETURNS integer AS $$ INSERT INTO commit_probe VALUES (1); SELECT 1 $$ "
+        "LANGUAGE sql VOLATILE;"
+        "CREATE VIEW networkclass AS SELECT * FROM networkclass_rows WHERE probe() = 1;"));
+    store->mark();
+    th->errstat = 0;
+    EXPECT_EQ(listNetworksSQL(th), nullptr);
+    EXPECT_EQ(th->errstat, TOPO_E_SQL);
+    EXPECT_NE(store->dblog().find("SQL error while committing."), std::string::npos);
+    EXPECT_EQ(qdl_topo_top_of_stack, -1);
 }
 
 // The exception report: the detail lines by type.

@@ -182,16 +182,24 @@ TEST_P(Conversion, EmptyListsWarnButAFailedReadEndsWithStatus1) {
         << r.err;
 }
 
-// Rows the store cannot read back give a clean error and leave the source
-// as it was.
+// Rows the store cannot read back give a clean error; rows it reads by the
+// rules of its columns (an id read as far as it is a number, an address
+// that is none read as all ones) are converted so. Either way the source
+// stays as it was.
 TEST_P(Conversion, BadRowsGiveACleanErrorAndLeaveTheSourceAlone) {
     storeFixture("source");
     ASSERT_EQ(qztopoconv({"-R"}, "source").exitCode(), 0);
     struct Damage {
         std::string table, column, objid, value;
+        int exit;
+        std::string inCopy;  // a line of the copy's field dump (exit 0)
     };
-    std::vector<Damage> damage = {{"nodeclass", "snmp_sysobjid", "302", "'1.3.6.1.4.x'"}};
-    if (GetParam() == Engine::kSqlite) damage.push_back({"nodeclass", "ctime", "303", "'yesterday'"});
+    std::vector<Damage> damage = {
+        {"nodeclass", "snmp_sysobjid", "302", "'1.3.6.1.4.x'", 1, ""},
+        {"nodeclass", "objid", "304", "'4x4'", 0, "node 4 name=\"lone.example\"\n"},
+        {"interfaceclass", "ip_address", "3021", "'999.1.1.1'", 0, "interface 3021 addr=255.255.255.255\n"},
+    };
+    if (GetParam() == Engine::kSqlite) damage.push_back({"nodeclass", "ctime", "303", "'yesterday'", 1, ""});
     int run = 0;
     for (const auto& d : damage) {
         SCOPED_TRACE(d.table + "." + d.column + " = " + d.value);
@@ -202,12 +210,19 @@ TEST_P(Conversion, BadRowsGiveACleanErrorAndLeaveTheSourceAlone) {
         ASSERT_EQ(original.exitCode(), 0) << original.err;
         ASSERT_EQ(store_->sql("UPDATE " + d.table + " SET " + d.column + " = " + d.value + where).exitCode(), 0);
         auto rows = store_->rowCounts();
-        qztest::RunResult r = qztopoconv({"-F"}, "badcopy" + std::to_string(++run));
+        std::string copy = "badcopy" + std::to_string(++run);
+        qztest::RunResult r = qztopoconv({"-F"}, copy);
         EXPECT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
-        EXPECT_EQ(r.exitCode(), 1) << r.err;
-        EXPECT_NE(r.err.find("ERROR:  "), std::string::npos) << r.err;
+        EXPECT_EQ(r.exitCode(), d.exit) << r.err;
+        if (d.exit != 0) {
+            EXPECT_EQ(r.err.rfind("ERROR:  ", 0), 0u) << r.err;
+        } else {
+            std::string dump = withStore(copy, [](TopoHandle th) { return convtest::fieldDump(th, true); });
+            EXPECT_NE(dump.find(d.inCopy), std::string::npos) << dump;
+        }
         EXPECT_EQ(store_->rowCounts(), rows);
         std::string value = original.out.substr(0, original.out.find('\n'));
+        if (d.column == "objid") where = " WHERE objid = " + d.value + ";";
         ASSERT_EQ(store_->sql("UPDATE " + d.table + " SET " + d.column + " = " + value + where).exitCode(), 0);
     }
 }
@@ -304,6 +319,15 @@ TEST(ConversionConfiguration, MissingShortOrDamagedConfigurationFailsCleanly) {
         {"an instance qdl.conf does not name", [] {
              convtest::writeConfiguration("sqlite:/usr/QZ/databases/topotest.sqlite");
              qztest::writeFile("/usr/QZ/conf/dbconf.dat", "QDL\n\n\nnosuchinstance\n\n\n0\n");
+         }},
+        {"a class table without the interface class", [] {
+             convtest::writeConfiguration("sqlite:/usr/QZ/databases/topotest.sqlite");
+             unlink("/usr/QZ/databases/topotest.sqlite");
+             ASSERT_EQ(qztest::runProgram({qztest::binPath("qztoposchema"), "topotest"}).exitCode(), 0);
+             ASSERT_EQ(qztest::runProgram({"/usr/bin/sqlite3", "/usr/QZ/databases/topotest.sqlite",
+                                           "DELETE FROM classtable WHERE name = 'interface';"})
+                           .exitCode(),
+                       0);
          }},
         {"a damaged SQLite file", [] {
              convtest::writeConfiguration("sqlite:/usr/QZ/databases/topotest.sqlite");
