@@ -56,6 +56,14 @@ std::map<std::string, int> eventCounts;
 int countNodeName(eventCallbackInfo* i) { return ++eventCounts["name " + std::to_string(i->nodeid)], 0; }
 int countSegStatus(eventCallbackInfo* i) { return ++eventCounts["segstatus " + std::to_string(i->segid)], 0; }
 int countOther(eventCallbackInfo*) { return 0; }
+// Events without a callback of their own (system location and contact)
+// reach ignoreEvent undecoded: the node id is the data's second word.
+int countByIdAndNode(eventCallbackInfo* i) {
+    unsigned long node = 0;
+    if (i->data && sscanf(i->data, "%*u %lu", &node) == 1)
+        ++eventCounts[std::to_string(i->ev_type) + " " + std::to_string(node)];
+    return 0;
+}
 #endif
 
 class Qztopmd : public Daemon {
@@ -308,15 +316,21 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
     sw.nodeNameChangedEvent = countNodeName;
     sw.segUpEvent = countSegStatus;
     sw.segDownEvent = countSegStatus;
-    sw.ignoreEvent = countOther;
+    sw.ignoreEvent = countByIdAndNode;
     sw.snmpEvent = countOther;
     const std::string names = "name " + std::to_string(R(301)), status = "segstatus " + std::to_string(R(201));
+    const std::string locations = std::to_string(TOPM_EV_SYSLOCATION) + " " + std::to_string(R(302));
+    const std::string contacts = std::to_string(TOPM_EV_SYSCONTACT) + " " + std::to_string(R(302));
     watch.drain(sw, [] { return false; }, 2000);
     EXPECT_EQ(kRounds, eventCounts[names]);
     EXPECT_EQ(kRounds, eventCounts[status]);
-    // The last network name is the one mirrored.
+    EXPECT_EQ(kRounds, eventCounts[locations]);
+    EXPECT_EQ(kRounds, eventCounts[contacts]);
+    // The last network name and segment status are the ones mirrored.
     ASSERT_EQ(0, QZwDbInit());
     EXPECT_EQ(R(101), QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), ("net-3-" + last).c_str()));
+    const int lastStatus = (kRounds - 1) % 2 == 0 ? TOPO_STATUS_DOWN : TOPO_STATUS_UP;
+    EXPECT_EQ(lastStatus, QZwDbGetFieldEnumByValue(R(201), QZwDbFieldNameToFieldId("IP Status")));
 #endif
 }
 
@@ -358,7 +372,7 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         closeTopologyHandle(th);
     }
     std::string server = station.localAddress();
-    const TopoObjectId nodeId = R(350);
+    const TopoObjectId nodeId = R(350), segId = R(201);
     int st = qztest::inChild([&] {
         if (!station.join()) return 10;
         // A client station: its management server is the test's side; the
@@ -376,23 +390,27 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
         if (th->swtch->updateNodeInfo(th, fromStation) != 0) return 12;
         Segment seg = th->swtch->getSegmentByID(th, R(201));
         if (!seg) return 13;
+        // A rename has no event or mirrored field of its own; the status
+        // change that goes with it has both.
         setString(&seg->seg_obj.obj_name, "renamed-by-station");
-        seg->seg_obj.obj_mflags = TOPO_CHG_NAME;
+        seg->seg_obj.obj_status = TOPO_STATUS_DOWN;
+        seg->seg_obj.obj_mflags = TOPO_CHG_NAME | TOPO_CHG_STATUS;
         if (th->swtch->updateSegment(th, seg) != 0) return 14;
         freeSegment(seg);
         closeTopologyHandle(th);
 #ifdef QZTOPMD_EVENTS
-        // The node's addition is reported to the station (a rename of a
-        // segment has no event of its own).
+        // The node's addition and the segment's new status are reported to
+        // the station.
         eventCounts.clear();
         topoEventSwitch sw{};
         sw.newNodeEvent = [](eventCallbackInfo* i) { return ++eventCounts["new " + std::to_string(i->nodeid)], 0; };
+        sw.segDownEvent = countSegStatus;
         sw.ignoreEvent = countOther;
         sw.snmpEvent = countOther;
         topoHandle_struct rxTh{};
         rxTh.dbname = const_cast<char*>("default");
-        const std::string key = "new " + std::to_string(nodeId);
-        while (eventCounts[key] == 0) {
+        const std::string key = "new " + std::to_string(nodeId), segKey = "segstatus " + std::to_string(segId);
+        while (eventCounts[key] == 0 || eventCounts[segKey] == 0) {
             pollfd p{rx.sd, POLLIN, 0};
             if (poll(&p, 1, 10000) != 1) return 21;
             if (topmHandleEvent(&rxTh, &rx, &sw) == -3) return 22;
@@ -415,9 +433,12 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
     freeSegment(seg);
     closeTopologyHandle(th);
 #ifdef QZTOPMD_EVENTS
-    // The server's object database holds what the daemon mirrored.
+    // The server's object database holds what the daemon mirrored, the
+    // station's change among it.
     ASSERT_EQ(0, QZwDbInit());
     EXPECT_EQ(R(101), QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), "net-a"));
+    EXPECT_EQ(static_cast<int>(TOPO_STATUS_DOWN), QZwDbGetFieldEnumByValue(segId, QZwDbFieldNameToFieldId("IP Status")));
+    EXPECT_EQ(nodeId, QZwDbHostnameToObjectId("from-station"));
 #endif
 }
 
@@ -452,6 +473,17 @@ int onNode(eventCallbackInfo*) { return heard.push_back("newNodeEvent"), 0; }
 int onIf(eventCallbackInfo*) { return heard.push_back("newIfEvent"), 0; }
 int onOther(eventCallbackInfo* i) { return heard.push_back("other " + std::to_string(i->sti->specific)), 0; }
 
+// A field of an object as the object database holds it ("<unset>" for none).
+std::string stringField(QZwObjectId id, const char* name) {
+    char* s = QZwDbGetFieldStringValue(id, QZwDbFieldNameToFieldId(name));
+    std::string out = s ? s : "<unset>";
+    free(s);
+    return out;
+}
+int boolField(QZwObjectId id, const char* name) { return QZwDbGetFieldBooleanValue(id, QZwDbFieldNameToFieldId(name)); }
+int intField(QZwObjectId id, const char* name) { return QZwDbGetFieldIntegerValue(id, QZwDbFieldNameToFieldId(name)); }
+int enumField(QZwObjectId id, const char* name) { return QZwDbGetFieldEnumByValue(id, QZwDbFieldNameToFieldId(name)); }
+
 TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
     mkdir("/usr/QZ/conf/C", 0755);
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF));
@@ -471,19 +503,25 @@ TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
     Network net = allocNetworkByNumber(th, htonl(0x0A010000), htonl(0xFFFF0000), "campusnet");
     ASSERT_NE(nullptr, net);
     net->net_obj.obj_status = TOPO_STATUS_UP;
+    net->net_ifcnt = 2;
+    net->net_segcnt = 1;
     ASSERT_EQ(0, updateNetwork(th, net)) << topoErrorText(th) << log();
     Segment seg = allocSegment(th, "seg1", TOPO_BUS_SEG);
     ASSERT_NE(nullptr, seg);
     seg->seg_netid = net->net_obj.obj_id;
+    seg->seg_ifcnt = 2;
     seg->seg_obj.obj_status = TOPO_STATUS_UP;
     ASSERT_EQ(0, updateSegment(th, seg)) << topoErrorText(th);
     NodeInfo node = allocNode(th, "hostb", TOPO_STATUS_UP, 0, 0);
     ASSERT_NE(nullptr, node);
     IfInfo a = allocNodeInterface(th, node, "eth0", 6, 2, htonl(0x0A010203), htonl(0xFFFF0000), 0, nullptr, 0);
-    IfInfo b = allocNodeInterface(th, node, "eth1", 6, 2, htonl(0x0A010204), htonl(0xFFFF0000), 0, nullptr, 0);
+    // At the network's own address, which the daemon's mirroring of the
+    // network has just given to the network's object.
+    IfInfo b = allocNodeInterface(th, node, "eth1", 6, 2, htonl(0x0A010000), htonl(0xFFFF0000), 0, nullptr, 0);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(0, updateNodeInfo(th, node)) << topoErrorText(th);
-    const TopoObjectId netId = net->net_obj.obj_id, nodeId = node->node_obj.obj_id;
+    const TopoObjectId netId = net->net_obj.obj_id, segId = seg->seg_obj.obj_id, nodeId = node->node_obj.obj_id;
+    const TopoObjectId ifAtNetId = b->if_obj.obj_id;
     EXPECT_EQ(0u, net->net_obj.obj_mflags) << "the engine cleared the masks after the daemon stored it";
     freeNetwork(net);
     freeSegment(seg);
@@ -520,11 +558,39 @@ TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
     EXPECT_EQ(nodeId, stored->node_obj.obj_id);
     EXPECT_EQ(2u, stored->node_ifcnt);
     freeNode(stored);
+    Network storedNet = th->swtch->getNetworkByName(th, "campusnet");
+    ASSERT_NE(nullptr, storedNet) << topoErrorText(th);
+    EXPECT_EQ(netId, storedNet->net_obj.obj_id);
+    freeNetwork(storedNet);
+    Segment storedSeg = th->swtch->getSegmentByID(th, segId);
+    ASSERT_NE(nullptr, storedSeg) << topoErrorText(th);
+    EXPECT_STREQ("seg1", storedSeg->seg_obj.obj_name);
+    freeSegment(storedSeg);
     closeTopologyHandle(th);
 
-    // The object database holds the network's mirrored name.
+    // The object database holds what the daemon mirrored: the network's and
+    // the segment's fields, and the objects of the node and its interfaces.
     ASSERT_EQ(0, QZwDbInit());
     EXPECT_EQ(netId, QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), "campusnet"));
+    EXPECT_EQ(1, boolField(netId, "isNetwork"));
+    EXPECT_EQ(1, boolField(netId, "isIP"));
+    EXPECT_EQ("255.255.0.0", stringField(netId, "IP Subnet Mask"));
+    EXPECT_EQ("10.1.0.0", stringField(netId, "Network Address"));
+    EXPECT_EQ(static_cast<int>(TOPO_STATUS_UP), enumField(netId, "IP Status"));
+    EXPECT_EQ(2, intField(netId, "TopM Interface Count"));
+    EXPECT_EQ(1, intField(netId, "TopM Segment Count"));
+    EXPECT_EQ(1, boolField(segId, "isSegment"));
+    EXPECT_EQ(1, boolField(segId, "isBusSegment"));
+    EXPECT_EQ(0, boolField(segId, "isStarSegment"));
+    EXPECT_EQ(static_cast<int>(TOPO_STATUS_UP), enumField(segId, "IP Status"));
+    EXPECT_EQ(2, intField(segId, "TopM Interface Count"));
+    EXPECT_EQ(static_cast<int>(netId), intField(segId, "TopM Network ID"));
+    EXPECT_EQ(nodeId, QZwDbHostnameToObjectId("hostb"));
+    // The interface at the network's address took "IP Address" to an object
+    // of its own.
+    EXPECT_EQ("<unset>", stringField(netId, "IP Address"));
+    EXPECT_NE(netId, ifAtNetId);
+    EXPECT_EQ(ifAtNetId, QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Address"), "10.1.0.0"));
     topmEventClose(&rx);
     qztest::stopProgram(trapd);
 }

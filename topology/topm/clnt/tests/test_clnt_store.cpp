@@ -5,6 +5,8 @@
 
 #include "topo_log.h"
 
+#include <gmock/gmock.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -155,14 +157,22 @@ TEST_F(ClntStore, ListSlots) {
         const char* what;
         std::function<Wrapper()> call;
         std::vector<TopoObjectId> ids;
+        // The list holds these and may hold more: the loaded topology that
+        // answers lists the network and segment it made for the address
+        // outside every stored network.
+        bool atLeast = false;
     };
     const std::vector<Case> cases = {
         {"20 listNetworks", [&] { return sw->listNetworks(th); }, {101}},
         {"21 listSegments", [&] { return sw->listSegments(th); }, {201}},
         {"22 listNodes", [&] { return sw->listNodes(th); }, {301, 302}},
         {"23 listAllObjs", [&] { return sw->listAllObjs(th, TOPO_NODE); }, {301, 302}},
-        {"24 listChangedObjs", [&] { return sw->listChangedObjs(th, 1, 0x1); }, {}},
-        {"25 listChanged", [&] { return sw->listChanged(th, 1); }, {}},
+        // Created, and modified, since the start of time: everything stored;
+        // since a time to come: nothing, as an empty list.
+        {"24 listChangedObjs", [&] { return sw->listChangedObjs(th, 1, 0x1); }, {101, 201, 301, 302}, true},
+        {"24 listChangedObjs, later", [&] { return sw->listChangedObjs(th, 0x7fffffff, 0x1); }, {}},
+        {"25 listChanged", [&] { return sw->listChanged(th, 1); }, {101, 201, 301, 302}, true},
+        {"25 listChanged, later", [&] { return sw->listChanged(th, 0x7fffffff); }, {}},
         {"26 listNodesInNet", [&] { return sw->listNodesInNet(th, R(101)); }, {301, 302}},
         {"27 listNodesInSeg", [&] { return sw->listNodesInSeg(th, R(201)); }, {301, 302}},
         {"28 listSegsInNet", [&] { return sw->listSegsInNet(th, R(101)); }, {201}},
@@ -170,16 +180,12 @@ TEST_F(ClntStore, ListSlots) {
     for (const Case& c : cases) {
         Wrapper l = c.call();
         ASSERT_NE(nullptr, l) << c.what << ": " << topoErrorText(th);
-        if (!c.ids.empty()) {
+        if (c.atLeast)
+            EXPECT_THAT(ids(l), ::testing::IsSupersetOf(c.ids)) << c.what;
+        else
             EXPECT_EQ(c.ids, ids(l)) << c.what;
-        }
         wrapperListFreeAll(l);
     }
-    // Changed since the start of time: everything stored has been created.
-    Wrapper changed = sw->listChanged(th, 1);
-    ASSERT_NE(nullptr, changed);
-    EXPECT_GE(wrapperListLength(changed), 4);
-    wrapperListFreeAll(changed);
 
     Wrapper nodes = sw->listNodes(th);
     for (Wrapper w = nodes->next; w != nodes; w = w->next) {
@@ -395,6 +401,79 @@ TEST_F(ClntOpen, ObjectReplyWithoutRecordIsStatus26) {
     getObjMessage expect(static_cast<clntPriv_struct*>(th->priv), nullptr, 0);
     EXPECT_EQ(wire(expect), reqs.back());
     closeTopologyHandle(th);
+}
+
+// The client reads replies with the same readers as the daemon: a length it
+// cannot trust is a failed read (status 6), whatever reply carries it, even
+// when all the bytes it announces do follow.
+TEST_F(ClntOpen, RepliesWithLengthsTheClientCannotTrustAreStatus6) {
+    const int savedLimit = topmMaxLength();
+    const int limit = 64;
+    topmSetMaxLength(limit);
+    auto word = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto type = [](int t) {
+        uint32_t n = htonl(static_cast<uint32_t>(t));
+        return std::string(reinterpret_cast<const char*>(&n), 4);
+    };
+    // A whole node record longer than the limit, as a sender would write it.
+    NodeInfo node = makeNode(301, "host-a", {});
+    TopmBufferOut rec;
+    ASSERT_EQ(0, sendRecord(rec, reinterpret_cast<Obj>(node)));
+    freeNode(node);
+    ASSERT_GT(rec.bytes.size(), static_cast<size_t>(limit) + 4);
+
+    const std::string openHead = type(TOPM_OPEN_RESP) + word(0) + word(0) + word(7) + word(8);
+    const std::string objHead = type(TOPM_OBJ_RESP) + word(0) + word(0);
+    const std::string listHead = type(TOPM_OBJLIST_RESP) + word(0) + word(0) + word(1);
+    struct Case {
+        const char* what;
+        int request;   // the request whose reply is bad
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {"database name -2", TOPM_OPEN_REQUEST, openHead + word(-2)},
+        {"database name 2^31-1", TOPM_OPEN_REQUEST, openHead + word(INT32_MAX)},
+        {"database name above the limit", TOPM_OPEN_REQUEST, openHead + word(limit + 1) + std::string(limit + 1, 'n')},
+        {"record -7", TOPM_GET_NODE_BY_ID, objHead + word(-7)},
+        {"record above the limit", TOPM_GET_NODE_BY_ID, objHead + rec.bytes},
+        {"listed record -2", TOPM_LIST_ALL_OBJS, listHead + word(-2)},
+        {"listed record above the limit", TOPM_LIST_ALL_OBJS, listHead + rec.bytes + word(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDaemon d([&c](topmMessage& m) -> std::string {
+            if (m.getMessageType() == c.request) return c.reply;
+            if (m.getMessageType() == TOPM_OPEN_REQUEST) {
+                openRespMessage r;
+                r.setDbName("x");
+                return wire(r);
+            }
+            respMessage r;
+            return wire(r);
+        });
+        topo_errstat = 0;
+        TopoHandle th = openTopologyClnt(nullptr, nullptr);
+        if (c.request == TOPM_OPEN_REQUEST) {
+            EXPECT_EQ(nullptr, th);
+            EXPECT_EQ(TOPO_E_SENDRECV, topo_errstat);
+            if (th) closeTopologyHandle(th);
+            continue;
+        }
+        ASSERT_NE(nullptr, th);
+        if (c.request == TOPM_GET_NODE_BY_ID) {
+            NodeInfo got = th->swtch->getNodeInfo(th, 5);
+            EXPECT_EQ(nullptr, got);
+            if (got) freeNode(got);
+        } else {
+            Wrapper got = th->swtch->listNodes(th);
+            EXPECT_EQ(nullptr, got);
+            if (got) wrapperListFreeAll(got);
+        }
+        EXPECT_EQ(TOPO_E_SENDRECV, th->errstat);
+        EXPECT_EQ(TOPO_E_SENDRECV, topo_errstat);
+        closeTopologyHandle(th);
+    }
+    topmSetMaxLength(savedLimit);
 }
 
 // ---- host, port and version ----------------------------------------------------------------------------
