@@ -1,0 +1,647 @@
+// The map program as a station runs it, as a process of its own: an
+// operator's X client that logs its user in on the terminal, and the map
+// daemon zorvaned that the process manager starts, pauses, resumes and
+// stops. Everything around it is real: the object database, qzspmd and its
+// commands, zrsecd with zrauth, the trace facility and an X server. The
+// program links its own code where that has landed and fakes for the rest.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qzguitest.h"
+#include "qzlookup.h"
+#include "qztest.h"
+#include "qzwdb.h"
+#include "secdaemon.h"
+#include "secprofiles.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kErrFile = "/tmp/qzw.err";
+const std::string kTraceBase = "/tmp/qzwtrace";
+const std::string kTraceFile = kTraceBase + ".TRC0";
+const std::string kLogFile = "/usr/QZ/log/tracectl.LOG00";
+const std::string kDaemonLog = "/usr/QZ/log/zorvane_daemon.log";
+const std::string kManagerLog = "/usr/QZ/log/qzspmd.log";
+const std::string kExploreFile = "/usr/QZ/tmp/zrd_explore";
+const std::string kPauseMarker = "/usr/QZ/conf/.ZRpause";
+const std::string kPassword = "Ma9s-and-more";
+
+const char* const kSteps[] = {
+    "Creating Dialog Shell",        "Connecting Server Directories", "Initializing Symbol Classes",
+    "Starting Path Manager",        "Opening Database",              "Correcting UID",
+    "Opening Atlas",                "Starting Application Manager",  "Registering Symbols",
+    "Registering Applications",     "Starting Menu Manager",         "Initializing Menus",
+    "Opening Map",                  "Starting Applications",         "Updating Initialization File",
+    "Finished with Initialization"};
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+bool fileEventually(const std::string& path, const std::string& part, int timeoutMs = 60000) {
+    return qztest::eventually([&] { return contains(qztest::readFile(path), part); }, timeoutMs);
+}
+
+bool alive(pid_t pid) {
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// A program whose controlling terminal is a pseudo-terminal of the test, so
+// that what the program or its children ask on /dev/tty reaches the test;
+// its standard error goes to a file.
+class TerminalProgram {
+public:
+    TerminalProgram() = default;
+    TerminalProgram(const TerminalProgram&) = delete;
+    TerminalProgram& operator=(const TerminalProgram&) = delete;
+    ~TerminalProgram() {
+        if (pid_ > 0) qztest::stopProgram(pid_, SIGKILL);
+        if (master_ >= 0) close(master_);
+    }
+
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+               const std::string& errPath) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+        const std::string slave = ptsname(master_);
+        std::vector<std::string> args = argv;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> cargs, cenv;
+        for (auto& a : args) cargs.push_back(&a[0]);
+        cargs.push_back(nullptr);
+        for (auto& e : env) cenv.push_back(&e[0]);
+        cenv.push_back(nullptr);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (err < 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            const int tty = open(slave.c_str(), O_RDWR);
+            if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+            dup2(tty, 0);
+            dup2(tty, 1);
+            dup2(err, 2);
+            execve(cargs[0], cargs.data(), cenv.data());
+            _exit(127);
+        }
+        close(err);
+        return pid_ > 0;
+    }
+
+    // Reads the terminal until the text comes after what was waited for
+    // before; false when the time runs out or the terminal closes.
+    bool waitFor(const std::string& text, int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        size_t at;
+        while ((at = transcript_.find(text, consumed_)) == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || !readSome(static_cast<int>(left))) return false;
+        }
+        consumed_ = at + text.size();
+        return true;
+    }
+
+    void type(const std::string& text) {
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = write(master_, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // The wait status, or -1 while it still runs at the time-out.
+    int wait(int timeoutMs) {
+        const int status = qztest::waitExit(pid_, timeoutMs);
+        if (status != -1) pid_ = -1;
+        while (readSome(0)) {
+        }
+        return status;
+    }
+
+    pid_t pid() const { return pid_; }
+    const std::string& transcript() const { return transcript_; }
+
+private:
+    bool readSome(int timeoutMs) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return timeoutMs > 0;
+        char buf[512];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return false;
+        transcript_.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string transcript_;
+    size_t consumed_ = 0;
+};
+
+qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {},
+                       const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv = {qztest::binPath(name)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv, "", env, 120000);
+}
+
+// The lines of the trace file that the process wrote, their texts only.
+std::vector<std::string> tracedBy(pid_t pid) {
+    std::vector<std::string> out;
+    std::istringstream in(qztest::readFile(kTraceFile));
+    const std::string mark = "[" + std::to_string(pid) + "]: ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(mark);
+        if (at != std::string::npos && contains(line, " ss=80 TRACE PROC ")) out.push_back(line.substr(at + mark.size()));
+    }
+    return out;
+}
+
+// The registry's list: "map host" entries; empty without the object.
+std::vector<std::string> registryEntries() {
+    std::vector<std::string> out;
+    const QZwObjectId id = QZwDbSelectionNameToObjectId("mapdb");
+    const QZwFieldId field = QZwDbFieldNameToFieldId("mapdbList");
+    if (!id || !field) return out;
+    QZwFieldValue* v = QZwDbGetFieldValue(id, field);
+    if (v && v->is_list && v->un.list_val)
+        for (int i = 0; i < v->un.list_val->count; ++i)
+            out.emplace_back(v->un.list_val->list[i].un.string_val ? v->un.list_val->list[i].un.string_val : "");
+    if (v) QZwDbFreeFieldValue(v);
+    return out;
+}
+
+// A station as the install steps leave it, for the map program: the host
+// name resolves to loopback (and "beta", another host, to another loopback
+// address), the object database with the base and the map program's
+// fields, the map program's directories, and the trace facility with the
+// map program's procedure trace on.
+class Station : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4242));
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 " + hostName() + " localhost\n127.0.0.2 beta\n"));
+        for (const char* step : {"40-object-database.sh", "46-map-program.sh"}) {
+            qztest::RunResult r = qztest::runProgram(
+                {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/" + step}, "", {"PREFIX=/usr/QZ"}, 120000);
+            ASSERT_EQ(0, r.exitCode()) << step << "\n" << r.out << r.err;
+        }
+        ASSERT_EQ(0, QZwDbInit()) << QZwErrorMsg(QZwError());
+        qztest::RunResult st = tool("tracectl", {"-st"});
+        ASSERT_EQ(0, st.exitCode()) << st.err;
+        qztest::RunResult tn = tool("tracectl", {"-tn", "PROC", "-e", "QZW", "QZEXTERNAL", "-f", kTraceBase});
+        ASSERT_EQ(0, tn.exitCode()) << tn.err;
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::fprintf(stderr, "--- trace\n%s--- log\n%s--- %s\n%s--- %s\n%s", qztest::readFile(kTraceFile).c_str(),
+                         qztest::readFile(kLogFile).c_str(), kDaemonLog.c_str(), qztest::readFile(kDaemonLog).c_str(),
+                         kManagerLog.c_str(), qztest::readFile(kManagerLog).c_str());
+        }
+    }
+};
+
+// An operator's station: zrsecd with alice, whose group may run the map
+// program, and bob, whose group may only read it.
+class Operator : public Station {
+protected:
+    void SetUp() override {
+        Station::SetUp();
+        if (HasFatalFailure()) return;
+        uint16_t port = 0;
+        ASSERT_TRUE(secpeer::prepareDaemon(&port));
+        ASSERT_EQ(0, system("install -d -m 01733 /usr/QZ/security/cache"));
+        chmod("/usr/QZ/sockets", 0755);
+        qztest::writeFile("/tmp/admin.pw", "Adm1nPassw0rd\n", 0600);
+        qztest::RunResult init = tool("zrsecinit", {"-p", "/tmp/admin.pw"});
+        ASSERT_EQ(0, init.exitCode()) << init.out << init.err;
+        ASSERT_TRUE(secpeer::writeUser({"alice", kPassword, {"ops"}}));
+        ASSERT_TRUE(secpeer::writeUser({"bob", kPassword, {"guests"}}));
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeGroup("guests"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "maps", {{"qzw_binary", "x"}}));
+        ASSERT_TRUE(secpeer::writeDomain("guests", "maps", {{"qzw_binary", "r"}}));
+        ASSERT_TRUE(secpeer::startZrsecd(&zrsecd_, {}));
+        ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+    }
+
+    void TearDown() override {
+        if (HasFailure() && program_) {
+            std::fprintf(stderr, "--- terminal\n%s\n--- stderr\n%s", program_->transcript().c_str(),
+                         qztest::readFile(kErrFile).c_str());
+        }
+        endRun();
+        xvfb_.stop();
+        secpeer::stopZrsecd(zrsecd_);
+        Station::TearDown();
+    }
+
+    // Starts the program on a terminal of its own and answers the login
+    // program's two questions.
+    ::testing::AssertionResult startAndLogIn(const std::vector<std::string>& args, const std::string& login,
+                                             const std::string& password,
+                                             const std::vector<std::string>& extraEnv = {}) {
+        std::vector<std::string> argv = {qztest::binPath("qzw_binary")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = {"DISPLAY=" + xvfb_.display(), "ZRPAUSECHECKINTERVAL=1000"};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        endRun();
+        program_.reset(new TerminalProgram);
+        if (!program_->start(argv, env, kErrFile)) return ::testing::AssertionFailure() << "cannot start";
+        if (!program_->waitFor("Login: ", 60000)) return ::testing::AssertionFailure() << "no login question";
+        program_->type(login + "\n");
+        if (!program_->waitFor("Password: ", 20000)) return ::testing::AssertionFailure() << "no password question";
+        program_->type(password + "\n");
+        return ::testing::AssertionSuccess();
+    }
+
+    // Ends the program if it still runs; what it wrote holds no report of
+    // the sanitizers.
+    void endRun() {
+        if (!program_) return;
+        program_.reset();
+        EXPECT_TRUE(secpeer::noSanitizerReport(err()));
+    }
+
+    static std::string err() { return qztest::readFile(kErrFile); }
+    static bool errEventually(const std::string& part) { return fileEventually(kErrFile, part); }
+
+    // The user's session of the security service, as the login cache holds it.
+    static bool sessionOpen() { return !qztest::readFile("/usr/QZ/security/cache/U0." + hostName()).empty(); }
+
+    // The X server goes away under the running program, which ends.
+    int endByClosingTheDisplay() {
+        xvfb_.stop();
+        return program_->wait(30000);
+    }
+
+    std::unique_ptr<TerminalProgram> program_;
+    qzgui::Xvfb xvfb_;
+    pid_t zrsecd_ = -1;
+};
+
+TEST_F(Operator, LogsInOnTheTerminalRunsTheSixteenStepsAndOpensTheDefaultMap) {
+    // The install step's base fields hold the program's three fields; two
+    // are taken away (an older database): the program makes those and uses
+    // the third as it is.
+    const QZwFieldId existing = QZwDbFieldNameToFieldId("QZW Maps Exists");
+    ASSERT_NE(0u, existing);
+    for (const char* name : {"QZW Maps Managed", "QZW isMetaConn"}) {
+        ASSERT_EQ(0, QZwDbDeleteField(QZwDbFieldNameToFieldId(name))) << name;
+        ASSERT_EQ(0u, QZwDbFieldNameToFieldId(name));
+    }
+    ASSERT_EQ(0u, QZwDbSelectionNameToObjectId("mapdb"));
+
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
+    const std::string report = "Initialization complete, opened map 'default' as Read-Write.\n";
+    ASSERT_TRUE(errEventually(report)) << err();
+    EXPECT_EQ("qzw: pause interval reset to 1000\n" + report, err());
+    EXPECT_FALSE(contains(program_->transcript(), kPassword)) << "the password is asked with echo off";
+    EXPECT_TRUE(sessionOpen());
+
+    EXPECT_EQ(existing, QZwDbFieldNameToFieldId("QZW Maps Exists"));
+    struct Made {
+        const char* name;
+        int type;
+        unsigned flags;
+    } made[] = {{"QZW Maps Managed", qzwIntField, 0}, {"QZW isMetaConn", qzwBooleanField, QZW_CAPABILITY_FIELD}};
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.name);
+        QZwFieldInfo* info = QZwDbGetFieldInfo(QZwDbFieldNameToFieldId(m.name));
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(m.type, info->field_type);
+        EXPECT_EQ(m.flags, info->field_flags);
+        free(info->field_name);
+        free(info);
+    }
+    EXPECT_NE(0u, QZwDbSelectionNameToObjectId("mapdb"));
+    EXPECT_EQ(std::vector<std::string>{"default " + hostName()}, registryEntries());
+
+    ASSERT_TRUE(qztest::eventually([&] { return tracedBy(program_->pid()).size() >= 16; }, 20000));
+    EXPECT_EQ(std::vector<std::string>(std::begin(kSteps), std::end(kSteps)), tracedBy(program_->pid()));
+
+    // The marker file of a hot backup pauses the program; its removal resumes it.
+    qztest::writeFile(kPauseMarker, "");
+    EXPECT_TRUE(errEventually("\nqzw : About to pause.  \n")) << err();
+    ASSERT_EQ(0, unlink(kPauseMarker.c_str()));
+    EXPECT_TRUE(errEventually("qzw : About to resume.  \n")) << err();
+    EXPECT_EQ(1u, count(err(), "About to pause")) << err();
+
+    // A broken X connection ends the program.
+    const int status = endByClosingTheDisplay();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(1, WEXITSTATUS(status));
+}
+
+// Refusals end the program with status 1 before any start-up step runs.
+TEST_F(Operator, RefusedUsersEndWithStatusOne) {
+    struct Case {
+        const char* what;
+        std::string login;
+        std::string password;
+        std::vector<std::string> messages;   // on standard error, in this order
+        std::string logged;                  // the log record of the refusal, "" for none
+    } cases[] = {
+        {"a group that may not run the program",
+         "bob,guests",
+         kPassword,
+         {"zrs_isClientAuthorized(): permission denied for \"qzw_binary\".\n", " authorized=0, status=0.\n"},
+         "qzw_binary permission denied: zrs_isClientAuthorized ended with authorized = 0 and status = 0.\n"},
+        {"a wrong password", "alice,ops", "not-the-password", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logBefore = qztest::readFile(kLogFile);
+        ASSERT_TRUE(startAndLogIn({}, c.login, c.password));
+        const pid_t pid = program_->pid();
+        const int status = program_->wait(60000);
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err();
+        EXPECT_EQ(1, WEXITSTATUS(status)) << err();
+        size_t at = 0;
+        for (const std::string& m : c.messages) {
+            at = err().find(m, at);
+            EXPECT_NE(std::string::npos, at) << m << " missing from\n" << err();
+        }
+        if (c.messages.empty()) {
+            EXPECT_FALSE(contains(err(), "permission denied")) << err();
+        }
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(fileEventually(kLogFile, "[" + std::to_string(pid) + "]: " + c.logged, 20000))
+                << qztest::readFile(kLogFile);
+        } else {
+            EXPECT_EQ(logBefore, qztest::readFile(kLogFile));
+        }
+        EXPECT_TRUE(tracedBy(pid).empty()) << "no start-up step ran";
+        EXPECT_EQ(0u, QZwDbSelectionNameToObjectId("mapdb"));
+        // The refused process logged its user out again (or never in).
+        EXPECT_FALSE(sessionOpen());
+    }
+}
+
+// Which map the command line's name opens, in the registry of the real
+// object database.
+TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
+    // "far" belongs to beta, another host.
+    const QZwFieldId list = QZwDbFieldNameToFieldId("mapdbList");
+    const QZwFieldId stamp = QZwDbFieldNameToFieldId("mapdbTimeStamp");
+    ASSERT_NE(0u, list);
+    ASSERT_NE(0u, stamp);
+    const QZwObjectId registry = QZwDbCreateObjectBySelectionName("mapdb");
+    ASSERT_NE(0u, registry);
+    ASSERT_EQ(0, QZwDbSetFieldIntegerValue(registry, stamp, 1));
+    char farEntry[] = "far beta";
+    QZwListFieldEntry entry{};
+    entry.un.string_val = farEntry;
+    QZwListFieldValue entries{1, &entry};
+    QZwFieldValue value{};
+    value.is_list = 1;
+    value.field_type = qzwStringField;
+    value.un.list_val = &entries;
+    ASSERT_EQ(0, QZwDbSetFieldValue(registry, list, &value)) << QZwErrorMsg(QZwError());
+
+    struct Case {
+        const char* what;
+        std::string map;
+        std::string err;                       // what the program has written once it is done
+        int status;                            // -1: it runs on with the map open
+        std::vector<std::string> registered;   // the registry afterwards
+    } cases[] = {
+        {"a name with a slash", "../maps/ops",
+         "Invalid Map Name... ../maps/ops\nOpening Default map \n"
+         "Initialization complete, opened map 'default' as Read-Write.\n",
+         -1, {"far beta", "default " + hostName()}},
+        {"a map of this host", "Ops_2.new", "Initialization complete, opened map 'Ops_2.new' as Read-Write.\n", -1,
+         {"far beta", "default " + hostName(), "Ops_2.new " + hostName()}},
+        {"a map of another host", "far", "Could not open map: far.  Map exists on machine: beta\n", 1,
+         {"far beta", "default " + hostName(), "Ops_2.new " + hostName()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(startAndLogIn({"-map", c.map}, "alice,ops", kPassword));
+        if (c.status < 0) {
+            ASSERT_TRUE(errEventually("Initialization complete")) << err();
+            EXPECT_TRUE(alive(program_->pid()));
+            endRun();
+        } else {
+            const int status = program_->wait(60000);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(c.status, WEXITSTATUS(status));
+            // The first case's process opened the session: a later one
+            // leaves it to its owner.
+            EXPECT_TRUE(sessionOpen());
+        }
+        EXPECT_EQ("qzw: pause interval reset to 1000\n" + c.err, err());
+        EXPECT_EQ(c.registered, registryEntries());
+    }
+    // The maps opened were made in the map database; the other host's was not.
+    for (const char* map : {"default", "Ops_2.new"}) {
+        struct stat st {};
+        EXPECT_EQ(0, stat((std::string(_QZmapdbDirName()) + "/" + map).c_str(), &st)) << map;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << map;
+    }
+    EXPECT_NE(0, access((std::string(_QZmapdbDirName()) + "/far").c_str(), F_OK));
+}
+
+// The first start-up step's dialog shell, as the program's widget shield
+// lists its widgets when the program ends (the shield's debug switch), and
+// the screen once the start-up has finished.
+TEST_F(Operator, TheDialogShellsWidgetTreeAndTheScreenAfterStartUp) {
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"QZwWidgetShieldDebug=1"}));
+    ASSERT_TRUE(errEventually("Initialization complete")) << err();
+    ASSERT_TRUE(qztest::eventually([&] { return tracedBy(program_->pid()).size() >= 16; }, 20000));
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/qzw-after-start-up.png"));
+
+    const int status = endByClosingTheDisplay();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string all = err();
+    const size_t from = all.find("printWidgetTree called.\n");
+    ASSERT_NE(std::string::npos, from) << all;
+    std::string tree = all.substr(from);
+    // The line of the call that made a widget moves with every edit of its file.
+    for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
+        const size_t digits = at + 9;
+        size_t end = digits;
+        while (end < tree.size() && isdigit(static_cast<unsigned char>(tree[end]))) ++end;
+        tree.replace(digits, end - digits, "N");
+    }
+    EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/dialog_shell_tree.txt", tree));
+}
+
+// The map daemon: the start-up file's entry names the wrapper, which gives
+// the daemon the display number of its setting; the display is the station's
+// X server over TCP (it listens on no local socket), reached by the host's
+// name.
+class MapDaemon : public Station {
+protected:
+    void SetUp() override {
+        Station::SetUp();
+        if (HasFatalFailure()) return;
+        qztest::writeFile(qztest::binPath("zorvaned.spmd"),
+                          qztest::readFile(QZ_SOURCE_DIR "/mapgui/model/src/start/zorvaned-spmd.sh"), 0755);
+        ASSERT_EQ(0, symlink("qzw_binary", qztest::binPath("zorvaned").c_str()));
+        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:zorvaned:" + qztest::binPath("zorvaned.spmd") +
+                                                    ":QZs_NO_START::::120:::\n");
+        qztest::writeFile("/usr/QZ/conf/zorvaned.conf", "display=3\n");
+        xvfb_ = qztest::startProgram({qzgui::Xvfb::findBinary(), ":3", "-listen", "tcp", "-nolisten", "unix",
+                                      "-screen", "0", "1024x768x24", "-fp", qzgui::kFontPath, "-noreset"});
+        ASSERT_TRUE(qztest::waitForTcpPort(6003, 30000));
+    }
+
+    void TearDown() override {
+        const pid_t manager = pidIn("/usr/QZ/pids/qzspmd.pid");
+        if (manager > 0 && kill(manager, SIGTERM) == 0) qztest::eventually([&] { return !alive(manager); }, 30000);
+        if (xvfb_ > 0) qztest::stopProgram(xvfb_);
+        Station::TearDown();
+    }
+
+    static pid_t pidIn(const std::string& path) { return static_cast<pid_t>(atoi(qztest::readFile(path).c_str())); }
+
+    static std::string status() { return tool("qzstatus", {"zorvaned"}).out; }
+
+    pid_t xvfb_ = -1;
+};
+
+TEST_F(MapDaemon, StartedPausedResumedAndStoppedByTheProcessManager) {
+    qztest::RunResult start = tool("qzstart", {"zorvaned"}, {"ZRPAUSECHECKINTERVAL=1000"});
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const std::string running = "zorvaned: running, pid ";
+    ASSERT_TRUE(contains(status(), running)) << status();
+    const pid_t daemon = static_cast<pid_t>(atoi(status().c_str() + status().find(running) + running.size()));
+
+    // Before its output is redirected the daemon writes on the manager's.
+    EXPECT_TRUE(contains(qztest::readFile(kManagerLog), "qzw daemon:  Display = " + hostName() + ":3\n"));
+    // The first report, at once; the second, with the map, in the daemon log.
+    EXPECT_TRUE(contains(qztest::readFile(kManagerLog), "zorvaned: running: Initialization complete\n"));
+    const std::string report = "Initialization complete, opened map 'default' as Read-Write.\n";
+    ASSERT_TRUE(fileEventually(kDaemonLog, report));
+    EXPECT_EQ("zorvaned: started by qzspmd,\nredirecting output to " + kDaemonLog +
+                  ".\nqzw: pause interval reset to 1000\n" + report,
+              qztest::readFile(kDaemonLog));
+    EXPECT_EQ(std::vector<std::string>{"default " + hostName()}, registryEntries());
+
+    // The process-id file: a plain file of root's, readable by all.
+    struct stat st {};
+    ASSERT_EQ(0, lstat(kExploreFile.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(std::to_string(daemon) + "\n", qztest::readFile(kExploreFile));
+
+    // The marker file pauses the daemon by itself; the manager is not told.
+    qztest::writeFile(kPauseMarker, "");
+    EXPECT_TRUE(fileEventually(kDaemonLog, "\nqzw : About to pause.  \n"));
+    EXPECT_TRUE(contains(status(), running));
+    ASSERT_EQ(0, unlink(kPauseMarker.c_str()));
+    EXPECT_TRUE(fileEventually(kDaemonLog, "qzw : About to resume.  \n"));
+
+    // The manager's pause is answered with "pause done" (only that answer
+    // makes the daemon paused to the manager); with no marker file the
+    // daemon's own check takes its pause back at the next round.
+    qztest::RunResult pause = tool("zrpause");
+    EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
+    EXPECT_TRUE(contains(status(), "zorvaned: paused, pid " + std::to_string(daemon))) << status();
+    EXPECT_TRUE(qztest::eventually([] { return count(qztest::readFile(kDaemonLog), "About to resume") == 2; }, 30000))
+        << qztest::readFile(kDaemonLog);
+    qztest::RunResult resume = tool("zrresume");
+    EXPECT_EQ(0, resume.exitCode()) << resume.out << resume.err;
+    EXPECT_TRUE(contains(status(), running + std::to_string(daemon))) << status();
+
+    // A stop the manager asked for is no failure; the file goes with the daemon.
+    qztest::RunResult stop = tool("qzstop", {"-v"});
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_TRUE(contains(stop.out, "zorvaned: stopped\n")) << stop.out;
+    EXPECT_TRUE(fileEventually(kManagerLog, "zorvaned: pid " + std::to_string(daemon) + " ended, exit status 0\n"));
+    EXPECT_TRUE(contains(qztest::readFile(kManagerLog), "zorvaned: reports its end: Normal termination\n"));
+    EXPECT_NE(0, access(kExploreFile.c_str(), F_OK));
+    EXPECT_FALSE(alive(daemon));
+    EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kDaemonLog)));
+}
+
+// The manager gone: the daemon's next read fails, its final message cannot
+// go either, and it ends with the messages of both, its file removed.
+TEST_F(MapDaemon, EndsWhenTheProcessManagerGoesAway) {
+    qztest::RunResult start = tool("qzstart", {"zorvaned"});
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const std::string running = "zorvaned: running, pid ";
+    const std::string now = status();
+    ASSERT_TRUE(contains(now, running)) << now;
+    const pid_t daemon = static_cast<pid_t>(atoi(now.c_str() + now.find(running) + running.size()));
+    ASSERT_TRUE(fileEventually(kDaemonLog, "Initialization complete, opened map"));
+    ASSERT_EQ(0, access(kExploreFile.c_str(), F_OK));
+
+    const pid_t manager = pidIn("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_GT(manager, 0);
+    ASSERT_EQ(0, kill(manager, SIGKILL));
+    EXPECT_TRUE(qztest::eventually([&] { return !alive(daemon); }, 30000));
+    EXPECT_TRUE(contains(qztest::readFile(kDaemonLog),
+                         "qzw daemon: QZsReceive command failed\nqzw daemon: Unsuccessful disconnect from QZspmd\n"))
+        << qztest::readFile(kDaemonLog);
+    EXPECT_NE(0, access(kExploreFile.c_str(), F_OK));
+    EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kDaemonLog)));
+}
+
+// The wrapper as the process manager runs it (no arguments), with a stand-in
+// for the daemon beside it that records its arguments and its process.
+TEST(MapDaemonWrapper, PassesTheDisplayNumberOfTheSettingAndKeepsTheProcess) {
+    const std::string dir = qztest::makeTempDir("wrapper");
+    qztest::writeFile(dir + "/zorvaned.spmd",
+                      qztest::readFile(QZ_SOURCE_DIR "/mapgui/model/src/start/zorvaned-spmd.sh"), 0755);
+    qztest::writeFile(dir + "/zorvaned", "#!/bin/sh\necho \"$$ $*\" >" + dir + "/record\n", 0755);
+    struct Case {
+        const char* what;
+        const char* setting;   // null: no file
+        const char* args;
+    } cases[] = {
+        {"no setting", nullptr, "-spmd 0"},
+        {"a number", "display=3\n", "-spmd 3"},
+        {"the last line counts", "display=3\ndisplay=12\n", "-spmd 12"},
+        {"not a number", "display=:3\n", "-spmd 0"},
+        {"other settings around it", "# the map daemon\ncolour=4\ndisplay=7  \n", "-spmd 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("/usr/QZ/conf/zorvaned.conf");
+        if (c.setting) qztest::writeFile("/usr/QZ/conf/zorvaned.conf", c.setting);
+        const pid_t pid = qztest::startProgram({dir + "/zorvaned.spmd"});
+        ASSERT_GT(pid, 0);
+        const int st = qztest::waitExit(pid, 30000);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(0, WEXITSTATUS(st));
+        EXPECT_EQ(std::to_string(pid) + " " + c.args + "\n", qztest::readFile(dir + "/record"));
+    }
+}
+
+}  // namespace
