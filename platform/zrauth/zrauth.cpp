@@ -23,6 +23,7 @@
 #include <string>
 
 #include "zrsec.h"
+#include "zrslogin.h"
 #include "zrstransport.h"
 
 namespace {
@@ -142,8 +143,13 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    // The only operand the map program passes; a password never is one.
-    if (optind < argc && !strcmp(argv[optind], "qzw_binary")) ++optind;
+    // The only operand the map program passes; a password never is one. A
+    // session opened for the map program is its parent's: the map program
+    // ends it when it exits.
+    if (optind < argc && !strcmp(argv[optind], "qzw_binary")) {
+        cmd_line_flag = 3;
+        ++optind;
+    }
     if (optind != argc) return usage();
     return action == "-login" ? doLogin(login, passwordFd) : doLogout();
 }
