@@ -194,7 +194,16 @@ void openMapStep() {
                      "If map is invalid, remove with:    mapadmin -r %s\n\nTrying to open map \"default\"");
         if (!currentMapOpen()) openDefaultMap(registry);
     } else {
-        openDefaultMap(registry);
+        // Without a name the user's own default map is meant, then "default".
+        char* own = getDefaultMap();
+        std::string users = own ? own : "";
+        free(own);
+        if (!users.empty() && !invalidMapName(users.c_str())) {
+            openNamedMap(users, registry, 40,
+                         "Could not open requested map %s\n\tEnsure validity of map by trying: mapadmin -l\n"
+                         "\tIf map is invalid, remove with: mapadmin -r %s\nTrying to open map \"default\"");
+        }
+        if (!currentMapOpen()) openDefaultMap(registry);
     }
     if (!mapOpened || !currentMapOpen()) fatalError(nullptr, "Cannot open map.");
 

@@ -171,6 +171,36 @@ TEST_F(Startup, ANamedMapIsOpenedWithCreateAndRegistered) {
     EXPECT_EQ("Initialization complete, opened map 'Ops_2.old' as Read-Write.\n", err);
 }
 
+// Without a name the user's own default map comes before "default".
+TEST_F(Startup, WithoutANameTheUsersDefaultMapIsOpened) {
+    qzfake::onCall<char*>("getDefaultMap", [](const void*) { return strdup("lab"); });
+    EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+    ASSERT_EQ(1u, qzfake::callsTo("Atlas::openMap").size());
+    EXPECT_EQ("\"lab\", 1", argsOf("Atlas::openMap"));
+    EXPECT_NE(std::string::npos, argsOf("mapdbAddMap").find("\"lab\""));
+    EXPECT_EQ("Initialization complete, opened map 'lab' as Read-Write.\n", err);
+}
+
+TEST_F(Startup, AUsersDefaultMapThatCannotBeOpenedWarnsAndFallsBackToTheDefault) {
+    qzfake::onCall<char*>("getDefaultMap", [](const void*) { return strdup("lab"); });
+    unopenable["lab"] = 1;
+    EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+    EXPECT_EQ("\"lab\", 1", argsOf("Atlas::openMap", 0));
+    EXPECT_EQ("null, 0", argsOf("Atlas::openMap", 1));
+    EXPECT_NE(std::string::npos, argsOf("showWarningDialog").find("Could not open requested map lab\n\tEnsure"))
+        << argsOf("showWarningDialog");
+    EXPECT_NE(std::string::npos, err.find("opened map 'default'")) << err;
+}
+
+// A stored default is a name like any other: one that is no map name is
+// never opened.
+TEST_F(Startup, AUsersDefaultThatIsNoMapNameIsPassedOver) {
+    qzfake::onCall<char*>("getDefaultMap", [](const void*) { return strdup("../etc"); });
+    EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+    ASSERT_EQ(1u, qzfake::callsTo("Atlas::openMap").size());
+    EXPECT_EQ("null, 0", argsOf("Atlas::openMap"));
+}
+
 TEST_F(Startup, AMapOfAnotherHostEndsTheProgram) {
     resources.mapName = const_cast<char*>("far");
     otherHosts["far"] = "beta";
