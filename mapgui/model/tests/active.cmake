@@ -9,11 +9,14 @@ mapgui_gtest(mapgui_model_test_field_cache SOURCES ${active_tests}/test_field_ca
              REAL mapgui_model_active
              FAKES model/Map.h model/Submap.h model/MapSymbol.h model/MapObject.h model/Exit.h objdialogs/Hidden.h dialogs/Dialog.h
              LINKS libqzw libcontainers libhostutil qztest)
+# The field bindings over the real atlas, its field cache and the object
+# database.
 mapgui_gtest(mapgui_model_test_field_binding_real SOURCES ${active_tests}/test_field_binding_real.cpp
-             REAL mapgui_objdialogs mapgui_model mapgui_model_active
-             FAKES model/Atlas.h model/Globals.h model/Exit.h widgets/Qzmap.h appmgr/AppManager.h
-                   model/Map.h model/Submap.h model/MapSymbol.h model/MapObject.h objdialogs/Hidden.h dialogs/Dialog.h
-             LINKS libqzw libcontainers libhostutil qztest)
+             REAL mapgui_objdialogs mapgui_model mapgui_model_active mapgui_model_atlas mapgui_mapdb
+             FAKES model/Globals.h model/Exit.h model/ActiveMap.h model/Map.h model/Submap.h model/MapSymbol.h
+                   model/MapObject.h widgets/Qzmap.h appmgr/AppManager.h registration/App.h objdialogs/Hidden.h
+                   dialogs/Dialog.h classes
+             LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
 # The read-write map and its snapshots over the real map and object
 # databases, the real atlas and the real timer list; the map's own
 # operations, the applications and the windows are fakes.

@@ -1,5 +1,6 @@
 // The binding lists' capability and name filters with the real field
-// descriptions of an object database behind the atlas.
+// descriptions of an object database, reached through the real atlas and
+// its field cache.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,32 +27,36 @@ FieldBinding* intBinding(QZwFieldId id, int v) {
 }
 
 struct RealFields : ::testing::Test {
-    long atlasStorage = 0;
-    FieldCache* cache = nullptr;
+    Atlas* made = nullptr;
     QZwFieldId speed = 0, ports = 0, model = 0;
 
     void SetUp() override {
         qzfake::clear();
         ASSERT_TRUE(qztest::openObjectDatabase());
         speed = QZwDbCreateField("Speed", qzwIntField, QZW_CAPABILITY_FIELD);
-        ports = QZwDbCreateField("Ports", qzwIntField, QZW_CAPABILITY_FIELD | QZW_LIST_FIELD);
         model = QZwDbCreateField("Model", qzwStringField, QZW_NAME_FIELD);
-        ASSERT_TRUE(speed && ports && model);
-        cache = new FieldCache(0);
-        atlas = reinterpret_cast<Atlas*>(&atlasStorage);
-        qzfake::onCall<Field*, QZwFieldId>("Atlas::getField",
-                                           [this](const void*, QZwFieldId id) { return cache->getField(id); });
+        ASSERT_TRUE(speed && model);
+        made = new Atlas(0, 15, 600, 500, 60, 30);
+        atlas = made;
+        // Made after the atlas filled its cache: found only by a lookup.
+        ports = QZwDbCreateField("Ports", qzwIntField, QZW_CAPABILITY_FIELD | QZW_LIST_FIELD);
+        ASSERT_NE(ports, 0u);
     }
     void TearDown() override {
         atlas = nullptr;
+        delete made;
         qzfake::clear();
-        delete cache;
     }
 };
 
 }  // namespace
 
 TEST_F(RealFields, CapabilityAndNameListsFollowTheDatabasesFlags) {
+    FieldCache* cache = made->fieldCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(cache->byId->find(speed), nullptr);
+    EXPECT_EQ(cache->byId->find(ports), nullptr);
+
     FieldBindList l;
     for (QZwFieldId id : {model, ports, QZwFieldId{4040}, speed, QZwFieldId{QZW_SELECTION_NAME_FIELD_ID}})
         l.add(intBinding(id, static_cast<int>(id)));
@@ -64,7 +69,9 @@ TEST_F(RealFields, CapabilityAndNameListsFollowTheDatabasesFlags) {
     EXPECT_EQ(idsOf(names), (std::vector<QZwFieldId>{QZW_SELECTION_NAME_FIELD_ID, model}));
     FieldBindList::freeBindList(names);
 
-    // The unknown id was asked of the database and not kept.
+    // The late field was read and kept; the unknown id was asked of the
+    // database and not kept.
+    EXPECT_NE(cache->byId->find(ports), nullptr);
+    EXPECT_EQ(cache->byName->find("Ports"), cache->byId->find(ports));
     EXPECT_EQ(cache->byId->find(4040), nullptr);
-    EXPECT_NE(cache->byId->find(speed), nullptr);
 }
