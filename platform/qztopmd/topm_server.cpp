@@ -2,7 +2,8 @@
 // object API on the database's private-store handle, and the lookups the
 // private store lacks (by name, address, link-level address, interface id,
 // changes since a time, members of networks and segments) from the loaded
-// topology, reloaded after a change.
+// topology, reloaded after a change. The load writes what its fix-up makes,
+// so the loaded topology answers only with what the store holds.
 #include "topm_server.h"
 
 #include "qzdaemon.h"
@@ -204,7 +205,14 @@ TopoInfo TopmServer::loaded(Database& db) {
     if (!db.stale && db.th->topo) return db.th->topo;
     if (db.th->topo) unloadTopology(db.th->topo);
     db.th->topo = nullptr;
-    TopoInfo topo = loadTopology(db.th, 1);
+    // Loaded for writing, as any owner of the store loads it: what the
+    // fix-up makes or corrects (a network and segment for an address outside
+    // every stored network, a summary the store lacks, interface ids and
+    // positions) is stored, mirrored and reported once, so the next load
+    // finds it. A read-only load would make them again after every update,
+    // each segment and summary with a new object of the object database, and
+    // answer with objects the store does not hold.
+    TopoInfo topo = loadTopology(db.th, 0);
     db.stale = topo == nullptr;
     return topo;
 }
@@ -263,7 +271,8 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
         int kind = m.getKind();
         if (kind == TOPO_TOPINFO) {
             if (TopoInfo ti = getTopologyInfo(th)) return sendOwned(out, reinterpret_cast<Obj>(ti), th);
-            // A store that has no summary yet: the one the loaded topology made.
+            // A store that has no summary yet: the one the loaded topology
+            // made (its load stores it, unless that write failed).
             TopoInfo topo = loaded(*db);
             topoSetError(th, topo ? TOPO_OK : TOPO_E_UNKNOWN, 0);
             return sendBorrowed(out, reinterpret_cast<Obj>(topo), th);

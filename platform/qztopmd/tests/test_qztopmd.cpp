@@ -56,6 +56,8 @@ std::map<std::string, int> eventCounts;
 int countNodeName(eventCallbackInfo* i) { return ++eventCounts["name " + std::to_string(i->nodeid)], 0; }
 int countSegStatus(eventCallbackInfo* i) { return ++eventCounts["segstatus " + std::to_string(i->segid)], 0; }
 int countOther(eventCallbackInfo*) { return 0; }
+int countNewNet(eventCallbackInfo* i) { return ++eventCounts["newnet " + std::to_string(i->netid)], 0; }
+int countNewSeg(eventCallbackInfo* i) { return ++eventCounts["newseg " + std::to_string(i->segid)], 0; }
 // Events without a callback of their own (system location and contact)
 // reach ignoreEvent undecoded: the node id is the data's second word.
 int countByIdAndNode(eventCallbackInfo* i) {
@@ -74,8 +76,9 @@ protected:
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "qztopmd " + std::to_string(kPort) + "/tcp\n"));
     }
 
-    // Stores a network with a segment and two nodes through a client handle.
-    void populate(TopoHandle th) {
+    // Stores the network 10.1.0.0/16 (101) with its segment (201) through a
+    // client handle.
+    void storeNetA(TopoHandle th) {
         TopoStoreSwitch* sw = th->swtch;
         Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0", th);
         ASSERT_EQ(0, sw->updateNetwork(th, net)) << topoErrorText(th);
@@ -83,6 +86,13 @@ protected:
         Segment seg = makeSegment(201, "net-a.Segment1", 101, th);
         ASSERT_EQ(0, sw->updateSegment(th, seg)) << topoErrorText(th);
         freeSegment(seg);
+    }
+
+    // Stores that network and segment and four nodes in them.
+    void populate(TopoHandle th) {
+        TopoStoreSwitch* sw = th->swtch;
+        storeNetA(th);
+        if (HasFatalFailure()) return;
         for (TopoObjectId id : {301u, 302u, 303u, 304u}) {
             std::string name = "host-" + std::to_string(id);
             std::string addr = "10.1.0." + std::to_string(id - 300);
@@ -331,6 +341,119 @@ TEST_F(Qztopmd, FourClientsAtOnceEachChangeStoredOnce) {
     EXPECT_EQ(R(101), QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Network Name"), ("net-3-" + last).c_str()));
     const int lastStatus = (kRounds - 1) % 2 == 0 ? TOPO_STATUS_DOWN : TOPO_STATUS_UP;
     EXPECT_EQ(lastStatus, QZwDbGetFieldEnumByValue(R(201), QZwDbFieldNameToFieldId("IP Status")));
+#endif
+}
+
+// Lookups the private store lacks are answered from a loaded topology that
+// is made again after every update. For an interface outside every stored
+// network the load makes a network and a segment: they are stored, mirrored
+// and reported once, and the loads after later updates find them instead of
+// making new objects.
+TEST_F(Qztopmd, LoadsAfterUpdatesMakeNoNewObjects) {
+#ifdef QZTOPMD_EVENTS
+    EventWatch watch;
+    ASSERT_TRUE(watch.ok);
+    eventCounts.clear();
+#endif
+    start();
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << log();
+    TopoStoreSwitch* sw = th->swtch;
+    storeNetA(th);
+    if (HasFatalFailure()) return;
+    // 10.2.0.7 lies in no stored network.
+    NodeInfo node = makeNode(301, "host-a", {{311, "10.1.0.5", 0x11, 101, 201}, {313, "10.2.0.7", 0x13, 0, 0}}, th);
+    ASSERT_EQ(0, sw->updateNodeInfo(th, node)) << topoErrorText(th);
+    freeNode(node);
+
+    auto idsOf = [](Wrapper l) {
+        std::set<TopoObjectId> s;
+        for (Wrapper w = l ? l->next : nullptr; w && w != l; w = w->next) s.insert(static_cast<Obj>(w->first)->obj_id);
+        wrapperListFreeAll(l);
+        return s;
+    };
+    auto stored = [&] {
+        std::set<TopoObjectId> s;
+        for (Wrapper l : {sw->listNetworks(th), sw->listSegments(th), sw->listNodes(th)}) {
+            std::set<TopoObjectId> part = idsOf(l);
+            s.insert(part.begin(), part.end());
+        }
+        return s;
+    };
+
+    constexpr int kRounds = 4;
+    TopoObjectId madeNet = 0, madeSeg = 0;
+    std::set<TopoObjectId> firstListed;
+    QZwObjectId lastProbe = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string room = "room " + std::to_string(round);
+        NodeInfo change = makeNode(R(301), "x", {});
+        change->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+        setString(&change->node_syslocation, room.c_str());
+        ASSERT_EQ(0, sw->updateNodeInfo(th, change)) << topoErrorText(th);
+        freeNode(change);
+
+        // The loaded topology answers with the update, and the interface's
+        // network and segment are the store's.
+        IfInfo outside = nullptr;
+        NodeInfo found = sw->getNodeInfoByAddr(th, ip("10.2.0.7"), &outside);
+        ASSERT_NE(nullptr, found) << round << ": " << topoErrorText(th) << log();
+        ASSERT_NE(nullptr, outside) << round;
+        EXPECT_EQ(room, std::string(found->node_syslocation ? found->node_syslocation : "")) << round;
+        if (round == 0) {
+            madeNet = outside->if_netid;
+            madeSeg = outside->if_segid;
+        }
+        EXPECT_NE(0u, madeNet);
+        EXPECT_EQ(madeNet, outside->if_netid) << round;
+        EXPECT_EQ(madeSeg, outside->if_segid) << round;
+        freeNode(found);
+        Network itsNet = sw->getNetworkByID(th, madeNet);
+        EXPECT_NE(nullptr, itsNet) << round << ": the network is not stored";
+        if (itsNet) freeNetwork(itsNet);
+        Segment itsSeg = sw->getSegmentByID(th, madeSeg);
+        EXPECT_NE(nullptr, itsSeg) << round << ": the segment is not stored";
+        if (itsSeg) freeSegment(itsSeg);
+        NodeInfo inStore = sw->getNodeInfo(th, R(301));
+        ASSERT_NE(nullptr, inStore);
+        ASSERT_NE(nullptr, inStore->node_ifs);
+        ASSERT_NE(nullptr, inStore->node_ifs->if_next);
+        EXPECT_EQ(madeNet, inStore->node_ifs->if_next->if_netid) << round;
+        EXPECT_EQ(madeSeg, inStore->node_ifs->if_next->if_segid) << round;
+        freeNode(inStore);
+
+        // What the loaded topology lists is what the store holds, the same
+        // objects every round.
+        std::set<TopoObjectId> listed = idsOf(sw->listChanged(th, 1));
+        EXPECT_EQ(stored(), listed) << round;
+        if (round == 0) firstListed = listed;
+        EXPECT_EQ(firstListed, listed) << round;
+
+        // The next object the object database hands out follows the last
+        // probe: nothing was made in between.
+        QZwObjectId probe = QZwDbCreateObjectBySelectionName(("probe " + std::to_string(round)).c_str());
+        ASSERT_NE(0u, probe);
+        if (round > 0) {
+            EXPECT_EQ(lastProbe + 1, probe) << "objects made in round " << round;
+        }
+        lastProbe = probe;
+    }
+    EXPECT_EQ(1, QZwDbGetFieldBooleanValue(madeNet, QZwDbFieldNameToFieldId("isNetwork")));
+    EXPECT_EQ(1, QZwDbGetFieldBooleanValue(madeSeg, QZwDbFieldNameToFieldId("isSegment")));
+    EXPECT_EQ(static_cast<int>(madeNet), QZwDbGetFieldIntegerValue(madeSeg, QZwDbFieldNameToFieldId("TopM Network ID")));
+    closeTopologyHandle(th);
+
+#ifdef QZTOPMD_EVENTS
+    // The made network and segment reported once; each update once.
+    topoEventSwitch esw{};
+    esw.newNetEvent = countNewNet;
+    esw.newSegEvent = countNewSeg;
+    esw.ignoreEvent = countByIdAndNode;
+    esw.snmpEvent = countOther;
+    watch.drain(esw, [] { return false; }, 2000);
+    EXPECT_EQ(1, eventCounts["newnet " + std::to_string(madeNet)]);
+    EXPECT_EQ(1, eventCounts["newseg " + std::to_string(madeSeg)]);
+    EXPECT_EQ(kRounds, eventCounts[std::to_string(TOPM_EV_SYSLOCATION) + " " + std::to_string(R(301))]);
 #endif
 }
 

@@ -5,8 +5,6 @@
 
 #include "topo_log.h"
 
-#include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -153,37 +151,44 @@ TEST_F(ClntStore, ListSlots) {
     }
     populate();
     if (HasFatalFailure()) return;
+    // host-a's 10.2.0.7 lies in no stored network: the daemon's loaded
+    // topology makes a network and a segment for it and stores them, so the
+    // store's lists and the loaded topology's name the same objects.
+    IfInfo outside = nullptr;
+    NodeInfo a = sw->getNodeInfoByAddr(th, ip("10.2.0.7"), &outside);
+    ASSERT_NE(nullptr, a) << topoErrorText(th);
+    ASSERT_NE(nullptr, outside);
+    ASSERT_NE(0u, outside->if_netid);
+    ASSERT_NE(0u, outside->if_segid);
+    realIds()[102] = outside->if_netid;
+    realIds()[202] = outside->if_segid;
+    freeNode(a);
     struct Case {
         const char* what;
         std::function<Wrapper()> call;
         std::vector<TopoObjectId> ids;
-        // The list holds these and may hold more: the loaded topology that
-        // answers lists the network and segment it made for the address
-        // outside every stored network.
-        bool atLeast = false;
     };
     const std::vector<Case> cases = {
-        {"20 listNetworks", [&] { return sw->listNetworks(th); }, {101}},
-        {"21 listSegments", [&] { return sw->listSegments(th); }, {201}},
+        {"20 listNetworks", [&] { return sw->listNetworks(th); }, {101, 102}},
+        {"21 listSegments", [&] { return sw->listSegments(th); }, {201, 202}},
         {"22 listNodes", [&] { return sw->listNodes(th); }, {301, 302}},
         {"23 listAllObjs", [&] { return sw->listAllObjs(th, TOPO_NODE); }, {301, 302}},
         // Created, and modified, since the start of time: everything stored;
         // since a time to come: nothing, as an empty list.
-        {"24 listChangedObjs", [&] { return sw->listChangedObjs(th, 1, 0x1); }, {101, 201, 301, 302}, true},
+        {"24 listChangedObjs", [&] { return sw->listChangedObjs(th, 1, 0x1); }, {101, 102, 201, 202, 301, 302}},
         {"24 listChangedObjs, later", [&] { return sw->listChangedObjs(th, 0x7fffffff, 0x1); }, {}},
-        {"25 listChanged", [&] { return sw->listChanged(th, 1); }, {101, 201, 301, 302}, true},
+        {"25 listChanged", [&] { return sw->listChanged(th, 1); }, {101, 102, 201, 202, 301, 302}},
         {"25 listChanged, later", [&] { return sw->listChanged(th, 0x7fffffff); }, {}},
         {"26 listNodesInNet", [&] { return sw->listNodesInNet(th, R(101)); }, {301, 302}},
+        {"26 listNodesInNet, the made network", [&] { return sw->listNodesInNet(th, R(102)); }, {301}},
         {"27 listNodesInSeg", [&] { return sw->listNodesInSeg(th, R(201)); }, {301, 302}},
         {"28 listSegsInNet", [&] { return sw->listSegsInNet(th, R(101)); }, {201}},
+        {"28 listSegsInNet, the made network", [&] { return sw->listSegsInNet(th, R(102)); }, {202}},
     };
     for (const Case& c : cases) {
         Wrapper l = c.call();
         ASSERT_NE(nullptr, l) << c.what << ": " << topoErrorText(th);
-        if (c.atLeast)
-            EXPECT_THAT(ids(l), ::testing::IsSupersetOf(c.ids)) << c.what;
-        else
-            EXPECT_EQ(c.ids, ids(l)) << c.what;
+        EXPECT_EQ(c.ids, ids(l)) << c.what;
         wrapperListFreeAll(l);
     }
 
