@@ -84,6 +84,7 @@ public:
     // Sets the library's error (0, 3, or 108 for the root submap).
     int remove();
     void manage(MapObject* rootObject, SubmapParentObjectsHashtable* table);
+    void unmanage(MapObject* rootObject, SubmapParentObjectsHashtable* table);
     bool objectShownAbove(MapObject* object);
 
     // Persistence and attributes.
@@ -158,7 +159,27 @@ public:
     MapSymbolList* shadowSymbols(MapSymbol* symbol);
     void updateMetaConnType(MapSymbol* excluded);
 
-    // Status filters and compound status.
+    // Status filters and compound status. A filter hides (show false) or
+    // shows again the icons of one status and stores the choice.
+    int showStatus(int status, bool show, bool write);
+    int showUnknown(bool show, bool write) { return showStatus(statusUnknown, show, write); }
+    int showNormal(bool show, bool write) { return showStatus(statusNormal, show, write); }
+    int showMarginal(bool show, bool write) { return showStatus(statusMarginal, show, write); }
+    int showCritical(bool show, bool write) { return showStatus(statusCritical, show, write); }
+    int showUnmanaged(bool show, bool write) { return showStatus(statusUnmanaged, show, write); }
+    int showAcknowledged(bool show, bool write) { return showStatus(statusAcknowledged, show, write); }
+    int showUser1(bool show, bool write) { return showStatus(statusUser1, show, write); }
+    int showUser2(bool show, bool write) { return showStatus(statusUser2, show, write); }
+    int showUnreachable(bool show, bool write) { return showStatus(statusUnreachable, show, write); }
+    int isUnknownShown() const { return (record_->state & submapHideUnknown) == 0; }
+    int isNormalShown() const { return (record_->state & submapHideNormal) == 0; }
+    int isMarginalShown() const { return (record_->state & submapHideMarginal) == 0; }
+    int isCriticalShown() const { return (record_->state & submapHideCritical) == 0; }
+    int isUnmanagedShown() const { return (record_->state & submapHideUnmanaged) == 0; }
+    int isAcknowledgedShown() const { return (record_->state & submapHideAcknowledged) == 0; }
+    int isUser1Shown() const { return (record_->state & submapHideUser1) == 0; }
+    int isUser2Shown() const { return (record_->state & submapHideUser2) == 0; }
+    int isUnreachableShown() const { return (record_->state & submapHideUnreachable) == 0; }
     int hideSymbolsByStatus(int status);
     int unhideSymbolsByStatus(int status);
     int compoundStatus();
