@@ -12,6 +12,13 @@ class SymbolType;
 struct TimerRecord;
 struct QZwSymbolInfo;
 struct QZwSymbolList;
+struct QZwSymbolVerifyList;
+struct UserSubmapQuery;
+
+// 1 for a status of 1 to 9, else 0.
+int isValidStatus(int status);
+// 1 for a status source of 1 to 3, else 0.
+int isValidStatusSource(int source);
 
 class MapSymbol {
 public:
@@ -59,14 +66,19 @@ public:
     QZwSymbolInfo* createSymbolInfo();
     int getSymbolInfo(QZwSymbolInfo* info);
     static QZwSymbolList* createSymbolInfoList(MapSymbolList* symbols);
+    // One entry per symbol, detached ones included.
+    static QZwSymbolVerifyList* createSymbolVerifyList(MapSymbolList* symbols);
 
     // Label, plane, type and applications.
     int setLabel(const char* label, bool flush, bool syncTopology);
     int setDisplayLabelState(bool show, bool flush);
     int plane(unsigned int plane, bool flush);
     void applyCreateFlags(unsigned int flags);
+    void applyTypeCapabilities();
     bool hasApp(App* app);
+    int hasAppName(const char* name);
     int addAppName(const char* name);
+    void removeAppName(const char* name);
 
     // Status.
     int defaultStatusSource();
@@ -88,8 +100,12 @@ public:
     int checkExecutable(App* app, const char* action, QZwObjectIdList* targets);
     void registerTargets(int doRegister);
     void unregisterTargets() { registerTargets(0); }
+    // Drops a removed object from the executable block's targets.
+    void removeTarget(MapObject* object);
+    // The application's answer, 0 when none came.
     int queryUserSubmapCreate(App* app);
-    static void ackUserSubmapCreate(MapSymbol* symbol, App* app, int result);
+    // 0, or 141 when no such query waits.
+    static int ackUserSubmapCreate(MapSymbol* symbol, App* app, int result);
     void clearAcks();
 
     // Members and record fields.
@@ -191,6 +207,8 @@ public:
 
     // The pending user-submap queries.
     static MapSymbolAckTable ack_table;
+    // Seconds a user-submap query waits for an answer: 30; tests shorten it.
+    static unsigned int userSubmapQueryTimeout;
 
     syminfo* record_ = nullptr;  // owned
     Submap* submap_ = nullptr;   // null for a detached symbol
@@ -204,4 +222,6 @@ public:
     int ackResult = 0;
     TimerRecord* ackTimer = nullptr;
     int preAckStatus_ = 1;
+    // The query waiting in a nested event loop; the destructor ends it.
+    UserSubmapQuery* runningQuery = nullptr;
 };
