@@ -17,6 +17,7 @@ class AppList;
 class CmdInstance;
 class CmdInstanceList;
 class Command;
+class CommandList;
 class MainWindow;
 class Rule;
 class RuleTab;
@@ -40,6 +41,13 @@ public:
     Action* findAction(const char* appName, const char* actionName);
     Action* findAction(App* app, const char* actionName);
     int countInterestedApps(int kind);
+    // The connected applications' processes, searched by process id.
+    CmdInstanceList* connections() const { return instances; }
+    // Where the registration finds or adds the command of an application or
+    // an action.
+    CommandList* commandList() const { return commands; }
+    // Before the program ends: no more starts or restarts.
+    void clearRunning() { flags &= ~appmgrRunning; }
     // The framework window started processes are registered with.
     void setMainWindow(MainWindow* window);
     MainWindow* mainWindow();
@@ -81,6 +89,7 @@ public:
     CmdInstanceList* instances = nullptr;
     AppList* apps = nullptr;
     RuleTab* rules = nullptr;
+    CommandList* commands = nullptr;
     int flags = 0;
     int restartInterval = 300;
     MainWindow* mainWindow_ = nullptr;

@@ -37,6 +37,9 @@ public:
     void setSensitive(bool sensitive);
     Widget pane() const { return paneWidget; }
     Widget okButton() const { return okButtonWidget; }
+    // The second button of the row (Verify, or Cancel without one).
+    Widget secondButton() const { return verifyButtonWidget; }
+    static Cursor busyCursor() { return busyc; }
     void registerSnapshotDialog();
     void unregisterSnapshotDialog();
     int showError(const char* text);

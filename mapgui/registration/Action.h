@@ -46,6 +46,8 @@ public:
     void setNameField(QZwFieldBindList* bindings);
     Rule* nameFieldRule() const { return nameFieldRule_; }
     void rebuildNameFieldRule();
+    // 1 for an action registered with Security.
+    void setSecurity(int on) { security = on; }
 
     // Makes the working copy when there is none.
     void backup();

@@ -214,7 +214,7 @@ public:
     int setConfigValues(Map* map, QZwFieldBindList* values);
     // The Configuration enrolment's default values (taken over).
     QZwFieldBindList* defaultConfigValues() const { return defaultConfigValues_; }
-    void setDefaultConfigValues(QZwFieldBindList* values);
+    void setDefaultConfigValues(QZwFieldBindList* values) { defaultConfigValues_ = values; }
 
     // ---- events -------------------------------------------------------------------
     // Kinds 1 to 40 only; a counter never drops below 0.
@@ -224,6 +224,16 @@ public:
     int eventInterest(int kind) const {
         return kind >= 1 && kind < appEventKinds ? eventInterest_[kind] : 0;
     }
+    // Registrations for help requests and for the applications' broadcast
+    // messages (type 10002); the senders skip an application whose count is
+    // 0. Dropping never takes the count below 0.
+    int helpRequestInterest() const { return helpInterest; }
+    void addHelpRequestInterest() { ++helpInterest; }
+    void dropHelpRequestInterest() {
+        if (helpInterest > 0) --helpInterest;
+    }
+    int broadcastInterest() const { return alertInterest; }
+    void addBroadcastInterest() { ++alertInterest; }
     // Puts the message on every connected instance of every command.
     void sendToInstances(_QZwMsg* message);
 

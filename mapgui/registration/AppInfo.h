@@ -37,6 +37,8 @@ public:
     // "->" when none is set; setting "->" stores none.
     const char* menuPathSeparator() const { return menuPathSeparator_ != nullptr ? menuPathSeparator_ : "->"; }
     void setMenuPathSeparator(const char* separator);
+    // Null goes back to the connection's own application.
+    void setRegContext(App* context) { regContext = context; }
 
     // The cursors of the first/next requests. Every returned text is a new
     // copy for the caller; errors leave the map library's error code (1 no

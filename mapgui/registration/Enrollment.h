@@ -24,18 +24,60 @@ enum { fieldSelectionListBox = 0 };
 enum { fieldSelectNone = 0, fieldSelectSingle = 1, fieldSelectMultiple = 2 };
 enum { fieldShowInteger = 0, fieldShowUnsigned = 1, fieldShowHex = 2, fieldShowOctal = 3, fieldShowIPAddr = 4 };
 
-// One Field block of an enrolment.
+// One Field block of an enrolment. The parser builds it with field id 0 and
+// no label and applies the block's statements through the setters; fields
+// the registration generates itself get their field id at construction.
 struct EnrolledField {
-    int geometry[4] = {-1, -1, 0, 0};  // x, y, width, height
-    char* label = nullptr;
-    int immediateVerify = 0;
-    int noDisplay = 0;
-    int editPolicy = fieldEdit;
-    int listDisplayPolicy = fieldSelectionListBox;
-    int listSelectionPolicy = fieldSelectSingle;
-    int integerDisplayPolicy = fieldShowInteger;
-    QZwFieldId fieldId = 0;
-    int editPosition = 0;
+    explicit EnrolledField(QZwFieldId fieldId = 0, char* label = nullptr) : label_(label), fieldId_(fieldId) {}
+
+    // Geometry with two numbers places the field and forgets any size.
+    void setGeometry(int x, int y) { setGeometry(x, y, 0, 0); }
+    void setGeometry(int x, int y, int width, int height) {
+        x_ = x;
+        y_ = y;
+        width_ = width;
+        height_ = height;
+    }
+    void geometry(int* x, int* y, int* width, int* height) const {
+        *x = x_;
+        *y = y_;
+        *width = width_;
+        *height = height_;
+    }
+    // The editor shows the field's own name when there is no label.
+    const char* label() const { return label_; }
+    void setLabel(char* label) { label_ = label; }
+    int immediateVerify() const { return immediateVerify_; }
+    void setImmediateVerify(int on) { immediateVerify_ = on; }
+    int noDisplay() const { return noDisplay_; }
+    void setNoDisplay(int on) { noDisplay_ = on; }
+    int editPolicy() const { return editPolicy_; }
+    void setEditPolicy(int policy) { editPolicy_ = policy; }
+    int listDisplayPolicy() const { return listDisplayPolicy_; }
+    void setListDisplayPolicy(int policy) { listDisplayPolicy_ = policy; }
+    int listSelectionPolicy() const { return listSelectionPolicy_; }
+    void setListSelectionPolicy(int policy) { listSelectionPolicy_ = policy; }
+    int integerDisplayPolicy() const { return integerDisplayPolicy_; }
+    void setIntegerDisplayPolicy(int policy) { integerDisplayPolicy_ = policy; }
+    QZwFieldId fieldId() const { return fieldId_; }
+    void setFieldId(QZwFieldId id) { fieldId_ = id; }
+    int editPosition() const { return editPosition_; }
+    void setEditPosition(int position) { editPosition_ = position; }
+
+    // Unset until a Geometry statement: -1, -1 and no size.
+    int x_ = -1;
+    int y_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+    char* label_ = nullptr;
+    int immediateVerify_ = 0;
+    int noDisplay_ = 0;
+    int editPolicy_ = fieldEdit;
+    int listDisplayPolicy_ = fieldSelectionListBox;
+    int listSelectionPolicy_ = fieldSelectSingle;
+    int integerDisplayPolicy_ = fieldShowInteger;
+    QZwFieldId fieldId_ = 0;
+    int editPosition_ = 0;
 };
 
 // The enrolled fields of one enrolment, in file order.
