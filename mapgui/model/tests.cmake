@@ -5,3 +5,7 @@ mapgui_gtest(mapgui_model_test_helpers SOURCES ${dir}/test_helpers.cpp REAL mapg
 foreach(group base start atlas map active)
   include(${CMAKE_CURRENT_LIST_DIR}/tests/${group}.cmake OPTIONAL)
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/tests/iconconn.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/tests/object.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/tests/submap.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/tests/symbol.cmake OPTIONAL)
