@@ -85,7 +85,10 @@ MapSymbol* Map::createConnSymbol(MapObject* object, MapSymbol* end1, MapSymbol* 
     if (createConn(end1, end2, &endsSubmap, &connSubmap, &use1, &use2, 1) < 0) return nullptr;
     auto* symbol = new (std::nothrow)
         ConnSymbol(connSubmap, object, use1, use2, type, label, apps, flags, connSubmap != endsSubmap ? 1 : 0);
-    return addIfValid(connSubmap, symbol, "Map::createConnSymbol(UI): Symbol invalid.\n");
+    MapSymbol* made = addIfValid(connSubmap, symbol, "Map::createConnSymbol(UI): Symbol invalid.\n");
+    // As a dropped icon: no batch announces it (nor a meta-connection it made).
+    if (made != nullptr) sendSymbolEvent(17);
+    return made;
 }
 
 MapSymbol* Map::createConnSymbol(MapObject* object, MapSymbol* end1, MapSymbol* end2, const char* typeName,

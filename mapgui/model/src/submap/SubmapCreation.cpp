@@ -68,7 +68,13 @@ MapSymbol* Submap::createIconSymbol(MapObject* object, SymbolType* type, const c
         return nullptr;
     }
     windowToMap(&x, &y);
-    return keepIfValid(this, new (std::nothrow) IconSymbol(this, object, type, label, nullptr, attributes, x, y));
+    MapSymbol* symbol =
+        keepIfValid(this, new (std::nothrow) IconSymbol(this, object, type, label, nullptr, attributes, x, y));
+    // A drop opens no batch: announce the symbol now, or its entry would wait
+    // in the map's event list and be taken for a deleted one at the next
+    // deletion batch (sends nothing inside a batch).
+    if (symbol != nullptr) map_->sendSymbolEvent(17);
+    return symbol;
 }
 
 MapSymbol* Submap::createIconSymbol(MapObject* object, const char* typeName, const char* label,
