@@ -1,6 +1,7 @@
 // The widgets of one submap window: the framed, scrolled map drawing widget
-// inside a framework view, its corner, the submap and symbol popups, the busy
-// cursor and the background pictures it holds.
+// inside a framework view (or, without one, a top-level shell of its own),
+// its corner, the submap and symbol popups, the busy cursor and the
+// background pictures it holds.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -13,12 +14,15 @@ class Submap;
 class SubmapWin;
 class SymbolType;
 class ViewNode;
+class Xwin;
 class ZrInterface;
 struct QZwFieldBindList;
 
 class Main_win {
 public:
-    // `viewNode` is never null; width and height 0 take the application's map size.
+    // Width and height 0 take the application's map size. Without a view node
+    // (or one without a container) the window lives in a top-level shell of
+    // its own on the program's display, destroyed with it.
     Main_win(const char* name, int x, int y, int width, int height, ViewNode* viewNode);
     ~Main_win();
     Main_win(const Main_win&) = delete;
@@ -107,4 +111,6 @@ public:
     _List* backgroundNames = nullptr;
     Widget maximizeButton = nullptr;
     Widget minimizeButton = nullptr;
+    // The shell of its own when no framework view holds the window; owned.
+    Xwin* ownShell_ = nullptr;
 };

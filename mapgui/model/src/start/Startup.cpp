@@ -309,6 +309,9 @@ Boolean startupWorkProc(XtPointer) {
     case 0: {
         dialogWindow = make<Xwin>(static_cast<XtPointer>(nullptr));
         dialogShell = dialogWindow->shell();
+        // A display shell without a widget of its own leaves the message
+        // boxes without a parent; they go on the dialog shell then.
+        if (toplevel == nullptr) toplevel = dialogShell;
         break;
     }
     case 1:

@@ -3,6 +3,7 @@
 #include "widgets/MainWin.h"
 
 #include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/RowColumn.h>
@@ -29,6 +30,7 @@
 #include "model/SymbolClass.h"
 #include "model/SymbolType.h"
 #include "model/Xbase.h"
+#include "model/Xwin.h"
 #include "registration/MenuBarManager.h"
 #include "registration/ObjMenuManager.h"
 #include "registration/SymbolCommands.h"
@@ -128,6 +130,18 @@ std::string registrationDirectory() {
     return catalogMessage(3, 15, "symbols registration");
 }
 
+// Without a framework view the window gets a top-level shell of its own on
+// the program's display, with a form in the place of the view container; the
+// window manager's close closes the submap as the framework's would.
+Widget makeOwnContainer(Main_win* win) {
+    if (disp == nullptr) return nullptr;
+    win->ownShell_ = new Xwin(static_cast<XtPointer>(win));
+    Widget shell = win->ownShell_->shell();
+    if (shell == nullptr) return nullptr;
+    return wsCreateManagedWidget(__FILE__, __LINE__, "XtCreateManagedWidget", const_cast<char*>("view"),
+                                 xmFormWidgetClass, shell, nullptr, 0);
+}
+
 MainWindow* frameworkWindow(ViewNode* node) {
     if (node == nullptr) return nullptr;
     return dynamic_cast<MainWindow*>(node->windowWidget());
@@ -162,6 +176,7 @@ Main_win::Main_win(const char* name, int x, int y, int width, int height, ViewNo
         if (_displayShellPtr != nullptr) _displayShellPtr->showViewNode(viewNode_);
         parent = viewNode_->container();
     }
+    if (parent == nullptr) parent = makeOwnContainer(this);
     this->x = x;
     this->y = y;
     this->name = name;
@@ -173,7 +188,7 @@ Main_win::Main_win(const char* name, int x, int y, int width, int height, ViewNo
     XtSetArg(widgetArgs[widgetArgCnt], XmNbottomAttachment, XmATTACH_FORM), ++widgetArgCnt;
     XtSetArg(widgetArgs[widgetArgCnt], XmNleftAttachment, XmATTACH_FORM), ++widgetArgCnt;
     XtSetArg(widgetArgs[widgetArgCnt], XmNrightAttachment, XmATTACH_FORM), ++widgetArgCnt;
-    frame = CreateFrame(parent, "frame", 1);
+    frame = parent != nullptr ? CreateFrame(parent, "frame", 1) : nullptr;
     if (frame != nullptr) XtManageChild(frame);
 
     if (busyc == 0 && parent != nullptr) busyc = makeBusyCursor(XtDisplay(parent));
@@ -181,7 +196,8 @@ Main_win::Main_win(const char* name, int x, int y, int width, int height, ViewNo
     this->width = width != 0 ? width : defaultMapWidth();
     this->height = height != 0 ? height : defaultMapHeight();
 
-    mapWidget_ = CreateScrolledMapWidget(frame, "map", holdingFactor, this->width, this->height);
+    mapWidget_ = frame != nullptr ? CreateScrolledMapWidget(frame, "map", holdingFactor, this->width, this->height)
+                                  : nullptr;
     if (mapWidget_ != nullptr) {
         const char* title = catalogMessage(3, 1, "New Object Holding Area");
         Arg args[6];
@@ -264,6 +280,7 @@ Main_win::Main_win(const char* name, int x, int y, int width, int height, ViewNo
 
     backgroundNames = new _List;
     popupSymbol_ = nullptr;
+    if (ownShell_ != nullptr && ownShell_->shell() != nullptr) XtPopup(ownShell_->shell(), XtGrabNone);
 }
 
 Main_win::~Main_win() {
@@ -286,6 +303,8 @@ Main_win::~Main_win() {
     if (corner != nullptr) wsDestroyWidget(__FILE__, __LINE__, "XtDestroyWidget", corner);
     frame = corner = mapWidget_ = nullptr;
     symbolPopup = submapPopup = symbolPopupTitle = submapPopupTitle = nullptr;
+    delete ownShell_;
+    ownShell_ = nullptr;
     ForgetDeleteWindow(this);
     if (backgroundNames != nullptr) {
         _ListIter it(backgroundNames);
@@ -316,6 +335,7 @@ Map* Main_win::map() {
 }
 
 Widget Main_win::windowWidget() {
+    if (ownShell_ != nullptr) return ownShell_->shell();
     if (viewNode_ == nullptr) return nullptr;
     ZrInterface* w = viewNode_->windowWidget();
     return w != nullptr ? w->widget() : nullptr;
@@ -362,21 +382,46 @@ int Main_win::showWarning(const char* text) {
 }
 
 void Main_win::raise() {
+    if (ownShell_ != nullptr) {
+        Widget shell = ownShell_->shell();
+        if (shell != nullptr && XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+        return;
+    }
     if (viewNode_ != nullptr && viewNode_->view() != nullptr) viewNode_->view()->raise();
 }
 
 void Main_win::hide() {
+    if (ownShell_ != nullptr) {
+        if (ownShell_->shell() != nullptr) XtPopdown(ownShell_->shell());
+        return;
+    }
     if (viewNode_ != nullptr && viewNode_->displayState() == 1 && viewNode_->view() != nullptr)
         viewNode_->view()->setVisible(false);
 }
 
 void Main_win::showInView(ZrInterface* view) {
+    if (ownShell_ != nullptr) {
+        if (ownShell_->shell() != nullptr) XtPopup(ownShell_->shell(), XtGrabNone);
+        return;
+    }
     if (viewNode_ != nullptr) viewNode_->moveToView(view);
 }
 
-int Main_win::displayState() { return viewNode_ != nullptr ? viewNode_->displayState() : 0; }
+int Main_win::displayState() {
+    if (ownShell_ != nullptr) {
+        Widget shell = ownShell_->shell();
+        return shell != nullptr && reinterpret_cast<ShellWidget>(shell)->shell.popped_up ? 1 : 0;
+    }
+    return viewNode_ != nullptr ? viewNode_->displayState() : 0;
+}
 
-void Main_win::updateTitle(const char*) {
+// A framework view labels its window with the node's name; a shell of its own
+// shows the text it was given last.
+void Main_win::updateTitle(const char* text) {
+    if (ownShell_ != nullptr) {
+        if (text != nullptr) ownShell_->setTitle(text);
+        return;
+    }
     if (viewNode_ != nullptr) viewNode_->updateName();
 }
 

@@ -1,0 +1,177 @@
+// The map program opening, copying and removing real maps: the object
+// database, the map database, qzspmd, zrsecd and an X server are real, the
+// window framework and the subsystems above it are the program's fakes, so a
+// submap window stands in a top-level shell of its own.
+#include "station/qzw_station.h"
+
+// After the test framework: Xlib's macros would clash with it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace qzwstation;
+
+const std::string kHomeTitle = "Root [Auto-Layout]";
+const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
+
+std::string mapDirectory(const std::string& map) { return std::string(_QZmapdbDirName()) + "/" + map; }
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The names of the top-level windows that are on the screen; no window
+// manager runs, so they are the root's children.
+std::vector<std::string> viewableWindowNames(const std::string& display) {
+    std::vector<std::string> out;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            char* name = nullptr;
+            if (XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
+                out.emplace_back(name);
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return out;
+}
+
+// What a window manager sends when the operator closes the top-level window
+// of that name; false when there is none.
+bool closeWindowNamed(const std::string& display, const std::string& wanted) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return false;
+    bool sent = false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n && !sent; ++i) {
+            char* name = nullptr;
+            if (XFetchName(dpy, children[i], &name) == 0 || name == nullptr) continue;
+            if (wanted == name) {
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = children[i];
+                ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+                ev.xclient.format = 32;
+                ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+                ev.xclient.data.l[1] = CurrentTime;
+                sent = XSendEvent(dpy, children[i], False, NoEventMask, &ev) != 0;
+            }
+            XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return sent;
+}
+
+class Maps : public Operator {
+protected:
+    // The home submap's window, on the screen under the submap's title line:
+    // the new map's root, laid out automatically.
+    bool homeWindowShown() {
+        return qztest::eventually(
+            [&] {
+                const std::vector<std::string> names = viewableWindowNames(xvfb_.display());
+                return std::find(names.begin(), names.end(), kHomeTitle) != names.end();
+            },
+            20000);
+    }
+
+    // Starts the program with the arguments and waits for the start-up's
+    // report and, with a copy or removal, for the message that ends it.
+    ::testing::AssertionResult startUp(const std::vector<std::string>& args, const std::string& finished,
+                                       const std::vector<std::string>& env = {}) {
+        ::testing::AssertionResult started = startAndLogIn(args, "alice,ops", kPassword, env);
+        if (!started) return started;
+        if (!errEventually(finished)) return ::testing::AssertionFailure() << "no \"" << finished << "\" in\n" << err();
+        if (!qztest::eventually([&] { return tracedBy(program_->pid()).size() >= 16; }, 20000))
+            return ::testing::AssertionFailure() << "the start-up did not finish";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensIt) {
+    ASSERT_TRUE(registryEntries().empty());
+    ASSERT_FALSE(isDirectory(mapDirectory("default")));
+
+    ASSERT_TRUE(startUp({}, kReport, {"QZwWidgetShieldDebug=1"}));
+    EXPECT_EQ(std::vector<std::string>{"default " + hostName()}, registryEntries());
+    ASSERT_TRUE(isDirectory(mapDirectory("default")));
+    struct stat made {};
+    ASSERT_EQ(0, stat(mapDirectory("default").c_str(), &made));
+    // The new map's home is its root submap, whose window is on the screen.
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/qzw-maps-after-start-up.png"));
+    const int status = endByClosingTheDisplay();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string tree = widgetTreeDump();
+    ASSERT_FALSE(tree.empty()) << err();
+    qztest::writeFile(qzgui::artifactDir() + "/qzw-maps-widget-tree-after-start-up.txt", tree);
+    // The shell of the submap window hangs in the tree with its map widget.
+    EXPECT_TRUE(contains(tree, "'view'")) << tree;
+    EXPECT_TRUE(contains(tree, "'map'")) << tree;
+
+    ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+    ASSERT_TRUE(startUp({}, kReport));
+    EXPECT_EQ("qzw: pause interval reset to 1000\n" + kReport, err());
+    EXPECT_EQ(std::vector<std::string>{"default " + hostName()}, registryEntries());
+    struct stat reopened {};
+    ASSERT_EQ(0, stat(mapDirectory("default").c_str(), &reopened));
+    EXPECT_EQ(made.st_ino, reopened.st_ino) << "the map was made again";
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+
+    // Closed by the window manager, the window goes with its shell; the
+    // program runs on.
+    ASSERT_TRUE(closeWindowNamed(xvfb_.display(), kHomeTitle));
+    EXPECT_TRUE(qztest::eventually([&] { return viewableWindowNames(xvfb_.display()).empty(); }, 20000))
+        << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    EXPECT_TRUE(alive(program_->pid()));
+}
+
+// Copies of the current map and their removal, with the map registry kept
+// for this host; a copy's name that cannot be a map directory is refused.
+TEST_F(Maps, CopyMapCopiesTheCurrentMapAndRemoveMapDeletesMapAndEntries) {
+    const std::string host = hostName();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string finished;
+        std::vector<std::string> registered;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"two copies", {"-copymap", "a b"}, "qzw: Copy map(s) operation is complete.\n",
+         {"default " + host, "a " + host, "b " + host}, {"default", "a", "b"}, {}},
+        {"one removed", {"-rmmap", "a"}, "qzw: Delete map(s) operation is complete.\n",
+         {"default " + host, "b " + host}, {"default", "b"}, {"a"}},
+        {"a name with a slash", {"-copymap", "sub/c"}, "qzw: Copy map(s) operation is complete.\n",
+         {"default " + host, "b " + host}, {"default", "b"}, {"sub", "sub/c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(startUp(c.args, c.finished));
+        EXPECT_TRUE(contains(err(), kReport)) << err();
+        EXPECT_EQ(c.registered, registryEntries());
+        for (const std::string& m : c.present) EXPECT_TRUE(isDirectory(mapDirectory(m))) << m;
+        for (const std::string& m : c.absent) EXPECT_FALSE(isDirectory(mapDirectory(m))) << m;
+        EXPECT_TRUE(alive(program_->pid()));
+        endRun();
+    }
+}
+
+}  // namespace
