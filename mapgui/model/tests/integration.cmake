@@ -25,5 +25,7 @@ mapgui_gtest(mapgui_model_test_integration
              SOURCES ${integration_tests}/test_model_together.cpp
              REAL ${integration_real} FAKES ${integration_fakes}
              LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets libqzw
-                   libzrot qztest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X PkgConfig::MAPGUI_TIRPC
+                   libzrot qztest qzguitest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X PkgConfig::MAPGUI_TIRPC
                    ${MAPGUI_GDBM_COMPAT})
+# The golden file of the map read back after a restart.
+target_compile_definitions(mapgui_model_test_integration PRIVATE INTEGRATION_GOLDEN_DIR="${integration_tests}/golden")

@@ -3,14 +3,18 @@
 // meta-connections, the default action, the status cascade) on the real
 // object and map databases. Applications are fake records that capture
 // what they are sent.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "model/MapSymbol.h"
 #include "model/Submap.h"
 #include "objdb_setup.h"
+#include "qzguitest.h"
 #include "qzguitest_fakes.h"
 #include "qztest.h"
 #include "qzwdb.h"
@@ -646,6 +651,111 @@ TEST_F(Together, UnmanagingARouterCascadesToTheInterfacesShownOnlyBelowIt) {
     EXPECT_EQ(map->manageMapObjects(&request), 0);
     EXPECT_NE(router->status(), static_cast<unsigned>(statusUnmanaged));
     EXPECT_NE(inner->status(), static_cast<unsigned>(statusUnmanaged));
+}
+
+// ---- a map read back after a restart -------------------------------------------------
+
+// Where the restarted program prints the map it read; set only for it.
+const char* const kPrintTo = "QZ_TOGETHER_PRINT_TO";
+
+// The run's clock shows only in the map record's times.
+std::string maskTimes(const std::string& printed) {
+    static const char* const timed[] = {"Map Creation Time: ", "Map Mapdb object time: ", "Map Last Closed Time: "};
+    std::istringstream in(printed);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        for (const char* t : timed)
+            if (line.compare(0, strlen(t), t) == 0) line = std::string(t) + "<time>";
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Objects, a child submap, icons on both submaps, a plain connection, two
+// connections between the same ends (a meta-connection), a hidden symbol and
+// an acknowledged object with its symbols, all stored by the model; then the
+// map is closed and a new program reads it.
+TEST_F(Together, AMapBuiltThroughTheModelReadsTheSameAfterARestart) {
+    MapStatusRules mostCritical{2, 0, 0};
+    ASSERT_EQ(map->statusProp(reinterpret_cast<const char*>(&mostCritical), true), 0);
+    ASSERT_EQ(map->comments("built through the model", true), 0);
+    MapObject* router = object("router");
+    MapSymbol* r = icon(root, router, "Router", sourceCompound);
+    MapSymbol* h1 = icon(root, object("host1"), "Host 1");
+    MapSymbol* h2 = icon(root, object("host2"), "Host 2");
+    ASSERT_TRUE(r && h1 && h2);
+    ASSERT_NE(connect(object("uplink"), r, h1, "uplink"), nullptr) << _QZwError;
+    ASSERT_NE(connect(object("trunk a"), r, h2, "trunk a"), nullptr) << _QZwError;
+    ASSERT_NE(connect(object("trunk b"), h2, r, "trunk b"), nullptr) << _QZwError;
+    MapSymbol* meta = map->findConnection(r, h2);
+    ASSERT_NE(meta, nullptr);
+    ASSERT_TRUE(meta->record_->state & symbolMetaConn);
+
+    Submap* inside = childOf(router, "router inside");
+    ASSERT_NE(inside, nullptr);
+    MapObject* port1 = object("port1");
+    MapSymbol* p1 = icon(inside, port1, "Port 1");
+    MapSymbol* p2 = icon(inside, object("port2"), "Port 2");
+    MapSymbol* spare = icon(inside, object("spare"), "Spare");
+    ASSERT_TRUE(p1 && p2 && spare);
+    ASSERT_NE(connect(object("patch"), p1, p2, "patch"), nullptr) << _QZwError;
+    EXPECT_EQ(map->hideSymbol(spare), 0);
+    MapObjectList acked;
+    acked.insert(port1);
+    EXPECT_EQ(map->acknowledgeMapObjects(&acked), 0);
+    ASSERT_TRUE(spare->isHidden());
+    ASSERT_EQ(p1->status(), static_cast<unsigned>(statusAcknowledged));
+
+    map->writeAllAndClose();
+    ASSERT_EQ(map->record_, nullptr);
+
+    const std::string printed = "/tmp/together-restarted.txt";
+    unlink(printed.c_str());
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv(kPrintTo, printed.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=Restarted.DISABLED_PrintsTheStoredMap", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "restarted program: status " << status;
+    std::string text = qztest::readFile(printed);
+    ASSERT_NE(text.find("Symbol Label: Spare"), std::string::npos) << text;
+    EXPECT_TRUE(qzgui::matchesGolden(std::string(INTEGRATION_GOLDEN_DIR) + "/restarted_map.txt", maskTimes(text)));
+}
+
+// The restarted program: run only by the test above, with kPrintTo set. It
+// opens the stored map read-only, builds it through the model and prints it
+// with every table.
+TEST(Restarted, DISABLED_PrintsTheStoredMap) {
+    const char* to = getenv(kPrintTo);
+    ASSERT_NE(to, nullptr) << "run by AMapBuiltThroughTheModelReadsTheSameAfterARestart only";
+    ASSERT_TRUE(qztest::openObjectDatabase());
+    ASSERT_TRUE(qztest::overlayGroup("qz", 4711));
+    setenv("LANG", "C", 1);
+    Atlas atlas(0, 15, 800, 600, 30, 10);
+    TestMap reopened(&atlas);
+    reopened.record_ = openMap("together", 1);
+    ASSERT_NE(reopened.record_, nullptr) << mapDbErrorText();
+    ASSERT_TRUE(reopened.isOpen());
+    reopened.construct();
+    ASSERT_NE(reopened.findSubmap(reopened.rootSubmapId()), nullptr);
+
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int fd = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    ASSERT_GE(fd, 0) << to;
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    reopened.print(1, 1);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    reopened.closeDatabase();
 }
 
 }  // namespace
