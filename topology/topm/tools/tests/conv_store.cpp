@@ -54,7 +54,10 @@ bool SqlStore::setUp() {
 
 qztest::RunResult SqlStore::sql(const std::string& statements) const {
     if (engine_ == Engine::kPostgres) return pg_->psql(statements);
-    return qztest::runProgram({"/usr/bin/sqlite3", "-bail", file_}, statements);
+    // A reader beside a writer may find the database locked for a moment (a
+    // checkpoint, the write-ahead log's restart): wait as the store's own
+    // connections do instead of failing at once.
+    return qztest::runProgram({"/usr/bin/sqlite3", "-bail", "-cmd", ".timeout 10000", file_}, statements);
 }
 
 std::map<std::string, long> SqlStore::rowCounts() const {
