@@ -10,6 +10,7 @@
 //
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps.
+#include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gdbm.h>
@@ -242,20 +243,7 @@ BENCHMARK(GdbmLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(OpenAndLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    if (!getenv("QZ_ISOLATED")) {
-        std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                                const_cast<char*>(QZ_STAGE_DIR)};
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) return 1;
-        self[n] = '\0';
-        args.push_back(self);
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(QZ_ISOLATE_PATH, args.data());
-        perror("qz-isolate");
-        return 1;
-    }
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     if (!setUp()) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

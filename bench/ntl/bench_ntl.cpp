@@ -7,6 +7,7 @@
 // overflows all the time, so the numbers include overwriting the oldest
 // records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
 // on /dev) that a sink thread drains.
+#include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -153,20 +154,7 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!getenv("QZ_ISOLATED")) {
-        std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                                const_cast<char*>(QZ_STAGE_DIR)};
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) return 1;
-        self[n] = '\0';
-        args.push_back(self);
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(QZ_ISOLATE_PATH, args.data());
-        perror("qz-isolate");
-        return 1;
-    }
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     if (!setUpFacility()) {
         fprintf(stderr, "bench_ntl: cannot set up the facility (is ntl_reader built?)\n");
         return 1;

@@ -7,6 +7,7 @@
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own daemon or stores.
+#include "../reexec_isolated.h"
 #include "clnt_fixture.h"
 
 #include <sys/socket.h>
@@ -63,21 +64,6 @@ double rawRate(size_t request, size_t reply, int rounds) {
     close(sv[0]);
     close(sv[1]);
     return rounds / s;
-}
-
-int reexecIsolated(int argc, char** argv) {
-    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                            const_cast<char*>(QZ_STAGE_DIR)};
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(QZ_ISOLATE_PATH, args.data());
-    perror("qz-isolate");
-    return 1;
 }
 
 void report(const char* what, size_t request, size_t reply, double anchor, double ours) {

@@ -11,6 +11,7 @@
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own store.
+#include "../reexec_isolated.h"
 #include "topo_graph.h"
 
 #include <arpa/inet.h>
@@ -278,23 +279,6 @@ bool runSqlite(Rates& r) {
     (void)n;
     (void)pairs;
     return true;
-}
-
-int reexecIsolated(int argc, char** argv) {
-    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                            const_cast<char*>(QZ_STAGE_DIR)};
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return 1;
-    self[n] = '\0';
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(QZ_ISOLATE_PATH, args.data());
-    perror("qz-isolate");
-    return 1;
 }
 
 }  // namespace

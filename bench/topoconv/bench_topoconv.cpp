@@ -11,6 +11,7 @@
 // a fresh /usr/QZ), so it never touches the station's own stores. The
 // PostgreSQL server is the tests' own (started in a temporary directory);
 // without the server binaries its lines say so and the SQLite ones stand.
+#include "../reexec_isolated.h"
 #include "qzpgserver.h"
 #include "qztest.h"
 #include "topo_handle.h"
@@ -240,21 +241,6 @@ void report(const char* engine, const char* anchor, const Figures& f) {
         printf("%-20s %-16s %14.0f %12.0f %8.3f   (%.2f s; %s %.2f s)\n", (row.first + std::string(engine)).c_str(),
                anchor, a, ours, ours / a, row.second, anchor, f.anchor);
     }
-}
-
-int reexecIsolated(int argc, char** argv) {
-    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                            const_cast<char*>(QZ_STAGE_DIR)};
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(QZ_ISOLATE_PATH, args.data());
-    perror("qz-isolate");
-    return 1;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 // The program re-runs itself inside tools/qz-isolate (private namespaces, the
 // freshly built programs in /usr/QZ/bin), so it never touches the station's
 // own daemon or tables.
+#include "../reexec_isolated.h"
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -83,21 +84,6 @@ long readAll(TopoTables& t, tableIds table, nameBinding7603Type binding) {
     EntryLst result;
     if (t.queryEntry(q, result, gtmQueryTable) != 0) return -1;
     return result.length();
-}
-
-int reexecIsolated(int argc, char** argv) {
-    std::vector<char*> args{const_cast<char*>(QZ_ISOLATE_PATH), const_cast<char*>("--stage"),
-                            const_cast<char*>(QZ_STAGE_DIR)};
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(QZ_ISOLATE_PATH, args.data());
-    perror("qz-isolate");
-    return 1;
 }
 
 }  // namespace
