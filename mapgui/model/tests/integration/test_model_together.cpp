@@ -36,6 +36,7 @@
 #include "qzwdb.h"
 #include "qzwmapinfo.h"
 #include "registration/App.h"
+#include "../AppStage.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ public:
     long snapshotTime() override { return 0; }
 };
 
-struct Sent {
-    int kind;
-    std::vector<unsigned> ids;
-};
+using maptest::Sent;
 
 std::vector<MapSymbol*> items(MapSymbolList* list) {
     std::vector<MapSymbol*> out;
@@ -63,21 +61,18 @@ std::vector<unsigned> sorted(std::vector<unsigned> v) {
     return v;
 }
 
-class Together : public ::testing::Test {
+class Together : public ::testing::Test, public maptest::AppStage {
 protected:
     Atlas* atlas = nullptr;
     TestMap* map = nullptr;
     Submap* root = nullptr;
-    AppList apps;
-    std::vector<App*> appRecords;
-    std::vector<Sent> sent;
 
     void SetUp() override {
         ASSERT_TRUE(qztest::openObjectDatabase());
         ASSERT_TRUE(qztest::overlayGroup("qz", 4711));
         setenv("LANG", "C", 1);
         qzfake::clear();
-        installApps();
+        installAppsAndExplode();
         atlas = new Atlas(0, 15, 800, 600, 30, 10);
         map = new TestMap(atlas);
         map->record_ = createMap("together", nullptr);
@@ -91,86 +86,17 @@ protected:
         map = nullptr;
         delete atlas;
         atlas = nullptr;
-        AppManager::appmgr = nullptr;
-        appmgr = nullptr;
-        for (App* a : appRecords) {
-            free(a->name_);
-            a->name_ = nullptr;
-            delete a;
-        }
-        appRecords.clear();
+        clearApps();
         qzfake::clear();
     }
 
-    // An application interested in the kinds given. The application manager
-    // exists from then on; the graphical interface stays down (no resources),
-    // so no window opens.
-    App* app(const char* name, std::initializer_list<int> kinds) {
-        App* a = new App;
-        a->name_ = strdup(name);
-        for (int k : kinds) a->eventInterest_[k] = 1;
-        appRecords.push_back(a);
-        apps.add(a);
-        static char managerHandle;
-        AppManager::appmgr = reinterpret_cast<AppManager*>(&managerHandle);
-        appmgr = AppManager::appmgr;
-        return a;
-    }
-
-    std::vector<Sent> sentOf(int kind) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent)
-            if (s.kind == kind) out.push_back(s);
-        return out;
-    }
-
-    void installApps() {
+    // The stage's applications, and the opening of an object's child
+    // submap, which only these tests see.
+    void installAppsAndExplode() {
         using qzfake::onCall;
-        onCall<AppList*>("AppManager::appList", [this](const void*) { return &apps; });
-        onCall<int, int>("AppManager::countInterestedApps", [this](const void*, int kind) {
-            int n = 0;
-            for (App* a : appRecords) n += a->eventInterest(kind) != 0;
-            return n;
-        });
-        auto objects = [this](int kind) {
-            return [this, kind](const void*, QZwObjectList* l) {
-                Sent s{kind, {}};
-                for (int i = 0; i < l->count; ++i) s.ids.push_back(l->objects[i].object_id);
-                sent.push_back(s);
-            };
-        };
-        const std::pair<int, const char*> objectSenders[] = {
-            {15, "App::sendConfirmDeleteObjects"}, {18, "App::sendConfirmCreateObjects"},
-            {26, "App::sendConfirmObjectStatus"},  {27, "App::sendConfirmCompoundStatus"}};
-        for (auto& k : objectSenders) onCall<void, QZwObjectList*>(k.second, objects(k.first));
-        auto symbols = [this](int kind) {
-            return [this, kind](const void*, QZwSymbolList* l) {
-                Sent s{kind, {}};
-                for (int i = 0; i < l->count; ++i) s.ids.push_back(l->symbols[i].symbol_id);
-                sent.push_back(s);
-            };
-        };
-        const std::pair<int, const char*> symbolSenders[] = {{14, "App::sendConfirmDeleteSymbols"},
-                                                              {17, "App::sendConfirmCreateSymbols"},
-                                                              {25, "App::sendConfirmSymbolStatus"}};
-        for (auto& k : symbolSenders) onCall<void, QZwSymbolList*>(k.second, symbols(k.first));
-        auto submaps = [this](int kind) {
-            return [this, kind](const void*, QZwSubmapList* l) {
-                Sent s{kind, {}};
-                for (int i = 0; i < l->count; ++i) s.ids.push_back(l->submaps[i].submap_id);
-                sent.push_back(s);
-            };
-        };
-        onCall<void, QZwSubmapList*>("App::sendConfirmDeleteSubmaps", submaps(16));
-        onCall<void, QZwSubmapList*>("App::sendConfirmCreateSubmaps", submaps(19));
-        onCall<void, QZwSubmapInfo*, QZwSymbolInfo*, QZwSymbolInfo*, QZwSymbolInfo*>(
-            "App::sendConfirmCreateMetaConnection",
-            [this](const void*, QZwSubmapInfo* sub, QZwSymbolInfo* meta, QZwSymbolInfo* e1, QZwSymbolInfo* e2) {
-                sent.push_back(Sent{32, {sub->submap_id, meta->symbol_id, e1 ? e1->symbol_id : 0u,
-                                         e2 ? e2->symbol_id : 0u}});
-            });
+        installApps();
         onCall<void, QZwObjectInfo*>("App::sendConfirmExplodeObject", [this](const void*, QZwObjectInfo* o) {
-            sent.push_back(Sent{35, {o->object_id}});
+            sent.push_back(Sent{35, {o->object_id}, {}, {}});
         });
     }
 
