@@ -9,6 +9,7 @@
 #include "qzwrecords.h"
 #include "qzwtypes.h"
 
+class ZrInterface;
 struct QZwObjectInfo;
 struct QZwObjectList;
 
@@ -52,7 +53,9 @@ public:
     void unhighlight();
     void setTranslated();
     void clearTranslated();
-    int openChildSubmap(int arg);
+    // Shows the child submap in `view`, or where the framework puts it when
+    // null.
+    int openChildSubmap(int arg, ZrInterface* view = nullptr);
     void sendObjectOpenedEvent();
     int remove();
     QZwObjectInfo* createObjectInfo();

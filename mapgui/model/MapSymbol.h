@@ -9,6 +9,7 @@
 #include "qzwrecords.h"
 
 class SymbolType;
+class ZrInterface;
 struct TimerRecord;
 struct QZwSymbolInfo;
 struct QZwSymbolList;
@@ -91,8 +92,10 @@ public:
     void acknowledge();
     void unacknowledge();
 
-    // Default action.
-    int defaultAction(int where);
+    // Default action. A child submap opens in `view` (the view container of
+    // the window the operator acted in), or where the framework puts it when
+    // null; `where` is handed on as it is.
+    int defaultAction(int where, ZrInterface* view = nullptr);
     int execute();
     int setExplodeBehavior(bool flush);
     int setExecuteBehavior(App* app, const char* action, QZwObjectIdList* targets, bool flush);

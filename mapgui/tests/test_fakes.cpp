@@ -3,14 +3,20 @@
 // and the arguments; value-initialised results otherwise.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "appmgr/AppManager.h"
 #include "classes/LayoutConstraints.h"
 #include "classes/PtrList.h"
 #include "classes/ScrolledBox.h"
 #include "model/Exit.h"
+#include "registration/MenuBarManager.h"
+#include "registration/ObjMenuManager.h"
+#include "registration/ToolPalManager.h"
+#include "registration/XTimer.h"
 #include "qzguitest_fakes.h"
 
 namespace {
@@ -83,6 +89,28 @@ TEST_F(Fakes, AFlagPointerIsRecordedByItsAddressNotReadAsAString) {
     snprintf(buf, sizeof buf, "%p", static_cast<void*>(flag.get()));
     ASSERT_EQ(1u, qzfake::calls().size());
     EXPECT_EQ("scrolledResizedCallback(null, null, null, " + std::string(buf) + ")", qzfake::calls()[0].text());
+}
+
+// A global the header declares as a reference to a class's static member is
+// that member in the fake too: a test setting either sees it through the
+// other, as with the real code.
+template <class T>
+void expectOneStore(const char* what, T*& global, T*& member) {
+    EXPECT_EQ(&member, &global) << what;
+    alignas(std::max_align_t) static unsigned char somewhere[1];
+    T* marker = static_cast<T*>(static_cast<void*>(somewhere));
+    member = marker;
+    EXPECT_EQ(marker, global) << what << ": set through the member";
+    global = nullptr;
+    EXPECT_EQ(nullptr, member) << what << ": cleared through the global";
+}
+
+TEST_F(Fakes, AGlobalBoundToAStaticMemberSharesItsStore) {
+    expectOneStore("appmgr", appmgr, AppManager::appmgr);
+    expectOneStore("menumgr", menumgr, MenuBarManager::menumgr);
+    expectOneStore("objmenumgr", objmenumgr, ObjMenuManager::objmenumgr);
+    expectOneStore("toolmgr", toolmgr, ToolPalManager::toolmgr);
+    expectOneStore("xtimer", xtimer, XTimer::xtimer);
 }
 
 }  // namespace

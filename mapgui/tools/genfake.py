@@ -136,10 +136,23 @@ def main():
                 continue
             t = byid[split_cv(e.get("type"))[0]]
             if t.tag == "ReferenceType":
-                # A global bound to another store: the fake binds it to a
-                # zero-initialised store of its own.
-                store = "qzfake_store_" + e.get("name")
-                lines.append("static %s{};" % spell(t.get("type"), store))
+                # A global bound to another store. The headers bind such a
+                # global to the static member of the same name and type
+                # ("one store"): the fake does the same, so a test setting
+                # either sees it through the other. Only a global without
+                # such a member gets a zero-initialised store of its own.
+                target = spell(t.get("type"))
+                members = [m for m in root.iter("Variable")
+                           if m.get("file") in file_ids and m.get("static") == "1"
+                           and m.get("name") == e.get("name") and m is not e
+                           and byid.get(m.get("context")) is not None
+                           and byid[m.get("context")].tag in ("Class", "Struct")
+                           and spell(m.get("type")) == target]
+                if len(members) == 1:
+                    store = qualified(members[0])
+                else:
+                    store = "qzfake_store_" + e.get("name")
+                    lines.append("static %s{};" % spell(t.get("type"), store))
                 lines.append("%s = %s;" % (spell(e.get("type"), qualified(e)), store))
                 continue
             if e.get("init") is not None and e.get("static") == "1":

@@ -141,7 +141,14 @@ int main(int argc, char** argv) {
     new Xbase(app_c, argc, argv);
     int shellError = 0;
     DisplayShell* shell = new DisplayShell(&shellError);
-    if (shellError != 0) start::log(start::logError, start::format("qzw: display shell error %d\n", shellError));
+    if (shellError != 0) {
+        // Without its windows the program has nothing to run on.
+        std::string line = start::format(
+            start::text(74, "qzw: the windows could not be created (error %d). Exiting.\n").c_str(), shellError);
+        start::log(start::logError, line);
+        start::say(line);
+        exitMapGui(1);
+    }
     toplevel = shell->widget();
 
     if (!daemonMode) checkUserSecurity();

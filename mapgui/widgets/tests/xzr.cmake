@@ -1,7 +1,7 @@
 # Tests of the own widgets and the box's child exposure handler. The picture
 # cache and the widget shield are their fakes until they land.
 set(xzr_tests ${CMAKE_CURRENT_LIST_DIR}/xzr)
-foreach(t xzr_form xzr_drag xzr_picture xzr_box xzr_util box_expose)
+foreach(t xzr_form xzr_drag xzr_picture xzr_box xzr_util xzr_dropsites box_expose)
   mapgui_gtest(mapgui_widgets_test_${t} SOURCES ${xzr_tests}/test_${t}.cpp
                REAL mapgui_xzr mapgui_fwbase FAKES widgets/Pictures.h widgets/WidgetShield.h
                LINKS qzguitest libcontainers)

@@ -104,7 +104,7 @@ void tell(Main_win* window, const std::string& text) {
     DisplayShell* shell = _displayShellPtr;
     if (shell) {
         XtAppContext context = xbase && xbase->appContext ? xbase->appContext : app_c;
-        XtAppAddTimeOut(context, 1000, DisplayShell::checkExit,
+        XtAppAddTimeOut(context, shell->exitCheckInterval, DisplayShell::checkExit,
                         reinterpret_cast<XtPointer>(static_cast<intptr_t>(status)));
         exitTimeoutArmed = true;
     }

@@ -326,10 +326,10 @@ void MapObject::clearTranslated() {
 
 // ---- opening ---------------------------------------------------------------------------
 
-int MapObject::openChildSubmap(int /*arg*/) {
+int MapObject::openChildSubmap(int /*arg*/, ZrInterface* view) {
     if (childSubmap_ != nullptr) {
-        // The window framework chooses where the window goes.
-        childSubmap_->display(nullptr);
+        // Without a view the window framework chooses where the window goes.
+        childSubmap_->display(view);
         return 0;
     }
     showWarningDialog(_qzwMsg(4, 26,

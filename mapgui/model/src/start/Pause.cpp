@@ -41,9 +41,12 @@ void stampTime() {
 
 }  // namespace
 
-void processManagerInput(XtPointer, int*, XtInputId*) {
+void processManagerInput(XtPointer, int*, XtInputId* input) {
     QZsPMDCommand command{};
     if (QZsReceive(&command) < 1) {
+        // The link is gone: its socket stays at end of file (and is closed
+        // below), and the exit's event loop must not keep waking on it.
+        if (input != nullptr) XtRemoveInput(*input);
         std::string line = start::text(66, "qzw daemon: QZsReceive command failed\n");
         start::log(start::logError, line);
         start::say(line);

@@ -19,10 +19,9 @@
 #include "qzlookup.h"
 #include "qztl.h"
 #include "qzwcat.h"
+#include "qzwdb.h"
 #include "qzwmapinfo.h"
 #include "registration/App.h"
-#include "registration/MenuBarManager.h"
-#include "widgets/MainWin.h"
 #include "widgets/SubmapWin.h"
 #include "../map/MapInternal.h"
 #include "SubmapInternal.h"
@@ -85,9 +84,9 @@ void Submap::openWindow(ZrInterface* view) {
     window_->setMinLabelRadius(minLabelRadius);
     updateMapTitle(nullptr);
     updateTitle();
-    // The window builds its object menu itself; the menu bar comes from the
-    // menu-bar manager.
-    if (menumgr != nullptr && window_->mainWin() != nullptr) window_->mainWin()->createMenuBar();
+    // The window builds its object menu itself. The menu bar belongs to the
+    // main window that shows the submap: its view area has the bar built for
+    // the first submap and handed on to each later one.
     placeAndRefresh();
 }
 

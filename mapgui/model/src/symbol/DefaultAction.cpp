@@ -135,7 +135,7 @@ bool stillOnMap(MapSymbol* symbol, unsigned int symbolId, QZwObjectId objectId, 
 
 // ---- the default action ------------------------------------------------------------
 
-int MapSymbol::defaultAction(int where) {
+int MapSymbol::defaultAction(int where, ZrInterface* view) {
     if (mapObject_ == nullptr) {
         debugMessage("MapSymbol::defaultAction: No object.\n");
         return -1;
@@ -150,7 +150,7 @@ int MapSymbol::defaultAction(int where) {
     if (record_->behavior == behaviorExecute) return execute();
 
     if (mapObject_->childSubmap() != nullptr || m->isReadOnly() || (submap_ != nullptr && submap_->isReadOnly())) {
-        mapObject_->openChildSubmap(where);
+        mapObject_->openChildSubmap(where, view);
     } else {
         unsigned int symbolId = record_->symbolId;
         QZwObjectId objectId = mapObject_->objectId();
@@ -169,7 +169,7 @@ int MapSymbol::defaultAction(int where) {
                 return -1;
             }
             if (answer != 0 && mapObject_->childSubmap() != nullptr) {
-                mapObject_->openChildSubmap(where);
+                mapObject_->openChildSubmap(where, view);
                 opened = true;
                 break;
             }

@@ -46,6 +46,8 @@ protected:
         delete base;
         xbase = nullptr;
         atlas = nullptr;
+        _displayShellPtr = nullptr;
+        delete shell;
         clearLogin();
         qzfake::clear();
     }
@@ -55,7 +57,11 @@ protected:
     // The exit's display shell and event loop as fakes: the loop's fake
     // throws, so the test sees an exit that would have gone on.
     void withDisplayShell() {
-        _displayShellPtr = reinterpret_cast<DisplayShell*>(&shellStorage);
+        // The fake's constructor builds nothing but a whole object, whose
+        // exit interval the exit reads.
+        int error = 0;
+        shell = new DisplayShell(&error);
+        _displayShellPtr = shell;
         base->appContext = XtCreateApplicationContext();
         qzfake::onCall<void>("MainLoop", [](const void*) { throw qzfake::NoReturn{"MainLoop"}; });
     }
@@ -63,7 +69,7 @@ protected:
     Xbase* base = nullptr;
     Main_win* window = nullptr;
     long windowStorage = 0;
-    long shellStorage = 0;
+    DisplayShell* shell = nullptr;
     long atlasStorage = 0;
     int answer = 2;
     std::vector<std::string> questions;

@@ -468,6 +468,13 @@ TEST_F(Objects, OpeningAnObjectShowsItsChildSubmapOrWarnsAndTellsTheApplications
     EXPECT_EQ(o->openChildSubmap(0), 0);
     ASSERT_EQ(qzfake::callsTo("Submap::display").size(), 1u);
     EXPECT_EQ(qzfake::callsTo("Submap::display")[0].self, static_cast<const void*>(child));
+    EXPECT_EQ(qzfake::callsTo("Submap::display")[0].args[0], "null");
+    // In the view container given: the window the operator acted in.
+    char viewHandle = 0;
+    auto* view = reinterpret_cast<ZrInterface*>(&viewHandle);
+    EXPECT_EQ(o->openChildSubmap(0, view), 0);
+    ASSERT_EQ(qzfake::callsTo("Submap::display").size(), 2u);
+    EXPECT_EQ(qzfake::callsTo("Submap::display")[1].args[0], qzfake::text(view));
     m.sent.clear();
     o->sendObjectOpenedEvent();
     ASSERT_EQ(m.kinds(), std::vector<int>{35});

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include "SubmapModel.h"
+#include "registration/MenuBarManager.h"
+#include "widgets/MainWin.h"
 
 using namespace submaptest;
 
@@ -252,6 +254,27 @@ TEST_F(SubmapGeometry, DisplayingTwiceOpensOneWindowAndTellsTheApplicationsOnce)
     s->closeDisplay();
     EXPECT_EQ(s->window(), nullptr);
     EXPECT_EQ(qzfake::callsTo("App::sendSubmapClose").size(), 1u);
+}
+
+TEST_F(SubmapGeometry, OpeningTheWindowLeavesItsMenuBarToTheFramework) {
+    m.guiUp();
+    static char managerHandle;
+    menumgr = reinterpret_cast<MenuBarManager*>(&managerHandle);
+    MenuBarManager::menumgr = menumgr;  // the fakes keep the two apart
+    Main_win drawing("mwin", 0, 0, 0, 0, nullptr);
+    qzfake::onCall<Main_win*>("SubmapWin::mainWin", [&](const void*) { return &drawing; });
+    Submap* s = m.submap("shown");
+    s->display(nullptr);
+    ASSERT_NE(s->window(), nullptr);
+    // The view area builds the bar for the first submap of a main window and
+    // hands it on to every later one: a build here would add the menus again.
+    EXPECT_EQ(qzfake::callsTo("Main_win::createMenuBar").size(), 0u);
+    EXPECT_EQ(qzfake::callsTo("Main_win::takeMenuBar").size(), 0u);
+    EXPECT_EQ(qzfake::callsTo("buildAppMenuBar").size(), 0u);
+    EXPECT_EQ(qzfake::callsTo("MenuBarManager::buildMenuBar").size(), 0u);
+    s->closeDisplay();
+    menumgr = nullptr;
+    MenuBarManager::menumgr = nullptr;
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ protected:
     MapObject* object = nullptr;
     TestIcon* symbol = nullptr;
     std::vector<App*> asked;  // in the order the queries went out
+    // The view container of the window acted in: only handed on.
+    char viewHandle = 0;
+    ZrInterface* view = reinterpret_cast<ZrInterface*>(&viewHandle);
 
     void SetUp() override {
         qzgui::GuiTest::SetUp();
@@ -85,9 +88,10 @@ TEST_F(DefaultAction, AnObjectWithAChildSubmapOpensItWithoutAskingAnyone) {
     makeSymbol({a});
     Submap* child = w.submap(2);
     object->childSubmap_ = child;
-    EXPECT_EQ(symbol->defaultAction(7), 0);
+    EXPECT_EQ(symbol->defaultAction(7, view), 0);
     ASSERT_EQ(callCount("MapObject::openChildSubmap"), 1);
-    EXPECT_EQ(qzfake::callsTo("MapObject::openChildSubmap")[0].args[0], "7");
+    EXPECT_EQ(qzfake::callsTo("MapObject::openChildSubmap")[0].args,
+              (std::vector<std::string>{"7", qzfake::text(view)}));
     EXPECT_EQ(callCount("MapObject::sendObjectOpenedEvent"), 1);
     EXPECT_EQ(callCount("App::sendUserSubmapCreate"), 0);
     object->childSubmap_ = nullptr;
@@ -96,6 +100,7 @@ TEST_F(DefaultAction, AnObjectWithAChildSubmapOpensItWithoutAskingAnyone) {
     w.m.map->record_->state |= mapReadOnly;
     EXPECT_EQ(symbol->defaultAction(0), 0);
     EXPECT_EQ(callCount("MapObject::openChildSubmap"), 2);
+    EXPECT_EQ(qzfake::callsTo("MapObject::openChildSubmap")[1].args[1], "null");
     EXPECT_EQ(callCount("App::sendUserSubmapCreate"), 0);
     EXPECT_EQ(callCount("SubmapDesc::createChildSubmap"), 0);
     w.m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
@@ -138,13 +143,17 @@ TEST_F(DefaultAction, TheApplicationsAreAskedInTurnUntilOneCreatesTheChildSubmap
                 EXPECT_EQ(MapSymbol::ackUserSubmapCreate(symbol, a, c.answers[n]), 0);
             });
         });
-        EXPECT_EQ(symbol->defaultAction(3), 0);
+        EXPECT_EQ(symbol->defaultAction(3, view), 0);
         ASSERT_EQ(asked.size(), c.wantAsked);
         EXPECT_EQ(asked[0], first);
         if (c.wantAsked > 1) {
             EXPECT_EQ(asked[1], second);
         }
         EXPECT_EQ(callCount("MapObject::openChildSubmap") - opened, c.wantOpened ? 1 : 0);
+        if (c.wantOpened) {
+            // The child an application made opens in the view acted in.
+            EXPECT_EQ(qzfake::callsTo("MapObject::openChildSubmap").back().args[1], qzfake::text(view));
+        }
         EXPECT_EQ(callCount("SubmapDesc::createChildSubmap") - dialogs, c.wantOpened ? 0 : 1);
         EXPECT_EQ(callCount("MapObject::sendObjectOpenedEvent") - announced, 1);
         // Nothing is left waiting: no pair, no timer.

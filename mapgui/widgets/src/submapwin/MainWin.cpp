@@ -284,6 +284,10 @@ Main_win::Main_win(const char* name, int x, int y, int width, int height, ViewNo
 }
 
 Main_win::~Main_win() {
+    // The node outlives its window: the display shell's commands that follow
+    // the destruction (its 'W' among them) must find no window there, not a
+    // freed one. A node another window has meanwhile taken keeps it.
+    if (viewNode_ != nullptr && viewNode_->mainWin() == this) viewNode_->setMainWin(nullptr);
     if (mapWidget_ != nullptr) {
         XtRemoveCallback(mapWidget_, mapres::resizeCallback, Resize_CB, this);
         XtRemoveCallback(mapWidget_, mapres::singleSelectionCallback, Select_CB, this);

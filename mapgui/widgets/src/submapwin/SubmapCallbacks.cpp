@@ -88,7 +88,7 @@ ZrInterface* viewOf(Main_win* win) {
 // The double click and "open_symbol": run the symbol's default action with
 // the symbol's submap node current, so that a child submap opened by it
 // hangs under the right node.
-void openSymbol(Main_win* win, MapSymbol* symbol, bool restoreWithoutChild) {
+void openSymbol(Main_win* win, MapSymbol* symbol, bool doubleClick) {
     DisplayShell* shell = _displayShellPtr;
     ViewNode* previous = shell != nullptr ? shell->currentViewNode() : nullptr;
     Submap* own = symbol->submap();
@@ -100,14 +100,14 @@ void openSymbol(Main_win* win, MapSymbol* symbol, bool restoreWithoutChild) {
     bool wasShown = childNode != nullptr && childNode->displayState() == 1;
 
     win->setBusy(True, nullptr);
-    // The model's default action carries no view container: the current
-    // view node set above tells the framework where the child submap goes.
-    symbol->defaultAction(0);
+    // The double click opens a child submap in this window's view container;
+    // from the popup the display shell chooses the place.
+    symbol->defaultAction(0, doubleClick ? viewOf(win) : nullptr);
     if (child != nullptr) {
         ViewNode* node = child->viewNode();
         if (node != nullptr && !wasShown && ownNode != nullptr) node->linkUnder(ownNode);
         if (shell != nullptr) shell->setCurrentViewNode(nullptr);
-    } else if (restoreWithoutChild && shell != nullptr) {
+    } else if (doubleClick && shell != nullptr) {
         shell->setCurrentViewNode(previous);
     }
     win->setBusy(False, nullptr);

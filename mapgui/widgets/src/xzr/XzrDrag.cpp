@@ -403,6 +403,38 @@ void leaveWindowNotify(Widget w, XEvent* e, String*, Cardinal*) {
     part(w)->spriteIn = False;
 }
 
+// A crossing that reached the translations between a press and the first
+// motion with that button would end the press-and-move sequence, and the
+// drag would never start: a press on a box's frame followed by a move onto
+// its icon, or off the icon onto the frame. While a button is held the
+// crossing is therefore answered here and kept from the translations.
+void crossingWhilePressed(Widget w, XtPointer, XEvent* e, Boolean* continueToDispatch) {
+    const unsigned held = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    if ((e->type != EnterNotify && e->type != LeaveNotify) || !(e->xcrossing.state & held)) return;
+    if (e->type == EnterNotify)
+        enterWindowNotify(w, e, nullptr, nullptr);
+    else
+        leaveWindowNotify(w, e, nullptr, nullptr);
+    *continueToDispatch = False;
+}
+
+// Ahead of the translation manager's own handler, which is installed later,
+// at realization.
+void guardCrossings(Widget w) {
+    XtInsertEventHandler(w, EnterWindowMask | LeaveWindowMask, False, crossingWhilePressed, nullptr, XtListHead);
+}
+
+// A child given the family's translations acts on its parent, so its
+// crossings are guarded the same way.
+void insertChild(Widget child) {
+    auto* superclass = reinterpret_cast<CompositeWidgetClass>(xzrDragClassRec.core_class.superclass);
+    superclass->composite_class.insert_child(child);
+    Widget parent = XtParent(child);
+    if (XtIsWidget(child) && child->core.tm.translations != nullptr &&
+        child->core.tm.translations == parent->core.tm.translations)
+        guardCrossings(child);
+}
+
 #define ACTION(name) {const_cast<char*>(#name), name}
 XtActionsRec actions[] = {
     ACTION(selectNotify1), ACTION(dragNotify1), ACTION(doubleClickNotify1), ACTION(buttonUpNotify1),
@@ -489,6 +521,7 @@ void initialize(Widget, Widget w, ArgList, Cardinal*) {
     if (d->dragButton < 0 || d->dragButton > 2) d->dragButton = 1;
     if (d->selectButton < 0 || d->selectButton > 2) d->selectButton = 0;
     if (d->doubleClickButton < 0 || d->doubleClickButton > 2) d->doubleClickButton = 0;
+    guardCrossings(w);
 }
 
 Boolean setValues(Widget current, Widget, Widget w, ArgList, Cardinal*) {
@@ -603,7 +636,7 @@ XzrDragClassRec xzrDragClassRec = {
     {
         /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
-        /* insert_child */ XtInheritInsertChild,
+        /* insert_child */ insertChild,
         /* delete_child */ XtInheritDeleteChild,
         /* extension */ nullptr,
     },

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "widgets/WidgetShield.h"
+#include "XzrDropSites.h"
 
 namespace {
 
@@ -35,6 +38,61 @@ bool nextLine(const char*& p, std::string* line) {
     if (line) line->assign(start, static_cast<size_t>(p - start));
     if (p[0] == '\\' && p[1] == 'n') p += 2;
     return true;
+}
+
+// The constraint records the reparenting made. A widget's first record is
+// Xt's, inside the widget's own block, and must never be freed; a record made
+// here is freed when the widget moves on or is destroyed. They come from
+// malloc, not XtMalloc, so the leak checker (which passes over Xt's own
+// allocations) sees one that is lost. The store itself lives as long as the
+// process: widgets destroyed during the exit still find it.
+struct MovedRecords {
+    std::unordered_map<Widget, void*> current;  // the widget's record, made here
+    // Records of destroyed widgets: Xt calls the constraint destroy procedures
+    // after the destroy callbacks, so they are freed only once the
+    // destruction is over, from the event loop.
+    std::vector<void*> retired;
+};
+
+MovedRecords& movedRecords() {
+    static MovedRecords* records = new MovedRecords;
+    return *records;
+}
+
+void drainRetired(XtPointer, XtIntervalId*) {
+    MovedRecords& m = movedRecords();
+    for (void* r : m.retired) free(r);
+    m.retired.clear();
+}
+
+void retireRecord(Widget widget, XtPointer, XtPointer) {
+    MovedRecords& m = movedRecords();
+    auto it = m.current.find(widget);
+    if (it == m.current.end()) return;
+    m.retired.push_back(it->second);
+    m.current.erase(it);
+    // One timeout per widget rather than a flag: a timeout lost with its
+    // application context must not hold back later ones.
+    XtAppAddTimeOut(XtWidgetToApplicationContext(widget), 0, drainRetired, nullptr);
+}
+
+// Gives the widget a record made here with the old one's contents; frees the
+// old one only when it was made here too.
+void replaceConstraints(Widget widget, Cardinal size, Cardinal oldSize) {
+    void* record = calloc(1, size ? size : 1);
+    if (record == nullptr) XtError("XzrReparentWidget: out of memory");
+    void* old = widget->core.constraints;
+    if (old != nullptr && oldSize) memcpy(record, old, oldSize < size ? oldSize : size);
+    widget->core.constraints = static_cast<XtPointer>(record);
+    MovedRecords& m = movedRecords();
+    auto it = m.current.find(widget);
+    if (it == m.current.end()) {
+        m.current.emplace(widget, record);
+        XtAddCallback(widget, XtNdestroyCallback, retireRecord, nullptr);
+        return;
+    }
+    if (it->second == old) free(old);
+    it->second = record;
 }
 
 }  // namespace
@@ -87,6 +145,9 @@ Boolean XzrIsBeingDestroyed(Widget widget) {
 }
 
 void XzrReparentWidget(Widget widget, Widget newParent) {
+    // The drop-site registry keeps a tree per shell: its sites leave before
+    // the move and come back under the new parent's shell.
+    xzrdropsites::Moved* dropSites = xzrdropsites::takeOut(widget);
     Display* dpy = XtDisplay(widget);
     XReparentWindow(dpy, XtWindow(widget), XtWindow(newParent), 0, 0);
 
@@ -115,10 +176,7 @@ void XzrReparentWidget(Widget widget, Widget newParent) {
     widget->core.parent = newParent;
     if (XtIsConstraint(newParent)) {
         auto* cc = reinterpret_cast<ConstraintWidgetClass>(XtClass(newParent));
-        Cardinal size = cc->constraint_class.constraint_size;
-        char* record = static_cast<char*>(XtCalloc(1, size ? size : 1));
-        if (widget->core.constraints && oldSize) memcpy(record, widget->core.constraints, oldSize < size ? oldSize : size);
-        widget->core.constraints = record;
+        replaceConstraints(widget, cc->constraint_class.constraint_size, oldSize);
         if (cc->constraint_class.initialize) {
             Cardinal none = 0;
             cc->constraint_class.initialize(widget, widget, nullptr, &none);
@@ -132,4 +190,5 @@ void XzrReparentWidget(Widget widget, Widget newParent) {
     for (int i = 0; i < 8; ++i) XtSetArg(args[i], const_cast<char*>(names[i]), values[i]);
     XtSetValues(widget, args, 8);
     if (XtClass(widget)->core_class.resize) XtClass(widget)->core_class.resize(widget);
+    xzrdropsites::putBack(dropSites);
 }

@@ -89,8 +89,10 @@ TEST_F(Callbacks, DoubleClickRunsTheDefaultActionFromThisView) {
     ViewNode* before = addNode(nullptr, nullptr);
     shell->setCurrentViewNode(before);
     ViewNode* currentDuringAction = nullptr;
-    qzfake::onCall<int, int>("MapSymbol::defaultAction", [&](const void*, int) {
+    ZrInterface* placeForChild = nullptr;
+    qzfake::onCall<int, int, ZrInterface*>("MapSymbol::defaultAction", [&](const void*, int, ZrInterface* v) {
         currentDuringAction = shell->currentViewNode();
+        placeForChild = v;
         return 0;
     });
     click(0x40000001, s, 2);
@@ -98,9 +100,26 @@ TEST_F(Callbacks, DoubleClickRunsTheDefaultActionFromThisView) {
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(s, calls[0].self);
     EXPECT_EQ(node, currentDuringAction);
+    // A child submap opens in the view this window is shown in.
+    EXPECT_EQ(static_cast<ZrInterface*>(&view), placeForChild);
     // No child submap: the current node is what it was.
     EXPECT_EQ(before, shell->currentViewNode());
     EXPECT_EQ(0u, count("MapObject::toggleSelect"));
+}
+
+TEST_F(Callbacks, OpenFromThePopupLeavesThePlaceToTheDisplayShell) {
+    IconSymbol* s = addSymbol("router", 0x40000001);
+    ViewNode* before = addNode(nullptr, nullptr);
+    shell->setCurrentViewNode(before);
+    window->mainWin()->popupSymbol_ = s;
+    OpenSymbol_CB(nullptr, nullptr, window->mainWin());
+    auto calls = qzfake::callsTo("MapSymbol::defaultAction");
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(s, calls[0].self);
+    ASSERT_EQ(2u, calls[0].args.size());
+    EXPECT_EQ("null", calls[0].args[1]);
+    // No child submap: the symbol's own node stays current.
+    EXPECT_EQ(node, shell->currentViewNode());
 }
 
 TEST_F(Callbacks, DoubleClickOnAnObjectWithAHiddenChildHangsItUnderThisNode) {

@@ -85,6 +85,8 @@ TEST_F(RealMap, DoubleClickRunsTheDefaultAction) {
     auto calls = qzfake::callsTo("MapSymbol::defaultAction");
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(static_cast<const void*>(static_cast<MapSymbol*>(s)), calls[0].self);
+    ASSERT_EQ(2u, calls[0].args.size());
+    EXPECT_EQ(qzfake::text(static_cast<ZrInterface*>(&view)), calls[0].args[1]);
     EXPECT_EQ(0u, count("MapObject::toggleSelect"));
     shot("double-click");
 }

@@ -223,6 +223,36 @@ TEST_F(SubmapWindow, DestroyingAnOpenWindowTellsTheDisplayShell) {
     EXPECT_EQ(0, live);
 }
 
+// The display shell's 'W' may hand the node's window to a dialog that raises
+// it: the node must not point at the window being destroyed.
+TEST_F(SubmapWindow, TheNodeForgetsItsDestroyedWindowBeforeTheDisplayShellIsTold) {
+    openWindow();
+    ASSERT_EQ(window->mainWin(), node->mainWin());
+    clearLog();
+    bool told = false;
+    Main_win* seenByShell = window->mainWin();
+    qzfake::onCall<void, Submap*, char>("DisplayShell::submapWindowCommand", [&](const void*, Submap* s, char) {
+        told = true;
+        seenByShell = s->viewNode()->mainWin();
+    });
+    delete window;
+    window = nullptr;
+    submap->window_ = nullptr;
+    ASSERT_TRUE(told);
+    EXPECT_EQ(nullptr, seenByShell);
+    EXPECT_EQ(nullptr, node->mainWin());
+}
+
+TEST_F(SubmapWindow, ANodeTakenOverByAnotherWindowKeepsIt) {
+    openWindow();
+    Main_win* next = window->mainWin() + 1;  // only compared, never followed
+    node->setMainWin(next);
+    delete window;
+    window = nullptr;
+    submap->window_ = nullptr;
+    EXPECT_EQ(next, node->mainWin());
+}
+
 TEST_F(SubmapWindow, ShowAndHide) {
     openWindow();
     clearLog();

@@ -6,10 +6,15 @@
 #include <X11/StringDefs.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/PanedW.h>
 
 #include <string>
 
 #include "widgets/XzrUtil.h"
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -118,6 +123,58 @@ TEST_F(XzrUtilGui, AWidgetMovesToAnotherFormWithItsAttachments) {
     EXPECT_EQ(10, leftPosition);
     EXPECT_EQ(1u, reinterpret_cast<CompositeWidget>(to)->composite.num_children);
     EXPECT_EQ(0u, reinterpret_cast<CompositeWidget>(from)->composite.num_children);
+}
+
+// The first constraint record of a widget lies inside the widget's own block
+// (freeing it is a bad free); each later one is made by the move and must be
+// freed by the next move or after the widget's destruction (else a leak). The
+// sanitizer sees both; the leak check runs here rather than at exit. A paned
+// window, the last parent of some cases, has a record of another size and
+// constraint destroy procedures of its own.
+TEST_F(XzrUtilGui, MovingAWidgetThriceAndDestroyingItLosesNoConstraintRecord) {
+    enum class End { widgetDestroyed, parentDestroyed };
+    struct Case {
+        const char* what;
+        WidgetClass last;  // the class of the last parent
+        End end;
+    } cases[] = {
+        {"the widget destroyed", xmFormWidgetClass, End::widgetDestroyed},
+        {"its form destroyed with it", xmFormWidgetClass, End::parentDestroyed},
+        {"the widget destroyed in a paned window", xmPanedWindowWidgetClass, End::widgetDestroyed},
+        {"its paned window destroyed with it", xmPanedWindowWidgetClass, End::parentDestroyed},
+    };
+    Widget outer = XtVaCreateManagedWidget("outer", xmFormWidgetClass, topLevel(), XtNwidth, 450, XtNheight, 200,
+                                           nullptr);
+    XtRealizeWidget(topLevel());
+    for (const Case& c : cases) {
+        Widget parents[3];
+        for (int i = 0; i < 3; ++i)
+            parents[i] = XtVaCreateManagedWidget("parent", i == 2 ? c.last : xmFormWidgetClass, outer,
+                                                 XmNtopAttachment, XmATTACH_FORM, XtNwidth, 150, XtNheight, 200,
+                                                 nullptr);
+        Widget label = XtVaCreateManagedWidget("moving", xmLabelWidgetClass, parents[0], XmNleftAttachment,
+                                               XmATTACH_POSITION, XmNleftPosition, 20, XmNtopAttachment,
+                                               XmATTACH_FORM, nullptr);
+        ASSERT_TRUE(waitViewable(label)) << c.what;
+        for (Widget to : {parents[1], parents[0], parents[2]}) {
+            XzrReparentWidget(label, to);
+            pumpPending();
+            EXPECT_EQ(to, XtParent(label)) << c.what;
+        }
+        int leftPosition = 0;
+        XtVaGetValues(label, XmNleftPosition, &leftPosition, nullptr);
+        if (c.last == xmFormWidgetClass) {
+            EXPECT_EQ(20, leftPosition) << c.what;
+        }
+        XtDestroyWidget(c.end == End::widgetDestroyed ? label : parents[2]);
+        pumpPending();
+        for (int i = 0; i < 3; ++i)
+            if (c.end == End::widgetDestroyed || i != 2) XtDestroyWidget(parents[i]);
+        pumpPending();
+    }
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << "a constraint record was lost (report above)";
+#endif
 }
 
 }  // namespace
