@@ -43,6 +43,16 @@ public:
     unsigned char hasTree = 0;
     unsigned char hasTools = 0;
     unsigned char manageNow = 1;
+
+private:
+    void createWidgets(ControlFlags flags, Widget upper, Widget right, unsigned char manage, int* status);
+    // Managed at once, or collected for manageWidgets.
+    void place(Widget w);
+
+    // The percent positions of the top and right edges while they are not
+    // tied to the neighbours.
+    int topPosition = 0;
+    int rightPosition = 0;
 };
 
 // "activateCallback" of the two buttons; clientData is the pane.

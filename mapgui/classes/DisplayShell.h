@@ -7,6 +7,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 #include "classes/Communicator.h"
 #include "classes/LayoutConstraints.h"
 #include "classes/Shell.h"
@@ -187,6 +189,40 @@ public:
     bool exitRequested = false;
     bool toolPaletteDetached = false;
     bool navTreeDetached = false;
+
+    // ---- commands, application windows and drags ----
+    // Settings: how long an outline drag waits for a pointer event before it
+    // gives up, before the first one and after one (ms), and the interval at
+    // which the exit timer looks again for application windows (ms).
+    int outlineStartIdle = 30000;
+    int outlineIdle = 300000;
+    unsigned long exitCheckInterval = 1000;
+    // A copy of a list's elements, for walks that delete what they meet.
+    static std::vector<void*> elementsOf(ObjectLst* list);
+
+private:
+    bool navTreeWanted() const;
+    // The tree's window stays hidden while a command rearranges the nodes.
+    void hideNavTree();
+    void showNavTree();
+    // mainViewArea, mainWindow, mainShell and savedWindow follow the view area.
+    void moveMainPointersTo(ViewArea* target);
+    Shell* findShellByWindow(Window window);
+    // A drop outside the program's shells: the window stands on its own.
+    int detachDropped(WindowPosition* where, ZrInterface* window);
+
+    // ---- construction, resources and top-level windows ----
+private:
+    bool isEnteredApplShell(const ZrInterface* window) const;
+    // A failure while the display shell is being built leaves no window:
+    // the main shell goes, the application shell widget is destroyed.
+    void abandonStartWindows(ZrInterface* halfMade, Shell* ownShell);
+    void destroyApplicationShell();
+    Widget productInfoShell = nullptr;  // the product window's own shell, while shown at start
+    Shell* toolsShell = nullptr;        // the tools window's own shell made at start, if any
+    bool constructing = false;
+public:
+    // ---- end of construction, resources and top-level windows ----
 };
 
 // Submap window "Close"; clientData is the Main_win.

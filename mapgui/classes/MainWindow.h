@@ -74,6 +74,15 @@ public:
     WindowExtent viewAreaExtent{};
     WindowExtent controlDeskExtent{};
     bool menuBarInstalled = false;
+
+private:
+    void computePaneExtents(Widget parentWidget);
+    void createMessageArea(Widget form, int msgH);
+    ZrInterface* findChildOfKind(int kind);
+
+    Pixmap logoPixmap = 0;
+    Pixel logoColour = 0;
+    bool logoColourAllocated = false;
 };
 
 // Runs once at the paned window's first structure change after the

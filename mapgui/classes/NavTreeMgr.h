@@ -58,6 +58,9 @@ public:
     bool hasBox = false;
     ClientType* clientRecord = nullptr;
     ObjectLst* roots_ = nullptr;  // of owned RootEntry, in order of adding
+
+private:
+    Cursor ownCursor_ = 0;  // the drag cursor of the trees, made once
 };
 
 // "resizeCallback" of the measuring area; clientData is the manager.

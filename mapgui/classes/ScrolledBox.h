@@ -9,6 +9,8 @@
 #include "classes/LayoutConstraints.h"
 #include "qzobjectlst.h"
 
+struct EuiResources;
+
 // Orientation codes of the constructors.
 enum { stripHorizontal = 0, stripVertical = 1, stripTreeMode = 2 };
 
@@ -60,6 +62,14 @@ public:
     int stripHeight = 0;
     int tallStripHeight = 0;
     bool treeMode = false;  // the roots strip of the navigation tree
+
+protected:
+    // The display shell's resource record (the program's, through Xbase,
+    // before the display shell has one).
+    static EuiResources* frameworkResources();
+
+private:
+    void createWidgets(int orientationCode, bool manageNow);
 };
 
 // Structure events of the strip's widgets; clientData is the ScrolledBox.

@@ -77,6 +77,14 @@ public:
     ClientType* closeClient = nullptr;
     bool closable = false;
     char* geometry = nullptr;  // "%04dx%04d+%04d+%04d", or null
+
+private:
+    void init(ZrInterface* parent, ShellGeometry geometry, const char* title, const char* iconName,
+              Pixmap iconPixmap, bool iconic, bool hasBox, bool mappedWhenManaged, bool closable,
+              Background* boxBackground, int* status);
+    // While the partners of a leaving main window move out: their removal
+    // neither balances against nor resizes for that main window.
+    bool releasingPartners_ = false;
 };
 
 // WM_DELETE_WINDOW of a shell that is not closable; clientData is the shell.

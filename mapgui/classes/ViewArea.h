@@ -8,6 +8,8 @@
 
 #include "classes/Reparent.h"
 
+class Main_win;
+class MainWindow;
 class Submap;
 class ViewChildren;
 class ViewNode;
@@ -65,4 +67,16 @@ public:
     ViewNode* currentNode_ = nullptr;  // not owned
     // Strips and control pane hidden, the drawing fills the view area.
     bool maximized = false;
+
+private:
+    // 0, or 11 when a strip has no work widget, or the attachment's answer.
+    int layoutStrips();
+    void createBoxMenu();
+    void hidePrevious(ViewNode* previous);
+    // The endings of every move to currentNode_: with its Main_win the node is
+    // attached and gets the menu bar; without, the submap is displayed first.
+    void moveTo(ViewNode* previous, ViewNode* node);
+    void handOverMenuBar(ViewNode* previous);
+    void giveMenuBar(Main_win* window, ViewNode* previous);
+    MainWindow* mainWindow();
 };

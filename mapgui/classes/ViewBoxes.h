@@ -7,6 +7,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 #include "classes/ScrolledBox.h"
 
 class ViewNode;
@@ -49,6 +51,22 @@ public:
     ZrInterface* owner_ = nullptr;  // the view area, or the navigation tree manager
     ViewNode* lastNode_ = nullptr;  // the node whose icon was last dropped
     ViewNode* baseNode = nullptr;   // whose children or ancestors are shown
+
+protected:
+    // The drop handling shared by the three strips.
+    int dropIcon(Widget icon, XtPointer callData);
+    // A node not shown opens in a window of its own (replaceView false).
+    static void openElsewhere(ViewNode* node);
+    static bool replacesView();
+    // Manages the icons together; nothing for none.
+    static void manageAll(const std::vector<Widget>& icons);
+
+private:
+    Widget createIcon(ViewNode* node);
+    void createMapIcon(Widget icon, ViewNode* node);
+    void storeIconSymbol(Widget icon, Widget map, int handle);
+
+    ClientType dropClient_{};  // the box as the dragged window of its icons' drops
 };
 
 // The children of the node shown in the owner view area, first child first.

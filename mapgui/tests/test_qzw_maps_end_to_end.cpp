@@ -1,7 +1,7 @@
 // The map program opening, copying and removing real maps: the object
-// database, the map database, qzspmd, zrsecd and an X server are real, the
-// window framework and the subsystems above it are the program's fakes, so a
-// submap window stands in a top-level shell of its own.
+// database, the map database, qzspmd, zrsecd, an X server and the window
+// framework are real; the subsystems above it are the program's fakes. The
+// home submap shows in the main window, whose shell carries its name.
 #include "station/qzw_station.h"
 
 // After the test framework: Xlib's macros would clash with it.
@@ -14,7 +14,7 @@ namespace {
 
 using namespace qzwstation;
 
-const std::string kHomeTitle = "Root [Auto-Layout]";
+const std::string kHomeTitle = "Root";
 const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
 
 std::string mapDirectory(const std::string& map) { return std::string(_QZmapdbDirName()) + "/" + map; }
@@ -24,12 +24,17 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A window of the program may go between listing and reading it: such a
+// window is only skipped.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The names of the top-level windows that are on the screen; no window
 // manager runs, so they are the root's children.
 std::vector<std::string> viewableWindowNames(const std::string& display) {
     std::vector<std::string> out;
     Display* dpy = XOpenDisplay(display.c_str());
     if (dpy == nullptr) return out;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
@@ -45,6 +50,8 @@ std::vector<std::string> viewableWindowNames(const std::string& display) {
         }
         if (children != nullptr) XFree(children);
     }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(dpy);
     return out;
 }
@@ -54,6 +61,7 @@ std::vector<std::string> viewableWindowNames(const std::string& display) {
 bool closeWindowNamed(const std::string& display, const std::string& wanted) {
     Display* dpy = XOpenDisplay(display.c_str());
     if (dpy == nullptr) return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
     bool sent = false;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -76,6 +84,8 @@ bool closeWindowNamed(const std::string& display, const std::string& wanted) {
         }
         if (children != nullptr) XFree(children);
     }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(dpy);
     return sent;
 }
@@ -123,8 +133,8 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     const std::string tree = widgetTreeDump();
     ASSERT_FALSE(tree.empty()) << err();
     qztest::writeFile(qzgui::artifactDir() + "/qzw-maps-widget-tree-after-start-up.txt", tree);
-    // The shell of the submap window hangs in the tree with its map widget.
-    EXPECT_TRUE(contains(tree, "'view'")) << tree;
+    // The submap's drawing hangs in its view node's container.
+    EXPECT_TRUE(contains(tree, "'ViewNode'")) << tree;
     EXPECT_TRUE(contains(tree, "'map'")) << tree;
 
     ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
@@ -136,11 +146,22 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     EXPECT_EQ(made.st_ino, reopened.st_ino) << "the map was made again";
     EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
 
-    // Closed by the window manager, the window goes with its shell; the
-    // program runs on.
-    ASSERT_TRUE(closeWindowNamed(xvfb_.display(), kHomeTitle));
-    EXPECT_TRUE(qztest::eventually([&] { return viewableWindowNames(xvfb_.display()).empty(); }, 20000))
+    // Closed by the window manager while it is the only main window: no
+    // other window can take its submap over, so it stays and the exit is
+    // only asked for; the program runs on.
+    // The product information window closed after it shows that the program
+    // has handled the first request.
+    const std::string product = "COPYRIGHT INFORMATION";
+    auto productShown = [&] {
+        const std::vector<std::string> names = viewableWindowNames(xvfb_.display());
+        return std::find(names.begin(), names.end(), product) != names.end();
+    };
+    ASSERT_TRUE(qztest::eventually(productShown, 20000))
         << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    ASSERT_TRUE(closeWindowNamed(xvfb_.display(), kHomeTitle));
+    ASSERT_TRUE(closeWindowNamed(xvfb_.display(), product));
+    EXPECT_TRUE(qztest::eventually([&] { return !productShown(); }, 20000));
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
     EXPECT_TRUE(alive(program_->pid()));
 }
 
