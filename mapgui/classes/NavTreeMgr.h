@@ -48,6 +48,10 @@ public:
     void childAttachment(ZrInterface* child, Widget* parentWidget, Widget* topWidget);
     void setTreesTopWidget(Widget w);
     ObjectLst* roots() const { return roots_; }
+    // The band the title box takes at the top of the form; windows attached
+    // to the form's top start below it, so the box stays reachable.
+    static constexpr int kTitleBand = 30;
+    int titleBand() const { return hasBox ? kTitleBand : 0; }
     Widget currentTree() const { return currentTree_; }
 
     Widget form = nullptr;  // also widget and work widget

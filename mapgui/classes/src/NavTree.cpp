@@ -35,6 +35,12 @@ Widget clipWindowOf(Widget scrolled) {
     return clip;
 }
 
+// Attached to the form's top, a tree starts below its manager's title box.
+int formTopOffset(ZrInterface* parent) {
+    auto* manager = dynamic_cast<NavTreeMgr*>(parent);
+    return manager != nullptr ? manager->titleBand() : 0;
+}
+
 }  // namespace
 
 NavTree::NavTree(ZrInterface* parent, ViewNode* rootNode, Cursor cursor, const char*, int horizontalAnchor,
@@ -65,6 +71,7 @@ NavTree::NavTree(ZrInterface* parent, ViewNode* rootNode, Cursor cursor, const c
         XtSetArg(args[n], XmNtopWidget, topWidget), ++n;
     } else {
         XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM), ++n;
+        XtSetArg(args[n], XmNtopOffset, formTopOffset(parent)), ++n;
     }
     XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM), ++n;
     XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM), ++n;
@@ -183,9 +190,10 @@ void NavTree::setSize(Dimension width, Dimension height) {
 
 void NavTree::setTopWidget(Widget w) {
     if (w != nullptr)
-        XtVaSetValues(scrolledWindow_, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, w, nullptr);
+        XtVaSetValues(scrolledWindow_, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, w, XmNtopOffset, 0,
+                      nullptr);
     else
-        XtVaSetValues(scrolledWindow_, XmNtopAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(scrolledWindow_, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, formTopOffset(parent_), nullptr);
 }
 
 void NavTree::forgetNode(ViewNode* node) {

@@ -119,7 +119,7 @@ NavTreeMgr::NavTreeMgr(ZrInterface* parent, Cursor cursor, const char* name, int
         XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM), ++n;
         XtSetArg(args[n], XmNtopOffset, 0), ++n;
         XtSetArg(args[n], XmNbottomAttachment, XmATTACH_OPPOSITE_FORM), ++n;
-        XtSetArg(args[n], XmNbottomOffset, -30), ++n;
+        XtSetArg(args[n], XmNbottomOffset, -kTitleBand), ++n;
         XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM), ++n;
         XtSetArg(args[n], XmNleftOffset, 0), ++n;
         XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM), ++n;
@@ -168,7 +168,7 @@ NavTreeMgr::NavTreeMgr(ZrInterface* parent, Cursor cursor, const char* name, int
     XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM), ++n;
     XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM), ++n;
     XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM), ++n;
-    XtSetArg(args[n], XmNtopOffset, 0), ++n;
+    XtSetArg(args[n], XmNtopOffset, titleBand()), ++n;
     XtSetArg(args[n], XmNbottomOffset, 0), ++n;
     XtSetArg(args[n], XmNleftOffset, 0), ++n;
     XtSetArg(args[n], XmNrightOffset, 0), ++n;
@@ -299,7 +299,8 @@ void NavTreeMgr::addRoot(ViewNode* root) {
     if (!first) {
         XtManageChild(separator);
         rootStrip->setVisible(true);
-        XtVaSetValues(drawingTree, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, separator, nullptr);
+        XtVaSetValues(drawingTree, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, separator, XmNtopOffset, 0,
+                      nullptr);
         setTreesTopWidget(separator);
         resizeTrees();
         Widget previous = currentTree_;
@@ -348,7 +349,7 @@ void NavTreeMgr::removeRoot(ViewNode* root) {
     if (roots_->length() == 1) {
         XtUnmanageChild(separator);
         rootStrip->setVisible(false);
-        XtVaSetValues(drawingTree, XmNtopAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(drawingTree, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, titleBand(), nullptr);
         setTreesTopWidget(nullptr);
         resizeTrees();
     }

@@ -114,10 +114,9 @@ protected:
     const char* appDefaults() const override { return "integrated"; }
 };
 
-// Off until two faults are mended: with one root the tree's scrolled window
-// is attached to the manager's top and covers the title box, so no press
-// reaches it; and with that uncovered, tearing down a map whose manager went
-// to the desktop and back frees Xt's keyboard-focus record twice.
+// Off until a fault is mended: the drags themselves pass, but tearing down a
+// map whose manager went to the desktop and back frees Xt's keyboard-focus
+// record twice.
 TEST_F(IntegratedDrags, DISABLED_TreeManagerByItsBoxToTheDesktopAndBack) {
     ASSERT_NO_FATAL_FAILURE(openHome());
     NavTreeMgr* manager = ds->navTreeMgr();
