@@ -1,26 +1,12 @@
 # The map objects, submaps, icon and connection symbols and the map together:
 # every real library the map program links, over the real object and map
-# databases; only the framework, the applications, the actions and the
-# dialogs are fakes. The graphical interface stays down (no resources), so no
-# window opens and no X server is needed.
+# databases; only the framework's application windows and tools, the
+# applications, the actions and the dialogs are fakes. The graphical
+# interface stays down (no resources), so no window opens and no X server is
+# needed.
 set(integration_tests ${CMAKE_CURRENT_LIST_DIR}/integration)
 set(integration_real ${mapgui_real})
-set(integration_fakes)
-set(integration_real_headers)
-foreach(r ${integration_real})
-  get_target_property(hs ${r} MAPGUI_HEADERS)
-  if(hs)
-    list(APPEND integration_real_headers ${hs})
-  endif()
-endforeach()
-foreach(d ${MAPGUI_DIRS})
-  file(GLOB hs RELATIVE ${MAPGUI_ROOT} CONFIGURE_DEPENDS ${MAPGUI_ROOT}/${d}/*.h)
-  foreach(h ${hs})
-    if(NOT h IN_LIST integration_real_headers)
-      list(APPEND integration_fakes ${h})
-    endif()
-  endforeach()
-endforeach()
+mapgui_fakes_except(integration_fakes REAL ${integration_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_integration
              SOURCES ${integration_tests}/test_model_together.cpp
              REAL ${integration_real} FAKES ${integration_fakes}

@@ -19,20 +19,7 @@ endforeach()
 # The dialog shell of step 1, made for real on a private X server: the real
 # base object, shell and toolkit, the fakes of every other header.
 set(start_gui_real mapgui_model_start mapgui_model_xbase mapgui_model mapgui_toolkit mapgui_signals mapgui_fwbase)
-set(start_gui_real_headers)
-foreach(r ${start_gui_real})
-  get_target_property(hs ${r} MAPGUI_HEADERS)
-  list(APPEND start_gui_real_headers ${hs})
-endforeach()
-set(start_gui_fakes)
-foreach(d model appmgr classes registration dialogs widgets)
-  file(GLOB hs RELATIVE ${MAPGUI_ROOT} CONFIGURE_DEPENDS ${MAPGUI_ROOT}/${d}/*.h)
-  foreach(h ${hs})
-    if(NOT h IN_LIST start_gui_real_headers)
-      list(APPEND start_gui_fakes ${h})
-    endif()
-  endforeach()
-endforeach()
+mapgui_fakes_except(start_gui_fakes REAL ${start_gui_real} DIRS model appmgr classes registration dialogs widgets)
 mapgui_gtest(mapgui_model_test_start_dialog_shell SOURCES ${start_tests}/test_dialog_shell.cpp
              REAL ${start_gui_real} FAKES ${start_gui_fakes}
              LINKS libqzw libqz libhostutil libzrsec libcontainers qzguitest)

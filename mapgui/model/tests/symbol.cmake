@@ -9,30 +9,11 @@ set(symbol_real mapgui_model_symbol mapgui_model_map mapgui_model_atlas mapgui_m
     mapgui_model_symbols mapgui_mapdb mapgui_layout mapgui_graphlayout)
 set(symbol_gui_real ${symbol_real} mapgui_registration mapgui_toolkit mapgui_signals mapgui_fwbase)
 # Every other header of the program is its fake.
-function(symbol_fakes out)
-  set(real_headers)
-  foreach(r ${ARGN})
-    get_target_property(hs ${r} MAPGUI_HEADERS)
-    if(hs)
-      list(APPEND real_headers ${hs})
-    endif()
-  endforeach()
-  set(fakes)
-  foreach(d ${MAPGUI_DIRS})
-    file(GLOB hs RELATIVE ${MAPGUI_ROOT} CONFIGURE_DEPENDS ${MAPGUI_ROOT}/${d}/*.h)
-    foreach(h ${hs})
-      if(NOT h IN_LIST real_headers)
-        list(APPEND fakes ${h})
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} ${fakes} PARENT_SCOPE)
-endfunction()
-symbol_fakes(symbol_fakes_list ${symbol_real})
+mapgui_fakes_except(symbol_fakes_list REAL ${symbol_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_symbols SOURCES ${symbol_tests}/test_symbols.cpp
              REAL ${symbol_real} FAKES ${symbol_fakes_list}
              LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
-symbol_fakes(symbol_gui_fakes_list ${symbol_gui_real})
+mapgui_fakes_except(symbol_gui_fakes_list REAL ${symbol_gui_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_default_action SOURCES ${symbol_tests}/test_default_action.cpp
              REAL ${symbol_gui_real} FAKES ${symbol_gui_fakes_list}
              LINKS libqzw libqz libhostutil libzrot libcontainers qztest qzguitest)

@@ -82,10 +82,11 @@ struct FixtureMap {
         EXPECT_NE(o, nullptr) << name;
         return o;
     }
-    MapSymbol* icon(Submap* on, MapObject* o, const char* label, int status = statusNormal) {
+    MapSymbol* icon(Submap* on, MapObject* o, const char* label, int source = sourceObject,
+                    int status = statusNormal) {
         MapSymbol* s = created([&] {
-            return on->createIconSymbol(nullptr, o, static_cast<SymbolType*>(nullptr), label, 0u, status,
-                                        sourceObject, nullptr, nullptr);
+            return on->createIconSymbol(nullptr, o, static_cast<SymbolType*>(nullptr), label, 0u, status, source,
+                                        nullptr, nullptr);
         });
         EXPECT_NE(s, nullptr) << label;
         return s;

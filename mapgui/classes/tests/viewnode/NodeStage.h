@@ -35,6 +35,7 @@
 #include "model/SymbolClass.h"
 #include "model/SymbolType.h"
 #include "model/tests/AppStage.h"
+#include "../integration/FixtureMap.h"
 #include "objdb_setup.h"
 #include "qzguitest.h"
 #include "qzguitest_fakes.h"
@@ -46,11 +47,7 @@ namespace nodetest {
 
 constexpr int kFirstIcon = 0x40000001;
 
-class TestMap : public Map {
-public:
-    explicit TestMap(Atlas* a) : Map(a) {}
-    long snapshotTime() override { return 0; }
-};
+using fixturemap::TestMap;
 
 // The map widget's record of a map widget's first icon.
 inline IconC* iconOf(Widget map) { return map != nullptr ? mwIconFor(mapOf(map), kFirstIcon) : nullptr; }
@@ -87,23 +84,8 @@ inline bool itemSensitive(Widget box, const char* label) {
 
 inline int countOf(const std::string& name) { return static_cast<int>(qzfake::callsTo(name).size()); }
 
-class NodeStage : public qzgui::GuiTest, public maptest::AppStage {
+class NodeStage : public qzgui::GuiTest, public maptest::AppStage, public fixturemap::FixtureMap {
 protected:
-    Atlas* atlas = nullptr;
-    TestMap* map = nullptr;
-    Submap* root = nullptr;
-    MapObject* objA = nullptr;
-    MapObject* objB = nullptr;
-    MapObject* objA1 = nullptr;
-    MapObject* objA2 = nullptr;
-    MapSymbol* symA = nullptr;
-    MapSymbol* symB = nullptr;
-    MapSymbol* symA1 = nullptr;
-    MapSymbol* symA2 = nullptr;
-    Submap* subA = nullptr;
-    Submap* subB = nullptr;
-    Submap* subA1 = nullptr;
-    Submap* subA2 = nullptr;
     EuiResources resources{};
     DisplayShell* shell = nullptr;
     std::vector<ViewNode*> nodes;  // deleted in reverse order
@@ -127,25 +109,7 @@ protected:
         _displayShellPtr = shell;
         numRootNodes = 0;
 
-        atlas = new Atlas(0, 15, 800, 600, 30, 10);
-        map = new TestMap(atlas);
-        map->record_ = createMap("nodes", nullptr);
-        ASSERT_NE(map->record_, nullptr) << mapDbErrorText();
-        root = map->createRootSubmap(layoutNone);
-        ASSERT_NE(root, nullptr);
-        objA = object("A");
-        objB = object("B");
-        symA = icon(root, objA, "A-label", sourceObject);
-        symB = icon(root, objB, "B-label", sourceObject);
-        subA = childOf(objA, "A");
-        subB = childOf(objB, "B");
-        objA1 = object("A1");
-        objA2 = object("A2");
-        symA1 = icon(subA, objA1, "A1-label", sourceObject);
-        symA2 = icon(subA, objA2, "A2-label", sourceObject);
-        subA1 = childOf(objA1, "A1");
-        subA2 = childOf(objA2, "A2");
-        ASSERT_TRUE(symA && symB && symA1 && symA2 && subA && subB && subA1 && subA2);
+        ASSERT_NO_FATAL_FAILURE(build("nodes"));
 
         drawing = XtVaCreateManagedWidget("drawing", xmDrawingAreaWidgetClass, topLevel(), XmNwidth, 400, XmNheight,
                                           300, XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
@@ -167,10 +131,7 @@ protected:
         strips.clear();
         for (ZrInterface* w : windows) delete w;
         windows.clear();
-        delete map;
-        map = nullptr;
-        delete atlas;
-        atlas = nullptr;
+        destroy();
         clearApps();
         _displayShellPtr = nullptr;
         delete shell;
@@ -178,32 +139,6 @@ protected:
         numRootNodes = 0;
         qzfake::clear();
         GuiTest::TearDown();
-    }
-
-    template <class F>
-    auto created(F make) {
-        map->beginBatchMode(2);
-        auto made = make();
-        map->endBatchMode(2);
-        return made;
-    }
-    MapObject* object(const char* name) {
-        MapObject* o = created([&] { return map->createMapObject(name, nullptr, nullptr); });
-        EXPECT_NE(o, nullptr) << name;
-        return o;
-    }
-    MapSymbol* icon(Submap* on, MapObject* o, const char* label, int source, int status = statusNormal) {
-        MapSymbol* s = created([&] {
-            return on->createIconSymbol(nullptr, o, static_cast<SymbolType*>(nullptr), label, 0u, status, source,
-                                        nullptr, nullptr);
-        });
-        EXPECT_NE(s, nullptr) << label;
-        return s;
-    }
-    Submap* childOf(MapObject* parent, const char* name) {
-        Submap* s = created([&] { return map->createSubmap(nullptr, parent, policyShared, 0, name, layoutNone, 0); });
-        EXPECT_NE(s, nullptr) << name;
-        return s;
     }
 
     ViewNode* node(Submap* s, ViewNode* parent = nullptr) {
