@@ -101,6 +101,16 @@ void TestAgent::stop() {
     pid_ = -1;
 }
 
+bool TestAgent::rowMovesByItself(const std::string& oid) {
+    for (const char* p : {".1.3.6.1.2.1.7.5.", ".1.3.6.1.2.1.7.7.", ".1.3.6.1.2.1.25.4.", ".1.3.6.1.2.1.25.5.",
+                          ".1.3.6.1.2.1.25.1.2.", ".1.3.6.1.2.1.25.1.6.",
+                          // load averages, the clock, the engine's seconds
+                          ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3.",
+                          ".1.3.6.1.4.1.8072.1.5.3."})
+        if (oid.compare(0, strlen(p), p) == 0) return true;
+    return false;
+}
+
 bool TestAgent::answers() const { return !exchange(probeRequest(), 200, 1).empty(); }
 
 std::vector<uint8_t> TestAgent::exchange(const std::vector<uint8_t>& request, int waitMs,

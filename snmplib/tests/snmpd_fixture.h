@@ -52,6 +52,12 @@ public:
     // with the given arguments, in the agent's private environment.
     qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args) const;
 
+    // Whether a row (numeric, leading dot) is one the machine changes between
+    // two walks by itself: each walker's own UDP socket and process, clocks,
+    // load averages, and the agent's caches, which expire and refill. Tests
+    // comparing two walks of the whole agent leave these out.
+    static bool rowMovesByItself(const std::string& numericOid);
+
 private:
     bool answers() const;
 

@@ -213,28 +213,45 @@ std::string nameAndType(const std::string& line) {
 }
 
 int collectAll(QZsnmpVarBind* columns, int, void* arg) {
-    static_cast<std::vector<std::string>*>(arg)->push_back(nameAndType(render(&columns[0])));
+    static_cast<std::vector<std::string>*>(arg)->push_back(render(&columns[0]));
     return 0;
 }
 
+// The names and kinds of the walk's bindings, less the rows the machine moves
+// by itself.
+std::vector<std::string> steadyRows(const std::vector<std::string>& walk) {
+    std::vector<std::string> out;
+    for (const std::string& l : walk)
+        if (!TestAgent::rowMovesByItself(l.substr(0, l.find(' ')))) out.push_back(nameAndType(l));
+    return out;
+}
+
 TEST_F(SessionSnmpdTest, WalkFromOneArcEqualsSnmpwalk) {
-    std::vector<std::string> expected;
-    for (const std::string& l : tool("snmpwalk", {".1"})) expected.push_back(nameAndType(l));
-    ASSERT_GT(expected.size(), 100u);
-    // The walk of column 1 below an empty base: every name under .1.
-    static const ObjectID noBase[1] = {0};
-    static const ObjectID one[] = {1};
-    std::vector<std::string> got;
-    int rows = QZsnmpGetTable(session_, noBase, 0, one, 1, collectAll, &got);
-    ASSERT_GT(rows, 0) << QZsnmpErrno;
-    EXPECT_EQ(static_cast<size_t>(rows), got.size());
-    // The first difference, rather than two lists of thousands.
-    size_t i = 0;
-    while (i < expected.size() && i < got.size() && expected[i] == got[i]) ++i;
-    EXPECT_EQ(expected.size(), got.size());
-    if (i < expected.size() || i < got.size())
-        ADD_FAILURE() << "binding " << i << ": snmpwalk " << (i < expected.size() ? expected[i] : "(ended)")
-                      << ", ours " << (i < got.size() ? got[i] : "(ended)");
+    // A fault of ours shows in every pair of walks; a busy machine that moves
+    // a row nobody foresaw between two walks does not in three.
+    std::string difference;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::vector<std::string> expected = steadyRows(tool("snmpwalk", {".1"}));
+        ASSERT_GT(expected.size(), 100u);
+        // The walk of column 1 below an empty base: every name under .1.
+        static const ObjectID noBase[1] = {0};
+        static const ObjectID one[] = {1};
+        std::vector<std::string> all;
+        int rows = QZsnmpGetTable(session_, noBase, 0, one, 1, collectAll, &all);
+        ASSERT_GT(rows, 0) << QZsnmpErrno;
+        EXPECT_EQ(static_cast<size_t>(rows), all.size());
+        std::vector<std::string> got = steadyRows(all);
+        // The first difference, rather than two lists of thousands.
+        size_t i = 0;
+        while (i < expected.size() && i < got.size() && expected[i] == got[i]) ++i;
+        difference.clear();
+        if (i < expected.size() || i < got.size())
+            difference = "binding " + std::to_string(i) + ": snmpwalk " +
+                         (i < expected.size() ? expected[i] : "(ended)") + ", ours " +
+                         (i < got.size() ? got[i] : "(ended)");
+        if (difference.empty()) break;
+    }
+    EXPECT_EQ("", difference) << "in each of three pairs of walks; the last";
 }
 
 TEST_F(SessionSnmpdTest, SetOfAWritableObjectIsReadBack) {

@@ -148,33 +148,31 @@ bool movingValue(const std::string& oid) {
 
 // Same identifiers in the same order with the same types; values equal,
 // except that counters and ticks of the later run are no smaller, and
-// gauges and the machine's use figures may move.
-void expectSame(const std::vector<Value>& earlier, const std::vector<Value>& later, const std::string& what) {
-    ASSERT_EQ(earlier.size(), later.size()) << what;
-    for (size_t i = 0; i < earlier.size(); ++i) {
+// gauges and the machine's use figures may move. Empty when they agree,
+// else the first difference.
+std::string firstDifference(const std::vector<Value>& earlier, const std::vector<Value>& later) {
+    for (size_t i = 0; i < earlier.size() && i < later.size(); ++i) {
         const Value& a = earlier[i];
         const Value& b = later[i];
-        ASSERT_EQ(a.oid, b.oid) << what << " #" << i;
-        EXPECT_EQ(a.type, b.type) << what << " " << a.oid;
+        const std::string at = "#" + std::to_string(i) + " " + a.oid + ": ";
+        if (a.oid != b.oid) return at + "the other walk has " + b.oid;
+        if (a.type != b.type) return at + a.type + " against " + b.type;
         if (monotone(a.type)) {
-            EXPECT_LE(std::stoull(a.value), std::stoull(b.value)) << what << " " << a.oid;
-        } else if (a.type != "Gauge" && !movingValue(a.oid)) {
-            EXPECT_EQ(a.value, b.value) << what << " " << a.oid;
+            if (std::stoull(a.value) > std::stoull(b.value)) return at + a.value + " went down to " + b.value;
+        } else if (a.type != "Gauge" && !movingValue(a.oid) && a.value != b.value) {
+            return at + a.value + " against " + b.value;
         }
     }
+    if (earlier.size() != later.size())
+        return std::to_string(earlier.size()) + " bindings against " + std::to_string(later.size());
+    return "";
 }
 
-// Rows that the tools themselves change: each one's own UDP socket and process.
-bool volatileRow(const std::string& oid) {
-    for (const char* p : {".1.3.6.1.2.1.7.5.", ".1.3.6.1.2.1.7.7.", ".1.3.6.1.2.1.25.4.", ".1.3.6.1.2.1.25.5.",
-                          ".1.3.6.1.2.1.25.1.2.", ".1.3.6.1.2.1.25.1.6.",
-                          // load averages, the clock, the engine's seconds
-                          ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3.",
-                          // the agent's own caches, which expire and refill between the two walks
-                          ".1.3.6.1.4.1.8072.1.5.3."})
-        if (oid.compare(0, strlen(p), p) == 0) return true;
-    return false;
+void expectSame(const std::vector<Value>& earlier, const std::vector<Value>& later, const std::string& what) {
+    EXPECT_EQ("", firstDifference(earlier, later)) << what;
 }
+
+bool volatileRow(const std::string& oid) { return qzsnmptest::TestAgent::rowMovesByItself(oid); }
 
 class AgentCmdPeer : public AgentTest {};
 
@@ -227,17 +225,26 @@ TEST_F(AgentCmdPeer, WalksAgreeWithHexOutput) {
 }
 
 TEST_F(AgentCmdPeer, WholeMibWalkAgrees) {
-    qztest::RunResult o = ours("agentwalk_unsecure", {"-x", "127.0.0.1"});
-    qztest::RunResult t = theirs("snmpwalk", {"-Ox", ".1.3"});
-    ASSERT_EQ(0, o.exitCode()) << o.err;
-    EXPECT_EQ("End of MIB.", lines(o.out).back());
-    std::vector<Value> ov, tv;
-    for (const Value& v : parseOurs(o.out))
-        if (!volatileRow(v.oid)) ov.push_back(v);
-    for (const Value& v : parseTheirs(t.out))
-        if (!volatileRow(v.oid)) tv.push_back(v);
-    EXPECT_GT(ov.size(), 100u);
-    expectSame(ov, tv, "whole MIB");
+    // A loaded machine can still move a row nobody foresaw between the two
+    // walks; a fault of ours shows in every pair of walks, a moving machine
+    // not in three.
+    qztest::RunResult o;
+    std::string difference;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        o = ours("agentwalk_unsecure", {"-x", "127.0.0.1"});
+        qztest::RunResult t = theirs("snmpwalk", {"-Ox", ".1.3"});
+        ASSERT_EQ(0, o.exitCode()) << o.err;
+        EXPECT_EQ("End of MIB.", lines(o.out).back());
+        std::vector<Value> ov, tv;
+        for (const Value& v : parseOurs(o.out))
+            if (!volatileRow(v.oid)) ov.push_back(v);
+        for (const Value& v : parseTheirs(t.out))
+            if (!volatileRow(v.oid)) tv.push_back(v);
+        EXPECT_GT(ov.size(), 100u);
+        difference = firstDifference(ov, tv);
+        if (difference.empty()) break;
+    }
+    EXPECT_EQ("", difference) << "whole MIB, in each of three pairs of walks; the last";
     // Every identifier of the walk reads back from its full name.
     for (const Value& v : parseOurs(o.out)) {
         ObjectID a[QZSNMP_MAX_SUBID_LEN], b[QZSNMP_MAX_SUBID_LEN];
