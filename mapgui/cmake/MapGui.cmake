@@ -12,10 +12,12 @@ if(NOT MAPGUI_DIRS)
   set(MAPGUI_DIRS model layout widgets classes appmgr registration dialogs objdialogs)
 endif()
 
-# mapgui_library(<target> HEADERS <dir/Name.h>... [SOURCES ...] [LINKS ...])
+# mapgui_library(<target> [UNLANDED] HEADERS <dir/Name.h>... [SOURCES ...] [LINKS ...])
 # An object library holding the whole out-of-line code of the listed headers.
+# UNLANDED: code still being written; its own tests link it, while the program
+# and every other test keep the headers' fakes.
 function(mapgui_library target)
-  cmake_parse_arguments(A "" "" "HEADERS;SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "UNLANDED" "" "HEADERS;SOURCES;LINKS" ${ARGN})
   if(A_SOURCES)
     add_library(${target} OBJECT ${A_SOURCES})
     target_link_libraries(${target} PUBLIC mapgui_includes ${A_LINKS})
@@ -23,7 +25,9 @@ function(mapgui_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE mapgui_includes ${A_LINKS})
   endif()
-  set_property(GLOBAL APPEND PROPERTY MAPGUI_REAL_HEADERS ${A_HEADERS})
+  if(NOT A_UNLANDED)
+    set_property(GLOBAL APPEND PROPERTY MAPGUI_REAL_HEADERS ${A_HEADERS})
+  endif()
   set_property(TARGET ${target} PROPERTY MAPGUI_HEADERS ${A_HEADERS})
 endfunction()
 

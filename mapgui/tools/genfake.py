@@ -128,6 +128,11 @@ def main():
             continue
         if e.get("access") in ("private", "protected") and e.tag == "Variable":
             continue
+        # A class's private helpers belong to its code: no caller outside it
+        # reaches them, and their types may be ones the header only names.
+        if (e.get("access") == "private" and e.tag in ("Method", "OperatorMethod")
+                and e.get("virtual") != "1"):
+            continue
         tag = e.tag
         if e.get("pure_virtual") == "1" or e.get("deleted") == "1" or e.get("defaulted") == "1":
             continue

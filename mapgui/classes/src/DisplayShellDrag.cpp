@@ -62,6 +62,24 @@ int DisplayShell::dragOutline(XPoint start, XPoint* drop, Window* client, bool r
                      CurrentTime) != GrabSuccess)
         return 2;
 
+    // A quick hand may have let the button go before the grab took the
+    // pointer: the release went to the drawing, and the grab would wait for
+    // one that never comes. The drag ends where the pointer is.
+    Window rootReturn = 0, childReturn = 0;
+    int px = 0, py = 0, wx = 0, wy = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display, root, &rootReturn, &childReturn, &px, &py, &wx, &wy, &buttons) &&
+        (buttons & Button2Mask) == 0) {
+        XUngrabPointer(display, CurrentTime);
+        XFlush(display);
+        if (drop != nullptr) {
+            drop->x = static_cast<short>(px);
+            drop->y = static_cast<short>(py);
+        }
+        if (client != nullptr) *client = childReturn == 0 ? root : clientWindowOfChild(childReturn, display);
+        return 0;
+    }
+
     XGCValues values;
     values.function = GXxor;
     values.plane_mask = 1;

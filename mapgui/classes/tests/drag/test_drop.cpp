@@ -454,6 +454,26 @@ TEST_F(OutlineDrag, AnIdlePointerCancelsTheDrag) {
     }
 }
 
+// A quick hand lets the button go before the drag takes the pointer: the
+// release went elsewhere, so the drag must not wait for it and drops where
+// the pointer is, on whatever lies there.
+TEST_F(OutlineDrag, AButtonAlreadyUpDropsWhereThePointerIs) {
+    Window frame = window(root(), 380, 330, 100, 100, false);
+    Window client = window(frame, 5, 5, 90, 90, true);
+    XSync(display(), False);
+    ds->outlineStartIdle = 60000;  // a drag that waited would fail the test's own time limit
+    press2At(200, 200);
+    XTestFakeMotionEvent(display(), -1, 420, 370, 0);
+    release2();
+    XPoint drop{0, 0};
+    Window target = 0;
+    EXPECT_EQ(0, ds->dragOutline(XPoint{200, 200}, &drop, &target, true, QzmapDragImage{}));
+    EXPECT_EQ(420, drop.x);
+    EXPECT_EQ(370, drop.y);
+    EXPECT_EQ(client, target);
+    EXPECT_TRUE(pointerFree());
+}
+
 TEST_F(OutlineDrag, AGrabThatFailsAnswersTwo) {
     Display* other = XOpenDisplay(server().display().c_str());
     ASSERT_EQ(GrabSuccess, XGrabPointer(other, DefaultRootWindow(other), False, 0, GrabModeAsync, GrabModeAsync, None,

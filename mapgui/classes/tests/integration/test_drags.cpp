@@ -8,6 +8,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/Xm.h>
 
 #include <cstdlib>
 #include <string>
@@ -112,42 +113,74 @@ protected:
 class IntegratedDrags : public Drags {
 protected:
     const char* appDefaults() const override { return "integrated"; }
+
+    // The manager leaves the main shell by its title box and comes back;
+    // the map is torn down afterwards with the manager home again.
+    void toTheDesktopAndBack(bool focusInTree) {
+        ASSERT_NO_FATAL_FAILURE(openHome());
+        NavTreeMgr* manager = ds->navTreeMgr();
+        ASSERT_NE(nullptr, manager);
+        ASSERT_NE(nullptr, manager->boxWidget);
+        Widget mainTop = topOf(ds->mainWindow()->widget());
+        ASSERT_EQ(mainTop, topOf(manager->widget())) << "integrated: the manager shares the main shell";
+        if (focusInTree) {
+            ASSERT_TRUE(waitViewable(manager->widget()));
+            // The tree's boxes and bars take no focus of their own; the
+            // first of them that can, once allowed, takes it.
+            std::function<Widget(Widget)> firstTaker = [&](Widget w) -> Widget {
+                if (w != manager->widget() && XtIsManaged(w) && XtIsRealized(w)) {
+                    XtVaSetValues(w, XmNtraversalOn, True, nullptr);
+                    if (XmIsTraversable(w)) return w;
+                }
+                if (!XtIsComposite(w)) return nullptr;
+                WidgetList kids = nullptr;
+                Cardinal n = 0;
+                XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+                for (Cardinal i = 0; i < n; ++i)
+                    if (Widget t = firstTaker(kids[i])) return t;
+                return nullptr;
+            };
+            Widget taker = firstTaker(manager->widget());
+            ASSERT_NE(nullptr, taker);
+            XmProcessTraversal(taker, XmTRAVERSE_CURRENT);
+            pumpPending();
+            Widget focus = XmGetFocusWidget(mainTop);
+            ASSERT_NE(nullptr, focus);
+            bool inManager = false;
+            for (Widget w = focus; w != nullptr; w = XtParent(w)) inManager |= w == manager->widget();
+            ASSERT_TRUE(inManager) << XtName(focus);
+        }
+        int x = 0, y = 0;
+        ASSERT_TRUE(desktopPoint(&x, &y));
+        x -= 200;
+        y -= 150;
+        // The drop point must stay outside the program's shells.
+        ASSERT_TRUE(dropAt(manager->boxWidget, 2, x, y, [&] { return topOf(manager->widget()) != mainTop; }))
+            << "the manager never left the main shell";
+        Widget own = topOf(manager->widget());
+        ASSERT_TRUE(waitViewable(own));
+        Position sx = 0, sy = 0;
+        XtVaGetValues(own, XmNx, &sx, XmNy, &sy, nullptr);
+        EXPECT_LE(std::abs(sx - x), 40) << sx << "," << sy << " for " << x << "," << y;
+        EXPECT_LE(std::abs(sy - y), 40) << sx << "," << sy << " for " << x << "," << y;
+        screenshot(focusInTree ? "tree-detached-with-focus" : "tree-detached");
+
+        // Back onto the main shell: its main window's centre.
+        int mx = 0, my = 0;
+        centreOf(ds->mainWindow()->widget(), &mx, &my);
+        ASSERT_NE(nullptr, manager->boxWidget);
+        EXPECT_TRUE(dropAt(manager->boxWidget, 2, mx, my, [&] { return topOf(manager->widget()) == mainTop; }))
+            << "the main shell did not take the manager back";
+        pumpPending();
+        screenshot(focusInTree ? "tree-attached-with-focus" : "tree-attached");
+    }
 };
 
-// Off until a fault is mended: the drags themselves pass, but tearing down a
-// map whose manager went to the desktop and back frees Xt's keyboard-focus
-// record twice.
-TEST_F(IntegratedDrags, DISABLED_TreeManagerByItsBoxToTheDesktopAndBack) {
-    ASSERT_NO_FATAL_FAILURE(openHome());
-    NavTreeMgr* manager = ds->navTreeMgr();
-    ASSERT_NE(nullptr, manager);
-    ASSERT_NE(nullptr, manager->boxWidget);
-    Widget mainTop = topOf(ds->mainWindow()->widget());
-    ASSERT_EQ(mainTop, topOf(manager->widget())) << "integrated: the manager shares the main shell";
-    int x = 0, y = 0;
-    ASSERT_TRUE(desktopPoint(&x, &y));
-    x -= 200;
-    y -= 150;
-    // The drop point must stay outside the program's shells.
-    ASSERT_TRUE(dropAt(manager->boxWidget, 2, x, y, [&] { return topOf(manager->widget()) != mainTop; }))
-        << "the manager never left the main shell";
-    Widget own = topOf(manager->widget());
-    ASSERT_TRUE(waitViewable(own));
-    Position sx = 0, sy = 0;
-    XtVaGetValues(own, XmNx, &sx, XmNy, &sy, nullptr);
-    EXPECT_LE(std::abs(sx - x), 40) << sx << "," << sy << " for " << x << "," << y;
-    EXPECT_LE(std::abs(sy - y), 40) << sx << "," << sy << " for " << x << "," << y;
-    screenshot("tree-detached");
-
-    // Back onto the main shell: its main window's centre.
-    int mx = 0, my = 0;
-    centreOf(ds->mainWindow()->widget(), &mx, &my);
-    ASSERT_NE(nullptr, manager->boxWidget);
-    EXPECT_TRUE(dropAt(manager->boxWidget, 2, mx, my, [&] { return topOf(manager->widget()) == mainTop; }))
-        << "the main shell did not take the manager back";
-    pumpPending();
-    screenshot("tree-attached");
-}
+// The shell the manager leaves must not keep the keyboard focus on it:
+// destroying the tree later would hand the focus back to a shell that may be
+// gone by then.
+TEST_F(IntegratedDrags, TreeManagerByItsBoxToTheDesktopAndBack) { toTheDesktopAndBack(false); }
+TEST_F(IntegratedDrags, TreeManagerHoldingTheFocusToTheDesktopAndBack) { toTheDesktopAndBack(true); }
 
 TEST_F(Drags, TreeBoxOfANodeNotShownOpensItsSubmapWhereItIsDropped) {
     ASSERT_NO_FATAL_FAILURE(walkThroughA());
@@ -221,7 +254,7 @@ TEST_F(Drags, ATreeBoxDragStartsWhicheverWayItsFirstMoveCrossesTheIconEdge) {
 
 // Off until its hand is made safe under load: one run in three on a busy
 // machine the outline drag never sees the release and A stays closed.
-TEST_F(Drags, DISABLED_Button2DragOfASymbolOpensItsChildSubmapAtTheDropPoint) {
+TEST_F(Drags, Button2DragOfASymbolOpensItsChildSubmapAtTheDropPoint) {
     ASSERT_NO_FATAL_FAILURE(openHome());
     int sx = 0, sy = 0;
     ASSERT_TRUE(symbolCentre(m.symA, &sx, &sy));

@@ -95,6 +95,24 @@ void replaceConstraints(Widget widget, Cardinal size, Cardinal oldSize) {
     it->second = record;
 }
 
+bool within(Widget w, Widget subtree) {
+    for (; w != nullptr; w = XtParent(w))
+        if (w == subtree) return true;
+    return false;
+}
+
+// A shell whose keyboard focus lies in the moving subtree keeps a destroy
+// callback on that focus widget naming the shell; once the subtree lives
+// under another shell, destroying the focus widget would hand the focus back
+// to a shell that may be gone by then. The old shell lets go first.
+void releaseFocusOutside(Widget subtree) {
+    Widget focus = XmGetFocusWidget(subtree);
+    if (focus == nullptr || !within(focus, subtree)) return;
+    Widget shell = XtParent(subtree);
+    while (shell != nullptr && !XtIsShell(shell)) shell = XtParent(shell);
+    if (shell != nullptr) XtSetKeyboardFocus(shell, None);
+}
+
 }  // namespace
 
 Pixel XzrConvertColor(Widget widget, const char* colorName) {
@@ -148,6 +166,7 @@ void XzrReparentWidget(Widget widget, Widget newParent) {
     // The drop-site registry keeps a tree per shell: its sites leave before
     // the move and come back under the new parent's shell.
     xzrdropsites::Moved* dropSites = xzrdropsites::takeOut(widget);
+    releaseFocusOutside(widget);
     Display* dpy = XtDisplay(widget);
     XReparentWindow(dpy, XtWindow(widget), XtWindow(newParent), 0, 0);
 
