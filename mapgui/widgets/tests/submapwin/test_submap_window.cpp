@@ -3,6 +3,8 @@
 // and the object's life from construction to destruction.
 #include "SubmapFixture.h"
 
+#include "LabelText.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/Xm.h>
 
@@ -15,19 +17,6 @@
 using submapfix::SubmapFixture;
 
 namespace {
-
-std::string labelText(Widget label) {
-    XmString s = nullptr;
-    XtVaGetValues(label, XmNlabelString, &s, nullptr);
-    char* text = nullptr;
-    std::string out;
-    if (s != nullptr && XmStringGetLtoR(s, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) && text != nullptr) {
-        out = text;
-        XtFree(text);
-    }
-    XmStringFree(s);
-    return out;
-}
 
 int resourceInt(Widget w, const char* name) {
     int v = 0;

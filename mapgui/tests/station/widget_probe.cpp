@@ -1,0 +1,319 @@
+#include "station/widget_probe.h"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+namespace qzwstation {
+
+namespace {
+
+enum Op : uint8_t { kSendWidgetTree = 0 };
+enum ReplyType : uint8_t { kFormatted = 0, kUnformatted = 1, kProtocolMismatch = 2 };
+constexpr size_t kHeader = 6;
+
+// The program's windows may go while they are read: such a read only fails.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+void put8(std::vector<uint8_t>* out, unsigned v) { out->push_back(static_cast<uint8_t>(v & 0xff)); }
+void put16(std::vector<uint8_t>* out, unsigned v) {
+    put8(out, v >> 8);
+    put8(out, v);
+}
+void put32(std::vector<uint8_t>* out, uint32_t v) {
+    put16(out, v >> 16);
+    put16(out, v & 0xffff);
+}
+
+// Reads the protocol's big-endian fields; any overrun makes it bad for good.
+class Reader {
+public:
+    explicit Reader(const std::vector<uint8_t>& data) : data_(data) {}
+    bool good() const { return good_; }
+    uint32_t get(int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            if (at_ >= data_.size()) {
+                good_ = false;
+                return 0;
+            }
+            v = (v << 8) | data_[at_++];
+        }
+        return v;
+    }
+    std::string text() {
+        const uint32_t n = get(2);
+        if (!good_ || at_ + n > data_.size()) {
+            good_ = false;
+            return "";
+        }
+        std::string s(data_.begin() + static_cast<long>(at_), data_.begin() + static_cast<long>(at_ + n));
+        at_ += n;
+        return s;
+    }
+    std::vector<uint32_t> ids() {
+        const uint32_t n = get(2);
+        std::vector<uint32_t> v;
+        for (uint32_t i = 0; i < n && good_; ++i) v.push_back(get(4));
+        return v;
+    }
+
+private:
+    const std::vector<uint8_t>& data_;
+    size_t at_ = 0;
+    bool good_ = true;
+};
+
+std::string windowTitle(Display* dpy, Window w) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(dpy, w, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+}  // namespace
+
+WidgetProbe::WidgetProbe(const std::string& display) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (dpy_ == nullptr) return;
+    own_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, 0, 0);
+}
+
+WidgetProbe::~WidgetProbe() {
+    if (dpy_ == nullptr) return;
+    XDestroyWindow(dpy_, own_);
+    XCloseDisplay(dpy_);
+}
+
+bool WidgetProbe::transact(Window shell, uint8_t op, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply,
+                           int timeoutMs) {
+    const Atom editres = XInternAtom(dpy_, "Editres", False);
+    const Atom command = XInternAtom(dpy_, "EditresCommand", False);
+    const Atom protocol = XInternAtom(dpy_, "EditresProtocol", False);
+    const Atom clientValue = XInternAtom(dpy_, "EditresClientVal", False);
+    const Atom selection = XInternAtom(dpy_, "EditresComm", False);
+    const Atom landing = XInternAtom(dpy_, "QZW_PROBE_REPLY", False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+
+    // A protocol mismatch names the version to use: one more try with it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint8_t ident = ++ident_;
+        std::vector<uint8_t> request;
+        put8(&request, ident);
+        put8(&request, op);
+        put32(&request, static_cast<uint32_t>(body.size()));
+        request.insert(request.end(), body.begin(), body.end());
+
+        XSetSelectionOwner(dpy_, selection, own_, CurrentTime);
+        if (XGetSelectionOwner(dpy_, selection) != own_) return false;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = shell;
+        ev.xclient.message_type = editres;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = CurrentTime;
+        ev.xclient.data.l[1] = static_cast<long>(selection);
+        ev.xclient.data.l[2] = ident;
+        ev.xclient.data.l[3] = version_;
+        if (XSendEvent(dpy_, shell, False, NoEventMask, &ev) == 0) return false;
+        XFlush(dpy_);
+
+        bool retry = false;
+        while (!retry) {
+            while (XPending(dpy_) == 0) {
+                const long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      end - std::chrono::steady_clock::now())
+                                      .count();
+                if (left <= 0) return false;
+                pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+                poll(&p, 1, static_cast<int>(left));
+            }
+            XNextEvent(dpy_, &ev);
+            if (ev.type == SelectionRequest && ev.xselectionrequest.selection == selection) {
+                // The program fetches the request.
+                const XSelectionRequestEvent& req = ev.xselectionrequest;
+                XEvent answer{};
+                answer.xselection.type = SelectionNotify;
+                answer.xselection.requestor = req.requestor;
+                answer.xselection.selection = req.selection;
+                answer.xselection.target = req.target;
+                answer.xselection.time = req.time;
+                answer.xselection.property = None;
+                if (req.target == command) {
+                    XChangeProperty(dpy_, req.requestor, req.property, protocol, 8, PropModeReplace, request.data(),
+                                    static_cast<int>(request.size()));
+                    answer.xselection.property = req.property;
+                }
+                XSendEvent(dpy_, req.requestor, False, NoEventMask, &answer);
+                XFlush(dpy_);
+            } else if (ev.type == SelectionClear && ev.xselectionclear.selection == selection) {
+                // The program owns the selection now: it holds the reply.
+                XConvertSelection(dpy_, selection, clientValue, landing, own_, CurrentTime);
+                XFlush(dpy_);
+            } else if (ev.type == SelectionNotify && ev.xselection.selection == selection) {
+                if (ev.xselection.property == None) return false;
+                Atom type = None;
+                int format = 0;
+                unsigned long n = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(dpy_, own_, landing, 0, 1 << 24, True, AnyPropertyType, &type, &format, &n,
+                                       &after, &data) != Success ||
+                    data == nullptr)
+                    return false;
+                std::vector<uint8_t> bytes(data, data + n);
+                XFree(data);
+                if (type != protocol || format != 8 || bytes.size() < kHeader || bytes[0] != ident) return false;
+                if (bytes[1] == kProtocolMismatch && bytes.size() > kHeader) {
+                    version_ = bytes[kHeader];
+                    retry = true;
+                    continue;
+                }
+                if (bytes[1] != kFormatted) return false;
+                reply->assign(bytes.begin() + kHeader, bytes.end());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool WidgetProbe::readTree(Window shell, std::vector<RemoteWidget>* out, int timeoutMs) {
+    out->clear();
+    std::vector<uint8_t> reply;
+    if (!transact(shell, kSendWidgetTree, {}, &reply, timeoutMs)) return false;
+    Reader tree(reply);
+    const uint32_t n = tree.get(2);
+    for (uint32_t i = 0; i < n && tree.good(); ++i) {
+        RemoteWidget w;
+        w.path = tree.ids();
+        w.name = tree.text();
+        w.widgetClass = tree.text();
+        w.window = tree.get(4);
+        out->push_back(w);
+    }
+    if (!tree.good()) return false;
+
+    // The ids are the program's pointers cut to 32 bits, which it cannot
+    // take back: the places come from the widgets' windows instead.
+    for (RemoteWidget& w : *out) {
+        if (w.window == 0 || w.window == 2) continue;
+        XWindowAttributes attrs{};
+        Window child = 0;
+        if (XGetWindowAttributes(dpy_, w.window, &attrs) == 0) continue;
+        w.mapped = attrs.map_state == IsViewable;
+        w.width = attrs.width;
+        w.height = attrs.height;
+        XTranslateCoordinates(dpy_, w.window, DefaultRootWindow(dpy_), -attrs.border_width, -attrs.border_width, &w.x,
+                              &w.y, &child);
+    }
+    return true;
+}
+
+std::vector<RemoteShell> WidgetProbe::viewableShells(int timeoutMs) {
+    std::vector<RemoteShell> out;
+    if (dpy_ == nullptr) return out;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> tops;
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n) != 0) {
+        tops.assign(children, children + n);
+        if (children != nullptr) XFree(children);
+    }
+    for (Window w : tops) {
+        XWindowAttributes attrs{};
+        if (w == own_ || XGetWindowAttributes(dpy_, w, &attrs) == 0 || attrs.map_state != IsViewable) continue;
+        RemoteShell shell;
+        shell.window = w;
+        shell.title = windowTitle(dpy_, w);
+        if (shell.title.empty()) continue;
+        if (readTree(w, &shell.widgets, timeoutMs)) out.push_back(shell);
+    }
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+namespace {
+
+// The words one widget takes in a path: the tree's root is alone in its own.
+size_t idWords(const RemoteShell& shell) { return shell.widgets.empty() ? 1 : std::max<size_t>(1, shell.widgets[0].path.size()); }
+
+bool isParentOf(const RemoteWidget& parent, const RemoteWidget& child, size_t words) {
+    return child.path.size() == parent.path.size() + words &&
+           std::equal(parent.path.begin(), parent.path.end(), child.path.begin());
+}
+
+const RemoteWidget* parentOf(const RemoteShell& shell, const RemoteWidget& w) {
+    const size_t words = idWords(shell);
+    for (const RemoteWidget& p : shell.widgets)
+        if (isParentOf(p, w, words)) return &p;
+    return nullptr;
+}
+
+void describe(const RemoteShell& shell, const RemoteWidget& w, int depth, const std::vector<std::string>& placed,
+              std::ostringstream& out) {
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << w.name << " (" << w.widgetClass << ")";
+    if (!onScreen(w)) {
+        out << (w.window == 0 ? " unrealized" : " unmapped") << "\n";
+        return;
+    }
+    if (std::find(placed.begin(), placed.end(), w.widgetClass) != placed.end()) {
+        const RemoteWidget* p = parentOf(shell, w);
+        out << " at " << (p ? w.x - p->x : w.x) << "," << (p ? w.y - p->y : w.y) << " " << w.width << "x"
+            << w.height;
+    }
+    out << "\n";
+    for (const RemoteWidget* c : childrenOf(shell, w)) describe(shell, *c, depth + 1, placed, out);
+}
+
+}  // namespace
+
+bool onScreen(const RemoteWidget& w) { return w.window == 2 || (w.window != 0 && w.mapped); }
+
+std::vector<const RemoteWidget*> childrenOf(const RemoteShell& shell, const RemoteWidget& parent) {
+    std::vector<const RemoteWidget*> out;
+    const size_t words = idWords(shell);
+    for (const RemoteWidget& w : shell.widgets)
+        if (isParentOf(parent, w, words)) out.push_back(&w);
+    return out;
+}
+
+std::string describeShells(const std::vector<RemoteShell>& shells, const std::vector<std::string>& placedClasses) {
+    std::vector<std::string> blocks;
+    for (const RemoteShell& s : shells) {
+        std::ostringstream out;
+        out << "shell \"" << s.title << "\"\n";
+        if (!s.widgets.empty()) describe(s, s.widgets[0], 1, placedClasses, out);
+        blocks.push_back(out.str());
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::string all;
+    for (const std::string& b : blocks) all += b;
+    return all;
+}
+
+bool descendsFrom(const RemoteShell& shell, const RemoteWidget& w, const std::vector<std::string>& ancestors) {
+    const RemoteWidget* up = &w;
+    for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
+        up = parentOf(shell, *up);
+        if (up == nullptr || up->name != *a) return false;
+    }
+    return true;
+}
+
+const RemoteWidget* findWidget(const RemoteShell& shell, const std::vector<std::string>& ancestors,
+                               const std::string& name) {
+    for (const RemoteWidget& w : shell.widgets)
+        if (w.name == name && onScreen(w) && descendsFrom(shell, w, ancestors)) return &w;
+    return nullptr;
+}
+
+}  // namespace qzwstation

@@ -1,0 +1,79 @@
+// The widget tree of another process's Xt windows, read over the X server
+// with the editres protocol that every Motif shell answers: names, classes,
+// whether each widget is on the screen and where. No window manager runs on
+// the test's server, so the program's top-level shells are the root window's
+// children.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzwstation {
+
+struct RemoteWidget {
+    std::vector<uint32_t> path;   // the ids from the tree's root down to the widget itself
+    std::string name;
+    std::string widgetClass;
+    uint32_t window = 0;          // 0 unrealized, 2 a windowless object
+    bool mapped = false;
+    int x = 0, y = 0;             // root coordinates, outside the border
+    int width = 0, height = 0;
+};
+
+struct RemoteShell {
+    Window window = 0;
+    std::string title;            // WM_NAME
+    std::vector<RemoteWidget> widgets;   // parents before children, in the toolkit's order
+};
+
+class WidgetProbe {
+public:
+    explicit WidgetProbe(const std::string& display);
+    ~WidgetProbe();
+    WidgetProbe(const WidgetProbe&) = delete;
+    WidgetProbe& operator=(const WidgetProbe&) = delete;
+
+    bool ok() const { return dpy_ != nullptr; }
+
+    // The viewable top-level windows with a title, their trees read; a
+    // shell that does not answer in time is left out.
+    std::vector<RemoteShell> viewableShells(int timeoutMs = 5000);
+
+    // The tree under the shell's window with every widget's geometry.
+    bool readTree(Window shell, std::vector<RemoteWidget>* out, int timeoutMs);
+
+private:
+    bool transact(Window shell, uint8_t op, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply,
+                  int timeoutMs);
+
+    Display* dpy_ = nullptr;
+    Window own_ = 0;
+    uint8_t ident_ = 0;
+    long version_ = 5;
+};
+
+// A readable dump for a golden file: one block per shell, sorted by title;
+// per widget its name, class and, for the classes listed, its place in its
+// parent and its size. Widgets that are not on the screen are marked and
+// their subtrees left out.
+std::string describeShells(const std::vector<RemoteShell>& shells, const std::vector<std::string>& placedClasses);
+
+// The first widget of that name on the screen whose ancestors' names end with
+// the given ones (nearest last), or null.
+const RemoteWidget* findWidget(const RemoteShell& shell, const std::vector<std::string>& ancestors,
+                               const std::string& name);
+
+// Realized with its window viewable, or a windowless object (whose parent
+// decides).
+bool onScreen(const RemoteWidget& w);
+
+// Whether the widget's ancestors' names end with the given ones (nearest last).
+bool descendsFrom(const RemoteShell& shell, const RemoteWidget& w, const std::vector<std::string>& ancestors);
+
+// The children of a widget, in the toolkit's order.
+std::vector<const RemoteWidget*> childrenOf(const RemoteShell& shell, const RemoteWidget& parent);
+
+}  // namespace qzwstation
