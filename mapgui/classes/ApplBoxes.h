@@ -6,6 +6,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 #include "classes/ScrolledBox.h"
 
 class ApplShell;
@@ -49,6 +51,20 @@ public:
     ControlDesk* owner_ = nullptr;
     ApplShell* droppedApplication_ = nullptr;  // whose icon was last dropped
     ApplShell* current = nullptr;              // the column's current application
+
+protected:
+    // The application of an entry, null when that window is gone.
+    static ApplShell* liveApplication(const IconEntry* entry);
+    // The icon widgets in entry order.
+    std::vector<Widget> icons();
+    // The last icon widget, or null for an empty strip.
+    Widget lastIcon();
+    // Appends an entry for appl and hangs its icon after the last one.
+    Widget appendIcon(ApplShell* appl);
+    // Chains every icon after its predecessor and manages them together.
+    void chainAndManage();
+    void unmanageAll();
+    static void setPressed(Widget icon, bool pressed);
 };
 
 // The column: one icon per embedded application, the current one pressed

@@ -7,15 +7,23 @@
 
 #include <X11/Intrinsic.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "classes/LayoutConstraints.h"
 
+class ControlDesk;
 class MainWindow;
+struct EuiResources;
 
 // Icon types of an application's icon.
 enum { applIconPicture = 0, applIconColour = 1, applIconBitmap = 2 };
 
 // The icon an application asked for; also the form in which a change passes
-// new values (a null string: not given).
+// new values (a null string: not given). The shell's own record holds copies
+// made with copyString.
 struct ApplIcon {
     char* picture = nullptr;      // file name
     char* colour = nullptr;       // colour name
@@ -25,7 +33,7 @@ struct ApplIcon {
 };
 
 // A new record describing the icon for the desk's strips; the caller owns
-// it and its strings.
+// it (delete) and its strings (deleteString).
 struct ApplIconInfo {
     char* label = nullptr;
     Pixel labelPixel = 0;
@@ -61,7 +69,8 @@ public:
     void close();
     void forgetWindows();
     void clearEmbedding();
-    // SIGTERM to the application's process.
+    // SIGTERM to the application's process, only when the program started it
+    // (it has a process record) or it runs below one that it started.
     void terminate();
     void forgetWindow() { window_ = 0; }
     int pid() const { return pid_; }
@@ -113,6 +122,25 @@ public:
     bool hideOnClose = true;      // false when the application closes itself
     Widget iconWidget = nullptr;  // in the desk's column or park
     Widget visibilityWidget = nullptr;
+
+private:
+    // The framework resources (all zero before there are any).
+    static const EuiResources& resources();
+    static ControlDesk* deskOf(MainWindow* window);
+    static Widget topLevelOf(Widget w);
+    // The caption box's label: the lines of text (an empty text: none).
+    void setBoxLabel(const char* text);
+    void setBoxLabelFromTitle();
+    // Takes over copies of string resources (made with copyString) that the
+    // shell now points at: each lives as long as the shell widget, or until
+    // a later copy for the same resource name is set.
+    void keepStrings(std::vector<std::pair<std::string, char*>>* copies);
+
+    int argc_ = 0;
+    char** argv_ = nullptr;  // the shell's argument vector: lives as long as the shell
+    ClientType* dropClient = nullptr;
+    std::map<std::string, char*> keptStrings;  // string resources the shell points at
+    std::vector<char*> geometries;             // geometry texts handed to the shell
 };
 
 // WM_DELETE_WINDOW of the own shell; clientData is the ApplShell.

@@ -12,6 +12,7 @@
 class ApplCache;
 class ApplPark;
 class ApplShell;
+struct EuiResources;
 
 class ControlDesk : public LinkedWindow {
 public:
@@ -101,6 +102,19 @@ public:
     // Being closed by the display shell: destroyed application windows leave
     // the layout alone.
     bool closing_ = false;
+
+private:
+    // The framework's resource record; an all-zero one before the display
+    // shell has loaded it.
+    static const EuiResources& resources();
+    int attachAreas();
+    // The title box shows text as its one label line.
+    void showLabelLine(const char* text);
+    // Replaces the kept label by a copy of text.
+    void keepLabel(const char* text);
+    // "maximize" and "minimize" take the given sensitivity, by their labels.
+    void setItemSensitive(int number, const char* text, bool sensitive);
+    void removeScrollCallbacks();
 };
 
 // Structure events of the work area's scrolled window; clientData is the desk.

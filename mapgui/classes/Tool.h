@@ -9,6 +9,8 @@
 #include "classes/LayoutConstraints.h"
 
 class ToolItem;
+class ToolPalette;
+struct EuiResources;
 
 // Second code of a tool beside its window kind.
 enum { toolTypeApplication = 7, toolTypeControlDesk = 18 };
@@ -50,6 +52,25 @@ public:
     Widget boxWidget = nullptr;
     ClientType* clientData = nullptr;  // drop and drag client data
     int toolType_ = 0;
+
+protected:
+    // The display shell's, or the defaults before there is one.
+    static EuiResources* frameworkResources();
+    // The box's own "lighted3DColor", "shaded3DColor" and "borderColor".
+    void readBevel(Pixel* lighted, Pixel* shaded, Pixel* border);
+    void setBevel(Pixel lighted, Pixel shaded, Pixel border, Pixel label);
+    // Bevel and border in the palette's colour: the icon looks flat.
+    void setFlat(const char* labelColourName);
+    // A one-bit picture of frames and filled rectangles on the root window.
+    static Pixmap drawPicture(Display* display, int width, int height, const XRectangle* frames, int frameCount,
+                              const XRectangle* fills, int fillCount);
+
+private:
+    friend class ToolPalette;
+    // Where the palette places it, between boxes when inserted.
+    void createBox(const ToolDescription* description, bool insert, Widget aboveCandidate);
+    // The box can go with the palette's column before the tool does.
+    static void forgetBox(Widget w, XtPointer clientData, XtPointer callData);
 };
 
 // The control-desk tool "toolCD": flat and inert until enabled.
@@ -103,6 +124,15 @@ public:
     ToolItem* toolItem_ = nullptr;  // not owned
     WindowPosition dropPoint_{};
     bool sensitive = false;
+
+private:
+    // The callbacks of the item's selection mechanisms; exactly those added
+    // go again, whatever the item says by then.
+    void addCallbacks();
+    void removeCallbacks();
+    // Into the palette's lists, then greyed; a refusal leaves the box as made.
+    void join(ZrInterface* palette, const ToolDescription* description, int* status);
+    unsigned int registeredMechanisms = 0;
 };
 
 // "doubleClickCallback" of a tool's box; clientData is the tool.

@@ -54,6 +54,15 @@ public:
     Widget separator = nullptr;
     unsigned short lastWidth = 0;
     unsigned short lastHeight = 0;
+
+private:
+    // The column as wide as the visible part of the scrolled window.
+    void fitToClip();
+    // An own tool arriving keeps the separator under the last own tool and
+    // the application tools under the separator.
+    void placeSeparatorUnder(Tool* tool);
+    void setTitle(const char* text);
+    ObjectLst* listFor(Tool* tool) const;
 };
 
 // Structure events of the palette's scrolled window; clientData is the palette.

@@ -1,0 +1,51 @@
+# The application shell on a private X server with the test application as
+# its peer: the shell's own code (still unlanded) over the real window
+# framework of the display shell, shells and main windows, the real widgets
+# and model helpers; the desk, the desk's strips, the channel, the tools and
+# the subsystems above are recording fakes (the desk is scripted to have the
+# widgets a real one has, and its calls are read from the call log).
+set(applshell_tests ${CMAKE_CURRENT_LIST_DIR}/applshell)
+get_property(applshell_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+set(applshell_real mapgui_classes_applshell ${applshell_framework} mapgui_classes mapgui_fwbase mapgui_model
+    mapgui_model_xbase mapgui_toolkit mapgui_signals mapgui_xzr mapgui_pictures mapgui_widgets mapgui_submapwin
+    mapgui_graphlayout)
+list(REMOVE_DUPLICATES applshell_real)
+set(applshell_all TRUE)
+foreach(lib mapgui_classes_display mapgui_classes_shell mapgui_classes_mainwin mapgui_classes_linked)
+  if(NOT lib IN_LIST applshell_framework)
+    set(applshell_all FALSE)
+  endif()
+endforeach()
+if(applshell_all AND TARGET qzw_applpeer)
+  mapgui_fakes_except(applshell_fakes REAL ${applshell_real} DIRS ${MAPGUI_DIRS})
+  foreach(t creation changes events placement ending)
+    mapgui_gtest(mapgui_classes_test_applshell_${t}
+                 SOURCES ${applshell_tests}/ApplStage.cpp ${applshell_tests}/test_${t}.cpp
+                 REAL ${applshell_real} FAKES ${applshell_fakes}
+                 LINKS qzw_applpeer qzguitest libqzw libqz libhostutil libzrsec libcontainers Xtst)
+    add_dependencies(mapgui_classes_test_applshell_${t} qzw_test_appl)
+    target_compile_definitions(mapgui_classes_test_applshell_${t} PRIVATE APPLSHELL_TEST_DIR="${applshell_tests}")
+  endforeach()
+endif()
+
+# The readers of what applications hand over, over the checked-in corpora and
+# seeded mutations of them, in every build; with QZ_BUILD_FUZZ also as
+# libFuzzer targets.
+foreach(reader queue icon)
+  add_executable(mapgui_appl${reader}_corpus_replay ${applshell_tests}/fuzz/replay_${reader}.cpp
+                 ${applshell_tests}/fuzz/read_one.cpp ${MAPGUI_ROOT}/classes/src/ApplResources.cpp)
+  target_include_directories(mapgui_appl${reader}_corpus_replay PRIVATE ${MAPGUI_ROOT}/classes/src)
+  target_link_libraries(mapgui_appl${reader}_corpus_replay PRIVATE mapgui_model mapgui_fake_model_Exit qzguitest_fakes mapgui_includes libcontainers qztest)
+  set_target_properties(mapgui_appl${reader}_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME mapgui_classes_test_applshell_${reader}_corpus_replay
+           COMMAND mapgui_appl${reader}_corpus_replay ${applshell_tests}/fuzz/${reader}_corpus 300)
+  set_tests_properties(mapgui_classes_test_applshell_${reader}_corpus_replay PROPERTIES TIMEOUT 300)
+  if(QZ_BUILD_FUZZ)
+    add_executable(mapgui_appl${reader}_fuzz ${applshell_tests}/fuzz/fuzz_${reader}.cpp
+                   ${applshell_tests}/fuzz/read_one.cpp ${MAPGUI_ROOT}/classes/src/ApplResources.cpp)
+    target_include_directories(mapgui_appl${reader}_fuzz PRIVATE ${MAPGUI_ROOT}/classes/src)
+    target_compile_options(mapgui_appl${reader}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(mapgui_appl${reader}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(mapgui_appl${reader}_fuzz PRIVATE mapgui_model mapgui_fake_model_Exit qzguitest_fakes mapgui_includes libcontainers)
+  endif()
+endforeach()

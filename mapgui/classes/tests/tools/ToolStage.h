@@ -1,0 +1,82 @@
+// The map program's start-up windows with the tool palette and its
+// control-desk tool, built in-process as the program's main builds them on
+// a private X server. The control desks stay recording fakes: a desk made
+// for a main window takes its place among that window's children, so the
+// framework finds it as it would a real one. The tool palette manager is a
+// fake as well; its calls are the actions of the application tools.
+#pragma once
+
+#include "DisplayFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classes/Shell.h"
+#include "classes/ZrInterface.h"
+#include "registration/ToolPalManager.h"
+
+class CDTool;
+class ControlDesk;
+class DisplayShell;
+class MainWindow;
+class ToolPalette;
+
+// One run of the tool palette manager's runTool, as the fake saw it.
+struct ToolRun {
+    Widget button = nullptr;
+    MainWindow* target = nullptr;
+    ToolItem* item = nullptr;
+    bool withPlace = false;
+    int x = 0;
+    int y = 0;
+};
+
+class ToolStage : public DisplayShellTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the program's display with the app-defaults file of the named
+    // directory under appdefaults/, builds the display shell and shows the
+    // palette, as the tool manager does once it has filled it.
+    DisplayShell* start(const std::string& appDefaults);
+
+    // Flushes the program's connection and handles what comes back.
+    void settle();
+
+    ToolPalette* palette() const;
+    CDTool* deskTool() const;
+
+    // The top-level shell widget of a framework shell, or of a widget.
+    static Widget topOf(Shell* shell);
+    static Widget topOfWidget(Widget w);
+    // The framework shell holding a window.
+    static Shell* shellOf(ZrInterface* window);
+    // The desks made since the start, with the main window each was made for.
+    const std::vector<std::pair<ControlDesk*, ZrInterface*>>& desks() const { return desks_; }
+    // Shells whose title is the given text, made after the start.
+    std::vector<Shell*> shellsTitled(const std::string& title) const;
+    // The box's label lines joined by newlines.
+    static std::string labelOf(Widget box);
+    static Pixel pixelOf(Widget w, const char* resource);
+    static Pixel colourFor(Widget w, const char* name);
+    // The root window's children in stacking order, bottom first.
+    std::vector<Window> stacking() const;
+    static Window frameOf(Display* display, Window window);
+
+    // Drags the box with button 2 to (x, y) and drops it there: the press
+    // and first motions from here, the rest from a second connection once
+    // the box's drag loop holds the pointer. Pumps until done holds.
+    bool dragBoxTo(Widget box, int x, int y, const std::function<bool()>& done);
+
+    std::vector<ToolRun> runs;
+    std::vector<int> busy;
+
+private:
+    void script();
+
+    ToolPalManager* manager_ = nullptr;
+    std::vector<std::pair<ControlDesk*, ZrInterface*>> desks_;
+    int statusSink_ = 0;
+};
