@@ -1,11 +1,11 @@
 # The application strips on a private X server: their own code with the
 # framework's first half real (the display shell dispatches the drops), the
 # widgets, toolkit and model real, and the recording fakes of the desk, the
-# application shells, the other windows still being written and the
+# application shells, the other windows of the second half and the
 # subsystems behind them. The linked window is its fake here too: the fake
 # desk is built on it, and the real one needs a main window and a status.
 set(applboxes_tests ${CMAKE_CURRENT_LIST_DIR}/applboxes)
-get_property(applboxes_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+get_property(applboxes_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
 set(applboxes_real mapgui_classes_applboxes ${applboxes_framework} mapgui_classes mapgui_fwbase mapgui_xzr
     mapgui_widgets mapgui_pictures mapgui_toolkit mapgui_signals mapgui_model)
 # These stay fakes even once their code has landed: the tests script them.

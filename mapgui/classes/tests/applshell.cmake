@@ -1,11 +1,11 @@
 # The application shell on a private X server with the test application as
-# its peer: the shell's own code (still unlanded) over the real window
+# its peer: the shell's own code over the real window
 # framework of the display shell, shells and main windows, the real widgets
 # and model helpers; the desk, the desk's strips, the channel, the tools and
 # the subsystems above are recording fakes (the desk is scripted to have the
 # widgets a real one has, and its calls are read from the call log).
 set(applshell_tests ${CMAKE_CURRENT_LIST_DIR}/applshell)
-get_property(applshell_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+get_property(applshell_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
 set(applshell_real mapgui_classes_applshell ${applshell_framework} mapgui_classes mapgui_fwbase mapgui_model
     mapgui_model_xbase mapgui_toolkit mapgui_signals mapgui_xzr mapgui_pictures mapgui_widgets mapgui_submapwin
     mapgui_graphlayout)

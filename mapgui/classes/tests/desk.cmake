@@ -6,7 +6,7 @@
 # their recording fakes.
 if(TARGET mapgui_classes_desk)
   set(desk_tests ${CMAKE_CURRENT_LIST_DIR}/desk)
-  get_property(desk_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+  get_property(desk_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
   set(desk_real mapgui_classes_desk ${desk_framework} mapgui_classes mapgui_fwbase mapgui_model mapgui_model_xbase
       mapgui_toolkit mapgui_signals mapgui_xzr mapgui_pictures mapgui_widgets mapgui_submapwin mapgui_graphlayout)
   list(REMOVE_DUPLICATES desk_real)

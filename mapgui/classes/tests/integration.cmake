@@ -1,8 +1,8 @@
 # The framework's windows together: the display shell built as the program's
 # main builds it, over the real model, widgets, tree layout and every window
 # group of the framework; a fixture map opened in the main window's view area.
-# The application server, the menus, the dialogs, the object dialogs and the
-# desks, application shells and tools stay recording fakes.
+# The application server, the menus, the dialogs and the object dialogs stay
+# recording fakes.
 set(integration_window_tests ${CMAKE_CURRENT_LIST_DIR}/integration)
 get_property(integration_window_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 # Built only where every window group it needs exists.
@@ -23,7 +23,7 @@ if(integration_window_all)
                  SOURCES ${integration_window_tests}/WindowStage.cpp ${integration_window_tests}/test_${t}.cpp
                  REAL ${integration_window_real} FAKES ${integration_window_fakes}
                  LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
-                       libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+                       libqzw libzrot qztest qzguitest Xtst Xfixes ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
                        PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)
     target_include_directories(mapgui_classes_test_integration_${t} PRIVATE ${MAPGUI_ROOT}/widgets/src)
     target_compile_definitions(mapgui_classes_test_integration_${t} PRIVATE

@@ -4,7 +4,7 @@
 # application shells and boxes, the embedding channel, the tool palette
 # manager with its tool items and everything else are recording fakes.
 set(tools_tests ${CMAKE_CURRENT_LIST_DIR}/tools)
-get_property(tools_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+get_property(tools_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
 if(TARGET mapgui_classes_tools AND tools_framework)
   set(tools_real mapgui_classes_tools ${tools_framework} mapgui_classes mapgui_fwbase mapgui_model mapgui_model_xbase
       mapgui_toolkit mapgui_signals mapgui_xzr mapgui_pictures mapgui_widgets mapgui_submapwin mapgui_graphlayout)

@@ -33,10 +33,10 @@ mapgui_gtest(mapgui_submapwin_realmap_test
   FAKES ${submapwin_realmap_fakes}
   LINKS qzguitest libqzw libqz libcontainers Xtst)
 target_include_directories(mapgui_submapwin_realmap_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
-# The same window inside the framework's real windows of the first half, over
-# the real model and widgets, on the fixture map of the framework's own
-# integration tests (its stage is shared); the second half of the framework,
-# the application server, the menus and the dialogs stay recording fakes.
+# The same window inside the framework's real windows, over the real model and
+# widgets, on the fixture map of the framework's own integration tests (its
+# stage is shared); the application server, the menus and the dialogs stay
+# recording fakes.
 # Built only where every window group exists.
 get_property(submapwin_framework_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 set(submapwin_framework_all TRUE)
@@ -56,7 +56,7 @@ if(submapwin_framework_all)
     SOURCES ${submapwin_stage}/WindowStage.cpp ${submapwin_tests}/test_on_framework.cpp
     REAL ${submapwin_framework_real} FAKES ${submapwin_framework_fakes}
     LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
-          libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+          libqzw libzrot qztest qzguitest Xtst Xfixes ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
           PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)
   target_include_directories(mapgui_submapwin_framework_test PRIVATE ${submapwin_stage} ${MAPGUI_ROOT}/widgets/src)
   target_compile_definitions(mapgui_submapwin_framework_test PRIVATE INTEGRATION_TEST_DIR="${submapwin_stage}")

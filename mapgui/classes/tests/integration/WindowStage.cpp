@@ -3,7 +3,6 @@
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xlib.h>
-#include <Xm/Form.h>
 
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 
 #include "classes/DisplayShell.h"
 #include "classes/EuiResources.h"
-#include "classes/ToolPalette.h"
 #include "classes/ViewArea.h"
 #include "classes/ViewBoxes.h"
 #include "classes/ViewNode.h"
@@ -29,6 +27,7 @@
 
 // Last: XInput (under XTest) defines names the framework uses.
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace windowstage {
 
@@ -63,32 +62,11 @@ void WindowStage::SetUp() {
     disp = programDisplay;
     app_c = GuiTest::app();
     new Xbase(GuiTest::app(), argc_, argv_.data());
-    scriptToolPalette();
     int error = -1;
     ds = new DisplayShell(&error);
     ASSERT_EQ(0, error);
     toplevel = ds->widget();
     ASSERT_NO_FATAL_FAILURE(m.build("integration"));
-}
-
-void WindowStage::scriptToolPalette() {
-    // The palette is still a fake: it takes a form in its shell as the real
-    // one will, so the display shell's geometry lands on a widget.
-    qzfake::onCall<void, ZrInterface*, bool, Cursor, const char*, int, int, WindowGeometry, Background, ColourCode,
-                   int*>("ToolPalette::ToolPalette",
-                         [](const void* self, ZrInterface* parent, bool, Cursor, const char*, int, int,
-                            WindowGeometry, Background, ColourCode, int* status) {
-                             auto* palette = static_cast<ToolPalette*>(const_cast<void*>(self));
-                             palette->parent_ = parent;
-                             Widget under = parent != nullptr ? parent->workWidget() : nullptr;
-                             if (under != nullptr) {
-                                 Widget form = XtVaCreateManagedWidget("ToolPalette", xmFormWidgetClass, under,
-                                                                       XmNwidth, 100, XmNheight, 90, nullptr);
-                                 palette->widget_ = form;
-                                 palette->workWidget_ = form;
-                             }
-                             *status = 0;
-                         });
 }
 
 void WindowStage::TearDown() {
@@ -207,7 +185,24 @@ void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* 
             XSync(d, False);
             usleep(10000);
         }
+        // The cursor shown now, under the press: a drag loop that takes the
+        // pointer shows its own.
+        int fixesEvent = 0, fixesError = 0;
+        const bool fixes = XFixesQueryExtension(d, &fixesEvent, &fixesError);
+        auto cursorSerial = [d, fixes]() -> unsigned long {
+            if (!fixes) return 0;
+            XFixesCursorImage* image = XFixesGetCursorImage(d);
+            if (image == nullptr) return 0;
+            unsigned long serial = image->cursor_serial;
+            XFree(image);
+            return serial;
+        };
+        const unsigned long pressCursor = cursorSerial();
         for (const HandStep& s : steps) {
+            if (s.button == kAwaitDragCursor) {
+                for (int i = 0; fixes && i < 500 && cursorSerial() == pressCursor; ++i) usleep(10000);
+                continue;
+            }
             if (s.button == 0)
                 XTestFakeMotionEvent(d, -1, s.x, s.y, 0);
             else

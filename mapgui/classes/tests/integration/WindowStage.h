@@ -75,7 +75,10 @@ protected:
     int count(const std::string& name) const { return static_cast<int>(qzfake::callsTo(name).size()); }
 
     // XTest input from a connection of its own, sent once a drag loop holds
-    // the pointer (the loop runs in the test's thread): button 0 is a motion.
+    // the pointer (the loop runs in the test's thread): button 0 is a motion;
+    // kAwaitDragCursor waits (up to 5 s) until the cursor is no longer the
+    // one shown under the press: a drag loop that took the pointer.
+    static constexpr int kAwaitDragCursor = -1;
     struct HandStep {
         int button;
         bool press;
@@ -94,7 +97,6 @@ protected:
     Display* programDisplay = nullptr;
 
 private:
-    void scriptToolPalette();
     std::thread hand_;
     std::atomic<bool> dragStarted_{false};
     std::set<Widget> watched_;

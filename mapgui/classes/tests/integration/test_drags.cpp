@@ -262,7 +262,11 @@ TEST_F(Drags, Button2DragOfASymbolOpensItsChildSubmapAtTheDropPoint) {
     ASSERT_TRUE(desktopPoint(&x, &y));
     x -= 300;
     y -= 300;
-    ASSERT_TRUE(dragFrom(sx, sy, 2, {{0, false, x, y}, {0, false, x + 1, y + 1}, {2, false, x + 1, y + 1}},
+    // Out of the drawing, the hand waits for the drag to take the pointer
+    // before it lets go, as an operator's eye would.
+    ASSERT_TRUE(dragFrom(sx, sy, 2,
+                         {{0, false, x, y}, {kAwaitDragCursor, false, 0, 0}, {0, false, x + 1, y + 1},
+                          {2, false, x + 1, y + 1}},
                          [&] { return nodeOf(m.subA) != nullptr && nodeOf(m.subA)->displayState() == 1; }))
         << "A did not open";
     expectOpenedNear(m.subA, x, y);

@@ -112,8 +112,11 @@ void registerSite(const Site& s) {
 }
 
 // The registered drop sites of the subtree, parents before their children.
-// Popup children live in shells of their own, which the move leaves alone.
+// Popup children live in shells of their own, which the move leaves alone. A
+// subtree never shown has no window and no site in the registry's tree yet
+// (asking the registry about it would crash it): it is left as it is.
 void collect(Widget w, std::vector<Widget>& out) {
+    if (!XtIsRealized(w)) return;
     if (XmDropSiteRegistered(w)) out.push_back(w);
     if (!XtIsComposite(w)) return;
     auto* cw = reinterpret_cast<CompositeWidget>(w);

@@ -168,7 +168,10 @@ void XzrReparentWidget(Widget widget, Widget newParent) {
     xzrdropsites::Moved* dropSites = xzrdropsites::takeOut(widget);
     releaseFocusOutside(widget);
     Display* dpy = XtDisplay(widget);
-    XReparentWindow(dpy, XtWindow(widget), XtWindow(newParent), 0, 0);
+    // A hidden window never shown has no X window yet: Xt makes it under
+    // its new parent when it is first shown.
+    if (XtIsRealized(widget) && XtIsRealized(newParent))
+        XReparentWindow(dpy, XtWindow(widget), XtWindow(newParent), 0, 0);
 
     // The form constraints travel with the widget; Motif's attachments are
     // bytes, so each value starts at zero.
