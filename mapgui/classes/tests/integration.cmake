@@ -23,7 +23,7 @@ if(integration_window_all)
                  SOURCES ${integration_window_tests}/WindowStage.cpp ${integration_window_tests}/test_${t}.cpp
                  REAL ${integration_window_real} FAKES ${integration_window_fakes}
                  LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
-                       libqzw libzrot qztest qzguitest Xtst Xfixes ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+                       libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
                        PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)
     target_include_directories(mapgui_classes_test_integration_${t} PRIVATE ${MAPGUI_ROOT}/widgets/src)
     target_compile_definitions(mapgui_classes_test_integration_${t} PRIVATE

@@ -56,7 +56,7 @@ if(submapwin_framework_all)
     SOURCES ${submapwin_stage}/WindowStage.cpp ${submapwin_tests}/test_on_framework.cpp
     REAL ${submapwin_framework_real} FAKES ${submapwin_framework_fakes}
     LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
-          libqzw libzrot qztest qzguitest Xtst Xfixes ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+          libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
           PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)
   target_include_directories(mapgui_submapwin_framework_test PRIVATE ${submapwin_stage} ${MAPGUI_ROOT}/widgets/src)
   target_compile_definitions(mapgui_submapwin_framework_test PRIVATE INTEGRATION_TEST_DIR="${submapwin_stage}")

@@ -3,9 +3,11 @@
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +29,6 @@
 
 // Last: XInput (under XTest) defines names the framework uses.
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
 
 namespace windowstage {
 
@@ -170,10 +171,14 @@ bool WindowStage::openInView(MapSymbol* symbol) {
 void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* started) {
     if (hand_.joinable()) hand_.join();
     std::string name = server().display();
-    hand_ = std::thread([name, steps, started] {
+    std::atomic<bool>* pressed = &pressSent_;
+    hand_ = std::thread([name, steps, started, pressed] {
         Display* d = XOpenDisplay(name.c_str());
         if (d == nullptr) return;
         Window root = DefaultRootWindow(d);
+        // The press and the first motions reach the server before anything
+        // of the hand's: under load the two connections would interleave.
+        for (int i = 0; i < 1000 && !pressed->load(); ++i) usleep(10000);
         // A button press grabs the pointer by itself: with a widget that
         // tells its drag start, the hand waits for that instead.
         for (int i = 0; started != nullptr && i < 500 && !started->load(); ++i) usleep(10000);
@@ -185,22 +190,32 @@ void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* 
             XSync(d, False);
             usleep(10000);
         }
-        // The cursor shown now, under the press: a drag loop that takes the
-        // pointer shows its own.
-        int fixesEvent = 0, fixesError = 0;
-        const bool fixes = XFixesQueryExtension(d, &fixesEvent, &fixesError);
-        auto cursorSerial = [d, fixes]() -> unsigned long {
-            if (!fixes) return 0;
-            XFixesCursorImage* image = XFixesGetCursorImage(d);
-            if (image == nullptr) return 0;
-            unsigned long serial = image->cursor_serial;
-            XFree(image);
-            return serial;
+        // The screen around each point where the hand waits for the drag's
+        // outline, as it is before the drag draws there.
+        const int half = 40;
+        const int screenWidth = DisplayWidth(d, DefaultScreen(d)), screenHeight = DisplayHeight(d, DefaultScreen(d));
+        auto area = [=](int x, int y) {
+            std::vector<unsigned long> pixels;
+            // Inside the screen, or the server refuses the request.
+            const int left = std::max(0, x - half), top = std::max(0, y - half);
+            const int width = std::min(screenWidth, x + half) - left, height = std::min(screenHeight, y + half) - top;
+            if (width <= 0 || height <= 0) return pixels;
+            XImage* image = XGetImage(d, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      AllPlanes, ZPixmap);
+            if (image == nullptr) return pixels;
+            for (int j = 0; j < height; ++j)
+                for (int i = 0; i < width; ++i) pixels.push_back(XGetPixel(image, i, j));
+            XDestroyImage(image);
+            return pixels;
         };
-        const unsigned long pressCursor = cursorSerial();
+        std::vector<std::vector<unsigned long>> before;
+        for (const HandStep& s : steps)
+            if (s.button == kAwaitDragOutline) before.push_back(area(s.x, s.y));
+        size_t awaited = 0;
         for (const HandStep& s : steps) {
-            if (s.button == kAwaitDragCursor) {
-                for (int i = 0; fixes && i < 500 && cursorSerial() == pressCursor; ++i) usleep(10000);
+            if (s.button == kAwaitDragOutline) {
+                const std::vector<unsigned long>& was = before[awaited++];
+                for (int i = 0; i < 500 && area(s.x, s.y) == was; ++i) usleep(10000);
                 continue;
             }
             if (s.button == 0)
@@ -228,6 +243,7 @@ bool WindowStage::dragFrom(int x, int y, int button, std::vector<HandStep> rest,
     }
     // The hand waits for the drag start; the press and the first motions
     // come from here, handled one by one as a user's would be.
+    pressSent_ = false;
     handAfterGrab(std::move(rest), box != nullptr ? &dragStarted_ : nullptr);
     XTestFakeMotionEvent(d, -1, x, y, 0);
     XSync(d, False);
@@ -240,6 +256,7 @@ bool WindowStage::dragFrom(int x, int y, int button, std::vector<HandStep> rest,
         XSync(d, False);
         if (box != nullptr && !dragStarted_) pumpPending();
     }
+    pressSent_ = true;
     bool held = pumpUntil(done, 15000);
     if (hand_.joinable()) hand_.join();
     pumpPending();

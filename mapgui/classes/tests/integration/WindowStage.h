@@ -76,9 +76,9 @@ protected:
 
     // XTest input from a connection of its own, sent once a drag loop holds
     // the pointer (the loop runs in the test's thread): button 0 is a motion;
-    // kAwaitDragCursor waits (up to 5 s) until the cursor is no longer the
-    // one shown under the press: a drag loop that took the pointer.
-    static constexpr int kAwaitDragCursor = -1;
+    // kAwaitDragOutline waits (up to 5 s) until the screen around the step's
+    // point changes: the outline a drag loop draws where the pointer went.
+    static constexpr int kAwaitDragOutline = -1;
     struct HandStep {
         int button;
         bool press;
@@ -99,6 +99,7 @@ protected:
 private:
     std::thread hand_;
     std::atomic<bool> dragStarted_{false};
+    std::atomic<bool> pressSent_{true};
     std::set<Widget> watched_;
     std::vector<char*> argv_;
     int argc_ = 0;

@@ -262,10 +262,10 @@ TEST_F(Drags, Button2DragOfASymbolOpensItsChildSubmapAtTheDropPoint) {
     ASSERT_TRUE(desktopPoint(&x, &y));
     x -= 300;
     y -= 300;
-    // Out of the drawing, the hand waits for the drag to take the pointer
+    // Out of the drawing, the hand waits for the drag's outline to follow
     // before it lets go, as an operator's eye would.
     ASSERT_TRUE(dragFrom(sx, sy, 2,
-                         {{0, false, x, y}, {kAwaitDragCursor, false, 0, 0}, {0, false, x + 1, y + 1},
+                         {{0, false, x, y}, {kAwaitDragOutline, false, x, y}, {0, false, x + 1, y + 1},
                           {2, false, x + 1, y + 1}},
                          [&] { return nodeOf(m.subA) != nullptr && nodeOf(m.subA)->displayState() == 1; }))
         << "A did not open";
