@@ -23,11 +23,13 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "qztest.h"
 
@@ -404,6 +406,58 @@ void GuiTest::drag(int fromX, int fromY, int toX, int toY, int button) {
     for (int i = 1; i <= 4; ++i) moveTo(fromX + (toX - fromX) * i / 4, fromY + (toY - fromY) * i / 4);
     XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
     pumpPending();
+}
+
+namespace {
+void noteBoxDragStart(Widget, XtPointer flag, XtPointer) { static_cast<std::atomic<bool>*>(flag)->store(true); }
+void noteBoxGone(Widget, XtPointer flag, XtPointer) { *static_cast<bool*>(flag) = true; }
+}  // namespace
+
+bool GuiTest::dragBoxTo(Widget box, int fromX, int fromY, int x, int y, const std::function<bool()>& done) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    bool gone = false;  // a dropped icon may go with its drop
+    XtAddCallback(box, const_cast<char*>("dragCallback"), noteBoxDragStart, &started);
+    XtAddCallback(box, XtNdestroyCallback, noteBoxGone, &gone);
+    const std::string name = xvfb_.display();
+    std::thread hand([name, x, y, &started, &finished] {
+        if (Display* d = XOpenDisplay(name.c_str())) {
+            for (int i = 0; i < 500 && !started.load(); ++i) usleep(10000);
+            usleep(100000);
+            // Past the point and back, so that the release lands on it.
+            XTestFakeMotionEvent(d, -1, x + 1, y + 1, 0);
+            XSync(d, False);
+            usleep(30000);
+            XTestFakeMotionEvent(d, -1, x, y, 0);
+            XSync(d, False);
+            usleep(30000);
+            XTestFakeButtonEvent(d, 2, False, 0);
+            XSync(d, False);
+            XCloseDisplay(d);
+        }
+        finished.store(true);
+    });
+    XTestFakeMotionEvent(dpy_, -1, fromX, fromY, 0);
+    XSync(dpy_, False);
+    pumpPending();
+    XTestFakeButtonEvent(dpy_, 2, True, 0);
+    XSync(dpy_, False);
+    pumpPending();
+    for (int step = 1; step <= 3 && !started.load(); ++step) {
+        XTestFakeMotionEvent(dpy_, -1, fromX + 4 * step, fromY + 4 * step, 0);
+        XSync(dpy_, False);
+        pumpPending();
+    }
+    // The hand's end wakes no event here: short slices see it.
+    for (int slice = 0; slice < 300 && !done() && !finished.load(); ++slice) pumpUntil(done, 50);
+    hand.join();
+    // What the release caused may still be queued.
+    pumpUntil(done, 2000);
+    if (!gone) {
+        XtRemoveCallback(box, const_cast<char*>("dragCallback"), noteBoxDragStart, &started);
+        XtRemoveCallback(box, XtNdestroyCallback, noteBoxGone, &gone);
+    }
+    return done();
 }
 
 void GuiTest::drag(Widget from, Widget to, int button) {

@@ -118,6 +118,13 @@ protected:
     void doubleClick(Widget w, int button = 1);
     void drag(int fromX, int fromY, int toX, int toY, int button = 1);
     void drag(Widget from, Widget to, int button = 1);
+    // A button-2 drag of a box widget (one with a "dragCallback") from
+    // (fromX, fromY) to (x, y): the press and the first motions come from
+    // here and are handled as a user's would be; once the box says its drag
+    // started, a second connection ends it at (x, y), since the box's drag
+    // loop holds the pointer inside this thread. Pumps until done holds or
+    // the gesture is over; answers done().
+    bool dragBoxTo(Widget box, int fromX, int fromY, int x, int y, const std::function<bool()>& done);
     // Types ASCII text into whatever has the keyboard focus ('\n' is Return).
     void type(const std::string& text);
     // The widget's centre in root coordinates.

@@ -11,7 +11,6 @@
 #include "model/Globals.h"
 #include "model/Helpers.h"
 // Last: the input extension's headers name a constant Relative.
-#include <X11/extensions/XTest.h>
 #undef Relative
 
 namespace applboxes {
@@ -25,21 +24,6 @@ T* self(const void* s) {
 
 // The strings as the application shell makes them.
 char* copyOrNull(const std::string& s) { return s.empty() ? nullptr : copyString(s.c_str()); }
-
-void noteDragStart(Widget, XtPointer flag, XtPointer) { static_cast<std::atomic<bool>*>(flag)->store(true); }
-
-// Wakes the event loop now and then, so that it sees the other thread's
-// flags even when no event comes.
-struct Ticker {
-    XtAppContext app;
-    XtIntervalId id = 0;
-    static void tick(XtPointer p, XtIntervalId*) {
-        auto* t = static_cast<Ticker*>(p);
-        t->id = XtAppAddTimeOut(t->app, 50, tick, t);
-    }
-    explicit Ticker(XtAppContext a) : app(a) { id = XtAppAddTimeOut(app, 50, tick, this); }
-    ~Ticker() { XtRemoveTimeOut(id); }
-};
 
 }  // namespace
 
@@ -61,13 +45,13 @@ void DeskTest::script() {
     using qzfake::onCall;
     onCall<int>("ApplShell::kind", [](const void*) { return static_cast<int>(kindApplShell); });
     onCall<ApplIconInfo*>("ApplShell::iconInfo", [this](const void* s) {
-        const IconSpec& spec = icons[s];
+        const IconLook& look = icons[s];
         auto* info = new ApplIconInfo;
-        info->label = copyOrNull(spec.label);
-        info->labelPixel = spec.labelPixel;
-        info->type = spec.type;
-        info->iconPixel = spec.iconPixel;
-        info->picture = copyOrNull(spec.picture);
+        info->label = copyOrNull(look.label);
+        info->labelPixel = look.labelPixel;
+        info->type = look.type;
+        info->iconPixel = look.iconPixel;
+        info->picture = copyOrNull(look.picture);
         return info;
     });
     onCall<void, bool>("ApplShell::setVisible", [this](const void* s, bool v) { visible[s] = v; });
@@ -172,7 +156,6 @@ void DeskTest::SetUp() {
 }
 
 void DeskTest::TearDown() {
-    if (hand_.joinable()) hand_.join();
     deleteColumn();
     deletePark();
     delete desk;
@@ -199,7 +182,7 @@ void DeskTest::TearDown() {
     GuiTest::TearDown();
 }
 
-ApplShell* DeskTest::application(const IconSpec& icon) {
+ApplShell* DeskTest::application(const IconLook& icon) {
     auto* a = new ApplShell(nullptr, 0, 0);
     icons[a] = icon;
     applications_.push_back(a);
@@ -259,56 +242,9 @@ std::vector<const void*> DeskTest::selves(const std::string& name) {
 }
 
 bool DeskTest::dragIcon(Widget icon, int x, int y, const std::function<bool()>& done) {
-    if (hand_.joinable()) hand_.join();
-    dragStarted_ = false;
-    handDone_ = false;
-    XtAddCallback(icon, const_cast<char*>("dragCallback"), noteDragStart, &dragStarted_);
     int fx = 0, fy = 0;
     centreOf(icon, &fx, &fy);
-    std::string name = server().display();
-    std::atomic<bool>* started = &dragStarted_;
-    std::atomic<bool>* finished = &handDone_;
-    // The box's drag holds the pointer in its own loop inside this thread:
-    // the rest of the gesture comes from another connection.
-    hand_ = std::thread([name, started, finished, x, y] {
-        Display* d = XOpenDisplay(name.c_str());
-        if (d == nullptr) {
-            finished->store(true);
-            return;
-        }
-        for (int i = 0; i < 500 && !started->load(); ++i) usleep(10000);
-        usleep(100000);
-        // Released where the last move ended: exactly at (x, y).
-        XTestFakeMotionEvent(d, -1, x + 1, y + 1, 0);
-        XSync(d, False);
-        usleep(30000);
-        XTestFakeMotionEvent(d, -1, x, y, 0);
-        XSync(d, False);
-        usleep(30000);
-        XTestFakeButtonEvent(d, 2, False, 0);
-        XSync(d, False);
-        XCloseDisplay(d);
-        finished->store(true);
-    });
-    Display* d = display();
-    XTestFakeMotionEvent(d, -1, fx, fy, 0);
-    XSync(d, False);
-    pumpPending();
-    XTestFakeButtonEvent(d, 2, True, 0);
-    XSync(d, False);
-    pumpPending();
-    for (int step = 1; step <= 3; ++step) {
-        XTestFakeMotionEvent(d, -1, fx + 4 * step, fy + 4 * step, 0);
-        XSync(d, False);
-        if (!dragStarted_) pumpPending();
-    }
-    {
-        Ticker ticker(app());
-        pumpUntil([&] { return done() || handDone_; }, 15000);
-    }
-    hand_.join();
-    pumpPending();
-    return done();
+    return dragBoxTo(icon, fx, fy, x, y, done);
 }
 
 void DeskTest::targetCentre(int* x, int* y) { centreOf(targetForm, x, y); }

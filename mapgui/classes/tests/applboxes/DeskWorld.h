@@ -11,12 +11,10 @@
 
 #include <X11/Intrinsic.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "classes/ApplBoxes.h"
@@ -29,7 +27,7 @@
 namespace applboxes {
 
 // The icon an application's iconInfo answers.
-struct IconSpec {
+struct IconLook {
     std::string label = "appl";
     Pixel labelPixel = 0;
     unsigned char type = applIconColour;
@@ -59,11 +57,11 @@ protected:
     void TearDown() override;
 
     // A new application (fake) with the icon it reports.
-    ApplShell* application(const IconSpec& icon = {});
+    ApplShell* application(const IconLook& icon = {});
     ApplShell* application(const std::string& label) {
-        IconSpec spec;
-        spec.label = label;
-        return application(spec);
+        IconLook look;
+        look.label = label;
+        return application(look);
     }
     // A new application added to the column, or parked.
     ApplShell* inColumn(const std::string& label) {
@@ -118,7 +116,7 @@ protected:
     Widget targetForm = nullptr;
 
     // Per application: the icon it reports, the visibility it was given.
-    std::map<const void*, IconSpec> icons;
+    std::map<const void*, IconLook> icons;
     std::map<const void*, bool> visible;
     // Where each application was detached to.
     std::map<const void*, WindowPosition> detachedTo;
@@ -126,9 +124,6 @@ protected:
 private:
     void script();
     std::vector<ApplShell*> applications_;
-    std::thread hand_;
-    std::atomic<bool> dragStarted_{false};
-    std::atomic<bool> handDone_{false};
 };
 
 }  // namespace applboxes

@@ -19,7 +19,7 @@
 #include <vector>
 
 using applboxes::DeskTest;
-using applboxes::IconSpec;
+using applboxes::IconLook;
 using boxtest::leadOf;
 
 namespace {
@@ -47,7 +47,7 @@ TEST_F(Strips, AnIconShowsWhatItsApplicationReports) {
     const Pixel white = XzrConvertColor(deskForm, "white");
     struct Case {
         const char* what;
-        IconSpec icon;
+        IconLook icon;
         const char* fileName;       // "" when not set
         const char* bitmapFileName; // "" when not set
         Pixel iconColor;
@@ -444,14 +444,14 @@ TEST_F(Strips, ADeskTakesOneColumnAndOnePark) {
 }
 
 TEST_F(Strips, TheDeskShowsItsColumnAndPark) {
-    IconSpec first;
+    IconLook first;
     first.label = "Editor";
     first.labelPixel = XzrConvertColor(deskForm, "black");
     first.iconPixel = XzrConvertColor(deskForm, "yellow");
-    IconSpec second = first;
+    IconLook second = first;
     second.label = "Two\\nLines";
     second.iconPixel = XzrConvertColor(deskForm, "cyan");
-    IconSpec parked = first;
+    IconLook parked = first;
     parked.label = "Parked";
     parked.iconPixel = XzrConvertColor(deskForm, "orange");
     column->add(application(first));

@@ -1,11 +1,9 @@
 #include "DeskFixture.h"
 
 #include <X11/IntrinsicP.h>
-#include <X11/extensions/XTest.h>
 #include <Xm/Xm.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include "classes/ApplShell.h"
 #include "classes/ControlDesk.h"
@@ -124,55 +122,15 @@ int DeskTest::countWith(const std::string& name, const void* argument) const {
     return n;
 }
 
-namespace {
-void noteDragStart(Widget, XtPointer flag, XtPointer) { static_cast<std::atomic<bool>*>(flag)->store(true); }
-}  // namespace
-
 bool DeskTest::dragBoxTo(Widget box, int x, int y, const std::function<bool()>& done) {
     if (!viewable(box)) return false;
     // No window manager stacks the shells: the dragged one comes up.
     XRaiseWindow(programDisplay(), XtWindow(topOf(box)));
     XSync(programDisplay(), False);
     pumpPending();
-    std::atomic<bool> started{false};
-    XtAddCallback(box, const_cast<char*>("dragCallback"), noteDragStart, &started);
     Position fx = 0, fy = 0;
     XtTranslateCoords(box, 2, 2, &fx, &fy);
-    std::string name = server().display();
-    std::thread hand([name, x, y, &started] {
-        Display* d = XOpenDisplay(name.c_str());
-        if (d == nullptr) return;
-        for (int i = 0; i < 500 && !started.load(); ++i) usleep(10000);
-        usleep(100000);
-        // Past the point and back, so that the release lands on it.
-        XTestFakeMotionEvent(d, -1, x + 1, y + 1, 0);
-        XSync(d, False);
-        usleep(30000);
-        XTestFakeMotionEvent(d, -1, x, y, 0);
-        XSync(d, False);
-        usleep(30000);
-        XTestFakeButtonEvent(d, 2, False, 0);
-        XSync(d, False);
-        XCloseDisplay(d);
-    });
-    Display* d = display();
-    XTestFakeMotionEvent(d, -1, fx, fy, 0);
-    XSync(d, False);
-    pumpPending();
-    XTestFakeButtonEvent(d, 2, True, 0);
-    XSync(d, False);
-    pumpPending();
-    for (int step = 1; step <= 3 && !started.load(); ++step) {
-        XTestFakeMotionEvent(d, -1, fx + 4 * step, fy + 4 * step, 0);
-        XSync(d, False);
-        pumpPending();
-    }
-    bool held = pumpUntil(done, 15000);
-    hand.join();
-    pumpPending();
-    // The box outlives the drag: a desk's title box moves with the desk.
-    XtRemoveCallback(box, const_cast<char*>("dragCallback"), noteDragStart, &started);
-    return held;
+    return GuiTest::dragBoxTo(box, fx, fy, x, y, done);
 }
 
 bool DeskTest::isDesktop(int x, int y) {

@@ -3,12 +3,9 @@
 #include <X11/Shell.h>
 #include <Xm/Xm.h>
 
-#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,45 +157,8 @@ Window ToolStage::frameOf(Display* display, Window window) {
     return window;
 }
 
-namespace {
-void noteDragStart(Widget, XtPointer flag, XtPointer) { static_cast<std::atomic<bool>*>(flag)->store(true); }
-}  // namespace
-
 bool ToolStage::dragBoxTo(Widget box, int x, int y, const std::function<bool()>& done) {
-    std::atomic<bool> started{false};
-    XtAddCallback(box, const_cast<char*>("dragCallback"), noteDragStart, &started);
-    std::string name = server().display();
-    std::thread hand([name, x, y, &started] {
-        Display* d = XOpenDisplay(name.c_str());
-        if (d == nullptr) return;
-        for (int i = 0; i < 500 && !started.load(); ++i) usleep(10000);
-        usleep(100000);
-        for (int step = 1; step <= 4; ++step) {
-            XTestFakeMotionEvent(d, -1, x + (4 - step) * 6, y + (4 - step) * 6, 0);
-            XSync(d, False);
-            usleep(30000);
-        }
-        XTestFakeButtonEvent(d, 2, False, 0);
-        XSync(d, False);
-        XCloseDisplay(d);
-    });
-    Display* d = display();
     int bx = 0, by = 0;
     centreOf(box, &bx, &by);
-    XTestFakeMotionEvent(d, -1, bx, by, 0);
-    XSync(d, False);
-    pumpPending();
-    XTestFakeButtonEvent(d, 2, True, 0);
-    XSync(d, False);
-    pumpPending();
-    for (int step = 1; step <= 3 && !started.load(); ++step) {
-        XTestFakeMotionEvent(d, -1, bx + 4 * step, by + 4 * step, 0);
-        XSync(d, False);
-        pumpPending();
-    }
-    bool held = pumpUntil(done, 15000);
-    hand.join();
-    pumpPending();
-    XtRemoveCallback(box, const_cast<char*>("dragCallback"), noteDragStart, &started);
-    return held;
+    return GuiTest::dragBoxTo(box, bx, by, x, y, done);
 }
