@@ -140,8 +140,8 @@ bool monotone(const std::string& type) { return type == "Counter" || type == "Ti
 // reads them again when its cache expires, and a busy machine moves them
 // between two walks. Their rows stay; only their values are not compared.
 bool movingValue(const std::string& oid) {
-    for (const char* p :
-         {".1.3.6.1.2.1.25.2.", ".1.3.6.1.4.1.2021.4.", ".1.3.6.1.4.1.2021.9.", ".1.3.6.1.4.1.2021.11."})
+    for (const char* p : {".1.3.6.1.2.1.25.2.", ".1.3.6.1.2.1.25.3.3.1.2.", ".1.3.6.1.4.1.2021.4.",
+                          ".1.3.6.1.4.1.2021.9.", ".1.3.6.1.4.1.2021.11."})
         if (oid.compare(0, strlen(p), p) == 0) return true;
     return false;
 }
