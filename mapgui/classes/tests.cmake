@@ -9,6 +9,6 @@ mapgui_gtest(mapgui_classes_test_percent_layout SOURCES ${dir}/test_percent_layo
 target_compile_definitions(mapgui_classes_test_percent_layout PRIVATE MAPGUI_TEST_DIR="${dir}")
 mapgui_gtest(mapgui_classes_test_eui_resources SOURCES ${dir}/test_eui_resources.cpp REAL mapgui_fwbase LINKS qzguitest)
 # Tests of the framework's window groups, one file per group.
-foreach(group linked shell control display drag mainwin viewarea viewnode boxes tree channel applshell desk applboxes tools integration)
+foreach(group linked shell control display drag mainwin viewarea viewnode boxes tree channel applshell desk applboxes tools integration together)
   include(${CMAKE_CURRENT_LIST_DIR}/tests/${group}.cmake)
 endforeach()

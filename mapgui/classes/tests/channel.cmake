@@ -17,28 +17,26 @@ foreach(t queue dispatch)
   add_dependencies(mapgui_classes_test_channel_${t} qzw_test_appl)
 endforeach()
 
-# The channel inside the real display shell with the real application shell
-# (and every window group the display shell builds at start-up); the desks,
-# tools and subsystems above stay fakes. Built only once all of them exist.
-set(channel_embedding_libs mapgui_classes_display mapgui_classes_linked mapgui_classes_shell mapgui_classes_mainwin
-    mapgui_classes_control mapgui_classes_viewarea mapgui_classes_viewnode mapgui_classes_scrolledbox
-    mapgui_classes_boxes mapgui_classes_tree mapgui_classes_drag mapgui_classes_applshell)
+# The channel inside the real display shell with the real application shells
+# and desks (and every window group the display shell builds); only the
+# subsystems above the framework stay fakes. Built only once all of them exist.
+get_property(channel_embedding_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 set(channel_embedding_all TRUE)
-foreach(lib ${channel_embedding_libs})
-  if(NOT TARGET ${lib})
+foreach(lib mapgui_classes_display mapgui_classes_channel mapgui_classes_applshell mapgui_classes_desk)
+  if(NOT TARGET ${lib} OR NOT lib IN_LIST channel_embedding_groups)
     set(channel_embedding_all FALSE)
   endif()
 endforeach()
 if(channel_embedding_all)
   set(channel_display_tests ${CMAKE_CURRENT_LIST_DIR}/display)
-  set(channel_embedding_real mapgui_classes_channel ${channel_embedding_libs} mapgui_classes mapgui_fwbase mapgui_model
-      mapgui_model_xbase mapgui_toolkit mapgui_signals mapgui_xzr mapgui_pictures mapgui_widgets mapgui_submapwin
-      mapgui_graphlayout)
+  set(channel_embedding_real ${mapgui_real})
+  list(REMOVE_DUPLICATES channel_embedding_real)
   mapgui_fakes_except(channel_embedding_fakes REAL ${channel_embedding_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_classes_test_channel_embedding
                SOURCES ${channel_display_tests}/DisplayFixture.cpp ${channel_tests}/test_embedding.cpp
                REAL ${channel_embedding_real} FAKES ${channel_embedding_fakes}
-               LINKS qzw_applpeer qzguitest libqzw libqz libhostutil libzrsec libcontainers Xtst)
+               LINKS qzw_applpeer qzguitest libqzw libqz libhostutil libzrsec libcontainers Xtst
+                     ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X Threads::Threads)
   add_dependencies(mapgui_classes_test_channel_embedding qzw_test_appl)
   target_compile_definitions(mapgui_classes_test_channel_embedding PRIVATE DISPLAY_TEST_DIR="${channel_display_tests}")
 endif()

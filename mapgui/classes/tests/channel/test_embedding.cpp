@@ -1,13 +1,16 @@
-// The channel inside the real display shell, with the real application shell:
-// a map program whose queue could not be made still embeds the windows that
-// applications hand over, with their properties only.
+// The channel inside the real display shell, with the real application shells
+// and desks: a map program whose queue could not be made still embeds the
+// windows that applications hand over, with their properties only.
 #include "../display/DisplayFixture.h"
 
 #include "ApplPeer.h"
 #include "QueueExhaustion.h"
 
+#include "classes/ApplShell.h"
 #include "classes/Communicator.h"
+#include "classes/ControlDesk.h"
 #include "classes/DisplayShell.h"
+#include "classes/MainWindow.h"
 
 #include <X11/Xlib.h>
 
@@ -22,6 +25,7 @@ using testing::internal::GetCapturedStderr;
 class EmbeddingTest : public DisplayShellTest {
 protected:
     void TearDown() override {
+        registered_.stop();
         peer_.stop();
         DisplayShellTest::TearDown();
     }
@@ -35,6 +39,7 @@ protected:
     }
 
     ApplPeer peer_;
+    ApplPeer registered_;
 };
 
 TEST_F(EmbeddingTest, WindowsAreEmbeddedWithoutAQueue) {
@@ -66,6 +71,22 @@ TEST_F(EmbeddingTest, WindowsAreEmbeddedWithoutAQueue) {
     peer_.command("change");
     peer_.command("title Still Here");
     EXPECT_TRUE(pumpUntil([&] { return peer_.hasLine("mapped"); }));
+
+    // A process started from a main window still lands in that window's desk.
+    registered_.attach(app(), server().display());
+    ASSERT_TRUE(registered_.start({"--no-announce", "--title", "Queueless too"}, &why)) << why;
+    ASSERT_TRUE(pumpUntil([&] { return registered_.pid() != 0; }));
+    MainWindow* main = ds->mainWindow();
+    ds->registerProcess(registered_.pid(), main, 0, 0);
+    registered_.command("announce");
+    ApplShell* appl = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (appl = ds->findApplShell(registered_.window())) != nullptr; }));
+    ControlDesk* desk = main->findControlDesk();
+    ASSERT_NE(nullptr, desk) << "made on demand";
+    EXPECT_TRUE(appl->isEmbedded());
+    EXPECT_EQ(desk->workArea(), XtParent(appl->form));
+    EXPECT_TRUE(pumpUntil([&] { return registered_.hasLine("reparented"); }));
+    screenshot();
 }
 
 }  // namespace
