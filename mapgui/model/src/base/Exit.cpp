@@ -103,6 +103,9 @@ void tell(Main_win* window, const std::string& text) {
 
     DisplayShell* shell = _displayShellPtr;
     if (shell) {
+        // No request reaches the applications from here on; the timer waits
+        // for them to go, and ends those the program started if they stay.
+        shell->releaseApplShells();
         XtAppContext context = xbase && xbase->appContext ? xbase->appContext : app_c;
         XtAppAddTimeOut(context, shell->exitCheckInterval, DisplayShell::checkExit,
                         reinterpret_cast<XtPointer>(static_cast<intptr_t>(status)));

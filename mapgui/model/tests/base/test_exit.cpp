@@ -147,6 +147,8 @@ TEST_F(ExitTest, ExitRunsOnceInOrderAndLogsOutOnlyTheLoginOfThisProcess) {
                 ok = ok && appmgr->flags == 0 && qzfake::callsTo("Atlas::close").size() == 1;
                 ok = ok && qzfake::callsTo("AppManager::enterCritical").size() == 1 &&
                      qzfake::callsTo("AppManager::leaveCritical").size() == 1;
+                // The applications' windows are let go before the exit timer waits for them.
+                ok = ok && qzfake::callsTo("DisplayShell::releaseApplShells").size() == 1;
                 // A second exit does nothing again: it waits in the event loop.
                 try {
                     exitMapGui(1);

@@ -161,11 +161,18 @@ void freeTable(XmStringTable table, int count) {
     XtFree(reinterpret_cast<char*>(table));
 }
 
-XmFontList fontListOrFixed(Widget w, XmFontList given) {
+XmFontList fontListOrFixed(Widget w, XmFontList given, XFontStruct** loaded) {
+    *loaded = nullptr;
     if (given) return XmFontListCopy(given);
     XFontStruct* fs = XLoadQueryFont(XtDisplay(w), "fixed");
     if (!fs) return nullptr;
+    *loaded = fs;
     return XmFontListCreate(fs, const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+}
+
+void freeFontList(Widget w, XmFontList list, XFontStruct* loaded) {
+    if (list) XmFontListFree(list);
+    if (loaded) XFreeFont(XtDisplay(w), loaded);
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -427,8 +434,8 @@ void initialize(Widget request, Widget w, ArgList, Cardinal*) {
     XtAddCallback(w, "buttonUpCallback", released, nullptr);
     XtAddCallback(w, "buttonDownUpCallback", released, nullptr);
     b->armed = 0;
-    b->boxFontList = fontListOrFixed(w, b->boxFontList);
-    b->boxMenuFontList = fontListOrFixed(w, b->boxMenuFontList);
+    b->boxFontList = fontListOrFixed(w, b->boxFontList, &b->boxFontLoaded);
+    b->boxMenuFontList = fontListOrFixed(w, b->boxMenuFontList, &b->boxMenuFontLoaded);
 }
 
 void resize(Widget w) {
@@ -496,13 +503,13 @@ Boolean setValues(Widget current, Widget, Widget w, ArgList, Cardinal*) {
         b->labelNum = old->labelNum;
     }
     if (b->boxFontList != old->boxFontList) {
-        b->boxFontList = fontListOrFixed(w, b->boxFontList);
-        if (old->boxFontList) XmFontListFree(old->boxFontList);
+        b->boxFontList = fontListOrFixed(w, b->boxFontList, &b->boxFontLoaded);
+        freeFontList(w, old->boxFontList, old->boxFontLoaded);
         redisplay = True;
     }
     if (b->boxMenuFontList != old->boxMenuFontList) {
-        b->boxMenuFontList = fontListOrFixed(w, b->boxMenuFontList);
-        if (old->boxMenuFontList) XmFontListFree(old->boxMenuFontList);
+        b->boxMenuFontList = fontListOrFixed(w, b->boxMenuFontList, &b->boxMenuFontLoaded);
+        freeFontList(w, old->boxMenuFontList, old->boxMenuFontLoaded);
     }
     if (p->fileName != op->fileName || p->bitmapFileName != op->bitmapFileName) {
         resize(w);
@@ -518,8 +525,8 @@ void destroy(Widget w) {
     b->label = nullptr;
     if (b->boxMenu) XtRemoveEventHandler(w, ButtonPressMask, False, popupHandler, b->boxMenu);
     freeMenus(w);
-    if (b->boxFontList) XmFontListFree(b->boxFontList);
-    if (b->boxMenuFontList) XmFontListFree(b->boxMenuFontList);
+    freeFontList(w, b->boxFontList, b->boxFontLoaded);
+    freeFontList(w, b->boxMenuFontList, b->boxMenuFontLoaded);
 }
 
 void constraintInitialize(Widget, Widget child, ArgList, Cardinal*) {

@@ -243,6 +243,9 @@ struct XzrBoxPart {
     XmStringTable label;
     int labelNum;
     XmFontList boxFontList, boxMenuFontList;
+    // The "fixed" fonts loaded for lists not given: a font list does not
+    // free the font it was made from.
+    XFontStruct *boxFontLoaded, *boxMenuFontLoaded;
     Boolean labelDirection;
     GC labelGC;
     Pixel labelColor;

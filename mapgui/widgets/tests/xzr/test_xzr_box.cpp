@@ -356,6 +356,47 @@ TEST_F(XzrBox, TheMenuAndTheBevelAreFixedAfterCreation) {
     EXPECT_TRUE(draw3D);
 }
 
+// The font a one-font list was made from.
+Font fontOf(XmFontList list) {
+    XmFontContext context;
+    if (list == nullptr || !XmFontListInitFontContext(&context, list)) return 0;
+    XmStringCharSet charset = nullptr;
+    XFontStruct* font = nullptr;
+    Font fid = XmFontListGetNextFont(context, &charset, &font) && font != nullptr ? font->fid : 0;
+    XtFree(charset);
+    XmFontListFreeFontContext(context);
+    return fid;
+}
+
+TEST_F(XzrBox, FontsLoadedForListsNotGivenGoWithTheListOrTheBox) {
+    // Each box without font lists loads "fixed" for them; a list replaced by
+    // a set-values call or freed with the box must take its font along, or
+    // every caption box made and destroyed leaks a font in the server.
+    Widget box = makeBox("box", 100, 80);
+    XmFontList label = nullptr, menu = nullptr;
+    XtVaGetValues(box, "boxFontList", &label, "boxMenuFontList", &menu, nullptr);
+    const Font first = fontOf(label), menuFont = fontOf(menu);
+    ASSERT_NE(0u, first);
+    ASSERT_NE(0u, menuFont);
+    XtVaSetValues(box, "boxFontList", nullptr, nullptr);
+    XtVaGetValues(box, "boxFontList", &label, nullptr);
+    const Font second = fontOf(label);
+    ASSERT_NE(0u, second);
+    // The server answers a query of a closed font with an error, which
+    // Xlib turns into a null answer without calling the error handler.
+    XSync(display(), False);
+    XFontStruct* q = XQueryFont(display(), first);
+    EXPECT_EQ(nullptr, q) << "the replaced list's font is still open";
+    if (q != nullptr) XFreeFontInfo(nullptr, q, 0);
+    XtDestroyWidget(box);
+    pumpPending();
+    for (Font f : {second, menuFont}) {
+        q = XQueryFont(display(), f);
+        EXPECT_EQ(nullptr, q) << "a destroyed box's font is still open";
+        if (q != nullptr) XFreeFontInfo(nullptr, q, 0);
+    }
+}
+
 TEST_F(XzrBox, AChildAttachedToTheBoxFillsItAndActsAsTheBox) {
     Arg args[2];
     XtSetArg(args[0], const_cast<char*>("attachSelf"), True);
