@@ -220,10 +220,18 @@ int DisplayShell::createControlDesk(MainWindow* mainWindow, ApplShell* applShell
 void DisplayShell::closeApplShellsOf(MainWindow* mainWindow) {
     for (ApplShell* a : applShellsOf(applEntries)) {
         if (!ZrInterface::isLive(a) || a->home() != mainWindow) continue;
-        if (a->isEmbedded())
-            a->close();
-        else
+        if (!a->isEmbedded()) {
             a->forgetWindows();
+            continue;
+        }
+        a->close();
+        // One that closes its window itself ("deleteResponse" 2) stays in
+        // the desk's column, and the column would take its window along:
+        // it stands in a shell of its own until the application is done.
+        if (ZrInterface::isLive(a) && a->isEmbedded()) {
+            a->unembed();
+            a->forgetWindows();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // (the display shell's) ends at once without windows and signals on its
 // eleventh call.
 #include "ApplStage.h"
+#include "Ending.h"
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,36 +18,12 @@
 #include "classes/ApplShell.h"
 #include "classes/DisplayShell.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using applstage::ApplStage;
+using applstage::Bystander;
+using applstage::endQuietly;
+using applstage::waitTenExitCalls;
 
 namespace {
-
-// A process of the test's own that no record names.
-class Bystander {
-public:
-    Bystander() {
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Bystander() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    bool alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 class EndingTest : public ApplStage {
 protected:
@@ -110,13 +87,6 @@ TEST_F(EndingTest, TerminateSignalsOnlyWhatTheProgramStarted) {
     SUCCEED();
 }
 
-void endQuietly() {
-#if defined(__SANITIZE_ADDRESS__)
-    // The child ends inside the test: what the stage still holds is no leak.
-    __lsan_disable();
-#endif
-}
-
 TEST_F(EndingTest, TheExitTimerEndsAtOnceWithoutWindowsAndSignalsOnItsEleventhCall) {
     // Without application windows the first call ends the program.
     EXPECT_EXIT(
@@ -134,13 +104,10 @@ TEST_F(EndingTest, TheExitTimerEndsAtOnceWithoutWindowsAndSignalsOnItsEleventhCa
     ApplPeer* foreign = nullptr;
     ApplShell* stranger = standalone({"--pid", std::to_string(bystander.pid())}, &foreign);
     ASSERT_NE(nullptr, stranger);
-    // The exit releases the windows first, then arms the timer; the re-armed
-    // timers must not fire within the test.
+    // The exit releases the windows first, then arms the timer.
     ds->releaseApplShells();
     pumpPending();
-    ds->exitCheckInterval = 3600u * 1000u;
-    for (int call = 1; call <= 10; ++call)
-        DisplayShell::checkExit(reinterpret_cast<XtPointer>(static_cast<intptr_t>(5)), nullptr);
+    waitTenExitCalls(ds, 5);
     EXPECT_EQ(10, ds->exitRetries);
     pumpPending();
     EXPECT_FALSE(kept->hasLine("sigterm")) << "ten calls wait";
