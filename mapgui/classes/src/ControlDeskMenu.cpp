@@ -410,6 +410,11 @@ int ControlDesk::acceptDrop(WindowPosition*, Window, ZrInterface* source) {
     if (main == nullptr) return fwInvalid;
     appl->moveTo(main);
     source->attach(main, WindowGeometry{0, 0, 0});
+    // An application window's own attach tells the process records where it
+    // went; a column does nothing there, so its application's process would
+    // still name the window it was dragged out of.
+    if (source->kind() == kindApplCache && _displayShellPtr != nullptr)
+        _displayShellPtr->updateProcessMainWindow(appl, main);
     return fwDone;
 }
 

@@ -203,7 +203,9 @@ int ScrolledBox::removeIcon(Widget widget) {
 void ScrolledBox::attachIcon(Widget icon, int first, Widget previous) {
     bool vertical = orientation == stripVertical;
     if (first == 1) {
-        XtVaSetValues(icon, vertical ? XmNtopAttachment : XmNleftAttachment, XmATTACH_FORM, nullptr);
+        // An icon once chained behind another keeps no gap at the start.
+        XtVaSetValues(icon, vertical ? XmNtopAttachment : XmNleftAttachment, XmATTACH_FORM,
+                      vertical ? XmNtopOffset : XmNleftOffset, 0, nullptr);
     } else {
         XtVaSetValues(icon, vertical ? XmNtopAttachment : XmNleftAttachment, XmATTACH_WIDGET,
                       vertical ? XmNtopWidget : XmNleftWidget, previous, vertical ? XmNtopOffset : XmNleftOffset, 2,
