@@ -377,12 +377,27 @@ void ToolPalette::fitToClip() {
     Dimension clipWidth = 0, houseWidth = 0;
     XtVaGetValues(clip, XmNwidth, &clipWidth, nullptr);
     XtVaGetValues(toolsHouse, XmNwidth, &houseWidth, nullptr);
-    if (clipWidth != houseWidth) XtVaSetValues(toolsHouse, XmNwidth, clipWidth, nullptr);
+    if (clipWidth == houseWidth) return;
+    XtVaSetValues(toolsHouse, XmNwidth, clipWidth, nullptr);
+    // A column as wide as the whole clip window makes the scrolled window
+    // show its horizontal bar, which narrows the clip: the column takes the
+    // narrower width, the bar goes and the clip is as wide as before.
+    Dimension shown = clipWidth;
+    XtVaGetValues(clip, XmNwidth, &shown, nullptr);
+    if (shown < clipWidth) XtVaSetValues(toolsHouse, XmNwidth, shown, nullptr);
 }
 
 void ToolPalette::fitToolsHouse(XEvent* event) {
-    // Of the structure events only a configure event carries a size.
-    if (event == nullptr || event->type != ConfigureNotify) return;
+    if (event == nullptr) return;
+    // The scrolled window gets its window at the size its parent gave it, so
+    // no configure event tells of that size: its own map is when it is real.
+    if (event->type == MapNotify && scrolledWindow != nullptr && XtIsRealized(scrolledWindow) &&
+        event->xmap.window == XtWindow(scrolledWindow)) {
+        fitToClip();
+        return;
+    }
+    // Of the other structure events only a configure event carries a size.
+    if (event->type != ConfigureNotify) return;
     const XConfigureEvent& c = event->xconfigure;
     if (c.width == lastWidth && c.height == lastHeight) return;
     fitToClip();

@@ -202,6 +202,15 @@ TEST_F(PaletteTest, TitleBoxShowsToolsIntegratedNothingDetachedAndToolsAgainAtta
     EXPECT_EQ(1, own->children()->length());
     EXPECT_EQ("", labelOf(box));
     EXPECT_TRUE(waitViewable(topOf(own)));
+    // In either shell the column spans the visible part, no wider.
+    auto columnFits = [&](const char* where) {
+        settle();
+        const Dimension visible = widthOf(clipOf(p));
+        const Dimension column = widthOf(p->toolsHouse);
+        EXPECT_LE(column, visible) << where;
+        EXPECT_GE(column + 2, visible) << where << ": " << column << " in " << visible;
+    };
+    columnFits("detached");
 
     // Alone in its shell already: nothing happens.
     EXPECT_EQ(fwDone, p->detach(&where));
@@ -212,6 +221,7 @@ TEST_F(PaletteTest, TitleBoxShowsToolsIntegratedNothingDetachedAndToolsAgainAtta
     EXPECT_EQ(shell()->mainShell(), p->parent());
     EXPECT_EQ("Tools", labelOf(box));
     EXPECT_FALSE(ZrInterface::isLive(own)) << "the emptied shell goes";
+    columnFits("attached");
 }
 
 TEST_F(PaletteTest, InItsOwnShellTheBoxIsEmptyAndDetachingDoesNothing) {
@@ -236,6 +246,9 @@ TEST_F(PaletteTest, TheColumnFollowsTheVisibleWidthOnlyWhenTheSizeChanges) {
     pumpPending();
     const Dimension visible = widthOf(clip);
     ASSERT_NE(7, visible);
+    // As wide as the scrolled window shows it without a horizontal bar.
+    const Dimension filled = widthOf(p->toolsHouse);
+    ASSERT_LE(filled, visible);
 
     XtVaSetValues(p->toolsHouse, XmNwidth, 7, nullptr);
     XEvent same{};
@@ -252,7 +265,8 @@ TEST_F(PaletteTest, TheColumnFollowsTheVisibleWidthOnlyWhenTheSizeChanges) {
     XEvent wider = same;
     wider.xconfigure.width = p->lastWidth + 1;
     p->fitToolsHouse(&wider);
-    EXPECT_EQ(visible, widthOf(p->toolsHouse));
+    EXPECT_EQ(filled, widthOf(p->toolsHouse));
+    EXPECT_EQ(visible, widthOf(clip)) << "no horizontal bar narrows the clip";
     EXPECT_EQ(wider.xconfigure.width, p->lastWidth);
 
     // A tool that goes gives the column the visible width back.
