@@ -108,7 +108,7 @@ def main():
             pick = min(user, key=lambda c: len(c.findall("Argument")))
             args = []
             for a in pick.findall("Argument"):
-                args.append("qzfake::zero<%s>()" % spell(a.get("type")))
+                args.append("qzfake::baseArgument<%s>()" % spell(a.get("type")))
             inits.append("%s(%s)" % (qualified(base), ", ".join(args)))
         return inits
 

@@ -92,6 +92,27 @@ std::remove_reference_t<T>& zero() {
     return v;
 }
 
+// What a fake constructor hands its real base class for one argument: a
+// value-initialised object, except that a pointer to a plain number, flag or
+// enumeration points at a zeroed store of its own, since a base constructor
+// writes its status through such a pointer.
+template <class T>
+decltype(auto) baseArgument() {
+    using D = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (std::is_pointer_v<D>) {
+        using P = std::remove_pointer_t<D>;
+        if constexpr (!std::is_const_v<P> && (std::is_arithmetic_v<P> || std::is_enum_v<P>)) {
+            static P store{};
+            store = P{};
+            return static_cast<D>(&store);
+        } else {
+            return zero<T>();
+        }
+    } else {
+        return zero<T>();
+    }
+}
+
 // A pointer recorded by its address only: a typedef'd char pointer such as
 // Xt's Boolean* flag points at one byte, not at a string.
 template <bool Address, class T>

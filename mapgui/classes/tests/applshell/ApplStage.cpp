@@ -41,10 +41,6 @@ void ApplStage::SetUp() {
     GuiTest::SetUp();
     if (HasFatalFailure()) return;
     qzfake::clear();
-    // The desk's fake constructor hands its (real) base a value-initialised
-    // status pointer; the base writes its answer there.
-    static int baseStatus = 0;
-    qzfake::zero<int*>() = &baseStatus;
     scriptDesk();
     setenv("LANG", "C", 1);
     std::string path = std::string(APPLSHELL_TEST_DIR) + "/appdefaults/%N";
@@ -106,7 +102,6 @@ void ApplStage::TearDown() {
     toplevel = nullptr;
     for (char* a : argv_) free(a);
     argv_.clear();
-    qzfake::zero<int*>() = nullptr;
     qzfake::clear();
     GuiTest::TearDown();
 }

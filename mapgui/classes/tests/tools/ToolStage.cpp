@@ -26,9 +26,6 @@ void ToolStage::SetUp() {
 }
 
 void ToolStage::script() {
-    // A fake desk's constructor hands its real base a status pointer of the
-    // fakes' own zero store: it must point somewhere.
-    qzfake::zero<int*>() = &statusSink_;
     qzfake::onCall<int>("ControlDesk::kind", [](const void*) { return static_cast<int>(kindControlDesk); });
     qzfake::onCall<void, ZrInterface*, LinkedWindowOptions, Cursor, const char*, int, int, WindowGeometry, Background,
                    ColourCode, int*>(
@@ -54,7 +51,6 @@ void ToolStage::TearDown() {
     delete manager_;
     manager_ = nullptr;
     DisplayShellTest::TearDown();
-    qzfake::zero<int*>() = nullptr;
 }
 
 DisplayShell* ToolStage::start(const std::string& appDefaults) {

@@ -78,5 +78,4 @@ private:
 
     ToolPalManager* manager_ = nullptr;
     std::vector<std::pair<ControlDesk*, ZrInterface*>> desks_;
-    int statusSink_ = 0;
 };
