@@ -14,6 +14,7 @@ PACKAGES="
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
   bison flex
+  ksh93u+m
   graphviz
   snmpd snmp snmptrapd libsnmp-dev
   cron

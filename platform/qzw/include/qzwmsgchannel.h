@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "qzwparm.h"
+#include "qzwapirecords.h"
 #include "qzwrecords.h"
 #include "zrotphone.h"
 
@@ -196,6 +197,28 @@ public:
     int setParameter(const zrCollectionList* list, ParmMemType mem = StaticParm);
     int setParameter(const zrCollectionChangeList* change, ParmMemType mem = StaticParm);
     int setParameter(const zrCollectionNameList* names, ParmMemType mem = StaticParm);
+    // Map API records (parameter types 7 to 28 of qzwparm.h).
+    int setParameter(const QZwMapInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwAppRegInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwActionRegInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwMenuItemRegInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwToolPalRegInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwObjectInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwObjectList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwObjectStatusList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolIdList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolPosition* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolCreateList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolStatusList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolVerifyList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolTypeList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSubmapInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSubmapList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSubmapCreateList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwFieldBindList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwErrorList* record, ParmMemType mem = StaticParm);
 
 #define QZW_PARAMETER_READERS(T)          \
     int getFirstParameter(T& out);        \
@@ -213,6 +236,27 @@ public:
     QZW_PARAMETER_READERS(zrCollectionList*)
     QZW_PARAMETER_READERS(zrCollectionChangeList*)
     QZW_PARAMETER_READERS(zrCollectionNameList*)
+    QZW_PARAMETER_READERS(QZwMapInfo*)
+    QZW_PARAMETER_READERS(QZwAppRegInfo*)
+    QZW_PARAMETER_READERS(QZwActionRegInfo*)
+    QZW_PARAMETER_READERS(QZwMenuItemRegInfo*)
+    QZW_PARAMETER_READERS(QZwToolPalRegInfo*)
+    QZW_PARAMETER_READERS(QZwObjectInfo*)
+    QZW_PARAMETER_READERS(QZwObjectList*)
+    QZW_PARAMETER_READERS(QZwObjectStatusList*)
+    QZW_PARAMETER_READERS(QZwSymbolIdList*)
+    QZW_PARAMETER_READERS(QZwSymbolInfo*)
+    QZW_PARAMETER_READERS(QZwSymbolList*)
+    QZW_PARAMETER_READERS(QZwSymbolPosition*)
+    QZW_PARAMETER_READERS(QZwSymbolCreateList*)
+    QZW_PARAMETER_READERS(QZwSymbolStatusList*)
+    QZW_PARAMETER_READERS(QZwSymbolVerifyList*)
+    QZW_PARAMETER_READERS(QZwSymbolTypeList*)
+    QZW_PARAMETER_READERS(QZwSubmapInfo*)
+    QZW_PARAMETER_READERS(QZwSubmapList*)
+    QZW_PARAMETER_READERS(QZwSubmapCreateList*)
+    QZW_PARAMETER_READERS(QZwFieldBindList*)
+    QZW_PARAMETER_READERS(QZwErrorList*)
 #undef QZW_PARAMETER_READERS
 
     int parmCount() const { return static_cast<int>(slots.size()); }

@@ -1,0 +1,11 @@
+// Sending to an application without letting it stall the map program: what
+// the socket does not take at once waits in the connection's own capped
+// queue, written out as the socket drains; a connection whose queue would
+// overflow is closed and logged. Replies and events both go this way.
+#pragma once
+
+#include "qzwmsgchannel.h"
+
+// 0 when the message was written or queued; -1 when the channel is shut down
+// or has just been closed for overflowing.
+int sendOnConnection(_MsgChannel* channel, _BaseMsg* msg);
