@@ -93,6 +93,7 @@ public:
     int flags = 0;
     int restartInterval = 300;
     MainWindow* mainWindow_ = nullptr;
+    XtInputId listenerInput = 0;  // the Xt input of the listening channel
 };
 
 // The same store as AppManager::appmgr.

@@ -4,6 +4,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "qzhash.h"
 
 class APiDispatcher;
@@ -35,6 +37,14 @@ public:
     AppInfo* appInfo = nullptr;           // owned
     XtInputId inputId = 0;
     int interest_[41] = {};  // elements 1 to 40
+
+    // The connection code's own state.
+    std::string sessionKey;                        // the key its start handed the process
+    int serving = 0;                               // requests of this connection being served
+    _MsgChannel* retiredChannel = nullptr;         // replaced while a request ran
+    APiDispatcher* retiredDispatcher = nullptr;
+    XtIntervalId lostTimer = 0;                    // the end of a connection lost outside a request
+    XtIntervalId pauseTimer = 0;                   // while the station is paused
 };
 
 // Instances by process id; 10 buckets.

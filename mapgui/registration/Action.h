@@ -8,6 +8,7 @@
 #include "qzwrecords.h"
 #include "qzwtypes.h"
 
+class CmdInstance;
 class Command;
 class Map;
 class MenuItem;
@@ -72,6 +73,18 @@ public:
     int invokeTool(ToolItem* tool, Map* map, Submap* submap, const QZwObjectIdList* selection, unsigned int token,
                    Widget view, int placeX, int placeY);
 
+    // Action messages for a started instance that has no live connection yet
+    // (just started, still starting or reconnecting) wait for it. The
+    // connection code calls these: once the instance's process has connected
+    // (dispatcher and channel set), to send what waits, in order (the number
+    // sent, -1 when a send failed: what was not sent is logged as lost); and
+    // when the process has ended or the instance goes, to log what waits as
+    // lost and drop it.
+    static int sendPendingMessages(CmdInstance* instance);
+    static void dropPendingMessages(CmdInstance* instance);
+    // How many messages wait for the instance.
+    static int pendingMessageCount(CmdInstance* instance);
+
     char* name_ = nullptr;
     int flags_ = 0;
     int minSelected = -1;  // -1: not given
@@ -85,4 +98,9 @@ public:
     char* helpFile = nullptr;
     char* appName = nullptr;
     Action* pendingCopy_ = nullptr;  // the record itself when made during the update
+
+private:
+    // The common course of invoke and invokeTool.
+    int run(const char* itemId, const char* itemLabel, Map* map, Submap* submap, const QZwObjectIdList* selection,
+            unsigned int token, Widget view, bool fromTool, int placeX, int placeY);
 };

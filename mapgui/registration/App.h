@@ -153,7 +153,15 @@ public:
     void setCommand(Command* command) { command_ = command; }
     // A child application shares its parent's table and does not own it;
     // null detaches the table a working copy shares with its application.
-    void setCommandTable(CommandList* table) { commandTable_ = table; }
+    // The table the constructor made goes when another takes its place.
+    void setCommandTable(CommandList* table) {
+        if (ownsCommandTable_ && commandTable_ != table) deleteOwnCommandTable();
+        commandTable_ = table;
+        ownsCommandTable_ = false;
+    }
+    // Deletes the table this record's constructor made (setCommandTable's
+    // part; public so that every build of the header links it).
+    void deleteOwnCommandTable();
     // The arrays are taken over.
     void setDescription(char** lines);
     void setCopyright(char** lines);
@@ -314,6 +322,11 @@ public:
     int helpInterest = 0;
     int alertInterest = 0;
     int eventInterest_[appEventKinds] = {};
+
+private:
+    // The command table is the one this record's constructor made (a working
+    // copy and a child share another's).
+    bool ownsCommandTable_ = false;
 };
 
 inline Action* ActionList::add(Action* action) {

@@ -43,6 +43,9 @@ public:
     int declaredVariety = metaIconClass;
     int defaultLayout = -1;       // -1 not given; 0 none ... 5 ring
     int shapeStatements = 0;      // Arc and Segment statements taken
+
+private:
+    XPoint* polyline_ = nullptr;  // owned; the outline of the last Segment
 };
 
 // Keyed in the name table by "class:type". The inherited default status

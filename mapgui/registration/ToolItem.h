@@ -97,6 +97,11 @@ public:
     char* appName_ = nullptr;
     ApplTool* tool_ = nullptr;
     int permitted_ = 0;
+
+private:
+    // The colour texts are the display shell's own while these are set.
+    bool iconColorShared_ = false;
+    bool labelColorShared_ = false;
 };
 
 class ToolItemListIter;

@@ -527,7 +527,8 @@ extern "C" int QZwDbInit(void) {
 
 extern "C" int _QZwDbInit(void) { return QZwDbInit(); }
 
-extern "C" void QZwDone(void) {
+// QZwDone (the client's) ends the map session first, then comes here.
+extern "C" void _QZwDbDone(void) {
     Call call;
     State& s = state();
     retireConnections();
@@ -535,7 +536,6 @@ extern "C" void QZwDone(void) {
     s.lost = false;
 }
 
-extern "C" void _QZwDbDone(void) { QZwDone(); }
 
 extern "C" int QZwDbOnShutdown(QZwDbShutdownProc proc, void* clientData) {
     Call call;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "qzwdb.h"
 #include "qzwmsgchannel.h"
 
 namespace {
@@ -92,6 +93,132 @@ int qzwDecodeOne(const uint8_t* data, size_t size) {
                 free(n->names);
                 free(n);
             }
+            break;
+        }
+        case P_QZwMapInfo: {
+            QZwMapInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeMapInfo(r);
+            break;
+        }
+        case P_QZwAppRegInfo: {
+            QZwAppRegInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeAppRegInfo(r);
+            break;
+        }
+        case P_QZwActionRegInfo: {
+            QZwActionRegInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeActionRegInfo(r);
+            break;
+        }
+        case P_QZwMenuItemRegInfo: {
+            QZwMenuItemRegInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeMenuItemRegInfo(r);
+            break;
+        }
+        case P_QZwToolPalRegInfo: {
+            QZwToolPalRegInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeToolPalRegInfo(r);
+            break;
+        }
+        case P_QZwObjectInfo: {
+            QZwObjectInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeObjectInfo(r);
+            break;
+        }
+        case P_QZwObjectList: {
+            QZwObjectList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeObjectList(r);
+            break;
+        }
+        case P_QZwObjectStatusList: {
+            QZwObjectStatusList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeObjectStatusList(r);
+            break;
+        }
+        case P_QZwSymbolIdList: {
+            QZwSymbolIdList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolIdList(r);
+            break;
+        }
+        case P_QZwSymbolInfo: {
+            QZwSymbolInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolInfo(r);
+            break;
+        }
+        case P_QZwSymbolList: {
+            QZwSymbolList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolList(r);
+            break;
+        }
+        case P_QZwSymbolPosition: {
+            QZwSymbolPosition* r = nullptr;
+            rc = m.getNextParameter(r);
+            free(r);
+            break;
+        }
+        case P_QZwSymbolCreateList: {
+            QZwSymbolCreateList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolCreateList(r);
+            break;
+        }
+        case P_QZwSymbolStatusList: {
+            QZwSymbolStatusList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolStatusList(r);
+            break;
+        }
+        case P_QZwSymbolVerifyList: {
+            QZwSymbolVerifyList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolVerifyList(r);
+            break;
+        }
+        case P_QZwSymbolTypeList: {
+            QZwSymbolTypeList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolTypeList(r);
+            break;
+        }
+        case P_QZwSubmapInfo: {
+            QZwSubmapInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSubmapInfo(r);
+            break;
+        }
+        case P_QZwSubmapList: {
+            QZwSubmapList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSubmapList(r);
+            break;
+        }
+        case P_QZwSubmapCreateList: {
+            QZwSubmapCreateList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSubmapCreateList(r);
+            break;
+        }
+        case P_QZwFieldBindList: {
+            QZwFieldBindList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwDbFreeFieldBindList(r);
+            break;
+        }
+        case P_QZwErrorList: {
+            QZwErrorList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeErrorList(r);
             break;
         }
         default:

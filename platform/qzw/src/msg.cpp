@@ -12,6 +12,7 @@
 
 #include "qzbytes.h"
 #include "qzwmsgchannel.h"
+#include "qzwapixdr.h"
 
 namespace {
 
@@ -145,6 +146,27 @@ xdrproc_t recordFilter(ParameterType t) {
     case P_zrCollectionList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionList);
     case P_zrCollectionChangeList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionChangeList);
     case P_zrCollectionNameList: return reinterpret_cast<xdrproc_t>(xdr_zrCollectionNameList);
+    case P_QZwMapInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwMapInfo);
+    case P_QZwAppRegInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwAppRegInfo);
+    case P_QZwActionRegInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwActionRegInfo);
+    case P_QZwMenuItemRegInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwMenuItemRegInfo);
+    case P_QZwToolPalRegInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwToolPalRegInfo);
+    case P_QZwObjectInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwObjectInfo);
+    case P_QZwObjectList: return reinterpret_cast<xdrproc_t>(xdr_QZwObjectList);
+    case P_QZwObjectStatusList: return reinterpret_cast<xdrproc_t>(xdr_QZwObjectStatusList);
+    case P_QZwSymbolIdList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolIdList);
+    case P_QZwSymbolInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolInfo);
+    case P_QZwSymbolList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolList);
+    case P_QZwSymbolPosition: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolPosition);
+    case P_QZwSymbolCreateList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolCreateList);
+    case P_QZwSymbolStatusList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolStatusList);
+    case P_QZwSymbolVerifyList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolVerifyList);
+    case P_QZwSymbolTypeList: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolTypeList);
+    case P_QZwSubmapInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwSubmapInfo);
+    case P_QZwSubmapList: return reinterpret_cast<xdrproc_t>(xdr_QZwSubmapList);
+    case P_QZwSubmapCreateList: return reinterpret_cast<xdrproc_t>(xdr_QZwSubmapCreateList);
+    case P_QZwFieldBindList: return reinterpret_cast<xdrproc_t>(xdr_QZwFieldBindList);
+    case P_QZwErrorList: return reinterpret_cast<xdrproc_t>(xdr_QZwErrorList);
     default: return nullptr;
     }
 }
@@ -161,6 +183,27 @@ bool_t runFilter(ParameterType t, XDR* x, void* obj) {
         return xdr_zrCollectionChangeList(x, static_cast<zrCollectionChangeList*>(obj));
     case P_zrCollectionNameList:
         return xdr_zrCollectionNameList(x, static_cast<zrCollectionNameList*>(obj));
+    case P_QZwMapInfo: return xdr_QZwMapInfo(x, static_cast<QZwMapInfo*>(obj));
+    case P_QZwAppRegInfo: return xdr_QZwAppRegInfo(x, static_cast<QZwAppRegInfo*>(obj));
+    case P_QZwActionRegInfo: return xdr_QZwActionRegInfo(x, static_cast<QZwActionRegInfo*>(obj));
+    case P_QZwMenuItemRegInfo: return xdr_QZwMenuItemRegInfo(x, static_cast<QZwMenuItemRegInfo*>(obj));
+    case P_QZwToolPalRegInfo: return xdr_QZwToolPalRegInfo(x, static_cast<QZwToolPalRegInfo*>(obj));
+    case P_QZwObjectInfo: return xdr_QZwObjectInfo(x, static_cast<QZwObjectInfo*>(obj));
+    case P_QZwObjectList: return xdr_QZwObjectList(x, static_cast<QZwObjectList*>(obj));
+    case P_QZwObjectStatusList: return xdr_QZwObjectStatusList(x, static_cast<QZwObjectStatusList*>(obj));
+    case P_QZwSymbolIdList: return xdr_QZwSymbolIdList(x, static_cast<QZwSymbolIdList*>(obj));
+    case P_QZwSymbolInfo: return xdr_QZwSymbolInfo(x, static_cast<QZwSymbolInfo*>(obj));
+    case P_QZwSymbolList: return xdr_QZwSymbolList(x, static_cast<QZwSymbolList*>(obj));
+    case P_QZwSymbolPosition: return xdr_QZwSymbolPosition(x, static_cast<QZwSymbolPosition*>(obj));
+    case P_QZwSymbolCreateList: return xdr_QZwSymbolCreateList(x, static_cast<QZwSymbolCreateList*>(obj));
+    case P_QZwSymbolStatusList: return xdr_QZwSymbolStatusList(x, static_cast<QZwSymbolStatusList*>(obj));
+    case P_QZwSymbolVerifyList: return xdr_QZwSymbolVerifyList(x, static_cast<QZwSymbolVerifyList*>(obj));
+    case P_QZwSymbolTypeList: return xdr_QZwSymbolTypeList(x, static_cast<QZwSymbolTypeList*>(obj));
+    case P_QZwSubmapInfo: return xdr_QZwSubmapInfo(x, static_cast<QZwSubmapInfo*>(obj));
+    case P_QZwSubmapList: return xdr_QZwSubmapList(x, static_cast<QZwSubmapList*>(obj));
+    case P_QZwSubmapCreateList: return xdr_QZwSubmapCreateList(x, static_cast<QZwSubmapCreateList*>(obj));
+    case P_QZwFieldBindList: return xdr_QZwFieldBindList(x, static_cast<QZwFieldBindList*>(obj));
+    case P_QZwErrorList: return xdr_QZwErrorList(x, static_cast<QZwErrorList*>(obj));
     default: return FALSE;
     }
 }
@@ -179,6 +222,27 @@ union AnyRecord {
     zrCollectionList list;
     zrCollectionChangeList change;
     zrCollectionNameList names;
+    QZwMapInfo r7;
+    QZwAppRegInfo r8;
+    QZwActionRegInfo r9;
+    QZwMenuItemRegInfo r10;
+    QZwToolPalRegInfo r11;
+    QZwObjectInfo r12;
+    QZwObjectList r14;
+    QZwObjectStatusList r15;
+    QZwSymbolIdList r16;
+    QZwSymbolInfo r17;
+    QZwSymbolList r18;
+    QZwSymbolPosition r19;
+    QZwSymbolCreateList r20;
+    QZwSymbolStatusList r21;
+    QZwSymbolVerifyList r22;
+    QZwSymbolTypeList r23;
+    QZwSubmapInfo r24;
+    QZwSubmapList r25;
+    QZwSubmapCreateList r26;
+    QZwFieldBindList r27;
+    QZwErrorList r28;
 };
 
 // Record parameters other than ZRSNetMsg are pointers and may be null: a
@@ -451,6 +515,92 @@ int _BaseMsg::setParameter(const zrCollectionNameList* n, ParmMemType mem) {
     return append(P_zrCollectionNameList, mem, n,
                   reinterpret_cast<xdrproc_t>(xdr_zrCollectionNameList),
                   const_cast<zrCollectionNameList*>(n));
+}
+
+
+// Map API records: encoded at once like the records above.
+int _BaseMsg::setParameter(const QZwMapInfo* r, ParmMemType mem) {
+    return append(P_QZwMapInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwMapInfo), const_cast<QZwMapInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwAppRegInfo* r, ParmMemType mem) {
+    return append(P_QZwAppRegInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwAppRegInfo), const_cast<QZwAppRegInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwActionRegInfo* r, ParmMemType mem) {
+    return append(P_QZwActionRegInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwActionRegInfo), const_cast<QZwActionRegInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwMenuItemRegInfo* r, ParmMemType mem) {
+    return append(P_QZwMenuItemRegInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwMenuItemRegInfo), const_cast<QZwMenuItemRegInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwToolPalRegInfo* r, ParmMemType mem) {
+    return append(P_QZwToolPalRegInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwToolPalRegInfo), const_cast<QZwToolPalRegInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwObjectInfo* r, ParmMemType mem) {
+    return append(P_QZwObjectInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwObjectInfo), const_cast<QZwObjectInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwObjectList* r, ParmMemType mem) {
+    return append(P_QZwObjectList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwObjectList), const_cast<QZwObjectList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwObjectStatusList* r, ParmMemType mem) {
+    return append(P_QZwObjectStatusList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwObjectStatusList), const_cast<QZwObjectStatusList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolIdList* r, ParmMemType mem) {
+    return append(P_QZwSymbolIdList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolIdList), const_cast<QZwSymbolIdList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolInfo* r, ParmMemType mem) {
+    return append(P_QZwSymbolInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolInfo), const_cast<QZwSymbolInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolList* r, ParmMemType mem) {
+    return append(P_QZwSymbolList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolList), const_cast<QZwSymbolList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolPosition* r, ParmMemType mem) {
+    return append(P_QZwSymbolPosition, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolPosition), const_cast<QZwSymbolPosition*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolCreateList* r, ParmMemType mem) {
+    return append(P_QZwSymbolCreateList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolCreateList), const_cast<QZwSymbolCreateList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolStatusList* r, ParmMemType mem) {
+    return append(P_QZwSymbolStatusList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolStatusList), const_cast<QZwSymbolStatusList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolVerifyList* r, ParmMemType mem) {
+    return append(P_QZwSymbolVerifyList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolVerifyList), const_cast<QZwSymbolVerifyList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolTypeList* r, ParmMemType mem) {
+    return append(P_QZwSymbolTypeList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolTypeList), const_cast<QZwSymbolTypeList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSubmapInfo* r, ParmMemType mem) {
+    return append(P_QZwSubmapInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSubmapInfo), const_cast<QZwSubmapInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSubmapList* r, ParmMemType mem) {
+    return append(P_QZwSubmapList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSubmapList), const_cast<QZwSubmapList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSubmapCreateList* r, ParmMemType mem) {
+    return append(P_QZwSubmapCreateList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSubmapCreateList), const_cast<QZwSubmapCreateList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwFieldBindList* r, ParmMemType mem) {
+    return append(P_QZwFieldBindList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwFieldBindList), const_cast<QZwFieldBindList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwErrorList* r, ParmMemType mem) {
+    return append(P_QZwErrorList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwErrorList), const_cast<QZwErrorList*>(r));
 }
 
 // ---- sending and receiving -------------------------------------------------------------
@@ -728,6 +878,27 @@ QZW_RECORD_READER(zrCollectionDefn, P_zrCollectionDefn)
 QZW_RECORD_READER(zrCollectionList, P_zrCollectionList)
 QZW_RECORD_READER(zrCollectionChangeList, P_zrCollectionChangeList)
 QZW_RECORD_READER(zrCollectionNameList, P_zrCollectionNameList)
+QZW_RECORD_READER(QZwMapInfo, P_QZwMapInfo)
+QZW_RECORD_READER(QZwAppRegInfo, P_QZwAppRegInfo)
+QZW_RECORD_READER(QZwActionRegInfo, P_QZwActionRegInfo)
+QZW_RECORD_READER(QZwMenuItemRegInfo, P_QZwMenuItemRegInfo)
+QZW_RECORD_READER(QZwToolPalRegInfo, P_QZwToolPalRegInfo)
+QZW_RECORD_READER(QZwObjectInfo, P_QZwObjectInfo)
+QZW_RECORD_READER(QZwObjectList, P_QZwObjectList)
+QZW_RECORD_READER(QZwObjectStatusList, P_QZwObjectStatusList)
+QZW_RECORD_READER(QZwSymbolIdList, P_QZwSymbolIdList)
+QZW_RECORD_READER(QZwSymbolInfo, P_QZwSymbolInfo)
+QZW_RECORD_READER(QZwSymbolList, P_QZwSymbolList)
+QZW_RECORD_READER(QZwSymbolPosition, P_QZwSymbolPosition)
+QZW_RECORD_READER(QZwSymbolCreateList, P_QZwSymbolCreateList)
+QZW_RECORD_READER(QZwSymbolStatusList, P_QZwSymbolStatusList)
+QZW_RECORD_READER(QZwSymbolVerifyList, P_QZwSymbolVerifyList)
+QZW_RECORD_READER(QZwSymbolTypeList, P_QZwSymbolTypeList)
+QZW_RECORD_READER(QZwSubmapInfo, P_QZwSubmapInfo)
+QZW_RECORD_READER(QZwSubmapList, P_QZwSubmapList)
+QZW_RECORD_READER(QZwSubmapCreateList, P_QZwSubmapCreateList)
+QZW_RECORD_READER(QZwFieldBindList, P_QZwFieldBindList)
+QZW_RECORD_READER(QZwErrorList, P_QZwErrorList)
 #undef QZW_RECORD_READER
 
 static int readIds(const char* p, QZwObjectIdList*& out) {

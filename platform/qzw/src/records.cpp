@@ -4,57 +4,11 @@
 #include <cstring>
 
 #include "qzwrecords.h"
+#include "xdr_counted.h"
 
 namespace {
 
-// Bytes still unread in a decoding memory stream. Counts and lengths read from
-// the wire are bounded by it before anything is allocated. (The memory stream
-// keeps its remaining size in x_handy.)
-u_int remaining(XDR* x) { return x->x_op == XDR_DECODE ? x->x_handy : UINT_MAX; }
-
-// A counted array whose elements may own memory. Unlike xdr_array, the count
-// is stored before the elements are decoded, so that a decode failing half-way
-// leaves a record that XDR_FREE releases completely. Elements are filtered by
-// a typed call, never through the variadic xdrproc_t.
-template <class T>
-bool_t countedArray(XDR* x, T** arr, int* count, u_int minWireSize, bool_t (*elem)(XDR*, T*),
-                    bool elemsOwnMemory) {
-    switch (x->x_op) {
-    case XDR_ENCODE: {
-        if (*count < 0 || (*count > 0 && !*arr)) return FALSE;
-        u_int n = static_cast<u_int>(*count);
-        if (!xdr_u_int(x, &n)) return FALSE;
-        for (u_int i = 0; i < n; ++i)
-            if (!elem(x, *arr + i)) return FALSE;
-        return TRUE;
-    }
-    case XDR_DECODE: {
-        u_int n = 0;
-        if (!xdr_u_int(x, &n)) return FALSE;
-        *arr = nullptr;
-        *count = 0;
-        if (n == 0) return TRUE;
-        if (n > remaining(x) / minWireSize || n > static_cast<u_int>(INT_MAX)) return FALSE;
-        T* base = static_cast<T*>(calloc(n, sizeof(T)));
-        if (!base) return FALSE;
-        *arr = base;
-        *count = static_cast<int>(n);
-        for (u_int i = 0; i < n; ++i)
-            if (!elem(x, base + i)) return FALSE;
-        return TRUE;
-    }
-    case XDR_FREE:
-        if (*arr) {
-            if (elemsOwnMemory)
-                for (int i = 0; i < *count; ++i) elem(x, *arr + i);
-            free(*arr);
-        }
-        *arr = nullptr;
-        *count = 0;
-        return TRUE;
-    }
-    return FALSE;
-}
+using qzwxdr::remaining;
 
 // Opaque bytes with a length; allocation on decode bounded by the input.
 bool_t counted_bytes(XDR* x, void** value, unsigned int* length) {
@@ -84,7 +38,7 @@ bool_t xdr_qzw_text(XDR* x, char** text) {
 }
 
 bool_t xdr_QZwObjectIdList(XDR* x, QZwObjectIdList* list) {
-    return countedArray<QZwObjectId>(x, &list->object_ids, &list->count, 4, xdr_u_int, false);
+    return qzwxdr::countedArray<QZwObjectId>(x, &list->object_ids, &list->count, 4, xdr_u_int, false);
 }
 
 bool_t xdr_ZRSNetMsg(XDR* x, ZRSNetMsg* msg) {
@@ -105,7 +59,7 @@ bool_t xdr_zrCollectionDefn(XDR* x, zrCollectionDefn* d) {
 }
 
 bool_t xdr_zrCollectionList(XDR* x, zrCollectionList* l) {
-    return countedArray<zrCollectionDefn>(x, &l->collections, &l->count, 12, xdr_zrCollectionDefn,
+    return qzwxdr::countedArray<zrCollectionDefn>(x, &l->collections, &l->count, 12, xdr_zrCollectionDefn,
                                           true);
 }
 
@@ -133,7 +87,7 @@ bool_t xdr_zrCollectionChangeList(XDR* x, zrCollectionChangeList* c) {
 }
 
 bool_t xdr_zrCollectionNameList(XDR* x, zrCollectionNameList* n) {
-    return countedArray<char*>(x, &n->names, &n->count, 4, xdr_qzw_text, true);
+    return qzwxdr::countedArray<char*>(x, &n->names, &n->count, 4, xdr_qzw_text, true);
 }
 
 }  // extern "C"

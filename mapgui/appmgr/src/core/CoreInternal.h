@@ -1,0 +1,50 @@
+// What the connection, command, signal and output code of the application
+// manager share among themselves and nobody else uses.
+#pragma once
+
+#include <sys/types.h>
+#include <X11/Intrinsic.h>
+
+#include <string>
+#include <vector>
+
+class CmdInstance;
+class _MsgChannel;
+
+namespace appcore {
+
+// The Xt input procedure of one connection.
+void connectionInput(XtPointer clientData, int* source, XtInputId* id);
+
+// Drops what still waits to be written to the channel (it is going away).
+void dropOutput(_MsgChannel* channel);
+// Tries, for at most timeoutMs, to write out what waits for the channel:
+// before a connection is shut down on purpose (the end of the program).
+void flushOutput(_MsgChannel* channel, int timeoutMs);
+// Bytes waiting for the channel.
+size_t pendingOutput(_MsgChannel* channel);
+
+// The variables of the next start, made by the environment calls and taken
+// by the start: each start begins with an empty set.
+void beginStartEnvironment();
+// The program's environment without the variables a start sets, followed by
+// this start's ones and `extra` ("NAME=value" texts).
+std::vector<std::string> startEnvironment(const std::vector<std::string>& extra);
+
+// 64 lowercase hexadecimal characters from 32 random bytes; empty when the
+// system gives no random bytes.
+std::string newSessionKey();
+// Compares without stopping at the first difference.
+bool sameKey(const std::string& expected, const char* given);
+
+// The name of the environment variable that carries the key.
+extern const char* const sessionKeyVariable;
+
+// Its process has been reaped and it has no connection (an unconnected
+// channel object counts as none) and no request running: it can go.
+bool isFinished(const CmdInstance* instance);
+
+// Whether the pid waits in the child-exit table (reaped, not yet handled).
+bool exitPending(pid_t pid);
+
+}  // namespace appcore

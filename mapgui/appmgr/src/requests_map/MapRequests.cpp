@@ -1,0 +1,270 @@
+// Requests on the open map as a whole: its description, the applications'
+// synchronisation brackets, their agreement to a pending close, submap
+// backgrounds and the catalogue of the symbol types loaded.
+#include <stdlib.h>
+#include <string.h>
+
+#include "MapRequestSupport.h"
+#include "MessageFrame.h"
+#include "MessageFunctions.h"
+#include "appmgr/AppManager.h"
+#include "appmgr/CmdInstance.h"
+#include "appmgr/Events.h"
+#include "appmgr/Requests.h"
+#include "model/ActiveMap.h"
+#include "model/Atlas.h"
+#include "model/Globals.h"
+#include "model/Map.h"
+#include "model/Submap.h"
+#include "model/SymbolClass.h"
+#include "model/SymbolType.h"
+#include "qzwdb.h"
+#include "registration/App.h"
+#include "registration/AppInfo.h"
+
+using mapreq::Received;
+using mapreq::trace;
+
+QZwMapInfo* qzwGetMapInfo(AppInfo*) {
+    _QZwError = 0;
+    Map* map = mapreq::openMap();
+    if (map == nullptr) {
+        trace(18, "qzwGetMapInfo: Map not open.");
+        _QZwError = 91;
+        return nullptr;
+    }
+    QZwMapInfo* info = map->createMapInfo();
+    if (info == nullptr) {
+        trace(19, "qzwGetMapInfo: Out of memory.");
+        _QZwError = 3;
+    }
+    return info;
+}
+
+namespace {
+
+// Synchronisation is a matter of the read-write map only.
+ActiveMap* syncableMap(const QZwMapInfo* info) { return dynamic_cast<ActiveMap*>(mapreq::requestMap(info)); }
+
+}  // namespace
+
+int qzwBeginMapSync(AppInfo* info, QZwMapInfo* mapInfo) {
+    _QZwError = 0;
+    ActiveMap* map = syncableMap(mapInfo);
+    if (map == nullptr) {
+        trace(12, "qzwBeginMapSync: Map not open.");
+        _QZwError = 91;
+        return -1;
+    }
+    if (map->beginMapSync() < 0) {
+        if (_QZwError == 0) _QZwError = 91;
+        trace(13, "qzwBeginMapSync: %s.", QZwErrorMsg(_QZwError));
+        return -1;
+    }
+    if (info != nullptr) ++info->mapSyncs;
+    _QZwError = 0;
+    return 0;
+}
+
+int qzwEndMapSync(AppInfo* info, QZwMapInfo* mapInfo) {
+    _QZwError = 0;
+    ActiveMap* map = syncableMap(mapInfo);
+    if (map == nullptr) {
+        trace(15, "qzwEndMapSync: Map not open.");
+        _QZwError = 91;
+        return -1;
+    }
+    // Only what this connection began is ended for it: another
+    // application's bracket stays open.
+    if (info != nullptr && info->mapSyncs > 0) {
+        --info->mapSyncs;
+        if (map->endMapSync() < 0) {
+            if (_QZwError == 0) _QZwError = 91;
+            trace(16, "qzwEndMapSync: %s.", QZwErrorMsg(_QZwError));
+            return -1;
+        }
+    }
+    _QZwError = 0;
+    return 0;
+}
+
+int qzwAckMapClose(AppInfo* info, QZwMapInfo* mapInfo, long closeTime) {
+    _QZwError = 0;
+    // A closing map is still the current one; it need not be open any more.
+    Map* map = atlas != nullptr ? atlas->map() : nullptr;
+    if (map == nullptr || !map->isSameMap(mapInfo)) {
+        trace(10, "qzwAckMapClose: Map not open.");
+        _QZwError = 91;
+        return -1;
+    }
+    CmdInstance* instance = info != nullptr ? info->instance : nullptr;
+    if (instance == nullptr || instance->interest(qzwMapClose) == 0) return 0;
+    ++info->closeAcks;
+    if (closeTime != 0 && (info->closeTime == 0 || info->closeTime > closeTime))
+        info->closeTime = static_cast<time_t>(closeTime);
+    if (appmgr != nullptr && appmgr->allMapCloseAcked()) {
+        if (auto* active = dynamic_cast<ActiveMap*>(map)) active->closeAckDone();
+    }
+    return 0;
+}
+
+namespace {
+
+int changeBackground(QZwMapInfo* mapInfo, unsigned long submapId, const char* file, bool clear) {
+    _QZwError = 0;
+    Map* map = mapreq::requestMap(mapInfo);
+    if (map == nullptr) {
+        if (clear)
+            trace(21, "qzwClearBackgroundGraphic: Map not open.");
+        else
+            trace(24, "qzwSetBackgroundGraphic: Map not open.");
+        _QZwError = 91;
+        return -1;
+    }
+    Submap* submap = mapreq::findSubmap(map, submapId);
+    if (submap == nullptr) {
+        if (clear)
+            trace(22, "qzwClearBackgroundGrpahic: Submap not found.");
+        else
+            trace(25, "qzwSetBackgroundGrpahic: Submap not found.");
+        _QZwError = 102;
+        return -1;
+    }
+    if (file != nullptr && *file == '\0') file = nullptr;
+    return submap->setBackgroundGraphics(clear ? nullptr : file, true) < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int qzwClearBackgroundGraphic(AppInfo*, QZwMapInfo* map, unsigned long submapId) {
+    return changeBackground(map, submapId, nullptr, true);
+}
+
+int qzwSetBackgroundGraphic(AppInfo*, QZwMapInfo* map, unsigned long submapId, const char* fileName) {
+    return changeBackground(map, submapId, fileName, false);
+}
+
+QZwSymbolTypeList* qzwListSymbolTypes(AppInfo*) {
+    _QZwError = 0;
+    if (symbolClasses == nullptr) return nullptr;
+    int count = 0;
+    SymbolClassListIter classes(symbolClasses);
+    for (SymbolClass* c = classes++; c != nullptr; c = classes++) count += c->typeList()->size();
+    auto* list = static_cast<QZwSymbolTypeList*>(calloc(1, sizeof(QZwSymbolTypeList)));
+    if (list == nullptr) {
+        _QZwError = 3;
+        return nullptr;
+    }
+    if (count == 0) return list;
+    list->symbol_types = static_cast<char**>(calloc(static_cast<size_t>(count), sizeof(char*)));
+    if (list->symbol_types == nullptr) {
+        free(list);
+        _QZwError = 3;
+        return nullptr;
+    }
+    classes.reset();
+    for (SymbolClass* c = classes++; c != nullptr; c = classes++) {
+        SymbolListIter types(c->typeList());
+        for (SymbolType* t = types++; t != nullptr && list->count < count; t = types++) {
+            char* name = strdup(t->fullName() != nullptr ? t->fullName() : "");
+            if (name == nullptr) {
+                QZwFreeSymbolTypeList(list);
+                _QZwError = 3;
+                return nullptr;
+            }
+            list->symbol_types[list->count++] = name;
+        }
+    }
+    return list;
+}
+
+QZwFieldBindList* qzwListSymbolTypeCaps(AppInfo*, const char* fullTypeName) {
+    _QZwError = 0;
+    if (fullTypeName != nullptr && symbolClasses != nullptr) {
+        SymbolClassListIter classes(symbolClasses);
+        for (SymbolClass* c = classes++; c != nullptr; c = classes++) {
+            const char* className = c->name();
+            if (className == nullptr || strncmp(fullTypeName, className, strlen(className)) != 0) continue;
+            SymbolListIter types(c->typeList());
+            for (SymbolType* t = types++; t != nullptr; t = types++) {
+                if (t->fullName() == nullptr || strcmp(t->fullName(), fullTypeName) != 0) continue;
+                QZwFieldBindList* caps = mapreq::copyBindList(t->capabilities());
+                if (caps == nullptr) _QZwError = 3;
+                return caps;
+            }
+        }
+    }
+    _QZwError = 121;
+    return nullptr;
+}
+
+// ---- message functions ---------------------------------------------------------------
+
+void apiMsg230(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    if (!apiframe::readRequest(channel, msg, 230, false)) return;
+    QZwMapInfo* map = qzwGetMapInfo(info);
+    apiframe::reply(channel, msg, apiframe::owned(map, QZwFreeMapInfo));
+}
+
+void apiMsg25(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    if (!apiframe::readRequest(channel, msg, 25, false, map.value)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwBeginMapSync(info, map.value)));
+}
+
+void apiMsg125(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    if (!apiframe::readRequest(channel, msg, 125, false, map.value)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwEndMapSync(info, map.value)));
+}
+
+void apiMsg590(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    long closeTime = 0;
+    if (!apiframe::readRequest(channel, msg, 590, false, map.value, closeTime)) return;
+    // The acknowledgement counts for the process this connection belongs
+    // to. The pid the message names is the sender's to choose, so it must
+    // not decide whose acknowledgement this is; a process whose exit is
+    // being handled no longer acknowledges anything.
+    CmdInstance* instance = info != nullptr ? info->instance : nullptr;
+    CmdInstanceList* instances = appmgr != nullptr ? appmgr->connections() : nullptr;
+    if (instance == nullptr || instances == nullptr || instance->pid == 0 ||
+        instances->findPid(instance->pid) != instance) {
+        apiframe::noReply(msg);
+        return;
+    }
+    App* app = info->application;
+    Command* previous = app != nullptr ? app->command() : nullptr;
+    if (app != nullptr) app->setCommand(instance->command);
+    int rc = qzwAckMapClose(info, map.value, closeTime);
+    if (app != nullptr) app->setCommand(previous);
+    apiframe::reply(channel, msg, apiframe::value(rc));
+}
+
+void apiMsg35(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    unsigned long submap = 0;
+    if (!apiframe::readRequest(channel, msg, 35, false, map.value, submap)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwClearBackgroundGraphic(info, map.value, submap)));
+}
+
+void apiMsg445(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    unsigned long submap = 0;
+    const char* file = nullptr;
+    if (!apiframe::readRequest(channel, msg, 445, false, map.value, submap, file)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwSetBackgroundGraphic(info, map.value, submap, file)));
+}
+
+void apiMsg345(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    if (!apiframe::readRequest(channel, msg, 345, false)) return;
+    QZwSymbolTypeList* types = qzwListSymbolTypes(info);
+    apiframe::reply(channel, msg, apiframe::owned(types, QZwFreeSymbolTypeList));
+}
+
+void apiMsg335(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
+    const char* type = nullptr;
+    if (!apiframe::readRequest(channel, msg, 335, false, type)) return;
+    QZwFieldBindList* caps = qzwListSymbolTypeCaps(info, type);
+    apiframe::reply(channel, msg, apiframe::owned(caps, QZwDbFreeFieldBindList));
+}

@@ -1,0 +1,258 @@
+// Registration contexts, the registration update lock, saving, the menu path
+// separator of a connection and the deletion of a menu.
+#include <string.h>
+
+#include "RegRequestSupport.h"
+#include "appmgr/AppManager.h"
+#include "appmgr/CmdInstance.h"
+#include "appmgr/Requests.h"
+#include "qzwmsgchannel.h"
+#include "registration/App.h"
+#include "registration/AppInfo.h"
+#include "registration/Menu.h"
+#include "registration/MenuBarManager.h"
+#include "registration/ObjMenuManager.h"
+#include "registration/RegWork.h"
+#include "widgets/Dialogs.h"
+
+using namespace regreq;
+
+namespace {
+
+// A fresh update: the registered applications and copies of the installed
+// menu bar and object menu.
+void openUpdate(RegWork* work) {
+    work->copyApps(appmgr != nullptr ? appmgr->appList() : nullptr);
+    if (menumgr != nullptr)
+        work->copyMenuBar(menumgr->menuBarItems(), menumgr->menus(), menumgr->allItems());
+    if (objmenumgr != nullptr)
+        work->copyObjMenu(objmenumgr->objMenuItems(), objmenumgr->menus(), objmenumgr->allItems());
+}
+
+void dropUpdate(RegWork* work) {
+    work->discardPending();
+    work->clearMenuBar();
+    work->clearObjMenu();
+}
+
+// The waiting connection has gone while its request waited: its process's
+// exit was handled, or it was disconnected (its channel taken away or shut
+// down). Its record stays valid until the request returns, but it can never
+// use the lock.
+bool connectionGone(AppInfo* info) {
+    CmdInstance* instance = info->instance;
+    if (instance == nullptr)
+        return false;
+    return instance->pid == 0 || instance->channel == nullptr || instance->channel->id() < 0;
+}
+
+}  // namespace
+
+int qzwLockRegUpdates(AppInfo* info, int blocking) {
+    _QZwError = 0;
+    traceCall("Calling qzwLockRegUpdates.");
+    App* own = ownApp(info);
+    if (own == nullptr) {
+        traceFailure("qzwLockRegUpdates: Application unknown.");
+        return fail(errNoApplication);
+    }
+    RegWork* work = RegWork::regwork;
+    if (work == nullptr)
+        return fail(errNotLockHolder);
+    if (blocking) {
+        // Other connections' requests (the holder's unlock among them) are
+        // served from here; a wait nested inside this one that sees the lock
+        // free first takes it, and this one goes on waiting.
+        // The name is kept: what the loop serves may change the registry.
+        char* waiter = nullptr;
+        while (work->lockHolder() != nullptr && work->lockHolder() != info) {
+            if (connectionGone(info)) {
+                freeText(waiter);
+                return fail(errNotLockHolder);
+            }
+            if (waiter == nullptr)
+                waiter = copyText(own->name());
+            traceCall("qzwLockRegUpdates for %s blocking...", waiter != nullptr ? waiter : "");
+            ProcessNextEvent();
+        }
+        freeText(waiter);
+    } else if (work->lockHolder() != nullptr) {
+        return fail(errNotLockHolder);
+    }
+    bool relock = work->lockHolder() == info;
+    work->setLockHolder(info);
+    if (relock)
+        dropUpdate(work);
+    openUpdate(work);
+    forgetUpdateState(info);
+    return 0;
+}
+
+int qzwUnlockRegUpdates(AppInfo* info) {
+    _QZwError = 0;
+    traceCall("Calling qzwUnlockRegUpdates.");
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwUnlockRegUpdates: Application unknown.");
+        return fail(errNoApplication);
+    }
+    if (!holdsLock(info))
+        return fail(errNotLockHolder);
+    RegWork* work = RegWork::regwork;
+    work->setLockHolder(nullptr);
+    dropUpdate(work);
+    forgetUpdateState(info);
+    return 0;
+}
+
+int qzwSaveRegUpdates(AppInfo* info, int writeFiles) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwSaveRegUpdates: Application unknown.");
+        return fail(errNoApplication);
+    }
+    if (!holdsLock(info))
+        return fail(errNotLockHolder);
+    RegWork::regwork->commit(writeFiles);
+    forgetUpdateState(info);
+    _QZwError = 0;
+    return 0;
+}
+
+int qzwUndoRegUpdates(AppInfo* info) {
+    _QZwError = 0;
+    traceCall("Calling qzwUndoRegUpdates.");
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwUndoRegUpdates: Application unknown.");
+        return fail(errNoApplication);
+    }
+    if (!holdsLock(info))
+        return fail(errNotLockHolder);
+    RegWork* work = RegWork::regwork;
+    dropUpdate(work);
+    openUpdate(work);
+    forgetUpdateState(info);
+    return 0;
+}
+
+int qzwSetRegContext(AppInfo* info, const char* appName) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwSetRegContext: Application unknown.");
+        return fail(errNoApplication);
+    }
+    if (appName == nullptr) {
+        info->setRegContext(nullptr);
+        return 0;
+    }
+    App* app = holdsLock(info) ? RegWork::regwork->findApp(appName)
+                               : (appmgr != nullptr ? appmgr->findApp(appName) : nullptr);
+    if (app == nullptr) {
+        traceFailure("qzwSetRegContext: Application unknown.");
+        return fail(errNoApplication);
+    }
+    info->setRegContext(app);
+    return 0;
+}
+
+char* qzwGetRegContext(AppInfo* info) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwGetRegContext: Application unknown.");
+        fail(errNoApplication);
+        return nullptr;
+    }
+    char* name = copyText(readApp(contextApp(info))->name());
+    return name;
+}
+
+int qzwRenameRegContext(AppInfo* info, const char* name, const char* newName) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwRenameRegContext: Application unknown.");
+        return fail(errNoApplication);
+    }
+    if (!holdsLock(info))
+        return fail(errNotLockHolder);
+    if (newName == nullptr || *newName == '\0')
+        return fail(errNoRegInfo);
+    RegWork* work = RegWork::regwork;
+    if (work->findApp(newName) != nullptr)
+        return fail(errAppExists);
+    App* app = work->findApp(name);
+    if (app == nullptr)
+        return fail(errNoApplication);
+    App* w = workingCopy(app);
+    if (w == nullptr)
+        return fail(errNoMemory);
+    w->setName(newName);
+    w->markChanged();
+    return 0;
+}
+
+char* qzwGetFirstRegContext(AppInfo* info, const char* parentName) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwGetFirstRegContext: Application unknown.");
+        fail(errNoApplication);
+        return nullptr;
+    }
+    return info->firstRegContext(parentName);
+}
+
+char* qzwGetNextRegContext(AppInfo* info) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr) {
+        traceFailure("qzwGetNextRegContext: Application unknown.");
+        fail(errNoApplication);
+        return nullptr;
+    }
+    return info->nextRegContext();
+}
+
+int qzwSetMenuPathSeparator(AppInfo* info, const char* separator) {
+    _QZwError = 0;
+    if (info == nullptr)
+        return 0;
+    // An empty separator would join nothing and could never be found again
+    // in a path: it counts as none, like "->" itself.
+    bool none = separator == nullptr || *separator == '\0' || strcmp(separator, "->") == 0;
+    info->setMenuPathSeparator(none ? nullptr : separator);
+    return 0;
+}
+
+char* qzwGetMenuPathSeparator(AppInfo* info) {
+    _QZwError = 0;
+    const char* separator = info != nullptr ? info->menuPathSeparator() : nullptr;
+    if (separator == nullptr || *separator == '\0')
+        separator = "->";
+    char* copy = copyText(separator);
+    if (copy == nullptr)
+        fail(errNoMemory);
+    return copy;
+}
+
+int qzwDeleteMenu(AppInfo* info, const char* menuName) {
+    _QZwError = 0;
+    if (ownApp(info) == nullptr)
+        return fail(errNoApplication);
+    if (!holdsLock(info))
+        return fail(errNotLockHolder);
+    App* w = workingCopy(contextApp(info));
+    if (w == nullptr)
+        return fail(errNoMemory);
+    Menu* menu = w->menus() != nullptr && menuName != nullptr ? w->menus()->find(menuName) : nullptr;
+    if (menu == nullptr)
+        return fail(errNoMenu);
+    menu->backup();
+    Menu* copy = menu->pendingCopy();
+    if (copy == nullptr)
+        return fail(errNoMemory);
+    if (copy->parentItems() != nullptr && copy->parentItems()->size() > 0)
+        return fail(errMenuHasParents);
+    if (copy->items() != nullptr && copy->items()->size() > 0)
+        return fail(errMenuHasItems);
+    copy->markDeleted();
+    w->menus()->remove(menuName);
+    w->markChanged();
+    return 0;
+}

@@ -1,0 +1,241 @@
+// The object requests (info, listing, statuses, acknowledgement) and the
+// applications' name and per-map configuration values.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <new>
+
+#include "RequestSupport.h"
+#include "appmgr/AppManager.h"
+#include "appmgr/Events.h"
+#include "appmgr/Requests.h"
+#include "model/Map.h"
+#include "model/MapObject.h"
+#include "model/MapSymbol.h"
+#include "model/ModelTypes.h"
+#include "qzwapi.h"
+#include "qzwmapinfo.h"
+#include "qztext.h"
+#include "registration/App.h"
+
+using subreq::kFailure;
+using subreq::kNote;
+using subreq::requestMap;
+using subreq::requester;
+
+QZwObjectInfo* qzwGetObjectInfo(AppInfo*, QZwMapInfo* mapInfo, QZwObjectId objectId) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 192, "qzwGetObjectInfo: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return nullptr;
+    }
+    MapObject* object = map->findMapObject(objectId);
+    if (object == nullptr) {
+        _QZwError = mapErrObjectNotOnMap;
+        return nullptr;
+    }
+    QZwObjectInfo* result = object->createObjectInfo();
+    if (result == nullptr) {
+        SUBREQ_TRACE(kFailure, 194, "qzwGetObjectInfo: Out of memory.");
+        _QZwError = mapErrNoMemory;
+    }
+    return result;
+}
+
+QZwObjectList* qzwListObjectsOnMap(AppInfo*, QZwMapInfo* mapInfo, QZwFieldBindList* filter) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 196, "qzwListObjectsOnMap: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return nullptr;
+    }
+    MapObjectList* objects = map->listMapObjects(filter);
+    if (objects == nullptr) {
+        if (_QZwError == 0) _QZwError = mapErrNoMemory;
+        SUBREQ_TRACE_ERROR(197, "qzwListObjectsOnMap");
+        return nullptr;
+    }
+    QZwObjectList* result = createObjectInfoList(objects, 0, 0, 0);
+    delete objects;
+    if (result == nullptr) {
+        SUBREQ_TRACE(kFailure, 198, "qzwListObjectsOnMap: Out of memory.");
+        _QZwError = mapErrNoMemory;
+        return nullptr;
+    }
+    _QZwError = 0;
+    return result;
+}
+
+QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStatusList* statuses) {
+    _QZwError = 0;
+    int count = statuses != nullptr && statuses->objects != nullptr ? statuses->count : 0;
+    bool entriesFailed = false;
+    QZwErrorList* list = subreq::newErrorList(count, &entriesFailed);
+    if (list == nullptr || entriesFailed) {
+        SUBREQ_TRACE(kFailure, 200, "qzwSetStatusOnObjects: Out of memory.");
+        _QZwError = mapErrNoMemory;
+        return list;
+    }
+    Map* map = requestMap(mapInfo);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 201, "qzwSetStatusOnObjects: Map not open.");
+        subreq::refuseAll(list, mapErrMapNotOpen);
+        _QZwError = mapErrMapNotOpen;
+        return list;
+    }
+    int firstError = 0;
+    auto refuse = [&](int i, int code) {
+        list->errors[i] = QZwErrorInfo{code, 0};
+        list->result = -1;
+        if (firstError == 0) firstError = code;
+    };
+    // Acknowledgements and other statuses go in batches of their own; a
+    // change of kind between items closes one batch and opens the other.
+    int batch = 0;
+    for (int i = 0; i < count; ++i) {
+        const QZwObjectStatus& item = statuses->objects[i];
+        MapObject* object = map->findMapObject(item.object_id);
+        if (object == nullptr) {
+            refuse(i, mapErrObjectNotOnMap);
+            continue;
+        }
+        int wanted = item.status == statusAcknowledged ? batchAcknowledge : batchOther;
+        if (batch != wanted) {
+            if (batch != 0) map->endBatchMode(batch);
+            map->beginBatchMode(wanted);
+            batch = wanted;
+        }
+        if (object->setStatus(item.status) < 0) {
+            int error = _QZwError != 0 ? _QZwError : mapErrBadStatus;
+            SUBREQ_TRACE_ERROR(203, "qzwSetStatusOnObjects");
+            refuse(i, error);
+            continue;
+        }
+        list->errors[i] = QZwErrorInfo{0, 0};
+    }
+    map->endBatchMode(batch == batchAcknowledge ? batchAcknowledge : batchOther);
+    _QZwError = firstError;
+    return list;
+}
+
+int qzwSetObjectAckState(AppInfo*, QZwMapInfo* mapInfo, QZwObjectIdList* objects, int acknowledge) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo, true);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 208, "qzwSetObjectAckState: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return -1;
+    }
+    if (objects == nullptr) return 0;
+    MapObjectList found;
+    int unknown = 0;
+    for (int i = 0; objects->object_ids != nullptr && i < objects->count; ++i) {
+        MapObject* object = map->findMapObject(objects->object_ids[i]);
+        if (object == nullptr)
+            unknown = mapErrObjectNotOnMap;
+        else
+            found.insert(object);
+    }
+    if (found.size() > 0) {
+        int rc = acknowledge != 0 ? map->acknowledgeMapObjects(&found) : map->unacknowledgeMapObjects(&found);
+        if (rc < 0) {
+            SUBREQ_TRACE(kFailure, 0, "qzwSetObjectAckState: Cannot change the acknowledgement.");
+            _QZwError = mapErrBadStatus;
+            return -1;
+        }
+    }
+    _QZwError = unknown;
+    return 0;
+}
+
+int qzwSetSymbolAckState(AppInfo*, QZwMapInfo* mapInfo, unsigned long symbolId, int acknowledge) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo, true);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 210, "qzwSetSymbolAckState: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return -1;
+    }
+    MapSymbol* symbol = symbolId <= 0xffffffffUL ? map->findMapSymbol(static_cast<unsigned int>(symbolId)) : nullptr;
+    if (symbol == nullptr) {
+        _QZwError = mapErrNoUserSubmapQuery;
+        return -1;
+    }
+    if (acknowledge != 0)
+        symbol->acknowledge();
+    else
+        symbol->unacknowledge();
+    return 0;
+}
+
+QZwFieldBindList* qzwGetAppConfigValues(AppInfo* info, QZwMapInfo* mapInfo, const char* appName) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 182, "qzwGetAppConfigValues: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return nullptr;
+    }
+    App* app = nullptr;
+    if (appName != nullptr)
+        app = appmgr != nullptr ? appmgr->findApp(appName) : nullptr;
+    else
+        app = requester(info);
+    if (app == nullptr) {
+        SUBREQ_TRACE(kFailure, 183, "qzwGetAppConfigValues: Application unknown.");
+        _QZwError = mapErrNoApplication;
+        return nullptr;
+    }
+    QZwFieldBindList* values = app->configValues(map);
+    if (values == nullptr) {
+        SUBREQ_TRACE(kNote, 184, "qzwGetAppConfigValues: Application has no config that are registered.");
+        _QZwError = 0;
+        return nullptr;
+    }
+    // The application keeps its list; the reply carries a copy of its own.
+    QZwFieldBindList* copy = _QZwCopyFieldBindList(values);
+    if (copy == nullptr) {
+        SUBREQ_TRACE(kFailure, 0, "qzwGetAppConfigValues: QZw ran out of memory in _QZWCopyFieldBindList, count=%i",
+                     values->count);
+        _QZwError = mapErrNoMemory;
+        return nullptr;
+    }
+    return copy;
+}
+
+int qzwSetAppConfigValues(AppInfo* info, QZwMapInfo* mapInfo, QZwFieldBindList* values) {
+    _QZwError = 0;
+    Map* map = requestMap(mapInfo);
+    if (map == nullptr) {
+        SUBREQ_TRACE(kFailure, 188, "qzwSetAppConfigValues: Map not open.");
+        _QZwError = mapErrMapNotOpen;
+        return -1;
+    }
+    if (map->isReadOnly()) {
+        SUBREQ_TRACE(kFailure, 189, "qzwSetAppConfigValues: Map read-only.");
+        _QZwError = mapErrMapReadOnly;
+        return -1;
+    }
+    App* app = requester(info);
+    if (app == nullptr) {
+        SUBREQ_TRACE(kFailure, 190, "qzwSetAppConfigValues: Application unknown.");
+        _QZwError = mapErrNoApplication;
+        return -1;
+    }
+    return app->setConfigValues(map, values) < 0 ? -1 : 0;
+}
+
+char* qzwGetAppName(AppInfo* info) {
+    _QZwError = 0;
+    App* app = requester(info);
+    if (app == nullptr || app->name() == nullptr) {
+        _QZwError = mapErrNoApplication;
+        return nullptr;
+    }
+    char* name = _QZstrdup(app->name());
+    if (name == nullptr) _QZwError = mapErrNoMemory;
+    return name;
+}

@@ -1,0 +1,56 @@
+#include "DispatchHarness.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "appmgr/AppManager.h"
+#include "appmgr/CmdInstance.h"
+#include "appmgr/Dispatcher.h"
+#include "qzwmsgchannel.h"
+#include "registration/AppInfo.h"
+#include "widgets/Dialogs.h"
+
+namespace dispatchfuzz {
+
+namespace {
+// More than any socket buffer would hold unread is cut: the peer here
+// writes everything before the server reads.
+const size_t kMaxInput = 64 * 1024;
+const int kMaxRequests = 256;
+}  // namespace
+
+void prepare() {
+    if (!app_c) {
+        XtToolkitInitialize();
+        app_c = XtCreateApplicationContext();
+    }
+    if (!AppManager::appmgr) new AppManager;
+}
+
+int serve(const uint8_t* data, size_t size) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return 0;
+    if (size > kMaxInput) size = kMaxInput;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = send(fds[1], data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    shutdown(fds[1], SHUT_WR);
+    auto* channel = new _MsgChannel(new _phoneline(fds[0]));
+    CmdInstance instance(1, nullptr);
+    instance.appInfo = new AppInfo;
+    instance.appInfo->instance = &instance;
+    APiDispatcher dispatcher(channel, _APiDispatcher, instance.appInfo);
+    dispatcher.activate();
+    int served = 0;
+    while (served < kMaxRequests && dispatcher.dispatchMessage() >= 0) ++served;
+    delete channel;
+    close(fds[1]);
+    return served;
+}
+
+}  // namespace dispatchfuzz

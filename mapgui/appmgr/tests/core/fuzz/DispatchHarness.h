@@ -1,0 +1,16 @@
+// One connection's bytes, whatever they are, served by the real dispatcher
+// and interest messages (and the tests' own request table) until the
+// connection ends. Shared by the corpus replay and the fuzz target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dispatchfuzz {
+
+// Sets up what the dispatch needs once per process.
+void prepare();
+// The number of requests served before the connection ended.
+int serve(const uint8_t* data, size_t size);
+
+}  // namespace dispatchfuzz

@@ -1,0 +1,48 @@
+# The request handlers of the open map on the real map model over the real
+# object and map databases, and their message functions over a real pair of
+# connected channels. Everything of the map program that has landed is real;
+# the applications, their connections, the application manager and the rest
+# of the server are the recording fakes the tests script.
+set(requests_map_tests ${CMAKE_CURRENT_LIST_DIR}/requests_map)
+set(requests_map_real ${mapgui_real} mapgui_appmgr_requests_map)
+list(REMOVE_DUPLICATES requests_map_real)
+mapgui_fakes_except(requests_map_fakes REAL ${requests_map_real} DIRS ${MAPGUI_DIRS})
+mapgui_gtest(mapgui_appmgr_test_requests_map_on_real_map
+             SOURCES ${requests_map_tests}/test_symbol_creation.cpp ${requests_map_tests}/test_symbol_requests.cpp
+                     ${requests_map_tests}/test_map_requests.cpp ${requests_map_tests}/test_selection.cpp
+                     ${requests_map_tests}/test_messages.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp
+             REAL ${requests_map_real} FAKES ${requests_map_fakes}
+             LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets libqzw
+                   libzrot qztest qzguitest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X PkgConfig::MAPGUI_TIRPC
+                   ${MAPGUI_GDBM_COMPAT})
+target_include_directories(mapgui_appmgr_test_requests_map_on_real_map PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src
+                           ${CMAKE_CURRENT_LIST_DIR}/../src/requests_map)
+
+# Bringing a highlighted object into view and the synchronisation brackets on
+# the whole window framework on a private X server: the framework's window stage with its fixture map, built
+# where every window group it needs exists.
+set(requests_map_window_stage ${MAPGUI_ROOT}/classes/tests/integration)
+get_property(requests_map_window_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
+set(requests_map_windows TRUE)
+foreach(lib mapgui_classes_linked mapgui_classes_shell mapgui_classes_mainwin mapgui_classes_control
+            mapgui_classes_display mapgui_classes_drag mapgui_classes_viewarea mapgui_classes_viewnode
+            mapgui_classes_scrolledbox mapgui_classes_boxes mapgui_classes_tree)
+  if(NOT TARGET ${lib} OR NOT lib IN_LIST requests_map_window_groups)
+    set(requests_map_windows FALSE)
+  endif()
+endforeach()
+if(requests_map_windows AND EXISTS ${requests_map_window_stage}/WindowStage.cpp)
+  mapgui_gtest(mapgui_appmgr_test_requests_map_on_screen
+               SOURCES ${requests_map_window_stage}/WindowStage.cpp ${requests_map_tests}/test_into_view.cpp
+                       ${requests_map_tests}/test_sync_on_screen.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp
+               REAL ${requests_map_real} FAKES ${requests_map_fakes}
+               LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
+                     libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+                     PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)
+  target_include_directories(mapgui_appmgr_test_requests_map_on_screen PRIVATE ${MAPGUI_ROOT}/widgets/src
+                             ${requests_map_window_stage} ${CMAKE_CURRENT_LIST_DIR}/../src)
+  target_compile_definitions(mapgui_appmgr_test_requests_map_on_screen PRIVATE
+                             INTEGRATION_TEST_DIR="${requests_map_window_stage}")
+endif()

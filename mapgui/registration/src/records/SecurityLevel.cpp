@@ -1,0 +1,5 @@
+#include "SecurityLevel.h"
+
+#include "zrsec.h"
+
+int securityLevel() { return zrs_isSecOn(); }

@@ -1,0 +1,7 @@
+// The installation's security level, asked of the security client library
+// in a unit of its own (its header does not mix with the toolkit's).
+#pragma once
+
+// 22 on, 23 off, 24 test mode; any other value when the service could not be
+// asked.
+int securityLevel();

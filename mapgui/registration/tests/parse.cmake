@@ -1,0 +1,48 @@
+# Tests of the registration language: its own code over the real symbol
+# classes and types, helpers and path manager of the map program, and the
+# recording fakes of every other header (applications, menus, tools, rules,
+# the atlas and its fields are read back from the call log or scripted).
+set(regparse_tests ${CMAKE_CURRENT_LIST_DIR}/parse)
+set(regparse_real mapgui_registration_parse mapgui_model mapgui_model_symbols mapgui_appmgr)
+mapgui_fakes_except(regparse_fakes REAL ${regparse_real} DIRS ${MAPGUI_DIRS})
+foreach(t language meaning badinput fields)
+  if(NOT EXISTS ${regparse_tests}/test_${t}.cpp)
+    continue()
+  endif()
+  mapgui_gtest(mapgui_registration_test_parse_${t}
+               SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/test_${t}.cpp
+               REAL ${regparse_real} FAKES ${regparse_fakes}
+               LINKS libqzw libcontainers libhostutil libqz)
+  target_include_directories(mapgui_registration_test_parse_${t} PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+  target_compile_definitions(mapgui_registration_test_parse_${t} PRIVATE REGPARSE_TEST_DIR="${regparse_tests}")
+endforeach()
+target_include_directories(mapgui_registration_test_parse_fields PRIVATE ${CMAKE_SOURCE_DIR}/platform/qzw/db/tests)
+
+# The scanner and grammar over the checked-in corpus and seeded mutations of
+# it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.
+set(regparse_fake_objects)
+foreach(h ${regparse_fakes})
+  if(h MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$")
+    list(APPEND regparse_fake_objects mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
+  endif()
+endforeach()
+set(regparse_fuzz ${regparse_tests}/fuzz)
+set(regparse_fuzz_links ${regparse_real} ${regparse_fake_objects} mapgui_includes qzguitest_fakes
+    libqzw libcontainers libhostutil libqz)
+add_executable(mapgui_regparse_corpus_replay ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz}/parse_one.cpp
+               ${regparse_tests}/RegDriver.cpp)
+target_include_directories(mapgui_regparse_corpus_replay PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+target_link_libraries(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_links} qztest)
+set_target_properties(mapgui_regparse_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME mapgui_registration_test_parse_corpus_replay
+         COMMAND ${QZ_ISOLATE} --stage ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:mapgui_regparse_corpus_replay>
+                 ${regparse_fuzz}/corpus 100)
+set_tests_properties(mapgui_registration_test_parse_corpus_replay PROPERTIES TIMEOUT 300)
+if(QZ_BUILD_FUZZ)
+  add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz}/parse_one.cpp
+                 ${regparse_tests}/RegDriver.cpp)
+  target_include_directories(mapgui_regparse_fuzz PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+  target_compile_options(mapgui_regparse_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(mapgui_regparse_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_links})
+endif()

@@ -1,0 +1,40 @@
+# The registry's records against recording fakes of the rest of the program:
+# the function table and its dispatcher, the menu and tool model, the
+# applications, actions and enrolments (the rules, commands and connections
+# scripted), and the configuration values over a real object database and map.
+set(records_tests ${CMAKE_CURRENT_LIST_DIR}/records)
+set(records_real mapgui_registration_records mapgui_registration mapgui_model)
+mapgui_fakes_except(records_fakes REAL ${records_real} DIRS ${MAPGUI_DIRS})
+set(records_links libqzw libqz libzrsec libcontainers libhostutil qztest)
+# The action message's way out: straight onto the channel, as a peer that
+# always reads sees it (the connection code is not linked here).
+set(records_appmgr ${CMAKE_CURRENT_LIST_DIR}/../../appmgr)
+
+function(records_test name)
+  cmake_parse_arguments(A "" "" "REAL;FAKES;LINKS;SOURCES" ${ARGN})
+  mapgui_gtest(mapgui_registration_test_records_${name}
+               SOURCES ${records_tests}/test_${name}.cpp ${records_appmgr}/tests/support/ConnectionOutputDirect.cpp
+                       ${A_SOURCES}
+               REAL ${A_REAL} FAKES ${A_FAKES} LINKS ${A_LINKS})
+  target_include_directories(mapgui_registration_test_records_${name} PRIVATE ${records_appmgr}/src)
+endfunction()
+
+foreach(t functions menu_model app_records actions action_run)
+  records_test(${t} REAL ${records_real} FAKES ${records_fakes} LINKS ${records_links})
+endforeach()
+# The security level asked of a scripted security daemon.
+if(TARGET zrsec_testpeer)
+  records_test(security SOURCES ${records_tests}/SecurityPeer.cpp
+               REAL ${records_real} FAKES ${records_fakes} LINKS ${records_links} zrsec_testpeer)
+endif()
+# Configuration values over the real map, atlas and databases; the map's
+# elements are the map tests' stand-in. The map sends its events through
+# App's senders, which the application server's events library holds.
+if(TARGET mapgui_appmgr_events)
+  set(records_map_real ${records_real} mapgui_model_map mapgui_model_atlas mapgui_model_active
+      mapgui_mapdb mapgui_layout mapgui_graphlayout mapgui_appmgr_events)
+  mapgui_fakes_except(records_map_fakes REAL ${records_map_real} DIRS ${MAPGUI_DIRS})
+  records_test(config_values REAL ${records_map_real} FAKES ${records_map_fakes} LINKS ${records_links} libzrot)
+  target_include_directories(mapgui_registration_test_records_config_values PRIVATE
+                             ${CMAKE_CURRENT_LIST_DIR}/../../model/tests)
+endif()
