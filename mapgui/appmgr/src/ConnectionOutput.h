@@ -9,3 +9,9 @@
 // 0 when the message was written or queued; -1 when the channel is shut down
 // or has just been closed for overflowing.
 int sendOnConnection(_MsgChannel* channel, _BaseMsg* msg);
+
+// Shuts the channel down once what waits for it has left (at once when
+// nothing waits): an application's last message, such as the end of its
+// session, is not lost to a peer that reads a little late. The program's
+// last flush at its end still gives it its chance.
+void closeAfterOutput(_MsgChannel* channel);

@@ -32,6 +32,7 @@ struct Queue {
     size_t offset = 0;  // into the first chunk
     size_t bytes = 0;
     XtInputId writer = 0;
+    bool closeWhenDrained = false;  // the application's last message waits here
 };
 
 std::unordered_map<_MsgChannel*, Queue>& queues() {
@@ -106,12 +107,18 @@ void flushAllAtExit() {
     for (_MsgChannel* c : channels) appcore::flushOutput(c, 1000 / static_cast<int>(channels.size()));
 }
 
+bool closesWhenDrained(_MsgChannel* channel) {
+    auto it = queues().find(channel);
+    return it != queues().end() && it->second.closeWhenDrained;
+}
+
 void writable(XtPointer clientData, int*, XtInputId*) {
     auto* channel = static_cast<_MsgChannel*>(clientData);
     int r = drainSome(channel);
     if (r == 0) return;
+    bool close = closesWhenDrained(channel);
     forget(channel);
-    if (r < 0) channel->shutdown();
+    if (r < 0 || close) channel->shutdown();
 }
 
 }  // namespace
@@ -134,10 +141,23 @@ void flushOutput(_MsgChannel* channel, int timeoutMs) {
         if (poll(&p, 1, 50) < 0 && errno != EINTR) break;
         waited += 50;
     }
+    bool close = closesWhenDrained(channel);
     forget(channel);
+    if (close) channel->shutdown();
 }
 
 }  // namespace appcore
+
+void closeAfterOutput(_MsgChannel* channel) {
+    if (!channel) return;
+    auto it = queues().find(channel);
+    if (it == queues().end() || it->second.bytes == 0 || channel->id() < 0) {
+        forget(channel);
+        channel->shutdown();
+        return;
+    }
+    it->second.closeWhenDrained = true;
+}
 
 int sendOnConnection(_MsgChannel* channel, _BaseMsg* msg) {
     if (!channel || !msg || channel->id() < 0) return -1;

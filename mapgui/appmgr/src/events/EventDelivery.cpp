@@ -64,7 +64,7 @@ void App::sendEndSession(int normalEnd) {
                 XtRemoveInput(instance->inputId);
                 instance->inputId = 0;
             }
-            if (instance->channel != nullptr) instance->channel->shutdown();
+            if (instance->channel != nullptr) closeAfterOutput(instance->channel);
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -452,6 +452,53 @@ TEST_F(Protocol, QueuedOutputLeavesInOrderOnceThePeerReads) {
     }
 }
 
+// An application's last message (the end of its session) still reaches a
+// peer that reads late: the close waits for the queue; with nothing queued it
+// is immediate.
+TEST_F(Protocol, ACloseAfterTheLastMessageWaitsUntilThePeerHasReadEverything) {
+    Peer p;
+    ASSERT_TRUE(connectAs(p));
+    std::string big(300000, 'e');
+    for (int i = 0; i < 20; ++i) {
+        _QZwMsg ev(i + 1);
+        ev.setParameter(big.c_str());
+        ASSERT_EQ(0, sendOnConnection(inst->channel, &ev));
+    }
+    _MsgChannel* channel = inst->channel;
+    closeAfterOutput(channel);
+    EXPECT_GE(channel->id(), 0) << "closed before its queue left";
+    int got = 0;
+    bool ended = false;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (;;) {
+            _APiMsg r;
+            if (r.receive(&p.channel) < 0) {
+                ended = true;
+                break;
+            }
+            ++got;
+        }
+        done = true;
+    });
+    EXPECT_TRUE(corestage::pumpUntil([&] { return done.load(); }, 20000));
+    if (!done) p.channel.shutdown();
+    reader.join();
+    EXPECT_EQ(20, got);
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(Protocol, ACloseWithNothingQueuedIsImmediate) {
+    Peer p;
+    ASSERT_TRUE(connectAs(p));
+    _MsgChannel* channel = inst->channel;
+    closeAfterOutput(channel);
+    // The shutdown hook may already have taken the connection's records.
+    EXPECT_TRUE(inst->channel == nullptr || inst->channel->id() < 0);
+    _APiMsg r;
+    EXPECT_LT(r.receive(&p.channel), 0);
+}
+
 TEST_F(Protocol, ALostConnectionLeavesTheInstanceUntilItsProcessEnds) {
     {
         Peer p;

@@ -6,3 +6,7 @@
 int sendOnConnection(_MsgChannel* channel, _BaseMsg* msg) {
     return msg->send(channel) < 0 ? -1 : 0;
 }
+
+void closeAfterOutput(_MsgChannel* channel) {
+    if (channel) channel->shutdown();
+}
