@@ -145,29 +145,4 @@ void failEntry(QZwErrorList* list, int i, int error, int* firstError) {
     if (*firstError == 0) *firstError = error;
 }
 
-QZwFieldBindList* copyBindList(const QZwFieldBindList* list) {
-    auto* copy = static_cast<QZwFieldBindList*>(calloc(1, sizeof(QZwFieldBindList)));
-    if (copy == nullptr) return nullptr;
-    if (list == nullptr || list->count <= 0 || list->fields == nullptr) return copy;
-    copy->fields = static_cast<QZwFieldBinding*>(calloc(static_cast<size_t>(list->count), sizeof(QZwFieldBinding)));
-    if (copy->fields == nullptr) {
-        free(copy);
-        return nullptr;
-    }
-    for (int i = 0; i < list->count; ++i) {
-        copy->fields[i].field_id = list->fields[i].field_id;
-        if (list->fields[i].field_val == nullptr) {
-            ++copy->count;
-            continue;
-        }
-        copy->fields[i].field_val = _QZwDbCopyFieldValue(list->fields[i].field_val);
-        if (copy->fields[i].field_val == nullptr) {
-            QZwDbFreeFieldBindList(copy);
-            return nullptr;
-        }
-        ++copy->count;
-    }
-    return copy;
-}
-
 }  // namespace mapreq

@@ -80,10 +80,6 @@ void failAll(QZwErrorList* list, int error);
 // Entry i fails with error; the first failure of the list is remembered.
 void failEntry(QZwErrorList* list, int i, int error, int* firstError);
 
-// A deep malloc copy the client library frees; an empty list for null or
-// empty. Null when memory runs out.
-QZwFieldBindList* copyBindList(const QZwFieldBindList* list);
-
 // A record a message function read from the request: released when the
 // function returns, with or without an answer.
 template <class T>

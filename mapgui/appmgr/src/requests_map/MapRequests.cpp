@@ -18,6 +18,7 @@
 #include "model/Submap.h"
 #include "model/SymbolClass.h"
 #include "model/SymbolType.h"
+#include "qzwapi.h"
 #include "qzwdb.h"
 #include "registration/App.h"
 #include "registration/AppInfo.h"
@@ -188,7 +189,10 @@ QZwFieldBindList* qzwListSymbolTypeCaps(AppInfo*, const char* fullTypeName) {
             SymbolListIter types(c->typeList());
             for (SymbolType* t = types++; t != nullptr; t = types++) {
                 if (t->fullName() == nullptr || strcmp(t->fullName(), fullTypeName) != 0) continue;
-                QZwFieldBindList* caps = mapreq::copyBindList(t->capabilities());
+                // A type without capabilities answers an empty list.
+                QZwFieldBindList* caps = t->capabilities() != nullptr
+                                             ? QZwCopyFieldBindList(t->capabilities())
+                                             : static_cast<QZwFieldBindList*>(calloc(1, sizeof(QZwFieldBindList)));
                 if (caps == nullptr) _QZwError = 3;
                 return caps;
             }

@@ -2,14 +2,14 @@
 // overlaid with what the map stores for the application.
 #include <cstdlib>
 
-#include "BindLists.h"
+#include "qzwapi.h"
 #include "model/Map.h"
 #include "qzwdb.h"
 #include "registration/App.h"
 
 QZwFieldBindList* App::configValues(Map* map) {
     configMap = map;
-    QZwFieldBindList* values = copyFieldBindList(defaultConfigValues_);
+    QZwFieldBindList* values = QZwCopyFieldBindList(defaultConfigValues_);
     if (values != nullptr && map != nullptr) {
         QZwFieldBindList* stored = map->getAppConfigValues(this);
         for (int s = 0; stored != nullptr && stored->fields != nullptr && s < stored->count; ++s) {
@@ -34,7 +34,7 @@ QZwFieldBindList* App::configValues(Map* map) {
 
 int App::setConfigValues(Map* map, QZwFieldBindList* values) {
     configMap = map;
-    QZwFieldBindList* copy = copyFieldBindList(values);
+    QZwFieldBindList* copy = QZwCopyFieldBindList(values);
     QZwDbFreeFieldBindList(configValues_);
     configValues_ = copy;
     if (map == nullptr)
