@@ -94,6 +94,15 @@ public:
     int restartInterval = 300;
     MainWindow* mainWindow_ = nullptr;
     XtInputId listenerInput = 0;  // the Xt input of the listening channel
+
+    // The connection code's own settings. How long a connection may take to
+    // finish a message it has started (and a new one to send its whole init
+    // message) before it is closed; and the most bytes of one message a
+    // connection may hold, 0 for the largest a channel carries.
+    int inputDeadlineMs = 5000;
+    size_t inputCap = 0;
+    // How long the daemon check of a command waits for the status program.
+    int statusProgramLimitMs = 20000;
 };
 
 // The same store as AppManager::appmgr.

@@ -13,6 +13,10 @@ class AppInfo;
 class Command;
 class _MsgChannel;
 
+namespace appcore {
+class InputBuffer;
+}
+
 class CmdInstance {
 public:
     CmdInstance(unsigned int pid, Command* command);
@@ -45,6 +49,8 @@ public:
     APiDispatcher* retiredDispatcher = nullptr;
     XtIntervalId lostTimer = 0;                    // the end of a connection lost outside a request
     XtIntervalId pauseTimer = 0;                   // while the station is paused
+    appcore::InputBuffer* input = nullptr;         // what the connection sent and is not yet served
+    XtIntervalId inputTimer = 0;                   // serves a buffered request or ends an unfinished one
 };
 
 // Instances by process id; 10 buckets.

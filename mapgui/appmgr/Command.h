@@ -33,7 +33,7 @@ public:
     char* commandLine = nullptr;  // owned
     int flags = 0;
     CmdInstanceList* instances = nullptr;  // by pid; made at the first start
-    char* appName = nullptr;
+    char* appName = nullptr;  // owned: the command's own malloc'd copy
     int restartDelay = 0;
     TimerRecord* restartTimer = nullptr;
 };

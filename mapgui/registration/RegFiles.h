@@ -6,7 +6,9 @@
 class App;
 
 // 0 when the file was replaced; -1 when the temporary file could not be
-// made or renamed (the file then unchanged).
+// made or renamed, or when the name no longer leads to a plain file inside
+// the registration directory (a link, a ".." step, a directory leading
+// out); the file is then unchanged.
 int saveAppRegistration(App* app);
 // The whole registration text to an open file.
 void writeRegistration(App* app, FILE* file);

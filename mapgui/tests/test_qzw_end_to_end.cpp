@@ -174,14 +174,15 @@ TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
 
 // The first start-up step's dialog shell and the home submap's window (a
 // shell of its own while no framework view holds it), as the program's
-// widget shield lists their widgets when the program ends (the shield's debug
-// switch), and the screen once the start-up has finished.
+// widget shield lists their widgets when asked (SIGUSR2, the shield's debug
+// switch on), and the screen once the start-up has finished.
 TEST_F(Operator, TheWidgetTreeAndTheScreenAfterStartUp) {
     ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"QZwWidgetShieldDebug=1"}));
     ASSERT_TRUE(errEventually("Initialization complete")) << err();
     ASSERT_TRUE(qztest::eventually([&] { return tracedBy(program_->pid()).size() >= 16; }, 20000));
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/qzw-after-start-up.png"));
 
+    ASSERT_TRUE(takeWidgetTree()) << err();
     const int status = endByClosingTheDisplay();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     const std::string tree = widgetTreeDump();

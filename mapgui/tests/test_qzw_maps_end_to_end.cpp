@@ -128,6 +128,7 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     // The new map's home is its root submap, whose window is on the screen.
     EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/qzw-maps-after-start-up.png"));
+    ASSERT_TRUE(takeWidgetTree()) << err();
     const int status = endByClosingTheDisplay();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     const std::string tree = widgetTreeDump();
@@ -136,6 +137,8 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     // The submap's drawing hangs in its view node's container.
     EXPECT_TRUE(contains(tree, "'ViewNode'")) << tree;
     EXPECT_TRUE(contains(tree, "'map'")) << tree;
+    EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/start_up_tree.txt", tree))
+        << "a first start shows what the operator's start-up shows";
 
     ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
     ASSERT_TRUE(startUp({}, kReport));

@@ -32,4 +32,12 @@ install -m 0644 "$here/mapgui/model/src/start/map.fields" "$prefix/fields/map.fi
 if [ -x "$prefix/bin/qzw_fields" ] && [ -d "$prefix/databases/$name" ]; then
     "$prefix/bin/qzw_fields" -c -D "$prefix/databases/$name" "$prefix/fields/map.fields" >/dev/null
 fi
-echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap"
+# The shipped registration, symbol and bitmap files. Ours are replaced by
+# each installation; files an operator added beside them stay.
+for kind in registration symbols bitmaps; do
+    src="$here/mapgui/registration/files/$kind/C"
+    install -d -m 0755 "$prefix/$kind" "$prefix/$kind/C"
+    (cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/$kind/C/$d"; done
+    (cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/$kind/C/$f"; done
+done
+echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap $prefix/registration $prefix/symbols $prefix/bitmaps"

@@ -4,7 +4,7 @@
 set(core_tests ${CMAKE_CURRENT_LIST_DIR}/core)
 set(core_real mapgui_appmgr_core mapgui_registration mapgui_model)
 mapgui_fakes_except(core_fakes REAL ${core_real} DIRS ${MAPGUI_DIRS})
-foreach(t protocol commands rules manager)
+foreach(t protocol commands rules manager input)
   mapgui_gtest(mapgui_appmgr_test_core_${t}
                SOURCES ${core_tests}/test_${t}.cpp ${core_tests}/CoreStage.cpp ${core_tests}/LoaderStubs.cpp
                        ${core_tests}/TestTable.cpp
@@ -54,3 +54,24 @@ if(QZ_BUILD_FUZZ)
   target_link_libraries(mapgui_appmgr_dispatch_fuzz PRIVATE ${core_real} ${core_fuzz_fakes} mapgui_includes
                         qzguitest_fakes libqzw libqz libhostutil libzrotwire libcontainers)
 endif()
+
+# A stand-in for the daemon status program, compiled (a script would be run
+# by its interpreter and could not tell how it was itself called) and kept
+# out of bin/, which the isolated tests show as the station's programs.
+add_executable(mapgui_appmgr_test_core_zrstat_stub ${core_tests}/StatusProgramStub.c)
+set_target_properties(mapgui_appmgr_test_core_zrstat_stub PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_compile_options(mapgui_appmgr_test_core_zrstat_stub PRIVATE -fno-sanitize=all)
+target_link_options(mapgui_appmgr_test_core_zrstat_stub PRIVATE -fno-sanitize=all)
+add_dependencies(mapgui_appmgr_test_core_commands mapgui_appmgr_test_core_zrstat_stub)
+target_compile_definitions(mapgui_appmgr_test_core_commands PRIVATE
+                           ZRSTAT_STUB="$<TARGET_FILE:mapgui_appmgr_test_core_zrstat_stub>")
+
+# The host the started commands are told, in a program of its own: the host
+# lookup keeps its first answer for the process.
+mapgui_gtest(mapgui_appmgr_test_core_session_host
+             SOURCES ${core_tests}/test_session_host.cpp ${core_tests}/CoreStage.cpp ${core_tests}/LoaderStubs.cpp
+                     ${core_tests}/TestTable.cpp
+             REAL ${core_real} FAKES ${core_fakes}
+             LINKS libqzw libqz libhostutil libzrotwire libcontainers)
+target_include_directories(mapgui_appmgr_test_core_session_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src
+                           $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -4,7 +4,11 @@
 # the applications, their connections, the application manager and the rest
 # of the server are the recording fakes the tests script.
 set(requests_map_tests ${CMAKE_CURRENT_LIST_DIR}/requests_map)
-set(requests_map_real ${mapgui_real} mapgui_appmgr_requests_map)
+set(requests_map_real ${mapgui_real})
+if(mapgui_appreg_libs)
+  list(REMOVE_ITEM requests_map_real ${mapgui_appreg_libs})
+endif()
+list(APPEND requests_map_real mapgui_appmgr_requests_map)
 list(REMOVE_DUPLICATES requests_map_real)
 mapgui_fakes_except(requests_map_fakes REAL ${requests_map_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_appmgr_test_requests_map_on_real_map
@@ -20,8 +24,10 @@ target_include_directories(mapgui_appmgr_test_requests_map_on_real_map PRIVATE $
                            ${CMAKE_CURRENT_LIST_DIR}/../src/requests_map)
 
 # Bringing a highlighted object into view and the synchronisation brackets on
-# the whole window framework on a private X server: the framework's window stage with its fixture map, built
-# where every window group it needs exists.
+# the whole window framework on a private X server: the framework's window
+# stage with its fixture map, built where every window group it needs exists.
+# The stage runs the program's own application server, so everything landed
+# is real here, the server and the registry included.
 set(requests_map_window_stage ${MAPGUI_ROOT}/classes/tests/integration)
 get_property(requests_map_window_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 set(requests_map_windows TRUE)
@@ -33,11 +39,13 @@ foreach(lib mapgui_classes_linked mapgui_classes_shell mapgui_classes_mainwin ma
   endif()
 endforeach()
 if(requests_map_windows AND EXISTS ${requests_map_window_stage}/WindowStage.cpp)
+  set(requests_map_screen_real ${mapgui_real} mapgui_appmgr_requests_map)
+  list(REMOVE_DUPLICATES requests_map_screen_real)
+  mapgui_fakes_except(requests_map_screen_fakes REAL ${requests_map_screen_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_appmgr_test_requests_map_on_screen
                SOURCES ${requests_map_window_stage}/WindowStage.cpp ${requests_map_tests}/test_into_view.cpp
                        ${requests_map_tests}/test_sync_on_screen.cpp
-                       ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp
-               REAL ${requests_map_real} FAKES ${requests_map_fakes}
+               REAL ${requests_map_screen_real} FAKES ${requests_map_screen_fakes}
                LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
                      libqzw libzrot qztest qzguitest Xtst ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
                      PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT} Threads::Threads)

@@ -3,12 +3,12 @@
 # The registry loaders are members of the application manager: they sit in a
 # library of their own that lands together with the manager's code.
 set(loading_src ${CMAKE_CURRENT_LIST_DIR}/loading)
-mapgui_library(mapgui_registration_loading UNLANDED
+mapgui_library(mapgui_registration_loading
                HEADERS registration/AppInfo.h registration/RegFiles.h
                SOURCES ${loading_src}/RegWriter.cpp ${loading_src}/RegSave.cpp ${loading_src}/AppInfo.cpp
                        ${loading_src}/AppInfoCursors.cpp
                LINKS libqzw libcontainers)
-mapgui_library(mapgui_registration_loaders UNLANDED
+mapgui_library(mapgui_registration_loaders
                SOURCES ${loading_src}/RegFileList.cpp ${loading_src}/SymbolLoader.cpp ${loading_src}/AppLoader.cpp
                        ${loading_src}/BuiltinApps.cpp ${loading_src}/TrueRule.cpp
                LINKS libqzw libcontainers libhostutil)
@@ -18,8 +18,5 @@ foreach(t mapgui_registration_loading mapgui_registration_loaders)
                              $<TARGET_PROPERTY:libhostutil,INTERFACE_INCLUDE_DIRECTORIES>)
 endforeach()
 
-# The files the station ships: the program's own application, the symbol
-# classes and types, and their bitmaps.
-install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../files/registration/C/ DESTINATION registration/C)
-install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../files/symbols/C/ DESTINATION symbols/C)
-install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../files/bitmaps/C/ DESTINATION bitmaps/C)
+# Landed: the program links it.
+set_property(GLOBAL APPEND PROPERTY MAPGUI_APPREG_LIBS mapgui_registration_loading mapgui_registration_loaders)

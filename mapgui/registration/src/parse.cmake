@@ -13,7 +13,7 @@ add_flex_bison_dependency(zrregScanner zrregGrammar)
 # Generated code only: its unused helpers and sign comparisons are not ours.
 set_source_files_properties(${BISON_zrregGrammar_OUTPUTS} ${FLEX_zrregScanner_OUTPUTS}
   PROPERTIES COMPILE_OPTIONS "-Wno-unused-function;-Wno-sign-compare;-Wno-unused-parameter;-Wno-free-nonheap-object")
-mapgui_library(mapgui_registration_parse UNLANDED
+mapgui_library(mapgui_registration_parse
   HEADERS registration/Parser.h registration/Symtab.h registration/MetaSymbols.h
   SOURCES ${regparse_src}/Symtab.cpp ${regparse_src}/ParserErr.cpp ${regparse_src}/Parser.cpp
           ${regparse_src}/MetaSymbols.cpp ${regparse_src}/AppRegister.cpp ${regparse_src}/AppAction.cpp
@@ -22,3 +22,5 @@ mapgui_library(mapgui_registration_parse UNLANDED
   LINKS libqzw libcontainers libhostutil libqz)
 target_include_directories(mapgui_registration_parse PRIVATE ${regparse_src} ${regparse_gen})
 set(MAPGUI_REGPARSE_INCLUDES ${regparse_src} ${regparse_gen} CACHE INTERNAL "parse sources and generated headers")
+# Landed: the program links it.
+set_property(GLOBAL APPEND PROPERTY MAPGUI_APPREG_LIBS mapgui_registration_parse)

@@ -2,7 +2,7 @@
 # actions and enrolments, and the menu and tool model. App's event senders
 # are coded with the application server's events.
 set(records_src ${CMAKE_CURRENT_LIST_DIR}/records)
-mapgui_library(mapgui_registration_records UNLANDED
+mapgui_library(mapgui_registration_records
                HEADERS registration/MenuFunctions.h registration/App.h registration/Action.h
                        registration/Enrollment.h registration/Menu.h registration/MenuItem.h
                        registration/ToolItem.h
@@ -16,3 +16,5 @@ mapgui_library(mapgui_registration_records UNLANDED
                LINKS libqzw libqz libzrsec libcontainers)
 # The action message leaves through the connection code's capped output.
 target_include_directories(mapgui_registration_records PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/src)
+# Landed: the program links it.
+set_property(GLOBAL APPEND PROPERTY MAPGUI_APPREG_LIBS mapgui_registration_records)

@@ -39,3 +39,15 @@ if(TARGET mapgui_registration_parse AND TARGET mapgui_registration_records AND T
     target_include_directories(mapgui_registration_test_loading_${t} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   endforeach()
 endif()
+
+# Files whose reading fails during a loading pass; the test answers the
+# loading thread's reads itself (Linux seccomp listener).
+if(TARGET mapgui_registration_parse AND TARGET mapgui_registration_records AND TARGET mapgui_appmgr_core
+   AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  mapgui_gtest(mapgui_registration_test_loading_unreadable
+               SOURCES ${loading_tests}/test_unreadable.cpp ${loading_tests}/NoRequests.cpp
+               REAL ${loading_real} FAKES ${loading_fakes} LINKS ${loading_links} libzrsec libzrotwire)
+  target_compile_definitions(mapgui_registration_test_loading_unreadable PRIVATE
+                             QZW_BASE_FIELDS="${CMAKE_SOURCE_DIR}/platform/qzw_fields/base.fields")
+  target_include_directories(mapgui_registration_test_loading_unreadable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+endif()

@@ -301,15 +301,32 @@ protected:
 
     static std::string err() { return qztest::readFile(kErrFile); }
 
-    // The widget tree the program's shield printed on standard error when it
-    // ended (its debug switch on), from the call's banner on; the line
-    // numbers of the creating calls move with every edit and are masked, and
-    // source paths are given from the source tree's top.
-    static std::string widgetTreeDump() {
-        const std::string all = err();
-        const size_t from = all.find("printWidgetTree called.\n");
-        if (from == std::string::npos) return "";
-        std::string tree = all.substr(from);
+    // Asks the running program for its widget tree (SIGUSR2: its shield
+    // prints the registry and the toolkit's tree on standard error) and keeps
+    // what it printed, from the call's banner to where the output settles.
+    ::testing::AssertionResult takeWidgetTree() {
+        const size_t before = err().size();
+        if (!program_ || kill(program_->pid(), SIGUSR2) != 0)
+            return ::testing::AssertionFailure() << "no program to ask";
+        const std::string banner = "printWidgetTree called.\n";
+        if (!qztest::eventually([&] { return err().find(banner, before) != std::string::npos; }, 20000))
+            return ::testing::AssertionFailure() << "no widget tree printed";
+        std::string seen = err();
+        for (int quiet = 0; quiet < 3;) {
+            usleep(100000);
+            const std::string now = err();
+            quiet = now.size() == seen.size() ? quiet + 1 : 0;
+            seen = now;
+        }
+        tree_ = seen.substr(seen.find(banner, before));
+        return ::testing::AssertionSuccess();
+    }
+
+    // The widget tree takeWidgetTree kept; the line numbers of the creating
+    // calls move with every edit and are masked, and source paths are given
+    // from the source tree's top.
+    std::string widgetTreeDump() const {
+        std::string tree = tree_;
         const std::string top = std::string(QZ_SOURCE_DIR) + "/";
         for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
         for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
@@ -332,6 +349,7 @@ protected:
     }
 
     std::unique_ptr<TerminalProgram> program_;
+    std::string tree_;
     qzgui::Xvfb xvfb_;
     pid_t zrsecd_ = -1;
 };

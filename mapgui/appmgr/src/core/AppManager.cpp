@@ -4,9 +4,7 @@
 #include "appmgr/AppManager.h"
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "CoreInternal.h"
+#include "InputBuffer.h"
 #include "appmgr/ChildSignals.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
@@ -39,10 +38,6 @@ int AppManager::in_critical = 0;
 sigset_t AppManager::critical_oset;
 
 namespace {
-
-// A peer that stops in the middle of a message (or never sends its init
-// message) must not hold the whole program in a read.
-const int kReadTimeoutSeconds = 5;
 
 Action* searchAction(AppManager* m, App* app, const char* name, std::vector<App*>& seen) {
     if (!app) return nullptr;
@@ -75,11 +70,6 @@ void forEachCloseInterested(AppManager* m, F f) {
     m->leaveCritical(0);
 }
 
-void setReadTimeout(int fd, int seconds) {
-    timeval tv{seconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-}
-
 // Outside requests the end of a lost connection waits for the loop, so that
 // whoever was sending on it (an event sender walking the instances) finds
 // its records whole.
@@ -103,68 +93,7 @@ void connectionLost(void* data) {
     if (!inst->lostTimer && app_c) inst->lostTimer = XtAppAddTimeOut(app_c, 0, lostTimeout, inst);
 }
 
-void watch(CmdInstance* inst) {
-    if (!inst->dispatcher || inst->inputId || inst->serving || inst->pauseTimer || !app_c) return;
-    int fd = inst->dispatcher->id();
-    if (fd < 0) return;
-    inst->inputId = XtAppAddInput(app_c, fd, reinterpret_cast<XtPointer>(XtInputReadMask),
-                                  appcore::connectionInput, inst);
-}
-
-bool paused() {
-    struct stat st;
-    return pauseState && stat("/usr/QZ/conf/.ZRpause", &st) == 0;
-}
-
-void pauseRetry(XtPointer clientData, XtIntervalId*) {
-    auto* inst = static_cast<CmdInstance*>(clientData);
-    inst->pauseTimer = 0;
-    watch(inst);
-}
-
 }  // namespace
-
-namespace appcore {
-
-void connectionInput(XtPointer clientData, int*, XtInputId*) {
-    auto* inst = static_cast<CmdInstance*>(clientData);
-    APiDispatcher* d = inst->dispatcher;
-    if (!d) return;
-    // While the station is paused the request stays unread in the socket and
-    // the program goes on; the connection is looked at again each second.
-    if (paused()) {
-        if (inst->inputId) XtRemoveInput(inst->inputId);
-        inst->inputId = 0;
-        if (!inst->pauseTimer && app_c) inst->pauseTimer = XtAppAddTimeOut(app_c, 1000, pauseRetry, inst);
-        return;
-    }
-    // The connection's input stays off while its request runs, so that a
-    // nested loop (a lock wait, a dialog) never reads its next request.
-    if (inst->inputId) XtRemoveInput(inst->inputId);
-    inst->inputId = 0;
-    inst->serving = 1;
-    int r = d->dispatchMessage();
-    inst->serving = 0;
-    AppManager* m = AppManager::appmgr;
-    if (m) m->enterCritical(0);
-    bool replaced = inst->retiredDispatcher != nullptr;
-    if (replaced) {
-        appcore::dropOutput(inst->retiredChannel);
-        delete inst->retiredDispatcher;
-        delete inst->retiredChannel;
-        inst->retiredDispatcher = nullptr;
-        inst->retiredChannel = nullptr;
-    }
-    if ((r < 0 && !replaced) || (inst->channel && inst->channel->id() < 0)) inst->disconnect();
-    if (appcore::isFinished(inst)) {
-        delete inst;
-    } else {
-        watch(inst);
-    }
-    if (m) m->leaveCritical(0);
-}
-
-}  // namespace appcore
 
 AppManager::AppManager() {
     if (appmgr) return;
@@ -186,6 +115,7 @@ AppManager::~AppManager() {
     if (appmgr != this) return;
     appmgr = nullptr;
     if (listenerInput) XtRemoveInput(listenerInput);
+    appcore::dropWaitingConnections();
     delete listener;
     delete instances;
     delete apps;
@@ -276,28 +206,23 @@ void AppManager::advertise() {
 void appAcceptor(XtPointer clientData, int*, XtInputId*) {
     AppManager* m = static_cast<AppManager*>(clientData);
     if (!m || m != AppManager::appmgr || !m->listener) return;
-    int fd = accept4(m->listener->id(), nullptr, nullptr, SOCK_CLOEXEC);
+    // Non-blocking: its init message, like everything after it, is read as
+    // it comes and never waited for.
+    int fd = accept4(m->listener->id(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    setReadTimeout(fd, kReadTimeoutSeconds);
-    auto* line = new (std::nothrow) _phoneline(fd);
-    if (!line) {
-        close(fd);
-        return;
-    }
-    auto* incoming = new (std::nothrow) _MsgChannel(line);
-    if (!incoming) {
-        delete line;
-        return;
-    }
-    _APiMsg init(2);
+    appcore::awaitInit(fd);
+}
+
+namespace appcore {
+
+void adoptConnection(_MsgChannel* incoming, _APiMsg& init, InputBuffer* rest) {
+    AppManager* m = AppManager::appmgr;
     int pid = 0;
     const char* key = nullptr;
-    if (init.receive(incoming) < 0 || init.id() != 2 || init.getFirstParameter(pid) < 0 ||
-        init.getNextParameter(key) < 0) {
+    if (!m || init.id() != 2 || init.getFirstParameter(pid) < 0 || init.getNextParameter(key) < 0) {
         QZuLogS(80, 4, "qzw", 6, 0, "appAcceptor: Init msg not received\n");
         delete incoming;
+        delete rest;
         return;
     }
     m->enterCritical(0);
@@ -308,6 +233,7 @@ void appAcceptor(XtPointer clientData, int*, XtInputId*) {
         QZuLogS(80, 4, "qzw", 6, 0, "appAcceptor: pid %d not found\n", pid);
         m->leaveCritical(0);
         delete incoming;
+        delete rest;
         return;
     }
     Command* cmd = inst->command;
@@ -324,17 +250,24 @@ void appAcceptor(XtPointer clientData, int*, XtInputId*) {
         inst->channel = incoming;
     }
     inst->channel->onShutdown(connectionLost, inst);
+    // What the process sent right after its init message is its first
+    // requests: they stay with the connection.
+    appcore::dropInput(inst);
+    inst->input = rest;
     inst->dispatcher = new (std::nothrow) APiDispatcher(inst->channel, _APiDispatcher, inst->appInfo);
-    if (!inst->dispatcher) {
+    if (!inst->dispatcher || !inst->input) {
         m->leaveCritical(0);
         return;
     }
-    watch(inst);
+    appcore::watchInput(inst);
     inst->dispatcher->activate();
     // Action messages kept for this process while it had no connection.
     Action::sendPendingMessages(inst);
+    appcore::scheduleInput(inst);
     m->leaveCritical(0);
 }
+
+}  // namespace appcore
 
 void AppManager::enterCritical(int nomask) {
     if (in_critical == 0 && !nomask) sigprocmask(SIG_BLOCK, &blockSigs, &critical_oset);

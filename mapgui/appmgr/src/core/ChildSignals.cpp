@@ -5,6 +5,7 @@
 #include "appmgr/ChildSignals.h"
 
 #include <fcntl.h>
+#include <sys/msg.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "CoreInternal.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
+#include "classes/Communicator.h"
+#include "classes/DisplayShell.h"
 #include "model/Exit.h"
 #include "qztl.h"
 #include "qzwmsgchannel.h"
@@ -310,5 +313,9 @@ void killqzw(int signo) {
     if (signo > 0) sigdelset(&all, signo);
     sigprocmask(SIG_SETMASK, &all, nullptr);
     if (m && m->listener && m->listener->id() >= 0) close(m->listener->id());
+    // The exit routines that would remove the window channel's queue do not
+    // run on this road; a kernel queue outlives the process, so it goes here.
+    if (_displayShellPtr && _displayShellPtr->communicator() && _displayShellPtr->communicator()->queueId() >= 0)
+        msgctl(_displayShellPtr->communicator()->queueId(), IPC_RMID, nullptr);
     _exit(1);
 }

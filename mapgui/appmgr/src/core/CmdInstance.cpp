@@ -49,6 +49,7 @@ CmdInstance::~CmdInstance() {
     lostTimer = 0;
     if (pauseTimer) XtRemoveTimeOut(pauseTimer);
     pauseTimer = 0;
+    appcore::dropInput(this);
     // The connection record goes first: ending a connection still asks for
     // this instance's channel (its map syncs, its close acknowledgement).
     delete appInfo;
@@ -83,6 +84,7 @@ void CmdInstance::disconnect() {
     lostTimer = 0;
     if (pauseTimer) XtRemoveTimeOut(pauseTimer);
     pauseTimer = 0;
+    appcore::dropInput(this);
     if (channel) {
         appcore::dropOutput(channel);
         channel->onShutdown(nullptr, nullptr);

@@ -27,6 +27,7 @@
 #include "dialogs/MessageBoxes.h"
 #include "qzcat.h"
 #include "qztext.h"
+#include "qztl.h"
 #include "qzutil.h"
 #include "qzwmsgchannel.h"
 #include "registration/AppInfo.h"
@@ -117,18 +118,37 @@ bool runStatusProgram(std::string& output) {
         _exit(127);
     }
     close(fds[1]);
+    // The program waits here with its windows frozen: a status program that
+    // neither ends nor closes its output is given up after a while.
+    const int limitMs = AppManager::appmgr ? AppManager::appmgr->statusProgramLimitMs : 20000;
+    const long long deadline = appcore::monotonicMs() + limitMs;
+    bool late = false;
     char buf[4096];
     for (;;) {
+        const long long left = deadline - appcore::monotonicMs();
+        if (left <= 0) {
+            late = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
         ssize_t n = read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (output.size() < kMaxStatusOutput) output.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
+    if (late) kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (late) {
+        QZuLogS(80, 1, "qzw", 6, 0, "%s did not answer within %d ms.", kStatusProgram, limitMs);
+        return false;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) != 127;
 }
 
@@ -161,6 +181,7 @@ Command::Command(const Command& other) : flags(other.flags) {
 
 Command::~Command() {
     free(commandLine);
+    free(appName);
     delete instances;
 }
 

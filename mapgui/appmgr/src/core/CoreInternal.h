@@ -9,12 +9,37 @@
 #include <vector>
 
 class CmdInstance;
+class _APiMsg;
 class _MsgChannel;
 
 namespace appcore {
 
+class InputBuffer;
+
+// Milliseconds of the monotonic clock, for deadlines.
+long long monotonicMs();
+
 // The Xt input procedure of one connection.
 void connectionInput(XtPointer clientData, int* source, XtInputId* id);
+// Turns the connection's input on (not while a request of it runs or the
+// station is paused).
+void watchInput(CmdInstance* instance);
+// Looks at what the connection holds after its input changed: a request
+// already whole is served from the loop, an unfinished one gets its deadline.
+void scheduleInput(CmdInstance* instance);
+// Forgets what the connection had sent (it is going away).
+void dropInput(CmdInstance* instance);
+// An empty buffer with this program's cap; null when out of memory.
+InputBuffer* newInputBuffer();
+
+// A connection just accepted waits, without holding up the program, for its
+// init message; then adoptConnection. Takes the descriptor over.
+void awaitInit(int fd);
+// The connection whose init message has come whole, with what the peer sent
+// after it; takes both over (deletes them when the connection is refused).
+void adoptConnection(_MsgChannel* channel, _APiMsg& init, InputBuffer* rest);
+// Closes the connections still waiting for their init message.
+void dropWaitingConnections();
 
 // Drops what still waits to be written to the channel (it is going away).
 void dropOutput(_MsgChannel* channel);

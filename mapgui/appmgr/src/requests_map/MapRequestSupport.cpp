@@ -1,16 +1,12 @@
 #include "MapRequestSupport.h"
 
 #include <limits.h>
-#include <stdarg.h>
-#include <string.h>
 
-#include "model/Atlas.h"
-#include "model/Globals.h"
+#include "RequestSupport.h"
 #include "model/Map.h"
 #include "model/MapObject.h"
 #include "model/MapSymbol.h"
 #include "model/Submap.h"
-#include "qztl.h"
 #include "qzwdb.h"
 #include "registration/App.h"
 #include "registration/AppInfo.h"
@@ -18,10 +14,6 @@
 namespace mapreq {
 
 namespace {
-
-void traceWith(unsigned int traceClass, int number, const char* format, va_list ap) {
-    dotl(0, 80, traceClass, "qzw", 1, number, format, ap);
-}
 
 bool fits(unsigned long id, unsigned int* out) {
     if (id > UINT_MAX) return false;
@@ -31,35 +23,8 @@ bool fits(unsigned long id, unsigned int* out) {
 
 }  // namespace
 
-void trace(int number, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    traceWith(traceFailure, number, format, ap);
-    va_end(ap);
-}
-
-void traceAs(unsigned int traceClass, int number, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    traceWith(traceClass, number, format, ap);
-    va_end(ap);
-}
-
-Map* openMap() {
-    if (atlas == nullptr) return nullptr;
-    Map* map = atlas->map();
-    return map != nullptr && map->isOpen() ? map : nullptr;
-}
-
-Map* requestMap(const QZwMapInfo* info) {
-    Map* map = openMap();
-    return map != nullptr && map->isSameMap(info) ? map : nullptr;
-}
-
-App* requester(AppInfo* info) { return info != nullptr ? info->application : nullptr; }
-
 const char* requesterName(AppInfo* info) {
-    App* app = requester(info);
+    App* app = apireq::requester(info);
     return app != nullptr && app->name() != nullptr ? app->name() : "<UNKNOWN>";
 }
 
@@ -86,9 +51,9 @@ bool mayChange(MapSymbol* symbol, App* app) {
 MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* mapInfo, unsigned long symbolId,
                           const SymbolChangeTexts& texts) {
     _QZwError = 0;
-    Map* map = requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(texts.notOpenNumber, texts.notOpen);
+        apireq::trace(apireq::traceFailure, texts.notOpenNumber, texts.notOpen);
         _QZwError = 91;
         return nullptr;
     }
@@ -98,17 +63,17 @@ MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* mapInfo, unsigned lon
     }
     MapSymbol* symbol = findSymbol(map, symbolId);
     if (symbol == nullptr) {
-        trace(texts.notFoundNumber, texts.notFound);
+        apireq::trace(apireq::traceFailure, texts.notFoundNumber, texts.notFound);
         _QZwError = 141;
         return nullptr;
     }
     if (texts.notIcon != nullptr && !symbol->isIconSymbol()) {
-        trace(texts.notIconNumber, texts.notIcon);
+        apireq::trace(apireq::traceFailure, texts.notIconNumber, texts.notIcon);
         _QZwError = 150;
         return nullptr;
     }
-    if (!mayChange(symbol, requester(info))) {
-        trace(texts.deniedNumber, texts.denied);
+    if (!mayChange(symbol, apireq::requester(info))) {
+        apireq::trace(apireq::traceFailure, texts.deniedNumber, texts.denied);
         _QZwError = 108;
         return nullptr;
     }
@@ -116,33 +81,8 @@ MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* mapInfo, unsigned lon
 }
 
 int changeFailed(const SymbolChangeTexts& texts) {
-    trace(texts.failedNumber, texts.failed, QZwErrorMsg(_QZwError));
+    apireq::trace(apireq::traceFailure, texts.failedNumber, texts.failed, QZwErrorMsg(_QZwError));
     return -1;
-}
-
-QZwErrorList* newErrorList(int count) {
-    auto* list = static_cast<QZwErrorList*>(calloc(1, sizeof(QZwErrorList)));
-    if (list == nullptr) return nullptr;
-    if (count <= 0) return list;
-    list->errors = static_cast<QZwErrorInfo*>(calloc(static_cast<size_t>(count), sizeof(QZwErrorInfo)));
-    if (list->errors == nullptr) {
-        list->result = -1;
-        _QZwError = 3;
-        return list;
-    }
-    list->count = count;
-    return list;
-}
-
-void failAll(QZwErrorList* list, int error) {
-    for (int i = 0; i < list->count; ++i) list->errors[i] = QZwErrorInfo{error, 0};
-    list->result = -1;
-}
-
-void failEntry(QZwErrorList* list, int i, int error, int* firstError) {
-    list->errors[i] = QZwErrorInfo{error, 0};
-    list->result = -1;
-    if (*firstError == 0) *firstError = error;
 }
 
 }  // namespace mapreq

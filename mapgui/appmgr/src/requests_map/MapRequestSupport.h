@@ -1,11 +1,8 @@
-// What the request handlers of the open map share: finding the map a request
-// names, its symbols and submaps by the ids applications send, the
-// permission rule of exclusive submaps, item-by-item answer lists, the
-// failure traces, and the records a message function received and must give
-// back.
+// What the request handlers of the open map share beyond what every family
+// shares (RequestSupport.h): its symbols and submaps by the ids applications
+// send, the permission rule of exclusive submaps and the steps of a
+// single-symbol change.
 #pragma once
-
-#include <stdlib.h>
 
 #include "qzwapirecords.h"
 #include "qzwmapinfo.h"
@@ -20,22 +17,7 @@ class Submap;
 
 namespace mapreq {
 
-// Trace classes of the request handlers.
-enum : unsigned int { traceFailure = 0x2000000u, traceAnnounce = 0x8000000u };
-
-// One trace record of the handlers' catalogue set. The format comes from
-// tables as often as from literals, so it is not checked here.
-void trace(int number, const char* format, ...);
-void traceAs(unsigned int traceClass, int number, const char* format, ...);
-
-// The atlas's current map when it is open; null otherwise.
-Map* openMap();
-// The open map when the request's map info names it (its creation time).
-Map* requestMap(const QZwMapInfo* info);
-
-// The application of the connection, null without one.
-App* requester(AppInfo* info);
-// Its name for traces; "<UNKNOWN>" without application.
+// The requester's name for traces; "<UNKNOWN>" without application.
 const char* requesterName(AppInfo* info);
 
 // Ids travel as unsigned long but the map counts in 32 bits: a value that does
@@ -70,37 +52,5 @@ struct SymbolChangeTexts {
 MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* map, unsigned long symbolId, const SymbolChangeTexts& texts);
 // The change refused: its failure traced with the error's text; -1.
 int changeFailed(const SymbolChangeTexts& texts);
-
-// A new answer list of `count` entries, all {0, 0}, result 0 (malloc, as the
-// client library frees it). Null when the record cannot be made; a list with
-// count 0, result -1 and error 3 set when only the entries cannot.
-QZwErrorList* newErrorList(int count);
-// Every entry {error, 0}, result -1.
-void failAll(QZwErrorList* list, int error);
-// Entry i fails with error; the first failure of the list is remembered.
-void failEntry(QZwErrorList* list, int i, int error, int* firstError);
-
-// A record a message function read from the request: released when the
-// function returns, with or without an answer.
-template <class T>
-class Received {
-public:
-    explicit Received(void (*release)(T*)) : release_(release) {}
-    ~Received() {
-        if (value != nullptr) release_(value);
-    }
-    Received(const Received&) = delete;
-    Received& operator=(const Received&) = delete;
-    T* value = nullptr;
-
-private:
-    void (*release_)(T*);
-};
-
-// For records without a free call of their own.
-template <class T>
-void freeRecord(T* record) {
-    free(record);
-}
 
 }  // namespace mapreq

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "MapRequestSupport.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/AppManager.h"
@@ -23,20 +24,20 @@
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 
-using mapreq::Received;
-using mapreq::trace;
+using apireq::trace;
+using apireq::traceFailure;
 
 QZwMapInfo* qzwGetMapInfo(AppInfo*) {
     _QZwError = 0;
-    Map* map = mapreq::openMap();
+    Map* map = apireq::openMap();
     if (map == nullptr) {
-        trace(18, "qzwGetMapInfo: Map not open.");
+        trace(traceFailure, 18, "qzwGetMapInfo: Map not open.");
         _QZwError = 91;
         return nullptr;
     }
     QZwMapInfo* info = map->createMapInfo();
     if (info == nullptr) {
-        trace(19, "qzwGetMapInfo: Out of memory.");
+        trace(traceFailure, 19, "qzwGetMapInfo: Out of memory.");
         _QZwError = 3;
     }
     return info;
@@ -45,7 +46,7 @@ QZwMapInfo* qzwGetMapInfo(AppInfo*) {
 namespace {
 
 // Synchronisation is a matter of the read-write map only.
-ActiveMap* syncableMap(const QZwMapInfo* info) { return dynamic_cast<ActiveMap*>(mapreq::requestMap(info)); }
+ActiveMap* syncableMap(const QZwMapInfo* info) { return dynamic_cast<ActiveMap*>(apireq::requestMap(info)); }
 
 }  // namespace
 
@@ -53,13 +54,13 @@ int qzwBeginMapSync(AppInfo* info, QZwMapInfo* mapInfo) {
     _QZwError = 0;
     ActiveMap* map = syncableMap(mapInfo);
     if (map == nullptr) {
-        trace(12, "qzwBeginMapSync: Map not open.");
+        trace(traceFailure, 12, "qzwBeginMapSync: Map not open.");
         _QZwError = 91;
         return -1;
     }
     if (map->beginMapSync() < 0) {
         if (_QZwError == 0) _QZwError = 91;
-        trace(13, "qzwBeginMapSync: %s.", QZwErrorMsg(_QZwError));
+        APIREQ_TRACE_ERROR(13, "qzwBeginMapSync");
         return -1;
     }
     if (info != nullptr) ++info->mapSyncs;
@@ -71,7 +72,7 @@ int qzwEndMapSync(AppInfo* info, QZwMapInfo* mapInfo) {
     _QZwError = 0;
     ActiveMap* map = syncableMap(mapInfo);
     if (map == nullptr) {
-        trace(15, "qzwEndMapSync: Map not open.");
+        trace(traceFailure, 15, "qzwEndMapSync: Map not open.");
         _QZwError = 91;
         return -1;
     }
@@ -81,7 +82,7 @@ int qzwEndMapSync(AppInfo* info, QZwMapInfo* mapInfo) {
         --info->mapSyncs;
         if (map->endMapSync() < 0) {
             if (_QZwError == 0) _QZwError = 91;
-            trace(16, "qzwEndMapSync: %s.", QZwErrorMsg(_QZwError));
+            APIREQ_TRACE_ERROR(16, "qzwEndMapSync");
             return -1;
         }
     }
@@ -94,7 +95,7 @@ int qzwAckMapClose(AppInfo* info, QZwMapInfo* mapInfo, long closeTime) {
     // A closing map is still the current one; it need not be open any more.
     Map* map = atlas != nullptr ? atlas->map() : nullptr;
     if (map == nullptr || !map->isSameMap(mapInfo)) {
-        trace(10, "qzwAckMapClose: Map not open.");
+        trace(traceFailure, 10, "qzwAckMapClose: Map not open.");
         _QZwError = 91;
         return -1;
     }
@@ -113,21 +114,21 @@ namespace {
 
 int changeBackground(QZwMapInfo* mapInfo, unsigned long submapId, const char* file, bool clear) {
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
         if (clear)
-            trace(21, "qzwClearBackgroundGraphic: Map not open.");
+            trace(traceFailure, 21, "qzwClearBackgroundGraphic: Map not open.");
         else
-            trace(24, "qzwSetBackgroundGraphic: Map not open.");
+            trace(traceFailure, 24, "qzwSetBackgroundGraphic: Map not open.");
         _QZwError = 91;
         return -1;
     }
     Submap* submap = mapreq::findSubmap(map, submapId);
     if (submap == nullptr) {
         if (clear)
-            trace(22, "qzwClearBackgroundGrpahic: Submap not found.");
+            trace(traceFailure, 22, "qzwClearBackgroundGrpahic: Submap not found.");
         else
-            trace(25, "qzwSetBackgroundGrpahic: Submap not found.");
+            trace(traceFailure, 25, "qzwSetBackgroundGrpahic: Submap not found.");
         _QZwError = 102;
         return -1;
     }
@@ -211,21 +212,21 @@ void apiMsg230(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 }
 
 void apiMsg25(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    if (!apiframe::readRequest(channel, msg, 25, false, map.value)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwBeginMapSync(info, map.value)));
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    if (!apiframe::readRequest(channel, msg, 25, false, map.p)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwBeginMapSync(info, map.p)));
 }
 
 void apiMsg125(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    if (!apiframe::readRequest(channel, msg, 125, false, map.value)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwEndMapSync(info, map.value)));
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    if (!apiframe::readRequest(channel, msg, 125, false, map.p)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwEndMapSync(info, map.p)));
 }
 
 void apiMsg590(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     long closeTime = 0;
-    if (!apiframe::readRequest(channel, msg, 590, false, map.value, closeTime)) return;
+    if (!apiframe::readRequest(channel, msg, 590, false, map.p, closeTime)) return;
     // The acknowledgement counts for the process this connection belongs
     // to. The pid the message names is the sender's to choose, so it must
     // not decide whose acknowledgement this is; a process whose exit is
@@ -240,24 +241,24 @@ void apiMsg590(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     App* app = info->application;
     Command* previous = app != nullptr ? app->command() : nullptr;
     if (app != nullptr) app->setCommand(instance->command);
-    int rc = qzwAckMapClose(info, map.value, closeTime);
+    int rc = qzwAckMapClose(info, map.p, closeTime);
     if (app != nullptr) app->setCommand(previous);
     apiframe::reply(channel, msg, apiframe::value(rc));
 }
 
 void apiMsg35(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long submap = 0;
-    if (!apiframe::readRequest(channel, msg, 35, false, map.value, submap)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwClearBackgroundGraphic(info, map.value, submap)));
+    if (!apiframe::readRequest(channel, msg, 35, false, map.p, submap)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwClearBackgroundGraphic(info, map.p, submap)));
 }
 
 void apiMsg445(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long submap = 0;
     const char* file = nullptr;
-    if (!apiframe::readRequest(channel, msg, 445, false, map.value, submap, file)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwSetBackgroundGraphic(info, map.value, submap, file)));
+    if (!apiframe::readRequest(channel, msg, 445, false, map.p, submap, file)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwSetBackgroundGraphic(info, map.p, submap, file)));
 }
 
 void apiMsg345(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {

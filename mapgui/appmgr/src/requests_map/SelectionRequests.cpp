@@ -4,6 +4,7 @@
 
 #include "BringIntoView.h"
 #include "MapRequestSupport.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/AppManager.h"
@@ -19,20 +20,20 @@
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 
-using mapreq::Received;
-using mapreq::trace;
+using apireq::trace;
+using apireq::traceFailure;
 
 QZwObjectIdList* qzwGetSelections(AppInfo* info, QZwMapInfo*, const char* actionName) {
     _QZwError = 0;
-    Map* map = mapreq::openMap();
+    Map* map = apireq::openMap();
     if (map == nullptr) {
-        trace(3, "qzwGetSelections: Map not open.");
+        trace(traceFailure, 3, "qzwGetSelections: Map not open.");
         _QZwError = 91;
         return nullptr;
     }
     SelectionList* selection = map->selectionList();
     if (actionName == nullptr) return selection != nullptr ? selection->objectList() : nullptr;
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     Action* action = app != nullptr && appmgr != nullptr ? appmgr->findAction(app, actionName) : nullptr;
     if (action == nullptr) {
         _QZwError = 30;
@@ -52,9 +53,9 @@ QZwObjectIdList* qzwGetSelections(AppInfo* info, QZwMapInfo*, const char* action
 
 int qzwHighlightObjects(AppInfo*, QZwMapInfo*, QZwObjectIdList* objects, int clearFirst) {
     _QZwError = 0;
-    Map* map = mapreq::openMap();
+    Map* map = apireq::openMap();
     if (map == nullptr) {
-        trace(0, "qzwHighlightObjects: Map not open.");
+        trace(traceFailure, 0, "qzwHighlightObjects: Map not open.");
         _QZwError = 91;
         return -1;
     }
@@ -97,7 +98,7 @@ bool interfaceInUnmanagedNode(MapObject* object, QZwFieldId interfaceField) {
         if (node == nullptr || !node->isUnmanaged()) continue;
         _QZwError = 32;
         const char* name = object->selectionName(true);
-        trace(0, "qzwManageObjects: Cannot manage an interface (%s) in an unmanaged node.", name ? name : "");
+        trace(traceFailure, 0, "qzwManageObjects: Cannot manage an interface (%s) in an unmanaged node.", name ? name : "");
         refused = true;
     }
     return refused;
@@ -105,9 +106,9 @@ bool interfaceInUnmanagedNode(MapObject* object, QZwFieldId interfaceField) {
 
 int changeManagement(QZwMapInfo*, QZwObjectIdList* objects, bool manage) {
     _QZwError = 0;
-    Map* map = mapreq::openMap();
+    Map* map = apireq::openMap();
     if (map == nullptr) {
-        trace(0, manage ? "qzwManageObjects: Map not open." : "qzwUnmanageObjects: Map not open.");
+        trace(traceFailure, 0, manage ? "qzwManageObjects: Map not open." : "qzwUnmanageObjects: Map not open.");
         _QZwError = 91;
         return -1;
     }
@@ -137,7 +138,7 @@ int changeManagement(QZwMapInfo*, QZwObjectIdList* objects, bool manage) {
         if (rc < 0) {
             // The unmanage text names the manage call; it is the one the
             // operators' trace filters know.
-            trace(0, manage ? "qzwManageObjects: map->manageMapObjects unsuccessful."
+            trace(traceFailure, 0, manage ? "qzwManageObjects: map->manageMapObjects unsuccessful."
                             : "qzwUnmanageObjects: map->manageMapObjects unsuccessful.");
             _QZwError = 83;
             return -1;
@@ -180,7 +181,7 @@ int qzwAlertMsg(AppInfo* info, unsigned long alertNumber, const char* text) {
 
 int qzwRegisterAlertHandler(AppInfo* info) {
     _QZwError = 0;
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     if (app == nullptr) {
         _QZwError = 1;
         return -1;
@@ -191,7 +192,7 @@ int qzwRegisterAlertHandler(AppInfo* info) {
 
 int qzwUnregisterAlertHandler(AppInfo* info) {
     _QZwError = 0;
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     if (app == nullptr) {
         _QZwError = 1;
         return -1;
@@ -203,32 +204,32 @@ int qzwUnregisterAlertHandler(AppInfo* info) {
 // ---- message functions ---------------------------------------------------------------
 
 void apiMsg300(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     const char* action = nullptr;
-    if (!apiframe::readRequest(channel, msg, 300, false, map.value, action)) return;
+    if (!apiframe::readRequest(channel, msg, 300, false, map.p, action)) return;
     // The action name is the message's own text: the handler reads it
     // before the parameters go.
-    QZwObjectIdList* ids = qzwGetSelections(info, map.value, action);
+    QZwObjectIdList* ids = qzwGetSelections(info, map.p, action);
     apiframe::reply(channel, msg, apiframe::owned(ids, QZwDbFreeObjectIdList));
 }
 
 void apiMsg320(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwObjectIdList> objects(QZwDbFreeObjectIdList);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwObjectIdList, QZwDbFreeObjectIdList> objects;
     int clearFirst = 0;
-    if (!apiframe::readRequest(channel, msg, 320, false, map.value, objects.value, clearFirst)) return;
-    int rc = qzwHighlightObjects(info, map.value, objects.value, clearFirst);
+    if (!apiframe::readRequest(channel, msg, 320, false, map.p, objects.p, clearFirst)) return;
+    int rc = qzwHighlightObjects(info, map.p, objects.p, clearFirst);
     apiframe::reply(channel, msg, apiframe::value(rc));
 }
 
 namespace {
 
 void management(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int type) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwObjectIdList> objects(QZwDbFreeObjectIdList);
-    if (!apiframe::readRequest(channel, msg, type, false, map.value, objects.value)) return;
-    int rc = type == 630 ? qzwManageObjects(info, map.value, objects.value)
-                         : qzwUnmanageObjects(info, map.value, objects.value);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwObjectIdList, QZwDbFreeObjectIdList> objects;
+    if (!apiframe::readRequest(channel, msg, type, false, map.p, objects.p)) return;
+    int rc = type == 630 ? qzwManageObjects(info, map.p, objects.p)
+                         : qzwUnmanageObjects(info, map.p, objects.p);
     apiframe::reply(channel, msg, apiframe::value(rc));
 }
 

@@ -2,6 +2,7 @@
 // type, what a double-click does, whether the object counts as translated)
 // and whether a list of symbols is shown.
 #include "MapRequestSupport.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/AppManager.h"
@@ -15,9 +16,9 @@
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 
-using mapreq::Received;
 using mapreq::SymbolChangeTexts;
-using mapreq::trace;
+using apireq::trace;
+using apireq::traceFailure;
 
 namespace {
 
@@ -51,7 +52,7 @@ int qzwSetSymbolType(AppInfo* info, QZwMapInfo* map, unsigned long symbolId, con
     if (symbol == nullptr) return -1;
     SymbolType* type = fullTypeName != nullptr ? symbolTypeByName(fullTypeName) : nullptr;
     if (type == nullptr) {
-        trace(118, "qzwSetSymbolType: Symbol type not found.");
+        trace(traceFailure, 118, "qzwSetSymbolType: Symbol type not found.");
         _QZwError = 121;
         return -1;
     }
@@ -68,7 +69,7 @@ int qzwSetSymbolBehavior(AppInfo* info, QZwMapInfo* map, unsigned long symbolId,
     } else if (behavior == behaviorExecute) {
         rc = symbol->setExecuteBehaviorByName(appName, actionName, targets, true);
     } else {
-        trace(126, "qzwSetSymbolBehavior: Invalid behavior [%d].", behavior);
+        trace(traceFailure, 126, "qzwSetSymbolBehavior: Invalid behavior [%d].", behavior);
         _QZwError = 148;
         return -1;
     }
@@ -91,15 +92,15 @@ int qzwSetSymbolTranslated(AppInfo*, QZwMapInfo* mapInfo, unsigned long symbolId
     _QZwError = 0;
     // Translation is a mark of the program's own, so a read-only map takes
     // it too.
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(0, "qzwSetSymbolTranslated: Map not open.");
+        trace(traceFailure, 0, "qzwSetSymbolTranslated: Map not open.");
         _QZwError = 91;
         return -1;
     }
     MapSymbol* symbol = mapreq::findSymbol(map, symbolId);
     if (symbol == nullptr) {
-        trace(0, "qzwSetSymbolTranslated: Symbol not found.");
+        trace(traceFailure, 0, "qzwSetSymbolTranslated: Symbol not found.");
         _QZwError = 141;
         return -1;
     }
@@ -126,31 +127,31 @@ int qzwSetSymbolTranslated(AppInfo*, QZwMapInfo* mapInfo, unsigned long symbolId
 
 int qzwSetSymbolsVisibility(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbols, int hide) {
     _QZwError = 0;
-    mapreq::traceAs(mapreq::traceAnnounce, 188, "Calling qzwSetSymbolsVisibility.");
-    Map* map = mapreq::requestMap(mapInfo);
+    trace(apireq::traceAnnounce, 188, "Calling qzwSetSymbolsVisibility.");
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(189, "qzwSetSymbolsVisibility: Map not open.");
+        trace(traceFailure, 189, "qzwSetSymbolsVisibility: Map not open.");
         _QZwError = 91;
         return -1;
     }
     if (map->isReadOnly()) {
-        trace(190, "qzwSetSymbolsVisibility: Read-only map.");
+        trace(traceFailure, 190, "qzwSetSymbolsVisibility: Read-only map.");
         _QZwError = 92;
         return -1;
     }
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     int first = 0;
     MapSymbolList accepted;
     int count = symbols != nullptr && symbols->symbol_ids != nullptr && symbols->count > 0 ? symbols->count : 0;
     for (int i = 0; i < count; ++i) {
         MapSymbol* symbol = map->findMapSymbol(symbols->symbol_ids[i]);
         if (symbol == nullptr) {
-            trace(191, "qzwSetSymbolsVisibility: Symbol not found.");
+            trace(traceFailure, 191, "qzwSetSymbolsVisibility: Symbol not found.");
             if (first == 0) first = 141;
             continue;
         }
         if (!mapreq::mayChange(symbol, app)) {
-            trace(192, "qzwSetSymbolsVisibility: Submap permission denied.");
+            trace(traceFailure, 192, "qzwSetSymbolsVisibility: Submap permission denied.");
             if (first == 0) first = 108;
             continue;
         }
@@ -161,7 +162,7 @@ int qzwSetSymbolsVisibility(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList*
         int rc = hide != 0 ? map->hideSymbols(&accepted) : map->unhideSymbols(&accepted);
         if (rc < 0) {
             int cause = _QZwError != 0 ? _QZwError : 3;
-            trace(193, "qzwSetSymbolsVisibility: %s.", QZwErrorMsg(cause));
+            trace(traceFailure, 193, "qzwSetSymbolsVisibility: %s.", QZwErrorMsg(cause));
             if (first == 0) first = cause;
         }
     }
@@ -171,58 +172,51 @@ int qzwSetSymbolsVisibility(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList*
 
 // ---- message functions ---------------------------------------------------------------
 
-namespace {
-
-void answer(_MsgChannel* channel, _APiMsg* msg, int type, int rc) {
-    if (apiframe::wantsReply(msg, type))
-        apiframe::reply(channel, msg, apiframe::value(rc));
-    else
-        apiframe::noReply(msg);
-}
-
-}  // namespace
 
 void apiMsg530(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
     int source = 0;
-    if (!apiframe::readRequest(channel, msg, 530, true, map.value, symbol, source)) return;
-    answer(channel, msg, 530, qzwSetSymbolStatusSource(info, map.value, symbol, source));
+    if (!apiframe::readRequest(channel, msg, 530, true, map.p, symbol, source)) return;
+    int rc = qzwSetSymbolStatusSource(info, map.p, symbol, source);
+    apireq::answerIfAsked(channel, msg, 530, apiframe::value(rc));
 }
 
 void apiMsg535(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
     const char* type = nullptr;
     unsigned int flags = 0;
-    if (!apiframe::readRequest(channel, msg, 535, true, map.value, symbol, type, flags)) return;
-    answer(channel, msg, 535, qzwSetSymbolType(info, map.value, symbol, type, flags));
+    if (!apiframe::readRequest(channel, msg, 535, true, map.p, symbol, type, flags)) return;
+    int rc = qzwSetSymbolType(info, map.p, symbol, type, flags);
+    apireq::answerIfAsked(channel, msg, 535, apiframe::value(rc));
 }
 
 void apiMsg485(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwObjectIdList> targets(QZwDbFreeObjectIdList);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwObjectIdList, QZwDbFreeObjectIdList> targets;
     unsigned long symbol = 0;
     int behavior = 0;
     const char* app = nullptr;
     const char* action = nullptr;
-    if (!apiframe::readRequest(channel, msg, 485, true, map.value, symbol, behavior, app, action, targets.value))
+    if (!apiframe::readRequest(channel, msg, 485, true, map.p, symbol, behavior, app, action, targets.p))
         return;
-    answer(channel, msg, 485, qzwSetSymbolBehavior(info, map.value, symbol, behavior, app, action, targets.value));
+    int rc = qzwSetSymbolBehavior(info, map.p, symbol, behavior, app, action, targets.p);
+    apireq::answerIfAsked(channel, msg, 485, apiframe::value(rc));
 }
 
 void apiMsg632(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
     unsigned int field = 0;
-    if (!apiframe::readRequest(channel, msg, 632, false, map.value, symbol, field)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwSetSymbolTranslated(info, map.value, symbol, field)));
+    if (!apiframe::readRequest(channel, msg, 632, false, map.p, symbol, field)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwSetSymbolTranslated(info, map.p, symbol, field)));
 }
 
 void apiMsg107(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwSymbolIdList> symbols(QZwFreeSymbolIdList);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwSymbolIdList, QZwFreeSymbolIdList> symbols;
     int hide = 0;
-    if (!apiframe::readRequest(channel, msg, 107, false, map.value, symbols.value, hide)) return;
-    apiframe::reply(channel, msg, apiframe::value(qzwSetSymbolsVisibility(info, map.value, symbols.value, hide)));
+    if (!apiframe::readRequest(channel, msg, 107, false, map.p, symbols.p, hide)) return;
+    apiframe::reply(channel, msg, apiframe::value(qzwSetSymbolsVisibility(info, map.p, symbols.p, hide)));
 }

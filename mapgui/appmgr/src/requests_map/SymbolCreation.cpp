@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "MapRequestSupport.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/Events.h"
@@ -19,8 +20,8 @@
 #include "qztl.h"
 #include "qzwdb.h"
 
-using mapreq::Received;
-using mapreq::trace;
+using apireq::trace;
+using apireq::traceFailure;
 
 QZwObjectId fieldBindingToObjectId(QZwFieldBinding* binding) {
     if (binding == nullptr) return QZwDbCreateObject(nullptr);
@@ -86,7 +87,7 @@ public:
         if (!isValidStatusSource(d_.status_source))
             return fail(144, 33, "qzwCreateSymbols: Invalid symbol status source.");
         if ((d_.flags & ~7u) != 0) {
-            trace(34, "qzwCreateSymbols: Invalid symbol flags 0x%x.", d_.flags);
+            trace(traceFailure, 34, "qzwCreateSymbols: Invalid symbol flags 0x%x.", d_.flags);
             return 145;
         }
         bool icon = d_.symbol_variety == varietyIcon;
@@ -96,7 +97,7 @@ public:
         else if (!icon)
             type = defaultConnSymbolType();
         if (type == nullptr) {
-            trace(35, "qzwCreateSymbols: Unknown Symbol type: %s.", d_.symbol_type ? d_.symbol_type : "(null)");
+            trace(traceFailure, 35, "qzwCreateSymbols: Unknown Symbol type: %s.", d_.symbol_type ? d_.symbol_type : "(null)");
             return 121;
         }
         if (type->variety() != (icon ? typeVarietyIcon : typeVarietyConnection))
@@ -121,7 +122,7 @@ public:
             // A refusal that names no cause is still a refusal.
             int cause = _QZwError != 0 ? _QZwError : 3;
             undo();
-            trace(50, "qzwCreateSymbols: %s.", QZwErrorMsg(cause));
+            trace(traceFailure, 50, "qzwCreateSymbols: %s.", QZwErrorMsg(cause));
             return cause;
         }
         *symbolId = made->symbolId();
@@ -130,7 +131,7 @@ public:
 
 private:
     int fail(int error, int number, const char* text) {
-        trace(number, text);
+        trace(traceFailure, number, text);
         return error;
     }
 
@@ -175,7 +176,10 @@ private:
         if (parent == nullptr) return fail(85, 42, "qzwCreateSymbols: Parent object not found.");
         *submap = parent->childSubmap();
         if (*submap != nullptr) return 0;
-        *submap = map_->createSubmap(app_, parent, policyShared, 0, parent->selectionName(true), layoutRow, 0);
+        // The name is read from the object database: filling the object's
+        // cache would flush the capability values an earlier icon of this
+        // batch gave the parent, which the batch's end still announces.
+        *submap = map_->createSubmap(app_, parent, policyShared, 0, parent->selectionName(false), layoutRow, 0);
         createdSubmap_ = *submap;
         return *submap != nullptr ? 0 : fail(3, 44, "qzwCreateSymbols: Cannot create submap.");
     }
@@ -245,25 +249,25 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
         fprintf(stderr, ">>> QZwCreateSymbols received from appl: \"%s\" <<<\n", mapreq::requesterName(info));
     _QZwError = 0;
     int count = symbols != nullptr && symbols->symbols != nullptr && symbols->count > 0 ? symbols->count : 0;
-    QZwErrorList* list = mapreq::newErrorList(count);
-    if (list == nullptr) {
+    bool entriesFailed = false;
+    QZwErrorList* list = apireq::newErrorList(count, &entriesFailed);
+    if (list == nullptr || entriesFailed) {
         _QZwError = 3;
-        return nullptr;
+        return list;
     }
-    if (list->count != count) return list;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(29, "qzwCreateSymbols: Map not open.");
-        mapreq::failAll(list, 91);
+        trace(traceFailure, 29, "qzwCreateSymbols: Map not open.");
+        apireq::failAll(list, 91);
         _QZwError = 91;
         return list;
     }
     if (map->isReadOnly()) {
-        mapreq::failAll(list, 92);
+        apireq::failAll(list, 92);
         _QZwError = 92;
         return list;
     }
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     map->beginBatchMode(batchCreate);
     int first = 0;
     for (int i = 0; i < count; ++i) {
@@ -272,7 +276,7 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
         unsigned int made = 0;
         int error = Creation(map, app, d, list, i).run(&made);
         if (error != 0)
-            mapreq::failEntry(list, i, error, &first);
+            apireq::failEntry(list, i, error, &first);
         else
             list->errors[i] = QZwErrorInfo{0, made};
     }
@@ -284,9 +288,9 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
 
 int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbols) {
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(52, "qzwDeleteSymbols: Map not open.");
+        trace(traceFailure, 52, "qzwDeleteSymbols: Map not open.");
         _QZwError = 91;
         return -1;
     }
@@ -299,7 +303,7 @@ int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbol
         fprintf(stderr, ">>> QZwDeleteSymbols received from appl: \"%s\" <<<\n", mapreq::requesterName(info));
         fputs("symbol ids:", stderr);
     }
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     int first = 0;
     MapSymbolList doomed;
     int count = symbols != nullptr && symbols->symbol_ids != nullptr && symbols->count > 0 ? symbols->count : 0;
@@ -307,12 +311,12 @@ int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbol
         if (tracing) fprintf(stderr, " %d", static_cast<int>(symbols->symbol_ids[i]));
         MapSymbol* symbol = map->findMapSymbol(symbols->symbol_ids[i]);
         if (symbol == nullptr) {
-            trace(54, "qzwGetSymbolInfo: Symbol not found.");
+            trace(traceFailure, 54, "qzwGetSymbolInfo: Symbol not found.");
             if (first == 0) first = 141;
             continue;
         }
         if (!mapreq::mayChange(symbol, app)) {
-            trace(55, "qzwDeleteSymbols: Submap permission denied.");
+            trace(traceFailure, 55, "qzwDeleteSymbols: Submap permission denied.");
             if (first == 0) first = 108;
             continue;
         }
@@ -328,7 +332,7 @@ int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbol
         map->deleteInProgress = 0;
         if (rc < 0) {
             int cause = _QZwError != 0 ? _QZwError : 3;
-            trace(56, "qzwDeleteSymbols: %s.", QZwErrorMsg(cause));
+            trace(traceFailure, 56, "qzwDeleteSymbols: %s.", QZwErrorMsg(cause));
             if (first == 0) first = cause;
         }
     }
@@ -339,23 +343,17 @@ int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbol
 // ---- message functions ---------------------------------------------------------------
 
 void apiMsg70(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwSymbolCreateList> symbols(QZwFreeSymbolCreateList);
-    if (!apiframe::readRequest(channel, msg, 70, true, map.value, symbols.value)) return;
-    QZwErrorList* answer = qzwCreateSymbols(info, map.value, symbols.value);
-    if (apiframe::wantsReply(msg, 70))
-        apiframe::reply(channel, msg, apiframe::owned(answer, QZwFreeErrorList));
-    else
-        apiframe::noReply(msg, apiframe::owned(answer, QZwFreeErrorList));
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwSymbolCreateList, QZwFreeSymbolCreateList> symbols;
+    if (!apiframe::readRequest(channel, msg, 70, true, map.p, symbols.p)) return;
+    QZwErrorList* answer = qzwCreateSymbols(info, map.p, symbols.p);
+    apireq::answerIfAsked(channel, msg, 70, apiframe::owned(answer, QZwFreeErrorList));
 }
 
 void apiMsg105(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwSymbolIdList> symbols(QZwFreeSymbolIdList);
-    if (!apiframe::readRequest(channel, msg, 105, true, map.value, symbols.value)) return;
-    int rc = qzwDeleteSymbols(info, map.value, symbols.value);
-    if (apiframe::wantsReply(msg, 105))
-        apiframe::reply(channel, msg, apiframe::value(rc));
-    else
-        apiframe::noReply(msg);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwSymbolIdList, QZwFreeSymbolIdList> symbols;
+    if (!apiframe::readRequest(channel, msg, 105, true, map.p, symbols.p)) return;
+    int rc = qzwDeleteSymbols(info, map.p, symbols.p);
+    apireq::answerIfAsked(channel, msg, 105, apiframe::value(rc));
 }

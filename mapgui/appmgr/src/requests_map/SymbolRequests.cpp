@@ -2,6 +2,7 @@
 // symbols (label, its display, their own membership, position) or the
 // statuses of many at once.
 #include "MapRequestSupport.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/AppManager.h"
@@ -15,27 +16,27 @@
 #include "qzwdb.h"
 #include "registration/AppInfo.h"
 
-using mapreq::Received;
 using mapreq::SymbolChangeTexts;
-using mapreq::trace;
+using apireq::trace;
+using apireq::traceFailure;
 
 QZwSymbolInfo* qzwGetSymbolInfo(AppInfo*, QZwMapInfo* mapInfo, unsigned long symbolId) {
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(63, "qzwGetSymbolInfo: Map not open.");
+        trace(traceFailure, 63, "qzwGetSymbolInfo: Map not open.");
         _QZwError = 91;
         return nullptr;
     }
     MapSymbol* symbol = mapreq::findSymbol(map, symbolId);
     if (symbol == nullptr) {
-        trace(54, "qzwGetSymbolInfo: Symbol not found.");
+        trace(traceFailure, 54, "qzwGetSymbolInfo: Symbol not found.");
         _QZwError = 141;
         return nullptr;
     }
     QZwSymbolInfo* info = symbol->createSymbolInfo();
     if (info == nullptr) {
-        trace(64, "qzwGetSymbolInfo: Out of memory.");
+        trace(traceFailure, 64, "qzwGetSymbolInfo: Out of memory.");
         _QZwError = 3;
     }
     return info;
@@ -43,9 +44,9 @@ QZwSymbolInfo* qzwGetSymbolInfo(AppInfo*, QZwMapInfo* mapInfo, unsigned long sym
 
 QZwSymbolInfo* qzwGetConnSymbol(AppInfo*, QZwMapInfo* mapInfo, unsigned long endpoint1, unsigned long endpoint2) {
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(58, "qzwGetConnSymbol: Map not open.");
+        trace(traceFailure, 58, "qzwGetConnSymbol: Map not open.");
         _QZwError = 91;
         return nullptr;
     }
@@ -53,19 +54,19 @@ QZwSymbolInfo* qzwGetConnSymbol(AppInfo*, QZwMapInfo* mapInfo, unsigned long end
     MapSymbol* end2 = nullptr;
     if ((endpoint1 != 0 && (end1 = mapreq::findSymbol(map, endpoint1)) == nullptr) ||
         (endpoint2 != 0 && (end2 = mapreq::findSymbol(map, endpoint2)) == nullptr)) {
-        trace(59, "qzwGetConnSymbol: Symbol endpoint not found.");
+        trace(traceFailure, 59, "qzwGetConnSymbol: Symbol endpoint not found.");
         _QZwError = 181;
         return nullptr;
     }
     _QZwError = 0;
     MapSymbol* connection = map->findConnection(end1, end2);
     if (connection == nullptr) {
-        trace(60, "qzwGetConnSymbol: %s.", QZwErrorMsg(_QZwError));
+        APIREQ_TRACE_ERROR(60, "qzwGetConnSymbol");
         return nullptr;
     }
     QZwSymbolInfo* info = connection->createSymbolInfo();
     if (info == nullptr) {
-        trace(61, "qzwGetConnSymbol: Out of memory.");
+        trace(traceFailure, 61, "qzwGetConnSymbol: Out of memory.");
         _QZwError = 3;
     }
     return info;
@@ -73,9 +74,9 @@ QZwSymbolInfo* qzwGetConnSymbol(AppInfo*, QZwMapInfo* mapInfo, unsigned long end
 
 QZwSymbolList* qzwGetSymbolsByObject(AppInfo*, QZwMapInfo* mapInfo, QZwObjectId objectId) {
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(66, "qzwGetSymbolsByObject: Map not open.");
+        trace(traceFailure, 66, "qzwGetSymbolsByObject: Map not open.");
         _QZwError = 91;
         return nullptr;
     }
@@ -90,7 +91,7 @@ QZwSymbolList* qzwGetSymbolsByObject(AppInfo*, QZwMapInfo* mapInfo, QZwObjectId 
     }
     QZwSymbolList* list = MapSymbol::createSymbolInfoList(object->symbols());
     if (list == nullptr) {
-        trace(68, "qzwGetSymbolsByObject: Out of memory.");
+        trace(traceFailure, 68, "qzwGetSymbolsByObject: Out of memory.");
         _QZwError = 3;
     }
     return list;
@@ -119,15 +120,15 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
                            bool byAttributes, unsigned int attributes) {
     const ListTexts& t = byAttributes ? listByAttributesTexts : listTexts;
     _QZwError = 0;
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(t.base, t.notOpen);
+        trace(traceFailure, t.base, t.notOpen);
         _QZwError = 91;
         return nullptr;
     }
     Submap* submap = mapreq::findSubmap(map, submapId);
     if (submap == nullptr) {
-        trace(t.base + 1, t.noSubmap);
+        trace(traceFailure, t.base + 1, t.noSubmap);
         _QZwError = 102;
         return nullptr;
     }
@@ -135,7 +136,7 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
     if (appName != nullptr && appmgr != nullptr) {
         app = appmgr->findApp(appName);
         if (app == nullptr) {
-            trace(t.base + 2, t.noApp);
+            trace(traceFailure, t.base + 2, t.noApp);
             _QZwError = 1;
             return nullptr;
         }
@@ -149,13 +150,13 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
         byAttributes ? submap->listSymbolsByAttributes(mask, app, attributes) : submap->getSymbols(mask, app);
     if (symbols == nullptr) {
         if (_QZwError == 0) _QZwError = 3;
-        trace(t.base + 3, t.failed, QZwErrorMsg(_QZwError));
+        trace(traceFailure, t.base + 3, t.failed, QZwErrorMsg(_QZwError));
         return nullptr;
     }
     QZwSymbolList* list = MapSymbol::createSymbolInfoList(symbols);
     delete symbols;
     if (list == nullptr) {
-        trace(t.base + 4, t.noMemory);
+        trace(traceFailure, t.base + 4, t.noMemory);
         _QZwError = 3;
         return nullptr;
     }
@@ -178,41 +179,41 @@ QZwSymbolList* qzwListSymbolsByAttributes(AppInfo*, QZwMapInfo* map, unsigned lo
 QZwErrorList* qzwSetStatusOnSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolStatusList* statuses) {
     _QZwError = 0;
     int count = statuses != nullptr && statuses->symbols != nullptr && statuses->count > 0 ? statuses->count : 0;
-    QZwErrorList* list = mapreq::newErrorList(count);
-    if (list == nullptr) {
+    bool entriesFailed = false;
+    QZwErrorList* list = apireq::newErrorList(count, &entriesFailed);
+    if (list == nullptr || entriesFailed) {
         _QZwError = 3;
-        return nullptr;
+        return list;
     }
-    if (list->count != count) return list;
     // A read-only map takes statuses too: they are not written to it.
-    Map* map = mapreq::requestMap(mapInfo);
+    Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(82, "qzwSetStatusOnSymbols: Map not open.");
-        mapreq::failAll(list, 91);
+        trace(traceFailure, 82, "qzwSetStatusOnSymbols: Map not open.");
+        apireq::failAll(list, 91);
         _QZwError = 91;
         return list;
     }
-    App* app = mapreq::requester(info);
+    App* app = apireq::requester(info);
     int first = 0;
     map->beginBatchMode(batchOther);
     for (int i = 0; i < count; ++i) {
         const QZwSymbolStatus& entry = statuses->symbols[i];
         MapSymbol* symbol = map->findMapSymbol(entry.symbol_id);
         if (symbol == nullptr) {
-            trace(83, "qzwSetStatusOnSymbols: Symbol not found.");
-            mapreq::failEntry(list, i, 141, &first);
+            trace(traceFailure, 83, "qzwSetStatusOnSymbols: Symbol not found.");
+            apireq::failEntry(list, i, 141, &first);
             continue;
         }
         if (!mapreq::mayChange(symbol, app)) {
-            trace(84, "qzwSetStatusOnSymbols: Submap permission denied.");
-            mapreq::failEntry(list, i, 108, &first);
+            trace(traceFailure, 84, "qzwSetStatusOnSymbols: Submap permission denied.");
+            apireq::failEntry(list, i, 108, &first);
             continue;
         }
         _QZwError = 0;
         if (symbol->setSymbolStatus(entry.status) < 0) {
             int cause = _QZwError != 0 ? _QZwError : 143;
-            trace(85, "qzwSetStatusOnSymbols: %s.", QZwErrorMsg(cause));
-            mapreq::failEntry(list, i, cause, &first);
+            trace(traceFailure, 85, "qzwSetStatusOnSymbols: %s.", QZwErrorMsg(cause));
+            apireq::failEntry(list, i, cause, &first);
         }
     }
     map->endBatchMode(batchOther);
@@ -265,13 +266,13 @@ int qzwSetDisplayLabelState(AppInfo* info, QZwMapInfo* map, unsigned long symbol
 int qzwSetSymbolApp(AppInfo* info, QZwMapInfo* map, unsigned long symbolId) {
     MapSymbol* symbol = mapreq::symbolToChange(info, map, symbolId, setAppTexts);
     if (symbol == nullptr) return -1;
-    return symbol->addSymbolApp(mapreq::requester(info), true) < 0 ? mapreq::changeFailed(setAppTexts) : 0;
+    return symbol->addSymbolApp(apireq::requester(info), true) < 0 ? mapreq::changeFailed(setAppTexts) : 0;
 }
 
 int qzwClearSymbolApp(AppInfo* info, QZwMapInfo* map, unsigned long symbolId) {
     MapSymbol* symbol = mapreq::symbolToChange(info, map, symbolId, clearAppTexts);
     if (symbol == nullptr) return -1;
-    return symbol->removeSymbolApp(mapreq::requester(info), true) < 0 ? mapreq::changeFailed(clearAppTexts) : 0;
+    return symbol->removeSymbolApp(apireq::requester(info), true) < 0 ? mapreq::changeFailed(clearAppTexts) : 0;
 }
 
 int qzwSetSymbolPosition(AppInfo* info, QZwMapInfo* map, unsigned long symbolId, QZwSymbolPosition* position) {
@@ -284,105 +285,96 @@ int qzwSetSymbolPosition(AppInfo* info, QZwMapInfo* map, unsigned long symbolId,
 // ---- message functions ---------------------------------------------------------------
 
 void apiMsg205(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long end1 = 0, end2 = 0;
-    if (!apiframe::readRequest(channel, msg, 205, false, map.value, end1, end2)) return;
-    QZwSymbolInfo* connection = qzwGetConnSymbol(info, map.value, end1, end2);
+    if (!apiframe::readRequest(channel, msg, 205, false, map.p, end1, end2)) return;
+    QZwSymbolInfo* connection = qzwGetConnSymbol(info, map.p, end1, end2);
     apiframe::reply(channel, msg, apiframe::owned(connection, QZwFreeSymbolInfo));
 }
 
 void apiMsg310(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
-    if (!apiframe::readRequest(channel, msg, 310, false, map.value, symbol)) return;
-    QZwSymbolInfo* described = qzwGetSymbolInfo(info, map.value, symbol);
+    if (!apiframe::readRequest(channel, msg, 310, false, map.p, symbol)) return;
+    QZwSymbolInfo* described = qzwGetSymbolInfo(info, map.p, symbol);
     apiframe::reply(channel, msg, apiframe::owned(described, QZwFreeSymbolInfo));
 }
 
 void apiMsg315(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned int object = 0;
-    if (!apiframe::readRequest(channel, msg, 315, false, map.value, object)) return;
-    QZwSymbolList* symbols = qzwGetSymbolsByObject(info, map.value, object);
+    if (!apiframe::readRequest(channel, msg, 315, false, map.p, object)) return;
+    QZwSymbolList* symbols = qzwGetSymbolsByObject(info, map.p, object);
     apiframe::reply(channel, msg, apiframe::owned(symbols, QZwFreeSymbolList));
 }
 
 void apiMsg340(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long submap = 0, planes = 0;
     const char* app = nullptr;
-    if (!apiframe::readRequest(channel, msg, 340, false, map.value, submap, planes, app)) return;
-    QZwSymbolList* symbols = qzwListSymbols(info, map.value, submap, planes, app);
+    if (!apiframe::readRequest(channel, msg, 340, false, map.p, submap, planes, app)) return;
+    QZwSymbolList* symbols = qzwListSymbols(info, map.p, submap, planes, app);
     apiframe::reply(channel, msg, apiframe::owned(symbols, QZwFreeSymbolList));
 }
 
 void apiMsg341(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long submap = 0, planes = 0;
     const char* app = nullptr;
     unsigned int attributes = 0;
-    if (!apiframe::readRequest(channel, msg, 341, false, map.value, submap, planes, app, attributes)) return;
-    QZwSymbolList* symbols = qzwListSymbolsByAttributes(info, map.value, submap, planes, app, attributes);
+    if (!apiframe::readRequest(channel, msg, 341, false, map.p, submap, planes, app, attributes)) return;
+    QZwSymbolList* symbols = qzwListSymbolsByAttributes(info, map.p, submap, planes, app, attributes);
     apiframe::reply(channel, msg, apiframe::owned(symbols, QZwFreeSymbolList));
 }
 
 void apiMsg500(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwSymbolStatusList> statuses(QZwFreeSymbolStatusList);
-    if (!apiframe::readRequest(channel, msg, 500, true, map.value, statuses.value)) return;
-    QZwErrorList* answer = qzwSetStatusOnSymbols(info, map.value, statuses.value);
-    if (apiframe::wantsReply(msg, 500))
-        apiframe::reply(channel, msg, apiframe::owned(answer, QZwFreeErrorList));
-    else
-        apiframe::noReply(msg, apiframe::owned(answer, QZwFreeErrorList));
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwSymbolStatusList, QZwFreeSymbolStatusList> statuses;
+    if (!apiframe::readRequest(channel, msg, 500, true, map.p, statuses.p)) return;
+    QZwErrorList* answer = qzwSetStatusOnSymbols(info, map.p, statuses.p);
+    apireq::answerIfAsked(channel, msg, 500, apiframe::owned(answer, QZwFreeErrorList));
 }
 
-namespace {
-
-void answer(_MsgChannel* channel, _APiMsg* msg, int type, int rc) {
-    if (apiframe::wantsReply(msg, type))
-        apiframe::reply(channel, msg, apiframe::value(rc));
-    else
-        apiframe::noReply(msg);
-}
-
-}  // namespace
 
 void apiMsg515(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
     const char* label = nullptr;
-    if (!apiframe::readRequest(channel, msg, 515, true, map.value, symbol, label)) return;
-    answer(channel, msg, 515, qzwSetSymbolLabel(info, map.value, symbol, label));
+    if (!apiframe::readRequest(channel, msg, 515, true, map.p, symbol, label)) return;
+    int rc = qzwSetSymbolLabel(info, map.p, symbol, label);
+    apireq::answerIfAsked(channel, msg, 515, apiframe::value(rc));
 }
 
 void apiMsg518(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
     int state = 0;
-    if (!apiframe::readRequest(channel, msg, 518, false, map.value, symbol, state)) return;
-    qzwSetDisplayLabelState(info, map.value, symbol, state);
+    if (!apiframe::readRequest(channel, msg, 518, false, map.p, symbol, state)) return;
+    qzwSetDisplayLabelState(info, map.p, symbol, state);
     apiframe::noReply(msg);
 }
 
 void apiMsg520(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
-    if (!apiframe::readRequest(channel, msg, 520, true, map.value, symbol)) return;
-    answer(channel, msg, 520, qzwSetSymbolApp(info, map.value, symbol));
+    if (!apiframe::readRequest(channel, msg, 520, true, map.p, symbol)) return;
+    int rc = qzwSetSymbolApp(info, map.p, symbol);
+    apireq::answerIfAsked(channel, msg, 520, apiframe::value(rc));
 }
 
 void apiMsg522(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
     unsigned long symbol = 0;
-    if (!apiframe::readRequest(channel, msg, 522, true, map.value, symbol)) return;
-    answer(channel, msg, 522, qzwClearSymbolApp(info, map.value, symbol));
+    if (!apiframe::readRequest(channel, msg, 522, true, map.p, symbol)) return;
+    int rc = qzwClearSymbolApp(info, map.p, symbol);
+    apireq::answerIfAsked(channel, msg, 522, apiframe::value(rc));
 }
 
 void apiMsg525(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
-    Received<QZwMapInfo> map(QZwFreeMapInfo);
-    Received<QZwSymbolPosition> position(mapreq::freeRecord<QZwSymbolPosition>);
+    apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo> map;
+    apireq::HeldRecord<QZwSymbolPosition, apireq::freeRecord<QZwSymbolPosition>> position;
     unsigned long symbol = 0;
-    if (!apiframe::readRequest(channel, msg, 525, true, map.value, symbol, position.value)) return;
-    answer(channel, msg, 525, qzwSetSymbolPosition(info, map.value, symbol, position.value));
+    if (!apiframe::readRequest(channel, msg, 525, true, map.p, symbol, position.p)) return;
+    int rc = qzwSetSymbolPosition(info, map.p, symbol, position.p);
+    apireq::answerIfAsked(channel, msg, 525, apiframe::value(rc));
 }

@@ -29,24 +29,6 @@ using namespace regreq;
 
 namespace {
 
-// The common start of the changing action requests: the context's working
-// copy, or null with the error set.
-App* changeStart(AppInfo* info, const char* request) {
-    if (ownApp(info) == nullptr) {
-        traceFailure("%s: Application unknown.", request);
-        fail(errNoApplication);
-        return nullptr;
-    }
-    if (!holdsLock(info)) {
-        fail(errNotLockHolder);
-        return nullptr;
-    }
-    App* w = workingCopy(contextApp(info));
-    if (w == nullptr)
-        fail(errNoMemory);
-    return w;
-}
-
 int checkBounds(const QZwActionRegInfo* actionInfo) {
     if (actionInfo->min_selected < -1)
         return fail(errBadMinSelected);
@@ -67,11 +49,9 @@ const char* commandLine(const Action* action) { return action->command != nullpt
 int findRunnable(AppInfo* info, const char* request, const char* appName, const char* actionName,
                  const QZwObjectIdList* selection, QZwMapInfo* mapInfo, unsigned long submapId, Map** map,
                  Submap** submap, Action** action) {
-    App* own = ownApp(info);
-    if (own == nullptr) {
-        traceFailure("%s: Application unknown.", request);
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, request))
+        return -1;
+    App* own = requester(info);
     Map* open = atlas != nullptr ? atlas->map() : nullptr;
     if (open == nullptr || !open->isOpen()) {
         traceFailure("%s: Map not open.", request);
@@ -205,11 +185,8 @@ int qzwSetAction(AppInfo* info, const char* name, QZwActionRegInfo* actionInfo) 
 QZwActionRegInfo* qzwGetAction(AppInfo* info, const char* name) {
     static QZwActionRegInfo record;
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetAction: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetAction"))
         return nullptr;
-    }
     App* app = readApp(contextApp(info));
     Action* action = name != nullptr ? app->findAction(name) : nullptr;
     if (action == nullptr) {
@@ -254,31 +231,23 @@ int qzwDeleteAction(AppInfo* info, const char* name) {
 
 char* qzwGetFirstAction(AppInfo* info) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetFirstAction: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetFirstAction"))
         return nullptr;
-    }
     return info->firstAction(readApp(contextApp(info)));
 }
 
 char* qzwGetNextAction(AppInfo* info) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetNextAction: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetNextAction"))
         return nullptr;
-    }
     return info->nextAction();
 }
 
 int qzwAddActionCallback(AppInfo* info, const char* name) {
     _QZwError = 0;
-    App* own = ownApp(info);
-    if (own == nullptr) {
-        traceFailure("qzwAddActionCallback: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwAddActionCallback"))
+        return -1;
+    App* own = requester(info);
     if (name == nullptr)
         return 0;
     Action* action = appmgr != nullptr ? appmgr->findAction(own, name) : nullptr;

@@ -65,10 +65,8 @@ int moveCommands(App* w, CommandList* table) {
 
 int qzwCreateApp(AppInfo* info, const char* name, QZwAppRegInfo* regInfo) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwCreateApp: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwCreateApp"))
+        return -1;
     if (regInfo == nullptr || name == nullptr || *name == '\0') {
         traceFailure("qzwCreateApp: Application information null.");
         return fail(errNoRegInfo);
@@ -129,10 +127,8 @@ int qzwCreateApp(AppInfo* info, const char* name, QZwAppRegInfo* regInfo) {
 
 int qzwSetApp(AppInfo* info, QZwAppRegInfo* regInfo) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwSetApp: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwSetApp"))
+        return -1;
     if (regInfo == nullptr) {
         traceFailure("qzwSetApp: Application information null.");
         return fail(errNoRegInfo);
@@ -222,11 +218,8 @@ int qzwSetApp(AppInfo* info, QZwAppRegInfo* regInfo) {
 QZwAppRegInfo* qzwGetApp(AppInfo* info) {
     static QZwAppRegInfo record;
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetApp: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetApp"))
         return nullptr;
-    }
     App* app = readApp(contextApp(info));
     record.parent_name = const_cast<char*>(app->parentName());
     record.reg_file = const_cast<char*>(app->regFile());
@@ -242,10 +235,8 @@ QZwAppRegInfo* qzwGetApp(AppInfo* info) {
 
 int qzwDeleteApp(AppInfo* info, const char* name) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwDeleteApp: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwDeleteApp"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     RegWork* work = RegWork::regwork;

@@ -51,11 +51,9 @@ bool connectionGone(AppInfo* info) {
 int qzwLockRegUpdates(AppInfo* info, int blocking) {
     _QZwError = 0;
     traceCall("Calling qzwLockRegUpdates.");
-    App* own = ownApp(info);
-    if (own == nullptr) {
-        traceFailure("qzwLockRegUpdates: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwLockRegUpdates"))
+        return -1;
+    App* own = requester(info);
     RegWork* work = RegWork::regwork;
     if (work == nullptr)
         return fail(errNotLockHolder);
@@ -91,10 +89,8 @@ int qzwLockRegUpdates(AppInfo* info, int blocking) {
 int qzwUnlockRegUpdates(AppInfo* info) {
     _QZwError = 0;
     traceCall("Calling qzwUnlockRegUpdates.");
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwUnlockRegUpdates: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwUnlockRegUpdates"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     RegWork* work = RegWork::regwork;
@@ -106,10 +102,8 @@ int qzwUnlockRegUpdates(AppInfo* info) {
 
 int qzwSaveRegUpdates(AppInfo* info, int writeFiles) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwSaveRegUpdates: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwSaveRegUpdates"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     RegWork::regwork->commit(writeFiles);
@@ -121,10 +115,8 @@ int qzwSaveRegUpdates(AppInfo* info, int writeFiles) {
 int qzwUndoRegUpdates(AppInfo* info) {
     _QZwError = 0;
     traceCall("Calling qzwUndoRegUpdates.");
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwUndoRegUpdates: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwUndoRegUpdates"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     RegWork* work = RegWork::regwork;
@@ -136,10 +128,8 @@ int qzwUndoRegUpdates(AppInfo* info) {
 
 int qzwSetRegContext(AppInfo* info, const char* appName) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwSetRegContext: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwSetRegContext"))
+        return -1;
     if (appName == nullptr) {
         info->setRegContext(nullptr);
         return 0;
@@ -156,21 +146,16 @@ int qzwSetRegContext(AppInfo* info, const char* appName) {
 
 char* qzwGetRegContext(AppInfo* info) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetRegContext: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetRegContext"))
         return nullptr;
-    }
     char* name = copyText(readApp(contextApp(info))->name());
     return name;
 }
 
 int qzwRenameRegContext(AppInfo* info, const char* name, const char* newName) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwRenameRegContext: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwRenameRegContext"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     if (newName == nullptr || *newName == '\0')
@@ -191,21 +176,15 @@ int qzwRenameRegContext(AppInfo* info, const char* name, const char* newName) {
 
 char* qzwGetFirstRegContext(AppInfo* info, const char* parentName) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetFirstRegContext: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetFirstRegContext"))
         return nullptr;
-    }
     return info->firstRegContext(parentName);
 }
 
 char* qzwGetNextRegContext(AppInfo* info) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetNextRegContext: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetNextRegContext"))
         return nullptr;
-    }
     return info->nextRegContext();
 }
 
@@ -233,7 +212,7 @@ char* qzwGetMenuPathSeparator(AppInfo* info) {
 
 int qzwDeleteMenu(AppInfo* info, const char* menuName) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr)
+    if (requester(info) == nullptr)
         return fail(errNoApplication);
     if (!holdsLock(info))
         return fail(errNotLockHolder);

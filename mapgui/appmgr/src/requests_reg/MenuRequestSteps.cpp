@@ -1,4 +1,5 @@
-// The steps shared by the menu-bar and the object-menu requests.
+// The steps shared by the menu-bar and the object-menu requests, and the
+// requests that differ only by their side.
 #include "MenuRequestSteps.h"
 
 #include <string.h>
@@ -22,23 +23,42 @@ namespace {
 
 constexpr unsigned int objectMenuMarks = itemObjectMenu | itemGenerated;
 
+// The object-menu requests announce themselves in the trace, the menu-bar
+// ones do not.
+void announce(const MenuSide& side, const char* request) {
+    if (side.announces)
+        traceCall("Calling %s.", request);
+}
+
 }  // namespace
 
-App* changeStart(AppInfo* info, const char* request) {
-    if (ownApp(info) == nullptr) {
-        traceFailure("%s: Application unknown.", request);
-        fail(errNoApplication);
-        return nullptr;
-    }
-    if (!holdsLock(info)) {
-        fail(errNotLockHolder);
-        return nullptr;
-    }
-    App* w = workingCopy(contextApp(info));
-    if (w == nullptr)
-        fail(errNoMemory);
-    return w;
-}
+const MenuSide menuBar = {false,
+                          &RegWork::addMenuItem,
+                          &RegWork::removeMenuItem,
+                          &RegWork::addItemFunction,
+                          &RegWork::removeItemFunction,
+                          &MenuItem::setInMenu,
+                          &Menu::markModified,
+                          &MenuItem::markModified,
+                          &App::markChanged,
+                          &AppInfo::firstMenuItem,
+                          &AppInfo::nextMenuItem,
+                          &AppInfo::firstMenuItemFunction,
+                          &AppInfo::nextMenuItemFunction};
+
+const MenuSide objectMenu = {true,
+                             &RegWork::addObjMenuItem,
+                             &RegWork::removeObjMenuItem,
+                             &RegWork::addObjItemFunction,
+                             &RegWork::removeObjItemFunction,
+                             &MenuItem::setObjectMenuItem,
+                             &Menu::markObjMenuChanged,
+                             &MenuItem::markFunctionsChanged,
+                             &App::markObjMenuChanged,
+                             &AppInfo::firstObjMenuItem,
+                             &AppInfo::nextObjMenuItem,
+                             &AppInfo::firstObjMenuItemFunction,
+                             &AppInfo::nextObjMenuItemFunction};
 
 MenuItem* findItem(App* app, const char* itemId) {
     MenuItem* item = nullptr;
@@ -77,11 +97,8 @@ int placing(App* app, const char* menuName, const char* itemId, MenuItem** item,
 char* createItem(AppInfo* info, QZwMenuItemRegInfo* itemInfo, bool objectMenu) {
     const char* request = objectMenu ? "qzwCreateObjMenuItem" : "qzwCreateMenuItem";
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("%s: Application unknown.", request);
-        fail(errNoApplication);
+    if (!knownApp(info, request))
         return nullptr;
-    }
     if (itemInfo == nullptr) {
         traceFailure("%s: Null menu item information.", request);
         fail(errNoItemInfo);
@@ -148,11 +165,8 @@ char* createItem(AppInfo* info, QZwMenuItemRegInfo* itemInfo, bool objectMenu) {
 
 char* findByPath(AppInfo* info, const char* menuPath, const char* request, bool objectMenu) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("%s: Application unknown.", request);
-        fail(errNoApplication);
+    if (!knownApp(info, request))
         return nullptr;
-    }
     App* app = readApp(contextApp(info));
     if (menuPath == nullptr || app->menuItems() == nullptr) {
         fail(errNoMenuItem);
@@ -180,6 +194,125 @@ char* findByPath(AppInfo* info, const char* menuPath, const char* request, bool 
     if (found == nullptr)
         fail(errNoMenuItem);
     return found;
+}
+
+namespace {
+
+// The start of a placing request: the working copies of the application and
+// the item, and of the menu when one is named; null with the error set.
+App* placingStart(AppInfo* info, const MenuSide& side, const char* request, const char* menuName,
+                  const char* itemId, MenuItem** copy, Menu** menu) {
+    _QZwError = 0;
+    announce(side, request);
+    App* w = changeStart(info, request);
+    if (w == nullptr || placing(w, menuName, itemId, copy, menu) < 0)
+        return nullptr;
+    return w;
+}
+
+// Giving an item a function or taking it back: only the work area's call and
+// the error of a refused removal differ.
+int changeFunction(AppInfo* info, const MenuSide& side, const char* request, const char* itemId, int type,
+                   const char* arg, bool adding) {
+    _QZwError = 0;
+    announce(side, request);
+    App* w = changeStart(info, request);
+    if (w == nullptr)
+        return -1;
+    MenuItem* copy = itemCopy(w, itemId);
+    if (copy == nullptr)
+        return -1;
+    if (adding) {
+        if ((RegWork::regwork->*side.addFunction)(w, copy, type, arg) < 0)
+            return -1;
+    } else if ((RegWork::regwork->*side.removeFunction)(w, copy, type, arg) < 0) {
+        return fail(_QZwError != 0 ? _QZwError : errNoAction);
+    }
+    (copy->*side.markItem)();
+    (w->*side.markApp)();
+    return 0;
+}
+
+}  // namespace
+
+int addItem(AppInfo* info, const MenuSide& side, const char* request, const char* menuName, const char* itemId) {
+    MenuItem* copy = nullptr;
+    Menu* menu = nullptr;
+    App* w = placingStart(info, side, request, menuName, itemId, &copy, &menu);
+    if (w == nullptr || (RegWork::regwork->*side.install)(w, menu, copy) < 0)
+        return -1;
+    if (menu != nullptr) {
+        (menu->*side.markMenu)();
+    } else {
+        (copy->*side.placeAlone)();
+        (copy->*side.markItem)();
+    }
+    (w->*side.markApp)();
+    return 0;
+}
+
+int removeItem(AppInfo* info, const MenuSide& side, const char* request, const char* menuName, const char* itemId) {
+    MenuItem* copy = nullptr;
+    Menu* menu = nullptr;
+    App* w = placingStart(info, side, request, menuName, itemId, &copy, &menu);
+    if (w == nullptr)
+        return -1;
+    // The work area's answer does not decide the request's.
+    (RegWork::regwork->*side.uninstall)(w, menu, copy);
+    _QZwError = 0;
+    if (menu != nullptr)
+        (menu->*side.markMenu)();
+    (copy->*side.markItem)();
+    (w->*side.markApp)();
+    return 0;
+}
+
+int addFunction(AppInfo* info, const MenuSide& side, const char* request, const char* itemId, int type,
+                const char* arg) {
+    return changeFunction(info, side, request, itemId, type, arg, true);
+}
+
+int removeFunction(AppInfo* info, const MenuSide& side, const char* request, const char* itemId, int type,
+                   const char* arg) {
+    return changeFunction(info, side, request, itemId, type, arg, false);
+}
+
+char* firstItem(AppInfo* info, const MenuSide& side, const char* request, const char* menuName, int type,
+                const char* arg) {
+    _QZwError = 0;
+    announce(side, request);
+    if (!knownApp(info, request))
+        return nullptr;
+    return (info->*side.firstItem)(readApp(contextApp(info)), menuName, type, arg);
+}
+
+char* nextItem(AppInfo* info, const MenuSide& side, const char* request) {
+    _QZwError = 0;
+    announce(side, request);
+    if (!knownApp(info, request))
+        return nullptr;
+    return (info->*side.nextItem)();
+}
+
+int firstFunction(AppInfo* info, const MenuSide& side, const char* request, const char* itemId, int* type,
+                  char** arg) {
+    _QZwError = 0;
+    announce(side, request);
+    *type = apiFunctionNone;
+    *arg = nullptr;
+    if (!knownApp(info, request))
+        return -1;
+    return (info->*side.firstFunction)(readApp(contextApp(info)), itemId, type, arg);
+}
+
+int nextFunction(AppInfo* info, const MenuSide& side, const char* request, int* type, char** arg) {
+    _QZwError = 0;
+    announce(side, request);
+    *type = apiFunctionNone;
+    *arg = nullptr;
+    if (!knownApp(info, request))
+        return -1;
+    return (info->*side.nextFunction)(type, arg);
 }
 
 }  // namespace menureq

@@ -20,7 +20,7 @@ using namespace regreq;
 
 int qzwCreateMenu(AppInfo* info, const char* menuName) {
     _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwCreateMenu");
+    App* w = changeStart(info, "qzwCreateMenu");
     if (w == nullptr)
         return -1;
     if (menuName == nullptr || *menuName == '\0')
@@ -52,15 +52,13 @@ char* qzwCreateMenuItem(AppInfo* info, QZwMenuItemRegInfo* itemInfo) {
 int qzwSetMenuItem(AppInfo* info, const char* itemId, QZwMenuItemRegInfo* itemInfo) {
     _QZwError = 0;
     traceCall("Calling qzwSetMenuItem.");
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwSetMenuItem: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwSetMenuItem"))
+        return -1;
     if (itemInfo == nullptr) {
         traceFailure("qzwSetMenuItem: Null menu item information.");
         return fail(errNoItemInfo);
     }
-    App* w = menureq::changeStart(info, "qzwSetMenuItem");
+    App* w = changeStart(info, "qzwSetMenuItem");
     if (w == nullptr)
         return -1;
     MenuItem* copy = menureq::itemCopy(w, itemId);
@@ -85,11 +83,8 @@ int qzwSetMenuItem(AppInfo* info, const char* itemId, QZwMenuItemRegInfo* itemIn
 QZwMenuItemRegInfo* qzwGetMenuItem(AppInfo* info, const char* itemId) {
     static QZwMenuItemRegInfo record;
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetMenuItem: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetMenuItem"))
         return nullptr;
-    }
     // The item as saved: a change of the running update shows after the save.
     MenuItem* item = menureq::findItem(readApp(contextApp(info)), itemId);
     if (item == nullptr)
@@ -103,7 +98,7 @@ QZwMenuItemRegInfo* qzwGetMenuItem(AppInfo* info, const char* itemId) {
 
 int qzwDeleteMenuItem(AppInfo* info, const char* itemId) {
     _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwDeleteMenuItem");
+    App* w = changeStart(info, "qzwDeleteMenuItem");
     if (w == nullptr)
         return -1;
     MenuItem* item = menureq::findItem(w, itemId);
@@ -124,42 +119,11 @@ int qzwDeleteMenuItem(AppInfo* info, const char* itemId) {
 }
 
 int qzwAddMenuItem(AppInfo* info, const char* menuName, const char* itemId) {
-    _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwAddMenuItem");
-    if (w == nullptr)
-        return -1;
-    MenuItem* copy = nullptr;
-    Menu* menu = nullptr;
-    if (menureq::placing(w, menuName, itemId, &copy, &menu) < 0)
-        return -1;
-    if (RegWork::regwork->addMenuItem(w, menu, copy) < 0)
-        return -1;
-    if (menu != nullptr) {
-        menu->markModified();
-    } else {
-        copy->setInMenu();
-        copy->markModified();
-    }
-    w->markChanged();
-    return 0;
+    return menureq::addItem(info, menureq::menuBar, "qzwAddMenuItem", menuName, itemId);
 }
 
 int qzwRemoveMenuItem(AppInfo* info, const char* menuName, const char* itemId) {
-    _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwRemoveMenuItem");
-    if (w == nullptr)
-        return -1;
-    MenuItem* copy = nullptr;
-    Menu* menu = nullptr;
-    if (menureq::placing(w, menuName, itemId, &copy, &menu) < 0)
-        return -1;
-    RegWork::regwork->removeMenuItem(w, menu, copy);
-    _QZwError = 0;
-    if (menu != nullptr)
-        menu->markModified();
-    copy->markModified();
-    w->markChanged();
-    return 0;
+    return menureq::removeItem(info, menureq::menuBar, "qzwRemoveMenuItem", menuName, itemId);
 }
 
 char* qzwFindMenuItem(AppInfo* info, const char* menuPath) {
@@ -169,11 +133,8 @@ char* qzwFindMenuItem(AppInfo* info, const char* menuPath) {
 
 char* qzwGetMenuItemPath(AppInfo* info, const char* itemId) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetMenuItemPath: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetMenuItemPath"))
         return nullptr;
-    }
     MenuItem* item = menureq::findItem(readApp(contextApp(info)), itemId);
     if (item == nullptr)
         return nullptr;
@@ -194,11 +155,8 @@ char* qzwGetMenuItemPath(AppInfo* info, const char* itemId) {
 
 char* qzwGetMenuItemMenu(AppInfo* info, const char* itemId) {
     _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetMenuItemMenu: Application unknown.");
-        fail(errNoApplication);
+    if (!knownApp(info, "qzwGetMenuItemMenu"))
         return nullptr;
-    }
     MenuItem* item = menureq::findItem(readApp(contextApp(info)), itemId);
     if (item == nullptr)
         return nullptr;
@@ -211,73 +169,27 @@ char* qzwGetMenuItemMenu(AppInfo* info, const char* itemId) {
 }
 
 char* qzwGetFirstMenuItem(AppInfo* info, const char* menuName, int functionType, const char* functionArg) {
-    _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetFirstMenuItem: Application unknown.");
-        fail(errNoApplication);
-        return nullptr;
-    }
-    return info->firstMenuItem(readApp(contextApp(info)), menuName, functionType, functionArg);
+    return menureq::firstItem(info, menureq::menuBar, "qzwGetFirstMenuItem", menuName, functionType, functionArg);
 }
 
 char* qzwGetNextMenuItem(AppInfo* info) {
-    _QZwError = 0;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetNextMenuItem: Application unknown.");
-        fail(errNoApplication);
-        return nullptr;
-    }
-    return info->nextMenuItem();
+    return menureq::nextItem(info, menureq::menuBar, "qzwGetNextMenuItem");
 }
 
 int qzwAddMenuItemFunction(AppInfo* info, const char* itemId, int functionType, const char* functionArg) {
-    _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwAddMenuItemFunction");
-    if (w == nullptr)
-        return -1;
-    MenuItem* copy = menureq::itemCopy(w, itemId);
-    if (copy == nullptr)
-        return -1;
-    if (RegWork::regwork->addItemFunction(w, copy, functionType, functionArg) < 0)
-        return -1;
-    copy->markModified();
-    w->markChanged();
-    return 0;
+    return menureq::addFunction(info, menureq::menuBar, "qzwAddMenuItemFunction", itemId, functionType, functionArg);
 }
 
 int qzwRemoveMenuItemFunction(AppInfo* info, const char* itemId, int functionType, const char* functionArg) {
-    _QZwError = 0;
-    App* w = menureq::changeStart(info, "qzwRemoveMenuItemFunction");
-    if (w == nullptr)
-        return -1;
-    MenuItem* copy = menureq::itemCopy(w, itemId);
-    if (copy == nullptr)
-        return -1;
-    if (RegWork::regwork->removeItemFunction(w, copy, functionType, functionArg) < 0)
-        return fail(_QZwError != 0 ? _QZwError : errNoAction);
-    copy->markModified();
-    w->markChanged();
-    return 0;
+    return menureq::removeFunction(info, menureq::menuBar, "qzwRemoveMenuItemFunction", itemId, functionType,
+                                   functionArg);
 }
 
 int qzwGetFirstMenuItemFunction(AppInfo* info, const char* itemId, int* functionType, char** functionArg) {
-    _QZwError = 0;
-    *functionType = apiFunctionNone;
-    *functionArg = nullptr;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetFirstMenuItemFunction: Application unknown.");
-        return fail(errNoApplication);
-    }
-    return info->firstMenuItemFunction(readApp(contextApp(info)), itemId, functionType, functionArg);
+    return menureq::firstFunction(info, menureq::menuBar, "qzwGetFirstMenuItemFunction", itemId, functionType,
+                                  functionArg);
 }
 
 int qzwGetNextMenuItemFunction(AppInfo* info, int* functionType, char** functionArg) {
-    _QZwError = 0;
-    *functionType = apiFunctionNone;
-    *functionArg = nullptr;
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwGetNextMenuItemFunction: Application unknown.");
-        return fail(errNoApplication);
-    }
-    return info->nextMenuItemFunction(functionType, functionArg);
+    return menureq::nextFunction(info, menureq::menuBar, "qzwGetNextMenuItemFunction", functionType, functionArg);
 }

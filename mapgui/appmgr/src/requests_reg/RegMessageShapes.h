@@ -59,7 +59,7 @@ inline void noneToText(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int ty
     if (!readRequest(channel, msg, type, false))
         return;
     char* text = handler(info);
-    reply(channel, msg, owned(text, regreq::freeText));
+    reply(channel, msg, owned(text, apireq::freeText));
 }
 
 inline void textToText(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int type,
@@ -68,7 +68,7 @@ inline void textToText(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int ty
     if (!readRequest(channel, msg, type, false, text))
         return;
     char* answer = handler(info, text);
-    reply(channel, msg, owned(answer, regreq::freeText));
+    reply(channel, msg, owned(answer, apireq::freeText));
 }
 
 // Item id, function type and argument (add and remove of a function).
@@ -92,7 +92,7 @@ inline void filterToText(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int 
     if (!readRequest(channel, msg, type, false, menuName, functionType, argument))
         return;
     char* answer = handler(info, menuName, functionType, argument);
-    reply(channel, msg, owned(answer, regreq::freeText));
+    reply(channel, msg, owned(answer, apireq::freeText));
 }
 
 // The start of a function walk: result, function type and argument.
@@ -104,7 +104,7 @@ inline void firstFunction(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int
     int functionType = 0;
     char* argument = nullptr;
     int result = handler(info, itemId, &functionType, &argument);
-    reply(channel, msg, value(result), value(functionType), owned(argument, regreq::freeText));
+    reply(channel, msg, value(result), value(functionType), owned(argument, apireq::freeText));
 }
 
 inline void nextFunction(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int type,
@@ -114,7 +114,7 @@ inline void nextFunction(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int 
     int functionType = 0;
     char* argument = nullptr;
     int result = handler(info, &functionType, &argument);
-    reply(channel, msg, value(result), value(functionType), owned(argument, regreq::freeText));
+    reply(channel, msg, value(result), value(functionType), owned(argument, apireq::freeText));
 }
 
 // A new item from its information: its id.
@@ -127,7 +127,7 @@ inline void itemInfoToText(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, in
     }
     char* answer = handler(info, record);
     freeItemInfo(record);
-    reply(channel, msg, owned(answer, regreq::freeText));
+    reply(channel, msg, owned(answer, apireq::freeText));
 }
 
 }  // namespace regmsg

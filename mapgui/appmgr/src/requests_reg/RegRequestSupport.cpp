@@ -11,7 +11,6 @@
 #include "appmgr/Command.h"
 #include "qzwdb.h"
 #include "qztext.h"
-#include "qztl.h"
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 #include "registration/Parser.h"
@@ -21,12 +20,10 @@ namespace regreq {
 
 namespace {
 
-enum { traceSubsystem = 80, traceFailureClass = 0x2000000, traceCallClass = 0x8000000 };
-
 void traceWith(unsigned int kind, const char* format, va_list args) {
     char text[1024];
     vsnprintf(text, sizeof text, format, args);
-    QZuTraceS(traceSubsystem, kind, "qzw", 1, 0, "%s", text);
+    apireq::trace(kind, 0, "%s", text);
 }
 
 }  // namespace
@@ -39,18 +36,37 @@ int fail(int code) {
 void traceFailure(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    traceWith(traceFailureClass, format, args);
+    traceWith(apireq::traceFailure, format, args);
     va_end(args);
 }
 
 void traceCall(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    traceWith(traceCallClass, format, args);
+    traceWith(apireq::traceAnnounce, format, args);
     va_end(args);
 }
 
-App* ownApp(AppInfo* info) { return info != nullptr ? info->application : nullptr; }
+bool knownApp(AppInfo* info, const char* request) {
+    if (requester(info) != nullptr)
+        return true;
+    traceFailure("%s: Application unknown.", request);
+    fail(errNoApplication);
+    return false;
+}
+
+App* changeStart(AppInfo* info, const char* request) {
+    if (!knownApp(info, request))
+        return nullptr;
+    if (!holdsLock(info)) {
+        fail(errNotLockHolder);
+        return nullptr;
+    }
+    App* w = workingCopy(contextApp(info));
+    if (w == nullptr)
+        fail(errNoMemory);
+    return w;
+}
 
 App* contextApp(AppInfo* info) {
     if (info == nullptr)
@@ -106,7 +122,5 @@ Rule* parseRule(const char* text) {
 }
 
 char* copyText(const char* text) { return _QZstrdup(text); }
-
-void freeText(char* text) { free(text); }
 
 }  // namespace regreq

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include "../RequestSupport.h"
 #include "qzwtypes.h"
 
 class App;
@@ -56,13 +57,24 @@ enum RegError {
 // requests.
 int fail(int code);
 
-// Trace records of the request handlers: a failure text (class 0x2000000)
-// and an announcement such as "Calling qzwSetMenuItem." (class 0x8000000).
+// Trace records of the registration handlers: a failure text and an
+// announcement such as "Calling qzwSetMenuItem.". The text is made here and
+// goes into the record whole, under message number 0.
 void traceFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void traceCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The connection's registered application; null for no connection record.
-App* ownApp(AppInfo* info);
+// The connection's registered application (null for no connection record)
+// and the texts handed on are those of every family.
+using apireq::freeText;
+using apireq::requester;
+
+// The connection has an application: true. Otherwise the request's
+// "Application unknown." failure is traced, the error is 1 and the answer
+// false.
+bool knownApp(AppInfo* info, const char* request);
+// The common start of a changing request: the context's working copy, or
+// null with the error set (1 with the request's trace, 17, 3).
+App* changeStart(AppInfo* info, const char* request);
 // The registration context, else the connection's own application.
 App* contextApp(AppInfo* info);
 // What reading requests read: the context's working copy when it has one.
@@ -96,9 +108,8 @@ char* replaceSeparator(const char* path, const char* from, const char* to);
 char* pathFromConnection(AppInfo* info, const char* path);
 char* pathToConnection(AppInfo* info, const char* path);
 
-// Texts the handlers hand on (malloc; null for null).
+// A copy of a text the handlers hand on (malloc; null for null).
 char* copyText(const char* text);
-void freeText(char* text);
 
 // Precedence of a request, 0 to 100, as stored (50 is unset) and back.
 inline int storedPrecedence(int precedence) { return precedence == 50 ? -1 : precedence; }

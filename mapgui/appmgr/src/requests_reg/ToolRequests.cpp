@@ -28,10 +28,8 @@ constexpr unsigned int selectionMechanisms = toolSingleClick | toolDoubleClick |
 int qzwAddToolPalItem(AppInfo* info, QZwToolPalRegInfo* toolInfo) {
     _QZwError = 0;
     traceCall("Calling qzwAddToolPalItem.");
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwAddToolPalItem: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwAddToolPalItem"))
+        return -1;
     if (toolInfo == nullptr) {
         traceFailure("qzwAddToolPalItem: Null tool item information.");
         return fail(errNoToolInfo);
@@ -106,10 +104,8 @@ int qzwAddToolPalItem(AppInfo* info, QZwToolPalRegInfo* toolInfo) {
 int qzwRemoveToolPalItem(AppInfo* info, const char* toolId) {
     _QZwError = 0;
     traceCall("Calling qzwRemoveToolPalItem.");
-    if (ownApp(info) == nullptr) {
-        traceFailure("qzwRemoveToolPalItem: Application unknown.");
-        return fail(errNoApplication);
-    }
+    if (!knownApp(info, "qzwRemoveToolPalItem"))
+        return -1;
     if (!holdsLock(info))
         return fail(errNotLockHolder);
     App* w = workingCopy(contextApp(info));

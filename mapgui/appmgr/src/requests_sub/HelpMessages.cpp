@@ -1,6 +1,6 @@
 // The message functions of the help requests and of the verification
 // answers.
-#include "HeldRecord.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/Requests.h"
@@ -9,9 +9,9 @@
 using apiframe::value;
 
 namespace {
-using HeldMap = HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
-using HeldBindings = HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList>;
-using HeldObject = HeldRecord<QZwObjectInfo, QZwFreeObjectInfo>;
+using HeldMap = apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
+using HeldBindings = apireq::HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList>;
+using HeldObject = apireq::HeldRecord<QZwObjectInfo, QZwFreeObjectInfo>;
 }  // namespace
 
 void apiMsg540(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
@@ -59,7 +59,7 @@ void apiMsg570(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 
 void apiMsg575(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     HeldMap map;
-    HeldRecord<QZwSymbolVerifyList, QZwFreeSymbolVerifyList> verdicts;
+    apireq::HeldRecord<QZwSymbolVerifyList, QZwFreeSymbolVerifyList> verdicts;
     if (!apiframe::readRequest(channel, msg, 575, false, map.p, verdicts.p)) return;
     int result = qzwVerifyDeleteSymbols(info, map.p, verdicts.p);
     apiframe::reply(channel, msg, value(result));

@@ -14,7 +14,7 @@
 #include "model/ModelTypes.h"
 #include "registration/App.h"
 
-using subreq::requester;
+using apireq::requester;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The message functions of the object, configuration and application-name
 // requests.
-#include "HeldRecord.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/Requests.h"
@@ -11,8 +11,8 @@ using apiframe::owned;
 using apiframe::value;
 
 namespace {
-using HeldMap = HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
-using HeldBindings = HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList>;
+using HeldMap = apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
+using HeldBindings = apireq::HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList>;
 }  // namespace
 
 void apiMsg165(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
@@ -26,7 +26,7 @@ void apiMsg165(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 void apiMsg180(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     if (!apiframe::readRequest(channel, msg, 180, false)) return;
     char* name = qzwGetAppName(info);
-    apiframe::reply(channel, msg, owned(name, releaseText));
+    apiframe::reply(channel, msg, owned(name, apireq::freeText));
 }
 
 void apiMsg290(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
@@ -55,7 +55,7 @@ void apiMsg410(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 
 void apiMsg480(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     HeldMap map;
-    HeldRecord<QZwObjectIdList, QZwDbFreeObjectIdList> objects;
+    apireq::HeldRecord<QZwObjectIdList, QZwDbFreeObjectIdList> objects;
     int acknowledge = 0;
     if (!apiframe::readRequest(channel, msg, 480, false, map.p, objects.p, acknowledge)) return;
     int result = qzwSetObjectAckState(info, map.p, objects.p, acknowledge);
@@ -64,13 +64,10 @@ void apiMsg480(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 
 void apiMsg495(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     HeldMap map;
-    HeldRecord<QZwObjectStatusList, QZwFreeObjectStatusList> statuses;
+    apireq::HeldRecord<QZwObjectStatusList, QZwFreeObjectStatusList> statuses;
     if (!apiframe::readRequest(channel, msg, 495, true, map.p, statuses.p)) return;
     QZwErrorList* answer = qzwSetStatusOnObjects(info, map.p, statuses.p);
-    if (apiframe::wantsReply(msg, 495))
-        apiframe::reply(channel, msg, owned(answer, QZwFreeErrorList));
-    else
-        apiframe::noReply(msg, owned(answer, QZwFreeErrorList));
+    apireq::answerIfAsked(channel, msg, 495, owned(answer, QZwFreeErrorList));
 }
 
 void apiMsg510(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {

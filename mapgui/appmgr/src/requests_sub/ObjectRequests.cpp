@@ -18,16 +18,16 @@
 #include "qztext.h"
 #include "registration/App.h"
 
-using subreq::kFailure;
-using subreq::kNote;
-using subreq::requestMap;
-using subreq::requester;
+using apireq::traceFailure;
+using apireq::traceNote;
+using apireq::requestMap;
+using apireq::requester;
 
 QZwObjectInfo* qzwGetObjectInfo(AppInfo*, QZwMapInfo* mapInfo, QZwObjectId objectId) {
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 192, "qzwGetObjectInfo: Map not open.");
+        apireq::trace(traceFailure, 192, "qzwGetObjectInfo: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return nullptr;
     }
@@ -38,7 +38,7 @@ QZwObjectInfo* qzwGetObjectInfo(AppInfo*, QZwMapInfo* mapInfo, QZwObjectId objec
     }
     QZwObjectInfo* result = object->createObjectInfo();
     if (result == nullptr) {
-        SUBREQ_TRACE(kFailure, 194, "qzwGetObjectInfo: Out of memory.");
+        apireq::trace(traceFailure, 194, "qzwGetObjectInfo: Out of memory.");
         _QZwError = mapErrNoMemory;
     }
     return result;
@@ -48,20 +48,20 @@ QZwObjectList* qzwListObjectsOnMap(AppInfo*, QZwMapInfo* mapInfo, QZwFieldBindLi
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 196, "qzwListObjectsOnMap: Map not open.");
+        apireq::trace(traceFailure, 196, "qzwListObjectsOnMap: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return nullptr;
     }
     MapObjectList* objects = map->listMapObjects(filter);
     if (objects == nullptr) {
         if (_QZwError == 0) _QZwError = mapErrNoMemory;
-        SUBREQ_TRACE_ERROR(197, "qzwListObjectsOnMap");
+        APIREQ_TRACE_ERROR(197, "qzwListObjectsOnMap");
         return nullptr;
     }
     QZwObjectList* result = createObjectInfoList(objects, 0, 0, 0);
     delete objects;
     if (result == nullptr) {
-        SUBREQ_TRACE(kFailure, 198, "qzwListObjectsOnMap: Out of memory.");
+        apireq::trace(traceFailure, 198, "qzwListObjectsOnMap: Out of memory.");
         _QZwError = mapErrNoMemory;
         return nullptr;
     }
@@ -73,25 +73,20 @@ QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStat
     _QZwError = 0;
     int count = statuses != nullptr && statuses->objects != nullptr ? statuses->count : 0;
     bool entriesFailed = false;
-    QZwErrorList* list = subreq::newErrorList(count, &entriesFailed);
+    QZwErrorList* list = apireq::newErrorList(count, &entriesFailed);
     if (list == nullptr || entriesFailed) {
-        SUBREQ_TRACE(kFailure, 200, "qzwSetStatusOnObjects: Out of memory.");
+        apireq::trace(traceFailure, 200, "qzwSetStatusOnObjects: Out of memory.");
         _QZwError = mapErrNoMemory;
         return list;
     }
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 201, "qzwSetStatusOnObjects: Map not open.");
-        subreq::refuseAll(list, mapErrMapNotOpen);
+        apireq::trace(traceFailure, 201, "qzwSetStatusOnObjects: Map not open.");
+        apireq::failAll(list, mapErrMapNotOpen);
         _QZwError = mapErrMapNotOpen;
         return list;
     }
     int firstError = 0;
-    auto refuse = [&](int i, int code) {
-        list->errors[i] = QZwErrorInfo{code, 0};
-        list->result = -1;
-        if (firstError == 0) firstError = code;
-    };
     // Acknowledgements and other statuses go in batches of their own; a
     // change of kind between items closes one batch and opens the other.
     int batch = 0;
@@ -99,7 +94,7 @@ QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStat
         const QZwObjectStatus& item = statuses->objects[i];
         MapObject* object = map->findMapObject(item.object_id);
         if (object == nullptr) {
-            refuse(i, mapErrObjectNotOnMap);
+            apireq::failEntry(list, i, mapErrObjectNotOnMap, &firstError);
             continue;
         }
         int wanted = item.status == statusAcknowledged ? batchAcknowledge : batchOther;
@@ -110,8 +105,8 @@ QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStat
         }
         if (object->setStatus(item.status) < 0) {
             int error = _QZwError != 0 ? _QZwError : mapErrBadStatus;
-            SUBREQ_TRACE_ERROR(203, "qzwSetStatusOnObjects");
-            refuse(i, error);
+            APIREQ_TRACE_ERROR(203, "qzwSetStatusOnObjects");
+            apireq::failEntry(list, i, error, &firstError);
             continue;
         }
         list->errors[i] = QZwErrorInfo{0, 0};
@@ -125,7 +120,7 @@ int qzwSetObjectAckState(AppInfo*, QZwMapInfo* mapInfo, QZwObjectIdList* objects
     _QZwError = 0;
     Map* map = requestMap(mapInfo, true);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 208, "qzwSetObjectAckState: Map not open.");
+        apireq::trace(traceFailure, 208, "qzwSetObjectAckState: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return -1;
     }
@@ -142,7 +137,7 @@ int qzwSetObjectAckState(AppInfo*, QZwMapInfo* mapInfo, QZwObjectIdList* objects
     if (found.size() > 0) {
         int rc = acknowledge != 0 ? map->acknowledgeMapObjects(&found) : map->unacknowledgeMapObjects(&found);
         if (rc < 0) {
-            SUBREQ_TRACE(kFailure, 0, "qzwSetObjectAckState: Cannot change the acknowledgement.");
+            apireq::trace(traceFailure, 0, "qzwSetObjectAckState: Cannot change the acknowledgement.");
             _QZwError = mapErrBadStatus;
             return -1;
         }
@@ -155,7 +150,7 @@ int qzwSetSymbolAckState(AppInfo*, QZwMapInfo* mapInfo, unsigned long symbolId, 
     _QZwError = 0;
     Map* map = requestMap(mapInfo, true);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 210, "qzwSetSymbolAckState: Map not open.");
+        apireq::trace(traceFailure, 210, "qzwSetSymbolAckState: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return -1;
     }
@@ -175,7 +170,7 @@ QZwFieldBindList* qzwGetAppConfigValues(AppInfo* info, QZwMapInfo* mapInfo, cons
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 182, "qzwGetAppConfigValues: Map not open.");
+        apireq::trace(traceFailure, 182, "qzwGetAppConfigValues: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return nullptr;
     }
@@ -185,20 +180,20 @@ QZwFieldBindList* qzwGetAppConfigValues(AppInfo* info, QZwMapInfo* mapInfo, cons
     else
         app = requester(info);
     if (app == nullptr) {
-        SUBREQ_TRACE(kFailure, 183, "qzwGetAppConfigValues: Application unknown.");
+        apireq::trace(traceFailure, 183, "qzwGetAppConfigValues: Application unknown.");
         _QZwError = mapErrNoApplication;
         return nullptr;
     }
     QZwFieldBindList* values = app->configValues(map);
     if (values == nullptr) {
-        SUBREQ_TRACE(kNote, 184, "qzwGetAppConfigValues: Application has no config that are registered.");
+        apireq::trace(traceNote, 184, "qzwGetAppConfigValues: Application has no config that are registered.");
         _QZwError = 0;
         return nullptr;
     }
     // The application keeps its list; the reply carries a copy of its own.
     QZwFieldBindList* copy = _QZwCopyFieldBindList(values);
     if (copy == nullptr) {
-        SUBREQ_TRACE(kFailure, 0, "qzwGetAppConfigValues: QZw ran out of memory in _QZWCopyFieldBindList, count=%i",
+        apireq::trace(traceFailure, 0, "qzwGetAppConfigValues: QZw ran out of memory in _QZWCopyFieldBindList, count=%i",
                      values->count);
         _QZwError = mapErrNoMemory;
         return nullptr;
@@ -210,18 +205,18 @@ int qzwSetAppConfigValues(AppInfo* info, QZwMapInfo* mapInfo, QZwFieldBindList* 
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 188, "qzwSetAppConfigValues: Map not open.");
+        apireq::trace(traceFailure, 188, "qzwSetAppConfigValues: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return -1;
     }
     if (map->isReadOnly()) {
-        SUBREQ_TRACE(kFailure, 189, "qzwSetAppConfigValues: Map read-only.");
+        apireq::trace(traceFailure, 189, "qzwSetAppConfigValues: Map read-only.");
         _QZwError = mapErrMapReadOnly;
         return -1;
     }
     App* app = requester(info);
     if (app == nullptr) {
-        SUBREQ_TRACE(kFailure, 190, "qzwSetAppConfigValues: Application unknown.");
+        apireq::trace(traceFailure, 190, "qzwSetAppConfigValues: Application unknown.");
         _QZwError = mapErrNoApplication;
         return -1;
     }

@@ -1,5 +1,5 @@
 // The message functions of the submap requests.
-#include "HeldRecord.h"
+#include "RequestSupport.h"
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
 #include "appmgr/Requests.h"
@@ -11,7 +11,7 @@ using apiframe::value;
 
 namespace {
 
-using HeldMap = HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
+using HeldMap = apireq::HeldRecord<QZwMapInfo, QZwFreeMapInfo>;
 
 // The requests that name one submap and answer an int.
 void submapIntRequest(_MsgChannel* channel, _APiMsg* msg, AppInfo* info, int type,
@@ -41,13 +41,10 @@ void apiMsg65(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
 
 void apiMsg66(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     HeldMap map;
-    HeldRecord<QZwSubmapCreateList, QZwFreeSubmapCreateList> submaps;
+    apireq::HeldRecord<QZwSubmapCreateList, QZwFreeSubmapCreateList> submaps;
     if (!apiframe::readRequest(channel, msg, 66, true, map.p, submaps.p)) return;
     QZwErrorList* answer = qzwCreateSubmaps(info, map.p, submaps.p);
-    if (apiframe::wantsReply(msg, 66))
-        apiframe::reply(channel, msg, owned(answer, QZwFreeErrorList));
-    else
-        apiframe::noReply(msg, owned(answer, QZwFreeErrorList));
+    apireq::answerIfAsked(channel, msg, 66, owned(answer, QZwFreeErrorList));
 }
 
 void apiMsg80(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
@@ -82,7 +79,7 @@ void apiMsg330(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     HeldMap map;
     const char* appName = nullptr;
     int submapType = 0;
-    HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList> parents;
+    apireq::HeldRecord<QZwFieldBindList, QZwDbFreeFieldBindList> parents;
     if (!apiframe::readRequest(channel, msg, 330, false, map.p, appName, submapType, parents.p)) return;
     QZwSubmapList* submaps = qzwListSubmaps(info, map.p, appName, submapType, parents.p);
     apiframe::reply(channel, msg, owned(submaps, QZwFreeSubmapList));
@@ -94,10 +91,7 @@ void apiMsg505(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     const char* name = nullptr;
     if (!apiframe::readRequest(channel, msg, 505, true, map.p, submapId, name)) return;
     int result = qzwSetSubmapName(info, map.p, submapId, name);
-    if (apiframe::wantsReply(msg, 505))
-        apiframe::reply(channel, msg, value(result));
-    else
-        apiframe::noReply(msg);
+    apireq::answerIfAsked(channel, msg, 505, value(result));
 }
 
 void apiMsg625(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {

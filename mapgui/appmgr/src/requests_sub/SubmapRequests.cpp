@@ -14,10 +14,10 @@
 #include "model/Submap.h"
 #include "qzwmapinfo.h"
 
-using subreq::kAnnounce;
-using subreq::kFailure;
-using subreq::requestMap;
-using subreq::requester;
+using apireq::traceAnnounce;
+using apireq::traceFailure;
+using apireq::requestMap;
+using apireq::requester;
 
 namespace {
 
@@ -58,7 +58,7 @@ unsigned long qzwCreateSubmap(AppInfo* info, QZwMapInfo* mapInfo, QZwObjectId pa
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 128, "qzwCreateSubmap: Map not open.");
+        apireq::trace(traceFailure, 128, "qzwCreateSubmap: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return 0;
     }
@@ -69,7 +69,7 @@ unsigned long qzwCreateSubmap(AppInfo* info, QZwMapInfo* mapInfo, QZwObjectId pa
     MapObject* parent = nullptr;
     bool made = false;
     if (!resolveParent(map, parentObject, &parent, &made)) {
-        SUBREQ_TRACE(kFailure, 130, "qzwCreateSubmap: Object does not exist.");
+        apireq::trace(traceFailure, 130, "qzwCreateSubmap: Object does not exist.");
         _QZwError = mapErrNoObject;
         return 0;
     }
@@ -77,7 +77,7 @@ unsigned long qzwCreateSubmap(AppInfo* info, QZwMapInfo* mapInfo, QZwObjectId pa
     Submap* submap =
         map->createSubmap(requester(info), parent, policy, submapType, name, layoutStyle, static_cast<int>(flags));
     if (submap == nullptr) {
-        SUBREQ_TRACE_ERROR(131, "qzwCreateSubmap");
+        APIREQ_TRACE_ERROR(131, "qzwCreateSubmap");
         dropMadeParent(parent, made);
         return 0;
     }
@@ -89,29 +89,24 @@ QZwErrorList* qzwCreateSubmaps(AppInfo* info, QZwMapInfo* mapInfo, QZwSubmapCrea
     _QZwError = 0;
     int count = submaps != nullptr && submaps->submaps != nullptr ? submaps->count : 0;
     bool entriesFailed = false;
-    QZwErrorList* list = subreq::newErrorList(count, &entriesFailed);
+    QZwErrorList* list = apireq::newErrorList(count, &entriesFailed);
     if (list == nullptr || entriesFailed) {
         _QZwError = mapErrNoMemory;
         return list;
     }
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 133, "qzwCreateSubmaps: Map not open.");
-        subreq::refuseAll(list, mapErrMapNotOpen);
+        apireq::trace(traceFailure, 133, "qzwCreateSubmaps: Map not open.");
+        apireq::failAll(list, mapErrMapNotOpen);
         _QZwError = mapErrMapNotOpen;
         return list;
     }
     if (map->isReadOnly()) {
-        subreq::refuseAll(list, mapErrMapReadOnly);
+        apireq::failAll(list, mapErrMapReadOnly);
         _QZwError = mapErrMapReadOnly;
         return list;
     }
     int firstError = 0;
-    auto refuse = [&](int i, int code) {
-        list->errors[i] = QZwErrorInfo{code, 0};
-        list->result = -1;
-        if (firstError == 0) firstError = code;
-    };
     App* app = requester(info);
     map->beginBatchMode(batchCreate);
     for (int i = 0; i < count; ++i) {
@@ -119,17 +114,17 @@ QZwErrorList* qzwCreateSubmaps(AppInfo* info, QZwMapInfo* mapInfo, QZwSubmapCrea
         MapObject* parent = nullptr;
         bool made = false;
         if (!resolveParent(map, item.parentObject, &parent, &made)) {
-            SUBREQ_TRACE(kFailure, 135, "qzwCreateSubmaps: Object does not exist.");
-            refuse(i, mapErrNoObject);
+            apireq::trace(traceFailure, 135, "qzwCreateSubmaps: Object does not exist.");
+            apireq::failEntry(list, i, mapErrNoObject, &firstError);
             continue;
         }
         Submap* submap = map->createSubmap(app, parent, item.submapPolicy, item.submapType, item.submapName,
                                            item.layout, static_cast<int>(item.flags));
         if (submap == nullptr) {
             int error = _QZwError != 0 ? _QZwError : mapErrNoMemory;
-            SUBREQ_TRACE_ERROR(136, "qzwCreateSubmaps");
+            APIREQ_TRACE_ERROR(136, "qzwCreateSubmaps");
             dropMadeParent(parent, made);
-            refuse(i, error);
+            apireq::failEntry(list, i, error, &firstError);
             continue;
         }
         list->errors[i] = QZwErrorInfo{0, submap->submapId()};
@@ -179,16 +174,16 @@ int qzwDeleteSubmap(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) 
     _QZwError = 0;
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, true, [] { SUBREQ_TRACE(kFailure, 138, "qzwDeleteSubmap: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 140, "qzwDeleteSubmap: Submap not found."); }, &failed);
+        mapInfo, submapId, true, [] { apireq::trace(traceFailure, 138, "qzwDeleteSubmap: Map not open."); },
+        [] { apireq::trace(traceFailure, 140, "qzwDeleteSubmap: Submap not found."); }, &failed);
     if (failed) return -1;
     if (at.submap->isRootSubmap()) {
-        SUBREQ_TRACE(kFailure, 141, "qzwDeleteSubmap: Root submap cannot be deleted.");
+        apireq::trace(traceFailure, 141, "qzwDeleteSubmap: Root submap cannot be deleted.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
     if (!permitted(info, at.submap)) {
-        SUBREQ_TRACE(kFailure, 142, "qzwDeleteSubmap: Submap permission denied.");
+        apireq::trace(traceFailure, 142, "qzwDeleteSubmap: Submap permission denied.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
@@ -198,7 +193,7 @@ int qzwDeleteSubmap(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) 
     at.map->deleteInProgress = 0;
     at.map->deleteByApplication = 0;
     if (rc < 0) {
-        SUBREQ_TRACE_ERROR(143, "qzwDeleteSubmap");
+        APIREQ_TRACE_ERROR(143, "qzwDeleteSubmap");
         return -1;
     }
     _QZwError = 0;
@@ -209,8 +204,8 @@ int qzwDisplaySubmap(AppInfo*, QZwMapInfo* mapInfo, unsigned long submapId) {
     _QZwError = 0;
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, false, [] { SUBREQ_TRACE(kFailure, 145, "qzwDisplaySubmap: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 146, "qzwDisplaySubmap: Submap not found."); }, &failed);
+        mapInfo, submapId, false, [] { apireq::trace(traceFailure, 145, "qzwDisplaySubmap: Map not open."); },
+        [] { apireq::trace(traceFailure, 146, "qzwDisplaySubmap: Submap not found."); }, &failed);
     if (failed) return -1;
     at.submap->display(nullptr);
     _QZwError = 0;
@@ -221,12 +216,12 @@ QZwSubmapInfo* qzwGetSubmapInfo(AppInfo*, QZwMapInfo* mapInfo, unsigned long sub
     _QZwError = 0;
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, false, [] { SUBREQ_TRACE(kFailure, 148, "qzwGetSubmapInfo: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 149, "qzwGetSubmapInfo: Submap not found."); }, &failed);
+        mapInfo, submapId, false, [] { apireq::trace(traceFailure, 148, "qzwGetSubmapInfo: Map not open."); },
+        [] { apireq::trace(traceFailure, 149, "qzwGetSubmapInfo: Submap not found."); }, &failed);
     if (failed) return nullptr;
     QZwSubmapInfo* result = at.submap->createSubmapInfo();
     if (result == nullptr) {
-        SUBREQ_TRACE(kFailure, 150, "qzwGetSubmapInfo: Out of memory.");
+        apireq::trace(traceFailure, 150, "qzwGetSubmapInfo: Out of memory.");
         _QZwError = mapErrNoMemory;
     }
     return result;
@@ -236,16 +231,16 @@ int qzwSetSubmapName(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId,
     _QZwError = 0;
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, true, [] { SUBREQ_TRACE(kFailure, 157, "qzwSetSubmapName: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 159, "qzwSetSubmapName: Submap not found."); }, &failed);
+        mapInfo, submapId, true, [] { apireq::trace(traceFailure, 157, "qzwSetSubmapName: Map not open."); },
+        [] { apireq::trace(traceFailure, 159, "qzwSetSubmapName: Submap not found."); }, &failed);
     if (failed) return -1;
     if (!permitted(info, at.submap)) {
-        SUBREQ_TRACE(kFailure, 160, "qzwSetSubmapName: Submap permission denied.");
+        apireq::trace(traceFailure, 160, "qzwSetSubmapName: Submap permission denied.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
     if (at.submap->setName(name, true) < 0) {
-        SUBREQ_TRACE_ERROR(161, "qzwSetSubmapName");
+        APIREQ_TRACE_ERROR(161, "qzwSetSubmapName");
         return -1;
     }
     _QZwError = 0;
@@ -254,29 +249,29 @@ int qzwSetSubmapName(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId,
 
 int qzwCloseSubmap(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) {
     _QZwError = 0;
-    SUBREQ_TRACE(kAnnounce, 164, "Calling qzwCloseSubmap.");
+    apireq::trace(traceAnnounce, 164, "Calling qzwCloseSubmap.");
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, false, [] { SUBREQ_TRACE(kFailure, 165, "qzwCloseSubmap: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 166, "qzwCloseSubmap: Submap not found."); }, &failed);
+        mapInfo, submapId, false, [] { apireq::trace(traceFailure, 165, "qzwCloseSubmap: Map not open."); },
+        [] { apireq::trace(traceFailure, 166, "qzwCloseSubmap: Submap not found."); }, &failed);
     if (failed) return -1;
     if (!permitted(info, at.submap)) {
-        SUBREQ_TRACE(kFailure, 167, "qzwCloseSubmap: Submap permission denied.");
+        apireq::trace(traceFailure, 167, "qzwCloseSubmap: Submap permission denied.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
     if (at.submap->isRootSubmap()) {
-        SUBREQ_TRACE(kFailure, 168, "qzwCloseSubmap: Root submap cannot be closed.");
+        apireq::trace(traceFailure, 168, "qzwCloseSubmap: Root submap cannot be closed.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
     if (!at.submap->isDisplayed()) {
-        SUBREQ_TRACE(kFailure, 169, "qzwCloseSubmap: Submap not open.");
+        apireq::trace(traceFailure, 169, "qzwCloseSubmap: Submap not open.");
         _QZwError = mapErrWindowLast;
         return -1;
     }
     if (at.submap->closeSubmapAndWindows() < 0) {
-        SUBREQ_TRACE_ERROR(170, "qzwCloseSubmap");
+        APIREQ_TRACE_ERROR(170, "qzwCloseSubmap");
         return -1;
     }
     _QZwError = 0;
@@ -285,24 +280,24 @@ int qzwCloseSubmap(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) {
 
 int qzwCloseSubmapWindow(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) {
     _QZwError = 0;
-    SUBREQ_TRACE(kAnnounce, 171, "Calling qzwCloseSubmapWindow.");
+    apireq::trace(traceAnnounce, 171, "Calling qzwCloseSubmapWindow.");
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, false, [] { SUBREQ_TRACE(kFailure, 172, "qzwCloseSubmapWindow: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 173, "qzwCloseSubmapWindow: Submap not found."); }, &failed);
+        mapInfo, submapId, false, [] { apireq::trace(traceFailure, 172, "qzwCloseSubmapWindow: Map not open."); },
+        [] { apireq::trace(traceFailure, 173, "qzwCloseSubmapWindow: Submap not found."); }, &failed);
     if (failed) return -1;
     if (!permitted(info, at.submap)) {
-        SUBREQ_TRACE(kFailure, 174, "qzwCloseSubmapWindow: Submap permission denied.");
+        apireq::trace(traceFailure, 174, "qzwCloseSubmapWindow: Submap permission denied.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
     if (!at.submap->isDisplayed()) {
-        SUBREQ_TRACE(kFailure, 175, "qzwCloseSubmapWindow: Submap not open.");
+        apireq::trace(traceFailure, 175, "qzwCloseSubmapWindow: Submap not open.");
         _QZwError = mapErrWindowLast;
         return -1;
     }
     if (at.submap->closeSubmapWindow() < 0) {
-        SUBREQ_TRACE_ERROR(176, "qzwCloseSubmapWindow");
+        APIREQ_TRACE_ERROR(176, "qzwCloseSubmapWindow");
         return -1;
     }
     _QZwError = 0;
@@ -311,14 +306,14 @@ int qzwCloseSubmapWindow(AppInfo* info, QZwMapInfo* mapInfo, unsigned long subma
 
 int qzwIsSubmapDisplayed(AppInfo* info, QZwMapInfo* mapInfo, unsigned long submapId) {
     _QZwError = 0;
-    SUBREQ_TRACE(kAnnounce, 177, "Calling qzwIsSubmapDisplayed.");
+    apireq::trace(traceAnnounce, 177, "Calling qzwIsSubmapDisplayed.");
     bool failed = false;
     SubmapLookup at = lookUp(
-        mapInfo, submapId, false, [] { SUBREQ_TRACE(kFailure, 178, "qzwIsSubmapDisplayed: Map not open."); },
-        [] { SUBREQ_TRACE(kFailure, 179, "qzwIsSubmapDisplayed: Submap not found."); }, &failed);
+        mapInfo, submapId, false, [] { apireq::trace(traceFailure, 178, "qzwIsSubmapDisplayed: Map not open."); },
+        [] { apireq::trace(traceFailure, 179, "qzwIsSubmapDisplayed: Submap not found."); }, &failed);
     if (failed) return -1;
     if (!permitted(info, at.submap)) {
-        SUBREQ_TRACE(kFailure, 180, "qzwIsSubmapDisplayed: Submap permission denied.");
+        apireq::trace(traceFailure, 180, "qzwIsSubmapDisplayed: Submap permission denied.");
         _QZwError = mapErrSubmapRefusesDelete;
         return -1;
     }
@@ -331,7 +326,7 @@ QZwSubmapList* qzwListSubmaps(AppInfo*, QZwMapInfo* mapInfo, const char* appName
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 152, "qzwListSubmaps: Map not open.");
+        apireq::trace(traceFailure, 152, "qzwListSubmaps: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return nullptr;
     }
@@ -339,7 +334,7 @@ QZwSubmapList* qzwListSubmaps(AppInfo*, QZwMapInfo* mapInfo, const char* appName
     if (appName != nullptr && appmgr != nullptr) {
         app = appName[0] != '\0' ? appmgr->findApp(appName) : nullptr;
         if (app == nullptr) {
-            SUBREQ_TRACE(kFailure, 153, "qzwListSubmaps: Application not found.");
+            apireq::trace(traceFailure, 153, "qzwListSubmaps: Application not found.");
             _QZwError = mapErrNoApplication;
             return nullptr;
         }
@@ -347,13 +342,13 @@ QZwSubmapList* qzwListSubmaps(AppInfo*, QZwMapInfo* mapInfo, const char* appName
     SubmapList* found = map->listSubmaps(app, submapType, parents);
     if (found == nullptr) {
         if (_QZwError == 0) _QZwError = mapErrNoMemory;
-        SUBREQ_TRACE_ERROR(154, "qzwListSubmaps");
+        APIREQ_TRACE_ERROR(154, "qzwListSubmaps");
         return nullptr;
     }
     QZwSubmapList* result = Submap::createSubmapInfoList(found);
     delete found;
     if (result == nullptr) {
-        SUBREQ_TRACE(kFailure, 155, "qzwListSubmaps: Out of memory.");
+        apireq::trace(traceFailure, 155, "qzwListSubmaps: Out of memory.");
         _QZwError = mapErrNoMemory;
         return nullptr;
     }
@@ -365,7 +360,7 @@ int qzwAckUserSubmapCreate(AppInfo* info, QZwMapInfo* mapInfo, unsigned long sub
     _QZwError = 0;
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
-        SUBREQ_TRACE(kFailure, 163, "qzwAckUserSubmapCreate: Map not open.");
+        apireq::trace(traceFailure, 163, "qzwAckUserSubmapCreate: Map not open.");
         _QZwError = mapErrMapNotOpen;
         return -1;
     }

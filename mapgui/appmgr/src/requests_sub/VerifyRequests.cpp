@@ -10,7 +10,7 @@
 #include "qzwmapinfo.h"
 #include "registration/SymbolCommands.h"
 
-using subreq::requester;
+using apireq::requester;
 
 int qzwVerifyAdd(AppInfo* info, QZwMapInfo*, QZwFieldBindList* values, int verified, int claim,
                  const char* message) {

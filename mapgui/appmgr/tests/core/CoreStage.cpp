@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "appmgr/AppManager.h"
 #include "appmgr/ChildSignals.h"
@@ -99,7 +101,8 @@ Command* makeCommand(App* app, const char* commandLine, int flags) {
     madeCommands().push_back(c);
     c->commandLine = strdup(commandLine);
     c->flags = flags;
-    c->appName = app ? app->name_ : nullptr;
+    // The command keeps its own copy, as the registration gives it one.
+    c->appName = app ? strdup(app->name_) : nullptr;
     if (app) app->command_ = c;
     return c;
 }
@@ -200,6 +203,35 @@ bool Peer::closedByServer(int timeoutMs) {
 
 bool Peer::silentFor(int ms) {
     return !pumpUntil([&] { return channel.id() < 0 || channel.waitForData(0); }, ms);
+}
+
+std::string channelBytes(_BaseMsg& msg) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};
+    std::string out;
+    // A message of many frames fills the socket: the other end reads meanwhile.
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = recv(fds[1], buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+    });
+    {
+        _MsgChannel writer(new _phoneline(fds[0]));
+        msg.send(&writer);
+    }  // closes its end: the reader sees the end
+    reader.join();
+    close(fds[1]);
+    return out;
+}
+
+bool sendRaw(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 CmdInstance* startSleeper(Command* command) {

@@ -66,4 +66,10 @@ struct Peer {
 // The instance of a started `sleep` command, to pose as.
 CmdInstance* startSleeper(Command* command);
 
+// The bytes a channel writes for the message (its frames), to be sent in
+// pieces of the test's choosing.
+std::string channelBytes(_BaseMsg& msg);
+// Writes all the bytes to the descriptor as they are.
+bool sendRaw(int fd, const std::string& bytes);
+
 }  // namespace corestage

@@ -1,15 +1,20 @@
 // Starting commands as real child processes: their exit lines, restarts with
 // the growing delay, the daemon check with a stub status program, which
 // commands the start-up starts, and the environment each child gets.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +92,34 @@ TEST_F(Commands, HowAProcessEndedIsLogged) {
             for (const std::string& l : corestage::logged()) EXPECT_EQ(std::string::npos, l.find("Command \""));
         }
     }
+}
+
+// A command owns its copy of its application's name: the copy goes with
+// the command (the sanitizer build reports a leak or a second free), a copy
+// of the command does not share it, and the name outlives a rename of the
+// application while the command's process still runs.
+TEST_F(Commands, ACommandOwnsItsApplicationsName) {
+    auto* made = new Command;
+    made->commandLine = strdup("sleep 1");
+    made->appName = strdup("Owner");
+    auto* copy = new Command(*made);
+    EXPECT_EQ(nullptr, copy->appName);
+    EXPECT_STREQ("sleep 1", copy->commandLine);
+    delete made;
+    delete copy;
+
+    App* owner = corestage::makeApp("Owner");
+    Command* cmd = corestage::makeCommand(owner, "sh -c 'exit 4'", 0);
+    CmdInstance* inst = manager->startCommand(cmd, nullptr, nullptr, nullptr, nullptr, kNoWindow);
+    ASSERT_NE(nullptr, inst);
+    int pid = static_cast<int>(inst->pid);
+    // Renamed as the registration renames: the old text is freed.
+    free(owner->name_);
+    owner->name_ = strdup("Renamed");
+    corestage::logged().clear();
+    ASSERT_TRUE(corestage::pumpUntil([&] { return cmd->instances->size() == 0; }, 10000));
+    EXPECT_TRUE(corestage::loggedContains("1 Command \"sh -c 'exit 4'\" (Owner) (pid " + std::to_string(pid) +
+                                          "): Exit status 4\n"));
 }
 
 TEST_F(Commands, RestartsComeAfterOneThreeAndFiveSecondsWithIntervalZero) {
@@ -173,6 +206,96 @@ TEST_F(Commands, TheDaemonCheckReadsTheDependencyFileStatusProgramAndRegistry) {
     EXPECT_EQ(daemonsUnknown, none.checkDaemons());
 }
 
+// Lines "word rest" of a file as a table of word to rest.
+std::map<std::string, std::string> fields(const std::string& path) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);) {
+        size_t blank = line.find(' ');
+        out[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+    return out;
+}
+
+std::string entriesOf(const char* dir) {
+    std::string names;
+    if (DIR* d = opendir(dir)) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names += std::string(e->d_name) + " ";
+        closedir(d);
+    }
+    return names;
+}
+
+// The status program runs as itself, not through a shell: a shell calls it
+// by the path it was given and may stand between it and the program. It
+// gets nothing of the program's open but 0-2 and no blocked signal, no file
+// is made under /usr/QZ/tmp for its answer, and its end, signalled while
+// its answer is still being read (the stub answers from a child of its own
+// after it has ended), is never taken for a command's end.
+// A status program that never answers holds the program up only for the
+// check's limit: it is killed and reaped, and the daemons count as not ready.
+TEST_F(Commands, AStatusProgramThatNeverAnswersIsGivenUp) {
+    mkdir("/usr/QZ/service", 0755);
+    writeFile("/usr/QZ/service/zrstat", "#!/bin/sh\necho $$ > /tmp/zrstat-pid\nexec sleep 1000\n");
+    ASSERT_EQ(0, chmod("/usr/QZ/service/zrstat", 0755));
+    writeFile("/usr/QZ/conf/ZRappdepend.conf", "mapapp: qztopmd\n");
+    AppManager::appmgr->statusProgramLimitMs = 300;
+    Command cmd;
+    cmd.commandLine = strdup("/usr/QZ/bin/mapapp");
+    EXPECT_NE(daemonsReady, cmd.checkDaemons());
+    const std::string pid = readFile("/tmp/zrstat-pid");
+    ASSERT_FALSE(pid.empty());
+    errno = 0;
+    EXPECT_EQ(-1, waitpid(static_cast<pid_t>(std::stol(pid)), nullptr, WNOHANG)) << "reaped by the check";
+    EXPECT_EQ(ECHILD, errno);
+    EXPECT_NE(0, kill(static_cast<pid_t>(std::stol(pid)), 0)) << "no longer running";
+    AppManager::appmgr->statusProgramLimitMs = 20000;
+}
+
+TEST_F(Commands, TheStatusProgramRunsAsItselfAndLeavesNothingBehind) {
+    mkdir("/usr/QZ/service", 0755);
+    mkdir("/usr/QZ/tmp", 01777);
+    std::filesystem::copy_file(ZRSTAT_STUB, "/usr/QZ/service/zrstat",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(0, chmod("/usr/QZ/service/zrstat", 0755));
+    writeFile("/usr/QZ/conf/ZRappdepend.conf", "mapapp: qztopmd, trapd\n");
+    // One of the program's own descriptors that is not close-on-exec.
+    int stray = dup2(2, 50);
+    ASSERT_EQ(50, stray);
+    struct Case {
+        const char* answer;
+        int expected;
+    } cases[] = {
+        {"qztopmd running\ntrapd running\n", daemonsReady},
+        {"qztopmd running\ntrapd --\n", daemonNotRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        writeFile("/tmp/zrstat-answer", c.answer);
+        unlink("/tmp/zrstat-record");
+        initChildTable();
+        Command cmd;
+        cmd.commandLine = strdup("/usr/QZ/bin/mapapp -x 5");
+        EXPECT_EQ(c.expected, cmd.checkDaemons());
+        std::map<std::string, std::string> seen = fields("/tmp/zrstat-record");
+        ASSERT_EQ(1u, seen.count("pid")) << "the status program did not run";
+        EXPECT_EQ("zrstat", seen["argv0"]);
+        EXPECT_EQ(std::to_string(getpid()), seen["parent"]);
+        EXPECT_EQ("0 1 2", seen["fds"]);
+        ASSERT_FALSE(seen["blocked"].empty());
+        EXPECT_EQ(0ull, std::stoull(seen["blocked"], nullptr, 16));
+        pid_t stub = static_cast<pid_t>(std::stol(seen["pid"]));
+        for (int i = 0; i < childTableSize; ++i) EXPECT_NE(stub, child_pid[i]) << "slot " << i;
+        // Reaped by the check itself: no zombie waits for the program's reaping.
+        errno = 0;
+        EXPECT_EQ(-1, waitpid(stub, nullptr, WNOHANG));
+        EXPECT_EQ(ECHILD, errno);
+        EXPECT_EQ("", entriesOf("/usr/QZ/tmp"));
+    }
+    close(stray);
+}
+
 TEST_F(Commands, WhatTheDaemonCheckSaysDecidesTheRestart) {
     mkdir("/usr/QZ/service", 0755);
     writeFile("/usr/QZ/conf/ZRappdepend.conf", "false: trapd\n");
@@ -230,7 +353,7 @@ TEST_F(Commands, AnActionsInitialCommandStartsWithTheActionsName) {
     auto* action = new Action;
     action->name_ = strdup("Ping");
     action->command = corestage::makeCommand(nullptr, "sleep 30", commandInitial);
-    action->command->appName = app->name_;
+    action->command->appName = strdup(app->name_);
     app->actions_ = new ActionList;
     app->actions_->add(action);
     manager->startInitialCommands();
@@ -259,6 +382,28 @@ std::map<std::string, std::string> childEnvironment(const std::string& file, pid
         if (eq != std::string::npos) vars[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return vars;
+}
+
+// Every start gets a key of its own, made afresh: 64 lower-case hexadecimal
+// characters in its child's environment, never the key the program itself
+// may have been started with.
+TEST_F(Commands, EachStartGetsAKeyOfItsOwn) {
+    const std::string inherited(64, 'a');
+    setenv("QZwSessionKey", inherited.c_str(), 1);
+    const std::regex shape("[0-9a-f]{64}");
+    std::set<std::string> keys;
+    for (const char* file : {"/tmp/keyenv1", "/tmp/keyenv2", "/tmp/keyenv3"}) {
+        SCOPED_TRACE(file);
+        pid_t pid = 0;
+        std::string key;
+        auto vars = childEnvironment(file, &pid, &key, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(std::regex_match(key, shape)) << key;
+        EXPECT_EQ(key, vars["QZwSessionKey"]);
+        EXPECT_NE(inherited, key);
+        keys.insert(key);
+    }
+    EXPECT_EQ(3u, keys.size()) << "two starts were given the same key";
+    unsetenv("QZwSessionKey");
 }
 
 class Environment : public Commands {

@@ -1,8 +1,10 @@
-// The checked-in connection corpus and seeded mutations of it through the
-// server's dispatch: each seed serves the requests it holds, and nothing a
-// peer sends crashes the server or reads outside what was received.
+// The checked-in connection corpus and seeded mutations of it through a
+// connection's buffer and the server's dispatch: each seed serves the
+// requests it holds, nothing a peer sends crashes the server or reads outside
+// what was received, and the pieces the bytes arrive in change nothing.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "CoreStage.h"
+#include "core/InputBuffer.h"
 #include "fuzz/DispatchHarness.h"
+#include "qzwmsgchannel.h"
 
 namespace {
 
@@ -53,31 +57,73 @@ TEST_F(DispatchCorpus, EachSeedServesWhatItHolds) {
     }
 }
 
+// One of the seeded mutations of a seed.
+std::string mutated(const std::string& seed, std::mt19937& rng) {
+    std::string b = seed;
+    switch (rng() % 4) {
+    case 0:  // flipped bytes
+        for (int k = 0; k < 3 && !b.empty(); ++k) b[rng() % b.size()] ^= static_cast<char>(1 + rng() % 255);
+        break;
+    case 1:  // cut short
+        b.resize(b.empty() ? 0 : rng() % b.size());
+        break;
+    case 2:  // a word replaced by an extreme value
+        if (b.size() >= 4) {
+            size_t at = (rng() % (b.size() / 4)) * 4;
+            uint32_t v = (rng() & 1) ? 0xffffffffu : 0x7fffffffu;
+            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (24 - 8 * k));
+        }
+        break;
+    default:  // twice over
+        b += b;
+        break;
+    }
+    return b;
+}
+
 TEST_F(DispatchCorpus, MutationsNeverCrashTheServer) {
     dispatchfuzz::prepare();
     std::mt19937 rng(30);
-    for (const auto& f : corpus()) {
-        for (int i = 0; i < 150; ++i) {
-            std::string b = f.second;
-            switch (rng() % 4) {
-            case 0:  // flipped bytes
-                for (int k = 0; k < 3 && !b.empty(); ++k) b[rng() % b.size()] ^= static_cast<char>(1 + rng() % 255);
-                break;
-            case 1:  // cut short
-                b.resize(b.empty() ? 0 : rng() % b.size());
-                break;
-            case 2:  // a word replaced by an extreme value
-                if (b.size() >= 4) {
-                    size_t at = (rng() % (b.size() / 4)) * 4;
-                    uint32_t v = (rng() & 1) ? 0xffffffffu : 0x7fffffffu;
-                    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (24 - 8 * k));
-                }
-                break;
-            default:  // twice over
-                b += b;
-                break;
+    for (const auto& f : corpus())
+        for (int i = 0; i < 150; ++i) serve(mutated(f.second, rng));
+}
+
+// The types of the messages a connection's buffer hands out of the bytes
+// fed in pieces of `piece` (0: at once), each taken as soon as it is whole;
+// last -1 when the stream broke, 0 when it waits for more.
+std::vector<int> messages(const std::string& bytes, size_t piece) {
+    appcore::InputBuffer in(QZW_MSG_HEADER_SIZE + static_cast<size_t>(QZW_MSG_MAX_BODY));
+    std::vector<int> types;
+    size_t at = 0;
+    do {
+        size_t n = piece == 0 ? bytes.size() - at : std::min(piece, bytes.size() - at);
+        in.append(bytes.data() + at, n);
+        at += n;
+        for (;;) {
+            _APiMsg m;
+            int r = in.take(m);
+            if (r < 0) {
+                types.push_back(-1);
+                return types;
             }
-            serve(b);
+            if (r == 0) break;
+            types.push_back(m.id());
+        }
+    } while (at < bytes.size());
+    types.push_back(in.waitsForMore() ? 0 : 1);
+    return types;
+}
+
+// However the peer's bytes are cut into writes, the same messages come out,
+// and the same break or wait ends them.
+TEST_F(DispatchCorpus, ThePiecesTheBytesComeInChangeNothing) {
+    std::mt19937 rng(31);
+    for (const auto& f : corpus()) {
+        for (int i = 0; i < 60; ++i) {
+            std::string b = i == 0 ? f.second : mutated(f.second, rng);
+            SCOPED_TRACE(f.first + " mutation " + std::to_string(i));
+            std::vector<int> whole = messages(b, 0);
+            for (size_t piece : {size_t(1), size_t(5), size_t(29)}) EXPECT_EQ(whole, messages(b, piece));
         }
     }
 }

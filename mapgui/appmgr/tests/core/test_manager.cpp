@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreStage.h"
 #include "appmgr/AppManager.h"
@@ -128,6 +132,77 @@ TEST_F(Manager, ARestartedCommandThatConnectsGetsItsGraceTime) {
     EXPECT_EQ(nullptr, cmd->restartTimer);
     // The action messages kept for the process are sent once it is in.
     EXPECT_EQ(1u, qzfake::callsTo("Action::sendPendingMessages").size());
+}
+
+// Action messages kept for started processes that have not connected: when
+// one of them ends, the exit handling drops what waited for it (the records
+// log each as lost), once its process is reaped and before anything else of
+// it goes; what waits for another process of the same command stays and is
+// sent once that one connects. The kept messages are a store of the test's
+// behind the action records' fake; it lives as long as the fixture, since
+// the stage's tear-down still ends instances.
+class KeptMessages : public Manager {
+protected:
+    struct AtDrop {
+        const CmdInstance* instance;
+        unsigned int pid;
+        bool connected;
+        bool exitLogged;
+    };
+    void SetUp() override {
+        Manager::SetUp();
+        qzfake::onCall<void, CmdInstance*>("Action::dropPendingMessages", [this](const void*, CmdInstance* i) {
+            drops.push_back({i, i->pid, i->dispatcher != nullptr, corestage::loggedContains(exitLine)});
+            auto it = kept.find(i);
+            if (it == kept.end()) return;
+            lost.insert(lost.end(), it->second.begin(), it->second.end());
+            kept.erase(it);
+        });
+        qzfake::onCall<int, CmdInstance*>("Action::sendPendingMessages", [this](const void*, CmdInstance* i) {
+            auto it = kept.find(i);
+            if (it == kept.end() || !i->dispatcher) return 0;
+            sent.insert(sent.end(), it->second.begin(), it->second.end());
+            int n = static_cast<int>(it->second.size());
+            kept.erase(it);
+            return n;
+        });
+    }
+    std::map<const CmdInstance*, std::vector<std::string>> kept;
+    std::vector<std::string> lost, sent;
+    std::vector<AtDrop> drops;
+    std::string exitLine = "(not yet known)";
+};
+
+TEST_F(KeptMessages, AProcessThatEndsBeforeConnectingLosesOnlyItsOwn) {
+    App* app = corestage::makeApp("Keeper");
+    Command* cmd = corestage::makeCommand(app, "sleep 60", commandShared);
+    CmdInstance* ending = corestage::startSleeper(cmd);
+    CmdInstance* staying = corestage::startSleeper(cmd);
+    ASSERT_NE(nullptr, ending);
+    ASSERT_NE(nullptr, staying);
+    int endingPid = static_cast<int>(ending->pid);
+    exitLine = "Command \"sleep 60\" (Keeper) (pid " + std::to_string(endingPid) + "): Died on signal 9\n";
+    kept[ending] = {"Ping 1", "Trace 1"};
+    kept[staying] = {"Ping 2"};
+
+    ASSERT_EQ(0, kill(endingPid, SIGKILL));
+    ASSERT_TRUE(corestage::pumpUntil([&] { return cmd->instances->size() == 1; }, 10000));
+    EXPECT_EQ((std::vector<std::string>{"Ping 1", "Trace 1"}), lost);
+    ASSERT_FALSE(drops.empty());
+    EXPECT_EQ(ending, drops.front().instance);
+    EXPECT_EQ(0u, drops.front().pid);
+    EXPECT_FALSE(drops.front().connected);
+    EXPECT_TRUE(drops.front().exitLogged);
+    for (const AtDrop& d : drops) EXPECT_NE(staying, d.instance);
+    ASSERT_EQ(1u, kept.count(staying));
+
+    corestage::Peer p;
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.init(static_cast<int>(staying->pid), staying->sessionKey.c_str()));
+    ASSERT_TRUE(corestage::pumpUntil([&] { return staying->dispatcher != nullptr; }));
+    EXPECT_EQ((std::vector<std::string>{"Ping 2"}), sent);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ((std::vector<std::string>{"Ping 1", "Trace 1"}), lost);
 }
 
 TEST_F(Manager, AChildGetsOnlyTheStandardDescriptorsAndTheDefaultForSigpipe) {

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
 #include "model/Globals.h"
+#include "qzguitest_fakes.h"
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 #include "widgets/Dialogs.h"
@@ -129,6 +131,43 @@ TEST_F(Protocol, TheLineLogsTheUnknownPid) {
     p.init(4242424, key.c_str());
     ASSERT_TRUE(p.closedByServer());
     EXPECT_TRUE(corestage::loggedContains("4 appAcceptor: pid 4242424 not found\n"));
+}
+
+// Two starts of one command: each key opens its own start only, whichever
+// pid it comes with; a refused init is logged like an unknown pid.
+TEST_F(Protocol, AKeyOpensOnlyTheStartItWasGivenTo) {
+    CmdInstance* other = corestage::startSleeper(command);
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(key, other->sessionKey);
+    struct Case {
+        const char* name;
+        CmdInstance* pidOf;
+        CmdInstance* keyOf;
+    } cases[] = {
+        {"first pid with the second start's key", inst, other},
+        {"second pid with the first start's key", other, inst},
+        {"first pid with its own key", inst, inst},
+        {"second pid with its own key", other, other},
+    };
+    std::vector<std::unique_ptr<Peer>> taken;  // stay connected
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corestage::logged().clear();
+        int asPid = static_cast<int>(c.pidOf->pid);
+        auto p = std::make_unique<Peer>();
+        ASSERT_TRUE(p->connect());
+        ASSERT_TRUE(p->init(asPid, c.keyOf->sessionKey.c_str()));
+        if (c.pidOf != c.keyOf) {
+            EXPECT_TRUE(p->closedByServer());
+            EXPECT_TRUE(corestage::loggedContains("4 appAcceptor: pid " + std::to_string(asPid) + " not found\n"));
+            EXPECT_EQ(nullptr, c.pidOf->dispatcher);
+            EXPECT_EQ(nullptr, c.keyOf->dispatcher);
+            continue;
+        }
+        ASSERT_TRUE(corestage::pumpUntil([&] { return c.pidOf->dispatcher != nullptr; }));
+        expectServes(*p);
+        taken.push_back(std::move(p));
+    }
 }
 
 TEST_F(Protocol, TheListenerIsOnLoopbackOnly) {
@@ -365,9 +404,16 @@ TEST_F(Protocol, AProcessThatEndsDuringItsRunningRequestIsDeletedOnlyAfterIt) {
     r->getFirstParameter(err);
     r->getNextParameter(v);
     EXPECT_EQ(7, v);
-    // The record goes with the connection.
+    // The record goes with the connection: its connection record is
+    // released, and nothing of it is left for a later loop to trip over.
+    const void* info = inst->appInfo;
     p.channel.shutdown();
     EXPECT_TRUE(corestage::pumpUntil([&] { return command->instances->size() == 0; }));
+    EXPECT_TRUE(corestage::pumpUntil([&] {
+        for (const qzfake::Call& c : qzfake::callsTo("AppInfo::~AppInfo"))
+            if (c.self == info) return true;
+        return false;
+    }));
 }
 
 TEST_F(Protocol, WhilePausedRequestsWaitAndTheProgramGoesOn) {
@@ -510,6 +556,199 @@ TEST_F(Protocol, ALostConnectionLeavesTheInstanceUntilItsProcessEnds) {
     kill(pid, SIGKILL);
     EXPECT_TRUE(corestage::pumpUntil([&] { return manager->instances->findPid(static_cast<unsigned int>(pid)) == nullptr &&
                                                     command->instances->size() == 0; }));
+}
+
+// The bytes of the echo request (type 70), of the init message of this
+// process, as the channel writes them.
+std::string echoBytes(int n, const std::string& text = "x") {
+    _APiMsg m(70);
+    m.setParameter(n);
+    m.setParameter(text.c_str());
+    return corestage::channelBytes(m);
+}
+
+std::string initBytes(int pid, const std::string& key) {
+    _APiMsg m(2);
+    m.setParameter(pid);
+    m.setParameter(key.c_str());
+    return corestage::channelBytes(m);
+}
+
+// The doubled numbers of the echo replies that arrive, in order.
+std::vector<int> answers(Peer& p, size_t count) {
+    std::vector<int> got;
+    while (got.size() < count) {
+        auto r = p.next();
+        if (!r) break;
+        int err = -1, v = 0;
+        r->getFirstParameter(err);
+        r->getNextParameter(v);
+        got.push_back(v);
+    }
+    return got;
+}
+
+struct PieceCase {
+    const char* name;
+    bool withInit;  // the init message travels in the same bytes
+    size_t piece;   // bytes per write, the loop running between writes; 0: one write
+    std::vector<int> numbers;
+};
+
+TEST_F(Protocol, RequestsAreServedWhateverPiecesTheyArriveIn) {
+    const PieceCase cases[] = {
+        {"one byte at a time", false, 1, {21}},
+        {"two requests in one write", false, 0, {21, 5}},
+        {"two requests in pieces across their border", false, 13, {3, 4}},
+        {"init and requests in one write", true, 0, {8, 9}},
+        {"init and a request one byte at a time", true, 1, {6}},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer p;
+        std::string bytes;
+        if (c.withInit) {
+            ASSERT_TRUE(p.connect());
+            bytes = initBytes(pid, key);
+        } else {
+            ASSERT_TRUE(connectAs(p));
+        }
+        for (int n : c.numbers) bytes += echoBytes(n);
+        size_t piece = c.piece ? c.piece : bytes.size();
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            ASSERT_TRUE(corestage::sendRaw(p.channel.id(), bytes.substr(at, piece)));
+            if (c.piece) corestage::pumpFor(2);
+        }
+        std::vector<int> doubled;
+        for (int n : c.numbers) doubled.push_back(2 * n);
+        EXPECT_EQ(doubled, answers(p, c.numbers.size()));
+    }
+}
+
+// A peer that sends part of a message and falls silent holds up nobody: the
+// program serves another connection meanwhile; the silent one is closed
+// once its deadline has passed, before or after its init message.
+// Connections that never send their init message are capped: the one
+// beyond the cap is closed at once, and a started process still joins once
+// the silent ones have gone.
+TEST_F(Protocol, ConnectionsWaitingForTheirInitMessageAreCapped) {
+    manager->inputDeadlineMs = 1500;
+    corestage::logged().clear();
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int i = 0; i < 64; ++i) {
+        silent.emplace_back(new Peer);
+        ASSERT_TRUE(silent.back()->connect()) << i;
+        // The listener's backlog is short: each is taken before the next.
+        corestage::pumpFor(10);
+    }
+    Peer extra;
+    ASSERT_TRUE(extra.connect());
+    EXPECT_TRUE(extra.closedByServer(1000));
+    EXPECT_TRUE(corestage::loggedContains("4 appAcceptor: too many connections without their init message\n"));
+    for (auto& p : silent) EXPECT_TRUE(p->closedByServer(10000));
+    Peer good;
+    ASSERT_TRUE(connectAs(good));
+    expectServes(good);
+}
+
+TEST_F(Protocol, AnUnfinishedMessageHoldsUpNobodyAndEndsAtItsDeadline) {
+    manager->inputDeadlineMs = 4000;
+    Command* otherCommand = corestage::makeCommand(app, "sleep 61", commandShared);
+    CmdInstance* other = corestage::startSleeper(otherCommand);
+    ASSERT_NE(nullptr, other);
+    const std::string otherKey = other->sessionKey;
+    for (bool afterInit : {false, true}) {
+        SCOPED_TRACE(afterInit ? "a request after init" : "the init message");
+        corestage::logged().clear();
+        Peer silent;
+        std::string half;
+        if (afterInit) {
+            ASSERT_TRUE(connectAs(silent));
+            half = echoBytes(21);
+        } else {
+            ASSERT_TRUE(silent.connect());
+            half = initBytes(pid, key);
+        }
+        half.resize(half.size() / 2);
+        ASSERT_TRUE(corestage::sendRaw(silent.channel.id(), half));
+        corestage::pumpFor(50);
+        Peer busy;
+        ASSERT_TRUE(busy.connect());
+        ASSERT_TRUE(busy.init(static_cast<int>(other->pid), otherKey.c_str()));
+        ASSERT_TRUE(corestage::pumpUntil([&] { return other->dispatcher != nullptr; }, 3000));
+        ASSERT_TRUE(corestage::sendRaw(busy.channel.id(), echoBytes(5)));
+        EXPECT_EQ(std::vector<int>{10}, answers(busy, 1));
+        // Served while the silent one is still open.
+        char c;
+        EXPECT_EQ(-1, recv(silent.channel.id(), &c, 1, MSG_PEEK | MSG_DONTWAIT));
+        EXPECT_TRUE(silent.closedByServer(15000));
+        if (afterInit)
+            EXPECT_TRUE(corestage::pumpUntil([&] { return inst->dispatcher == nullptr; }));
+        else
+            EXPECT_TRUE(corestage::loggedContains("4 appAcceptor: Init msg not received\n"));
+        busy.channel.shutdown();
+        ASSERT_TRUE(corestage::pumpUntil([&] { return other->dispatcher == nullptr; }));
+    }
+    Peer good;
+    ASSERT_TRUE(connectAs(good));
+    expectServes(good);
+}
+
+// A length beyond what the channel or the program takes closes at once: the
+// bytes it announces are never waited for.
+TEST_F(Protocol, ALengthBeyondTheLimitsClosesTheConnectionAtOnce) {
+    manager->inputDeadlineMs = 60000;
+    manager->inputCap = 4096;
+    auto word = [](uint32_t v) {
+        uint32_t n = htonl(v);
+        return std::string(reinterpret_cast<const char*>(&n), 4);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a frame longer than a frame holds", word(32765) + std::string(100, 'f')},
+        {"a body beyond the channel's limit",
+         word(28) + word(0x515A574D) + word(0x47000) + word(1) + word(70) + word(1) + word(0) +
+             word(8 * 1024 * 1024 + 1)},
+        {"a request beyond the program's cap", echoBytes(1, std::string(5000, 'c'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer p;
+        ASSERT_TRUE(connectAs(p));
+        ASSERT_TRUE(corestage::sendRaw(p.channel.id(), c.bytes));
+        EXPECT_TRUE(p.closedByServer(3000));
+        EXPECT_TRUE(corestage::pumpUntil([&] { return inst->dispatcher == nullptr; }, 3000));
+    }
+    // Within the cap a request is served.
+    Peer good;
+    ASSERT_TRUE(connectAs(good));
+    ASSERT_TRUE(corestage::sendRaw(good.channel.id(), echoBytes(11, std::string(3000, 'c'))));
+    EXPECT_EQ(std::vector<int>{22}, answers(good, 1));
+}
+
+// A request that arrives in the same bytes as a running one waits in the
+// buffer until that one has answered.
+TEST_F(Protocol, ARequestBehindARunningOneWaitsForIt) {
+    Peer p;
+    ASSERT_TRUE(connectAs(p));
+    testtable::release = 0;
+    _APiMsg nested(900);
+    nested.setParameter(1);
+    ASSERT_TRUE(corestage::sendRaw(p.channel.id(), corestage::channelBytes(nested) + echoBytes(21)));
+    std::atomic<bool> done{false}, answeredEarly{false};
+    std::thread other([&] {
+        while (!testtable::nestedRunning) usleep(1000);
+        pollfd pf{p.channel.id(), POLLIN, 0};
+        answeredEarly = poll(&pf, 1, 300) > 0;
+        testtable::release = 1;
+        done = true;
+    });
+    EXPECT_TRUE(corestage::pumpUntil([&] { return done.load() && !testtable::nestedRunning; }, 10000));
+    other.join();
+    EXPECT_FALSE(answeredEarly);
+    EXPECT_EQ((std::vector<int>{7, 42}), answers(p, 2));
 }
 
 }  // namespace

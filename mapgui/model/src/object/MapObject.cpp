@@ -430,7 +430,10 @@ QZwObjectList* createObjectInfoList(MapObjectList* objects, int opScope, int wit
             return nullptr;
         }
         ++list->count;
-        if (withCapabilityFields) entry->field_values = o->capabilityFields;
+        // A read of the object's fields between the change and this event
+        // empties the cache; the event still carries the values, read again.
+        if (withCapabilityFields)
+            entry->field_values = o->capabilityFields != nullptr ? o->capabilityFields : o->capabilityFieldValues(true);
         if (o->hasScopeMark()) {
             entry->op_scope = 2;
             if (withAllFields) entry->field_values = o->allFields;

@@ -418,6 +418,27 @@ TEST_F(Objects, InsideABatchEvent28GoesOutAtItsEndAfterTheNewSymbols) {
     EXPECT_FALSE(o->isCapabilityChanged());
 }
 
+TEST_F(Objects, Event28CarriesTheValuesWhenACachedReadEmptiedTheCacheBeforeTheBatchEnded) {
+    m.app("viewer", {17, 28});
+    QZwFieldId cap = field("Ports", qzwIntField, QZW_CAPABILITY_FIELD);
+    Submap* on = m.submap(1);
+    MapObject* o = object("hub");
+    m.sent.clear();
+
+    m.map->beginBatchMode(2);
+    QZwFieldBindList* caps = oneBinding(cap, 8);
+    EXPECT_EQ(o->setCapabilityFieldValues(caps), 0);
+    QZwDbFreeFieldBindList(caps);
+    // A read of all fields (a child submap named after the object) empties
+    // every cache of the object, the capability values too.
+    ASSERT_EQ(o->reloadAllFields(false), 0);
+    ASSERT_EQ(o->capabilityFields, nullptr);
+    m.map->addEventSymbol(m.icon(on, 32, o, "hub"));
+    m.map->endBatchMode(2);
+    ASSERT_EQ(m.kinds(), (std::vector<int>{17, 28}));
+    EXPECT_EQ(m.sent[1].withFields, std::vector<bool>{true});
+}
+
 // ---- descriptions ------------------------------------------------------------------------
 
 TEST_F(Objects, DescriptionsForApplications) {

@@ -2,8 +2,15 @@
 // fresh file beside the old one, which takes the old file's place only once
 // every byte is known to be on disk. Whatever goes wrong, the old file stays
 // as it was and no temporary file is left behind.
+//
+// The name was held to the registration directory when a request gave it,
+// but the directory's contents may have changed since: at save time the
+// directory is checked again through the descriptor every later step works
+// on, and a file that has become a link (or anything but a plain file) is
+// refused rather than replaced or written through.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -11,6 +18,7 @@
 
 #include <string>
 
+#include "appmgr/PathManager.h"
 #include "registration/App.h"
 #include "registration/RegFiles.h"
 
@@ -26,27 +34,86 @@ std::string directoryOf(const char* path) {
     return std::string(path, static_cast<size_t>(slash - path));
 }
 
-// Makes the rename itself durable; a directory that cannot be synced is no
-// reason to report a save that already happened as failed.
-void syncDirectory(const std::string& dir) {
+// A ".." step anywhere: a request never gets such a name past its check, so
+// one here did not come the checked way.
+bool hasDotDotStep(const char* path) {
+    for (const char* at = strstr(path, ".."); at != nullptr; at = strstr(at + 2, ".."))
+        if ((at == path || at[-1] == '/') && (at[2] == '\0' || at[2] == '/'))
+            return true;
+    return false;
+}
+
+// The directory the file goes into, opened, when it lies in the registration
+// directory (or is it) once every link is resolved; -1 otherwise. The check
+// is made on the directory already held: a directory has one place, so the
+// descriptor and the resolved name agreeing means the held one is inside,
+// whatever is renamed or linked on the way after the check.
+int openRegistrationDirectory(const std::string& dir) {
+    const char* top = pathmgr != nullptr ? pathmgr->directory(registrationPath) : nullptr;
+    char resolvedTop[PATH_MAX];
+    if (top == nullptr || *top == '\0' || realpath(top, resolvedTop) == nullptr)
+        return -1;
+    std::string root = resolvedTop;
+    if (root.back() != '/')
+        root += '/';
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    (void)fsync(fd);
-    close(fd);
+        return -1;
+    char resolved[PATH_MAX];
+    struct stat held, named;
+    bool inside = realpath(dir.c_str(), resolved) != nullptr &&
+                  (std::string(resolved) + "/").compare(0, root.size(), root) == 0 && fstat(fd, &held) == 0 &&
+                  stat(resolved, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (!inside) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What stands at the file's name, not following a link: nothing yet (true,
+// *exists false), a plain file (true, its status in *old), or anything else,
+// a link above all, which the save refuses (false).
+bool plainFileOrNothing(int dirFd, const char* name, struct stat* old, bool* exists) {
+    *exists = false;
+    if (fstatat(dirFd, name, old, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    *exists = true;
+    return S_ISREG(old->st_mode);
+}
+
+// A fresh file of ours beside the registration file (qzwappXXXXXX); its
+// descriptor and name, -1 when none can be made.
+int makeTemporary(int dirFd, std::string* name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[6];
+        if (getentropy(bytes, sizeof bytes) != 0)
+            return -1;
+        std::string candidate = "qzwapp";
+        for (unsigned char b : bytes)
+            candidate += letters[b % (sizeof letters - 1)];
+        int fd = openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 // The new file takes the old file's group and permission bits, so a save by
 // the map program does not narrow who may read the registration; set-id and
 // sticky bits mean nothing on a registration and are not carried over. A
 // file that is new gets what a plain creation would give it.
-void takeOverAttributes(int fd, const char* path) {
-    struct stat old;
-    if (stat(path, &old) == 0) {
-        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+void takeOverAttributes(int fd, const struct stat* old) {
+    if (old != nullptr) {
+        if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
             // Not a member of the old group: the file keeps ours.
         }
-        (void)fchmod(fd, old.st_mode & 0777);
+        (void)fchmod(fd, old->st_mode & 0777);
         return;
     }
     mode_t mask = umask(0);
@@ -60,17 +127,32 @@ int saveAppRegistration(App* app) {
     if (app == nullptr || app->regFile() == nullptr || app->regFile()[0] == '\0')
         return -1;
     const char* target = app->regFile();
-    const std::string dir = directoryOf(target);
-    std::string name = dir + (dir == "/" ? "" : "/") + "qzwappXXXXXX";
-    int fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd < 0)
+    const char* slash = strrchr(target, '/');
+    const char* base = slash != nullptr ? slash + 1 : target;
+    if (*base == '\0' || hasDotDotStep(target))
         return -1;
-    takeOverAttributes(fd, target);
+    int dirFd = openRegistrationDirectory(directoryOf(target));
+    if (dirFd < 0)
+        return -1;
+    struct stat old;
+    bool exists = false;
+    if (!plainFileOrNothing(dirFd, base, &old, &exists)) {
+        close(dirFd);
+        return -1;
+    }
+    std::string name;
+    int fd = makeTemporary(dirFd, &name);
+    if (fd < 0) {
+        close(dirFd);
+        return -1;
+    }
+    takeOverAttributes(fd, exists ? &old : nullptr);
 
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
-        unlink(name.c_str());
+        unlinkat(dirFd, name.c_str(), 0);
+        close(dirFd);
         return -1;
     }
     writeRegistration(app, file);
@@ -78,11 +160,18 @@ int saveAppRegistration(App* app) {
     good = fflush(file) == 0 && good;
     good = fsync(fileno(file)) == 0 && good;
     good = fclose(file) == 0 && good;
-    if (!good || rename(name.c_str(), target) != 0) {
-        unlink(name.c_str());
+    // Writing took a while: what stands at the name is looked at once more. A
+    // link put there after this look is replaced by the rename, never followed.
+    good = good && plainFileOrNothing(dirFd, base, &old, &exists);
+    if (!good || renameat(dirFd, name.c_str(), dirFd, base) != 0) {
+        unlinkat(dirFd, name.c_str(), 0);
+        close(dirFd);
         return -1;
     }
-    syncDirectory(dir);
+    // Makes the rename itself durable; a directory that cannot be synced is
+    // no reason to report a save that already happened as failed.
+    (void)fsync(dirFd);
+    close(dirFd);
     return 0;
 }
 

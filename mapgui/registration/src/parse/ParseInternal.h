@@ -39,6 +39,9 @@ FunctionKeyword* lookupFunction(const char* word);
 const char* zrregTokenName(int token);
 // Frees the scanner's buffers (tests, exit).
 void scannerRelease();
+// True once a read of the current input has failed (reported then, as the
+// one error of that input).
+bool scannerInputFailed();
 
 // The scanner's unrecoverable conditions end only the parse in progress.
 struct ScannerFailure : std::runtime_error {

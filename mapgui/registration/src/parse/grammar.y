@@ -19,6 +19,9 @@
 #define YYMAXDEPTH 500
 
 static void zrregerror(const char* message) {
+    // A read failure was this input's error; the grammar only meets the
+    // end it left, which is no fault of the text.
+    if (scannerInputFailed()) return;
     // Bison names an exhausted stack "memory exhausted".
     if (strcmp(message, "memory exhausted") == 0) message = "yacc stack overflow";
     reportSyntaxError(message);

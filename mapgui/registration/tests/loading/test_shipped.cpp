@@ -5,16 +5,20 @@
 // type with bitmaps the drawing code can read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "LoadingFixture.h"
 #include "model/Containers.h"
+#include "model/Globals.h"
 #include "model/SymbolClass.h"
 #include "model/SymbolType.h"
 #include "registration/MenuFunctions.h"
 #include "registration/MenuItem.h"
+#include "objdialogs/FieldBinding.h"
+#include "qzwdb.h"
 #include "widgets/Qzmap.h"
 
 #include <X11/Xlib.h>
@@ -140,6 +144,108 @@ TEST_F(Shipped, TheSymbolFilesGiveTheNamedClassesAndTypesWithReadableBitmaps) {
             }
         }
     }
+}
+
+// The capability values of a list as "field" (true), "field=0" or
+// "field=<value>" (other types).
+std::set<std::string> capabilityTexts(const QZwFieldBindList* list) {
+    std::set<std::string> out;
+    for (int i = 0; list != nullptr && i < list->count; ++i) {
+        const QZwFieldBinding& b = list->fields[i];
+        QZwFieldInfo* info = QZwDbGetFieldInfo(b.field_id);
+        std::string name = info != nullptr && info->field_name != nullptr ? info->field_name
+                                                                           : "#" + std::to_string(b.field_id);
+        QZwDbFreeFieldInfo(info);
+        if (b.field_val == nullptr) {
+            out.insert(name + "=<none>");
+        } else if (b.field_val->field_type == qzwBooleanField) {
+            out.insert(b.field_val->un.bool_val == 1 ? name : name + "=" + std::to_string(b.field_val->un.bool_val));
+        } else {
+            out.insert(name + "=" + std::to_string(b.field_val->un.int_val));
+        }
+    }
+    return out;
+}
+
+struct TypeDefaults {
+    std::set<std::string> capabilities;
+    int layout;        // 0 none, 1 point to point, 2 row and column, 3 bus, 4 star, 5 ring
+    int statusSource;  // 1 object, 2 compound, 3 symbol
+};
+
+// What the shipped symbol files give each class and type, as the model reads
+// it: a type takes its class's capabilities with its own added, and its
+// class's status source and layout unless it names its own; RowColumn when
+// neither names a layout.
+TEST_F(Shipped, EachClassAndTypeCarriesTheCapabilitiesAndDefaultsItsFileGives) {
+    CaptureStderr();
+    ASSERT_EQ(manager->loadSymbols(0, 0, 1), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    const std::set<std::string> network = {"isNetwork"}, connector = {"isNode", "isConnector"};
+    auto with = [](std::set<std::string> base, std::initializer_list<const char*> more) {
+        for (const char* m : more) base.insert(m);
+        return base;
+    };
+    const std::map<std::string, std::set<std::string>> classes = {
+        {"Network", network}, {"Connection", {}},       {"Computer", {"isNode"}},
+        {"Cards", {"isInterface"}}, {"Connector", connector}, {"Exception", {}},
+    };
+    const std::map<std::string, TypeDefaults> types = {
+        {"Network:Generic", {network, 1, 2}},
+        {"Network:Bus", {with(network, {"isSegment", "isBusSegment"}), 3, 2}},
+        {"Network:Star", {with(network, {"isSegment", "isStarSegment"}), 4, 2}},
+        {"Network:Token Ring", {with(network, {"isSegment", "isTokenRingSegment"}), 5, 2}},
+        {"Network:FDDI Ring", {with(network, {"isSegment", "isFDDIRingSegment"}), 5, 2}},
+        {"Network:Serial", {with(network, {"isSegment", "isSerialSegment"}), 1, 2}},
+        {"Network:IP Network", {with(network, {"isIP"}), 3, 2}},
+        {"Network:Internet", {with(network, {"isIP", "isInternet"}), 1, 2}},
+        {"Connection:Generic", {{}, 2, 1}},
+        {"Computer:Generic", {{"isNode"}, 3, 2}},
+        {"Cards:Generic", {{"isInterface"}, 2, 1}},
+        {"Cards:IP", {{"isInterface", "isIP"}, 2, 1}},
+        {"Connector:Generic", {connector, 4, 2}},
+        {"Connector:Gateway", {with(connector, {"isRouter", "isIPRouter"}), 4, 2}},
+        {"Connector:Bridge", {with(connector, {"isBridge"}), 4, 2}},
+        {"Connector:Repeater", {with(connector, {"isHub"}), 4, 2}},
+        {"Connector:Multi-port", {with(connector, {"isHub"}), 4, 2}},
+        {"Exception:Generic", {{}, 2, 3}},
+        {"Exception:UserException", {{}, 2, 3}},
+    };
+
+    std::set<std::string> seenClasses, seenTypes;
+    ASSERT_NE(symbolClasses, nullptr);
+    SymbolClassListIter cit(symbolClasses);
+    for (SymbolClass* c = cit++; c != nullptr; c = cit++) {
+        std::string name = c->name();
+        seenClasses.insert(name);
+        auto expected = classes.find(name);
+        if (expected == classes.end()) {
+            ADD_FAILURE() << "no shipped file defines class " << name;
+            continue;
+        }
+        QZwFieldBindList* own = c->capabilities() != nullptr ? c->capabilities()->toBindList() : nullptr;
+        EXPECT_EQ(capabilityTexts(own), expected->second) << name;
+        QZwDbFreeFieldBindList(own);
+        SymbolListIter tit(c->typeList());
+        for (SymbolType* t = tit++; t != nullptr; t = tit++) {
+            std::string full = t->fullName();
+            seenTypes.insert(full);
+            auto want = types.find(full);
+            if (want == types.end()) {
+                ADD_FAILURE() << "no shipped file defines type " << full;
+                continue;
+            }
+            EXPECT_EQ(t->symbolClass(), c) << full;
+            EXPECT_EQ(capabilityTexts(t->capabilities()), want->second.capabilities) << full;
+            EXPECT_EQ(t->defaultLayout(), want->second.layout) << full;
+            EXPECT_EQ(t->defaultStatusSource(), want->second.statusSource) << full;
+        }
+    }
+    std::set<std::string> classNames, typeNames;
+    for (const auto& [name, caps] : classes) classNames.insert(name);
+    for (const auto& [name, d] : types) typeNames.insert(name);
+    EXPECT_EQ(seenClasses, classNames);
+    EXPECT_EQ(seenTypes, typeNames);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The registration writer: the exact text of each statement against golden
 // files, the escaping of quoted texts, and the safe replacement of the file
 // (a full file system, a failed rename or an unwritable directory leave the
-// old file and no temporary file; the old file's mode and group carry over).
+// old file and no temporary file; the old file's mode and group carry over;
+// a name that has come to lead out of the registration directory since the
+// request checked it is refused and nothing is written).
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -10,12 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RecordBuilder.h"
+#include "appmgr/PathManager.h"
 #include "objdb_setup.h"
 #include "qzguitest_fakes.h"
 #include "qztest.h"
@@ -249,6 +254,17 @@ protected:
         app = b.app("Saved App");
         app->regFile_ = b.text(path.c_str());
         b.builtin(b.item(app, b.menu(app, "File"), "Exit", 0), "exit");
+        // The save holds the file to the registration directory: here the
+        // test's own directory.
+        pathmgr = new PathManager;
+        qzfake::onCall<const char*, int>("PathManager::directory", [this](const void*, int kind) {
+            return kind == registrationPath ? dir.c_str() : nullptr;
+        });
+    }
+    void TearDown() override {
+        delete pathmgr;
+        pathmgr = nullptr;
+        WriterTest::TearDown();
     }
     std::string dir, path;
     App* app = nullptr;
@@ -315,6 +331,93 @@ TEST_F(SaveTest, APathWithoutDirectoryIsSavedBesideItInTheCurrentDirectory) {
     EXPECT_EQ(saveAppRegistration(app), 0);
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"here.reg"});
     ASSERT_EQ(chdir(cwd), 0);
+}
+
+// Between the request that checked the name and the save, the name or a
+// directory on its way is replaced by a link (or something else): the save
+// refuses, writes nothing anywhere and leaves the link and what it points at
+// as they were.
+TEST_F(SaveTest, ANameThatNoLongerLeadsToAPlainFileInTheDirectoryIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        const char* regFile;  // below the registration directory; "@" names the outside one
+        std::function<void(const std::string& dir, const std::string& outside)> arrange;
+    };
+    const Case cases[] = {
+        {"the file became a link to a file outside", "golden.reg",
+         [](const std::string& d, const std::string& o) {
+             ASSERT_EQ(symlink((o + "/victim").c_str(), (d + "/golden.reg").c_str()), 0);
+         }},
+        {"the file became a link to a file inside", "golden.reg",
+         [](const std::string& d, const std::string&) {
+             qztest::writeFile(d + "/other.reg", "other\n");
+             ASSERT_EQ(symlink((d + "/other.reg").c_str(), (d + "/golden.reg").c_str()), 0);
+         }},
+        {"the file became a link to nothing outside", "golden.reg",
+         [](const std::string& d, const std::string& o) {
+             ASSERT_EQ(symlink((o + "/made").c_str(), (d + "/golden.reg").c_str()), 0);
+         }},
+        {"its directory became a link leading out", "sub/app.reg",
+         [](const std::string& d, const std::string& o) {
+             ASSERT_EQ(symlink(o.c_str(), (d + "/sub").c_str()), 0);
+         }},
+        {"a pipe stands at the name", "golden.reg",
+         [](const std::string& d, const std::string&) { ASSERT_EQ(mkfifo((d + "/golden.reg").c_str(), 0644), 0); }},
+        {"the name climbs out with a .. step", "sub/../../@/victim",
+         [](const std::string& d, const std::string&) { ASSERT_EQ(mkdir((d + "/sub").c_str(), 0755), 0); }},
+        {"the name holds a .. step even one that stays inside", "sub/../golden.reg",
+         [](const std::string& d, const std::string&) { ASSERT_EQ(mkdir((d + "/sub").c_str(), 0755), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string reg = qztest::makeTempDir("regsave");
+        const std::string outside = qztest::makeTempDir("outside");
+        qztest::writeFile(outside + "/victim", "not a registration\n");
+        dir = reg;
+        c.arrange(reg, outside);
+        struct stat before;
+        std::string name = reg + "/" + c.regFile;
+        if (size_t at = name.find('@'); at != std::string::npos)
+            name.replace(at, 1, outside.substr(outside.find_last_of('/') + 1));
+        const bool hadEntry = lstat(name.c_str(), &before) == 0;
+        std::vector<std::string> entries = filesIn(reg);
+        app->regFile_ = b.text(name.c_str());
+
+        EXPECT_EQ(saveAppRegistration(app), -1);
+
+        EXPECT_EQ(filesIn(reg), entries);
+        EXPECT_EQ(filesIn(outside), std::vector<std::string>{"victim"});
+        EXPECT_EQ(qztest::readFile(outside + "/victim"), "not a registration\n");
+        struct stat after;
+        if (hadEntry) {
+            ASSERT_EQ(lstat(name.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    }
+}
+
+// The check resolves links rather than refusing every one: a directory link
+// that stays inside the registration directory is no way out.
+TEST_F(SaveTest, ADirectoryLinkThatStaysInsideIsSavedThrough) {
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((dir + "/real").c_str(), (dir + "/alias").c_str()), 0);
+    app->regFile_ = b.text((dir + "/alias/app.reg").c_str());
+    ASSERT_EQ(saveAppRegistration(app), 0);
+    EXPECT_EQ(withoutDate(qztest::readFile(dir + "/real/app.reg")), withoutDate(written(app)));
+    EXPECT_EQ(filesIn(dir + "/real"), std::vector<std::string>{"app.reg"});
+}
+
+TEST_F(SaveTest, NothingIsSavedWithoutARegistrationDirectoryOrOutsideIt) {
+    const std::string elsewhere = qztest::makeTempDir("elsewhere");
+    app->regFile_ = b.text((elsewhere + "/app.reg").c_str());
+    EXPECT_EQ(saveAppRegistration(app), -1);
+    EXPECT_TRUE(filesIn(elsewhere).empty());
+    app->regFile_ = b.text(path.c_str());
+    delete pathmgr;
+    pathmgr = nullptr;
+    EXPECT_EQ(saveAppRegistration(app), -1);
+    EXPECT_TRUE(filesIn(dir).empty());
 }
 
 TEST_F(SaveTest, WritabilityIsThatOfTheRegistrationFileItself) {

@@ -105,6 +105,16 @@ const TokenCase tokenCases[] = {
     {"\"X\" f.exit;", 0, "STRING(X) FUNCTION(exit) SEMICOLON @1"},
     {"\"X\" !\"ls\";", 0, "STRING(X) OP_NOT STRING(ls) SEMICOLON @1"},
     {"\"X\" _M\n // c\n 5 f.exit", 0, "STRING(X) MNEMONIC(M) LEXERR FUNCTION(exit) @3"},
+    // a mnemonic followed by the function (or by the shell's "!") leaves no
+    // room for an accelerator, whatever the white space between them
+    {"\"Exit\" _E f.exit;", 0, "STRING(Exit) MNEMONIC(E) FUNCTION(exit) SEMICOLON @1"},
+    {"\"Exit\" _E\tF.EXIT;", 0, "STRING(Exit) MNEMONIC(E) FUNCTION(exit) SEMICOLON @1"},
+    {"\"Exit\" _E\n  f.exit;", 0, "STRING(Exit) MNEMONIC(E) FUNCTION(exit) SEMICOLON @2"},
+    {"\"Run\" _R f.action \"go\";", 0, "STRING(Run) MNEMONIC(R) FUNCTION(action) STRING(go) SEMICOLON @1"},
+    {"\"Sh\" _S !\"ls\";", 0, "STRING(Sh) MNEMONIC(S) OP_NOT STRING(ls) SEMICOLON @1"},
+    {"\"Sh\" _S ! \"ls\";", 0, "STRING(Sh) MNEMONIC(S) OP_NOT STRING(ls) SEMICOLON @1"},
+    // ... while an unknown "f." word there is taken for an accelerator
+    {"\"X\" _X f.nosuch;", 0, "STRING(X) MNEMONIC(X) ACCELERATOR(f.nosuch;) @1"},
     {"\"X\" ; f.exit", 0, "STRING(X) LEXERR FUNCTION(exit) @1"},
 };
 
@@ -118,6 +128,53 @@ TEST_F(Language, NumbersOutsideIntAreAnErrorOfTheirLine) {
     EXPECT_EQ(body(o.messages[0]), "File: " + path + "\nLine: 2\nError: Number 2147483648 is out of range");
     EXPECT_EQ(tokens("-99999999999"), "INTVAL(0) @1");
 }
+
+struct RangeCase {
+    const char* name;
+    const char* text;
+    int kind;
+    int line;  // 0: a text, whose messages have no file and line
+    const char* number;
+};
+
+class OutOfRange : public Language, public ::testing::WithParamInterface<RangeCase> {};
+
+// Whatever construct holds it, a number beyond int is its line's error (a
+// zero in its place would pass for a valid value) and the definition it is
+// in is not taken over.
+TEST_P(OutOfRange, IsAnErrorAtItsLine) {
+    const RangeCase& c = GetParam();
+    regtest::Outcome o = parseText(c.text, c.kind);
+    EXPECT_EQ(o.errors, 1);
+    EXPECT_EQ(o.succeeded, 0);
+    ASSERT_EQ(o.messages.size(), 1u);
+    std::string where = c.line > 0 ? "File: /tmp/text.reg\nLine: " + std::to_string(c.line) + "\n" : "";
+    EXPECT_EQ(body(o.messages[0]), where + "Error: Number " + c.number + " is out of range");
+    ASSERT_NE(Parser::apps, nullptr);
+    EXPECT_EQ(Parser::apps->find("A"), nullptr);
+    EXPECT_TRUE(qzfake::callsTo("App::addAction").empty());
+}
+
+const RangeCase rangeCases[] = {
+    {"large negative bound", "Application \"A\" {\n Action x {\n  MinSelected -99999999999;\n }\n}\n", parseAppFile,
+     3, "-99999999999"},
+    {"one below int", "Application \"A\" {\n Action x { MaxSelected\n -2147483649; }\n}\n", parseAppFile, 3,
+     "-2147483649"},
+    {"beyond long long", "Application \"A\" {\n\n Tool <99999999999999999999> \"t\" { ; }\n}\n", parseAppFile, 3,
+     "99999999999999999999"},
+    {"in an application text", "Application \"A\" { Action x { MinSelected -99999999999; } }", parseAppText, 0,
+     "-99999999999"},
+    {"symbol scale", "SymbolClass \"C\" {\n Scale -99999999999;\n}\n", parseSymbolFile, 2, "-99999999999"},
+    {"expression", "1 && -99999999999", parseStringExpression, 0, "-99999999999"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Numbers, OutOfRange, ::testing::ValuesIn(rangeCases),
+                         [](const ::testing::TestParamInfo<RangeCase>& i) {
+                             std::string n = i.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST_F(Language, StringsKeepTheirFirst8191Bytes) {
     std::string text = "\"" + std::string(9000, 'a') + "\" x";
@@ -219,6 +276,56 @@ TEST_F(Language, TheFirstApplicationOfTwoIsTakenOverBeforeTheError) {
     EXPECT_NE(Parser::apps->find("A"), nullptr);
     EXPECT_EQ(Parser::apps->find("B"), nullptr);
 }
+
+struct FirstOfTwoCase {
+    const char* name;
+    const char* text;
+};
+
+class FirstOfTwo : public Language, public ::testing::WithParamInterface<FirstOfTwoCase> {};
+
+// An error in the first of two applications of one file registers neither,
+// and nothing of them reaches the registry, while another file's
+// application is registered.
+TEST_P(FirstOfTwo, AnErrorInTheFirstRegistersNeitherButOtherFilesAre) {
+    std::string bad = regtest::writeFile("two.reg", GetParam().text);
+    regtest::Outcome o = regtest::parseFile(bad, parseAppFile);
+    EXPECT_GE(o.errors, 1);
+    EXPECT_EQ(o.succeeded, 0);
+    // (Items still go into the record of their application; that record
+    // is never registered.)
+    for (const char* call : {"App::addMenu", "App::addToolItem", "App::addAction"})
+        EXPECT_TRUE(qzfake::callsTo(call).empty()) << call;
+    std::string good = regtest::writeFile("other.reg", "Application \"Other\" { Menu \"M\" { \"I\" f.exit; } }\n");
+    EXPECT_EQ(regtest::parseFile(good, parseAppFile).errors, 0);
+    ASSERT_NE(Parser::apps, nullptr);
+    EXPECT_EQ(Parser::apps->find("First"), nullptr);
+    EXPECT_EQ(Parser::apps->find("Second"), nullptr);
+    EXPECT_NE(Parser::apps->find("Other"), nullptr);
+    EXPECT_EQ(Parser::apps->size(), 1);
+}
+
+// Each error comes before the parts of the first application, so that none
+// of them may be attached; the second application is complete and valid.
+const char secondApp[] = "Application \"Second\" { Menu \"N\" { \"J\" f.exit; } Action \"b\" { } }\n";
+const std::string firstOfTwoTexts[] = {
+    std::string("Application \"First\" {\n Version 1;\n Menu \"M\" { \"I\" f.exit; }\n Tool \"T\" { ; }\n"
+                " Action \"a\" { }\n}\n") + secondApp,
+    std::string("Application \"First\" \"x\" {\n Menu \"M\" { \"I\" f.exit; }\n}\n") + secondApp,
+    std::string("Application \"First\" {\n #\n Menu \"M\" { \"I\" f.exit; }\n}\n") + secondApp,
+    std::string("Application \"First\" {\n Menu \"M\" { \"I\" f.exit; \n") + secondApp,
+    std::string("Application \"First\" {\n Menu \"M\" { \"I\" f.exit }\n Action \"a\" { }\n}\n") + secondApp,
+    std::string("Application \"First\" {\n Tool <2147483648> \"T\" { ; }\n Action \"a\" { }\n}\n") + secondApp,
+};
+
+const FirstOfTwoCase firstOfTwoCases[] = {
+    {"statement", firstOfTwoTexts[0].c_str()},  {"header", firstOfTwoTexts[1].c_str()},
+    {"lexical", firstOfTwoTexts[2].c_str()},    {"unclosed_menu", firstOfTwoTexts[3].c_str()},
+    {"item", firstOfTwoTexts[4].c_str()},       {"number_range", firstOfTwoTexts[5].c_str()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FirstOfTwo, ::testing::ValuesIn(firstOfTwoCases),
+                         [](const ::testing::TestParamInfo<FirstOfTwoCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Language, ADeepListOverflowsTheStack) {
     std::string text = "Application \"A\" { Description {";

@@ -433,6 +433,87 @@ TEST_F(Meaning, ALongDescriptionKeepsItsLast127Lines) {
     EXPECT_STREQ(a->description_[126], "line 130");
 }
 
+struct LinesCase {
+    const char* statements;
+    std::vector<std::string> description;  // empty: none
+    std::vector<std::string> copyright;
+};
+
+// A list of lines may end in a comma; its lines stay in their order, and an
+// empty block clears what an earlier one set.
+TEST_F(Meaning, LineListsKeepTheirLinesWithOrWithoutATrailingComma) {
+    const LinesCase cases[] = {
+        {"Description { \"a\", \"b\", }", {"a", "b"}, {}},
+        {"Description { \"a\", \"b\" }", {"a", "b"}, {}},
+        {"Description { \"a\", }", {"a"}, {}},
+        {"Description { \"a\",\n \"b\",\n }", {"a", "b"}, {}},
+        {"Copyright { \"c1\", \"c2\", }", {}, {"c1", "c2"}},
+        {"Description { \"d\", } Copyright { \"c\", }", {"d"}, {"c"}},
+        {"Description { \"a\", \"b\", } Description { }", {}, {}},
+    };
+    auto lines = [](char** texts) {
+        std::vector<std::string> out;
+        for (char** t = texts; t != nullptr && *t != nullptr; ++t) out.push_back(*t);
+        return out;
+    };
+    for (const LinesCase& c : cases) {
+        regtest::forgetRegistry();
+        regtest::Outcome o = parseText(std::string("Application \"A\" { ") + c.statements + " }");
+        EXPECT_EQ(o.errors, 0) << c.statements;
+        App* a = app("A");
+        ASSERT_NE(a, nullptr) << c.statements;
+        EXPECT_EQ(lines(a->description_), c.description) << c.statements;
+        EXPECT_EQ(lines(a->copyright_), c.copyright) << c.statements;
+    }
+}
+
+struct ItemCase {
+    const char* item;
+    const char* mnemonic;     // null: none
+    const char* accelerator;  // null: none
+    int kind;                 // of the item's function
+};
+
+// An item's label or mnemonic followed straight by its function has no
+// accelerator; one written between them is the item's.
+TEST_F(Meaning, AnItemHasAnAcceleratorOnlyWhenOneIsWrittenBeforeItsFunction) {
+    const ItemCase cases[] = {
+        {"\"Q\" _Q f.exit;", "Q", nullptr, funcBuiltin},
+        {"\"Q\" _Q F.Exit;", "Q", nullptr, funcBuiltin},
+        {"\"Q\" _Q\n   f.exit;", "Q", nullptr, funcBuiltin},
+        {"\"R\" _R f.action \"go\";", "R", nullptr, funcAction},
+        {"\"S\" _S !\"ls\";", "S", nullptr, funcAction},
+        {"\"S\" _S ! \"ls\";", "S", nullptr, funcAction},
+        {"\"Q\" f.exit;", nullptr, nullptr, funcBuiltin},
+        {"\"S\" !\"ls\";", nullptr, nullptr, funcAction},
+        {"\"Q\" _Q Ctrl<Key>q f.exit;", "Q", "Ctrl<Key>q", funcBuiltin},
+        {"\"S\" _S Alt<Key>s !\"ls\";", "S", "Alt<Key>s", funcAction},
+        {"\"S\" Alt<Key>s!t !\"ls\";", nullptr, "Alt<Key>s!t", funcAction},
+    };
+    for (const ItemCase& c : cases) {
+        qzfake::clear();
+        regtest::installWorld();
+        regtest::forgetRegistry();
+        regtest::Outcome o =
+            parseText(std::string("Application \"A\" { Menu \"M\" {\n ") + c.item + "\n } Action go { } }");
+        EXPECT_EQ(o.errors, 0) << c.item;
+        std::vector<qzfake::Call> items = qzfake::callsTo("App::addMenuItem");
+        ASSERT_EQ(items.size(), 1u) << c.item;
+        MenuItem* item = reinterpret_cast<MenuItem*>(strtoull(items[0].args[0].c_str(), nullptr, 16));
+        if (c.mnemonic == nullptr)
+            EXPECT_EQ(item->mnemonic_, nullptr) << c.item;
+        else
+            EXPECT_STREQ(item->mnemonic_, c.mnemonic) << c.item;
+        if (c.accelerator == nullptr)
+            EXPECT_EQ(item->accelerator_, nullptr) << c.item << " has " << std::string(item->accelerator_ ? item->accelerator_ : "");
+        else
+            EXPECT_STREQ(item->accelerator_, c.accelerator) << c.item;
+        ASSERT_NE(item->functions_, nullptr);
+        EXPECT_EQ(item->functions_->size(), 1) << c.item;
+        EXPECT_EQ(item->functions_->kind(), c.kind) << c.item;
+    }
+}
+
 TEST_F(Meaning, MenusActionsAndToolsAreNamedPerApplication) {
     EXPECT_EQ(parseText("Application \"A\" { Menu \"Edit\" { \"X\" f.exit; } Menu \"Edit\" { \"Y\" f.exit; }\n"
                         " Tool \"T\" { ; } Tool <9> \"T\" { ; } }")

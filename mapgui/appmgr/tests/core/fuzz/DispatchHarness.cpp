@@ -8,6 +8,7 @@
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Dispatcher.h"
+#include "core/InputBuffer.h"
 #include "qzwmsgchannel.h"
 #include "registration/AppInfo.h"
 #include "widgets/Dialogs.h"
@@ -44,10 +45,16 @@ int serve(const uint8_t* data, size_t size) {
     CmdInstance instance(1, nullptr);
     instance.appInfo = new AppInfo;
     instance.appInfo->instance = &instance;
-    APiDispatcher dispatcher(channel, _APiDispatcher, instance.appInfo);
-    dispatcher.activate();
+    // As a connection is read: what the socket holds goes into the buffer,
+    // and each request is served once whole.
+    appcore::InputBuffer input(QZW_MSG_HEADER_SIZE + static_cast<size_t>(QZW_MSG_MAX_BODY));
     int served = 0;
-    while (served < kMaxRequests && dispatcher.dispatchMessage() >= 0) ++served;
+    while (served < kMaxRequests && channel->id() >= 0) {
+        input.readFrom(channel->id());
+        _APiMsg msg;
+        if (input.take(msg) != 1 || _APiDispatcher(channel, &msg, instance.appInfo) < 0) break;
+        ++served;
+    }
     delete channel;
     close(fds[1]);
     return served;

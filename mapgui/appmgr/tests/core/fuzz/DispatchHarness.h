@@ -1,6 +1,7 @@
-// One connection's bytes, whatever they are, served by the real dispatcher
-// and interest messages (and the tests' own request table) until the
-// connection ends. Shared by the corpus replay and the fuzz target.
+// One connection's bytes, whatever they are, read through the connection's
+// buffer and served by the real dispatch and interest messages (and the
+// tests' own request table) until the connection ends. Shared by the corpus
+// replay and the fuzz target.
 #pragma once
 
 #include <cstddef>

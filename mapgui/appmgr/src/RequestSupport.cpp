@@ -1,18 +1,35 @@
 #include "RequestSupport.h"
 
-#include <stdlib.h>
+#include <stdarg.h>
 
 #include "model/Atlas.h"
 #include "model/Globals.h"
 #include "model/Map.h"
+#include "qztl.h"
 #include "registration/AppInfo.h"
 
-namespace subreq {
+namespace apireq {
 
-Map* requestMap(const QZwMapInfo* info, bool nullNamesCurrent) {
+namespace {
+enum { traceSubsystem = 80 };
+}  // namespace
+
+void trace(unsigned traceClass, int number, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    dotl(0, traceSubsystem, traceClass, "qzw", 1, number, format, ap);
+    va_end(ap);
+}
+
+Map* openMap() {
     if (atlas == nullptr) return nullptr;
     Map* map = atlas->map();
-    if (map == nullptr || !map->isOpen()) return nullptr;
+    return map != nullptr && map->isOpen() ? map : nullptr;
+}
+
+Map* requestMap(const QZwMapInfo* info, bool nullNamesCurrent) {
+    Map* map = openMap();
+    if (map == nullptr) return nullptr;
     if (info == nullptr && nullNamesCurrent) return map;
     return map->isSameMap(info) ? map : nullptr;
 }
@@ -34,9 +51,15 @@ QZwErrorList* newErrorList(int count, bool* entriesFailed) {
     return list;
 }
 
-void refuseAll(QZwErrorList* list, int code) {
-    for (int i = 0; i < list->count; ++i) list->errors[i] = QZwErrorInfo{code, 0};
+void failAll(QZwErrorList* list, int error) {
+    for (int i = 0; i < list->count; ++i) list->errors[i] = QZwErrorInfo{error, 0};
     list->result = -1;
 }
 
-}  // namespace subreq
+void failEntry(QZwErrorList* list, int i, int error, int* firstError) {
+    list->errors[i] = QZwErrorInfo{error, 0};
+    list->result = -1;
+    if (*firstError == 0) *firstError = error;
+}
+
+}  // namespace apireq

@@ -1,0 +1,680 @@
+// Round trips of the map API from an application to the map program's
+// application manager, beside raw message-channel round trips of the same
+// bytes in the same run:
+//   QZwGetMapInfo     a request without parameters, the open map's record back
+//   QZwGetSymbolInfo  the map record and a symbol id, the symbol's record (its
+//                     object's fields included) back
+//   QZwCreateSymbols  1,000 icon descriptions on one submap, 1,000 answers
+//                     back; each round's icons are deleted again, untimed
+// The server is the application manager with its real dispatcher and request
+// handlers over a map opened through the model (real object and map
+// databases). The application is this program again, started by the manager
+// as a command (the session's port, key and pid in its environment, as every
+// started application gets them) and linked with the real libqzw; it times
+// its own calls and writes its figures to a file that this program prints
+// once it has ended.
+//   Anchor  the application exchanges a request and a reply of exactly the
+//           call's wire bytes with the server process over a second loopback
+//           TCP connection, framed as the manager's connections are
+//           (_MsgChannel on the accepted socket, TCP_NODELAY) and served by
+//           the same toolkit loop: the first message of each type that the
+//           application sends there is kept as that type's reply, every
+//           later one is answered with it. So both sides cross the same two
+//           processes and the same loop, and what the ratio shows is the
+//           manager's dispatch and work, the records' encoding and the client
+//           library's bookkeeping
+// The byte counts of both are read from the kernel's TCP counters of the two
+// connections and must agree, or the run fails. Rounds alternate between the
+// two sides, the order swapped each round, after a warm-up round of each; the
+// median round of each side is printed, and as the ratio the median of each
+// round's ratio to its own anchor round (the two ran back to back, so a load
+// that comes and goes on a shared machine weighs on both alike).
+//
+// The program re-runs itself inside tools/qz-isolate (private mount
+// namespace, a fresh /usr/QZ and /tmp), so it never touches a station's maps
+// or object database. The map's windows are not needed: nothing is shown.
+#include "../reexec_isolated.h"
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appmgr/AppManager.h"
+#include "appmgr/ChildSignals.h"
+#include "appmgr/CmdInstance.h"
+#include "appmgr/Command.h"
+#include "layout/MapDb.h"
+#include "model/Atlas.h"
+#include "model/Globals.h"
+#include "model/Map.h"
+#include "model/MapObject.h"
+#include "model/MapSymbol.h"
+#include "model/ModelTypes.h"
+#include "model/Submap.h"
+#include "model/SymbolClass.h"
+#include "model/SymbolType.h"
+#include "objdb_setup.h"
+#include "qzwapi.h"
+#include "qzwdb.h"
+#include "qzwmapinfo.h"
+#include "qzwmsgchannel.h"
+#include "registration/XTimer.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+const char* const kMapName = "mapapi";
+const char* const kIconType = "Computer:Router";
+const char* const kIdsFile = "/tmp/bench_mapapi.ids";
+const char* const kResultsFile = "/tmp/bench_mapapi.results";
+const int kIcons = 1000;
+// Short rounds of the small requests, so that a round and its anchor round
+// meet the same load of a shared machine.
+const int kSmallRounds = 31;
+const int kSmallCalls = 100;        // calls of one round of the two small requests
+const int kCreateRounds = 15;
+const int kCreateAnchorCalls = 20;  // exchanges of one anchor round of the create request
+const int kServeSeconds = 600;      // the longest the application may take
+const char* const kAnchorPortVariable = "BENCH_MAPAPI_ANCHOR_PORT";  // network order, as QZwSessionLoc
+
+using Clock = std::chrono::steady_clock;
+double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+std::string selfPath() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    return self;
+}
+
+// What the application needs of the map: the submap the icons go on, the
+// symbol it asks about, and the objects of the icons (in the object
+// database, not yet on the map).
+struct MapIds {
+    unsigned submap = 0;
+    unsigned symbol = 0;
+    std::vector<QZwObjectId> objects;
+};
+
+bool writeIds(const MapIds& ids) {
+    std::ofstream out(kIdsFile);
+    out << ids.submap << ' ' << ids.symbol;
+    for (QZwObjectId o : ids.objects) out << ' ' << o;
+    out << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+bool readIds(MapIds* ids) {
+    std::ifstream in(kIdsFile);
+    if (!(in >> ids->submap >> ids->symbol)) return false;
+    QZwObjectId o = 0;
+    while (in >> o) ids->objects.push_back(o);
+    return ids->submap != 0 && ids->symbol != 0 && ids->objects.size() == static_cast<size_t>(kIcons);
+}
+
+// "Computer:Router" icons, as a symbol registration file would declare them.
+void registerSymbolClasses() {
+    symbolClasses = new SymbolClassList;
+    auto* computers = new SymbolClass("Computer", nullptr);
+    computers->setVariety(0);
+    addSymbolClass(symbolClasses, computers);
+    computers->addType(new SymbolType("Router", computers, 0, 1));
+}
+
+// ---- the map ----------------------------------------------------------------------------
+
+bool setText(QZwObjectId id, QZwFieldId f, const char* text) {
+    QZwFieldValue v{};
+    v.field_type = qzwStringField;
+    v.un.string_val = const_cast<char*>(text);
+    return f != 0 && QZwDbSetFieldValue(id, f, &v) == 0;
+}
+
+// The home submap with a gateway (the symbol asked about, with a few fields
+// like a discovered router's) and a network whose child submap takes the
+// icons; the icons' objects. Built through the model in a process of its
+// own, like a program that made the map and ended.
+bool buildMap() {
+    if (!qztest::openObjectDatabase()) {
+        fprintf(stderr, "bench_mapapi: cannot make the object database (error %d)\n", _QZwError);
+        return false;
+    }
+    registerSymbolClasses();
+    SymbolType* router = findSymbolType(kIconType);
+    if (router == nullptr) {
+        fprintf(stderr, "bench_mapapi: no symbol type %s\n", kIconType);
+        return false;
+    }
+    QZwFieldId hostname = QZwDbCreateField("IP Hostname", qzwStringField, QZW_GENERAL_FIELD);
+    QZwFieldId vendor = QZwDbCreateField("vendor", qzwStringField, QZW_GENERAL_FIELD);
+    QZwFieldId isRouter = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
+    auto* builder = new Atlas(0, 15, 800, 600, 30, 10);
+    Map* map = builder->createMap(kMapName, nullptr, layoutRow, nullptr, 1);
+    if (map == nullptr || map->rootSubmap_ == nullptr) {
+        fprintf(stderr, "bench_mapapi: cannot create the map: %s\n", mapDbErrorText());
+        return false;
+    }
+    Submap* root = map->rootSubmap_;
+    MapIds ids;
+    MapObject* gateway = map->createMapObject("gateway", nullptr, nullptr);
+    QZwFieldValue yes{};
+    yes.field_type = qzwBooleanField;
+    yes.un.bool_val = 1;
+    MapSymbol* asked = gateway ? root->createIconSymbol(nullptr, gateway, router, "gateway", 0u, statusNormal,
+                                                        sourceObject, nullptr, nullptr)
+                               : nullptr;
+    if (asked == nullptr || !setText(gateway->objectId(), hostname, "gateway.example.net") ||
+        !setText(gateway->objectId(), vendor, "acme") || QZwDbSetFieldValue(gateway->objectId(), isRouter, &yes) != 0) {
+        fprintf(stderr, "bench_mapapi: cannot create the gateway (error %d)\n", _QZwError);
+        return false;
+    }
+    ids.symbol = asked->symbolId();
+    MapObject* lan = map->createMapObject("lan", nullptr, nullptr);
+    MapSymbol* lanIcon = lan ? root->createIconSymbol(nullptr, lan, router, "lan", 0u, statusNormal, sourceObject,
+                                                      nullptr, nullptr)
+                             : nullptr;
+    Submap* icons = lanIcon ? map->createSubmap(nullptr, lan, policyShared, 0, "lan", layoutRow, 0) : nullptr;
+    if (icons == nullptr) {
+        fprintf(stderr, "bench_mapapi: cannot create the submap of the icons (error %d)\n", _QZwError);
+        return false;
+    }
+    ids.submap = icons->submapId();
+    for (int i = 0; i < kIcons; ++i) {
+        std::string name = "node" + std::to_string(i);
+        QZwObjectId o = QZwDbCreateObjectBySelectionName(name.c_str());
+        if (o == 0) {
+            fprintf(stderr, "bench_mapapi: cannot create the object %s (error %d)\n", name.c_str(), _QZwError);
+            return false;
+        }
+        ids.objects.push_back(o);
+    }
+    builder->closeMap();
+    delete builder;
+    QZwDone();
+    if (!writeIds(ids)) {
+        fprintf(stderr, "bench_mapapi: cannot write %s\n", kIdsFile);
+        return false;
+    }
+    return true;
+}
+
+// ---- the server ---------------------------------------------------------------------------
+
+void serveTimeout(XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }
+
+// The anchor's end in the server process: one connection, the replies kept
+// by request type.
+struct AnchorEnd {
+    int listenFd = -1;
+    XtInputId listenInput = 0, input = 0;
+    _MsgChannel* channel = nullptr;
+    std::map<int, std::unique_ptr<_APiMsg>> replies;
+} g_anchor;
+const size_t kAnchorTypes = 3;
+
+void closeAnchor() {
+    AnchorEnd& a = g_anchor;
+    if (a.input) XtRemoveInput(a.input);
+    a.input = 0;
+    delete a.channel;
+    a.channel = nullptr;
+}
+
+void anchorInput(XtPointer, int*, XtInputId*) {
+    AnchorEnd& a = g_anchor;
+    // The replies arrive back to back; a request only after its answer.
+    do {
+        std::unique_ptr<_APiMsg> m(new _APiMsg);
+        if (m->receive(a.channel) != 0) return closeAnchor();
+        std::unique_ptr<_APiMsg>& reply = a.replies[m->id()];
+        if (!reply)
+            reply = std::move(m);
+        else if (reply->send(a.channel) < 0)
+            return closeAnchor();
+    } while (a.replies.size() < kAnchorTypes && a.channel->isDataAvailable());
+}
+
+void anchorAccept(XtPointer, int*, XtInputId*) {
+    AnchorEnd& a = g_anchor;
+    int fd = accept4(a.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0 || a.channel != nullptr) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    XtRemoveInput(a.listenInput);
+    a.listenInput = 0;
+    close(a.listenFd);
+    a.listenFd = -1;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    a.channel = new _MsgChannel(new _phoneline(fd));
+    a.input = XtAppAddInput(app_c, a.channel->id(), reinterpret_cast<XtPointer>(XtInputReadMask), anchorInput,
+                            nullptr);
+}
+
+// Listens on loopback for the anchor's connection and names the port in
+// the environment the application inherits.
+bool listenForAnchor() {
+    AnchorEnd& a = g_anchor;
+    a.listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (a.listenFd < 0 || bind(a.listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        listen(a.listenFd, 1) != 0 || getsockname(a.listenFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return false;
+    a.listenInput = XtAppAddInput(app_c, a.listenFd, reinterpret_cast<XtPointer>(XtInputReadMask), anchorAccept,
+                                  nullptr);
+    return setenv(kAnchorPortVariable, std::to_string(static_cast<int>(sa.sin_port)).c_str(), 1) == 0;
+}
+
+// The map program's part: the toolkit's loop without a display, the map
+// open and current, the application manager; it starts the application and
+// serves its connection until the application has ended. False with a
+// message when a step fails.
+bool serve(const std::string& self) {
+    XtToolkitInitialize();
+    app_c = XtCreateApplicationContext();
+    new XTimer(app_c);
+    initChildTable();
+    registerSymbolClasses();
+    if (QZwDbInit() != 0) {
+        fprintf(stderr, "bench_mapapi: cannot open the object database (error %d)\n", _QZwError);
+        return false;
+    }
+    atlas = new Atlas(0, 15, 800, 600, 30, 10);
+    Map* map = atlas->openMap(kMapName, 0);
+    if (map == nullptr || atlas->map() != map || map->isReadOnly()) {
+        fprintf(stderr, "bench_mapapi: cannot open the map read-write: %s\n", mapDbErrorText());
+        return false;
+    }
+    auto* manager = new AppManager;
+    if (AppManager::appmgr != manager) {
+        fprintf(stderr, "bench_mapapi: the application manager did not start\n");
+        return false;
+    }
+    auto* command = new Command;
+    command->appName = strdup("bench_mapapi");
+    command->commandLine = strdup(("'" + self + "' --client").c_str());
+    unlink(kResultsFile);
+    if (!listenForAnchor()) {
+        fprintf(stderr, "bench_mapapi: cannot listen for the anchor's connection\n");
+        return false;
+    }
+    CmdInstance* started = manager->startCommand(command, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (started == nullptr || manager->listener == nullptr) {
+        fprintf(stderr, "bench_mapapi: the application could not be started\n");
+        return false;
+    }
+    pid_t client = static_cast<pid_t>(started->pid);
+    bool timedOut = false;
+    XtIntervalId limit = XtAppAddTimeOut(app_c, kServeSeconds * 1000ul, serveTimeout, &timedOut);
+    while (command->isRunning() && !timedOut) XtAppProcessEvent(app_c, XtIMAll);
+    if (!timedOut) XtRemoveTimeOut(limit);
+    if (timedOut) {
+        fprintf(stderr, "bench_mapapi: the application did not end within %d s\n", kServeSeconds);
+        kill(client, SIGKILL);
+        return false;
+    }
+    return true;
+}
+
+// ---- the application ------------------------------------------------------------------------
+
+// Bytes a TCP connection has had acknowledged and has received so far.
+struct TcpBytes {
+    uint64_t sent = 0, received = 0;
+};
+
+bool tcpBytes(int fd, TcpBytes* b) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+        len < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return false;
+    b->sent = info.tcpi_bytes_acked;
+    b->received = info.tcpi_bytes_received;
+    return true;
+}
+
+// The request and reply bytes of one exchange on the connection; false
+// when the counters cannot be read or the exchange fails. The reply's arrival
+// acknowledges the whole request, so both counts are complete.
+bool exchangeBytes(int fd, const std::function<bool()>& exchange, uint64_t* request, uint64_t* reply) {
+    TcpBytes before, after;
+    if (!tcpBytes(fd, &before) || !exchange() || !tcpBytes(fd, &after)) return false;
+    *request = after.sent - before.sent;
+    *reply = after.received - before.received;
+    return true;
+}
+
+// One of the three: microseconds a call of each round, and the wire bytes.
+struct Row {
+    std::string name;
+    int rounds = 0;
+    int calls = 0, anchorCalls = 0;  // a round's
+    uint64_t request = 0, reply = 0, anchorRequest = 0, anchorReply = 0;
+    std::vector<double> ours, anchor;
+};
+
+// A warm-up round of each side, then the rounds, the two sides taking turns
+// (the order swapped each round) so that a busy machine slows neither more
+// than the other. A round's figure is its time over its calls.
+bool runRounds(Row& row, const std::function<bool(double*)>& ours, const std::function<bool()>& anchorExchange) {
+    auto anchorRound = [&](double* us) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < row.anchorCalls; ++i)
+            if (!anchorExchange()) return false;
+        *us = usSince(t0) / row.anchorCalls;
+        return true;
+    };
+    double warm = 0;
+    if (!ours(&warm) || !anchorRound(&warm)) return false;
+    for (int r = 0; r < row.rounds; ++r) {
+        double a = 0, o = 0;
+        bool ok = r % 2 ? anchorRound(&a) && ours(&o) : ours(&o) && anchorRound(&a);
+        if (!ok) return false;
+        row.ours.push_back(o);
+        row.anchor.push_back(a);
+    }
+    return true;
+}
+
+// The same small call `calls` times; false at the first failure.
+std::function<bool(double*)> repeated(int calls, const std::function<bool()>& call) {
+    return [calls, call](double* us) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < calls; ++i)
+            if (!call()) return false;
+        *us = usSince(t0) / calls;
+        return true;
+    };
+}
+
+bool writeResults(const std::vector<Row>& rows) {
+    std::ofstream out(kResultsFile);
+    for (const Row& r : rows) {
+        out << "row " << r.name << ' ' << r.rounds << ' ' << r.calls << ' ' << r.anchorCalls << ' ' << r.request << ' ' << r.reply
+            << ' ' << r.anchorRequest << ' ' << r.anchorReply << '\n';
+        out << "ours";
+        for (double v : r.ours) out << ' ' << v;
+        out << "\nanchor";
+        for (double v : r.anchor) out << ' ' << v;
+        out << '\n';
+    }
+    out << "end\n";
+    return static_cast<bool>(out.flush());
+}
+
+int clientFails(const char* what) {
+    fprintf(stderr, "bench_mapapi (application): %s (error %d)\n", what, _QZwError);
+    return 1;
+}
+
+// The application's part, started by the application manager.
+int clientMain() {
+    if (QZwInit() != 0) return clientFails("QZwInit failed");
+    MapIds ids;
+    if (!readIds(&ids)) return clientFails("cannot read the map's ids");
+    QZwMapInfo* map = QZwGetMapInfo();
+    if (map == nullptr) return clientFails("QZwGetMapInfo failed");
+    QZwSymbolInfo* symbol = QZwGetSymbolInfo(map, ids.symbol);
+    if (symbol == nullptr || symbol->symbol_id != ids.symbol) return clientFails("QZwGetSymbolInfo failed");
+
+    std::vector<std::string> labels;
+    std::vector<QZwSymbolCreateInfo> descriptions(kIcons);
+    for (int i = 0; i < kIcons; ++i) labels.push_back("node" + std::to_string(i));
+    for (int i = 0; i < kIcons; ++i) {
+        QZwSymbolCreateInfo& d = descriptions[i];
+        d.submap_name_style = QZwSubmapById;
+        d.submap_un.submap_id = ids.submap;
+        d.object_name_style = QZwObjectById;
+        d.obj_un.object_id = ids.objects[i];
+        d.label = const_cast<char*>(labels[i].c_str());
+        d.status = statusNormal;
+        d.status_source = sourceObject;
+        d.symbol_type = const_cast<char*>(kIconType);
+        d.symbol_variety = 1;
+    }
+    QZwSymbolCreateList creates{kIcons, descriptions.data()};
+    // One create request; its answer, checked whole, or null.
+    auto createOnce = [&]() -> QZwErrorList* {
+        QZwErrorList* answer = QZwCreateSymbols(map, &creates);
+        bool whole = answer != nullptr && answer->result == 0 && answer->count == kIcons;
+        for (int i = 0; whole && i < answer->count; ++i) whole = answer->errors[i].error == 0;
+        if (!whole) QZwFreeErrorList(answer);
+        return whole ? answer : nullptr;
+    };
+    // The icons of an answer deleted again; the answer is kept for the
+    // anchor's reply.
+    QZwErrorList* lastAnswer = nullptr;
+    auto deleteMade = [&](QZwErrorList* answer) {
+        std::vector<QZwSymbolId> made;
+        for (int i = 0; i < answer->count; ++i) made.push_back(answer->errors[i].symbolId);
+        QZwFreeErrorList(lastAnswer);
+        lastAnswer = answer;
+        QZwSymbolIdList gone{static_cast<int>(made.size()), made.data()};
+        return QZwDeleteSymbols(map, &gone) == 0;
+    };
+    // A round of creates: the call timed, the check and the deletion not.
+    auto createRound = [&](double* us) {
+        auto t0 = Clock::now();
+        QZwErrorList* answer = createOnce();
+        double t = usSince(t0);
+        if (answer == nullptr || !deleteMade(answer)) return false;
+        *us = t;
+        return true;
+    };
+    double first = 0;
+    if (!createRound(&first)) return clientFails("QZwCreateSymbols of 1,000 icons failed");
+
+    // The anchor's messages: the requests as the library builds them, the
+    // replies as the manager sends them.
+    _APiMsg mapRequest(230), mapReply(230), symbolRequest(310), symbolReply(310), createRequest(70),
+        createReply(70);
+    bool built = mapReply.setParameter(0, dynamicParm) == 0 && mapReply.setParameter(map, dynamicParm) == 0 &&
+                 symbolRequest.setParameter(map, dynamicParm) == 0 &&
+                 symbolRequest.setParameter(static_cast<unsigned long>(ids.symbol), dynamicParm) == 0 &&
+                 symbolReply.setParameter(0, dynamicParm) == 0 &&
+                 symbolReply.setParameter(symbol, dynamicParm) == 0 &&
+                 createRequest.setParameter(map, dynamicParm) == 0 &&
+                 createRequest.setParameter(&creates, dynamicParm) == 0 &&
+                 createReply.setParameter(0, dynamicParm) == 0 &&
+                 createReply.setParameter(lastAnswer, dynamicParm) == 0;
+    if (!built) return clientFails("cannot build the anchor's messages");
+    const char* port = getenv(kAnchorPortVariable);
+    _MsgChannel anchor;
+    if (port == nullptr || anchor.call("127.0.0.1", atoi(port)) == 0)
+        return clientFails("cannot connect to the anchor's end");
+    // The replies go first: the server answers each later request of their
+    // types with them.
+    if (mapReply.send(&anchor) < 0 || symbolReply.send(&anchor) < 0 || createReply.send(&anchor) < 0)
+        return clientFails("cannot hand the anchor its replies");
+    _APiMsg answer;
+    auto anchorOf = [&](_APiMsg& request) {
+        return [&anchor, &request, &answer] { return request.send(&anchor) >= 0 && answer.receive(&anchor) == 0; };
+    };
+
+    std::vector<Row> rows(3);
+    rows[0].name = "QZwGetMapInfo";
+    rows[1].name = "QZwGetSymbolInfo";
+    rows[2].name = "QZwCreateSymbols";
+    rows[0].rounds = rows[1].rounds = kSmallRounds;
+    rows[0].calls = rows[1].calls = rows[0].anchorCalls = rows[1].anchorCalls = kSmallCalls;
+    rows[2].rounds = kCreateRounds;
+    rows[2].calls = 1;
+    rows[2].anchorCalls = kCreateAnchorCalls;
+    auto getMap = [] {
+        QZwMapInfo* m = QZwGetMapInfo();
+        QZwFreeMapInfo(m);
+        return m != nullptr;
+    };
+    auto getSymbol = [&] {
+        QZwSymbolInfo* s = QZwGetSymbolInfo(map, ids.symbol);
+        QZwFreeSymbolInfo(s);
+        return s != nullptr;
+    };
+    std::function<bool()> anchors[3] = {anchorOf(mapRequest), anchorOf(symbolRequest), anchorOf(createRequest)};
+    std::function<bool(double*)> calls[3] = {repeated(kSmallCalls, getMap), repeated(kSmallCalls, getSymbol),
+                                             createRound};
+
+    // The wire bytes of one call and of one anchor exchange.
+    QZwErrorList* counted = nullptr;
+    std::function<bool()> once[3] = {getMap, getSymbol, [&] { return (counted = createOnce()) != nullptr; }};
+    for (int k = 0; k < 3; ++k) {
+        Row& r = rows[k];
+        if (!exchangeBytes(QZwFileDescriptor(), once[k], &r.request, &r.reply) ||
+            (k == 2 && !deleteMade(counted)) ||
+            !exchangeBytes(anchor.id(), anchors[k], &r.anchorRequest, &r.anchorReply)) {
+            return clientFails(("cannot count the bytes of " + r.name).c_str());
+        }
+        if (r.request != r.anchorRequest || r.reply != r.anchorReply) {
+            fprintf(stderr,
+                    "bench_mapapi (application): %s sent %llu and received %llu bytes, the anchor %llu and %llu\n",
+                    r.name.c_str(), static_cast<unsigned long long>(r.request),
+                    static_cast<unsigned long long>(r.reply), static_cast<unsigned long long>(r.anchorRequest),
+                    static_cast<unsigned long long>(r.anchorReply));
+            return 1;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!runRounds(rows[k], calls[k], anchors[k]))
+            return clientFails((rows[k].name + " failed in a round").c_str());
+    anchor.shutdown();
+    QZwFreeErrorList(lastAnswer);
+    QZwFreeSymbolInfo(symbol);
+    QZwFreeMapInfo(map);
+    QZwDone();
+    return writeResults(rows) ? 0 : clientFails("cannot write the figures");
+}
+
+// ---- the summary ------------------------------------------------------------------------------
+
+bool readResults(std::vector<Row>* rows) {
+    std::ifstream in(kResultsFile);
+    std::string line;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string what;
+        words >> what;
+        if (what == "row") {
+            Row r;
+            words >> r.name >> r.rounds >> r.calls >> r.anchorCalls >> r.request >> r.reply >> r.anchorRequest >> r.anchorReply;
+            if (!words) return false;
+            rows->push_back(r);
+        } else if ((what == "ours" || what == "anchor") && !rows->empty()) {
+            std::vector<double>& v = what == "ours" ? rows->back().ours : rows->back().anchor;
+            for (double x; words >> x;) v.push_back(x);
+        } else if (what == "end") {
+            ended = true;
+        } else {
+            return false;
+        }
+    }
+    if (!ended || rows->size() != 3) return false;
+    for (const Row& r : *rows)
+        if (r.rounds <= 0 || r.ours.size() != static_cast<size_t>(r.rounds) ||
+            r.anchor.size() != static_cast<size_t>(r.rounds))
+            return false;
+    return true;
+}
+
+std::string rounds(const std::vector<double>& v) {
+    std::string out;
+    char buf[32];
+    for (double x : v) {
+        snprintf(buf, sizeof buf, " %.1f", x);
+        out += buf;
+    }
+    return out;
+}
+
+// The ratio of each round to its own anchor round, then the median of those:
+// a round and its anchor round run back to back under the same load.
+double medianRatio(const Row& r) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < r.ours.size() && i < r.anchor.size(); ++i)
+        if (r.anchor[i] > 0) ratios.push_back(r.ours[i] / r.anchor[i]);
+    return median(ratios);
+}
+
+void summary(const std::vector<Row>& rows) {
+    printf("\nMap API round trips of an application (libqzw, a process of its own) to the application manager "
+           "serving an open map, beside raw message-channel round trips of the same bytes over loopback TCP to "
+           "the same server loop; microseconds a call, the median round; the ratio is the median of each "
+           "round's ratio to its own anchor round.\n");
+    for (const Row& r : rows) {
+        std::string what = r.name == "QZwCreateSymbols" ? r.name + " of 1,000 icons" : r.name;
+        printf("\n%s: request %llu bytes, reply %llu bytes (the anchor's the same); %d rounds of %d call%s and "
+               "%d anchor exchanges\n",
+               what.c_str(), static_cast<unsigned long long>(r.request), static_cast<unsigned long long>(r.reply),
+               r.rounds, r.calls, r.calls == 1 ? "" : "s", r.anchorCalls);
+        printf("rounds (us): anchor%s; ours%s\n", rounds(r.anchor).c_str(), rounds(r.ours).c_str());
+        printf("anchor  raw channel round trip: %10.1f us\n", median(r.anchor));
+        printf("ours    %-23s %10.1f us\n", (r.name + ":").c_str(), median(r.ours));
+        printf("ratio   ours / anchor:          %10.2f\n", medianRatio(r));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    setenv("LANG", "C", 1);
+    if (argc == 2 && strcmp(argv[1], "--client") == 0) return clientMain();
+    if (argc != 1) {
+        fprintf(stderr, "usage: bench_mapapi\n");
+        return 2;
+    }
+    std::string self = selfPath();
+    auto start = Clock::now();
+    fflush(nullptr);
+    pid_t builder = fork();
+    if (builder == 0) _exit(buildMap() ? 0 : 1);
+    int built = 0;
+    if (self.empty() || builder < 0 || waitpid(builder, &built, 0) != builder || !WIFEXITED(built) ||
+        WEXITSTATUS(built) != 0) {
+        fprintf(stderr, "bench_mapapi: the map could not be built\n");
+        return 1;
+    }
+    fprintf(stderr, "bench_mapapi: map built in %.1f s\n", usSince(start) / 1e6);
+    start = Clock::now();
+    if (!serve(self)) return 1;
+    fprintf(stderr, "bench_mapapi: the application ran for %.1f s\n", usSince(start) / 1e6);
+    std::vector<Row> rows;
+    if (!readResults(&rows)) {
+        fprintf(stderr, "bench_mapapi: the application left no figures (see its messages above)\n");
+        return 1;
+    }
+    summary(rows);
+    fflush(nullptr);
+    // The map and the manager go with the process.
+    _exit(0);
+}
