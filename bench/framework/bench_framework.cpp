@@ -186,10 +186,9 @@ bool startProgram(const std::string& display, bool withoutTree) {
         fprintf(stderr, "bench_framework: the display shell made no main view area\n");
         return false;
     }
-    // The model shows a map only with an application manager; nothing here
-    // reaches through the handle (its calls are the fake's).
-    static char managerHandle;
-    AppManager::appmgr = reinterpret_cast<AppManager*>(&managerHandle);
+    // The model shows a map only with an application manager: the real one,
+    // with no application registered.
+    new AppManager;
     appmgr = AppManager::appmgr;
     untilIdle();
     return true;

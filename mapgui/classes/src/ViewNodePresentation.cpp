@@ -1,6 +1,7 @@
 // How a view node shows: its container form inside a view area, its box in
 // the navigation tree with the small map widget and the node menu, the
 // shown/not shown colours, and the moves of the container between views.
+#include <X11/IntrinsicP.h>
 #include <Xm/Form.h>
 #include <Xm/Xm.h>
 #include <stdlib.h>
@@ -61,6 +62,25 @@ void mapWindow(Widget w, bool mapped) {
         XMapWindow(XtDisplay(w), XtWindow(w));
     else
         XUnmapWindow(XtDisplay(w), XtWindow(w));
+}
+
+// A container that is not shown leaves its view's layout as well as the
+// screen: a view keeps the container of every node it ever showed, and each
+// managed one would be laid out again on every geometry change of the shown
+// drawing, so an open would cost more with every submap opened before.
+void showContainer(Widget container, bool shown) {
+    if (container == nullptr || container->core.being_destroyed) return;
+    Widget parent = XtParent(container);
+    if (parent == nullptr || parent->core.being_destroyed) return;
+    if (shown) {
+        if (!XtIsManaged(container)) XtManageChild(container);
+        // Managed already, it may still be unmapped from a move between views.
+        mapWindow(container, true);
+    } else if (XtIsManaged(container)) {
+        XtUnmanageChild(container);
+    } else {
+        mapWindow(container, false);
+    }
 }
 
 bool isRootNode(const ViewNode* node) {
@@ -184,7 +204,7 @@ void ViewNode::attachToView(ZrInterface* view) {
         }
         view_ = view;
     } else if (view == view_) {
-        mapWindow(container_, true);
+        showContainer(container_, true);
     } else {
         view_ = view;
         reparentWidget(XtParent(container_), work, container_);
@@ -196,13 +216,13 @@ void ViewNode::setDisplayState(int state) {
     displayState_ = state;
     if (container_ != nullptr) {
         if (state != 0) {
-            mapWindow(container_, true);
+            showContainer(container_, true);
             if (submap_ != nullptr) {
                 submap_->updateMapTitle(nullptr);
                 submap_->updateTitle();
             }
         } else {
-            mapWindow(container_, false);
+            showContainer(container_, false);
         }
     }
     updateDisplayColours(this, state);

@@ -1,7 +1,8 @@
 // Windows and nodes dragged with XTest between the program's shells and the
 // desktop on the whole framework: the integrated tree manager by its title
-// box, tree boxes of nodes that are not shown, and a symbol dragged out of a
-// submap drawing with button 2.
+// box, tree boxes of nodes that are not shown, a strip icon dropped on
+// another main window, and a symbol dragged out of a submap drawing with
+// button 2.
 #include "WindowStage.h"
 
 #include <X11/Xatom.h>
@@ -252,8 +253,63 @@ TEST_F(Drags, ATreeBoxDragStartsWhicheverWayItsFirstMoveCrossesTheIconEdge) {
     }
 }
 
-// Off until its hand is made safe under load: one run in three on a busy
-// machine the outline drag never sees the release and A stays closed.
+// A strip icon of a node that is not shown, dropped on another main window,
+// moves the node there: that window shows it (and no longer its own node)
+// while the main window keeps showing A with both children in its strip.
+TEST_F(Drags, AStripIconOfANodeNotShownDroppedOnAnotherMainWindowShowsItThere) {
+    ASSERT_NO_FATAL_FAILURE(walkThroughA());
+    ViewArea* main = mainArea();
+    ViewNode* a = nodeOf(m.subA);
+    ViewNode* a1 = nodeOf(m.subA1);
+    ViewNode* a2 = nodeOf(m.subA2);
+    ASSERT_NE(nullptr, a1);
+    ASSERT_NE(nullptr, a2);
+    ASSERT_EQ(0, a2->displayState());
+    // The other main window: A1 opened in a window of its own, as a drop on
+    // the desktop opens it, away from the main shell.
+    int x = 0, y = 0;
+    ASSERT_TRUE(desktopPoint(&x, &y));
+    a1->setPlacement(WindowPosition{x - 300, y - 300, 0});
+    a1->setView(nullptr);
+    ds->showViewNode(a1);
+    ASSERT_TRUE(waitShown(m.subA1));
+    auto* other = dynamic_cast<ViewArea*>(a1->view());
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(main, other);
+    ASSERT_TRUE(waitViewable(other->widget()));
+
+    // Dropped where the other window is not covered by the main shell, which
+    // comes up when its icon is dragged.
+    const Rect mainRect = rootRect(topOf(main->widget()));
+    const Rect target = rootRect(other->widget());
+    int dx = -1, dy = -1;
+    for (int py = target.y + 10; dx < 0 && py < target.y + target.height - 10; py += 10)
+        for (int px = target.x + 10; dx < 0 && px < target.x + target.width - 10; px += 10)
+            if (!mainRect.holds(px, py)) dx = px, dy = py;
+    ASSERT_GE(dx, 0) << "the main shell covers the other main window";
+
+    Widget icon = iconIn(main->viewChildren, a2);
+    ASSERT_NE(nullptr, icon);
+    ASSERT_TRUE(dropAt(icon, 2, dx, dy, [&] { return a2->displayState() == 1 && a2->view() == other; }))
+        << "A2 did not come to the other main window";
+    ASSERT_TRUE(waitShown(m.subA2));
+    EXPECT_EQ(a2, other->currentNode());
+    EXPECT_EQ(0, a1->displayState()) << "the other window's own node gives way";
+    EXPECT_EQ(other, a1->view());
+    // Its drawing stays in that window, out of the layout until shown again.
+    ASSERT_NE(nullptr, a1->container());
+    EXPECT_EQ(other->applicationWidget(), XtParent(a1->container()));
+    EXPECT_FALSE(XtIsManaged(a1->container()));
+    ASSERT_NE(nullptr, a2->container());
+    EXPECT_EQ(other->applicationWidget(), XtParent(a2->container())) << "the drawing moved with its node";
+    EXPECT_TRUE(waitViewable(a2->container()));
+    EXPECT_EQ("A2", titleOf(topOf(other->widget())));
+    EXPECT_EQ(a, main->currentNode()) << "the main view area keeps A";
+    EXPECT_EQ(1, a->displayState());
+    EXPECT_EQ((std::vector<std::string>{"A1", "A2"}), stripNames(main->viewChildren));
+    screenshot("A2-on-the-other-main-window");
+}
+
 TEST_F(Drags, Button2DragOfASymbolOpensItsChildSubmapAtTheDropPoint) {
     ASSERT_NO_FATAL_FAILURE(openHome());
     int sx = 0, sy = 0;
