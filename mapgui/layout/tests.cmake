@@ -15,13 +15,12 @@ mapgui_gtest(mapgui_layout_test_kinds SOURCES ${layout_tests}/test_layout_kinds.
 # ---- map database (h8) -------------------------------------------------------
 set(mapdb_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
 # The model's own debug and out-of-memory calls and the object database's
-# time stamp of the map registry; the rest of the map program is faked.
-set(mapdb_real mapgui_mapdb mapgui_model mapgui_model_xbase mapgui_fwbase mapgui_model_atlas)
-set(mapdb_fakes model/Globals.h model/ActiveMap.h model/Map.h model/Field.h model/Containers.h
-    appmgr/AppManager.h registration/App.h registration/MenuBarManager.h registration/ObjMenuManager.h
-    registration/XTimer.h classes/DisplayShell.h classes/Shell.h classes/ZrInterface.h
-    classes/LayoutConstraints.h widgets/MainWin.h widgets/WidgetShield.h widgets/SubmapCallbacks.h
-    widgets/Dialogs.h dialogs/MessageBoxes.h)
+# time stamp of the map registry, with the application server and the
+# registry the atlas reaches as the program links them; the rest of the map
+# program is faked.
+get_property(mapdb_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+set(mapdb_real mapgui_mapdb mapgui_model mapgui_model_xbase mapgui_fwbase mapgui_model_atlas ${mapdb_appreg})
+mapgui_fakes_except(mapdb_fakes REAL ${mapdb_real} DIRS ${MAPGUI_DIRS})
 foreach(t test_records test_mapdb test_mapdb_locks test_mapdb_access test_print)
   if(EXISTS ${mapdb_tests}/${t}.cpp)
     mapgui_gtest(mapgui_layout_${t} SOURCES ${mapdb_tests}/${t}.cpp REAL ${mapdb_real} FAKES ${mapdb_fakes}

@@ -1,8 +1,8 @@
 # The application strips on a private X server: their own code with the
 # framework's first half real (the display shell dispatches the drops), the
 # widgets, toolkit and model real, and the recording fakes of the desk, the
-# application shells, the other windows of the second half and the
-# subsystems behind them. The linked window is its fake here too: the fake
+# application shells, the other windows of the second half, the menus and
+# the dialogs; the application server and the registry are the program's own. The linked window is its fake here too: the fake
 # desk is built on it, and the real one needs a main window and a status.
 set(applboxes_tests ${CMAKE_CURRENT_LIST_DIR}/applboxes)
 get_property(applboxes_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
@@ -19,6 +19,9 @@ foreach(lib ${applboxes_framework})
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES applboxes_real)
+# The application server and the registry are the program's own.
+get_property(applboxes_real_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+list(APPEND applboxes_real ${applboxes_real_appreg})
 mapgui_fakes_except(applboxes_fakes REAL ${applboxes_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_classes_test_applboxes_strips
              SOURCES ${applboxes_tests}/DeskWorld.cpp ${applboxes_tests}/test_strips.cpp

@@ -1,9 +1,10 @@
 # The application shell on a private X server with the test application as
 # its peer: the shell's own code over the real window
 # framework of the display shell, shells and main windows, the real widgets
-# and model helpers; the desk, the desk's strips, the channel, the tools and
-# the subsystems above are recording fakes (the desk is scripted to have the
-# widgets a real one has, and its calls are read from the call log).
+# and model helpers, the program's own application server and registry; the
+# desk, the desk's strips, the channel, the tools, the menus and the dialogs
+# are recording fakes (the desk is scripted to have the widgets a real one
+# has, and its calls are read from the call log).
 set(applshell_tests ${CMAKE_CURRENT_LIST_DIR}/applshell)
 get_property(applshell_framework GLOBAL PROPERTY MAPGUI_FRAMEWORK_FIRST_LIBS)
 set(applshell_real mapgui_classes_applshell ${applshell_framework} mapgui_classes mapgui_fwbase mapgui_model
@@ -17,6 +18,9 @@ foreach(lib mapgui_classes_display mapgui_classes_shell mapgui_classes_mainwin m
   endif()
 endforeach()
 if(applshell_all AND TARGET qzw_applpeer)
+  # The application server and the registry are the program's own.
+  get_property(applshell_real_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+  list(APPEND applshell_real ${applshell_real_appreg})
   mapgui_fakes_except(applshell_fakes REAL ${applshell_real} DIRS ${MAPGUI_DIRS})
   foreach(t creation changes events placement ending)
     mapgui_gtest(mapgui_classes_test_applshell_${t}

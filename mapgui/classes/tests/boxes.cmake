@@ -5,6 +5,9 @@
 set(boxes_tests ${CMAKE_CURRENT_LIST_DIR}/boxes)
 set(boxes_real mapgui_classes_scrolledbox mapgui_classes_boxes mapgui_classes mapgui_fwbase mapgui_xzr
     mapgui_widgets mapgui_pictures mapgui_toolkit mapgui_signals mapgui_model)
+# The application server and the registry are the program's own.
+get_property(boxes_real_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+list(APPEND boxes_real ${boxes_real_appreg})
 mapgui_fakes_except(boxes_fakes REAL ${boxes_real} DIRS ${MAPGUI_DIRS})
 foreach(t scrolled_box view_boxes)
   mapgui_gtest(mapgui_classes_test_boxes_${t}

@@ -1,10 +1,13 @@
 # The display shell's construction, resources and top-level windows, on a
 # private X server: its own code with the base object, the window base and the
-# toolkit real, and the recording fakes of the other framework windows and of
-# everything else, so each window it asks for shows in the call log.
+# toolkit real, the program's own application server and registry, and the
+# recording fakes of the other framework windows and of everything else, so
+# each window it asks for shows in the call log.
 set(display_tests ${CMAKE_CURRENT_LIST_DIR}/display)
+# The application server and the registry are the program's own.
+get_property(display_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
 set(display_real mapgui_classes_display mapgui_classes mapgui_fwbase mapgui_model mapgui_model_xbase mapgui_toolkit
-    mapgui_signals mapgui_xzr mapgui_pictures)
+    mapgui_signals mapgui_xzr mapgui_pictures ${display_appreg})
 mapgui_fakes_except(display_fakes REAL ${display_real}
                     DIRS model layout widgets classes appmgr registration dialogs objdialogs)
 foreach(t resources shell)

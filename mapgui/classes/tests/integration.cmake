@@ -1,8 +1,8 @@
 # The framework's windows together: the display shell built as the program's
 # main builds it, over the real model, widgets, tree layout and every window
 # group of the framework; a fixture map opened in the main window's view area.
-# The application server, the menus, the dialogs and the object dialogs stay
-# recording fakes.
+# The application server and the registry are the program's own; the menus,
+# the dialogs and the object dialogs stay recording fakes.
 set(integration_window_tests ${CMAKE_CURRENT_LIST_DIR}/integration)
 get_property(integration_window_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 # Built only where every window group it needs exists.

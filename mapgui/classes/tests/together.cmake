@@ -1,8 +1,8 @@
 # The second half of the framework on each other's real code: application
 # shells, desks with their column and park, the tool palette with its tools
 # and the embedding channel, inside the real display shell and main windows,
-# with the test application as the peer. Only the subsystems above the
-# framework (the application server, registration, menus, dialogs) stay
+# with the test application as the peer, and the program's own application
+# server and registry. Only the menus and tools and the dialogs stay
 # recording fakes. Built only where every window group exists.
 set(together_tests ${CMAKE_CURRENT_LIST_DIR}/together)
 get_property(together_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)

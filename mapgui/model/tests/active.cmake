@@ -10,12 +10,13 @@ mapgui_gtest(mapgui_model_test_field_cache SOURCES ${active_tests}/test_field_ca
              FAKES model/Map.h model/Submap.h model/MapSymbol.h model/MapObject.h model/Exit.h objdialogs/Hidden.h dialogs/Dialog.h
              LINKS libqzw libcontainers libhostutil qztest)
 # The field bindings over the real atlas, its field cache and the object
-# database.
+# database, with the program's own application server and registry.
+get_property(active_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+set(field_binding_real mapgui_objdialogs mapgui_model mapgui_model_active mapgui_model_atlas mapgui_mapdb
+    ${active_appreg})
+mapgui_fakes_except(field_binding_fakes REAL ${field_binding_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_field_binding_real SOURCES ${active_tests}/test_field_binding_real.cpp
-             REAL mapgui_objdialogs mapgui_model mapgui_model_active mapgui_model_atlas mapgui_mapdb
-             FAKES model/Globals.h model/Exit.h model/ActiveMap.h model/Map.h model/Submap.h model/MapSymbol.h
-                   model/MapObject.h widgets/Qzmap.h appmgr/AppManager.h registration/App.h objdialogs/Hidden.h
-                   dialogs/Dialog.h classes
+             REAL ${field_binding_real} FAKES ${field_binding_fakes}
              LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
 # The read-write map and its snapshots over the real map and object
 # databases, the real atlas and the real timer list; the map's own

@@ -1,9 +1,9 @@
 # The map objects, submaps, icon and connection symbols and the map together:
-# every real library the map program links, over the real object and map
-# databases; only the framework's application windows and tools, the
-# applications, the actions and the dialogs are fakes. The graphical
-# interface stays down (no resources), so no window opens and no X server is
-# needed.
+# every real library the map program links, the application server and the
+# registry among them, over the real object and map databases; only what the
+# program itself still links as fakes (menus and tools, the dialogs) is
+# faked. The graphical interface stays down (no resources), so no window
+# opens and no X server is needed.
 set(integration_tests ${CMAKE_CURRENT_LIST_DIR}/integration)
 set(integration_real ${mapgui_real})
 mapgui_fakes_except(integration_fakes REAL ${integration_real} DIRS ${MAPGUI_DIRS})

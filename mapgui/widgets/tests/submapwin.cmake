@@ -1,25 +1,29 @@
 # The submap window on the recording fakes of the model, the framework, the
-# menus, the dialogs and the other widget groups.
+# menus, the dialogs and the other widget groups; the application server and
+# the registry are the program's own.
 set(submapwin_tests ${CMAKE_CURRENT_LIST_DIR}/submapwin)
 set(submapwin_fakes)
 foreach(dir model layout classes appmgr registration dialogs objdialogs)
   file(GLOB hs RELATIVE ${MAPGUI_ROOT} ${MAPGUI_ROOT}/${dir}/*.h)
   list(APPEND submapwin_fakes ${hs})
 endforeach()
-# Real: the window base, the framework's catalogue and the string helpers they use.
-foreach(lib mapgui_classes mapgui_fwbase mapgui_model)
+# Real: the window base, the framework's catalogue and the string helpers they
+# use, and the program's own application server and registry.
+get_property(submapwin_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+foreach(lib mapgui_classes mapgui_fwbase mapgui_model ${submapwin_appreg})
   get_target_property(real ${lib} MAPGUI_HEADERS)
   if(real)
     list(REMOVE_ITEM submapwin_fakes ${real})
   endif()
 endforeach()
+# The toolkit's dialog helpers hold the program's loop the server works from.
 list(APPEND submapwin_fakes widgets/Qzmap.h widgets/Pictures.h widgets/Create.h widgets/WidgetShield.h
-     widgets/XzrUtil.h)
+     widgets/XzrUtil.h widgets/Dialogs.h)
 mapgui_gtest(mapgui_submapwin_test
   SOURCES ${submapwin_tests}/StandInMap.cpp ${submapwin_tests}/SubmapFixture.cpp
           ${submapwin_tests}/test_submap_window.cpp ${submapwin_tests}/test_callbacks.cpp
           ${submapwin_tests}/test_background.cpp ${submapwin_tests}/test_root_buttons.cpp
-  REAL mapgui_submapwin mapgui_classes mapgui_fwbase mapgui_model
+  REAL mapgui_submapwin mapgui_classes mapgui_fwbase mapgui_model ${submapwin_appreg}
   FAKES ${submapwin_fakes}
   LINKS qzguitest libqzw libqz libcontainers)
 target_include_directories(mapgui_submapwin_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
@@ -29,14 +33,14 @@ set(submapwin_realmap_fakes ${submapwin_fakes})
 list(REMOVE_ITEM submapwin_realmap_fakes widgets/Qzmap.h widgets/Pictures.h)
 mapgui_gtest(mapgui_submapwin_realmap_test
   SOURCES ${submapwin_tests}/StandInMap.cpp ${submapwin_tests}/SubmapFixture.cpp ${submapwin_tests}/test_real_map.cpp
-  REAL mapgui_submapwin mapgui_widgets mapgui_pictures mapgui_classes mapgui_fwbase mapgui_model
+  REAL mapgui_submapwin mapgui_widgets mapgui_pictures mapgui_classes mapgui_fwbase mapgui_model ${submapwin_appreg}
   FAKES ${submapwin_realmap_fakes}
   LINKS qzguitest libqzw libqz libcontainers Xtst)
 target_include_directories(mapgui_submapwin_realmap_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
 # The same window inside the framework's real windows, over the real model and
 # widgets, on the fixture map of the framework's own integration tests (its
-# stage is shared); the application server, the menus and the dialogs stay
-# recording fakes.
+# stage is shared), with the program's own application server (no
+# application connects); the menus and the dialogs stay recording fakes.
 # Built only where every window group exists.
 get_property(submapwin_framework_groups GLOBAL PROPERTY MAPGUI_FRAMEWORK_LIBS)
 set(submapwin_framework_all TRUE)

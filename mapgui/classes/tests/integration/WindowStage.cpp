@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "appmgr/AppManager.h"
+#include "appmgr/ChildSignals.h"
 #include "classes/DisplayShell.h"
 #include "classes/EuiResources.h"
 #include "classes/ViewArea.h"
@@ -43,9 +46,16 @@ void WindowStage::SetUp() {
     ASSERT_TRUE(qztest::overlayGroup("qz", 4711));
     setenv("LANG", "C", 1);
     qzfake::clear();
-    installApps();
-    // The map's windows open only with the application server there.
-    AppStage::app("integration", {});
+    // The map's windows open only with the application server there: the
+    // program's own, which the display shell tells of its main window.
+    manager = new AppManager;
+    ASSERT_EQ(AppManager::appmgr, manager);
+    // Its handlers serve the program's children; the test's X server and
+    // helpers are this process's own.
+    sigset_t signals;
+    sigfillset(&signals);
+    sigdelset(&signals, SIGPIPE);
+    resetSignalHandlers(&signals);
     // The fake keeps the class member and the global reference apart.
     MenuBarManager::menumgr = reinterpret_cast<MenuBarManager*>(&menuManagerHandle);
     menumgr = MenuBarManager::menumgr;
@@ -77,7 +87,6 @@ void WindowStage::TearDown() {
     if (ds != nullptr) ds->setClosingMap(true);
     m.destroy();
     if (ds != nullptr) ds->setClosingMap(false);
-    clearApps();
     delete ds;
     ds = nullptr;
     _displayShellPtr = nullptr;
@@ -92,6 +101,8 @@ void WindowStage::TearDown() {
     disp = nullptr;
     toplevel = nullptr;
     numRootNodes = 0;
+    delete manager;
+    manager = nullptr;
     for (char* a : argv_) free(a);
     argv_.clear();
     qzfake::clear();

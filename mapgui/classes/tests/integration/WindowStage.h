@@ -1,8 +1,9 @@
 // The framework's windows together: the program's display opened as its main
 // opens it (class "QZw", app-defaults from a directory of these tests), the
 // base object and the display shell on it, and the fixture map opened so
-// that its home submap shows in the main window's view area. Applications,
-// menus and dialogs are the recording fakes; the menu-bar manager exists.
+// that its home submap shows in the main window's view area. The
+// application server is the program's own (no application connects); menus
+// and dialogs are the recording fakes; the menu-bar manager exists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,10 +18,10 @@
 #include <vector>
 
 #include "FixtureMap.h"
-#include "model/tests/AppStage.h"
 #include "qzguitest.h"
 #include "qzguitest_fakes.h"
 
+class AppManager;
 class DisplayShell;
 class MainWindow;
 class MapSymbol;
@@ -33,7 +34,7 @@ class ViewScrolledBox;
 
 namespace windowstage {
 
-class WindowStage : public qzgui::GuiTest, public maptest::AppStage {
+class WindowStage : public qzgui::GuiTest {
 protected:
     // The directory under appdefaults/ whose "QZw" the program reads.
     virtual const char* appDefaults() const { return "defaults"; }
@@ -93,6 +94,7 @@ protected:
                   Widget box = nullptr);
 
     fixturemap::FixtureMap m;
+    AppManager* manager = nullptr;
     DisplayShell* ds = nullptr;
     Display* programDisplay = nullptr;
 

@@ -29,7 +29,6 @@ protected:
     void walk() {
         ASSERT_NO_FATAL_FAILURE(walkThroughA());
         qzfake::clear();
-        installApps();
     }
     // The submaps that still have a view node, by name.
     std::set<std::string> withNodes() const {
@@ -155,7 +154,6 @@ TEST_F(Commands, WithdrawingTheShownNodeOutsideAMapCloseShowsItsRootAgain) {
 TEST_F(Commands, WithdrawingTheOnlyRootOutsideAMapCloseAsksForTheExit) {
     ASSERT_NO_FATAL_FAILURE(openHome());
     qzfake::clear();
-    installApps();
     // The window's end withdraws the node after its Main_win is gone: the
     // question must not go through that window.
     m.root->closeDisplay();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "appmgr/AppManager.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
 #include "classes/NavTree.h"
@@ -72,6 +73,9 @@ TEST_F(Views, HomeSubmapShowsInTheMainViewArea) {
     EXPECT_EQ(Names{}, stripNames(mainArea()->viewChildren)) << "no child submap has a node yet";
     // The first submap of the main window builds the bar; the window installs it.
     EXPECT_EQ(1, count("buildAppMenuBar"));
+    // Processes the server starts from now on are registered with this window.
+    EXPECT_EQ(ds->mainWindow(), manager->mainWindow());
+    EXPECT_NE(nullptr, manager->mainWindow());
     screenshot("home");
 }
 

@@ -219,12 +219,16 @@ TEST_F(SymbolRegistry, CreateSymbolTypeRegistersTheIconInTheNamedClass) {
 TEST_F(SymbolRegistry, ByNameNeedsTheApplicationManager) {
     SymbolClass* c = addClass("Computer", 0);
     SymbolType* t = addType(c, "Server");
-    appmgr = nullptr;
+    ASSERT_EQ(nullptr, appmgr);
     EXPECT_EQ(nullptr, symbolTypeByName("Computer:Server"));
-    long storage = 0;
-    appmgr = reinterpret_cast<AppManager*>(&storage);
-    EXPECT_EQ(t, symbolTypeByName("Computer:Server"));
-    appmgr = nullptr;
+    {
+        AppManager manager;
+        ASSERT_EQ(&manager, appmgr);
+        EXPECT_EQ(t, symbolTypeByName("Computer:Server"));
+    }
+    // Gone with its manager.
+    EXPECT_EQ(nullptr, appmgr);
+    EXPECT_EQ(nullptr, symbolTypeByName("Computer:Server"));
 }
 
 // Capabilities given twice end as one collection in which the later values

@@ -1,8 +1,8 @@
 // The map objects, submaps and symbols on each other's real code: what their
 // own tests could only show against stand-ins (removal across connections,
 // meta-connections, the default action, the status cascade) on the real
-// object and map databases. Applications are fake records that capture
-// what they are sent.
+// object and map databases, with the real application server: each
+// application is connected to it and the test reads the events it is sent.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -36,7 +36,7 @@
 #include "qzwdb.h"
 #include "qzwmapinfo.h"
 #include "registration/App.h"
-#include "../AppStage.h"
+#include "../ServerStage.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::vector<unsigned> sorted(std::vector<unsigned> v) {
     return v;
 }
 
-class Together : public ::testing::Test, public maptest::AppStage {
+class Together : public ::testing::Test, public maptest::ServerStage {
 protected:
     Atlas* atlas = nullptr;
     TestMap* map = nullptr;
@@ -72,32 +72,22 @@ protected:
         ASSERT_TRUE(qztest::overlayGroup("qz", 4711));
         setenv("LANG", "C", 1);
         qzfake::clear();
-        installAppsAndExplode();
         atlas = new Atlas(0, 15, 800, 600, 30, 10);
         map = new TestMap(atlas);
         map->record_ = createMap("together", nullptr);
         ASSERT_NE(map->record_, nullptr) << mapDbErrorText();
+        ASSERT_NO_FATAL_FAILURE(startServer(atlas, map));
         root = map->createRootSubmap(layoutNone);
         ASSERT_NE(root, nullptr);
     }
 
     void TearDown() override {
+        stopServer();
         delete map;
         map = nullptr;
         delete atlas;
         atlas = nullptr;
-        clearApps();
         qzfake::clear();
-    }
-
-    // The stage's applications, and the opening of an object's child
-    // submap, which only these tests see.
-    void installAppsAndExplode() {
-        using qzfake::onCall;
-        installApps();
-        onCall<void, QZwObjectInfo*>("App::sendConfirmExplodeObject", [this](const void*, QZwObjectInfo* o) {
-            sent.push_back(Sent{35, {o->object_id}, {}, {}});
-        });
     }
 
     // Creations go in a creation batch, as an application's request does.
@@ -490,7 +480,7 @@ TEST_F(Together, ExplodingAnObjectWithAChildSubmapOpensItAndAnnouncesTheOpening)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].ids, std::vector<unsigned>{static_cast<unsigned>(router->objectId())});
     // Nobody is asked for a submap: the object has one.
-    EXPECT_TRUE(qzfake::callsTo("App::sendUserSubmapCreate").empty());
+    EXPECT_TRUE(sentOf(29).empty());
     EXPECT_TRUE(qzfake::callsTo("SubmapDesc::createChildSubmap").empty());
 }
 
@@ -510,7 +500,7 @@ TEST_F(Together, AnObjectsStatusClimbsThroughTheSubmapsToTheTopSymbol) {
     MapSymbol* hostIcon = icon(siteInside, host, "H");
     icon(siteInside, object("other"), "O");
     ASSERT_TRUE(campusIcon && siteIcon && siteByObject && hostIcon && campusInside && siteInside);
-    sent.clear();
+    forgetEvents();
 
     struct Step {
         int hostStatus;
@@ -518,7 +508,7 @@ TEST_F(Together, AnObjectsStatusClimbsThroughTheSubmapsToTheTopSymbol) {
     } steps[] = {{statusCritical, statusCritical}, {statusMarginal, statusMarginal}, {statusNormal, statusNormal}};
     for (const Step& st : steps) {
         SCOPED_TRACE(st.hostStatus);
-        sent.clear();
+        forgetEvents();
         // An application's status request: a batch whose end sends the status events.
         map->beginBatchMode(1);
         EXPECT_EQ(host->setStatus(st.hostStatus), 0);
