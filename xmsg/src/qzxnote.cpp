@@ -1,0 +1,79 @@
+// qzxnote: a message box with the words of its command line, optionally
+// under a title of its own; OK, a key or the window manager's close ends it.
+#include <X11/Intrinsic.h>
+#include <Xm/DragDrop.h>
+#include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "NoteArgs.h"
+#include "widgets/ColorConverter.h"
+
+namespace {
+
+Widget toplevel;
+Widget errBox;
+
+void usage() {
+    std::fputs("Usage: qzxnote  [-Title title string ]\n", stderr);
+    std::fputs("\t-Title              xnote dialog title string.\n"
+               "                                             Must be a single string.\n",
+               stderr);
+    std::exit(1);
+}
+
+void quit(Widget, XtPointer, XtPointer) { std::exit(0); }
+
+void keyQuit(Widget, XtPointer, XEvent*, Boolean*) { std::exit(0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    XtAppContext app;
+    toplevel = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);
+    zrInitColorConverter(app);
+    Widget xmDisplay = XmGetXmDisplay(XtDisplay(toplevel));
+    XtVaSetValues(xmDisplay, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, XmNdragReceiverProtocolStyle,
+                  XmDRAG_NONE, nullptr);
+
+    xmsg::NoteArgs note = xmsg::parseNoteArgs(argc, argv);
+    if (note.usage) usage();
+
+    Arg args[3];
+    Cardinal n = 0;
+    XmString messageString = XmStringCreateLocalized(const_cast<char*>(note.message.c_str()));
+    XtSetArg(args[n], XmNmessageString, messageString);
+    ++n;
+    XmString titleString = nullptr;
+    if (note.hasTitle) {
+        titleString = XmStringCreateLocalized(const_cast<char*>(note.title.c_str()));
+        XtSetArg(args[n], XmNdialogTitle, titleString);
+        ++n;
+        if (int width = xmsg::noteBoxWidth(note)) {
+            XtSetArg(args[n], XmNwidth, static_cast<Dimension>(width));
+            ++n;
+        }
+    }
+    errBox = XmCreateErrorDialog(toplevel, const_cast<char*>("Error"), args, n);
+    XmStringFree(messageString);
+    if (titleString) XmStringFree(titleString);
+    XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(errBox, XmNokCallback, quit, nullptr);
+    XtAddEventHandler(errBox, KeyPressMask, False, keyQuit, nullptr);
+    Widget shell = XtParent(errBox);
+    Atom protocols = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_PROTOCOLS"), False);
+    Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddProtocolCallback(shell, protocols, deleteWindow, quit, nullptr);
+
+    XtManageChild(errBox);
+    XtRealizeWidget(toplevel);
+    XResetScreenSaver(XtDisplay(toplevel));
+    XtAppMainLoop(app);
+    return 0;
+}
