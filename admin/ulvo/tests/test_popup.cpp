@@ -1,12 +1,17 @@
-// zrulvo_popup with a catalogue made by gencat and a recording qzxnote on the
-// search path: which words reach the message box.
+// zrulvo_popup with a catalogue made by gencat and the real qzxnote on the
+// test's own X server, reached through a wrapper on the search path that
+// records its arguments: which words reach the message box, and that the
+// popup waits for the box and ends once a key closed it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "qzguitest.h"
 #include "qztest.h"
 
 namespace {
@@ -19,9 +24,10 @@ struct PopupCase {
 
 void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.label; }
 
-class Popup : public ::testing::TestWithParam<PopupCase> {
+class Popup : public qzgui::GuiTest, public ::testing::WithParamInterface<PopupCase> {
 protected:
     void SetUp() override {
+        GuiTest::SetUp();
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/nls/C /tmp/bin"));
         qztest::writeFile("/tmp/zrulvo.msg",
                           "$set 1\n"
@@ -33,18 +39,53 @@ protected:
             qztest::runProgram({"/usr/bin/gencat", "/usr/QZ/nls/C/zrulvo.cat", "/tmp/zrulvo.msg"});
         ASSERT_EQ(0, r.exitCode()) << r.err;
         qztest::writeFile("/tmp/bin/qzxnote",
-                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > /tmp/qzxnote.rec\n", 0755);
+                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > /tmp/qzxnote.rec\n"
+                          "exec " + qztest::binPath("qzxnote") + " \"$@\"\n",
+                          0755);
     }
-    qztest::RunResult popup(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{qztest::binPath("zrulvo_popup")};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return qztest::runProgram(argv, "", {"PATH=/tmp/bin:/usr/bin:/bin"});
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
+        GuiTest::TearDown();
     }
+    std::vector<std::string> argv(const std::vector<std::string>& args) const {
+        std::vector<std::string> out{qztest::binPath("zrulvo_popup")};
+        out.insert(out.end(), args.begin(), args.end());
+        return out;
+    }
+    std::vector<std::string> env() const {
+        std::vector<std::string> e = displayEnv();
+        e.push_back("PATH=/tmp/bin:/usr/bin:/bin");
+        return e;
+    }
+    // Runs zrulvo_popup where no box comes up.
+    qztest::RunResult popup(const std::vector<std::string>& args) { return qztest::runProgram(argv(args), "", env()); }
+    // Runs zrulvo_popup, waits for its box on the display, closes it with a
+    // key and answers the popup's exit code (-1 when it did not end).
+    int popupClosedByKey(const std::vector<std::string>& args) {
+        pid_ = qztest::startProgram(argv(args), env());
+        EXPECT_GT(pid_, 0);
+        if (pid_ <= 0) return -1;
+        std::string out;
+        EXPECT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", "XRd"}, &out));
+        std::istringstream in(out);
+        std::string id;
+        in >> id;
+        EXPECT_FALSE(id.empty()) << "no message box appeared";
+        if (id.empty()) return -1;
+        // The popup waits for its box: it must still be running now.
+        EXPECT_EQ(-1, qztest::waitExit(pid_, 0));
+        EXPECT_EQ(0, xdotool({"windowfocus", "--sync", id}));
+        EXPECT_EQ(0, xdotool({"key", "Return"}));
+        int status = qztest::waitExit(pid_, 20000);
+        if (status == -1) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pid_t pid_ = -1;
 };
 
 TEST_P(Popup, WordsArriveAsArguments) {
-    qztest::RunResult r = popup(GetParam().args);
-    EXPECT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ(0, popupClosedByKey(GetParam().args));
     EXPECT_EQ(GetParam().words, qztest::readFile("/tmp/qzxnote.rec"));
 }
 
@@ -62,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Popup, MissingCatalogueCannotTranslate) {
     unlink("/usr/QZ/nls/C/zrulvo.cat");
-    EXPECT_EQ(0, popup({"1", "a"}).exitCode());
+    EXPECT_EQ(0, popupClosedByKey({"1", "a"}));
     EXPECT_EQ("Unable\nto\ntranslate.\n", qztest::readFile("/tmp/qzxnote.rec"));
 }
 

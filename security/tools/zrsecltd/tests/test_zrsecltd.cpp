@@ -3,7 +3,8 @@
 // service port from an /etc/services overlay), under the station name
 // "clientst" that the users' sessions carry. Users log in with the library's
 // calls; the administrator is the one zrsecinit makes. The notice program is
-// a recording stand-in.
+// the real qzxnote behind a wrapper that records who ran it with what; its
+// boxes come up on the test's own X server, which the user's session names.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -32,6 +33,7 @@
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
+#include "user_display.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
@@ -40,6 +42,9 @@ namespace {
 const char* kClientdErr = "/tmp/zrsecltd.err";
 using secpeer::kDaemonErr;
 const char* kNoteLog = "/tmp/qzxnote.log";
+const char* kNoteStatus = "/tmp/qzxnote.status";
+const char* kRealNote = "/tmp/qzxnote.real";
+const char* kNoteTitle = "\"Message from Zavarov_Oriroro_v Security Administrator\"";
 const char* kPidFile = "/usr/QZ/pids/zrsecltd_pid";
 const char* kAdminPassword = "Adm1nPassw0rd";
 const char* kAlicePassword = "alice-pw";
@@ -94,13 +99,28 @@ protected:
         ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security && install -d -m 01733 /usr/QZ/security/cache"), 0);
         chmod("/usr/QZ/sockets", 0755);
         chmod("/tmp", 01777);
-        // The recording notice program: who ran it, with what.
+        // The user's display: an X server that takes local connections
+        // without a cookie (the notice runs as the user, who has none). The
+        // session names it through the local socket under the station's
+        // name, which the library keeps as it is.
+        std::string error;
+        ASSERT_TRUE(display_.start(&error)) << error;
+        sessionDisplay_ = "unix/clientst" + display_.display() + ".0";
+        // The real notice program moves aside (once per process: later set-ups
+        // find the wrapper in its place) and the wrapper records who ran it,
+        // with what, and how the box ended.
+        ASSERT_EQ(system((std::string("[ -e ") + kRealNote + " ] || install -m 0755 " +
+                          qztest::binPath("qzxnote") + " " + kRealNote).c_str()),
+                  0);
         qztest::writeFile("/usr/QZ/bin/qzxnote",
                           "#!/bin/sh\n{ echo \"uid=$(id -u) DISPLAY=$DISPLAY HOME=$HOME XAUTHORITY=$XAUTHORITY\"; "
-                          "for a in \"$@\"; do echo \"arg=$a\"; done; } >> /tmp/qzxnote.log\n",
+                          "for a in \"$@\"; do echo \"arg=$a\"; done; } >> /tmp/qzxnote.log\n" +
+                              std::string(kRealNote) + " \"$@\"\necho \"status=$?\" >> " + kNoteStatus + "\n",
                           0755);
-        qztest::writeFile(kNoteLog, "", 0666);
-        chmod(kNoteLog, 0666);
+        for (const char* f : {kNoteLog, kNoteStatus}) {
+            qztest::writeFile(f, "", 0666);
+            chmod(f, 0666);
+        }
     }
     void TearDown() override {
         for (UserProcess* p : processes_)
@@ -148,7 +168,7 @@ protected:
         ASSERT_GE(p.pid, 0);
         if (p.pid == 0) {
             close(ready[0]);
-            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
+            secpeer::stayLoggedIn(kNobody, sessionDisplay_.c_str(), "alice,users", kAlicePassword, ready[1]);
         }
         close(ready[1]);
         char c = 0;
@@ -178,6 +198,26 @@ protected:
 
     std::vector<std::string> noteLines() { return secpeer::fileLines(kNoteLog); }
 
+    // The notice box on the user's display: its title as the server has it,
+    // a screenshot kept; then a key closes it and the program must end with 0.
+    void closeNotice(const std::string& title) {
+        std::string out;
+        ASSERT_EQ(0, display_.xdotool({"search", "--sync", "--onlyvisible", "--class", "XRd"}, &out))
+            << "no notice on the user's display";
+        const std::string id = out.substr(0, out.find('\n'));
+        ASSERT_FALSE(id.empty());
+        ASSERT_EQ(0, display_.xdotool({"getwindowname", id}, &out));
+        EXPECT_EQ(title + "\n", out);
+        EXPECT_TRUE(display_.screenshot());
+        ASSERT_EQ(0, display_.xdotool({"windowfocus", "--sync", id}));
+        ASSERT_EQ(0, display_.xdotool({"key", "Return"}));
+        ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile(kNoteStatus).empty(); }, 20000))
+            << "the notice did not end";
+        EXPECT_EQ("status=0\n", qztest::readFile(kNoteStatus));
+    }
+
+    zrsecltdtest::UserDisplay display_;
+    std::string sessionDisplay_;
     uint16_t secdPort_ = 0, cltPort_ = 0;
     pid_t secd_ = -1, clientd_ = -1;
     std::vector<UserProcess*> processes_;
@@ -226,10 +266,11 @@ TEST_F(Clientd, ForcedLogoffEndsTheUsersProcess) {
     EXPECT_EQ(note[0], "uid=65534 DISPLAY=" + note[2].substr(4) + " HOME=" + nobodyHome() +
                            " XAUTHORITY=" + nobodyHome() + "/.Xauthority");
     EXPECT_EQ(note[1], "arg=-display");
-    EXPECT_NE(note[2].find(":7.0"), std::string::npos) << note[2];
+    EXPECT_EQ(note[2], "arg=" + sessionDisplay_);
     EXPECT_EQ(note[3], "arg=-Title");
-    EXPECT_EQ(note[4], "arg=\"Message from Zavarov_Oriroro_v Security Administrator\"");
+    EXPECT_EQ(note[4], std::string("arg=") + kNoteTitle);
     EXPECT_EQ(note[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    closeNotice(kNoteTitle);
 }
 
 TEST_F(Clientd, AdministratorMessageReachesTheUser) {
@@ -268,6 +309,8 @@ TEST_F(Clientd, AdministratorMessageReachesTheUser) {
     EXPECT_EQ(note[5], "arg=Backup at noon");
     // The message ends nothing.
     EXPECT_FALSE(alice.ended(200));
+    // The box reached the user's display through the real program.
+    closeNotice(kNoteTitle);
 }
 
 // A session on the server's own host: the daemon ends the processes itself
@@ -293,6 +336,7 @@ TEST_F(Clientd, LocalForcedLogoff) {
     ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 6; }, 10000));
     EXPECT_EQ(noteLines()[0].rfind("uid=65534 ", 0), 0u) << noteLines()[0];
     EXPECT_EQ(noteLines()[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    closeNotice(kNoteTitle);
 }
 
 // No client daemon answers on the user's station: nothing is ended and the
