@@ -201,7 +201,8 @@ void actionEnd() {
         action->maxSelected < action->minSelected)
         parserError(regText(23, "Action \"%s\": MinSelected %d > MaxSelected %d."), actionName(), action->minSelected,
                     action->maxSelected);
-    if (p->errors == 0 && action != sinkAction() && p->app != sinkApp()) p->app->addAction(action);
+    if (p->errors == 0 && action != sinkAction() && p->app != sinkApp() && p->app->addAction(action) == 1)
+        markHeld(action);
     p->action = nullptr;
     actionEntry = nullptr;
 }

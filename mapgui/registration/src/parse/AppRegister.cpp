@@ -359,7 +359,7 @@ void menuBarOpen(int precedence, char* name, char* mnemonic) {
         if (mnemonic != nullptr) item->setMnemonic(mnemonic);
         item->setInMenu();
         item->setAppName(appName());
-        p->app->addMenuItem(item);
+        if (p->app->addMenuItem(item) == 1) markHeld(item);
     }
     if (strcmp(entry->name, regText(14, "Help")) == 0) item->setHelpItem();
     SymtabEntry* me = p->localSyms->lookup(entry->name, symMenu);
@@ -378,7 +378,7 @@ void menuBarOpen(int precedence, char* name, char* mnemonic) {
 
 void menuBarEnd() {
     Parser* p = P();
-    if (p->errors == 0 && p->menu != nullptr) p->app->addMenu(p->menu);
+    if (p->errors == 0 && p->menu != nullptr && p->app->addMenu(p->menu) == 1) markHeld(p->menu);
     p->menu = nullptr;
     p->menuBarItem = nullptr;
     menuEntry = nullptr;
@@ -397,7 +397,7 @@ void menuOpen(char* name) {
 
 void menuEnd() {
     Parser* p = P();
-    if (p->errors == 0 && p->menu != nullptr) p->app->addMenu(p->menu);
+    if (p->errors == 0 && p->menu != nullptr && p->app->addMenu(p->menu) == 1) markHeld(p->menu);
     p->menu = nullptr;
     menuEntry = nullptr;
 }
@@ -429,7 +429,7 @@ void menuItem(int precedence, char* label, int bitmap, char* mnemonic, char* acc
         item->setAppName(appName());
         item->setMenuName(menuName);
         if (bitmap) item->setBitmapLabel();
-        p->app->addMenuItem(item);
+        if (p->app->addMenuItem(item) == 1) markHeld(item);
         if (p->inObjectMenu)
             item->setObjectMenuItem();
         else if (p->menu != nullptr && p->menu->items() != nullptr)
@@ -574,7 +574,8 @@ void toolAction(char* name) {
 
 void toolEnd() {
     Parser* p = P();
-    if (p->errors == 0 && p->tool != nullptr) p->app->addToolItem(p->tool);
+    // 0: the list holds the tool already.
+    if (p->errors == 0 && p->tool != nullptr && p->app->addToolItem(p->tool) >= 0) markHeld(p->tool);
     p->tool = nullptr;
 }
 

@@ -53,6 +53,20 @@ const char* regText(int number, const char* fallback);
 // The field type's name as messages show it.
 const char* fieldTypeName(int type);
 
+// ---- the local name table ----------------------------------------------------------
+class Symtab;
+// A menu, menu item, tool or action the application took over (its add
+// call said so). Marks live until the record's table is released.
+void markHeld(const void* record);
+// Frees the menus, menu items, tools and actions of an application's name
+// table that nothing the registry keeps can reach: a record is kept when it
+// was marked held, or a kept item, tool or menu points at it (cascades,
+// actions, a menu's items). Everything else, all of it after an error or an
+// input that ends inside the block, is nobody's. Called before the table goes.
+void releaseUnheldRecords(Symtab* table);
+// Empties the table, leaving every record to whoever holds it.
+void forgetEntries(Symtab* table);
+
 // ---- meaning: shared -------------------------------------------------------------
 namespace regparse {
 

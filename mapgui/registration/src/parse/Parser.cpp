@@ -116,6 +116,8 @@ Parser::~Parser() {
     free(bindings);
     free(fileBase);
     free(ownField.field_name);
+    // Input that ends inside an application block leaves its records here.
+    releaseUnheldRecords(localSyms);
     delete localSyms;
     free(path);
     if (current == this) current = nullptr;
@@ -238,6 +240,9 @@ void Parser::addEnumName(const char* name) {
 }
 
 void Parser::reset() {
+    // The application's table goes with this block: what the application
+    // did not take (all of it after an error) is nobody's.
+    Symtab* done = localSyms;
     symbolClass = nullptr;
     symbolType = nullptr;
     clearStrings();
@@ -275,11 +280,14 @@ void Parser::reset() {
     enrolledField = nullptr;
     lastEntry = nullptr;
     Symtab* fresh = new (std::nothrow) Symtab;
+    releaseUnheldRecords(done);
     if (fresh == nullptr) {
+        // The old table goes on empty: what it kept is the application's.
+        forgetEntries(done);
         parserOutOfMemory();
         return;
     }
-    delete localSyms;
+    delete done;
     localSyms = fresh;
 }
 

@@ -181,6 +181,12 @@ void installWorld() {
     });
     onCall<void>("MenuItem::MenuItem", [](const void* s) { ((MenuItem*)s)->functions_ = new ItemFuncList; });
     onCall<void>("ToolItem::ToolItem", [](const void* s) { ((ToolItem*)s)->functions_ = new ItemFuncList; });
+    // The application takes every menu, item and action it is given, as the
+    // real one does with a name it does not hold yet: the parse keeps what
+    // was taken and frees the rest.
+    onCall<int, Menu*>("App::addMenu", [](const void*, Menu*) { return 1; });
+    onCall<int, MenuItem*>("App::addMenuItem", [](const void*, MenuItem*) { return 1; });
+    onCall<int, Action*>("App::addAction", [](const void*, Action*) { return 1; });
     onCall<void, RuleNode*>("Rule::setExpression", [](const void* s, RuleNode* t) { ((Rule*)s)->tree = t; });
     onCall<Field*, const char*>("Atlas::getField", [](const void*, const char* name) -> Field* {
         auto it = fieldsByName.find(name != nullptr ? name : "");
