@@ -505,13 +505,18 @@ TEST_F(Registry, ReleasingLetsTheWindowsGoWithoutAskingTheApplications) {
     ControlDesk* desk = deskOf(main);
 
     const std::vector<ApplPeer*> peers = {inDesk, parked, alone};
-    // Taking a mapped window over unmaps it once on the way.
+    // Taking a mapped window over unmaps it once on the way; each peer has
+    // logged what the take-over did to it before its lines are counted.
+    int mark = 50;
     std::vector<int> unmaps;
-    for (ApplPeer* peer : peers) unmaps.push_back(linesStarting(peer, "unmapped"));
+    for (ApplPeer* peer : peers) {
+        ASSERT_TRUE(peerCaughtUp(peer, ++mark));
+        unmaps.push_back(linesStarting(peer, "unmapped"));
+    }
     const int errors = xErrors();
     ds->releaseApplShells();
     pumpPending();
-    int mark = 60;
+    mark = 60;
     for (size_t i = 0; i < peers.size(); ++i) {
         ApplPeer* peer = peers[i];
         SCOPED_TRACE(peer->line("ready"));
