@@ -51,9 +51,11 @@ QZwErrorList* newErrorList(int count, bool* entriesFailed) {
     return list;
 }
 
-void failAll(QZwErrorList* list, int error) {
+QZwErrorList* refuseAll(QZwErrorList* list, int error) {
     for (int i = 0; i < list->count; ++i) list->errors[i] = QZwErrorInfo{error, 0};
     list->result = -1;
+    _QZwError = error;
+    return list;
 }
 
 void failEntry(QZwErrorList* list, int i, int error, int* firstError) {

@@ -48,8 +48,9 @@ App* requester(AppInfo* info);
 // the entries cannot be made the list has count 0, result -1 and
 // *entriesFailed is set.
 QZwErrorList* newErrorList(int count, bool* entriesFailed);
-// Every entry {error, 0}, result -1.
-void failAll(QZwErrorList* list, int error);
+// A request refused as a whole: every entry {error, 0}, result -1 and
+// _QZwError the error; the list is the request's answer.
+QZwErrorList* refuseAll(QZwErrorList* list, int error);
 // Entry i fails with error; the first failure of the list is remembered.
 void failEntry(QZwErrorList* list, int i, int error, int* firstError);
 

@@ -258,14 +258,10 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
     Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
         trace(traceFailure, 29, "qzwCreateSymbols: Map not open.");
-        apireq::failAll(list, 91);
-        _QZwError = 91;
-        return list;
+        return apireq::refuseAll(list, 91);
     }
     if (map->isReadOnly()) {
-        apireq::failAll(list, 92);
-        _QZwError = 92;
-        return list;
+        return apireq::refuseAll(list, 92);
     }
     App* app = apireq::requester(info);
     map->beginBatchMode(batchCreate);

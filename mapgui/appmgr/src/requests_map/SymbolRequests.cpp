@@ -189,9 +189,7 @@ QZwErrorList* qzwSetStatusOnSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbo
     Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
         trace(traceFailure, 82, "qzwSetStatusOnSymbols: Map not open.");
-        apireq::failAll(list, 91);
-        _QZwError = 91;
-        return list;
+        return apireq::refuseAll(list, 91);
     }
     App* app = apireq::requester(info);
     int first = 0;

@@ -82,9 +82,7 @@ QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStat
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
         apireq::trace(traceFailure, 201, "qzwSetStatusOnObjects: Map not open.");
-        apireq::failAll(list, mapErrMapNotOpen);
-        _QZwError = mapErrMapNotOpen;
-        return list;
+        return apireq::refuseAll(list, mapErrMapNotOpen);
     }
     int firstError = 0;
     // Acknowledgements and other statuses go in batches of their own; a

@@ -97,14 +97,10 @@ QZwErrorList* qzwCreateSubmaps(AppInfo* info, QZwMapInfo* mapInfo, QZwSubmapCrea
     Map* map = requestMap(mapInfo);
     if (map == nullptr) {
         apireq::trace(traceFailure, 133, "qzwCreateSubmaps: Map not open.");
-        apireq::failAll(list, mapErrMapNotOpen);
-        _QZwError = mapErrMapNotOpen;
-        return list;
+        return apireq::refuseAll(list, mapErrMapNotOpen);
     }
     if (map->isReadOnly()) {
-        apireq::failAll(list, mapErrMapReadOnly);
-        _QZwError = mapErrMapReadOnly;
-        return list;
+        return apireq::refuseAll(list, mapErrMapReadOnly);
     }
     int firstError = 0;
     App* app = requester(info);
