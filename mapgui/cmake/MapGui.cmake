@@ -15,7 +15,10 @@ endif()
 # mapgui_library(<target> [UNLANDED] HEADERS <dir/Name.h>... [SOURCES ...] [LINKS ...])
 # An object library holding the whole out-of-line code of the listed headers.
 # UNLANDED: code still being written; its own tests link it, while the program
-# and every other test keep the headers' fakes.
+# and every other test keep the headers' fakes. A build configured with
+# MAPGUI_WITH_PENDING=ON treats such libraries as landed (the library must also
+# add itself to the MAPGUI_PENDING_LIBS property), to try the program whole
+# before the groups land together.
 function(mapgui_library target)
   cmake_parse_arguments(A "UNLANDED" "" "HEADERS;SOURCES;LINKS" ${ARGN})
   if(A_SOURCES)
@@ -25,7 +28,7 @@ function(mapgui_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE mapgui_includes ${A_LINKS})
   endif()
-  if(NOT A_UNLANDED)
+  if(NOT A_UNLANDED OR MAPGUI_WITH_PENDING)
     set_property(GLOBAL APPEND PROPERTY MAPGUI_REAL_HEADERS ${A_HEADERS})
   endif()
   set_property(TARGET ${target} PROPERTY MAPGUI_HEADERS ${A_HEADERS})

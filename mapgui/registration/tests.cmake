@@ -5,6 +5,6 @@ mapgui_gtest(mapgui_registration_test_containers SOURCES ${dir}/test_containers.
              FAKES registration/App.h registration/Action.h registration/Menu.h registration/MenuItem.h
                    registration/ToolItem.h registration/MenuBarManager.h model/Exit.h
              LINKS libcontainers libqz libqzw)
-foreach(group parse records loading)
+foreach(group parse records loading work menus tools submenus symcmds mapcmds)
   include(${CMAKE_CURRENT_LIST_DIR}/tests/${group}.cmake OPTIONAL)
 endforeach()
