@@ -16,9 +16,9 @@ endif()
 # An object library holding the whole out-of-line code of the listed headers.
 # UNLANDED: code still being written; its own tests link it, while the program
 # and every other test keep the headers' fakes. A build configured with
-# MAPGUI_WITH_PENDING=ON treats such libraries as landed (the library must also
-# add itself to the MAPGUI_PENDING_LIBS property), to try the program whole
-# before the groups land together.
+# MAPGUI_WITH_PENDING=ON treats the libraries of the MAPGUI_PENDING_LIBS
+# property as landed, to try the program whole before the groups land
+# together.
 function(mapgui_library target)
   cmake_parse_arguments(A "UNLANDED" "" "HEADERS;SOURCES;LINKS" ${ARGN})
   if(A_SOURCES)
@@ -28,7 +28,7 @@ function(mapgui_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE mapgui_includes ${A_LINKS})
   endif()
-  if(NOT A_UNLANDED OR MAPGUI_WITH_PENDING)
+  if(NOT A_UNLANDED)
     set_property(GLOBAL APPEND PROPERTY MAPGUI_REAL_HEADERS ${A_HEADERS})
   endif()
   set_property(TARGET ${target} PROPERTY MAPGUI_HEADERS ${A_HEADERS})
@@ -70,6 +70,11 @@ function(mapgui_fakes dir)
   # The archive holds the fakes of the headers whose code has not landed.
   get_property(objs GLOBAL PROPERTY MAPGUI_FAKE_OBJECTS_${dir})
   get_property(real GLOBAL PROPERTY MAPGUI_REAL_HEADERS)
+  if(MAPGUI_WITH_PENDING)
+    get_property(pending GLOBAL PROPERTY MAPGUI_PENDING_LIBS)
+    mapgui_real_headers(pending_headers ${pending})
+    list(APPEND real ${pending_headers})
+  endif()
   set(objfiles)
   foreach(o ${objs})
     get_target_property(h ${o} MAPGUI_HEADERS)

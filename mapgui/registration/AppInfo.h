@@ -33,6 +33,10 @@ public:
     ~AppInfo();
     AppInfo(const AppInfo&) = delete;
     AppInfo& operator=(const AppInfo&) = delete;
+    // The connection ended (its process may live on): with no other
+    // connection of the application left, the answers it owes a delete or
+    // cut count as refusals, so the command goes on without it.
+    void connectionEnded();
 
     // "->" when none is set; setting "->" stores none.
     const char* menuPathSeparator() const { return menuPathSeparator_ != nullptr ? menuPathSeparator_ : "->"; }

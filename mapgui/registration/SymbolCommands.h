@@ -28,7 +28,9 @@ void HideSymbol(Main_win* window, MapSymbol* symbol);
 // The window's submap, or the whole map without one.
 void UnhideSymbols(Map* map, Submap* submap);
 // One application's answer (also the program's own acceptance); ignored when
-// no delete or cut is in progress. A refusal is final.
+// no delete or cut is in progress. A refusal is final. A null list: the
+// application can no longer answer (its last connection ended) and refuses
+// what it was asked.
 void SymbolVerifyReply(App* app, QZwSymbolVerifyList* list);
 // Ends the delete or cut once no answer is due.
 void FinishDelete();

@@ -101,6 +101,7 @@ void CmdInstance::disconnect() {
     }
     channel = nullptr;
     dispatcher = nullptr;
+    if (appInfo) appInfo->connectionEnded();
     App* app = appInfo ? appInfo->application : nullptr;
     if (app) {
         for (int kind = 1; kind <= 40; ++kind) {

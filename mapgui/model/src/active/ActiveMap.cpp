@@ -130,6 +130,10 @@ ActiveMap::ActiveMap(Atlas* atlas, const char* name, int readOnly) : Map(atlas) 
 }
 
 ActiveMap::~ActiveMap() {
+    // Emptying the clipboard deletes its copies through this map's own calls:
+    // done here, while they still dispatch to it, never from the base's
+    // destructor (a map deleted without its close reached a pure call).
+    if (clipboard()) clipboard()->clear();
     closeOpenSnapshot();
     if (isLoaded() && atlas() && atlas()->map() == this && Dialog::r_boxes) {
         // Each dialog leaves the list as it is told; take the first until none

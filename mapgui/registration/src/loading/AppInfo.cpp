@@ -10,15 +10,19 @@
 #include <set>
 
 #include "appmgr/CmdInstance.h"
+#include "appmgr/Command.h"
 #include "appmgr/Events.h"
 #include "appmgr/Requests.h"
 #include "model/Atlas.h"
 #include "model/Globals.h"
 #include "model/Map.h"
+#include "qzhash.h"
 #include "qzwmapinfo.h"
+#include "qzwmsgchannel.h"
 #include "registration/App.h"
 #include "registration/MenuItem.h"
 #include "registration/RegWork.h"
+#include "registration/SymbolCommands.h"
 #include "src/loading/Walks.h"
 
 namespace {
@@ -44,7 +48,32 @@ void endWalks(AppInfo* info) {
     info->actionCursor = nullptr;
 }
 
+// Whether the application still has a connection besides the ending one.
+bool connectedElsewhere(App* app, CmdInstance* ending) {
+    CommandList* commands = app->commandTable();
+    if (commands == nullptr) return false;
+    _HashIter cit(commands);
+    for (_HashItem* c = cit(); c != nullptr; c = ++cit) {
+        auto* command = static_cast<Command*>(c->data());
+        if (command == nullptr || command->instances == nullptr) continue;
+        _HashIter iit(command->instances);
+        for (_HashItem* i = iit(); i != nullptr; i = ++iit) {
+            auto* other = static_cast<CmdInstance*>(i->data());
+            if (other != nullptr && other != ending && other->channel != nullptr && other->channel->id() >= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void AppInfo::connectionEnded() {
+    // An application without a connection can no longer answer a delete's
+    // question: it refuses what it was asked, and the delete goes on.
+    if (application != nullptr && !connectedElsewhere(application, instance))
+        SymbolVerifyReply(application, nullptr);
+}
 
 void forgetRegistrationWalks() {
     for (AppInfo* info : liveRecords())
@@ -79,6 +108,7 @@ AppInfo::~AppInfo() {
             work->setLockHolder(nullptr);
         }
     }
+    connectionEnded();
     liveRecords().erase(this);
     free(menuPathSeparator_);
     endWalks(this);
