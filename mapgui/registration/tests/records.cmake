@@ -38,3 +38,23 @@ if(TARGET mapgui_appmgr_events)
   target_include_directories(mapgui_registration_test_records_config_values PRIVATE
                              ${CMAKE_CURRENT_LIST_DIR}/../../model/tests)
 endif()
+# The same rows on the program's real handlers (map, view, symbol and help
+# commands) over the real map, once every group of commands is there.
+if(TARGET mapgui_registration_submenus AND TARGET mapgui_registration_symcmds AND TARGET mapgui_registration_mapcmds)
+  # The menu managers stay fakes (they say which window holds the entry),
+  # also in a build that links every pending group and once they land.
+  set(records_rows_real ${mapgui_real})
+  get_property(records_rows_pending GLOBAL PROPERTY MAPGUI_PENDING_LIBS)
+  if(records_rows_pending)
+    list(REMOVE_ITEM records_rows_real ${records_rows_pending})
+  endif()
+  list(REMOVE_ITEM records_rows_real mapgui_registration_menus)
+  list(APPEND records_rows_real mapgui_registration_submenus mapgui_registration_symcmds mapgui_registration_mapcmds)
+  mapgui_fakes_except(records_rows_fakes REAL ${records_rows_real} DIRS ${MAPGUI_DIRS})
+  mapgui_gtest(mapgui_registration_test_records_function_rows
+               SOURCES ${CMAKE_CURRENT_LIST_DIR}/mapcmds/test_function_rows.cpp
+               REAL ${records_rows_real} FAKES ${records_rows_fakes}
+               LINKS libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets
+                     libqzw libzrot qztest qzguitest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X
+                     PkgConfig::MAPGUI_TIRPC ${MAPGUI_GDBM_COMPAT})
+endif()
