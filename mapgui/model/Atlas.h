@@ -56,6 +56,9 @@ public:
     void setMap(Map* map);
     void clearMap();
     Map* map() const;
+    // Whether the map is the current one or that map's open snapshot. Only
+    // the pointer is compared: it may be one a closed map left behind.
+    bool isOpen(const Map* map) const;
     mapinfo* loadMapList();
     void freeMapList();
     int mapExists(const char* name);

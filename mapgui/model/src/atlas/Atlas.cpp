@@ -21,6 +21,7 @@
 #include "model/Field.h"
 #include "model/Helpers.h"
 #include "model/MapRegistry.h"
+#include "model/Snapshot.h"
 #include "qzlookup.h"
 #include "qzoidtree.h"
 #include "qztl.h"
@@ -334,6 +335,14 @@ void Atlas::clearMap() {
 
 Map* Atlas::map() const {
     return currentMap;
+}
+
+bool Atlas::isOpen(const Map* map) const {
+    if (map == nullptr || currentMap == nullptr) return false;
+    if (currentMap == map) return true;
+    auto* active = dynamic_cast<ActiveMap*>(currentMap);
+    Map* snapshot = active != nullptr ? active->currentSnapshot() : nullptr;
+    return snapshot != nullptr && snapshot == map;
 }
 
 mapinfo* Atlas::loadMapList() {

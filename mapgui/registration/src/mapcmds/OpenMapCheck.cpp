@@ -31,16 +31,8 @@ MapMark markOf(Map* map) {
 }
 
 bool stillOpen(const MapMark& mark) {
-    if (mark.map == nullptr || atlas == nullptr) return false;
-    Map* open = atlas->map();
-    bool found = open == mark.map;
-    if (!found) {
-        auto* active = dynamic_cast<ActiveMap*>(open);
-        Map* snapshot = active != nullptr ? active->currentSnapshot() : nullptr;
-        found = snapshot != nullptr && snapshot == mark.map;
-    }
     // Another map opened at the same address is not the one asked about.
-    return found && strcmp(nameOf(mark.map), mark.name.c_str()) == 0;
+    return atlas != nullptr && atlas->isOpen(mark.map) && strcmp(nameOf(mark.map), mark.name.c_str()) == 0;
 }
 
 bool isCurrentIn(const MapMark& mark, Atlas* in) {

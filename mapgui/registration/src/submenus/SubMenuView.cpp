@@ -67,16 +67,9 @@ const char* mapNameOf(Map* map) {
 }
 
 bool mapStillOpen(Map* map, const char* name) {
-    if (map == nullptr || atlas == nullptr) return false;
-    Map* open = atlas->map();
-    bool found = open == map;
-    if (!found) {
-        auto* active = dynamic_cast<ActiveMap*>(open);
-        Map* snapshot = active != nullptr ? active->currentSnapshot() : nullptr;
-        found = snapshot != nullptr && snapshot == map;
-    }
     // Another map opened at the same address is not the one asked about.
-    return found && std::strcmp(mapNameOf(map), name != nullptr ? name : "") == 0;
+    return atlas != nullptr && atlas->isOpen(map) &&
+           std::strcmp(mapNameOf(map), name != nullptr ? name : "") == 0;
 }
 
 KeySym mnemonicOf(const char* text) {

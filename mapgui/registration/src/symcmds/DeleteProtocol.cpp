@@ -63,14 +63,7 @@ bool contains(const std::unordered_set<unsigned int>& set, unsigned int id) { re
 
 // The map may have been closed while the answers were out; a closed map is
 // never touched again.
-bool stillOpen(Map* map) {
-    if (map == nullptr || atlas == nullptr) return false;
-    Map* open = atlas->map();
-    if (open == map) return true;
-    auto* active = dynamic_cast<ActiveMap*>(open);
-    Map* snapshot = active != nullptr ? active->currentSnapshot() : nullptr;
-    return snapshot != nullptr && snapshot == map;
-}
+bool stillOpen(Map* map) { return atlas != nullptr && atlas->isOpen(map); }
 
 bool synchronizing(Map* map) {
     auto* active = dynamic_cast<ActiveMap*>(map);
