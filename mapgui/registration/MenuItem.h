@@ -86,7 +86,12 @@ public:
         return 1;
     }
     // Unlinks without freeing.
-    void remove(ItemFunction* entry) { _List::remove(entry); }
+    // An emptied list takes the kind of whatever comes next.
+    void remove(ItemFunction* entry) {
+        _List::remove(entry);
+        if (_List::size() == 0)
+            kind_ = funcNone;
+    }
     int kind() const { return kind_; }
     ItemFunction* first() const { return count > 0 ? static_cast<ItemFunction*>(head.forw->data) : nullptr; }
 

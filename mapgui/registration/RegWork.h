@@ -107,4 +107,19 @@ public:
     MenuItemList* menuBarItems_ = nullptr;
     MenuItemList* objMenuItems_ = nullptr;
     MenuItemList* allItems_ = nullptr;
+
+private:
+    // Set when a copy of the merged menus ran out of memory half-way.
+    bool copyFailed_ = false;
+    // The work copy of one merged item (with a copy of its menu name), entered
+    // into allItems; null when memory runs out.
+    MenuItem* copyItem(MenuItem* merged);
+    // A work copy of a merged menu, entered into menus, then filled; null when
+    // memory runs out (what was made is then in the lists, for the clear).
+    Menu* copyMenu(Menu* merged);
+    // The merged entries of one side copied into `entries`; false when memory
+    // ran out.
+    bool copyEntries(MenuItemList* merged, MenuItemList* entries);
+    // Frees every entry of a side's list (cascades and plain entries).
+    void freeEntries(MenuItemList* entries, MenuList* menus, MenuItemList* all, bool objectSide);
 };

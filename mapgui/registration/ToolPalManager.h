@@ -71,6 +71,13 @@ public:
 
     ToolItemPrecList* tools_ = nullptr;  // owned: the palette tools in display order
     ToolSelectionCache* selections = nullptr;
+
+private:
+    // Which registered items (and their applications) gave each palette
+    // tool its actions, so one item can leave a merged tool without taking
+    // the others' actions along or leaving its own behind.
+    struct Contributions;
+    Contributions* contributions_ = nullptr;
 };
 
 // The same store as ToolPalManager::toolmgr.

@@ -59,3 +59,28 @@ if(QZ_BUILD_FUZZ)
   target_include_directories(mapgui_appmgr_reg_requests_fuzz PRIVATE ${MAPGUI_ROOT}/appmgr/src
                              ${MAPGUI_ROOT}/appmgr/src/requests_reg $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()
+
+# The update requests over the real work area, records, registry and writer,
+# once the work area's library exists (the menu managers and the tool
+# palette manager real with theirs).
+if(TARGET mapgui_registration_work AND TARGET mapgui_registration_parse AND TARGET mapgui_appmgr_core)
+  set(requests_reg_work_real mapgui_appmgr_requests_reg mapgui_registration_work mapgui_registration_loaders
+      mapgui_registration_loading mapgui_registration_parse mapgui_registration_records mapgui_appmgr_core
+      mapgui_appmgr mapgui_registration mapgui_model mapgui_model_symbols mapgui_model_active mapgui_model_atlas
+      mapgui_mapdb mapgui_objdialogs)
+  foreach(lib mapgui_appmgr_events mapgui_registration_menus mapgui_registration_tools)
+    if(TARGET ${lib})
+      list(APPEND requests_reg_work_real ${lib})
+    endif()
+  endforeach()
+  mapgui_fakes_except(requests_reg_work_fakes REAL ${requests_reg_work_real} DIRS ${MAPGUI_DIRS})
+  mapgui_gtest(mapgui_appmgr_test_requests_reg_work_area
+               SOURCES ${requests_reg_tests}/test_update_on_work_area.cpp
+                       ${MAPGUI_ROOT}/registration/tests/loading/NoRequests.cpp
+               REAL ${requests_reg_work_real} FAKES ${requests_reg_work_fakes}
+               LINKS libqzw libqz libhostutil libcontainers libzrot libzrsec libzrotwire qztest)
+  target_compile_definitions(mapgui_appmgr_test_requests_reg_work_area PRIVATE
+                             QZW_BASE_FIELDS="${CMAKE_SOURCE_DIR}/platform/qzw_fields/base.fields")
+  target_include_directories(mapgui_appmgr_test_requests_reg_work_area PRIVATE ${MAPGUI_ROOT}/registration/tests
+                             ${MAPGUI_ROOT}/registration/tests/work ${MAPGUI_ROOT}/appmgr/src)
+endif()

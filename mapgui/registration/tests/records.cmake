@@ -22,6 +22,8 @@ endfunction()
 foreach(t functions menu_model app_records actions action_run)
   records_test(${t} REAL ${records_real} FAKES ${records_fakes} LINKS ${records_links})
 endforeach()
+# A started action finds its framework window from a real widget's shell.
+target_link_libraries(mapgui_registration_test_records_action_run PRIVATE qzguitest)
 # The security level asked of a scripted security daemon.
 if(TARGET zrsec_testpeer)
   records_test(security SOURCES ${records_tests}/SecurityPeer.cpp

@@ -11,6 +11,9 @@
 //
 // The report is /tmp/mapapp/NAME.log, the command pipe /tmp/mapapp/NAME.cmd
 // (both under MAPAPP_DIR when that is set). It links with libqzw alone.
+// The registration update steps (lock, newitem, additem, save, ...) take
+// their texts separated by "|" (labels hold blanks); they come through the
+// command pipe only, never through a shell.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -35,6 +38,10 @@ long closeAckTime = 0;     // what this application answers to a map close
 bool ackOnClose = false;
 std::vector<QZwSymbolId> symbols;   // of the create step, by description
 std::vector<QZwObjectId> objects;
+// How this application answers the program's question before a delete
+// (event 13): "yes" keeps every symbol deletable, "no" refuses every one,
+// "none" (the start) leaves the question unanswered.
+std::string verdict = "none";
 
 // One line in one write: the test reads the file while it grows.
 void say(const std::string& line) {
@@ -124,6 +131,20 @@ void submapOne(void*, int kind, QZwMapInfo*, QZwSubmapInfo* s) {
 
 void otherKind(void*, int kind, ...) { say("event " + std::to_string(kind)); }
 
+void deleteQuestion(void*, int kind, QZwMapInfo* asked, QZwSymbolVerifyList* l) {
+    std::ostringstream line;
+    line << "event " << kind << " symbols=";
+    for (int i = 0; l != nullptr && i < l->count; ++i) line << (i ? "," : "") << l->symbols[i].symbol_id;
+    line << " verdict=" << verdict;
+    say(line.str());
+    if (verdict == "none" || l == nullptr) return;
+    QZwSymbolVerifyList answer{l->count, nullptr};
+    std::vector<QZwSymbolVerify> entries(l->symbols, l->symbols + l->count);
+    for (QZwSymbolVerify& e : entries) e.verified = verdict == "yes" ? 1 : 0;
+    answer.symbols = entries.empty() ? nullptr : entries.data();
+    say("verified " + result(QZwVerifyDeleteSymbols(asked != nullptr ? asked : map, &answer)));
+}
+
 QZwCallbackProc procFor(int kind) {
     switch (kind) {
     case 1: return reinterpret_cast<QZwCallbackProc>(endSession);
@@ -134,6 +155,7 @@ QZwCallbackProc procFor(int kind) {
         return reinterpret_cast<QZwCallbackProc>(symbolList);
     case 16: case 19: return reinterpret_cast<QZwCallbackProc>(submapList);
     case 30: case 31: return reinterpret_cast<QZwCallbackProc>(submapOne);
+    case 13: return reinterpret_cast<QZwCallbackProc>(deleteQuestion);
     default: return otherKind;
     }
 }
@@ -261,6 +283,107 @@ std::string rest(const std::vector<std::string>& w, size_t n) {
     return out;
 }
 
+// The rest of a step's line split at "|", each part trimmed: names and
+// labels of the registration steps may hold blanks. An empty part or "-"
+// stands for a missing text.
+std::vector<std::string> parts(const std::string& line) {
+    std::vector<std::string> out;
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) return out;
+    std::istringstream in(line.substr(blank + 1));
+    for (std::string p; std::getline(in, p, '|');) {
+        const size_t from = p.find_first_not_of(' ');
+        const size_t to = p.find_last_not_of(' ');
+        out.push_back(from == std::string::npos ? std::string() : p.substr(from, to - from + 1));
+    }
+    return out;
+}
+
+const char* orNull(const std::vector<std::string>& p, size_t i) {
+    return i < p.size() && !p[i].empty() && p[i] != "-" ? p[i].c_str() : nullptr;
+}
+
+// A text the program handed over: reported, then released.
+std::string taken(char* s) {
+    std::string out = s != nullptr ? "\"" + std::string(s) + "\"" : "(null)";
+    free(s);
+    return out;
+}
+
+// The registration update steps; false when the step is not one of them.
+bool runRegistrationStep(const std::string& step, const std::string& line, std::string* outcome) {
+    const std::vector<std::string> p = parts(line);
+    auto num = [&](size_t i, int fallback) { return i < p.size() && !p[i].empty() ? atoi(p[i].c_str()) : fallback; };
+    if (step == "lock") {
+        *outcome = result(QZwLockRegUpdates(num(0, 0)));
+    } else if (step == "unlock") {
+        *outcome = result(QZwUnlockRegUpdates());
+    } else if (step == "save") {
+        *outcome = result(QZwSaveRegUpdates(num(0, 0)));
+    } else if (step == "undo") {
+        *outcome = result(QZwUndoRegUpdates());
+    } else if (step == "context") {                 // context NAME
+        *outcome = result(QZwSetRegContext(orNull(p, 0)));
+    } else if (step == "newapp") {                  // newapp NAME | COMMAND | REGISTRATION FILE
+        QZwAppRegInfo info{};
+        info.command = const_cast<char*>(orNull(p, 1));
+        info.reg_file = const_cast<char*>(orNull(p, 2));
+        *outcome = result(QZwCreateApp(orNull(p, 0), &info));
+    } else if (step == "delapp") {                  // delapp NAME
+        *outcome = result(QZwDeleteApp(orNull(p, 0)));
+    } else if (step == "newaction") {               // newaction NAME | CALLBACK ARGS | COMMAND
+        QZwActionRegInfo info{};
+        info.min_selected = -1;
+        info.max_selected = -1;
+        info.callback_args = const_cast<char*>(orNull(p, 1));
+        info.command = const_cast<char*>(orNull(p, 2));
+        *outcome = result(QZwCreateAction(orNull(p, 0), &info));
+    } else if (step == "newmenu") {                 // newmenu NAME
+        *outcome = result(QZwCreateMenu(orNull(p, 0)));
+    } else if (step == "newitem" || step == "newobjitem") {   // newitem PRECEDENCE | LABEL
+        QZwMenuItemRegInfo info{};
+        info.precedence = num(0, -1);
+        info.label = const_cast<char*>(orNull(p, 1));
+        char* id = step == "newitem" ? QZwCreateMenuItem(&info) : QZwCreateObjMenuItem(&info);
+        const int err = QZwError();
+        *outcome = "id=" + taken(id) + " err=" + std::to_string(err);
+    } else if (step == "additem") {                 // additem MENU | ID   (MENU "-": the menu bar)
+        *outcome = result(QZwAddMenuItem(orNull(p, 0), orNull(p, 1)));
+    } else if (step == "addobjitem") {              // addobjitem MENU | ID
+        *outcome = result(QZwAddObjMenuItem(orNull(p, 0), orNull(p, 1)));
+    } else if (step == "itemfn" || step == "objitemfn") {     // itemfn ID | TYPE | ARGUMENT
+        *outcome = result(step == "itemfn" ? QZwAddMenuItemFunction(orNull(p, 0), num(1, 0), orNull(p, 2))
+                                           : QZwAddObjMenuItemFunction(orNull(p, 0), num(1, 0), orNull(p, 2)));
+    } else if (step == "removeitem") {              // removeitem MENU | ID
+        *outcome = result(QZwRemoveMenuItem(orNull(p, 0), orNull(p, 1)));
+    } else if (step == "delitem") {                 // delitem ID
+        *outcome = result(QZwDeleteMenuItem(orNull(p, 0)));
+    } else if (step == "delmenu") {                 // delmenu NAME
+        *outcome = result(QZwDeleteMenu(orNull(p, 0)));
+    } else if (step == "rmitemfn") {                // rmitemfn ID | TYPE | ARGUMENT
+        *outcome = result(QZwRemoveMenuItemFunction(orNull(p, 0), num(1, 0), orNull(p, 2)));
+    } else if (step == "finditem") {                // finditem PATH
+        char* id = QZwFindMenuItem(orNull(p, 0));
+        const int err = QZwError();
+        *outcome = "id=" + taken(id) + " err=" + std::to_string(err);
+    } else if (step == "newtool") {                 // newtool PRECEDENCE | LABEL | ACTION | COLOUR
+        QZwToolPalRegInfo info{};
+        info.precedence = num(0, -1);
+        info.label = const_cast<char*>(orNull(p, 1));
+        info.actionId = const_cast<char*>(orNull(p, 2));
+        info.iconType = QZwToolIconColor;
+        info.iconColor = const_cast<char*>(orNull(p, 3));
+        info.selMechanism = QZwToolSingleClick | QZwToolDoubleClick;
+        *outcome = result(QZwAddToolPalItem(&info));
+    } else if (step == "verdict") {                 // verdict yes|no|none
+        verdict = !p.empty() && (p[0] == "yes" || p[0] == "no") ? p[0] : "none";
+        *outcome = "ok";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void deliverQueued() {
     while (QZwPending()) QZwProcessEvent();
 }
@@ -318,6 +441,9 @@ void run(const std::string& line) {
         QZwFreeSymbolInfo(info);
     } else if (step == "highlight") {
         outcome = result(QZwHighlightObject(map, objectAt(arg(1)), 1));
+    } else if (step == "highlightalso") {
+        // Adds to what is highlighted already.
+        outcome = result(QZwHighlightObject(map, objectAt(arg(1)), 0));
     } else if (step == "mapinfo") {
         QZwMapInfo* now = QZwGetMapInfo();
         outcome = now ? "name=" + text(now->map_name) + " permissions=" + std::to_string(now->permissions) +
@@ -330,6 +456,7 @@ void run(const std::string& line) {
         outcome = result(QZwShowHelp(strtoul(arg(1).c_str(), nullptr, 10), rest(w, 2).c_str()));
     } else if (step == "do") {
         outcome = result(QZwDoAction(arg(1).c_str(), arg(2).c_str(), nullptr, map, 0));
+    } else if (runRegistrationStep(step, line, &outcome)) {
     } else if (step == "quit") {
         say("done quit");
         QZwDone();

@@ -324,11 +324,14 @@ protected:
 
     // The widget tree takeWidgetTree kept; the line numbers of the creating
     // calls move with every edit and are masked, and source paths are given
-    // from the source tree's top.
+    // from the source tree's top (a compiler cache may have made them
+    // relative to the build tree: "../../../../mapgui/...").
     std::string widgetTreeDump() const {
         std::string tree = tree_;
         const std::string top = std::string(QZ_SOURCE_DIR) + "/";
         for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
+        for (size_t at = tree.find("'../"); at != std::string::npos; at = tree.find("'../", at + 1))
+            while (tree.compare(at + 1, 3, "../") == 0) tree.erase(at + 1, 3);
         for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
             const size_t digits = at + 9;
             size_t end = digits;

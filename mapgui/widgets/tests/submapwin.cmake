@@ -10,15 +10,21 @@ endforeach()
 # Real: the window base, the framework's catalogue and the string helpers they
 # use, and the program's own application server and registry.
 get_property(submapwin_appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
+# The menu managers and the commands the window's callbacks reach stay
+# recorded calls: the tests check what the window asks of them.
+list(REMOVE_ITEM submapwin_appreg ${mapgui_menu_managers} mapgui_registration_symcmds mapgui_registration_mapcmds
+     mapgui_registration_submenus)
 foreach(lib mapgui_classes mapgui_fwbase mapgui_model ${submapwin_appreg})
   get_target_property(real ${lib} MAPGUI_HEADERS)
   if(real)
     list(REMOVE_ITEM submapwin_fakes ${real})
   endif()
 endforeach()
-# The toolkit's dialog helpers hold the program's loop the server works from.
+# The toolkit's dialog helpers hold the program's loop the server works from;
+# its menu helpers are what the registry's menu groups build with (no window
+# here has a menu bar).
 list(APPEND submapwin_fakes widgets/Qzmap.h widgets/Pictures.h widgets/Create.h widgets/WidgetShield.h
-     widgets/XzrUtil.h widgets/Dialogs.h)
+     widgets/XzrUtil.h widgets/Dialogs.h widgets/Menus.h)
 mapgui_gtest(mapgui_submapwin_test
   SOURCES ${submapwin_tests}/StandInMap.cpp ${submapwin_tests}/SubmapFixture.cpp
           ${submapwin_tests}/test_submap_window.cpp ${submapwin_tests}/test_callbacks.cpp
@@ -54,6 +60,7 @@ endforeach()
 if(submapwin_framework_all)
   set(submapwin_stage ${MAPGUI_ROOT}/classes/tests/integration)
   set(submapwin_framework_real ${mapgui_real})
+  list(REMOVE_ITEM submapwin_framework_real ${mapgui_menu_managers})
   list(REMOVE_DUPLICATES submapwin_framework_real)
   mapgui_fakes_except(submapwin_framework_fakes REAL ${submapwin_framework_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_submapwin_framework_test

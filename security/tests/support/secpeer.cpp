@@ -28,10 +28,7 @@ const std::string kDaemonPasskey("zr\x00secd!", 8);
 
 // ---- engine fixtures ---------------------------------------------------------------------------
 
-std::string sourceDir() {
-    std::string f = __FILE__;
-    return f.substr(0, f.rfind('/'));
-}
+std::string sourceDir() { return ZRSEC_TEST_SUPPORT_DIR; }
 
 void installEngine() {
     const std::string cfg = std::string("cacheroot ") + kTicketRoot +

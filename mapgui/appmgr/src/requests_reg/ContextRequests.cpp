@@ -11,6 +11,7 @@
 #include "registration/AppInfo.h"
 #include "registration/Menu.h"
 #include "registration/MenuBarManager.h"
+#include "registration/MenuItem.h"
 #include "registration/ObjMenuManager.h"
 #include "registration/RegWork.h"
 #include "widgets/Dialogs.h"
@@ -44,6 +45,25 @@ bool connectionGone(AppInfo* info) {
     if (instance == nullptr)
         return false;
     return instance->pid == 0 || instance->channel == nullptr || instance->channel->id() < 0;
+}
+
+// A registered menu records no parent items: whether an item cascades to it
+// is read from the items themselves, as the update shows them. Deleting a
+// menu an item still cascades to would leave that item pointing at nothing.
+bool cascadedTo(App* w, Menu* menu) {
+    if (w->menuItems() == nullptr)
+        return false;
+    MenuItemListIter it(w->menuItems());
+    for (MenuItem* item = it++; item != nullptr; item = it++) {
+        MenuItem* shown = item->pendingCopy() != nullptr ? item->pendingCopy() : item;
+        if (shown->functions() == nullptr)
+            continue;
+        ItemFuncListIter f(shown->functions());
+        for (ItemFunction* entry = f++; entry != nullptr; entry = f++)
+            if (entry->menu() == menu)
+                return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -226,12 +246,20 @@ int qzwDeleteMenu(AppInfo* info, const char* menuName) {
     Menu* copy = menu->pendingCopy();
     if (copy == nullptr)
         return fail(errNoMemory);
-    if (copy->parentItems() != nullptr && copy->parentItems()->size() > 0)
+    if ((copy->parentItems() != nullptr && copy->parentItems()->size() > 0) || cascadedTo(w, menu))
         return fail(errMenuHasParents);
     if (copy->items() != nullptr && copy->items()->size() > 0)
         return fail(errMenuHasItems);
+    w->markChanged();
+    if (copy == menu) {
+        // Made in this update: no list will hold it again and nothing
+        // reaches it, so it goes now.
+        w->menus()->remove(menuName);
+        menu->freeNames();
+        delete menu;
+        return 0;
+    }
     copy->markDeleted();
     w->menus()->remove(menuName);
-    w->markChanged();
     return 0;
 }

@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "classes/ControlDesk.h"
 #include "classes/DisplayShell.h"
@@ -15,9 +18,19 @@
 #include "classes/MainWindow.h"
 #include "classes/Tool.h"
 #include "classes/ToolPalette.h"
+#include "appmgr/AppManager.h"
+#include "appmgr/Command.h"
+#include "classes/ViewArea.h"
+#include "classes/ViewNode.h"
 #include "model/Globals.h"
 #include "model/Xbase.h"
+#include "qzobjectlst.h"
+#include "registration/Action.h"
+#include "registration/App.h"
+#include "registration/MenuItem.h"
+#include "registration/ToolItem.h"
 #include "widgets/Dialogs.h"
+#include "widgets/MainWin.h"
 #include "widgets/XzrUtil.h"
 
 void ToolStage::SetUp() {
@@ -33,23 +46,34 @@ void ToolStage::script() {
                                            const char*, int, int, WindowGeometry, Background, ColourCode, int* status) {
             auto* desk = static_cast<ControlDesk*>(const_cast<void*>(self));
             desks_.emplace_back(desk, parent);
+            busyAtDesk.push_back(ToolPalManager::busy);
             if (parent != nullptr) parent->addChild(desk);
             if (status != nullptr) *status = 0;
         });
+    // The program's one manager: the first one made becomes toolmgr.
+    ToolPalManager::toolmgr = nullptr;
+    ToolPalManager::busy = 0;
     manager_ = new ToolPalManager;
-    ToolPalManager::toolmgr = manager_;
-    qzfake::onCall<void, Widget, MainWindow*, ToolItem*, int*, int*>(
-        "ToolPalManager::runTool", [this](const void*, Widget button, MainWindow* target, ToolItem* item, int* x, int* y) {
-            ToolRun run{button, target, item, x != nullptr && y != nullptr, x ? *x : 0, y ? *y : 0};
-            runs.push_back(run);
-        });
-    qzfake::onCall<void, int>("ToolPalManager::setBusy", [this](const void*, int on) { busy.push_back(on); });
 }
 
 void ToolStage::TearDown() {
-    ToolPalManager::toolmgr = nullptr;
+    if (frontNode_ != nullptr) {
+        if (MainWindow* window = shell() ? shell()->mainWindow() : nullptr)
+            if (ViewArea* area = window->findViewArea())
+                if (area->currentNode_ == frontNode_) area->currentNode_ = nullptr;
+        frontNode_->setMainWin(nullptr);
+    }
+    delete frontWin_;
+    frontWin_ = nullptr;
+    delete frontNode_;
+    frontNode_ = nullptr;
     delete manager_;
     manager_ = nullptr;
+    ToolPalManager::toolmgr = nullptr;
+    ToolPalManager::busy = 0;
+    for (ItemFunction* f : entries_) delete f;
+    entries_.clear();
+    if (!runLog.empty()) unlink(runLog.c_str());
     DisplayShellTest::TearDown();
 }
 
@@ -157,4 +181,84 @@ bool ToolStage::dragBoxTo(Widget box, int x, int y, const std::function<bool()>&
     int bx = 0, by = 0;
     centreOf(box, &bx, &by);
     return GuiTest::dragBoxTo(box, bx, by, x, y, done);
+}
+
+// ---- running tools ------------------------------------------------------------
+
+Main_win* ToolStage::showFrontWindow() {
+    if (frontWin_ != nullptr) return frontWin_;
+    MainWindow* window = shell() ? shell()->mainWindow() : nullptr;
+    ViewArea* area = window != nullptr ? window->findViewArea() : nullptr;
+    if (area == nullptr) return nullptr;
+    frontNode_ = new ViewNode(nullptr, nullptr);
+    // Without a view node the drawing lives in a shell of its own; the node
+    // only has to name it as the view in front.
+    frontWin_ = new Main_win("front", 0, 0, 0, 0, nullptr);
+    // Its shell would cover the palette's: only its record is wanted.
+    frontWin_->hide();
+    pumpPending();
+    frontNode_->setMainWin(frontWin_);
+    area->currentNode_ = frontNode_;
+    return frontWin_;
+}
+
+std::string ToolStage::recorderScript() {
+    if (scratch_.empty()) {
+        char dir[] = "/tmp/toolrunsXXXXXX";
+        if (mkdtemp(dir) == nullptr) return "";
+        scratch_ = dir;
+        runLog = scratch_ + "/runs";
+        const std::string script = scratch_ + "/recorder";
+        std::ofstream(script) << "#!/bin/sh\necho \"$QZwMenuItem|$QZwActionID|${QZwNumSelections:-0}\" >> " << runLog
+                              << "\n";
+        chmod(script.c_str(), 0755);
+    }
+    return scratch_ + "/recorder";
+}
+
+std::vector<std::string> ToolStage::runLines() const {
+    std::vector<std::string> lines;
+    if (runLog.empty()) return lines;
+    std::ifstream in(runLog);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool ToolStage::waitForRuns(size_t count) {
+    return pumpUntil([&] { return runLines().size() >= count; }, 10000);
+}
+
+Action* ToolStage::scriptedAction() {
+    if (appmgr == nullptr) new AppManager;
+    if (appmgr == nullptr) return nullptr;
+    if (Action* known = appmgr->findAction("Scripted", "record")) return known;
+    App* app = new App;
+    app->setName("Scripted");
+    auto* command = new Command;
+    command->commandLine = strdup(recorderScript().c_str());
+    app->setCommand(command);
+    auto* action = new Action;
+    action->setName("record");
+    action->appName = strdup("Scripted");
+    action->command = command;
+    app->addAction(action);
+    appmgr->appList()->add(app);
+    return action;
+}
+
+void ToolStage::giveScriptedAction(ToolItem* item) {
+    Action* action = scriptedAction();
+    if (item == nullptr || action == nullptr) return;
+    item->setPermitted(1);
+    auto* entry = new ItemFunction(funcAction, funcTypeAction, action);
+    entries_.push_back(entry);
+    item->functions()->add(entry);
+}
+
+std::vector<StartedProcess> ToolStage::started() const {
+    std::vector<StartedProcess> out;
+    if (shell() == nullptr || shell()->processes == nullptr) return out;
+    ObjectLstIter it(shell()->processes);
+    while (auto* record = static_cast<ProcessRecord*>(it++)) out.push_back({record->pid, record->mainWindow, record->x, record->y});
+    return out;
 }

@@ -2,8 +2,10 @@
 // control-desk tool, built in-process as the program's main builds them on
 // a private X server. The control desks stay recording fakes: a desk made
 // for a main window takes its place among that window's children, so the
-// framework finds it as it would a real one. The tool palette manager is a
-// fake as well; its calls are the actions of the application tools.
+// framework finds it as it would a real one. The tool palette manager is
+// the program's own: an application tool runs real actions, whose commands
+// (a recorder script) leave a line each in a run log, and the display shell
+// keeps every started process with its window and drop placement.
 #pragma once
 
 #include "DisplayFixture.h"
@@ -16,18 +18,21 @@
 #include "classes/ZrInterface.h"
 #include "registration/ToolPalManager.h"
 
+class Action;
 class CDTool;
+class Main_win;
+class ViewNode;
+class ToolItem;
+struct ItemFunction;
 class ControlDesk;
 class DisplayShell;
 class MainWindow;
 class ToolPalette;
 
-// One run of the tool palette manager's runTool, as the fake saw it.
-struct ToolRun {
-    Widget button = nullptr;
-    MainWindow* target = nullptr;
-    ToolItem* item = nullptr;
-    bool withPlace = false;
+// A process the display shell was given: its window and placement.
+struct StartedProcess {
+    int pid = 0;
+    MainWindow* window = nullptr;
     int x = 0;
     int y = 0;
 };
@@ -70,12 +75,35 @@ protected:
     // the box's drag loop holds the pointer. Pumps until done holds.
     bool dragBoxTo(Widget box, int x, int y, const std::function<bool()>& done);
 
-    std::vector<ToolRun> runs;
-    std::vector<int> busy;
+    // ---- running tools ----------------------------------------------------------
+    // A Main_win shown as the main window's current view (the tools' view).
+    Main_win* showFrontWindow();
+    // A script that appends "<item label>|<action>|<selection count>" to the
+    // run log and ends; its path.
+    std::string recorderScript();
+    // The run log's lines so far.
+    std::vector<std::string> runLines() const;
+    // Pumps until the run log holds `count` lines.
+    bool waitForRuns(size_t count);
+    // The application "Scripted" with the action "record" whose command is
+    // the recorder, in the application manager (made when there is none).
+    Action* scriptedAction();
+    // The item may run and its one action is the scripted one.
+    void giveScriptedAction(ToolItem* item);
+    // The processes the display shell holds, newest first.
+    std::vector<StartedProcess> started() const;
+
+    // The palette cursor's state whenever a control desk was made.
+    std::vector<int> busyAtDesk;
+    std::string runLog;
 
 private:
     void script();
 
     ToolPalManager* manager_ = nullptr;
     std::vector<std::pair<ControlDesk*, ZrInterface*>> desks_;
+    ViewNode* frontNode_ = nullptr;
+    Main_win* frontWin_ = nullptr;
+    std::vector<ItemFunction*> entries_;
+    std::string scratch_;
 };

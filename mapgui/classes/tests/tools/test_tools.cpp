@@ -1,7 +1,8 @@
 // The palette's tools under XTest input: the control-desk tool before and
 // after the start-up enables it (selection, drops on the desktop and on a
-// main window), and application tools on the fake tool item, whose actions
-// are the fake tool palette manager's runs.
+// main window), and application tools whose item runs a real action through
+// the tool palette manager: each run starts the action's command, which the
+// display shell then holds with the window and placement of the run.
 #include "ToolStage.h"
 
 #include <cstdlib>
@@ -48,7 +49,8 @@ TEST_F(DeskToolTest, FlatAndInertUntilEnabledThenASelectionOpensAnUnplacedDeskWi
     doubleClick(box);
     pumpPending();
     EXPECT_TRUE(desks().empty());
-    EXPECT_TRUE(busy.empty());
+    EXPECT_TRUE(busyAtDesk.empty());
+    EXPECT_EQ(0, ToolPalManager::busy);
 
     shell()->enableControlDeskTool(true);
     EXPECT_EQ(tool->savedShaded, pixelOf(box, "shaded3DColor"));
@@ -76,7 +78,9 @@ TEST_F(DeskToolTest, FlatAndInertUntilEnabledThenASelectionOpensAnUnplacedDeskWi
     int minWidth = 0;
     XtVaGetValues(topOf(deskShell), XmNminWidth, &minWidth, nullptr);
     EXPECT_EQ(2 * 60 + 20, minWidth);
-    EXPECT_EQ((std::vector<int>{1, 0}), busy);
+    // The palette shows the hourglass while the desk is made, and no longer.
+    EXPECT_EQ((std::vector<int>{1}), busyAtDesk);
+    EXPECT_EQ(0, ToolPalManager::busy);
     auto sensitive = qzfake::callsTo("ControlDesk::setMenuSensitive");
     ASSERT_FALSE(sensitive.empty());
     EXPECT_EQ("true", sensitive.back().args.at(0));
@@ -149,6 +153,17 @@ protected:
         const int wait = static_cast<int>(XtGetMultiClickTime(XtDisplay(box))) + 300;
         pumpUntil([] { return false; }, wait);
     }
+    // An item the manager may run: labelled, permitted, with the scripted
+    // action; a view in front to run it on.
+    void runnable(ToolItem* item, const char* label, unsigned flags) {
+        item->setLabel(label);
+        item->setFlags(flags);
+        giveScriptedAction(item);
+        showFrontWindow();
+    }
+    // Every run started the action's command once: the display shell holds
+    // each started process.
+    size_t runCount() const { return started().size(); }
 };
 
 struct Mechanism {
@@ -167,10 +182,11 @@ TEST_F(ApplToolTest, GreyedUntilSensitiveThenTheItemsMechanismsRunItOnce) {
     };
     start("defaults");
     ASSERT_NE(nullptr, palette());
+    size_t logged = 0;
     for (const Mechanism& m : cases) {
         SCOPED_TRACE(m.name);
         ToolItem item;
-        item.setFlags(m.flags);
+        runnable(&item, m.name, m.flags);
         auto tool = make(&item, m.name);
         Widget box = tool->widget();
         ASSERT_NE(nullptr, box);
@@ -179,48 +195,55 @@ TEST_F(ApplToolTest, GreyedUntilSensitiveThenTheItemsMechanismsRunItOnce) {
         for (const char* r : kBevel) EXPECT_EQ(flat, pixelOf(box, r)) << r;
         EXPECT_EQ(flat, pixelOf(box, "labelColor"));
         EXPECT_FALSE(treatDrag(box));
-        runs.clear();
+        size_t before = runCount();
         clickAndSettle(box, 1);
         clickAndSettle(box, 2);
-        EXPECT_TRUE(runs.empty()) << "greyed";
+        EXPECT_EQ(before, runCount()) << "greyed";
 
         tool->setSensitive(true);
         tool->setSensitive(true);
         EXPECT_EQ(colourFor(box, "blue"), pixelOf(box, "labelColor"));
         EXPECT_EQ(tool->savedShaded, pixelOf(box, "shaded3DColor"));
         EXPECT_EQ((m.flags & toolDragDrop) != 0, treatDrag(box) == True);
-        runs.clear();
+        before = runCount();
         clickAndSettle(box, 1);
-        EXPECT_EQ(m.runsOnClick ? 1u : 0u, runs.size()) << "a click";
-        for (const ToolRun& r : runs) {
-            EXPECT_EQ(box, r.button);
-            EXPECT_EQ(nullptr, r.target);
-            EXPECT_EQ(&item, r.item);
-            EXPECT_FALSE(r.withPlace);
+        EXPECT_EQ(m.runsOnClick ? 1u : 0u, runCount() - before) << "a click";
+        if (runCount() > before) {
+            // A selection names no window and no placement.
+            StartedProcess p = started().front();
+            EXPECT_EQ(nullptr, p.window);
+            EXPECT_EQ(0, p.x);
+            EXPECT_EQ(0, p.y);
+            ASSERT_TRUE(waitForRuns(++logged));
+            EXPECT_EQ(std::string(m.name) + "|record|0", runLines().back()) << "the command ran for this item";
         }
-        runs.clear();
+        before = runCount();
         // A double click is no selection of its own.
         clickAndSettle(box, 2);
-        EXPECT_EQ(m.runsOnDoubleClick ? 1u : 0u, runs.size()) << "a double click";
+        EXPECT_EQ(m.runsOnDoubleClick ? 1u : 0u, runCount() - before) << "a double click";
+        if (runCount() > before) {
+            ASSERT_TRUE(waitForRuns(++logged));
+        }
         EXPECT_EQ(0, tool->dropPoint().x);
 
         tool->setSensitive(false);
         EXPECT_EQ(flat, pixelOf(box, "labelColor"));
         EXPECT_FALSE(treatDrag(box));
-        runs.clear();
+        before = runCount();
         clickAndSettle(box, 1);
         clickAndSettle(box, 2);
-        EXPECT_TRUE(runs.empty()) << "greyed again";
+        EXPECT_EQ(before, runCount()) << "greyed again";
         tool.reset();
         pumpPending();
     }
+    EXPECT_EQ(logged, runLines().size());
 }
 
 TEST_F(ApplToolTest, ADropRunsTheItemOnTheMainWindowUnderItOrWithNone) {
     start("defaults");
     ASSERT_NE(nullptr, palette());
     ToolItem item;
-    item.setFlags(toolDragDrop);
+    runnable(&item, "drop", toolDragDrop);
     auto tool = make(&item, "drop");
     tool->setSensitive(true);
     MainWindow* mainWindow = shell()->mainWindow();
@@ -229,29 +252,28 @@ TEST_F(ApplToolTest, ADropRunsTheItemOnTheMainWindowUnderItOrWithNone) {
     int x = 0, y = 0;
     centreOf(mainWindow->widget(), &x, &y);
 
-    ASSERT_TRUE(dragBoxTo(tool->widget(), x, y, [&] { return !runs.empty(); }));
-    ASSERT_EQ(1u, runs.size());
-    EXPECT_EQ(mainWindow, runs[0].target);
-    EXPECT_EQ(&item, runs[0].item);
-    EXPECT_TRUE(runs[0].withPlace);
-    EXPECT_EQ(x, runs[0].x);
-    EXPECT_EQ(y, runs[0].y);
+    ASSERT_TRUE(dragBoxTo(tool->widget(), x, y, [&] { return runCount() > 0; }));
+    ASSERT_EQ(1u, runCount());
+    EXPECT_EQ(mainWindow, started()[0].window);
+    EXPECT_EQ(x, started()[0].x);
+    EXPECT_EQ(y, started()[0].y);
     EXPECT_EQ(x, tool->dropPoint().x);
     EXPECT_EQ(y, tool->dropPoint().y);
+    ASSERT_TRUE(waitForRuns(1));
+    EXPECT_EQ("drop|record|0", runLines()[0]);
 
-    runs.clear();
-    ASSERT_TRUE(dragBoxTo(tool->widget(), 300, 200, [&] { return !runs.empty(); }));
-    ASSERT_EQ(1u, runs.size());
-    EXPECT_EQ(nullptr, runs[0].target);
-    EXPECT_EQ(300, runs[0].x);
-    EXPECT_EQ(200, runs[0].y);
+    ASSERT_TRUE(dragBoxTo(tool->widget(), 300, 200, [&] { return runCount() > 1; }));
+    ASSERT_EQ(2u, runCount());
+    EXPECT_EQ(nullptr, started()[0].window);
+    EXPECT_EQ(300, started()[0].x);
+    EXPECT_EQ(200, started()[0].y);
     EXPECT_TRUE(desks().empty()) << "an application tool opens no desk";
 }
 
 TEST_F(ApplToolTest, OnlyADropRunsTheItemFromTheDropCallback) {
     start("defaults");
     ToolItem item;
-    item.setFlags(toolDragDrop);
+    runnable(&item, "reasons", toolDragDrop);
     auto tool = make(&item, "reasons");
     tool->setSensitive(true);
     for (int reason : {0, 1, 2, 3, 5, 7}) {
@@ -261,17 +283,17 @@ TEST_F(ApplToolTest, OnlyADropRunsTheItemFromTheDropCallback) {
         data.y = 20;
         dropApplCallback(tool->widget(), tool->clientData, &data);
     }
-    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(0u, runCount());
     XzrDragDropCallbackStruct drop;
     drop.reason = 4;
     drop.x = 10;
     drop.y = 20;
     drop.window = DefaultRootWindow(programDisplay());
     dropApplCallback(tool->widget(), tool->clientData, &drop);
-    ASSERT_EQ(1u, runs.size());
-    EXPECT_EQ(nullptr, runs[0].target);
-    EXPECT_EQ(10, runs[0].x);
-    EXPECT_EQ(20, runs[0].y);
+    ASSERT_EQ(1u, runCount());
+    EXPECT_EQ(nullptr, started()[0].window);
+    EXPECT_EQ(10, started()[0].x);
+    EXPECT_EQ(20, started()[0].y);
 }
 
 }  // namespace

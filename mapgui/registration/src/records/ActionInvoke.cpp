@@ -31,9 +31,15 @@ CmdInstance* firstInstance(Command* command) {
     return entry != nullptr ? static_cast<CmdInstance*>(entry->data()) : nullptr;
 }
 
-// The view names a framework main window (the managers' windows are handed
-// through the toolkit's widget type).
-MainWindow* viewWindow(Widget view) { return reinterpret_cast<MainWindow*>(view); }
+// The framework main window a widget of it belongs to, found through its
+// shell's X window; the application manager's main window for none.
+MainWindow* viewWindow(Widget view) {
+    Widget shell = view != actionNoView() ? view : nullptr;
+    while (shell != nullptr && !XtIsShell(shell)) shell = XtParent(shell);
+    if (shell != nullptr && _displayShellPtr != nullptr && XtIsRealized(shell))
+        if (MainWindow* w = _displayShellPtr->findMainWindowByWindow(XtWindow(shell))) return w;
+    return appmgr != nullptr ? appmgr->mainWindow() : nullptr;
+}
 
 }  // namespace
 
@@ -99,10 +105,8 @@ int Action::run(const char* itemId, const char* itemLabel, Map* map, Submap* sub
                                                       fromTool ? placeX : 0, fromTool ? placeY : 0);
             }
         } else {
-            Widget window = view;
-            if (fromTool && window == actionNoView())
-                window = reinterpret_cast<Widget>(appmgr->mainWindow());
-            CmdInstance* instance = appmgr->startCommand(cmd, selection, itemLabel, name_, nameFields, window);
+            // The starter takes actionNoView() for its own main window.
+            CmdInstance* instance = appmgr->startCommand(cmd, selection, itemLabel, name_, nameFields, view);
             if (instance == nullptr) {
                 // A command that could not be started ran nothing.
                 result = -1;
@@ -111,7 +115,7 @@ int Action::run(const char* itemId, const char* itemLabel, Map* map, Submap* sub
                     result = -1;
                 message = nullptr;
                 if (fromTool && (placeX != 0 || placeY != 0) && _displayShellPtr != nullptr)
-                    _displayShellPtr->registerProcess(static_cast<int>(instance->pid), viewWindow(window), placeX,
+                    _displayShellPtr->registerProcess(static_cast<int>(instance->pid), viewWindow(view), placeX,
                                                       placeY);
             }
         }

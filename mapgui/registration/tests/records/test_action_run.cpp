@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RecordStage.h"
+#include "qzguitest.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
 #include "classes/DisplayShell.h"
@@ -70,7 +71,7 @@ struct StartCall {
 
 std::string orNone(const char* s) { return s != nullptr ? s : "(none)"; }
 
-struct RunAction : ::testing::Test {
+struct RunAction : qzgui::GuiTest {
     RecordStage stage;
     App* parent = nullptr;
     App* app = nullptr;
@@ -80,14 +81,20 @@ struct RunAction : ::testing::Test {
     CmdInstance* started = nullptr;   // what a start makes
     std::vector<StartCall> starts;
     bool running = true;
-    alignas(16) char viewStore[16] = {}, mainStore[16] = {}, dispatcherStore[16] = {};
-    Widget view = reinterpret_cast<Widget>(viewStore);
+    alignas(16) char viewMainStore[16] = {}, mainStore[16] = {}, dispatcherStore[16] = {};
+    // A widget inside a realized shell that the display shell knows as the
+    // framework window viewMain.
+    Widget view = nullptr;
+    MainWindow* viewMain = reinterpret_cast<MainWindow*>(viewMainStore);
     _MsgChannel listener, client;
     std::unique_ptr<_MsgChannel> server;
     std::vector<QZwObjectId> ids{101, 102, 103};
     QZwObjectIdList selection{3, ids.data()};
 
     void SetUp() override {
+        qzgui::GuiTest::SetUp();
+        view = XtVaCreateManagedWidget("view", widgetClass, topLevel(), XtNwidth, 40, XtNheight, 40, nullptr);
+        XtRealizeWidget(topLevel());
         logged.clear();
         stage.install();
         parent = stage.app("Network Tools");
@@ -123,6 +130,9 @@ struct RunAction : ::testing::Test {
             });
         onCall<MainWindow*>("AppManager::mainWindow",
                             [this](const void*) { return reinterpret_cast<MainWindow*>(mainStore); });
+        onCall<MainWindow*, Window>("DisplayShell::findMainWindowByWindow", [this](const void*, Window w) {
+            return w == XtWindow(topLevel()) ? viewMain : nullptr;
+        });
     }
 
     // A fresh call log with the same answers.
@@ -140,6 +150,7 @@ struct RunAction : ::testing::Test {
         delete _displayShellPtr;
         _displayShellPtr = nullptr;
         stage.release();
+        qzgui::GuiTest::TearDown();
     }
 
     static CmdInstance* makeInstance(unsigned int pid, Command* c) {
@@ -216,10 +227,11 @@ TEST_F(RunAction, ARunningSharedCommandGetsTheMessageOnItsFirstInstance) {
     EXPECT_EQ(r.mapName, "ops");
     EXPECT_EQ(r.submapId, 42u);
     EXPECT_TRUE(starts.empty());
-    // The window the action ran from learns the process.
+    // The framework window the action ran from learns the process.
     std::vector<qzfake::Call> registered = qzfake::callsTo("DisplayShell::registerProcess");
     ASSERT_EQ(registered.size(), 1u);
-    EXPECT_EQ(registered[0].args, (std::vector<std::string>{"4321", qzfake::text(view), "0", "0"}));
+    EXPECT_EQ(registered[0].args,
+              (std::vector<std::string>{"4321", qzfake::text(static_cast<void*>(viewMain)), "0", "0"}));
     EXPECT_EQ(qzfake::callsTo("AppManager::enterCritical").size(), 1u);
     EXPECT_EQ(qzfake::callsTo("AppManager::leaveCritical").size(), 1u);
     EXPECT_EQ(logged, std::vector<std::string>{"80/1/qzw/6/0 Application: Ping Tool  Action: Ping  Rule: (none)"});
@@ -406,7 +418,7 @@ TEST_F(RunAction, FromAToolTheMainWindowStandsInAndDropsCarryTheirPlace) {
     EXPECT_EQ(ping->invokeTool(&tool, nullptr, nullptr, &selection, 0, actionNoView(), 10, 20), 0);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].label, "Ping");
-    EXPECT_EQ(starts[0].window, reinterpret_cast<Widget>(mainStore));
+    EXPECT_EQ(starts[0].window, actionNoView()) << "the starter takes its own main window for none";
     std::vector<qzfake::Call> registered = qzfake::callsTo("DisplayShell::registerProcess");
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].args,
@@ -428,7 +440,8 @@ TEST_F(RunAction, FromAToolTheMainWindowStandsInAndDropsCarryTheirPlace) {
     EXPECT_EQ(ping->invokeTool(&tool, nullptr, nullptr, &selection, 0, view, 3, 4), 0);
     registered = qzfake::callsTo("DisplayShell::registerProcess");
     ASSERT_EQ(registered.size(), 1u);
-    EXPECT_EQ(registered[0].args, (std::vector<std::string>{"4321", qzfake::text(view), "3", "4"}));
+    EXPECT_EQ(registered[0].args,
+              (std::vector<std::string>{"4321", qzfake::text(static_cast<void*>(viewMain)), "3", "4"}));
     EXPECT_EQ(receive().item, "PingTool");
 }
 
