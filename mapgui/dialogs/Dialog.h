@@ -69,6 +69,29 @@ public:
     Widget paneWidget = nullptr;
     Widget workForms[5]{};
     Widget workItems[10]{};
+
+private:
+    // Keeps the dialog alive while one of its callbacks runs: a dialog closed
+    // meanwhile (a box's nested loop lets a timer or a request close the map)
+    // is freed only when the outermost of them returns.
+    struct CallScope;
+    // Off both lists and widgets destroyed (when asked) at once; the object
+    // deleted now, or when the last of its callbacks returns.
+    void closeDown(bool destroyWidgets);
+    void finishClose();
+    static void rowOkCB(Widget w, XtPointer dialog, XtPointer call);
+    static void rowVerifyCB(Widget w, XtPointer dialog, XtPointer call);
+    static void rowCancelCB(Widget w, XtPointer dialog, XtPointer call);
+    void createButtonRow(int count, XtCallbackProc ok, XtCallbackProc verify, XtCallbackProc cancel);
+
+    int callDepth_ = 0;
+    bool closed_ = false;
+    bool unattended_ = false;
+    // Tells a dialog apart from a later one built at the same address.
+    unsigned long serial_ = 0;
+    XtCallbackProc okProc_ = nullptr;
+    XtCallbackProc verifyProc_ = nullptr;
+    XtCallbackProc cancelProc_ = nullptr;
 };
 
 // Help buttons of widgets that are not dialogs; clientData is a dialog kind.

@@ -11,8 +11,8 @@
 
 class OnVersionBox : public Dialog {
 public:
-    // While onVersionBox exists, refills and shows it and deletes this object:
-    // the caller's pointer is not used afterwards.
+    // While onVersionBox exists, refills and shows it and leaves this object
+    // unbuilt (the caller owns it; the openers look for the one first).
     explicit OnVersionBox(Widget parent);
     ~OnVersionBox() override;
     // Hides the dialog and empties its list.
@@ -37,7 +37,8 @@ public:
 
 class AppIndexBox : public Dialog {
 public:
-    // While appIndexBox exists, refills and shows it and deletes this object.
+    // While appIndexBox exists, refills and shows it and leaves this object
+    // unbuilt (the caller owns it).
     explicit AppIndexBox(Widget parent);
     ~AppIndexBox() override;
     // Hides the dialog and empties its list.

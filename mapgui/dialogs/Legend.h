@@ -18,6 +18,11 @@ public:
 
     // The one legend dialog, null until first built.
     static DLegend* dispLegend;
+
+private:
+    // The opener raises the one legend itself.
+    friend void showLegend(Widget parent);
+    void buildContents();
 };
 
 // Creates the legend over the parent.

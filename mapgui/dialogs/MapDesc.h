@@ -109,6 +109,18 @@ public:
     Enrollment** enrollments = nullptr;   // owned array; not the enrollments
     FieldBindList** appValues = nullptr;  // owned with the lists
     bool fromSnapshot = false;
+
+private:
+    friend void configVerifyReply(App* requester, QZwMapInfo* map, QZwFieldBindList* values, int verified,
+                                  const char* text);
+    // Clears the statics that point here and closes; an action that finds
+    // gone_ set after a box returned stops.
+    void closeSelf();
+    void freeApplications();
+    // The answer of request 565 counts only from this application (or one
+    // sharing its connections): the one the verification went to.
+    App* verifyApp_ = nullptr;
+    bool gone_ = false;
 };
 
 // Entries of the dialog kinds 2, 6 and 9.

@@ -26,6 +26,10 @@ public:
     Widget copyNameText = nullptr;
     Widget commentsText = nullptr;
     Map* sourceMap = nullptr;  // not owned
+
+private:
+    // The opener shows the dialog that is up instead of building another.
+    friend void showSaveMapAs(Widget parent, Map* map);
 };
 
 // Creates the dialog over the parent for the map of the invoking window.

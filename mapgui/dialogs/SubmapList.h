@@ -8,20 +8,27 @@
 #include <regex.h>
 #include <X11/Intrinsic.h>
 
+#include <memory>
+
 #include "dialogs/Dialog.h"
 
 class Map;
 class SubmapInfoEntry;
 class SubmapInfoOrderList;
 class SubmapInfoTree;
+class Submap;
+
+namespace submaplist {
+struct Route;
+}
 
 // Orderings of the list.
 enum { submapOrderName = 0, submapOrderLayout = 1, submapOrderHierarchy = 2 };
 
 class SubmapDialog : public Dialog {
 public:
-    // While the dialog of the map's kind (map or snapshot) exists, updates and
-    // shows it and deletes this object.
+    // Builds the dialog of the map's kind (map or snapshot). While that one
+    // exists nothing is built: showSubmapList updates and raises it instead.
     SubmapDialog(Widget parent, Map* map, int kind);
     ~SubmapDialog() override;
     // Hides the dialog and deselects the list; it stays for the next request.
@@ -83,11 +90,35 @@ public:
     bool searched = false;
     char* patternText = nullptr;  // owned; the text compiled last
     regex_t* pattern = nullptr;   // owned
+
+private:
+    friend struct submaplist::Route;
+
+    // The commands of the panel and the list.
+    void refreshCommand();
+    void openCommand(int position);
+    void describeCommand();
+    void deleteCommand();
+    // The submap of the entry at the position (0: the selection), null
+    // without one; tells the operator when it has gone since the list was
+    // made (the dialog may be gone too when that box returns).
+    Submap* chosenSubmap(int position);
+    void showMatch(int index);
+    // regfree only what regcomp compiled, and only once.
+    void releasePattern();
+    void deleteTree();
+
+    // False once the object is gone: a box's nested loop can close the map,
+    // and the dialog with it, under a command that is still running.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    submaplist::Route* route_ = nullptr;  // owned by the widgets
+    bool patternCompiled_ = false;
 };
 
 // Opens the list for the map over the parent, which the submap descriptions
 // its Describe opens are parented on too.
 void showSubmapList(Widget parent, Map* map);
 
-// Abbreviations of the layout codes 0 to 7, read from the catalogue at start.
+// Abbreviations of the layout codes 0 to 7: the built-in texts, replaced by
+// the catalogue's when the first list is built.
 extern const char* layoutName[8];

@@ -135,18 +135,9 @@ ActiveMap::~ActiveMap() {
     // destructor (a map deleted without its close reached a pure call).
     if (clipboard()) clipboard()->clear();
     closeOpenSnapshot();
-    if (isLoaded() && atlas() && atlas()->map() == this && Dialog::r_boxes) {
-        // Each dialog leaves the list as it is told; take the first until none
-        // is left, never walking a list that shrinks under the walk.
-        while (Dialog::r_boxes->size() > 0) {
-            int before = Dialog::r_boxes->size();
-            _ListIter it(static_cast<_List*>(Dialog::r_boxes));
-            Dialog* d = static_cast<Dialog*>(it());
-            if (!d) break;
-            d->mapClosing();
-            if (Dialog::r_boxes->size() >= before) Dialog::r_boxes->remove(d);
-        }
-    }
+    // Every dialog is told once; those that only hide (help, legend, the
+    // available maps) stay listed for the next map.
+    if (isLoaded() && atlas() && atlas()->map() == this) Dialog::closeAllDialogs();
     if (cachedSnapshots) freeMapInfoList(cachedSnapshots);
     cachedSnapshots = nullptr;
     if (createdSnapshot) freeMapInfo(createdSnapshot);

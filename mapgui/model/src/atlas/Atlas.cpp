@@ -218,11 +218,18 @@ void Atlas::closeMap() {
         // Asked for from inside the map's own close wait (a nested event): the
         // close that waits still uses the map and deletes it when it returns.
         bool waiting = active->isCloseWaiting();
-        // The map's destructor forgets it here (clearMap); forget it first so
-        // that a destructor which does not still leaves no dangling pointer.
-        // A map opened during the wait is the current one now and stays.
-        if (currentMap == active) currentMap = nullptr;
-        if (!waiting) delete active;
+        if (waiting) {
+            // A map opened during the wait is the current one now and stays.
+            if (currentMap == active) currentMap = nullptr;
+        } else {
+            // Still the open map while it goes: its destructor tells every
+            // dialog (they hold the map) before it tears the map down, and
+            // forgets it (clearMap). One that did not leaves no dangling
+            // pointer behind.
+            bool wasCurrent = currentMap == active;
+            delete active;
+            if (wasCurrent && currentMap == active) currentMap = nullptr;
+        }
         if (shell) {
             shell->setClosingMap(false);
             shell->setCurrentViewNode(nullptr);

@@ -1,0 +1,389 @@
+// The dialog base: construction and build, the standard button rows, showing
+// and hiding, and the two lists through which the model closes dialogs.
+#include "dialogs/Dialog.h"
+
+#include <X11/Xlib.h>
+#include <Xm/Form.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "DialogArgs.h"
+#include "MessageBoxesWait.h"
+#include "dialogs/MessageBoxes.h"
+#include "model/Containers.h"
+#include "model/Helpers.h"
+#include "qzcat.h"
+#include "widgets/Create.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Menus.h"
+#include "widgets/XzrUtil.h"
+
+Cursor Dialog::busyc = 0;
+DialogTree* Dialog::r_boxes = nullptr;
+DialogTree* Dialog::snap_boxes = nullptr;
+Widget currentMainWindowWidget = nullptr;
+
+namespace {
+
+unsigned long lastSerial = 0;
+
+// The busy cursor: an hourglass outline over the filled hourglass.
+const unsigned char hourglassBits[] = {
+    0xff, 0xff, 0x01, 0x80, 0x02, 0x40, 0x04, 0x20, 0x08, 0x10, 0x10, 0x08, 0x20, 0x04, 0x40, 0x02,
+    0x40, 0x02, 0x20, 0x04, 0x10, 0x08, 0x08, 0x10, 0x04, 0x20, 0x02, 0x40, 0x01, 0x80, 0xff, 0xff};
+const unsigned char hourglassMaskBits[] = {
+    0xff, 0xff, 0xff, 0xff, 0xfe, 0x7f, 0xfc, 0x3f, 0xf8, 0x1f, 0xf0, 0x0f, 0xe0, 0x07, 0xc0, 0x03,
+    0xc0, 0x03, 0xe0, 0x07, 0xf0, 0x0f, 0xf8, 0x1f, 0xfc, 0x3f, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff};
+
+int forgetBusyCursor(Display*, XExtCodes*) {
+    Dialog::busyc = 0;
+    return 0;
+}
+
+void createBusyCursor(Widget parent) {
+    Display* dpy = XtDisplay(parent);
+    int screen = DefaultScreen(dpy);
+    XColor fg{}, bg{};
+    fg.pixel = 1;
+    bg.pixel = 0;
+    XQueryColor(dpy, DefaultColormap(dpy, screen), &fg);
+    XQueryColor(dpy, DefaultColormap(dpy, screen), &bg);
+    Window root = RootWindow(dpy, screen);
+    Pixmap source = XCreateBitmapFromData(dpy, root, reinterpret_cast<const char*>(hourglassBits), 16, 16);
+    Pixmap mask = XCreateBitmapFromData(dpy, root, reinterpret_cast<const char*>(hourglassMaskBits), 16, 16);
+    Dialog::busyc = XCreatePixmapCursor(dpy, source, mask, &fg, &bg, 8, 8);
+    XFreePixmap(dpy, source);
+    XFreePixmap(dpy, mask);
+    dlgargs::onDisplayClose(dpy, forgetBusyCursor);
+}
+
+}  // namespace
+
+// Xlib's hook for a closing display; its header is Xlib's internal one,
+// whose macros clash with the standard library.
+extern "C" int (*XESetCloseDisplay(Display*, int, int (*)(Display*, XExtCodes*)))(Display*, XExtCodes*);
+
+void dlgargs::onDisplayClose(Display* dpy, int (*fn)(Display*, XExtCodes*)) {
+    if (XExtCodes* codes = XAddExtension(dpy)) XESetCloseDisplay(dpy, codes->extension, fn);
+}
+
+struct Dialog::CallScope {
+    explicit CallScope(Dialog* d) : dialog(d) { ++dialog->callDepth_; }
+    ~CallScope() {
+        if (--dialog->callDepth_ == 0 && dialog->closed_) dialog->finishClose();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+    Dialog* dialog;
+};
+
+Dialog::Dialog(Widget parent, int kind, const char* title, const char* name, bool deferBuild) {
+    if (dlgargs::unattended()) {
+        unattended_ = true;
+        return;
+    }
+    if (r_boxes == nullptr) r_boxes = new DialogTree;
+    formDialog = nullptr;
+    helpKind = kind;
+    titleString = copyString(title);
+    widgetName = name;
+    if (!deferBuild) build(parent);
+}
+
+Dialog::Dialog(int kind, const char* name) {
+    if (dlgargs::unattended()) {
+        unattended_ = true;
+        return;
+    }
+    if (r_boxes == nullptr) r_boxes = new DialogTree;
+    helpKind = kind;
+    widgetName = name;
+    titleString = nullptr;
+}
+
+Dialog::~Dialog() {
+    if (r_boxes != nullptr) r_boxes->remove(this);
+    unregisterSnapshotDialog();
+    deleteString(titleString);
+    titleString = nullptr;
+}
+
+void Dialog::closeDown(bool destroyWidgets) {
+    if (closed_) return;
+    closed_ = true;
+    unregisterSnapshotDialog();
+    if (r_boxes != nullptr) r_boxes->remove(this);
+    if (destroyWidgets && formDialog != nullptr) {
+        // A box over the dialog would otherwise wait for a button that goes
+        // with the dialog's widgets.
+        endMessageWaitsOver(formDialog);
+        // The toolkit postpones the destruction of a widget whose callback
+        // is still running until that dispatch is over.
+        destroyDialogWidget(formDialog);
+        formDialog = nullptr;
+        paneWidget = okButtonWidget = verifyButtonWidget = nullptr;
+        for (Widget& w : workForms) w = nullptr;
+        for (Widget& w : workItems) w = nullptr;
+    }
+    if (callDepth_ == 0) delete this;
+}
+
+void Dialog::finishClose() { delete this; }
+
+void Dialog::dismiss() { closeDown(false); }
+void Dialog::closeWindow() { closeDown(true); }
+void Dialog::okAction() { closeWindow(); }
+void Dialog::verifyAction() {}
+void Dialog::cancelAction() { closeWindow(); }
+void Dialog::showHelp() { showHelpFor(helpKind, nullptr); }
+void Dialog::mapClosing() { cancelAction(); }
+void Dialog::snapshotClosing() {}
+
+void Dialog::build(Widget parent) {
+    // In unattended mode nothing is shown: the dialog keeps null widgets and
+    // every operation on them does nothing.
+    if (unattended_ || parent == nullptr) return;
+    toplevel = parent;
+    if (serial_ == 0) serial_ = ++lastSerial;
+    if (r_boxes == nullptr) r_boxes = new DialogTree;
+    r_boxes->insert(this);
+    if (busyc == 0) createBusyCursor(parent);
+
+    formDialog = CreateFormDialog(parent, widgetName, titleString);
+
+    dlgargs::push(XmNmarginWidth, 5);
+    dlgargs::push(XmNmarginHeight, 5);
+    dlgargs::push(XmNtopAttachment, XmATTACH_FORM);
+    dlgargs::push(XmNbottomAttachment, XmATTACH_FORM);
+    dlgargs::push(XmNleftAttachment, XmATTACH_FORM);
+    dlgargs::push(XmNrightAttachment, XmATTACH_FORM);
+    paneWidget = CreatePanedWindow(formDialog, "pane", 1);
+    XmAddTabGroup(paneWidget);
+
+    if (Widget xmDisplay = XmGetXmDisplay(XtDisplay(paneWidget)))
+        XtVaSetValues(xmDisplay, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, XmNdragReceiverProtocolStyle,
+                      XmDRAG_NONE, nullptr);
+
+    Widget shell = XtParent(formDialog);
+    Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell, deleteWindow, wmDeleteCB, this);
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+
+    for (Widget& w : workForms) w = nullptr;
+    for (Widget& w : workItems) w = nullptr;
+}
+
+char* Dialog::titleText(const char* title, bool forSnapshot) {
+    // One buffer for all dialogs; a title that does not fit is cut.
+    static char buffer[8192];
+    snprintf(buffer, sizeof buffer, "%s%s", title != nullptr ? title : "",
+             forSnapshot ? _qzwMsg(5, 419, " [Snapshot]") : "");
+    return buffer;
+}
+
+Widget Dialog::createWorkForm(const char* name) {
+    if (paneWidget == nullptr) return nullptr;
+    dlgargs::push(XmNmarginWidth, 18);
+    dlgargs::push(XmNmarginHeight, 18);
+    return CreateForm(paneWidget, name);
+}
+
+void Dialog::createButtonRow(int count, XtCallbackProc ok, XtCallbackProc verify, XtCallbackProc cancel) {
+    if (paneWidget == nullptr) return;
+    okProc_ = ok;
+    verifyProc_ = verify;
+    cancelProc_ = cancel;
+    ButtonItem items[4];
+    int n = 0;
+    items[n++] = ButtonItem{_qzwMsg(5, 1, "OK"), "ok", rowOkCB, this, 1};
+    if (count == 4) items[n++] = ButtonItem{_qzwMsg(5, 2, "Verify"), "verify", rowVerifyCB, this, 0};
+    if (count >= 3) items[n++] = ButtonItem{_qzwMsg(5, 3, "Cancel"), "cancel", rowCancelCB, this, 0};
+    items[n++] = ButtonItem{_qzwMsg(5, 4, "Help"), "help", helpCB, this, 0};
+    Widget* buttons = nullptr;
+    Widget row = CreateButtonPanel(paneWidget, "buttons", items, n, 0, &buttons);
+    if (row != nullptr) XmAddTabGroup(row);
+    if (buttons != nullptr) {
+        okButtonWidget = buttons[0];
+        // Without a Verify button the second is Cancel (none in the OK row).
+        if (count >= 3) verifyButtonWidget = buttons[1];
+        XtFree(reinterpret_cast<char*>(buttons));
+    }
+}
+
+void Dialog::createOkVerifyCancelHelpButtons(XtCallbackProc ok, XtCallbackProc verify, XtCallbackProc cancel) {
+    createButtonRow(4, ok, verify, cancel);
+}
+
+void Dialog::createOkCancelHelpButtons(XtCallbackProc ok, XtCallbackProc cancel) {
+    createButtonRow(3, ok, nullptr, cancel);
+}
+
+void Dialog::createOkHelpButtons(XtCallbackProc ok) { createButtonRow(2, ok, nullptr, nullptr); }
+
+void Dialog::show() {
+    if (formDialog == nullptr || closed_) return;
+    if (paneWidget != nullptr) XtManageChild(paneWidget);
+    XtManageChild(formDialog);
+    Widget shell = XtParent(formDialog);
+    XtMapWidget(shell);
+    if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+}
+
+void Dialog::hide() {
+    if (formDialog != nullptr) XtUnmanageChild(formDialog);
+}
+
+void Dialog::setBusy(bool busy) {
+    if (formDialog == nullptr || !XtIsRealized(formDialog)) return;
+    Display* dpy = XtDisplay(formDialog);
+    if (busy)
+        XDefineCursor(dpy, XtWindow(formDialog), busyc);
+    else
+        XUndefineCursor(dpy, XtWindow(formDialog));
+    XSync(dpy, False);
+}
+
+void Dialog::setSensitive(bool sensitive) {
+    if (paneWidget != nullptr) XtSetSensitive(paneWidget, sensitive ? True : False);
+}
+
+void Dialog::registerSnapshotDialog() {
+    if (closed_) return;
+    if (snap_boxes == nullptr) snap_boxes = new DialogTree;
+    snap_boxes->insert(this);
+}
+
+void Dialog::unregisterSnapshotDialog() {
+    if (snap_boxes != nullptr) snap_boxes->remove(this);
+}
+
+// The boxes answer 0 once the dialog has closed while they waited: none of
+// the answers, so the action that asked goes no further.
+int Dialog::showError(const char* text) {
+    CallScope keep(this);
+    int answer = showErrorDialog(text, formDialog);
+    return closed_ ? 0 : answer;
+}
+
+int Dialog::showWarning(const char* text, bool okOnly) {
+    CallScope keep(this);
+    int answer = okOnly ? showWarningNotice(text, formDialog, true) : showWarningDialog(text, formDialog);
+    return closed_ ? 0 : answer;
+}
+
+int Dialog::showChoice(const char* text, const char* okLabel, const char* cancelLabel, const char* helpLabel,
+                       int defaultButton) {
+    CallScope keep(this);
+    int answer = showChoiceDialog(text, formDialog, okLabel, cancelLabel, helpLabel, defaultButton);
+    return closed_ ? 0 : answer;
+}
+
+namespace {
+
+// The members of a list as they are now: a called dialog may close others.
+std::vector<std::pair<Dialog*, unsigned long>> membersOf(DialogTree* list) {
+    std::vector<std::pair<Dialog*, unsigned long>> out;
+    DialogTreeIter it(list);
+    for (Dialog* d = static_cast<Dialog*>(it++); d != nullptr; d = static_cast<Dialog*>(it++)) out.emplace_back(d, 0);
+    return out;
+}
+
+}  // namespace
+
+void Dialog::closeAllDialogs() {
+    if (r_boxes == nullptr) return;
+    std::vector<std::pair<Dialog*, unsigned long>> members = membersOf(r_boxes);
+    for (auto& m : members) m.second = m.first->serial_;
+    for (const auto& m : members) {
+        // Only a dialog still listed is alive; its serial tells it from a
+        // new one built at the same address meanwhile.
+        if (r_boxes->find(m.first) == nullptr || m.first->serial_ != m.second || m.first->closed_) continue;
+        CallScope keep(m.first);
+        m.first->mapClosing();
+    }
+}
+
+void Dialog::closeSnapshotDialogs() {
+    if (snap_boxes == nullptr) return;
+    std::vector<std::pair<Dialog*, unsigned long>> members = membersOf(snap_boxes);
+    for (auto& m : members) m.second = m.first->serial_;
+    for (const auto& m : members) {
+        if (snap_boxes->find(m.first) == nullptr || m.first->serial_ != m.second) continue;
+        snap_boxes->remove(m.first);
+        CallScope keep(m.first);
+        m.first->snapshotClosing();
+    }
+}
+
+void Dialog::okCB(Widget, XtPointer dialog, XtPointer) {
+    auto* d = static_cast<Dialog*>(dialog);
+    CallScope keep(d);
+    d->okAction();
+}
+
+void Dialog::verifyCB(Widget, XtPointer dialog, XtPointer) {
+    auto* d = static_cast<Dialog*>(dialog);
+    CallScope keep(d);
+    d->verifyAction();
+}
+
+void Dialog::cancelCB(Widget, XtPointer dialog, XtPointer) {
+    auto* d = static_cast<Dialog*>(dialog);
+    CallScope keep(d);
+    d->cancelAction();
+}
+
+void Dialog::helpCB(Widget, XtPointer dialog, XtPointer) {
+    auto* d = static_cast<Dialog*>(dialog);
+    CallScope keep(d);
+    d->showHelp();
+}
+
+void Dialog::wmDeleteCB(Widget, XtPointer dialog, XtPointer) {
+    auto* d = static_cast<Dialog*>(dialog);
+    if (d->closed_) return;
+    CallScope keep(d);
+    d->cancelAction();
+}
+
+// The rows' buttons run the caller's callback, or the default action, with
+// the dialog kept alive until they return.
+void Dialog::rowOkCB(Widget w, XtPointer dialog, XtPointer call) {
+    auto* d = static_cast<Dialog*>(dialog);
+    if (d->closed_) return;
+    CallScope keep(d);
+    if (d->okProc_ != nullptr)
+        d->okProc_(w, d, call);
+    else
+        d->okAction();
+}
+
+void Dialog::rowVerifyCB(Widget w, XtPointer dialog, XtPointer call) {
+    auto* d = static_cast<Dialog*>(dialog);
+    if (d->closed_) return;
+    CallScope keep(d);
+    if (d->verifyProc_ != nullptr)
+        d->verifyProc_(w, d, call);
+    else
+        d->verifyAction();
+}
+
+void Dialog::rowCancelCB(Widget w, XtPointer dialog, XtPointer call) {
+    auto* d = static_cast<Dialog*>(dialog);
+    if (d->closed_) return;
+    CallScope keep(d);
+    if (d->cancelProc_ != nullptr)
+        d->cancelProc_(w, d, call);
+    else
+        d->cancelAction();
+}
+
+void destroyDialogWidget(Widget w) {
+    if (w == nullptr) return;
+    XtUnmanageChild(w);
+    if (!XzrIsBeingDestroyed(w)) XtDestroyWidget(w);
+}
