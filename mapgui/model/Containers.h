@@ -325,9 +325,9 @@ private:
     static void* idKey(unsigned int id) { return reinterpret_cast<void*>(static_cast<unsigned long>(id)); }
 };
 
-// Keyed by the pointer the dialog was opened for: the described submap, or
-// the parent object of a submap being created (null for none, so one such
-// dialog per table).
+// Keyed by the word SubmapDesc::tableKeyOf makes of the described submap's
+// id, or of the parent object's id of a submap being created (null for none,
+// so one such dialog per table).
 class SubmapDescTable : public _Hash {
 public:
     SubmapDescTable() : _Hash(modelHashSize, modelHashThresh, modelHashDepth, modelHashRate) {}

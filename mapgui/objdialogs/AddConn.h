@@ -32,14 +32,19 @@ enum {
 
 class AddConn : public Dialog {
 public:
-    // A second dialog shows the first one and is discarded.
+    // Made by create() only; one made beside it shows the open dialog and
+    // stays an empty object.
     AddConn(Widget parent, int helpKind);
     ~AddConn() override;
     // OK, the window manager's close and the map closing hide the dialog and
-    // drop the type highlight; the chosen ends stay.
+    // drop the type highlight; ends half chosen are given up (the windows'
+    // clicks select again), a connection being described goes on until its
+    // add dialog ends.
     void okAction() override;
     void cancelAction() override;
 
+    // A second request starts over: an open add dialog is cancelled and the
+    // dialog returns to no type chosen.
     static void create(Widget parent, int helpKind);
     static AddConn* instance() { return addConn; }
     void typeChosen(int handle, XtPointer userData);
@@ -78,9 +83,12 @@ public:
     int tempConnItem = 0;  // provisional connection, 0 none
     int sourceItem = 0;
     int destinationItem = 0;
-    MapSymbol* source = nullptr;
-    MapSymbol* destination = nullptr;  // null: the backbone
-    Main_win* window = nullptr;        // the source's window
+    // The ends as symbol ids on the window's map, looked up whenever they are
+    // used: a symbol removed meanwhile reads as gone. 0 for the destination
+    // is the backbone.
+    unsigned int source = 0;
+    unsigned int destination = 0;
+    Main_win* window = nullptr;  // the source's window
     Widget typesMap = nullptr;
     Widget instructions = nullptr;
     TimerRecord* verifyTimer = nullptr;
@@ -88,4 +96,26 @@ public:
     bool verifyPending = false;
     Dimension typesWidth = 0;
     Dimension typesHeight = 0;
+
+private:
+    void buildContents();
+    void setInstructions(const char* text);
+    void dropTypeHighlight();
+    // Moves the destroy registration to the window's map widget (none for
+    // null).
+    void watchWindow(Main_win* w);
+    // The symbol of an id on the window's map, or null.
+    MapSymbol* findSymbol(unsigned int id);
+    // Both chosen ends still there (a null destination is the backbone);
+    // otherwise the add ends with its message and false.
+    bool endsStillThere(MapSymbol** sourceSymbol, MapSymbol** destinationSymbol);
+    void pickSource(Main_win* w, MapSymbol* symbol, int handle);
+    void pickDestination(Main_win* w, MapSymbol* symbol, int handle);
+    void startDescribing(Main_win* w, MapSymbol* sourceSymbol, MapSymbol* destinationSymbol);
+    // Cancels the add dialog once the call that reached here from it has
+    // returned (it may not be deleted under its own feet).
+    void cancelDescribingLater();
+    static void cancelDescribing_CB(XtPointer dialog, XtIntervalId* id);
+
+    XtIntervalId cancelTimer_ = 0;
 };

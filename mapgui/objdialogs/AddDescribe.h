@@ -22,6 +22,7 @@ class Describe;
 class Enrollment;
 class FieldBindList;
 class Main_win;
+class Map;
 class SelectionName;
 class SimpleAppList;
 class Submap;
@@ -159,4 +160,29 @@ public:
     QZwFieldBindList* endValues2 = nullptr;
     TargetObjects* targetDialog = nullptr;
     SelectionName* selectionNameDialog = nullptr;
+
+private:
+    // The buffers and the texts hold 255 characters; a longer value from the
+    // database is kept whole here and handed back unless the operator edited
+    // the shown part.
+    void keepWhole(const char* name, const char* comments);
+    char* enteredSelectionName() const;
+    char* enteredComments() const;
+    void releaseChildren();
+    bool sameTypeAsExisting(QZwObjectId existing);
+    // Mode 0 ends the add, 1 resets the connection dialog, 2 closes the
+    // description.
+    void endOwner();
+    // The answering application joins or leaves the new symbol's list.
+    void updateSymbolApps(App* app, int addSymbolApp);
+
+    // The new symbol's submap found again by its id: one removed during the
+    // add reads as none.
+    Submap* currentSubmap() const;
+
+    Map* submapMap_ = nullptr;
+    unsigned int submapId_ = 0;
+    char* wholeSelectionName_ = nullptr;  // owned, null when it fits
+    char* wholeComments_ = nullptr;       // owned, null when it fits
+    App* attributesApp_ = nullptr;        // the application of the open attribute dialog
 };

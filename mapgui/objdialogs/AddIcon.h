@@ -93,4 +93,13 @@ public:
     Dimension typesWidth = 0;
     Dimension typesHeight = 0;
     AddDescribe* describeDialog = nullptr;
+
+private:
+    void buildPalette();
+    // Keeps the destroy callback on exactly the window of the add.
+    void watchWindow(Main_win* window);
+    void dropType(Widget target, int x, int y);
+
+    Widget classesScroll_ = nullptr;
+    Widget typesScroll_ = nullptr;
 };

@@ -28,7 +28,8 @@ class Attributes : public Dialog {
 public:
     // Builds the dialog and either shows it or, with initialVerify on values
     // that need verifying, keeps it hidden until the first verifyResult.
-    // applicationName is not copied; initialValues (may be null) is.
+    // applicationName and initialValues (may be null) are copied: the
+    // application may be unregistered while the dialog is open.
     Attributes(Widget parent, Map* map, int helpKind, const char* applicationName, Enrollment* enrollment,
                void* owner, AttributesResultProc resultCallback, AttributesVerifyProc verifyCallback,
                AttributesWithdrawProc withdrawCallback, const char* title, const FieldBindList* initialValues,
@@ -65,7 +66,7 @@ public:
     bool creating = false;   // EDITONCREATION fields are editable
     bool loading = false;    // string commits are ignored while set
     Widget messagesText = nullptr;
-    const char* applicationName = nullptr;  // the caller's
+    const char* applicationName = nullptr;  // own copy
     bool noSave = false;     // OK cancels; the read-only notice shows
     Enrollment* enrollment = nullptr;
     EnrolledFieldList* enrolledFields = nullptr;
@@ -77,4 +78,20 @@ public:
     AttributesVerifyProc verifyCallback = nullptr;
     AttributesWithdrawProc withdrawCallback = nullptr;
     bool readOnly = false;
+
+    // Whether an editor's dialog still exists: a modal box inside an editor's
+    // callback runs the event loop, and the dialog may close meanwhile.
+    static bool isLive(const FieldEditor* editor);
+
+private:
+    void createContents();
+    // The application of that name, now (null when it is not registered).
+    App* application() const;
+    bool isCapabilities() const;
+    // The request could not go out: the wait ends as if it had been answered
+    // without values, so the user can try again.
+    void verifyRefused();
+
+    Widget innerForm_ = nullptr;
+    Widget appNameLabel_ = nullptr;
 };

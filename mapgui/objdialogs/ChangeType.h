@@ -61,4 +61,14 @@ public:
     Dimension classesHeight = 0;
     Dimension subclassesWidth = 0;
     Dimension subclassesHeight = 0;
+
+private:
+    // A snapshot's dialog goes with its snapshot, whose map it holds.
+    void snapshotClosing() override;
+    void setInstructions(const char* text);
+    // The symbol as the map holds it now; null once removed.
+    MapSymbol* liveSymbol() const;
+
+    Widget classesScroll_ = nullptr;
+    Widget subclassesScroll_ = nullptr;
 };

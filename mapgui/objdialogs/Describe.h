@@ -70,4 +70,24 @@ public:
     bool duplicate = false;  // found an open box; never entered in a table
     TimerRecord* verifyTimer = nullptr;
     App* verifyApp = nullptr;
+
+private:
+    // The entry points' common path: shows the open box of the object when
+    // there is one, else constructs a description.
+    static void request(Main_win* window, MapObject* object, bool attributesOnly);
+    // Brings an open box forward for a second request, with the error when
+    // the other kind of box was asked for.
+    static void showOpen(Describe* open, bool attributesOnly);
+    // The window can be destroyed while the box is up: its map widget's
+    // destroy callback forgets it and cancels the box.
+    void watchWindow();
+    void unwatchWindow();
+    static void windowDestroyedCB(Widget w, XtPointer description, XtPointer call);
+
+    Widget watchedWidget_ = nullptr;  // the map widget carrying windowDestroyedCB
+    // While the constructor runs, a close is held until its end; a box that
+    // closed itself meanwhile is not touched again.
+    bool building_ = false;
+    bool boxClosed_ = false;
+    bool windowLost_ = false;  // the window went while the box was being built
 };

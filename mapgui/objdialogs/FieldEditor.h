@@ -9,6 +9,8 @@
 
 class Attributes;
 class EnrolledField;
+class Field;
+class FieldData;
 class FieldValue;
 
 // How an integer field is shown and read (the enrolment's integer display
@@ -25,7 +27,8 @@ enum {
 // next call overwrites.
 const char* formatInteger(int value, int policy);
 // Reads text under a policy into value; false (value unchanged) when the text
-// does not convert, or an address part exceeds 255.
+// does not convert, has more than blanks behind the number, names more than
+// 32 bits, or an address part exceeds 255.
 bool parseInteger(const char* text, int policy, int* value);
 
 class FieldEditor {
@@ -58,4 +61,28 @@ public:
     WidgetList optionButtons = nullptr;  // from the option-menu creator; XtFree
     Widget listWidget = nullptr;
     Widget entryWidget = nullptr;
+
+    // Creates the label and the editor of the field under above in form;
+    // answers the lowest widget made (above when the field shows nothing).
+    Widget build(Widget form, Widget above, Field* field);
+    // Writes the value into the widgets.
+    void show();
+
+private:
+    void buildList(Widget form, Widget above, bool rightAttached);
+    Widget buildEditor(Widget form, Widget above, Field* field, bool rightAttached);
+    int integerPolicy() const;
+    // The text of one list element as the list shows it.
+    const char* elementText(FieldData* element) const;
+    FieldData* editedElement() const;
+    void setEntryText(Widget text, const char* value);
+    void commitInteger(bool activated);
+    void commitString(bool activated);
+    // Steps after an accepted edit: verification needed again, at once for
+    // IMMEDIATEVERIFY fields; Return takes OK away while an application runs.
+    void afterCommit(bool changed, bool activated);
+    void listSelected(XtPointer call);
+
+    Field* field_ = nullptr;
+    bool writing_ = false;  // the dialog itself is writing a text
 };

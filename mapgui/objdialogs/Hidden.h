@@ -14,13 +14,16 @@ class HidSymInfoList;
 class HiddenTable;
 class Map;
 class MapSymbol;
+class MapSymbolList;
 class Submap;
 
 class Hidden {
 public:
+    // Without a submap says "No submap currently open." over the parent.
     static void open(Widget parent, Map* map, Submap* submap);
     // A submap that already has a controller refreshes and shows its dialog;
-    // the new controller then deletes itself before returning.
+    // the new controller then deletes itself before returning, as it does
+    // when there is nothing to show (no submap, unattended mode).
     Hidden(Widget parent, Map* map, Submap* submap);
     ~Hidden();
     Hidden(const Hidden&) = delete;
@@ -39,9 +42,16 @@ public:
     Map* map = nullptr;
     HidSymDialog* dialog = nullptr;
     bool notRegistered = true;
+
+private:
+    // The table the controller is entered in, by its map's kind.
+    static HiddenTable*& tableFor(bool snapshot);
+
+    bool snapshot_ = false;
 };
 
-// One listed hidden symbol, found again by id.
+// One listed hidden symbol, found again by id: the event loop runs between
+// listing it and acting on it, and the symbol or its submap may go meanwhile.
 class HidSymInfo {
 public:
     explicit HidSymInfo(MapSymbol* symbol);
@@ -49,7 +59,7 @@ public:
     MapSymbol* symbol() const;
 
     unsigned int symbolId = 0;
-    Submap* submap = nullptr;
+    unsigned int submapId = 0;  // the submap it was listed on
     Map* map = nullptr;
 };
 
@@ -83,9 +93,12 @@ public:
     static void scope_CB(Widget w, XtPointer dialog, XtPointer call);
     static void unhide_CB(Widget w, XtPointer dialog, XtPointer call);
 
+    // The dialog's submap, found again by id: null once it was deleted.
+    Submap* submap() const;
+
     HidSymInfoList* hidSymInfoList = nullptr;  // null while hidden
     Map* map = nullptr;
-    Submap* submap = nullptr;
+    unsigned int submapId = 0;
     Hidden* hidden = nullptr;
     Widget symbolList = nullptr;
     Widget thisSubmapToggle = nullptr;
@@ -95,4 +108,16 @@ public:
     int buttonCount = 4;
     char* titleString_ = nullptr;  // owned
     bool thisSubmapOnly = true;
+
+private:
+    // A writable map and a submap that still exists and is writable.
+    bool canUnhide() const;
+    // The title for the submap, or for a submap gone.
+    void updateTitleString();
+    // The listed symbols at the list's selected positions, still there.
+    void selectedSymbols(MapSymbolList* out);
+    // Takes the chosen symbols and opens the batch; false when there is
+    // nothing to unhide or it may not be.
+    bool beginUnhide(MapSymbolList* chosen);
+    Widget button(int index) const;
 };

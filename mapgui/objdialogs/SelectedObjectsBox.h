@@ -28,7 +28,8 @@ public:
     // Without a map says "There is no map open." over the window.
     static void open(Widget parent, Map* map, Main_win* window);
     // A box of the map's kind already there is rebuilt and shown, and the new
-    // one deletes itself before returning.
+    // one deletes itself before returning, as it does when there is nothing
+    // to show (no map, unattended mode).
     SelectedObjectsBox(Widget parent, Map* map);
     ~SelectedObjectsBox() override;
     // Hides the box and deselects its lines; the objects stay selected.
@@ -67,4 +68,14 @@ public:
     Widget addText = nullptr;
     Widget addButton = nullptr;
     WidgetList buttons = nullptr;  // [0] Deselect, [1] Deselect All
+
+private:
+    void createContents();
+    Widget button(int index) const;
+    // Off the map, so that its selection changes no longer reach the box.
+    void forgetMap();
+    // Empties the add field past its verification.
+    void clearAddField();
+
+    bool clearing_ = false;
 };

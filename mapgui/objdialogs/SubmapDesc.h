@@ -18,8 +18,10 @@ class SubmapDescTable;
 
 class SubmapDesc : public Dialog {
 public:
-    // The entry points; the object either stays as an open dialog or deletes
-    // itself before its constructor returns, so callers keep no pointer.
+    // The entry points: they show the open dialog of the same key, ask a
+    // creation's question and run its "OK"; the dialog deletes itself when
+    // it closes, so callers keep no pointer. A constructor called for a key
+    // that already has a dialog leaves its object unbuilt.
     static void describeSubmap(Widget parent, int helpKind, Submap* submap);
     static void createSubmap(Widget parent, int helpKind, Map* map);
     // The child submap of the symbol's object (a symbol's default action).
@@ -48,6 +50,11 @@ public:
     MapObject* parentObject() const;
     Submap* parentSubmap() const;
     Submap* describedSubmap() const;
+    // Dialogs are entered under ids, never under the submap's or object's
+    // address: a freed one's address can come back as another's. Creations
+    // and descriptions have keys of their own, so a submap id never meets
+    // an object id; a creation without parent object has the null key.
+    static void* tableKeyOf(bool describing, unsigned long id);
     static SubmapDesc* findOpen(Map* map, void* key);
     void registerOpen(void* key);
     void unregisterOpen();
@@ -84,5 +91,25 @@ public:
     unsigned int submapId = 0;        // 0 when creating
     unsigned int parentSubmapId = 0;  // 0 for none
     QZwObjectId parentObjectId = 0;   // 0 for none
-    void* tableKey = nullptr;         // the described Submap, or the parent MapObject
+    void* tableKey = nullptr;         // tableKeyOf the submap id, or of the parent object id
+
+private:
+    // Both the creation's question and its "OK" are the entry point's.
+    static void openCreation(Widget parent, int helpKind, Map* map, MapSymbol* symbol);
+    void fillForCreation();
+    void okDescribe();
+    void okCreate();
+    Widget buildParentSubmapMenu(Widget form, Submap* submap);
+    Widget buildLayoutMenu(Widget form, Widget above, int helpKind, int layout);
+    void buildPresentation(Widget form);
+    void buildComments(Widget form);
+    void setScaleValue(float factor);
+    void showScale(bool on);
+    void setPresentationToggles(bool zooming);
+
+    SubmapDescTable* table_ = nullptr;  // the table the dialog is entered in
+    Widget selectButton_ = nullptr;
+    Widget presentationRadio_ = nullptr;
+    Widget backgroundLabel_ = nullptr;
+    int maxZoom_ = 10;
 };

@@ -8,6 +8,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "dialogs/Dialog.h"
 #include "objdialogs/AddDescribe.h"
 #include "qzwrecords.h"
@@ -99,4 +101,23 @@ public:
     TargetObjects* targetDialog = nullptr;
     Map* map = nullptr;
     unsigned int symbolId = 0;
+
+private:
+    // The map or the symbol's submap refuses changes.
+    bool isReadOnly();
+    // Takes the list over as the dialog's own targets, freeing the old ones.
+    void replaceTargets(QZwObjectIdList* list);
+    // A copy of the symbol's targets, or null.
+    QZwObjectIdList* symbolTargets();
+    void cancelTargetDialog();
+    // "Unable to set the symbol behavior to executable." with the library's
+    // text of its error.
+    void refuseExecutable();
+    void addPair(App* app, Action* act);
+    SymbolDescTable* tableFor(bool snapshot) const;
+
+    // The chosen line by name: the application may be unregistered while
+    // the dialog is up, so OK finds it (and its action) again.
+    std::string chosenApp_;
+    std::string chosenAction_;
 };

@@ -5,6 +5,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 #include "dialogs/Dialog.h"
 #include "qzwrecords.h"
 
@@ -55,4 +57,21 @@ public:
     Map* map = nullptr;
     void* client = nullptr;
     TargetObjectsDoneProc doneCallback = nullptr;
+
+private:
+    // The form's destruction seen from outside (the owner's window went
+    // first); lives until the widget goes, so a late call finds no dialog.
+    struct Watch;
+    static void formDestroyed_CB(Widget w, XtPointer watch, XtPointer call);
+    void stopWatching();
+    // The one call of the owner's callback, with objects() made anew first.
+    void finish(bool ok);
+    void refreshObjects();
+    bool canEdit() const;
+
+    // The targets as object ids in list order: an object removed while the
+    // dialog is up is looked up again and then left out.
+    std::vector<QZwObjectId> ids_;
+    Watch* watch_ = nullptr;
+    bool finished_ = false;
 };

@@ -181,9 +181,10 @@ protected:
     // Answers the next box of that name with the button and keeps its text.
     // An answer still waiting when stopAnswering runs is dropped: it would
     // write into a caller's text that has gone.
-    void answer(const char* boxName, unsigned char button, std::string* text) {
+    // Boxes over a window of its own are found under that window's shell.
+    void answer(const char* boxName, unsigned char button, std::string* text, Widget under = nullptr) {
         std::string name = boxName;
-        Widget root = topLevel();
+        Widget root = under != nullptr ? under : topLevel();
         auto stop = std::make_shared<bool>(false);
         pending.push_back(stop);
         dlgtest::Poll::every(app(), [root, name, button, text, stop] {

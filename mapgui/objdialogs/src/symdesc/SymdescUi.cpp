@@ -1,0 +1,42 @@
+#include "SymdescUi.h"
+
+#include <Xm/Text.h>
+
+namespace symdesc {
+
+std::string withText(const char* format, const char* text) {
+    std::string out;
+    const char* insert = text != nullptr ? text : "";
+    for (const char* p = format != nullptr ? format : ""; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            out += insert;
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            out += '%';
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+Dimension textWidth(Widget w, const char* text) {
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    if (table == nullptr || text == nullptr) return 0;
+    XmString s = XmStringCreateLocalized(const_cast<char*>(text));
+    Dimension width = XmStringWidth(table, s);
+    XmStringFree(s);
+    return width;
+}
+
+std::string textOf(Widget text) {
+    if (text == nullptr) return "";
+    char* value = XmTextGetString(text);
+    std::string out = value != nullptr ? value : "";
+    XtFree(value);
+    return out;
+}
+
+}  // namespace symdesc
