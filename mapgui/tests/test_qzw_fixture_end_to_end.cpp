@@ -6,6 +6,7 @@
 #include "station/qzw_station.h"
 
 #include "FixtureMap.h"
+#include "model/SymbolClass.h"
 
 // After the test framework: Xlib's macros would clash with it.
 #include <X11/Xlib.h>
@@ -127,6 +128,16 @@ protected:
         probe_.reset(new WidgetProbe(xvfb_.display()));
         input_ = XOpenDisplay(xvfb_.display().c_str());
         if (!probe_->ok() || input_ == nullptr) return ::testing::AssertionFailure() << "no display";
+        // The drawing is read from the screen: the product information
+        // window covers the holding area until its time is up.
+        const bool gone = qztest::eventually(
+            [&] {
+                const std::vector<RemoteShell> all = shells();
+                return std::none_of(all.begin(), all.end(),
+                                    [](const RemoteShell& r) { return r.title == "COPYRIGHT INFORMATION"; });
+            },
+            60000);
+        if (!gone) return ::testing::AssertionFailure() << "the product information window stays";
         return ::testing::AssertionSuccess();
     }
 
@@ -154,6 +165,10 @@ protected:
                 if (main == nullptr || main->title != node || stripNames(*main, 0) != ancestors) return false;
                 const RemoteWidget* map = findWidget(*main, {"ViewNode", "frame", "mapSW"}, "map");
                 if (map == nullptr) return false;
+                // The drawing is read from the screen: no other shell (the
+                // tree's, with no window manager to place it) may cover it.
+                XRaiseWindow(input_, main->window);
+                XSync(input_, False);
                 s.main = *main;
                 const std::vector<Point> icons = symbolsIn(*map);
                 const bool settled = s.dump == previous && icons == s.icons;
@@ -199,6 +214,10 @@ protected:
                                   static_cast<unsigned>(map.height), AllPlanes, ZPixmap);
         if (image == nullptr) return out;
         std::vector<char> seen(static_cast<size_t>(map.width * map.height), 0);
+        struct Patch {
+            int left, right, top, bottom;
+        };
+        std::vector<Patch> patches;
         for (int y = 0; y < map.height; ++y)
             for (int x = 0; x < map.width; ++x) {
                 if (seen[static_cast<size_t>(y * map.width + x)] || XGetPixel(image, x, y) != shown.pixel) continue;
@@ -222,9 +241,17 @@ protected:
                     }
                 }
                 // Specks are no symbols.
-                if (pixels >= 100) out.push_back({map.x + (left + right) / 2, map.y + (top + bottom) / 2});
+                if (pixels >= 100) patches.push_back({left, right, top, bottom});
             }
         XDestroyImage(image);
+        // A symbol's picture may cut its colour into a ring and what the
+        // ring holds: a patch inside another is part of that symbol.
+        for (const Patch& p : patches) {
+            const bool inner = std::any_of(patches.begin(), patches.end(), [&](const Patch& o) {
+                return &o != &p && o.left <= p.left && p.right <= o.right && o.top <= p.top && p.bottom <= o.bottom;
+            });
+            if (!inner) out.push_back({map.x + (p.left + p.right) / 2, map.y + (p.top + p.bottom) / 2});
+        }
         std::sort(out.begin(), out.end(), [](const Point& l, const Point& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
         return out;
     }
@@ -307,6 +334,10 @@ TEST(FixtureMapStore, DISABLED_StoresTheMap) {
     ASSERT_EQ(0, QZwDbInit()) << QZwErrorMsg(QZwError());
     setenv("LANG", "C", 1);
     fixturemap::FixtureMap m;
+    // A type of the shipped symbol files, which the program registers.
+    SymbolClass cards("Cards", nullptr);
+    SymbolType ip("IP", &cards, 0, 0);
+    m.iconType = &ip;
     ASSERT_NO_FATAL_FAILURE(m.build("default"));
     // What the program's own creation of a map sets besides the root.
     m.map->setLayoutOn();

@@ -8,6 +8,8 @@ set(requests_map_real ${mapgui_real})
 if(mapgui_appreg_libs)
   list(REMOVE_ITEM requests_map_real ${mapgui_appreg_libs})
 endif()
+# The dialogs would reach the server's senders, which are left out here.
+list(REMOVE_ITEM requests_map_real ${mapgui_dialog_libs})
 list(APPEND requests_map_real mapgui_appmgr_requests_map)
 list(REMOVE_DUPLICATES requests_map_real)
 mapgui_fakes_except(requests_map_fakes REAL ${requests_map_real} DIRS ${MAPGUI_DIRS})
@@ -40,7 +42,7 @@ foreach(lib mapgui_classes_linked mapgui_classes_shell mapgui_classes_mainwin ma
 endforeach()
 if(requests_map_windows AND EXISTS ${requests_map_window_stage}/WindowStage.cpp)
   set(requests_map_screen_real ${mapgui_real} mapgui_appmgr_requests_map)
-  list(REMOVE_ITEM requests_map_screen_real ${mapgui_menu_managers})
+  list(REMOVE_ITEM requests_map_screen_real ${mapgui_menu_managers} ${mapgui_dialog_libs})
   list(REMOVE_DUPLICATES requests_map_screen_real)
   mapgui_fakes_except(requests_map_screen_fakes REAL ${requests_map_screen_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_appmgr_test_requests_map_on_screen

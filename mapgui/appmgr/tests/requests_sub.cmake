@@ -43,6 +43,8 @@ if(mapgui_appreg_libs)
   list(REMOVE_ITEM requests_sub_real ${mapgui_appreg_libs})
 endif()
 list(APPEND requests_sub_real mapgui_appmgr_requests_sub)
+# The answers are seen arriving at the dialogs' recorded entry points.
+list(REMOVE_ITEM requests_sub_real ${mapgui_dialog_libs})
 list(REMOVE_DUPLICATES requests_sub_real)
 mapgui_fakes_except(requests_sub_fakes REAL ${requests_sub_real} DIRS ${MAPGUI_DIRS})
 foreach(t submaps objects help messages)

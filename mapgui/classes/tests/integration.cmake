@@ -16,7 +16,7 @@ foreach(lib mapgui_classes_linked mapgui_classes_shell mapgui_classes_mainwin ma
 endforeach()
 if(integration_window_all)
   set(integration_window_real ${mapgui_real})
-  list(REMOVE_ITEM integration_window_real ${mapgui_menu_managers})
+  list(REMOVE_ITEM integration_window_real ${mapgui_menu_managers} ${mapgui_dialog_libs})
   list(REMOVE_DUPLICATES integration_window_real)
   mapgui_fakes_except(integration_window_fakes REAL ${integration_window_real} DIRS ${MAPGUI_DIRS})
   foreach(t views commands drags)

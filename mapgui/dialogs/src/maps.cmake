@@ -1,6 +1,6 @@
 # The map dialogs: available maps, save map as, and the two snapshot dialogs.
 set(dlgmaps_src ${CMAKE_CURRENT_LIST_DIR}/maps)
-mapgui_library(mapgui_dialogs_maps UNLANDED
+mapgui_library(mapgui_dialogs_maps
                HEADERS dialogs/AvailMaps.h dialogs/SaveMapAs.h dialogs/Snapshots.h
                SOURCES ${dlgmaps_src}/AvailMaps.cpp ${dlgmaps_src}/AvailMapsText.cpp
                        ${dlgmaps_src}/AvailMapsCommands.cpp ${dlgmaps_src}/SaveMapAs.cpp
@@ -9,5 +9,5 @@ mapgui_library(mapgui_dialogs_maps UNLANDED
                LINKS libqzw libhostutil libcontainers)
 target_include_directories(mapgui_dialogs_maps PRIVATE $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>
                            $<TARGET_PROPERTY:libhostutil,INTERFACE_INCLUDE_DIRECTORIES>)
-# Lands with the other dialog groups; a MAPGUI_WITH_PENDING build links it now.
-set_property(GLOBAL APPEND PROPERTY MAPGUI_PENDING_DIALOG_LIBS mapgui_dialogs_maps)
+# Landed: the program links it.
+set_property(GLOBAL APPEND PROPERTY MAPGUI_DIALOG_LIBS mapgui_dialogs_maps)

@@ -6,7 +6,8 @@
 # description and the object dialogs among them).
 set(dlgsubmaps_tests ${CMAKE_CURRENT_LIST_DIR}/submaps)
 set(dlgsubmaps_real ${mapgui_real} mapgui_dialogs_base mapgui_dialogs_submaps)
-list(REMOVE_ITEM dlgsubmaps_real mapgui_submapwin)
+# Set As Home is seen in the description's recorded call.
+list(REMOVE_ITEM dlgsubmaps_real mapgui_submapwin mapgui_dialogs_desc)
 list(REMOVE_DUPLICATES dlgsubmaps_real)
 mapgui_fakes_except(dlgsubmaps_fakes REAL ${dlgsubmaps_real} DIRS ${MAPGUI_DIRS})
 foreach(t submap_list submap_find)

@@ -11,6 +11,8 @@ if(mapcmds_pending)
   list(REMOVE_ITEM mapcmds_real ${mapcmds_pending})
 endif()
 list(APPEND mapcmds_real mapgui_registration_mapcmds)
+# The questions and errors are read from the boxes' recorded calls.
+list(REMOVE_ITEM mapcmds_real ${mapgui_dialog_libs})
 mapgui_fakes_except(mapcmds_fakes REAL ${mapcmds_real} DIRS ${MAPGUI_DIRS})
 set(mapcmds_links libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets libqzw
     libzrot qztest qzguitest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X PkgConfig::MAPGUI_TIRPC

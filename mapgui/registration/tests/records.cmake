@@ -50,7 +50,8 @@ if(TARGET mapgui_registration_submenus AND TARGET mapgui_registration_symcmds AN
   if(records_rows_pending)
     list(REMOVE_ITEM records_rows_real ${records_rows_pending})
   endif()
-  list(REMOVE_ITEM records_rows_real mapgui_registration_menus)
+  # The rows' questions and errors are read from the boxes' recorded calls.
+  list(REMOVE_ITEM records_rows_real mapgui_registration_menus ${mapgui_dialog_libs})
   list(APPEND records_rows_real mapgui_registration_submenus mapgui_registration_symcmds mapgui_registration_mapcmds)
   mapgui_fakes_except(records_rows_fakes REAL ${records_rows_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_registration_test_records_function_rows

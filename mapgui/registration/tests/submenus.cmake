@@ -28,7 +28,7 @@ if(submenus_buildable AND EXISTS ${submenus_stage}/WindowStage.cpp)
   endforeach()
   # The records hold App; its senders live with the application server's
   # events. Both stay out so that the senders are the fakes' recorded calls.
-  list(REMOVE_ITEM submenus_real mapgui_registration_records mapgui_appmgr_events ${mapgui_menu_managers})
+  list(REMOVE_ITEM submenus_real mapgui_registration_records mapgui_appmgr_events ${mapgui_menu_managers} ${mapgui_dialog_libs})
   list(REMOVE_DUPLICATES submenus_real)
   mapgui_fakes_except(submenus_fakes REAL ${submenus_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_registration_test_submenus

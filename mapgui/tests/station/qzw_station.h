@@ -265,6 +265,9 @@ protected:
         if (HasFailure() && program_) {
             std::fprintf(stderr, "--- terminal\n%s\n--- stderr\n%s", program_->transcript().c_str(),
                          qztest::readFile(kErrFile).c_str());
+            // What the operator saw when it went wrong (a box waiting, say).
+            qzgui::screenshotDisplay(xvfb_.display(),
+                                     qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-failed.png");
         }
         endRun();
         xvfb_.stop();

@@ -60,7 +60,7 @@ endforeach()
 if(submapwin_framework_all)
   set(submapwin_stage ${MAPGUI_ROOT}/classes/tests/integration)
   set(submapwin_framework_real ${mapgui_real})
-  list(REMOVE_ITEM submapwin_framework_real ${mapgui_menu_managers})
+  list(REMOVE_ITEM submapwin_framework_real ${mapgui_menu_managers} ${mapgui_dialog_libs})
   list(REMOVE_DUPLICATES submapwin_framework_real)
   mapgui_fakes_except(submapwin_framework_fakes REAL ${submapwin_framework_real} DIRS ${MAPGUI_DIRS})
   mapgui_gtest(mapgui_submapwin_framework_test

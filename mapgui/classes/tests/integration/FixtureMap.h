@@ -82,10 +82,14 @@ struct FixtureMap {
         EXPECT_NE(o, nullptr) << name;
         return o;
     }
+    // The icons' type: none on the test stages, which register no types; a
+    // shipped one in a map the real program opens (an unknown type makes it
+    // warn about every icon it draws).
+    SymbolType* iconType = nullptr;
     MapSymbol* icon(Submap* on, MapObject* o, const char* label, int source = sourceObject,
                     int status = statusNormal) {
         MapSymbol* s = created([&] {
-            return on->createIconSymbol(nullptr, o, static_cast<SymbolType*>(nullptr), label, 0u, status, source,
+            return on->createIconSymbol(nullptr, o, iconType, label, 0u, status, source,
                                         nullptr, nullptr);
         });
         EXPECT_NE(s, nullptr) << label;
