@@ -106,6 +106,8 @@ bool TestAgent::rowMovesByItself(const std::string& oid) {
                           ".1.3.6.1.2.1.25.1.2.", ".1.3.6.1.2.1.25.1.6.",
                           // load averages, the clock, the engine's seconds
                           ".1.3.6.1.4.1.2021.10.", ".1.3.6.1.4.1.2021.100.4.", ".1.3.6.1.6.3.10.2.1.3.",
+                          // the disks' counters and load averages, moving with any I/O
+                          ".1.3.6.1.4.1.2021.13.15.",
                           ".1.3.6.1.4.1.8072.1.5.3."})
         if (oid.compare(0, strlen(p), p) == 0) return true;
     return false;
