@@ -1442,9 +1442,13 @@ namespace {
 
 // On the first event, a call from inside the callback: the event that
 // arrives during that call is delivered by the loop after the callback.
+// The first is counted among the events alone: the pipe's input may be
+// served before it.
+int selectionEvents = 0;
+
 void onSelectionCalling(void*, int, QZwMapInfo* map) {
     calls.push_back(std::string("sel:") + map->map_name);
-    if (calls.size() == 1) {
+    if (++selectionEvents == 1) {
         QZwMapInfo* info = QZwGetMapInfo();
         calls.push_back(std::string("answer:") + (info ? info->map_name : "~"));
         QZwFreeMapInfo(info);
@@ -1455,6 +1459,7 @@ void onSelectionCalling(void*, int, QZwMapInfo* map) {
 
 TEST_F(ClientTest, TheToolkitLoopServesTheSessionAndInputsAndLetsGoOfALostSession) {
     calls.clear();
+    selectionEvents = 0;
     FakeMap map([](FakeMap& m) {
         auto r = m.requestAfterInterests();
         if (!r) return;
