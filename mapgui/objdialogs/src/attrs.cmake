@@ -5,7 +5,7 @@ mapgui_library(mapgui_objdialogs_attrs UNLANDED
                HEADERS objdialogs/Attributes.h objdialogs/FieldEditor.h objdialogs/SelectionName.h
                SOURCES ${objattrs_src}/Attributes.cpp ${objattrs_src}/FieldEditorBuild.cpp
                        ${objattrs_src}/FieldEditorCallbacks.cpp ${objattrs_src}/IntegerFormat.cpp
-                       ${objattrs_src}/SelectionName.cpp ${objattrs_src}/AttrsWidgets.cpp
+                       ${objattrs_src}/SelectionName.cpp
                LINKS libqzw libcontainers)
 target_include_directories(mapgui_objdialogs_attrs PRIVATE $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)
 set_property(GLOBAL APPEND PROPERTY MAPGUI_PENDING_OBJDIALOG_LIBS mapgui_objdialogs_attrs)

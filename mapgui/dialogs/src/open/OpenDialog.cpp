@@ -86,8 +86,9 @@ const Row rows[] = {
     {dialogAppIndex, needsNothing, false, [](const Target&) { showAppIndexBox(dialogShell); }},
     // The submaps of the map, like "list_submaps".
     {dialogShowSubmaps, needsMap, true, [](const Target& t) { showSubmapList(dialogShell, t.map); }},
-    {dialogListHidden, needsMap | needsSubmap, true,
-     [](const Target& t) { Hidden::open(dialogShell, t.map, t.submap); }},
+    // Only the map: a window without a submap still reaches the dialog,
+    // which tells the operator that no submap is open.
+    {dialogListHidden, needsMap, true, [](const Target& t) { Hidden::open(dialogShell, t.map, t.submap); }},
 };
 
 const Row* rowOf(int kind) {

@@ -363,11 +363,14 @@ TEST_F(Opening, UnattendedBuildsNothing) {
 
 // The symbol popup reaches here without the menus' greying: a dialog about a
 // map, submap or symbol the window does not have opens nothing, while the
-// dialogs that need none open as ever.
+// dialogs that need none open as ever. The hidden objects need only the map:
+// without a submap their dialog still opens, to tell the operator so.
 struct MissingCase {
     int kind;
     bool map, submap, symbol;
-    const char* opener;  // null: nothing opens
+    const char* opener;       // null: nothing opens
+    const char* args = "";    // the opener's arguments as in KindCase; empty: not checked
+    bool busy = false;        // the window is busy around the opening
 };
 void PrintTo(const MissingCase& c, std::ostream* os) { *os << "kind " << c.kind; }
 
@@ -382,13 +385,20 @@ TEST_P(Missing, WhatTheWindowLacks) {
     std::vector<qzfake::Call> calls = since(mark);
     std::vector<qzfake::Call> opened = openerCalls(calls);
     EXPECT_EQ(currentMainWindowWidget, nullptr);
-    EXPECT_TRUE(busyCalls(calls, w.win).empty());
+    if (c.busy) {
+        EXPECT_EQ(busyCalls(calls, w.win), (std::vector<std::string>{"1 null", "0 null"}));
+    } else {
+        EXPECT_TRUE(busyCalls(calls, w.win).empty());
+    }
     if (c.opener == nullptr) {
         EXPECT_TRUE(opened.empty()) << opened[0].text();
         return;
     }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].name, c.opener);
+    if (*c.args != '\0') {
+        EXPECT_EQ(opened[0].args, expectedArgs(KindCase{c.kind, c.opener, c.args, c.busy, nullptr, nullptr}, w));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{dialogLegend, false, false, false, "showLegend"},
                       MissingCase{dialogAppIndex, false, false, false, "showAppIndexBox"},
                       MissingCase{dialogSubmapDesc, true, false, true, nullptr},
-                      MissingCase{dialogListHidden, true, false, true, nullptr},
+                      MissingCase{dialogListHidden, false, false, true, nullptr},
+                      // Opened with a null submap, which it answers with its message.
+                      MissingCase{dialogListHidden, true, false, true, "Hidden::open", "PMS", true},
                       MissingCase{dialogChangeIcon, true, true, false, nullptr},
                       MissingCase{dialogSymDesc, true, true, false, nullptr},
                       MissingCase{dialogChangeConn, true, true, false, "ChangeType::refuseConnection"}),

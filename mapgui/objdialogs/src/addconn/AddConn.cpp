@@ -78,29 +78,29 @@ void AddConn::buildContents() {
     if (p == nullptr) return;
     Widget form = createWorkForm("addConnForm");
 
-    addconn::push(XmNcolumns, 30);
-    addconn::push(XmNtopAttachment, XmATTACH_FORM);
-    addconn::push(XmNleftAttachment, XmATTACH_FORM);
-    addconn::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNcolumns, 30);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     instructions = CreateText(form, "instructions");
     SetTextReadOnly(instructions);
     XtManageChild(instructions);
     setInstructions(addconn::selectType());
 
-    addconn::push(XmNscrollingPolicy, XmAUTOMATIC);
-    addconn::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
-    addconn::push(XmNspacing, 0);
-    addconn::push(XmNtopAttachment, XmATTACH_WIDGET);
-    addconn::push(XmNtopWidget, reinterpret_cast<XtArgVal>(instructions));
-    addconn::push(XmNtopOffset, 10);
-    addconn::push(XmNleftAttachment, XmATTACH_FORM);
-    addconn::push(XmNrightAttachment, XmATTACH_FORM);
-    addconn::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNspacing, 0);
+    objwidgets::push(XmNtopAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, instructions);
+    objwidgets::push(XmNtopOffset, 10);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
     Widget scroll = CreateScrolledWindow(form, "typesScroll");
 
-    addconn::push("mapType", 2);
-    addconn::push("mapRadius", 20);
-    addconn::push("mapTitle", reinterpret_cast<XtArgVal>(addconn::text(304, "Connection Types")));
+    objwidgets::push("mapType", 2);
+    objwidgets::push("mapRadius", 20);
+    objwidgets::push("mapTitle", reinterpret_cast<XtArgVal>(addconn::text(304, "Connection Types")));
     typesMap = CreateMapWidget(scroll, "types", 0, addconn::kPaletteWidth, addconn::kPaletteHeight);
     if (typesMap != nullptr) XtAddCallback(typesMap, "singleSelectionCallback", typeChosen_CB, this);
 
@@ -147,7 +147,7 @@ void AddConn::typesResized_CB(Widget w, XtPointer dialog, XEvent* event, Boolean
 }
 
 void AddConn::setInstructions(const char* text) {
-    if (instructions != nullptr) XmTextSetString(instructions, const_cast<char*>(text));
+    objwidgets::setText(instructions, text);
 }
 
 void AddConn::dropTypeHighlight() {

@@ -1,11 +1,11 @@
 // The add-connection dialog's texts (set 5 of the program's catalogue, each
-// with its built-in text) and the pending-argument helper its widgets use.
+// with its built-in text) and its palette's geometry.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
+#include "../common/DialogWidgets.h"
 #include "qzcat.h"
-#include "widgets/Create.h"
 
 namespace addconn {
 
@@ -16,16 +16,6 @@ inline const char* clickSource() { return text(306, "Click on a source symbol.")
 inline const char* clickDestination() { return text(314, "Click on a destination symbol."); }
 inline const char* fillIn() { return text(179, "Fill in semantic information."); }
 inline const char* symbolGone() { return text(321, "Symbol no longer exists."); }
-
-// The creators' list holds 20 entries; a full list refuses rather than
-// overrun.
-inline void push(const char* name, XtArgVal value) {
-    constexpr int capacity = sizeof widgetArgs / sizeof widgetArgs[0];
-    if (widgetArgCnt < 0) widgetArgCnt = 0;
-    if (widgetArgCnt >= capacity) return;
-    XtSetArg(widgetArgs[widgetArgCnt], const_cast<char*>(name), value);
-    ++widgetArgCnt;
-}
 
 // The palette's geometry: two anchors per row, 240 pixels apart.
 constexpr int kAnchorX = 50;

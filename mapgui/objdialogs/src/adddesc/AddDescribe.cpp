@@ -185,11 +185,11 @@ AddDescribe::AddDescribe(Widget parent, QZwFieldBindList* values, const char* se
     char* title = describeTitle(owner);
     deleteString(titleString);
     titleString = title;
-    if (!unattendedMode()) build(parent);
+    if (!objwidgets::unattended()) build(parent);
     buildForm();
     fill(selectionName, comments);
     show();
-    setText(commentsText, this->comments);
+    objwidgets::setText(commentsText, this->comments);
 }
 
 AddDescribe::AddDescribe(QZwFieldBindList* values, const char* selectionName, const char* comments, int helpKind,
@@ -362,7 +362,7 @@ void AddDescribe::keepWhole(const char* name, const char* text) {
 }
 
 void AddDescribe::fill(const char* name, const char* text) {
-    if (mode != ownerKindDescribe && symbolType != nullptr) setText(typeText, symbolType->fullName());
+    if (mode != ownerKindDescribe && symbolType != nullptr) objwidgets::setText(typeText, symbolType->fullName());
     fillAppList();
     if (mode != ownerKindDescribe && executeForm != nullptr) {
         XtUnmanageChild(executeForm);
@@ -372,8 +372,8 @@ void AddDescribe::fill(const char* name, const char* text) {
         XmToggleButtonSetState(explodeToggle, True, False);
     }
     keepWhole(name, text);
-    setText(selectionNameText, selectionName);
-    setText(commentsText, comments);
+    objwidgets::setText(selectionNameText, selectionName);
+    objwidgets::setText(commentsText, comments);
     if (readOnly && selectionNameText != nullptr) {
         SetTextReadOnly(selectionNameText);
         SetTextReadOnly(commentsText);

@@ -227,9 +227,9 @@ void AddDescribe::verifyReply(App* app, FieldBindList* answered, const char* mes
     FieldBinding* b = current->findBinding(nameField);
     if (b == nullptr || b->value() == nullptr || !b->value()->modified()) return;
     const char* name = b->value()->stringValue();
-    setText(selectionNameText, name);
+    objwidgets::setText(selectionNameText, name);
     TextCopy label(textCopy(labelText));
-    if (label.get()[0] == '\0') setText(labelText, name);
+    if (label.get()[0] == '\0') objwidgets::setText(labelText, name);
 }
 
 void AddDescribe::updateSymbolApps(App* app, int addSymbolApp) {

@@ -124,7 +124,7 @@ void AddDescribe::appActionSelectCB(Widget, XtPointer dialog, XtPointer call) {
     char* text = nullptr;
     if (cb->item != nullptr && XmStringGetLtoR(cb->item, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) &&
         text != nullptr && text[0] != '\0')
-        setText(d->actionText, text);
+        objwidgets::setText(d->actionText, text);
     XtFree(text);
 }
 
@@ -154,7 +154,7 @@ void AddDescribe::copyIfEmptyCB(Widget w, XtPointer dialog, XtPointer) {
     TextCopy theirs(textCopy(other));
     if (theirs.get()[0] != '\0') return;
     TextCopy mine(textCopy(w));
-    setText(other, mine.get());
+    objwidgets::setText(other, mine.get());
 }
 
 void AddDescribe::targetObjectsDoneCB(void* dialog, bool ok) {
@@ -171,6 +171,6 @@ void AddDescribe::targetObjectsDoneCB(void* dialog, bool ok) {
 void AddDescribe::selectionNameDoneCB(void* dialog, const char* name) {
     auto* d = static_cast<AddDescribe*>(dialog);
     if (d == nullptr) return;
-    if (name != nullptr) setText(d->selectionNameText, name);
+    if (name != nullptr) objwidgets::setText(d->selectionNameText, name);
     d->selectionNameDialog = nullptr;
 }

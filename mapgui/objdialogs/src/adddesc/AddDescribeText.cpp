@@ -3,7 +3,6 @@
 #include <Xm/Form.h>
 #include <Xm/Text.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "AddDescribeText.h"
@@ -13,18 +12,12 @@
 
 namespace adddesc {
 
-bool unattendedMode() { return getenv("ZRUNATTENDED") != nullptr; }
-
 void attachBelow(Widget w, Widget above) {
     if (above == nullptr)
         XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
     else
         XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment, XmATTACH_FORM,
                       nullptr);
-}
-
-void setText(Widget text, const char* value) {
-    if (text != nullptr) XmTextSetString(text, const_cast<char*>(value != nullptr ? value : ""));
 }
 
 char* textCopy(Widget text) {

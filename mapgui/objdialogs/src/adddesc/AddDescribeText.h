@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../common/DialogWidgets.h"
 #include "model/Helpers.h"
 
 class Main_win;
@@ -32,9 +33,7 @@ private:
     char* text_;
 };
 
-bool unattendedMode();
 void attachBelow(Widget w, Widget above);
-void setText(Widget text, const char* value);
 // A copy of the text's contents; an empty one without a widget.
 char* textCopy(Widget text);
 // The first 255 characters into a 256-byte buffer.

@@ -29,15 +29,6 @@ namespace {
 // The class icon shown highlighted; 0 for none.
 int highlightedClass = 0;
 
-// The creators' pending list holds 20 entries; a full list refuses.
-void push(const char* name, XtArgVal value) {
-    constexpr int capacity = sizeof widgetArgs / sizeof widgetArgs[0];
-    if (widgetArgCnt < 0) widgetArgCnt = 0;
-    if (widgetArgCnt >= capacity) return;
-    XtSetArg(widgetArgs[widgetArgCnt], const_cast<char*>(name), value);
-    ++widgetArgCnt;
-}
-
 // The grid both widgets share: ten icons a row below the widget's title.
 void gridPosition(Widget map, int index, int* x, int* y) {
     int dx = addicon::xOffset(), dy = addicon::yOffset();
@@ -68,26 +59,26 @@ void bandCB(Widget, XtPointer, XtPointer call) {
 Widget scrolledMap(Widget pane, const char* scrollName, const char* mapName, int mapType, const char* title,
                    Dimension width, Dimension height, Widget* scroll) {
     Dimension windowWidth = static_cast<Dimension>(10 * addicon::xOffset() + 16);
-    push(XmNscrollingPolicy, XmAUTOMATIC);
-    push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
-    push(XmNspacing, 0);
-    push(XmNwidth, windowWidth);
-    push(XmNheight, 176);
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNspacing, 0);
+    objwidgets::push(XmNwidth, windowWidth);
+    objwidgets::push(XmNheight, 176);
     *scroll = CreateScrolledWindow(pane, scrollName);
     if (*scroll == nullptr) return nullptr;
     XtManageChild(*scroll);
-    push("mapType", mapType);
-    push("mapRadius", 20);
-    push("mapTitle", reinterpret_cast<XtArgVal>(title));
-    push(XmNwidth, width);
-    push(XmNheight, height);
+    objwidgets::push("mapType", mapType);
+    objwidgets::push("mapRadius", 20);
+    objwidgets::push("mapTitle", reinterpret_cast<XtArgVal>(title));
+    objwidgets::push(XmNwidth, width);
+    objwidgets::push(XmNheight, height);
     return CreateMapWidget(*scroll, mapName, 0, width, height);
 }
 
 }  // namespace
 
 void AddIcon::open(Widget parent, int helpKind) {
-    if (addicon::unattended()) return;
+    if (objwidgets::unattended()) return;
     if (addIcon != nullptr) {
         addIcon->show();
         return;
@@ -101,7 +92,7 @@ AddIcon::AddIcon(Widget parent, int kind)
         addIcon->show();
         return;
     }
-    if (addicon::unattended()) return;
+    if (objwidgets::unattended()) return;
     addIcon = this;
     build(parent);
     buildPalette();
@@ -128,7 +119,7 @@ void AddIcon::buildPalette() {
     if (p == nullptr) return;
     dragCursor = XCreateFontCursor(XtDisplay(p), XC_dotbox);
 
-    push(XmNcolumns, 40);
+    objwidgets::push(XmNcolumns, 40);
     instructions = CreateLabeledText(p, "instructions", addicon::text(169, "Instructions:"), 0);
     if (instructions != nullptr) {
         SetTextReadOnly(instructions);
@@ -178,7 +169,7 @@ void AddIcon::buildPalette() {
             QzmapAddIcon(classesMap, c->shape(), 0, x, y, False, 0, 0, c->name(), c);
         }
     }
-    addicon::setInstruction(instructions, shown > 0 ? addicon::text(171, "Select a symbol class.")
+    objwidgets::setText(instructions, shown > 0 ? addicon::text(171, "Select a symbol class.")
                                                     : addicon::text(172, "No symbol classes available."));
 }
 
@@ -225,7 +216,7 @@ void AddIcon::clearTypes() {
     chosenType = nullptr;
     if (typesMap != nullptr)
         XtVaSetValues(typesMap, "mapTitle", addicon::text(173, "Symbol Subclasses:"), nullptr);
-    addicon::setInstruction(instructions, addicon::text(174, "Select a class."));
+    objwidgets::setText(instructions, addicon::text(174, "Select a class."));
     if (typesMap == nullptr) return;
     QzmapRemoveAll(typesMap);
     if (XtIsRealized(typesMap)) XClearArea(XtDisplay(typesMap), XtWindow(typesMap), 0, 0, 0, 0, True);
@@ -233,7 +224,7 @@ void AddIcon::clearTypes() {
 
 void AddIcon::showTypes(SymbolClass* symbolClass) {
     if (symbolClass == nullptr) return;
-    addicon::setInstruction(instructions, addicon::text(175, "Drag a subclass icon to the submap."));
+    objwidgets::setText(instructions, addicon::text(175, "Drag a subclass icon to the submap."));
     char title[1024];
     snprintf(title, sizeof title, addicon::text(176, "Symbol Subclasses for Class %s:"),
              symbolClass->name() != nullptr ? symbolClass->name() : "");

@@ -67,7 +67,7 @@ void AddIcon::dropType(Widget target, int x, int y) {
         showError(addicon::text(178, "The symbol was not dropped in an open submap window."));
         return;
     }
-    addicon::setInstruction(instructions, addicon::text(179, "Fill in semantic information."));
+    objwidgets::setText(instructions, addicon::text(179, "Fill in semantic information."));
     int handle = window->addIcon(type, "", 1, 0x40000, False, x, y, nullptr);
     watchWindow(window);
     provisionalIcon = handle != 0 ? handle : -1;

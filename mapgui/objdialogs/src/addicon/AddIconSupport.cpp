@@ -1,9 +1,5 @@
-// The palette's texts, resources and instruction line.
+// The palette's texts and resources.
 #include "AddIconSupport.h"
-
-#include <Xm/Text.h>
-
-#include <cstdlib>
 
 #include "model/Globals.h"
 #include "model/Xbase.h"
@@ -33,12 +29,6 @@ unsigned int queryTimeout() {
     XbaseResources* r = resources();
     // A negative or zero setting would answer before the application could.
     return r != nullptr && r->queryTimeout > 0 ? static_cast<unsigned int>(r->queryTimeout) : 120u;
-}
-
-bool unattended() { return getenv("ZRUNATTENDED") != nullptr; }
-
-void setInstruction(Widget w, const char* instruction) {
-    if (w != nullptr) XmTextSetString(w, const_cast<char*>(instruction != nullptr ? instruction : ""));
 }
 
 }  // namespace addicon

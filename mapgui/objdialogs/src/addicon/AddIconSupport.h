@@ -1,8 +1,10 @@
-// What the palette's source files share: its texts, the resources it reads,
-// the unattended test and the instruction line.
+// What the palette's source files share: its texts and the resources it
+// reads (the widget helpers are every dialog's).
 #pragma once
 
 #include <X11/Intrinsic.h>
+
+#include "../common/DialogWidgets.h"
 
 namespace addicon {
 
@@ -14,10 +16,5 @@ const char* text(int number, const char* builtin);
 Dimension xOffset();
 Dimension yOffset();
 unsigned int queryTimeout();
-
-// Any value, the empty one included: nobody is there to use a palette.
-bool unattended();
-
-void setInstruction(Widget text, const char* instruction);
 
 }  // namespace addicon

@@ -11,7 +11,7 @@
 
 #include <unordered_set>
 
-#include "AttrsWidgets.h"
+#include "../common/DialogWidgets.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
@@ -93,7 +93,7 @@ Attributes::Attributes(Widget parent, Map* map, int helpKind, const char* applic
     if (!running || isReadOnly() || readOnly || noSave) {
         const char* notice = notVerifiedNotice();
         if (noSave || isCapabilities() || isReadOnly() || readOnly) notice = readOnlyNotice();
-        attrs::setText(messagesText, notice);
+        objwidgets::setText(messagesText, notice);
         setWidgetSensitive(okButton(), true);
         setWidgetSensitive(secondButton(), false);
         if (!running || (map != nullptr && map->isSnapshot())) verified = true;
@@ -132,36 +132,36 @@ void Attributes::createContents() {
         width = xbase->resources()->attributesWidth;
         height = xbase->resources()->attributesHeight;
     }
-    attrs::push(XmNscrollingPolicy, XmAUTOMATIC);
-    attrs::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
-    attrs::push(XmNtopAttachment, XmATTACH_FORM);
-    attrs::push(XmNbottomAttachment, XmATTACH_FORM);
-    attrs::push(XmNleftAttachment, XmATTACH_FORM);
-    attrs::push(XmNrightAttachment, XmATTACH_FORM);
-    if (width > 0) attrs::push(XmNwidth, width);
-    if (height > 0) attrs::push(XmNheight, height);
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    if (width > 0) objwidgets::push(XmNwidth, width);
+    if (height > 0) objwidgets::push(XmNheight, height);
     Widget scrolled = CreateScrolledWindow(workForms[0], "attributesDialog");
-    attrs::push(XmNmarginWidth, 5);
-    attrs::push(XmNmarginHeight, 5);
+    objwidgets::push(XmNmarginWidth, 5);
+    objwidgets::push(XmNmarginHeight, 5);
     innerForm_ = CreateForm(scrolled, "innerForm");
-    attrs::below(nullptr);
-    attrs::push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::below(nullptr);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
     appNameLabel_ = CreateLabel(innerForm_, "appName", applicationName != nullptr ? applicationName : "", 0);
     XtManageChild(appNameLabel_);
     XtManageChild(innerForm_);
     XtManageChild(scrolled);
 
-    attrs::below(nullptr);
-    attrs::push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::below(nullptr);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget label = CreateLabel(workForms[1], "label", _qzwMsg(5, 258, "Messages:"), 0);
     XtManageChild(label);
-    attrs::below(label);
-    attrs::push(XmNrightAttachment, XmATTACH_FORM);
-    attrs::push(XmNbottomAttachment, XmATTACH_FORM);
-    attrs::push(XmNrows, 3);
-    attrs::push(XmNcolumns, 30);
-    attrs::push(XmNwordWrap, True);
-    attrs::push(XmNscrollHorizontal, False);
+    objwidgets::below(label);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrows, 3);
+    objwidgets::push(XmNcolumns, 30);
+    objwidgets::push(XmNwordWrap, True);
+    objwidgets::push(XmNscrollHorizontal, False);
     messagesText = CreateScrolledText(workForms[1], "messages");
     SetTextReadOnly(messagesText);
     XtManageChild(messagesText);
@@ -275,7 +275,7 @@ void Attributes::verifyResult(FieldBindList* result, bool ok, const char* messag
         for (FieldBinding* b; (b = it++) != nullptr;)
             if (b->value() != nullptr) b->value()->setModified(false);
     }
-    attrs::setText(messagesText, message);
+    objwidgets::setText(messagesText, message);
     loading = true;
     showValues();
     if (ok) {

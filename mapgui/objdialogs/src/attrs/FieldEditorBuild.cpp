@@ -7,7 +7,7 @@
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
-#include "AttrsWidgets.h"
+#include "../common/DialogWidgets.h"
 #include "model/Field.h"
 #include "model/Map.h"
 #include "objdialogs/Attributes.h"
@@ -47,9 +47,9 @@ Widget FieldEditor::build(Widget form, Widget above, Field* field) {
     field_ = field;
     if (enrolledField->noDisplay()) return above;
     const char* text = enrolledField->label() != nullptr ? enrolledField->label() : field->name();
-    attrs::below(above);
-    attrs::push(XmNtopOffset, 8);
-    attrs::push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::below(above);
+    objwidgets::push(XmNtopOffset, 8);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget label = CreateLabel(form, "fieldLabel", text != nullptr ? text : "", 0);
     XtManageChild(label);
     bool sized = widthOf(enrolledField) > 0;
@@ -75,14 +75,14 @@ Widget FieldEditor::build(Widget form, Widget above, Field* field) {
 
 void FieldEditor::buildList(Widget form, Widget above, bool rightAttached) {
     int policy = enrolledField->listSelectionPolicy();
-    attrs::below(above);
-    if (rightAttached) attrs::push(XmNrightAttachment, XmATTACH_FORM);
-    attrs::push(XmNvisibleItemCount, 4);
-    attrs::push(XmNlistSizePolicy, XmCONSTANT);
-    attrs::push(XmNselectionPolicy, policy == fieldSelectMultiple ? XmMULTIPLE_SELECT : XmSINGLE_SELECT);
+    objwidgets::below(above);
+    if (rightAttached) objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNvisibleItemCount, 4);
+    objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
+    objwidgets::push(XmNselectionPolicy, policy == fieldSelectMultiple ? XmMULTIPLE_SELECT : XmSINGLE_SELECT);
     listWidget = CreateScrolledList(form, "fieldList", 0, nullptr);
     int chars = widthOf(enrolledField) > 0 ? widthOf(enrolledField) : 42;
-    Dimension width = attrs::textWidth(listWidget, "W", chars);
+    Dimension width = objwidgets::textWidth(listWidget, std::string(static_cast<size_t>(chars), 'W').c_str());
     if (width > 0) XtVaSetValues(listWidget, XmNwidth, width, nullptr);
     bool selectable = policy != fieldSelectNone && !dialog->isReadOnly() && !dialog->readOnly;
     XtSetSensitive(listWidget, selectable ? True : False);
@@ -99,9 +99,9 @@ Widget FieldEditor::buildEditor(Widget form, Widget above, Field* field, bool ri
     int width = widthOf(enrolledField);
     switch (field->type()) {
     case qzwIntField: {
-        attrs::below(above);
-        if (rightAttached) attrs::push(XmNrightAttachment, XmATTACH_FORM);
-        attrs::push(XmNcolumns, width > 0 ? width : 20);
+        objwidgets::below(above);
+        if (rightAttached) objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+        objwidgets::push(XmNcolumns, width > 0 ? width : 20);
         Widget text = CreateText(form, "integerText");
         if (!editable) {
             SetTextReadOnly(text);
@@ -114,13 +114,13 @@ Widget FieldEditor::buildEditor(Widget form, Widget above, Field* field, bool ri
         return text;
     }
     case qzwStringField: {
-        attrs::below(above);
-        if (rightAttached) attrs::push(XmNrightAttachment, XmATTACH_FORM);
-        attrs::push(XmNrows, 1);
-        attrs::push(XmNcolumns, width > 0 ? width : 20);
-        attrs::push(XmNwordWrap, True);
-        attrs::push(XmNscrollHorizontal, False);
-        attrs::push(XmNuserData, static_cast<XtArgVal>(enrolledField->editPosition()));
+        objwidgets::below(above);
+        if (rightAttached) objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+        objwidgets::push(XmNrows, 1);
+        objwidgets::push(XmNcolumns, width > 0 ? width : 20);
+        objwidgets::push(XmNwordWrap, True);
+        objwidgets::push(XmNscrollHorizontal, False);
+        objwidgets::push(XmNuserData, static_cast<XtArgVal>(enrolledField->editPosition()));
         Widget text = CreateScrolledText(form, "stringText");
         if (!editable) {
             SetTextReadOnly(text);
@@ -134,8 +134,8 @@ Widget FieldEditor::buildEditor(Widget form, Widget above, Field* field, bool ri
         return text;
     }
     case qzwBooleanField: {
-        attrs::below(above);
-        attrs::push(XmNleftOffset, 50);
+        objwidgets::below(above);
+        objwidgets::push(XmNleftOffset, 50);
         Widget radio = CreateRadioBox(form, "behavior");
         int on = value != nullptr && value->booleanValue() ? 1 : 0;
         trueToggle = CreateManagedToggle(radio, _qzwMsg(5, 256, "True"), "true", on, booleanToggle_CB, this, 0);
@@ -155,7 +155,7 @@ Widget FieldEditor::buildEditor(Widget form, Widget above, Field* field, bool ri
             items[i].callback = enumChosen_CB;
             items[i].clientData = this;
         }
-        attrs::below(above);
+        objwidgets::below(above);
         Widget menu = CreateLongOptionMenu(form, "", "enumMenu", items, count, 24, _qzwMsg(5, 233, "More..."), 0,
                                            &optionButtons);
         delete[] items;
@@ -194,7 +194,7 @@ const char* FieldEditor::elementText(FieldData* element) const {
 
 void FieldEditor::setEntryText(Widget text, const char* value) {
     writing_ = true;
-    attrs::setText(text, value);
+    objwidgets::setText(text, value);
     writing_ = false;
 }
 

@@ -7,7 +7,7 @@
 #include <Xm/ToggleB.h>
 #include <stdint.h>
 
-#include "AttrsWidgets.h"
+#include "../common/DialogWidgets.h"
 #include "model/Field.h"
 #include "model/Helpers.h"
 #include "objdialogs/Attributes.h"
@@ -53,10 +53,8 @@ void FieldEditor::afterCommit(bool changed, bool activated) {
 void FieldEditor::commitInteger(bool activated) {
     Widget text = value != nullptr && value->isList() ? entryWidget : widget;
     if (text == nullptr || value == nullptr) return;
-    char* typed = attrs::textOf(text);
     int number = 0;
-    bool parsed = parseInteger(typed, integerPolicy(), &number);
-    XtFree(typed);
+    bool parsed = parseInteger(objwidgets::textOf(text).c_str(), integerPolicy(), &number);
     if (!parsed) {
         FieldData* element = value->isList() ? editedElement() : nullptr;
         if (!value->isList()) setEntryText(text, formatInteger(value->integerValue(), integerPolicy()));
@@ -90,7 +88,8 @@ void FieldEditor::commitString(bool activated) {
     if (dialog->loading || value == nullptr) return;
     Widget text = value->isList() ? entryWidget : widget;
     if (text == nullptr) return;
-    char* typed = attrs::textOf(text);
+    const std::string entered = objwidgets::textOf(text);
+    const char* typed = entered.c_str();
     bool changed = false;
     if (!value->isList()) {
         if (compareTexts(typed, value->stringValue()) != 0) {
@@ -107,7 +106,6 @@ void FieldEditor::commitString(bool activated) {
         XmListSelectPos(listWidget, position, False);
         changed = true;
     }
-    XtFree(typed);
     afterCommit(changed, activated);
 }
 

@@ -6,7 +6,7 @@
 #include <Xm/PanedW.h>
 #include <Xm/Text.h>
 
-#include "AttrsWidgets.h"
+#include "../common/DialogWidgets.h"
 #include "objdialogs/FieldBinding.h"
 #include "qzcat.h"
 #include "qzwtypes.h"
@@ -24,31 +24,31 @@ SelectionName::SelectionName(Widget parent, int helpKind, const FieldBindList* n
     Widget info = createWorkForm("info");
     workForms[0] = info;
 
-    attrs::below(nullptr);
+    objwidgets::below(nullptr);
     Widget listLabel = CreateLabel(info, "listLabel", _qzwMsg(5, 230, "Name:"), 0);
     XtManageChild(listLabel);
 
-    attrs::below(listLabel);
-    attrs::push(XmNrightAttachment, XmATTACH_FORM);
-    attrs::push(XmNvisibleItemCount, 5);
-    attrs::push(XmNselectionPolicy, XmBROWSE_SELECT);
-    attrs::push(XmNlistSizePolicy, XmCONSTANT);
+    objwidgets::below(listLabel);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNvisibleItemCount, 5);
+    objwidgets::push(XmNselectionPolicy, XmBROWSE_SELECT);
+    objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     nameList = CreateScrolledList(info, "nameSList", 0, nullptr);
-    Dimension width = attrs::textWidth(nameList, "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW", 1);
+    Dimension width = objwidgets::textWidth(nameList, "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW");
     if (width > 0) XtVaSetValues(nameList, XmNwidth, width, nullptr);
     XtAddCallback(nameList, XmNbrowseSelectionCallback, selNameBrowse_CB, this);
     XtAddCallback(nameList, XmNdefaultActionCallback, selNameOk_CB, this);
     XtManageChild(nameList);
 
-    attrs::below(XtParent(nameList));
-    attrs::push(XmNtopOffset, 8);
+    objwidgets::below(XtParent(nameList));
+    objwidgets::push(XmNtopOffset, 8);
     Widget addLabel = CreateLabel(info, "addLabel", _qzwMsg(5, 202, "Selection Name:"), 0);
     XtManageChild(addLabel);
 
-    attrs::below(addLabel);
-    attrs::push(XmNbottomAttachment, XmATTACH_FORM);
-    attrs::push(XmNcolumns, 25);
-    attrs::push(XmNeditMode, XmSINGLE_LINE_EDIT);
+    objwidgets::below(addLabel);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNcolumns, 25);
+    objwidgets::push(XmNeditMode, XmSINGLE_LINE_EDIT);
     nameText = CreateText(info, "addText");
     XmAddTabGroup(nameText);
     XtAddCallback(nameText, XmNactivateCallback, selNameOk_CB, this);
@@ -68,16 +68,15 @@ SelectionName::SelectionName(Widget parent, int helpKind, const FieldBindList* n
         XmListAddItemUnselected(nameList, item, 0);
         XmStringFree(item);
     }
-    if (currentName != nullptr && *currentName != '\0') attrs::setText(nameText, currentName);
+    if (currentName != nullptr && *currentName != '\0') objwidgets::setText(nameText, currentName);
     show();
 }
 
 SelectionName::~SelectionName() { delete names; }
 
 void SelectionName::okAction() {
-    char* text = attrs::textOf(nameText);
-    if (resultCallback != nullptr) resultCallback(owner, text != nullptr ? text : "");
-    XtFree(text);
+    const std::string text = objwidgets::textOf(nameText);
+    if (resultCallback != nullptr) resultCallback(owner, text.c_str());
     closeWindow();
 }
 
@@ -92,7 +91,7 @@ void SelectionName::selNameBrowse_CB(Widget, XtPointer dialog, XtPointer call) {
     if (d == nullptr || chosen == nullptr || chosen->item == nullptr) return;
     char* text = nullptr;
     if (!XmStringGetLtoR(chosen->item, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) || text == nullptr) return;
-    if (*text != '\0') attrs::setText(d->nameText, text);
+    if (*text != '\0') objwidgets::setText(d->nameText, text);
     XtFree(text);
 }
 

@@ -7,9 +7,9 @@
 #include <Xm/Xm.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "../common/DialogWidgets.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
@@ -28,8 +28,6 @@
 namespace {
 
 const char kAttributesApp[] = "RE Rar";
-
-bool unattended() { return getenv("ZRUNATTENDED") != nullptr; }
 
 bool submapIsReadOnly(Main_win* window) {
     Submap* submap = window != nullptr ? window->submap() : nullptr;
@@ -125,7 +123,7 @@ void Describe::showOpen(Describe* open, bool attributesOnly) {
 }
 
 void Describe::describeSelected(Main_win* window, Map* map) {
-    if (unattended() || map == nullptr || map->selectionList() == nullptr) return;
+    if (objwidgets::unattended() || map == nullptr || map->selectionList() == nullptr) return;
     // Ids first: a box raised on the way runs the event loop, in which the
     // selection and the objects may change.
     std::vector<QZwObjectId> ids;
@@ -139,7 +137,7 @@ void Describe::describeSelected(Main_win* window, Map* map) {
 }
 
 void Describe::describeObject(Main_win* window, MapObject* object) {
-    if (unattended()) return;
+    if (objwidgets::unattended()) return;
     if (object == nullptr) {
         // From the menu bar: the first selected object.
         Map* map = window != nullptr ? window->map() : nullptr;
@@ -152,7 +150,7 @@ void Describe::describeObject(Main_win* window, MapObject* object) {
 }
 
 void Describe::objectAttributes(Main_win* window, MapObject* object) {
-    if (unattended() || object == nullptr) return;
+    if (objwidgets::unattended() || object == nullptr) return;
     AppList* apps = appmgr != nullptr ? appmgr->appList() : nullptr;
     App* app = apps != nullptr ? apps->find(kAttributesApp) : nullptr;
     if (app == nullptr) {

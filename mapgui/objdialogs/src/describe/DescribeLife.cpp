@@ -59,7 +59,11 @@ Describe::Describe(Main_win* window, MapObject* object, bool readOnly, bool attr
                            ? new AddDescribe(values, name, comments, kDescribeHelp, this, ownerKindDescribe)
                            : new AddDescribe(dialogShell, values, name, comments, kDescribeHelp, this,
                                              ownerKindDescribe);
-    dialog = boxClosed_ ? nullptr : box;
+    // A box that asked to close while it was built never came up, so it
+    // never takes its own way out: this description frees it, and only
+    // here (the box does not free itself on that path).
+    AddDescribe* stillborn = !boxClosed_ && closeRequested ? box : nullptr;
+    dialog = boxClosed_ || stillborn != nullptr ? nullptr : box;
     if (dialog != nullptr && map != nullptr && map->isSnapshot()) dialog->registerSnapshotDialog();
     verifyPending = false;
     duplicate = false;
@@ -70,12 +74,11 @@ Describe::Describe(Main_win* window, MapObject* object, bool readOnly, bool attr
     if (still != nullptr) still->flushFieldCache();
     if (window_ != nullptr) window_->setBusy(False, nullptr);
     building_ = false;
+    if (stillborn != nullptr) stillborn->dismiss();  // it has no widgets to destroy
     if (boxClosed_ || dialog == nullptr)
         close();
     else if (windowLost_)
         dialog->cancelAction();  // ends the description on the box's way out
-    else if (closeRequested)
-        close();
 }
 
 Describe::~Describe() {

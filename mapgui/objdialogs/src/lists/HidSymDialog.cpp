@@ -93,12 +93,8 @@ void HidSymDialog::buildForm() {
     items[hiddenUnhideWithConnections] =
         ButtonItem{text(404, "Unhide Selected\nand Connections"), "unhide_sel_conn", unhide_CB, this, 0};
     items[hiddenSelectAll] = ButtonItem{text(405, "Select All"), "unhide_all", selectAll_CB, this, 0};
-    objlists::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    objlists::pushWidget(XmNtopWidget, XtParent(symbolList));
-    objlists::push(XmNleftAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNleftWidget, XtParent(symbolList));
-    objlists::push(XmNleftOffset, 10);
-    objlists::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::beside(XtParent(symbolList), 10);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     Widget panel = CreateVerticalButtonPanel(info, "cmds", items, buttonCount, 0, &buttons);
     if (panel != nullptr) {
         XtManageChild(panel);
@@ -109,21 +105,19 @@ void HidSymDialog::buildForm() {
     if (defaultButton != nullptr) XtVaSetValues(info, XmNdefaultButton, defaultButton, nullptr);
 
     // Below the panel, the taller of the two.
-    objlists::push(XmNtopAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNtopWidget, panel != nullptr ? panel : XtParent(symbolList));
-    objlists::push(XmNtopOffset, 10);
-    objlists::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, panel != nullptr ? panel : XtParent(symbolList));
+    objwidgets::push(XmNtopOffset, 10);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     Widget scopeLabel = CreateLabel(info, "unhideLabel", text(409, "Unhide from:"), 0);
     XtManageChild(scopeLabel);
 
-    objlists::push(XmNtopAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNtopWidget, scopeLabel);
-    objlists::push(XmNleftAttachment, XmATTACH_FORM);
-    objlists::push(XmNbottomAttachment, XmATTACH_FORM);
-    objlists::push(XmNorientation, XmHORIZONTAL);
-    objlists::push(XmNspacing, 20);
-    objlists::push(XmNmarginHeight, 0);
-    objlists::push(XmNpacking, XmPACK_TIGHT);
+    objwidgets::below(scopeLabel);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNorientation, XmHORIZONTAL);
+    objwidgets::push(XmNspacing, 20);
+    objwidgets::push(XmNmarginHeight, 0);
+    objwidgets::push(XmNpacking, XmPACK_TIGHT);
     Widget scope = CreateRadioBox(info, "unhideRB");
     thisSubmapToggle = CreateManagedToggle(scope, text(410, "this submap"), "thisTB", 1, scope_CB, this, 0);
     allSubmapsToggle = CreateManagedToggle(scope, text(411, "all submaps"), "allTB", 0, scope_CB, this, 0);

@@ -3,8 +3,7 @@
 // open dialog; and the list entries, which find their symbols again by id.
 #include "objdialogs/Hidden.h"
 
-#include <stdlib.h>
-
+#include "../common/DialogWidgets.h"
 #include "dialogs/MessageBoxes.h"
 #include "model/Containers.h"
 #include "model/Map.h"
@@ -24,7 +23,7 @@ void Hidden::open(Widget parent, Map* map, Submap* submap) {
         showErrorDialog(_qzwMsg(5, 229, "No submap currently open."), parent);
         return;
     }
-    if (getenv("ZRUNATTENDED") != nullptr) return;
+    if (objwidgets::unattended()) return;
     if (Hidden* open = find(map, submap->submapId())) {
         if (open->dialog != nullptr) open->dialog->refreshAndShow();
         return;
@@ -34,7 +33,7 @@ void Hidden::open(Widget parent, Map* map, Submap* submap) {
 
 Hidden::Hidden(Widget parent, Map* m, Submap* submap) {
     if (m == nullptr && submap != nullptr) m = submap->map();
-    if (m == nullptr || submap == nullptr || getenv("ZRUNATTENDED") != nullptr) {
+    if (m == nullptr || submap == nullptr || objwidgets::unattended()) {
         delete this;
         return;
     }

@@ -7,14 +7,6 @@
 
 namespace objlists {
 
-void push(const char* name, XtArgVal value) {
-    constexpr int capacity = sizeof widgetArgs / sizeof widgetArgs[0];
-    if (widgetArgCnt < 0) widgetArgCnt = 0;
-    if (widgetArgCnt >= capacity) return;
-    XtSetArg(widgetArgs[widgetArgCnt], const_cast<char*>(name), value);
-    ++widgetArgCnt;
-}
-
 void setSensitive(Widget w, bool sensitive) {
     if (w == nullptr) return;
     if ((XtIsSensitive(w) != 0) != sensitive) XtSetSensitive(w, sensitive ? True : False);
@@ -23,32 +15,20 @@ void setSensitive(Widget w, bool sensitive) {
 TitledList createTitledList(Widget form, const char* labelName, const char* title, const char* listName,
                             int visibleItems, const char* widthSample, XtCallbackProc selected, XtPointer data) {
     TitledList out;
-    push(XmNtopAttachment, XmATTACH_FORM);
-    push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     out.label = CreateLabel(form, labelName, title, 0);
     XtManageChild(out.label);
 
-    push(XmNtopAttachment, XmATTACH_WIDGET);
-    pushWidget(XmNtopWidget, out.label);
-    push(XmNleftAttachment, XmATTACH_FORM);
-    push(XmNvisibleItemCount, visibleItems);
-    push(XmNselectionPolicy, XmMULTIPLE_SELECT);
-    push(XmNlistSizePolicy, XmCONSTANT);
+    objwidgets::below(out.label);
+    objwidgets::push(XmNvisibleItemCount, visibleItems);
+    objwidgets::push(XmNselectionPolicy, XmMULTIPLE_SELECT);
+    objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     out.list = CreateScrolledList(form, listName, 0, nullptr);
-    XtVaSetValues(out.list, XmNwidth, textWidthIn(out.list, widthSample), nullptr);
+    XtVaSetValues(out.list, XmNwidth, objwidgets::textWidth(out.list, widthSample), nullptr);
     XtAddCallback(out.list, XmNmultipleSelectionCallback, selected, data);
     XtManageChild(out.list);
     return out;
-}
-
-Dimension textWidthIn(Widget list, const char* sample) {
-    XmFontList fonts = nullptr;
-    XtVaGetValues(list, XmNfontList, &fonts, nullptr);
-    if (fonts == nullptr) return 0;
-    XmString s = MakeXmString(sample);
-    Dimension width = XmStringWidth(fonts, s);
-    XmStringFree(s);
-    return width;
 }
 
 void replaceItems(Widget list, const std::vector<std::string>& texts) {

@@ -1,6 +1,6 @@
-// What the two list dialogs share: pushing onto the creators' pending
-// argument list, sensitivity changes that leave an unchanged widget alone,
-// and the pixel width of a sample text in a list's own font.
+// What the two list dialogs share beyond the widget helpers of every object
+// dialog: sensitivity changes that leave an unchanged widget alone, and the
+// titled lists of names with their items and selections.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace objlists {
+#include "../common/DialogWidgets.h"
 
-// The creators' list has a fixed capacity: a full list refuses rather than
-// overrun.
-void push(const char* name, XtArgVal value);
-inline void pushWidget(const char* name, Widget value) { push(name, reinterpret_cast<XtArgVal>(value)); }
+namespace objlists {
 
 // Only a real change reaches the toolkit (it redraws on every call).
 void setSensitive(Widget w, bool sensitive);
@@ -28,9 +25,6 @@ struct TitledList {
 };
 TitledList createTitledList(Widget form, const char* labelName, const char* title, const char* listName,
                             int visibleItems, const char* widthSample, XtCallbackProc selected, XtPointer data);
-
-// The width of the text drawn in the list's font list.
-Dimension textWidthIn(Widget list, const char* sample);
 
 // Replaces every item of the list with the texts, all deselected.
 void replaceItems(Widget list, const std::vector<std::string>& texts);

@@ -37,8 +37,6 @@ namespace {
 
 const char* text(int number, const char* fallback) { return _qzwMsg(5, number, fallback); }
 
-bool unattended() { return getenv("ZRUNATTENDED") != nullptr; }
-
 SelectedObjectsBox*& slotFor(Map* map) {
     return map->isSnapshot() ? SelectedObjectsBox::snapshotSelObj : SelectedObjectsBox::mapSelObj;
 }
@@ -78,7 +76,7 @@ void SelectedObjectsBox::open(Widget parent, Map* map, Main_win* window) {
             showErrorDialog(message, parent);
         return;
     }
-    if (unattended()) return;
+    if (objwidgets::unattended()) return;
     if (SelectedObjectsBox* open = slotFor(map)) {
         open->buildListEntries();
         open->show();
@@ -89,7 +87,7 @@ void SelectedObjectsBox::open(Widget parent, Map* map, Main_win* window) {
 
 SelectedObjectsBox::SelectedObjectsBox(Widget parent, Map* m)
     : Dialog(parent, 28, titleFor(m).c_str(), "selObjList", true) {
-    if (unattended() || m == nullptr || parent == nullptr) {
+    if (objwidgets::unattended() || m == nullptr || parent == nullptr) {
         // Nothing to show: nobody would close the box.
         dismiss();
         return;
@@ -140,41 +138,31 @@ void SelectedObjectsBox::createContents() {
     ButtonItem items[2];
     items[0] = ButtonItem{text(129, "Deselect"), "deselect", deselect_CB, this, 0};
     items[1] = ButtonItem{text(130, "Deselect All"), "deselect_all", deselectAll_CB, this, 0};
-    objlists::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    objlists::pushWidget(XmNtopWidget, XtParent(nameList));
-    objlists::push(XmNleftAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNleftWidget, XtParent(nameList));
-    objlists::push(XmNleftOffset, 10);
-    objlists::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::beside(XtParent(nameList), 10);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     buttonPanel = CreateVerticalButtonPanel(info, "b_panel", items, 2, 0, &buttons);
     if (buttonPanel != nullptr) XtManageChild(buttonPanel);
 
     buildListEntries();
 
-    objlists::push(XmNtopAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNtopWidget, XtParent(nameList));
-    objlists::push(XmNtopOffset, 10);
-    objlists::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, XtParent(nameList));
+    objwidgets::push(XmNtopOffset, 10);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     addLabel = CreateLabel(info, "addselectionLabel", text(133, "Additional Selections:"), 0);
     XtManageChild(addLabel);
 
-    objlists::push(XmNtopAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNtopWidget, addLabel);
-    objlists::push(XmNleftAttachment, XmATTACH_FORM);
-    objlists::push(XmNbottomAttachment, XmATTACH_FORM);
-    objlists::push(XmNcolumns, 25);
-    objlists::push(XmNmaxLength, 255);
+    objwidgets::below(addLabel);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNcolumns, 25);
+    objwidgets::push(XmNmaxLength, 255);
     addText = CreateText(info, "addselectionTEdit");
     XtAddCallback(addText, XmNmodifyVerifyCallback, addTextVerify_CB, this);
     XtAddCallback(addText, XmNvalueChangedCallback, addTextChanged_CB, this);
     XtAddCallback(addText, XmNactivateCallback, addButton_CB, this);
     XtManageChild(addText);
 
-    objlists::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    objlists::pushWidget(XmNtopWidget, addText);
-    objlists::push(XmNleftAttachment, XmATTACH_WIDGET);
-    objlists::pushWidget(XmNleftWidget, addText);
-    objlists::push(XmNleftOffset, 10);
+    objwidgets::beside(addText, 10);
     addButton = CreatePushButton(info, text(420, " Add  "), "addselectionPB", addButton_CB, this, 0);
     XtSetSensitive(addButton, False);
     XtManageChild(addButton);
@@ -321,16 +309,14 @@ char* SelectedObjectsBox::invalidNameText(const char* name) {
 
 void SelectedObjectsBox::clearAddField() {
     clearing_ = true;
-    XmTextSetString(addText, const_cast<char*>(""));
+    objwidgets::setText(addText, "");
     clearing_ = false;
     objlists::setSensitive(addButton, false);
 }
 
 void SelectedObjectsBox::addSelection() {
     if (addText == nullptr || map == nullptr) return;
-    char* typed = XmTextGetString(addText);
-    std::string name = typed != nullptr ? typed : "";
-    XtFree(typed);
+    std::string name = objwidgets::textOf(addText);
     if (name.empty()) return;
     XmString item = MakeXmString(name.c_str());
     bool listed = nameList != nullptr && XmListItemExists(nameList, item);

@@ -52,7 +52,7 @@ char* newText(const std::string& s) {
 // ---- entry points -----------------------------------------------------------
 
 void SubmapDesc::describeSubmap(Widget parent, int helpKind, Submap* submap) {
-    if (unattended() || parent == nullptr) return;
+    if (objwidgets::unattended() || parent == nullptr) return;
     if (submap == nullptr) {
         showErrorDialog(_qzwMsg(5, 229, "No submap currently open."), nullptr);
         return;
@@ -72,7 +72,7 @@ void SubmapDesc::createChildSubmap(MapSymbol* symbol) {
 }
 
 void SubmapDesc::openCreation(Widget parent, int helpKind, Map* map, MapSymbol* symbol) {
-    if (unattended() || parent == nullptr || map == nullptr) return;
+    if (objwidgets::unattended() || parent == nullptr || map == nullptr) return;
     MapObject* object = symbol != nullptr ? symbol->mapObject() : nullptr;
     QZwObjectId objectId = object != nullptr ? object->objectId() : 0;
     unsigned int symbolId = symbol != nullptr ? symbol->symbolId() : 0;
@@ -123,7 +123,7 @@ SubmapDesc::SubmapDesc(Widget parent, int kind, Submap* submap)
     describing = true;
     notRegistered = true;
     // A request the entry point would have refused leaves this object unbuilt.
-    if (unattended() || submap == nullptr || parent == nullptr) return;
+    if (objwidgets::unattended() || submap == nullptr || parent == nullptr) return;
     map = submap->map();
     void* key = tableKeyOf(true, submap->submapId());
     if (findOpen(map, key) != nullptr) return;
@@ -144,7 +144,7 @@ SubmapDesc::SubmapDesc(Widget parent, int kind, Map* m, MapSymbol* symbol)
     describing = false;
     notRegistered = true;
     submapId = 0;
-    if (unattended() || m == nullptr || parent == nullptr) return;
+    if (objwidgets::unattended() || m == nullptr || parent == nullptr) return;
     map = m;
     MapObject* object = symbol != nullptr ? symbol->mapObject() : nullptr;
     QZwObjectId objectId = object != nullptr ? object->objectId() : 0;

@@ -41,9 +41,9 @@ void SubmapDesc::okDescribe() {
         return;
     }
     // The fields as they are now: a warning below lets the dialog close.
-    std::string name = textOf(nameText);
-    std::string comments = textOf(commentsText);
-    std::string background = textOf(backgroundText);
+    std::string name = objwidgets::textOf(nameText);
+    std::string comments = objwidgets::textOf(commentsText);
+    std::string background = objwidgets::textOf(backgroundText);
     const float factor = zoomFactor;
     const unsigned int chosenParent = parentSubmapId;
     const int allocation = checkZoomAllocation();
@@ -99,9 +99,9 @@ void SubmapDesc::okCreate() {
         show();
         return;
     }
-    std::string name = textOf(nameText);
-    std::string comments = textOf(commentsText);
-    std::string background = textOf(backgroundText);
+    std::string name = objwidgets::textOf(nameText);
+    std::string comments = objwidgets::textOf(commentsText);
+    std::string background = objwidgets::textOf(backgroundText);
     Submap* made = map->createSubmap(object, orNull(name), layoutStyle, parentSubmap(), orNull(comments),
                                      orNull(background), 1, 0.0f, 0, 0);
     if (made == nullptr) {

@@ -53,12 +53,12 @@ void SubmapDesc::buildForm(int kind, Submap* submap, int layout) {
     createOkCancelHelpButtons(nullptr, nullptr);
 
     Widget info = workForms[0];
-    below(nullptr);
-    push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::below(nullptr);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     nameText = CreateLabeledText(info, "name", _qzwMsg(5, 230, "Name:"), 0);
     XtVaSetValues(nameText, XmNmaxLength, 255, XmNcolumns, 40, nullptr);
-    below(XtParent(nameText));
-    push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::below(XtParent(nameText));
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     parentObjectText = CreateLabeledText(info, "p_obj", _qzwMsg(5, 231, "Parent Object:"), 0);
 
     parentSubmapMenu = buildParentSubmapMenu(workForms[1], submap);
@@ -113,7 +113,7 @@ Widget SubmapDesc::buildParentSubmapMenu(Widget form, Submap* submap) {
         for (size_t i = 0; i < entries.size(); ++i)
             if (items[i].isDefault) parentSubmapId = entries[i]->submapId();
     }
-    below(nullptr);
+    objwidgets::below(nullptr);
     Widget* buttons = nullptr;
     Widget menu = CreateLongOptionMenu(form, _qzwMsg(5, 232, "Parent Submap:"), "parent_opt", items.data(),
                                        static_cast<int>(items.size()), 12, _qzwMsg(5, 233, "More..."), 0, &buttons);
@@ -136,7 +136,7 @@ Widget SubmapDesc::buildLayoutMenu(Widget form, Widget above, int kind, int layo
     for (int i = 0; i < count; ++i)
         items[i] = ButtonItem{_qzwMsg(5, kLayouts[i].number, kLayouts[i].label), kLayouts[i].name, layoutChosen_CB,
                               word(kLayouts[i].code), 0};
-    below(above);
+    objwidgets::below(above);
     Widget* buttons = nullptr;
     Widget menu = CreateOptionMenu(form, _qzwMsg(5, 234, "Layout: "), "layout_opt", items, count, 0, &buttons);
     layoutMenu = menu;
@@ -154,71 +154,71 @@ Widget SubmapDesc::buildLayoutMenu(Widget form, Widget above, int kind, int layo
 }
 
 void SubmapDesc::buildPresentation(Widget form) {
-    below(nullptr);
-    push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::below(nullptr);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget label = CreateLabel(form, "present_label", _qzwMsg(5, 235, "Presentation:"), 0);
     XtManageChild(label);
 
-    below(label);
-    push(XmNleftOffset, 20);
-    push(XmNorientation, XmHORIZONTAL);
+    objwidgets::below(label);
+    objwidgets::push(XmNleftOffset, 20);
+    objwidgets::push(XmNorientation, XmHORIZONTAL);
     Widget radio = CreateRadioBox(form, "present_bb");
     presentationRadio_ = radio;
-    push(XmNuserData, reinterpret_cast<XtArgVal>(this));
+    objwidgets::push(XmNuserData, reinterpret_cast<XtArgVal>(this));
     scalingToggle = CreateManagedToggle(radio, _qzwMsg(5, 236, "Scaling"), "scaling", 1, presentation_CB, word(0), 0);
-    push(XmNuserData, reinterpret_cast<XtArgVal>(this));
+    objwidgets::push(XmNuserData, reinterpret_cast<XtArgVal>(this));
     zoomingToggle = CreateManagedToggle(radio, _qzwMsg(5, 237, "Zooming"), "zoom", 0, presentation_CB, word(-1), 0);
     XtManageChild(radio);
 
     // Tenths of the factor: 1.0 to the largest factor in steps of 0.1.
     XmString title = MakeXmString(_qzwMsg(5, 238, "Factor"));
-    below(radio);
-    push(XmNrightAttachment, XmATTACH_FORM);
-    push(XmNorientation, XmHORIZONTAL);
-    push(XmNminimum, 10);
-    push(XmNmaximum, 10 * maxZoom_);
-    push(XmNscaleMultiple, 1);
-    push(XmNdecimalPoints, 1);
-    push(XmNshowValue, True);
-    push(XmNvalue, 10);
-    push(XmNtitleString, reinterpret_cast<XtArgVal>(title));
+    objwidgets::below(radio);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNorientation, XmHORIZONTAL);
+    objwidgets::push(XmNminimum, 10);
+    objwidgets::push(XmNmaximum, 10 * maxZoom_);
+    objwidgets::push(XmNscaleMultiple, 1);
+    objwidgets::push(XmNdecimalPoints, 1);
+    objwidgets::push(XmNshowValue, True);
+    objwidgets::push(XmNvalue, 10);
+    objwidgets::push(XmNtitleString, reinterpret_cast<XtArgVal>(title));
     zoomScale = XmCreateScale(form, const_cast<char*>("scale"), widgetArgs, static_cast<Cardinal>(widgetArgCnt));
     widgetArgCnt = 0;
     XmStringFree(title);
     XtAddCallback(zoomScale, XmNvalueChangedCallback, zoomScale_CB, this);
 
-    below(radio);
-    push(XmNalignment, XmALIGNMENT_BEGINNING);
-    push(XmNtopOffset, 10);
+    objwidgets::below(radio);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::push(XmNtopOffset, 10);
     backgroundLabel_ = CreateLabel(form, "bg_label", _qzwMsg(5, 239, "Background Graphics:"), 0);
     XtManageChild(backgroundLabel_);
-    below(backgroundLabel_);
-    push(XmNmaxLength, 255);
-    push(XmNcolumns, 30);
+    objwidgets::below(backgroundLabel_);
+    objwidgets::push(XmNmaxLength, 255);
+    objwidgets::push(XmNcolumns, 30);
     backgroundText = CreateText(form, "bg_text");
     XtManageChild(backgroundText);
-    push(XmNleftAttachment, XmATTACH_WIDGET);
-    push(XmNleftWidget, reinterpret_cast<XtArgVal>(backgroundText));
-    push(XmNleftOffset, 10);
-    push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    push(XmNtopWidget, reinterpret_cast<XtArgVal>(backgroundText));
+    objwidgets::push(XmNleftAttachment, XmATTACH_WIDGET);
+    objwidgets::push(XmNleftWidget, reinterpret_cast<XtArgVal>(backgroundText));
+    objwidgets::push(XmNleftOffset, 10);
+    objwidgets::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
+    objwidgets::push(XmNtopWidget, reinterpret_cast<XtArgVal>(backgroundText));
     selectButton_ = CreatePushButton(form, _qzwMsg(5, 240, "Select"), "select", selectBackground_CB,
                                      reinterpret_cast<XtPointer>(backgroundText), 0);
     XtManageChild(selectButton_);
 }
 
 void SubmapDesc::buildComments(Widget form) {
-    below(nullptr);
-    push(XmNalignment, XmALIGNMENT_BEGINNING);
+    objwidgets::below(nullptr);
+    objwidgets::push(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget label = CreateLabel(form, "comments_label", _qzwMsg(5, 142, "Comments:"), 0);
     XtManageChild(label);
-    below(label);
-    push(XmNrightAttachment, XmATTACH_FORM);
-    push(XmNeditMode, XmMULTI_LINE_EDIT);
-    push(XmNrows, 3);
-    push(XmNcolumns, 30);
-    push(XmNwordWrap, True);
-    push(XmNmaxLength, 255);
+    objwidgets::below(label);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNeditMode, XmMULTI_LINE_EDIT);
+    objwidgets::push(XmNrows, 3);
+    objwidgets::push(XmNcolumns, 30);
+    objwidgets::push(XmNwordWrap, True);
+    objwidgets::push(XmNmaxLength, 255);
     commentsText = CreateText(form, "text");
     XtManageChild(commentsText);
 }
@@ -228,9 +228,9 @@ void SubmapDesc::buildComments(Widget form) {
 void SubmapDesc::fillForCreation() {
     MapObject* object = parentObject();
     const char* selection = object != nullptr ? object->selectionName(false) : nullptr;
-    setText(parentObjectText, object != nullptr ? selection : _qzwMsg(5, 73, "None"));
+    objwidgets::setText(parentObjectText, object != nullptr ? selection : _qzwMsg(5, 73, "None"));
     makeReadOnly(parentObjectText);
-    setText(nameText, object != nullptr ? selection : _qzwMsg(5, 223, "Untitled"));
+    objwidgets::setText(nameText, object != nullptr ? selection : _qzwMsg(5, 223, "Untitled"));
     if (object != nullptr) object->flushFieldCache();
     zoomFactor = 0.0f;
     setPresentationToggles(false);
@@ -239,11 +239,11 @@ void SubmapDesc::fillForCreation() {
 void SubmapDesc::fillFromSubmap() {
     Submap* s = describedSubmap();
     if (s == nullptr || nameText == nullptr) return;
-    setText(nameText, s->name());
-    setText(commentsText, s->comments());
-    setText(backgroundText, s->backgroundGraphics());
+    objwidgets::setText(nameText, s->name());
+    objwidgets::setText(commentsText, s->comments());
+    objwidgets::setText(backgroundText, s->backgroundGraphics());
     MapObject* object = parentObject();
-    setText(parentObjectText, object != nullptr ? object->selectionName(false) : _qzwMsg(5, 73, "None"));
+    objwidgets::setText(parentObjectText, object != nullptr ? object->selectionName(false) : _qzwMsg(5, 73, "None"));
     makeReadOnly(parentObjectText);
     if (object != nullptr) object->flushFieldCache();
     zoomFactor = s->zoomFactor();
@@ -351,10 +351,10 @@ void SubmapDesc::selectBackground_CB(Widget w, XtPointer text, XtPointer) {
     XmString labels[8];
     for (int i = 0; i < 7; ++i) {
         labels[i] = MakeXmString(_qzwMsg(5, numbers[i], defaults[i]));
-        push(resources[i], reinterpret_cast<XtArgVal>(labels[i]));
+        objwidgets::push(resources[i], reinterpret_cast<XtArgVal>(labels[i]));
     }
     labels[7] = MakeXmString(_qzwMsg(5, 215, "Filter"));
-    push(XmNapplyLabelString, reinterpret_cast<XtArgVal>(labels[7]));
+    objwidgets::push(XmNapplyLabelString, reinterpret_cast<XtArgVal>(labels[7]));
     const char* directory = imageDirectory();
     Widget box = CreateFileSelectionDialog(XtParent(w), "backgroundFileDialog", directory, "", text,
                                            backgroundChosen_CB, backgroundCancelled_CB);
@@ -362,14 +362,14 @@ void SubmapDesc::selectBackground_CB(Widget w, XtPointer text, XtPointer) {
     for (XmString s : labels) XmStringFree(s);
     if (box == nullptr) return;
     XtAddCallback(box, XmNhelpCallback, Dialog_Help_Called, reinterpret_cast<XtPointer>(50));
-    if (Widget selection = XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT)) setText(selection, directory);
+    if (Widget selection = XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT)) objwidgets::setText(selection, directory);
     XtManageChild(box);
 }
 
 void SubmapDesc::backgroundChosen_CB(Widget box, XtPointer text, XtPointer) {
     Widget selection = XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT);
     if (selection == nullptr || text == nullptr) return;
-    setText(static_cast<Widget>(text), textOf(selection).c_str());
+    objwidgets::setText(static_cast<Widget>(text), objwidgets::textOf(selection).c_str());
 }
 
 void SubmapDesc::backgroundCancelled_CB(Widget, XtPointer, XtPointer) {}

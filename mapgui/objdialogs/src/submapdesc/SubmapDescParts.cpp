@@ -1,8 +1,6 @@
 // The submap dialog's shared tables, texts and small helpers.
 #include "SubmapDescParts.h"
 
-#include <Xm/Form.h>
-#include <Xm/Text.h>
 #include <stdlib.h>
 
 #include "model/Xbase.h"
@@ -20,28 +18,6 @@ const char* const kDescribedGone =
     "continue.";
 const char* const kParentGone =
     "The submap described here is no longer available.\nCancel the description dialog box to continue.";
-
-void below(Widget above) {
-    if (above == nullptr) {
-        push(XmNtopAttachment, XmATTACH_FORM);
-    } else {
-        push(XmNtopAttachment, XmATTACH_WIDGET);
-        push(XmNtopWidget, reinterpret_cast<XtArgVal>(above));
-    }
-    push(XmNleftAttachment, XmATTACH_FORM);
-}
-
-std::string textOf(Widget text) {
-    if (text == nullptr) return "";
-    char* value = XmTextGetString(text);
-    std::string out = value != nullptr ? value : "";
-    XtFree(value);
-    return out;
-}
-
-void setText(Widget text, const char* value) {
-    if (text != nullptr) XmTextSetString(text, const_cast<char*>(value != nullptr ? value : ""));
-}
 
 int maxZoom() {
     const char* value = getenv("QZwMaxZoom");
@@ -63,7 +39,5 @@ const char* imageDirectory() {
     XbaseResources* r = getResources();
     return r != nullptr && r->imageDirectory != nullptr ? r->imageDirectory : "/usr/QZ/backgrounds";
 }
-
-bool unattended() { return getenv("ZRUNATTENDED") != nullptr; }
 
 }  // namespace submapdesc

@@ -48,14 +48,14 @@ int classIconState(bool chosen, bool current) { return (chosen ? changeTypeChose
 
 Widget mapField(Widget parent, const char* scrollName, const char* mapName, Dimension width, Dimension height,
                 Widget* scrolled) {
-    symdesc::push(XmNscrollingPolicy, XmAUTOMATIC);
-    symdesc::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
-    symdesc::push(XmNspacing, 0);
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNspacing, 0);
     *scrolled = CreateScrolledWindow(parent, scrollName);
-    symdesc::push("mapType", 1);
-    symdesc::push("mapRadius", 20);
-    symdesc::push(XmNwidth, width);
-    symdesc::push(XmNheight, height);
+    objwidgets::push("mapType", 1);
+    objwidgets::push("mapRadius", 20);
+    objwidgets::push(XmNwidth, width);
+    objwidgets::push(XmNheight, height);
     Widget map = CreateMapWidget(*scrolled, mapName, 0, width, height);
     XtVaSetValues(*scrolled, XmNwidth, kScrollWidth, XmNheight, kScrollHeight, nullptr);
     XtManageChild(*scrolled);
@@ -65,7 +65,7 @@ Widget mapField(Widget parent, const char* scrollName, const char* mapName, Dime
 }  // namespace
 
 void ChangeType::changeIconType(Widget parent, int kind, MapSymbol* symbol) {
-    if (symdesc::unattended() || symbol == nullptr || symbol->map() == nullptr) return;
+    if (objwidgets::unattended() || symbol == nullptr || symbol->map() == nullptr) return;
     new ChangeType(parent, kind, symbol);
 }
 
@@ -115,14 +115,12 @@ ChangeType::ChangeType(Widget parent, int kind, MapSymbol* s)
         mapField(pane(), "subClassesScroll", "subClasses", subclassesWidth, subclassesHeight, &subclassesScroll_);
 
     Widget capabilities = createWorkForm("Capabilities");
-    symdesc::push(XmNtopAttachment, XmATTACH_FORM);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     Widget capLabel = CreateLabel(capabilities, "capLabel", _qzwMsg(5, 333, "Symbol Capability Fields:"), 0);
     XtManageChild(capLabel);
-    symdesc::push(XmNtopAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, capLabel);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
-    symdesc::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::below(capLabel);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
     Widget radio = CreateRadioBox(capabilities, "present_bb");
     noChangeToggle = CreateManagedToggle(radio, _qzwMsg(5, 334, "No Changes"), "no change", 1, capability_CB, this, 0);
     mergeToggle = CreateManagedToggle(radio, _qzwMsg(5, 335, "Merge with New Type's Default"), "merge", 0,
@@ -155,7 +153,7 @@ void ChangeType::snapshotClosing() { closeWindow(); }
 MapSymbol* ChangeType::liveSymbol() const { return map != nullptr ? map->findMapSymbol(symbolId) : nullptr; }
 
 void ChangeType::setInstructions(const char* text) {
-    if (instructions != nullptr) XmTextSetString(instructions, const_cast<char*>(text));
+    objwidgets::setText(instructions, text);
 }
 
 void ChangeType::showSubclasses(SymbolClass* c) {

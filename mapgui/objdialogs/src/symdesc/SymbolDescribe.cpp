@@ -57,18 +57,18 @@ Map* mapOfSymbol(MapSymbol* symbol) { return symbol != nullptr ? symbol->map() :
 // Below `above` (the form's top for null), at the left edge.
 void pushBelow(Widget above, int offset) {
     if (above != nullptr) {
-        symdesc::push(XmNtopAttachment, XmATTACH_WIDGET);
-        symdesc::pushWidget(XmNtopWidget, above);
-        symdesc::push(XmNtopOffset, offset);
+        objwidgets::push(XmNtopAttachment, XmATTACH_WIDGET);
+        objwidgets::pushWidget(XmNtopWidget, above);
+        objwidgets::push(XmNtopOffset, offset);
     } else {
-        symdesc::push(XmNtopAttachment, XmATTACH_FORM);
+        objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
     }
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
 }
 
 Widget labeledText(Widget parent, Widget above, const char* name, const char* label) {
     pushBelow(above, 4);
-    symdesc::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     Widget text = CreateLabeledText(parent, name, label, 0);
     return text;
 }
@@ -81,11 +81,11 @@ Widget labeledRadio(Widget parent, Widget above, const char* name, const char* l
     std::string labelName = std::string(name) + "Label";
     Widget title = CreateLabel(parent, labelName.c_str(), label, 0);
     XtManageChild(title);
-    symdesc::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, title);
-    symdesc::push(XmNleftAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNleftWidget, title);
-    symdesc::push(XmNorientation, XmHORIZONTAL);
+    objwidgets::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, title);
+    objwidgets::push(XmNleftAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNleftWidget, title);
+    objwidgets::push(XmNorientation, XmHORIZONTAL);
     Widget radio = CreateRadioBox(parent, name);
     *first = CreateManagedToggle(radio, firstLabel, firstName, 0, nullptr, nullptr, 0);
     *second = CreateManagedToggle(radio, secondLabel, secondName, 0, nullptr, nullptr, 0);
@@ -104,7 +104,7 @@ void insensitive(Widget w) {
 }  // namespace
 
 void SymbolDescribe::describeSymbol(Widget parent, int kind, MapSymbol* symbol) {
-    if (symdesc::unattended() || symbol == nullptr || symbol->map() == nullptr) return;
+    if (objwidgets::unattended() || symbol == nullptr || symbol->map() == nullptr) return;
     if (SymbolDescribe* open = findOpen(symbol)) {
         open->show();
         return;
@@ -124,7 +124,7 @@ SymbolDescribe::SymbolDescribe(Widget parent, int kind, MapSymbol* s)
     actionPairs = nullptr;
     statusSourceButtons = nullptr;
     SymbolDescribe* open = s != nullptr ? findOpen(s) : nullptr;
-    if (open != nullptr || map == nullptr || symdesc::unattended()) {
+    if (open != nullptr || map == nullptr || objwidgets::unattended()) {
         // Never entered in a table: the object goes at once.
         duplicate = true;
         if (open != nullptr) open->show();
@@ -228,19 +228,19 @@ void SymbolDescribe::buildForm() {
     XtAddCallback(explodeToggle, XmNvalueChangedCallback, behavior_CB, this);
 
     pushBelow(radio, 8);
-    symdesc::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     actionForm = CreateForm(behavior, "actionInfo");
-    symdesc::push(XmNtopAttachment, XmATTACH_FORM);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
-    symdesc::push(XmNrightAttachment, XmATTACH_FORM);
-    symdesc::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
     Widget execute = CreateForm(actionForm, "execute");
     pushBelow(nullptr, 0);
     actionListLabel = CreateLabel(execute, "appListLabel", _qzwMsg(5, 192, "Application Action:"), 0);
     XtManageChild(actionListLabel);
-    symdesc::push(XmNvisibleItemCount, 5);
-    symdesc::push(XmNselectionPolicy, XmBROWSE_SELECT);
-    symdesc::push(XmNlistSizePolicy, XmCONSTANT);
+    objwidgets::push(XmNvisibleItemCount, 5);
+    objwidgets::push(XmNselectionPolicy, XmBROWSE_SELECT);
+    objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     actionList = CreateScrolledList(execute, "appActionList", 0, nullptr);
     Dimension labelWidth = symdesc::textWidth(actionList, _qzwMsg(5, 192, "Application Action:"));
     XtVaSetValues(actionList, XmNwidth, static_cast<Dimension>(2 * labelWidth), nullptr);
@@ -252,10 +252,10 @@ void SymbolDescribe::buildForm() {
     pushBelow(XtParent(actionList), 8);
     Widget selectionLabel = CreateLabel(execute, "selection", _qzwMsg(5, 193, "Selection:"), 0);
     XtManageChild(selectionLabel);
-    symdesc::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, selectionLabel);
-    symdesc::push(XmNleftAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNleftWidget, selectionLabel);
+    objwidgets::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, selectionLabel);
+    objwidgets::push(XmNleftAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNleftWidget, selectionLabel);
     selectionText = CreateText(execute, "selectionT");
     SetTextReadOnly(selectionText);
     XtManageChild(selectionText);
@@ -266,7 +266,7 @@ void SymbolDescribe::buildForm() {
     XtManageChild(execute);
 
     pushBelow(radio, 8);
-    symdesc::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     explodeForm = CreateForm(behavior, "explode");
     pushBelow(nullptr, 0);
     childSubmapButton = CreatePushButton(explodeForm, _qzwMsg(5, 329, "Description of Child Submap ..."),
@@ -282,10 +282,10 @@ void SymbolDescribe::buildForm() {
 void SymbolDescribe::fillFromSymbol() {
     MapSymbol* s = symbol();
     if (s == nullptr || typeText == nullptr) return;
-    XmTextSetString(typeText, const_cast<char*>(s->symbolType() != nullptr ? s->symbolType() : ""));
-    XmTextSetString(labelText, const_cast<char*>(s->label() != nullptr ? s->label() : ""));
+    objwidgets::setText(typeText, s->symbolType());
+    objwidgets::setText(labelText, s->label());
     const char* status = QZwFormatStatusType(static_cast<int>(s->status()));
-    XmTextSetString(statusText, const_cast<char*>(status != nullptr ? status : ""));
+    objwidgets::setText(statusText, status);
     setToggle(showLabelYes, s->isLabelDisplayed());
     setToggle(showLabelNo, !s->isLabelDisplayed());
     setStatusSource(s->statusSource());

@@ -96,7 +96,7 @@ void SymbolDescribe::fillActionList() {
     chosenAction_.clear();
     if (actionList != nullptr) {
         XmListDeleteAllItems(actionList);
-        XmTextSetString(selectionText, const_cast<char*>(""));
+        objwidgets::setText(selectionText, "");
         if (current >= 0) {
             XtVaSetValues(selectionText, XmNresizeWidth, True, nullptr);
             showSelection(lines[static_cast<size_t>(current)].c_str());
@@ -133,7 +133,7 @@ void SymbolDescribe::setAction(Action* act) {
 
 void SymbolDescribe::showSelection(const char* text) {
     if (selectionText != nullptr && text != nullptr && *text != '\0')
-        XmTextSetString(selectionText, const_cast<char*>(text));
+        objwidgets::setText(selectionText, text);
 }
 
 void SymbolDescribe::toggleBehaviorForm() {
@@ -229,7 +229,7 @@ void SymbolDescribe::okAction() {
         }
     }
 
-    std::string label = symdesc::textOf(labelText);
+    std::string label = objwidgets::textOf(labelText);
     if (labelText != nullptr && !sameText(label.c_str(), s->label())) s->setLabel(label.c_str(), true, true);
     bool shown = showLabelYes != nullptr && XmToggleButtonGetState(showLabelYes);
     if (showLabelYes != nullptr && shown != s->isLabelDisplayed()) s->setDisplayLabelState(shown, true);

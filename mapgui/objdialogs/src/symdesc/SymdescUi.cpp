@@ -1,6 +1,6 @@
 #include "SymdescUi.h"
 
-#include <Xm/Text.h>
+#include <Xm/Xm.h>
 
 namespace symdesc {
 
@@ -29,14 +29,6 @@ Dimension textWidth(Widget w, const char* text) {
     Dimension width = XmStringWidth(table, s);
     XmStringFree(s);
     return width;
-}
-
-std::string textOf(Widget text) {
-    if (text == nullptr) return "";
-    char* value = XmTextGetString(text);
-    std::string out = value != nullptr ? value : "";
-    XtFree(value);
-    return out;
 }
 
 }  // namespace symdesc

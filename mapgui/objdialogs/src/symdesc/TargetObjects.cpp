@@ -82,14 +82,14 @@ void TargetObjects::buildForm() {
     XtVaSetValues(pane(), XmNmarginHeight, 0, nullptr);
     Widget info = createWorkForm("info");
 
-    symdesc::push(XmNtopAttachment, XmATTACH_FORM);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     Widget listLabel = CreateLabel(info, "listLabel", _qzwMsg(5, 194, "Target Objects:"), 0);
     XtManageChild(listLabel);
 
-    symdesc::push(XmNvisibleItemCount, 5);
-    symdesc::push(XmNselectionPolicy, XmMULTIPLE_SELECT);
-    symdesc::push(XmNlistSizePolicy, XmCONSTANT);
+    objwidgets::push(XmNvisibleItemCount, 5);
+    objwidgets::push(XmNselectionPolicy, XmMULTIPLE_SELECT);
+    objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     nameList = CreateScrolledList(info, "nameSList", 0, nullptr);
     XtVaSetValues(nameList, XmNwidth, symdesc::textWidth(nameList, kListWidthText), nullptr);
     XtVaSetValues(XtParent(nameList), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, listLabel,
@@ -101,12 +101,8 @@ void TargetObjects::buildForm() {
     items[0] = ButtonItem{_qzwMsg(5, 340, "Get Selections"), "select", getSelections_CB, this, 0};
     items[1] = ButtonItem{_qzwMsg(5, 341, "Remove"), "remove", remove_CB, this, 0};
     Widget* buttons = nullptr;
-    symdesc::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, XtParent(nameList));
-    symdesc::push(XmNleftAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNleftWidget, XtParent(nameList));
-    symdesc::push(XmNleftOffset, 10);
-    symdesc::push(XmNrightAttachment, XmATTACH_FORM);
+    objwidgets::beside(XtParent(nameList), 10);
+    objwidgets::push(XmNrightAttachment, XmATTACH_FORM);
     CreateVerticalButtonPanel(info, "b_panel", items, 2, 0, &buttons);
     if (buttons != nullptr) {
         getSelectionsButton_ = buttons[0];
@@ -114,28 +110,22 @@ void TargetObjects::buildForm() {
         XtFree(reinterpret_cast<char*>(buttons));
     }
 
-    symdesc::push(XmNtopAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, XtParent(nameList));
-    symdesc::push(XmNtopOffset, 10);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNtopAttachment, XmATTACH_WIDGET);
+    objwidgets::pushWidget(XmNtopWidget, XtParent(nameList));
+    objwidgets::push(XmNtopOffset, 10);
+    objwidgets::push(XmNleftAttachment, XmATTACH_FORM);
     Widget addLabel = CreateLabel(info, "addLabel", _qzwMsg(5, 343, "Additional Objects:"), 0);
     XtManageChild(addLabel);
 
-    symdesc::push(XmNcolumns, 25);
-    symdesc::push(XmNmaxLength, 255);
-    symdesc::push(XmNtopAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, addLabel);
-    symdesc::push(XmNleftAttachment, XmATTACH_FORM);
-    symdesc::push(XmNbottomAttachment, XmATTACH_FORM);
+    objwidgets::push(XmNcolumns, 25);
+    objwidgets::push(XmNmaxLength, 255);
+    objwidgets::below(addLabel);
+    objwidgets::push(XmNbottomAttachment, XmATTACH_FORM);
     addText = CreateText(info, "addText");
     XtAddCallback(addText, XmNactivateCallback, add_CB, this);
     XtManageChild(addText);
 
-    symdesc::push(XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    symdesc::pushWidget(XmNtopWidget, addText);
-    symdesc::push(XmNleftAttachment, XmATTACH_WIDGET);
-    symdesc::pushWidget(XmNleftWidget, addText);
-    symdesc::push(XmNleftOffset, 10);
+    objwidgets::beside(addText, 10);
     addButton = CreatePushButton(info, _qzwMsg(5, 420, " Add  "), "addButton", add_CB, this, 0);
     XtManageChild(addButton);
     XtManageChild(info);
@@ -150,9 +140,9 @@ bool TargetObjects::canEdit() const { return !readOnly && !(map != nullptr && ma
 
 void TargetObjects::setInitialText(const char* name) {
     if (addText == nullptr) return;
-    if (name != nullptr && *name != '\0') XmTextSetString(addText, const_cast<char*>(name));
+    if (name != nullptr && *name != '\0') objwidgets::setText(addText, name);
     if (canEdit()) return;
-    XmTextSetString(addText, const_cast<char*>(""));
+    objwidgets::setText(addText, "");
     SetTextReadOnly(addText);
     for (Widget w : {nameList, addButton, getSelectionsButton_, removeButton_})
         if (w != nullptr) XtSetSensitive(w, False);
@@ -174,7 +164,7 @@ void TargetObjects::addObject(MapObject* object) {
 }
 
 void TargetObjects::addByName() {
-    std::string text = symdesc::textOf(addText);
+    std::string text = objwidgets::textOf(addText);
     if (text.empty() || map == nullptr) return;
     MapObject* object = map->findMapObjectBySelectionName(text.c_str());
     if (object == nullptr) {

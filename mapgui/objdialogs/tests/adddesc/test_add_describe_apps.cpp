@@ -399,7 +399,9 @@ TEST_F(AddDescribeAppsTest, TheAttributesOnlyFormWithoutItsApplicationAsksToClos
     EXPECT_TRUE(describer->closeRequested);
     EXPECT_EQ(d->attributes, nullptr);
     EXPECT_TRUE(qzfake::callsTo("Attributes::Attributes").empty());
-    delete d;
+    // The form never came up: its owner ends it as it would a dismissed one,
+    // and the form holds nothing that outlives it.
+    d->dismiss();
 }
 
 }  // namespace

@@ -64,8 +64,10 @@ protected:
 
     void TearDown() override {
         closeAll();
-        for (AddDescribe* b : boxes) delete b;
-        boxes.clear();
+        // What no description freed; each box leaves `boxes` as it goes.
+        std::vector<AddDescribe*> left;
+        left.swap(boxes);
+        for (AddDescribe* b : left) delete b;
         // The windows go while the display is still open.
         if (map != nullptr && map->rootSubmap() != nullptr) map->rootSubmap()->closeDisplay();
         window = nullptr;
@@ -85,8 +87,12 @@ protected:
     }
 
     // The recording box keeps its owner and form as the real one does;
-    // Cancel ends the description (the box itself stays for TearDown).
+    // Cancel ends the description (the box itself stays for TearDown); a
+    // box freed by its description leaves the boxes kept here.
     void scriptBoxes() {
+        qzfake::onCall<void>("AddDescribe::~AddDescribe", [this](const void* self) {
+            boxes.erase(std::remove(boxes.begin(), boxes.end(), self), boxes.end());
+        });
         qzfake::onCall<void, Widget, QZwFieldBindList*, const char*, const char*, int, Describe*, int>(
             "AddDescribe::AddDescribe",
             [this](const void* self, Widget, QZwFieldBindList*, const char*, const char*, int, Describe* owner,

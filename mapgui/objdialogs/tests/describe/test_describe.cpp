@@ -236,21 +236,43 @@ TEST_F(DescribeOpen, TheAttributeBoxNeedsAnAnsweringOrStartableReRar) {
 }
 
 // The form finds "RE Rar" not interested in this object (it shows 214
-// itself) and asks to close: the description ends when it is built.
-TEST_F(DescribeOpen, AnAttributeBoxThatAsksToCloseEndsItsDescription) {
+// itself) and asks to close: the description ends when it is built and
+// frees the box, which never came up and so never leaves by itself; on a
+// snapshot the freed box is not left among the snapshot's dialogs.
+TEST_F(DescribeOpen, AnAttributeBoxThatAsksToCloseEndsItsDescriptionAndFreesTheBox) {
     registeredOnly("RE Rar");
-    scriptAttributeBoxes(true);
-    MapObject* o = object("uninteresting", 1, nullptr);
-    Describe::objectAttributes(window, o);
-    EXPECT_EQ(attributeBoxesMade(), 1u);
-    EXPECT_EQ(openOn(o), nullptr);
-    ASSERT_EQ(boxes.size(), 1u);
-    boxes[0]->owner.describe = nullptr;  // its owner has gone
-    // A new request builds a new box.
-    scriptAttributeBoxes(false);
-    Describe::objectAttributes(window, o);
-    EXPECT_EQ(attributeBoxesMade(), 2u);
-    EXPECT_NE(openOn(o), nullptr);
+    for (bool onSnapshot : {false, true}) {
+        SCOPED_TRACE(onSnapshot ? "snapshot" : "map");
+        size_t made = attributeBoxesMade();
+        size_t freed = qzfake::callsTo("AddDescribe::~AddDescribe").size();
+        size_t kept = boxes.size();
+        scriptAttributeBoxes(true);
+        MapObject* o = object(onSnapshot ? "uninteresting-old" : "uninteresting", 1, nullptr);
+        if (onSnapshot) {
+            QZwObjectId id = o->objectId();
+            map->writeIfModified();
+            mapinfo* record = map->createSnapshot("before", "");
+            ASSERT_NE(record, nullptr);
+            Snapshot* snap = map->openSnapshot(record->snapshotDir);
+            ASSERT_NE(snap, nullptr);
+            o = snap->findMapObject(id);
+            ASSERT_NE(o, nullptr);
+        }
+        Describe::objectAttributes(window, o);
+        EXPECT_EQ(attributeBoxesMade(), made + 1);
+        EXPECT_EQ(openOn(o), nullptr);
+        EXPECT_EQ(qzfake::callsTo("AddDescribe::~AddDescribe").size(), freed + 1);
+        EXPECT_EQ(boxes.size(), kept);
+        // A new request builds a new box, which stays until it is ended.
+        scriptAttributeBoxes(false);
+        Describe::objectAttributes(window, o);
+        EXPECT_EQ(attributeBoxesMade(), made + 2);
+        ASSERT_NE(openOn(o), nullptr);
+        EXPECT_EQ(qzfake::callsTo("AddDescribe::~AddDescribe").size(), freed + 1);
+        closeAll();
+        EXPECT_EQ(openOn(o), nullptr);
+        if (onSnapshot) map->closeOpenSnapshot();
+    }
 }
 
 // A direct construction for an object that has a box is a duplicate: it
