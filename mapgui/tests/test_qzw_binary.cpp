@@ -53,13 +53,14 @@ TEST(QzwBinary, TheDaemonNameWithoutTheProcessManagerExits) {
     EXPECT_NE(std::string::npos, r.err.find("zorvaned: not started by qzspmd. Exiting.\n")) << r.err;
 }
 
-TEST(QzwBinary, LinksRealObjectsAndTheFakesOfHeadersWithoutCode) {
+TEST(QzwBinary, LinksItsOwnCodeAndNoFake) {
     qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", QZW_BINARY_PATH});
     ASSERT_EQ(0, r.exitCode()) << r.err;
-    // Real: the window tree and the start-up; faked: what has not landed.
+    // Real: the window tree, the start-up, the last dialogs to land.
     EXPECT_NE(std::string::npos, r.out.find("Relative::addChild("));
     EXPECT_NE(std::string::npos, r.out.find("startupWorkProc("));
-    EXPECT_NE(std::string::npos, r.out.find("qzfake::record("));
+    EXPECT_NE(std::string::npos, r.out.find("AddConn::symbolClicked("));
+    EXPECT_EQ(std::string::npos, r.out.find("qzfake::"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 # what is left (the other dialogs and the object dialogs among them).
 set(dlgdesc_tests ${CMAKE_CURRENT_LIST_DIR}/desc)
 set(dlgdesc_real ${mapgui_real} mapgui_dialogs_base mapgui_dialogs_names mapgui_dialogs_desc)
+# The attribute dialog's answer is read from its recorded call.
+list(REMOVE_ITEM dlgdesc_real ${mapgui_objdialog_libs})
 list(REMOVE_DUPLICATES dlgdesc_real)
 mapgui_fakes_except(dlgdesc_fakes REAL ${dlgdesc_real} DIRS ${MAPGUI_DIRS})
 foreach(t map_desc map_config legend)

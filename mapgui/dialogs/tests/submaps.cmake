@@ -7,7 +7,7 @@
 set(dlgsubmaps_tests ${CMAKE_CURRENT_LIST_DIR}/submaps)
 set(dlgsubmaps_real ${mapgui_real} mapgui_dialogs_base mapgui_dialogs_submaps)
 # Set As Home is seen in the description's recorded call.
-list(REMOVE_ITEM dlgsubmaps_real mapgui_submapwin mapgui_dialogs_desc)
+list(REMOVE_ITEM dlgsubmaps_real mapgui_submapwin mapgui_dialogs_desc ${mapgui_objdialog_libs})
 list(REMOVE_DUPLICATES dlgsubmaps_real)
 mapgui_fakes_except(dlgsubmaps_fakes REAL ${dlgsubmaps_real} DIRS ${MAPGUI_DIRS})
 foreach(t submap_list submap_find)

@@ -4,7 +4,11 @@
 # real library the program links, the dialog base and this group's own code;
 # the add dialog it opens (and the other object dialogs) are recording fakes.
 set(addconn_tests ${CMAKE_CURRENT_LIST_DIR}/addconn)
-set(addconn_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_addconn)
+set(addconn_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM addconn_real ${mapgui_objdialog_libs})
+list(APPEND addconn_real mapgui_dialogs_base mapgui_objdialogs_addconn)
 list(REMOVE_DUPLICATES addconn_real)
 mapgui_fakes_except(addconn_fakes REAL ${addconn_real} DIRS ${MAPGUI_DIRS})
 foreach(t add_conn add_conn_verify)

@@ -3,7 +3,11 @@
 # and this group's code; the owners, the attribute, selection-name and
 # target dialogs (other groups) are their recording fakes.
 set(adddesc_tests ${CMAKE_CURRENT_LIST_DIR}/adddesc)
-set(adddesc_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_adddesc)
+set(adddesc_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM adddesc_real ${mapgui_objdialog_libs})
+list(APPEND adddesc_real mapgui_dialogs_base mapgui_objdialogs_adddesc)
 list(REMOVE_DUPLICATES adddesc_real)
 mapgui_fakes_except(adddesc_fakes REAL ${adddesc_real} DIRS ${MAPGUI_DIRS})
 foreach(t add_describe add_describe_apps)

@@ -4,7 +4,11 @@
 # timers and the description dialog stay recording fakes: the tests see the
 # provisional icon, the events and the query's timer through their calls.
 set(addicon_tests ${CMAKE_CURRENT_LIST_DIR}/addicon)
-set(addicon_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_addicon)
+set(addicon_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM addicon_real ${mapgui_objdialog_libs})
+list(APPEND addicon_real mapgui_dialogs_base mapgui_objdialogs_addicon)
 list(FILTER addicon_real EXCLUDE REGEX "^mapgui_(appmgr|registration)")
 list(REMOVE_ITEM addicon_real mapgui_submapwin)
 list(REMOVE_DUPLICATES addicon_real)

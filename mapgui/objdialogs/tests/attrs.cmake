@@ -4,7 +4,11 @@
 # base and every real library the program links; the other object dialogs
 # stay fakes.
 set(objattrs_tests ${CMAKE_CURRENT_LIST_DIR}/attrs)
-set(objattrs_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_attrs)
+set(objattrs_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM objattrs_real ${mapgui_objdialog_libs})
+list(APPEND objattrs_real mapgui_dialogs_base mapgui_objdialogs_attrs)
 list(REMOVE_DUPLICATES objattrs_real)
 mapgui_fakes_except(objattrs_fakes REAL ${objattrs_real} DIRS ${MAPGUI_DIRS})
 foreach(t attributes field_editors selection_name)

@@ -5,7 +5,11 @@
 # describe dialog, the attribute dialog and the other object dialogs are
 # their recording fakes.
 set(describe_tests ${CMAKE_CURRENT_LIST_DIR}/describe)
-set(describe_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_describe)
+set(describe_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM describe_real ${mapgui_objdialog_libs})
+list(APPEND describe_real mapgui_dialogs_base mapgui_objdialogs_describe)
 list(REMOVE_DUPLICATES describe_real)
 mapgui_fakes_except(describe_fakes REAL ${describe_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_objdialogs_test_describe

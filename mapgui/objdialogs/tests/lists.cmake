@@ -5,7 +5,11 @@
 # two dialogs' own code; the fakes of what is left, the other object dialogs
 # among them. The map stage is the submap list's.
 set(objlists_tests ${CMAKE_CURRENT_LIST_DIR}/lists)
-set(objlists_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_lists)
+set(objlists_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM objlists_real ${mapgui_objdialog_libs})
+list(APPEND objlists_real mapgui_dialogs_base mapgui_objdialogs_lists)
 list(REMOVE_ITEM objlists_real mapgui_submapwin)
 list(REMOVE_DUPLICATES objlists_real)
 mapgui_fakes_except(objlists_fakes REAL ${objlists_real} DIRS ${MAPGUI_DIRS})

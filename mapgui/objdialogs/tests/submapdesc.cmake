@@ -5,7 +5,11 @@
 # its scripted map window), the dialog base and this group's own code; the
 # fakes of what is left (the other dialogs among them).
 set(objsubmapdesc_tests ${CMAKE_CURRENT_LIST_DIR}/submapdesc)
-set(objsubmapdesc_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_submapdesc)
+set(objsubmapdesc_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM objsubmapdesc_real ${mapgui_objdialog_libs})
+list(APPEND objsubmapdesc_real mapgui_dialogs_base mapgui_objdialogs_submapdesc)
 list(REMOVE_ITEM objsubmapdesc_real mapgui_submapwin)
 list(REMOVE_DUPLICATES objsubmapdesc_real)
 mapgui_fakes_except(objsubmapdesc_fakes REAL ${objsubmapdesc_real} DIRS ${MAPGUI_DIRS})

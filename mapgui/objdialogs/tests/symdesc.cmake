@@ -4,7 +4,11 @@
 # and this group's own code; the fakes of what is left (the submap
 # description among them, whose openings the tests read from its calls).
 set(objsymdesc_tests ${CMAKE_CURRENT_LIST_DIR}/symdesc)
-set(objsymdesc_real ${mapgui_real} mapgui_dialogs_base mapgui_objdialogs_symdesc)
+set(objsymdesc_real ${mapgui_real})
+# The other object dialogs stay recorded calls: the tests check what this one
+# asks of them.
+list(REMOVE_ITEM objsymdesc_real ${mapgui_objdialog_libs})
+list(APPEND objsymdesc_real mapgui_dialogs_base mapgui_objdialogs_symdesc)
 list(REMOVE_ITEM objsymdesc_real mapgui_submapwin)
 list(REMOVE_DUPLICATES objsymdesc_real)
 mapgui_fakes_except(objsymdesc_fakes REAL ${objsymdesc_real} DIRS ${MAPGUI_DIRS})
