@@ -5,7 +5,8 @@
 set(loading_src ${CMAKE_CURRENT_LIST_DIR}/loading)
 mapgui_library(mapgui_registration_loading
                HEADERS registration/AppInfo.h registration/RegFiles.h
-               SOURCES ${loading_src}/RegWriter.cpp ${loading_src}/RegSave.cpp ${loading_src}/AppInfo.cpp
+               SOURCES ${loading_src}/RegWriter.cpp ${loading_src}/RegSave.cpp ${loading_src}/RegDirectory.cpp
+                       ${loading_src}/AppInfo.cpp
                        ${loading_src}/AppInfoCursors.cpp
                LINKS libqzw libcontainers)
 mapgui_library(mapgui_registration_loaders

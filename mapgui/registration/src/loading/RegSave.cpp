@@ -18,58 +18,11 @@
 
 #include <string>
 
-#include "appmgr/PathManager.h"
+#include "RegDirectory.h"
 #include "registration/App.h"
 #include "registration/RegFiles.h"
 
 namespace {
-
-// The directory of a path, "." for a bare file name.
-std::string directoryOf(const char* path) {
-    const char* slash = strrchr(path, '/');
-    if (slash == nullptr)
-        return ".";
-    if (slash == path)
-        return "/";
-    return std::string(path, static_cast<size_t>(slash - path));
-}
-
-// A ".." step anywhere: a request never gets such a name past its check, so
-// one here did not come the checked way.
-bool hasDotDotStep(const char* path) {
-    for (const char* at = strstr(path, ".."); at != nullptr; at = strstr(at + 2, ".."))
-        if ((at == path || at[-1] == '/') && (at[2] == '\0' || at[2] == '/'))
-            return true;
-    return false;
-}
-
-// The directory the file goes into, opened, when it lies in the registration
-// directory (or is it) once every link is resolved; -1 otherwise. The check
-// is made on the directory already held: a directory has one place, so the
-// descriptor and the resolved name agreeing means the held one is inside,
-// whatever is renamed or linked on the way after the check.
-int openRegistrationDirectory(const std::string& dir) {
-    const char* top = pathmgr != nullptr ? pathmgr->directory(registrationPath) : nullptr;
-    char resolvedTop[PATH_MAX];
-    if (top == nullptr || *top == '\0' || realpath(top, resolvedTop) == nullptr)
-        return -1;
-    std::string root = resolvedTop;
-    if (root.back() != '/')
-        root += '/';
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char resolved[PATH_MAX];
-    struct stat held, named;
-    bool inside = realpath(dir.c_str(), resolved) != nullptr &&
-                  (std::string(resolved) + "/").compare(0, root.size(), root) == 0 && fstat(fd, &held) == 0 &&
-                  stat(resolved, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-    if (!inside) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // What stands at the file's name, not following a link: nothing yet (true,
 // *exists false), a plain file (true, its status in *old), or anything else,
@@ -129,9 +82,9 @@ int saveAppRegistration(App* app) {
     const char* target = app->regFile();
     const char* slash = strrchr(target, '/');
     const char* base = slash != nullptr ? slash + 1 : target;
-    if (*base == '\0' || hasDotDotStep(target))
+    if (*base == '\0' || regfiles::hasDotDotStep(target))
         return -1;
-    int dirFd = openRegistrationDirectory(directoryOf(target));
+    int dirFd = regfiles::openRegistrationDirectory(regfiles::directoryOf(target));
     if (dirFd < 0)
         return -1;
     struct stat old;

@@ -15,49 +15,22 @@
 
 #include <string>
 
-#include "appmgr/PathManager.h"
+#include "../loading/RegDirectory.h"
 
 namespace regwork {
 
 namespace {
 
-bool hasDotDotStep(const char* path) {
-    for (const char* at = strstr(path, ".."); at != nullptr; at = strstr(at + 2, ".."))
-        if ((at == path || at[-1] == '/') && (at[2] == '\0' || at[2] == '/'))
-            return true;
-    return false;
-}
-
 // The directory holding the file, opened when it lies inside the
 // registration directory (or is it); -1 otherwise. `base` gets the name.
 int openHoldingDirectory(const char* path, std::string* base) {
-    if (path == nullptr || *path == '\0' || hasDotDotStep(path))
+    if (path == nullptr || *path == '\0' || regfiles::hasDotDotStep(path))
         return -1;
     const char* slash = strrchr(path, '/');
     *base = slash != nullptr ? slash + 1 : path;
     if (base->empty())
         return -1;
-    std::string dir = slash == nullptr ? "." : slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
-    const char* top = pathmgr != nullptr ? pathmgr->directory(registrationPath) : nullptr;
-    char resolvedTop[PATH_MAX];
-    if (top == nullptr || *top == '\0' || realpath(top, resolvedTop) == nullptr)
-        return -1;
-    std::string root = resolvedTop;
-    if (root.back() != '/')
-        root += '/';
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char resolved[PATH_MAX];
-    struct stat held, named;
-    bool inside = realpath(dir.c_str(), resolved) != nullptr &&
-                  (std::string(resolved) + "/").compare(0, root.size(), root) == 0 && fstat(fd, &held) == 0 &&
-                  stat(resolved, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-    if (!inside) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return regfiles::openRegistrationDirectory(regfiles::directoryOf(path));
 }
 
 // Nothing at the name (true, *exists false), a plain file (true), anything
