@@ -2,7 +2,8 @@
 # Starts the installed station and shows what runs: the trace and log facility
 # first, since every daemon logs through it, then the process manager with the
 # daemons marked to start in $prefix/conf/qzsuf (qzstart starts qzspmd when
-# none runs). Stop the daemons with qzstop and tracing with tracectl -sp.
+# none runs), and last the map program (run-map.sh). Stop the daemons with
+# qzstop and tracing with tracectl -sp; end the map program with File, Exit.
 set -eu
 prefix=${1:-/usr/QZ}
 bin=$prefix/bin
@@ -34,4 +35,9 @@ if [ "$status" -ne 0 ]; then
     echo "qzstart: $status daemon(s) failed to start; see $prefix/log/qzspmd.log" >&2
 fi
 echo "The station runs. Stop it with: $bin/qzstop (and tracing with: $bin/tracectl -sp)"
+
+# Last, the map program on the operator's display (or an Xvfb of its own).
+map=0
+"$(dirname "$0")/run-map.sh" "$prefix" || map=$?
+[ "$status" -ne 0 ] || status=$map
 exit "$status"

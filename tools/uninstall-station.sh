@@ -1,7 +1,8 @@
 #!/bin/sh
 # Removes an installed station (what "make uninstall" runs): stops its
-# daemons, the process manager and the trace facility, then deletes the
-# installed tree. What the installation wrote outside it is left in place,
+# daemons, the process manager, the trace facility and the map program that
+# "make run" started, then deletes the installed tree. What the
+# installation wrote outside it is left in place,
 # since other stations or programs may rely on it: the services added to
 # /etc/services, the group qz and the credential engine's /etc/gxqcfg.
 #
@@ -44,6 +45,16 @@ fi
 if [ -x "$bin/tracectl" ]; then
     "$bin/tracectl" -sp >/dev/null 2>&1
 fi
+# The map programs that run-map.sh started, and the Xvfb it started for
+# them: each only while its pid still names that program.
+for f in "$prefix"/tmp/qzw_run.*.pid "$prefix/tmp/qzw_run.xvfb"; do
+    [ -f "$f" ] && [ ! -L "$f" ] || continue
+    pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$f")
+    [ -n "$pid" ] || continue
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
+        "$bin/qzw_binary" | */Xvfb) kill "$pid" 2>/dev/null ;;
+    esac
+done
 
 # The daemons take a moment to end; a tree is never pulled from under a
 # running program.

@@ -9,6 +9,12 @@
 // from the terminal with echo off; there is no way to give it on the
 // command line, where every user of the station could read it.
 //
+// A program started in the background (the map program under "make run")
+// has no terminal to ask on: with neither -u nor -f, the environment's
+// ZRAUTH_FD may name a descriptor whose first line is the login and whose
+// second is the password. It is read once; an empty or spent descriptor
+// leaves the questions to the terminal.
+//
 // Exit status: 0 done (also when security is off); 1 usage, or no login name
 // or password could be read; otherwise the security status of the refusal
 // (37 wrong password, 36 not logged in, ...).
@@ -74,6 +80,16 @@ bool askTerminal(const char* prompt, bool secret, std::string& out) {
     (void)ignored;
     close(fd);
     return ok;
+}
+
+// The descriptor ZRAUTH_FD names, or -1 when it names none that is open.
+int inheritedDescriptor() {
+    const char* text = getenv("ZRAUTH_FD");
+    if (text == nullptr || *text == '\0') return -1;
+    char* end = nullptr;
+    const long fd = strtol(text, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) < 0) return -1;
+    return static_cast<int>(fd);
 }
 
 int doLogin(const std::string& givenLogin, int passwordFd) {
@@ -151,5 +167,16 @@ int main(int argc, char** argv) {
         ++optind;
     }
     if (optind != argc) return usage();
+    if (action == "-login" && login.empty() && passwordFd < 0) {
+        const int given = inheritedDescriptor();
+        if (given >= 0) {
+            std::string line;
+            const bool got = readLine(given, line, kMaxPassword);
+            if (got && !line.empty()) {
+                login = line;
+                passwordFd = given;
+            }
+        }
+    }
     return action == "-login" ? doLogin(login, passwordFd) : doLogout();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -93,6 +94,20 @@ std::vector<std::string> stationProcesses() {
     return found;
 }
 
+// The pid that the start's output names after the text, 0 for none.
+pid_t pidAfter(const std::string& out, const std::string& text) {
+    const size_t at = out.find(text);
+    if (at == std::string::npos) return 0;
+    const size_t pid = out.find(", pid ", at);
+    return pid == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(out.c_str() + pid + 6));
+}
+
+std::string executableOf(pid_t pid) {
+    char exe[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& x : v) s += x + "\n";
@@ -107,8 +122,18 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
 
-    qztest::RunResult start = step("run-station.sh", {kRoot}, 90000);
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+    // Last came the map program, on an Xvfb of its own (no display is set
+    // here), logged on as the bootstrap administrator and showing its map.
+    const pid_t xvfb = pidAfter(start.out, "Xvfb :");
+    const pid_t map = pidAfter(start.out, "map program on :");
+    EXPECT_GT(xvfb, 0) << start.out;
+    ASSERT_GT(map, 0) << start.out;
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(map));
+    EXPECT_NE(std::string::npos, qztest::readFile(kRoot + "/log/qzw_run.log")
+                                     .find("Initialization complete, opened map 'default' as Read-Write.\n"))
+        << qztest::readFile(kRoot + "/log/qzw_run.log");
 
     // qzstatus lists every marked daemon running, under a process that lives.
     std::map<std::string, pid_t> pids;
@@ -161,8 +186,11 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         EXPECT_TRUE(qztest::eventually([pid = pid] { return !alive(pid); }, 30000)) << name << " still runs";
     const qztest::RunResult trace = tool("tracectl", {"-sp"});
     EXPECT_EQ(0, trace.exitCode()) << trace.out << trace.err;
+    // The map program is the operator's to end; here a signal does.
+    EXPECT_EQ(0, kill(map, SIGTERM));
     EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))
         << "left running:\n" << joined(stationProcesses());
+    if (xvfb > 0) kill(xvfb, SIGTERM);
 }
 
 // make uninstall on a running station: everything stops, the tree goes, and
@@ -170,9 +198,11 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
 TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
-    qztest::RunResult start = step("run-station.sh", {kRoot}, 90000);
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out;
     ASSERT_FALSE(stationProcesses().empty());
+    const pid_t xvfb = pidAfter(start.out, "Xvfb :");
+    ASSERT_GT(xvfb, 0) << start.out;
     const std::string services = qztest::readFile("/etc/services");
 
     qztest::RunResult gone = step("uninstall-station.sh", {kRoot}, 120000);
@@ -181,6 +211,8 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_NE(std::string::npos, gone.out.find("Left in place: the station's entries in /etc/services, the group qz"))
         << gone.out;
     EXPECT_TRUE(stationProcesses().empty()) << "left running:\n" << joined(stationProcesses());
+    // The map program's Xvfb went with it.
+    EXPECT_TRUE(qztest::eventually([xvfb] { return !alive(xvfb); }, 30000));
     // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they stay.
     qztest::RunResult left = qztest::runProgram({"/usr/bin/find", kRoot, "-mindepth", "1", "!", "-path", kRoot + "/bin"});
     EXPECT_EQ("", left.out);

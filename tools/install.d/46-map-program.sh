@@ -40,4 +40,20 @@ for kind in registration symbols bitmaps; do
     (cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/$kind/C/$d"; done
     (cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/$kind/C/$f"; done
 done
+# The map daemon: the program under the daemon's name, registered with the
+# process manager but not started by a plain qzstart, since it needs an X
+# server: "display=N" in conf/zorvaned.conf names it, then "qzstart zorvaned".
+if [ -x "$prefix/bin/qzw_binary" ]; then
+    if [ -e "$prefix/bin/zorvaned" ] && [ ! -L "$prefix/bin/zorvaned" ]; then
+        echo "46-map-program: $prefix/bin/zorvaned is not a link; left alone" >&2
+    else
+        ln -sfn qzw_binary "$prefix/bin/zorvaned"
+    fi
+    conf="$prefix/conf/qzsuf"
+    install -d -m 0755 "$prefix/conf"
+    [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
+    if ! grep -q '^0:zorvaned:' "$conf"; then
+        echo "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:::" >>"$conf"
+    fi
+fi
 echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap $prefix/registration $prefix/symbols $prefix/bitmaps"

@@ -45,11 +45,12 @@ protected:
     }
     void TearDown() override { secpeer::stopZrsecd(pid_); }
     // zrauth as the unprivileged user nobody, with the given standard input.
-    static qztest::RunResult zrauth(const std::vector<std::string>& args, const std::string& input = "") {
+    static qztest::RunResult zrauth(const std::vector<std::string>& args, const std::string& input = "",
+                                    const std::vector<std::string>& env = {}) {
         std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                       qztest::binPath("zrauth")};
         argv.insert(argv.end(), args.begin(), args.end());
-        return qztest::runProgram(argv, input);
+        return qztest::runProgram(argv, input, env);
     }
     static bool cached() {
         return !qztest::readFile("/usr/QZ/security/cache/U65534." + hostName()).empty();
@@ -72,6 +73,37 @@ TEST_F(Zrauth, LoginAndLogoutWithThePasswordOnADescriptor) {
     EXPECT_FALSE(cached());
     auto twice = zrauth({"-logout"});
     EXPECT_EQ(twice.exitCode(), 36) << twice.out << twice.err;
+}
+
+// A program started in the background logs on with the login and the
+// password its starter put on an inherited descriptor; without them there it
+// falls back to the terminal, and a login on the command line keeps the
+// descriptor from being read at all.
+TEST_F(Zrauth, TheLoginOfABackgroundProgramComesThroughItsDescriptor) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string fd;
+        int exit;
+    } cases[] = {
+        {"login and password on it", {"-login", "qzw_binary"}, "alice,users\nalice-pw\n", "0", 0},
+        {"a spent descriptor: no terminal to ask", {"-login", "qzw_binary"}, "", "0", 1},
+        {"no password after the login", {"-login", "qzw_binary"}, "alice,users\n", "0", 1},
+        {"a descriptor that is not open", {"-login", "qzw_binary"}, "alice,users\nalice-pw\n", "9", 1},
+        {"not a number", {"-login", "qzw_binary"}, "alice,users\nalice-pw\n", "0x", 1},
+        {"the command line names the login", {"-login", "-u", "alice,users"}, "alice,users\nalice-pw\n", "0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = zrauth(c.args, c.input, {"ZRAUTH_FD=" + c.fd});
+        EXPECT_EQ(r.exitCode(), c.exit) << r.out << r.err;
+        EXPECT_EQ(cached(), c.exit == 0);
+        if (cached()) {
+            auto out = zrauth({"-logout", "qzw_binary"});
+            EXPECT_EQ(out.exitCode(), 0) << out.out << out.err;
+        }
+    }
 }
 
 TEST_F(Zrauth, RefusedLogins) {

@@ -25,8 +25,8 @@ namespace {
 const char* const kAdminTarget = "zrsec_admin";
 // Every program of the station that asks the security service before it
 // works, so that the bootstrap administrator can use all of them at once.
-const char* const kAdminTools[] = {kAdminTarget, "setmaint",  "appexec",  "agentget",
-                                   "agentset",   "agentnext", "agenttrap", "agentwalk"};
+const char* const kAdminTools[] = {kAdminTarget, "setmaint",  "appexec",   "agentget", "agentset",
+                                   "agentnext",  "agenttrap", "agentwalk", "qzw_binary"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;

@@ -1,0 +1,140 @@
+#!/bin/sh
+# Starts the map program of the installed station in the background, through
+# its launcher qzw, and returns once it has opened its map (or said why not).
+#
+# usage: run-map.sh [PREFIX]
+#
+# The display is $DISPLAY when an X server answers there; otherwise an Xvfb
+# (1280x1024, 24 bits) is started on a free display and left running for
+# later runs. A map program that already runs on the display is left alone:
+# no second one starts.
+#
+# The program logs its user on to the security service before it opens a
+# window. Without a terminal of its own it gets the login through a pipe
+# (ZRAUTH_FD): the bootstrap administrator with the installation's password
+# file while that file exists, else the login and password asked here.
+set -eu
+prefix=${1:-/usr/QZ}
+bin=$prefix/bin
+log=$prefix/log/qzw_run.log
+passfile=$prefix/security/secadmin.password
+
+answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+
+# A live process running the installed map program.
+is_map_program() {
+    [ -n "$1" ] && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
+}
+
+# The Xvfb an earlier run started, while it answers.
+xvfb_file=$prefix/tmp/qzw_run.xvfb
+display=${DISPLAY:-}
+if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! -L "$xvfb_file" ]; then
+    earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$xvfb_file")
+    if [ -n "$earlier" ] && answers ":$earlier"; then
+        display=:$earlier
+        echo "Xvfb $display (started before), pid $(cut -d' ' -f2 "$xvfb_file")"
+    fi
+fi
+if [ -z "$display" ] || ! answers "$display"; then
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "run-map: no X server answers on '${display}' and Xvfb is not installed" >&2
+        exit 1
+    fi
+    # Xvfb picks the first free display itself and writes its number on the
+    # descriptor; it runs in a session of its own, past this script.
+    number_file=$(mktemp)
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$number_file" </dev/null \
+        >>"$prefix/log/Xvfb.log" 2>&1 &
+    xvfb=$!
+    number=""
+    tries=0
+    while [ -z "$number" ] && [ "$tries" -lt 300 ]; do
+        if ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+        number=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$number_file")
+        [ -n "$number" ] || sleep 0.1
+        tries=$((tries + 1))
+    done
+    rm -f "$number_file"
+    if [ -z "$number" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        echo "run-map: Xvfb did not start; see $prefix/log/Xvfb.log" >&2
+        exit 1
+    fi
+    display=:$number
+    rm -f "$xvfb_file"
+    echo "$number $xvfb" >"$xvfb_file"
+    echo "Xvfb $display, pid $xvfb"
+fi
+
+# The display's number names the pid file: ":1", "host:1.0" and "unix:1"
+# are the same server for this purpose.
+number=${display#*:}
+number=${number%%.*}
+pidfile=$prefix/tmp/qzw_run.$number.pid
+if [ -r "$pidfile" ] && [ ! -L "$pidfile" ]; then
+    running=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile")
+    if is_map_program "$running"; then
+        echo "map program already runs on $display, pid $running"
+        exit 0
+    fi
+fi
+
+if [ -r "$passfile" ] && [ -s "$passfile" ]; then
+    login=secadmin,secadmin
+    password=$(sed -n 1p "$passfile")
+    echo "map program: logging on as $login (password from $passfile)"
+elif [ -t 0 ]; then
+    printf 'Log on to the map program. Login: '
+    read -r login
+    printf 'Password: '
+    stty -echo
+    read -r password || true
+    stty echo
+    echo
+else
+    echo "run-map: no terminal to ask for the log-on and no $passfile" >&2
+    exit 1
+fi
+
+: >"$log"
+rm -f "$pidfile"
+# printf is the shell's own: the password is on no command line. The
+# program's log-on reads both lines from the pipe; nothing else holds them.
+# The shell in the new session writes its own pid, which the launcher and
+# then the program keep (each replaces the one before).
+printf '%s\n%s\n' "$login" "$password" | {
+    exec 3<&0 </dev/null
+    cd /
+    ZRAUTH_FD=3 DISPLAY=$display setsid -f /bin/sh -c 'echo $$ >"$0"; exec "$1"' "$pidfile" "$bin/qzw" \
+        >>"$log" 2>&1
+}
+password=""
+
+# Not gone, and not a zombie that nobody reaps.
+alive() {
+    [ -n "$1" ] && [ -r "/proc/$1/stat" ] && [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null)" != Z ]
+}
+
+# Wait for the start-up's report, or the program's end.
+pid=""
+tries=0
+while :; do
+    [ -n "$pid" ] || pid=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile" 2>/dev/null || true)
+    if [ -n "$pid" ] && grep -q "Initialization complete" "$log" 2>/dev/null; then
+        echo "map program on $display, pid $pid"
+        exit 0
+    fi
+    if [ -n "$pid" ] && ! alive "$pid"; then
+        rm -f "$pidfile"
+        echo "run-map: the map program ended; its output:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -ge 1200 ]; then
+        echo "map program on $display, pid $pid (still starting; its output goes to $log)"
+        exit 0
+    fi
+    sleep 0.1
+done
