@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 
+#include "station/operator_input.h"
 #include "station/widget_probe.h"
 
 namespace menustage {
@@ -118,17 +119,6 @@ private:
     std::string name_;
 };
 
-struct Point {
-    int x = -1, y = -1;
-};
-
-inline Point centreOf(const RemoteWidget& w) { return {w.x + w.width / 2, w.y + w.height / 2}; }
-
-inline bool isButtonClass(const std::string& c) {
-    return c == "XmPushButton" || c == "XmPushButtonGadget" || c == "XmCascadeButton" ||
-           c == "XmCascadeButtonGadget" || c == "XmToggleButton" || c == "XmToggleButtonGadget";
-}
-
 // The tools the palette shows, in its order (the separators between the
 // framework's own tools and the applications' left out).
 inline std::vector<std::string> paletteTools(const std::vector<RemoteShell>& shells) {
@@ -159,13 +149,12 @@ protected:
         if (HasFailure()) {
             for (const std::string& name : started_)
                 std::fprintf(stderr, "--- application %s\n%s", name.c_str(), MapApp(name).dump().c_str());
-            if (probe_) std::fprintf(stderr, "--- screen\n%s", describeShells(shells(), {}).c_str());
+            if (hands_) std::fprintf(stderr, "--- screen\n%s", describeShells(shells(), {}).c_str());
             qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/" + qzgui::currentTestFileName() +
                                                           "-failed.png");
         }
-        if (input_ != nullptr) XCloseDisplay(input_);
         input_ = nullptr;
-        probe_.reset();
+        hands_.reset();
         setenv("PATH", savedPath_.c_str(), 1);
         Operator::TearDown();
     }
@@ -185,17 +174,16 @@ protected:
                            "QZwWidgetShieldDebug=1"});
         if (!started) return started;
         if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
-        probe_.reset(new WidgetProbe(xvfb_.display()));
-        input_ = XOpenDisplay(xvfb_.display().c_str());
-        if (!probe_->ok() || input_ == nullptr) return ::testing::AssertionFailure() << "no display";
-        // The operator's pointer rests where no window of the program is.
-        XTestFakeMotionEvent(input_, DefaultScreen(input_), 1270, 1018, 0);
-        XFlush(input_);
+        hands_.reset(new OperatorInput(xvfb_.display()));
+        hands_->ignoreShell(kProduct);
+        input_ = hands_->display();
+        if (!hands_->ok()) return ::testing::AssertionFailure() << "no display";
+        hands_->rest();
         // The product information window goes after its second: the tree
         // dumps are taken without it.
         const bool gone = qztest::eventually(
             [&] {
-                const std::vector<RemoteShell> all = probe_->viewableShells();
+                const std::vector<RemoteShell> all = hands_->probe().viewableShells();
                 return std::none_of(all.begin(), all.end(), [](const RemoteShell& s) { return s.title == kProduct; });
             },
             30000);
@@ -211,134 +199,35 @@ protected:
     }
 
     std::vector<RemoteShell> shells() {
-        if (!probe_) probe_.reset(new WidgetProbe(xvfb_.display()));
-        std::vector<RemoteShell> all = probe_->viewableShells();
-        all.erase(std::remove_if(all.begin(), all.end(), [](const RemoteShell& s) { return s.title == kProduct; }),
-                  all.end());
-        return all;
+        if (!hands_) hands_.reset(new OperatorInput(xvfb_.display()));
+        return hands_->shells();
     }
 
-    // The main window of the submap of that title, read now.
-    bool mainWindow(const std::string& title, RemoteShell* out) {
-        for (const RemoteShell& s : shells())
-            if (s.title == title && findWidget(s, {}, "mainWindowPaned") != nullptr) {
-                *out = s;
-                return true;
-            }
-        return false;
-    }
-
-    // The cascade buttons of the window's menu bar on the screen, left to
-    // right as the toolkit holds them.
+    // The operator's hands (operator_input.h) under the names these tests
+    // have always used.
+    bool mainWindow(const std::string& title, RemoteShell* out) { return hands_->mainWindow(title, out); }
     static std::vector<RemoteWidget> menuBarEntries(const RemoteShell& main) {
-        std::vector<RemoteWidget> out;
-        const RemoteWidget* bar = findWidget(main, {}, "menuBar");
-        if (bar == nullptr) return out;
-        for (const RemoteWidget* w : childrenOf(main, *bar))
-            if (onScreen(*w) && (w->widgetClass == "XmCascadeButton" || w->widgetClass == "XmCascadeButtonGadget"))
-                out.push_back(*w);
-        return out;
+        return OperatorInput::menuBarEntries(main);
     }
-
-    // The buttons of the menu panes that are posted now, each pane's from
-    // the top; the deepest pane last.
     static std::vector<std::vector<RemoteWidget>> postedPanes(const RemoteShell& main) {
-        std::vector<std::vector<RemoteWidget>> out;
-        for (const RemoteWidget& shell : main.widgets) {
-            if (shell.widgetClass != "XmMenuShell" || !onScreen(shell) || !shell.mapped) continue;
-            for (const RemoteWidget* pane : childrenOf(main, shell)) {
-                if (!onScreen(*pane)) continue;
-                std::vector<RemoteWidget> buttons;
-                for (const RemoteWidget* b : childrenOf(main, *pane))
-                    if (onScreen(*b) && isButtonClass(b->widgetClass) && b->width > 0) buttons.push_back(*b);
-                std::sort(buttons.begin(), buttons.end(),
-                          [](const RemoteWidget& a, const RemoteWidget& b) { return a.y < b.y; });
-                if (!buttons.empty()) out.push_back(buttons);
-            }
-        }
-        return out;
+        return OperatorInput::postedPanes(main);
     }
-
-    // A click of the button (the popup menus of symbols take the third).
-    void click(Point at, unsigned button = 1) {
-        XTestFakeMotionEvent(input_, DefaultScreen(input_), at.x, at.y, 0);
-        XTestFakeButtonEvent(input_, button, True, 0);
-        XTestFakeButtonEvent(input_, button, False, 0);
-        XFlush(input_);
-    }
-
-    // Posts the menu-bar entry at that place of the bar (0 the leftmost) of
-    // the submap's window; the buttons of the pane it opened, from the top,
-    // or none when no pane opened.
+    void click(Point at, unsigned button = 1) { hands_->click(at, button); }
     std::vector<RemoteWidget> openMenu(const std::string& title, size_t entry) {
-        RemoteShell main;
-        std::vector<RemoteWidget> entries;
-        if (!qztest::eventually(
-                [&] { return mainWindow(title, &main) && (entries = menuBarEntries(main)).size() > entry; }, 30000))
-            return {};
-        return post(main, entries[entry]);
+        return hands_->openMenu(title, entry);
     }
-
-    // The same for the entry whose cascade button has that name.
     std::vector<RemoteWidget> openMenu(const std::string& title, const std::string& button) {
-        RemoteShell main;
-        std::vector<RemoteWidget> entries;
-        const auto named = [&](const RemoteWidget& w) { return w.name == button; };
-        if (!qztest::eventually(
-                [&] {
-                    if (!mainWindow(title, &main)) return false;
-                    entries = menuBarEntries(main);
-                    return std::any_of(entries.begin(), entries.end(), named);
-                },
-                30000))
-            return {};
-        return post(main, *std::find_if(entries.begin(), entries.end(), named));
+        return hands_->openMenu(title, button);
     }
-
     std::vector<RemoteWidget> post(const RemoteShell& main, const RemoteWidget& entry) {
-        const std::string title = main.title;
-        XRaiseWindow(input_, main.window);
-        click(centreOf(entry));
-        return settledPane(title, [](const std::vector<RemoteWidget>&) { return true; });
+        return hands_->post(main, entry);
     }
-
-    // A posted pane that the test accepts, once two reads in a row find it
-    // in the same place (a pane may still move just after it was mapped);
-    // none when there is none in time.
     std::vector<RemoteWidget> settledPane(const std::string& title,
                                           const std::function<bool(const std::vector<RemoteWidget>&)>& wanted) {
-        std::vector<RemoteWidget> pane, before;
-        const bool settled = qztest::eventually(
-            [&] {
-                RemoteShell main;
-                if (!mainWindow(title, &main)) return false;
-                pane.clear();
-                for (const std::vector<RemoteWidget>& p : postedPanes(main))
-                    if (wanted(p)) pane = p;
-                const bool same = !pane.empty() && before.size() == pane.size() &&
-                                  std::equal(pane.begin(), pane.end(), before.begin(),
-                                             [](const RemoteWidget& a, const RemoteWidget& b) {
-                                                 return a.x == b.x && a.y == b.y && a.width == b.width;
-                                             });
-                before = pane;
-                return same;
-            },
-            20000);
-        return settled ? pane : std::vector<RemoteWidget>{};
+        return hands_->settledPane(title, wanted);
     }
-
-    // Chooses one button of a posted pane; the pane goes down.
-    void choose(const RemoteWidget& button) { click(centreOf(button)); }
-
-    // The program's message box of that kind on the screen ("ERROR",
-    // "WARNING": the end of its title), 0 when none shows.
-    Window messageBox(const std::string& kind) {
-        const std::string end = " " + kind;
-        for (const RemoteShell& s : shells())
-            if (s.title.size() > end.size() && s.title.compare(s.title.size() - end.size(), end.size(), end) == 0)
-                return s.window;
-        return 0;
-    }
+    void choose(const RemoteWidget& button) { hands_->choose(button); }
+    Window messageBox(const std::string& kind) { return hands_->messageBox(kind); }
 
     // Answers the message box of that kind when one shows within a few
     // seconds (the boxes may be stand-ins that show nothing).
@@ -349,30 +238,11 @@ protected:
         }
     }
 
-    // The operator answers a message box with the Return key (its default
-    // button, OK), the pointer resting on it; true once it is gone.
-    bool answerBox(Window box, const std::string& kind) {
-        XWindowAttributes attrs{};
-        if (box == 0 || XGetWindowAttributes(input_, box, &attrs) == 0) return false;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(input_, box, DefaultRootWindow(input_), attrs.width / 2, attrs.height / 2, &x, &y,
-                              &child);
-        XTestFakeMotionEvent(input_, DefaultScreen(input_), x, y, 0);
-        const KeyCode enter = XKeysymToKeycode(input_, XK_Return);
-        XTestFakeKeyEvent(input_, enter, True, 0);
-        XTestFakeKeyEvent(input_, enter, False, 0);
-        XFlush(input_);
-        return qztest::eventually([&] { return messageBox(kind) == 0; }, 20000);
-    }
+    bool answerBox(Window box, const std::string& kind) { return hands_->answerBox(box, kind); }
+    void closeMenus() { hands_->closeMenus(); }
 
-    // Brings every posted menu down (a click where no window is).
-    void closeMenus() {
-        click({1270, 1018});
-        usleep(200000);
-    }
-
-    std::unique_ptr<WidgetProbe> probe_;
+    std::unique_ptr<OperatorInput> hands_;
+    // The hands' connection, for what a test does on the display itself.
     Display* input_ = nullptr;
     std::vector<std::string> started_;
     std::string savedPath_;

@@ -243,20 +243,25 @@ TEST_F(Operator, TheWidgetTreeAndTheScreenAfterStartUp) {
     EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/start_up_tree.txt", tree));
 }
 
-// The map daemon: the start-up file's entry names the wrapper, which gives
-// the daemon the display number of its setting; the display is the station's
-// X server over TCP (it listens on no local socket), reached by the host's
-// name.
+// The map daemon: the install step's entry in the start-up file names the
+// wrapper, which gives the daemon the display number of its setting; the
+// display is the station's X server over TCP (it listens on no local
+// socket), reached by the host's name.
 class MapDaemon : public Station {
 protected:
     void SetUp() override {
         Station::SetUp();
         if (HasFatalFailure()) return;
+        // The build installs the wrapper; the test's programs come from the
+        // build directory, where it is not.
         qztest::writeFile(qztest::binPath("zorvaned.spmd"),
                           qztest::readFile(QZ_SOURCE_DIR "/mapgui/model/src/start/zorvaned-spmd.sh"), 0755);
-        ASSERT_EQ(0, symlink("qzw_binary", qztest::binPath("zorvaned").c_str()));
-        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:zorvaned:" + qztest::binPath("zorvaned.spmd") +
-                                                    ":QZs_NO_START::::120:::\n");
+        char target[64] = "";
+        ASSERT_EQ(10, readlink(qztest::binPath("zorvaned").c_str(), target, sizeof target - 1))
+            << "the install step links the daemon's name to the program";
+        EXPECT_STREQ("qzw_binary", target);
+        ASSERT_EQ("0:zorvaned:" + qztest::binPath("zorvaned.spmd") + ":QZs_NO_START::::120:::\n",
+                  qztest::readFile("/usr/QZ/conf/qzsuf"));
         qztest::writeFile("/usr/QZ/conf/zorvaned.conf", "display=3\n");
         xvfb_ = qztest::startProgram({qzgui::Xvfb::findBinary(), ":3", "-listen", "tcp", "-nolisten", "unix",
                                       "-screen", "0", "1024x768x24", "-fp", qzgui::kFontPath, "-noreset"});

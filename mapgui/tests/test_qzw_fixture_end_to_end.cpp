@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "station/operator_input.h"
 #include "station/widget_probe.h"
 
 namespace {
@@ -64,11 +65,6 @@ Names stripNames(const RemoteShell& main, size_t which) {
         if (onScreen(*icon)) names.push_back(icon->name);
     return names;
 }
-
-struct Point {
-    int x = -1, y = -1;
-    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
-};
 
 struct Step {
     bool reached = false;
@@ -205,56 +201,7 @@ protected:
 
     // The symbols a submap's drawing shows: patches of the normal status's
     // colour, in rows from the top, each row from the left.
-    std::vector<Point> symbolsIn(const RemoteWidget& map) {
-        std::vector<Point> out;
-        XColor exact{}, shown{};
-        if (XAllocNamedColor(input_, DefaultColormap(input_, DefaultScreen(input_)), "green", &shown, &exact) == 0)
-            return out;
-        XImage* image = XGetImage(input_, map.window, 0, 0, static_cast<unsigned>(map.width),
-                                  static_cast<unsigned>(map.height), AllPlanes, ZPixmap);
-        if (image == nullptr) return out;
-        std::vector<char> seen(static_cast<size_t>(map.width * map.height), 0);
-        struct Patch {
-            int left, right, top, bottom;
-        };
-        std::vector<Patch> patches;
-        for (int y = 0; y < map.height; ++y)
-            for (int x = 0; x < map.width; ++x) {
-                if (seen[static_cast<size_t>(y * map.width + x)] || XGetPixel(image, x, y) != shown.pixel) continue;
-                // One patch: its pixels joined side by side.
-                int left = x, right = x, top = y, bottom = y, pixels = 0;
-                std::vector<Point> todo{{x, y}};
-                seen[static_cast<size_t>(y * map.width + x)] = 1;
-                while (!todo.empty()) {
-                    Point p = todo.back();
-                    todo.pop_back();
-                    ++pixels;
-                    left = std::min(left, p.x), right = std::max(right, p.x);
-                    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-                    const Point next[] = {{p.x + 1, p.y}, {p.x - 1, p.y}, {p.x, p.y + 1}, {p.x, p.y - 1}};
-                    for (const Point& n : next) {
-                        if (n.x < 0 || n.y < 0 || n.x >= map.width || n.y >= map.height) continue;
-                        char& mark = seen[static_cast<size_t>(n.y * map.width + n.x)];
-                        if (mark || XGetPixel(image, n.x, n.y) != shown.pixel) continue;
-                        mark = 1;
-                        todo.push_back(n);
-                    }
-                }
-                // Specks are no symbols.
-                if (pixels >= 100) patches.push_back({left, right, top, bottom});
-            }
-        XDestroyImage(image);
-        // A symbol's picture may cut its colour into a ring and what the
-        // ring holds: a patch inside another is part of that symbol.
-        for (const Patch& p : patches) {
-            const bool inner = std::any_of(patches.begin(), patches.end(), [&](const Patch& o) {
-                return &o != &p && o.left <= p.left && p.right <= o.right && o.top <= p.top && p.bottom <= o.bottom;
-            });
-            if (!inner) out.push_back({map.x + (p.left + p.right) / 2, map.y + (p.top + p.bottom) / 2});
-        }
-        std::sort(out.begin(), out.end(), [](const Point& l, const Point& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
-        return out;
-    }
+    std::vector<Point> symbolsIn(const RemoteWidget& map) { return colourPatches(input_, map, "green"); }
 
     void press(Point at, int times) {
         XTestFakeMotionEvent(input_, DefaultScreen(input_), at.x, at.y, 0);

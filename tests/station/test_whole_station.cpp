@@ -25,18 +25,9 @@ namespace {
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
 
-// Runs a step of "make run" with its output in a file: the daemons it starts
-// keep whatever descriptors they were given, so a pipe would never end.
+// A step of "make run" (a script of tools/).
 qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, int timeoutMs) {
-    const std::string out = "/tmp/" + script + ".out";
-    std::string cmd = "exec /bin/sh \"$0\"";
-    for (size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
-    cmd += " >" + out + " 2>&1 </dev/null";
-    std::vector<std::string> argv = {"/bin/sh", "-c", cmd, kTools + script};
-    argv.insert(argv.end(), args.begin(), args.end());
-    qztest::RunResult r = qztest::runProgram(argv, "", {}, timeoutMs);
-    r.out = qztest::readFile(out);
-    return r;
+    return qztest::runScript(kTools + script, args, {}, timeoutMs);
 }
 
 qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {}) {

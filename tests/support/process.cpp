@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -25,6 +26,14 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     for (const auto& add : extra) {
+        if (!add.empty() && add[0] == '-') {
+            // "-NAME": the program starts without NAME.
+            const std::string name = add.substr(1) + "=";
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const std::string& cur) { return cur.compare(0, name.size(), name) == 0; }),
+                      env.end());
+            continue;
+        }
         auto eq = add.find('=');
         std::string name = add.substr(0, eq == std::string::npos ? add.size() : eq + 1);
         bool replaced = false;
@@ -187,6 +196,19 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
     }
     res.status = killed ? -1 : status;
     return res;
+}
+
+RunResult runScript(const std::string& script, const std::vector<std::string>& args,
+                    const std::vector<std::string>& extraEnv, int timeoutMs) {
+    const std::string out = "/tmp/" + script.substr(script.rfind('/') + 1) + ".out";
+    std::string cmd = "exec /bin/sh \"$0\"";
+    for (size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
+    cmd += " >" + out + " 2>&1 </dev/null";
+    std::vector<std::string> argv = {"/bin/sh", "-c", cmd, script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = runProgram(argv, "", extraEnv, timeoutMs);
+    r.out = readFile(out);
+    return r;
 }
 
 int inChild(const std::function<int()>& f) {

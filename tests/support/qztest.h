@@ -38,9 +38,17 @@ struct RunResult {
 };
 
 // Runs a program to completion with the given standard input, capturing its
-// output; kills it after timeoutMs.
+// output; kills it after timeoutMs. extraEnv entries "NAME=value" are added to
+// the test's environment or replace the variable; "-NAME" leaves it out.
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                      const std::vector<std::string>& extraEnv = {}, int timeoutMs = 30000);
+
+// Runs a shell script to completion with its output (both streams) in the
+// file /tmp/<script's name>.out rather than a pipe: the daemons a station's
+// script starts keep whatever descriptors they were given, so a pipe would
+// never end. out holds what it wrote; err is empty.
+RunResult runScript(const std::string& script, const std::vector<std::string>& args,
+                    const std::vector<std::string>& extraEnv = {}, int timeoutMs = 30000);
 
 // Runs f in a forked child of the test (its buffered output flushed first, so
 // nothing is written twice) and waits for it: the status f returned, or -1

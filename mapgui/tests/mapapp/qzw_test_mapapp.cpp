@@ -14,6 +14,17 @@
 // The registration update steps (lock, newitem, additem, save, ...) take
 // their texts separated by "|" (labels hold blanks); they come through the
 // command pipe only, never through a shell.
+//
+// As a verifying peer it answers the program's questions of an add (event
+// 9), a connection (11) and a description (7) as the step "answer" last set
+// them for that question: valid or invalid with a message, with or without
+// asking to become one of the new symbol's applications, with a selection
+// name of its own among the answered values, or not at all; it reports the
+// questions and the confirmations that follow (events 8, 10, 12) with the
+// values they carry:
+//
+//   answer add|connect|describe | valid|invalid|none | claim|- | NAME|- | MESSAGE
+//   stray add|connect|describe        (an answer that nobody asked for)
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -22,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +54,16 @@ std::vector<QZwObjectId> objects;
 // (event 13): "yes" keeps every symbol deletable, "no" refuses every one,
 // "none" (the start) leaves the question unanswered.
 std::string verdict = "none";
+
+// How this application answers one kind of question, as the step "answer"
+// sets it: "valid", "invalid" or "none" (no answer at all, the start).
+struct Answer {
+    std::string verdict = "none";
+    bool claim = false;          // asks to become one of the new symbol's applications
+    std::string selectionName;   // set among the answered values when not empty
+    std::string message;
+};
+Answer addAnswer, connectAnswer, describeAnswer;
 
 // One line in one write: the test reads the file while it grows.
 void say(const std::string& line) {
@@ -145,6 +167,147 @@ void deleteQuestion(void*, int kind, QZwMapInfo* asked, QZwSymbolVerifyList* l) 
     say("verified " + result(QZwVerifyDeleteSymbols(asked != nullptr ? asked : map, &answer)));
 }
 
+
+QZwFieldBinding* selectionName(const char* name);
+
+// A field's name, or its id when it has none.
+std::string fieldName(QZwFieldId id) {
+    char* name = QZwDbFieldIdToFieldName(id);
+    std::string out = name != nullptr ? name : "#" + std::to_string(id);
+    free(name);
+    return out;
+}
+
+std::string scalarText(int type, int intVal, const char* stringVal) {
+    switch (type) {
+    case qzwBooleanField: return intVal ? "true" : "false";
+    case qzwStringField: return "\"" + text(stringVal) + "\"";
+    default: return std::to_string(intVal);
+    }
+}
+
+std::string valueText(const QZwFieldValue* v) {
+    if (v == nullptr) return "(none)";
+    if (!v->is_list) return scalarText(v->field_type, v->un.int_val, v->field_type == qzwStringField ? v->un.string_val : nullptr);
+    std::string out = "[";
+    for (int i = 0; v->un.list_val != nullptr && i < v->un.list_val->count; ++i) {
+        const QZwListFieldEntry& e = v->un.list_val->list[i];
+        out += (i ? "," : "") +
+               scalarText(v->field_type, e.un.int_val, v->field_type == qzwStringField ? e.un.string_val : nullptr);
+        if (e.selected) out += "*";
+    }
+    return out + "]";
+}
+
+// The values as "name=value" pairs sorted by name, joined by ";": the order
+// a list arrives in is the program's and may change.
+std::string valuesOf(const QZwFieldBindList* l) {
+    std::vector<std::string> pairs;
+    for (int i = 0; l != nullptr && i < l->count; ++i)
+        pairs.push_back(fieldName(l->fields[i].field_id) + "=" + valueText(l->fields[i].field_val));
+    std::sort(pairs.begin(), pairs.end());
+    std::string out;
+    for (const std::string& p : pairs) out += (out.empty() ? "" : ";") + p;
+    return out;
+}
+
+std::string objectOf(const QZwObjectInfo* o) { return o != nullptr ? std::to_string(o->object_id) : "none"; }
+
+std::string symbolOf(const QZwSymbolInfo* s) {
+    if (s == nullptr) return "none";
+    std::string apps;
+    for (int i = 0; i < s->apps.count; ++i) apps += (i ? "," : "") + text(s->apps.names[i]);
+    return std::to_string(s->symbol_id) + " object=" + std::to_string(s->object.object_id) +
+           " type=" + text(s->symbol_type) + " label=" + text(s->symbol_label) + " apps=" + apps;
+}
+
+// The answered values: those asked about, with this application's own
+// selection name among them (marked changed, so that the program takes it).
+QZwFieldBindList* answeredValues(const QZwFieldBindList* asked, const Answer& a) {
+    QZwFieldBindList* out = QZwCopyFieldBindList(asked);
+    if (out == nullptr) out = static_cast<QZwFieldBindList*>(calloc(1, sizeof(QZwFieldBindList)));
+    if (out == nullptr || a.selectionName.empty()) return out;
+    const QZwFieldId nameField = QZwDbFieldNameToFieldId("Selection Name");
+    for (int i = 0; i < out->count; ++i) {
+        QZwFieldValue* v = out->fields[i].field_val;
+        if (out->fields[i].field_id != nameField || v == nullptr || v->is_list) continue;
+        // The old text lies inside the library's block of the value, which
+        // goes with it.
+        v->un.string_val = strdup(a.selectionName.c_str());
+        v->modified = 1;
+        return out;
+    }
+    auto* grown = static_cast<QZwFieldBinding*>(realloc(out->fields, sizeof(QZwFieldBinding) * (out->count + 1)));
+    QZwFieldBinding* named = selectionName(a.selectionName.c_str());
+    if (grown == nullptr || named == nullptr) {
+        if (grown != nullptr) out->fields = grown;
+        QZwFreeFieldBinding(named);
+        return out;
+    }
+    out->fields = grown;
+    named->field_val->modified = 1;
+    out->fields[out->count++] = *named;
+    free(named);
+    return out;
+}
+
+std::string answerNote(const Answer& a) {
+    return " answer=" + a.verdict + (a.claim ? " claim" : "") +
+           (a.selectionName.empty() ? "" : " name=" + a.selectionName);
+}
+
+void addQuestion(void*, int kind, QZwMapInfo* asked, QZwSubmapInfo* submap, QZwFieldBindList* capabilities,
+                 QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " submap=" + std::to_string(submap ? submap->submap_id : 0) +
+        " capabilities=" + valuesOf(capabilities) + " values=" + valuesOf(values) + answerNote(addAnswer));
+    if (addAnswer.verdict == "none") return;
+    QZwFieldBindList* answer = answeredValues(values, addAnswer);
+    const int rc = QZwVerifyAdd(asked != nullptr ? asked : map, answer, addAnswer.verdict == "valid",
+                                addAnswer.claim ? 1 : 0, addAnswer.message.c_str());
+    say("answered " + std::to_string(kind) + " " + result(rc));
+    QZwFreeFieldBindList(answer);
+}
+
+void connectQuestion(void*, int kind, QZwMapInfo* asked, QZwSubmapInfo* submap, QZwObjectInfo* from,
+                     QZwObjectInfo* to, QZwFieldBindList* capabilities, QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " submap=" + std::to_string(submap ? submap->submap_id : 0) +
+        " from=" + objectOf(from) + " to=" + objectOf(to) + " capabilities=" + valuesOf(capabilities) +
+        " values=" + valuesOf(values) + answerNote(connectAnswer));
+    if (connectAnswer.verdict == "none") return;
+    QZwFieldBindList* answer = answeredValues(values, connectAnswer);
+    const int rc = QZwVerifyConnect(asked != nullptr ? asked : map, from, to, answer, connectAnswer.verdict == "valid",
+                                    connectAnswer.claim ? 1 : 0, connectAnswer.message.c_str());
+    say("answered " + std::to_string(kind) + " " + result(rc));
+    QZwFreeFieldBindList(answer);
+}
+
+void describeQuestion(void*, int kind, QZwMapInfo* asked, QZwObjectInfo* object, QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " object=" + objectOf(object) + " values=" + valuesOf(values) +
+        answerNote(describeAnswer));
+    if (describeAnswer.verdict == "none") return;
+    QZwFieldBindList* answer = answeredValues(values, describeAnswer);
+    const int rc = QZwVerifyDescribe(asked != nullptr ? asked : map, object, answer,
+                                     describeAnswer.verdict == "valid", describeAnswer.message.c_str());
+    say("answered " + std::to_string(kind) + " " + result(rc));
+    QZwFreeFieldBindList(answer);
+}
+
+void describeConfirmed(void*, int kind, QZwMapInfo*, QZwObjectInfo* object, QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " object=" + objectOf(object) + " values=" + valuesOf(values));
+}
+
+void addConfirmed(void*, int kind, QZwMapInfo*, QZwSymbolInfo* symbol, QZwFieldBindList* capabilities,
+                  QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " symbol=" + symbolOf(symbol) + " capabilities=" +
+        valuesOf(capabilities) + " values=" + valuesOf(values));
+}
+
+void connectConfirmed(void*, int kind, QZwMapInfo*, QZwSymbolInfo* symbol, QZwObjectInfo* from, QZwObjectInfo* to,
+                      QZwFieldBindList* capabilities, QZwFieldBindList* values) {
+    say("event " + std::to_string(kind) + " symbol=" + symbolOf(symbol) + " from=" + objectOf(from) +
+        " to=" + objectOf(to) + " capabilities=" + valuesOf(capabilities) + " values=" + valuesOf(values));
+}
+
 QZwCallbackProc procFor(int kind) {
     switch (kind) {
     case 1: return reinterpret_cast<QZwCallbackProc>(endSession);
@@ -156,6 +319,12 @@ QZwCallbackProc procFor(int kind) {
     case 16: case 19: return reinterpret_cast<QZwCallbackProc>(submapList);
     case 30: case 31: return reinterpret_cast<QZwCallbackProc>(submapOne);
     case 13: return reinterpret_cast<QZwCallbackProc>(deleteQuestion);
+    case 7: return reinterpret_cast<QZwCallbackProc>(describeQuestion);
+    case 8: return reinterpret_cast<QZwCallbackProc>(describeConfirmed);
+    case 9: return reinterpret_cast<QZwCallbackProc>(addQuestion);
+    case 10: return reinterpret_cast<QZwCallbackProc>(addConfirmed);
+    case 11: return reinterpret_cast<QZwCallbackProc>(connectQuestion);
+    case 12: return reinterpret_cast<QZwCallbackProc>(connectConfirmed);
     default: return otherKind;
     }
 }
@@ -375,6 +544,28 @@ bool runRegistrationStep(const std::string& step, const std::string& line, std::
         info.iconColor = const_cast<char*>(orNull(p, 3));
         info.selMechanism = QZwToolSingleClick | QZwToolDoubleClick;
         *outcome = result(QZwAddToolPalItem(&info));
+    } else if (step == "answer") {   // answer add|connect|describe | valid|invalid|none | claim|- | NAME|- | MESSAGE
+        Answer* a = p.empty() ? nullptr
+                    : p[0] == "add" ? &addAnswer
+                    : p[0] == "connect" ? &connectAnswer
+                    : p[0] == "describe" ? &describeAnswer : nullptr;
+        if (a == nullptr) {
+            *outcome = "unknown question";
+            return true;
+        }
+        a->verdict = p.size() > 1 && (p[1] == "valid" || p[1] == "invalid") ? p[1] : "none";
+        a->claim = p.size() > 2 && p[2] == "claim";
+        a->selectionName = orNull(p, 3) != nullptr ? p[3] : "";
+        a->message = orNull(p, 4) != nullptr ? p[4] : "";
+        *outcome = "ok";
+    } else if (step == "stray") {    // stray add|connect|describe: an answer nobody asked this application for
+        QZwFieldBindList none{0, nullptr};
+        QZwObjectInfo nothing{};
+        const std::string kind = p.empty() ? "" : p[0];
+        const int rc = kind == "add"       ? QZwVerifyAdd(map, &none, 1, 1, "stray")
+                       : kind == "connect" ? QZwVerifyConnect(map, &nothing, nullptr, &none, 1, 1, "stray")
+                                           : QZwVerifyDescribe(map, &nothing, &none, 1, "stray");
+        *outcome = result(rc);
     } else if (step == "verdict") {                 // verdict yes|no|none
         verdict = !p.empty() && (p[0] == "yes" || p[0] == "no") ? p[0] : "none";
         *outcome = "ok";

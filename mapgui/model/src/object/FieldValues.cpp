@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <new>
+#include <vector>
 
 #include "model/Atlas.h"
 #include "model/Exit.h"
@@ -270,7 +271,18 @@ int MapObject::setFieldValues(QZwFieldBindList* values) {
         return -1;
     }
     flushFieldCache();
-    return QZwDbSetFieldValues(record_->objectId, values);
+    // A string field the operator never filled carries no text, and the
+    // database refuses a single string without one, and with it the whole
+    // write: such bindings hold no value and are left out.
+    std::vector<QZwFieldBinding> kept;
+    for (int i = 0; i < values->count; ++i) {
+        const QZwFieldValue* v = values->fields[i].field_val;
+        if (v != nullptr && !v->is_list && v->field_type == qzwStringField && v->un.string_val == nullptr) continue;
+        kept.push_back(values->fields[i]);
+    }
+    if (static_cast<int>(kept.size()) == values->count) return QZwDbSetFieldValues(record_->objectId, values);
+    QZwFieldBindList filled{static_cast<int>(kept.size()), kept.empty() ? nullptr : kept.data()};
+    return QZwDbSetFieldValues(record_->objectId, &filled);
 }
 
 namespace {

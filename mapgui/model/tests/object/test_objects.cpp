@@ -369,6 +369,31 @@ TEST_F(Objects, ValuesWrittenThroughTheObjectKeepTheCachesRight) {
     EXPECT_EQ(o->setFieldValues(nullptr), -1);
 }
 
+// A page's string field the operator never filled has no text: the write
+// of the page's other values goes through, and the empty field keeps what
+// the database holds.
+TEST_F(Objects, ASetOfValuesWithAnUnfilledStringWritesTheOthers) {
+    QZwFieldId count = field("Slots", qzwIntField, 0);
+    QZwFieldId where = field("Rack", qzwStringField, 0);
+    MapObject* o = object("chassis");
+    ASSERT_EQ(0, QZwDbSetFieldStringValue(o->objectId(), where, "row 2"));
+    QZwFieldValue number{};
+    number.field_type = qzwIntField;
+    number.un.int_val = 12;
+    QZwFieldValue unfilled{};
+    unfilled.field_type = qzwStringField;
+    QZwFieldBinding bound[] = {{where, &unfilled}, {count, &number}};
+    QZwFieldBindList values{2, bound};
+    EXPECT_EQ(0, o->setFieldValues(&values)) << QZwErrorMsg(QZwError());
+    EXPECT_EQ(12, QZwDbGetFieldIntegerValue(o->objectId(), count));
+    QZwFieldValue* kept = QZwDbGetFieldValue(o->objectId(), where);
+    EXPECT_EQ("row 2", text(kept));
+    if (kept != nullptr) QZwDbFreeFieldValue(kept);
+    // The caller's list is left as it was given.
+    EXPECT_EQ(2, values.count);
+    EXPECT_EQ(where, values.fields[0].field_id);
+}
+
 TEST_F(Objects, EqualCapabilitiesWriteNothingAndChangedOnesSendEvent28) {
     m.app("viewer", {28});
     QZwFieldId cap = field("Ports", qzwIntField, QZW_CAPABILITY_FIELD);

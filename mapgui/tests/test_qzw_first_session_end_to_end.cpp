@@ -1,0 +1,603 @@
+// The map program as a new user meets it: the station installed and started
+// by the scripts behind "make run" in this test's namespaces, the map program
+// started by them on whatever display there is, and then a first session
+// driven by the operator's hands alone (XTest input aimed at the widgets the
+// probe reads back over the X server): a new map, an object added from the
+// palette, described, located, the map saved under a new name, the program
+// left through its File menu, and the saved map opened again after a second
+// start. The program's own widget tree (SIGUSR2) is kept at every step.
+#include "station/qzw_station.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+// After the test framework: Xlib's macros would clash with it.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include "station/operator_input.h"
+
+namespace {
+
+using namespace qzwstation;
+
+const std::string kRoot = "/usr/QZ";
+const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
+const std::string kRunLog = kRoot + "/log/qzw_run.log";
+const std::string kPasswordFile = kRoot + "/security/secadmin.password";
+const std::string kAdminPassword = "F1rst-Sess10n";
+const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
+const std::string kHome = "Root";
+const std::string kProduct = "COPYRIGHT INFORMATION";
+
+const std::string kNewMap = "firstmap";
+const std::string kSavedMap = "firstsaved";
+const std::string kLabel = "First Box";
+const std::string kSelectionName = "firstbox";
+const std::string kComment = "placed on the first day";
+
+std::string exeOf(pid_t pid) {
+    char exe[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+// The live processes of this namespace whose program has that path (or,
+// without a slash, that file name).
+std::vector<pid_t> processesRunning(const std::string& program) {
+    std::vector<pid_t> found;
+    DIR* d = opendir("/proc");
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        if (!isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        const pid_t pid = std::atoi(e->d_name);
+        const std::string exe = exeOf(pid);
+        const std::string name = exe.substr(exe.rfind('/') + 1);
+        if ((exe == program || name == program) && alive(pid)) found.push_back(pid);
+    }
+    closedir(d);
+    return found;
+}
+
+// A step of "make run" (a script of tools/) on the display given ("": with
+// DISPLAY unset).
+qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, const std::string& display,
+                       int timeoutMs) {
+    return qztest::runScript(kTools + script, args, {display.empty() ? "-DISPLAY" : "DISPLAY=" + display}, timeoutMs);
+}
+
+// "<what> :N, pid P" in a script's output: the display and the pid, or
+// nothing when no line says so.
+struct Announced {
+    std::string display;
+    pid_t pid = -1;
+};
+
+Announced announced(const std::string& output, const std::string& what) {
+    Announced a;
+    for (size_t at = output.find(what + " "); at != std::string::npos; at = output.find(what + " ", at + 1)) {
+        if (at != 0 && output[at - 1] != '\n') continue;
+        const size_t colon = at + what.size() + 1;
+        const size_t comma = output.find(", pid ", colon);
+        const size_t end = output.find('\n', colon);
+        if (output[colon] != ':' || comma == std::string::npos || comma > end) continue;
+        a.display = output.substr(colon, comma - colon);
+        a.pid = static_cast<pid_t>(std::atoi(output.c_str() + comma + 6));
+        return a;
+    }
+    return a;
+}
+
+// A window may go between listing and reading it: it is only skipped.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The top-level windows on the screen that the map program's toolkit made
+// (their class hint names the program's class), by title; no window manager
+// runs, so they are the root's children.
+std::vector<std::string> programWindows(const std::string& display) {
+    std::vector<std::string> titles;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return titles;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            XClassHint hint{};
+            if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
+            const bool ours = hint.res_class != nullptr && std::string(hint.res_class) == "QZw";
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            char* name = nullptr;
+            if (ours && XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
+                titles.emplace_back(name);
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(dpy);
+    return titles;
+}
+
+// The map program's main window showing the root submap of the map it
+// opened: a window of the program's titled with the submap.
+bool homeWindowMapped(const std::string& display) {
+    return qztest::eventually(
+        [&] {
+            const std::vector<std::string> titles = programWindows(display);
+            return std::find(titles.begin(), titles.end(), kHome) != titles.end();
+        },
+        60000);
+}
+
+// The centre of the one symbol a submap's drawing shows: the bounding box of
+// the commonest colour other than the drawing's background (the symbol's
+// fill; its label, outline and shadow take fewer pixels).
+bool symbolCentre(Display* dpy, const RemoteWidget& drawing, Point* out) {
+    XImage* image = XGetImage(dpy, drawing.window, 0, 0, static_cast<unsigned>(drawing.width),
+                              static_cast<unsigned>(drawing.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    const unsigned long background = XGetPixel(image, 2, 2);
+    std::map<unsigned long, int> counts;
+    for (int y = 0; y < drawing.height; ++y)
+        for (int x = 0; x < drawing.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            if (p != background) ++counts[p];
+        }
+    unsigned long fill = 0;
+    int most = 0;
+    for (const auto& [pixel, n] : counts)
+        if (n > most) fill = pixel, most = n;
+    int left = drawing.width, right = -1, top = drawing.height, bottom = -1;
+    for (int y = 0; y < drawing.height && most >= 100; ++y)
+        for (int x = 0; x < drawing.width; ++x)
+            if (XGetPixel(image, x, y) == fill) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    XDestroyImage(image);
+    if (right < 0) return false;
+    *out = {drawing.x + (left + right) / 2, drawing.y + (top + bottom) / 2};
+    return true;
+}
+
+// Whether a file below the directory holds the text (the map database
+// keeps its records' strings as they are).
+bool someFileHolds(const std::string& dir, const std::string& text) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            found = someFileHolds(path, text);
+        } else if (S_ISREG(st.st_mode)) {
+            found = contains(qztest::readFile(path), text);
+        }
+        if (found) break;
+    }
+    closedir(d);
+    return found;
+}
+
+class FirstSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The program runs in a session of its own, past the scripts that
+        // started it: as their orphan it comes to this process, which can
+        // then see how it ended.
+        ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0));
+        // The administrator's password, chosen before the installation.
+        ASSERT_EQ(0, system(("install -d -m 0750 " + kRoot + "/security").c_str()));
+        qztest::writeFile(kPasswordFile, kAdminPassword + "\n", 0600);
+        const qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, "", 300000);
+        ASSERT_EQ(0, install.exitCode()) << install.out;
+        // The shield lists the widgets when asked (SIGUSR2); the launcher
+        // and the program inherit it from make run's environment.
+        setenv("QZwWidgetShieldDebug", "1", 1);
+        // The editres handler of the X libraries never frees the request it
+        // fetched (a few bytes a read of the probe); only that leak is
+        // passed over by the sanitizer's exit check.
+        qztest::writeFile(kLeakSuppressions, "leak:XGetWindowProperty\n");
+        setenv("LSAN_OPTIONS", ("suppressions=" + kLeakSuppressions + ":fast_unwind_on_malloc=0").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::fprintf(stderr, "--- run-station\n%s--- %s\n%s", runs_.c_str(), kRunLog.c_str(),
+                         qztest::readFile(kRunLog).c_str());
+            if (!display_.empty())
+                qzgui::screenshotDisplay(display_,
+                                         qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-failed.png");
+        }
+        hands_.reset();
+        for (pid_t pid : processesRunning(kRoot + "/bin/qzw_binary")) kill(pid, SIGTERM);
+        for (pid_t pid : processesRunning(kRoot + "/bin/qzw_binary"))
+            EXPECT_TRUE(qztest::eventually([&] { return !alive(pid); }, 30000)) << "the program stays";
+        if (startedXvfb_ > 0) qztest::stopProgram(startedXvfb_);
+        xvfb_.stop();
+        unsetenv("QZwWidgetShieldDebug");
+        unsetenv("LSAN_OPTIONS");
+    }
+
+    // make run's second half: the station started, the map program last.
+    qztest::RunResult runStation(const std::string& display) {
+        qztest::RunResult r = step("run-station.sh", {kRoot}, display, 180000);
+        runs_ += r.out;
+        return r;
+    }
+
+    // Starts the station on the harness's X server; the program's pid.
+    pid_t startOnHarnessDisplay() {
+        if (!xvfb_.start()) {
+            ADD_FAILURE() << xvfb_.error();
+            return -1;
+        }
+        display_ = xvfb_.display();
+        const qztest::RunResult run = runStation(display_);
+        EXPECT_EQ(0, run.exitCode()) << run.out;
+        const Announced program = announced(run.out, "map program on");
+        EXPECT_EQ(display_, program.display) << run.out;
+        return program.pid;
+    }
+
+    // The operator at the display, the product information window sent
+    // away with its OK as a person would.
+    ::testing::AssertionResult sitDown() {
+        if (!hands_) hands_.reset(new OperatorInput(display_));
+        if (!hands_->ok()) return ::testing::AssertionFailure() << "no display " << display_;
+        if (!homeWindowMapped(display_)) return ::testing::AssertionFailure() << "no main window";
+        if (!hands_->clickWidget(kProduct, {"copyrightForm"}, "okButton", 60000))
+            return ::testing::AssertionFailure() << "no product information";
+        if (!qztest::eventually([&] { return !shown(kProduct); }, 30000))
+            return ::testing::AssertionFailure() << "the product information stays";
+        hands_->rest();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool shown(const std::string& title) {
+        for (const RemoteShell& s : hands_->shells())
+            if (s.title == title) return true;
+        return false;
+    }
+
+    // Asks the program for its widget tree (SIGUSR2: its shield prints it
+    // to its output, the run log) and returns what it printed, from the
+    // call's banner to where the output settles, line numbers of the
+    // creating calls masked and source paths from the source tree's top.
+    std::string widgetTree(pid_t pid) {
+        const size_t before = qztest::readFile(kRunLog).size();
+        if (kill(pid, SIGUSR2) != 0) return "";
+        const std::string banner = "printWidgetTree called.\n";
+        if (!qztest::eventually([&] { return qztest::readFile(kRunLog).find(banner, before) != std::string::npos; },
+                                20000))
+            return "";
+        std::string seen = qztest::readFile(kRunLog);
+        for (int quiet = 0; quiet < 3;) {
+            usleep(100000);
+            const std::string now = qztest::readFile(kRunLog);
+            quiet = now.size() == seen.size() ? quiet + 1 : 0;
+            seen = now;
+        }
+        std::string tree = seen.substr(seen.find(banner, before));
+        // The tree ends with the toolkit's listing's blank line.
+        const size_t end = tree.find("\n\n", tree.find("This is XWindows version of the widget tree."));
+        if (end != std::string::npos) tree.erase(end + 1);
+        const std::string top = std::string(QZ_SOURCE_DIR) + "/";
+        for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
+        for (size_t at = tree.find("'../"); at != std::string::npos; at = tree.find("'../", at + 1))
+            while (tree.compare(at + 1, 3, "../") == 0) tree.erase(at + 1, 3);
+        for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
+            const size_t digits = at + 9;
+            size_t e = digits;
+            while (e < tree.size() && isdigit(static_cast<unsigned char>(tree[e]))) ++e;
+            tree.replace(digits, e - digits, "N");
+        }
+        return tree;
+    }
+
+    // One step of the session seen through: the screen kept, the program's
+    // widget tree held against its golden file.
+    void keep(pid_t pid, const std::string& stepName) {
+        usleep(500000);
+        EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/first-session-" + stepName + ".png"));
+        const std::string tree = widgetTree(pid);
+        ASSERT_FALSE(tree.empty()) << stepName << ": no widget tree";
+        qztest::writeFile(qzgui::artifactDir() + "/first-session-" + stepName + ".txt", tree);
+        EXPECT_TRUE(
+            qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/first_session_" + stepName + ".txt", tree))
+            << stepName;
+    }
+
+    // Answers the message box of that kind with its OK button, whichever
+    // button is its default: the pointer on the box, the keyboard's focus
+    // moved from the default button leftwards to the first one (OK), and
+    // Return there.
+    bool answerOk(const std::string& kind) {
+        Window box = 0;
+        if (!qztest::eventually([&] { return (box = hands_->messageBox(kind)) != 0; }, 30000)) return false;
+        XWindowAttributes attrs{};
+        if (XGetWindowAttributes(hands_->display(), box, &attrs) == 0) return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(hands_->display(), box, DefaultRootWindow(hands_->display()), attrs.width / 2,
+                              attrs.height / 2, &x, &y, &child);
+        XRaiseWindow(hands_->display(), box);
+        hands_->moveTo({x, y});
+        hands_->key(XK_Left);
+        hands_->key(XK_Return);
+        return qztest::eventually([&] { return hands_->messageBox(kind) != box; }, 20000);
+    }
+
+    // What the first entry of a list says, as the operator copies it: the
+    // entry clicked, the toolkit's copy key (Ctrl+Insert), and the
+    // clipboard converted to a string; "" when nothing came.
+    std::string copiedEntry(const FoundWidget& list) {
+        Display* dpy = hands_->display();
+        const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+        const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+        const Atom landing = XInternAtom(dpy, "QZW_FIRST_SESSION", False);
+        XSetSelectionOwner(dpy, clipboard, own, CurrentTime);
+        XSync(dpy, False);
+        hands_->click({list.widget.x + 20, list.widget.y + 8});
+        usleep(300000);
+        hands_->key(XK_Insert, {XK_Control_L});
+        std::string text;
+        if (qztest::eventually([&] { return XGetSelectionOwner(dpy, clipboard) != own; }, 5000)) {
+            XConvertSelection(dpy, clipboard, XA_STRING, landing, own, CurrentTime);
+            XFlush(dpy);
+            XEvent ev{};
+            const bool answered = qztest::eventually(
+                [&] { return XCheckTypedWindowEvent(dpy, own, SelectionNotify, &ev) == True; }, 10000);
+            Atom type = None;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (answered && ev.xselection.property != None &&
+                XGetWindowProperty(dpy, own, landing, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after,
+                                   &data) == Success &&
+                data != nullptr) {
+                text.assign(reinterpret_cast<const char*>(data), n);
+                XFree(data);
+            }
+        }
+        XDestroyWindow(dpy, own);
+        XSync(dpy, False);
+        return text;
+    }
+
+    qzgui::Xvfb xvfb_;
+    std::string display_;
+    pid_t startedXvfb_ = -1;
+    std::string runs_;
+    std::unique_ptr<OperatorInput> hands_;
+};
+
+TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
+    const qztest::RunResult run = runStation("");
+    ASSERT_EQ(0, run.exitCode()) << run.out;
+    const Announced xvfb = announced(run.out, "Xvfb");
+    ASSERT_FALSE(xvfb.display.empty()) << run.out;
+    startedXvfb_ = xvfb.pid;
+    display_ = xvfb.display;
+    EXPECT_EQ("Xvfb", exeOf(xvfb.pid).substr(exeOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
+    const Announced program = announced(run.out, "map program on");
+    ASSERT_EQ(xvfb.display, program.display) << run.out;
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", exeOf(program.pid));
+    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(programWindows(display_));
+    EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
+
+    // Again, with the display the first run started: the program that runs
+    // there is left alone, and no second server starts.
+    const qztest::RunResult again = runStation(display_);
+    EXPECT_EQ(0, again.exitCode()) << again.out;
+    const Announced already = announced(again.out, "map program already runs on");
+    EXPECT_EQ(display_, already.display) << again.out;
+    EXPECT_EQ(program.pid, already.pid) << again.out;
+    EXPECT_TRUE(announced(again.out, "Xvfb").display.empty()) << again.out;
+    EXPECT_EQ(std::vector<pid_t>{program.pid}, processesRunning(kRoot + "/bin/qzw_binary"));
+    EXPECT_EQ(std::vector<pid_t>{xvfb.pid}, processesRunning("Xvfb"));
+}
+
+TEST_F(FirstSession, OnTheHarnessDisplayMakeRunStartsNoXvfb) {
+    const pid_t program = startOnHarnessDisplay();
+    ASSERT_GT(program, 0) << runs_;
+    EXPECT_TRUE(announced(runs_, "Xvfb").display.empty()) << runs_;
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", exeOf(program));
+    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(programWindows(display_));
+    EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
+    EXPECT_EQ(std::vector<pid_t>{xvfb_.pid()}, processesRunning("Xvfb"));
+}
+
+TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
+    pid_t program = startOnHarnessDisplay();
+    ASSERT_GT(program, 0) << runs_;
+    ASSERT_TRUE(sitDown());
+    OperatorInput& h = *hands_;
+    keep(program, "start");
+
+    // New Map: its dialog, a name, OK, and the question whether to open the
+    // map it made, answered OK.
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("New Map...")}));
+    ASSERT_TRUE(h.typeInto("New Map", {"mapDesc", "pane", "info", "mapName"}, "text", kNewMap));
+    ASSERT_TRUE(h.clickWidget("New Map", {"mapDesc", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return h.messageBox("WARNING") != 0; }, 30000));
+    keep(program, "new_map");
+    ASSERT_TRUE(answerOk("WARNING"));
+
+    // A type dragged from the palette onto the new map's root submap (the
+    // palette moved off the drawing first, as a window manager would let
+    // the operator do).
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Add Object...")}));
+    FoundWidget drawing;
+    ASSERT_TRUE(h.moveAside("Add Object : Palette"));
+    // The toolkit learns where its shell went from the server's notice.
+    usleep(500000);
+    ASSERT_TRUE(h.pickPaletteClass(0));
+    ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
+    ASSERT_TRUE(h.dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}));
+    ASSERT_TRUE(h.typeInto("Add Object", {"addObject", "pane", "info"}, "label", kLabel));
+    ASSERT_TRUE(h.typeInto("Add Object", {"addObject", "pane", "attributes"}, "selection_name", kSelectionName));
+    keep(program, "add_object");
+    ASSERT_TRUE(h.clickWidget("Add Object", {"addObject", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Add Object"); }, 30000));
+    ASSERT_TRUE(h.clickWidget("Add Object : Palette", {"addIcon", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Add Object : Palette"); }, 30000));
+
+    // The new symbol selected and described: a comment added.
+    Point icon;
+    ASSERT_TRUE(qztest::eventually([&] { return symbolCentre(h.display(), drawing.widget, &icon); }, 20000));
+    const Point placed = icon;
+    h.click(icon);
+    usleep(300000);
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("Objects"), menuItemName("Describe...")}));
+    ASSERT_TRUE(h.typeInto("Object Description", {"descObject", "pane", "comments"}, "text", kComment));
+    keep(program, "describe");
+    ASSERT_TRUE(h.clickWidget("Object Description", {"descObject", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Object Description"); }, 30000));
+
+    // Located by its selection name: one entry, which names the object's
+    // selection name, submap and label (read from the list as the operator
+    // copies it only once the program's end no longer counts: the
+    // toolkit's copy of a list entry leaks a block of its own, which the
+    // sanitizer's exit check of this build would report).
+    const auto locate = [&](const std::string& stepName, bool copyEntry) {
+        ASSERT_TRUE(
+            h.chooseMenu(kHome, {menuEntryName("Objects"), menuEntryName("Locate"), menuItemName("By Name...")}));
+        ASSERT_TRUE(h.typeInto("Locate by Selection Name", {"byName", "pane", "name"}, "req_name", kSelectionName));
+        ASSERT_TRUE(h.clickWidget("Locate by Selection Name", {"byName", "pane", "buttons"}, "apply"));
+        FoundWidget message;
+        ASSERT_TRUE(h.find("Locate by Selection Name", {"byName", "pane", "messages"}, "msg_txt", &message));
+        std::string said;
+        EXPECT_TRUE(qztest::eventually([&] { return h.readText(message, &said) && !said.empty(); }, 20000));
+        EXPECT_TRUE(contains(said, "1 symbol(s) representing objects found.")) << said;
+        keep(program, stepName);
+        if (copyEntry) {
+            FoundWidget list;
+            ASSERT_TRUE(h.find("Locate by Selection Name", {"byName", "pane", "found", "located_listSW"},
+                               "located_list", &list));
+            EXPECT_EQ(kSelectionName + "  [ " + kHome + " : " + kLabel + " ]", copiedEntry(list));
+        }
+        ASSERT_TRUE(h.clickWidget("Locate by Selection Name", {"byName", "pane", "buttons"}, "Close"));
+        ASSERT_TRUE(qztest::eventually([&] { return !shown("Locate by Selection Name"); }, 30000));
+    };
+    locate("locate", false);
+    if (HasFatalFailure()) return;
+
+    // Saved under a new name.
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Save Map As...")}));
+    FoundWidget openName;
+    ASSERT_TRUE(h.find("Save Map As", {"savemap", "pane", "names", "openMap"}, "text", &openName));
+    std::string open;
+    EXPECT_TRUE(h.readText(openName, &open));
+    EXPECT_EQ(kNewMap, open) << "the new map is the one open";
+    ASSERT_TRUE(h.typeInto("Save Map As", {"savemap", "pane", "names", "mapCopy"}, "text", kSavedMap));
+    keep(program, "save_map_as");
+    ASSERT_TRUE(h.clickWidget("Save Map As", {"savemap", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Save Map As"); }, 30000));
+
+    // File, Exit: the program ends well.
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Exit")}));
+    // It asks first (the log-out it brings, the possible delay): OK.
+    ASSERT_TRUE(qztest::eventually([&] { return h.messageBox("WARNING") != 0; }, 30000));
+    keep(program, "exit");
+    ASSERT_TRUE(answerOk("WARNING"));
+    const int status = qztest::waitExit(program, 60000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status));
+
+    const std::string firstRun = qztest::readFile(kRunLog);
+    qztest::writeFile(qzgui::artifactDir() + "/first-session-run-1.log", firstRun);
+    EXPECT_FALSE(contains(firstRun, "runtime error:")) << firstRun;
+    EXPECT_FALSE(contains(firstRun, "ERROR: AddressSanitizer")) << firstRun;
+
+    // make run again: the saved map opened from Available Maps, the object
+    // found where it was.
+    // (make run installs again over the running station first.)
+    const qztest::RunResult reinstall = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, "", 300000);
+    ASSERT_EQ(0, reinstall.exitCode()) << reinstall.out;
+    const qztest::RunResult again = runStation(display_);
+    ASSERT_EQ(0, again.exitCode()) << again.out;
+    program = announced(again.out, "map program on").pid;
+    ASSERT_GT(program, 0) << again.out;
+    ASSERT_TRUE(sitDown());
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Open Map...")}));
+    FoundWidget maps;
+    ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
+    keep(program, "available_maps");
+    // The list holds the registry's maps in its order: the first row
+    // clicked, then down to the saved map's.
+    ASSERT_EQ(0, QZwDbInit()) << QZwErrorMsg(QZwError());
+    const std::vector<std::string> registered = registryEntries();
+    const auto saved = std::find(registered.begin(), registered.end(), kSavedMap + " " + hostName());
+    ASSERT_NE(registered.end(), saved) << ::testing::PrintToString(registered);
+    h.clickWidget(maps);
+    h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
+    for (auto at = registered.begin(); at != saved; ++at) h.key(XK_Down);
+    usleep(300000);
+    ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"));
+    // Asked whether to close what the open map shows: OK. The saved map
+    // opens in the main window, every dialog of the other map closed.
+    ASSERT_TRUE(qztest::eventually([&] { return h.messageBox("WARNING") != 0; }, 30000));
+    keep(program, "open_saved_map");
+    ASSERT_TRUE(answerOk("WARNING"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Available Maps"); }, 60000));
+    ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
+    Point reopened;
+    ASSERT_TRUE(qztest::eventually([&] { return symbolCentre(h.display(), drawing.widget, &reopened); }, 30000));
+    EXPECT_EQ(placed, reopened) << "the object's symbol moved";
+    locate("reopened_locate", true);
+    if (HasFatalFailure()) return;
+
+    // What the databases hold: the saved map with the object's symbol, its
+    // label and comment; the object with its selection name.
+    const std::string mapDir = std::string(_QZmapdbDirName()) + "/" + kSavedMap;
+    struct stat st {};
+    ASSERT_EQ(0, stat(mapDir.c_str(), &st)) << mapDir;
+    EXPECT_TRUE(someFileHolds(mapDir, kLabel)) << mapDir;
+    EXPECT_TRUE(someFileHolds(mapDir, kComment)) << mapDir;
+    const QZwObjectId object = QZwDbSelectionNameToObjectId(kSelectionName.c_str());
+    ASSERT_NE(0u, object);
+    char* name = QZwDbObjectIdToSelectionName(object);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(kSelectionName, name);
+    free(name);
+}
+
+// The program make run installs is the program's own code alone: no symbol
+// of a fake that stood in for a part of it in a test.
+TEST_F(FirstSession, TheInstalledProgramHoldsNoFake) {
+    const qztest::RunResult nm =
+        qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", kRoot + "/bin/qzw_binary"}, "", {}, 120000);
+    ASSERT_EQ(0, nm.exitCode()) << nm.err;
+    EXPECT_TRUE(contains(nm.out, " main\n")) << "no symbols read";
+    EXPECT_FALSE(contains(nm.out, "qzfake::"));
+}
+
+}  // namespace
