@@ -88,9 +88,13 @@ elif [ -t 0 ]; then
     printf 'Log on to the map program. Login: '
     read -r login
     printf 'Password: '
+    # The terminal gets its echo back however the question ends.
+    trap 'stty echo' EXIT
+    trap 'exit 130' INT TERM
     stty -echo
     read -r password || true
     stty echo
+    trap - EXIT INT TERM
     echo
 else
     echo "run-map: no terminal to ask for the log-on and no $passfile" >&2
