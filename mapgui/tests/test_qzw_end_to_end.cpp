@@ -2,63 +2,18 @@
 // operator's X client that logs its user in on the terminal, and the map
 // daemon zorvaned that the process manager starts, pauses, resumes and
 // stops. Everything around it is real: the object database, qzspmd and its
-// commands, zrsecd with zrauth, the trace facility and an X server. The
-// program links its own code where that has landed and fakes for the rest.
+// commands, zrsecd with zrauth, the trace facility and an X server.
 #include "station/qzw_station.h"
 
 // After the test framework: Xlib's macros would clash with it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+
+#include "station/operator_input.h"
 
 namespace {
 
 using namespace qzwstation;
-
-// The operator answers the program's message box whose title ends in " " and
-// the kind ("ERROR") with the Return key, the pointer resting on it; true
-// once a box was answered.
-bool answerBox(const std::string& display, const std::string& kind, int timeoutMs) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (dpy == nullptr) return false;
-    const std::string end = " " + kind;
-    const auto find = [&]() -> Window {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count) == 0) return 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            XWindowAttributes attrs{};
-            char* name = nullptr;
-            if (XGetWindowAttributes(dpy, children[i], &attrs) != 0 && attrs.map_state == IsViewable &&
-                XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
-                const std::string title = name;
-                if (title.size() > end.size() && title.compare(title.size() - end.size(), end.size(), end) == 0)
-                    found = children[i];
-            }
-            if (name != nullptr) XFree(name);
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    };
-    Window box = 0;
-    const bool shown = qztest::eventually([&] { return (box = find()) != 0; }, timeoutMs);
-    if (shown) {
-        XWindowAttributes attrs{};
-        XGetWindowAttributes(dpy, box, &attrs);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(dpy, box, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &x, &y, &child);
-        XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, 0);
-        const KeyCode enter = XKeysymToKeycode(dpy, XK_Return);
-        XTestFakeKeyEvent(dpy, enter, True, 0);
-        XTestFakeKeyEvent(dpy, enter, False, 0);
-        XFlush(dpy);
-    }
-    XCloseDisplay(dpy);
-    return shown;
-}
 
 TEST_F(Operator, LogsInOnTheTerminalRunsTheSixteenStepsAndOpensTheDefaultMap) {
     // The install step's base fields hold the program's three fields; two
@@ -205,7 +160,7 @@ TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
         } else {
             // The program says why on the screen too, and ends once the
             // operator has read it.
-            EXPECT_TRUE(answerBox(xvfb_.display(), "ERROR", 30000));
+            EXPECT_TRUE(OperatorInput(xvfb_.display()).answerBoxWhenShown("ERROR", 30000));
             const int status = program_->wait(60000);
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_EQ(c.status, WEXITSTATUS(status));

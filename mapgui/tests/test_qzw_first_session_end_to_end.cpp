@@ -51,28 +51,14 @@ const std::string kLabel = "First Box";
 const std::string kSelectionName = "firstbox";
 const std::string kComment = "placed on the first day";
 
-std::string exeOf(pid_t pid) {
-    char exe[4096];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
-    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-}
+using qztest::executableOf;
 
-// The live processes of this namespace whose program has that path (or,
-// without a slash, that file name).
+// The live processes running the program of that path, or, without a slash,
+// of that file name.
 std::vector<pid_t> processesRunning(const std::string& program) {
-    std::vector<pid_t> found;
-    DIR* d = opendir("/proc");
-    if (!d) return found;
-    while (dirent* e = readdir(d)) {
-        if (!isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        const pid_t pid = std::atoi(e->d_name);
-        const std::string exe = exeOf(pid);
-        const std::string name = exe.substr(exe.rfind('/') + 1);
-        if ((exe == program || name == program) && alive(pid)) found.push_back(pid);
-    }
-    closedir(d);
-    return found;
+    return qztest::processesRunning([&](const std::string& exe) {
+        return exe == program || exe.substr(exe.rfind('/') + 1) == program;
+    });
 }
 
 // A step of "make run" (a script of tools/) on the display given ("": with
@@ -104,49 +90,12 @@ Announced announced(const std::string& output, const std::string& what) {
     return a;
 }
 
-// A window may go between listing and reading it: it is only skipped.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-// The top-level windows on the screen that the map program's toolkit made
-// (their class hint names the program's class), by title; no window manager
-// runs, so they are the root's children.
-std::vector<std::string> programWindows(const std::string& display) {
-    std::vector<std::string> titles;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (dpy == nullptr) return titles;
-    XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes attrs{};
-            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
-            XClassHint hint{};
-            if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
-            const bool ours = hint.res_class != nullptr && std::string(hint.res_class) == "QZw";
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            char* name = nullptr;
-            if (ours && XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
-                titles.emplace_back(name);
-                XFree(name);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(dpy);
-    return titles;
-}
-
 // The map program's main window showing the root submap of the map it
 // opened: a window of the program's titled with the submap.
 bool homeWindowMapped(const std::string& display) {
     return qztest::eventually(
         [&] {
-            const std::vector<std::string> titles = programWindows(display);
+            const std::vector<std::string> titles = viewableTitles(display, "QZw");
             return std::find(titles.begin(), titles.end(), kHome) != titles.end();
         },
         60000);
@@ -406,11 +355,11 @@ TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
     ASSERT_FALSE(xvfb.display.empty()) << run.out;
     startedXvfb_ = xvfb.pid;
     display_ = xvfb.display;
-    EXPECT_EQ("Xvfb", exeOf(xvfb.pid).substr(exeOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
+    EXPECT_EQ("Xvfb", executableOf(xvfb.pid).substr(executableOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
     const Announced program = announced(run.out, "map program on");
     ASSERT_EQ(xvfb.display, program.display) << run.out;
-    EXPECT_EQ(kRoot + "/bin/qzw_binary", exeOf(program.pid));
-    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(programWindows(display_));
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(program.pid));
+    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
     EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
 
     // Again, with the display the first run started: the program that runs
@@ -429,8 +378,8 @@ TEST_F(FirstSession, OnTheHarnessDisplayMakeRunStartsNoXvfb) {
     const pid_t program = startOnHarnessDisplay();
     ASSERT_GT(program, 0) << runs_;
     EXPECT_TRUE(announced(runs_, "Xvfb").display.empty()) << runs_;
-    EXPECT_EQ(kRoot + "/bin/qzw_binary", exeOf(program));
-    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(programWindows(display_));
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(program));
+    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
     EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
     EXPECT_EQ(std::vector<pid_t>{xvfb_.pid()}, processesRunning("Xvfb"));
 }

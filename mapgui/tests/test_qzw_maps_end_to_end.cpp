@@ -1,12 +1,14 @@
 // The map program opening, copying and removing real maps: the object
-// database, the map database, qzspmd, zrsecd, an X server and the window
-// framework are real; the subsystems above it are the program's fakes. The
-// home submap shows in the main window, whose shell carries its name.
+// database, the map database, qzspmd, zrsecd, an X server and the whole
+// program are real. The home submap shows in the main window, whose shell
+// carries its name.
 #include "station/qzw_station.h"
 
 // After the test framework: Xlib's macros would clash with it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "station/widget_probe.h"
 
 #include <algorithm>
 
@@ -27,34 +29,6 @@ bool isDirectory(const std::string& path) {
 // A window of the program may go between listing and reading it: such a
 // window is only skipped.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-// The names of the top-level windows that are on the screen; no window
-// manager runs, so they are the root's children.
-std::vector<std::string> viewableWindowNames(const std::string& display) {
-    std::vector<std::string> out;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (dpy == nullptr) return out;
-    XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes attrs{};
-            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
-            char* name = nullptr;
-            if (XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
-                out.emplace_back(name);
-                XFree(name);
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(dpy);
-    return out;
-}
 
 // What a window manager sends when the operator closes the top-level window
 // of that name; false when there is none.
@@ -97,7 +71,7 @@ protected:
     bool homeWindowShown() {
         return qztest::eventually(
             [&] {
-                const std::vector<std::string> names = viewableWindowNames(xvfb_.display());
+                const std::vector<std::string> names = viewableTitles(xvfb_.display());
                 return std::find(names.begin(), names.end(), kHomeTitle) != names.end();
             },
             20000);
@@ -126,7 +100,7 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     struct stat made {};
     ASSERT_EQ(0, stat(mapDirectory("default").c_str(), &made));
     // The new map's home is its root submap, whose window is on the screen.
-    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableTitles(xvfb_.display()));
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/qzw-maps-after-start-up.png"));
     ASSERT_TRUE(takeWidgetTree()) << err();
     const int status = endByClosingTheDisplay();
@@ -147,7 +121,7 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     struct stat reopened {};
     ASSERT_EQ(0, stat(mapDirectory("default").c_str(), &reopened));
     EXPECT_EQ(made.st_ino, reopened.st_ino) << "the map was made again";
-    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableTitles(xvfb_.display()));
 
     // Closed by the window manager while it is the only main window: no
     // other window can take its submap over, so it stays and the exit is
@@ -156,15 +130,15 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     // has handled the first request.
     const std::string product = "COPYRIGHT INFORMATION";
     auto productShown = [&] {
-        const std::vector<std::string> names = viewableWindowNames(xvfb_.display());
+        const std::vector<std::string> names = viewableTitles(xvfb_.display());
         return std::find(names.begin(), names.end(), product) != names.end();
     };
     ASSERT_TRUE(qztest::eventually(productShown, 20000))
-        << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+        << ::testing::PrintToString(viewableTitles(xvfb_.display()));
     ASSERT_TRUE(closeWindowNamed(xvfb_.display(), kHomeTitle));
     ASSERT_TRUE(closeWindowNamed(xvfb_.display(), product));
     EXPECT_TRUE(qztest::eventually([&] { return !productShown(); }, 20000));
-    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableWindowNames(xvfb_.display()));
+    EXPECT_TRUE(homeWindowShown()) << ::testing::PrintToString(viewableTitles(xvfb_.display()));
     EXPECT_TRUE(alive(program_->pid()));
 }
 

@@ -2,7 +2,6 @@
 // this test's namespaces, every daemon the start-up file marks to start
 // answers a client of its own kind over its real socket, and qzstop (then
 // tracectl -sp) leaves nothing of the station running.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,29 +57,15 @@ std::vector<std::string> markedToStart() {
     return names;
 }
 
-// Neither gone nor a zombie waiting for its parent.
-bool alive(pid_t pid) {
-    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-}
+using qztest::executableOf;
 
-// Processes of this namespace running a program of the station.
+bool alive(pid_t pid) { return qztest::processAlive(pid); }
+
+// Processes of this namespace running a program of the station, as "pid program".
 std::vector<std::string> stationProcesses() {
     std::vector<std::string> found;
-    DIR* d = opendir("/proc");
-    if (!d) return found;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char exe[4096];
-        const std::string link = std::string("/proc/") + e->d_name + "/exe";
-        const ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
-        if (n <= 0) continue;
-        exe[n] = '\0';
-        if (std::strncmp(exe, "/usr/QZ/", 8) == 0 && alive(std::atoi(e->d_name)))
-            found.push_back(std::string(e->d_name) + " " + exe);
-    }
-    closedir(d);
+    for (pid_t pid : qztest::processesRunning([](const std::string& p) { return p.compare(0, 8, "/usr/QZ/") == 0; }))
+        found.push_back(std::to_string(pid) + " " + executableOf(pid));
     return found;
 }
 
@@ -93,11 +77,6 @@ pid_t pidAfter(const std::string& out, const std::string& text) {
     return pid == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(out.c_str() + pid + 6));
 }
 
-std::string executableOf(pid_t pid) {
-    char exe[4096];
-    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
-    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-}
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <chrono>
 #include <cstring>
@@ -196,6 +198,32 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
     }
     res.status = killed ? -1 : status;
     return res;
+}
+
+bool processAlive(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+std::string executableOf(pid_t pid) {
+    char exe[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+std::vector<pid_t> processesRunning(const std::function<bool(const std::string& program)>& wanted) {
+    std::vector<pid_t> found;
+    DIR* d = opendir("/proc");
+    if (d == nullptr) return found;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        const std::string program = executableOf(pid);
+        if (!program.empty() && wanted(program) && processAlive(pid)) found.push_back(pid);
+    }
+    closedir(d);
+    return found;
 }
 
 RunResult runScript(const std::string& script, const std::vector<std::string>& args,

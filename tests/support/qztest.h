@@ -43,6 +43,16 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                      const std::vector<std::string>& extraEnv = {}, int timeoutMs = 30000);
 
+// Neither gone nor a zombie waiting for its parent.
+bool processAlive(pid_t pid);
+
+// The program a process runs ("" when it is gone).
+std::string executableOf(pid_t pid);
+
+// The live processes of this namespace whose program satisfies the test (a
+// path such as "/usr/QZ/bin/qzw_binary").
+std::vector<pid_t> processesRunning(const std::function<bool(const std::string& program)>& wanted);
+
 // Runs a shell script to completion with its output (both streams) in the
 // file /tmp/<script's name>.out rather than a pipe: the daemons a station's
 // script starts keep whatever descriptors they were given, so a pipe would

@@ -34,6 +34,9 @@ std::string fromLabel(const std::string& label) {
     return name;
 }
 
+// A window may go between listing and reading it: it is only skipped.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool endsWith(const std::string& s, const std::string& end) {
     return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -570,10 +573,27 @@ bool OperatorInput::dragPaletteType(int index, const std::string& submapTitle, P
     return true;
 }
 
+// Read from the server alone: asking the program over editres for a box it
+// is only about to show would make it allocate for the probe.
 Window OperatorInput::messageBox(const std::string& kind) {
-    for (const RemoteShell& s : shells())
-        if (endsWith(s.title, " " + kind)) return s.window;
-    return 0;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n && found == 0; ++i) {
+            XWindowAttributes attrs{};
+            char* name = nullptr;
+            if (XGetWindowAttributes(dpy_, children[i], &attrs) != 0 && attrs.map_state == IsViewable &&
+                XFetchName(dpy_, children[i], &name) != 0 && name != nullptr && endsWith(name, " " + kind))
+                found = children[i];
+            if (name != nullptr) XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
+    return found;
 }
 
 bool OperatorInput::answerBox(Window box, const std::string& kind, int timeoutMs) {

@@ -72,11 +72,7 @@ inline bool fileEventually(const std::string& path, const std::string& part, int
     return qztest::eventually([&] { return contains(qztest::readFile(path), part); }, timeoutMs);
 }
 
-inline bool alive(pid_t pid) {
-    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-}
+inline bool alive(pid_t pid) { return qztest::processAlive(pid); }
 
 // A program whose controlling terminal is a pseudo-terminal of the test, so
 // that what the program or its children ask on /dev/tty reaches the test;

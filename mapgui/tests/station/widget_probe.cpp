@@ -1,6 +1,7 @@
 #include "station/widget_probe.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -275,6 +276,41 @@ void describe(const RemoteShell& shell, const RemoteWidget& w, int depth, const 
 }
 
 }  // namespace
+
+std::vector<std::string> viewableTitles(const std::string& display, const std::string& windowClass) {
+    std::vector<std::string> titles;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return titles;
+    // A window may go between listing and reading it: it is only skipped.
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            if (!windowClass.empty()) {
+                XClassHint hint{};
+                if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
+                const bool named = hint.res_class != nullptr && windowClass == hint.res_class;
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+                if (!named) continue;
+            }
+            char* name = nullptr;
+            if (XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
+                titles.emplace_back(name);
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(dpy);
+    return titles;
+}
 
 bool onScreen(const RemoteWidget& w) { return w.window == 2 || (w.window != 0 && w.mapped); }
 

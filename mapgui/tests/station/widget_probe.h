@@ -55,6 +55,11 @@ private:
     long version_ = 5;
 };
 
+// The titles of the viewable top-level windows, read straight from the
+// server (no editres: also windows of a program that answers none); with a
+// class, only windows whose class hint names it.
+std::vector<std::string> viewableTitles(const std::string& display, const std::string& windowClass = "");
+
 // A readable dump for a golden file: one block per shell, sorted by title;
 // per widget its name, class and, for the classes listed, its place in its
 // parent and its size. Widgets that are not on the screen are marked and

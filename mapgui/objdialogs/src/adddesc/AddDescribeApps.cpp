@@ -28,6 +28,7 @@
 #include "registration/AppInfo.h"
 #include "registration/Enrollment.h"
 #include "widgets/MainWin.h"
+#include "../common/AppReadiness.h"
 
 using namespace adddesc;
 
@@ -35,36 +36,10 @@ namespace {
 
 constexpr char kIpMapApp[] = "RE Rar";
 
-struct Readiness {
-    bool connected = false;      // some instance of it is connected
-    bool synchronizing = false;  // one of its connections is in a map synchronisation
-};
-
-Readiness readinessOf(App* app) {
-    Readiness r;
-    CommandList* commands = app != nullptr ? app->commandTable() : nullptr;
-    if (commands == nullptr || commands->size() == 0) return r;
-    _HashIter it(commands);
-    for (_HashItem* e = it(); e != nullptr; e = ++it) {
-        auto* command = static_cast<Command*>(e->data());
-        if (command == nullptr || command->instances == nullptr) continue;
-        _HashIter inst(command->instances);
-        for (_HashItem* i = inst(); i != nullptr; i = ++inst) {
-            auto* instance = static_cast<CmdInstance*>(i->data());
-            if (instance == nullptr || instance->appInfo == nullptr) continue;
-            r.connected = true;
-            if (instance->appInfo->mapSyncs > 0) r.synchronizing = true;
-        }
-    }
-    return r;
-}
+using objapps::readinessOf;
 
 // Not running, or interested in one of the three query events.
-bool available(App* app) {
-    if (app == nullptr) return true;
-    if (!readinessOf(app).connected) return true;
-    return app->eventInterest(9) != 0 || app->eventInterest(11) != 0 || app->eventInterest(7) != 0;
-}
+bool available(App* app) { return app == nullptr || objapps::available(app, readinessOf(app)); }
 
 int queryEventOf(int mode) { return mode == ownerKindAddIcon ? 9 : mode == ownerKindAddConn ? 11 : 7; }
 

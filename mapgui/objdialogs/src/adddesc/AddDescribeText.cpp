@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "AddDescribeText.h"
+
+#include "../common/DialogWidgets.h"
 #include "model/Map.h"
 #include "model/Selection.h"
 #include "widgets/MainWin.h"
@@ -20,13 +22,7 @@ void attachBelow(Widget w, Widget above) {
                       nullptr);
 }
 
-char* textCopy(Widget text) {
-    if (text == nullptr) return copyString("");
-    char* t = XmTextGetString(text);
-    char* out = copyString(t != nullptr ? t : "");
-    XtFree(t);
-    return out;
-}
+char* textCopy(Widget text) { return copyString(objwidgets::textOf(text).c_str()); }
 
 void copyShown(char* buffer, const char* value) {
     snprintf(buffer, shownLength + 1, "%s", value != nullptr ? value : "");

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../common/AppReadiness.h"
 #include "../common/DialogWidgets.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
@@ -63,35 +64,6 @@ void showFormatted(Main_win* window, int number, const char* text) {
     char message[512];
     snprintf(message, sizeof message, _qzwMsg(5, number, text), kAttributesApp);
     if (window != nullptr) window->showError(message);
-}
-
-struct Admission {
-    bool connected = false;  // some instance of the application is connected
-    bool synchronizing = false;
-};
-
-// A connection that began more map synchronisations than it ended makes the
-// application synchronizing; only groups whose command still runs count.
-Admission admissionOf(App* app) {
-    Admission state;
-    CommandList* commands = app->commandTable();
-    if (commands == nullptr) return state;
-    _HashIter it(commands);
-    for (_HashItem* e = it(); e != nullptr && !state.synchronizing; e = ++it) {
-        auto* command = static_cast<Command*>(e->data());
-        if (command == nullptr || command->instances == nullptr || command->instances->size() == 0) continue;
-        state.connected = true;
-        if (!command->isRunning()) continue;
-        _HashIter inst(command->instances);
-        for (_HashItem* i = inst(); i != nullptr; i = ++inst) {
-            auto* instance = static_cast<CmdInstance*>(i->data());
-            if (instance != nullptr && instance->appInfo != nullptr && instance->appInfo->mapSyncs > 0) {
-                state.synchronizing = true;
-                break;
-            }
-        }
-    }
-    return state;
 }
 
 }  // namespace
@@ -157,10 +129,8 @@ void Describe::objectAttributes(Main_win* window, MapObject* object) {
         showFormatted(window, 290, "Application %s Not Found.");
         return;
     }
-    Admission state = admissionOf(app);
-    bool admitted = !state.connected || app->eventInterest(9) != 0 || app->eventInterest(11) != 0 ||
-                    app->eventInterest(7) != 0;
-    if (!admitted) {
+    const objapps::Readiness state = objapps::readinessOf(app);
+    if (!objapps::available(app, state)) {
         showFormatted(window, 292, "Application %s is not running or is no longer interested in this event.");
         return;
     }

@@ -242,7 +242,7 @@ void SymbolDescribe::buildForm() {
     objwidgets::push(XmNselectionPolicy, XmBROWSE_SELECT);
     objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     actionList = CreateScrolledList(execute, "appActionList", 0, nullptr);
-    Dimension labelWidth = symdesc::textWidth(actionList, _qzwMsg(5, 192, "Application Action:"));
+    Dimension labelWidth = objwidgets::textWidth(actionList, _qzwMsg(5, 192, "Application Action:"));
     XtVaSetValues(actionList, XmNwidth, static_cast<Dimension>(2 * labelWidth), nullptr);
     XtVaSetValues(XtParent(actionList), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, actionListLabel,
                   XmNleftAttachment, XmATTACH_FORM, nullptr);

@@ -21,14 +21,4 @@ std::string withText(const char* format, const char* text) {
     return out;
 }
 
-Dimension textWidth(Widget w, const char* text) {
-    XmRenderTable table = nullptr;
-    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
-    if (table == nullptr || text == nullptr) return 0;
-    XmString s = XmStringCreateLocalized(const_cast<char*>(text));
-    Dimension width = XmStringWidth(table, s);
-    XmStringFree(s);
-    return width;
-}
-
 }  // namespace symdesc

@@ -1,6 +1,5 @@
-// Small pieces the symbol dialogs share beyond every dialog's widget
-// helpers: message texts with one inserted text, and widths of texts in a
-// widget's own render table.
+// What the symbol dialogs share beyond every dialog's widget helpers:
+// message texts with one inserted text.
 #pragma once
 
 #include <Xm/Xm.h>
@@ -13,8 +12,5 @@ namespace symdesc {
 
 // A catalogue text with one %s, filled with a text of any length.
 std::string withText(const char* format, const char* text);
-
-// Pixels the text takes in the widget's render table.
-Dimension textWidth(Widget w, const char* text);
 
 }  // namespace symdesc

@@ -91,7 +91,7 @@ void TargetObjects::buildForm() {
     objwidgets::push(XmNselectionPolicy, XmMULTIPLE_SELECT);
     objwidgets::push(XmNlistSizePolicy, XmCONSTANT);
     nameList = CreateScrolledList(info, "nameSList", 0, nullptr);
-    XtVaSetValues(nameList, XmNwidth, symdesc::textWidth(nameList, kListWidthText), nullptr);
+    XtVaSetValues(nameList, XmNwidth, objwidgets::textWidth(nameList, kListWidthText), nullptr);
     XtVaSetValues(XtParent(nameList), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, listLabel,
                   XmNleftAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(nameList);

@@ -1,5 +1,6 @@
 #include "RegDirectory.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -48,6 +49,24 @@ int openRegistrationDirectory(const std::string& dir) {
         return -1;
     }
     return fd;
+}
+
+int openHoldingDirectory(const char* path, std::string* base) {
+    if (path == nullptr || *path == '\0' || hasDotDotStep(path))
+        return -1;
+    const char* slash = strrchr(path, '/');
+    *base = slash != nullptr ? slash + 1 : path;
+    if (base->empty())
+        return -1;
+    return openRegistrationDirectory(directoryOf(path));
+}
+
+bool plainFileOrNothing(int dirFd, const char* name, struct stat* st, bool* exists) {
+    *exists = false;
+    if (fstatat(dirFd, name, st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    *exists = true;
+    return S_ISREG(st->st_mode);
 }
 
 }  // namespace regfiles

@@ -2,6 +2,8 @@
 // registration directory only, checked on the directory as it is held open.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace regfiles {
@@ -17,5 +19,13 @@ bool hasDotDotStep(const char* path);
 // the resolved name agreeing means the held one is inside, whatever is
 // renamed or linked on the way after the check.
 int openRegistrationDirectory(const std::string& dir);
+// The directory holding the file, opened as openRegistrationDirectory does
+// when the path has a file name and no ".." step; -1 otherwise. `base` gets
+// the file name.
+int openHoldingDirectory(const char* path, std::string* base);
+// What stands at the name in the directory, not following a link: nothing
+// yet (true, *exists false), a plain file (true, its status in *st), or
+// anything else, a link above all (false).
+bool plainFileOrNothing(int dirFd, const char* name, struct stat* st, bool* exists);
 
 }  // namespace regfiles

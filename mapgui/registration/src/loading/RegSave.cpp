@@ -24,17 +24,6 @@
 
 namespace {
 
-// What stands at the file's name, not following a link: nothing yet (true,
-// *exists false), a plain file (true, its status in *old), or anything else,
-// a link above all, which the save refuses (false).
-bool plainFileOrNothing(int dirFd, const char* name, struct stat* old, bool* exists) {
-    *exists = false;
-    if (fstatat(dirFd, name, old, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    *exists = true;
-    return S_ISREG(old->st_mode);
-}
-
 // A fresh file of ours beside the registration file (qzwappXXXXXX); its
 // descriptor and name, -1 when none can be made.
 int makeTemporary(int dirFd, std::string* name) {
@@ -79,17 +68,14 @@ void takeOverAttributes(int fd, const struct stat* old) {
 int saveAppRegistration(App* app) {
     if (app == nullptr || app->regFile() == nullptr || app->regFile()[0] == '\0')
         return -1;
-    const char* target = app->regFile();
-    const char* slash = strrchr(target, '/');
-    const char* base = slash != nullptr ? slash + 1 : target;
-    if (*base == '\0' || regfiles::hasDotDotStep(target))
-        return -1;
-    int dirFd = regfiles::openRegistrationDirectory(regfiles::directoryOf(target));
+    std::string baseName;
+    int dirFd = regfiles::openHoldingDirectory(app->regFile(), &baseName);
     if (dirFd < 0)
         return -1;
+    const char* base = baseName.c_str();
     struct stat old;
     bool exists = false;
-    if (!plainFileOrNothing(dirFd, base, &old, &exists)) {
+    if (!regfiles::plainFileOrNothing(dirFd, base, &old, &exists)) {
         close(dirFd);
         return -1;
     }
@@ -115,7 +101,7 @@ int saveAppRegistration(App* app) {
     good = fclose(file) == 0 && good;
     // Writing took a while: what stands at the name is looked at once more. A
     // link put there after this look is replaced by the rename, never followed.
-    good = good && plainFileOrNothing(dirFd, base, &old, &exists);
+    good = good && regfiles::plainFileOrNothing(dirFd, base, &old, &exists);
     if (!good || renameat(dirFd, name.c_str(), dirFd, base) != 0) {
         unlinkat(dirFd, name.c_str(), 0);
         close(dirFd);

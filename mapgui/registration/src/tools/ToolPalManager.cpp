@@ -76,7 +76,9 @@ int boxIconType(int iconKind) {
     }
 }
 
-void deleteFunctionEntries(ItemFuncList* list) {
+// The entries of a list; a registered item's entries own their shell
+// commands' texts, a palette tool's share them with the registered item.
+void deleteFunctionEntries(ItemFuncList* list, bool ownTexts = false) {
     if (list == nullptr)
         return;
     std::vector<ItemFunction*> entries;
@@ -85,6 +87,8 @@ void deleteFunctionEntries(ItemFuncList* list) {
         entries.push_back(f);
     for (ItemFunction* f : entries) {
         list->remove(f);
+        if (ownTexts && f->command() != nullptr)
+            free(f->value);
         delete f;
     }
 }
@@ -92,7 +96,7 @@ void deleteFunctionEntries(ItemFuncList* list) {
 // A registered item the palette no longer needs, with the entries its list
 // holds (the list itself goes with the item).
 void deleteRegisteredTool(ToolItem* item) {
-    deleteFunctionEntries(item->functions());
+    deleteFunctionEntries(item->functions(), true);
     delete item;
 }
 

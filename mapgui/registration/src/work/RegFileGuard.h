@@ -1,14 +1,10 @@
-// Registration files that a save writes or removes. The name came from a
+// Registration files that a commit removes. The name came from a
 // request, which held it to the registration directory, but the directory's
 // contents may have changed since: every use checks it again.
 #pragma once
 
 namespace regwork {
 
-// The file is (or may be made) a plain file inside the registration
-// directory: no ".." step, its directory inside once resolved, and nothing
-// but a plain file (no link) at its name. True also when nothing is there.
-bool regFileWithinDirectory(const char* path);
 // Removes the file when it is a plain file inside the registration
 // directory; never follows or removes a link. 0 removed (or already gone),
 // -1 refused or failed.

@@ -5,7 +5,6 @@
 // merged into those copies as the managers will merge it at the save.
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <new>
 #include <vector>
@@ -274,10 +273,7 @@ ItemFunction* RegWork::makeFunction(App* app, MenuList* workMenus, int type, con
         break;
     }
     case 2: {
-        FunctionKeyword* found = nullptr;
-        for (int i = 0; name != nullptr && i < NumFunctions; ++i)
-            if (Functions[i].name != nullptr && strcasecmp(Functions[i].name, name) == 0)
-                found = &Functions[i];
+        FunctionKeyword* found = findFunction(name);
         if (found == nullptr) {
             error = errUnknownFunction;
             break;

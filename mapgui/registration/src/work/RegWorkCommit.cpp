@@ -98,9 +98,9 @@ void freeAppTools(App* app) {
 void writeFile(App* app) {
     if (app->regFile() == nullptr)
         return;
-    // The writer checks the name itself; this refuses before anything is
-    // made beside the file.
-    if (!regFileWithinDirectory(app->regFile()) || saveAppRegistration(app) != 0)
+    // The writer holds the name to the registration directory and refuses
+    // a link before it makes anything beside the file.
+    if (saveAppRegistration(app) != 0)
         debugMessage("Registration file %s of %s not written.\n", app->regFile(), app->name());
 }
 

@@ -8,6 +8,8 @@
 
 #include <Xm/Xm.h>
 
+#include <cstring>
+
 #include "ToolFixtures.h"
 #include "Unauthorized.h"
 #include "classes/Tool.h"
@@ -87,6 +89,29 @@ TEST_F(Updates, PendingToolsAddedAndRemovedRebuildThePalette) {
     EXPECT_TRUE(XtIsManaged(palette()->paletteForm)) << "the column is shown again";
     EXPECT_EQ(0, ToolPalManager::busy);
     dumpPalette("palette-updated");
+}
+
+// A registered tool that runs a shell command owns the command's text: its
+// removal frees it (the sanitizer's check at the end of the program finds
+// any left), while the palette's copy only shared it.
+TEST_F(Updates, ARemovedShellCommandToolTakesItsTextWithIt) {
+    App* beta = app("Beta");
+    ASSERT_NE(nullptr, beta);
+    auto* shell = new ToolItem;
+    shell->setItemId("NewTool*2");
+    shell->setLabel("Shell");
+    shell->setAppName("Beta");
+    shell->setPrecedence(45);
+    shell->setSingleClick();
+    shell->functions()->add(new ItemFunction(funcAction, funcTypeCommand, strdup("echo from the palette")));
+    shell->markAdded();
+    ASSERT_EQ(1, beta->addToolItem(shell));
+    ToolPalManager::toolmgr->addPendingTools(beta);
+    ASSERT_NE(nullptr, tool("Shell"));
+    shell->markRemoved();
+    ToolPalManager::toolmgr->removePendingTools(beta);
+    EXPECT_EQ(nullptr, tool("Shell"));
+    EXPECT_EQ(nullptr, registeredTool(beta, "Shell"));
 }
 
 // Whichever of the two applications behind the merged tool goes, the tool
