@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MapDescState.h"
+#include "../MapdbRecord.h"
 #include "classes/DisplayShell.h"
 #include "dialogs/AvailMaps.h"
 #include "dialogs/MapDesc.h"
@@ -48,20 +49,7 @@ void setOthersSensitive(bool on) {
     if (MapDesc::mapDesc != nullptr) MapDesc::mapDesc->setSensitive(on);
 }
 
-// The registry value read for one action, freed on every path.
-struct Registry {
-    QZwObjectId object = 0;
-    QZwFieldId field = 0;
-    QZwFieldValue* value = nullptr;
-    ~Registry() {
-        if (value != nullptr) QZwDbFreeFieldValue(value);
-    }
-    bool read() {
-        if (getMapdbIds(&object, &field) != 0) return false;
-        value = QZwDbGetFieldValue(object, field);
-        return value != nullptr;
-    }
-};
+using Registry = dlgregistry::Record;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "../MapdbRecord.h"
 #include "AvailMapsState.h"
 #include "MapsDialogText.h"
 #include "classes/DisplayShell.h"
@@ -53,21 +54,6 @@ const char* openMapName() {
     const char* name = open != nullptr ? open->name() : nullptr;
     return name;
 }
-
-// The registry value read for one command, freed on every path.
-struct RegistryValue {
-    QZwObjectId object = 0;
-    QZwFieldId field = 0;
-    QZwFieldValue* value = nullptr;
-    bool read() {
-        if (getMapdbIds(&object, &field) != 0) return false;
-        value = QZwDbGetFieldValue(object, field);
-        return value != nullptr;
-    }
-    ~RegistryValue() {
-        if (value != nullptr) QZwDbFreeFieldValue(value);
-    }
-};
 
 }  // namespace
 
@@ -188,7 +174,7 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
     std::string chosen = entry->name;
     choices().deleteMapName = chosen;
 
-    RegistryValue registry;
+    dlgregistry::Record registry;
     if (!registry.read()) {
         debugMessage("%s", QZwErrorMsg(QZwError()));
         box->setBusy(false);
@@ -282,8 +268,7 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
         // No timer may reopen anything on the way out; the exit marks itself
         // in progress, so a second exit request waits for this one.
         if (XTimer::xtimer != nullptr) XTimer::xtimer->suspend();
-        QZwDbFreeFieldValue(registry.value);
-        registry.value = nullptr;
+        registry.release();
         exitMapGui(0);
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../DialogArgs.h"
+#include "../MapdbRecord.h"
 #include "MapsDialogText.h"
 #include "dialogs/AvailMaps.h"
 #include "dialogs/MapNames.h"
@@ -114,21 +115,18 @@ void SaveMapAs::okAction() {
     }
     const std::string newName = name.name();
 
-    QZwObjectId object = 0;
-    QZwFieldId field = 0;
-    QZwFieldValue* registry = nullptr;
-    if (getMapdbIds(&object, &field) != 0 || (registry = QZwDbGetFieldValue(object, field)) == nullptr) {
+    dlgregistry::Record registry;
+    if (!registry.read()) {
         showError(QZwErrorMsg(QZwError()));
         if (!gone()) setBusy(false);
         return;
     }
 
-    if (mapdbCheckHost(newName.c_str(), registry, object, field) == 0) {
-        char* host = mapdbFindHost(newName.c_str(), registry);
+    if (mapdbCheckHost(newName.c_str(), registry.value, registry.object, registry.field) == 0) {
+        char* host = mapdbFindHost(newName.c_str(), registry.value);
         const char* text =
             message(_qzwMsg(5, 143, "Invalid Map Name.  Map exists on: %s"), host != nullptr ? host : "");
         free(host);
-        QZwDbFreeFieldValue(registry);
         showError(text);
         if (!gone()) setBusy(false);
         return;
@@ -138,7 +136,6 @@ void SaveMapAs::okAction() {
     if (source == nullptr || source->copyMap(newName.c_str(), typedComments.text) != 0) {
         const char* text = message(_qzwMsg(5, 144, "Unable to create map %s.\n%s"), newName.c_str(),
                                    atlas != nullptr ? atlas->dbErrorText() : "");
-        QZwDbFreeFieldValue(registry);
         // The name the copy failed for is not offered again; the check of
         // typed text does not apply to this clearing.
         XtRemoveCallback(copyNameText, XmNmodifyVerifyCallback, verifySavedMapName, this);
@@ -152,8 +149,7 @@ void SaveMapAs::okAction() {
     saveMap = nullptr;
     AvailMapsBox::refreshIfOpen();
     setBusy(false);
-    mapdbAddMap(newName.c_str(), registry, object, field);
-    QZwDbFreeFieldValue(registry);
+    mapdbAddMap(newName.c_str(), registry.value, registry.object, registry.field);
     // Last: the dialog may be freed here.
     closeWindow();
 }
