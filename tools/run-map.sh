@@ -17,9 +17,18 @@ set -eu
 prefix=${1:-/usr/QZ}
 bin=$prefix/bin
 log=$prefix/log/qzw_run.log
+xvfb_log=$prefix/log/Xvfb.log
 passfile=$prefix/security/secadmin.password
 
 answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+
+# The operators of group qz may make names in the log directory: a log is
+# made afresh and exclusively (noclobber: no link or file put there is
+# followed or reused); the sticky directory keeps it ours afterwards. The
+# pid records go where only root writes.
+fresh() {
+    rm -f "$1" && (set -C; : >"$1")
+}
 
 # A live process running the installed map program.
 is_map_program() {
@@ -27,7 +36,7 @@ is_map_program() {
 }
 
 # The Xvfb an earlier run started, while it answers.
-xvfb_file=$prefix/tmp/qzw_run.xvfb
+xvfb_file=$prefix/pids/qzw_run.xvfb
 display=${DISPLAY:-}
 if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! -L "$xvfb_file" ]; then
     earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$xvfb_file")
@@ -44,8 +53,9 @@ if [ -z "$display" ] || ! answers "$display"; then
     # Xvfb picks the first free display itself and writes its number on the
     # descriptor; it runs in a session of its own, past this script.
     number_file=$(mktemp)
+    fresh "$xvfb_log" || { echo "run-map: cannot make $xvfb_log" >&2; exit 1; }
     setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$number_file" </dev/null \
-        >>"$prefix/log/Xvfb.log" 2>&1 &
+        >>"$xvfb_log" 2>&1 &
     xvfb=$!
     number=""
     tries=0
@@ -58,7 +68,7 @@ if [ -z "$display" ] || ! answers "$display"; then
     rm -f "$number_file"
     if [ -z "$number" ]; then
         kill "$xvfb" 2>/dev/null || true
-        echo "run-map: Xvfb did not start; see $prefix/log/Xvfb.log" >&2
+        echo "run-map: Xvfb did not start; see $xvfb_log" >&2
         exit 1
     fi
     display=:$number
@@ -71,7 +81,7 @@ fi
 # are the same server for this purpose.
 number=${display#*:}
 number=${number%%.*}
-pidfile=$prefix/tmp/qzw_run.$number.pid
+pidfile=$prefix/pids/qzw_run.$number.pid
 if [ -r "$pidfile" ] && [ ! -L "$pidfile" ]; then
     running=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile")
     if is_map_program "$running"; then
@@ -101,7 +111,7 @@ else
     exit 1
 fi
 
-: >"$log"
+fresh "$log" || { echo "run-map: cannot make $log" >&2; exit 1; }
 rm -f "$pidfile"
 # printf is the shell's own: the password is on no command line. The
 # program's log-on reads both lines from the pipe; nothing else holds them.

@@ -47,7 +47,7 @@ if [ -x "$bin/tracectl" ]; then
 fi
 # The map programs that run-map.sh started, and the Xvfb it started for
 # them: each only while its pid still names that program.
-for f in "$prefix"/tmp/qzw_run.*.pid "$prefix/tmp/qzw_run.xvfb"; do
+for f in "$prefix"/pids/qzw_run.*.pid "$prefix/pids/qzw_run.xvfb"; do
     [ -f "$f" ] && [ ! -L "$f" ] || continue
     pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$f")
     [ -n "$pid" ] || continue

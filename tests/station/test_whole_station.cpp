@@ -92,8 +92,16 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
 
+    // An operator of group qz may make names in the log directory: a link
+    // put at the map program's log is neither followed nor kept.
+    qztest::writeFile("/tmp/not-a-log", "keep\n");
+    ASSERT_EQ(0, symlink("/tmp/not-a-log", (kRoot + "/log/qzw_run.log").c_str()));
     qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+    EXPECT_EQ("keep\n", qztest::readFile("/tmp/not-a-log"));
+    struct stat log {};
+    EXPECT_EQ(0, lstat((kRoot + "/log/qzw_run.log").c_str(), &log));
+    EXPECT_TRUE(S_ISREG(log.st_mode));
     // Last came the map program, on an Xvfb of its own (no display is set
     // here), logged on as the bootstrap administrator and showing its map.
     const pid_t xvfb = pidAfter(start.out, "Xvfb :");

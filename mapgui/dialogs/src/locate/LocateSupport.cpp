@@ -78,11 +78,10 @@ Dimension sampleWidth(Widget w) {
 
 void pause() { sleep(1); }
 
+// The pause runs no events: nothing can close the dialog meanwhile.
 void alreadySearched(Locate* dialog) {
-    Life life(dialog);
     dialog->setBusy(true);
     pause();
-    if (!life.alive()) return;
     dialog->setMessage("");
     dialog->setBusy(false);
 }
