@@ -96,8 +96,12 @@ protected:
             XCloseDisplay(d);
             done = true;
         });
-        bool ok = pumpUntil([&] { return count(4) + count(7) > 0 && done; }, 15000);
+        // The loop wakes for events only, never for the hand's flag: it waits
+        // for the drag's end, which the hand's release brings (up to ten
+        // seconds on), and the join then waits for the hand itself.
+        bool ok = pumpUntil([&] { return count(4) + count(7) > 0; }, 45000);
         hand.join();
+        ok = ok && done;
         pumpPending();
         return ok;
     }
