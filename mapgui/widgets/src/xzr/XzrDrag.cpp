@@ -279,6 +279,31 @@ Window xzrClientWindow(Display* dpy, Window w) {
 
 namespace {
 
+// The events of a drag: those the grab reports on the root, and those of
+// the same hand that reached the pressed window before the grab took hold.
+// A release that beat the grab ends the drag there; left in the queue, it
+// would leave the drag waiting for a release that never comes.
+struct DragEvents {
+    Window root;
+    unsigned button;
+    unsigned buttonState;
+};
+
+Bool isDragEvent(Display*, XEvent* ev, XPointer arg) {
+    const auto* want = reinterpret_cast<const DragEvents*>(arg);
+    if (ev->type == ButtonRelease) return ev->xbutton.button == want->button;
+    if (ev->type != MotionNotify) return False;
+    return ev->xmotion.window == want->root || (ev->xmotion.state & want->buttonState) != 0;
+}
+
+// The child of the root under a point, or the root itself.
+Window topWindowAt(Display* dpy, Window root, int x, int y) {
+    int tx = 0, ty = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, root, root, x, y, &tx, &ty, &child) || !child) return root;
+    return child;
+}
+
 void dragOp(Widget w, XEvent* event, int button) {
     XzrDragPart* d = part(w);
     if (button != d->dragButton + 1 || !d->treatDrag) return;
@@ -287,6 +312,8 @@ void dragOp(Widget w, XEvent* event, int button) {
     const unsigned long buttonMotion[] = {Button1MotionMask, Button2MotionMask, Button3MotionMask};
     const long mask = ButtonReleaseMask | static_cast<long>(buttonMotion[button - 1]);
     const unsigned xButton = static_cast<unsigned>(button);
+    const unsigned buttonState[] = {Button1Mask, Button2Mask, Button3Mask};
+    DragEvents events{root, xButton, buttonState[button - 1]};
 
     Cursor cursor = d->cursor;
     Cursor own = 0;
@@ -334,7 +361,7 @@ void dragOp(Widget w, XEvent* event, int button) {
         XAllowEvents(dpy, SyncPointer, CurrentTime);
         XFlush(dpy);
         XEvent ev;
-        if (XCheckWindowEvent(dpy, root, mask, &ev)) {
+        if (XCheckIfEvent(dpy, &ev, isDragEvent, reinterpret_cast<XPointer>(&events))) {
             last = Clock::now();
             seenEvent = true;
             if (ev.type == MotionNotify) {
@@ -342,8 +369,11 @@ void dragOp(Widget w, XEvent* event, int button) {
                 px = ev.xmotion.x_root;
                 py = ev.xmotion.y_root;
                 drawOutline(w, px, py);
-            } else if (ev.type == ButtonRelease && ev.xbutton.button == xButton) {
-                dropWindow = ev.xbutton.subwindow ? ev.xbutton.subwindow : root;
+            } else {
+                if (ev.xbutton.window == root)
+                    dropWindow = ev.xbutton.subwindow ? ev.xbutton.subwindow : root;
+                else
+                    dropWindow = topWindowAt(dpy, root, ev.xbutton.x_root, ev.xbutton.y_root);
                 drawOutline(w, px, py);
                 dropX = ev.xbutton.x_root;
                 dropY = ev.xbutton.y_root;

@@ -188,6 +188,35 @@ TEST_F(XzrDrag, ADropOnTheRootReportsTheRoot) {
     screenshot();
 }
 
+// A quick hand: the whole drag reaches the pressed window before the
+// program has grabbed the pointer.
+TEST_F(XzrDrag, AReleaseThatBeatsTheGrabDropsWhereItHappened) {
+    Arg args[1];
+    XtSetArg(args[0], const_cast<char*>("dragStartIdle"), 3000);
+    Widget w = makeDrag(args, 1);
+    Widget other = XtVaAppCreateShell("target", "Target", applicationShellWidgetClass, display(), XtNx, 600, XtNy,
+                                      300, XtNwidth, 200, XtNheight, 150, nullptr);
+    XtRealizeWidget(other);
+    ASSERT_TRUE(waitViewable(other));
+    int x, y;
+    centreOf(w, &x, &y);
+    XTestFakeMotionEvent(display(), -1, x, y, 0);
+    XTestFakeButtonEvent(display(), 2, True, 0);
+    XTestFakeMotionEvent(display(), -1, x + 6, y + 6, 0);
+    XTestFakeMotionEvent(display(), -1, 700, 350, 0);
+    XTestFakeButtonEvent(display(), 2, False, 0);
+    XSync(display(), False);
+    ASSERT_TRUE(pumpUntil([] { return count(4) + count(7) > 0; }, 2500)) << "the drag waited out its idle limit";
+    ASSERT_EQ(1, count(4));
+    const Seen* drop = last(4);
+    EXPECT_EQ(700, drop->x);
+    EXPECT_EQ(350, drop->y);
+    EXPECT_EQ(XtWindow(other), drop->subwindow);
+    EXPECT_EQ(other, drop->widget);
+    pumpPending();
+    EXPECT_EQ(0, count(0)) << "the release was the drop's, not a click's";
+}
+
 TEST_F(XzrDrag, ADropOnThisProgramsClientWindowNamesItsWidget) {
     Widget w = makeDrag();
     Widget other = XtVaAppCreateShell("target", "Target", applicationShellWidgetClass, display(), XtNx, 600, XtNy,
