@@ -39,6 +39,7 @@
 #include "qzwdb.h"
 #include "widgets/Create.h"
 #include "widgets/MainWin.h"
+#include "../common/SnapshotTitle.h"
 
 using namespace adddesc;
 
@@ -242,9 +243,7 @@ char* AddDescribe::describeTitle(Describe* owner) {
     const char* title = _qzwMsg(5, 183, "Object Description");
     Main_win* window = owner != nullptr ? owner->window() : nullptr;
     Map* map = window != nullptr ? window->map() : nullptr;
-    std::string text = title;
-    if (map != nullptr && map->isSnapshot()) text += _qzwMsg(5, 419, " [Snapshot]");
-    return copyString(text.c_str());
+    return copyString(objwidgets::snapshotTitle(title, map).c_str());
 }
 
 Submap* AddDescribe::currentSubmap() const {

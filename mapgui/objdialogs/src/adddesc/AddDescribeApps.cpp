@@ -29,6 +29,7 @@
 #include "registration/Enrollment.h"
 #include "widgets/MainWin.h"
 #include "../common/AppReadiness.h"
+#include "../common/SnapshotTitle.h"
 
 using namespace adddesc;
 
@@ -278,7 +279,7 @@ void AddDescribe::SetAttributesIPMap() {
     std::string title = _qzwMsg(5, 212, "Attributes");
     if (b != nullptr && b->value() != nullptr) {
         title = withName(_qzwMsg(5, 211, "Attributes for Object %s"), b->value()->stringValue());
-        if (map != nullptr && map->isSnapshot()) title += _qzwMsg(5, 419, " [Snapshot]");
+        title = objwidgets::snapshotTitle(title, map);
     }
     attributesApp_ = e->application();
     attributes = new Attributes(dialogShell, map, 12, appNames[0], e, this, ipMapAttributesDoneCB, attributesVerifyCB,

@@ -37,8 +37,6 @@ void gridPosition(Widget map, int index, int* x, int* y) {
     *y = dy / 2 + title + (index / 10) * dy;
 }
 
-Dimension gridHeight(int count) { return static_cast<Dimension>((count / 10) * 80 + 90); }
-
 bool isInside(Widget w, Widget ancestor) {
     for (; w != nullptr; w = XtParent(w))
         if (w == ancestor) return true;
@@ -143,8 +141,8 @@ void AddIcon::buildPalette() {
     }
     Dimension width = static_cast<Dimension>(10 * addicon::xOffset() + 10);
     classesWidth = typesWidth = width;
-    classesHeight = gridHeight(classCount);
-    typesHeight = gridHeight(maxTypeCount);
+    classesHeight = objwidgets::iconFieldHeight(classCount);
+    typesHeight = objwidgets::iconFieldHeight(maxTypeCount);
     classesMap = scrolledMap(p, "classesScroll", "classes", 1, addicon::text(170, "Symbol Classes:"), classesWidth,
                              classesHeight, &classesScroll_);
     typesMap = scrolledMap(p, "subClassesScroll", "subClasses", 2, addicon::text(173, "Symbol Subclasses:"),

@@ -1,7 +1,7 @@
 // What every object dialog does in building its widgets: pushing onto the
 // creators' pending argument list, attaching a widget below or beside
 // another one in a form, reading and writing text widgets, measuring a text in a widget's
-// font, and the unattended test. Inline: each dialog group is an object
+// font, sizing an icon palette, and the unattended test. Inline: each dialog group is an object
 // library of its own, and all of them end up in one program.
 #pragma once
 
@@ -73,6 +73,10 @@ inline Dimension textWidth(Widget w, const char* text) {
     if (s != nullptr) XmStringFree(s);
     return width;
 }
+
+// The height of a map widget holding count icons ten to a row, as the
+// palettes of symbol classes and types size theirs.
+inline Dimension iconFieldHeight(int count) { return static_cast<Dimension>((count / 10) * 80 + 90); }
 
 // Set to any value, the empty string included: nobody is there to see or
 // answer a dialog.

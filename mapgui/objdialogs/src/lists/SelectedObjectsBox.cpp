@@ -29,6 +29,7 @@
 #include "widgets/Create.h"
 #include "widgets/MainWin.h"
 #include "widgets/Menus.h"
+#include "../common/SnapshotTitle.h"
 
 SelectedObjectsBox* SelectedObjectsBox::mapSelObj = nullptr;
 SelectedObjectsBox* SelectedObjectsBox::snapshotSelObj = nullptr;
@@ -41,11 +42,7 @@ SelectedObjectsBox*& slotFor(Map* map) {
     return map->isSnapshot() ? SelectedObjectsBox::snapshotSelObj : SelectedObjectsBox::mapSelObj;
 }
 
-std::string titleFor(Map* map) {
-    std::string title = text(131, "Selected Objects");
-    if (map != nullptr && map->isSnapshot()) title += text(419, " [Snapshot]");
-    return title;
-}
+std::string titleFor(Map* map) { return objwidgets::snapshotTitle(text(131, "Selected Objects"), map); }
 
 // The object's selection name as the list shows it; the object's cache is
 // not kept for a list that may hold every object of the map.

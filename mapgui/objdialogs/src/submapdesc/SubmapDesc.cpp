@@ -21,6 +21,7 @@
 #include "model/Submap.h"
 #include "model/SymbolType.h"
 #include "qzcat.h"
+#include "../common/SnapshotTitle.h"
 
 SubmapDescTable* SubmapDesc::map_table = nullptr;
 SubmapDescTable* SubmapDesc::snap_table = nullptr;
@@ -223,9 +224,7 @@ char* SubmapDesc::describeTitle(Submap* submap) {
     int length = snprintf(nullptr, 0, format, name);
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     snprintf(&text[0], text.size() + 1, format, name);
-    bool snapshot = submap != nullptr && submap->map() != nullptr && submap->map()->isSnapshot();
-    // titleText has no use of the dialog itself; its buffer is shared.
-    return newText(snapshot ? text + _qzwMsg(5, 419, " [Snapshot]") : text);
+    return newText(objwidgets::snapshotTitle(text, submap != nullptr ? submap->map() : nullptr));
 }
 
 char* SubmapDesc::createTitle(MapSymbol* symbol) {

@@ -42,8 +42,6 @@ void placeAt(int index, int* x, int* y) {
     *y = kFirstY + (index / kPerRow) * kStep;
 }
 
-Dimension fieldHeight(int count) { return static_cast<Dimension>((count / 10) * 80 + 90); }
-
 int classIconState(bool chosen, bool current) { return (chosen ? changeTypeChosen : 0) | (current ? changeTypeCurrent : 0); }
 
 Widget mapField(Widget parent, const char* scrollName, const char* mapName, Dimension width, Dimension height,
@@ -88,13 +86,13 @@ ChangeType::ChangeType(Widget parent, int kind, MapSymbol* s)
     if (map != nullptr && map->isSnapshot()) registerSnapshotDialog();
 
     classesWidth = subclassesWidth = 710;
-    classesHeight = fieldHeight(classCount);
+    classesHeight = objwidgets::iconFieldHeight(classCount);
     if (symbolClasses != nullptr) {
         SymbolClassListIter it(symbolClasses);
         for (SymbolClass* c = it++; c != nullptr; c = it++)
             if (c->variety() != 1) maxSubclassCount = std::max(maxSubclassCount, c->typeList()->size());
     }
-    subclassesHeight = fieldHeight(maxSubclassCount);
+    subclassesHeight = objwidgets::iconFieldHeight(maxSubclassCount);
 
     classesMap = mapField(pane(), "classesScroll", "classes", classesWidth, classesHeight, &classesScroll_);
     XtVaSetValues(classesMap, "mapTitle", _qzwMsg(5, 170, "Symbol Classes:"), nullptr);

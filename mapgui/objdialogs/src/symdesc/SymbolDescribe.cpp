@@ -25,6 +25,7 @@
 #include "qzwformat.h"
 #include "widgets/Create.h"
 #include "widgets/Menus.h"
+#include "../common/SnapshotTitle.h"
 
 SymbolDescTable* SymbolDescribe::map_table = nullptr;
 SymbolDescTable* SymbolDescribe::snap_table = nullptr;
@@ -154,9 +155,7 @@ SymbolDescribe::~SymbolDescribe() {
 }
 
 char* SymbolDescribe::title(Map* m) {
-    std::string text = _qzwMsg(5, 320, "Symbol Description");
-    if (m != nullptr && m->isSnapshot()) text += _qzwMsg(5, 419, " [Snapshot]");
-    return copyString(text.c_str());
+    return copyString(objwidgets::snapshotTitle(_qzwMsg(5, 320, "Symbol Description"), m).c_str());
 }
 
 MapSymbol* SymbolDescribe::symbol() const { return map != nullptr ? map->findMapSymbol(symbolId) : nullptr; }
