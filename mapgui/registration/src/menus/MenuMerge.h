@@ -36,9 +36,16 @@ char* joinPath(const char* a, const char* b);
 // Logs that an element is left out for lack of read permission.
 void logNoReadPermission(const char* what);
 // Frees a merged function entry and what it owns (a command's text and its
-// started-command record).
+// started-command record). A choice in the managers' menus starts a shell
+// command from a record kept under the entry's address; left behind, the
+// record would outlive the entry, and an entry later made at that address
+// would start the old command. The work area frees its own entries without
+// this step (regwork::freeFunction): none of them is ever chosen, so none has
+// a record, and a merge or a work copy always makes entries of its own.
 void freeFunction(ItemFunction* function);
-// Deletes a merged item with its function entries and texts.
+// Deletes a merged item with its function entries and texts: the managers'
+// items, and work copies the merge core empties (for those the release of a
+// record finds none).
 void deleteMergedItem(MenuItem* item);
 // A new merged menu of that name, marked merged; null when memory runs out.
 Menu* newMergedMenu(const char* name);

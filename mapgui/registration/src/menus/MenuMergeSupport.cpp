@@ -25,6 +25,8 @@ void freeFunction(ItemFunction* function) {
     delete function;
 }
 
+// Through freeFunction, not the work area's freeRegisteredItem: an entry of
+// a manager's item may have started a command, whose record goes with it.
 void deleteMergedItem(MenuItem* item) {
     if (item == nullptr)
         return;

@@ -33,7 +33,11 @@ struct WorkSide {
 extern const WorkSide menuBarSide;
 extern const WorkSide objMenuSide;
 
-// A function entry and, for a shell command, its text.
+// A function entry and, for a shell command, its text. Unlike the managers'
+// release (menus::freeFunction) no started-command record is dropped: only a
+// choice in a manager's merged menus makes one, under the manager's entry,
+// and the entries here (of registered records and of the work copies) are
+// never chosen and never that entry: a merge and a work copy make their own.
 void freeFunction(ItemFunction* entry);
 // Every entry of the list, then the list.
 void freeFunctionList(ItemFuncList* list);
@@ -78,7 +82,10 @@ inline void removeIfHeld(MenuItemList* list, MenuItem* item) {
 }
 
 // A registered item or menu leaving for good (deleted by the update, or made
-// during an update that is dropped).
+// during an update that is dropped), or an item of the work copies. Their
+// function entries go through freeFunctionList: none has a started-command
+// record (see freeFunction), so menus::deleteMergedItem's release step would
+// have nothing to do for them.
 void freeRegisteredItem(MenuItem* item);
 void freeRegisteredMenu(Menu* menu);
 
