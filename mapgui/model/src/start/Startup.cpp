@@ -12,13 +12,14 @@
 #include <new>
 #include <string>
 
+#include "RegistryRecord.h"
 #include "StartText.h"
+#include "SyncWait.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/PathManager.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
 #include "dialogs/MessageBoxes.h"
-#include "model/ActiveMap.h"
 #include "model/Atlas.h"
 #include "model/Containers.h"
 #include "model/DefaultMap.h"
@@ -60,7 +61,6 @@ const Step steps[] = {
 };
 constexpr int stepCount = static_cast<int>(sizeof steps / sizeof steps[0]);
 constexpr unsigned traceProc = 0x8000000u;
-constexpr time_t syncWaitLimit = 6000;
 
 int startupStep = 0;
 XbaseResources* startupResources = nullptr;
@@ -72,23 +72,6 @@ MainWindow* mainWindow() { return _displayShellPtr ? _displayShellPtr->mainWindo
 
 void onDatabaseShutdown(void*) { databaseShutdown(); }
 
-// The registry as step 13 reads it: its ids and its list value (null while
-// the registry is empty).
-struct Registry {
-    QZwObjectId objectId = 0;
-    QZwFieldId fieldId = 0;
-    QZwFieldValue* list = nullptr;
-    ~Registry() { release(); }
-    void release() {
-        if (list) QZwDbFreeFieldValue(list);
-        list = nullptr;
-    }
-    void reread() {
-        release();
-        list = getMapdbList();
-    }
-};
-
 [[noreturn]] void registryFailure(int number, const char* defaultText) {
     const char* error = QZwErrorMsg(QZwError());
     start::log(start::logError, start::format("%s\n", error));
@@ -96,8 +79,9 @@ struct Registry {
     exitMapGui(1);
 }
 
-[[noreturn]] void mapOnOtherHost(const std::string& name, Registry& registry) {
-    char* host = mapdbFindHost(name.c_str(), registry.list);
+[[noreturn]] void mapOnOtherHost(const std::string& name, start::RegistryRecord& registry) {
+    char* host = registry.findHost(name.c_str());
+    registry.release();
     std::string text = start::format(start::text(39, "Could not open map: %s.  Map exists on machine: %s").c_str(),
                                      name.c_str(), host ? host : "");
     free(host);
@@ -113,13 +97,13 @@ bool currentMapOpen() {
 
 // Opens (creating) the named map and registers it for this host; the map of
 // another host ends the program.
-void openNamedMap(const std::string& name, Registry& registry, int warningNumber, const char* warningText) {
-    if (mapdbCheckHost(name.c_str(), registry.list, registry.objectId, registry.fieldId)) {
+void openNamedMap(const std::string& name, start::RegistryRecord& registry, int warningNumber,
+                  const char* warningText) {
+    if (registry.checkHost(name.c_str())) {
         Map* map = atlas->openMap(name.c_str(), 1);
         mapOpened |= map != nullptr;
         if (map) {
-            mapdbAddMap(name.c_str(), registry.list, registry.objectId, registry.fieldId);
-            registry.reread();
+            registry.add(name.c_str());
         } else {
             std::string text = start::format(start::text(warningNumber, warningText).c_str(), name.c_str(),
                                              name.c_str());
@@ -131,16 +115,12 @@ void openNamedMap(const std::string& name, Registry& registry, int warningNumber
     mapOnOtherHost(name, registry);
 }
 
-void openDefaultMap(Registry& registry) {
-    if (!mapdbCheckHost("default", registry.list, registry.objectId, registry.fieldId)) {
-        mapOnOtherHost("default", registry);
-    }
+void openDefaultMap(start::RegistryRecord& registry) {
+    if (!registry.current()) registryFailure(36, "Error retrieving mapdb field info: %s");
+    if (!registry.checkHost("default")) mapOnOtherHost("default", registry);
     Map* map = atlas->openMap(nullptr, 0);
     mapOpened |= map != nullptr;
-    if (map) {
-        mapdbAddMap("default", registry.list, registry.objectId, registry.fieldId);
-        registry.reread();
-    }
+    if (map) registry.add("default");
 }
 
 void reportToProcessManager(const std::string& report) {
@@ -179,13 +159,13 @@ void openMapStep() {
         free(own);
     }
 
-    Registry registry;
-    if (getMapdbIds(&registry.objectId, &registry.fieldId) != 0) {
+    // A registry made here has no list until its first entry is written.
+    start::RegistryRecord registry;
+    if (registry.readIds() != 0) {
         if (!createMapdbObject()) registryFailure(37, "Error creating mapdb object: %s");
-        getMapdbIds(&registry.objectId, &registry.fieldId);
-    } else {
-        registry.list = getMapdbList();
-        if (!registry.list) registryFailure(36, "Error retrieving mapdb field info: %s");
+        registry.readIds();
+    } else if (!registry.readList()) {
+        registryFailure(36, "Error retrieving mapdb field info: %s");
     }
 
     if (!name.empty()) {
@@ -244,19 +224,6 @@ void touchInitFile() {
     if (fd >= 0) close(fd);
 }
 
-// Waits, serving events, while the current map synchronises; false after the
-// time limit.
-bool waitForSync() {
-    time_t started = time(nullptr);
-    for (;;) {
-        auto* map = dynamic_cast<ActiveMap*>(atlas ? atlas->map() : nullptr);
-        if (!map || !map->isSynchronizing()) return true;
-        if (time(nullptr) - started > syncWaitLimit) return false;
-        ProcessNextEvent();
-        ProcessPendingEvents();
-    }
-}
-
 void finish() {
     DisplayShell* shell = _displayShellPtr;
     if (shell && shell->toolPalette()) {
@@ -264,7 +231,7 @@ void finish() {
         shell->enableControlDeskTool(true);
     }
     if ((_copyMaps || _rmMaps) && atlas && atlas->map()) {
-        if (waitForSync()) {
+        if (start::waitWhileSynchronizing()) {
             if (_copyMaps) CopyMaps();
             if (_rmMaps) DeleteMaps();
         } else if (_copyMaps) {

@@ -325,4 +325,98 @@ TEST_F(MapOperations, AFailedCopyIsLoggedAndTheNextNameHandled) {
     EXPECT_NE(std::string::npos, argsOf("mapdbAddMap").find("\"next\""));
 }
 
+// Copying and removing in one table: each checks a name against the registry
+// and then writes its entry.
+struct NamedMapPass {
+    const char* label;
+    void (*run)();
+    const char* work;    // the call that copies or removes the map
+    const char* entry;   // the registry call that follows it
+};
+const NamedMapPass namedMapPasses[] = {
+    {"copy", CopyMaps, "ActiveMap::copyMap", "mapdbAddMap"},
+    {"delete", DeleteMaps, "Atlas::deleteMap", "mapdbRemoveMap"},
+};
+void PrintTo(const NamedMapPass& pass, std::ostream* out) { *out << pass.label; }
+
+// Follows which list each registry call is handed: the one read last, and
+// whether events were served since it was read (what they run may write the
+// registry, as the dialogs do).
+class RegistryOnTheWay : public MapOperations, public testing::WithParamInterface<NamedMapPass> {
+protected:
+    void SetUp() override {
+        MapOperations::SetUp();
+        qzfake::onCall<int, const char*, const char*>("ActiveMap::copyMap",
+                                                      [this](const void*, const char*, const char*) {
+                                                          map->syncCount = 1;
+                                                          return 0;
+                                                      });
+        qzfake::onCall<int, const char*, int>("Atlas::deleteMap", [this](const void*, const char*, int) {
+            map->syncCount = 1;
+            return 0;
+        });
+        qzfake::onCall<void>("ProcessNextEvent", [this](const void*) {
+            if (map->syncCount > 0) --map->syncCount;
+            eventSinceRead = true;
+        });
+        qzfake::onCall<QZwFieldValue*>("getMapdbList", [this](const void*) -> QZwFieldValue* {
+            ++reads;
+            eventSinceRead = false;
+            lastRead = reads > readable ? nullptr : emptyRegistryList();
+            return lastRead;
+        });
+        qzfake::onCall<int, const char*, QZwFieldValue*, QZwObjectId, QZwFieldId>(
+            "mapdbCheckHost", [this](const void*, const char* name, QZwFieldValue* value, QZwObjectId, QZwFieldId) {
+                handed("check " + std::string(name), value);
+                return otherHosts.count(name) ? 0 : 1;
+            });
+        qzfake::onCall<int, const char*, QZwFieldValue*, QZwObjectId, QZwFieldId>(
+            "mapdbAddMap", [this](const void*, const char* name, QZwFieldValue* value, QZwObjectId, QZwFieldId) {
+                handed("add " + std::string(name), value);
+                return 0;
+            });
+        qzfake::onCall<int, const char*, QZwFieldValue*, QZwObjectId, QZwFieldId, int>(
+            "mapdbRemoveMap",
+            [this](const void*, const char* name, QZwFieldValue* value, QZwObjectId, QZwFieldId, int) {
+                handed("remove " + std::string(name), value);
+                return 0;
+            });
+    }
+
+    void handed(const std::string& use, QZwFieldValue* value) {
+        if (!value) {
+            badUses.push_back(use + ": no list");
+        } else if (value != lastRead || eventSinceRead) {
+            badUses.push_back(use + ": a list read before events were served");
+        }
+    }
+
+    int reads = 0;
+    int readable = 1000;   // reads after this many fail
+    QZwFieldValue* lastRead = nullptr;
+    bool eventSinceRead = false;
+    std::vector<std::string> badUses;
+};
+
+TEST_P(RegistryOnTheWay, EachNameIsCheckedAndEnteredOnTheRegistryReadAfterTheLastWait) {
+    err = stderrOf(GetParam().run);
+    EXPECT_EQ(2u, qzfake::callsTo(GetParam().work).size());
+    EXPECT_EQ(2u, qzfake::callsTo(GetParam().entry).size());
+    EXPECT_EQ(std::vector<std::string>{}, badUses);
+}
+
+// A list that cannot be read again leaves the registry unknown: a name then
+// is neither taken from another host nor entered over every other entry.
+TEST_P(RegistryOnTheWay, ANameIsSkippedWhileTheRegistryCannotBeReadAgain) {
+    readable = 1;
+    err = stderrOf(GetParam().run);
+    ASSERT_EQ(1u, qzfake::callsTo(GetParam().work).size());
+    EXPECT_NE(std::string::npos, argsOf(GetParam().work).find("\"near\""));
+    EXPECT_EQ(1u, qzfake::callsTo(GetParam().entry).size());
+    EXPECT_EQ(std::vector<std::string>{}, badUses);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndDelete, RegistryOnTheWay, testing::ValuesIn(namedMapPasses),
+                         [](const testing::TestParamInfo<NamedMapPass>& info) { return std::string(info.param.label); });
+
 }  // namespace
