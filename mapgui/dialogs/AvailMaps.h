@@ -25,8 +25,8 @@ public:
 
 class AvailMapsBox : public Dialog {
 public:
-    // While mapsBox exists, refreshes and shows it and deletes this object;
-    // without an atlas, builds nothing.
+    // Made by showAvailableMaps only, while mapsBox is null (it refreshes and
+    // shows that one); without an atlas, builds nothing.
     explicit AvailMapsBox(Widget parent);
     ~AvailMapsBox() override;
     // Hides the dialog; it stays for the next request.

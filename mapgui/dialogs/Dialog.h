@@ -71,10 +71,11 @@ public:
     Widget workItems[10]{};
 
 private:
-    // Keeps the dialog alive while one of its callbacks runs: a dialog closed
-    // meanwhile (a box's nested loop lets a timer or a request close the map)
-    // is freed only when the outermost of them returns.
-    struct CallScope;
+    // The dialogs' private scope that keeps a dialog alive while one of its
+    // callbacks runs: a dialog closed meanwhile (a box's nested loop lets a
+    // timer or a request close the map) is freed only when the outermost of
+    // them returns.
+    friend class DialogScope;
     // Off both lists and widgets destroyed (when asked) at once; the object
     // deleted now, or when the last of its callbacks returns.
     void closeDown(bool destroyWidgets);

@@ -9,8 +9,6 @@
 
 #include <Xm/List.h>
 
-#include <memory>
-
 #include "dialogs/Dialog.h"
 
 class Field;
@@ -23,9 +21,6 @@ class SymbolClass;
 class SymbolType;
 class _List;
 struct QzmapSelectCallbackStruct;
-namespace locatesupport {
-class Life;
-}
 
 class Locate : public Dialog {
 public:
@@ -65,12 +60,6 @@ public:
     _List* locatedIds = nullptr;  // owned; the symbol id of each list entry, in order
     Map* map = nullptr;           // not owned
     Widget locatedList = nullptr;
-
-private:
-    friend class locatesupport::Life;
-    // False once the dialog is deleted: a callback that ran a nested loop
-    // (a box) looks at it before it touches the dialog again.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class LocateUsingName : public Locate {

@@ -24,13 +24,13 @@ enum { mapDescLayoutButtons = 7 };
 
 class MapDesc : public Dialog {
 public:
-    // A new map (kind 2); while newMap exists, reloads and shows it and
-    // deletes this object.
+    // A new map (kind 2). Made by showNewMap only, while newMap is null (it
+    // reloads and shows that one).
     MapDesc(Widget parent, int kind);
     // The description of a map (kind 6; a snapshot's map, read-only, when
-    // asked from a snapshot window) or of the open snapshot (kind 9). While
-    // the mode's dialog exists, shows it (reloaded for kind 6) and deletes
-    // this object.
+    // asked from a snapshot window) or of the open snapshot (kind 9). Made by
+    // showMapDescription only, while the mode has no dialog (it shows that
+    // one, reloaded for kind 6).
     MapDesc(Widget parent, int kind, Map* map);
     // Frees the applications section and clears configVerify.
     ~MapDesc() override;
@@ -114,13 +114,12 @@ private:
     friend void configVerifyReply(App* requester, QZwMapInfo* map, QZwFieldBindList* values, int verified,
                                   const char* text);
     // Clears the statics that point here and closes; an action that finds
-    // gone_ set after a box returned stops.
+    // the dialog closed after a box returned stops.
     void closeSelf();
     void freeApplications();
     // The answer of request 565 counts only from this application (or one
     // sharing its connections): the one the verification went to.
     App* verifyApp_ = nullptr;
-    bool gone_ = false;
 };
 
 // Entries of the dialog kinds 2, 6 and 9.

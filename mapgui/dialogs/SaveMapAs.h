@@ -12,7 +12,8 @@ class Map;
 
 class SaveMapAs : private Dialog {
 public:
-    // While saveMap exists, shows it unchanged and deletes this object.
+    // Made by showSaveMapAs only, while saveMap is null (it shows that one
+    // unchanged).
     SaveMapAs(Widget parent, Map* map);
     ~SaveMapAs() override;
     // Checks the name and copies the map; the dialog stays open on an error.

@@ -28,7 +28,8 @@ public:
 
 class AvailSnapsBox : public Dialog {
 public:
-    // While snapsBox exists, refreshes and shows it and deletes this object.
+    // Made by its opener only, while snapsBox is null (it refreshes and
+    // shows that one).
     AvailSnapsBox(Widget parent, Map* map, int kind);
     // Deletes the entries.
     ~AvailSnapsBox() override;
@@ -73,7 +74,8 @@ public:
 
 class CreateSnapBox : public Dialog {
 public:
-    // While createSnap exists, shows it unchanged and deletes this object.
+    // Made by its opener only, while createSnap is null (it shows that one
+    // unchanged).
     CreateSnapBox(Widget parent, Map* map);
     ~CreateSnapBox() override;
     // Takes the snapshot; the dialog stays open with its text on an error.

@@ -27,8 +27,9 @@ enum { submapOrderName = 0, submapOrderLayout = 1, submapOrderHierarchy = 2 };
 
 class SubmapDialog : public Dialog {
 public:
-    // Builds the dialog of the map's kind (map or snapshot). While that one
-    // exists nothing is built: showSubmapList updates and raises it instead.
+    // Builds the dialog of the map's kind (map or snapshot). Made by
+    // showSubmapList only, while that kind has none (it updates and raises
+    // that one instead).
     SubmapDialog(Widget parent, Map* map, int kind);
     ~SubmapDialog() override;
     // Hides the dialog and deselects the list; it stays for the next request.
@@ -108,8 +109,9 @@ private:
     void releasePattern();
     void deleteTree();
 
-    // False once the object is gone: a box's nested loop can close the map,
-    // and the dialog with it, under a command that is still running.
+    // False once the object is gone. The widgets, and the route they hold,
+    // outlive the object by a moment, so the route cannot keep the dialog
+    // alive the way a callback's scope does: it asks this.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     submaplist::Route* route_ = nullptr;  // owned by the widgets
     bool patternCompiled_ = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DialogArgs.h"
+#include "DialogScope.h"
 #include "MessageBoxesWait.h"
 #include "dialogs/MessageBoxes.h"
 #include "model/Containers.h"
@@ -71,15 +72,13 @@ void dlgargs::onDisplayClose(Display* dpy, int (*fn)(Display*, XExtCodes*)) {
     if (XExtCodes* codes = XAddExtension(dpy)) XESetCloseDisplay(dpy, codes->extension, fn);
 }
 
-struct Dialog::CallScope {
-    explicit CallScope(Dialog* d) : dialog(d) { ++dialog->callDepth_; }
-    ~CallScope() {
-        if (--dialog->callDepth_ == 0 && dialog->closed_) dialog->finishClose();
-    }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-    Dialog* dialog;
-};
+DialogScope::DialogScope(Dialog* dialog) : dialog_(dialog) { ++dialog_->callDepth_; }
+
+DialogScope::~DialogScope() {
+    if (--dialog_->callDepth_ == 0 && dialog_->closed_) dialog_->finishClose();
+}
+
+bool DialogScope::closed() const { return dialog_->closed_; }
 
 Dialog::Dialog(Widget parent, int kind, const char* title, const char* name, bool deferBuild) {
     if (dlgargs::unattended()) {
@@ -264,20 +263,20 @@ void Dialog::unregisterSnapshotDialog() {
 // The boxes answer 0 once the dialog has closed while they waited: none of
 // the answers, so the action that asked goes no further.
 int Dialog::showError(const char* text) {
-    CallScope keep(this);
+    DialogScope keep(this);
     int answer = showErrorDialog(text, formDialog);
     return closed_ ? 0 : answer;
 }
 
 int Dialog::showWarning(const char* text, bool okOnly) {
-    CallScope keep(this);
+    DialogScope keep(this);
     int answer = okOnly ? showWarningNotice(text, formDialog, true) : showWarningDialog(text, formDialog);
     return closed_ ? 0 : answer;
 }
 
 int Dialog::showChoice(const char* text, const char* okLabel, const char* cancelLabel, const char* helpLabel,
                        int defaultButton) {
-    CallScope keep(this);
+    DialogScope keep(this);
     int answer = showChoiceDialog(text, formDialog, okLabel, cancelLabel, helpLabel, defaultButton);
     return closed_ ? 0 : answer;
 }
@@ -302,7 +301,7 @@ void Dialog::closeAllDialogs() {
         // Only a dialog still listed is alive; its serial tells it from a
         // new one built at the same address meanwhile.
         if (r_boxes->find(m.first) == nullptr || m.first->serial_ != m.second || m.first->closed_) continue;
-        CallScope keep(m.first);
+        DialogScope keep(m.first);
         m.first->mapClosing();
     }
 }
@@ -314,39 +313,39 @@ void Dialog::closeSnapshotDialogs() {
     for (const auto& m : members) {
         if (snap_boxes->find(m.first) == nullptr || m.first->serial_ != m.second) continue;
         snap_boxes->remove(m.first);
-        CallScope keep(m.first);
+        DialogScope keep(m.first);
         m.first->snapshotClosing();
     }
 }
 
 void Dialog::okCB(Widget, XtPointer dialog, XtPointer) {
     auto* d = static_cast<Dialog*>(dialog);
-    CallScope keep(d);
+    DialogScope keep(d);
     d->okAction();
 }
 
 void Dialog::verifyCB(Widget, XtPointer dialog, XtPointer) {
     auto* d = static_cast<Dialog*>(dialog);
-    CallScope keep(d);
+    DialogScope keep(d);
     d->verifyAction();
 }
 
 void Dialog::cancelCB(Widget, XtPointer dialog, XtPointer) {
     auto* d = static_cast<Dialog*>(dialog);
-    CallScope keep(d);
+    DialogScope keep(d);
     d->cancelAction();
 }
 
 void Dialog::helpCB(Widget, XtPointer dialog, XtPointer) {
     auto* d = static_cast<Dialog*>(dialog);
-    CallScope keep(d);
+    DialogScope keep(d);
     d->showHelp();
 }
 
 void Dialog::wmDeleteCB(Widget, XtPointer dialog, XtPointer) {
     auto* d = static_cast<Dialog*>(dialog);
     if (d->closed_) return;
-    CallScope keep(d);
+    DialogScope keep(d);
     d->cancelAction();
 }
 
@@ -355,7 +354,7 @@ void Dialog::wmDeleteCB(Widget, XtPointer dialog, XtPointer) {
 void Dialog::rowOkCB(Widget w, XtPointer dialog, XtPointer call) {
     auto* d = static_cast<Dialog*>(dialog);
     if (d->closed_) return;
-    CallScope keep(d);
+    DialogScope keep(d);
     if (d->okProc_ != nullptr)
         d->okProc_(w, d, call);
     else
@@ -365,7 +364,7 @@ void Dialog::rowOkCB(Widget w, XtPointer dialog, XtPointer call) {
 void Dialog::rowVerifyCB(Widget w, XtPointer dialog, XtPointer call) {
     auto* d = static_cast<Dialog*>(dialog);
     if (d->closed_) return;
-    CallScope keep(d);
+    DialogScope keep(d);
     if (d->verifyProc_ != nullptr)
         d->verifyProc_(w, d, call);
     else
@@ -375,7 +374,7 @@ void Dialog::rowVerifyCB(Widget w, XtPointer dialog, XtPointer call) {
 void Dialog::rowCancelCB(Widget w, XtPointer dialog, XtPointer call) {
     auto* d = static_cast<Dialog*>(dialog);
     if (d->closed_) return;
-    CallScope keep(d);
+    DialogScope keep(d);
     if (d->cancelProc_ != nullptr)
         d->cancelProc_(w, d, call);
     else

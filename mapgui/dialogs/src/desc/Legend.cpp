@@ -88,7 +88,8 @@ void showLegend(Widget parent) {
 
 DLegend::DLegend(Widget parent)
     : Dialog(parent, 40, _qzwMsg(5, 105, "Display Legend"), "displayLegend", true) {
-    if (dlgargs::unattended() || dispLegend != nullptr) return;
+    // Only the opener constructs, and only while there is no legend.
+    if (dlgargs::unattended()) return;
     dispLegend = this;
     build(parent);
     buildContents();

@@ -124,8 +124,8 @@ const char* resourceName(int kind) {
 
 MapDesc::MapDesc(Widget parent, int kind) : Dialog(parent, kind, _qzwMsg(5, 260, "New Map"), "mapDesc", true) {
     fromSnapshot = false;
-    // A second request is the opener's: this object stays unbuilt.
-    if (dlgargs::unattended() || newMap != nullptr) return;
+    // Only the opener constructs, and only while there is no new map dialog.
+    if (dlgargs::unattended()) return;
     newMap = this;
     this->parent = parent;
     configBoxOpen = isSnapshot = readOnly = creating = false;
@@ -140,9 +140,9 @@ MapDesc::MapDesc(Widget parent, int kind) : Dialog(parent, kind, _qzwMsg(5, 260,
 MapDesc::MapDesc(Widget parent, int kind, Map* map)
     : Dialog(parent, kind, titleDescription(kind), resourceName(kind), true) {
     fromSnapshot = false;
+    // Only the opener constructs, and only while the mode has no dialog.
     if (dlgargs::unattended() || map == nullptr) return;
     if (kind == 9) {
-        if (snapDesc != nullptr) return;
         snapDesc = this;
         registerSnapshotDialog();
         build(parent);
@@ -152,7 +152,6 @@ MapDesc::MapDesc(Widget parent, int kind, Map* map)
             map = static_cast<Snapshot*>(map)->activeMap();
             fromSnapshot = true;
         }
-        if (mapDesc != nullptr) return;
         mapDesc = this;
         build(parent);
         isSnapshot = false;
@@ -185,7 +184,6 @@ void MapDesc::closeSelf() {
     if (newMap == this) newMap = nullptr;
     if (mapDesc == this) mapDesc = nullptr;
     if (snapDesc == this) snapDesc = nullptr;
-    gone_ = true;
     closeWindow();
 }
 

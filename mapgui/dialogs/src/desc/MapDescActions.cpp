@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MapDescState.h"
+#include "../DialogScope.h"
 #include "../MapdbRecord.h"
 #include "classes/DisplayShell.h"
 #include "dialogs/AvailMaps.h"
@@ -54,6 +55,9 @@ using Registry = dlgregistry::Record;
 }  // namespace
 
 void MapDesc::okAction() {
+    // A box's nested loop, or the opening of the created map, may close this
+    // dialog: the scope tells afterwards.
+    DialogScope scope(this);
     if (configBoxOpen) {
         if (configBox != nullptr && configBox->initialVerifyPending())
             showError(_qzwMsg(5, 204, "Command was issued to application.  Wait.\n"));
@@ -154,11 +158,11 @@ void MapDesc::okAction() {
             }
             // With no map open before, nothing closed this dialog: it has
             // done its work.
-            if (!gone_) closeSelf();
+            if (!scope.closed()) closeSelf();
         } else {
             // The map stays in the map database and the registry.
             delete created;
-            if (!gone_) {
+            if (!scope.closed()) {
                 hide();
                 setBusy(false);
                 setOthersSensitive(true);
@@ -206,8 +210,9 @@ void MapDesc::okAction() {
 void MapDesc::cancelAction() {
     if (configBoxOpen && configBox != nullptr) {
         Attributes* box = configBox;
+        DialogScope scope(this);
         box->cancelAction();
-        if (gone_) return;
+        if (scope.closed()) return;
         // Cancelled, the configuration dialog has ended whether or not it
         // reported back.
         configBox = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "LocateSupport.h"
 #include "model/Containers.h"
 #include "model/Helpers.h"
@@ -29,7 +30,6 @@
 #include "widgets/Create.h"
 #include "widgets/Menus.h"
 
-using locatesupport::Life;
 using locatesupport::text;
 
 namespace {
@@ -54,7 +54,6 @@ Locate::Locate(Widget parent, int kind, const char* title, const char* name, Map
 }
 
 Locate::~Locate() {
-    *alive_ = false;
     delete locatedIds;
     locatedIds = nullptr;
 }
@@ -346,7 +345,7 @@ static void reportMissing(Locate* d, int missing) {
 
 void Locate::openSubmaps() {
     if (map == nullptr) return;
-    Life life(this);
+    DialogScope scope(this);
     int missing = 0;
     for (int p : selectedPositions(locatedList)) {
         unsigned int id = idAt(locatedIds, p);
@@ -356,7 +355,7 @@ void Locate::openSubmaps() {
             continue;
         }
         s->submap()->display(nullptr);
-        if (!life.alive()) return;
+        if (scope.closed()) return;
     }
     reportMissing(this, missing);
 }
@@ -378,42 +377,38 @@ void Locate::selectObjects(bool add) {
 }
 
 // ---- the callbacks: the dialog is their client data ---------------------------------
-
-namespace {
-
-// The dialog of a callback, or null once it has closed: a dialog closed
-// while one of its boxes is up keeps its object until that box returns,
-// and nothing more is done for it.
-Locate* openDialog(XtPointer dialog) {
-    auto* d = static_cast<Locate*>(dialog);
-    return Life(d).alive() ? d : nullptr;
-}
-
-}  // namespace
+//
+// Each runs in the dialog's scope: a dialog closed while one of its boxes is
+// up keeps its object until the callback returns, and nothing more is done
+// for it.
 
 void LocateClose_CB(Widget, XtPointer dialog, XtPointer) {
-    if (Locate* d = openDialog(dialog)) d->okAction();
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (!scope.closed()) d->okAction();
 }
 
 void LocateApply_CB(Widget, XtPointer dialog, XtPointer) {
-    Locate* d = openDialog(dialog);
-    if (d == nullptr) return;
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (scope.closed()) return;
     d->setMessage(text(356, "Searching..."));
     d->locate();
 }
 
 void LocateOpen_CB(Widget, XtPointer dialog, XtPointer) {
-    Locate* d = openDialog(dialog);
-    if (d == nullptr) return;
-    Life life(d);
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (scope.closed()) return;
     d->setBusy(true);
     d->openSubmaps();
-    if (life.alive()) d->setBusy(false);
+    if (!scope.closed()) d->setBusy(false);
 }
 
 void LocateSelect_CB(Widget, XtPointer dialog, XtPointer call) {
-    Locate* d = openDialog(dialog);
-    if (d == nullptr) return;
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (scope.closed()) return;
     auto* cb = static_cast<XmAnyCallbackStruct*>(call);
     bool add = false;
     if (cb != nullptr && cb->event != nullptr) {
@@ -423,18 +418,21 @@ void LocateSelect_CB(Widget, XtPointer dialog, XtPointer call) {
         else if (e->type == KeyPress || e->type == KeyRelease)
             add = (e->xkey.state & ControlMask) != 0;
     }
-    Life life(d);
     d->setBusy(true);
     d->selectObjects(add);
-    if (!life.alive()) return;
+    if (scope.closed()) return;
     locatesupport::pause();
     d->setBusy(false);
 }
 
 void LocateHelp_CB(Widget, XtPointer dialog, XtPointer) {
-    if (Locate* d = openDialog(dialog)) d->showHelp();
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (!scope.closed()) d->showHelp();
 }
 
 void LocateList_CB(Widget, XtPointer dialog, XtPointer call) {
-    if (Locate* d = openDialog(dialog)) d->listAction(static_cast<XmListCallbackStruct*>(call));
+    auto* d = static_cast<Locate*>(dialog);
+    DialogScope scope(d);
+    if (!scope.closed()) d->listAction(static_cast<XmListCallbackStruct*>(call));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "LocateSupport.h"
 #include "dialogs/Locate.h"
 #include "dialogs/ObjectSearch.h"
@@ -29,7 +30,6 @@
 #include "widgets/Menus.h"
 #include "widgets/WidgetShield.h"
 
-using locatesupport::Life;
 using locatesupport::attachBelow;
 using locatesupport::field;
 using locatesupport::label;
@@ -256,7 +256,7 @@ void LocateUsingAttribute::toggleExactMatch() {
 
 void LocateUsingAttribute::locate() {
     if (selectedField == nullptr || map == nullptr) return;
-    Life life(this);
+    DialogScope scope(this);
     setBusy(true);
     // Records the library frees: malloc layouts.
     auto* value = static_cast<QZwFieldValue*>(calloc(1, sizeof(QZwFieldValue)));
@@ -310,7 +310,7 @@ void LocateUsingAttribute::locate() {
     if (refused) {
         QZwDbFreeFieldBindList(list);
         showError(text(363, "A name or expression must be supplied."));
-        if (!life.alive()) return;
+        if (scope.closed()) return;
         setMessage("");
         setBusy(false);
         return;
@@ -323,7 +323,7 @@ void LocateUsingAttribute::locate() {
     } else {
         if (!locatesupport::reportNoList(this, locateError)) return;
         locatesupport::pause();
-        if (!life.alive()) return;
+        if (scope.closed()) return;
     }
     setBusy(false);
 }

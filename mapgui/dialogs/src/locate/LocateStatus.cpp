@@ -5,6 +5,7 @@
 #include <Xm/Xm.h>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "LocateSupport.h"
 #include "dialogs/Locate.h"
 #include "dialogs/ObjectSearch.h"
@@ -35,7 +36,10 @@ void statusPicked(Widget, XtPointer dialog, XtPointer call) {
     XtFree(reinterpret_cast<char*>(cb->userDatas));
     cb->slots = nullptr;
     cb->userDatas = nullptr;
-    static_cast<LocateUsingStatus*>(dialog)->chooseStatus(cb);
+    auto* d = static_cast<LocateUsingStatus*>(dialog);
+    // A rubber band answers with a box.
+    DialogScope scope(d);
+    if (!scope.closed()) d->chooseStatus(cb);
 }
 
 }  // namespace

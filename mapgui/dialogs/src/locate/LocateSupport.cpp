@@ -9,6 +9,7 @@
 #include <Xm/Xm.h>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "dialogs/ObjectSearch.h"
 #include "model/Globals.h"
 #include "qzcat.h"
@@ -27,7 +28,8 @@ struct FieldHook {
 
 void changed(Widget w, XtPointer data, XtPointer) {
     auto* hook = static_cast<FieldHook*>(data);
-    if (!Life(hook->dialog).alive()) return;
+    DialogScope scope(hook->dialog);
+    if (scope.closed()) return;
     char* value = XmTextGetString(w);
     bool any = value != nullptr && *value != '\0';
     XtFree(value);
@@ -37,7 +39,8 @@ void changed(Widget w, XtPointer data, XtPointer) {
 
 void activated(Widget, XtPointer data, XtPointer) {
     auto* hook = static_cast<FieldHook*>(data);
-    if (!Life(hook->dialog).alive()) return;
+    DialogScope scope(hook->dialog);
+    if (scope.closed()) return;
     hook->dialog->setMessage(text(356, "Searching..."));
     hook->dialog->locate();
 }
@@ -88,9 +91,9 @@ void alreadySearched(Locate* dialog) {
 
 bool refuseBand(Locate* dialog, int enclosed, int number, const char* fallback) {
     if (enclosed < 1) return true;
-    Life life(dialog);
+    DialogScope scope(dialog);
     dialog->showError(text(number, fallback));
-    return life.alive();
+    return !scope.closed();
 }
 
 void attachBelow(Widget above, int marginTop) {
@@ -128,7 +131,7 @@ bool unattendedOrNoParent(Widget* parent, Map* map) {
 }
 
 bool reportNoList(Locate* dialog, int error) {
-    Life life(dialog);
+    DialogScope scope(dialog);
     const char* message = text(351, "No symbols representing objects found.");
     if (error == locateBadPattern) {
         dialog->showError(text(364, "Invalid regular expression provided."));
@@ -137,7 +140,7 @@ bool reportNoList(Locate* dialog, int error) {
         dialog->showError(text(366, "Error encountered opening object database."));
         message = text(367, "Unable to open database.  No search made.");
     }
-    if (!life.alive()) return false;
+    if (scope.closed()) return false;
     dialog->showObjectResults(nullptr);
     dialog->setMessage(message);
     return true;

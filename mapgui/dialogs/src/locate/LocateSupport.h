@@ -1,9 +1,7 @@
 // What the locate dialogs share beside their base: the catalogue texts, the
-// text-field convention of their criterion areas, and telling whether a
-// dialog survived a nested event loop.
+// text-field convention of their criterion areas, and the boxes a search
+// answers with.
 #pragma once
-
-#include <memory>
 
 #include <X11/Intrinsic.h>
 
@@ -20,21 +18,6 @@ Locate* make(Widget parent, int kind, Map* map);
 
 // Set 5 of the map program's catalogue.
 const char* text(int number, const char* fallback);
-
-// A dialog can be closed from a box's nested loop (a timer or a request
-// closes the map): a token taken before such a call tells afterwards whether
-// the dialog is still there to be touched.
-// A dialog closed while a box of a nested callback is up lives on until that
-// box returns, without its widgets: closed counts as gone.
-class Life {
-public:
-    explicit Life(Locate* d) : dialog_(d), alive_(d->alive_) {}
-    bool alive() const { return *alive_ && dialog_->formDialog != nullptr; }
-
-private:
-    Locate* dialog_;
-    std::shared_ptr<bool> alive_;
-};
 
 // The single-line text fields of the criterion areas: a value change makes
 // Apply sensitive exactly while the field holds text (and, with

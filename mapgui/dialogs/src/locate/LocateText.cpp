@@ -7,6 +7,7 @@
 #include <Xm/Xm.h>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "LocateSupport.h"
 #include "dialogs/Locate.h"
 #include "dialogs/ObjectSearch.h"
@@ -14,7 +15,6 @@
 #include "widgets/Create.h"
 #include "widgets/Menus.h"
 
-using locatesupport::Life;
 using locatesupport::attachBelow;
 using locatesupport::field;
 using locatesupport::label;
@@ -35,9 +35,9 @@ char* requireText(Locate* d, Widget field, int number, const char* fallback) {
     char* value = locatesupport::fieldText(field);
     if (*value != '\0') return value;
     XtFree(value);
-    Life life(d);
+    DialogScope scope(d);
     d->showError(text(number, fallback));
-    if (!life.alive()) return nullptr;
+    if (scope.closed()) return nullptr;
     d->setMessage("");
     d->setBusy(false);
     return nullptr;
@@ -131,9 +131,9 @@ void LocateUsingComment::locate() {
     XtFree(value);
     if (found == nullptr) {
         // Only a pattern that does not compile gives no list here.
-        Life life(this);
+        DialogScope scope(this);
         showError(text(364, "Invalid regular expression provided."));
-        if (!life.alive()) return;
+        if (scope.closed()) return;
     }
     showObjectResults(found);
     delete found;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "LocateSupport.h"
 #include "dialogs/Locate.h"
 #include "dialogs/ObjectSearch.h"
@@ -20,7 +21,6 @@
 #include "widgets/Menus.h"
 #include "widgets/Qzmap.h"
 
-using locatesupport::Life;
 using locatesupport::text;
 
 namespace {
@@ -35,6 +35,9 @@ void picked(Widget w, XtPointer dialog, XtPointer call) {
     cb->slots = nullptr;
     cb->userDatas = nullptr;
     auto* d = static_cast<LocateUsingType*>(dialog);
+    // A pick can answer with a box.
+    DialogScope scope(d);
+    if (scope.closed()) return;
     if (w == d->classMap) {
         if (cb->reason != XmCR_MULTIPLE_SELECT) d->chooseClass(cb);
     } else if (w == d->typeMap) {
@@ -145,12 +148,12 @@ void LocateUsingType::chooseClass(const QzmapSelectCallbackStruct* call) {
     if (typeCount > 0) {
         setText(instructionsText, text(385, "Select a symbol subclass."));
     } else {
-        Life life(this);
+        DialogScope scope(this);
         char message[1024];
         snprintf(message, sizeof message, text(386, "No symbol subclasses for class %s. Select another class."),
                  className);
         showError(message);
-        if (!life.alive()) return;
+        if (scope.closed()) return;
         setText(instructionsText, text(387, "Select another symbol class."));
     }
     if (types == nullptr) return;

@@ -74,7 +74,7 @@ AvailMapsBox::AvailMapsBox(Widget parent)
         debugMessage("AvailMapsBox constructor: atlas was NULL!");
         return;
     }
-    if (mapsBox != nullptr) return;
+    // Only the opener constructs, and only while there is no dialog.
     mapsBox = this;
     build(parent);
     parentWidget = parent;

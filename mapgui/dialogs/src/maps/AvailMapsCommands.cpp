@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "../DialogScope.h"
 #include "../MapdbRecord.h"
 #include "AvailMapsState.h"
 #include "MapsDialogText.h"
@@ -78,6 +79,8 @@ void Select_MapCB(Widget w, XtPointer dialog, XtPointer) {
 void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
     auto* box = static_cast<AvailMapsBox*>(dialog);
     if (box == nullptr || atlas == nullptr) return;
+    // Each box's nested loop may end the dialog.
+    DialogScope scope(box);
     box->setBusy(true);
     box->setButtonsSensitive(false);
     MapInfoEntry* entry = box->selectedEntry();
@@ -101,7 +104,7 @@ void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
     if (open != nullptr && openName != nullptr && chosen == openName) {
         if (!open->isReadOnly()) {
             box->showError(message(_qzwMsg(5, 125, "\nMap %s is already open."), chosen.c_str()));
-            if (AvailMapsBox::mapsBox != box) return;
+            if (scope.closed()) return;
             box->setButtonsSensitive(true);
             box->setBusy(false);
             return;
@@ -120,7 +123,7 @@ void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
     setDialogsSensitive(box, false);
     // Without an open map nothing is closed, so there is nothing to confirm.
     int answer = question != nullptr ? box->showWarning(question, false) : 1;
-    if (AvailMapsBox::mapsBox != box) return;  // the dialog went while asking
+    if (scope.closed()) return;  // the dialog went while asking
     if (answer == 1) {
         DisplayShell* shell = _displayShellPtr;
         ZrInterface* saved = shell != nullptr ? shell->savedWindow() : nullptr;
@@ -129,13 +132,13 @@ void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
             if (shell != nullptr) shell->restoreDetachedWindows();
         } else {
             box->showError(message(_qzwMsg(5, 118, "Unable to open map %s.\n%s"), chosen.c_str(), atlas->dbErrorText()));
-            if (AvailMapsBox::mapsBox != box) return;
+            if (scope.closed()) return;
             box->setButtonsSensitive(true);
         }
     } else {
         box->setButtonsSensitive(true);
     }
-    if (AvailMapsBox::mapsBox != box) return;
+    if (scope.closed()) return;
     box->setBusy(false);
     setDialogsSensitive(box, true);
 }
@@ -143,6 +146,7 @@ void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
 void SetDefault_MapCB(Widget, XtPointer dialog, XtPointer) {
     auto* box = static_cast<AvailMapsBox*>(dialog);
     if (box == nullptr) return;
+    DialogScope scope(box);
     box->setBusy(true);
     MapInfoEntry* entry = box->selectedEntry();
     if (entry == nullptr || entry->name == nullptr) {
@@ -152,7 +156,7 @@ void SetDefault_MapCB(Widget, XtPointer dialog, XtPointer) {
     }
     if (setDefaultMap(entry->name) != 0) {
         box->showError(_qzwMsg(5, 127, "\nUnable to set User Default Map.\n\nUnable to open the database."));
-        if (AvailMapsBox::mapsBox != box) return;
+        if (scope.closed()) return;
         box->setButtonsSensitive(true);
     } else if (box->defaultMapField != nullptr) {
         XmTextSetString(box->defaultMapField, entry->name);
@@ -163,6 +167,8 @@ void SetDefault_MapCB(Widget, XtPointer dialog, XtPointer) {
 void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
     auto* box = static_cast<AvailMapsBox*>(dialog);
     if (box == nullptr || atlas == nullptr) return;
+    // Each box's nested loop may end the dialog.
+    DialogScope scope(box);
     box->setBusy(true);
     choices().deletingOpenMap = false;
     MapInfoEntry* entry = box->selectedEntry();
@@ -209,7 +215,7 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
     int answer = onlyMap ? box->showChoice(question, _qzwMsg(5, 1, "OK"), _qzwMsg(5, 3, "Cancel"),
                                            _qzwMsg(5, 119, "Exit"), XmDIALOG_CANCEL_BUTTON)
                          : box->showWarning(question, false);
-    if (AvailMapsBox::mapsBox != box) return;  // the dialog went while asking
+    if (scope.closed()) return;  // the dialog went while asking
     const bool exitAfter = answer == 3;
     if (answer != 1 && answer != 3) {
         choices().deletingOpenMap = false;
@@ -232,7 +238,7 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
             free(host);
             free(fallback);
             choices().deletingOpenMap = false;
-            if (AvailMapsBox::mapsBox != box) return;
+            if (scope.closed()) return;
             box->setButtonsSensitive(true);
             box->setBusy(false);
             setDialogsSensitive(box, true);
@@ -254,7 +260,7 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
         }
     } else {
         box->showError(message(_qzwMsg(5, 121, "Unable to delete map %s.\n%s"), chosen.c_str(), atlas->dbErrorText()));
-        if (AvailMapsBox::mapsBox != box) return;
+        if (scope.closed()) return;
         box->setButtonsSensitive(true);
         choices().deletingOpenMap = false;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "MapsDialogText.h"
 #include "dialogs/Snapshots.h"
 #include "layout/MapDbRecords.h"
@@ -61,7 +62,7 @@ void deleteEntries(SnapshotInfoList* list) {
 // Only the opener constructs, and only while there is no dialog.
 AvailSnapsBox::AvailSnapsBox(Widget parentWidget, Map* forMap, int kind)
     : Dialog(parentWidget, kind, _qzwMsg(5, 245, "Available Snapshots"), "availsnapsDialog", true) {
-    if (dlgargs::unattended() || snapsBox != nullptr) return;
+    if (dlgargs::unattended()) return;
     snapsBox = this;
     build(parentWidget);
     parent = parentWidget;
@@ -216,6 +217,8 @@ void SnapSelect_CB(Widget w, XtPointer dialog, XtPointer) {
 void Open_SnapCB(Widget, XtPointer dialog, XtPointer) {
     auto* box = static_cast<AvailSnapsBox*>(dialog);
     if (box == nullptr) return;
+    // A closing map ends the dialog while a box is up.
+    DialogScope scope(box);
     box->setButtonsSensitive(false);
     SnapshotInfo* entry = box->selectedEntry();
     if (entry == nullptr || entry->name == nullptr) {
@@ -235,16 +238,18 @@ void Open_SnapCB(Widget, XtPointer dialog, XtPointer) {
     } else {
         box->showError(message(_qzwMsg(5, 247, "\nUnable to open snapshot %s.\n%s"), name.c_str(),
                                atlas != nullptr ? atlas->dbErrorText() : ""));
-        if (AvailSnapsBox::snapsBox != box) return;  // the dialog went while the box was up
+        if (scope.closed()) return;
         box->setButtonsSensitive(true);
     }
-    if (AvailSnapsBox::snapsBox != box) return;
+    if (scope.closed()) return;
     box->setBusy(false);
 }
 
 void Delete_SnapCB(Widget, XtPointer dialog, XtPointer) {
     auto* box = static_cast<AvailSnapsBox*>(dialog);
     if (box == nullptr) return;
+    // A closing map ends the dialog while the question is up.
+    DialogScope scope(box);
     SnapshotInfo* entry = box->selectedEntry();
     if (entry == nullptr || entry->name == nullptr) {
         debugMessage("AvailSnapsBox:Delete_SnapCB got null snapshot.\n");
@@ -253,15 +258,14 @@ void Delete_SnapCB(Widget, XtPointer dialog, XtPointer) {
     const std::string name = entry->name;
     SnapshotInfo chosen(entry->directory, entry->name);
     int answer = box->showWarning(box->deleteQuestionText(name.c_str()), false);
-    // A closing map ends the dialog while the question is up.
-    if (AvailSnapsBox::snapsBox != box || answer != 1) return;
+    if (scope.closed() || answer != 1) return;
     box->setBusy(true);
     if (box->deleteSnapshot(&chosen)) {
         box->buildListEntries();
     } else {
         box->showError(message(_qzwMsg(5, 248, "\nUnable to delete snapshot %s.\n%s"), name.c_str(),
                                atlas != nullptr ? atlas->dbErrorText() : ""));
-        if (AvailSnapsBox::snapsBox != box) return;
+        if (scope.closed()) return;
     }
     box->setBusy(false);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "MapsDialogText.h"
 #include "dialogs/MapNames.h"
 #include "dialogs/Snapshots.h"
@@ -32,7 +33,7 @@ const char* CreateSnapBox::noMapText() { return _qzwMsg(5, 252, "\nUnable to cre
 // Only the opener constructs, and only while there is no dialog.
 CreateSnapBox::CreateSnapBox(Widget parentWidget, Map* forMap)
     : Dialog(parentWidget, 7, titleText(), "createSnapshot", true) {
-    if (dlgargs::unattended() || createSnap != nullptr) return;
+    if (dlgargs::unattended()) return;
     createSnap = this;
     build(parentWidget);
     parent = parentWidget;
@@ -84,8 +85,8 @@ void CreateSnapBox::okAction() {
         closeWindow();
         return;
     }
-    CreateSnapBox* self = this;
-    auto gone = [self] { return createSnap != self; };
+    // A box's nested loop may close the map, and with it this dialog.
+    DialogScope scope(this);
     setBusy(true);
     TypedText typed(snapNameText);
     std::string name = typed.text != nullptr ? typed.text : "";
@@ -94,7 +95,7 @@ void CreateSnapBox::okAction() {
         SnapName checked(typed.text);
         if (const char* error = checked.check(map)) {
             showError(error);
-            if (!gone()) setBusy(false);
+            if (!scope.closed()) setBusy(false);
             return;
         }
         name = checked.name() != nullptr ? checked.name() : "";
@@ -102,7 +103,7 @@ void CreateSnapBox::okAction() {
     TypedText comments(commentsText);
     if (map == nullptr) {
         showError(noMapText());
-        if (!gone()) setBusy(false);
+        if (!scope.closed()) setBusy(false);
         return;
     }
     if (map->createSnapshot(name.c_str(), comments.text) != nullptr) {
@@ -116,7 +117,7 @@ void CreateSnapBox::okAction() {
                                        "\nUnable to create a snapshot.\nThe operating system returned the "
                                        "following error:\n    %s"),
                                atlas->dbErrorText()));
-    if (!gone()) setBusy(false);
+    if (!scope.closed()) setBusy(false);
 }
 
 void SnapNameVerify_CB(Widget, XtPointer dialog, XtPointer call) {

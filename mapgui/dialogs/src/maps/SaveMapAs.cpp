@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../DialogArgs.h"
+#include "../DialogScope.h"
 #include "../MapdbRecord.h"
 #include "MapsDialogText.h"
 #include "dialogs/AvailMaps.h"
@@ -43,7 +44,7 @@ Map* mapToCopy(Map* map) {
 
 // Only the opener constructs, and only while there is no dialog.
 SaveMapAs::SaveMapAs(Widget parent, Map* map) : Dialog(parent, 5, _qzwMsg(5, 139, "Save Map As"), "savemap", true) {
-    if (dlgargs::unattended() || saveMap != nullptr) return;
+    if (dlgargs::unattended()) return;
     saveMap = this;
     build(parent);
     parentWidget = parent;
@@ -100,9 +101,8 @@ void SaveMapAs::cancelAction() {
 
 void SaveMapAs::okAction() {
     // A box's nested loop may close the map, and with it this dialog: after
-    // each box the dialog is asked for again before it is touched.
-    SaveMapAs* self = this;
-    auto gone = [self] { return saveMap != self; };
+    // each box the scope tells whether it is still there to be touched.
+    DialogScope scope(this);
     setBusy(true);
     TypedText typedName(copyNameText);
     TypedText typedComments(commentsText);
@@ -110,7 +110,7 @@ void SaveMapAs::okAction() {
     MapName name(typedName.text);
     if (const char* error = name.checkNew()) {
         showError(error);
-        if (!gone()) setBusy(false);
+        if (!scope.closed()) setBusy(false);
         return;
     }
     const std::string newName = name.name();
@@ -118,7 +118,7 @@ void SaveMapAs::okAction() {
     dlgregistry::Record registry;
     if (!registry.read()) {
         showError(QZwErrorMsg(QZwError()));
-        if (!gone()) setBusy(false);
+        if (!scope.closed()) setBusy(false);
         return;
     }
 
@@ -128,7 +128,7 @@ void SaveMapAs::okAction() {
             message(_qzwMsg(5, 143, "Invalid Map Name.  Map exists on: %s"), host != nullptr ? host : "");
         free(host);
         showError(text);
-        if (!gone()) setBusy(false);
+        if (!scope.closed()) setBusy(false);
         return;
     }
 
@@ -142,7 +142,7 @@ void SaveMapAs::okAction() {
         XmTextSetString(copyNameText, const_cast<char*>(""));
         XtAddCallback(copyNameText, XmNmodifyVerifyCallback, verifySavedMapName, this);
         showError(text);
-        if (!gone()) setBusy(false);
+        if (!scope.closed()) setBusy(false);
         return;
     }
 

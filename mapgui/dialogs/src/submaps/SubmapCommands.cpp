@@ -5,8 +5,7 @@
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
-#include <memory>
-
+#include "../DialogScope.h"
 #include "SubmapRoute.h"
 #include "dialogs/MapDesc.h"
 #include "dialogs/SubmapList.h"
@@ -36,12 +35,12 @@ void SubmapDialog::refreshCommand() {
 }
 
 void SubmapDialog::openCommand(int position) {
-    std::shared_ptr<bool> alive = alive_;
+    DialogScope scope(this);
     Submap* s = chosenSubmap(position);
-    if (s == nullptr || !*alive) return;
+    if (s == nullptr || scope.closed()) return;
     setBusy(true);
     s->display(nullptr);
-    if (*alive) setBusy(false);
+    if (!scope.closed()) setBusy(false);
 }
 
 void SubmapDialog::setHome() {
@@ -61,9 +60,9 @@ void SubmapDialog::describeCommand() {
 }
 
 void SubmapDialog::deleteCommand() {
-    std::shared_ptr<bool> alive = alive_;
+    DialogScope scope(this);
     Submap* s = chosenSubmap(0);
-    if (s == nullptr || !*alive) return;
+    if (s == nullptr || scope.closed()) return;
     if (s->isRootSubmap()) {
         showError(text(56, "Cannot delete Root submap."));
         return;
@@ -71,7 +70,7 @@ void SubmapDialog::deleteCommand() {
     setBusy(true);
     // Its question's nested loop may close the map, and this dialog with it.
     DeleteSubmap(s->map(), s, static_cast<Dialog*>(this), 1);
-    if (!*alive) return;
+    if (scope.closed()) return;
     updateList();
     setBusy(false);
 }

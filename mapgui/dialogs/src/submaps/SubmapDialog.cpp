@@ -91,10 +91,9 @@ SubmapDialog::SubmapDialog(Widget parent, Map* m, int kind)
     : Dialog(parent, kind, titleOf(m).c_str(), "submapDialog", true) {
     map = m;
     if (dlgargs::unattended() || map == nullptr || parent == nullptr) return;
-    SubmapDialog*& slot = slotFor(map);
-    // A second list of the same map would go stale beside the first.
-    if (slot != nullptr) return;
-    slot = this;
+    // Only the opener constructs, and only while the map's kind has no list
+    // (a second one would go stale beside the first).
+    slotFor(map) = this;
     if (map->isSnapshot()) registerSnapshotDialog();
     titleBuffer = titleFor(map);
     build(parent);

@@ -6,8 +6,7 @@
 #include <Xm/List.h>
 #include <Xm/Text.h>
 
-#include <memory>
-
+#include "../DialogScope.h"
 #include "SubmapRoute.h"
 #include "dialogs/SubmapList.h"
 #include "model/Containers.h"
@@ -88,9 +87,9 @@ void SubmapDialog::findFirst() {
         XmListDeselectAllItems(submapList);
         showMatch(0);
     } else {
-        std::shared_ptr<bool> alive = alive_;
+        DialogScope scope(this);
         showError(text(166, "No matches found."));
-        if (!*alive) return;
+        if (scope.closed()) return;
         XmListDeselectAllItems(submapList);
         delete[] matches;
         matches = nullptr;
@@ -127,9 +126,9 @@ void SubmapDialog::findAgain(bool next) {
 void SubmapDialog::findFieldFocus(bool in) {
     Widget form = workForms[0];
     if (in) {
-        std::shared_ptr<bool> alive = alive_;
+        DialogScope scope(this);
         compilePattern();
-        if (!*alive) return;
+        if (scope.closed()) return;
         // Return in the field then steps through the matches.
         if (form != nullptr) XtVaSetValues(form, XmNdefaultButton, findNextButton, nullptr);
     } else if (form != nullptr) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "appmgr/Requests.h"
+#include "dialogs/src/DialogScope.h"
 #include "registration/Enrollment.h"
 #include "widgets/XzrBox.h"
 #include "widgets/XzrDrag.h"
@@ -613,6 +614,27 @@ TEST_F(DialogBase, AnAnswerGivenBeforeTheDialogClosesStillCounts) {
     clickButton(d, "ok");
     ASSERT_TRUE(pumpUntil([&] { return !events.empty() && events.back() == "asks deleted"; }));
     EXPECT_EQ(3, answer);
+}
+
+// A callback off the button row (a list, a text field, a panel button) holds
+// the dialog's scope: a close under it, however deep, frees the dialog only
+// when the outermost scope ends, and each scope sees the close.
+TEST_F(DialogBase, ADialogClosedUnderNestedScopesLivesUntilTheOutermostEnds) {
+    Probe* d = new Probe(topLevel(), "listed");
+    {
+        DialogScope outer(d);
+        {
+            DialogScope inner(d);
+            EXPECT_FALSE(inner.closed());
+            d->closeWindow();
+            EXPECT_TRUE(inner.closed());
+        }
+        EXPECT_TRUE(outer.closed());
+        EXPECT_TRUE(events.empty()) << "the inner end frees nothing";
+        EXPECT_EQ(nullptr, d->formDialog);
+        EXPECT_EQ(0, Dialog::r_boxes->size());
+    }
+    EXPECT_EQ((std::vector<std::string>{"listed deleted"}), events);
 }
 
 void noteDrop(Widget, XtPointer seen, XtPointer call) {
