@@ -283,8 +283,9 @@ namespace {
 // the same hand that reached the pressed window before the grab took hold.
 // A release that beat the grab ends the drag there; left in the queue, it
 // would leave the drag waiting for a release that never comes.
+// The grab reports only motions with the button held, so the held button
+// tells the drag's motions on any window.
 struct DragEvents {
-    Window root;
     unsigned button;
     unsigned buttonState;
 };
@@ -292,8 +293,7 @@ struct DragEvents {
 Bool isDragEvent(Display*, XEvent* ev, XPointer arg) {
     const auto* want = reinterpret_cast<const DragEvents*>(arg);
     if (ev->type == ButtonRelease) return ev->xbutton.button == want->button;
-    if (ev->type != MotionNotify) return False;
-    return ev->xmotion.window == want->root || (ev->xmotion.state & want->buttonState) != 0;
+    return ev->type == MotionNotify && (ev->xmotion.state & want->buttonState) != 0;
 }
 
 // The child of the root under a point, or the root itself.
@@ -313,7 +313,7 @@ void dragOp(Widget w, XEvent* event, int button) {
     const long mask = ButtonReleaseMask | static_cast<long>(buttonMotion[button - 1]);
     const unsigned xButton = static_cast<unsigned>(button);
     const unsigned buttonState[] = {Button1Mask, Button2Mask, Button3Mask};
-    DragEvents events{root, xButton, buttonState[button - 1]};
+    DragEvents events{xButton, buttonState[button - 1]};
 
     Cursor cursor = d->cursor;
     Cursor own = 0;
