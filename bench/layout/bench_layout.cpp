@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,7 @@ Cost idle() {
 }  // namespace
 
 int main() {
+    bool failed = false;
     printf("layout of %d symbols, CPU time and peak RSS per layout (one child process each)\n", kSymbols);
     Cost base = idle();
     printf("%-34s      %8.3f s %8ld KiB (an idle child, included in every figure)\n", "baseline", base.cpuSeconds,
@@ -158,8 +160,17 @@ int main() {
         Cost ours = inChild([&] {
             GraphVertex* v = build(g, false);
             layoutGraph(v, 25, 15);
+            // A layout that puts two symbols on one point is no layout to time.
+            std::set<std::pair<int, int>> points;
+            int count = 0;
+            for (GraphVertex* w = v; w; w = w->next, count++) points.insert({w->x, w->y});
+            if (static_cast<int>(points.size()) != count) {
+                fprintf(stderr, "bench_layout: %d vertices on %zu points\n", count, points.size());
+                _exit(2);
+            }
             freeGraph(v);
         });
+        if (ours.cpuSeconds < 0) failed = true;
         std::string dot = writeDot(g, false, "mesh" + std::to_string(factor));
         Cost sfdp = program({"sfdp", "-Tplain", "-o/dev/null", dot});
         line("mesh e = " + std::to_string(factor) + "n", ours, "sfdp", sfdp);
@@ -218,5 +229,6 @@ int main() {
         kindgeo::pairLayout(15, p, c);
     });
     line("multiple connection (pairs)", pairs, "", {});
-    return 0;
+    if (failed) printf("FAILED: a mesh layout placed two vertices on one point\n");
+    return failed ? 1 : 0;
 }

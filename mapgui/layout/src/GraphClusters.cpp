@@ -1,6 +1,7 @@
 // The front half of the mesh layout: chains folded onto the vertices they
 // hang from, the cyclic core split into connected pieces and each piece split
 // again at its bridges, so that every cluster can stand on one ring.
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -127,6 +128,70 @@ std::unordered_set<GraphEdge*> findBridges(Cluster* cluster) {
     return bridges;
 }
 
+// Points are hashed into square cells of one symbol radius, so that the
+// symbols near a point are found in the nine cells around it.
+class Occupancy {
+public:
+    explicit Occupancy(int cell) : cell_(cell > 0 ? cell : 1) {}
+    bool taken(int x, int y) const { return exact_.count(key(x, y)) != 0; }
+    // True when a point lies closer than `distance` to (x, y).
+    bool crowded(int x, int y, int distance) const {
+        int cx = floorDiv(x), cy = floorDiv(y);
+        for (int i = -1; i <= 1; i++)
+            for (int j = -1; j <= 1; j++) {
+                auto it = cells_.find(key(cx + i, cy + j));
+                if (it == cells_.end()) continue;
+                for (auto [px, py] : it->second) {
+                    int64_t dx = px - x, dy = py - y;
+                    if (dx * dx + dy * dy < int64_t(distance) * distance) return true;
+                }
+            }
+        return false;
+    }
+    void add(int x, int y) {
+        exact_.insert(key(x, y));
+        cells_[key(floorDiv(x), floorDiv(y))].push_back({x, y});
+    }
+
+private:
+    static uint64_t key(int x, int y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+    int floorDiv(int v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+    int cell_;
+    std::unordered_set<uint64_t> exact_;
+    std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> cells_;
+};
+
+// Fans of long chains can reach across a ring and end on a point another
+// vertex already holds; the two would be drawn as one symbol. The vertex met
+// later moves to the nearest point of a spacing grid around it that no
+// symbol covers. Every other vertex keeps the place the layout gave it.
+void separateCoincident(GraphVertex* vertexList, int spacing, int radius) {
+    Occupancy used(radius);
+    std::vector<GraphVertex*> moved;
+    for (GraphVertex* v = vertexList; v; v = v->next) {
+        if (used.taken(v->x, v->y))
+            moved.push_back(v);
+        else
+            used.add(v->x, v->y);
+    }
+    int step = spacing > 0 ? spacing : 1;
+    for (GraphVertex* v : moved) {
+        bool placed = false;
+        for (int ring = 1; !placed; ring++) {
+            for (int dx = -ring; dx <= ring && !placed; dx++)
+                for (int dy = -ring; dy <= ring && !placed; dy++) {
+                    if (dx != -ring && dx != ring && dy != -ring && dy != ring) continue;
+                    int x = v->x + dx * step, y = v->y + dy * step;
+                    if (x < radius || y < radius || used.taken(x, y) || used.crowded(x, y, radius)) continue;
+                    v->x = x;
+                    v->y = y;
+                    placed = true;
+                }
+        }
+        used.add(v->x, v->y);
+    }
+}
+
 }  // namespace
 
 void layoutGraph(GraphVertex* vertexList, int spacing, int radius) {
@@ -136,6 +201,7 @@ void layoutGraph(GraphVertex* vertexList, int spacing, int radius) {
     createClusters(vertexList, &queue);
     for (Cluster* c = queue.next; c != &queue; c = c->next) layoutCluster(c, spacing, radius);
     arrangeClusters(&queue, radius);
+    separateCoincident(vertexList, spacing, radius);
     freeClusters(&queue);
 }
 

@@ -366,6 +366,39 @@ TEST_F(GraphEngineTest, ChainFansWidenWhenCrowded) {
     layoutfx::writeSvg("mesh-crowded-fan", g);
 }
 
+TEST_F(GraphEngineTest, EveryVertexOfARandomMeshHasAPointOfItsOwn) {
+    // Random connected meshes (a random tree, then random links up to as many
+    // links as vertices) on which long chains fanned across a ring used to
+    // end on points other vertices held, so two symbols were drawn as one.
+    struct Case {
+        int n;
+        uint32_t seed;
+    };
+    for (Case c : {Case{200, 26}, Case{500, 4}, Case{1000, 3}}) {
+        uint32_t s = c.seed;
+        auto next = [&s] {
+            s = s * 1664525u + 1013904223u;
+            return s >> 8;
+        };
+        Graph g(c.n);
+        for (int i = 1; i < c.n; i++) g.link(static_cast<int>(next() % uint32_t(i)), i);
+        for (int links = c.n - 1; links < c.n;) {
+            int a = static_cast<int>(next() % uint32_t(c.n)), b = static_cast<int>(next() % uint32_t(c.n));
+            if (a != b) {
+                g.link(a, b);
+                links++;
+            }
+        }
+        layoutGraph(g.head, 25, 15);
+        std::set<std::pair<int, int>> seen;
+        for (GraphVertex* v : g.vertices) {
+            EXPECT_TRUE(seen.insert({v->x, v->y}).second) << c.n << " vertices, seed " << c.seed << ": " << v->x << "," << v->y;
+            EXPECT_GE(v->x, 15);
+            EXPECT_GE(v->y, 15);
+        }
+    }
+}
+
 TEST_F(GraphEngineTest, AZeroShareGivesFiniteCoordinates) {
     Graph g(4);
     g.link(0, 1);
