@@ -152,6 +152,9 @@ struct ZRSPeer {
     pid_t pid = 0;
     std::string address;           // TCP: the peer's address as text
     bool loopback = false;         // TCP from this station
+    // Root or a member of group qz, as the kernel tells: a local peer by its
+    // credentials, a loopback peer by the owner of its socket.
+    bool trusted = false;
 };
 // What the kernel says of the channel's peer: what the main loop noted for
 // the channel's id at accept, else asked of the descriptor itself; false
