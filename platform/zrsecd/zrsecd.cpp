@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
             return qzdFail("security is on but the daemon's credentials are not usable: " +
                            std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
     }
+    // A lock that wrong passwords put on a user outlives the daemon's run.
+    zrsd_loadFailedLogins();
     zrsd_registerCoreHandlers();
     if (const char* t = getenv("ZRSECD_CLIENTD_TIMEOUT")) {
         char* end = nullptr;
