@@ -38,18 +38,20 @@ const char* const kClientsFile = "/usr/QZ/conf/zrlockd.clients";
 SemTable table;
 QZstationList stations;
 
-// Whom a connection's names are counted against: the kernel's word on it,
-// kept from accept.
-std::string& peerKey(const QZdConn* c) {
-    return *static_cast<std::string*>(qzdUserData(c));
-}
-
+// Whom a connection's names are counted against: the kernel's word on it.
 std::string peerKeyOf(const QZdConn* c) {
     const QZdPeer& p = qzdPeer(c);
     if (p.kind == QZdPeerKind::Unix) return "uid " + std::to_string(p.uid);
     uid_t uid = 0;
     if (p.loopback && QZloopbackPeerUid(qzdFd(c), &uid)) return "uid " + std::to_string(uid);
     return "host " + p.host;
+}
+
+// The same, as taken at accept (while the loopback peer's socket is surely
+// in the socket table).
+std::string peerKey(const QZdConn* c) {
+    const auto* kept = static_cast<const std::string*>(qzdUserData(c));
+    return kept != nullptr ? *kept : peerKeyOf(c);
 }
 
 void reply(uint64_t connId, int command, int id) {

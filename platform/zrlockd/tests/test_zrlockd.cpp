@@ -481,16 +481,16 @@ TEST_F(Zrlockd, NameLengthLimit) {
     ASSERT_NE(nullptr, line);
     EXPECT_EQ(1, zrLockSemaphore(id, line));
     EXPECT_EQ(1, zrUnlockSemaphore(id, line));
-    delete line;
 
     _phone phone2;
-    line = reinterpret_cast<_phoneline*>(1);
-    EXPECT_EQ(0, zrOpenSemaphore(std::string(253, 'n').c_str(), &phone2, &line));
-    EXPECT_EQ(nullptr, line);
-    // Nothing new reached the daemon.
+    _phoneline* longer = reinterpret_cast<_phoneline*>(1);
+    EXPECT_EQ(0, zrOpenSemaphore(std::string(253, 'n').c_str(), &phone2, &longer));
+    EXPECT_EQ(nullptr, longer);
+    // Nothing new reached the daemon: the one name open is the first line's.
     _phoneline* cmd = nullptr;
     EXPECT_EQ(1, zrSemaphoreCommand(&phone2, &phone2, &cmd));
     delete cmd;
+    delete line;
 
     // The encoder's own limit: 253 characters do not fit a block.
     LockMsg m{const_cast<char*>(std::string(253, 'x').c_str()), 0, 0, 0};
