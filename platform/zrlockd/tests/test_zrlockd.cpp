@@ -74,6 +74,20 @@ int rawConnect() {
     return fd;
 }
 
+// A raw connection to the daemon's TCP service on loopback.
+int rawConnectTcp() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(kPort);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool rawSend(int fd, const LockMsg& m) {
     char block[ZRLOCK_MSG_SIZE];
     return zrLockEncode(&m, block) && write(fd, block, sizeof block) == ZRLOCK_MSG_SIZE;
@@ -437,6 +451,36 @@ TEST_F(Zrlockd, AFullTableRefusesNewNamesAndReusesNoLiveNumber) {
         peers[k].release.put();
         EXPECT_EQ(0, exitOf(peers[k].pid)) << "peer " << k;
     }
+}
+
+// Over TCP from this station a user is the owner of its socket, not the
+// address every local user shares.
+TEST_F(Zrlockd, LocalUsersOverTcpHaveSharesOfTheirOwn) {
+    start();
+    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
+    Pipe full, release;
+    pid_t first = forkDo([&] {
+        if (!becomeMemberOfQz(32001)) return 10;
+        int fd = rawConnectTcp();
+        if (fd < 0) return 11;
+        std::vector<std::string> names;
+        for (int i = 0; i < SemTable::kMaxPerPeer + 1; ++i) names.push_back("first-" + std::to_string(i));
+        std::vector<int> ids = rawOpenAll(fd, names);
+        if (ids.size() != names.size() || std::count(ids.begin(), ids.end(), 0) != 1 || ids.back() != 0) return 12;
+        if (!full.put1() || !release.get(60000)) return 13;
+        close(fd);
+        return 0;
+    });
+    ASSERT_TRUE(full.get(60000)) << log();
+    EXPECT_EQ(0, qztest::inChild([] {
+        if (!becomeMemberOfQz(32002)) return 10;
+        int fd = rawConnectTcp();
+        if (fd < 0) return 11;
+        std::vector<int> ids = rawOpenAll(fd, {"second"});
+        return ids.size() == 1 && ids[0] != 0 ? 0 : 12;
+    })) << log();
+    release.put();
+    EXPECT_EQ(0, exitOf(first));
 }
 
 TEST_F(Zrlockd, PlantedLinksAtItsFilesAreRefusedAndTheirTargetsKept) {
