@@ -10,8 +10,9 @@
 // go only to a request that proves a principal with a ticket for the server:
 // the LAN-password and certificate requests carry one; the
 // account-information request carries none, so its sender (as the kernel
-// names it) must hold one in its own credential cache. The principal
-// database itself is never handed out. The principal database
+// names it) must hold one in its own credential cache. A LAN password goes
+// only to the principal it is kept under. The principal database itself is
+// never handed out. The principal database
 // is a text file of mode 0600 owned by the server's user, one principal per
 // line: "<principal> <16 hexadecimal digits of its DES key>"; the server's
 // own principal (the engine's authentication-server name) must be in it.
@@ -155,7 +156,7 @@ struct KeyBlock {
     KeyBlock& operator=(const KeyBlock&) = delete;
 };
 
-bool readServedFile(const std::string& name, std::string* text);
+bool readServedFile(const std::string& name, std::string* text, bool secret = false);
 
 Key randomKey() {
     unsigned char k[8];
@@ -492,6 +493,22 @@ zelta_pointer handleAbasCert(const zelta_req_abas_cert* r, zelta_principal as, c
 // "<user> <server> <type> <password> <exit name>", at most 8 characters for
 // the password and the exit name. Both travel as ticket keys sealed under the
 // asking principal's master key.
+//
+// The user of a line is the principal the password belongs to (its name as
+// the engine writes it, or without the realm for the server's own), and a
+// line is served only to that principal: the one the request's ticket
+// proves, whatever user the request names. A request that names another
+// user is answered as one for a password that is not there, so nobody
+// learns whose passwords the server keeps. The file is the administrator's
+// alone (the server's own, mode 0600): nobody else sets a password in it.
+std::string canonicalName(const std::string& text) {
+    zelta_principal p = nullptr;
+    if (text.empty() || zelta_parse_name(text.c_str(), &p) != 0) return "";
+    const std::string name = nameOf(p);
+    xfree_princ(p);
+    return name;
+}
+
 zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, const Key& asKey) {
     if (opt.fault == "lan-type") return wrongTypeReply();
     Key master;
@@ -500,9 +517,22 @@ zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, co
     auto text = [](const zelta_data& d) {
         return std::string(d.data ? d.data : "", d.length ? strnlen(d.data, d.length) : 0);
     };
-    const std::string user = text(r->user), server = text(r->lsname);
+    const zelta_principal owner = r->ticket_for_as->third_party;
+    const std::string proven = nameOf(owner);
+    const std::string asked = text(r->user), server = text(r->lsname);
+    // No user named: the asker's own.
+    const std::string user = asked.empty() ? proven : canonicalName(asked);
+    if (proven.empty() || user != proven) {
+        logf("a LAN password refused to a principal asking for another user's (%s)", proven + " for " + asked);
+        return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
+    }
     std::string table;
-    if (!opt.files.empty()) readServedFile("lanpwd", &table);
+    struct stat there;
+    const std::string path = opt.files + "/lanpwd";
+    if (!opt.files.empty() && lstat(path.c_str(), &there) == 0 && !readServedFile("lanpwd", &table, true)) {
+        logf("%s must be a file of mode 0600 owned by the server; no LAN password is served", path);
+        table.clear();
+    }
     std::istringstream in(table);
     std::string line;
     while (std::getline(in, line)) {
@@ -510,13 +540,12 @@ zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, co
         std::string u, s, password, exitName;
         unsigned long type = 0;
         if (!(words >> u >> s >> type >> password >> exitName)) continue;
-        if (u != user || s != server || type != r->lstype) continue;
+        if (s != server || type != r->lstype || canonicalName(u) != proven) continue;
         if (password.size() > 8 || exitName.size() > 8) break;
         password.resize(8, '\0');
         exitName.resize(8, '\0');
         zelta_rep_lspwd* rep = static_cast<zelta_rep_lspwd*>(calloc(1, sizeof *rep));
         rep->tp = ZELTA_REP_LSPWD;
-        const zelta_principal owner = r->ticket_for_as->third_party;
         const zelta_timestamp ends = serverTime() + 600;
         rep->lspwd_ticket_for_principal = makeTicket(as, owner, r->nonce, ends, master, password);
         rep->exitname_ticket_for_principal = makeTicket(as, owner, r->nonce, ends, master, exitName);
@@ -533,13 +562,15 @@ struct Sender {
 };
 
 // A file of the files directory as one regular file read without following
-// a link, never the principal database (which may share the directory).
-bool readServedFile(const std::string& name, std::string* text) {
+// a link, never the principal database (which may share the directory). A
+// secret one must be the server's own and readable by it alone.
+bool readServedFile(const std::string& name, std::string* text, bool secret) {
     const int fd = open((opt.files + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st, db;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              !(stat(opt.db.c_str(), &db) == 0 && db.st_dev == st.st_dev && db.st_ino == st.st_ino);
+              !(stat(opt.db.c_str(), &db) == 0 && db.st_dev == st.st_dev && db.st_ino == st.st_ino) &&
+              (!secret || (st.st_uid == geteuid() && (st.st_mode & 077) == 0));
     char buf[4096];
     ssize_t n = 0;
     while (ok && (n = read(fd, buf, sizeof buf)) > 0) text->append(buf, static_cast<size_t>(n));

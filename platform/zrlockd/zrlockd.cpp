@@ -3,12 +3,18 @@
 //
 // Every message, both ways, is a block of 271 bytes holding an XDR-encoded
 // request (zrlock.h). A client opens a semaphore by name and gets its number
-// (never 0); a lock is granted at once when the semaphore is free, else the
+// (never 0: 0 says the name was refused, the table or the peer's share of it
+// being full); a lock is granted at once when the semaphore is free, else the
 // request waits in line, first come first served, and the reply (command 4)
 // goes out when the lock passes to it. Unlock and close get no reply. When a
 // connection ends, for whatever reason, its locks are released and its
 // waiting requests dropped. Command 10 answers the number of semaphores,
 // command 11 the number of lock requests waiting in line.
+//
+// A name lives while a connection has it open and goes with its last user,
+// so the table holds only what is in use. A peer (a local user, as the
+// kernel names it over the socket or, from this station, over TCP; else a
+// station's address) may have at most its share of names open at once.
 //
 // Clients come on "/usr/QZ/sockets/zrlockd.socket" (0660, group qz: root or
 // members of qz) or on the TCP service "zrlockd", whose peers are this
@@ -32,6 +38,22 @@ const char* const kClientsFile = "/usr/QZ/conf/zrlockd.clients";
 SemTable table;
 QZstationList stations;
 
+// Whom a connection's names are counted against: the kernel's word on it.
+std::string peerKeyOf(const QZdConn* c) {
+    const QZdPeer& p = qzdPeer(c);
+    if (p.kind == QZdPeerKind::Unix) return "uid " + std::to_string(p.uid);
+    uid_t uid = 0;
+    if (p.loopback && QZloopbackPeerUid(qzdFd(c), &uid)) return "uid " + std::to_string(uid);
+    return "host " + p.host;
+}
+
+// The same, as taken at accept (while the loopback peer's socket is surely
+// in the socket table).
+std::string peerKey(const QZdConn* c) {
+    const auto* kept = static_cast<const std::string*>(qzdUserData(c));
+    return kept != nullptr ? *kept : peerKeyOf(c);
+}
+
 void reply(uint64_t connId, int command, int id) {
     QZdConn* c = qzdFindConn(connId);
     if (c == nullptr) return;
@@ -42,6 +64,23 @@ void reply(uint64_t connId, int command, int id) {
 
 void grant(uint64_t connId, int id) {
     if (connId != 0) reply(connId, ZRLOCK_GRANTED, id);
+}
+
+// A refusal is logged when it begins, not for every open it refuses.
+void openName(QZdConn* c, const std::string& name) {
+    static SemTable::Refusal lastRefusal = SemTable::Refusal::None;
+    SemTable::Refusal why = SemTable::Refusal::None;
+    const int id = table.open(name, qzdConnId(c), peerKey(c), &why);
+    if (why != SemTable::Refusal::None && why != lastRefusal) {
+        if (why == SemTable::Refusal::TableFull)
+            qzdLog("%s: the table of names is full (%d); new names are refused", qzdPeer(c).describe().c_str(),
+                   SemTable::kMaxSemaphores);
+        else
+            qzdLog("%s: its share of names is full (%d); its new names are refused", qzdPeer(c).describe().c_str(),
+                   SemTable::kMaxPerPeer);
+    }
+    lastRefusal = why;
+    reply(qzdConnId(c), ZRLOCK_OPEN, id);
 }
 
 long framing(const char*, size_t) {
@@ -59,7 +98,7 @@ void onMessage(QZdConn* c, const char* bytes, size_t len) {
     freeLockMsgName(&m.name);
     uint64_t me = qzdConnId(c);
     switch (m.command) {
-        case ZRLOCK_OPEN: reply(me, ZRLOCK_OPEN, table.open(name)); break;
+        case ZRLOCK_OPEN: openName(c, name); break;
         case ZRLOCK_CLOSE: grant(table.close(m.id, me), m.id); break;
         case ZRLOCK_LOCK:
             switch (table.lock(m.id, me)) {
@@ -80,11 +119,14 @@ void onMessage(QZdConn* c, const char* bytes, size_t len) {
 
 bool onAccept(QZdConn* c) {
     if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
+    qzdSetUserData(c, new std::string(peerKeyOf(c)));
     return true;
 }
 
 void onClose(QZdConn* c) {
     for (const auto& [id, next] : table.drop(qzdConnId(c))) grant(next, id);
+    delete static_cast<std::string*>(qzdUserData(c));
+    qzdSetUserData(c, nullptr);
 }
 
 QZdListener listener(int tag) {

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "qzdaemon.h"
+#include "qzpeers.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
@@ -52,16 +53,20 @@ struct Served {
     int channelId = -1;
 };
 
-ZRSPeer peerOf(const QZdPeer& who) {
+ZRSPeer peerOf(const QZdConn* c) {
+    const QZdPeer& who = qzdPeer(c);
     ZRSPeer p;
     p.local = who.kind == QZdPeerKind::Unix;
     if (p.local) {
         p.uid = who.uid;
         p.gid = who.gid;
         p.pid = who.pid;
+        p.trusted = who.verified && QZunixPeerIsTrusted(qzdFd(c));
     } else {
         p.address = who.host;
         p.loopback = who.loopback;
+        uid_t owner = 0;
+        p.trusted = who.loopback && QZloopbackPeerUid(qzdFd(c), &owner) && QZuidIsTrusted(owner);
     }
     return p;
 }
@@ -95,7 +100,7 @@ void onRequest(QZdConn* c, const char* bytes, size_t length) {
     }
     if (s->channelId < 0) {
         s->channelId = ch->id();
-        zrsd_notePeer(s->channelId, peerOf(qzdPeer(c)));
+        zrsd_notePeer(s->channelId, peerOf(c));
     }
     zrsd_dispatch(ch, &msg);
     if (ch->id() < 0) {
@@ -187,6 +192,8 @@ int main(int argc, char** argv) {
             return qzdFail("security is on but the daemon's credentials are not usable: " +
                            std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
     }
+    // A lock that wrong passwords put on a user outlives the daemon's run.
+    zrsd_loadFailedLogins();
     zrsd_registerCoreHandlers();
     if (const char* t = getenv("ZRSECD_CLIENTD_TIMEOUT")) {
         char* end = nullptr;

@@ -152,6 +152,9 @@ struct ZRSPeer {
     pid_t pid = 0;
     std::string address;           // TCP: the peer's address as text
     bool loopback = false;         // TCP from this station
+    // Root or a member of group qz, as the kernel tells: a local peer by its
+    // credentials, a loopback peer by the owner of its socket.
+    bool trusted = false;
 };
 // What the kernel says of the channel's peer: what the main loop noted for
 // the channel's id at accept, else asked of the descriptor itself; false
@@ -356,12 +359,18 @@ int cb_logout_exit(const ZRSLogInfo& info, _MsgChannel* ch, int status);
 // own entry stays, unbound; without one (a forced log-off) all of them go.
 // The session's group use is given back. 0, or 36 when there is no session.
 int zrs_doServerLogout(const ZRSLogInfo& info, _MsgChannel* ch);
-// Failed logins (wrong passkey) per user, kept by the daemon: once a user
-// has as many in a row as the settings' login retry limit (a limit of 0 or
-// less: no limit), every login of that user is refused with 37 until
-// zrsd_loginLockoutSeconds have passed since the last failure. A
-// successful login clears the count.
+// Failed logins (wrong passkey) per user, kept by the daemon (zrsd_lockout.cpp):
+// once a user has as many in a row as the settings' login retry limit (a
+// limit of 0 or less: no limit), every login of that user is refused with 37
+// until zrsd_loginLockoutSeconds have passed since the last failure. A
+// successful login clears the count. The counts survive a restart in the
+// root-only file /usr/QZ/security/conf/lockout, rewritten at each change
+// and read by zrsd_loadFailedLogins at start-up.
 extern int zrsd_loginLockoutSeconds;
+void zrsd_loadFailedLogins();
+bool zrsd_loginLockedOut(const char* login, time_t now);
+void zrsd_countFailedLogin(const char* login, time_t now);
+void zrsd_loginSucceeded(const char* login);
 int zrsd_failedLogins(const char* login);
 void zrsd_clearFailedLogins();
 // A "web" login is checked and audited like any other but is no session of

@@ -55,7 +55,8 @@ char* _QZdirname(char* path);
 // Replaces path by the bytes through a temporary file in the same directory
 // and rename, so a reader never sees a partial file. An existing file keeps
 // its owner and group, and its mode as far as mode allows (never wider); a
-// new one gets mode (less the creation mask). 1 on success, 0 on failure
+// new one, or one in place of a link (whose target is left alone), gets mode
+// (less the creation mask). 1 on success, 0 on failure
 // (the old file then stays as it was).
 int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode);
 // Makes the directory (owner only: profiles are the security daemons') and

@@ -94,11 +94,12 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     // The start time names the daemon's run, against which clients keep
     // their login caches.
     if (level == ZRS_SEC_ON) msg->setParameter(static_cast<long>(zrsec_startTime));
-    // A network peer without a context learns the level and nothing of the
-    // settings: the fields keep their places with values that say nothing
-    // (every category, prompt, no limit, no files).
+    // A peer without a context learns the level and nothing of the settings
+    // (the fields keep their places with values that say nothing: every
+    // category, prompt, no limit, no files), unless it is of this station
+    // and root or of group qz, whom the settings are for.
     ZRSPeer peer;
-    const bool told = zrsd_peerOf(ch->id(), peer) && (peer.local || zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT);
+    const bool told = zrsd_peerOf(ch->id(), peer) && (peer.trusted || zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT);
     if (told && sec_context) {
         msg->setParameter(sec_context->retrieve_audit_mask());
         msg->setParameter(sec_context->getPromptForLogin());

@@ -3,8 +3,9 @@
 //
 // A login always proves the passkey: the prompt-for-login setting only tells
 // the client whether to ask its user, and no answer ever carries the passkey
-// that the profile keeps. Wrong passkeys are counted per user here, on the
-// daemon, so the settings' retry limit holds whatever the client does.
+// that the profile keeps. Wrong passkeys are counted per user on the daemon
+// (zrsd_lockout.cpp), so the settings' retry limit holds whatever the client
+// does.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,8 +21,6 @@
 #include "zrsd_parse.h"
 #include "zrslogin.h"
 #include "zrstransport.h"
-
-int zrsd_loginLockoutSeconds = 900;
 
 namespace {
 
@@ -109,48 +108,16 @@ void scheduleSessionEnd(const ZRUser* user) {
 
 // ---- failed logins -----------------------------------------------------------------------------
 
-struct Failures {
-    int count;
-    time_t last;
-};
-
-std::map<std::string, Failures>& failures() {
-    static auto* table = new std::map<std::string, Failures>;
-    return *table;
-}
-
-int retryLimit() { return sec_context ? sec_context->get_login_retry_limit() : 3; }
-
-bool lockedOut(const char* login, time_t now) {
-    const int limit = retryLimit();
-    if (limit <= 0) return false;
-    auto it = failures().find(login);
-    if (it == failures().end()) return false;
-    if (now - it->second.last >= zrsd_loginLockoutSeconds) {
-        failures().erase(it);
-        return false;
-    }
-    return it->second.count >= limit;
-}
-
-void countFailure(const char* login, time_t now) {
-    Failures& f = failures()[login];
-    ++f.count;
-    f.last = now;
-    if (retryLimit() > 0 && f.count == retryLimit())
-        secLogMsg(2, 1, 0, "Login retry limit reached for user %s.\n", login);
-}
-
 // The passkey check of a login or shift-in: 0, or 37 (wrong passkey, or the
 // user has used up the retries).
 int checkPasskey(const ZRUser& user, const ZRSLogInfo& info) {
     const time_t now = time(nullptr);
-    if (lockedOut(info.zrlogin, now)) return 37;
+    if (zrsd_loginLockedOut(info.zrlogin, now)) return 37;
     if (user.verifyPasskey(info.passkey) != 0) {
-        countFailure(info.zrlogin, now);
+        zrsd_countFailedLogin(info.zrlogin, now);
         return 37;
     }
-    failures().erase(info.zrlogin);
+    zrsd_loginSucceeded(info.zrlogin);
     return 0;
 }
 
@@ -450,19 +417,11 @@ void zrsd_loginFailedAtContext(const char* login, const char* clientId, const ch
     snprintf(info.client_id, sizeof info.client_id, "%s", clientId ? clientId : "");
     snprintf(info.client_host, sizeof info.client_host, "%s", clientHost ? clientHost : "");
     // Past the limit the user is refused already; the lock is not extended.
-    if (!lockedOut(login, time(nullptr))) countFailure(login, time(nullptr));
+    if (!zrsd_loginLockedOut(login, time(nullptr))) zrsd_countFailedLogin(login, time(nullptr));
     audit(info, ZRS_AUDIT_LOGON, 1, 1, "Login Failed.");
 }
 
 // ---- bookkeeping for the tests and the administrator -----------------------------------------
-
-int zrsd_failedLogins(const char* login) {
-    if (!login) return 0;
-    auto it = failures().find(login);
-    return it == failures().end() ? 0 : it->second.count;
-}
-
-void zrsd_clearFailedLogins() { failures().clear(); }
 
 int zrsd_webSessionCount() {
     pruneWebSessions();

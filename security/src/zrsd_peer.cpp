@@ -17,6 +17,7 @@
 #include <string>
 
 #include "qzhost.h"
+#include "qzpeers.h"
 #include "zrsdaemon.h"
 
 namespace {
@@ -122,12 +123,15 @@ bool zrsd_peerOf(int fd, ZRSPeer& peer) {
         peer.uid = cred.uid;
         peer.gid = cred.gid;
         peer.pid = cred.pid;
+        peer.trusted = QZunixPeerIsTrusted(fd);
         return true;
     }
     length = sizeof sa;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &length) != 0) return false;
     peer.address = addressText(sa);
     peer.loopback = isLoopback(sa);
+    uid_t owner = 0;
+    peer.trusted = peer.loopback && QZloopbackPeerUid(fd, &owner) && QZuidIsTrusted(owner);
     return !peer.address.empty();
 }
 

@@ -99,7 +99,9 @@ int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode) {
     if (fd < 0) return 0;
     struct stat old;
     bool ok = true;
-    if (stat(path, &old) == 0) {
+    // Only a file in the place itself passes its owner on, never the target
+    // of a link planted there (the rename replaces the link, not the target).
+    if (lstat(path, &old) == 0 && S_ISREG(old.st_mode)) {
         // Keep who owns the file; it is never opened wider than the writer
         // asks (a file from an older installation is tightened).
         if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;

@@ -11,10 +11,16 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "qztest.h"
+#include "semtable.h"
 #include "station.h"
 #include "zrlock.h"
 #include "zrotphone.h"
@@ -68,6 +74,20 @@ int rawConnect() {
     return fd;
 }
 
+// A raw connection to the daemon's TCP service on loopback.
+int rawConnectTcp() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(kPort);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool rawSend(int fd, const LockMsg& m) {
     char block[ZRLOCK_MSG_SIZE];
     return zrLockEncode(&m, block) && write(fd, block, sizeof block) == ZRLOCK_MSG_SIZE;
@@ -87,6 +107,76 @@ bool rawReply(int fd, LockMsg* out, int timeoutMs = 20000) {
     if (!zrLockDecode(block, out)) return false;
     freeLockMsgName(&out->name);
     return true;
+}
+
+// Opens the names on a raw connection, a batch of requests at a time: their
+// numbers (0 where refused), or fewer when the line failed.
+std::vector<int> rawOpenAll(int fd, const std::vector<std::string>& names) {
+    std::vector<int> ids;
+    const size_t kBatch = 256;
+    for (size_t at = 0; at < names.size(); at += kBatch) {
+        const size_t end = std::min(names.size(), at + kBatch);
+        for (size_t i = at; i < end; ++i)
+            if (!rawSend(fd, LockMsg{const_cast<char*>(names[i].c_str()), ZRLOCK_OPEN, 0, 0})) return ids;
+        for (size_t i = at; i < end; ++i) {
+            LockMsg r{};
+            if (!rawReply(fd, &r) || r.command != ZRLOCK_OPEN) return ids;
+            ids.push_back(r.id);
+        }
+    }
+    return ids;
+}
+
+// A command that the daemon answers with a number, on a raw connection
+// (after everything sent on it before); -1 when the line failed.
+int rawCommand(int fd, int command) {
+    LockMsg r{};
+    if (!rawSend(fd, LockMsg{nullptr, command, 0, 0}) || !rawReply(fd, &r)) return -1;
+    return r.id;
+}
+
+bool rawCloseAll(int fd, const std::vector<int>& ids) {
+    for (int id : ids)
+        if (!rawSend(fd, LockMsg{nullptr, ZRLOCK_CLOSE, 0, id})) return false;
+    return true;
+}
+
+// Becomes a user of its own uid whose only group besides is qz.
+bool becomeMemberOfQz(uid_t uid) {
+    const gid_t groups[] = {kQzGid};
+    return setgroups(1, groups) == 0 && setresgid(uid, uid, uid) == 0 && setresuid(uid, uid, uid) == 0;
+}
+
+bool readWhole(int fd, void* to, size_t n, int timeoutMs) {
+    char* p = static_cast<char*>(to);
+    while (n > 0) {
+        pollfd w{fd, POLLIN, 0};
+        if (poll(&w, 1, timeoutMs) <= 0) return false;
+        ssize_t got = read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+// The local addresses (hexadecimal, as the kernel writes them) that listen
+// on the TCP port.
+std::set<std::string> listeningAddresses(uint16_t port) {
+    std::set<std::string> out;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    char want[8];
+    snprintf(want, sizeof want, "%04X", port);
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string slot, local, remote, state;
+        words >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == want)
+            out.insert(local.substr(0, local.size() - 5));
+    }
+    return out;
 }
 
 bool closedByPeer(int fd) {
@@ -266,6 +356,166 @@ TEST_F(Zrlockd, UnlistedStationIsRefused) {
     EXPECT_EQ(0, st);
 }
 
+TEST_F(Zrlockd, NamesOpenedAndReleasedLeaveTheTableUsable) {
+    start();
+    int fd = rawConnect();
+    ASSERT_GE(fd, 0);
+    // More names than the table holds, each released before the next batch.
+    const int kNames = 70000, kBatch = 1000;
+    for (int at = 0; at < kNames; at += kBatch) {
+        std::vector<std::string> names;
+        for (int i = at; i < at + kBatch; ++i) names.push_back("name-" + std::to_string(i));
+        std::vector<int> ids = rawOpenAll(fd, names);
+        ASSERT_EQ(size_t(kBatch), ids.size()) << log();
+        ASSERT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+        ASSERT_EQ(0u, std::count(ids.begin(), ids.end(), 0)) << "refused after " << at << " names\n" << log();
+        ASSERT_TRUE(rawCloseAll(fd, ids));
+    }
+    EXPECT_EQ(0, rawCommand(fd, ZRLOCK_COMMAND_ON));
+    close(fd);
+    // The table still serves the client as at the start.
+    _phone phone;
+    _phoneline* line = nullptr;
+    int id = zrOpenSemaphore("map:default", &phone, &line);
+    EXPECT_NE(0, id);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(1, zrLockSemaphore(id, line));
+    EXPECT_EQ(1, zrUnlockSemaphore(id, line));
+    delete line;
+}
+
+TEST_F(Zrlockd, AFullTableRefusesNewNamesAndReusesNoLiveNumber) {
+    start();
+    // Users of their own, each with its whole share of names open.
+    const int kPeers = SemTable::kMaxSemaphores / SemTable::kMaxPerPeer;
+    const size_t kShare = SemTable::kMaxPerPeer;
+    struct Peer {
+        Pipe numbers, release;
+        pid_t pid = -1;
+        std::vector<int> ids;
+    };
+    std::vector<Peer> peers(kPeers);
+    for (int k = 0; k < kPeers; ++k) {
+        Peer& p = peers[size_t(k)];
+        p.pid = forkDo([&p, k] {
+            const size_t kShare = SemTable::kMaxPerPeer;
+            if (!becomeMemberOfQz(uid_t(31000 + k))) return 10;
+            int fd = rawConnect();
+            if (fd < 0) return 11;
+            std::vector<std::string> names;
+            for (size_t i = 0; i < kShare; ++i) names.push_back("peer" + std::to_string(k) + "-" + std::to_string(i));
+            std::vector<int> ids = rawOpenAll(fd, names);
+            if (ids.size() != kShare) return 12;
+            // Over its share: refused, whatever the table still holds.
+            std::vector<int> over = rawOpenAll(fd, {"peer" + std::to_string(k) + "-over"});
+            if (over.size() != 1 || over[0] != 0) return 13;
+            if (write(p.numbers.fd[1], ids.data(), ids.size() * sizeof(int)) != ssize_t(ids.size() * sizeof(int)))
+                return 14;
+            if (!p.release.get(120000)) return 15;
+            close(fd);
+            return 0;
+        });
+    }
+    std::set<int> live;
+    for (Peer& p : peers) {
+        p.ids.resize(kShare);
+        ASSERT_TRUE(readWhole(p.numbers.fd[0], p.ids.data(), kShare * sizeof(int), 60000)) << log();
+        for (int id : p.ids) {
+            ASSERT_NE(0, id);
+            ASSERT_TRUE(live.insert(id).second) << "number " << id << " handed out twice";
+        }
+    }
+    int fd = rawConnect();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(SemTable::kMaxSemaphores, rawCommand(fd, ZRLOCK_COMMAND_ON));
+    // Full: a new name is refused, with a word in the log; a name in use is
+    // still had.
+    EXPECT_EQ(std::vector<int>{0}, rawOpenAll(fd, {"one more"}));
+    EXPECT_TRUE(qztest::eventually([&] { return log().find("table of names is full") != std::string::npos; }, 20000))
+        << log();
+    EXPECT_EQ(std::vector<int>{peers[1].ids[7]}, rawOpenAll(fd, {"peer1-7"}));
+
+    // The first user goes: its names go with it, and the new name gets a
+    // number that no live name has.
+    kill(peers[0].pid, SIGKILL);
+    qztest::waitExit(peers[0].pid, 20000);
+    for (int id : peers[0].ids) live.erase(id);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return rawCommand(fd, ZRLOCK_COMMAND_ON) == SemTable::kMaxSemaphores - int(kShare); }, 20000));
+    std::vector<int> got = rawOpenAll(fd, {"one more"});
+    ASSERT_EQ(1u, got.size());
+    EXPECT_NE(0, got[0]);
+    EXPECT_EQ(0u, live.count(got[0])) << got[0];
+    close(fd);
+    for (size_t k = 1; k < peers.size(); ++k) {
+        peers[k].release.put();
+        EXPECT_EQ(0, exitOf(peers[k].pid)) << "peer " << k;
+    }
+}
+
+// Over TCP from this station a user is the owner of its socket, not the
+// address every local user shares.
+TEST_F(Zrlockd, LocalUsersOverTcpHaveSharesOfTheirOwn) {
+    start();
+    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
+    Pipe full, release;
+    pid_t first = forkDo([&] {
+        if (!becomeMemberOfQz(32001)) return 10;
+        int fd = rawConnectTcp();
+        if (fd < 0) return 11;
+        std::vector<std::string> names;
+        for (int i = 0; i < SemTable::kMaxPerPeer + 1; ++i) names.push_back("first-" + std::to_string(i));
+        std::vector<int> ids = rawOpenAll(fd, names);
+        if (ids.size() != names.size() || std::count(ids.begin(), ids.end(), 0) != 1 || ids.back() != 0) return 12;
+        if (!full.put1() || !release.get(60000)) return 13;
+        close(fd);
+        return 0;
+    });
+    ASSERT_TRUE(full.get(60000)) << log();
+    EXPECT_EQ(0, qztest::inChild([] {
+        if (!becomeMemberOfQz(32002)) return 10;
+        int fd = rawConnectTcp();
+        if (fd < 0) return 11;
+        std::vector<int> ids = rawOpenAll(fd, {"second"});
+        return ids.size() == 1 && ids[0] != 0 ? 0 : 12;
+    })) << log();
+    release.put();
+    EXPECT_EQ(0, exitOf(first));
+}
+
+TEST_F(Zrlockd, PlantedLinksAtItsFilesAreRefusedAndTheirTargetsKept) {
+    struct Case {
+        const char* path;
+        const char* target;  // what the target holds: followed, it would count
+    };
+    // A client file that, followed, would list a station (and open the TCP
+    // service to every address); a log and a pid file that would be written.
+    const Case cases[] = {{"/usr/QZ/conf/zrlockd.clients", "10.77.0.1\n"},
+                          {"/usr/QZ/pids/zrlockd.pid", "kept\n"},
+                          {"/usr/QZ/log/zrlockd.log", "kept\n"}};
+    const std::string target = "/tmp/planted-target";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        qztest::writeFile(target, c.target, 0644);
+        unlink(c.path);
+        ASSERT_EQ(0, symlink(target.c_str(), c.path));
+        start();
+        // It serves all the same.
+        _phone phone;
+        _phoneline* line = nullptr;
+        int id = zrOpenSemaphore("map", &phone, &line);
+        EXPECT_NE(0, id) << log();
+        delete line;
+        EXPECT_EQ(std::set<std::string>{"0100007F"}, listeningAddresses(kPort));
+        stop();
+        EXPECT_EQ(c.target, qztest::readFile(target));
+        struct stat st;
+        ASSERT_EQ(0, lstat(c.path, &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        unlink(c.path);
+    }
+}
+
 TEST_F(Zrlockd, NameLengthLimit) {
     start();
     _phone phone;
@@ -275,16 +525,16 @@ TEST_F(Zrlockd, NameLengthLimit) {
     ASSERT_NE(nullptr, line);
     EXPECT_EQ(1, zrLockSemaphore(id, line));
     EXPECT_EQ(1, zrUnlockSemaphore(id, line));
-    delete line;
 
     _phone phone2;
-    line = reinterpret_cast<_phoneline*>(1);
-    EXPECT_EQ(0, zrOpenSemaphore(std::string(253, 'n').c_str(), &phone2, &line));
-    EXPECT_EQ(nullptr, line);
-    // Nothing new reached the daemon.
+    _phoneline* longer = reinterpret_cast<_phoneline*>(1);
+    EXPECT_EQ(0, zrOpenSemaphore(std::string(253, 'n').c_str(), &phone2, &longer));
+    EXPECT_EQ(nullptr, longer);
+    // Nothing new reached the daemon: the one name open is the first line's.
     _phoneline* cmd = nullptr;
     EXPECT_EQ(1, zrSemaphoreCommand(&phone2, &phone2, &cmd));
     delete cmd;
+    delete line;
 
     // The encoder's own limit: 253 characters do not fit a block.
     LockMsg m{const_cast<char*>(std::string(253, 'x').c_str()), 0, 0, 0};
@@ -352,11 +602,19 @@ TEST_F(Zrlockd, LockOfAnUnknownSemaphoreIsNotGranted) {
     int id = zrOpenSemaphore("known", &phone, &line);
     ASSERT_NE(0, id);
     EXPECT_EQ(0, zrLockSemaphore(id + 100, line));
+    // A number is no key: a line that has not opened the name is not granted it.
+    int other = rawConnect();
+    ASSERT_GE(other, 0);
+    LockMsg r{};
+    ASSERT_TRUE(rawSend(other, LockMsg{nullptr, ZRLOCK_LOCK, 0, id}));
+    ASSERT_TRUE(rawReply(other, &r));
+    EXPECT_NE(ZRLOCK_GRANTED, r.command);
     EXPECT_EQ(1, zrLockSemaphore(id, line));
+    EXPECT_EQ(1, rawCommand(other, ZRLOCK_COMMAND_ON));
+    // The name goes with its last user.
     delete line;
-    _phoneline* cmd = nullptr;
-    EXPECT_EQ(1, zrSemaphoreCommand(&phone, &phone, &cmd));
-    delete cmd;
+    EXPECT_TRUE(qztest::eventually([&] { return rawCommand(other, ZRLOCK_COMMAND_ON) == 0; }, 20000));
+    close(other);
 }
 
 TEST_F(Zrlockd, NoDaemonOrNoServiceFailsWithoutALine) {

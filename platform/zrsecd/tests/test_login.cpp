@@ -212,6 +212,43 @@ TEST_F(Login, RetryLimitIsKeptByTheDaemon) {
               0);
 }
 
+// The lock outlives the daemon: it is kept in root's own file, written
+// without following a link planted in its place, and read at the next start.
+TEST_F(Login, ALockOutlivesARestartOfTheDaemon) {
+    const char* kLockout = "/usr/QZ/security/conf/lockout";
+    const std::string conf = "SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 2\n";
+    start(conf);
+    qztest::writeFile("/tmp/lockout-target", "kept\n", 0600);
+    ASSERT_EQ(symlink("/tmp/lockout-target", kLockout), 0);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "bad") : 100; }), 37);
+    EXPECT_EQ(qztest::readFile("/tmp/lockout-target"), "kept\n");
+    struct stat st;
+    ASSERT_EQ(lstat(kLockout, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(qztest::readFile(kLockout).rfind("alice 2 ", 0), 0u) << qztest::readFile(kLockout);
+
+    secpeer::stopZrsecd(pid_);
+    start(conf);
+    EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 37);
+    // One more failure after the restart counts on the kept ones; another
+    // user is not locked.
+    EXPECT_EQ(client([] {
+                  if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+                  if (login("bob", "ops", "bad") != 37) return 1;
+                  return login("bob", "ops", "bob-pw");
+              }),
+              0);
+
+    // A file that is not root's alone decides nothing: it is not believed.
+    ASSERT_EQ(chown(kLockout, 1000, 1000), 0);
+    secpeer::stopZrsecd(pid_);
+    start(conf);
+    EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 0);
+}
+
 // Each outcome leaves its audit line.
 TEST_F(Login, LoginsAreAudited) {
     ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);

@@ -2,8 +2,9 @@
 // wrong passwords at the real log-on (where the credential engine refuses
 // the context before any login request) are counted, audited and lock the
 // user, while the current session and its credential survive them; a
-// network peer's claimed host and root's account are never taken; a network
-// peer without a context learns only the security level; a member of the
+// network peer's claimed host and root's account are never taken; a peer
+// without a context learns only the security level unless it is root or of
+// group qz on this station (over the socket or loopback TCP); a member of the
 // security group reads no passkey and cannot log on as somebody else.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,47 +156,98 @@ TEST_F(Peers, ANetworkPeersHostIsItsAddressAndRootIsNeverBelieved) {
     EXPECT_NE(audit.find("127.0.0.1"), std::string::npos) << audit;
 }
 
-TEST_F(Peers, ANetworkPeerWithoutAContextLearnsOnlyTheLevel) {
+TEST_F(Peers, APeerWithoutAContextLearnsOnlyTheLevelUnlessRootOrOfQzHere) {
     start("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 7\nAUDITLOG_MASK = LOGIN\nPROMPT_FOR_LOGIN = NO\n");
+    // nobody is of qz (as the group file says, and in its process's groups);
+    // daemon is not.
+    const gid_t qzGid = 4711;
+    ASSERT_TRUE(qztest::overlayGroup("qz", qzGid, "nobody"));
     struct Answer {
         int level = -1, mask = 0, prompt = 0, limit = 0;
         long started = 0;
         std::string logname, altdir;
     };
-    auto ask = [](bool overTcp, uint16_t port, Answer& a) {
-        _MsgChannel ch;
-        if (!(overTcp ? ch.call("127.0.0.1", htons(port)) : ch.call(ZRS_SEC_SOCKET))) return false;
-        _APiMsg m(ZRS_MSG_SEC_ON);
-        m.setParameter("somehost");
-        m.setParameter("someone");
-        if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) return false;
-        _APiMsg r;
-        const char* logname = nullptr;
-        const char* altdir = nullptr;
-        if (r.receive(&ch) < 0 || r.getFirstParameter(a.level) < 0 || r.getNextParameter(a.started) < 0 ||
-            r.getNextParameter(a.mask) < 0 || r.getNextParameter(a.prompt) < 0 || r.getNextParameter(a.limit) < 0 ||
-            r.getNextParameter(logname) < 0 || r.getNextParameter(altdir) < 0)
-            return false;
-        a.logname = logname ? logname : "";
-        a.altdir = altdir ? altdir : "";
-        return true;
+    // 2301 asked from a process of its own, as the account (null: root);
+    // the answer comes back over a pipe, one field a line.
+    const uint16_t port = port_;
+    auto ask = [port](bool overTcp, const char* account, gid_t extraGroup, Answer& a) {
+        int fds[2];
+        if (pipe(fds) != 0) return -1;
+        const int rc = secpeer::inClient([&] {
+            if (account && !become(account, extraGroup)) return 10;
+            _MsgChannel ch;
+            if (!(overTcp ? ch.call("127.0.0.1", htons(port)) : ch.call(ZRS_SEC_SOCKET))) return 11;
+            _APiMsg m(ZRS_MSG_SEC_ON);
+            m.setParameter("somehost");
+            m.setParameter("someone");
+            if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) return 12;
+            _APiMsg r;
+            const char* logname = nullptr;
+            const char* altdir = nullptr;
+            if (r.receive(&ch) < 0 || r.getFirstParameter(a.level) < 0 || r.getNextParameter(a.started) < 0 ||
+                r.getNextParameter(a.mask) < 0 || r.getNextParameter(a.prompt) < 0 || r.getNextParameter(a.limit) < 0 ||
+                r.getNextParameter(logname) < 0 || r.getNextParameter(altdir) < 0)
+                return 13;
+            const std::string t = std::to_string(a.level) + "\n" + std::to_string(a.started) + "\n" +
+                                  std::to_string(a.mask) + "\n" + std::to_string(a.prompt) + "\n" +
+                                  std::to_string(a.limit) + "\n" + (logname ? logname : "") + "\n" +
+                                  (altdir ? altdir : "") + "\n";
+            return write(fds[1], t.data(), t.size()) == ssize_t(t.size()) ? 0 : 14;
+        });
+        close(fds[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        close(fds[0]);
+        std::istringstream in(text);
+        std::string line;
+        for (int field = 0; std::getline(in, line); ++field) {
+            if (field == 0) a.level = atoi(line.c_str());
+            if (field == 1) a.started = atol(line.c_str());
+            if (field == 2) a.mask = atoi(line.c_str());
+            if (field == 3) a.prompt = atoi(line.c_str());
+            if (field == 4) a.limit = atoi(line.c_str());
+            if (field == 5) a.logname = line;
+            if (field == 6) a.altdir = line;
+        }
+        return rc;
     };
-    Answer local, remote;
-    ASSERT_TRUE(ask(false, port_, local));
-    ASSERT_TRUE(ask(true, port_, remote));
-    // This station's programs get the settings.
-    EXPECT_EQ(local.level, ZRS_SEC_ON);
-    EXPECT_EQ(local.limit, 7);
-    EXPECT_EQ(local.prompt, 0);
-    EXPECT_FALSE(local.logname.empty());
-    // The network peer: the level, and fields that say nothing.
-    EXPECT_EQ(remote.level, ZRS_SEC_ON);
-    EXPECT_EQ(remote.started, local.started);
-    EXPECT_EQ(remote.mask, -1);
-    EXPECT_EQ(remote.prompt, 1);
-    EXPECT_EQ(remote.limit, 0);
-    EXPECT_EQ(remote.logname, "");
-    EXPECT_EQ(remote.altdir, "");
+    struct Case {
+        const char* who;
+        bool overTcp;
+        const char* account;
+        gid_t extraGroup;
+        bool settings;
+    } cases[] = {
+        {"root on the socket", false, nullptr, gid_t(-1), true},
+        {"a member of qz on the socket", false, "nobody", qzGid, true},
+        {"another user on the socket", false, "daemon", gid_t(-1), false},
+        {"root over loopback TCP", true, nullptr, gid_t(-1), true},
+        {"a member of qz over loopback TCP", true, "nobody", qzGid, true},
+        {"another user over loopback TCP", true, "daemon", gid_t(-1), false},
+    };
+    long started = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        Answer a;
+        ASSERT_EQ(ask(c.overTcp, c.account, c.extraGroup, a), 0) << qztest::readFile(secpeer::kDaemonErr);
+        EXPECT_EQ(a.level, ZRS_SEC_ON);
+        if (!started) started = a.started;
+        EXPECT_EQ(a.started, started);
+        if (c.settings) {
+            EXPECT_EQ(a.mask, AUDIT_LOGIN);
+            EXPECT_EQ(a.prompt, 0);
+            EXPECT_EQ(a.limit, 7);
+            EXPECT_FALSE(a.logname.empty());
+        } else {
+            // What a remote peer gets: fields that say nothing.
+            EXPECT_EQ(a.mask, -1);
+            EXPECT_EQ(a.prompt, 1);
+            EXPECT_EQ(a.limit, 0);
+            EXPECT_EQ(a.logname, "");
+            EXPECT_EQ(a.altdir, "");
+        }
+    }
 }
 
 // ---- forced log-off ------------------------------------------------------------------------------------

@@ -434,6 +434,41 @@ TEST_F(TwoStations, AClientStationsClaimsOfHostAndRootAreNotBelieved) {
     EXPECT_EQ(audit.find("@" + server), std::string::npos) << audit;
 }
 
+// Root of another station is nobody this station trusts: without a context
+// it learns the level and the start time, and nothing of the settings.
+TEST_F(TwoStations, ARemoteRootWithoutAContextLearnsOnlyTheLevel) {
+    install(false);
+    startServer("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 7\nAUDITLOG_MASK = LOGIN\nPROMPT_FOR_LOGIN = NO\n");
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t peer = fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        if (!station_->join()) _exit(9);
+        _MsgChannel ch;
+        if (!ch.call("10.99.1.1", htons(kSecPort))) _exit(10);
+        _APiMsg m(ZRS_MSG_SEC_ON);
+        m.setParameter("clientst");
+        m.setParameter("root");
+        if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) _exit(11);
+        _APiMsg r;
+        int level = 0, mask = 0, prompt = 0, limit = 0;
+        long started = 0;
+        const char* logname = nullptr;
+        const char* altdir = nullptr;
+        if (r.receive(&ch) < 0 || r.getFirstParameter(level) < 0 || r.getNextParameter(started) < 0 ||
+            r.getNextParameter(mask) < 0 || r.getNextParameter(prompt) < 0 || r.getNextParameter(limit) < 0 ||
+            r.getNextParameter(logname) < 0 || r.getNextParameter(altdir) < 0)
+            _exit(12);
+        if (level != ZRS_SEC_ON || started <= 0) _exit(13);
+        const bool nothing = mask == -1 && prompt == 1 && limit == 0 && (!logname || !*logname) && (!altdir || !*altdir);
+        _exit(nothing ? 0 : 14);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(peer, &status, 0), peer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+}
+
 TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
     install(false);
     ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));

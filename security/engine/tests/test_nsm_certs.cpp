@@ -240,13 +240,20 @@ TEST_F(CertificatesWithoutServer, NoConnectionToTheServerRefusesEveryCertificate
     EXPECT_EQ(get_abas_cert(&s), GXQ_E_NO_CONNTOAS);
 }
 
-TEST_F(Certificates, LanPasswordsComeSealedForTheLoggedOnUser) {
-    qztest::writeFile("/tmp/as/lanpwd", "LANUSER SRV1 2 pw123 exit1\nLANUSER SRV2 2 12345678 X\n");
+TEST_F(Certificates, LanPasswordsComeSealedForTheirOwnerAlone) {
+    // The user of a line is the principal the password belongs to, with or
+    // without the realm; bob's line is there for alice to ask for.
+    qztest::writeFile("/tmp/as/lanpwd",
+                      "alice SRV1 2 pw123 exit1\n" + authserver::nameText("alice") +
+                          " SRV2 2 12345678 X\nbob SRV1 2 bobpw bobexit\nbob SRV3 2 bobpw bobexit\n",
+                      0600);
     start();
     uint32_t minor = 0;
     NSM_DATA pw = {7, reinterpret_cast<unsigned char*>(const_cast<char*>("secret1"))};
     ASSERT_EQ(nsm_login(&minor, "alice", &pw, 0), 0u) << minor;
+    const std::string aliceInFull = authserver::nameText("alice");
     struct Case {
+        const char* user;
         const char* server;
         NSM_LS_TYPE type;
         nsm_error_code major;
@@ -254,17 +261,24 @@ TEST_F(Certificates, LanPasswordsComeSealedForTheLoggedOnUser) {
         const char* password;
         const char* exitName;
     } cases[] = {
-        {"SRV1", 2, 0, 0, "pw123", "exit1"},
-        {"SRV2", 2, 0, 0, "12345678", "X"},
-        {"SRV1", 3, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
-        {"SRV9", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
-        {"SRV1", 6, NSM_E_LAN_TYPE, 0, nullptr, nullptr},
+        {"alice", "SRV1", 2, 0, 0, "pw123", "exit1"},
+        {"alice", "SRV2", 2, 0, 0, "12345678", "X"},
+        {aliceInFull.c_str(), "SRV1", 2, 0, 0, "pw123", "exit1"},
+        {nullptr, "SRV2", 2, 0, 0, "12345678", "X"},
+        {"alice", "SRV1", 3, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {"alice", "SRV9", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {"alice", "SRV1", 6, NSM_E_LAN_TYPE, 0, nullptr, nullptr},
+        // Another principal's, asked by name or by server alone: answered as
+        // a password that is not there.
+        {"bob", "SRV1", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {"bob", "SRV9", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
+        {nullptr, "SRV3", 2, NSM_E_LAN_RETRIEVE, GXQ_E_ZR_UNKNOWN_INITIATOR, nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(c.user ? c.user : "(none)") + " " + c.server + " " + std::to_string(c.type));
         NSM_DATA password = {0, nullptr}, exitName = {0, nullptr};
         minor = 0;
-        EXPECT_EQ(nsm_get_lanpwd(&minor, "LANUSER", c.server, c.type, &password, &exitName), c.major);
+        EXPECT_EQ(nsm_get_lanpwd(&minor, c.user, c.server, c.type, &password, &exitName), c.major);
         EXPECT_EQ(minor, c.minor);
         if (c.password) {
             ASSERT_NE(password.data, nullptr);
@@ -276,9 +290,16 @@ TEST_F(Certificates, LanPasswordsComeSealedForTheLoggedOnUser) {
         nsm_free_data(&minor, &password);
         nsm_free_data(&minor, &exitName);
     }
+    // A table that others may read is no secret the server hands out.
+    chmod("/tmp/as/lanpwd", 0640);
+    NSM_DATA open = {0, nullptr}, openExit = {0, nullptr};
+    EXPECT_EQ(nsm_get_lanpwd(&minor, "alice", "SRV1", 2, &open, &openExit),
+              static_cast<nsm_error_code>(NSM_E_LAN_RETRIEVE));
+    EXPECT_EQ(open.data, nullptr);
+    chmod("/tmp/as/lanpwd", 0600);
     restart({"--fault", "lan-type"});
     NSM_DATA password = {0, nullptr}, exitName = {0, nullptr};
-    EXPECT_EQ(nsm_get_lanpwd(&minor, "LANUSER", "SRV1", 2, &password, &exitName),
+    EXPECT_EQ(nsm_get_lanpwd(&minor, "alice", "SRV1", 2, &password, &exitName),
               static_cast<nsm_error_code>(NSM_E_LAN_RETRIEVE));
     EXPECT_EQ(minor, static_cast<uint32_t>(NSM_M_LAN_TYPE));
 }
