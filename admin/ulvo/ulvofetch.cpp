@@ -22,7 +22,9 @@
 
 namespace {
 
-void usage() {
+// On standard output when asked for; on standard error, for a command line
+// the tool cannot read.
+void usage(FILE* to = stdout) {
     fputs("Quarel Zorvane ULVO Client Utility\n\n"
           "Usage: ulvofetch -n {nodename | IP address} [-l traceFile] [-r] [-h|?]\n\n"
           "Details:\n"
@@ -30,7 +32,7 @@ void usage() {
           "   -r            : Use this option to retrieve the nat.xlate file.\n"
           "   -l traceFile  : Optionally specify a trace file to store progress messages.\n"
           "   -h or -?      : Causes this usage information to be displayed.\n\n",
-          stdout);
+          to);
 }
 
 bool looksNumeric(const std::string& text) {
@@ -192,16 +194,27 @@ int main(int argc, char** argv) {
     }
     const char* node = nullptr;
     int c;
-    while ((c = getopt(argc, argv, "l:n:rh?")) != -1) {
+    // optopt is set only for a mistake: -? leaves it 0.
+    while ((optopt = 0, c = getopt(argc, argv, "l:n:rh?")) != -1) {
         switch (c) {
             case 'n': node = optarg; break;
             case 'r': break;
             case 'l': ulvo::openTrace(optarg, argv[0]); break;
-            default:
+            case 'h':
                 usage();
                 ulvo::closeOutputs();
                 return 0;
+            default:
+                usage(optopt == 0 ? stdout : stderr);
+                ulvo::closeOutputs();
+                return optopt == 0 ? 0 : 1;
         }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "ulvofetch: unexpected argument %s\n", argv[optind]);
+        usage(stderr);
+        ulvo::closeOutputs();
+        return 1;
     }
     if (!node) {
         ulvo::logf("Must specify the ULVO's IP name or IP Address with -n.\n");

@@ -13,7 +13,9 @@
 
 namespace {
 
-void usage() {
+// On standard output when asked for; on standard error, for a command line
+// the tool cannot read.
+void usage(FILE* to = stdout) {
     fputs("Quarel Zorvane ULVO Master Store Utility\n\n"
           "Usage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"
           "Details:\n"
@@ -26,7 +28,7 @@ void usage() {
           "   -u            : Use this option to have zrulvo UNnormalize objects that are no\n"
           "                   longer in the Master.store file (useful only when -s is specified).\n"
           "   -h or -?      : Causes this usage information to be displayed.\n\n",
-          stdout);
+          to);
 }
 
 // Ends a run: the outputs are closed, and a run that could not do its work
@@ -49,17 +51,28 @@ int main(int argc, char** argv) {
     }
     bool process = false, refresh = false, unnormalize = false;
     int c;
-    while ((c = getopt(argc, argv, "bfh?l:su")) != -1) {
+    // optopt is set only for a mistake: -? leaves it 0.
+    while ((optopt = 0, c = getopt(argc, argv, "bfh?l:su")) != -1) {
         switch (c) {
             case 'b': process = false; break;
             case 's': process = true; break;
             case 'u': refresh = true; break;
             case 'f': unnormalize = true; break;
             case 'l': ulvo::openTrace(optarg, argv[0]); break;
+            case 'h': usage(); finish(0);
             default:
-                usage();
-                finish(0);
+                if (optopt == 0) {
+                    usage();
+                    finish(0);
+                }
+                usage(stderr);
+                finish(1);
         }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "zrulvo: unexpected argument %s\n", argv[optind]);
+        usage(stderr);
+        finish(1);
     }
     if (unnormalize) refresh = false;
 
