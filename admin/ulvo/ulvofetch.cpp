@@ -22,9 +22,7 @@
 
 namespace {
 
-// On standard output when asked for; on standard error, for a command line
-// the tool cannot read.
-void usage(FILE* to = stdout) {
+void usage() {
     fputs("Quarel Zorvane ULVO Client Utility\n\n"
           "Usage: ulvofetch -n {nodename | IP address} [-l traceFile] [-r] [-h|?]\n\n"
           "Details:\n"
@@ -32,7 +30,7 @@ void usage(FILE* to = stdout) {
           "   -r            : Use this option to retrieve the nat.xlate file.\n"
           "   -l traceFile  : Optionally specify a trace file to store progress messages.\n"
           "   -h or -?      : Causes this usage information to be displayed.\n\n",
-          to);
+          stdout);
 }
 
 bool looksNumeric(const std::string& text) {
@@ -205,14 +203,16 @@ int main(int argc, char** argv) {
                 ulvo::closeOutputs();
                 return 0;
             default:
-                usage(optopt == 0 ? stdout : stderr);
+                // Asked for, the usage ends the run well; after an option
+                // getopt rejected (and named on standard error), with 1.
+                usage();
                 ulvo::closeOutputs();
                 return optopt == 0 ? 0 : 1;
         }
     }
     if (optind < argc) {
         fprintf(stderr, "ulvofetch: unexpected argument %s\n", argv[optind]);
-        usage(stderr);
+        usage();
         ulvo::closeOutputs();
         return 1;
     }

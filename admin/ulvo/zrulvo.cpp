@@ -13,9 +13,7 @@
 
 namespace {
 
-// On standard output when asked for; on standard error, for a command line
-// the tool cannot read.
-void usage(FILE* to = stdout) {
+void usage() {
     fputs("Quarel Zorvane ULVO Master Store Utility\n\n"
           "Usage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"
           "Details:\n"
@@ -28,7 +26,7 @@ void usage(FILE* to = stdout) {
           "   -u            : Use this option to have zrulvo UNnormalize objects that are no\n"
           "                   longer in the Master.store file (useful only when -s is specified).\n"
           "   -h or -?      : Causes this usage information to be displayed.\n\n",
-          to);
+          stdout);
 }
 
 // Ends a run: the outputs are closed, and a run that could not do its work
@@ -61,17 +59,15 @@ int main(int argc, char** argv) {
             case 'l': ulvo::openTrace(optarg, argv[0]); break;
             case 'h': usage(); finish(0);
             default:
-                if (optopt == 0) {
-                    usage();
-                    finish(0);
-                }
-                usage(stderr);
-                finish(1);
+                // Asked for, the usage ends the run well; after an option
+                // getopt rejected (and named on standard error), with 1.
+                usage();
+                finish(optopt == 0 ? 0 : 1);
         }
     }
     if (optind < argc) {
         fprintf(stderr, "zrulvo: unexpected argument %s\n", argv[optind]);
-        usage(stderr);
+        usage();
         finish(1);
     }
     if (unnormalize) refresh = false;

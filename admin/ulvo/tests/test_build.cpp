@@ -208,8 +208,8 @@ TEST_F(UlvoTest, UsageAndUnwritableLog) {
     for (const char* wrong : {"-x", "extra"}) {
         const qztest::RunResult refused = run("zrulvo", {wrong});
         EXPECT_EQ(1, refused.exitCode()) << wrong;
-        EXPECT_EQ("", refused.out) << wrong;
-        EXPECT_NE(std::string::npos, refused.err.find(r.out)) << wrong << ": " << refused.err;
+        EXPECT_EQ(r.out, refused.out) << wrong;
+        EXPECT_NE("", refused.err) << wrong;
     }
     // a directory in place of the log: the log goes to standard error
     unlink(Log.c_str());

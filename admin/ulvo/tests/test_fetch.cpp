@@ -160,8 +160,8 @@ TEST_F(Fetch, UsageAndMissingNode) {
                                                  std::vector<std::string>{"-n", "x", "y"}}) {
         r = fetch(args);
         EXPECT_EQ(1, r.exitCode()) << args[0];
-        EXPECT_EQ("", r.out);
-        EXPECT_NE(std::string::npos, r.err.find(Usage)) << r.err;
+        EXPECT_EQ(Usage, r.out);
+        EXPECT_NE("", r.err);
     }
     EXPECT_TRUE(files().empty());
     rmdir(Dir.c_str());
