@@ -187,6 +187,17 @@ TEST_F(Commands, UnknownOptionsLeaveTheRunningStationAlone) {
     EXPECT_NE(std::string::npos, status.out.find("pma: running, pid " + std::to_string(pma))) << status.out;
 }
 
+// With no manager running, qzstart hands an option it does not know to the
+// manager it starts, which refuses it: no daemon starts.
+TEST_F(Commands, AnOptionNoneKnowsStartsNothing) {
+    writeStartupFile(daemon("pma", "QZs_YES_START"));
+    const RunResult r = run("qzstart", {"-x"});
+    EXPECT_EQ(101, r.exitCode()) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("qzstart: qzspmd is not running, it may have failed to start\n")) << r.err;
+    EXPECT_FALSE(recorded("exec pma"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("unknown argument -x"));
+}
+
 TEST_F(Commands, FailedStartUpsAreReportedAndCounted) {
     // pmbad fails its start-up; pmdep depends on it and cannot start either.
     writeStartupFile(daemon("pmok", "QZs_YES_START") + daemon("pmbad", "QZs_YES_START", "", "fail") +
