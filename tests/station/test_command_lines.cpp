@@ -26,13 +26,11 @@ const char kRefused[] = "zrs_isClientAuthorized(): permission denied for";
 
 // Installed programs this table leaves to tests of their own, with why.
 const std::map<std::string, const char*> kElsewhere = {
-    // Daemons: the process manager starts them without arguments, and their
-    // own tests check their options.
-    {"qzspmd", "daemon"}, {"trapd", "daemon"}, {"zrcold", "daemon"}, {"zrsecd", "daemon"},
-    {"zrsecltd", "daemon"}, {"zrauthd", "daemon"}, {"dadi", "daemon"}, {"zrlockd", "daemon"},
-    {"qztopmd", "daemon"}, {"tralertd", "daemon"}, {"ulvo-infod", "daemon"}, {"zorvaned", "daemon"},
+    // The manager takes its arguments from qzstart and writes only to its
+    // log; its commands' tests check what it refuses.
+    {"qzspmd", "the process manager"},
+    {"zorvaned", "the map daemon, which runs only under the process manager"},
     {"zorvaned.spmd", "the map daemon's start-up script"},
-    {"ntl_reader", "the trace reader tracectl starts"},
     // The X programs open their display before they read their options.
     {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
     {"xnote", "needs a display"}, {"qzxnote", "needs a display"},
