@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "qzcat.h"
+#include "qzusage.h"
 #include "qzwdb.h"
 #include "zrsec.h"
 
@@ -41,14 +42,21 @@ const char* fieldName(QZwFieldId id) {
     return node->name ? node->name : "";
 }
 
-void usage() {
-    fputs("Usage: qzobjprint [[-e [<field id>]]\n", stderr);
-    fputs("                  [-f [<field id>]]\n", stderr);
-    fputs("                  [-o <object id>]\n", stderr);
-    fputs("                  [-s [<selection name>]]\n", stderr);
-    fputs("                  [-S]]\n", stderr);
-    exit(0);
+// Asked for (-?), the usage ends the tool well; after a command line it
+// cannot read, with 1, so that a script never takes a mistyped option for a
+// printout.
+[[noreturn]] void usage(int status = 1) {
+    qzUsageExit(status, "%s",
+                "Usage: qzobjprint [[-e [<field id>]]\n"
+                "                  [-f [<field id>]]\n"
+                "                  [-o <object id>]\n"
+                "                  [-s [<selection name>]]\n"
+                "                  [-S]]\n");
 }
+
+// Set when an object, a field or a name asked for was not there: the tool
+// ends with 1 once it has printed the rest.
+int nothingFound = 0;
 
 int intcomp(const void* a, const void* b) {
     QZwObjectId x = *static_cast<const QZwObjectId*>(a);
@@ -122,6 +130,7 @@ void printObject(QZwObjectId id) {
     QZwFieldBindList* b = id ? QZwDbGetFieldValues(id) : nullptr;
     if (!b) {
         fputs(msg(12, "\n****** NO SUCH OBJECT ID ******\n\n"), stderr);
+        nothingFound = 1;
         return;
     }
     fputs("\n\n", stdout);
@@ -217,7 +226,7 @@ void printFields(const char* idText) {
     QZwFieldInfo* f = parseId(idText, &id) ? QZwDbGetFieldInfo(static_cast<QZwFieldId>(id)) : nullptr;
     if (!f) {
         fprintf(stderr, msg(16, "\nField id %d, unknown.\n"), atoi(idText));
-        exit(0);
+        exit(1);
     }
     printFieldHeader();
     printFieldInfo(*f);
@@ -242,8 +251,10 @@ bool printEnumValues(QZwFieldId id) {
 void printEnums(const char* idText) {
     if (idText) {
         unsigned long id = 0;
-        if (!parseId(idText, &id) || !printEnumValues(static_cast<QZwFieldId>(id)))
+        if (!parseId(idText, &id) || !printEnumValues(static_cast<QZwFieldId>(id))) {
             fputs(msg(21, "\n****** FIELD NOT OF TYPE qzwEnumField ******\n\n"), stderr);
+            nothingFound = 1;
+        }
         return;
     }
     QZwFieldList* l = QZwDbListFields(0);
@@ -255,7 +266,10 @@ void printEnums(const char* idText) {
 void printSelectionNames(const char* name) {
     if (name) {
         QZwObjectId id = QZwDbSelectionNameToObjectId(name);
-        if (id == 0) fprintf(stderr, msg(18, "Object %s not found.\n"), name);
+        if (id == 0) {
+            fprintf(stderr, msg(18, "Object %s not found.\n"), name);
+            nothingFound = 1;
+        }
         fputs(msg(17, "\t\tOBJECTID\t\tSELECTION NAME\n"), stdout);
         printObject(id);
         return;
@@ -331,6 +345,10 @@ int main(int argc, char** argv) {
         case 's': ++sCount; break;
         case 'S': ++SCount; break;
         case 'o': ++oCount; objectText = optarg; break;
+        case '?':
+            if (!strcmp(argv[optind - 1], "-?")) usage(0);
+            error = true;
+            continue;
         default: error = true; continue;
         }
         if (mode && mode != c) error = true;
@@ -362,5 +380,5 @@ int main(int argc, char** argv) {
     } else {
         usage();
     }
-    exit(0);
+    exit(nothingFound);
 }

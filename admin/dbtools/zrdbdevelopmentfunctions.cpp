@@ -47,7 +47,7 @@ void noDefinition(QZwFieldId id) {
     fprintf(stderr, "\n\tSuggestion:  Check spelling of the field or edit files under");
     fprintf(stderr, "\n\t             \\usr\\qz\\fields to define a new field.  Then run");
     fprintf(stderr, "\n\t             qzw_fields to load the new field in the database.");
-    ExitTool();
+    ExitTool(1);
 }
 
 bool isEmpty(const QZwObjectIdList* l) { return !l || l->count <= 0 || !l->object_ids; }
@@ -103,9 +103,9 @@ int CheckCollectionDaemon() {
     return 1;
 }
 
-void ExitTool() {
+void ExitTool(int status) {
     QZwDone();
-    exit(0);
+    exit(status);
 }
 
 int GetFieldType(QZwFieldId id) {

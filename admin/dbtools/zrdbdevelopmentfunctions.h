@@ -26,8 +26,9 @@ int CheckObjectDatabase(int initResult);
 // Ends the tool (status 1) with the daemon message when zrcold cannot be
 // reached.
 int CheckCollectionDaemon();
-// Closes the database and exits with status 0.
-[[noreturn]] void ExitTool();
+// Closes the database and exits with the status: 0 after the work, 1 when
+// a field or a collection the tool was asked for is not there.
+[[noreturn]] void ExitTool(int status = 0);
 
 // The field's type; a field without a definition ends the tool.
 int GetFieldType(QZwFieldId id);

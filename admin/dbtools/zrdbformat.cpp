@@ -58,11 +58,13 @@ struct FormatReport {
     std::map<Kind, std::vector<std::string>> lines;
 };
 
-[[noreturn]] void usage(const char* program) {
+// Asked for (-h), the usage ends the tool well; for any other command line
+// it cannot read (none at all included), with 1.
+[[noreturn]] void usage(const char* program, int status = 1) {
     fputs("\nUsage: ", stderr);
     fprintf(stderr, "%s [[-f  [<input file>]]", program);
     fputs("\n\t\t   [-h]]\n\n", stderr);
-    exit(0);
+    exit(status);
 }
 
 // Every occurrence, scanning once from the left; the inserted text is not
@@ -102,7 +104,7 @@ FieldSpec parseFieldLine(const std::string& line) {
         fputs("\n\tSuggestion:  Check spelling of the field or edit files under", stderr);
         fputs("\n\t             \\usr\\qz\\fields to define a new field.  Then run", stderr);
         fputs("\n\t             qzw_fields to load the new field in the database.", stderr);
-        ExitTool();
+        ExitTool(1);
     }
     item.SetFieldId(id);
     item.SetFieldType(GetFieldType(id));
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
         exit(1);
     }
     const std::string program = std::string(argv[0]).substr(0, 254);
+    if (argc == 2 && strcmp(argv[1], "-h") == 0) usage(program.c_str(), 0);
     if ((argc != 3 && argc != 5) || strcmp(argv[1], "-f") != 0) usage(program.c_str());
     const std::string path = argv[2];
     long start = 0, end = 999999;

@@ -26,11 +26,13 @@ struct ImportOptions {
 
 char delimiter = ',';
 
-[[noreturn]] void ExitImport() {
+// 0 after the work; 1 when a file or a collection the tool was given is not
+// there.
+[[noreturn]] void ExitImport(int status = 0) {
     fflush(stdout);
     zrCollectionDone();
     QZwDone();
-    exit(0);
+    exit(status);
 }
 
 [[noreturn]] void PrintImportUsage(const char* program) {
@@ -117,7 +119,7 @@ void ImportFile(const std::string& path, bool verbose) {
     std::ifstream in(path);
     if (!in) {
         fprintf(stderr, "\n\tFile Access Error:\n\tFile '%s' does not exist.", path.c_str());
-        ExitImport();
+        ExitImport(1);
     }
     std::string line;
     bool haveHeading = false;
@@ -161,7 +163,7 @@ void ImportFile(const std::string& path, bool verbose) {
             QZwObjectIdList* members = zrCollectionResolve(key.c_str());
             if (!members) {
                 fprintf(stderr, "\n\nKohort [%s] does not exist.  Exiting.\n", key.c_str());
-                ExitImport();
+                ExitImport(1);
             }
             for (int i = 0; i < members->count; ++i)
                 applyRow(members->object_ids[i], labelOf(members->object_ids[i], key), headings, values, verbose);
@@ -184,7 +186,7 @@ void ImportListFile(const std::string& path, bool verbose) {
     std::ifstream in(path);
     if (!in) {
         fprintf(stderr, "\n\tFile Access Error:\n\tFile '%s' does not exist.", path.c_str());
-        ExitImport();
+        ExitImport(1);
     }
     std::string line;
     while (readLine(in, &line))

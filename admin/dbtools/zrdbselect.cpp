@@ -18,7 +18,7 @@ namespace {
     fprintf(stderr, "\n\tSuggestion:  Check spelling of the field or edit files under");
     fprintf(stderr, "\n\t             \\usr\\qz\\fields to define a new field.  Then run");
     fprintf(stderr, "\n\t             qzw_fields to load the new field in the database.");
-    ExitTool();
+    ExitTool(1);
 }
 
 void copyText(char* to, const std::string& from) {
@@ -141,7 +141,7 @@ void applyRule(const SelectRule& r, QZwObjectIdList* work) {
         QZwObjectIdList* members = zrCollectionResolve(r.value);
         if (!members) {
             fprintf(stderr, "\n\nCollection [%s] does not exist.  Exiting.\n", r.value);
-            ExitTool();
+            ExitTool(1);
         }
         QZwDbFreeObjectIdList(members);
         members = zrCollectionListIntersect(r.value, work);

@@ -93,10 +93,12 @@ void PrintWakeupUsage() {
     }
 }
 
-[[noreturn]] void usageExit() {
+// Asked for (-h), the usage ends the tool well; after a command line it
+// cannot use, with 1, before any packet is sent.
+[[noreturn]] void usageExit(int status = 1) {
     PrintWakeupUsage();
     if (G_ZORVANE_STARTED) QZwDone();
-    exit(0);
+    exit(status);
 }
 
 void openDatabase() {
@@ -133,9 +135,13 @@ void ParseWakeupOptions(int argc, char** argv) {
         case 'c': G_PING_NODES = 1; openDatabase(); break;
         case 'n': G_NODE_LIST_GIVEN = 1; G_NODE_LIST = optarg; openDatabase(); break;
         case 'a': G_MAC_LIST_GIVEN = 1; G_MAC_LIST = optarg; break;
-        case 'h': usageExit();
-        default: break;
+        case 'h': usageExit(0);
+        default: usageExit();
         }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "\nzrwakeup takes no operand: %s\n", argv[optind]);
+        usageExit();
     }
     if (!G_USE_MULTICAST && !G_USE_BROADCAST) {
         fputs("\nPlease use the -m OR the -b option.\n", stderr);

@@ -15,6 +15,7 @@
 #include "dictionary.h"
 #include "layout.h"
 #include "qzcrun.h"
+#include "qzusage.h"
 
 namespace {
 
@@ -427,6 +428,14 @@ void write_report() {
     if (r) fclose(r);
 }
 
+// A command line qzcomplete cannot read: the reason, then the usage.
+[[noreturn]] void commandLineError(const char* reason) {
+    fprintf(stderr, "qzcomplete:  %s\n", reason);
+    qzUsageExit(255, "%s",
+                "usage: qzcomplete -f fileset|-l list|-s [-p|-P product] [-R root/]\n"
+                "                  [-a|-b|-c|-u file] [-m report] [-v] [-h|-H] [-D] [-T]\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -452,13 +461,13 @@ int main(int argc, char** argv) {
             case 'u': O.Undefined = optarg; break;
             case 'm': O.Report = optarg; break;
             case 'v': O.Verbose = 1; break;
-            default: commandError("unknown argument");
+            default: commandLineError("unknown argument");
         }
     }
-    if (optind < argc) commandError("extra arguments");
-    if (O.Fileset.empty() && O.List.empty() && !O.SystemWide) commandError("-f, -l or -s must be specified.");
-    if (!O.Fileset.empty() && !O.List.empty()) commandError("-f may not be used with -l");
-    if (!qzinstall::rootOk(S.RootDir)) commandError("-R path must begin and end with '/'");
+    if (optind < argc) commandLineError("extra arguments");
+    if (O.Fileset.empty() && O.List.empty() && !O.SystemWide) commandLineError("-f, -l or -s must be specified.");
+    if (!O.Fileset.empty() && !O.List.empty()) commandLineError("-f may not be used with -l");
+    if (!qzinstall::rootOk(S.RootDir)) commandLineError("-R path must begin and end with '/'");
 
     QZC_LOG("***  QZCOMPLETE LOG: ***\n");
     QZC_LOG("%s\n", What);

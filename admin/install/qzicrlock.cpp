@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "qzusage.h"
+
 namespace {
 
 const char* const LockFile = "/usr/QZ/install/qzicrlock.sem";
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
         unlink(LockFile);
         return 0;
     }
+    // A holder's text is a name; an option other than -U is a mistake,
+    // which would otherwise take the lock under its own spelling.
+    if (qzIsOptionWord(holder)) qzUsageExit(2, "usage: qzicrlock [holder-text]\n       qzicrlock -U\n");
     int fd = open(LockFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
         int rc = 0;

@@ -192,16 +192,29 @@ int main(int argc, char** argv) {
     }
     const char* node = nullptr;
     int c;
-    while ((c = getopt(argc, argv, "l:n:rh?")) != -1) {
+    // optopt is set only for a mistake: -? leaves it 0.
+    while ((optopt = 0, c = getopt(argc, argv, "l:n:rh?")) != -1) {
         switch (c) {
             case 'n': node = optarg; break;
             case 'r': break;
             case 'l': ulvo::openTrace(optarg, argv[0]); break;
-            default:
+            case 'h':
                 usage();
                 ulvo::closeOutputs();
                 return 0;
+            default:
+                // Asked for, the usage ends the run well; after an option
+                // getopt rejected (and named on standard error), with 1.
+                usage();
+                ulvo::closeOutputs();
+                return optopt == 0 ? 0 : 1;
         }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "ulvofetch: unexpected argument %s\n", argv[optind]);
+        usage();
+        ulvo::closeOutputs();
+        return 1;
     }
     if (!node) {
         ulvo::logf("Must specify the ULVO's IP name or IP Address with -n.\n");

@@ -49,17 +49,26 @@ int main(int argc, char** argv) {
     }
     bool process = false, refresh = false, unnormalize = false;
     int c;
-    while ((c = getopt(argc, argv, "bfh?l:su")) != -1) {
+    // optopt is set only for a mistake: -? leaves it 0.
+    while ((optopt = 0, c = getopt(argc, argv, "bfh?l:su")) != -1) {
         switch (c) {
             case 'b': process = false; break;
             case 's': process = true; break;
             case 'u': refresh = true; break;
             case 'f': unnormalize = true; break;
             case 'l': ulvo::openTrace(optarg, argv[0]); break;
+            case 'h': usage(); finish(0);
             default:
+                // Asked for, the usage ends the run well; after an option
+                // getopt rejected (and named on standard error), with 1.
                 usage();
-                finish(0);
+                finish(optopt == 0 ? 0 : 1);
         }
+    }
+    if (optind < argc) {
+        fprintf(stderr, "zrulvo: unexpected argument %s\n", argv[optind]);
+        usage();
+        finish(1);
     }
     if (unnormalize) refresh = false;
 

@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "qzusage.h"
 
 namespace {
 
@@ -94,7 +97,9 @@ std::vector<std::string> words(const std::string& text) {
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    if (argc < 2) {
+    // An option in the place of the message number is a mistake, not a
+    // message to show.
+    if (argc < 2 || qzIsOptionWord(argv[1])) {
         fputs("Usage: zrulvo_popup msgNumber [arg1..arg6]\n", stderr);
         return 1;
     }

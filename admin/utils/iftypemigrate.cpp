@@ -13,6 +13,7 @@
 #include <string>
 
 #include "iftypes.h"
+#include "qzusage.h"
 #include "qzutil.h"
 #include "qzwdb.h"
 
@@ -85,7 +86,10 @@ bool saveValues(const QZwObjectFieldList* values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+    // The migration takes nothing: a word given to it is a mistake and must
+    // not run it.
+    if (argc > 1) qzUsageExit(1, "usage: iftypemigrate\n");
     if (_QZwDbInit() < 0) {
         upgradeLog("\nError: Could not connect to database for iftype migration.\n");
         return 1;

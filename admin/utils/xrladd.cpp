@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "qzusage.h"
 #include "xrlrepo.h"
 
 namespace {
@@ -61,6 +62,8 @@ void skipped(const char* why, const std::string& line) {
 
 int main(int argc, char** argv) {
     FILE* in = stdin;
+    // One stanza file, or standard input; an option is none of them.
+    if (argc > 2 || (argc > 1 && qzIsOptionWord(argv[1]))) qzUsageExit(1, "usage: xrladd [file]\n");
     if (argc > 1) {
         in = fopen(argv[1], "r");
         if (!in) {

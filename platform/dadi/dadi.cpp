@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -290,7 +291,13 @@ QZdListener listener(int tag) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+    // The process manager runs the daemon without arguments: a word given by
+    // hand is a mistake, refused before the daemon takes its sockets.
+    if (argc > 1) {
+        std::fputs("usage: dadi (no arguments; qzstart dadi starts it)\n", stderr);
+        return 1;
+    }
     QZdDescription d;
     d.name = "dadi";
     d.pidFile = "dadi.pid";

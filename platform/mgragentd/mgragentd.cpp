@@ -133,6 +133,12 @@ bool next(const std::string& oid, unsigned* c, unsigned* r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The one operand is the path of the status command; an option, a
+    // relative name or a second word is a mistake to refuse before serving.
+    if (argc > 2 || (argc > 1 && argv[1][0] != '/')) {
+        std::fprintf(stderr, "usage: mgragentd [qzstatus-path]\n");
+        return 1;
+    }
     if (argc > 1) g_status = argv[1];
     std::cout.setf(std::ios::unitbuf);
     std::string cmd;

@@ -921,11 +921,16 @@ int main(int argc, char** argv) {
     desc.caps.idleDeadlineMs = kRequestIdleMs;
     if (qzdInit(desc) < 0) return 1;
 
+    // qzstart passes the options it does not know itself; one the manager
+    // does not know either ends it before any daemon starts, where it was
+    // passed over and every daemon started as if nothing had been given.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
             startupPath = argv[++i];
-        else
-            qzdLog("ignoring argument %s", argv[i]);
+        } else {
+            qzdLog("unknown argument %s (usage: qzspmd [-f start-up-file]); not started", argv[i]);
+            return 2;
+        }
     }
 
     int held = semlock();

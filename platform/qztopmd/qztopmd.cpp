@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -93,7 +94,13 @@ QZdListener listener(int tag) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+    // The process manager runs the daemon without arguments: a word given by
+    // hand is a mistake, refused before the daemon takes its sockets.
+    if (argc > 1) {
+        std::fputs("usage: qztopmd (no arguments; qzstart qztopmd starts it)\n", stderr);
+        return 1;
+    }
     QZdDescription d;
     d.name = "qztopmd";
     d.pidFile = "qztopmd.pid";

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -99,8 +100,14 @@ void onRequest(QZdConn* c, const char* msg, size_t len)
 
 }  // namespace
 
-int main()
+int main(int argc, char**)
 {
+    // The process manager runs the daemon without arguments: a word given by
+    // hand is a mistake, refused before the daemon takes its sockets.
+    if (argc > 1) {
+        std::fputs("usage: tralertd (no arguments)\n", stderr);
+        return 1;
+    }
     QZdDescription d;
     d.name = "tralertd";
     d.pidFile = "tralertd.pid";

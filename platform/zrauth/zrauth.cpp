@@ -35,6 +35,8 @@
 namespace {
 
 const size_t kMaxPassword = 255;
+// How long the security daemon refuses a user who has used up the retries.
+const int kLockoutMinutes = 15;
 
 int usage() {
     fprintf(stderr,
@@ -92,6 +94,26 @@ int inheritedDescriptor() {
     return static_cast<int>(fd);
 }
 
+// What the operator can do about a refused log-on, after the library's
+// reason. The daemon answers a locked account as it answers a wrong
+// password, so both are told.
+void explainRefusal(int rc, const std::string& login) {
+    const std::string user = login.substr(0, login.find(','));
+    if (rc == 28) {
+        fprintf(stderr,
+                "zrauth: name one of %s's groups after the login, as in -u %s,group "
+                "(without a group the log-on asks for \"Oper\")\n",
+                user.c_str(), user.c_str());
+    } else if (rc == 37) {
+        const int limit = sec_context ? sec_context->get_login_retry_limit() : 0;
+        if (limit > 0)
+            fprintf(stderr,
+                    "zrauth: after %d wrong passwords in a row %s is locked for %d minutes, and until then "
+                    "even the right password is refused\n",
+                    limit, user.c_str(), kLockoutMinutes);
+    }
+}
+
 int doLogin(const std::string& givenLogin, int passwordFd) {
     std::string login = givenLogin;
     if (login.empty() && !askTerminal("Login: ", false, login)) {
@@ -113,6 +135,7 @@ int doLogin(const std::string& givenLogin, int passwordFd) {
     }
     const int rc = authenticate_Zorvane(login.c_str(), password.c_str());
     explicit_bzero(&password[0], password.size());
+    explainRefusal(rc, login);
     return rc > 255 ? 1 : rc;
 }
 

@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "qzdaemon.h"
@@ -144,7 +145,13 @@ QZdListener listener(int tag) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char**) {
+    // The process manager runs the daemon without arguments: a word given by
+    // hand is a mistake, refused before the daemon takes its sockets.
+    if (argc > 1) {
+        std::fputs("usage: zrlockd (no arguments; qzstart zrlockd starts it)\n", stderr);
+        return 1;
+    }
     QZdDescription d;
     d.name = "zrlockd";
     d.pidFile = "zrlockd.pid";

@@ -149,12 +149,12 @@ TEST_F(DevFunctions, TypesAndClasses) {
 // child opens the database itself, as a tool does.
 TEST(EndingTheTool, ByStatus) {
     ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-    EXPECT_EQ(0, qztest::inChild([] {
+    EXPECT_EQ(1, qztest::inChild([] {
                   if (InitObjectDatabase() != 0) return 8;
                   GetFieldType(4321);
                   return 9;
               }));
-    EXPECT_EQ(0, qztest::inChild([] {
+    EXPECT_EQ(1, qztest::inChild([] {
                   if (InitObjectDatabase() != 0) return 8;
                   GetFieldClass(4321);
                   return 9;

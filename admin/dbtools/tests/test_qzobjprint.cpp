@@ -122,22 +122,24 @@ TEST_F(Qzobjprint, ReportsMatchTheGoldenFiles) {
     }
 }
 
-TEST_F(Qzobjprint, WrongOptionsGiveTheUsageAndExitZero) {
+// A command line the tool cannot read ends with the usage and 1 before the
+// database is opened; only the usage asked for ends well.
+TEST_F(Qzobjprint, WrongOptionsGiveTheUsageAndExitOne) {
     fixtureDatabase();
     const std::vector<std::vector<std::string>> cases = {
         {"-f", "-e"}, {"-o", "5", "-S"}, {"-ff"}, {"-e", "-"}, {"-s", "-x"}, {"-x"}, {"-o"}, {"-S", "-f"},
-        {"-?"},       {"extra"},
+        {"-?"},       {"extra"},     {"--all"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
         auto r = qzobjprint(args);
-        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(args[0] == "-?" ? 0 : 1, r.exitCode());
         EXPECT_EQ(kUsage, r.err);
         EXPECT_EQ("", r.out);
     }
 }
 
-TEST_F(Qzobjprint, UnknownObjectsFieldsAndNamesAreReportedAndExitZero) {
+TEST_F(Qzobjprint, UnknownObjectsFieldsAndNamesAreReportedAndExitOne) {
     fixtureDatabase();
     struct Case {
         std::vector<std::string> args;
@@ -159,7 +161,7 @@ TEST_F(Qzobjprint, UnknownObjectsFieldsAndNamesAreReportedAndExitZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         auto r = qzobjprint(c.args);
-        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(1, r.exitCode());
         EXPECT_EQ(c.out, r.out);
         EXPECT_EQ(c.err, r.err);
     }

@@ -150,7 +150,7 @@ TEST_F(Select, BadRulesEndTheTool) {
     };
     for (const auto& rules : cases) {
         SCOPED_TRACE(rules[0]);
-        EXPECT_EQ(0, qztest::inChild([&] {
+        EXPECT_EQ(1, qztest::inChild([&] {
                       if (QZwDbInit() != 0 || zrCollectionOpen() < 0) return 8;
                       std::vector<SelectRule> r(rules.size());
                       for (size_t k = 0; k < rules.size(); ++k) ParseSelectRule(&r[k], rules[k].c_str());

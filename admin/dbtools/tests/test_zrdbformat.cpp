@@ -131,16 +131,17 @@ TEST_F(Zrdbformat, BadCommandLinesFilesAndFields) {
     };
     const std::vector<Case> cases = {
         {{"-h"}, 0, usage},
-        {{}, 0, usage},
-        {{"-x", "/tmp/nofield.fmt"}, 0, usage},
-        {{"-f", "/tmp/nofield.fmt", "1"}, 0, usage},
+        {{}, 1, usage},
+        {{"-x", "/tmp/nofield.fmt"}, 1, usage},
+        {{"-f", "/tmp/nofield.fmt", "1"}, 1, usage},
+        {{"-h", "-f"}, 1, usage},
         {{"-f", "/tmp/absent.fmt"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.fmt' does not exist."},
         {{"-f", "/tmp/nofield.fmt"},
-         0,
+         1,
          "\n\tFieldID Not Found: 'No Such' returned 0\n\tSuggestion:  Check spelling of the field or edit files under"
          "\n\t             \\usr\\qz\\fields to define a new field.  Then run"
          "\n\t             qzw_fields to load the new field in the database."},
-        {{"-f", "/tmp/nocoll.fmt"}, 0, "\n\nCollection [Nothing] does not exist.  Exiting.\n"},
+        {{"-f", "/tmp/nocoll.fmt"}, 1, "\n\nCollection [Nothing] does not exist.  Exiting.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "none" : c.args.back());

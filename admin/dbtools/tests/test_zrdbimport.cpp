@@ -133,7 +133,7 @@ TEST_F(Zrdbimport, CollectionsDelimitersAndListFiles) {
 
     qztest::writeFile("/tmp/nokohort.txt", "Kohort,ifcount\nNoSuch,1\nRouters,5\n");
     r = run("zrdbimport", {"-f", "/tmp/nokohort.txt"});
-    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("\n\nKohort [NoSuch] does not exist.  Exiting.\n", r.err);
 }
 
@@ -148,9 +148,9 @@ TEST_F(Zrdbimport, BadFilesAndCommandLines) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"-f", "/tmp/absent.csv"}, 0, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
-        {{"-b", "/tmp/absent.txt"}, 0, "\n\tFile Access Error:\n\tFile '/tmp/absent.txt' does not exist."},
-        {{"-bv", "/tmp/list.txt"}, 0, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
+        {{"-f", "/tmp/absent.csv"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
+        {{"-b", "/tmp/absent.txt"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.txt' does not exist."},
+        {{"-bv", "/tmp/list.txt"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
         {{"-F", "/tmp/notname.csv"},
          0,
          "\n\tInvalid Identifier Failure:\n\tThe first column heading MUST be of type: qzwNameField."},

@@ -222,11 +222,13 @@ TEST_F(Zrwakeup, RefusedOptionsGiveTheReasonAndTheUsage) {
         {{"-m", "239.7.7.7", "-p", "99333", "-a", "080020882BAB"},
          "\nYou must specify a valid UDP port for the -p option.\n"},
         {{"-h"}, ""},
+        {{"-b", "255.255.255.255", "-a", "080020882BAB", "extra"}, "\nzrwakeup takes no operand: extra\n"},
+        {{"-b", "255.255.255.255", "-x", "-a", "080020882BAB"}, qztest::binPath("zrwakeup") + ": invalid option -- 'x'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         auto r = zrwakeup(c.args);
-        EXPECT_EQ(0, r.exitCode());
+        EXPECT_EQ(c.args[0] == "-h" ? 0 : 1, r.exitCode());
         EXPECT_EQ(c.reason + usage(), r.err);
         EXPECT_EQ("", r.out);
     }

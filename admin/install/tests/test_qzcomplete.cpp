@@ -376,7 +376,8 @@ TEST(Complete, CommandErrors) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         qztest::RunResult r = qztest::runProgram(argv);
         EXPECT_EQ(255, r.exitCode());
-        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ(0u, r.err.find(c.err)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("usage: qzcomplete -f fileset|-l list|-s")) << r.err;
     }
 }
 

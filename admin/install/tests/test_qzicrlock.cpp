@@ -60,6 +60,19 @@ TEST_F(LockTest, ReleaseThenTakeAgain) {
     EXPECT_EQ("b", qztest::readFile(Lock));
 }
 
+// A mistyped option neither takes nor releases the lock.
+TEST_F(LockTest, AnOptionOtherThanReleaseIsRefused) {
+    for (const char* wrong : {"-u", "--release"}) {
+        qztest::RunResult r = lock({wrong});
+        EXPECT_EQ(2, r.exitCode()) << wrong;
+        EXPECT_EQ("usage: qzicrlock [holder-text]\n       qzicrlock -U\n", r.err);
+        EXPECT_NE(0, access(Lock.c_str(), F_OK)) << wrong << " took the lock";
+    }
+    ASSERT_EQ(0, lock({"a"}).exitCode());
+    EXPECT_EQ(2, lock({"-x"}).exitCode());
+    EXPECT_EQ("a", qztest::readFile(Lock)) << "the holder's lock stays";
+}
+
 TEST_F(LockTest, LockDirectoryMissingGivesStatusTwo) {
     rmdir("/usr/QZ/install");
     qztest::RunResult r = lock({"x"});

@@ -15,6 +15,7 @@
 
 #include "qzcat.h"
 #include "qzsproto.h"
+#include "qzusage.h"
 #include "qzutil.h"
 
 QZ_DEFINE_MSG_CATALOG(_qzsutilMsg, "qzsutil", Program)
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
             verbose = 1;
             break;
         case 'o':
+            if (code != START) qzUsageExit(1, usage, name);
             if (argv[i][2])
                 qzspmd_path = argv[i] + 2;
             else if (i + 1 < argc && takesValue(argv[i + 1]))
@@ -158,6 +160,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, usage, name);
             return 0;
         default:
+            // Only a manager that qzstart runs takes options; to the other
+            // commands a word they do not know is a mistake, never the plain
+            // command (a plain qzstop stops the station).
+            if (code != START) qzUsageExit(1, usage, name);
             passToManager(argv[i]);
             if (i + 1 < argc && takesValue(argv[i + 1])) passToManager(argv[++i]);
             break;
@@ -195,6 +201,13 @@ int main(int argc, char** argv) {
         if (running < 0) {
             std::fprintf(stderr, "%s: unable to access qzspmd semaphore: %s\n", name, strerror(errno));
             return 1;
+        }
+        // Options for the manager reach only a manager started now; one that
+        // runs already would leave them unused while the daemons start.
+        if (running > 0 && pass == 0 && code == START && qzspmd_argc > 1) {
+            std::fprintf(stderr, "%s: qzspmd runs already; its options (%s ...) are not taken\n", name,
+                         qzspmd_argv[1]);
+            qzUsageExit(1, usage, name);
         }
         if (running == 0 && code == START) {
             installHandler(SIGCHLD, SIG_IGN);
@@ -284,7 +297,7 @@ int main(int argc, char** argv) {
             if (reply.code == ERROR) {
                 std::fputs(text, stderr);
                 std::fflush(stderr);
-            } else if (verbose || reply.code == FAILURE || (code == START && reply.code == DONE)) {
+            } else if (verbose || reply.code == FAILURE || (code != STOP && reply.code == DONE)) {
                 std::fputs(text, stdout);
                 std::fflush(stdout);
             }

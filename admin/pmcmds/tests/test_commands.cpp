@@ -135,12 +135,14 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
 
     RunResult pause = run("zrpause");
     EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
+    EXPECT_NE(std::string::npos, pause.out.find("2 of 2 object managers paused")) << pause.out;
     EXPECT_TRUE(recorded("pause pma"));
     EXPECT_TRUE(recorded("pause pmb"));
     EXPECT_NE(std::string::npos, run("qzstatus", {"pma"}).out.find("pma: paused"));
 
     RunResult resume = run("zrresume");
     EXPECT_EQ(0, resume.exitCode()) << resume.out << resume.err;
+    EXPECT_NE(std::string::npos, resume.out.find("2 of 2 object managers resumed")) << resume.out;
     EXPECT_TRUE(recorded("resume pma"));
     EXPECT_TRUE(recorded("resume pmb"));
 
@@ -155,6 +157,45 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
     EXPECT_TRUE(gone(daemonPid("pmb")));
     // Nothing is left to manage after a plain qzstop: the manager ends too.
     EXPECT_TRUE(qztest::eventually([&] { return gone(manager); }, 20000));
+}
+
+// A mistyped option is refused before anything is asked of the manager: the
+// daemons keep running under the same processes.
+TEST_F(Commands, UnknownOptionsLeaveTheRunningStationAlone) {
+    writeStartupFile(daemon("pma", "QZs_YES_START") + daemon("pmidle", "QZs_NO_START"));
+    ASSERT_EQ(0, run("qzstart").exitCode());
+    const pid_t pma = daemonPid("pma");
+    ASSERT_GT(pma, 0);
+
+    struct Refused {
+        const char* command;
+        std::vector<std::string> args;
+        const char* usage;
+    };
+    for (const Refused& c : {Refused{"qzstop", {"-x"}, "syntax: qzstop\n    [-d]\n    [-v]\n"},
+                             Refused{"qzstop", {"-v", "--all", "pma"}, "syntax: qzstop\n"},
+                             Refused{"qzstop", {"-o", "/bin/true"}, "syntax: qzstop\n"},
+                             Refused{"qzstatus", {"-x"}, "syntax: qzstatus\n    [-d]\n"},
+                             Refused{"qzstart", {"-x", "pmidle"}, "syntax: qzstart\n"}}) {
+        const RunResult r = run(c.command, c.args);
+        EXPECT_EQ(1, r.exitCode()) << c.command << " " << c.args[0] << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.usage)) << c.command << " " << c.args[0] << "\n" << r.err;
+    }
+    EXPECT_FALSE(gone(pma));
+    EXPECT_FALSE(recorded("exec pmidle"));
+    const RunResult status = run("qzstatus");
+    EXPECT_NE(std::string::npos, status.out.find("pma: running, pid " + std::to_string(pma))) << status.out;
+}
+
+// With no manager running, qzstart hands an option it does not know to the
+// manager it starts, which refuses it: no daemon starts.
+TEST_F(Commands, AnOptionNoneKnowsStartsNothing) {
+    writeStartupFile(daemon("pma", "QZs_YES_START"));
+    const RunResult r = run("qzstart", {"-x"});
+    EXPECT_EQ(101, r.exitCode()) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("qzstart: qzspmd is not running, it may have failed to start\n")) << r.err;
+    EXPECT_FALSE(recorded("exec pma"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("unknown argument -x"));
 }
 
 TEST_F(Commands, FailedStartUpsAreReportedAndCounted) {
@@ -263,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgCase{"resume_with_argument", "zrresume", {"-v"}, 1, "syntax: zrresume has no parameters.\n"},
                       ArgCase{"start_usage", "qzstart", {"-?"}, 0, "syntax: qzstart\n    [-d]\n    [-o qzspmd path]"},
                       ArgCase{"stop_usage", "qzstop", {"-d", "-?"}, 0, "syntax: qzstop\n    [-d]\n    [-v]\n"},
-                      ArgCase{"status_usage", "qzstatus", {"-?"}, 0, "syntax: qzstatus\n    [-d]\n    [object"}),
+                      ArgCase{"status_usage", "qzstatus", {"-?"}, 0, "syntax: qzstatus\n    [-d]\n    [object"},
+                      ArgCase{"stop_unknown_option", "qzstop", {"-x"}, 1, "syntax: qzstop\n    [-d]\n    [-v]\n"},
+                      ArgCase{"status_unknown_option", "qzstatus", {"-d", "-k"}, 1, "syntax: qzstatus\n"}),
     [](const ::testing::TestParamInfo<ArgCase>& i) { return std::string(i.param.label); });
 
 TEST(CommandsUnreachable, StopWithoutManagerGivesUp) {

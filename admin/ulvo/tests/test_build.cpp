@@ -204,7 +204,13 @@ TEST_F(UlvoTest, UsageAndUnwritableLog) {
     qztest::RunResult r = run("zrulvo", {"-h"});
     EXPECT_EQ(0, r.exitCode());
     EXPECT_EQ(0u, r.out.find("Quarel Zorvane ULVO Master Store Utility\n\nUsage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"));
-    EXPECT_EQ(r.out, run("zrulvo", {"-x"}).out);
+    EXPECT_EQ(r.out, run("zrulvo", {"-?"}).out);
+    for (const char* wrong : {"-x", "extra"}) {
+        const qztest::RunResult refused = run("zrulvo", {wrong});
+        EXPECT_EQ(1, refused.exitCode()) << wrong;
+        EXPECT_EQ(r.out, refused.out) << wrong;
+        EXPECT_NE("", refused.err) << wrong;
+    }
     // a directory in place of the log: the log goes to standard error
     unlink(Log.c_str());
     ASSERT_EQ(0, mkdir(Log.c_str(), 0755));

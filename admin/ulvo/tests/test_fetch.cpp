@@ -154,7 +154,16 @@ TEST_F(Fetch, UsageAndMissingNode) {
     r = fetch({"-h"});
     EXPECT_EQ(0, r.exitCode());
     EXPECT_EQ(Usage, r.out);
-    EXPECT_EQ(Usage, fetch({"-z"}).out);
+    EXPECT_EQ(Usage, fetch({"-?"}).out);
+    // A mistyped option or a stray operand fetches nothing.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-z", "-n", "x"},
+                                                 std::vector<std::string>{"-n", "x", "y"}}) {
+        r = fetch(args);
+        EXPECT_EQ(1, r.exitCode()) << args[0];
+        EXPECT_EQ(Usage, r.out);
+        EXPECT_NE("", r.err);
+    }
+    EXPECT_TRUE(files().empty());
     rmdir(Dir.c_str());
     EXPECT_EQ(1, fetch({"-n", "x"}).exitCode());
 }

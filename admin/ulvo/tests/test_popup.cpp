@@ -115,10 +115,12 @@ TEST_F(Popup, NoMessageBoxIsNoFailure) {
 }
 
 TEST_F(Popup, UsageWithoutANumber) {
-    qztest::RunResult r = popup({});
-    EXPECT_EQ(1, r.exitCode());
-    EXPECT_EQ("Usage: zrulvo_popup msgNumber [arg1..arg6]\n", r.err);
-    EXPECT_NE(0, access("/tmp/qzxnote.rec", F_OK));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-x", "1"}}) {
+        qztest::RunResult r = popup(args);
+        EXPECT_EQ(1, r.exitCode());
+        EXPECT_EQ("Usage: zrulvo_popup msgNumber [arg1..arg6]\n", r.err);
+        EXPECT_NE(0, access("/tmp/qzxnote.rec", F_OK)) << "no message box";
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "secdaemon.h"
 #include "secpeer.h"
 #include "secprofiles.h"
+#include "zrsec.h"
 
 namespace {
 
@@ -131,6 +132,31 @@ TEST_F(Zrauth, RefusedLogins) {
         }
         EXPECT_FALSE(cached());
     }
+}
+
+// A refusal tells the operator what to do: name a group of the user's, or
+// wait out the lock that follows the wrong passwords.
+TEST_F(Zrauth, RefusalsSayHowToGoOn) {
+    auto group = zrauth({"-login", "-u", "alice", "-f", "0"}, "alice-pw\n");
+    EXPECT_EQ(28, group.exitCode()) << group.out << group.err;
+    EXPECT_NE(std::string::npos, group.err.find("Group name 'Oper', not valid.\n")) << group.err;
+    EXPECT_NE(std::string::npos, group.err.find("as in -u alice,group")) << group.err;
+
+    ZRSContext settings(SERVER_t);
+    const int limit = settings.get_login_retry_limit();
+    ASSERT_GT(limit, 0);
+    for (int i = 0; i < limit; ++i) {
+        // Refused while the security context is made, or at the log-on.
+        auto wrong = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "not-her-pw\n");
+        EXPECT_GT(wrong.exitCode(), 0) << wrong.err;
+    }
+    auto locked = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
+    EXPECT_EQ(37, locked.exitCode()) << locked.out << locked.err;
+    EXPECT_NE(std::string::npos,
+              locked.err.find("after " + std::to_string(limit) + " wrong passwords in a row alice is locked for 15 "
+                              "minutes, and until then even the right password is refused\n"))
+        << locked.err;
+    EXPECT_FALSE(cached());
 }
 
 }  // namespace

@@ -136,7 +136,11 @@ int run(int argc, char** argv, Authorizer authorize, ContextCloser closeContext)
         closeContext();
         return 1;
     }
-    if (argc < 2 || !strcmp(argv[1], "-v") || !strcmp(argv[1], "-V") || !strcmp(argv[1], "-?")) {
+    // c_reg2sec takes no option: a word that looks like one is a mistake,
+    // refused before any file is read or asked about.
+    bool optionGiven = false;
+    for (int i = 1; i < argc; ++i) optionGiven = optionGiven || (argv[i][0] == '-' && argv[i][1] != '\0');
+    if (argc < 2 || optionGiven) {
         usage();
         closeContext();
         return 255;

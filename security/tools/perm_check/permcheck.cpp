@@ -18,6 +18,9 @@ bool parsePermCheckArgs(int argc, char** argv, PermCheckRequest& out) {
         last = argc - 2;
     }
     for (int i = 1; i < last; ++i) {
+        // No program is named like an option: a mistyped option is refused,
+        // not asked about. "-perm" out of its place stays a name.
+        if (argv[i][0] == '-' && !is(i, "-perm")) return false;
         const char* slash = strrchr(argv[i], '/');
         out.programs.push_back(slash ? slash + 1 : argv[i]);
     }

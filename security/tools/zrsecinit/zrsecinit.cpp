@@ -8,6 +8,8 @@
 // the user has to be made and the file does not exist, a random password is
 // made and stored there (owner only, 0600) for the operator to hand over.
 // Exit status: 0 done, 1 usage, 2 something could not be read or written.
+// A later run gives the registration and the group the programs registered
+// since, and changes nothing else.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -15,18 +17,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zrsec.h"
 
 namespace {
 
 const char* const kAdminTarget = "zrsec_admin";
-// Every program of the station that asks the security service before it
-// works, so that the bootstrap administrator can use all of them at once.
-const char* const kAdminTools[] = {kAdminTarget, "setmaint",  "appexec",   "agentget", "agentset",
-                                   "agentnext",  "agenttrap", "agentwalk", "qzw_binary"};
+// The registration of the station's own programs that ask the security
+// service before they work (each under the target it asks for). The
+// administrator's group is granted what the registration holds, so a
+// program registered here is one the bootstrap administrator may run.
+const char* const kAdminTools[] = {kAdminTarget, "setmaint",   "appexec",    "agentget",  "agentset",
+                                   "agentnext",  "agenttrap",  "agentwalk",  "qzw_binary", "qzobjprint",
+                                   "zrdbformat", "zrdbimport", "zrwakeup"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;
@@ -161,49 +168,100 @@ zrelement adminElement(const char* label, const char* perms, const char* flag) {
     return e;
 }
 
-// The group's own copy of the domain, granting the administration.
+// The labels of a domain's elements, in their order.
+std::vector<std::string> labels(ZRADomain& d) {
+    std::vector<std::string> out;
+    for (zrelement* e = d.GetFirstElement(); e; e = d.GetCurElement()) out.push_back(e->label);
+    return out;
+}
+
+bool holds(const std::vector<std::string>& list, const std::string& label) {
+    return std::find(list.begin(), list.end(), label) != list.end();
+}
+
+// The group's own copy of the domain grants every element of the
+// registration: made whole the first time, and on a later run given what
+// the registration gained since, the operator's own changes kept.
 bool domain(const std::string& groupName, const std::string& name) {
+    ZRADomain reg(groupName.c_str(), name.c_str(), 1);
+    if (reg.ParserError() || reg.IsNewDomain()) return fail("the registration " + name + " cannot be read");
+    const std::vector<std::string> registered = labels(reg);
     const std::string root = zrs_getNlsPath(ZRS_DOMAINS_ROOT);
     const std::string own = root + "/" + groupName + "/" + name;
-    if (exists(own)) {
+    const bool existed = exists(own);
+    ZRADomain d(groupName.c_str(), name.c_str(), 0);
+    if (d.ParserError()) return fail("the domain profile " + own + " cannot be read");
+    const std::vector<std::string> granted = existed ? labels(d) : std::vector<std::string>();
+    if (!existed) {
+        d.SetLabel(name.c_str());
+        d.SetDescription("Security administration");
+        d.SetSeparators("->");
+        d.SetValidPermissions("rx");
+        d.ClearTrueList();
+    }
+    int added = 0;
+    for (const std::string& tool : registered) {
+        if (holds(granted, tool)) continue;
+        // A new copy starts as the registration, each element without its
+        // permission; an older copy lacks the element altogether.
+        if (holds(labels(d), tool)) d.ChangeElement(adminElement(tool.c_str(), "x", "TRUE"));
+        else d.InsertElement(adminElement(tool.c_str(), "x", "TRUE"));
+        ++added;
+    }
+    if (existed && added == 0) {
         report("domain", groupName + "/" + name, "kept");
         return true;
     }
-    ZRADomain d(groupName.c_str(), name.c_str(), 0);
-    if (d.ParserError()) return fail("the domain profile " + name + " cannot be read");
-    d.SetLabel(name.c_str());
-    d.SetDescription("Security administration");
-    d.SetSeparators("->");
-    d.SetValidPermissions("rx");
-    d.ClearTrueList();
-    for (const char* tool : kAdminTools) {
-        bool found = false;
-        for (zrelement* e = d.GetFirstElement(); e; e = d.GetCurElement())
-            if (!strcmp(e->label, tool)) found = true;
-        if (found) d.ChangeElement(adminElement(tool, "x", "TRUE"));
-        else d.InsertElement(adminElement(tool, "x", "TRUE"));
-    }
     if (!d.SaveDomainProfile()) return fail("cannot write the domain profile " + own);
-    report("domain", groupName + "/" + name, "made");
+    report("domain", groupName + "/" + name, existed ? "given the newly registered programs" : "made");
     return true;
 }
 
+std::string registrationLine(const char* tool) { return std::string("    \"") + tool + "\" . FALSE toolitem\n"; }
+
+// A root-only file read whole without following a link.
+bool readProfile(const std::string& path, std::string& text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    text.clear();
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return n == 0;
+}
+
 // The registration copy that every group's copy starts from: the element
-// without any permission.
-bool registration(const std::string& name) {
+// without any permission. A registration of an older station is given the
+// programs registered since, after its element line.
+bool registration(const std::string& groupName, const std::string& name) {
     const std::string dir = std::string(zrs_getNlsPath(ZRS_DOMAINS_ROOT)) + "/registration";
     const std::string path = dir + "/" + name;
+    std::string text;
     if (exists(path)) {
-        report("registration", name, "kept");
+        ZRADomain reg(groupName.c_str(), name.c_str(), 1);
+        const size_t at = readProfile(path, text) ? text.find("ELEMENTS =\n") : std::string::npos;
+        if (reg.ParserError() || at == std::string::npos) return fail("the registration " + path + " cannot be read");
+        const std::vector<std::string> have = labels(reg);
+        std::string lines;
+        for (const char* tool : kAdminTools)
+            if (!holds(have, tool)) lines += registrationLine(tool);
+        if (lines.empty()) {
+            report("registration", name, "kept");
+            return true;
+        }
+        text.insert(at + strlen("ELEMENTS =\n"), lines);
+        if (!zrs_rewriteFile(path.c_str(), text, 0600)) return fail("cannot write " + path);
+        report("registration", name, "given the station's newer programs");
         return true;
     }
-    std::string text = zrs_profileBanner("Registration of the security administration");
+    text = zrs_profileBanner("Registration of the security administration");
     text += "DOMAIN_ID = " + name + "\n";
     text += "DESCRIPTION = \"Security administration\"\n";
     text += "SEPARATORS = ->\n";
     text += "VALID_PERMISSIONS = rx\n";
     text += "ELEMENTS =\n";
-    for (const char* tool : kAdminTools) text += std::string("    \"") + tool + "\" . FALSE toolitem\n";
+    for (const char* tool : kAdminTools) text += registrationLine(tool);
     if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(path.c_str(), text, 0600))
         return fail("cannot write " + path);
     report("registration", name, "made");
@@ -245,7 +303,7 @@ int main(int argc, char** argv) {
     bool ok = settings();
     ok = user(userName, groupName, passwordFile) && ok;
     ok = group(groupName) && ok;
+    ok = registration(groupName, domainName) && ok;
     ok = domain(groupName, domainName) && ok;
-    ok = registration(domainName) && ok;
     return ok ? 0 : 2;
 }

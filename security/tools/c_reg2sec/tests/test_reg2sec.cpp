@@ -254,6 +254,7 @@ TEST(Reg2secCommandLine, UsageAndRefusal) {
         {"-v", "1 0", {"-v"}, 255, "Usage: c_reg2sec arf_name ..."},
         {"-V", "1 0", {"-V", "x"}, 255, "Usage: c_reg2sec arf_name ..."},
         {"-?", "1 0", {"-?"}, 255, "\t             arf_name may be a relative pathname ( ie. \"qzmib/PhyAddr\"). \n"},
+        {"an option among the files", "1 0", {"app.arf", "-x"}, 255, "Usage: c_reg2sec arf_name ..."},
         {"not authorized", "0 0", {"x"}, 1,
          "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n"},
         {"service unreachable", "1 6", {"x"}, 1, "authorized=1, status=6.\nc_reg2sec requires permissions for Zorvane security administration\n"},

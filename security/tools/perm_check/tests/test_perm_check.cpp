@@ -43,6 +43,9 @@ TEST(PermCheckArgs, ProgramsAndPermission) {
         {{"a", "-perm"}, false, {}, ""},
         {{"-perm", "a"}, false, {}, ""},
         {{"a", "b", "-perm"}, false, {}, ""},
+        {{"-x"}, false, {}, ""},
+        {{"a", "--help", "b"}, false, {}, ""},
+        {{"a", "b", "-perm", "-x"}, true, {"a", "b"}, "-x"},
     };
     for (Case& c : cases) {
         std::vector<std::string> words{"perm_check"};

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,9 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
 
     // The group grants the administration and every tool that asks the
     // security service through its permission tree, and nothing else.
-    const char* const tools[] = {"zrsec_admin", "setmaint",  "appexec",   "agentget", "agentset",
-                                 "agentnext",   "agenttrap", "agentwalk", "qzw_binary"};
+    const char* const tools[] = {"zrsec_admin", "setmaint",   "appexec",    "agentget",  "agentset",
+                                 "agentnext",   "agenttrap",  "agentwalk",  "qzw_binary", "qzobjprint",
+                                 "zrdbformat",  "zrdbimport", "zrwakeup"};
     ZRGroup* g = groupFind("secadmin", 0);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(0, g->ParserError());
@@ -167,6 +169,52 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     EXPECT_EQ(before, after);
     EXPECT_EQ(cfg, qztest::readFile(kCfg));
     EXPECT_NE(std::string::npos, second.out.find("zrsecinit: user secadmin kept"));
+}
+
+// The lines of a profile without those naming the element.
+void dropElement(const std::string& path, const std::string& label) {
+    std::string kept, line;
+    std::istringstream in(qztest::readFile(path));
+    while (std::getline(in, line))
+        if (line.find("\"" + label + "\"") == std::string::npos) kept += line + "\n";
+    qztest::writeFile(path, kept, 0600);
+}
+
+// A station installed before a program was registered: the next install
+// registers it and grants it to the administrator's group, and keeps what
+// the operator took away from the group.
+TEST_F(InstallSecurity, GivesAnOlderAdministratorTheProgramsRegisteredSince) {
+    ASSERT_EQ(0, install().exitCode());
+    for (const char* rel : {"C/Domains/registration/zrsec_admin", "C/Domains/secadmin/zrsec_admin"})
+        dropElement(sec(rel), "qzobjprint");
+    // The operator's own choice: the group no longer runs setmaint.
+    const std::string own = sec("C/Domains/secadmin/zrsec_admin");
+    std::string text = qztest::readFile(own);
+    const size_t at = text.find("\"setmaint\" x TRUE");
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, strlen("\"setmaint\" x TRUE"), "\"setmaint\" r TRUE");
+    qztest::writeFile(own, text, 0600);
+
+    const qztest::RunResult again = install();
+    ASSERT_EQ(0, again.exitCode()) << again.out << again.err;
+    EXPECT_NE(std::string::npos, again.out.find("registration zrsec_admin given")) << again.out;
+    ZRGroup* g = groupFind("secadmin", 0);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(1, g->IsClientAuthorized("qzobjprint", "x"));
+    EXPECT_EQ(1, g->IsClientAuthorized("zrdbformat", "x"));
+    EXPECT_EQ(0, g->IsClientAuthorized("setmaint", "x"));
+    groupDiscard("secadmin");
+    ZRADomain reg("secadmin", "zrsec_admin", 1);
+    ASSERT_EQ(0, reg.ParserError());
+    int seen = 0;
+    for (zrelement* e = reg.GetFirstElement(); e; e = reg.GetCurElement()) seen += !strcmp(e->label, "qzobjprint");
+    EXPECT_EQ(1, seen);
+
+    std::map<std::string, std::string> before, after;
+    snapshot(kSec, before);
+    ASSERT_EQ(0, install().exitCode());
+    snapshot(kSec, after);
+    EXPECT_EQ(before, after) << "a complete installation is left as it is";
 }
 
 TEST_F(InstallSecurity, KeepsWhatTheOperatorSet) {

@@ -1,0 +1,237 @@
+// The installed station as a new operator meets its commands: each program of
+// /usr/QZ/bin given an option it does not know answers with its usage and a
+// non-zero status and changes nothing (the daemons keep running under the
+// same processes, the installation's files stay byte for byte); and each
+// program that asks the security service runs for the bootstrap
+// administrator once he has logged on.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+namespace {
+
+const std::string kRoot = "/usr/QZ";
+const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
+const char kRefused[] = "zrs_isClientAuthorized(): permission denied for";
+
+// Installed programs this table leaves to tests of their own, with why.
+const std::map<std::string, const char*> kElsewhere = {
+    // The manager takes its arguments from qzstart and writes only to its
+    // log; its commands' tests check what it refuses.
+    {"qzspmd", "the process manager"},
+    {"zorvaned", "the map daemon, which runs only under the process manager"},
+    {"zorvaned.spmd", "the map daemon's start-up script"},
+    // The X programs open their display before they read their options.
+    {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
+    {"xnote", "needs a display"}, {"qzxnote", "needs a display"},
+    // Stand-ins for outside programs that only record how they were run.
+    {"qzhelp", "outside program"}, {"netscapeRemote", "outside program"},
+};
+
+// Commands whose own parsing is mended elsewhere: the SNMP look-ups take an
+// option for a name, and three trap tools leave their lock file behind.
+const std::set<std::string> kPending = {"commlookup", "hostlookup",  "trapconfmerge", "trapFileMigrate",
+                                        "trapdefadd", "trapdefdel", "alertdefdel"};
+
+// Commands whose usage goes to standard output by their definition; an
+// option getopt rejects is named on standard error all the same.
+const std::set<std::string> kUsageOnOutput = {"zrUtil", "zrulvo", "ulvofetch"};
+
+qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, int timeoutMs) {
+    return qztest::runScript(kTools + script, args, {}, timeoutMs);
+}
+
+qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {},
+                       const std::string& input = "") {
+    std::vector<std::string> argv = {kRoot + "/bin/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv, input, {}, 60000);
+}
+
+std::vector<std::string> installedPrograms() {
+    std::vector<std::string> names;
+    DIR* dir = opendir((kRoot + "/bin").c_str());
+    if (!dir) return names;
+    for (dirent* e; (e = readdir(dir)) != nullptr;) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (name[0] == '.' || stat((kRoot + "/bin/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !(st.st_mode & 0111))
+            continue;
+        if (!kElsewhere.count(name)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every file of the installation with its contents, but what the station
+// writes as it runs: logs, pid files, sockets, the audit trail, login caches
+// and the databases' shared-memory and log companions.
+void snapshot(const std::string& path, std::map<std::string, std::string>& out) {
+    static const std::set<std::string> kRunning = {kRoot + "/log", kRoot + "/pids", kRoot + "/sockets",
+                                                   kRoot + "/security/audit", kRoot + "/security/cache"};
+    if (kRunning.count(path)) return;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return;
+    const auto endsWith = [&](const char* tail) {
+        const size_t n = std::char_traits<char>::length(tail);
+        return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+    };
+    if (endsWith("-shm") || endsWith("-wal") || endsWith("-journal")) return;
+    if (S_ISREG(st.st_mode)) {
+        out[path] = std::to_string(st.st_mode) + " " + qztest::readFile(path);
+    } else if (S_ISDIR(st.st_mode)) {
+        out[path] = std::to_string(st.st_mode);
+        DIR* dir = opendir(path.c_str());
+        if (!dir) return;
+        std::vector<std::string> entries;
+        for (dirent* e; (e = readdir(dir)) != nullptr;)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") entries.push_back(e->d_name);
+        closedir(dir);
+        for (const std::string& e : entries) snapshot(path + "/" + e, out);
+    } else {
+        out[path] = std::to_string(st.st_mode);
+    }
+}
+
+std::string differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+    std::string d;
+    for (const auto& [path, v] : a)
+        if (!b.count(path)) d += "gone: " + path + "\n";
+        else if (b.at(path) != v) d += "changed: " + path + "\n";
+    for (const auto& [path, v] : b)
+        if (!a.count(path)) d += "new: " + path + "\n";
+    return d;
+}
+
+// The daemons qzstatus lists as running, by name, with their processes.
+std::map<std::string, std::string> runningDaemons() {
+    std::map<std::string, std::string> found;
+    const qztest::RunResult status = tool("qzstatus");
+    size_t at = 0;
+    while ((at = status.out.find(": running, pid ", at)) != std::string::npos) {
+        const size_t start = status.out.rfind('\n', at);
+        const std::string name = status.out.substr(start == std::string::npos ? 0 : start + 1,
+                                                   at - (start == std::string::npos ? 0 : start + 1));
+        const size_t end = status.out.find('\n', at);
+        found[name] = status.out.substr(at + 15, end - at - 15);
+        at = end;
+    }
+    return found;
+}
+
+bool mentionsUsage(const std::string& err) {
+    std::string lower = err;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("usage") != std::string::npos || lower.find("syntax") != std::string::npos;
+}
+
+// The machine's services without any entry for the station's own names, so
+// that the install step gives the station its ports whatever was left there.
+std::string servicesWithoutTheStation() {
+    static const std::set<std::string> kOwn = {"zrsecd", "zrcold", "zrcorrd", "zrsecltd", "dadi", "xxmd",
+                                               "zrlockd", "zrtrapd-client", "actionsvr", "extmond", "pmd",
+                                               "zrlibqzw", "zrpagerd", "qztopmd"};
+    std::string kept, line;
+    const std::string all = qztest::readFile("/etc/services");
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        line = all.substr(at, end - at);
+        at = end + 1;
+        if (!kOwn.count(line.substr(0, line.find_first_of(" \t")))) kept += line + "\n";
+    }
+    return kept;
+}
+
+class CommandLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithoutTheStation()));
+        const qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+        ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+        ASSERT_EQ(0, tool("tracectl", {"-st"}).exitCode());
+        const qztest::RunResult start = tool("qzstart");
+        ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+        daemons_ = runningDaemons();
+        ASSERT_TRUE(daemons_.count("zrsecd")) << tool("qzstatus").out;
+        programs_ = installedPrograms();
+        ASSERT_FALSE(programs_.empty());
+    }
+    void TearDown() override {
+        tool("qzstop");
+        tool("tracectl", {"-sp"});
+    }
+    void logOn() {
+        const qztest::RunResult login = tool("zrauth", {"-login", "-u", "secadmin,secadmin", "-f", "0"},
+                                             qztest::readFile(kRoot + "/security/secadmin.password"));
+        ASSERT_EQ(0, login.exitCode()) << login.out << login.err;
+    }
+
+    std::map<std::string, std::string> daemons_;
+    std::vector<std::string> programs_;
+};
+
+TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
+    // Logged on, the programs that ask the security service get as far as
+    // their command line.
+    logOn();
+    std::map<std::string, std::string> before, after;
+    snapshot(kRoot, before);
+    for (const std::string& name : programs_) {
+        if (kPending.count(name)) continue;
+        for (const char* word : {"-@", "--no-such-option"}) {
+            SCOPED_TRACE(name + " " + word);
+            const qztest::RunResult r = tool(name, {word});
+            EXPECT_TRUE(WIFEXITED(r.status)) << "ended by a signal or hung";
+            EXPECT_NE(0, r.exitCode()) << r.out << r.err;
+            EXPECT_TRUE(mentionsUsage(kUsageOnOutput.count(name) ? r.out : r.err))
+                << "no usage:\n" << r.err << "\nout:\n" << r.out;
+            EXPECT_EQ(std::string::npos, r.err.find(kRefused)) << r.err;
+        }
+        // Whatever the program did, it did to none of the station.
+        EXPECT_EQ(daemons_, runningDaemons()) << "after " << name;
+    }
+    snapshot(kRoot, after);
+    EXPECT_EQ("", differences(before, after));
+}
+
+// Which programs ask the security service is learnt from the programs
+// themselves: not logged on, they refuse before they read their command
+// line. Logged on as the bootstrap administrator, none of them does, and
+// each goes on to its command line (whose unknown option ends it).
+TEST_F(CommandLines, EveryProgramThatAsksTheSecurityServiceRunsForTheAdministrator) {
+    std::vector<std::string> asking;
+    for (const std::string& name : programs_) {
+        if (kPending.count(name)) continue;
+        const qztest::RunResult r = tool(name, {"-@"});
+        if (r.err.find(kRefused) != std::string::npos) asking.push_back(name);
+    }
+    // The derivation found what is known to ask, so that an empty list can
+    // never pass.
+    for (const char* known : {"setmaint", "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup", "appexec",
+                              "agentget", "c_reg2sec"})
+        EXPECT_NE(asking.end(), std::find(asking.begin(), asking.end(), known)) << known << " did not ask";
+
+    logOn();
+    for (const std::string& name : asking) {
+        SCOPED_TRACE(name);
+        const qztest::RunResult r = tool(name, {"-@"});
+        EXPECT_TRUE(WIFEXITED(r.status));
+        EXPECT_EQ(std::string::npos, r.err.find(kRefused)) << r.err;
+        EXPECT_TRUE(mentionsUsage(r.err)) << r.err;
+    }
+}
+
+}  // namespace
