@@ -101,15 +101,25 @@ int g_oidLength = 0;
     quit(1);
 }
 
+[[noreturn]] void badNumber(const char* name, const char* text, const char* label) {
+    fprintf(stderr, "%s: invalid integer value \"%s\" for %s.\n", name, text, label);
+    quit(1);
+}
+
 uint32_t readNumber(const char* name, const char* text, const char* label) {
     errno = 0;
     char* end = nullptr;
     unsigned long v = _QZstrtoul(text, &end, 0);
-    if (*end != '\0' || errno != 0 || (v == 0 && strcmp(text, "0") != 0)) {
-        fprintf(stderr, "%s: invalid integer value \"%s\" for %s.\n", name, text, label);
-        quit(1);
-    }
+    if (*end != '\0' || errno != 0 || (v == 0 && strcmp(text, "0") != 0)) badNumber(name, text, label);
     return static_cast<uint32_t>(v);
+}
+
+// The session keeps a port in 16 bits: 0 or a value above 65535 would reach
+// some other port than the one asked for. 65535 asks for the configured one.
+int32_t readPort(const char* name, const char* text) {
+    uint32_t v = readNumber(name, text, "remote port");
+    if (v < 1 || v > 65535) badNumber(name, text, "remote port");
+    return static_cast<int32_t>(v);
 }
 
 void addObjectIds(QZsnmpPdu* pdu, char** args, int count, ObjectID* oid, int* oidLength) {
@@ -275,7 +285,7 @@ int main(int argc, char** argv) {
             retries = static_cast<int32_t>(readNumber(progname, optarg, "retries"));
             break;
         case 'p':
-            remotePort = static_cast<int32_t>(readNumber(progname, optarg, "remote port"));
+            remotePort = readPort(progname, optarg);
             break;
         case 'u':
             if (cmdType != 1) usage();

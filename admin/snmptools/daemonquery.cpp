@@ -89,7 +89,13 @@ int main(int argc, char** argv) {
             retries = atoi(optarg);
             break;
         case 'p':
+            // Read as atoi reads it, but a port the session's 16 bits would
+            // turn into another port is refused.
             remotePort = atoi(optarg);
+            if (remotePort < 1 || remotePort > 65535) {
+                fprintf(stderr, "%s: invalid integer value \"%s\" for remote port.\n", progname, optarg);
+                return 1;
+            }
             break;
         case 's':
             server = optarg;

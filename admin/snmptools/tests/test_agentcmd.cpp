@@ -89,6 +89,12 @@ TEST_F(AgentCmd, UsageAndArgumentCounts) {
         {"agentget_unsecure", {"-r", "99999999999", "n", "1.3"},
          "agentget_unsecure: invalid integer value \"99999999999\" for retries.\n"},
         {"agentget_unsecure", {"-p", "x", "n", "1.3"}, "agentget_unsecure: invalid integer value \"x\" for remote port.\n"},
+        // A port the session's 16 bits would turn into another one.
+        {"agentwalk_unsecure", {"-p", "0", "n"}, "agentwalk_unsecure: invalid integer value \"0\" for remote port.\n"},
+        {"agentget_unsecure", {"-p", "65536", "n", "1.3"},
+         "agentget_unsecure: invalid integer value \"65536\" for remote port.\n"},
+        {"agentnext_unsecure", {"-p", "-1", "n", "1.3"},
+         "agentnext_unsecure: invalid integer value \"-1\" for remote port.\n"},
     };
     for (const Case& c : cases) {
         qztest::RunResult r = tool(c.name, c.args);

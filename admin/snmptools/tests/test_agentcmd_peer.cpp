@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,56 @@ TEST_F(AgentCmdPeer, LongTableWalksAgree) {
     std::vector<Value> ov = parseOurs(o.out);
     EXPECT_EQ(2400u, ov.size());
     expectSame(ov, parseTheirs(t.out), "long table");
+}
+
+// The groups Debian's agent serves beyond MIB-II print under the names of
+// their own objects: a row of a table the MIB lacks would print under the
+// table's, its entry's or the group's name with the rest as numbers.
+TEST_F(AgentCmdPeer, WalksNameTheObjectsOfTheAgentsGroups) {
+    struct Case {
+        std::string root;
+        std::vector<std::string> names;  // some that must appear
+    };
+    const std::vector<Case> cases = {
+        {"sysORTable", {"sysORID", "sysORDescr", "sysORUpTime"}},
+        {"ifXTable", {"ifName", "ifInMulticastPkts", "ifHighSpeed", "ifPromiscuousMode", "ifAlias"}},
+        {"ip", {"ipForwarding", "ipv6IpForwarding", "ipSystemStatsInReceives", "ipIfStatsInOctets", "ipAddressIfIndex",
+                "ipAddressPrefixOrigin", "inetCidrRouteIfIndex"}},
+        {"icmp", {"icmpInMsgs", "icmpStatsInMsgs", "icmpMsgStatsOutPkts"}},
+        {"host", {"hrSystemUptime", "hrMemorySize", "hrStorageDescr", "hrDeviceDescr", "hrProcessorFrwID",
+                  "hrFSMountPoint", "hrSWRunName", "hrSWRunPerfMem", "hrSWInstalledName"}},
+    };
+    const std::vector<std::string> groups = {"mib-2", "system", "ip", "icmp", "host", "ifMIB", "ifMIBObjects",
+                                             "ipTrafficStats", "ipForward", "hrSystem", "hrStorage", "hrDevice",
+                                             "hrSWRun", "hrSWRunPerf", "hrSWInstalled"};
+    for (const Case& c : cases) {
+        qztest::RunResult o = ours("agentwalk_unsecure", {"127.0.0.1", c.root});
+        ASSERT_EQ(0, o.exitCode()) << c.root << o.err;
+        std::set<std::string> seen;
+        for (const std::string& l : lines(o.out)) {
+            size_t sep = l.find(" : ");
+            if (sep == std::string::npos) continue;
+            std::string descriptor = l.substr(0, l.find('.'));
+            ASSERT_FALSE(descriptor.empty()) << c.root << ": " << l;
+            EXPECT_TRUE(isalpha(static_cast<unsigned char>(descriptor[0]))) << c.root << ": " << l;
+            auto endsWith = [&](const char* tail) {
+                size_t n = strlen(tail);
+                return descriptor.size() > n && descriptor.compare(descriptor.size() - n, n, tail) == 0;
+            };
+            EXPECT_FALSE(endsWith("Table") || endsWith("Entry") ||
+                         std::find(groups.begin(), groups.end(), descriptor) != groups.end())
+                << c.root << ": " << l;
+            seen.insert(descriptor);
+        }
+        for (const std::string& n : c.names) EXPECT_EQ(1u, seen.count(n)) << c.root << " has no " << n << "\n" << o.out;
+    }
+    // -f gives the same rows under their full names from .iso.
+    qztest::RunResult o = ours("agentwalk_unsecure", {"-f", "127.0.0.1", "sysORTable"});
+    ASSERT_EQ(0, o.exitCode()) << o.err;
+    std::vector<std::string> full = lines(o.out);
+    ASSERT_FALSE(full.empty());
+    for (const std::string& l : full)
+        EXPECT_EQ(0u, l.find(".iso.org.dod.internet.mgmt.mib-2.system.sysORTable.sysOREntry.sysOR")) << l;
 }
 
 // Each type keyword of ours set, and read back by net-snmp; each of

@@ -102,6 +102,13 @@ TEST_F(DaemonQuery, NoTableOrNoAnswer) {
     r = query({"alpha"}, bare.port());
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ(cannot, r.err);
+    // A port that is no port is refused before anything is sent.
+    for (const char* port : {"0", "65536", "abc"}) {
+        r = tool("daemonquery", {"-s", "127.0.0.1", "-p", port});
+        EXPECT_EQ(1, r.exitCode()) << port;
+        EXPECT_EQ(std::string("daemonquery: invalid integer value \"") + port + "\" for remote port.\n", r.err);
+        EXPECT_EQ("", r.out);
+    }
     r = tool("daemonquery", {"-?"});
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ(0u, r.err.find("usage: daemonquery [-d] [-t timeout] [-r retries] [-p port] [-c community] [-s server] "

@@ -35,7 +35,7 @@ TEST(Linking, TheCommandsLoadNoLibraryOfTheStationNorTheXToolkit) {
     const std::set<std::string> station = {"libqz.so",        "libnettrace.so", "libhostutil.so", "libcontainers.so",
                                            "libqzw.so",       "libobjsets.so",  "libzrotwire.so", "libqzsnmp.so",
                                            "libmib.so",       "libzrsnmp.so",   "libzrsec.so"};
-    for (const char* program : {"agentget", "agentget_unsecure", "commlookup", "daemonquery", "hostlookup"}) {
+    for (const char* program : {"agentget", "agentget_unsecure", "commlookup", "daemonquery", "hostlookup", "xrdsnmpconf"}) {
         std::set<std::string> libs = needed(qztest::binPath(program));
         EXPECT_FALSE(libs.empty()) << program;
         for (const std::string& lib : libs) {

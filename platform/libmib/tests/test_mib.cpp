@@ -64,6 +64,22 @@ TEST_F(Mib, NamesOfEveryFormReadToTheSameIdentifiers) {
          ".1.3.6.1.4.1.2.6.4.5.1.1.1.10.1.2.3"},
         {"daemonEntry", ".1.3.6.1.4.1.2.6.4.6.4.1"},
         {"netSnmpAgentOIDs", ".1.3.6.1.4.1.8072.3.2"},  // from Debian's modules
+        // Our modules of the groups beyond MIB-II, where their RFCs place them.
+        {"sysORDescr.3", ".1.3.6.1.2.1.1.9.1.3.3"},
+        {"snmpSetSerialNo.0", ".1.3.6.1.6.3.1.1.6.1.0"},
+        {"ifHighSpeed.2", ".1.3.6.1.2.1.31.1.1.1.15.2"},
+        {"ifCounterDiscontinuityTime.2", ".1.3.6.1.2.1.31.1.1.1.19.2"},
+        {"ifStackStatus.0.1", ".1.3.6.1.2.1.31.1.2.1.3.0.1"},
+        {"ipSystemStatsHCInOctets.1", ".1.3.6.1.2.1.4.31.1.1.6.1"},
+        {"ipIfStatsRefreshRate.1.2", ".1.3.6.1.2.1.4.31.3.1.47.1.2"},
+        {"ipAddressStorageType.1.4.127.0.0.1", ".1.3.6.1.2.1.4.34.1.11.1.4.127.0.0.1"},
+        {"ipv6InterfaceForwarding.1", ".1.3.6.1.2.1.4.30.1.8.1"},
+        {"icmpMsgStatsOutPkts.1.3", ".1.3.6.1.2.1.5.30.1.4.1.3"},
+        {"inetCidrRouteStatus", ".1.3.6.1.2.1.4.24.7.1.17"},
+        {"hrSWRunName.1", ".1.3.6.1.2.1.25.4.2.1.2.1"},
+        {"hrFSLastPartialBackupDate.1", ".1.3.6.1.2.1.25.3.8.1.9.1"},
+        {"hrSWInstalledDate.5", ".1.3.6.1.2.1.25.6.3.1.5.5"},
+        {"hrFSLinuxExt2", ".1.3.6.1.2.1.25.3.9.23"},
         {"4294967295.1", ".4294967295.1"},
     };
     for (const auto& c : cases) {
@@ -270,6 +286,15 @@ TEST_F(Mib, MissingImportsAreToleratedAndOrderDoesNotMatter) {
     int rc;
     oidOf("lost", &rc);
     EXPECT_NE(0, rc);
+}
+
+// Every definition of the station's own modules hangs below one they
+// define themselves.
+TEST_F(Mib, OurModulesAloneLeaveNothingOut) {
+    qztest::RunResult r = mibload({"-v", kModules});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("(0 definitions left out)")) << r.out;
 }
 
 // The tools wait while the lock is there; the loader takes over a lock left
