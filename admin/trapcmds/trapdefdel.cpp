@@ -31,16 +31,7 @@ int main(int argc, char** argv)
         removeEnterprise(e);
         std::fputs("Enterprise has been removed.\n", stderr);
     }
-    switch (write_trapspec_file(lock)) {
-    case 0:
-        break;
-    case -2:
-        std::fputs("trapd.conf lock error.\n", stderr);
-        return 1;
-    default:
-        std::fputs("trapd.conf access error.\n", stderr);
-        return 1;
-    }
+    writeTrapdConfOrExit(lock);
     writeAlertsOrExit();
     notifyTrapd("trapdefdel changed format file /usr/QZ/conf/C/trapd.conf",
                 "Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect "
