@@ -76,4 +76,31 @@ TEST(QzspmdStartupFile, LaterLiveLineReplacesEarlierAndKeepsItsPlace) {
     EXPECT_TRUE(none.empty());
 }
 
+// A line the manager skips or reads with a default is named with its line.
+TEST(QzspmdStartupFile, LinesSkippedOrTakenWithADefaultAreReported) {
+    std::string dir = qztest::makeTempDir("suf");
+    const std::string file = dir + "/qzsuf";
+    qztest::writeFile(file,
+                      "0:a:/bin/a:QZs_YES_START:::::::\n"
+                      "\n"
+                      "garbage in the start-up file\n"
+                      "1:gone:/bin/gone:QZs_YES_START:::::::\n"
+                      "0:b:/bin/b:QZs_YES_STRAT:::::::\n"
+                      "0:c:/bin/c:QZs_YES_START::::ten:::\n"
+                      "0::/bin/noname:QZs_YES_START:::::::\n");
+    bool readable = false;
+    std::vector<std::string> notes;
+    auto entries = readStartupFile(file, &readable, &notes);
+    EXPECT_TRUE(readable);
+    EXPECT_EQ(3u, entries.size());
+    ASSERT_EQ(4u, notes.size());
+    EXPECT_EQ(0u, notes[0].rfind(file + ":3: not \"state:name:path:", 0)) << notes[0];
+    EXPECT_EQ(file + ":5: unknown flag; taken as QZs_NO_START", notes[1]);
+    EXPECT_EQ(0u, notes[2].rfind(file + ":6: the start-up time-out", 0)) << notes[2];
+    EXPECT_EQ(0u, notes[3].rfind(file + ":7: not ", 0)) << notes[3];
+    auto none = readStartupFile(dir + "/missing", &readable);
+    EXPECT_FALSE(readable);
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
