@@ -437,3 +437,65 @@ TEST_F(AlertDefAdd, DetailAndGroupRules)
 }
 
 }  // namespace
+
+namespace {
+
+using TrapTools = TrapDefAdd;
+
+// An option no trap tool knows gives its usage and a failure, and no file
+// of the trap configuration changes.
+TEST_F(TrapTools, UnknownOptionsGiveTheUsageAndChangeNothing)
+{
+    const char kAlerts[] = "/usr/QZ/conf/tralertd.conf";
+    qztest::writeFile(kAlerts, "ALERT {1.3.6.1.6.3.1.1.5} 0 0 coldStart\nPART 146 3 a1\nEND\n");
+    const std::string conf = qztest::readFile(kConf), alerts = qztest::readFile(kAlerts);
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* usage;
+    } cases[] = {
+        {"trapdefadd", {"-Z", "-l", "x"}, "Usage: /usr/QZ/bin/trapdefadd -n enterprise-name\n"},
+        {"trapdefdel", {"-l", "coldStart", "-Z"}, "Usage: /usr/QZ/bin/trapdefdel -n enterprise-name\n"},
+        {"alertdefadd", {"-Z"}, "Usage: /usr/QZ/bin/alertdefadd -l alert-label\n"},
+        {"alertdefdel", {"-l", "coldStart", "-Z"}, "Usage: /usr/QZ/bin/alertdefdel -n enterprise-name\n"},
+        {"filterswitch", {"-f", "f", "-r", "r", "-a", "1", "-Z"}, "usage: filterswitch [-f filter_filename]\n"},
+        {"trapconfmerge", {"-Z", kConf}, "Usage: trapconfmerge <NewTrapFile> [<TrapdConfFile>]\n"},
+        {"trapFileMigrate", {"-Z", kConf, "/tmp/migrated"}, "USAGE: trapFileMigrate <file1> <file2> <file3>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        RunResult r = tool(c.tool, c.args);
+        EXPECT_NE(0, r.exitCode());
+        EXPECT_NE(std::string::npos, (r.err + r.out).find(c.usage)) << r.err << r.out;
+        EXPECT_EQ(conf, qztest::readFile(kConf));
+        EXPECT_EQ(alerts, qztest::readFile(kAlerts));
+    }
+    EXPECT_NE(0, access("/tmp/migrated", F_OK));
+
+    // The usage of trapdefadd whole, after a bad identifier on a line of its own.
+    RunResult r = add({"-i", "x"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("Bad oid char 'x'\n"
+              "Usage: /usr/QZ/bin/trapdefadd -n enterprise-name\n"
+              "          -l trap-label\n"
+              "          -i ent-object-id\n"
+              "          -g gen-trap\n"
+              "          -s specific-trap\n"
+              "          -o source-ID\n"
+              "          -S severity-flag\n"
+              "          -t status-type\n"
+              "          -c category\n"
+              "          -F format-specification\n"
+              "         [-C command]\n"
+              "         [-d display]\n"
+              "         [-D description]\n"
+              "         [-N node list]\n"
+              "         [-e ZAK Class Name]\n"
+              "         [-E ZAK Slot Name]\n"
+              "         [-V ZAK Slot Value]\n"
+              "         [-T do not send FMTCHG event to trapd]\n"
+              " If arguments contain space, use the double quotation mark.\n",
+              r.err);
+}
+
+}  // namespace
