@@ -63,14 +63,14 @@ bool parseStartupLine(const std::string& raw, StartupEntry* out) {
     return true;
 }
 
-namespace {
-
-// Why a line the parser did not take, or that it took with a default, is
-// worth a word; null when it is not.
-const char* oddity(const std::string& raw, bool parsed, const StartupEntry& e) {
+const char* startupLineProblem(const std::string& raw) {
+    StartupEntry e;
+    bool parsed = parseStartupLine(raw, &e);
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) return nullptr;
+    size_t first = line.find_first_not_of(" \t");
+    // Blank lines and remarks are what an administrator leaves on purpose.
+    if (first == std::string::npos || line[first] == '#') return nullptr;
     if (!parsed) {
         if (line.compare(0, 2, "1:") == 0) return nullptr;  // a deleted registration
         return "not \"state:name:path:flag:F2:F3:F4:F5:F6:F7:\" with state 0 or 1, a name and a path; skipped";
@@ -83,8 +83,6 @@ const char* oddity(const std::string& raw, bool parsed, const StartupEntry& e) {
     return nullptr;
 }
 
-}  // namespace
-
 std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable,
                                           std::vector<std::string>* notes) {
     std::vector<StartupEntry> entries;
@@ -95,10 +93,9 @@ std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readabl
     while (std::getline(in, line)) {
         ++number;
         StartupEntry e;
-        bool parsed = parseStartupLine(line, &e);
-        if (const char* why = notes ? oddity(line, parsed, e) : nullptr)
+        if (const char* why = notes ? startupLineProblem(line) : nullptr)
             notes->push_back(path + ":" + std::to_string(number) + ": " + why);
-        if (!parsed) continue;
+        if (!parseStartupLine(line, &e)) continue;
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->name == e.name) {
                 entries.erase(it);
