@@ -257,10 +257,14 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
 // A datagram trapd cannot read is never dropped without a word: the log
 // names its sender and how many there have been.
 unsigned long long gUnreadable = 0;
-void unreadable(const sockaddr_in& from, const char* why) {
+void unreadable(const char* what, const std::string& source, const char* why) {
     ++gUnreadable;
-    qzdLog("dropped a datagram from %s:%u (%llu unreadable so far): %s", inet_ntoa(from.sin_addr),
-           unsigned(ntohs(from.sin_port)), gUnreadable, why);
+    qzdLog("dropped %s from %s (%llu unreadable so far): %s", what, QZescapeText(source.c_str()).c_str(),
+           gUnreadable, why);
+}
+void unreadable(const sockaddr_in& from, const char* why) {
+    unreadable("a datagram", std::string(inet_ntoa(from.sin_addr)) + ":" + std::to_string(ntohs(from.sin_port)),
+               why);
 }
 
 void readUdp(int fd) {
@@ -352,7 +356,7 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
     // peer's address, relay bindings not believed.
     PreparedTrap t;
     if (!prepareTrap(message, h.len, c.from, 0, &t)) {
-        DEBUG("channel %s sent a record that is no SNMPv1 trap", qzdPeer(qc).describe().c_str());
+        unreadable("a record", qzdPeer(qc).describe(), "no SNMPv1 trap");
         return;
     }
     dispatch(t.message, 0, 0, false);
