@@ -543,9 +543,9 @@ bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 // What a reader of the file must find again of every format written: a
 // format lost to a comment or keyword, a slot mapping cut short or a field
-// read otherwise makes the file a different configuration. Texts are
-// compared only as far as the file keeps them (one line, leading blanks
-// dropped), so only what the reader would change counts.
+// read otherwise makes the file a different configuration. The free texts
+// (format, command, description, ...) are left out: the file keeps them on
+// one line with leading blanks dropped, which changes no meaning.
 const char* differs(const enterprise_info* mem, const enterprise_info* read) {
     for (; mem && read; mem = mem->next, read = read->next) {
         if (!sameOid(read, mem->oid, mem->oid_len)) return "an enterprise reads back differently";
