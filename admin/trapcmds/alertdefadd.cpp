@@ -251,7 +251,7 @@ int main(int argc, char** argv)
             break;
         case 'o':
             if (!readEnterpriseId(optarg, oid, &oidLen)) {
-                std::fprintf(stderr, "Bad oid char '%c'", optarg[0]);
+                std::fprintf(stderr, "Bad oid char '%c'\n", optarg[0]);
                 usage();
             }
             haveOid = true;

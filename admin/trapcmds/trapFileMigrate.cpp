@@ -58,7 +58,8 @@ std::string migrate(OldTrapFile& site, OldTrapFile& ref)
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
-    if (argc != 4) {
+    // It takes no options: an argument that looks like one is no file name.
+    if (argc != 4 || argv[1][0] == '-' || argv[2][0] == '-' || argv[3][0] == '-') {
         std::fputs("USAGE: trapFileMigrate <file1> <file2> <file3>\n"
                    " where <file1> is the user's Q1A1 trapd.conf file\n"
                    "       <file2> is the original Q2A1 trapd.conf file\n"

@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     const char* slash = std::strrchr(argv[0], '/');
     program = std::string(slash ? slash + 1 : argv[0]).substr(0, 127);
-    if (argc < 2 || argc > 3)
+    // It takes no options: an argument that looks like one is no file name.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-'))
         usage();
     const std::string newerPath = argv[1];
     const std::string installedPath = argc == 3 ? argv[2] : QZ_TRAPD_CONF;
@@ -84,9 +85,17 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%s: Applying %s to trap file %s\n", program.c_str(),
                  newerPath.c_str(), installedPath.c_str());
 
+    // The merge goes into place only when trapd's reader takes it: a line it
+    // refused would leave trapd and the trap tools without a configuration.
     std::string aside;
-    if (!writeNewFile(installedPath, ".merge.", merged.text, st.st_mode, &aside) ||
-        rename(aside.c_str(), installedPath.c_str()) != 0) {
+    if (writeNewFile(installedPath, ".merge.", merged.text, st.st_mode, &aside) &&
+        QZtrapconfCheckFile(aside.c_str(), &why) != 0) {
+        unlink(aside.c_str());
+        std::fprintf(stderr, "%s: The merge of %s is not a trap configuration (%s); %s is unchanged.\n",
+                     program.c_str(), newerPath.c_str(), why, installedPath.c_str());
+        return 1;
+    }
+    if (aside.empty() || rename(aside.c_str(), installedPath.c_str()) != 0) {
         int e = errno;
         if (!aside.empty())
             unlink(aside.c_str());

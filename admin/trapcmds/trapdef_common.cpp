@@ -83,6 +83,43 @@ uint32_t specificOrExit(const char* text, bool namedInText)
     std::exit(1);
 }
 
+bool readNumber(const char* text, int* value)
+{
+    const char* p = text;
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!*p)
+        return false;
+    for (; *p; ++p) {
+        if (!isdigit(static_cast<unsigned char>(*p)))
+            return false;
+    }
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+void writeTrapdConfOrExit(TrapdConfLock* lock)
+{
+    switch (write_trapspec_file(lock)) {
+    case 0:
+        return;
+    case -2:
+        std::fputs("trapd.conf lock error.\n", stderr);
+        break;
+    case -3:
+        std::fprintf(stderr, "trapd.conf not changed: %s.\n", QZtrapconfLastError());
+        break;
+    default:
+        std::fputs("trapd.conf access error.\n", stderr);
+        break;
+    }
+    std::exit(1);
+}
+
 bool readEnterpriseId(const char* text, ObjectID* oid, int* len)
 {
     std::string dotted = text[0] == '.' ? text : std::string(".") + text;
@@ -97,7 +134,8 @@ void notifyTrapd(const char* notice, const char* cannotConnect, const char* cann
         std::fputs(cannotConnect, stderr);
         return;
     }
-    if (send_event(&ei, QZTC_EVENT_CONF_CHANGED, nullptr, notice, nullptr, nullptr) != 0)
+    if (send_event(&ei, QZTC_EVENT_CONF_CHANGED, nullptr, notice, nullptr, nullptr) != 0 ||
+        QZeWaitHandled(&ei) != 0)
         std::fputs(cannotSend, stderr);
     close_event(&ei);
 }

@@ -22,9 +22,19 @@ SpecificNumber readSpecificNumber(const char* text, uint32_t* value);
 // range text names the value.
 uint32_t specificOrExit(const char* text, bool namedInText);
 
+// A decimal int, an optional sign and digits and nothing else.
+bool readNumber(const char* text, int* value);
+
+// Writes trapd.conf (write_trapspec_file) or ends the program with status 1
+// and the reason: "trapd.conf access error.", "trapd.conf lock error.", or,
+// when the new file would not read back, what was wrong with it; the file is
+// then as it was.
+void writeTrapdConfOrExit(TrapdConfLock* lock);
+
 // A dotted identifier, a leading "." optional. False when it is none.
 bool readEnterpriseId(const char* text, ObjectID* oid, int* len);
 
-// Tells trapd the file changed; a failure is only a warning (printed with
-// the texts given, which differ between the tools).
+// Tells trapd the file changed and waits until trapd has taken the notice
+// (so the change is in force when the tool ends); a failure is only a
+// warning (printed with the texts given, which differ between the tools).
 void notifyTrapd(const char* notice, const char* cannotConnect, const char* cannotSend);

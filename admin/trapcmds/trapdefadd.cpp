@@ -32,13 +32,13 @@ const char* program = "trapdefadd";
                "          -c category\n"
                "          -F format-specification\n"
                "         [-C command]\n"
-               "         [-d display] ] \n"
-               "         [-D description] ] \n"
-               "         [-N node list] ] \n"
-               "         [-e ZAK Class Name] ] \n"
-               "         [-E ZAK Slot Name] ] \n"
-               "         [-V ZAK Slot Value] ] \n"
-               "         [-T do not send FMTCHG event to trapd ] \n"
+               "         [-d display]\n"
+               "         [-D description]\n"
+               "         [-N node list]\n"
+               "         [-e ZAK Class Name]\n"
+               "         [-E ZAK Slot Name]\n"
+               "         [-V ZAK Slot Value]\n"
+               "         [-T do not send FMTCHG event to trapd]\n"
                " If arguments contain space, use the double quotation mark.\n",
                stderr);
     std::exit(1);
@@ -50,6 +50,8 @@ const char* program = "trapdefadd";
     std::exit(status);
 }
 
+// A category by its name in the table, "LOGONLY", or the number trapd.conf
+// stores for it; -2 when it is none of them.
 int categoryPosition(const char* name)
 {
     if (std::strcmp(name, "LOGONLY") == 0)
@@ -58,7 +60,21 @@ int categoryPosition(const char* name)
         if (EMScategories[i][0] && std::strncmp(EMScategories[i], name, QZTC_CATEGORY_NAME) == 0)
             return i;
     }
-    return -1;
+    int n = 0;
+    if (readNumber(name, &n) && n >= -1 && n < QZTC_MAX_CATEGORIES)
+        return n;
+    return -2;
+}
+
+// A decimal value of -g, -S or -t, or the end of the program naming it.
+int numberOrExit(const char* text, const char* what)
+{
+    int v = 0;
+    if (!readNumber(text, &v)) {
+        std::fprintf(stderr, "ERROR: %s must be a number.\n", what);
+        std::exit(1);
+    }
+    return v;
 }
 
 std::vector<char*> cStrings(std::vector<std::string>& v)
@@ -80,7 +96,7 @@ int main(int argc, char** argv)
         eventClass;
     bool haveLabel = false, haveId = false, haveGeneric = false, haveSpecific = false,
          haveSource = false, haveSeverity = false, haveStatus = false, haveName = false,
-         haveCommand = false, haveArgs = false, notify = true;
+         haveCommand = false, haveArgs = false, haveCategory = false, notify = true;
     ObjectID oid[QZE_MAX_OID];
     int oidLen = 0, generic = 0, severity = 0, statusType = 0, category = -1;
     uint32_t specific = 0;
@@ -107,13 +123,13 @@ int main(int argc, char** argv)
             break;
         case 'i':
             if (!readEnterpriseId(optarg, oid, &oidLen)) {
-                std::fprintf(stderr, "Bad oid char '%c'", optarg[0]);
+                std::fprintf(stderr, "Bad oid char '%c'\n", optarg[0]);
                 usage();
             }
             haveId = true;
             break;
         case 'g':
-            generic = std::atoi(optarg);
+            generic = numberOrExit(optarg, "Generic Trap");
             haveGeneric = true;
             if (generic >= 0 && generic <= 5) {
                 specific = 0;
@@ -129,16 +145,17 @@ int main(int argc, char** argv)
             haveSource = true;
             break;
         case 'S':
-            severity = std::atoi(optarg);
+            severity = numberOrExit(optarg, "Severity");
             haveSeverity = true;
             break;
         case 't':
-            statusType = std::atoi(optarg);
+            statusType = numberOrExit(optarg, "Status Type");
             haveStatus = true;
             break;
         case 'c':
             category = categoryPosition(optarg);
-            if (category < 0) {
+            haveCategory = category >= -1;
+            if (!haveCategory) {
                 std::fprintf(stderr, "%s is not valid category.\n", optarg);
                 return 1;
             }
@@ -183,8 +200,28 @@ int main(int argc, char** argv)
         }
     }
     if (!haveLabel || !haveId || !haveGeneric || !haveSpecific || !haveSource || !haveSeverity ||
-        !haveStatus || category < 0 || format.empty() || optind < argc)
+        !haveStatus || !haveCategory || format.empty() || optind < argc)
         usage();
+    // Every value is held against what trapd's reader takes before anything
+    // changes: a format it refused would leave trapd and the trap tools
+    // without a configuration.
+    std::vector<char*> namePtrs = cStrings(slotNames);
+    QZtrapFormatFields fields;
+    fields.label = label.c_str();
+    fields.oid = oid;
+    fields.oidLen = oidLen;
+    fields.enterpriseName = haveName ? enterpriseName.c_str() : nullptr;
+    fields.generic = generic;
+    fields.category = category;
+    fields.source = source;
+    fields.severity = severity;
+    fields.statusType = statusType;
+    fields.slotNames = namePtrs.data();
+    fields.slotCount = static_cast<int>(namePtrs.size());
+    if (const char* why = QZtrapconfRefusal(fields)) {
+        std::fprintf(stderr, "ERROR: Not loading trap format: %s.\n", why);
+        return 1;
+    }
     if (haveCommand && haveArgs)
         command += " " + args;
     if (command.size() > kMaxCommand)
@@ -224,8 +261,7 @@ int main(int argc, char** argv)
 
     if (replacing)
         delete_trap_record(enterprise, generic, specific);
-    std::vector<char*> nodePtrs = cStrings(nodeList), namePtrs = cStrings(slotNames),
-                       valuePtrs = cStrings(slotValues);
+    std::vector<char*> nodePtrs = cStrings(nodeList), valuePtrs = cStrings(slotValues);
     if (!insertMallocTrapRecord(enterprise, label.c_str(), generic, specific, nodePtrs.data(),
                                 static_cast<int>(nodePtrs.size()), category, source,
                                 format.c_str(), command.c_str(), display.c_str(),
@@ -233,18 +269,11 @@ int main(int argc, char** argv)
                                 static_cast<int>(namePtrs.size()), namePtrs.data(),
                                 valuePtrs.data()))
         fail(1, "ERROR: Could not allocate memory.\n");
+    // Said only once the file holds it.
+    writeTrapdConfOrExit(lock);
     std::printf(replacing ? "Trap %s has been replaced.\n" : "Trap %s has been added.\n",
                 label.c_str());
     std::fflush(stdout);
-
-    switch (write_trapspec_file(lock)) {
-    case 0:
-        break;
-    case -2:
-        fail(1, "trapd.conf lock error.\n");
-    default:
-        fail(1, "trapd.conf access error.\n");
-    }
     if (notify)
         notifyTrapd("trapdefadd changed format file /usr/QZ/conf/C/trapd.conf",
                     "Warning: Format updated, but cannot connect to trapd.\nChanges won't take "

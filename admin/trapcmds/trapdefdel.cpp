@@ -2,6 +2,7 @@
 // trapd's configuration and tells trapd.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "trapdef_common.h"
 #include "trapdel_options.h"
@@ -15,32 +16,26 @@ int main(int argc, char** argv)
         std::fputs("enterprise record not found\n", stderr);
         return 1;
     }
+    // Said only once the file no longer holds it.
+    std::string done;
     if (r.haveGeneric) {
         if (delete_trap_record(e, r.generic, r.specific) < 0) {
             std::fputs("trap record not found\n", stderr);
             return 1;
         }
-        std::fputs("Trap has been removed.\n", stderr);
+        done = "Trap has been removed.\n";
     } else if (r.label) {
         if (deleteTrapRecord(r.label) < 0) {
             std::fprintf(stderr, "Trap %s record not found\n", r.label);
             return 1;
         }
-        std::fprintf(stderr, "Trap %s has been removed.\n", r.label);
+        done = std::string("Trap ") + r.label + " has been removed.\n";
     } else {
         removeEnterprise(e);
-        std::fputs("Enterprise has been removed.\n", stderr);
+        done = "Enterprise has been removed.\n";
     }
-    switch (write_trapspec_file(lock)) {
-    case 0:
-        break;
-    case -2:
-        std::fputs("trapd.conf lock error.\n", stderr);
-        return 1;
-    default:
-        std::fputs("trapd.conf access error.\n", stderr);
-        return 1;
-    }
+    writeTrapdConfOrExit(lock);
+    std::fputs(done.c_str(), stderr);
     writeAlertsOrExit();
     notifyTrapd("trapdefdel changed format file /usr/QZ/conf/C/trapd.conf",
                 "Warning: Format updated, but cannot connect to trapd.\nChanges won't take effect "

@@ -53,7 +53,7 @@ TrapDelRequest readTrapDelOptions(int argc, char** argv, bool labelWithNumbers)
                 r.name = optarg;
             } else {
                 if (!readEnterpriseId(optarg, r.oid, &r.oidLen)) {
-                    std::fprintf(stderr, "Bad oid char '%c'", optarg[0]);
+                    std::fprintf(stderr, "Bad oid char '%c'\n", optarg[0]);
                     usage();
                 }
                 haveId = true;

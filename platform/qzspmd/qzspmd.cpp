@@ -129,8 +129,10 @@ std::vector<std::string> fileOrder;  // names in start-up file order
 
 void reloadStartupFile() {
     bool readable = false;
-    std::vector<StartupEntry> entries = readStartupFile(startupPath, &readable);
+    std::vector<std::string> notes;
+    std::vector<StartupEntry> entries = readStartupFile(startupPath, &readable, &notes);
     if (!readable) qzdLog("cannot read %s: %s", startupPath.c_str(), strerror(errno));
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
     for (auto& kv : daemons) kv.second.registered = false;
     fileOrder.clear();
     for (const StartupEntry& e : entries) {

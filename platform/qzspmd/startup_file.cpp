@@ -63,13 +63,38 @@ bool parseStartupLine(const std::string& raw, StartupEntry* out) {
     return true;
 }
 
-std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable) {
+const char* startupLineProblem(const std::string& raw) {
+    StartupEntry e;
+    bool parsed = parseStartupLine(raw, &e);
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    // Blank lines and remarks are what an administrator leaves on purpose.
+    if (first == std::string::npos || line[first] == '#') return nullptr;
+    if (!parsed) {
+        if (line.compare(0, 2, "1:") == 0) return nullptr;  // a deleted registration
+        return "not \"state:name:path:flag:F2:F3:F4:F5:F6:F7:\" with state 0 or 1, a name and a path; skipped";
+    }
+    if (e.flag != "QZs_YES_START" && e.flag != "QZs_NO_START" && e.flag != "QZs_NO_STOP")
+        return "unknown flag; taken as QZs_NO_START";
+    if (!e.fields[3].empty() && e.startTimeout == kDefaultStartTimeout &&
+        e.fields[3] != std::to_string(kDefaultStartTimeout))
+        return "the start-up time-out (F5) is no number of seconds; 30 taken";
+    return nullptr;
+}
+
+std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable,
+                                          std::vector<std::string>* notes) {
     std::vector<StartupEntry> entries;
     std::ifstream in(path);
     if (readable) *readable = static_cast<bool>(in);
     std::string line;
+    int number = 0;
     while (std::getline(in, line)) {
+        ++number;
         StartupEntry e;
+        if (const char* why = notes ? startupLineProblem(line) : nullptr)
+            notes->push_back(path + ":" + std::to_string(number) + ": " + why);
         if (!parseStartupLine(line, &e)) continue;
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->name == e.name) {

@@ -25,8 +25,17 @@ struct StartupEntry {
 constexpr int kDefaultStartTimeout = 30;
 
 // The live entries in the order of their last live line. A file that cannot be
-// read gives no entries and sets *readable to false (when given).
-std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable = nullptr);
+// read gives no entries and sets *readable to false (when given). Each line
+// that is skipped as malformed, and each live line whose flag or time-out is
+// not understood, adds "path:line: why" to *notes (when given); blank lines,
+// lines beginning with "#" and deleted registrations are no news.
+std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable = nullptr,
+                                          std::vector<std::string>* notes = nullptr);
 
 // One line parsed; false for deleted or malformed lines.
 bool parseStartupLine(const std::string& line, StartupEntry* out);
+
+// Why the manager would skip a line, or read it with a default flag or
+// time-out; null when it takes the line as written (or it is blank, a remark
+// or a deleted registration).
+const char* startupLineProblem(const std::string& line);

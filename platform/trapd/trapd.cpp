@@ -1,4 +1,5 @@
-// trapd: the station's trap daemon. It receives SNMPv1 traps on UDP and
+// trapd: the station's trap daemon. It receives SNMPv1 traps and SNMPv2c
+// traps and informs (passed on in their SNMPv1 form) on UDP and
 // events from the event channel, classifies each by the trap configuration,
 // writes it to the trap log and passes it to every connected reader as a
 // record of the trap stream (qzsnmp_trapstream.h). It runs on the daemon
@@ -41,6 +42,7 @@
 #include "qzwtrapconf.h"
 #include "relay.h"
 #include "traplog.h"
+#include "v2trap.h"
 
 namespace {
 
@@ -252,6 +254,19 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     }
 }
 
+// A datagram trapd cannot read is never dropped without a word: the log
+// names its sender and how many there have been.
+unsigned long long gUnreadable = 0;
+void unreadable(const char* what, const std::string& source, const char* why) {
+    ++gUnreadable;
+    qzdLog("dropped %s from %s (%llu unreadable so far): %s", what, QZescapeText(source.c_str()).c_str(),
+           gUnreadable, why);
+}
+void unreadable(const sockaddr_in& from, const char* why) {
+    unreadable("a datagram", std::string(inet_ntoa(from.sin_addr)) + ":" + std::to_string(ntohs(from.sin_port)),
+               why);
+}
+
 void readUdp(int fd) {
     static uint8_t buf[65536];
     for (;;) {
@@ -262,10 +277,34 @@ void readUdp(int fd) {
             if (errno == EINTR) continue;
             return;  // EAGAIN: all read
         }
-        if (n == 0) continue;  // an empty datagram is read and dropped
+        if (n == 0) {
+            unreadable(from, "an empty datagram");
+            continue;
+        }
+        const uint8_t* message = buf;
+        int length = int(n);
+        V2Notification v2;
+        std::string why;
+        switch (translateV2c(buf, int(n), from, &v2, &why)) {
+        case V2Result::Unreadable:
+            unreadable(from, why.c_str());
+            continue;
+        case V2Result::Translated:
+            // The sender of an inform waits for this answer, not for our reading of it.
+            if (!v2.response.empty() &&
+                sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
+                       reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
+                qzdLog("cannot answer an inform from %s:%u: %s", inet_ntoa(from.sin_addr),
+                       unsigned(ntohs(from.sin_port)), strerror(errno));
+            message = reinterpret_cast<const uint8_t*>(v2.v1Message.data());
+            length = int(v2.v1Message.size());
+            break;
+        case V2Result::NotV2c:
+            break;
+        }
         PreparedTrap t;
-        if (!prepareTrap(buf, int(n), from, gRelayPort, &t)) {
-            DEBUG("dropped a datagram from %s that is no SNMPv1 trap", inet_ntoa(from.sin_addr));
+        if (!prepareTrap(message, length, from, gRelayPort, &t)) {
+            unreadable(from, "no SNMPv1 trap, SNMPv2c trap or inform");
             continue;
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
@@ -317,7 +356,7 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
     // peer's address, relay bindings not believed.
     PreparedTrap t;
     if (!prepareTrap(message, h.len, c.from, 0, &t)) {
-        DEBUG("channel %s sent a record that is no SNMPv1 trap", qzdPeer(qc).describe().c_str());
+        unreadable("a record", qzdPeer(qc).describe(), "no SNMPv1 trap");
         return;
     }
     dispatch(t.message, 0, 0, false);

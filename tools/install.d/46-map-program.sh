@@ -52,8 +52,8 @@ if [ -x "$prefix/bin/qzw_binary" ]; then
     conf="$prefix/conf/qzsuf"
     install -d -m 0755 "$prefix/conf"
     [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-    if ! grep -q '^0:zorvaned:' "$conf"; then
-        echo "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:::" >>"$conf"
-    fi
+    # Written aside and read back with the manager's own reader before it goes
+    # into place; a name registered already is left as it is.
+    "$prefix/bin/qzsufreg" -f "$conf" "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:::"
 fi
 echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap $prefix/registration $prefix/symbols $prefix/bitmaps"

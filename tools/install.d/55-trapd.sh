@@ -16,7 +16,6 @@ fi
 
 conf="$prefix/conf/qzsuf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-# A live line of trapd (state 0) means it is registered already.
-if ! grep -q '^0:trapd:' "$conf"; then
-    echo "0:trapd:$prefix/bin/trapd:QZs_YES_START:::::::" >>"$conf"
-fi
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:trapd:$prefix/bin/trapd:QZs_YES_START:::::::"

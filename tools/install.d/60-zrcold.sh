@@ -7,6 +7,6 @@ set -eu
 prefix=${PREFIX:?}
 conf="$prefix/conf/qzsuf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-if ! grep -q '^0:zrcold:' "$conf"; then
-    echo "0:zrcold:$prefix/bin/zrcold:QZs_YES_START:::::::" >>"$conf"
-fi
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrcold:$prefix/bin/zrcold:QZs_YES_START:::::::"

@@ -14,9 +14,9 @@ seed="$here/topology/topm/conf"
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-if ! grep -q '^0:zrlockd:' "$conf"; then
-    echo "0:zrlockd:$prefix/bin/zrlockd:QZs_YES_START:::::::" >>"$conf"
-fi
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrlockd:$prefix/bin/zrlockd:QZs_YES_START:::::::"
 
 install -d -m 0755 "$prefix/conf/C"
 for f in oid_to_sym if_to_sym xkq_to_qzw; do

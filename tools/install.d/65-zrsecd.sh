@@ -13,9 +13,9 @@ prefix=${PREFIX:?}
 
 conf="$prefix/conf/qzsuf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-if ! grep -q '^0:zrsecd:' "$conf"; then
-    echo "0:zrsecd:$prefix/bin/zrsecd:QZs_YES_START:::::::" >>"$conf"
-fi
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrsecd:$prefix/bin/zrsecd:QZs_YES_START:::::::"
 
 secconf="$prefix/security/conf"
 [ -d "$secconf" ] || install -d -m 0750 "$secconf"

@@ -12,9 +12,9 @@ release="3.2"
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-if ! grep -q '^0:qztopmd:' "$conf"; then
-    echo "0:qztopmd:$prefix/bin/qztopmd:QZs_YES_START:::::::" >>"$conf"
-fi
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:qztopmd:$prefix/bin/qztopmd:QZs_YES_START:::::::"
 
 install -d -m 0755 "$prefix/service"
 version="$prefix/service/version"

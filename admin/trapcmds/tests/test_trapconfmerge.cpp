@@ -29,7 +29,6 @@ const char kInstalled[] =
     "\n"
     "linkDown {1.3.6.1.6.3.1.1.5} 2 0 2 a 3 0\n"
     "FORMAT Site link down $1\n"
-    "oddName {1.3.6.a} 1 2 3\n"
     "SDESC\n"
     "site text\n"
     "EDESC\n"
@@ -75,7 +74,6 @@ const char kMerged[] =
     "EDESC\n"
     "linkDown {1.3.6.1.6.3.1.1.5} 2 0 2 a 3 0\n"
     "FORMAT Site link down $1\n"
-    "oddName {1.3.6.a} 1 2 3\n"
     "SDESC\n"
     "release text\n"
     "more\n"
@@ -209,6 +207,21 @@ TEST_F(TrapConfMerge, FailuresLeaveTheInstalledFileAlone)
     unlockTrapdConfFile(lock);
     EXPECT_EQ(0, run({newer, installed}).exitCode());
     EXPECT_EQ(kMerged, qztest::readFile(installed));
+
+    // A merge trapd's reader would refuse is not put in place: here the
+    // site's own file carries a line it refuses.
+    const std::string broken = std::string(kInstalled) + "oddName {1.3.6.a} 1 2 3\n";
+    qztest::writeFile(installed, broken);
+    r = run({newer, installed});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_NE(std::string::npos, r.err.find("is not a trap configuration (")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(": unknown line in a trap format); " + installed + " is unchanged.\n"))
+        << r.err;
+    EXPECT_EQ(broken, qztest::readFile(installed));
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        EXPECT_EQ(std::string::npos, std::string(e->d_name).find(".merge.")) << e->d_name;
+    closedir(d);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(TrapDefAdd, RefusalsLeaveTheFileAsItWas)
         {format("big", "6", "4294967296"), 1,
          "ERROR: Specific Trap (4294967296) is out of range.\n"},
         {with(format("cat", "6", "1"), {"-c", "Bogus"}), 1, "Bogus is not valid category.\n"},
-        {with(format("oid", "6", "1"), {"-i", "x.1"}), 1, "Bad oid char 'x'" + usageHead},
+        {with(format("oid", "6", "1"), {"-i", "x.1"}), 1, "Bad oid char 'x'\n" + usageHead},
         {with(format("unknown", "6", "1"), {"-i", "1.2.3"}), 4,
          "Unable to find enterprise ID 1.2.3\n"},
         {format("taken", "6", "6"), 4,
@@ -240,7 +240,7 @@ TEST_F(TrapDefDel, RefusalsLeaveTheFileAsItWas)
         {{"-s", "1", "-l", "coldStart"}, labelNumbers + kDelUsage},
         {{"-n", "snmp", "-g", "6"}, kDelUsage},
         {{"-n", "snmp", "-g", "7"}, kDelUsage},
-        {{"-i", "y"}, "Bad oid char 'y'" + kDelUsage},
+        {{"-i", "y"}, "Bad oid char 'y'\n" + kDelUsage},
         {{"-n", "snmp", "-g", "6", "-s", "0x1"}, "ERROR: Specific Trap must be a number.\n"},
         {{"-n", "snmp", "-g", "6", "-s", "99999999999"}, "ERROR: Specific Trap is out of range.\n"},
         {{"-n", "nobody"}, "enterprise record not found\n"},
@@ -434,6 +434,68 @@ TEST_F(AlertDefAdd, DetailAndGroupRules)
     RunResult r = tool("alertdefadd", alertArgs({"-u", "c1", "-D", "1", "-m", "x", "-D", "2", "-m",
                                                  "y", "-a", "20"}));
     EXPECT_EQ(0, r.exitCode()) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+using TrapTools = TrapDefAdd;
+
+// An option no trap tool knows gives its usage and a failure, and no file
+// of the trap configuration changes.
+TEST_F(TrapTools, UnknownOptionsGiveTheUsageAndChangeNothing)
+{
+    const char kAlerts[] = "/usr/QZ/conf/tralertd.conf";
+    qztest::writeFile(kAlerts, "ALERT {1.3.6.1.6.3.1.1.5} 0 0 coldStart\nPART 146 3 a1\nEND\n");
+    const std::string conf = qztest::readFile(kConf), alerts = qztest::readFile(kAlerts);
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* usage;
+    } cases[] = {
+        {"trapdefadd", {"-Z", "-l", "x"}, "Usage: /usr/QZ/bin/trapdefadd -n enterprise-name\n"},
+        {"trapdefdel", {"-l", "coldStart", "-Z"}, "Usage: /usr/QZ/bin/trapdefdel -n enterprise-name\n"},
+        {"alertdefadd", {"-Z"}, "Usage: /usr/QZ/bin/alertdefadd -l alert-label\n"},
+        {"alertdefdel", {"-l", "coldStart", "-Z"}, "Usage: /usr/QZ/bin/alertdefdel -n enterprise-name\n"},
+        {"filterswitch", {"-f", "f", "-r", "r", "-a", "1", "-Z"}, "usage: filterswitch [-f filter_filename]\n"},
+        {"trapconfmerge", {"-Z", kConf}, "Usage: trapconfmerge <NewTrapFile> [<TrapdConfFile>]\n"},
+        {"trapFileMigrate", {"-Z", kConf, "/tmp/migrated"}, "USAGE: trapFileMigrate <file1> <file2> <file3>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        RunResult r = tool(c.tool, c.args);
+        EXPECT_NE(0, r.exitCode());
+        EXPECT_NE(std::string::npos, (r.err + r.out).find(c.usage)) << r.err << r.out;
+        EXPECT_EQ(conf, qztest::readFile(kConf));
+        EXPECT_EQ(alerts, qztest::readFile(kAlerts));
+    }
+    EXPECT_NE(0, access("/tmp/migrated", F_OK));
+
+    // The usage of trapdefadd whole, after a bad identifier on a line of its own.
+    RunResult r = add({"-i", "x"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("Bad oid char 'x'\n"
+              "Usage: /usr/QZ/bin/trapdefadd -n enterprise-name\n"
+              "          -l trap-label\n"
+              "          -i ent-object-id\n"
+              "          -g gen-trap\n"
+              "          -s specific-trap\n"
+              "          -o source-ID\n"
+              "          -S severity-flag\n"
+              "          -t status-type\n"
+              "          -c category\n"
+              "          -F format-specification\n"
+              "         [-C command]\n"
+              "         [-d display]\n"
+              "         [-D description]\n"
+              "         [-N node list]\n"
+              "         [-e ZAK Class Name]\n"
+              "         [-E ZAK Slot Name]\n"
+              "         [-V ZAK Slot Value]\n"
+              "         [-T do not send FMTCHG event to trapd]\n"
+              " If arguments contain space, use the double quotation mark.\n",
+              r.err);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "frames.h"
@@ -51,6 +53,24 @@ std::string readDirectory() {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+bool wellFormed(const std::string& value) {
+    return (value.compare(0, 7, "sqlite:") == 0 && value.size() > 8 && value[7] == '/') ||
+           value.compare(0, 11, "postgresql:") == 0;
+}
+
+// A malformed line of another name is no error of this lookup, but it is
+// named once per process on standard error (the log of a daemon), so that
+// an entry nobody can use does not go unnoticed.
+void reportSkipped(size_t lineNo, const std::string& line) {
+    static std::mutex reportedLock;
+    static std::set<std::string> reported;
+    std::string key = std::to_string(lineNo) + "\n" + line;
+    std::lock_guard<std::mutex> g(reportedLock);
+    if (!reported.insert(key).second) return;
+    std::fprintf(stderr, "%s line %zu: expected <name> sqlite:<absolute path> or <name> postgresql:<conninfo>; skipped\n",
+                 directoryPath(), lineNo);
+}
+
 // The entry for `name`, or false. A malformed entry of that name raises.
 bool findEntry(const std::string& text, const std::string& name, InstanceInfo& out) {
     size_t pos = 0, lineNo = 0;
@@ -65,12 +85,15 @@ bool findEntry(const std::string& text, const std::string& name, InstanceInfo& o
         if (i == line.size() || line[i] == '#') continue;
         size_t nameEnd = i;
         while (nameEnd < line.size() && !blank(line[nameEnd])) ++nameEnd;
-        if (line.compare(i, nameEnd - i, name) != 0 || nameEnd - i != name.size()) continue;
         size_t v = nameEnd;
         while (v < line.size() && blank(line[v])) ++v;
         size_t last = line.size();
         while (last > v && blank(line[last - 1])) --last;
         std::string value = line.substr(v, last - v);
+        if (line.compare(i, nameEnd - i, name) != 0 || nameEnd - i != name.size()) {
+            if (!wellFormed(value)) reportSkipped(lineNo, line);
+            continue;
+        }
         std::string where = std::string(directoryPath()) + " line " + std::to_string(lineNo);
         if (value.compare(0, 7, "sqlite:") == 0 && value.size() > 8 && value[7] == '/') {
             out = InstanceInfo{name, Engine::SQLite, value.substr(7)};

@@ -150,6 +150,17 @@ TEST(QdlDirectory, RefusesUnsafeOrBrokenFiles) {
         }
         EXPECT_EQ(got, c.expect) << c.content;
     }
+    // A garbage line of another name is skipped and named with its line, once.
+    unlink(path.c_str());
+    qztest::writeFile(path, "# databases\n!!garbage!!\nb mysql:x\na sqlite:/tmp/a.db\n", 0640);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(0u, dir_lookup_instance("QDL", "a"));
+    EXPECT_NE(0u, dir_lookup_instance("QDL", "a"));
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string skipped = "; skipped\n";
+    EXPECT_EQ(path + " line 2: expected <name> sqlite:<absolute path> or <name> postgresql:<conninfo>" + skipped +
+                  path + " line 3: expected <name> sqlite:<absolute path> or <name> postgresql:<conninfo>" + skipped,
+              err);
     // A link is not followed.
     unlink(path.c_str());
     qztest::writeFile("/tmp/real.conf", "a sqlite:/tmp/a.db\n", 0640);

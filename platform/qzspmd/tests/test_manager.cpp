@@ -291,11 +291,13 @@ TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
 }
 
 TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
-    startStation(daemon("sk1", "QZs_YES_START", "", "qzspmd_helper_skeletond") +
+    // A garbage line is named in the log and the station starts all the same.
+    startStation(daemon("sk1", "QZs_YES_START", "", "qzspmd_helper_skeletond") + "garbage line\n" +
                  daemon("skbad", "QZs_NO_START", "fail", "qzspmd_helper_skeletond") +
                  daemon("skforge", "QZs_NO_START", "forge", "qzspmd_helper_skeletond"));
     pid_t sk1 = daemonPid("sk1");
     EXPECT_TRUE(recorded("ready sk1"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("/usr/QZ/conf/qzsuf:2: not "));
     EXPECT_EQ(std::to_string(sk1) + "\n", qztest::readFile("/usr/QZ/pids/sk1.pid"));
     EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "sk1"}).out.find("sk1: running, pid " +
                                                                                    std::to_string(sk1)));

@@ -76,4 +76,74 @@ TEST(QzspmdStartupFile, LaterLiveLineReplacesEarlierAndKeepsItsPlace) {
     EXPECT_TRUE(none.empty());
 }
 
+// A line the manager skips or reads with a default is named with its line.
+TEST(QzspmdStartupFile, LinesSkippedOrTakenWithADefaultAreReported) {
+    std::string dir = qztest::makeTempDir("suf");
+    const std::string file = dir + "/qzsuf";
+    qztest::writeFile(file,
+                      "0:a:/bin/a:QZs_YES_START:::::::\n"
+                      "\n"
+                      "garbage in the start-up file\n"
+                      "# a remark\n"
+                      "1:gone:/bin/gone:QZs_YES_START:::::::\n"
+                      "0:b:/bin/b:QZs_YES_STRAT:::::::\n"
+                      "0:c:/bin/c:QZs_YES_START::::ten:::\n"
+                      "0::/bin/noname:QZs_YES_START:::::::\n");
+    bool readable = false;
+    std::vector<std::string> notes;
+    auto entries = readStartupFile(file, &readable, &notes);
+    EXPECT_TRUE(readable);
+    EXPECT_EQ(3u, entries.size());
+    ASSERT_EQ(4u, notes.size());
+    EXPECT_EQ(0u, notes[0].rfind(file + ":3: not \"state:name:path:", 0)) << notes[0];
+    EXPECT_EQ(file + ":6: unknown flag; taken as QZs_NO_START", notes[1]);
+    EXPECT_EQ(0u, notes[2].rfind(file + ":7: the start-up time-out", 0)) << notes[2];
+    EXPECT_EQ(0u, notes[3].rfind(file + ":8: not ", 0)) << notes[3];
+    auto none = readStartupFile(dir + "/missing", &readable);
+    EXPECT_FALSE(readable);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The install steps register daemons through qzsufreg: a line the manager
+// would misread never reaches the file, and a registration is made once.
+TEST(QzsufReg, RegistersOnceAndRefusesWhatTheManagerWouldMisread) {
+    std::string dir = qztest::makeTempDir("sufreg");
+    const std::string file = dir + "/qzsuf";
+    auto reg = [&](const std::string& line) {
+        return qztest::runProgram({qztest::binPath("qzsufreg"), "-f", file, line});
+    };
+    const std::string trapd = "0:trapd:/usr/QZ/bin/trapd:QZs_YES_START:::::::";
+    qztest::RunResult r = reg(trapd);
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ(trapd + "\n", qztest::readFile(file));
+
+    // A file whose last line has no line end keeps that line whole.
+    qztest::writeFile(file, "# registrations\n" + trapd);
+    ASSERT_EQ(0, reg("0:zorvaned:/usr/QZ/bin/zorvaned.spmd:QZs_NO_START::::120:::").exitCode());
+    const std::string two = "# registrations\n" + trapd + "\n0:zorvaned:/usr/QZ/bin/zorvaned.spmd:QZs_NO_START::::120:::\n";
+    EXPECT_EQ(two, qztest::readFile(file));
+    bool readable = false;
+    std::vector<std::string> notes;
+    EXPECT_EQ(2u, readStartupFile(file, &readable, &notes).size());
+    EXPECT_TRUE(notes.empty());
+
+    for (const std::string& bad : {std::string("0:trapd:/elsewhere/trapd:QZs_NO_START:::::::"),  // registered
+                                   std::string("garbage"), std::string("1:x:/bin/x:QZs_YES_START:::::::"),
+                                   std::string("0:x:/bin/x:QZs_YES_STRAT:::::::"),
+                                   std::string("0:x:/bin/x:QZs_YES_START::::ten:::"),
+                                   std::string("0:x:/bin/x:QZs_YES_START:::::::\n0:y:/bin/y")}) {
+        SCOPED_TRACE(bad);
+        r = reg(bad);
+        EXPECT_EQ(bad.rfind("0:trapd:", 0) == 0 ? 0 : 1, r.exitCode()) << r.err;
+        EXPECT_EQ(two, qztest::readFile(file));
+    }
+    r = qztest::runProgram({qztest::binPath("qzsufreg"), "-x", trapd});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_NE(std::string::npos, r.err.find("usage: ")) << r.err;
+}
+
 }  // namespace

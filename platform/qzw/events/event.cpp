@@ -202,6 +202,28 @@ uint32_t uptimeTicks() {
                                  static_cast<uint64_t>(ts.tv_nsec) / 10000000);
 }
 
+// Sends a HELLO and reads until trapd's ACK, dropping any trap before it.
+bool helloAcked(int fd, int kind, uint32_t target) {
+    trap_headerEMS hello{};
+    hello.src = static_cast<uint32_t>(kind);
+    hello.pid = static_cast<int32_t>(getpid());
+    hello.time = static_cast<int32_t>(time(nullptr));
+    hello.status = QZ_TRAPSTREAM_HELLO;
+    hello.target = target;
+    Channel* ch = channelFor(fd);
+    if (!sendAll(fd, &hello, sizeof hello, nullptr, 0)) return false;
+    for (;;) {
+        int r = readRecord(fd, ch, kHelloTimeoutMs);
+        if (r <= 0) {
+            if (r == 0) errno = ECONNRESET;
+            return false;
+        }
+        bool ack = ch->reader.header().status == QZ_TRAPSTREAM_ACK;
+        ch->reader.release();
+        if (ack) return true;
+    }
+}
+
 int sendEvent(event_infoEMS* ei, int eventId, const char* const* strings, int n) {
     if (!ei) {
         errno = EINVAL;
@@ -270,29 +292,12 @@ int open_event(event_infoEMS* ei, int kind, const char* address, int addressType
     if (fd < 0) return -1;
 
     bool receives = kind < 1 || kind > QZE_LAST_SOURCE;
-    trap_headerEMS hello{};
-    hello.src = static_cast<uint32_t>(kind);
-    hello.pid = static_cast<int32_t>(getpid());
-    hello.time = static_cast<int32_t>(time(nullptr));
-    hello.status = QZ_TRAPSTREAM_HELLO;
-    hello.target = receives ? uint32_t(QZ_TRAPSTREAM_RECEIVES) : 0u;
+    uint32_t target = receives ? uint32_t(QZ_TRAPSTREAM_RECEIVES) : 0u;
     forgetChannel(fd);  // a descriptor number reused after a close without close_event
-    Channel* ch = channelFor(fd);
     // Until trapd has read the HELLO it takes the connection for a plain
     // trap reader and may send traps; they are dropped here, so that the
     // first record a caller reads came after the open.
-    bool ok = sendAll(fd, &hello, sizeof hello, nullptr, 0);
-    while (ok) {
-        int r = readRecord(fd, ch, kHelloTimeoutMs);
-        if (r <= 0) {
-            if (r == 0) errno = ECONNRESET;
-            ok = false;
-            break;
-        }
-        bool ack = ch->reader.header().status == QZ_TRAPSTREAM_ACK;
-        ch->reader.release();
-        if (ack) break;
-    }
+    bool ok = helloAcked(fd, kind, target);
     if (!ok) {
         int e = errno;
         forgetChannel(fd);
@@ -307,8 +312,22 @@ int open_event(event_infoEMS* ei, int kind, const char* address, int addressType
     ei->manager = manager;
     ei->time = 0;
     ei->status = 0;
-    ei->target = hello.target;
+    ei->target = target;
     return fd;
+}
+
+int QZeWaitHandled(event_infoEMS* ei) {
+    if (!ei || ei->sd <= 0 || (ei->target & QZ_TRAPSTREAM_RECEIVES)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // trapd handles a channel's records in order: its answer to a HELLO
+    // after the events comes once it has handled them.
+    if (!helloAcked(ei->sd, ei->source, ei->target)) {
+        ei->status = errno;
+        return -1;
+    }
+    return 0;
 }
 
 int send_event(event_infoEMS* ei, int eventId, const char* name, const char* description,

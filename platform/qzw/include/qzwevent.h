@@ -113,6 +113,11 @@ int send_event_ex_ex(event_infoEMS* ei, int eventId, const char* name, const cha
                      const char* data, const char* dbName, const char* extra1, const char* extra2,
                      const char* extra3, const char* extra4, const char* extra5);
 
+// Waits (up to a few seconds) until trapd has handled every event sent on a
+// channel that only sends: 0, or -1 with errno set (EINVAL on a receiving
+// channel, ETIMEDOUT, ECONNRESET).
+int QZeWaitHandled(event_infoEMS* ei);
+
 // Receives one trap (blocking until a whole record has arrived) and decodes it
 // into *trap and vars (see the capacities above). Returns the message's
 // length (above 0); 0 when trapd closed the channel; -1 with errno set on a

@@ -105,10 +105,37 @@ struct TrapdConfLock;
 TrapdConfLock* lockTrapdConfFile(char** errorText);
 void unlockTrapdConfFile(TrapdConfLock* lock);
 
-// Writes the configuration in memory to the file (a new file moved into
-// place, so a reader never sees half of it). 0; -1 the file cannot be written;
-// -2 lock is not a held lock of this file.
+// Writes the configuration in memory to the file: a new file, read back with
+// the reader above and moved into place only when it reads as the
+// configuration in memory, so neither a reader nor the next tool ever finds
+// half a file or one it refuses. 0; -1 the file cannot be written; -2 lock is
+// not a held lock of this file; -3 the new file would not read back as it
+// should (the file is left as it was). QZtrapconfLastError says why.
 int write_trapspec_file(TrapdConfLock* lock);
+
+// Reads a file with the reader above without taking its contents: 0, or the
+// codes of read_trapspec_file with *errorText (when given) naming the line.
+int QZtrapconfCheckFile(const char* path, char** errorText);
+// The text of the last failure of the calls above.
+const char* QZtrapconfLastError();
+
+// The values of a trap format that the reader checks.
+struct QZtrapFormatFields {
+    const char* label = "";
+    const ObjectID* oid = nullptr;
+    int oidLen = 0;
+    const char* enterpriseName = nullptr;  // when the enterprise is (re)named
+    int generic = 0;
+    int category = 0;
+    char source = '-';
+    int severity = 0;
+    int statusType = 0;
+    char* const* slotNames = nullptr;
+    int slotCount = 0;
+};
+// Null when the reader takes a format of these values; otherwise a text that
+// names the first field it refuses and what it takes there.
+const char* QZtrapconfRefusal(const QZtrapFormatFields& fields);
 
 // Frees everything loaded or inserted.
 void QZtrapconfFree();

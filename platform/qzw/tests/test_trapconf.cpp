@@ -3,6 +3,7 @@
 // alone, and received traps find their formats.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,48 @@ TEST_F(TrapconfTest, WriteThenReadGivesTheSameConfigurationAndFile) {
     EXPECT_EQ(0, deleteTrapRecord("acmeAny"));
     EXPECT_EQ(-1, deleteTrapRecord("acmeAny"));
     EXPECT_EQ(nullptr, nameToExactTrap("acmeAny"));
+    unlockTrapdConfFile(lock);
+}
+
+// Whatever a caller put into memory, the file is replaced only by one the
+// reader takes back as the same configuration.
+TEST_F(TrapconfTest, AWriteTheReaderWouldNotTakeBackLeavesTheFile) {
+    char* err = nullptr;
+    ASSERT_EQ(0, read_trapspec_file(&err)) << err;
+    TrapdConfLock* lock = lockTrapdConfFile(&err);
+    ASSERT_NE(nullptr, lock) << err;
+    const std::string before = qztest::readFile(file_);
+    enterprise_info* e = enterprise_list_head;
+    ASSERT_NE(nullptr, e);
+    char* hashSlot[] = {const_cast<char*>("#slot")};
+    char* value[] = {const_cast<char*>("v")};
+    struct Bad {
+        const char* what;
+        const char* label;
+        int generic;
+        char** slots;
+    } bad[] = {
+        {"a generic number it refuses", "genericTrap", 99, nullptr},
+        {"a label it takes for a comment", "#hidden", 6, nullptr},
+        {"a label it takes for a keyword", "VERSION", 6, nullptr},
+        {"a slot name it takes for a comment", "slotted", 6, hashSlot},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        trap_info* t = insertMallocTrapRecord(e, b.label, b.generic, 44, nullptr, 0, 2, 'a', "f",
+                                              "", "", "", 1, 0, 0, "cls", b.slots ? 1 : 0,
+                                              b.slots, value);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(-3, write_trapspec_file(lock));
+        EXPECT_STRNE("", QZtrapconfLastError());
+        EXPECT_EQ(before, qztest::readFile(file_));
+        glob_t g{};
+        EXPECT_EQ(GLOB_NOMATCH, glob((file_ + ".??????").c_str(), 0, nullptr, &g));  // nothing left aside
+        globfree(&g);
+        EXPECT_EQ(0, deleteTrapRecord(b.label));
+    }
+    EXPECT_EQ(0, write_trapspec_file(lock));
+    EXPECT_EQ(0, QZtrapconfCheckFile(file_.c_str(), &err)) << err;
     unlockTrapdConfFile(lock);
 }
 

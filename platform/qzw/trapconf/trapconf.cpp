@@ -265,13 +265,23 @@ struct Loader {
         ObjectID oid[QZE_MAX_OID];
         int len = 0;
         long long generic, specific, category, severity, status;
-        if (!qztc::parseBracedOid(w[1], oid, &len) || !parseNumber(w[2], 0, 6, &generic) ||
+        if (!qztc::parseBracedOid(w[1], oid, &len) ||
+            !parseNumber(w[2], INT32_MIN, INT32_MAX, &generic) ||
             !parseNumber(w[3], 0, 0xFFFFFFFFLL, &specific) ||
-            !parseNumber(w[4], -1, QZTC_MAX_CATEGORIES - 1, &category) || w[5].size() != 1 ||
-            !parseNumber(w[6], -99999, 99999, &severity) ||
-            !parseNumber(w[7], -99999, 99999, &status))
+            !parseNumber(w[4], INT32_MIN, INT32_MAX, &category) || w[5].size() != 1 ||
+            !parseNumber(w[6], INT32_MIN, INT32_MAX, &severity) ||
+            !parseNumber(w[7], INT32_MIN, INT32_MAX, &status))
             return setError(n, "malformed trap format line");
-        if (w[0].size() >= size_t(QZTC_MAX_LABEL)) return setError(n, "trap label too long");
+        QZtrapFormatFields f;
+        f.label = w[0].c_str();
+        f.oid = oid;
+        f.oidLen = len;
+        f.generic = int(generic);
+        f.category = int(category);
+        f.source = w[5][0];
+        f.severity = int(severity);
+        f.statusType = int(status);
+        if (const char* why = QZtrapconfRefusal(f)) return setError(n, why);
         enterprise_info* e = enterprise(oid, len, nullptr);
         if (!e) return setError(n, "out of memory");
         trap_info* t = static_cast<trap_info*>(calloc(1, sizeof *t));
@@ -356,24 +366,46 @@ bool parseDottedOid(const std::string& text, ObjectID* oid, int* len) {
 void QZtrapconfSetFile(const char* path) { gFile = path && *path ? path : QZ_TRAPD_CONF; }
 const char* QZtrapconfFile() { return gFile.c_str(); }
 
-int read_trapspec_file(char** errorText) {
-    if (errorText) *errorText = gError;
+namespace {
+
+// Reads a file into ld as trapd reads its configuration: 0, -1 unreadable,
+// -2 a line refused (gError names the file and line).
+int loadFile(const std::string& path, Loader* ld) {
     gError[0] = 0;
-    std::ifstream in(gFile);
+    std::ifstream in(path);
     if (!in) {
-        snprintf(gError, sizeof gError, "Cannot read %s: %s", gFile.c_str(), strerror(errno));
+        snprintf(gError, sizeof gError, "Cannot read %s: %s", path.c_str(), strerror(errno));
         return -1;
     }
-    Loader ld;
+    std::string saved = gFile;  // errors name the file read
+    gFile = path;
     std::string l;
     int n = 0;
-    while (std::getline(in, l)) {
-        if (!ld.line(l, ++n)) return -2;
+    int rc = 0;
+    while (rc == 0 && std::getline(in, l))
+        if (!ld->line(l, ++n)) rc = -2;
+    if (rc == 0 && ld->state != Loader::Body) {
+        setError(n, ld->state == Loader::Desc ? "SDESC without EDESC" : "slot mapping not ended");
+        rc = -2;
     }
-    if (ld.state != Loader::Body) {
-        setError(n, ld.state == Loader::Desc ? "SDESC without EDESC" : "slot mapping not ended");
-        return -2;
-    }
+    gFile = saved;
+    return rc;
+}
+
+}  // namespace
+
+int QZtrapconfCheckFile(const char* path, char** errorText) {
+    if (errorText) *errorText = gError;
+    Loader ld;
+    return loadFile(path ? path : gFile, &ld);
+}
+
+const char* QZtrapconfLastError() { return gError; }
+
+int read_trapspec_file(char** errorText) {
+    if (errorText) *errorText = gError;
+    Loader ld;
+    if (int rc = loadFile(gFile, &ld)) return rc;
     freeEnterprises(enterprise_list_head);
     enterprise_list_head = ld.head;
     ld.head = nullptr;
@@ -442,32 +474,30 @@ void unlockTrapdConfFile(TrapdConfLock* lock) {
     delete lock;
 }
 
-int write_trapspec_file(TrapdConfLock* lock) {
-    if (!lock || lock->file != gFile) return -2;
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (fcntl(lock->fd, F_OFD_GETLK, &fl) < 0 || fl.l_type != F_UNLCK) return -2;
+namespace {
 
+// The file's text for a configuration: what write_trapspec_file writes.
+std::string fileText(enterprise_info* head, const char (*categories)[QZTC_CATEGORY_NAME],
+                     const std::vector<std::string>& comments) {
     std::ostringstream out;
-    if (gLeadingComments.empty()) {
+    if (comments.empty()) {
         out << "# Trap formats of the trap daemon trapd. Changed with trapdefadd and\n"
                "# trapdefdel; the daemon rereads the file when told of a change.\n";
     } else {
-        for (const std::string& c : gLeadingComments) out << c << "\n";
+        for (const std::string& c : comments) out << c << "\n";
     }
     out << "VERSION 1\n";
     for (int i = 0; i < QZTC_MAX_CATEGORIES; ++i)
-        if (EMScategories[i][0])
+        if (categories[i][0])
             out << "CATEGORY " << i << " \""
-                << withoutQuotes(std::string(EMScategories[i], strnlen(EMScategories[i],
+                << withoutQuotes(std::string(categories[i], strnlen(categories[i],
                                                                        QZTC_CATEGORY_NAME - 1))
                                      .c_str())
                 << "\"\n";
-    for (enterprise_info* e = enterprise_list_head; e; e = e->next)
+    for (enterprise_info* e = head; e; e = e->next)
         out << "ENTERPRISE \"" << withoutQuotes(e->name) << "\" {"
             << oid_to_string(e->oid, e->oid_len) << "}\n";
-    for (enterprise_info* e = enterprise_list_head; e; e = e->next) {
+    for (enterprise_info* e = head; e; e = e->next) {
         for (trap_info* t = e->traps; t; t = t->next) {
             out << "\n"
                 << oneWord(t->label) << " {" << oid_to_string(e->oid, e->oid_len) << "} "
@@ -506,20 +536,85 @@ int write_trapspec_file(TrapdConfLock* lock) {
         }
     }
 
-    std::string data = out.str();
+    return out.str();
+}
+
+bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+// What a reader of the file must find again of every format written: a
+// format lost to a comment or keyword, a slot mapping cut short or a field
+// read otherwise makes the file a different configuration. The free texts
+// (format, command, description, ...) are left out: the file keeps them on
+// one line with leading blanks dropped, which changes no meaning.
+const char* differs(const enterprise_info* mem, const enterprise_info* read) {
+    for (; mem && read; mem = mem->next, read = read->next) {
+        if (!sameOid(read, mem->oid, mem->oid_len)) return "an enterprise reads back differently";
+        if (!sameText(withoutQuotes(mem->name).c_str(), read->name))
+            return "an enterprise name reads back differently";
+        const trap_info* t = mem->traps;
+        const trap_info* r = read->traps;
+        for (; t && r; t = t->next, r = r->next) {
+            if (std::strcmp(t->label, r->label) != 0 || t->generic != r->generic ||
+                t->specific != r->specific || t->category != r->category ||
+                t->severity != r->severity || t->status_type != r->status_type ||
+                t->node_count != r->node_count || t->slot_count != r->slot_count ||
+                (t->source && t->source != ' ' ? t->source : '-') != r->source)
+                return "a trap format reads back differently";
+            for (int i = 0; i < t->slot_count; ++i)
+                if (!sameText(oneWord(t->slot_names[i]).c_str(), r->slot_names[i]))
+                    return "a slot mapping reads back differently";
+        }
+        if (t || r) return "the trap formats of an enterprise read back differently";
+    }
+    return mem || read ? "the enterprises read back differently" : nullptr;
+}
+
+}  // namespace
+
+int write_trapspec_file(TrapdConfLock* lock) {
+    if (!lock || lock->file != gFile) return -2;
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(lock->fd, F_OFD_GETLK, &fl) < 0 || fl.l_type != F_UNLCK) return -2;
+
+    std::string data = fileText(enterprise_list_head, EMScategories, gLeadingComments);
     std::string tmpl = gFile + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     int fd = mkstemp(name.data());
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        snprintf(gError, sizeof gError, "Cannot write beside %s: %s", gFile.c_str(),
+                 strerror(errno));
+        return -1;
+    }
     bool ok = fchmod(fd, 0644) == 0 && QZwriteFull(fd, data.data(), data.size());
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(name.data(), gFile.c_str()) != 0) {
+    if (!ok) {
+        snprintf(gError, sizeof gError, "Cannot write %s: %s", name.data(), strerror(errno));
         unlink(name.data());
         return -1;
     }
-    return 0;
+    // The file goes into place only once trapd's own reader has taken it
+    // and found in it what was meant: a refused line would leave trapd and
+    // every trap tool without a configuration.
+    Loader back;
+    int rc = loadFile(name.data(), &back);
+    if (rc == 0) {
+        if (const char* why = differs(enterprise_list_head, back.head)) {
+            snprintf(gError, sizeof gError, "%s", why);
+            rc = -3;
+        }
+    } else {
+        rc = -3;
+    }
+    if (rc == 0 && rename(name.data(), gFile.c_str()) != 0) {
+        snprintf(gError, sizeof gError, "Cannot rename %s: %s", name.data(), strerror(errno));
+        rc = -1;
+    }
+    if (rc != 0) unlink(name.data());
+    return rc;
 }
 
 // ---- enterprises and formats ---------------------------------------------------------

@@ -256,4 +256,25 @@ TEST_F(TrapdPeers, TrapStreamServiceServesListedStationsOnly) {
     EXPECT_TRUE(trapdAlive());
 }
 
+// A line of trapd.clients that names no station is logged with its line,
+// and trapd serves all the same.
+TEST_F(TrapdPeers, AGarbageLineOfTheStationListIsLoggedWithItsLine) {
+    const char kErr[] = "/tmp/trapd-peers.err";
+    qztest::writeFile("/usr/QZ/conf/trapd.clients", "10.99.1.2\nthis is no station\n", 0644);
+    startTrapd(kErr);
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            return qztest::readFile(kErr).find("/usr/QZ/conf/trapd.clients:2: not a station line; skipped") !=
+                   std::string::npos;
+        },
+        20000))
+        << qztest::readFile(kErr);
+    StreamReader reader;
+    ASSERT_TRUE(reader.connected());
+    sendDatagram(nodeUpEvent(addr("192.0.2.9")));
+    StreamRecord rec;
+    EXPECT_TRUE(reader.next(&rec));
+    EXPECT_TRUE(trapdAlive());
+}
+
 }  // namespace

@@ -86,9 +86,16 @@ protected:
         }
     }
 
-    void startTrapd() {
-        pid_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(udpPort_),
-                                     "-b", "127.0.0.1", "-t", "0"});
+    // With errFile, trapd's own log (its standard error) goes there.
+    void startTrapd(const std::string& errFile = "") {
+        std::vector<std::string> argv = {qztest::binPath("trapd"), "-p", std::to_string(udpPort_),
+                                         "-b", "127.0.0.1", "-t", "0"};
+        if (!errFile.empty()) {
+            std::string line = "exec";
+            for (const auto& a : argv) line += " '" + a + "'";
+            argv = {"/bin/sh", "-c", line + " 2>>'" + errFile + "'"};
+        }
+        pid_ = qztest::startProgram(argv);
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000));
     }

@@ -143,7 +143,8 @@ protected:
 class ZrcoldListedStations : public ZrcoldStations {
 protected:
     ZrcoldListedStations()
-        : ZrcoldStations("# stations of the operators\n10.99.1.2 read-only\n10.99.3.2   read-write  # the lab\n") {}
+        : ZrcoldStations("# stations of the operators\n10.99.1.2 read-only\n10.99.3.2   read-write  # the lab\n"
+                         "10.99.2.2 read-mostly\n") {}
 };
 
 TEST_F(ZrcoldNoStations, ListensOnLoopbackOnly) {
@@ -161,6 +162,10 @@ TEST_F(ZrcoldListedStations, ServesListedStationsAsListedAndRefusesOthers) {
         {3, 10},                    // read-write: adds
     };
     for (const Case& c : cases) EXPECT_EQ(c.outcome, fromStation(c.station)) << "station " << c.station;
+    // The line zrcold could not take (station 2's) is named with its line.
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/zrcold.log")
+                                     .find("/usr/QZ/conf/zrcold.clients:4: not a station line; skipped"))
+        << qztest::readFile("/usr/QZ/log/zrcold.log");
     zrCollectionList* all = zrCollectionListCollections();
     ASSERT_NE(nullptr, all);
     EXPECT_EQ(2, all->count);  // routers, and the read-write station's

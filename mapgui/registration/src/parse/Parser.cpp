@@ -2,6 +2,7 @@
 // tables every parse fills, and the list of the bitmap directory's files.
 #include "registration/Parser.h"
 
+#include <errno.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,6 +95,10 @@ Parser::Parser(const char* source, int kind, int verbose, int verifyOnly, int wa
         if (path != nullptr) input = fopen(source, "r");
     }
     if (input == nullptr) {
+        // A file listed but not opened is named, so that its definitions
+        // are not missed without a word.
+        if (path != nullptr)
+            parserReport(parserErrorType, path, 0, "Cannot open the registration: %s", strerror(errno));
         ++errors;
         return;
     }

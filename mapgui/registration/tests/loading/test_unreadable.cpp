@@ -1,7 +1,7 @@
 // Registration files whose reading fails during a loading pass: one that an
 // I/O error cuts short, one whose first read fails, one that a directory
 // replaces and one that vanishes after the files were listed. Each is at
-// most one error of its own file; the files before and after it load.
+// most one error of its own file, named with it; the files before and after it load.
 //
 // The failures are made by the test itself: the loading runs on a thread
 // whose read calls stop in the kernel (a seccomp filter that hands them to
@@ -147,7 +147,8 @@ bool runIntercepted(std::vector<ReadRule>& rules, const std::function<void()>& w
 
 std::string message(const std::string& path, int line, const std::string& text) {
     const std::string rule = "\n------------------------------\n";
-    return rule + "File: " + path + "\nLine: " + std::to_string(line) + "\nError: " + text + rule;
+    return rule + "File: " + path + "\n" + (line != 0 ? "Line: " + std::to_string(line) + "\n" : "") + "Error: " +
+           text + rule;
 }
 
 struct FailureCase {
@@ -226,9 +227,8 @@ const FailureCase failureCases[] = {
     {"cut_short", FailureCase::cutShort, "Cannot read the registration: Input/output error", 4},
     {"first_read_fails", FailureCase::firstReadFails, "Cannot read the registration: Input/output error", 1},
     {"directory_instead", FailureCase::directoryInstead, "Cannot read the registration: Is a directory", 1},
-    // A file that cannot be opened counts as an error of its own without a
-    // message.
-    {"vanishes", FailureCase::vanishes, "", 0},
+    // A file that cannot be opened is an error of its own, named without a line.
+    {"vanishes", FailureCase::vanishes, "Cannot open the registration: No such file or directory", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadFailure, ::testing::ValuesIn(failureCases),

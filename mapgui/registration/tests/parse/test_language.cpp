@@ -408,11 +408,12 @@ TEST_F(Language, ConstructsOfTheWrongKindOfInputAreErrors) {
     EXPECT_EQ(parseText("Application \"A\" {}", parseAppFile).errors, 0);
 }
 
-TEST_F(Language, AMissingFileIsOneErrorWithoutMessage) {
+TEST_F(Language, AMissingFileIsOneErrorNamingIt) {
     regtest::Outcome o = regtest::parseFile("/tmp/no/such.reg", parseAppFile);
     EXPECT_EQ(o.errors, 1);
     EXPECT_EQ(o.succeeded, 0);
-    EXPECT_TRUE(o.messages.empty());
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_EQ(body(o.messages[0]), "File: /tmp/no/such.reg\nError: Cannot open the registration: No such file or directory");
 }
 
 TEST_F(Language, AnUnreadableFileIsOneErrorOfThatFile) {
