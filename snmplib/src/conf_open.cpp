@@ -13,6 +13,7 @@
 
 #include "conf_private.h"
 #include "qzdbm.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ void removeTree(const std::string& dir) {
 // its data file through a descriptor of our own.
 bool keepByDescriptor(QZsnmpDB* db, int i, QZ_dbm_db* h) {
     if (!h) return true;
-    int fd = open(h->pag_path, O_RDWR | O_CLOEXEC);
+    int fd = QZopenDbNoFollow(h->pag_path, O_RDWR, 0);
     if (fd < 0) return false;
     char path[64];
     snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

@@ -56,10 +56,17 @@ int fileFlags(int openFlags) {
 // (or made) by the descriptor, never followed through a link, and gdbm works
 // on that descriptor: the databases live in directories that members of the
 // group may write, and root opens them too.
+// A handle kept usable after its files were removed reaches its data file
+// through a descriptor the process holds ("/proc/self/fd/N"): that name is a
+// link by nature, to the very file already checked.
+bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; }
+
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
-    int fd = QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
+    int fd = ownDescriptorPath(db->pag_path)
+                 ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
+                 : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
     if (fd < 0) return false;
     db->dbf = gdbm_fd_open(fd, db->pag_path, 0, gdbmFlags(openFlags) | GDBM_CLOERROR, nullptr);
     if (!db->dbf) {
@@ -75,7 +82,7 @@ bool openPag(QZ_dbm_db* db, int openFlags) {
 // last looked reopens it, so that gdbm's in-memory directory is current.
 bool refresh(QZ_dbm_db* db) {
     struct stat st;
-    if (lstat(db->pag_path, &st) < 0) {
+    if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
         if (db->dbf) gdbm_close(db->dbf);
         db->dbf = nullptr;
         return false;
