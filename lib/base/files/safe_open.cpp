@@ -79,6 +79,23 @@ int closeFailing(int fd, int err) {
     return -1;
 }
 
+// last in dir with the base flags: made exclusively when create is set, else
+// (or when it exists and existing is set) the one that is there. dir is
+// closed; errno is the open's.
+int openOrMake(int dir, const std::string& last, int base, bool create, bool existing, mode_t mode, bool* made) {
+    *made = false;
+    int fd = -1;
+    if (create) {
+        fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
+        *made = fd >= 0;
+    }
+    if (fd < 0 && (!create || (errno == EEXIST && existing))) fd = openat(dir, last.c_str(), base);
+    int saved = errno;
+    close(dir);
+    errno = saved;
+    return fd;
+}
+
 }  // namespace
 
 int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created) {
@@ -89,22 +106,9 @@ int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created) {
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = (flags & O_ACCMODE) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     bool made = false;
-    int fd = -1;
-    if (flags & O_CREAT) {
-        fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
-        made = fd >= 0;
-        if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) fd = openat(dir, last.c_str(), base);
-    } else {
-        fd = openat(dir, last.c_str(), base);
-    }
-    int saved = errno;
-    close(dir);
-    if (fd < 0) {
-        // A link at the place: O_NOFOLLOW says ELOOP (or EISDIR/ENOTDIR
-        // with some kinds); a file that is not regular is told the same way.
-        errno = saved;
-        return -1;
-    }
+    // A link at the place: O_NOFOLLOW says ELOOP.
+    int fd = openOrMake(dir, last, base, flags & O_CREAT, !(flags & O_EXCL), mode, &made);
+    if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return closeFailing(fd, EPERM);
     if ((flags & O_TRUNC) && !made && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
@@ -154,36 +158,15 @@ int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     if (dir < 0) return -1;
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
-    bool created = true;
-    int fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = openat(dir, last.c_str(), base);
-    }
-    int saved = errno;
-    close(dir);
-    if (fd < 0) {
-        errno = saved;
-        return -1;
-    }
-    if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
-        saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
+    bool created = false;
+    int fd = openOrMake(dir, last, base, true, true, mode, &created);
+    if (fd < 0) return -1;
+    if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
+        return closeFailing(fd, errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_nlink != 1) {
-        close(fd);
-        errno = EPERM;
-        return -1;
-    }
-    if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) {
-        saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_nlink != 1)
+        return closeFailing(fd, EPERM);
+    if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
     int fl = fcntl(fd, F_GETFL);
     if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;

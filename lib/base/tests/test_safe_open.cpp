@@ -27,17 +27,23 @@ protected:
     std::string dir;
 };
 
+// What is put in a file's place before an open, and the open's errno.
+struct Planted {
+    const char* what;
+    std::function<void(const std::string& path)> plant;
+    int err;
+};
+// What both openers refuse in a file's place.
+void plantLink(const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }
+void plantDanglingLink(const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }
+void plantSecondName(const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }
+
 // Each place is planted before the open; the target keeps its bytes.
 TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
-    struct Case {
-        const char* what;
-        std::function<void(const std::string& path)> plant;
-        int err;
-    } cases[] = {
-        {"link to a file", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }, ELOOP},
-        {"dangling link", [](const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }, ELOOP},
-        {"second name of a file", [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); },
-         EPERM},
+    const Planted cases[] = {
+        {"link to a file", plantLink, ELOOP},
+        {"dangling link", plantDanglingLink, ELOOP},
+        {"second name of a file", plantSecondName, EPERM},
         {"another user's file",
          [](const std::string& p) {
              qztest::writeFile(p, "theirs\n");
@@ -49,7 +55,7 @@ TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
         {"a directory", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0755)); }, EISDIR},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
         for (QZsafeOpenMode how : {QZ_SAFE_APPEND, QZ_SAFE_TRUNCATE, QZ_SAFE_KEEP}) {
             std::string path = dir + "/place" + std::to_string(n++);
@@ -116,15 +122,10 @@ TEST_F(SafeOpen, NewFilesAreMadeWithTheModeAndOwnerAndOldOnesCutOnlyWhenAsked) {
 // in place of its directory, fails the open and the target keeps its bytes,
 // both when the file is opened and when it is to be made.
 TEST_F(SafeOpen, DatabaseFilesAndDirectoriesRefuseWhatIsPlanted) {
-    struct Case {
-        const char* what;
-        std::function<void(const std::string& path)> plant;
-        int err;
-    } cases[] = {
-        {"link to a file", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }, ELOOP},
-        {"dangling link", [](const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }, ELOOP},
-        {"second name of a file", [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); },
-         EPERM},
+    const Planted cases[] = {
+        {"link to a file", plantLink, ELOOP},
+        {"dangling link", plantDanglingLink, ELOOP},
+        {"second name of a file", plantSecondName, EPERM},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0666)); }, EPERM},
         {"link to a directory holding it",
          [](const std::string& p) {
@@ -135,7 +136,7 @@ TEST_F(SafeOpen, DatabaseFilesAndDirectoriesRefuseWhatIsPlanted) {
          ELOOP},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
         for (int flags : {O_RDWR, O_RDWR | O_CREAT, O_RDWR | O_CREAT | O_TRUNC, O_RDONLY}) {
             std::string sub = dir + "/db" + std::to_string(n++);

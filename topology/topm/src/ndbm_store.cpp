@@ -401,8 +401,10 @@ void closeTopologyNdbmDatabase(TopoHandle th) {
     free(th);
 }
 
-int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
-    NdbmTopoDb* db = openNdbmFiles(name, O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
+namespace {
+
+// The handle works on the store's files from now on.
+int attachStore(TopoHandle th, NdbmTopoDb* db) {
     if (!db) return -1;
     th->priv = db;
     th->swtch = &ndbm_switch;
@@ -410,6 +412,12 @@ int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
     th->dbname = strdup(db->dbname);
     if (!th->dbname) topmOutOfMemory(th);
     return 0;
+}
+
+}  // namespace
+
+int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
+    return attachStore(th, openNdbmFiles(name, O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE));
 }
 
 void ndbmBeginBatch(TopoHandle th) {
@@ -440,14 +448,7 @@ int openExistingNdbmDatabase(TopoHandle th, const char* name) {
         return -1;
     }
     close(dir);
-    NdbmTopoDb* db = openNdbmFiles(name, O_RDWR, TOPO_NDBM_FILE_MODE);
-    if (!db) return -1;
-    th->priv = db;
-    th->swtch = &ndbm_switch;
-    free(th->dbname);
-    th->dbname = strdup(db->dbname);
-    if (!th->dbname) topmOutOfMemory(th);
-    return 0;
+    return attachStore(th, openNdbmFiles(name, O_RDWR, TOPO_NDBM_FILE_MODE));
 }
 
 }  // namespace
