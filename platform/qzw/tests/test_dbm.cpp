@@ -20,6 +20,11 @@
 #include "qzdbm.h"
 #include "qztest.h"
 
+// gdbm's ndbm header has no C++ guard of its own.
+extern "C" {
+#include <ndbm.h>
+}
+
 namespace {
 
 // A record as the callers lay theirs out: a next pointer first, then fields.
@@ -365,6 +370,27 @@ TEST_F(Dbm, LinksAMemberPlantedAreNeverFollowedByRoot) {
             EXPECT_NE(0, lstat("/tmp/c.dir", &st)) << "made through the link";
         }
     }
+}
+
+// The files a new database gets are those of gdbm's ndbm layer: an ndbm
+// program opens them and reads what was stored.
+TEST_F(Dbm, ANewDatabaseOpensThroughTheNdbmLayer) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_) << strerror(errno);
+    ASSERT_EQ(0, store(db_, "k", "name", 7));
+    _QZ_dbm_db_close(db_);
+    db_ = nullptr;
+    DBM* n = dbm_open(const_cast<char*>((dir_ + "/test").c_str()), O_RDONLY, 0);
+    ASSERT_NE(nullptr, n);
+    datum key{const_cast<char*>("k"), 1};
+    datum got = dbm_fetch(n, key);
+    ASSERT_NE(nullptr, got.dptr);
+    Rec* r = static_cast<Rec*>(decodeRec(static_cast<char*>(got.dptr), got.dsize));
+    dbm_close(n);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ("name", str(r->name));
+    EXPECT_EQ(7, r->number);
+    freeRec(r);
 }
 
 TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
