@@ -166,14 +166,6 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         qzdLog("database \"%s\" refused: not a plain name", name.c_str());
         return nullptr;
     }
-    // Each open store holds descriptors: the one used longest ago makes room.
-    if (dbs.size() >= kMaxOpenDatabases) {
-        auto oldest = dbs.begin();
-        for (auto i = dbs.begin(); i != dbs.end(); ++i)
-            if (i->second->lastUse < oldest->second->lastUse) oldest = i;
-        closeDatabase(*oldest->second);
-        dbs.erase(oldest);
-    }
     auto db = std::make_unique<Database>();
     auto dropChannel = [&db] {
 #ifdef QZTOPMD_EVENTS
@@ -212,6 +204,17 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         closeTopologyHandle(db->th);
         dropChannel();
         return nullptr;
+    }
+    // Each open store holds descriptors: the one used longest ago makes room
+    // (once the new one opened, so a name that opens nothing closes nothing).
+    if (dbs.size() >= kMaxOpenDatabases) {
+        auto oldest = dbs.begin();
+        for (auto i = dbs.begin(); i != dbs.end(); ++i)
+            if (i->second->lastUse < oldest->second->lastUse) oldest = i;
+        closeDatabase(*oldest->second);
+        dbs.erase(oldest);
+        // Closing a handle leaves the engine without a current one.
+        db_th = db->th;
     }
     Database* raw = db.get();
     raw->lastUse = ++useClock;

@@ -842,6 +842,9 @@ TEST_F(Qztopmd, ManyNamesLeaveDescriptorsBoundedAndMakeNothing) {
     ASSERT_EQ(0, openStatus("db1"));
     size_t perStore = descriptorsOf(pid_) - idle;
     ASSERT_GT(perStore, 0u);
+    // A client whose store is closed to make room goes on working.
+    TopoHandle th = openTopologyClnt("db0", nullptr);
+    ASSERT_NE(nullptr, th) << topoErrorText(nullptr);
     auto before = databaseTree();
     for (int i = 0; i < 200; ++i) {
         std::string name = i % 2 ? "nodb" + std::to_string(i) : "db" + std::to_string(i / 2 % kStores);
@@ -856,6 +859,13 @@ TEST_F(Qztopmd, ManyNamesLeaveDescriptorsBoundedAndMakeNothing) {
     size_t now = descriptorsOf(pid_);
     EXPECT_LE(now, idle + perStore * 7 + 2) << "descriptors grew with every store asked";
     EXPECT_TRUE(running());
+    for (int i = 4; i < kStores; ++i) ASSERT_EQ(0, openStatus("db" + std::to_string(i)));  // db0 is closed now
+    storeNetA(th);
+    Network net = th->swtch->getNetworkByID(th, R(101));
+    ASSERT_NE(nullptr, net) << topoErrorText(th);
+    EXPECT_STREQ("net-a", net->net_obj.obj_name);
+    freeNetwork(net);
+    closeTopologyHandle(th);
 }
 
 TEST(QztopmdInstall, RegistersOnceAndWritesTheVersionFile) {

@@ -52,15 +52,15 @@ int fileFlags(int openFlags) {
     return ((openFlags & O_ACCMODE) == O_RDONLY ? O_RDONLY : O_RDWR) | (openFlags & (O_CREAT | O_EXCL | O_TRUNC));
 }
 
-// (Re)opens the .pag file with the given open(2) flags. The file is opened
-// (or made) by the descriptor, never followed through a link, and gdbm works
-// on that descriptor: the databases live in directories that members of the
-// group may write, and root opens them too.
 // A handle kept usable after its files were removed reaches its data file
 // through a descriptor the process holds ("/proc/self/fd/N"): that name is a
 // link by nature, to the very file already checked.
 bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; }
 
+// (Re)opens the .pag file with the given open(2) flags. The file is opened
+// (or made) by the descriptor, never followed through a link, and gdbm works
+// on that descriptor: the databases live in directories that members of the
+// group may write, and root opens them too.
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
