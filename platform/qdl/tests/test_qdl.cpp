@@ -549,14 +549,20 @@ TEST_P(QdlSqliteTest, ReaderThenWriterOnAStaleSnapshotFails) {
 // name put in its place is refused, never opened, and the file it names
 // keeps its bytes; a missing file is made afresh.
 TEST_P(QdlSqliteTest, LinksAndSecondNamesInTheFilesPlaceAreRefused) {
+    insertThing(conn_, "kept");
+    QDL_commit(inst_, conn_);
+    // Another database root may write: a second name of it would open it.
+    const std::string other = dir_ + "/topology.db";
+    const std::string otherBytes = qztest::readFile(other);
     qztest::writeFile("/tmp/victim", "precious\n", 0600);
     struct Case {
         const char* what;
         std::function<int(const std::string&)> plant;
     } cases[] = {
         {"link", [](const std::string& p) { return symlink("/tmp/victim", p.c_str()); }},
+        {"link to a database", [&](const std::string& p) { return symlink(other.c_str(), p.c_str()); }},
         {"dangling link", [](const std::string& p) { return symlink("/tmp/nothing-yet", p.c_str()); }},
-        {"second name", [](const std::string& p) { return link("/tmp/victim", p.c_str()); }},
+        {"second name of a database", [&](const std::string& p) { return link(other.c_str(), p.c_str()); }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -568,8 +574,10 @@ TEST_P(QdlSqliteTest, LinksAndSecondNamesInTheFilesPlaceAreRefused) {
         ASSERT_NE(planted, 0u);
         EXPECT_EQ(raised([&] { QDL_connect(planted); }), QDL_EX_CONNECT_FAIL);
         EXPECT_EQ(qztest::readFile("/tmp/victim"), "precious\n");
+        EXPECT_EQ(qztest::readFile(other), otherBytes);
         struct stat st;
         EXPECT_NE(lstat("/tmp/nothing-yet", &st), 0) << "made through the link";
+        unlink(place.c_str());
     }
 }
 
