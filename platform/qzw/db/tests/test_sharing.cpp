@@ -155,6 +155,9 @@ TEST_F(ObjDb, LinksAMemberPlantedAreNeverFollowedWhenRootMakesADatabase) {
     ASSERT_EQ(chown(root.c_str(), 0, kGroup), 0);
     ASSERT_EQ(chmod(root.c_str(), 01770), 0);
     ASSERT_EQ(mkdir("/tmp/elsewhere", 0755), 0);
+    const std::string live = _QZwDbBuildDbPath(nullptr, "objects.db");
+    struct stat st;
+    ASSERT_EQ(lstat(live.c_str(), &st), 0);
     struct Case {
         const char* name;
         const char* place;   // the link, relative to the databases directory
@@ -162,6 +165,8 @@ TEST_F(ObjDb, LinksAMemberPlantedAreNeverFollowedWhenRootMakesADatabase) {
         bool refused;        // SQLite may go on without a log it cannot open
     } cases[] = {
         {"evil", "evil/objects.db", "/tmp/victim", true},
+        // Another database: SQLite would take it as this one.
+        {"evildb", "evildb/objects.db", live.c_str(), true},
         {"evilwal", "evilwal/objects.db-wal", "/tmp/victim", false},
         {"away", "away", "/tmp/elsewhere", true},
     };
@@ -179,7 +184,6 @@ TEST_F(ObjDb, LinksAMemberPlantedAreNeverFollowedWhenRootMakesADatabase) {
             EXPECT_NE(rc, 0);
         }
         EXPECT_EQ(qztest::readFile("/tmp/victim"), "precious\n");
-        struct stat st;
         EXPECT_NE(lstat("/tmp/elsewhere/objects.db", &st), 0) << "made through the link";
     }
 }
