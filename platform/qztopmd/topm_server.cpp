@@ -11,6 +11,7 @@
 #include "topo_events.h"
 #include "topo_graph.h"
 #include "topo_lists.h"
+#include "topo_ndbm.h"
 #include "topo_records.h"
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -149,6 +151,18 @@ void TopmServer::closeDatabase(Database& db) {
 void TopmServer::closeAll() {
     for (auto& kv : dbs) closeDatabase(*kv.second);
     dbs.clear();
+}
+
+bool TopmServer::makeDefaultStore() {
+    std::string name = storeName(nullptr);
+    topoSetError(nullptr, TOPO_OK, 0);
+    NdbmTopoDb* made = openNdbmFiles(name.c_str(), O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
+    if (!made) {
+        qzdLog("database %s: cannot make its store (status %d, errno %d)", name.c_str(), static_cast<int>(topo_errstat), static_cast<int>(topo_errno));
+        return false;
+    }
+    closeNdbmFiles(made);
+    return true;
 }
 
 TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* err) {

@@ -34,6 +34,9 @@ public:
 
     // Closes every database (the end of the daemon).
     void closeAll();
+    // Makes the default database's store when it is missing: the daemon's
+    // own at its start, never for a peer. False (and logged) when it cannot.
+    bool makeDefaultStore();
 
 private:
     struct Database {

@@ -813,6 +813,17 @@ TEST_F(Qztopmd, LinksAMemberPlantedInAStoreAreNeverFollowed) {
     EXPECT_EQ(0, openStatus("default")) << "the daemon still serves the stores that are sound";
 }
 
+// The default database's store is the daemon's own to make, at its start:
+// the clients of a new station find it.
+TEST_F(Qztopmd, TheDefaultStoreIsMadeAtTheStart) {
+    ASSERT_EQ(0, qztest::runProgram({"/bin/rm", "-rf", "/usr/QZ/databases/default/topo"}).status);
+    start();
+    EXPECT_EQ(0, openStatus("default"));
+    struct stat st;
+    ASSERT_EQ(0, lstat("/usr/QZ/databases/default/topo/netinfo.pag", &st));
+    EXPECT_EQ(0660u, st.st_mode & 07777);
+}
+
 // A database name is a plain name of the databases directory; one that is a
 // path, up or down, is refused before anything is opened.
 TEST_F(Qztopmd, DatabaseNamesThatArePathsAreRefused) {
