@@ -26,7 +26,10 @@ install -d -m 0755 -o root -g root "$prefix/pids"
 # security client believes a "security off" answer only from behind a
 # directory nobody but root can change.
 install -d -m 0755 -o root -g root "$prefix/sockets"
-install -d -m 0770 -g qz "$prefix/databases"
+# Operators' programs make databases here, so it is sticky: nobody removes
+# or renames another's database (root's above all) to put one of their own,
+# or a link, in its place.
+install -d -m 1770 -o root -g qz "$prefix/databases"
 install -d -m 0750 -g qz "$prefix/security"
 
 # Steps of later subsystems hook in here, one script each, in name order.

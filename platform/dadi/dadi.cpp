@@ -310,12 +310,6 @@ int main(int argc, char**) {
     if (path == nullptr) return qzdFail("no database path");
     std::string tablesPath = path, why;
     if (!store.open(tablesPath, &why)) return qzdFail(why);
-    if (struct group* g = getgrnam("qz")) {
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::string f = tablesPath + suffix;
-            if (lchown(f.c_str(), static_cast<uid_t>(-1), g->gr_gid) == 0) chmod(f.c_str(), 0660);
-        }
-    }
 
     std::vector<std::string> notes;
     if (!stations.load(kClientsFile, false, &why, &notes)) qzdLog("%s", why.c_str());

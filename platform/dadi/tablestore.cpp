@@ -1,13 +1,25 @@
 // The graph-topology tables and their file.
 #include "tablestore.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "qzsafesqlite.h"
 #include "zrotwire.h"
 
 namespace {
+
+// A new tables file belongs to group qz, 0660, set through its descriptor;
+// SQLite gives its -wal and -shm files the same owner and mode.
+void shareWithGroup(int fd) {
+    if (struct group* g = getgrnam("qz")) (void)!fchown(fd, static_cast<uid_t>(-1), g->gr_gid);
+    (void)fchmod(fd, 0660);
+}
 
 bool isString(dataType t) { return gtmIsStringKind(t); }
 
@@ -177,9 +189,9 @@ TableStore::~TableStore() {
 }
 
 bool TableStore::open(const std::string& path, std::string* why) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        *why = "cannot open " + path + ": " + sqlite3_errmsg(db);
+    if (QZsqliteOpenNoFollow(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, shareWithGroup) !=
+        SQLITE_OK) {
+        *why = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : strerror(errno));
         return false;
     }
     char* err = nullptr;

@@ -108,6 +108,9 @@ int main(int argc, char**) {
     d.caps.idleDeadlineMs = 0;
     if (qzdInit(d) < 0) return 1;
 
+    // Clients of a new station find the default database's store; any other
+    // store root's tools make.
+    server.makeDefaultStore();
     uint16_t port = static_cast<uint16_t>(getTopmPort(nullptr));
     if (int failed = qzdListenForStationsAndOperators(listener(1), topm_sockpath, listener(2), port, stations,
                                                       kClientsFile))

@@ -11,6 +11,7 @@
 #include "topo_events.h"
 #include "topo_graph.h"
 #include "topo_lists.h"
+#include "topo_ndbm.h"
 #include "topo_records.h"
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
@@ -18,6 +19,8 @@
 #endif
 
 #include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -134,24 +137,49 @@ TopmServer::TopmServer() = default;
 
 TopmServer::~TopmServer() { closeAll(); }
 
-void TopmServer::closeAll() {
-    for (auto& kv : dbs) {
-        Database& db = *kv.second;
-        if (db.th && db.th->topo) unloadTopology(db.th->topo);
-        if (db.th) closeTopologyHandle(db.th);
+void TopmServer::closeDatabase(Database& db) {
+    if (db.th && db.th->topo) unloadTopology(db.th->topo);
+    if (db.th) closeTopologyHandle(db.th);
 #ifdef QZTOPMD_EVENTS
-        if (db.ei) topmEventClose(db.ei);
-        free(db.ei);
+    if (db.ei) topmEventClose(db.ei);
+    free(db.ei);
 #endif
-        db.th = nullptr;
-    }
+    db.th = nullptr;
+    db.ei = nullptr;
+}
+
+void TopmServer::closeAll() {
+    for (auto& kv : dbs) closeDatabase(*kv.second);
     dbs.clear();
+}
+
+bool TopmServer::makeDefaultStore() {
+    std::string name = storeName(nullptr);
+    topoSetError(nullptr, TOPO_OK, 0);
+    NdbmTopoDb* made = openNdbmFiles(name.c_str(), O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
+    if (!made) {
+        qzdLog("database %s: cannot make its store (status %d, errno %d)", name.c_str(), static_cast<int>(topo_errstat), static_cast<int>(topo_errno));
+        return false;
+    }
+    closeNdbmFiles(made);
+    return true;
 }
 
 TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* err) {
     std::string name = storeName(requested);
     auto it = dbs.find(name);
-    if (it != dbs.end()) return it->second.get();
+    if (it != dbs.end()) {
+        it->second->lastUse = ++useClock;
+        return it->second.get();
+    }
+    // The name comes from a peer: a plain name of the databases directory,
+    // never a path into it or out of it.
+    if (name.find('/') != std::string::npos || name[0] == '.') {
+        *stat = TOPO_E_OPEN;
+        *err = EINVAL;
+        qzdLog("database \"%s\" refused: not a plain name", name.c_str());
+        return nullptr;
+    }
     auto db = std::make_unique<Database>();
     auto dropChannel = [&db] {
 #ifdef QZTOPMD_EVENTS
@@ -171,7 +199,8 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
     }
 #endif
     topoSetError(nullptr, TOPO_OK, 0);
-    db->th = openTopologyNdbm(name.c_str(), db->ei);
+    // Root's tools make the databases; a peer's name opens one or nothing.
+    db->th = openTopologyNdbmExisting(name.c_str(), db->ei);
     if (!db->th) {
         *stat = topo_errstat ? topo_errstat : TOPO_E_OPEN;
         *err = topo_errno;
@@ -190,15 +219,28 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         dropChannel();
         return nullptr;
     }
+    // Each open store holds descriptors: the one used longest ago makes room
+    // (once the new one opened, so a name that opens nothing closes nothing).
+    if (dbs.size() >= kMaxOpenDatabases) {
+        auto oldest = dbs.begin();
+        for (auto i = dbs.begin(); i != dbs.end(); ++i)
+            if (i->second->lastUse < oldest->second->lastUse) oldest = i;
+        closeDatabase(*oldest->second);
+        dbs.erase(oldest);
+        // Closing a handle leaves the engine without a current one.
+        db_th = db->th;
+    }
     Database* raw = db.get();
+    raw->lastUse = ++useClock;
     dbs[name] = std::move(db);
     return raw;
 }
 
 TopmServer::Database* TopmServer::find(const Client& client) {
     if (client.db.empty()) return nullptr;
-    auto it = dbs.find(client.db);
-    return it == dbs.end() ? nullptr : it->second.get();
+    // A database closed to make room is opened again for its clients.
+    int stat = 0, err = 0;
+    return open(client.db.c_str(), &stat, &err);
 }
 
 TopoInfo TopmServer::loaded(Database& db) {

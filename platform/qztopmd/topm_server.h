@@ -34,19 +34,27 @@ public:
 
     // Closes every database (the end of the daemon).
     void closeAll();
+    // Makes the default database's store when it is missing: the daemon's
+    // own at its start, never for a peer. False (and logged) when it cannot.
+    bool makeDefaultStore();
 
 private:
     struct Database {
         TopoHandle th = nullptr;
         EventInfo ei = nullptr;
         bool stale = true;   // the loaded topology lags behind the store
+        uint64_t lastUse = 0;
     };
+    // Databases held open at once; more names close the least recently used.
+    static constexpr size_t kMaxOpenDatabases = 8;
+    void closeDatabase(Database& db);
 
     Database* open(const char* requested, int* stat, int* err);
     Database* find(const Client& client);
     TopoInfo loaded(Database& db);
 
     std::map<std::string, std::unique_ptr<Database>> dbs;
+    uint64_t useClock = 0;
 };
 
 // The reply bytes of a message in the line's frames (4-byte length in network

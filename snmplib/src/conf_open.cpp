@@ -13,6 +13,7 @@
 
 #include "conf_private.h"
 #include "qzdbm.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -138,15 +139,18 @@ QZsnmpDB* _QZsnmpConfOpenDb(const char* name, openFlags_t flags) {
     int e = 0;
     struct stat st;
     bool ok = true;
-    if ((flags & QZSNMP_CONF_CREATE) && stat(name, &st) < 0) {
-        if (mkdir(name, 0770) < 0) {
+    if ((flags & QZSNMP_CONF_CREATE) && lstat(name, &st) < 0) {
+        // Made and shared through a descriptor that reached it without
+        // following a link.
+        bool made = false;
+        int fd = QZopenDirNoFollow(name, true, 0770, &made);
+        if (fd < 0) {
             e = errno;
             ok = false;
         } else {
-            int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             // Files made inside inherit the group qz from a set-group-id directory.
-            _QZsnmpConfShareFd(fd, 02770);
-            if (fd >= 0) close(fd);
+            if (made) _QZsnmpConfShareFd(fd, 02770);
+            close(fd);
         }
     }
     if (ok) {
@@ -231,7 +235,7 @@ void removeTree(const std::string& dir) {
 // its data file through a descriptor of our own.
 bool keepByDescriptor(QZsnmpDB* db, int i, QZ_dbm_db* h) {
     if (!h) return true;
-    int fd = open(h->pag_path, O_RDWR | O_CLOEXEC);
+    int fd = QZopenDbNoFollow(h->pag_path, O_RDWR, 0);
     if (fd < 0) return false;
     char path[64];
     snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -248,6 +249,17 @@ int inChild(const std::function<int()>& f) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+int asMemberOf(unsigned gid, const std::function<int()>& f) {
+    return inChild([&] {
+        const gid_t groups[] = {static_cast<gid_t>(gid)};
+        const uid_t nobody = 65534;
+        if (setgroups(1, groups) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            return 10;
+        return f();
+    });
 }
 
 }  // namespace qztest

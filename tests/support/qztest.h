@@ -65,6 +65,11 @@ RunResult runScript(const std::string& script, const std::vector<std::string>& a
 // when the child did not exit normally.
 int inChild(const std::function<int()>& f);
 
+// inChild as the user nobody with only the supplementary group gid: a member
+// of that group (qz: an operator, no administrator). 10 when the identity
+// could not be taken.
+int asMemberOf(unsigned gid, const std::function<int()>& f);
+
 // ---- sockets ---------------------------------------------------------------
 
 // A socket of the type (SOCK_STREAM, SOCK_DGRAM) bound to a port of its own

@@ -9,7 +9,7 @@
 set -eu
 prefix=${PREFIX:?}
 maps="$prefix/databases/maps"
-install -d -m 0770 -g qz "$prefix/databases"
+install -d -m 1770 -o root -g qz "$prefix/databases"
 install -d -m 2770 -g qz "$maps"
 chgrp qz "$maps"
 chmod 2770 "$maps"

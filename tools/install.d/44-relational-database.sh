@@ -15,7 +15,7 @@ conf="$prefix/conf"
 qdlconf="$conf/qdl.conf"
 dbconf="$conf/dbconf.dat"
 install -d -m 0755 "$conf"
-install -d -m 0770 -g qz "$prefix/databases"
+install -d -m 1770 -o root -g qz "$prefix/databases"
 
 # The instance's name: zorvane@ and the host name without its domain.
 host=$(uname -n)

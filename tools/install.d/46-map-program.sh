@@ -18,7 +18,7 @@ getent group qz >/dev/null 2>&1 || groupadd --system qz
 # Sticky: an operator's trace file cannot be removed or replaced by another.
 install -d -m 1770 -o root -g qz "$prefix/tmp"
 install -d -m 1775 -o root -g qz "$prefix/log"
-install -d -m 0770 -g qz "$prefix/databases"
+install -d -m 1770 -o root -g qz "$prefix/databases"
 # setgid: the database files made below it belong to qz too.
 install -d -m 2770 -g qz "$prefix/databases/defmap"
 for d in "$prefix/tmp" "$prefix/log" "$prefix/databases/defmap"; do

@@ -1,4 +1,5 @@
-// The opener of root's log, pid and output files. It lives in its own small
+// The opener of root's log, pid and output files and of the databases'
+// files and directories. It lives in its own small
 // static library because the trace library (which libqz itself links) needs
 // it too.
 #include "qzsafefile.h"
@@ -56,54 +57,116 @@ int openParent(const std::string& path, std::string* last) {
     return dir;
 }
 
-}  // namespace
-
-int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner) {
+// The parent's descriptor and the last component, which must name something.
+int openPlace(const char* path, std::string* last) {
     if (path == nullptr || *path == '\0') {
         errno = EINVAL;
         return -1;
     }
-    if (owner == static_cast<uid_t>(-1)) owner = geteuid();
-    std::string last;
-    int dir = openParent(path, &last);
+    int dir = openParent(path, last);
     if (dir < 0) return -1;
-    if (last.empty() || last == "." || last == "..") {
+    if (last->empty() || *last == "." || *last == "..") {
         close(dir);
         errno = EISDIR;
         return -1;
     }
-    // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
-    const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
-    bool created = true;
-    int fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = openat(dir, last.c_str(), base);
+    return dir;
+}
+
+int closeFailing(int fd, int err) {
+    if (fd >= 0) close(fd);
+    errno = err;
+    return -1;
+}
+
+// last in dir with the base flags: made exclusively when create is set, else
+// (or when it exists and existing is set) the one that is there. dir is
+// closed; errno is the open's.
+int openOrMake(int dir, const std::string& last, int base, bool create, bool existing, mode_t mode, bool* made) {
+    *made = false;
+    int fd = -1;
+    if (create) {
+        fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
+        *made = fd >= 0;
     }
+    if (fd < 0 && (!create || (errno == EEXIST && existing))) fd = openat(dir, last.c_str(), base);
     int saved = errno;
+    close(dir);
+    errno = saved;
+    return fd;
+}
+
+}  // namespace
+
+int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created) {
+    if (created) *created = false;
+    std::string last;
+    int dir = openPlace(path, &last);
+    if (dir < 0) return -1;
+    // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
+    const int base = (flags & O_ACCMODE) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool made = false;
+    // A link at the place: O_NOFOLLOW says ELOOP.
+    int fd = openOrMake(dir, last, base, flags & O_CREAT, !(flags & O_EXCL), mode, &made);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return closeFailing(fd, EPERM);
+    if ((flags & O_TRUNC) && !made && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (created) *created = made;
+    return fd;
+}
+
+int QZopenDirNoFollow(const char* path, bool create, mode_t mode, bool* created) {
+    if (created) *created = false;
+    std::string last;
+    int dir = openPlace(path, &last);
+    if (dir < 0) return -1;
+    bool made = create && mkdirat(dir, last.c_str(), mode) == 0;
+    if (create && !made && errno != EEXIST) return closeFailing(dir, errno);
+    int fd = openat(dir, last.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int saved = errno;
+    if (fd < 0 && saved == ENOTDIR) {
+        struct stat st;
+        if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) saved = ELOOP;
+    }
     close(dir);
     if (fd < 0) {
         errno = saved;
         return -1;
     }
-    if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
-        saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
+    if (created) *created = made;
+    return fd;
+}
+
+bool QZsameFileNoFollow(int fd, const char* path) {
+    std::string last;
+    int dir = openPlace(path, &last);
+    if (dir < 0) return false;
+    struct stat named, held;
+    bool same = fstatat(dir, last.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
+                S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    close(dir);
+    return same;
+}
+
+int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner) {
+    if (owner == static_cast<uid_t>(-1)) owner = geteuid();
+    std::string last;
+    int dir = openPlace(path, &last);
+    if (dir < 0) return -1;
+    // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
+    const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
+    bool created = false;
+    int fd = openOrMake(dir, last, base, true, true, mode, &created);
+    if (fd < 0) return -1;
+    if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
+        return closeFailing(fd, errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_nlink != 1) {
-        close(fd);
-        errno = EPERM;
-        return -1;
-    }
-    if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) {
-        saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_nlink != 1)
+        return closeFailing(fd, EPERM);
+    if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
     int fl = fcntl(fd, F_GETFL);
     if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;

@@ -24,3 +24,26 @@ enum QZsafeOpenMode {
 // the caller's effective uid and the caller is root, that owner. owner -1
 // means the caller's effective uid.
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner = static_cast<uid_t>(-1));
+
+// The files and directories of the station's databases (dbm files, SQLite
+// files, their directories), which processes of group qz share and root opens
+// too. The same walk as above: no link followed on the way (but root's own),
+// none at the place; a file made here is made exclusively, so a link or file
+// that appears in between makes the call fail rather than be followed.
+//
+// flags: O_RDONLY or O_RDWR, with O_CREAT (a missing file is made), O_EXCL (an
+// existing file is refused), O_TRUNC (cut through the descriptor once it
+// passed the checks). The file must be regular with one link: ELOOP for a
+// link, EPERM for anything else. The mode goes through the umask; a caller
+// that wants the group's owner or an exact mode sets them through the
+// descriptor. *created tells whether this call made the file.
+int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created = nullptr);
+
+// A directory, made when absent (mode through the umask) when create is set,
+// opened (O_RDONLY|O_DIRECTORY) without following a link at the place or on
+// the way; -1 with errno (ELOOP for a link, ENOTDIR for another kind).
+int QZopenDirNoFollow(const char* path, bool create = false, mode_t mode = 0, bool* created = nullptr);
+
+// True when path, walked as above, names the very file open on fd: for a
+// library that opens by name after the file passed the checks on fd.
+bool QZsameFileNoFollow(int fd, const char* path);

@@ -27,17 +27,23 @@ protected:
     std::string dir;
 };
 
+// What is put in a file's place before an open, and the open's errno.
+struct Planted {
+    const char* what;
+    std::function<void(const std::string& path)> plant;
+    int err;
+};
+// What both openers refuse in a file's place.
+void plantLink(const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }
+void plantDanglingLink(const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }
+void plantSecondName(const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }
+
 // Each place is planted before the open; the target keeps its bytes.
 TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
-    struct Case {
-        const char* what;
-        std::function<void(const std::string& path)> plant;
-        int err;
-    } cases[] = {
-        {"link to a file", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }, ELOOP},
-        {"dangling link", [](const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }, ELOOP},
-        {"second name of a file", [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); },
-         EPERM},
+    const Planted cases[] = {
+        {"link to a file", plantLink, ELOOP},
+        {"dangling link", plantDanglingLink, ELOOP},
+        {"second name of a file", plantSecondName, EPERM},
         {"another user's file",
          [](const std::string& p) {
              qztest::writeFile(p, "theirs\n");
@@ -49,7 +55,7 @@ TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
         {"a directory", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0755)); }, EISDIR},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
         for (QZsafeOpenMode how : {QZ_SAFE_APPEND, QZ_SAFE_TRUNCATE, QZ_SAFE_KEEP}) {
             std::string path = dir + "/place" + std::to_string(n++);
@@ -110,6 +116,94 @@ TEST_F(SafeOpen, NewFilesAreMadeWithTheModeAndOwnerAndOldOnesCutOnlyWhenAsked) {
         close(fd);
         EXPECT_EQ(c.after, qztest::readFile(path));
     }
+}
+
+// The databases' opener: whatever is planted in the file's place, or a link
+// in place of its directory, fails the open and the target keeps its bytes,
+// both when the file is opened and when it is to be made.
+TEST_F(SafeOpen, DatabaseFilesAndDirectoriesRefuseWhatIsPlanted) {
+    const Planted cases[] = {
+        {"link to a file", plantLink, ELOOP},
+        {"dangling link", plantDanglingLink, ELOOP},
+        {"second name of a file", plantSecondName, EPERM},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0666)); }, EPERM},
+        {"link to a directory holding it",
+         [](const std::string& p) {
+             std::string d = p.substr(0, p.rfind('/'));
+             ASSERT_EQ(0, symlink("/tmp", d.c_str()));
+             ASSERT_EQ(0, lchown(d.c_str(), 65534, 65534));
+         },
+         ELOOP},
+    };
+    int n = 0;
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int flags : {O_RDWR, O_RDWR | O_CREAT, O_RDWR | O_CREAT | O_TRUNC, O_RDONLY}) {
+            std::string sub = dir + "/db" + std::to_string(n++);
+            if (std::string(c.what).find("directory") == std::string::npos) {
+                ASSERT_EQ(0, mkdir(sub.c_str(), 0770));
+            }
+            std::string path = sub + "/precious";
+            c.plant(path);
+            errno = 0;
+            int fd = QZopenDbNoFollow(path.c_str(), flags, 0660);
+            EXPECT_EQ(-1, fd);
+            if (fd >= 0) close(fd);
+            EXPECT_EQ(c.err, errno) << strerror(errno);
+            EXPECT_EQ("precious\n", qztest::readFile(kTarget));
+        }
+    }
+    ASSERT_EQ(0, symlink("/tmp", (dir + "/linked").c_str()));
+    ASSERT_EQ(0, lchown((dir + "/linked").c_str(), 65534, 65534));
+    errno = 0;
+    EXPECT_EQ(-1, QZopenDirNoFollow((dir + "/linked").c_str(), true, 0770));
+    EXPECT_EQ(ELOOP, errno);
+    errno = 0;
+    EXPECT_EQ(-1, QZopenDirNoFollow((dir + "/linked/made").c_str(), true, 0770));
+    EXPECT_EQ(ELOOP, errno);
+    struct stat st;
+    EXPECT_NE(0, lstat("/tmp/made", &st)) << "a directory made through a link";
+}
+
+TEST_F(SafeOpen, DatabaseFilesAreMadeOnceAndCutOnlyWhenAsked) {
+    const std::string path = dir + "/file.pag";
+    bool created = false;
+    int fd = QZopenDbNoFollow(path.c_str(), O_RDWR, 0660, &created);
+    EXPECT_EQ(-1, fd);
+    EXPECT_EQ(ENOENT, errno);
+    fd = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT, 0660, &created);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(QZsameFileNoFollow(fd, path.c_str()));
+    ASSERT_EQ(5, write(fd, "first", 5));
+    close(fd);
+
+    fd = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT, 0660, &created);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_FALSE(created);
+    close(fd);
+    EXPECT_EQ("first", qztest::readFile(path));
+    errno = 0;
+    EXPECT_EQ(-1, QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0660));
+    EXPECT_EQ(EEXIST, errno);
+    fd = QZopenDbNoFollow(path.c_str(), O_RDWR | O_TRUNC, 0660);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    // Another file put in the name's place is no longer the one held.
+    ASSERT_EQ(0, rename(path.c_str(), (path + ".old").c_str()));
+    qztest::writeFile(path, "other");
+    EXPECT_FALSE(QZsameFileNoFollow(fd, path.c_str()));
+    close(fd);
+    EXPECT_EQ("", qztest::readFile(path + ".old"));
+
+    bool made = false;
+    int d = QZopenDirNoFollow((dir + "/sub").c_str(), true, 0750, &made);
+    ASSERT_GE(d, 0) << strerror(errno);
+    EXPECT_TRUE(made);
+    close(d);
+    d = QZopenDirNoFollow((dir + "/sub").c_str(), true, 0750, &made);
+    ASSERT_GE(d, 0) << strerror(errno);
+    EXPECT_FALSE(made);
+    close(d);
 }
 
 TEST(EscapeText, ControlCharactersAreWrittenAsEscapes) {

@@ -57,7 +57,7 @@ mode_t creationMask(const char* mapName);
 // Mode of a map's new ndbm files and lock file, and of its directories.
 mode_t fileMode(const char* mapName);
 // Gives a default map's file or directory its group and exact mode.
-void shareWithGroup(const char* mapName, const char* path, bool directory);
+void shareWithGroup(const char* mapName, int fd, bool directory);
 
 // The catalogue text of set 2 (number 0: the default as it stands), or the
 // default when the catalogue's conversions differ from the default's: a

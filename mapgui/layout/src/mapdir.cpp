@@ -24,6 +24,7 @@
 #include "mapdb_internal.h"
 #include "qzcat.h"
 #include "qzlookup.h"
+#include "qzsafefile.h"
 #include "qztl.h"
 #include "qzwdb.h"
 
@@ -69,7 +70,14 @@ void logDirError(const char* format, const char* path, int err) {
 
 // Makes one directory of the database; code 2 and a log record on failure.
 int makeMapDbDir(const char* mapName, const char* path, int flag) {
-    int rc = _QZMakeDir(path, 0777, flag);
+    // The last directory is made and given to the group through a descriptor
+    // that reached it without following a link; only missing directories
+    // above it (a first map) are made by name.
+    bool made = false;
+    int fd = QZopenDirNoFollow(path, true, 0777, &made);
+    if (fd < 0 && errno == ENOENT && flag && _QZMakeDir(path, 0777, flag) >= 0)
+        fd = QZopenDirNoFollow(path, true, 0777, &made);
+    int rc = fd < 0 ? -1 : made ? 1 : 0;
     if (rc < 0) {
         int err = errno;
         _QZwMapDBError = mapDbCannotCreate;
@@ -77,7 +85,8 @@ int makeMapDbDir(const char* mapName, const char* path, int flag) {
         errno = err;
         return rc;
     }
-    if (rc > 0 && isDefaultMap(mapName)) shareWithGroup(mapName, path, true);
+    if (rc > 0 && isDefaultMap(mapName)) shareWithGroup(mapName, fd, true);
+    if (fd >= 0) close(fd);
     return rc;
 }
 
@@ -174,14 +183,14 @@ mode_t creationMask(const char* mapName) {
 
 mode_t fileMode(const char* mapName) { return isDefaultMap(mapName) ? 0660 : 0666; }
 
-void shareWithGroup(const char* mapName, const char* path, bool directory) {
-    if (!isDefaultMap(mapName)) return;
+void shareWithGroup(const char* mapName, int fd, bool directory) {
+    if (!isDefaultMap(mapName) || fd < 0) return;
     bool found = false;
     gid_t gid = groupQz(found);
     // Best effort: without the group (or the right to give it) the files
     // keep the group they were made with; the modes are set regardless.
-    if (found && chown(path, static_cast<uid_t>(-1), gid) < 0) debugMessage("map database: no group qz for %s", path);
-    if (chmod(path, directory ? 02770 : 0660) < 0) debugMessage("map database: cannot share %s", path);
+    if (found && fchown(fd, static_cast<uid_t>(-1), gid) < 0) debugMessage("map database: no group qz for %s", mapName);
+    if (fchmod(fd, directory ? 02770 : 0660) < 0) debugMessage("map database: cannot share %s", mapName);
 }
 
 void setOpenError(int readOnly, int create) {
@@ -227,8 +236,8 @@ QZ_dbm_db* openDbFile(const char* mapName, const char* dir, const char* base, in
         return nullptr;
     }
     if (create && isDefaultMap(mapName)) {
-        shareWithGroup(mapName, (where + "/" + base + ".dir").c_str(), false);
-        shareWithGroup(mapName, (where + "/" + base + ".pag").c_str(), false);
+        shareWithGroup(mapName, _QZ_dbm_db_dirfno(db), false);
+        shareWithGroup(mapName, _QZ_dbm_db_pagfno(db), false);
     }
     return db;
 }
@@ -468,13 +477,13 @@ int lockMap(const char* mapName, const char* snapshotDir) {
     int fd;
     {
         UmaskScope mask(creationMask(mapName));
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, fileMode(mapName));
+        fd = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT, fileMode(mapName));
     }
     if (fd < 0) {
         _QZwMapDBError = mapDbCannotWrite;
         return -1;
     }
-    if (isDefaultMap(mapName)) shareWithGroup(mapName, path.c_str(), false);
+    if (isDefaultMap(mapName)) shareWithGroup(mapName, fd, false);
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
@@ -493,7 +502,7 @@ pid_t mapLockHolder(const char* mapName, const char* snapshotDir) {
     if (MapDbHandle* h = handleHoldingLock(mapName, snapshotDir)) return queryLock(h->lockFd);
     char* p = mapDbPath(mapName, snapshotDir, kLockFile);
     if (!p) return -1;
-    int fd = open(p, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = QZopenDbNoFollow(p, O_RDONLY, 0);
     if (fd < 0) {
         _QZwMapDBError = mapDbCannotRead;
         return -1;
@@ -509,7 +518,7 @@ pid_t mapListLockHolder() {
     int fd;
     {
         UmaskScope mask(0);
-        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+        fd = QZopenDbNoFollow(path.c_str(), O_RDONLY | O_CREAT, 0660);
     }
     if (fd < 0) {
         _QZwMapDBError = mapDbCannotRead;

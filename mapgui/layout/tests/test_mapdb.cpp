@@ -1,6 +1,7 @@
 // Map database operations in one process: maps and their records stored and
 // read back, listing, renaming, copying, snapshots, deleting, refused names,
 // damaged files and the error codes with their texts.
+#include <dirent.h>
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -83,6 +84,30 @@ TEST_F(Ops, CreateOpenListAndLookUp) {
 
     EXPECT_EQ(nullptr, openMap("delta", 0));
     EXPECT_EQ(mapDbNoSuchMap, _QZwMapDBError);
+}
+
+// A member of qz puts a link where root is about to make a map's directory;
+// the map is not made through it and nothing appears where it points.
+TEST_F(Ops, ALinkInPlaceOfAMapsDirectoryIsNeverFollowed) {
+    const unsigned kGroup = 4242;
+    const std::string maps = _QZmapdbDirName();
+    done(createMap("first", nullptr));
+    ASSERT_EQ(0, chown(maps.c_str(), 0, kGroup));
+    ASSERT_EQ(0, chmod(maps.c_str(), 02770));
+    ASSERT_EQ(0, mkdir("/tmp/elsewhere", 0755));
+    for (const char* name : {"default-planted", "planted"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/elsewhere", (maps + "/" + name).c_str()); }));
+        mapinfo* m = createMap(name, nullptr);
+        EXPECT_EQ(nullptr, m);
+        if (m) done(m);
+        DIR* d = opendir("/tmp/elsewhere");
+        ASSERT_NE(nullptr, d);
+        int entries = 0;
+        while (readdir(d)) ++entries;
+        closedir(d);
+        EXPECT_EQ(2, entries) << "made through the link";
+    }
 }
 
 TEST_F(Ops, NullNamesMeanTheDefaultMap) {

@@ -221,6 +221,9 @@ TEST_F(Access, TheInstallStepMakesTheRootTheGroupsAndTakesAwayOthersWrite) {
     EXPECT_EQ(02770u, modeOf(root()).mode);
     EXPECT_EQ(kQzGid, modeOf(root()).gid);
     EXPECT_EQ(0664u, modeOf(root() + "/mapinfo.pag").mode);
+    // The databases directory above: sticky, so nobody removes another's.
+    EXPECT_EQ(01770u, modeOf("/usr/QZ/databases").mode);
+    EXPECT_EQ(kQzGid, modeOf("/usr/QZ/databases").gid);
     // Run again: nothing changes, nothing fails.
     r = qztest::runProgram({"/bin/sh", MAPDB_INSTALL_STEP}, "", {"PREFIX=/usr/QZ"});
     ASSERT_EQ(0, r.status) << r.err;

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,6 +243,47 @@ TEST_F(Dadi, RowsSurviveARestart) {
     auto s = session();
     TopoTables t(s.get());
     EXPECT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+}
+
+// A member of the database's group plants a link where dadi keeps or makes
+// its tables file, or SQLite its log beside it: dadi refuses to start on it,
+// and the target keeps its bytes.
+TEST_F(Dadi, LinksAMemberPlantedAtTheTablesFileAreNeverFollowed) {
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    const unsigned kGroup = 4242;
+    const std::string dir = "/usr/QZ/databases/default";
+    ASSERT_EQ(0, chown("/usr/QZ/databases", 0, kGroup));
+    ASSERT_EQ(0, chown(dir.c_str(), 0, kGroup));
+    ASSERT_EQ(0, chmod(dir.c_str(), 02770));
+    // SQLite opens its log with O_NOFOLLOW and may go on without it; the
+    // tables file itself is refused.
+    struct Case {
+        const char* place;
+        bool refused;
+    } cases[] = {{"gtm_tables.sqlite", true}, {"gtm_tables.sqlite-wal", false}};
+    for (const Case& c : cases) {
+        const char* place = c.place;
+        SCOPED_TRACE(place);
+        for (const char* suffix : {"", "-wal", "-shm"}) unlink((dir + "/gtm_tables.sqlite" + suffix).c_str());
+        qztest::writeFile("/tmp/victim", "precious\n", 0600);
+        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/victim", (dir + "/" + place).c_str()); }));
+        pid_t pid = qztest::startProgram({qztest::binPath("dadi")});
+        ASSERT_GT(pid, 0);
+        int st = c.refused ? qztest::waitExit(pid, 20000) : -1;
+        if (st == -1) {
+            if (!c.refused) {
+                EXPECT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
+            }
+            qztest::stopProgram(pid);
+        }
+        if (c.refused) {
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
+        }
+        EXPECT_EQ("precious\n", qztest::readFile("/tmp/victim"));
+        unlink((dir + "/" + place).c_str());
+    }
+    start();
 }
 
 // A raw session: the two opening words, then whatever the test sends.

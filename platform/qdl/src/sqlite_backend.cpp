@@ -2,8 +2,12 @@
 // busy time-out so that a second writer waits, and BEGIN IMMEDIATE for a
 // transaction that starts by writing so it holds the write lock from its
 // first statement on.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -22,13 +26,42 @@ bool parseError(const char* message) {
            std::strstr(message, "unrecognized token");
 }
 
+// The database file on a descriptor of our own, before SQLite opens it by
+// name: made exclusively when missing, never through a link, and a regular
+// file with one name (a second name could make root write any file of the
+// system). SQLite's own open refuses a link anywhere on the path.
+int holdFile(const std::string& path) {
+    const int base = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | base, 0660);
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | base);
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | base);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// SQLite opened the file held on fd, not one put in its place since.
+bool sameFile(int fd, const std::string& path) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 class SqliteBackend : public Backend {
 public:
     SqliteBackend(const std::string& instance, const std::string& path) : instance_(instance) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
-                                     SQLITE_OPEN_FULLMUTEX,
+        int held = holdFile(path);
+        if (held < 0)
+            throw QDL::ExQDLConnectFail("cannot open " + path + ": " + std::strerror(errno), instance_, SQLITE_CANTOPEN);
+        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);
+        if (rc == SQLITE_OK && !sameFile(held, path)) rc = SQLITE_CANTOPEN;
+        close(held);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             rc = db_ ? sqlite3_extended_errcode(db_) : rc;

@@ -2,11 +2,13 @@
 // test's /tmp, PostgreSQL in a server of the test's own. Each case runs once
 // per engine.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -541,6 +543,42 @@ TEST_P(QdlSqliteTest, ReaderThenWriterOnAStaleSnapshotFails) {
     QDL_commit(inst_, rw);
     EXPECT_EQ(ids(conn_), (std::vector<std::string>{"mine", "other"}));
     releaseExtra();
+}
+
+// The instance's file in a directory others may write: a link or a second
+// name put in its place is refused, never opened, and the file it names
+// keeps its bytes; a missing file is made afresh.
+TEST_P(QdlSqliteTest, LinksAndSecondNamesInTheFilesPlaceAreRefused) {
+    insertThing(conn_, "kept");
+    QDL_commit(inst_, conn_);
+    // Another database root may write: a second name of it would open it.
+    const std::string other = dir_ + "/topology.db";
+    const std::string otherBytes = qztest::readFile(other);
+    qztest::writeFile("/tmp/victim", "precious\n", 0600);
+    struct Case {
+        const char* what;
+        std::function<int(const std::string&)> plant;
+    } cases[] = {
+        {"link", [](const std::string& p) { return symlink("/tmp/victim", p.c_str()); }},
+        {"link to a database", [&](const std::string& p) { return symlink(other.c_str(), p.c_str()); }},
+        {"dangling link", [](const std::string& p) { return symlink("/tmp/nothing-yet", p.c_str()); }},
+        {"second name of a database", [&](const std::string& p) { return link(other.c_str(), p.c_str()); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string place = dir_ + "/planted" + std::to_string(n++) + ".db";
+        ASSERT_EQ(c.plant(place), 0);
+        qztest::writeFile("/usr/QZ/conf/qdl.conf", "planted sqlite:" + place + "\n", 0640);
+        QDL_Instance planted = dir_lookup_instance("QDL", "planted");
+        ASSERT_NE(planted, 0u);
+        EXPECT_EQ(raised([&] { QDL_connect(planted); }), QDL_EX_CONNECT_FAIL);
+        EXPECT_EQ(qztest::readFile("/tmp/victim"), "precious\n");
+        EXPECT_EQ(qztest::readFile(other), otherBytes);
+        struct stat st;
+        EXPECT_NE(lstat("/tmp/nothing-yet", &st), 0) << "made through the link";
+        unlink(place.c_str());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QdlSqliteTest, ::testing::Values(Engine::SQLite),

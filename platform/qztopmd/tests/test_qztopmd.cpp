@@ -2,9 +2,11 @@
 // updating at once, and a second station reaching it over TCP.
 #include "clnt_fixture.h"
 
+#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -722,6 +724,160 @@ TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
 #endif
 
 namespace {
+
+namespace {
+
+// The status word of a reply frame.
+int32_t replyStatus(const std::string& reply) {
+    int32_t status = -1;
+    if (reply.size() >= 8) memcpy(&status, reply.data() + 4, 4);
+    return status;
+}
+
+// What the daemon's open answers for a database name sent as it is.
+int32_t openStatus(const std::string& name) {
+    RawLine raw;
+    if (!raw.ok()) return -1;
+    openRequestMessage open(name.c_str());
+    if (!raw.sendFramed(wire(open))) return -1;
+    return replyStatus(raw.readFrame());
+}
+
+size_t descriptorsOf(pid_t pid) {
+    size_t n = 0;
+    DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (!d) return 0;
+    while (readdir(d)) ++n;
+    closedir(d);
+    return n;
+}
+
+// Every path under the databases directory.
+std::set<std::string> databaseTree() {
+    std::set<std::string> paths;
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            paths.insert(dir + "/" + n);
+            if (e->d_type == DT_DIR) walk(dir + "/" + n);
+        }
+        closedir(d);
+    };
+    walk("/usr/QZ/databases");
+    return paths;
+}
+
+}  // namespace
+
+// A member of qz makes a database of their own whose store files are links
+// to files root can write; neither the daemon nor root's own tools making
+// the store afresh follow them, and the targets keep their bytes.
+TEST_F(Qztopmd, LinksAMemberPlantedInAStoreAreNeverFollowed) {
+    const char* files[] = {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"};
+    // As installed: members of qz may make databases of their own.
+    ASSERT_EQ(0, chown("/usr/QZ/databases", 0, kQzGid));
+    ASSERT_EQ(0, chmod("/usr/QZ/databases", 01770));
+    ASSERT_EQ(0, qztest::asMemberOf(kQzGid, [&] {
+                  if (mkdir("/usr/QZ/databases/evil", 0770) != 0 || mkdir("/usr/QZ/databases/evil/topo", 0770) != 0)
+                      return 1;
+                  for (const char* f : files)
+                      for (const char* ending : {".pag", ".dir"}) {
+                          std::string victim = std::string("/tmp/victim.") + f + ending;
+                          std::string place = std::string("/usr/QZ/databases/evil/topo/") + f + ending;
+                          if (symlink(victim.c_str(), place.c_str()) != 0) return 2;
+                      }
+                  // And a database that is a link to a directory elsewhere.
+                  return symlink("/tmp/elsewhere", "/usr/QZ/databases/away") == 0 ? 0 : 3;
+              }));
+    ASSERT_EQ(0, mkdir("/tmp/elsewhere", 0755));
+    ASSERT_EQ(0, mkdir("/tmp/elsewhere/topo", 0755));
+    for (const char* f : files)
+        for (const char* ending : {".pag", ".dir"}) qztest::writeFile(std::string("/tmp/victim.") + f + ending, "precious\n", 0600);
+    start();
+
+    EXPECT_NE(0, openStatus("evil"));
+    EXPECT_NE(0, openStatus("away"));
+    errno = 0;
+    EXPECT_EQ(nullptr, openNdbmFiles("evil", O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE));
+    EXPECT_EQ(nullptr, openNdbmFiles("away", O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE));
+    for (const char* f : files)
+        for (const char* ending : {".pag", ".dir"}) {
+            SCOPED_TRACE(std::string(f) + ending);
+            EXPECT_EQ("precious\n", qztest::readFile(std::string("/tmp/victim.") + f + ending));
+            struct stat st;
+            EXPECT_NE(0, lstat((std::string("/tmp/elsewhere/topo/") + f + ending).c_str(), &st));
+        }
+    EXPECT_EQ(0, openStatus("default")) << "the daemon still serves the stores that are sound";
+}
+
+// The default database's store is the daemon's own to make, at its start:
+// the clients of a new station find it.
+TEST_F(Qztopmd, TheDefaultStoreIsMadeAtTheStart) {
+    ASSERT_EQ(0, qztest::runProgram({"/bin/rm", "-rf", "/usr/QZ/databases/default/topo"}).status);
+    start();
+    EXPECT_EQ(0, openStatus("default"));
+    struct stat st;
+    ASSERT_EQ(0, lstat("/usr/QZ/databases/default/topo/netinfo.pag", &st));
+    EXPECT_EQ(0660u, st.st_mode & 07777);
+}
+
+// A database name is a plain name of the databases directory; one that is a
+// path, up or down, is refused before anything is opened.
+TEST_F(Qztopmd, DatabaseNamesThatArePathsAreRefused) {
+    ASSERT_EQ(0, mkdir("/tmp/outside", 0755));
+    start();
+    auto before = databaseTree();
+    for (const char* name : {"../default", "..", ".", "default/..", "default/topo", "/usr/QZ/databases/default",
+                             "host::../default", ".hidden", "../../tmp/outside"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(0, openStatus(name));
+    }
+    EXPECT_EQ(before, databaseTree());
+    struct stat st;
+    EXPECT_NE(0, lstat("/tmp/outside/topo", &st));
+    EXPECT_EQ(0, openStatus("default"));
+}
+
+// Names by the hundred: those that name no store make nothing, and the
+// stores that exist are held open only so many at a time, each still
+// answering when asked again.
+TEST_F(Qztopmd, ManyNamesLeaveDescriptorsBoundedAndMakeNothing) {
+    const int kStores = 12;
+    for (int i = 0; i < kStores; ++i) ASSERT_TRUE(makeStore(("db" + std::to_string(i)).c_str()));
+    start();
+    ASSERT_EQ(0, openStatus("db0"));
+    size_t idle = descriptorsOf(pid_);
+    ASSERT_EQ(0, openStatus("db1"));
+    size_t perStore = descriptorsOf(pid_) - idle;
+    ASSERT_GT(perStore, 0u);
+    // A client whose store is closed to make room goes on working.
+    TopoHandle th = openTopologyClnt("db0", nullptr);
+    ASSERT_NE(nullptr, th) << topoErrorText(nullptr);
+    auto before = databaseTree();
+    for (int i = 0; i < 200; ++i) {
+        std::string name = i % 2 ? "nodb" + std::to_string(i) : "db" + std::to_string(i / 2 % kStores);
+        SCOPED_TRACE(name);
+        if (i % 2)
+            EXPECT_NE(0, openStatus(name));
+        else
+            EXPECT_EQ(0, openStatus(name));
+    }
+    EXPECT_EQ(before, databaseTree());
+    // db0 and db1 were open before: at most so many more stores since.
+    size_t now = descriptorsOf(pid_);
+    EXPECT_LE(now, idle + perStore * 7 + 2) << "descriptors grew with every store asked";
+    EXPECT_TRUE(running());
+    for (int i = 4; i < kStores; ++i) ASSERT_EQ(0, openStatus("db" + std::to_string(i)));  // db0 is closed now
+    storeNetA(th);
+    Network net = th->swtch->getNetworkByID(th, R(101));
+    ASSERT_NE(nullptr, net) << topoErrorText(th);
+    EXPECT_STREQ("net-a", net->net_obj.obj_name);
+    freeNetwork(net);
+    closeTopologyHandle(th);
+}
 
 TEST(QztopmdInstall, RegistersOnceAndWritesTheVersionFile) {
     const std::string step = QZ_SOURCE_DIR "/tools/install.d/66-qztopmd.sh";

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qzsafesqlite.h"
 #include "qzwdb.h"
 
 namespace qzwdb {
@@ -220,7 +221,9 @@ std::string snapshotFile(const std::string& dir, QZwDatabaseVersion v);
 std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create);
 // Creates a file or directory for group use: mode, and group qz when it exists.
 void shareWithGroup(int fd);
-void shareWithGroup(const std::string& path);
+// A directory for the group (made when absent), reached without following a
+// link; false with errno otherwise.
+bool makeGroupDir(const std::string& path);
 
 // ---- fields ----------------------------------------------------------------------
 

@@ -14,7 +14,7 @@ namespace {
 
 bool copyInto(sqlite3* source, const std::string& file) {
     sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = QZsqliteOpenNoFollow(file.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     bool ok = false;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(dest, 15000);
@@ -47,8 +47,7 @@ extern "C" int _QZwDbTakeSnapshot(QZwDatabaseVersion version) {
     if (!c) return -1;
     const std::string& dir = state().dir;
     std::string snapDir = dir + "/snapshots";
-    if (mkdir(snapDir.c_str(), 0770) == 0) shareWithGroup(snapDir);
-    else if (errno != EEXIST) return fail(QZW_ERR_UNREACHABLE);
+    if (!makeGroupDir(snapDir)) return fail(QZW_ERR_UNREACHABLE);
     std::string file = snapshotFile(dir, version);
     struct stat st;
     if (lstat(file.c_str(), &st) == 0) return fail(QZW_ERR_SNAPSHOT_EXISTS);
@@ -57,7 +56,7 @@ extern "C" int _QZwDbTakeSnapshot(QZwDatabaseVersion version) {
     // a half-made copy, and of two processes taking the same version one wins.
     std::string tmp = file + ".tmp." + std::to_string(getpid());
     unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
+    int fd = QZopenDbNoFollow(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0660);
     if (fd < 0) return fail(QZW_ERR_UNREACHABLE);
     shareWithGroup(fd);
     close(fd);

@@ -264,12 +264,12 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
     if (it != s.snaps.end()) return it->second.get();
     std::string file = snapshotFile(s.dir, v);
     struct stat st;
-    if (stat(file.c_str(), &st) != 0) {
+    if (lstat(file.c_str(), &st) != 0) {
         fail(QZW_ERR_NO_SUCH_SNAPSHOT);
         return nullptr;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = QZsqliteOpenNoFollow(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         fail(QZW_ERR_NO_SUCH_SNAPSHOT);
@@ -325,32 +325,16 @@ void shareWithGroup(int fd) {
     (void)fchmod(fd, S_ISDIR(st.st_mode) ? 02770 : 0660);
 }
 
-void shareWithGroup(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return;
-    shareWithGroup(fd);
-    close(fd);
-}
-
-namespace {
-
-// Makes a directory for the group (when absent); false with errno otherwise.
+// Made and given to the group through the descriptor that reached it without
+// following a link (one a member planted on the way, or in its place).
 bool makeGroupDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0770) == 0) {
-        shareWithGroup(path);
-        return true;
-    }
-    if (errno != EEXIST) return false;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
+    bool made = false;
+    int fd = QZopenDirNoFollow(path.c_str(), true, 0770, &made);
+    if (fd < 0) return false;
+    if (made) shareWithGroup(fd);
+    close(fd);
     return true;
 }
-
-}  // namespace
 
 std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
     std::string file = dbFile(dir);
@@ -359,19 +343,14 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
             fail(QZW_ERR_UNREACHABLE);
             return nullptr;
         }
-        // Made here rather than by SQLite so that it never exists, even for a
-        // moment, with the process's umask instead of the group's mode.
-        int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
-        if (fd >= 0) {
-            shareWithGroup(fd);
-            close(fd);
-        } else if (errno != EEXIST) {
-            fail(QZW_ERR_UNREACHABLE);
-            return nullptr;
-        }
     }
+    // A new file is made by the opener rather than by SQLite so that it never
+    // exists, even for a moment, with the process's umask instead of the
+    // group's mode.
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = QZsqliteOpenNoFollow(file.c_str(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0),
+                                  shareWithGroup);
     if (rc != SQLITE_OK) {
         int err = errno;
         sqlite3_close_v2(db);
@@ -496,8 +475,7 @@ extern "C" int QZwDbMakeDbDir(const char* name) {
         return fail(QZW_ERR_BAD_ARGUMENT);
     }
     std::string root = databasesRoot();
-    if (mkdir(root.c_str(), 0770) == 0) shareWithGroup(root);
-    else if (errno != EEXIST) return fail(QZW_ERR_UNREACHABLE);
+    if (!makeGroupDir(root)) return fail(QZW_ERR_UNREACHABLE);
     auto conn = openDatabase(root + "/" + name, true);
     return conn ? 0 : -1;
 }

@@ -12,11 +12,7 @@
 #include <string>
 
 #include "qzdbm.h"
-
-// gdbm's ndbm header has no C++ guard of its own.
-extern "C" {
-#include <ndbm.h>
-}
+#include "qzsafefile.h"
 
 namespace {
 
@@ -51,10 +47,28 @@ bool changedSinceSeen(const QZ_dbm_db* db, const struct stat& st) {
            db->seen_mtime_nsec != st.st_mtim.tv_nsec;
 }
 
-// (Re)opens the .pag file with the given open(2) flags.
+// The open(2) flags the safe opener takes for one of the files.
+int fileFlags(int openFlags) {
+    return ((openFlags & O_ACCMODE) == O_RDONLY ? O_RDONLY : O_RDWR) | (openFlags & (O_CREAT | O_EXCL | O_TRUNC));
+}
+
+// A handle kept usable after its files were removed reaches its data file
+// through a descriptor the process holds ("/proc/self/fd/N"): that name is a
+// link by nature, to the very file already checked.
+bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; }
+
+// (Re)opens the .pag file with the given open(2) flags. The file is opened
+// (or made) by the descriptor, never followed through a link, and gdbm works
+// on that descriptor: the databases live in directories that members of the
+// group may write, and root opens them too.
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
-    db->dbf = gdbm_open(db->pag_path, 0, gdbmFlags(openFlags), db->mode, nullptr);
+    db->dbf = nullptr;
+    int fd = ownDescriptorPath(db->pag_path)
+                 ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
+                 : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
+    if (fd < 0) return false;
+    db->dbf = gdbm_fd_open(fd, db->pag_path, 0, gdbmFlags(openFlags) | GDBM_CLOERROR, nullptr);
     if (!db->dbf) {
         if (errno == 0) errno = EIO;
         return false;
@@ -68,7 +82,7 @@ bool openPag(QZ_dbm_db* db, int openFlags) {
 // last looked reopens it, so that gdbm's in-memory directory is current.
 bool refresh(QZ_dbm_db* db) {
     struct stat st;
-    if (stat(db->pag_path, &st) < 0) {
+    if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
         if (db->dbf) gdbm_close(db->dbf);
         db->dbf = nullptr;
         return false;
@@ -169,6 +183,20 @@ char* joinPath(const char* dir, const char* name, const char* ending) {
     return strdup(p.c_str());
 }
 
+// gdbm's ndbm layer marks its .dir file with "GDBM" and the version that made
+// it, in network order.
+bool writeNdbmHeader(int fd) {
+    unsigned char header[16] = {'G', 'D', 'B', 'M'};
+    const int version[3] = {GDBM_VERSION_MAJOR, GDBM_VERSION_MINOR, GDBM_VERSION_PATCH};
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 4; ++b) header[4 + 4 * i + b] = static_cast<unsigned char>(version[i] >> (24 - 8 * b));
+    if (pwrite(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        if (errno == 0) errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 void* decodeDatum(QZ_dbm_db* db, datum d) {
     if (!d.dptr) return nullptr;
     void* rec = db->decode ? db->decode(d.dptr, d.dsize) : nullptr;
@@ -204,26 +232,21 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
         return nullptr;
     }
 
-    // A new database gets both files in the form of gdbm's ndbm layer, so that
-    // ndbm programs can open it too.
-    if ((flags & O_CREAT) && access(db->dir_path, F_OK) < 0) {
-        std::string base = std::string(db->dir_path, strlen(db->dir_path) - 4);
-        DBM* made = dbm_open(const_cast<char*>(base.c_str()), (flags & ~O_ACCMODE) | O_RDWR | O_CREAT, mode);
-        if (!made) {
-            int e = errno;
-            _QZ_dbm_db_close(db);
-            errno = e;
-            return nullptr;
-        }
-        dbm_close(made);
-    }
-    if (!openPag(db, flags)) {
+    auto failed = [db] {
         int e = errno;
         _QZ_dbm_db_close(db);
         errno = e;
         return nullptr;
-    }
-    db->dirfd = open(db->dir_path, (writable(db) ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    };
+    if (!openPag(db, flags)) return failed();
+    // The .dir file carries the locks. A new one gets the header of gdbm's
+    // ndbm layer, so that ndbm programs can open the database too. One that
+    // is missing from a database opened without O_CREAT leaves the handle
+    // without locks, as before; anything planted in its place fails the open.
+    bool made = false;
+    db->dirfd = QZopenDbNoFollow(db->dir_path, fileFlags(flags) & ~(O_EXCL | O_TRUNC), static_cast<mode_t>(mode), &made);
+    if (db->dirfd < 0 && ((flags & O_CREAT) || errno != ENOENT)) return failed();
+    if (made && !writeNdbmHeader(db->dirfd)) return failed();
     return db;
 }
 

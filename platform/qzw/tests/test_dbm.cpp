@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <rpc/rpc.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@
 
 #include "qzdbm.h"
 #include "qztest.h"
+
+// gdbm's ndbm header has no C++ guard of its own.
+extern "C" {
+#include <ndbm.h>
+}
 
 namespace {
 
@@ -325,6 +331,66 @@ TEST_F(Dbm, HandleRecoversAfterAnotherProcessEmptiedTheDatabase) {
     EXPECT_EQ(nullptr, gone);
     EXPECT_EQ(0, _QZ_dbm_db_error(reader));
     _QZ_dbm_db_close(reader);
+}
+
+// A member of the database's group plants a link where root is about to open
+// or make a database; the open fails and the link's target keeps its bytes.
+TEST_F(Dbm, LinksAMemberPlantedAreNeverFollowedByRoot) {
+    const unsigned kGroup = 4242;
+    const std::string victim = "/tmp/victim";
+    ASSERT_EQ(0, chown(dir_.c_str(), 0, kGroup));
+    ASSERT_EQ(0, chmod(dir_.c_str(), 02770));
+    struct Case {
+        const char* what;
+        const char* place;  // relative to the directory
+        const char* open;   // the database root opens, relative to it
+    } cases[] = {
+        {".pag file", "a.pag", "a"},
+        {".dir file", "b.dir", "b"},
+        {"database directory", "sub", "sub/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int flags : {O_RDWR | O_CREAT, O_RDWR, O_RDWR | O_CREAT | O_TRUNC}) {
+            qztest::writeFile(victim, "precious\n", 0600);
+            std::string place = dir_ + "/" + c.place;
+            unlink(place.c_str());
+            ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] {
+                          return symlink(std::string(c.place) == "sub" ? "/tmp" : victim.c_str(), place.c_str());
+                      }));
+            std::string open = dir_ + "/" + c.open;
+            std::string stem = open.substr(open.rfind('/') + 1);
+            QZ_dbm_db* db = _QZ_dbm_db_open(open.substr(0, open.rfind('/')).c_str(), stem.c_str(), flags, 0660,
+                                            decodeRec, encodeRec);
+            EXPECT_EQ(nullptr, db);
+            if (db) _QZ_dbm_db_close(db);
+            EXPECT_EQ("precious\n", qztest::readFile(victim));
+            struct stat st;
+            EXPECT_NE(0, lstat("/tmp/c.pag", &st)) << "made through the link";
+            EXPECT_NE(0, lstat("/tmp/c.dir", &st)) << "made through the link";
+        }
+    }
+}
+
+// The files a new database gets are those of gdbm's ndbm layer: an ndbm
+// program opens them and reads what was stored.
+TEST_F(Dbm, ANewDatabaseOpensThroughTheNdbmLayer) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_) << strerror(errno);
+    ASSERT_EQ(0, store(db_, "k", "name", 7));
+    _QZ_dbm_db_close(db_);
+    db_ = nullptr;
+    DBM* n = dbm_open(const_cast<char*>((dir_ + "/test").c_str()), O_RDONLY, 0);
+    ASSERT_NE(nullptr, n);
+    datum key{const_cast<char*>("k"), 1};
+    datum got = dbm_fetch(n, key);
+    ASSERT_NE(nullptr, got.dptr);
+    Rec* r = static_cast<Rec*>(decodeRec(static_cast<char*>(got.dptr), got.dsize));
+    dbm_close(n);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ("name", str(r->name));
+    EXPECT_EQ(7, r->number);
+    freeRec(r);
 }
 
 TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {

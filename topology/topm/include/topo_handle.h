@@ -147,6 +147,9 @@ void topoSetError(TopoHandle th, int code, int detail);
 extern struct TopoStoreSwitch ndbm_switch;
 TopoHandle openTopologyNdbm(const char* name, EventInfo ei);
 int openTopologyNdbmDatabase(TopoHandle th, const char* name);
+// Only a store that exists: makes no directory and no file (a daemon opening
+// the database a peer names).
+TopoHandle openTopologyNdbmExisting(const char* name, EventInfo ei);
 
 // ---- object API ------------------------------------------------------------------
 

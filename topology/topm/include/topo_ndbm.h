@@ -24,9 +24,11 @@ enum {
     NDBM_FILES = 5
 };
 
-// Mode of the files and directories a store creates (group "qz").
+// Mode of the files and directories a store creates (group "qz"). The
+// directory is sticky: a member of the group may add files but never remove
+// or rename another's to put something of their own in its place.
 #define TOPO_NDBM_FILE_MODE 0660
-#define TOPO_NDBM_DIR_MODE 02770
+#define TOPO_NDBM_DIR_MODE 03770
 
 typedef struct NdbmTopoDb {
     int32_t pages;                 // buffering page count, -1 for unbounded

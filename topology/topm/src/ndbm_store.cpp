@@ -7,7 +7,7 @@
 #include "topo_ndbm.h"
 #include "topo_xdr.h"
 
-#include "qzlookup.h"
+#include "qzsafefile.h"
 #include "qzwdb.h"
 
 #include <fcntl.h>
@@ -106,13 +106,6 @@ void shareWithGroup(int fd, mode_t mode) {
     char buf[4096];
     if (getgrnam_r("qz", &gr, buf, sizeof buf, &found) == 0 && found) (void)!fchown(fd, (uid_t)-1, found->gr_gid);
     (void)fchmod(fd, mode);
-}
-
-void shareWithGroup(const char* path, mode_t mode) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return;
-    shareWithGroup(fd, mode);
-    close(fd);
 }
 
 int32_t pageCount() {
@@ -320,16 +313,21 @@ int topoDbExists(const char* name) {
     return path && stat(path, &st) == 0 ? 1 : 0;
 }
 
+// The directory is made and its group and mode set through one descriptor
+// that reached it without following a link: the object database's directory
+// above it may be one a member of the group made.
 int createTopoDirectory(const char* path, int mode) {
-    int made = path ? _QZMakeDir(path, mode, 1) : -1;
+    bool made = false;
+    int fd = path ? QZopenDirNoFollow(path, true, static_cast<mode_t>(mode) & 0777, &made) : -1;
     if (!path) errno = EINVAL;
-    if (made < 0) {
+    if (fd < 0) {
         int e = errno;
         dblogPrint(nullptr, DBLOG_ERROR, "Could not create directory %s: %s", path ? path : "(null)", strerror(e));
         errno = e;
         return -1;
     }
-    if (made > 0) shareWithGroup(path, static_cast<mode_t>(mode));
+    if (made) shareWithGroup(fd, static_cast<mode_t>(mode));
+    close(fd);
     return 0;
 }
 
@@ -403,8 +401,10 @@ void closeTopologyNdbmDatabase(TopoHandle th) {
     free(th);
 }
 
-int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
-    NdbmTopoDb* db = openNdbmFiles(name, O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
+namespace {
+
+// The handle works on the store's files from now on.
+int attachStore(TopoHandle th, NdbmTopoDb* db) {
     if (!db) return -1;
     th->priv = db;
     th->swtch = &ndbm_switch;
@@ -412,6 +412,12 @@ int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
     th->dbname = strdup(db->dbname);
     if (!th->dbname) topmOutOfMemory(th);
     return 0;
+}
+
+}  // namespace
+
+int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
+    return attachStore(th, openNdbmFiles(name, O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE));
 }
 
 void ndbmBeginBatch(TopoHandle th) {
@@ -428,6 +434,27 @@ void ndbmEndBatch(TopoHandle th) {
 
 TopoHandle openTopologyNdbm(const char* name, EventInfo ei) {
     return openTopologyHandle(name, ei, openTopologyNdbmDatabase);
+}
+
+namespace {
+
+// A store that is already there, whole: nothing is made, neither a directory
+// nor a file, so a name a peer sends can only reach what root's tools made.
+int openExistingNdbmDatabase(TopoHandle th, const char* name) {
+    const char* path = topoDbPath(name);
+    int dir = path ? QZopenDirNoFollow(path) : -1;
+    if (dir < 0) {
+        topoSetError(nullptr, TOPO_E_OPEN, path ? errno : EINVAL);
+        return -1;
+    }
+    close(dir);
+    return attachStore(th, openNdbmFiles(name, O_RDWR, TOPO_NDBM_FILE_MODE));
+}
+
+}  // namespace
+
+TopoHandle openTopologyNdbmExisting(const char* name, EventInfo ei) {
+    return openTopologyHandle(name, ei, openExistingNdbmDatabase);
 }
 
 // ---- records --------------------------------------------------------------------------------------

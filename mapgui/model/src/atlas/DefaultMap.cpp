@@ -16,6 +16,7 @@
 #include "model/Exit.h"
 #include "qzdbm.h"
 #include "qzlookup.h"
+#include "qzsafefile.h"
 #include "qztl.h"
 #include "qzwdb.h"
 
@@ -40,12 +41,13 @@ DefaultMapDb* lastDb = nullptr;  // the holder of the operation under way
 dbmap decoded;                   // what decoding fills; its name belongs to the caller
 
 // Gives a directory made here the group qz and its set-group-id mode, whatever
-// the umask, so that files made in it belong to the group as well.
-void shareWithGroup(const char* path) {
+// the umask, so that files made in it belong to the group as well; through
+// the descriptor that reached it without following a link.
+void shareWithGroup(int fd, const char* path) {
     if (struct group* g = getgrnam("qz"))
-        if (chown(path, static_cast<uid_t>(-1), g->gr_gid) != 0)
+        if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0)
             QZuTraceS(kTraceSubsystem, kTraceError, "qzw", 1, 0, "Cannot give %s to group qz", path);
-    chmod(path, kDirMode);
+    (void)fchmod(fd, kDirMode);
 }
 
 DefaultMapDb* open_defmap_ndbm() {
@@ -57,13 +59,15 @@ DefaultMapDb* open_defmap_ndbm() {
         delete db;
         return nullptr;
     }
-    int made = QZMakeDir(defmapPath, kDirMode, 1);
-    if (made < 0) {
+    bool made = false;
+    int dir = QZopenDirNoFollow(defmapPath, true, kDirMode & 0777, &made);
+    if (dir < 0) {
         QZuTraceS(kTraceSubsystem, kTraceError, "qzw", 1, 0, "ERROR: Unable to create directory");
         delete db;
         return nullptr;
     }
-    if (made == 1) shareWithGroup(defmapPath);
+    if (made) shareWithGroup(dir, defmapPath);
+    close(dir);
     mode_t old = umask(0);
     db->handle = _QZ_dbm_db_open(defmapPath, "defmap_db", O_RDWR | O_CREAT, kFileMode, decodeMapName,
                                  encodeMapName);

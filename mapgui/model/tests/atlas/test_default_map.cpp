@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "model/DefaultMap.h"
@@ -109,6 +110,42 @@ TEST_F(DefaultMaps, UnopenableDatabaseFailsEveryCall) {
     EXPECT_EQ(getDefaultMap(), nullptr);
     EXPECT_EQ(removeDefaultMapEntries("x"), -1);
     EXPECT_EQ(openDefaultMapDb(), nullptr);
+}
+
+// A member of qz puts links where root is about to make the database: in
+// place of its directory, or of its files in a directory of their own.
+// Root makes nothing through them and their targets keep their bytes.
+TEST_F(DefaultMaps, LinksAMemberPlantedAreNeverFollowedByRoot) {
+    const std::string dir = QZdefmapDirName();
+    const std::string parent = dir.substr(0, dir.rfind('/'));
+    ASSERT_EQ(QZMakeDir(parent.c_str(), 0755, 1) >= 0, true);
+    ASSERT_EQ(chown(parent.c_str(), 0, kQzGid), 0);
+    ASSERT_EQ(chmod(parent.c_str(), 01770), 0);
+    ASSERT_EQ(mkdir("/tmp/elsewhere", 0755), 0);
+    qztest::writeFile("/tmp/victim", "precious\n", 0600);
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+    } cases[] = {
+        {"directory", [&] { return symlink("/tmp/elsewhere", dir.c_str()); }},
+        {"files",
+         [&] {
+             if (mkdir(dir.c_str(), 02770) != 0) return 1;
+             for (const char* f : {"/defmap_db.pag", "/defmap_db.dir"})
+                 if (symlink("/tmp/victim", (dir + f).c_str()) != 0) return 2;
+             return 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(qztest::asMemberOf(kQzGid, c.plant), 0);
+        EXPECT_EQ(setDefaultMap("x"), -1);
+        EXPECT_EQ(openDefaultMapDb(), nullptr);
+        EXPECT_EQ(qztest::readFile("/tmp/victim"), "precious\n");
+        struct stat st;
+        EXPECT_NE(lstat("/tmp/elsewhere/defmap_db.pag", &st), 0) << "made through the link";
+        qztest::runProgram({"/bin/rm", "-rf", dir});
+    }
 }
 
 // The record's XDR form: the nullable name, then the id as 4 big-endian bytes.

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "objdb_fixture.h"
+#include "qztest.h"
 
 using namespace objdb;
 
@@ -143,6 +144,48 @@ TEST_F(ObjDb, FilesBelongToTheGroupWithoutWorldAccess) {
     // Making it again keeps what is there.
     ASSERT_EQ(QZwDbMakeDbDir(nullptr), 0);
     EXPECT_NE(QZwDbSelectionNameToObjectId("a"), 0u);
+}
+
+// A member of the group plants links where root is about to make a database
+// afresh: the database file, its log, or the database's directory itself.
+// Nothing is made through them and their targets keep their bytes.
+TEST_F(ObjDb, LinksAMemberPlantedAreNeverFollowedWhenRootMakesADatabase) {
+    const unsigned kGroup = 4242;
+    const std::string root = "/usr/QZ/databases";
+    ASSERT_EQ(chown(root.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(root.c_str(), 01770), 0);
+    ASSERT_EQ(mkdir("/tmp/elsewhere", 0755), 0);
+    const std::string live = _QZwDbBuildDbPath(nullptr, "objects.db");
+    struct stat st;
+    ASSERT_EQ(lstat(live.c_str(), &st), 0);
+    struct Case {
+        const char* name;
+        const char* place;   // the link, relative to the databases directory
+        const char* target;
+        bool refused;        // SQLite may go on without a log it cannot open
+    } cases[] = {
+        {"evil", "evil/objects.db", "/tmp/victim", true},
+        // Another database: SQLite would take it as this one.
+        {"evildb", "evildb/objects.db", live.c_str(), true},
+        {"evilwal", "evilwal/objects.db-wal", "/tmp/victim", false},
+        {"away", "away", "/tmp/elsewhere", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        qztest::writeFile("/tmp/victim", "precious\n", 0600);
+        ASSERT_EQ(qztest::asMemberOf(kGroup, [&] {
+                      std::string dir = root + "/" + c.name;
+                      if (std::string(c.place) != c.name && mkdir(dir.c_str(), 0770) != 0) return 1;
+                      return symlink(c.target, (root + "/" + c.place).c_str()) == 0 ? 0 : 2;
+                  }),
+                  0);
+        int rc = QZwDbMakeDbDir(c.name);
+        if (c.refused) {
+            EXPECT_NE(rc, 0);
+        }
+        EXPECT_EQ(qztest::readFile("/tmp/victim"), "precious\n");
+        EXPECT_NE(lstat("/tmp/elsewhere/objects.db", &st), 0) << "made through the link";
+    }
 }
 
 namespace {

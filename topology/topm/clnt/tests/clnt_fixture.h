@@ -8,9 +8,11 @@
 #include "topo_events.h"
 #include "topo_handle.h"
 #include "topo_lists.h"
+#include "topo_ndbm.h"
 #include "topo_records.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -126,6 +128,13 @@ inline std::vector<TopoObjectId> ifIds(NodeInfo node) {
 // The real daemon, on a fresh station.
 class Daemon : public ::testing::Test {
 protected:
+    // The private store of the database, made as root's tools make it.
+    static bool makeStore(const char* name) {
+        NdbmTopoDb* db = openNdbmFiles(name, O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
+        if (db) closeNdbmFiles(db);
+        return db != nullptr;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
         unsetenv("ZRSERVER");
@@ -133,6 +142,8 @@ protected:
         unsetenv("TOPM_PORT");
         unsetenv("TOPM_DATABASE");
         ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        // qztopmd serves only stores root's tools made.
+        ASSERT_TRUE(makeStore("default"));
         auto r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
         ASSERT_EQ(0, r.status) << r.out << r.err;
         ASSERT_EQ(0, QZwDbInit());

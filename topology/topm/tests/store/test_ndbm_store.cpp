@@ -70,7 +70,7 @@ TEST(NdbmStoreFiles, StoreFilesAndDirectoryBelongToTheGroupWhateverTheUmask) {
         std::string dir = topoDbPath(name.c_str());
         EXPECT_EQ(dir, "/usr/QZ/databases/" + name + "/topo");
         FileMode d = modeOf(dir);
-        EXPECT_EQ(d.mode, 02770u) << mask;
+        EXPECT_EQ(d.mode, 03770u) << mask;
         EXPECT_EQ(d.gid, 4242u) << mask;
         for (const char* file : {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"}) {
             for (const char* ending : {".dir", ".pag"}) {
