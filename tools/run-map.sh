@@ -41,13 +41,14 @@ is_map_program() {
     [ -n "$1" ] && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
 }
 
-# The Xvfb an earlier run started, while it answers.
+# The Xvfb an earlier run started, while it answers with its cookie and
+# only with it (one that lets anyone in is not taken again).
 xvfb_file=$prefix/pids/qzw_run.xvfb
 display=${DISPLAY:-}
 authority=""
 if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! -L "$xvfb_file" ]; then
     earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$xvfb_file")
-    if [ -n "$earlier" ] && answers_ours ":$earlier"; then
+    if [ -n "$earlier" ] && answers_ours ":$earlier" && ! XAUTHORITY=/dev/null answers ":$earlier"; then
         display=:$earlier
         authority=$xauth_file
         echo "Xvfb $display (started before), pid $(cut -d' ' -f2 "$xvfb_file")"
