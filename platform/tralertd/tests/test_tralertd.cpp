@@ -69,6 +69,8 @@ protected:
         daemon_ = qztest::startProgram({qztest::binPath("tralertd")});
         ASSERT_GT(daemon_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
+        // An answer comes from the loop, which runs once the socket is set up.
+        ASSERT_EQ("-1", ask({"root", 0, 0, {}}, "f1\nno-such-rule\n1\n"));
     }
     void TearDown() override {
         if (daemon_ > 0) {
