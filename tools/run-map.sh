@@ -6,8 +6,10 @@
 #
 # The display is $DISPLAY when an X server answers there; otherwise an Xvfb
 # (1280x1024, 24 bits) is started on a free display and left running for
-# later runs. A map program that already runs on the display is left alone:
-# no second one starts.
+# later runs. That Xvfb is the operator's: it takes no TCP and lets in only
+# clients that show the cookie of its authority file, readable by the
+# operator alone; the program gets the file as XAUTHORITY. A map program
+# that already runs on the display is left alone: no second one starts.
 #
 # The program logs its user on to the security service before it opens a
 # window. Without a terminal of its own it gets the login through a pipe
@@ -19,8 +21,12 @@ bin=$prefix/bin
 log=$prefix/log/qzw_run.log
 xvfb_log=$prefix/log/Xvfb.log
 passfile=$prefix/security/secadmin.password
+xauth_file=$prefix/pids/qzw_run.xauth
 
+# Answers with the authority of the caller's environment; "ours" uses the
+# file of the Xvfb started here.
 answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+answers_ours() { [ ! -L "$xauth_file" ] && XAUTHORITY=$xauth_file answers "$1"; }
 
 # The operators of group qz may make names in the log directory: a log is
 # made afresh and exclusively (noclobber: no link or file put there is
@@ -35,27 +41,44 @@ is_map_program() {
     [ -n "$1" ] && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
 }
 
-# The Xvfb an earlier run started, while it answers.
+# The Xvfb an earlier run started, while it answers with its cookie and
+# only with it (one that lets anyone in is not taken again).
 xvfb_file=$prefix/pids/qzw_run.xvfb
 display=${DISPLAY:-}
+authority=""
 if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! -L "$xvfb_file" ]; then
     earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$xvfb_file")
-    if [ -n "$earlier" ] && answers ":$earlier"; then
+    if [ -n "$earlier" ] && answers_ours ":$earlier" && ! XAUTHORITY=/dev/null answers ":$earlier"; then
         display=:$earlier
+        authority=$xauth_file
         echo "Xvfb $display (started before), pid $(cut -d' ' -f2 "$xvfb_file")"
     fi
 fi
-if [ -z "$display" ] || ! answers "$display"; then
-    if ! command -v Xvfb >/dev/null 2>&1; then
-        echo "run-map: no X server answers on '${display}' and Xvfb is not installed" >&2
+if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
+    for tool in Xvfb xauth mcookie; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "run-map: no X server answers on '${display}' and $tool is not installed" >&2
+            exit 1
+        fi
+    done
+    # The server's cookie, in a file made afresh for the operator alone (the
+    # pid directory is root's; still no link there is followed). The entry
+    # is of the wildcard family with no display number: the server learns
+    # its number only once it runs, and reads the file as it starts.
+    rm -f "$xauth_file"
+    if ! (umask 077; set -C; : >"$xauth_file") ||
+        ! printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' "$(mcookie)" |
+            xauth -q -f "$xauth_file" nmerge -; then
+        rm -f "$xauth_file"
+        echo "run-map: cannot make the display's authority file $xauth_file" >&2
         exit 1
     fi
     # Xvfb picks the first free display itself and writes its number on the
     # descriptor; it runs in a session of its own, past this script.
     number_file=$(mktemp)
     fresh "$xvfb_log" || { echo "run-map: cannot make $xvfb_log" >&2; exit 1; }
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$number_file" </dev/null \
-        >>"$xvfb_log" 2>&1 &
+    setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp -screen 0 1280x1024x24 -noreset \
+        3>"$number_file" </dev/null >>"$xvfb_log" 2>&1 &
     xvfb=$!
     number=""
     tries=0
@@ -72,9 +95,15 @@ if [ -z "$display" ] || ! answers "$display"; then
         exit 1
     fi
     display=:$number
+    authority=$xauth_file
     rm -f "$xvfb_file"
     echo "$number $xvfb" >"$xvfb_file"
     echo "Xvfb $display, pid $xvfb"
+fi
+if [ -n "$authority" ]; then
+    echo "display authority: $authority (XAUTHORITY for the operator's own X clients)"
+    XAUTHORITY=$authority
+    export XAUTHORITY
 fi
 
 # The display's number names the pid file: ":1", "host:1.0" and "unix:1"

@@ -355,6 +355,8 @@ TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
     ASSERT_FALSE(xvfb.display.empty()) << run.out;
     startedXvfb_ = xvfb.pid;
     display_ = xvfb.display;
+    // The server lets in only the clients of its authority file.
+    setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
     EXPECT_EQ("Xvfb", executableOf(xvfb.pid).substr(executableOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
     const Announced program = announced(run.out, "map program on");
     ASSERT_EQ(xvfb.display, program.display) << run.out;

@@ -75,8 +75,11 @@ bool cellOf(const std::string& oid, unsigned* c, unsigned* r) {
     return sscanf(oid.c_str() + kEntry.size() + 1, "%u.%u%c", c, r, &tail) == 2;
 }
 
-void answer(unsigned c, unsigned r) {
-    const Row& row = rows()[r - 1];
+// The list may be read again between two looks at it (the manager is slow,
+// a second passed): a request looks at one list alone, from its bound check
+// to its answer.
+void answer(const std::vector<Row>& list, unsigned c, unsigned r) {
+    const Row& row = list[r - 1];
     std::cout << kEntry << "." << c << "." << r << "\n";
     if (c == 1) {
         // The value runs to the end of the line: a name never holds one.
@@ -99,9 +102,9 @@ std::vector<unsigned> arcsAfter(const std::string& oid, const std::string& prefi
     return arcs;
 }
 
-// The first cell after oid.
-bool next(const std::string& oid, unsigned* c, unsigned* r) {
-    unsigned n = static_cast<unsigned>(rows().size());
+// The first cell of the list after oid.
+bool next(const std::vector<Row>& list, const std::string& oid, unsigned* c, unsigned* r) {
+    unsigned n = static_cast<unsigned>(list.size());
     if (n == 0) return false;
     bool inEntry = oid.compare(0, kEntry.size(), kEntry) == 0 &&
                    (oid.size() == kEntry.size() || oid[kEntry.size()] == '.');
@@ -152,13 +155,15 @@ int main(int argc, char** argv) {
         if (!std::getline(std::cin, oid)) break;
         unsigned c = 0, r = 0;
         if (cmd == "get") {
-            if (cellOf(oid, &c, &r) && c >= 1 && c <= 2 && r >= 1 && r <= rows().size())
-                answer(c, r);
+            const std::vector<Row> list = rows();
+            if (cellOf(oid, &c, &r) && c >= 1 && c <= 2 && r >= 1 && r <= list.size())
+                answer(list, c, r);
             else
                 std::cout << "NONE\n";
         } else if (cmd == "getnext") {
-            if (next(oid, &c, &r))
-                answer(c, r);
+            const std::vector<Row> list = rows();
+            if (next(list, oid, &c, &r))
+                answer(list, c, r);
             else
                 std::cout << "NONE\n";
         } else if (cmd == "set") {

@@ -9,6 +9,7 @@
 // files elsewhere. A rule of a filter file is named by the first word of each
 // line that is neither empty nor a comment.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "qzdaemon.h"
+#include "qzpeers.h"
 #include "tralertd_request.h"
 
 namespace {
@@ -91,6 +93,19 @@ const char* switchRule(const std::string& request, const QZdPeer& who)
     return "0";
 }
 
+// Switching rules is the operators' (root and group qz), by the peer's
+// verified credentials. Whoever else reaches the socket is told "-1" (a
+// silent close would read as done) and the connection ends unread.
+bool admitOperator(QZdConn* c)
+{
+    if (QZunixPeerIsTrusted(qzdFd(c)))
+        return true;
+    qzdLog("%s: neither root nor of group qz; refused", qzdPeer(c).describe().c_str());
+    qzdSend(c, "-1", 2);
+    qzdCloseAfterOutput(c);
+    return true;
+}
+
 void onRequest(QZdConn* c, const char* msg, size_t len)
 {
     const char* answer = switchRule(std::string(msg, len), qzdPeer(c));
@@ -118,11 +133,17 @@ int main(int argc, char**)
 
     QZdListener l;
     l.unixPath = kSocketPath;
-    // Users' cron tables run the switching tool, so every local user reaches it.
-    l.mode = 0666;
+    // The operators' cron tables run the switching tool: root's and those of
+    // group qz.
+    l.mode = 0660;
     l.framing = frameSwitchRequest;
+    l.onAccept = admitOperator;
     l.onMessage = onRequest;
     if (qzdListen(l) < 0)
         return qzdFail(std::string("cannot listen on ") + kSocketPath);
+    if (struct group* g = getgrnam("qz")) {
+        if (lchown(kSocketPath, static_cast<uid_t>(-1), g->gr_gid) != 0)
+            qzdLog("cannot give %s to group qz", kSocketPath);
+    }
     return qzdRun();
 }

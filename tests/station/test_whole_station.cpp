@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "idlers.h"
 #include "qztest.h"
 #include "trapd_fixture.h"  // the trap stream's reader
 #include "zrsec.h"
@@ -77,6 +78,21 @@ pid_t pidAfter(const std::string& out, const std::string& text) {
     return pid == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(out.c_str() + pid + 6));
 }
 
+// The display that the start's output names after the text ("Xvfb :3, pid
+// 12" gives ":3"), "" for none.
+std::string displayAfter(const std::string& out, const std::string& text) {
+    const size_t at = out.find(text);
+    if (at == std::string::npos) return "";
+    const size_t from = at + text.size();
+    const size_t comma = out.find(',', from);
+    return comma == std::string::npos ? "" : out.substr(from, comma - from);
+}
+
+// A program run as nobody against the display, with this authority file.
+qztest::RunResult nobodyOn(const std::string& display, const std::string& authority, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return qztest::runProgram(argv, "", {"DISPLAY=" + display, "XAUTHORITY=" + authority});
+}
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
@@ -112,6 +128,39 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     EXPECT_NE(std::string::npos, qztest::readFile(kRoot + "/log/qzw_run.log")
                                      .find("Initialization complete, opened map 'default' as Read-Write.\n"))
         << qztest::readFile(kRoot + "/log/qzw_run.log");
+    {
+        SCOPED_TRACE("the map program's display is the operator's");
+        const std::string display = displayAfter(start.out, "Xvfb ");
+        const std::string authority = kRoot + "/pids/qzw_run.xauth";
+        ASSERT_EQ(':', display.empty() ? ' ' : display[0]) << start.out;
+        // Another local user, with the operator's file named or none, can
+        // neither open it nor send it input.
+        for (const std::string& file : {authority, std::string("/nonexistent")}) {
+            SCOPED_TRACE(file);
+            EXPECT_NE(0, nobodyOn(display, file, {"/usr/bin/xdpyinfo"}).exitCode());
+            EXPECT_NE(0, nobodyOn(display, file, {"/usr/bin/xdotool", "key", "ctrl+c"}).exitCode());
+        }
+        // The operator's own clients, with the file that the start names.
+        EXPECT_NE(std::string::npos, start.out.find("display authority: " + authority)) << start.out;
+        struct stat st {};
+        EXPECT_EQ(0, lstat(authority.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+        EXPECT_EQ(getuid(), st.st_uid);
+        const qztest::RunResult own =
+            qztest::runProgram({"/usr/bin/xdpyinfo", "-display", display}, "", {"XAUTHORITY=" + authority});
+        EXPECT_EQ(0, own.exitCode()) << own.err;
+        // It is the cookie that keeps them out: the server itself is in reach.
+        const std::string copy = "/tmp/qzw_run.xauth.copy";
+        qztest::writeFile(copy, qztest::readFile(authority), 0644);
+        EXPECT_EQ(0, nobodyOn(display, copy, {"/usr/bin/xdpyinfo"}).exitCode());
+        unlink(copy.c_str());
+        // And no TCP port of X's is open.
+        const int tcp = qztest::connectLoopback(static_cast<uint16_t>(6000 + std::atoi(display.c_str() + 1)));
+        EXPECT_LT(tcp, 0);
+        if (tcp >= 0) close(tcp);
+        EXPECT_TRUE(alive(map));
+    }
 
     // qzstatus lists every marked daemon running, under a process that lives.
     std::map<std::string, pid_t> pids;

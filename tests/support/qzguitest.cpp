@@ -22,6 +22,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xauth.h>
+#include <sys/random.h>
 
 #include <atomic>
 #include <cerrno>
@@ -84,7 +86,42 @@ void privateKeymapDirectory() {
         mount("qzgui-xkb", "/var/lib/xkb", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755");
 }
 
+// The cookie as the entry of the wildcard family with no display number: the
+// server reads it at its start, before it has chosen its number, and a client
+// finds it for whichever display it opens.
+bool writeAuthority(const std::string& path) {
+    unsigned char cookie[16];
+    if (getrandom(cookie, sizeof cookie, 0) != static_cast<ssize_t>(sizeof cookie)) return false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    char family[] = "";
+    char name[] = "MIT-MAGIC-COOKIE-1";
+    Xauth entry{};
+    entry.family = FamilyWild;
+    entry.address = family;
+    entry.number = family;
+    entry.name = name;
+    entry.name_length = sizeof name - 1;
+    entry.data = reinterpret_cast<char*>(cookie);
+    entry.data_length = sizeof cookie;
+    bool ok = XauWriteAuth(f, &entry) == 1;
+    return fclose(f) == 0 && ok;
+}
+
 }  // namespace
+
+const std::string& Xvfb::authorityFile() {
+    static const std::string path = [] {
+        std::string p = qztest::makeTempDir("qzgui-auth") + "/Xauthority";
+        return writeAuthority(p) ? p : std::string();
+    }();
+    return path;
+}
 
 bool Xvfb::start(const ScreenSetup& screen) {
     stop();
@@ -94,6 +131,13 @@ bool Xvfb::start(const ScreenSetup& screen) {
         error_ = "Xvfb is not installed";
         return false;
     }
+    const std::string& authority = authorityFile();
+    if (authority.empty()) {
+        error_ = std::string("cannot make the display's authority file: ") + strerror(errno);
+        return false;
+    }
+    // Every connection of the test, and of the programs it starts, shows it.
+    setenv("XAUTHORITY", authority.c_str(), 1);
     int p[2];
     if (pipe2(p, O_CLOEXEC) < 0) {
         error_ = std::string("pipe: ") + strerror(errno);
@@ -102,8 +146,8 @@ bool Xvfb::start(const ScreenSetup& screen) {
     fcntl(p[1], F_SETFD, 0);   // the server writes its display number here
     std::string geometry = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" +
                            std::to_string(screen.pseudoColor ? 8 : screen.depth);
-    std::vector<std::string> argv{binary, "-displayfd", std::to_string(p[1]), "-nolisten", "tcp",
-                                  "-screen", "0", geometry, "-fp", kFontPath, "-noreset"};
+    std::vector<std::string> argv{binary, "-displayfd", std::to_string(p[1]), "-auth", authority, "-nolisten",
+                                  "tcp", "-screen", "0", geometry, "-fp", kFontPath, "-noreset"};
     if (screen.pseudoColor) {
         argv.push_back("-cc");
         argv.push_back("3");   // PseudoColor as the default visual

@@ -35,7 +35,10 @@ struct ScreenSetup {
 extern const char* const kFontPath;
 
 // An Xvfb on a display number it chooses itself (-displayfd), so tests running
-// side by side never race for one. No window manager runs on it.
+// side by side never race for one. No window manager runs on it. It takes no
+// TCP and lets in only clients that show the cookie of authorityFile(): the
+// test's own connections and the processes it starts (start() puts the file
+// in the test's XAUTHORITY); any other local user is refused.
 class Xvfb {
 public:
     Xvfb() = default;
@@ -55,6 +58,11 @@ public:
 
     // The Xvfb binary on PATH, or "" when there is none.
     static std::string findBinary();
+
+    // The authority file of every server this process starts: one cookie,
+    // made on the first call in a directory of the test's /tmp, readable by
+    // the test's user alone. "" when it could not be made.
+    static const std::string& authorityFile();
 
 private:
     pid_t pid_ = -1;
@@ -142,7 +150,9 @@ protected:
     ::testing::AssertionResult treeMatchesGolden(const std::string& path, Widget w = nullptr);
 
     // Environment entries a second process needs to reach this display.
-    std::vector<std::string> displayEnv() const { return {"DISPLAY=" + xvfb_.display()}; }
+    std::vector<std::string> displayEnv() const {
+        return {"DISPLAY=" + xvfb_.display(), "XAUTHORITY=" + Xvfb::authorityFile()};
+    }
 
 private:
     void clicks(int x, int y, int button, int times);

@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 #include "qztest.h"
 
@@ -197,6 +198,56 @@ TEST_F(Harness, XdotoolDrivesAWindowOfAnotherProcess) {
     if (status == -1) qztest::stopProgram(peer);
     ASSERT_EQ(0, status);
     EXPECT_EQ("pressed\n", qztest::readFile(out));
+}
+
+// A program run as nobody, with the test's display and this authority file.
+qztest::RunResult asNobody(std::vector<std::string> argv, const std::string& display, const std::string& authority) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return qztest::runProgram(argv, "", {"DISPLAY=" + display, "XAUTHORITY=" + authority});
+}
+
+Window pointerAt(Display* d, int* x, int* y) {
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &wx, &wy, &mask);
+    return child;
+}
+
+TEST_F(Harness, AnotherLocalUserNeitherOpensTheDisplayNorSendsItInput) {
+    const std::string& authority = qzgui::Xvfb::authorityFile();
+    struct stat st{};
+    ASSERT_EQ(0, lstat(authority.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ(getuid(), st.st_uid);
+    const std::string dpyinfo = qzgui::findProgram("xdpyinfo");
+    moveTo(300, 200);
+
+    // Without the cookie, whether the test's file is named or not.
+    for (const std::string& file : {authority, std::string("/nonexistent")}) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(0, asNobody({dpyinfo, "-display", server().display()}, server().display(), file).exitCode());
+        EXPECT_NE(0, asNobody({qzgui::findProgram("xdotool"), "mousemove", "10", "10"}, server().display(), file)
+                         .exitCode());
+    }
+    int x = 0, y = 0;
+    pointerAt(display(), &x, &y);
+    EXPECT_EQ(300, x);
+    EXPECT_EQ(200, y);
+
+    // The cookie is what keeps them out: with a copy of it, the same user is let in.
+    const std::string copy = qztest::makeTempDir("cookie") + "/copy";
+    chmod(copy.substr(0, copy.rfind('/')).c_str(), 0755);
+    qztest::writeFile(copy, qztest::readFile(authority), 0644);
+    EXPECT_EQ(0, asNobody({dpyinfo, "-display", server().display()}, server().display(), copy).exitCode());
+
+    // The test's user, with the environment the harness set, is.
+    qztest::RunResult own = qztest::runProgram({dpyinfo, "-display", server().display()});
+    EXPECT_EQ(0, own.exitCode()) << own.err;
+    EXPECT_EQ(0, xdotool({"mousemove", "--sync", "40", "30"}));
+    pointerAt(display(), &x, &y);
+    EXPECT_EQ(40, x);
+    EXPECT_EQ(30, y);
 }
 
 TEST_F(Harness, TheTreeDumpShowsEveryKindOfValueAndMatchesItsGolden) {

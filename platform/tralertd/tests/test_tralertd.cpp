@@ -1,0 +1,129 @@
+// tralertd over its socket: who may switch rules (root and group qz, by the
+// credentials the kernel gives) and what everyone else gets.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+namespace {
+
+const char kSocket[] = "/usr/QZ/sockets/tralertd.socket";
+constexpr gid_t kQz = 4321;
+constexpr uid_t kNobody = 65534;
+
+struct Who {
+    const char* label;
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// The request sent as that user; the answer, or "connect: <reason>".
+std::string ask(const Who& who, const std::string& request) {
+    int p[2];
+    if (pipe(p) != 0) return "pipe";
+    int status = qztest::inChild([&] {
+        close(p[0]);
+        if (setgroups(who.groups.size(), who.groups.data()) != 0 || setresgid(who.gid, who.gid, who.gid) != 0 ||
+            setresuid(who.uid, who.uid, who.uid) != 0)
+            return 2;
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, kSocket);
+        std::string answer;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            answer = std::string("connect: ") + std::strerror(errno);
+        } else if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char buf[64];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) answer.append(buf, size_t(n));
+        }
+        return write(p[1], answer.data(), answer.size()) == ssize_t(answer.size()) ? 0 : 3;
+    });
+    close(p[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(p[0]);
+    return status == 0 ? out : "child " + std::to_string(status);
+}
+
+class Tralertd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQz));
+        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/conf/filters", "/usr/QZ/sockets"}) mkdir(d, 0755);
+        qztest::writeFile("/usr/QZ/conf/filters/f1", "r1 severity > 3\nr2 node = a\nr3 node = b\n");
+        daemon_ = qztest::startProgram({qztest::binPath("tralertd")});
+        ASSERT_GT(daemon_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
+        // An answer comes from the loop, which runs once the socket is set up.
+        ASSERT_EQ("-1", ask({"root", 0, 0, {}}, "f1\nno-such-rule\n1\n"));
+    }
+    void TearDown() override {
+        if (daemon_ > 0) {
+            EXPECT_TRUE(WIFEXITED(qztest::stopProgram(daemon_)));
+        }
+    }
+    pid_t daemon_ = -1;
+};
+
+const Who kRoot{"root", 0, 0, {}};
+const Who kNobodyAlone{"nobody", kNobody, kNobody, {}};
+
+TEST_F(Tralertd, TheSocketIsRootsAndGroupQzs) {
+    struct stat st{};
+    ASSERT_EQ(0, lstat(kSocket, &st));
+    EXPECT_EQ(0660u, st.st_mode & 07777);
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(kQz, st.st_gid);
+
+    // The kernel keeps nobody out by the socket's mode; filterswitch says so.
+    EXPECT_EQ("connect: Permission denied", ask(kNobodyAlone, "f1\nr1\n1\n"));
+    qztest::RunResult tool =
+        qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                            qztest::binPath("filterswitch"), "-f", "f1", "-r", "r1", "-a", "1"});
+    EXPECT_EQ(255, tool.exitCode()) << tool.err;
+    EXPECT_EQ("0", ask(kRoot, "f1\nr1\n1\n"));   // nobody switched nothing
+}
+
+TEST_F(Tralertd, OnlyRootAndGroupQzSwitchRulesWhateverReachesTheSocket) {
+    // Opened to everyone, as the socket once was: the credentials decide.
+    ASSERT_EQ(0, chmod(kSocket, 0666));
+    struct Case {
+        Who who;
+        std::string request, answer;
+    } cases[] = {
+        {kNobodyAlone, "f1\nr1\n1\n", "-1"},
+        {{"nobody with other groups", kNobody, kNobody, {100, 4322}}, "f1\nr1\n1\n", "-1"},
+        {{"a user of group qz", 1234, kQz, {}}, "f1\nr1\n1\n", "0"},
+        {{"a user with qz among its groups", 1235, 100, {100, kQz}}, "f1\nr2\n1\n", "0"},
+        {kRoot, "f1\nr3\n1\n", "0"},
+        // What the refused tried changed nothing, and the admitted see it.
+        {kNobodyAlone, "f1\nr1\n0\n", "-1"},
+        {{"a user of group qz", 1234, kQz, {}}, "f1\nr1\n1\n", "1"},
+        {kRoot, "f1\nr2\n1\n", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.who.label) + ": " + c.request);
+        EXPECT_EQ(c.answer, ask(c.who, c.request));
+    }
+    // The refusals are logged with the verified peer.
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/tralertd.log")
+                                     .find("uid 65534 gid 65534 pid "))
+        << qztest::readFile("/usr/QZ/log/tralertd.log");
+}
+
+}  // namespace
