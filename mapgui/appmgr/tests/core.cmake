@@ -49,8 +49,7 @@ if(QZ_BUILD_FUZZ)
   add_executable(mapgui_appmgr_dispatch_fuzz ${core_fuzz}/fuzz_dispatch.cpp ${core_fuzz}/DispatchHarness.cpp
                  ${core_tests}/LoaderStubs.cpp ${core_tests}/TestTable.cpp)
   target_include_directories(mapgui_appmgr_dispatch_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
-  target_compile_options(mapgui_appmgr_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(mapgui_appmgr_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
+  qz_fuzzer(mapgui_appmgr_dispatch_fuzz CORPUS ${core_fuzz}/dispatch_corpus)
   target_link_libraries(mapgui_appmgr_dispatch_fuzz PRIVATE ${core_real} ${core_fuzz_fakes} mapgui_includes
                         qzguitest_fakes libqzw libqz libhostutil libzrotwire libcontainers)
 endif()
