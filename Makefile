@@ -49,7 +49,9 @@ bench: setup
 # corpus replays run in every test build without this.
 fuzz: setup
 	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	      -DCMAKE_CXX_COMPILER=clang++ -DQZ_SANITIZE=ON -DQZ_BUILD_FUZZ=ON -DQZ_BUILD_BENCH=OFF
+	      -DCMAKE_CXX_COMPILER=clang++ -DQZ_SANITIZE=ON -DQZ_BUILD_FUZZ=ON -DQZ_BUILD_BENCH=OFF \
+	      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+	      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only"
 	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 	./tools/run-fuzzers.sh $(BUILD_FUZZ) $(SECONDS)
 
