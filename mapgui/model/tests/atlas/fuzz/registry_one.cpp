@@ -1,7 +1,5 @@
 #include "registry_one.h"
 
-#include <malloc.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -53,21 +51,6 @@ void checkWord(const char* word) {
         if (isSpace(word[i])) abort();
 }
 
-// The parts of a value the registry calls replaced lie outside its block.
-void freeValue(QZwFieldValue* value) {
-    const char* begin = reinterpret_cast<const char*>(value);
-    const char* end = begin + malloc_usable_size(value);
-    auto outside = [&](const void* p) {
-        auto* q = static_cast<const char*>(p);
-        return p != nullptr && (q < begin || q >= end);
-    };
-    QZwListFieldValue* list = value->un.list_val;
-    for (int i = 0; i < list->count; ++i)
-        if (outside(list->list[i].un.string_val)) free(list->list[i].un.string_val);
-    if (outside(list->list)) free(list->list);
-    QZwDbFreeFieldValue(value);
-}
-
 int registryEntries(const uint8_t* data, size_t size) {
     std::vector<std::string> texts(1);
     for (size_t i = 0; i < size; ++i) {
@@ -109,7 +92,8 @@ int registryEntries(const uint8_t* data, size_t size) {
     mapdbSetHost("elsewhere", mapName.c_str(), value, 0, 0);
     mapdbSetHost("everywhere", nullptr, value, 0, 0);
     mapdbAddMap(mapName.c_str(), value, 0, 0);
-    freeValue(value);
+    // What the edits put in place of the block's own parts is freed with it.
+    QZwDbFreeFieldValue(value);
     return read ? 0 : 1;
 }
 
