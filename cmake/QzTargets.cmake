@@ -58,7 +58,8 @@ endfunction()
 # fuzz-targets.txt of the build tree, which `make fuzz` runs through. XDR
 # targets pass their procedures through the xdrproc_t casts of the XDR calls,
 # which clang's function-type check refuses at the first record; they are
-# built without that one check.
+# built without that one check (as is the dbm layer's caller of the
+# procedures in libqzw).
 function(qz_fuzzer target)
   cmake_parse_arguments(A "XDR" "CORPUS" "" ${ARGN})
   if(NOT A_CORPUS)

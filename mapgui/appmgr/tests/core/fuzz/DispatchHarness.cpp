@@ -1,5 +1,6 @@
 #include "DispatchHarness.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +28,18 @@ void prepare() {
         XtToolkitInitialize();
         app_c = XtCreateApplicationContext();
     }
-    if (!AppManager::appmgr) new AppManager;
+    if (!AppManager::appmgr) {
+        // The manager takes the fatal signals for the map program's own end;
+        // the driver's are kept. libFuzzer's time-out check is a SIGALRM every
+        // few seconds, which the manager's handler would take as the
+        // program's death, and the sanitizers report through the others.
+        const int kept[] = {SIGALRM, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ,
+                            SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP};
+        struct sigaction before[sizeof kept / sizeof kept[0]];
+        for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i) sigaction(kept[i], nullptr, &before[i]);
+        new AppManager;
+        for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i) sigaction(kept[i], &before[i], nullptr);
+    }
 }
 
 int serve(const uint8_t* data, size_t size) {
