@@ -73,9 +73,10 @@ foreach(h ${requests_map_fakes})
   endif()
 endforeach()
 set(requests_map_fuzz_sources ${requests_map_fuzz}/MapRequestHarness.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp ${CMAKE_CURRENT_LIST_DIR}/../src/core/InputBuffer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp ${CMAKE_CURRENT_LIST_DIR}/support/WrittenConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../src/core/InputBuffer.cpp)
 set(requests_map_fuzz_includes ${CMAKE_CURRENT_LIST_DIR}/../src ${CMAKE_CURRENT_LIST_DIR}/../src/requests_map
-    ${requests_map_tests})
+    ${requests_map_tests} ${CMAKE_CURRENT_LIST_DIR}/support)
 add_executable(mapgui_appmgr_map_requests_replay ${requests_map_fuzz}/replay_map_requests.cpp
                ${requests_map_fuzz_sources})
 target_link_libraries(mapgui_appmgr_map_requests_replay PRIVATE ${requests_map_fuzz_links})

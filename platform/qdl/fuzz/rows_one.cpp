@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "qdl.h"
+#include "value_literal.h"
 
 namespace {
 
@@ -44,49 +44,6 @@ Store& store() {
     return s;
 }
 
-std::string hex(const uint8_t* p, size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
-// The next value as an SQL literal of the harness's own making (digits and
-// hex texts only), or empty when the input ran out.
-std::string literal(const uint8_t*& p, const uint8_t* end) {
-    if (p >= end) return {};
-    int type = *p++ % 5;
-    auto word = [&]() {
-        uint64_t v = 0;
-        for (int k = 0; k < 8; ++k) v = (v << 8) | (p < end ? *p++ : 0);
-        return v;
-    };
-    switch (type) {
-    case 0: return "NULL";
-    case 1: return std::to_string(static_cast<int64_t>(word()));
-    case 2: {
-        uint64_t bits = word();
-        double d;
-        memcpy(&d, &bits, sizeof d);
-        if (std::isnan(d)) return "NULL";
-        if (std::isinf(d)) return d > 0 ? "9e999" : "-9e999";
-        char buf[40];
-        snprintf(buf, sizeof buf, "%.17g", d);
-        return std::string(buf).find_first_of(".eE") == std::string::npos ? std::string(buf) + ".0" : buf;
-    }
-    default: {
-        size_t n = p < end ? *p++ : 0;
-        if (n > static_cast<size_t>(end - p)) n = static_cast<size_t>(end - p);
-        std::string h = "X'" + hex(p, n) + "'";
-        p += n;
-        return type == 3 ? "CAST(" + h + " AS TEXT)" : h;
-    }
-    }
-}
-
 bool isDate(const char* t) {
     if (strlen(t) != 19) return false;
     for (int i = 0; i < 19; ++i) {
@@ -114,8 +71,7 @@ int qdlRowsOne(const uint8_t* data, size_t size) {
         for (int i = 0; i < ncol; ++i) sql += (i ? ", c" : "c") + std::to_string(i);
         sql += ") VALUES (";
         for (int i = 0; i < ncol; ++i) {
-            std::string v = literal(p, end);
-            sql += (i ? ", " : "") + (v.empty() ? std::string("NULL") : v);
+            sql += (i ? ", " : "") + qdlfuzz::literal(p, end);
         }
         inserts.push_back(sql + ")");
     }

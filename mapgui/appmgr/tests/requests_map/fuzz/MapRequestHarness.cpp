@@ -8,6 +8,7 @@
 
 #include "MapStage.h"
 #include "MessageFunctions.h"
+#include "WrittenConnection.h"
 #include "core/InputBuffer.h"
 #include "qzwmsgchannel.h"
 
@@ -15,9 +16,6 @@ namespace mapreqfuzz {
 
 namespace {
 
-// More than any socket buffer would hold unread is cut: the peer here
-// writes everything before the server reads.
-const size_t kMaxInput = 64 * 1024;
 const int kMaxRequests = 64;
 
 // The map group's rows of the server's request table (twins included).
@@ -108,17 +106,9 @@ void prepare() {
 
 int serve(const uint8_t* data, size_t size) {
     stage->renew();
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return 0;
-    if (size > kMaxInput) size = kMaxInput;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = send(fds[1], data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    shutdown(fds[1], SHUT_WR);
-    auto* channel = new _MsgChannel(new _phoneline(fds[0]));
+    WrittenConnection c = connectionWritten(data, size);
+    if (!c.channel) return 0;
+    _MsgChannel* channel = c.channel;
     appcore::InputBuffer input(QZW_MSG_HEADER_SIZE + static_cast<size_t>(QZW_MSG_MAX_BODY));
     int served = 0;
     while (served < kMaxRequests && channel->id() >= 0) {
@@ -133,11 +123,11 @@ int serve(const uint8_t* data, size_t size) {
         // dispatcher ends it.
         if (function == nullptr) break;
         function(channel, &msg, stage->info);
-        drain(fds[1]);
+        drain(c.peer);
         ++served;
     }
     delete channel;
-    close(fds[1]);
+    close(c.peer);
     return served;
 }
 

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "topo_handle.h"
 #include "topo_lists.h"
 #include "topo_records.h"
+#include "value_literal.h"
 
 namespace {
 
@@ -117,50 +117,6 @@ Store& store() {
     return s;
 }
 
-std::string hex(const uint8_t* p, size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
-// The next value as an SQL literal of the harness's own making (digits and
-// hex texts only).
-std::string literal(const uint8_t*& p, const uint8_t* end) {
-    if (p >= end) return "NULL";
-    int type = *p++ % 6;
-    auto word = [&]() {
-        uint64_t v = 0;
-        for (int k = 0; k < 8; ++k) v = (v << 8) | (p < end ? *p++ : 0);
-        return v;
-    };
-    switch (type) {
-    case 0: return "NULL";
-    case 1: return std::to_string(static_cast<int64_t>(word()));
-    case 2: {
-        uint64_t bits = word();
-        double d;
-        memcpy(&d, &bits, sizeof d);
-        if (std::isnan(d)) return "NULL";
-        if (std::isinf(d)) return d > 0 ? "9e999" : "-9e999";
-        char buf[40];
-        snprintf(buf, sizeof buf, "%.17g", d);
-        return std::string(buf).find_first_of(".eE") == std::string::npos ? std::string(buf) + ".0" : buf;
-    }
-    case 5: return "'" + std::to_string((p < end ? *p++ : 0) % 16) + "'";
-    default: {
-        size_t n = p < end ? *p++ : 0;
-        if (n > static_cast<size_t>(end - p)) n = static_cast<size_t>(end - p);
-        std::string h = "X'" + hex(p, n) + "'";
-        p += n;
-        return type == 3 ? "CAST(" + h + " AS TEXT)" : h;
-    }
-    }
-}
-
 // Every record read is whole: its texts are terminated, its kind is the
 // list's.
 void checkRecords(Wrapper list, topo_types kind) {
@@ -185,7 +141,7 @@ int topoRowsOne(const uint8_t* data, size_t size) {
         std::string sql = "INSERT OR REPLACE INTO " + t.name + " (";
         for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? ", " : "") + t.columns[i];
         sql += ") VALUES (";
-        for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? ", " : "") + literal(p, end);
+        for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? ", " : "") + qdlfuzz::literal(p, end, 6);
         inserts.push_back(sql + ")");
     }
     try {
