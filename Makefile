@@ -4,9 +4,11 @@
 JOBS        ?= $(shell nproc)
 BUILD_TEST  ?= build/test
 BUILD_RUN   ?= build/release
+BUILD_FUZZ  ?= build/fuzz
+SECONDS     ?= 60
 PREFIX      ?= /usr/QZ
 
-.PHONY: all setup test build-test run build-run install uninstall bench clean
+.PHONY: all setup test build-test run build-run install uninstall bench fuzz clean
 
 all: build-run
 
@@ -40,6 +42,18 @@ bench: setup
 	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
 	cmake --build $(BUILD_RUN) -j$(JOBS)
 	./tools/run-benchmarks.sh $(BUILD_RUN)/bench
+
+# Builds every libFuzzer target with clang and the sanitizers, runs each for
+# SECONDS over a copy of its seed corpus and prints a summary; fails when any
+# target found a fault (the findings stay in $(BUILD_FUZZ)/fuzz-runs). The
+# corpus replays run in every test build without this.
+fuzz: setup
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DQZ_SANITIZE=ON -DQZ_BUILD_FUZZ=ON -DQZ_BUILD_BENCH=OFF \
+	      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+	      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only"
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
+	./tools/run-fuzzers.sh $(BUILD_FUZZ) $(SECONDS)
 
 clean:
 	rm -rf build

@@ -51,3 +51,39 @@ function(qz_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# qz_fuzzer(<target> CORPUS <dir> [XDR])
+# Makes <target>, an executable already added, the libFuzzer binary of a
+# decoder (with QZ_BUILD_FUZZ only) and enters it with its seed corpus in
+# fuzz-targets.txt of the build tree, which `make fuzz` runs through. XDR
+# targets pass their procedures through the xdrproc_t casts of the XDR calls,
+# which clang's function-type check refuses at the first record; they are
+# built without that one check (as is the dbm layer's caller of the
+# procedures in libqzw).
+function(qz_fuzzer target)
+  cmake_parse_arguments(A "XDR" "CORPUS" "" ${ARGN})
+  if(NOT A_CORPUS)
+    message(FATAL_ERROR "qz_fuzzer(${target}) needs its CORPUS")
+  endif()
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  if(A_XDR)
+    target_compile_options(${target} PRIVATE -fno-sanitize=function)
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  get_filename_component(corpus ${A_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY QZ_FUZZ_LINES "${target} ${corpus}")
+  set_property(GLOBAL APPEND PROPERTY QZ_FUZZ_TARGETS ${target})
+endfunction()
+
+# The list qz_fuzzer made, and the target `fuzzers` that builds every entry.
+function(qz_fuzz_manifest)
+  get_property(lines GLOBAL PROPERTY QZ_FUZZ_LINES)
+  get_property(targets GLOBAL PROPERTY QZ_FUZZ_TARGETS)
+  list(JOIN lines "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
+  add_custom_target(fuzzers)
+  if(targets)
+    add_dependencies(fuzzers ${targets})
+  endif()
+endfunction()

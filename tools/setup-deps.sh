@@ -18,6 +18,7 @@ PACKAGES="
   graphviz
   snmpd snmp snmptrapd libsnmp-dev
   cron
+  clang libclang-rt-14-dev
 "
 
 missing=""

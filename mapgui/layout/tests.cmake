@@ -40,8 +40,7 @@ add_test(NAME MapDbRecordCorpusReplay
 set_tests_properties(MapDbRecordCorpusReplay PROPERTIES TIMEOUT 300)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_mapdb_fuzz ${mapdb_tests}/test_mapdb_fuzz.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)
-  target_compile_options(mapgui_mapdb_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(mapgui_mapdb_fuzz PRIVATE -fsanitize=fuzzer)
+  qz_fuzzer(mapgui_mapdb_fuzz CORPUS ${mapdb_tests}/test_mapdb_corpus XDR)
   target_link_libraries(mapgui_mapdb_fuzz PRIVATE mapgui_mapdb mapgui_fake_model_Exit mapgui_fake_model_MapRegistry
                         qzguitest_fakes libqzw libhostutil libqz)
 endif()

@@ -32,10 +32,11 @@ target_include_directories(mapgui_appmgr_test_core_signals PRIVATE ${CMAKE_CURRE
 set(core_fuzz ${core_tests}/fuzz)
 mapgui_gtest(mapgui_appmgr_test_core_dispatch_corpus
              SOURCES ${core_tests}/test_dispatch_corpus.cpp ${core_fuzz}/DispatchHarness.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/support/WrittenConnection.cpp
                      ${core_tests}/CoreStage.cpp ${core_tests}/LoaderStubs.cpp ${core_tests}/TestTable.cpp
              REAL ${core_real} FAKES ${core_fakes}
              LINKS libqzw libqz libhostutil libzrotwire libcontainers)
-target_include_directories(mapgui_appmgr_test_core_dispatch_corpus PRIVATE ${core_tests}
+target_include_directories(mapgui_appmgr_test_core_dispatch_corpus PRIVATE ${core_tests} ${CMAKE_CURRENT_LIST_DIR}/support
                            ${CMAKE_CURRENT_LIST_DIR}/../src)
 target_compile_definitions(mapgui_appmgr_test_core_dispatch_corpus PRIVATE
                            DISPATCH_CORPUS_DIR="${core_fuzz}/dispatch_corpus")
@@ -47,10 +48,11 @@ if(QZ_BUILD_FUZZ)
     endif()
   endforeach()
   add_executable(mapgui_appmgr_dispatch_fuzz ${core_fuzz}/fuzz_dispatch.cpp ${core_fuzz}/DispatchHarness.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/support/WrittenConnection.cpp
                  ${core_tests}/LoaderStubs.cpp ${core_tests}/TestTable.cpp)
-  target_include_directories(mapgui_appmgr_dispatch_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
-  target_compile_options(mapgui_appmgr_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(mapgui_appmgr_dispatch_fuzz PRIVATE -fsanitize=fuzzer)
+  target_include_directories(mapgui_appmgr_dispatch_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src
+                             ${CMAKE_CURRENT_LIST_DIR}/support)
+  qz_fuzzer(mapgui_appmgr_dispatch_fuzz CORPUS ${core_fuzz}/dispatch_corpus)
   target_link_libraries(mapgui_appmgr_dispatch_fuzz PRIVATE ${core_real} ${core_fuzz_fakes} mapgui_includes
                         qzguitest_fakes libqzw libqz libhostutil libzrotwire libcontainers)
 endif()

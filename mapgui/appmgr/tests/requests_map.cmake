@@ -57,3 +57,39 @@ if(requests_map_windows AND EXISTS ${requests_map_window_stage}/WindowStage.cpp)
   target_compile_definitions(mapgui_appmgr_test_requests_map_on_screen PRIVATE
                              INTEGRATION_TEST_DIR="${requests_map_window_stage}")
 endif()
+
+# A connection's bytes through the map's requests with a map open, as the
+# tests above stage it: the checked-in corpus and seeded mutations of it in
+# every build (isolated: the stage makes the object database and lays a
+# group file over /etc); with QZ_BUILD_FUZZ also a libFuzzer target.
+set(requests_map_fuzz ${requests_map_tests}/fuzz)
+set(requests_map_fuzz_links ${requests_map_real} mapgui_includes qzguitest_fakes
+    libqzsnmp libhostutil libqz libnettrace libcontainers libzrsec libzrgss libzrotwire libobjsets libqzw
+    libzrot qztest qzguitest ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X PkgConfig::MAPGUI_TIRPC
+    ${MAPGUI_GDBM_COMPAT})
+foreach(h ${requests_map_fakes})
+  if(h MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$")
+    list(APPEND requests_map_fuzz_links mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
+  endif()
+endforeach()
+set(requests_map_fuzz_sources ${requests_map_fuzz}/MapRequestHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/ConnectionOutputDirect.cpp ${CMAKE_CURRENT_LIST_DIR}/support/WrittenConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../src/core/InputBuffer.cpp)
+set(requests_map_fuzz_includes ${CMAKE_CURRENT_LIST_DIR}/../src ${CMAKE_CURRENT_LIST_DIR}/../src/requests_map
+    ${requests_map_tests} ${CMAKE_CURRENT_LIST_DIR}/support)
+add_executable(mapgui_appmgr_map_requests_replay ${requests_map_fuzz}/replay_map_requests.cpp
+               ${requests_map_fuzz_sources})
+target_link_libraries(mapgui_appmgr_map_requests_replay PRIVATE ${requests_map_fuzz_links})
+target_include_directories(mapgui_appmgr_map_requests_replay PRIVATE ${requests_map_fuzz_includes})
+set_target_properties(mapgui_appmgr_map_requests_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME MapRequestsCorpusReplay
+         COMMAND ${QZ_ISOLATE} $<TARGET_FILE:mapgui_appmgr_map_requests_replay> ${requests_map_fuzz}/corpus 30)
+set_tests_properties(MapRequestsCorpusReplay PROPERTIES TIMEOUT 300)
+add_executable(mapgui_appmgr_make_map_corpus EXCLUDE_FROM_ALL ${requests_map_fuzz}/make_map_corpus.cpp)
+target_link_libraries(mapgui_appmgr_make_map_corpus PRIVATE libqzw)
+if(QZ_BUILD_FUZZ)
+  add_executable(mapgui_appmgr_map_requests_fuzz ${requests_map_fuzz}/fuzz_map_requests.cpp ${requests_map_fuzz_sources})
+  qz_fuzzer(mapgui_appmgr_map_requests_fuzz CORPUS ${requests_map_fuzz}/corpus XDR)
+  target_link_libraries(mapgui_appmgr_map_requests_fuzz PRIVATE ${requests_map_fuzz_links})
+  target_include_directories(mapgui_appmgr_map_requests_fuzz PRIVATE ${requests_map_fuzz_includes})
+endif()

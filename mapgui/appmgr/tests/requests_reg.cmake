@@ -53,8 +53,7 @@ add_executable(mapgui_appmgr_make_reg_corpus EXCLUDE_FROM_ALL ${requests_reg_fuz
 target_link_libraries(mapgui_appmgr_make_reg_corpus PRIVATE libqzw)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_appmgr_reg_requests_fuzz ${requests_reg_fuzz}/fuzz_reg_requests.cpp ${requests_reg_fuzz_sources})
-  target_compile_options(mapgui_appmgr_reg_requests_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(mapgui_appmgr_reg_requests_fuzz PRIVATE -fsanitize=fuzzer)
+  qz_fuzzer(mapgui_appmgr_reg_requests_fuzz CORPUS ${requests_reg_fuzz}/corpus)
   target_link_libraries(mapgui_appmgr_reg_requests_fuzz PRIVATE ${requests_reg_fuzz_links})
   target_include_directories(mapgui_appmgr_reg_requests_fuzz PRIVATE ${MAPGUI_ROOT}/appmgr/src
                              ${MAPGUI_ROOT}/appmgr/src/requests_reg $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -17,3 +17,31 @@ foreach(t registry default_map)
                REAL ${atlas_server_real} FAKES ${atlas_server_fakes}
                LINKS libqzw libqz libhostutil libzrot)
 endforeach()
+
+# The readers of the default-map record and of the map registry's entries
+# over the checked-in corpus and seeded mutations of it, in every build
+# (isolated: the registry's edits end in the object database's error log);
+# with QZ_BUILD_FUZZ also as a libFuzzer target. Real and faked as the
+# atlas's own test.
+set(atlas_fuzz ${atlas_tests}/fuzz)
+set(atlas_fuzz_links mapgui_model_atlas mapgui_model mapgui_mapdb mapgui_includes qzguitest_fakes
+    libqzw libqz libhostutil libzrot)
+foreach(f ${atlas_fakes})
+  if(f MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$")
+    list(APPEND atlas_fuzz_links mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
+  else()
+    get_property(objs GLOBAL PROPERTY MAPGUI_FAKE_OBJECTS_${f})
+    list(APPEND atlas_fuzz_links ${objs})
+  endif()
+endforeach()
+add_executable(mapgui_atlas_registry_replay ${atlas_fuzz}/replay_main.cpp ${atlas_fuzz}/registry_one.cpp)
+target_link_libraries(mapgui_atlas_registry_replay PRIVATE ${atlas_fuzz_links} qztest)
+set_target_properties(mapgui_atlas_registry_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME MapRegistryCorpusReplay
+         COMMAND ${QZ_ISOLATE} $<TARGET_FILE:mapgui_atlas_registry_replay> ${atlas_fuzz}/corpus 300)
+set_tests_properties(MapRegistryCorpusReplay PROPERTIES TIMEOUT 300)
+if(QZ_BUILD_FUZZ)
+  add_executable(mapgui_atlas_registry_fuzz ${atlas_fuzz}/fuzz_registry.cpp ${atlas_fuzz}/registry_one.cpp)
+  qz_fuzzer(mapgui_atlas_registry_fuzz CORPUS ${atlas_fuzz}/corpus XDR)
+  target_link_libraries(mapgui_atlas_registry_fuzz PRIVATE ${atlas_fuzz_links})
+endif()

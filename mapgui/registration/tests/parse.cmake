@@ -55,7 +55,6 @@ if(QZ_BUILD_FUZZ)
   add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz}/parse_one.cpp
                  ${regparse_tests}/RegDriver.cpp)
   target_include_directories(mapgui_regparse_fuzz PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
-  target_compile_options(mapgui_regparse_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(mapgui_regparse_fuzz PRIVATE -fsanitize=fuzzer)
+  qz_fuzzer(mapgui_regparse_fuzz CORPUS ${regparse_fuzz}/corpus)
   target_link_libraries(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_links})
 endif()

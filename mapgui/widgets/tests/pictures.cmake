@@ -11,14 +11,14 @@ target_compile_definitions(mapgui_pictures_test_gif_decode PRIVATE MAPGUI_PICTUR
 # in every build; with QZ_BUILD_FUZZ also as libFuzzer targets.
 foreach(decoder gif icon_type)
   string(REPLACE "_" "" short ${decoder})
+  string(REGEX REPLACE "_.*" "" corpus ${decoder})
   add_executable(mapgui_${short}_corpus_replay ${pictures_tests}/replay_${decoder}.cpp ${pictures_tests}/decode_one.cpp)
   target_link_libraries(mapgui_${short}_corpus_replay PRIVATE mapgui_pictures mapgui_fake_dialogs_MessageBoxes
                         qzguitest_fakes libqz qztest)
   set_target_properties(mapgui_${short}_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(QZ_BUILD_FUZZ)
     add_executable(mapgui_${short}_fuzz ${pictures_tests}/fuzz_${decoder}.cpp ${pictures_tests}/decode_one.cpp)
-    target_compile_options(mapgui_${short}_fuzz PRIVATE -fsanitize=fuzzer)
-    target_link_options(mapgui_${short}_fuzz PRIVATE -fsanitize=fuzzer)
+    qz_fuzzer(mapgui_${short}_fuzz CORPUS ${pictures_tests}/${corpus}_corpus)
     target_link_libraries(mapgui_${short}_fuzz PRIVATE mapgui_pictures mapgui_fake_dialogs_MessageBoxes
                           qzguitest_fakes libqz)
   endif()

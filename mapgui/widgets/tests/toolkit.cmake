@@ -10,10 +10,16 @@ foreach(t creation shield dialogs help product_info)
   endif()
 endforeach()
 
-# The help map reader over its corpus and seeded mutations, in every build.
-add_executable(mapgui_toolkit_helpmap_replay ${dir}/helpmap_replay.cpp)
+# The help map reader over its corpus and seeded mutations, in every build;
+# with QZ_BUILD_FUZZ also as a libFuzzer target.
+add_executable(mapgui_toolkit_helpmap_replay ${dir}/helpmap_replay.cpp ${dir}/helpmap_one.cpp)
 target_link_libraries(mapgui_toolkit_helpmap_replay PRIVATE mapgui_toolkit mapgui_signals mapgui_fwbase libqzw qztest)
 set_target_properties(mapgui_toolkit_helpmap_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME mapgui_toolkit_helpmap_corpus_replay
          COMMAND mapgui_toolkit_helpmap_replay ${dir}/helpmap_corpus 200)
 set_tests_properties(mapgui_toolkit_helpmap_corpus_replay PROPERTIES TIMEOUT 300)
+if(QZ_BUILD_FUZZ)
+  add_executable(mapgui_toolkit_helpmap_fuzz ${dir}/fuzz_helpmap.cpp ${dir}/helpmap_one.cpp)
+  qz_fuzzer(mapgui_toolkit_helpmap_fuzz CORPUS ${dir}/helpmap_corpus)
+  target_link_libraries(mapgui_toolkit_helpmap_fuzz PRIVATE mapgui_toolkit mapgui_signals mapgui_fwbase libqzw)
+endif()

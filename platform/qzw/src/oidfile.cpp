@@ -19,12 +19,14 @@ void* nameOfLine(int nfields, char** fields, int lineno) {
                           " has no name");
         return nullptr;
     }
-    // An identifier the tree will refuse is noted here; its name is then
-    // released by the loader.
+    // An identifier no lookup could name again (one the tree refuses, or one
+    // longer than QZW_OID_MAX_COMPONENTS, which the tree would take) is noted
+    // and its line skipped.
     Objid_t probe[QZW_OID_MAX_COMPONENTS];
     if (strcmp(fields[0], "DEFAULT_IP") != 0 && strcmp(fields[0], "DEFAULT_SNMP") != 0 &&
         buildEntOid(fields[0], probe, QZW_OID_MAX_COMPONENTS) <= 0) {
         skipped.push_back(std::to_string(lineno) + ": " + fields[0] + " is not an object identifier");
+        return nullptr;
     }
     return strdup(fields[1]);
 }

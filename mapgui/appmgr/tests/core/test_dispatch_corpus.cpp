@@ -3,6 +3,7 @@
 // requests it holds, nothing a peer sends crashes the server or reads outside
 // what was received, and the pieces the bytes arrive in change nothing.
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -126,6 +127,22 @@ TEST_F(DispatchCorpus, ThePiecesTheBytesComeInChangeNothing) {
             for (size_t piece : {size_t(1), size_t(5), size_t(29)}) EXPECT_EQ(whole, messages(b, piece));
         }
     }
+}
+
+volatile sig_atomic_t driverAlarms = 0;
+
+// The harness runs under a driver's signal handlers (libFuzzer's time-out
+// check is a SIGALRM every few seconds): the manager it makes must leave
+// them in place rather than take the alarm as the program's death.
+TEST(DispatchHarness, TheDriversAlarmStaysTheDrivers) {
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { ++driverAlarms; };
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &counting, nullptr), 0);
+    dispatchfuzz::prepare();
+    raise(SIGALRM);
+    EXPECT_EQ(driverAlarms, 1);
+    EXPECT_EQ(1, serve(corpus()["echo"]));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace dispatchfuzz {
 
-// Sets up what the dispatch needs once per process.
+// Sets up what the dispatch needs once per process; the signal handlers of
+// the driver (libFuzzer, the sanitizers) stay in place.
 void prepare();
 // The number of requests served before the connection ended.
 int serve(const uint8_t* data, size_t size);

@@ -1,0 +1,7 @@
+// The OID-file reader over the checked-in corpus and seeded mutations of it.
+//
+// usage: qzw_oidfile_replay CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
+#include "corpus_replay.h"
+#include "oidfile_one.h"
+
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, qzwOidFileOne); }

@@ -1,0 +1,8 @@
+// The field-definition file reader over the checked-in corpus and seeded
+// mutations of it.
+//
+// usage: qzw_fields_corpus_replay CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
+#include "corpus_replay.h"
+#include "fieldfile_one.h"
+
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, fieldFileOne); }
