@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "appmgr/AppManager.h"
+#include "appmgr/PathManager.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
 #include "classes/NavTreeMgr.h"
@@ -65,6 +66,8 @@
 #include "model/ModelTypes.h"
 #include "model/Startup.h"
 #include "model/Submap.h"
+#include "model/SymbolClass.h"
+#include "model/SymbolType.h"
 #include "model/Xbase.h"
 #include "objdb_setup.h"
 #include "qzwdb.h"
@@ -99,6 +102,11 @@ bool buildMap() {
         return false;
     }
     auto* builder = new Atlas(0, 15, 800, 600, 30, 10);
+    // A type of the shipped symbol files, which the program loads: an
+    // unknown type makes the program warn in a modal box about every icon
+    // it draws, and nobody is there to answer it.
+    SymbolClass cards("Cards", nullptr);
+    SymbolType ip("IP", &cards, 0, 0);
     Map* map = builder->createMap(kMapName, nullptr, layoutRow, nullptr, 1);
     if (map == nullptr || map->rootSubmap_ == nullptr) {
         fprintf(stderr, "bench_framework: cannot create the map: %s\n", mapDbErrorText());
@@ -111,7 +119,7 @@ bool buildMap() {
         for (unsigned k = 0; ok && k < kFanOut && made.size() < kSubmaps; ++k) {
             std::string name = "net" + std::to_string(made.size());
             MapObject* o = map->createMapObject(name.c_str(), nullptr, nullptr);
-            MapSymbol* y = o ? made[parent]->createIconSymbol(nullptr, o, static_cast<SymbolType*>(nullptr),
+            MapSymbol* y = o ? made[parent]->createIconSymbol(nullptr, o, &ip,
                                                               name.c_str(), 0u, statusNormal, sourceObject, nullptr,
                                                               nullptr)
                              : nullptr;
@@ -156,6 +164,10 @@ int g_argc = 0;
 // program's main makes them; false with a message when one fails.
 // withoutTree: no navigation tree, to see its part of an open.
 bool startProgram(const std::string& display, bool withoutTree) {
+    // The shipped symbol classes and types, which the program loads at its
+    // start-up from the directories its path manager takes from these.
+    setenv("QZwSymDir", SHIPPED_FILES_DIR "/symbols/C", 1);
+    setenv("QZwBitmapDir", SHIPPED_FILES_DIR "/bitmaps/C", 1);
     // The tool palette is not one of the windows measured here.
     g_argv = {strdup("/usr/QZ/bin/qzw_binary"), strdup("-xrm"), strdup("*toolPalettePresent: False")};
     if (withoutTree) {
@@ -188,8 +200,14 @@ bool startProgram(const std::string& display, bool withoutTree) {
     }
     // The model shows a map only with an application manager: the real one,
     // with no application registered.
+    if (symbolClasses == nullptr) symbolClasses = new SymbolClassList;
+    pathmgr = new PathManager;
     new AppManager;
     appmgr = AppManager::appmgr;
+    if (appmgr->loadSymbols(0, 0, 1) != 0 || findSymbolType("Cards:IP") == nullptr) {
+        fprintf(stderr, "bench_framework: the shipped symbol files did not load\n");
+        return false;
+    }
     untilIdle();
     return true;
 }
