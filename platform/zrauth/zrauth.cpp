@@ -105,12 +105,14 @@ void explainRefusal(int rc, const std::string& login) {
                 "(without a group the log-on asks for \"Oper\")\n",
                 user.c_str(), user.c_str());
     } else if (rc == 37) {
+        // The daemon tells its settings only to root and group qz before a
+        // log-on, so other users learn the rule by the setting's name.
         const int limit = sec_context ? sec_context->get_login_retry_limit() : 0;
-        if (limit > 0)
-            fprintf(stderr,
-                    "zrauth: after %d wrong passwords in a row %s is locked for %d minutes, and until then "
-                    "even the right password is refused\n",
-                    limit, user.c_str(), kLockoutMinutes);
+        const std::string count = limit > 0 ? std::to_string(limit) : std::string("LOGIN_RETRY_LIMIT");
+        fprintf(stderr,
+                "zrauth: after %s wrong passwords in a row %s is locked for %d minutes, and until then "
+                "even the right password is refused\n",
+                count.c_str(), user.c_str(), kLockoutMinutes);
     }
 }
 

@@ -152,8 +152,10 @@ TEST_F(Zrauth, RefusalsSayHowToGoOn) {
     }
     auto locked = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
     EXPECT_EQ(37, locked.exitCode()) << locked.out << locked.err;
+    // zrauth runs as nobody, to whom the daemon tells no settings before a
+    // log-on: the limit is named by its setting.
     EXPECT_NE(std::string::npos,
-              locked.err.find("after " + std::to_string(limit) + " wrong passwords in a row alice is locked for 15 "
+              locked.err.find("after LOGIN_RETRY_LIMIT wrong passwords in a row alice is locked for 15 "
                               "minutes, and until then even the right password is refused\n"))
         << locked.err;
     EXPECT_FALSE(cached());

@@ -99,8 +99,8 @@ protected:
         ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security && install -d -m 01733 /usr/QZ/security/cache"), 0);
         chmod("/usr/QZ/sockets", 0755);
         chmod("/tmp", 01777);
-        // The user's display: an X server that takes local connections
-        // without a cookie (the notice runs as the user, who has none). The
+        // The user's display: an X server that lets in only clients with its
+        // cookie, which the user (nobody) keeps in ~/.Xauthority. The
         // session names it through the local socket under the station's
         // name, which the library keeps as it is.
         std::string error;
