@@ -167,8 +167,9 @@ bool onAccept(QZdConn* qc) {
         if (peer.address.ss_family == AF_INET) c->from = *reinterpret_cast<const sockaddr_in*>(&peer.address);
     } else {
         c->pid = peer.verified ? int32_t(peer.pid) : 0;
-        c->trusted = QZunixPeerIsTrusted(qzdFd(qc));
     }
+    // A local user is believed alike by either door.
+    c->trusted = peer.trusted;
     DEBUG("reader %s connected", peer.describe().c_str());
     qzdSetUserData(qc, c.release());
     return true;
