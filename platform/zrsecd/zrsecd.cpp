@@ -54,9 +54,7 @@ struct Served {
 
 ZRSPeer peerOf(const QZdPeer& who) {
     ZRSPeer p;
-    // A loopback peer whose owner the socket table tells is that local user,
-    // as on the station's socket (its pid is unknown: 0).
-    p.local = who.userKnown;
+    p.local = who.kind == QZdPeerKind::Unix;
     if (p.local) {
         p.uid = who.uid;
         p.gid = who.gid;
