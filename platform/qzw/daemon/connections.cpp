@@ -179,15 +179,15 @@ void deliver(QZdConn* c) {
     countInput(c);
 }
 
-// Over the input budget: the connections holding the most input are closed
-// until the rest fit, another user's before root's.
+// Over the input budget: the connections holding the most of a partial
+// message are closed until the rest fit, another user's before root's.
 void keepWithinBudget() {
     State& s = state();
     while (s.inputHeld > s.desc.caps.inputBudget) {
         QZdConn* largest = nullptr;
         for (auto& kv : s.conns) {
             QZdConn* c = kv.second.get();
-            if (c->closed || c->heldCounted == 0) continue;
+            if (c->closed || !c->in.partial()) continue;
             if (!largest || (isRoot(largest->peer) && !isRoot(c->peer)) ||
                 (isRoot(largest->peer) == isRoot(c->peer) && c->heldCounted > largest->heldCounted))
                 largest = c;
@@ -261,7 +261,7 @@ void readConn(QZdConn* c) {
         deliver(c);
         if (c->closed || c->draining) return;
         const QZdCaps& caps = state().desc.caps;
-        if (!c->spoken && c->accepted && !isRoot(c->peer) && c->in.held() > caps.strangerInputCap) {
+        if (!c->spoken && c->accepted && !isRoot(c->peer) && c->in.pending() > caps.strangerInputCap) {
             peerLog("closing the connection of %s: more than %zu bytes before a whole message",
                     c->peer.describe().c_str(), caps.strangerInputCap);
             qzdClose(c);

@@ -13,8 +13,8 @@ namespace {
 // Frame of a message channel's line: length word, then at most this much.
 constexpr uint32_t kZrotFrameMax = 32764;
 
-// Room kept for the next message once a buffer is empty.
-constexpr size_t kKeptRoom = 256 * 1024;
+// Room kept for the next message once a buffer is empty: one read's worth.
+constexpr size_t kKeptRoom = 64 * 1024;
 
 void compactVector(std::vector<char>& v, size_t& start) {
     if (start != 0) v.erase(v.begin(), v.begin() + long(start));
