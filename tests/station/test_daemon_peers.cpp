@@ -28,10 +28,13 @@
 #include "qzdaemon.h"
 #include "qzsnmp_trapstream.h"
 #include "qztest.h"
+#include "secdaemon.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
 #include "zrotpackets.h"
 #include "zrotwire.h"
+#include "zrsec.h"
+#include "zrstransport.h"
 
 namespace {
 
@@ -105,23 +108,39 @@ Protocol trapdProtocol() {
     return {bytes(hello), sizeof hello, bytes(big)};
 }
 
+Protocol zrsecdProtocol() {
+    // The security level, which every local program and station may ask.
+    _APiMsg level(ZRS_MSG_SEC_ON);
+    level.setParameter("somehost");
+    level.setParameter("someone");
+    std::vector<char> wire;
+    level.encodeWire(wire);
+    std::string first(wire.begin(), wire.end());
+    std::string header = first.substr(0, QZW_MSG_HEADER_SIZE);
+    uint32_t body = htonl(uint32_t(QZW_MSG_MAX_BODY));
+    header.replace(24, 4, reinterpret_cast<const char*>(&body), 4);
+    return {zrotFrame(first), QZW_MSG_HEADER_SIZE, zrotFrame(header), framedPiece()};
+}
+
 struct DaemonCase {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> argv;  // after the program; "" for a shell line
     const char* socket;          // its UNIX socket; null: TCP alone
     bool operatorsOnly;          // root and group qz alone; else every local user
     Protocol (*protocol)();
-    bool logFile;                // it logs to /usr/QZ/log/<name>.log
+    const char* log;             // where its log lines go; null: the test's own output
 };
 
 void PrintTo(const DaemonCase& d, std::ostream* os) { *os << d.name; }
 
 const DaemonCase kDaemons[] = {
-    {"dadi", {}, "/usr/QZ/sockets/gtm.socket", true, dadiProtocol, true},
-    {"zrlockd", {}, "/usr/QZ/sockets/zrlockd.socket", true, zrlockdProtocol, true},
-    {"qztopmd", {}, "/usr/QZ/sockets/TOPM.s", true, qztopmdProtocol, true},
-    {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, false},
-    {"zrcold", {"-p", std::to_string(kPort)}, nullptr, false, zrcoldProtocol, true},
+    {"dadi", {}, "/usr/QZ/sockets/gtm.socket", true, dadiProtocol, "/usr/QZ/log/dadi.log"},
+    {"zrlockd", {}, "/usr/QZ/sockets/zrlockd.socket", true, zrlockdProtocol, "/usr/QZ/log/zrlockd.log"},
+    {"qztopmd", {}, "/usr/QZ/sockets/TOPM.s", true, qztopmdProtocol, "/usr/QZ/log/qztopmd.log"},
+    {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, nullptr},
+    {"zrcold", {"-p", std::to_string(kPort)}, nullptr, false, zrcoldProtocol, "/usr/QZ/log/zrcold.log"},
+    // Any local program asks it, and client stations over TCP.
+    {"zrsecd", {}, ZRS_SEC_SOCKET, false, zrsecdProtocol, "/tmp/zrsecd.err"},
 };
 
 // A door of a daemon: its UNIX socket, or its TCP port from a loopback address.
@@ -203,15 +222,20 @@ protected:
         // The daemons give their sockets to the group; nobody is of it by
         // the group file (a uid is all a TCP peer shows).
         ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid, "nobody"));
+        const std::string name = GetParam().name;
+        if (name == "zrsecd") {
+            uint16_t unused = 0;
+            ASSERT_TRUE(secpeer::prepareDaemon(&unused));
+            qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+        }
         const std::string n = std::to_string(kPort);
-        ASSERT_TRUE(qztest::overlayFile("/etc/services",
-                                        "dadi " + n + "/tcp\nzrlockd " + n + "/tcp\nqztopmd " + n + "/tcp\n"));
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + n + "/tcp\nzrlockd " + n + "/tcp\nqztopmd " + n +
+                                                             "/tcp\nzrsecd " + n + "/tcp\n"));
         unsetenv("TOPM_SERVER");
         unsetenv("TOPM_PORT");
         unsetenv("ZRSERVER");
         chmod("/usr/QZ", 0755);
         chmod("/usr/QZ/sockets", 0755);
-        const std::string name = GetParam().name;
         if (name == "qztopmd") {
             ASSERT_EQ(0, QZwDbMakeDbDir("default"));
             auto r = qztest::runProgram(
@@ -230,9 +254,11 @@ protected:
     void start(std::vector<std::string> env = {}) {
         const DaemonCase& d = GetParam();
         std::vector<std::string> argv = {qztest::binPath(d.name)};
-        argv.insert(argv.end(), d.args.begin(), d.args.end());
+        argv.insert(argv.end(), d.argv.begin(), d.argv.end());
         // trapd's traps come on a port of their own.
         if (std::string(d.name) == "trapd") argv.insert(argv.end(), {"-p", std::to_string(qztest::freeLoopbackPort())});
+        // zrsecd writes to its standard error.
+        if (std::string(d.name) == "zrsecd") argv = {"/bin/sh", "-c", "exec " + argv[0] + " 2>" + d.log};
         pid_ = qztest::startProgram(argv, env);
         ASSERT_GT(pid_, 0);
         if (d.socket) {
@@ -240,7 +266,7 @@ protected:
         }
         ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
     }
-    std::string log() { return qztest::readFile(std::string("/usr/QZ/log/") + GetParam().name + ".log"); }
+    std::string log() { return GetParam().log ? qztest::readFile(GetParam().log) : std::string(); }
 
     pid_t pid_ = -1;
 };
@@ -329,7 +355,7 @@ TEST_P(DaemonPeers, PartialLargeMessagesLeaveTheDaemonWithinItsInputBudget) {
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     ASSERT_NO_FATAL_FAILURE(start({"ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=4"}));
     size_t budget = QZdCaps().inputBudget;
-    if (d.logFile) {
+    if (d.log) {
         const std::string stated = "input budget of " + std::to_string(budget) + " bytes";
         EXPECT_TRUE(qztest::eventually([&] { return log().find(stated) != std::string::npos; }, 20000)) << log();
     }
@@ -368,8 +394,9 @@ TEST_P(DaemonPeers, PartialLargeMessagesLeaveTheDaemonWithinItsInputBudget) {
     ASSERT_TRUE(qztest::processAlive(pid_)) << log();
     EXPECT_EQ(0, ask(d, "127.0.0.1")) << log();
     long after = statusKb(pid_, "VmHWM");
-    // What the daemon had, its budget, and room for a round of reads.
-    EXPECT_LE(after - before, long(budget / 1024) + 32 * 1024)
+    // What the daemon had and its budget, with room for a largest message's
+    // buffer as it grows (the old copy beside the new) and the sanitizer's own.
+    EXPECT_LE(after - before, long(budget / 1024) + 48 * 1024)
         << "VmHWM " << before << " kB before, " << after << " kB after\n" << log();
 }
 
