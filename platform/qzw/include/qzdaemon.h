@@ -49,7 +49,7 @@
 //       _APiMsg in;
 //       if (qzdDecodeMsg(msg, len, in) < 0) { qzdClose(c); return; }
 //       const QZdPeer& who = qzdPeer(c);
-//       if (who.kind == QZdPeerKind::Unix && who.uid != 0) { ...refuse...; return; }
+//       if (!who.userKnown || who.uid != 0) { ...refuse...; return; }   // root alone, by either door
 //       _APiMsg reply(MY_REPLY);
 //       reply.setParameter(42);
 //       qzdSendMsg(c, reply);        // queued; a peer that never reads is dropped
