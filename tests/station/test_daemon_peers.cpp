@@ -190,12 +190,17 @@ bool answered(int fd, size_t n, int timeoutMs = 20000) {
     return true;
 }
 
+// A daemon that closes a connection costs the writer no signal.
+bool sendAll(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
 // Asks the daemon its request: 0 answered, 1 not (refused or closed), 2 no connection.
 int ask(const DaemonCase& d, const char* from) {
     Protocol p = d.protocol();
     int fd = connectTo(d, from);
     if (fd < 0) return 2;
-    bool ok = write(fd, p.request.data(), p.request.size()) == ssize_t(p.request.size()) && answered(fd, p.replyBytes);
+    bool ok = sendAll(fd, p.request) && answered(fd, p.replyBytes);
     close(fd);
     return ok ? 0 : 1;
 }
@@ -370,8 +375,7 @@ TEST_P(DaemonPeers, PartialLargeMessagesLeaveTheDaemonWithinItsInputBudget) {
             int fd = connectTo(d, i % 2 || !d.socket ? "127.0.0.1" : nullptr);
             if (fd < 0) continue;
             // A whole first message, so that the rest is no stranger's.
-            if (write(fd, p.request.data(), p.request.size()) == ssize_t(p.request.size()) &&
-                answered(fd, p.replyBytes) && write(fd, p.largeStart.data(), p.largeStart.size()) > 0) {
+            if (sendAll(fd, p.request) && answered(fd, p.replyBytes) && sendAll(fd, p.largeStart)) {
                 fcntl(fd, F_SETFL, O_NONBLOCK);
                 fds.push_back(fd);
             } else {

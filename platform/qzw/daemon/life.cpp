@@ -1,4 +1,5 @@
 // The daemon skeleton's life: setting up, the loop, the end.
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -155,6 +156,10 @@ int qzdInit(const QZdDescription& d) {
     envCap("QZD_STRANGER_DEADLINE_MS", s.desc.caps.strangerDeadlineMs);
     envCap("QZD_STRANGER_INPUT_CAP", s.desc.caps.strangerInputCap);
     envCap("QZD_INPUT_BUDGET", s.desc.caps.inputBudget);
+    // A peer's large buffers go back to the system when it goes, so that a
+    // crowd of partial messages leaves no lasting mark on the daemon's memory
+    // (the allocator would otherwise keep them in its heap ever after).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     openLogFile();
     if (!setUpSignals()) {
         qzdLog("cannot set up signals: %s", strerror(errno));
