@@ -97,10 +97,9 @@ std::string peerKeyOf(const QZdPeer& p) {
 // every peer's.
 int totalFor(const QZdPeer& p) {
     const QZdCaps& caps = state().desc.caps;
-    int quarter = caps.maxConnections / 4;
     int limit = caps.maxConnections;
-    if (!isRoot(p)) limit -= std::max(0, std::min(caps.reservedForRoot, quarter));
-    if (!p.userKnown) limit -= std::max(0, std::min(caps.reservedForLocal, quarter));
+    if (!isRoot(p)) limit -= keptSlots(caps.reservedForRoot, caps.maxConnections);
+    if (!p.userKnown) limit -= keptSlots(caps.reservedForLocal, caps.maxConnections);
     return limit;
 }
 

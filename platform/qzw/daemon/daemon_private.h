@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -109,6 +110,9 @@ struct State {
 };
 
 State& state();
+
+// Of the total, the slots a reserve really keeps: at most a quarter each.
+inline int keptSlots(int wanted, int total) { return std::max(0, std::min(wanted, total / 4)); }
 
 // connections.cpp
 void acceptAll(Listening& l);

@@ -180,8 +180,8 @@ int qzdRun() {
     // What a peer can hold of the daemon, for whoever measures it.
     qzdLog("caps: %d connections (%d kept for root, %d more for local users), %d per peer; "
            "input budget of %zu bytes, %zu for a connection before its first whole message",
-           caps.maxConnections, std::min(caps.reservedForRoot, caps.maxConnections / 4),
-           std::min(caps.reservedForLocal, caps.maxConnections / 4), caps.maxPerPeer, caps.inputBudget,
+           caps.maxConnections, keptSlots(caps.reservedForRoot, caps.maxConnections),
+           keptSlots(caps.reservedForLocal, caps.maxConnections), caps.maxPerPeer, caps.inputBudget,
            caps.strangerInputCap);
     report(SUCCESS, s.desc.name + " ready");
     s.running = true;
