@@ -395,6 +395,8 @@ int main(int argc, char** argv) {
     local.onAccept = onAccept;
     local.onMessage = onMessage;
     local.onClose = onClose;
+    // A plain reader of the trap stream never says a word, not even a HELLO.
+    local.strangerDeadlineMs = 0;
 
     // The local socket comes last: once it answers, everything else is ready.
     std::string why;

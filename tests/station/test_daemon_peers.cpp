@@ -129,6 +129,7 @@ struct DaemonCase {
     bool operatorsOnly;          // root and group qz alone; else every local user
     Protocol (*protocol)();
     const char* log;             // where its log lines go; null: the test's own output
+    bool silentReaders = false;  // its clients may only read: a silent one is no stranger
 };
 
 void PrintTo(const DaemonCase& d, std::ostream* os) { *os << d.name; }
@@ -137,7 +138,7 @@ const DaemonCase kDaemons[] = {
     {"dadi", {}, "/usr/QZ/sockets/gtm.socket", true, dadiProtocol, "/usr/QZ/log/dadi.log"},
     {"zrlockd", {}, "/usr/QZ/sockets/zrlockd.socket", true, zrlockdProtocol, "/usr/QZ/log/zrlockd.log"},
     {"qztopmd", {}, "/usr/QZ/sockets/TOPM.s", true, qztopmdProtocol, "/usr/QZ/log/qztopmd.log"},
-    {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, nullptr},
+    {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, nullptr, true},
     {"zrcold", {"-p", std::to_string(kPort)}, nullptr, false, zrcoldProtocol, "/usr/QZ/log/zrcold.log"},
     // Any local program asks it, and client stations over TCP.
     {"zrsecd", {}, ZRS_SEC_SOCKET, false, zrsecdProtocol, "/tmp/zrsecd.err"},
@@ -310,14 +311,16 @@ TEST_P(DaemonPeers, ALocalUserIsAdmittedAlikeByEitherDoor) {
 TEST_P(DaemonPeers, OneUsersCrowdFromEightAddressesLeavesRootServedAndGoesAtItsDeadline) {
     const DaemonCase& d = GetParam();
     ASSERT_NO_FATAL_FAILURE(start({"QZD_STRANGER_DEADLINE_MS=3000"}));
-    int ready[2];
+    int ready[2], done[2];
     ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(done));
     fflush(stdout);
     fflush(stderr);
     pid_t crowd = fork();
     ASSERT_GE(crowd, 0);
     if (crowd == 0) {
         close(ready[0]);
+        close(done[1]);
         gid_t qz = kQzGid;
         if (setgroups(1, &qz) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
             setresuid(kNobody, kNobody, kNobody) != 0)
@@ -330,7 +333,20 @@ TEST_P(DaemonPeers, OneUsersCrowdFromEightAddressesLeavesRootServedAndGoesAtItsD
                 if (fd >= 0) held.push_back(fd);
             }
         }
+        // Silent readers are the daemon's clients: only the user's share stays.
+        auto openOf = [&] {
+            int open = 0;
+            for (int fd : held) {
+                pollfd p{fd, POLLIN, 0};
+                open += poll(&p, 1, 0) == 0;
+            }
+            return open;
+        };
+        if (d.silentReaders && !qztest::eventually([&] { return openOf() == QZdCaps().maxPerPeer; }, 20000))
+            _exit(94);
         if (write(ready[1], "r", 1) != 1) _exit(91);
+        char go;
+        if (d.silentReaders) _exit(read(done[0], &go, 1) >= 0 ? 0 : 95);
         // Each is closed by the daemon: at accept, or at its deadline.
         for (int fd : held) {
             pollfd p{fd, POLLIN, 0};
@@ -341,6 +357,7 @@ TEST_P(DaemonPeers, OneUsersCrowdFromEightAddressesLeavesRootServedAndGoesAtItsD
         _exit(held.empty() ? 93 : 0);
     }
     close(ready[1]);
+    close(done[0]);
     char r = 0;
     ASSERT_EQ(1, read(ready[0], &r, 1));
     close(ready[0]);
@@ -348,6 +365,7 @@ TEST_P(DaemonPeers, OneUsersCrowdFromEightAddressesLeavesRootServedAndGoesAtItsD
         if (door.from || d.socket) {
             EXPECT_EQ(0, ask(d, door.from)) << "root by " << door.what << "\n" << log();
         }
+    close(done[1]);
     int status = 0;
     ASSERT_EQ(crowd, waitpid(crowd, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
