@@ -101,6 +101,10 @@ public:
     // connection may hold, 0 for the largest a channel carries.
     int inputDeadlineMs = 5000;
     size_t inputCap = 0;
+    // The most bytes a new connection may send before its init message is
+    // whole, and the most memory all connections together hold for input.
+    size_t strangerInputCap = 64u << 10;
+    size_t inputBudget = 64u << 20;
     // How long the daemon check of a command waits for the status program.
     int statusProgramLimitMs = 20000;
 };

@@ -41,6 +41,9 @@ namespace {
 const char* const kSocketPath = "/usr/QZ/sockets/gtm.socket";
 const char* const kClientsFile = "/usr/QZ/conf/dadi.clients";
 
+// A session that sends nothing for a working day has been left behind.
+constexpr int kSessionIdleMs = 8 * 3600 * 1000;
+
 TableStore store;
 QZstationList stations;
 
@@ -152,6 +155,7 @@ void setMask(Session& s, const Entry& mask) {
 }
 
 void request(uint32_t id, Session& s, Entry& e, commandType command) {
+    if (QZdConn* get = qzdFindConn(s.get)) qzdSetIdleDeadline(get, kSessionIdleMs);
     if (command == gtmQueryTable) {
         answer(s, e);
         return;
@@ -201,9 +205,10 @@ void opening(QZdConn* c, Line& line, uint32_t word) {
     uint32_t id = pduSize(h);
     auto it = sessions.find(id);
     QZdConn* get = it != sessions.end() ? qzdFindConn(it->second.get) : nullptr;
-    bool same = get != nullptr && it->second.notif == 0 && qzdPeer(get).kind == qzdPeer(c).kind &&
-                (qzdPeer(c).kind == QZdPeerKind::Unix ? qzdPeer(get).uid == qzdPeer(c).uid
-                                                      : qzdPeer(get).host == qzdPeer(c).host);
+    const QZdPeer& mine = qzdPeer(c);
+    bool same = get != nullptr && it->second.notif == 0 && qzdPeer(get).userKnown == mine.userKnown &&
+                (mine.userKnown ? qzdPeer(get).uid == mine.uid
+                                : qzdPeer(get).kind == mine.kind && qzdPeer(get).host == mine.host);
     if (!same) {
         sendWord(c, handshakeWord(PDU_OPEN_NOTIF_REPLY, 0));
         qzdCloseAfterOutput(c);
@@ -213,9 +218,10 @@ void opening(QZdConn* c, Line& line, uint32_t word) {
     line.notif = true;
     it->second.notif = qzdConnId(c);
     sendWord(c, handshakeWord(PDU_OPEN_NOTIF_REPLY, id));
-    // Both lines stand: the application may stay as long as it likes.
-    qzdSetIdleDeadline(c, 0);
-    qzdSetIdleDeadline(get, 0);
+    // Both lines stand: the application may stay long, the get line silent
+    // for as long as the notification line works.
+    qzdSetIdleDeadline(c, kSessionIdleMs);
+    qzdSetIdleDeadline(get, kSessionIdleMs);
 }
 
 void onMessage(QZdConn* c, const char* msg, size_t len) {

@@ -169,8 +169,9 @@ bool onAccept(QZdConn* qc) {
         if (peer.address.ss_family == AF_INET) c->from = *reinterpret_cast<const sockaddr_in*>(&peer.address);
     } else {
         c->pid = peer.verified ? int32_t(peer.pid) : 0;
-        c->trusted = QZunixPeerIsTrusted(qzdFd(qc));
     }
+    // A local user is believed alike by either door.
+    c->trusted = peer.trusted;
     DEBUG("reader %s connected", peer.describe().c_str());
     qzdSetUserData(qc, c.release());
     return true;
@@ -433,6 +434,8 @@ int main(int argc, char** argv) {
     local.onAccept = onAccept;
     local.onMessage = onMessage;
     local.onClose = onClose;
+    // A plain reader of the trap stream never says a word, not even a HELLO.
+    local.strangerDeadlineMs = 0;
 
     // The local socket comes last: once it answers, everything else is ready.
     std::string why;

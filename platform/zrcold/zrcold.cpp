@@ -67,7 +67,6 @@ constexpr int kPerClient = 32;
 
 struct Conn {
     uint64_t id = 0;         // the skeleton's connection
-    std::string client;      // "uid N" on this host, the address of a station
     int kind = 0;            // 0 new, 1 requests, 2 notifications
     bool mayChange = false;  // decided at accept from the verified peer
     int number = 0;          // channel number of a request connection / the one served
@@ -792,23 +791,8 @@ bool onAccept(QZdConn* qc) {
     }
     auto c = std::make_unique<Conn>();
     c->id = qzdConnId(qc);
-    uid_t uid = 0;
-    if (QZpeerIsLoopback(sa)) {
-        bool known = QZloopbackPeerUid(qzdFd(qc), &uid);
-        c->mayChange = known && QZuidIsTrusted(uid);
-        c->client = known ? "uid " + std::to_string(uid) : "local";
-    } else {
-        c->mayChange = stations.find(sa)->readWrite;
-        c->client = peer.host;
-    }
-    if (c->client != "uid 0") {
-        int held = 0;
-        for (auto& o : conns) held += o->client == c->client;
-        if (held >= kPerClient) {
-            qzdLog("refused a connection of %s: it holds %d already", c->client.c_str(), held);
-            return false;
-        }
-    }
+    if (peer.loopback) c->mayChange = peer.trusted;
+    else c->mayChange = stations.find(sa)->readWrite;
     qzdSetUserData(qc, c.get());
     conns.push_back(std::move(c));
     return true;
@@ -872,6 +856,8 @@ int main(int argc, char** argv) {
     d.logFile = "zrcold.log";
     d.caps.outputCap = outputLimit;
     d.caps.maxConnections = 512;
+    // The skeleton counts a local user by its uid, a station by its address.
+    d.caps.maxPerPeer = kPerClient;
     if (qzdInit(d) < 0) return 1;
 
     if (QZwDbInit() < 0)
@@ -902,9 +888,6 @@ int main(int argc, char** argv) {
     l.onAccept = onAccept;
     l.onMessage = onMessage;
     l.onClose = onClose;
-    // The skeleton's per-address cap would put every local user in one
-    // share; the shares are counted per user above instead.
-    l.maxPerPeer = d.caps.maxConnections;
     if (qzdListen(l) < 0) return qzdFail("cannot listen on port " + std::to_string(l.tcpPort) + ": " + strerror(errno));
 
     qzdEvery(interval * 1000, reread);

@@ -35,7 +35,9 @@ void setNonBlocking(int fd) {
     if (fl != -1) fcntl(fd, F_SETFL, fl | O_NONBLOCK);
 }
 
-QZdPeer identify(int fd, const sockaddr_storage& from) {
+// The peer as the kernel tells it; for an accepted loopback TCP peer also
+// the owner of its socket, so that a local user is the same user by either door.
+QZdPeer identify(int fd, const sockaddr_storage& from, bool accepted) {
     QZdPeer p;
     if (from.ss_family == AF_UNIX) {
         p.kind = QZdPeerKind::Unix;
@@ -43,9 +45,11 @@ QZdPeer identify(int fd, const sockaddr_storage& from) {
         socklen_t len = sizeof cred;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred) {
             p.verified = true;
+            p.userKnown = true;
             p.uid = cred.uid;
             p.gid = cred.gid;
             p.pid = cred.pid;
+            p.trusted = QZunixPeerIsTrusted(fd);
         }
         return p;
     }
@@ -67,15 +71,45 @@ QZdPeer identify(int fd, const sockaddr_storage& from) {
         p.verified = true;
     }
     p.host = text;
+    uid_t owner = 0;
+    if (accepted && p.loopback && QZloopbackPeerUid(fd, &owner)) {
+        p.userKnown = true;
+        p.uid = owner;
+        p.trusted = QZuidIsTrusted(owner);
+    }
     return p;
 }
 
+bool isRoot(const QZdPeer& p) { return p.userKnown && p.uid == 0; }
+
+// A local user is one share whichever door and address it uses (each of
+// 127/8 is an address of its own); loopback peers whose owner is unknown
+// share one.
 std::string peerKeyOf(const QZdPeer& p) {
-    if (p.kind == QZdPeerKind::Unix) {
-        if (!p.verified) return "unix:?";
-        return p.uid == 0 ? std::string() : "uid:" + std::to_string(p.uid);
-    }
+    if (p.userKnown) return p.uid == 0 ? std::string() : "uid:" + std::to_string(p.uid);
+    if (p.kind == QZdPeerKind::Unix) return "unix:?";
+    if (p.loopback) return "tcp:loopback";
     return "tcp:" + p.host;
+}
+
+// How many connections in all a peer may find open and still be taken: the
+// slots kept for root, and before them those kept for local users, are not
+// every peer's.
+int totalFor(const QZdPeer& p) {
+    const QZdCaps& caps = state().desc.caps;
+    int limit = caps.maxConnections;
+    if (!isRoot(p)) limit -= keptSlots(caps.reservedForRoot, caps.maxConnections);
+    if (!p.userKnown) limit -= keptSlots(caps.reservedForLocal, caps.maxConnections);
+    return limit;
+}
+
+// Brings the input budget's count of c up to date.
+void countInput(QZdConn* c) {
+    if (c->closed) return;
+    State& s = state();
+    size_t now = c->in.held();
+    s.inputHeld = s.inputHeld - c->heldCounted + now;
+    c->heldCounted = now;
 }
 
 // What peers cause is logged one line a second at most (with a count of the
@@ -110,7 +144,9 @@ QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& setup, const 
     c->idleMs = msOr(setup->idleDeadlineMs, s.desc.caps.idleDeadlineMs);
     c->messageMs = msOr(setup->messageDeadlineMs, s.desc.caps.messageDeadlineMs);
     c->idleSince = Clock::now();
+    c->acceptedAt = c->idleSince;
     if (accepted) {
+        c->strangerMs = msOr(setup->strangerDeadlineMs, s.desc.caps.strangerDeadlineMs);
         c->peerKey = peerKeyOf(peer);
         if (!c->peerKey.empty()) s.perPeer[c->peerKey]++;
         s.openCount++;
@@ -134,10 +170,32 @@ void deliver(QZdConn* c) {
         // Input changes only in readConn, never under a handler.
         c->idleSince = Clock::now();
         c->messageSince = c->idleSince;
+        c->spoken = true;
         if (c->setup->onMessage) c->setup->onMessage(c, msg, size_t(n));
         drainReplyChannel(c);
     }
     c->in.compact();
+    countInput(c);
+}
+
+// Over the input budget: the connections holding the most of a partial
+// message are closed until the rest fit, another user's before root's.
+void keepWithinBudget() {
+    State& s = state();
+    while (s.inputHeld > s.desc.caps.inputBudget) {
+        QZdConn* largest = nullptr;
+        for (auto& kv : s.conns) {
+            QZdConn* c = kv.second.get();
+            if (c->closed || !c->in.partial()) continue;
+            if (!largest || (isRoot(largest->peer) && !isRoot(c->peer)) ||
+                (isRoot(largest->peer) == isRoot(c->peer) && c->heldCounted > largest->heldCounted))
+                largest = c;
+        }
+        if (!largest) return;
+        peerLog("closing the connection of %s: %zu bytes of input while all hold more than the budget of %zu",
+                largest->peer.describe().c_str(), largest->heldCounted, s.desc.caps.inputBudget);
+        qzdClose(largest);
+    }
 }
 
 void dropForCap(QZdConn* c) {
@@ -160,10 +218,10 @@ void acceptAll(Listening& l) {
         int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&from), &flen, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         if (l.port < 0) from.ss_family = AF_UNIX;  // UNIX peers are mostly unnamed
-        QZdPeer peer = identify(fd, from);
+        QZdPeer peer = identify(fd, from, true);
         std::string key = peerKeyOf(peer);
         int perPeer = msOr(l.setup->maxPerPeer, s.desc.caps.maxPerPeer);
-        if (s.openCount >= s.desc.caps.maxConnections) {
+        if (s.openCount >= totalFor(peer)) {
             peerLog("refusing a connection from %s: too many connections", peer.describe().c_str());
             close(fd);
             continue;
@@ -192,13 +250,24 @@ void readConn(QZdConn* c) {
         }
         if (!c->in.partial()) c->messageSince = Clock::now();
         got += size_t(n);
-        if (!c->in.add(chunk, size_t(n))) {
+        bool framed = c->in.add(chunk, size_t(n));
+        countInput(c);
+        if (!framed) {
             peerLog("closing the connection of %s: a frame no channel sends", c->peer.describe().c_str());
             qzdClose(c);
             return;
         }
         deliver(c);
         if (c->closed || c->draining) return;
+        const QZdCaps& caps = state().desc.caps;
+        if (!c->spoken && c->accepted && !isRoot(c->peer) && c->in.pending() > caps.strangerInputCap) {
+            peerLog("closing the connection of %s: more than %zu bytes before a whole message",
+                    c->peer.describe().c_str(), caps.strangerInputCap);
+            qzdClose(c);
+            return;
+        }
+        keepWithinBudget();
+        if (c->closed) return;
         if (size_t(n) < sizeof chunk) break;
     }
 }
@@ -244,6 +313,16 @@ TimePoint enforceDeadlines(TimePoint now) {
             if (now >= c->drainUntil) qzdClose(c);
             else next = std::min(next, c->drainUntil);
             continue;
+        }
+        if (!c->spoken && c->strangerMs > 0) {
+            TimePoint due = c->acceptedAt + std::chrono::milliseconds(c->strangerMs);
+            if (now >= due) {
+                peerLog("closing the connection of %s: no whole message within %d ms of connecting",
+                        c->peer.describe().c_str(), c->strangerMs);
+                qzdClose(c);
+                continue;
+            }
+            next = std::min(next, due);
         }
         if (c->in.partial() && c->messageMs > 0) {
             TimePoint due = c->messageSince + std::chrono::milliseconds(c->messageMs);
@@ -307,7 +386,8 @@ void closeListeners() {
 using namespace qzd;
 
 std::string QZdPeer::describe() const {
-    if (kind == QZdPeerKind::Tcp) return host + " port " + std::to_string(port);
+    if (kind == QZdPeerKind::Tcp)
+        return host + " port " + std::to_string(port) + (userKnown ? " uid " + std::to_string(uid) : "");
     if (!verified) return "a local peer of unknown identity";
     return "uid " + std::to_string(uid) + " gid " + std::to_string(gid) + " pid " + std::to_string(pid);
 }
@@ -316,13 +396,17 @@ const QZdPeer& qzdPeer(const QZdConn* c) { return c->peer; }
 
 bool qzdAdmitStationOrOperator(const QZdConn* c, const QZstationList& stations, const char* stationFile) {
     const QZdPeer& p = c->peer;
-    if (p.kind == QZdPeerKind::Tcp) {
-        if (!stations.admits(reinterpret_cast<const sockaddr*>(&p.address))) {
-            qzdLog("%s: not a station of %s; refused", p.describe().c_str(), stationFile);
-            return false;
-        }
-    } else if (!QZunixPeerIsTrusted(c->fd)) {
-        qzdLog("%s: neither root nor of group qz; refused", p.describe().c_str());
+    if (p.userKnown) {
+        if (p.trusted) return true;
+        peerLog("%s: neither root nor of group qz; refused", p.describe().c_str());
+        return false;
+    }
+    if (p.kind == QZdPeerKind::Unix || p.loopback) {
+        peerLog("%s: a local peer whose user cannot be told; refused", p.describe().c_str());
+        return false;
+    }
+    if (!stations.find(reinterpret_cast<const sockaddr*>(&p.address))) {
+        peerLog("%s: not a station of %s; refused", p.describe().c_str(), stationFile);
         return false;
     }
     return true;
@@ -401,6 +485,8 @@ void qzdClose(QZdConn* c) {
     if (c == nullptr || c->closed) return;
     c->closed = true;
     State& s = state();
+    s.inputHeld -= c->heldCounted;
+    c->heldCounted = 0;
     if (c->accepted) {
         s.openCount--;
         if (!c->peerKey.empty() && --s.perPeer[c->peerKey] <= 0) s.perPeer.erase(c->peerKey);
@@ -418,6 +504,7 @@ void qzdCloseAfterOutput(QZdConn* c) {
 }
 
 void qzdSetIdleDeadline(QZdConn* c, int ms) {
+    c->spoken = true;
     c->idleMs = ms;
     c->idleSince = Clock::now();
 }
@@ -536,5 +623,5 @@ QZdConn* qzdAdopt(int fd, const QZdListener& how) {
         return nullptr;
     }
     setNonBlocking(fd);
-    return addConn(fd, std::make_shared<const QZdListener>(how), identify(fd, a), false);
+    return addConn(fd, std::make_shared<const QZdListener>(how), identify(fd, a, false), false);
 }

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -46,6 +47,10 @@ struct QZdConn {
     qzd::TimePoint idleSince{};     // accept, or the end of the last whole message
     int idleMs = 0;
     int messageMs = 0;
+    qzd::TimePoint acceptedAt{};
+    int strangerMs = 0;             // 0: no stranger deadline
+    bool spoken = false;            // a whole message has been handed over
+    size_t heldCounted = 0;         // of in.held(), what the input budget counts now
 
     std::vector<char> out;
     size_t outSent = 0;
@@ -79,6 +84,7 @@ struct State {
     std::map<uint64_t, std::unique_ptr<QZdConn>> conns;
     std::map<std::string, int> perPeer;
     int openCount = 0;              // accepted connections not yet closed
+    size_t inputHeld = 0;           // input memory of open connections
     uint64_t nextConnId = 1;
 
     std::map<QZdTimerId, Timer> timers;
@@ -104,6 +110,9 @@ struct State {
 };
 
 State& state();
+
+// Of the total, the slots a reserve really keeps: at most a quarter each.
+inline int keptSlots(int wanted, int total) { return std::max(0, std::min(wanted, total / 4)); }
 
 // connections.cpp
 void acceptAll(Listening& l);

@@ -13,10 +13,14 @@ namespace {
 // Frame of a message channel's line: length word, then at most this much.
 constexpr uint32_t kZrotFrameMax = 32764;
 
+// Room kept for the next message once a buffer is empty: one read's worth.
+constexpr size_t kKeptRoom = 64 * 1024;
+
 void compactVector(std::vector<char>& v, size_t& start) {
-    if (start == 0) return;
-    v.erase(v.begin(), v.begin() + long(start));
+    if (start != 0) v.erase(v.begin(), v.begin() + long(start));
     start = 0;
+    // A large message's room goes with it: idle connections hold little.
+    if (v.empty() && v.capacity() > kKeptRoom) std::vector<char>().swap(v);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ public:
     void compact();
     // Part of a message (or of a frame) is waiting.
     bool partial() const { return raw_.size() > rawStart_ || stream_.size() > streamStart_; }
+    // The bytes of messages not yet whole, as the peer sent them.
+    size_t pending() const { return raw_.size() - rawStart_ + stream_.size() - streamStart_; }
+    // The memory the connection's input takes (what the total budget counts).
+    size_t held() const { return raw_.capacity() + stream_.capacity(); }
 
     // The largest message any framing may announce: a channel message's header
     // and largest body, with room to spare.

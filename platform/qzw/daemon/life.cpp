@@ -1,4 +1,5 @@
 // The daemon skeleton's life: setting up, the loop, the end.
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -152,6 +153,13 @@ int qzdInit(const QZdDescription& d) {
     envCap("QZD_MAX_CONNECTIONS", s.desc.caps.maxConnections);
     envCap("QZD_MAX_PER_PEER", s.desc.caps.maxPerPeer);
     envCap("QZD_OUTPUT_CAP", s.desc.caps.outputCap);
+    envCap("QZD_STRANGER_DEADLINE_MS", s.desc.caps.strangerDeadlineMs);
+    envCap("QZD_STRANGER_INPUT_CAP", s.desc.caps.strangerInputCap);
+    envCap("QZD_INPUT_BUDGET", s.desc.caps.inputBudget);
+    // A peer's large buffers go back to the system when it goes, so that a
+    // crowd of partial messages leaves no lasting mark on the daemon's memory
+    // (the allocator would otherwise keep them in its heap ever after).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     openLogFile();
     if (!setUpSignals()) {
         qzdLog("cannot set up signals: %s", strerror(errno));
@@ -168,6 +176,13 @@ int qzdInit(const QZdDescription& d) {
 
 int qzdRun() {
     State& s = state();
+    const QZdCaps& caps = s.desc.caps;
+    // What a peer can hold of the daemon, for whoever measures it.
+    qzdLog("caps: %d connections (%d kept for root, %d more for local users), %d per peer; "
+           "input budget of %zu bytes, %zu for a connection before its first whole message",
+           caps.maxConnections, keptSlots(caps.reservedForRoot, caps.maxConnections),
+           keptSlots(caps.reservedForLocal, caps.maxConnections), caps.maxPerPeer, caps.inputBudget,
+           caps.strangerInputCap);
     report(SUCCESS, s.desc.name + " ready");
     s.running = true;
     for (auto& f : s.onStartup) f();

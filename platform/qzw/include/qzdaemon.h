@@ -16,12 +16,22 @@
 //    connection that sends nothing is closed at the idle deadline;
 //  - a peer that does not read is dropped once its queue passes the output
 //    cap (its socket is reset, so it learns at once);
-//  - connections are capped in total and per peer (a UNIX peer is its uid, a
-//    TCP peer its address; root over a UNIX socket is capped only in total);
-//    a connection over a cap is closed at accept;
+//  - connections are capped in total and per peer (a local peer is its uid,
+//    over the UNIX socket or loopback TCP alike; a remote TCP peer its
+//    address; root is capped only in total); the last slots of the total are
+//    kept for root and then for local users, so no other user and no remote
+//    peer can fill the table; a connection over a cap is closed at accept;
+//  - a connection that has not yet handed over a whole message is a
+//    stranger: it must do so within the stranger deadline of connecting and
+//    may hold only a small input budget until then (root's are exempt from
+//    the budget), and all connections together hold at most the description's
+//    input budget (over it, the largest partial message's connection is
+//    closed, another user's before root's);
 //  - the peer's identity is taken at accept from the kernel (SO_PEERCRED on a
-//    UNIX socket; the address and port on TCP): decide with that, never with
-//    what a message claims;
+//    UNIX socket; the address and port on TCP, and for loopback TCP the uid
+//    that owns the peer's socket, from the socket table), with whether that
+//    uid is root or of group `qz`: decide with that, never with what a
+//    message claims;
 //  - signals arrive as events from the loop (a self-pipe); SIGTERM and SIGINT
 //    end the loop; SIGPIPE is ignored;
 //  - the pid and log files are opened without following links;
@@ -39,7 +49,7 @@
 //       _APiMsg in;
 //       if (qzdDecodeMsg(msg, len, in) < 0) { qzdClose(c); return; }
 //       const QZdPeer& who = qzdPeer(c);
-//       if (who.kind == QZdPeerKind::Unix && who.uid != 0) { ...refuse...; return; }
+//       if (!who.userKnown || who.uid != 0) { ...refuse...; return; }   // root alone, by either door
 //       _APiMsg reply(MY_REPLY);
 //       reply.setParameter(42);
 //       qzdSendMsg(c, reply);        // queued; a peer that never reads is dropped
@@ -68,8 +78,10 @@
 //   }
 //
 // Test knobs: QZD_MESSAGE_DEADLINE_MS, QZD_IDLE_DEADLINE_MS,
-// QZD_MAX_CONNECTIONS, QZD_MAX_PER_PEER and QZD_OUTPUT_CAP in the environment
-// override the description's caps (qzdInit reads them).
+// QZD_STRANGER_DEADLINE_MS, QZD_MAX_CONNECTIONS, QZD_MAX_PER_PEER,
+// QZD_OUTPUT_CAP, QZD_STRANGER_INPUT_CAP and QZD_INPUT_BUDGET in the
+// environment override the description's caps (qzdInit reads them). qzdRun
+// logs the caps in force ("... input budget of N bytes").
 #pragma once
 
 #include <netinet/in.h>
@@ -89,10 +101,20 @@ class _MsgChannel;
 
 struct QZdCaps {
     int maxConnections = 256;            // accepted connections at once, all listeners
-    int maxPerPeer = 32;                 // per UNIX uid (not root) or TCP address
+    int maxPerPeer = 32;                 // per local uid (not root) or remote TCP address
+    // Of maxConnections, the last reservedForRoot are root's alone and the
+    // reservedForLocal before them local users' (never a remote peer's);
+    // each is at most a quarter of the total.
+    int reservedForRoot = 8;
+    int reservedForLocal = 16;
     size_t outputCap = 16u << 20;        // queued output bytes per connection
     int messageDeadlineMs = 10000;       // first byte of a message to its last
     int idleDeadlineMs = 60000;          // without a byte of input; 0 = never
+    // From accept to the first whole message, whatever the idle deadline
+    // (0 = none: for listeners whose peers only read).
+    int strangerDeadlineMs = 10000;
+    size_t strangerInputCap = 64u << 10; // bytes held before the first whole message
+    size_t inputBudget = 64u << 20;      // bytes held for input across all connections
 };
 
 struct QZdDescription {
@@ -113,6 +135,11 @@ enum class QZdPeerKind { Unix, Tcp };
 struct QZdPeer {
     QZdPeerKind kind = QZdPeerKind::Unix;
     bool verified = false;        // UNIX: SO_PEERCRED answered; TCP: the address is known
+    // The uid is the kernel's: SO_PEERCRED, or for loopback TCP the owner of
+    // the peer's socket in the socket table. Then the peer is a local user,
+    // whichever door it came by.
+    bool userKnown = false;
+    bool trusted = false;         // a known user that is root or of group `qz`
     uid_t uid = static_cast<uid_t>(-1);
     gid_t gid = static_cast<gid_t>(-1);
     pid_t pid = 0;
@@ -120,7 +147,8 @@ struct QZdPeer {
     std::string host;             // TCP: the address as text ("10.1.2.3")
     uint16_t port = 0;            // TCP: host byte order
     bool loopback = false;        // TCP from 127/8 or ::1
-    // "uid 0 gid 0 pid 123" or "10.1.2.3 port 4567", for logs.
+    // "uid 0 gid 0 pid 123", "10.1.2.3 port 4567" or "127.0.0.2 port 4567
+    // uid 65534", for logs.
     std::string describe() const;
 };
 
@@ -129,9 +157,11 @@ struct QZdConn;   // the skeleton's; handlers hold it only during a call (else u
 const QZdPeer& qzdPeer(const QZdConn* c);
 class QZstationList;
 // The usual admission of a daemon that serves this station's operators and
-// listed client stations: a TCP peer must be this host or a station of
-// stations (read from stationFile, named in the log line); a local peer must
-// run as root or as a member of group `qz`. A refusal is logged.
+// listed client stations: a local peer (the UNIX socket, or loopback TCP
+// whose owner the socket table tells) must run as root or as a member of
+// group `qz`; a remote TCP peer must be a station of stations (read from
+// stationFile, named in the log line); a loopback peer whose owner cannot be
+// told is refused. A refusal is logged.
 bool qzdAdmitStationOrOperator(const QZdConn* c, const QZstationList& stations, const char* stationFile);
 int qzdListenerTag(const QZdConn* c);      // the tag of the listener it came on
 uint64_t qzdConnId(const QZdConn* c);       // never reused within the process
@@ -158,7 +188,7 @@ void qzdClose(QZdConn* c);
 // Stops reading; closes once the queue has left (or at the message deadline).
 void qzdCloseAfterOutput(QZdConn* c);
 // This connection's idle deadline from now on (0 = never), e.g. once a peer
-// has shown it is a long-lived client.
+// has shown it is a long-lived client; it is no stranger any more either.
 void qzdSetIdleDeadline(QZdConn* c, int ms);
 void qzdSetMessageDeadline(QZdConn* c, int ms);
 
@@ -213,6 +243,7 @@ struct QZdListener {
     // -1: the description's caps.
     int idleDeadlineMs = -1;
     int messageDeadlineMs = -1;
+    int strangerDeadlineMs = -1;
     int maxPerPeer = -1;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -36,6 +38,9 @@ constexpr int kIdleDeadlineMs = 1200;
 constexpr int kMaxConnections = 100;
 constexpr int kMaxPerPeer = 20;
 constexpr size_t kOutputCap = 64 * 1024;
+constexpr size_t kStrangerCap = 8 * 1024;
+constexpr size_t kInputBudget = 4u << 20;
+constexpr uid_t kNobody = 65534;
 
 enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3, kHeldTag = 4 };
 
@@ -57,10 +62,12 @@ void onText(QZdConn* c, const char* msg, size_t len) {
     std::string text(msg + 4, len - 4);
     const QZdPeer& p = qzdPeer(c);
     if (text == "WHO") {
+        std::string trust = p.trusted ? " trusted" : "";
         if (p.kind == QZdPeerKind::Unix)
-            replyText(c, std::to_string(p.uid) + " " + std::to_string(p.gid) + " " + std::to_string(p.pid));
+            replyText(c, std::to_string(p.uid) + " " + std::to_string(p.gid) + " " + std::to_string(p.pid) + trust);
         else
-            replyText(c, p.host + " " + std::to_string(p.port));
+            replyText(c, p.host + " " + std::to_string(p.port) + " " +
+                             (p.userKnown ? std::to_string(p.uid) : std::string("?")) + trust);
     } else if (text == "COUNT") {
         replyText(c, std::to_string(qzdConnCount()));
     } else if (text == "HUPS") {
@@ -106,6 +113,8 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     d.caps.maxConnections = kMaxConnections;
     d.caps.maxPerPeer = kMaxPerPeer;
     d.caps.outputCap = kOutputCap;
+    d.caps.strangerInputCap = kStrangerCap;
+    d.caps.inputBudget = kInputBudget;
     if (qzdInit(d) < 0) _exit(3);
 
     QZdListener u;
@@ -128,6 +137,7 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     held.tag = kHeldTag;
     held.unixPath = kHeldSocket;
     held.idleDeadlineMs = 0;
+    held.strangerDeadlineMs = 0;
     if (qzdListen(held) < 0) _exit(qzdFail("cannot listen on the held UNIX socket"));
     held.unixPath.clear();
     held.tcpPort = heldPort;
@@ -141,6 +151,8 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     ch.zrotFrames = true;
     ch.framing = qzdFrameChannelMsg;
     ch.onMessage = onChannelMsg;
+    // Long enough that only a cap closes a partial message here.
+    ch.messageDeadlineMs = 30000;
     if (qzdListen(ch) < 0) _exit(qzdFail("cannot listen for channels"));
 
     qzdOnSignal(SIGHUP, [](int) { hangups++; });
@@ -161,17 +173,35 @@ int connectUnix(const std::string& path = kSocket) {
     return fd;
 }
 
-int connectTcp(uint16_t port) {
+// From 127.0.0.1, or from the loopback address given.
+int connectTcp(uint16_t port, const char* from = nullptr) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    if (from && (inet_pton(AF_INET, from, &me.sin_addr) != 1 ||
+                 bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) < 0)) {
+        close(fd);
+        return -1;
+    }
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+// How many of fds the daemon holds open (nothing came on them, not even their end).
+int openOf(const std::vector<int>& fds) {
+    int open = 0;
+    for (int fd : fds) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 0) open++;
+    }
+    return open;
 }
 
 bool sendAll(int fd, const std::string& bytes) {
@@ -346,46 +376,166 @@ TEST_F(Daemon, OneLargeReplyToAReadingPeerIsNeverDropped) {
     close(fd);
 }
 
-struct CapCase {
-    const char* name;
-    bool tcp;
-    int allowed;
-};
+// Opens n connections to the held listeners as uid (root: as it is), by
+// turns over the UNIX socket and TCP from 127.0.0.1 to 127.0.0.8; once the
+// daemon holds expectOpen of them, says so on `ready` and keeps them until
+// `done` is readable. The exit status: 0 when the daemon held exactly that many.
+pid_t holdConnections(uid_t uid, int n, int expectOpen, uint16_t heldPort, int ready, int done) {
+    fflush(stdout);
+    fflush(stderr);
+    pid_t child = fork();
+    if (child != 0) return child;
+    if (uid != 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
+        _exit(90);
+    std::vector<int> fds;
+    for (int i = 0; i < n; ++i) {
+        std::string from = "127.0.0." + std::to_string(1 + i % 8);
+        int fd = i % 3 == 0 ? connectUnix(kHeldSocket) : connectTcp(heldPort, from.c_str());
+        if (fd >= 0) fds.push_back(fd);
+    }
+    // The ones over a cap are closed at accept; the rest stay.
+    bool held = qztest::eventually([&] { return openOf(fds) == expectOpen; }, 10000);
+    if (write(ready, "r", 1) != 1) _exit(91);
+    char b;
+    if (read(done, &b, 1) < 0) _exit(92);
+    _exit(held ? 0 : 93);
+}
 
-TEST_F(Daemon, FiveHundredConnectionsAtOnceAreCappedAndTheDaemonStillAnswers) {
+TEST_F(Daemon, ConnectionsAreCappedPerLocalUserByEitherDoorAndRootOnlyInTotal) {
     start();
-    // Root's UNIX connections count only in total; one TCP address is one peer.
-    const CapCase cases[] = {{"unix as root", false, kMaxConnections}, {"tcp from one address", true, kMaxPerPeer}};
-    for (const CapCase& k : cases) {
-        SCOPED_TRACE(k.name);
+    struct Case {
+        const char* who;
+        uid_t uid;
+        int allowed;
+    } cases[] = {{"root", 0, kMaxConnections}, {"nobody", kNobody, kMaxPerPeer}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.who);
         ASSERT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000)) << "only the asking one is left";
-        std::vector<int> fds;
-        for (int i = 0; i < 500; ++i) {
-            int fd = k.tcp ? connectTcp(heldPort) : connectUnix(kHeldSocket);
-            if (fd >= 0) fds.push_back(fd);
-        }
-        // The ones over the cap are closed at accept; the rest stay.
-        int open = 0;
-        EXPECT_TRUE(qztest::eventually([&] {
-            open = 0;
-            for (int fd : fds) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 0) == 0) open++;
-            }
-            return open == k.allowed;
-        }, 10000)) << open << " open of " << fds.size();
-        for (int fd : fds) close(fd);
+        int ready[2], done[2];
+        ASSERT_EQ(0, pipe(ready));
+        ASSERT_EQ(0, pipe(done));
+        pid_t child = holdConnections(k.uid, 500, k.allowed, heldPort, ready[1], done[0]);
+        ASSERT_GT(child, 0);
+        char b;
+        ASSERT_EQ(1, read(ready[0], &b, 1));
+        ASSERT_EQ(1, write(done[1], "d", 1));
+        EXPECT_EQ(0, qztest::waitExit(child, 20000)) << "not " << k.allowed << " held";
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
         EXPECT_TRUE(qztest::eventually([&] { return count() == 1; }, 5000));
-        int fd = k.tcp ? connectTcp(tcpPort) : connectUnix();
+        int fd = connectTcp(tcpPort);
         EXPECT_EQ("after the flood", ask(fd, "after the flood"));
         close(fd);
     }
 }
 
+TEST_F(Daemon, TheLastSlotsOfTheTotalAreRootsAlone) {
+    start();
+    // Five users fill what is not kept for root: 20 each, the fifth gets 12.
+    const int kForUsers = kMaxConnections - 8;
+    int done[2];
+    ASSERT_EQ(0, pipe(done));
+    std::vector<pid_t> users;
+    for (int u = 0; u < 5; ++u) {
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        int expect = std::min(kMaxPerPeer, kForUsers - u * kMaxPerPeer);
+        users.push_back(holdConnections(kNobody - uid_t(u), kMaxPerPeer + 5, expect, heldPort, ready[1], done[0]));
+        ASSERT_GT(users.back(), 0);
+        char b;
+        ASSERT_EQ(1, read(ready[0], &b, 1));
+        close(ready[0]);
+        close(ready[1]);
+    }
+    // Root is still let in and answered, by either door.
+    int unixFd = connectUnix();
+    EXPECT_EQ("root", ask(unixFd, "root"));
+    int tcpFd = connectTcp(tcpPort, "127.0.0.9");
+    EXPECT_EQ("root too", ask(tcpFd, "root too"));
+    close(unixFd);
+    close(tcpFd);
+    // Every child holds the write end too: each is told with a byte.
+    ASSERT_EQ(ssize_t(users.size()), write(done[1], "ddddd", users.size()));
+    for (pid_t p : users) EXPECT_EQ(0, qztest::waitExit(p, 20000));
+    close(done[1]);
+    close(done[0]);
+}
+
+// A channel message of total bytes on the wire (header and body), in line
+// frames, with its last `missing` bytes held back.
+std::string channelMessage(int id, size_t total, size_t missing, std::string* rest) {
+    _APiMsg m(id);
+    std::string text(total - QZW_MSG_HEADER_SIZE - 16, 'p');
+    m.setParameter(text.c_str(), dynamicParm);
+    std::vector<char> wire;
+    m.encodeWire(wire);
+    std::string framed;
+    for (size_t at = 0; at < wire.size(); at += 32764) {
+        size_t n = std::min<size_t>(32764, wire.size() - at);
+        uint32_t len = htonl(uint32_t(n));
+        framed.append(reinterpret_cast<const char*>(&len), 4);
+        framed.append(wire.data() + at, n);
+    }
+    *rest = framed.substr(framed.size() - missing);
+    return framed.substr(0, framed.size() - missing);
+}
+
+// A child as nobody on a channel connection: sends first (whole messages,
+// then part of one) and takes the replies to the whole ones; then sends rest
+// and tells by its status whether the daemon answered the message it
+// completes (1), or, with no rest, whether the daemon closed the connection
+// (0). The channel's message deadline is far off: only a cap closes it.
+int asNobodySending(uint16_t port, const std::string& first, int replies, const std::string& rest) {
+    return qztest::inChild([&] {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            return 90;
+        int fd = connectTcp(port, "127.0.0.4");
+        if (fd < 0 || !sendAll(fd, first)) return 91;
+        _MsgChannel ch(new _phoneline(fd));
+        _APiMsg r;
+        for (int i = 0; i < replies; ++i)
+            if (r.receive(&ch) < 0) return 92;
+        if (rest.empty()) return closedWithin(fd, 20000) ? 0 : 93;
+        if (!sendAll(fd, rest)) return 0;
+        return r.receive(&ch) >= 0 && r.receive(&ch) >= 0 ? 1 : 0;
+    });
+}
+
+TEST_F(Daemon, AStrangerHoldsLittleAndAllInputStaysWithinTheBudgetAtOthersCostBeforeRoots) {
+    start();
+    std::string rest, none;
+    std::string partial = channelMessage(720, 3 * kStrangerCap, 100, &rest);
+    std::string small = channelMessage(730, 200, 0, &none);
+    // Before a whole message a stranger is closed for what root may send.
+    EXPECT_EQ(0, asNobodySending(channelPort, partial, 0, ""));
+    std::string rootRest;
+    _MsgChannel rootCh;
+    ASSERT_NE(0, rootCh.call(static_cast<int>(htons(channelPort))));
+    ASSERT_TRUE(sendAll(rootCh.id(), channelMessage(740, 3 * kStrangerCap, 100, &rootRest)));
+    ASSERT_TRUE(sendAll(rootCh.id(), rootRest));
+    _APiMsg reply;
+    EXPECT_GE(reply.receive(&rootCh), 0);
+    EXPECT_EQ(741, reply.id());
+    // Once it has spoken, the same part is taken and answered when whole.
+    EXPECT_EQ(1, asNobodySending(channelPort, small + partial, 2, rest));
+
+    // Root's large part and another user's larger one do not fit the budget
+    // together: the other user's goes.
+    std::string rootBig = channelMessage(750, kInputBudget / 2, 100, &rootRest);
+    int bigFd = connectTcp(channelPort);
+    ASSERT_TRUE(sendAll(bigFd, rootBig));
+    std::string otherRest;
+    EXPECT_EQ(0, asNobodySending(channelPort, small + channelMessage(760, kInputBudget * 3 / 4, 100, &otherRest), 2, ""));
+    ASSERT_TRUE(sendAll(bigFd, rootRest));
+    std::string word;
+    EXPECT_TRUE(readExactly(bigFd, 4, &word, 5000)) << "root's message was dropped";
+    close(bigFd);
+}
+
 TEST_F(Daemon, PeersAreWhoTheKernelSaysTheyAre) {
     start();
     int fd = connectUnix();
-    EXPECT_EQ("0 0 " + std::to_string(getpid()), ask(fd, "WHO"));
+    EXPECT_EQ("0 0 " + std::to_string(getpid()) + " trusted", ask(fd, "WHO"));
     close(fd);
 
     int pipeFds[2];
@@ -408,12 +558,33 @@ TEST_F(Daemon, PeersAreWhoTheKernelSaysTheyAre) {
     EXPECT_EQ(0, qztest::waitExit(child, 5000));
     EXPECT_EQ("65534 65534 " + std::to_string(child), who);
 
+    // Over loopback TCP a peer is the user that owns its socket.
     int tcp = connectTcp(tcpPort);
     sockaddr_in mine{};
     socklen_t len = sizeof mine;
     getsockname(tcp, reinterpret_cast<sockaddr*>(&mine), &len);
-    EXPECT_EQ("127.0.0.1 " + std::to_string(ntohs(mine.sin_port)), ask(tcp, "WHO"));
+    EXPECT_EQ("127.0.0.1 " + std::to_string(ntohs(mine.sin_port)) + " 0 trusted", ask(tcp, "WHO"));
     close(tcp);
+    // Trusted by the group file, as a uid is all that shows.
+    for (const char* members : {"", "nobody"}) {
+        SCOPED_TRACE(std::string("members of qz: ") + members);
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4711, members));
+        std::string expected = std::string(" 65534") + (*members ? " trusted" : "");
+        int status = qztest::inChild([&] {
+            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0)
+                return 90;
+            int c = connectTcp(tcpPort, "127.0.0.6");
+            sockaddr_in own{};
+            socklen_t ownLen = sizeof own;
+            getsockname(c, reinterpret_cast<sockaddr*>(&own), &ownLen);
+            std::string who = ask(c, "WHO");
+            if (who == "127.0.0.6 " + std::to_string(ntohs(own.sin_port)) + expected) return 0;
+            fprintf(stderr, "nobody over TCP is \"%s\"\n", who.c_str());
+            return 1;
+        });
+        EXPECT_EQ(0, status);
+    }
 }
 
 TEST_F(Daemon, ChannelMessagesComeWholeFromFramesAndRepliesGoBothWays) {

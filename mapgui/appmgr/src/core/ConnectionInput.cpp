@@ -40,6 +40,12 @@ size_t capBytes() {
                                 : static_cast<size_t>(QZW_MSG_HEADER_SIZE) + static_cast<size_t>(QZW_MSG_MAX_BODY);
 }
 
+// Until it has shown who it is, a connection holds no more than this.
+size_t strangerCapBytes() {
+    AppManager* m = AppManager::appmgr;
+    return m && m->strangerInputCap > 0 ? m->strangerInputCap : size_t(64) << 10;
+}
+
 bool paused() {
     struct stat st;
     return pauseState && stat("/usr/QZ/conf/.ZRpause", &st) == 0;
@@ -104,6 +110,7 @@ void waitingInput(XtPointer clientData, int*, XtInputId*) {
     forget(w);
     _MsgChannel* channel = w->channel;
     appcore::InputBuffer* rest = w->input;
+    rest->setCap(capBytes());
     delete w;
     appcore::adoptConnection(channel, init, rest);
 }
@@ -262,7 +269,11 @@ void dropInput(CmdInstance* inst) {
     inst->input = nullptr;
 }
 
-InputBuffer* newInputBuffer() { return new (std::nothrow) InputBuffer(capBytes()); }
+InputBuffer* newInputBuffer() {
+    AppManager* m = AppManager::appmgr;
+    InputBuffer::setBudget(m ? m->inputBudget : 0);
+    return new (std::nothrow) InputBuffer(capBytes());
+}
 
 void awaitInit(int fd) {
     // Each waits out its deadline with a descriptor and a buffer: a local
@@ -278,6 +289,7 @@ void awaitInit(int fd) {
     _phoneline* line = w ? new (std::nothrow) _phoneline(fd) : nullptr;
     if (w && line) w->channel = new (std::nothrow) _MsgChannel(line);
     if (w) w->input = newInputBuffer();
+    if (w && w->input) w->input->setCap(strangerCapBytes());
     if (!w || !line || !w->channel || !w->input || !app_c) {
         if (w && w->channel)
             delete w->channel;

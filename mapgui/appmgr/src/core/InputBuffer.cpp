@@ -33,7 +33,38 @@ struct HeaderCheck : _Msg {
 
 namespace appcore {
 
+size_t InputBuffer::budget_ = 0;
+size_t InputBuffer::heldByAll_ = 0;
+
 InputBuffer::InputBuffer(size_t cap) : cap_(cap) {}
+
+InputBuffer::~InputBuffer() { heldByAll_ -= held_; }
+
+void InputBuffer::recount() {
+    heldByAll_ = heldByAll_ - held_ + data_.capacity();
+    held_ = data_.capacity();
+}
+
+bool InputBuffer::makeRoom(size_t n) {
+    size_t want = data_.size() + n;
+    if (want <= data_.capacity()) return true;
+    // A message whose length is known gets exactly its room, so that its
+    // buffer is never twice what it holds.
+    if (need_ != 0 && start_ + need_ > want) want = start_ + need_;
+    else if (want < 2 * data_.capacity()) want = 2 * data_.capacity();
+    if (budget_ != 0 && heldByAll_ - held_ + want > budget_) {
+        broken_ = true;
+        return false;
+    }
+    try {
+        data_.reserve(want);
+    } catch (const std::bad_alloc&) {
+        broken_ = true;
+        return false;
+    }
+    recount();
+    return true;
+}
 
 bool InputBuffer::hasWhole() const { return need_ != 0 && buffered() >= need_; }
 
@@ -57,7 +88,10 @@ void InputBuffer::compact() {
         data_.clear();
         start_ = 0;
         // A large message's room is not kept for the small ones after it.
-        if (data_.capacity() > 4 * kReadChunk) data_.shrink_to_fit();
+        if (data_.capacity() > 4 * kReadChunk) {
+            data_.shrink_to_fit();
+            recount();
+        }
     } else if (start_ >= kReadChunk && start_ * 2 >= data_.size()) {
         data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(start_));
         start_ = 0;
@@ -82,12 +116,8 @@ bool InputBuffer::append(const char* bytes, size_t n) {
             continue;
         }
         size_t k = n < frameLeft_ ? n : frameLeft_;
-        try {
-            data_.insert(data_.end(), bytes, bytes + k);
-        } catch (const std::bad_alloc&) {
-            broken_ = true;
-            break;
-        }
+        if (!makeRoom(k)) break;
+        data_.insert(data_.end(), bytes, bytes + k);
         bytes += k;
         n -= k;
         frameLeft_ -= static_cast<uint32_t>(k);

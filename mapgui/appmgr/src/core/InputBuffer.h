@@ -20,8 +20,17 @@ class InputBuffer {
 public:
     // cap: the most bytes of one message the connection may hold.
     explicit InputBuffer(size_t cap);
+    ~InputBuffer();
     InputBuffer(const InputBuffer&) = delete;
     InputBuffer& operator=(const InputBuffer&) = delete;
+
+    // The cap from now on (a connection that has shown who it is gets more).
+    void setCap(size_t cap) { cap_ = cap; }
+    // The most memory all buffers of the process together hold for input
+    // (0: no limit). A buffer whose next bytes would pass it breaks, as at
+    // its cap, so that no number of peers can take the program's memory.
+    static void setBudget(size_t bytes) { budget_ = bytes; }
+    static size_t heldByAll() { return heldByAll_; }
 
     // Reads, without waiting, what the descriptor has: until it has nothing
     // more for now, the first message is whole, or the peer has closed.
@@ -51,6 +60,13 @@ private:
     // Reads the first message's header once it is in, and checks it.
     void examine();
     void compact();
+    // Room for n more bytes within the budget; false (and broken) when none.
+    bool makeRoom(size_t n);
+    void recount();
+
+    static size_t budget_;
+    static size_t heldByAll_;
+    size_t held_ = 0;  // this buffer's part of heldByAll_
 
     size_t cap_;
     std::vector<char> data_;  // the frames' bytes; those before start_ are served

@@ -218,3 +218,37 @@ TEST(InputBuffer, ReadsTakeWhatIsThereAndStopAtAWholeMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start of a message whose body is bodyLength bytes, with `have` of them.
+std::string partialMessage(uint32_t bodyLength, size_t have) {
+    std::string bytes = header(bodyLength, 1) + std::string(have, 'p');
+    std::string framed;
+    for (size_t at = 0; at < bytes.size(); at += 32764) framed += frame(bytes.substr(at, 32764));
+    return framed;
+}
+
+// All buffers together hold no more than the budget: the one whose bytes
+// would pass it breaks, the others keep what they have, and what a buffer
+// gives back is another's to take.
+TEST(InputBuffer, AllBuffersTogetherStayWithinTheBudget) {
+    const size_t kBudget = 4u << 20;
+    appcore::InputBuffer::setBudget(kBudget);
+    {
+        appcore::InputBuffer first(kChannelCap), second(kChannelCap);
+        const std::string held = partialMessage(3u << 20, 2u << 20);
+        EXPECT_TRUE(first.append(held.data(), held.size()));
+        const std::string more = partialMessage(2u << 20, 1u << 20);
+        EXPECT_FALSE(second.append(more.data(), more.size()));
+        EXPECT_TRUE(first.waitsForMore());
+        EXPECT_LE(appcore::InputBuffer::heldByAll(), kBudget);
+    }
+    EXPECT_EQ(0u, appcore::InputBuffer::heldByAll());
+    appcore::InputBuffer alone(kChannelCap);
+    const std::string more = partialMessage(2u << 20, 1u << 20);
+    EXPECT_TRUE(alone.append(more.data(), more.size()));
+    appcore::InputBuffer::setBudget(0);
+}
+
+}  // namespace

@@ -694,6 +694,26 @@ TEST_F(Protocol, AnUnfinishedMessageHoldsUpNobodyAndEndsAtItsDeadline) {
     expectServes(good);
 }
 
+// Before its init message is whole a connection holds little: more closes
+// it at once, long before its deadline; once it has shown who it is, its
+// requests may be as large as the program's cap.
+TEST_F(Protocol, BeforeItsInitMessageAConnectionHoldsLittle) {
+    manager->inputDeadlineMs = 60000;
+    manager->strangerInputCap = 16 * 1024;
+    corestage::logged().clear();
+    Peer stranger;
+    ASSERT_TRUE(stranger.connect());
+    std::string part = echoBytes(1, std::string(40000, 's'));
+    part.resize(30000);
+    ASSERT_TRUE(corestage::sendRaw(stranger.channel.id(), part));
+    EXPECT_TRUE(stranger.closedByServer(3000));
+    EXPECT_TRUE(corestage::loggedContains("4 appAcceptor: Init msg not received\n"));
+    Peer good;
+    ASSERT_TRUE(connectAs(good));
+    ASSERT_TRUE(corestage::sendRaw(good.channel.id(), echoBytes(11, std::string(40000, 'c'))));
+    EXPECT_EQ(std::vector<int>{22}, answers(good, 1));
+}
+
 // A length beyond what the channel or the program takes closes at once: the
 // bytes it announces are never waited for.
 TEST_F(Protocol, ALengthBeyondTheLimitsClosesTheConnectionAtOnce) {
