@@ -456,6 +456,11 @@ TEST_F(Zrlockd, AFullTableRefusesNewNamesAndReusesNoLiveNumber) {
 // Over TCP from this station a user is the owner of its socket, not the
 // address every local user shares.
 TEST_F(Zrlockd, LocalUsersOverTcpHaveSharesOfTheirOwn) {
+    // Over TCP the daemon knows a peer only by its uid, so the two users are
+    // of group qz by the password file, as operators' accounts are.
+    ASSERT_TRUE(qztest::overlayFile("/etc/passwd", qztest::readFile("/etc/passwd") +
+                                                       "lockop1:x:32001:" + std::to_string(kQzGid) + "::/:/bin/false\n"
+                                                       "lockop2:x:32002:" + std::to_string(kQzGid) + "::/:/bin/false\n"));
     start();
     ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
     Pipe full, release;
