@@ -120,9 +120,14 @@ TEST_F(Tralertd, OnlyRootAndGroupQzSwitchRulesWhateverReachesTheSocket) {
         SCOPED_TRACE(std::string(c.who.label) + ": " + c.request);
         EXPECT_EQ(c.answer, ask(c.who, c.request));
     }
-    // The refusals are logged with the verified peer.
-    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/tralertd.log")
-                                     .find("uid 65534 gid 65534 pid "))
+    // The refusals are logged with the verified peer (the daemon may write
+    // the line after its answer has reached the client).
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            return qztest::readFile("/usr/QZ/log/tralertd.log").find("uid 65534 gid 65534 pid ") !=
+                   std::string::npos;
+        },
+        20000))
         << qztest::readFile("/usr/QZ/log/tralertd.log");
 }
 
