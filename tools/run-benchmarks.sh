@@ -35,11 +35,9 @@ for out in "$work"/*.out; do
     rc=$(cat "$work/$name.rc")
     case "$rc" in
     0)
-        # The closing lines, and any figure said too wide to trust above them.
-        grep -v '^[[:space:]]*$' "$out" >"$work/$name.lines"
-        kept=$(($(wc -l <"$work/$name.lines") - 3))
-        [ "$kept" -gt 0 ] && head -n "$kept" "$work/$name.lines" | grep '^warning '
-        tail -n 3 "$work/$name.lines"
+        # The closing lines, then every figure said too wide to trust.
+        grep -v -e '^[[:space:]]*$' -e '^warning ' "$out" | tail -n 3
+        grep '^warning ' "$out"
         ;;
     124 | 137) echo "FAILED (still running after the time limit of $limit s)" ;;
     *) echo "FAILED (exit $rc)" ;;
