@@ -149,7 +149,8 @@ TEST(HostutilLineReader, DoubleByteCharacterEndingInBackslashByteDoesNotContinue
     std::string saved = old ? old : "C";
     if (!std::setlocale(LC_CTYPE, "ja_JP.SJIS")) {
         unsetenv("LOCPATH");
-        QZTEST_REQUIRE(false, "a Shift-JIS locale", "localedef could not build one (status " + std::to_string(made.status) + ")");
+        QZTEST_REQUIRE(false, "a Shift-JIS locale",
+                       "localedef could not build one (status " + std::to_string(made.status) + ")");
     }
     const std::string hyou = "\x95\x5c";  // one character, second byte 0x5C
     Read r = readAll("key " + hyou + "\nnext\n# " + hyou + "\n");

@@ -550,7 +550,8 @@ TEST(ChannelPorts, ServicePortWithAndWithoutTheServicesEntry) {
     uint16_t listed = qztest::freeLoopbackPort();
     std::string services = qztest::readFile("/etc/services") + "qzlistedsvc\t" +
                            std::to_string(listed) + "/tcp\n";
-    QZTEST_REQUIRE(qztest::overlayFile("/etc/services", services), "a private /etc/services", "the bind mount was refused");
+    QZTEST_REQUIRE(qztest::overlayFile("/etc/services", services), "a private /etc/services",
+                   "the bind mount was refused");
     EXPECT_EQ(htons(listed), QZwGetServicePort("qzlistedsvc", plain)) << "the entry wins";
     _MsgChannel server;
     ASSERT_GE(server.advertise("qzlistedsvc", 5), 0);
