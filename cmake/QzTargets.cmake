@@ -15,6 +15,17 @@ function(qz_shared_library name)
   install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 
+# qz_refuse_fakes(<target>)
+# A program or benchmark links real code alone. The target is listed for the
+# structure test, which reads its link line, and a generated fake's recording
+# call found in it after the link fails the build (the file is removed).
+function(qz_refuse_fakes name)
+  set_property(GLOBAL APPEND PROPERTY QZ_DELIVERED_TARGETS ${name})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND sh -c "if nm -C --defined-only \"$1\" | grep -q 'qzfake::'; then echo \"$1 holds a fake\" >&2; rm -f \"$1\"; exit 1; fi" check $<TARGET_FILE:${name}>
+    VERBATIM)
+endfunction()
+
 # qz_program(<name> SOURCES ... [LINKS ...])
 # A program of the station: built into bin/ and installed into /usr/QZ/bin.
 function(qz_program name)
@@ -24,6 +35,7 @@ function(qz_program name)
     target_link_libraries(${name} PRIVATE ${A_LINKS})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
+  qz_refuse_fakes(${name})
 endfunction()
 
 # qz_gtest(<name> SOURCES ... [LINKS ...])
@@ -50,6 +62,7 @@ function(qz_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  qz_refuse_fakes(${name})
 endfunction()
 
 # qz_fuzzer(<target> CORPUS <dir> [XDR])

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every benchmark program of a build (default: the release build's), each
 # to its end even when an earlier one failed, then repeats the closing lines
-# of each (its anchor, its own figure and the ratio) together. Exits non-zero
+# of each (its anchor, its own figure and the ratio) together, with every
+# line that says a figure's spread is too wide to trust. Exits non-zero
 # when any benchmark failed.
 #
 # Only the programs named bench_* are benchmarks; the helpers they start live
@@ -33,7 +34,11 @@ for out in "$work"/*.out; do
     echo "-- $name"
     rc=$(cat "$work/$name.rc")
     case "$rc" in
-    0) grep -v '^[[:space:]]*$' "$out" | tail -n 3 ;;
+    0)
+        # The closing lines, then every figure said too wide to trust.
+        grep -v -e '^[[:space:]]*$' -e '^warning ' "$out" | tail -n 3
+        grep '^warning ' "$out"
+        ;;
     124 | 137) echo "FAILED (still running after the time limit of $limit s)" ;;
     *) echo "FAILED (exit $rc)" ;;
     esac

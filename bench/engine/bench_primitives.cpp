@@ -96,11 +96,15 @@ void KeyedChecksum(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DesCbcEngine)->Arg(8)->Arg(4096)->Arg(65536);
-BENCHMARK(DesCbcOpenSsl)->Arg(8)->Arg(4096)->Arg(65536);
-BENCHMARK(DesKeyScheduleEngine);
-BENCHMARK(Md5Engine)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(Md5OpenSsl)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(KeyedChecksum)->Arg(64)->Arg(4096);
+// Each case runs five times and reports its mean, median, standard deviation
+// and coefficient of variation (cv, the spread): one run alone moves with
+// the machine's other work.
+#define QZ_REPEATED(b) BENCHMARK(b)->Repetitions(5)->ReportAggregatesOnly(true)
+QZ_REPEATED(DesCbcEngine)->Arg(8)->Arg(4096)->Arg(65536);
+QZ_REPEATED(DesCbcOpenSsl)->Arg(8)->Arg(4096)->Arg(65536);
+QZ_REPEATED(DesKeyScheduleEngine);
+QZ_REPEATED(Md5Engine)->Arg(64)->Arg(4096)->Arg(1 << 20);
+QZ_REPEATED(Md5OpenSsl)->Arg(64)->Arg(4096)->Arg(1 << 20);
+QZ_REPEATED(KeyedChecksum)->Arg(64)->Arg(4096);
 
 BENCHMARK_MAIN();

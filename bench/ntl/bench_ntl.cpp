@@ -7,6 +7,7 @@
 // overflows all the time, so the numbers include overwriting the oldest
 // records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
 // on /dev) that a sink thread drains.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <sys/mount.h>
@@ -116,38 +117,36 @@ BENCHMARK(processes<writeOne>)->Name("ntl_write/processes")->Arg(1)->Arg(4)->Use
 BENCHMARK(processes<logOne>)->Name("QZuLogS/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
 BENCHMARK(processes<syslogOne>)->Name("syslog/processes")->Arg(1)->Arg(4)->UseRealTime()->Iterations(3);
 
-// Records per second of op: the best of five rounds, in one process or in
-// nprocs processes at once (wall-clock time, all records counted).
-double bestRate(void (*op)(), int nprocs, int perProcess) {
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (nprocs == 1) {
-            for (int k = 0; k < perProcess; ++k) op();
-        } else {
-            inProcesses(op, nprocs, perProcess);
-        }
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        double rate = nprocs * perProcess / s;
-        if (rate > best) best = rate;
+// Records per second of op in one round, in one process or in nprocs
+// processes at once (wall-clock time, all records counted).
+double rate(void (*op)(), int nprocs, int perProcess) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (nprocs == 1) {
+        for (int k = 0; k < perProcess; ++k) op();
+    } else {
+        inProcesses(op, nprocs, perProcess);
     }
-    return best;
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return nprocs * perProcess / s;
 }
 
 void summary() {
-    printf("\n100-byte log records, best of 5 rounds:\n");
+    printf("\n100-byte log records, medians of 5 rounds taking turns:\n");
     struct Row {
         const char* what;
         int nprocs;
         int perProcess;
     } rows[] = {{"one process", 1, 200000}, {"4 processes", 4, 50000}};
     for (const Row& r : rows) {
-        double theirs = bestRate(syslogOne, r.nprocs, r.perProcess / 10);
-        double ours = bestRate(writeOne, r.nprocs, r.perProcess);
+        qzbench::Figure theirs, ours;
+        qzbench::inTurns(5, {[&] { theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10)); },
+                             [&] { ours.add(rate(writeOne, r.nprocs, r.perProcess)); }});
+        const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);
-        printf("anchor  syslog(3):  %10.0f records/s\n", theirs);
-        printf("ours    ntl_write:  %10.0f records/s\n", ours);
-        printf("ratio   ntl_write / syslog(3): %.1fx (goal >= 1, aim 10)\n", ours / theirs);
+        printf("anchor  syslog(3):  %s\n", theirs.text("%10.0f", " records/s").c_str());
+        printf("ours    ntl_write:  %s\n", ours.text("%10.0f", " records/s").c_str());
+        printf("ratio   ntl_write / syslog(3): %s (goal >= 1, aim 10)\n", ratio.text("%.1f", "x").c_str());
+        qzbench::warnIfUntrusted("ntl_write / syslog(3)", ratio);
     }
 }
 

@@ -3,10 +3,12 @@
 // 19, stored, mirrored and reported), each beside a raw round trip of the
 // same request and reply sizes on a UNIX stream socket pair, in the same run.
 // The last lines give the anchor (raw round trips per second), our figure
-// and the ratio.
+// and the ratio: medians of rounds that measure both in turns, with their
+// spread.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own daemon or stores.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include "clnt_fixture.h"
 
@@ -66,8 +68,12 @@ double rawRate(size_t request, size_t reply, int rounds) {
     return rounds / s;
 }
 
-void report(const char* what, size_t request, size_t reply, double anchor, double ours) {
-    printf("%-12s %5zu/%-6zu %16.0f %14.0f %8.3f\n", what, request, reply, anchor, ours, ours / anchor);
+void report(const char* what, size_t request, size_t reply, const qzbench::Figure& anchor,
+            const qzbench::Figure& ours) {
+    const qzbench::Figure ratio = ours.over(anchor);
+    printf("%-12s %5zu/%-6zu %16.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", what, request, reply,
+           anchor.median(), ours.median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
+    qzbench::warnIfUntrusted(what, ratio);
 }
 
 }  // namespace
@@ -117,30 +123,36 @@ int main(int argc, char** argv) {
     const size_t getOut = wire(getReq).size() + 4, getIn = wire(getRep).size() + 4;
     const size_t updOut = wire(updReq).size() + 4, updIn = wire(updRep).size() + 4;
 
-    auto t0 = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        NodeInfo n = sw->getNodeInfo(th, id);
-        if (!n) return 1;
-        freeNode(n);
-    }
-    double getRate = rounds / seconds(t0);
-
     const int updates = rounds / 5;
-    char text[32];
-    t0 = Clock::now();
-    for (int i = 0; i < updates; ++i) {
-        snprintf(text, sizeof text, "room %06d", i);
-        setString(&node->node_syslocation, text);
-        node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
-        for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
-        if (sw->updateNodeInfo(th, node) != 0) return 1;
-    }
-    double updRate = updates / seconds(t0);
+    qzbench::Figure getRate, updRate, rawGet, rawUpd;
+    bool failed = false;
+    int written = 0;
+    qzbench::inTurns(5, {[&] {
+                             auto t0 = Clock::now();
+                             for (int i = 0; i < rounds && !failed; ++i) {
+                                 NodeInfo n = sw->getNodeInfo(th, id);
+                                 failed = !n;
+                                 freeNode(n);
+                             }
+                             getRate.add(rounds / seconds(t0));
+                         },
+                         [&] { rawGet.add(rawRate(getOut, getIn, rounds)); },
+                         [&] {
+                             char text[32];
+                             auto t0 = Clock::now();
+                             for (int i = 0; i < updates && !failed; ++i) {
+                                 snprintf(text, sizeof text, "room %06d", written++ % 1000000);
+                                 setString(&node->node_syslocation, text);
+                                 node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+                                 for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
+                                 failed = sw->updateNodeInfo(th, node) != 0;
+                             }
+                             updRate.add(updates / seconds(t0));
+                         },
+                         [&] { rawUpd.add(rawRate(updOut, updIn, updates)); }});
+    if (failed) return 1;
 
-    double rawGet = rawRate(getOut, getIn, rounds);
-    double rawUpd = rawRate(updOut, updIn, updates);
-
-    printf("qztopmd on TOPM.s, a node with three interfaces (%d reads, %d updates):\n", rounds, updates);
+    printf("qztopmd on TOPM.s, a node with three interfaces (%d reads and %d updates a round):\n", rounds, updates);
     printf("%-12s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
     report("get-node", getOut, getIn, rawGet, getRate);
     report("update-node", updOut, updIn, rawUpd, updRate);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../figures.h"
 #include "qzsnmp_api.h"
 #include "qztest.h"
 #include "snmpd_fixture.h"
@@ -126,16 +127,18 @@ int main(int argc, char** argv) {
     // warmer agent than the other.
     constexpr int kRounds = 5;
     QZsnmpSession* s = openSession();
-    double libWall = 0, libCpu = 0, toolWall = 0, toolCpu = 0;
+    qzbench::Figure libWall, libCpu, toolWall, toolCpu;
     long libN = 0, toolN = 0;
     for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0; ++i) {
         double t0 = now(), c0 = processCpu();
         libN = libraryWalk(s);
-        libCpu += processCpu() - c0;
-        libWall += now() - t0;
+        libCpu.add(processCpu() - c0);
+        libWall.add(now() - t0);
+        double cpu = 0;
         t0 = now();
-        toolN = toolWalk(&toolCpu);
-        toolWall += now() - t0;
+        toolN = toolWalk(&cpu);
+        toolWall.add(now() - t0);
+        toolCpu.add(cpu);
     }
     QZsnmpClose(s);
     std::string rm = "rm -rf '" + gToolDir + "'";
@@ -145,13 +148,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (libN != toolN) fprintf(stderr, "the walks found different numbers of bindings\n");
-    printf("\nwhole-MIB walk of the test agent, mean of %d alternating rounds:\n", kRounds);
-    printf("anchor  snmpwalk -v1 -On: %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", toolWall / kRounds * 1e3,
-           toolCpu / kRounds * 1e3, toolN);
-    printf("ours    libqzsnmp:        %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", libWall / kRounds * 1e3,
-           libCpu / kRounds * 1e3, libN);
-    printf("ratio   libqzsnmp / snmpwalk: wall %.2f (goal <= 1.0), client CPU %.2f (goal <= 0.7)\n",
-           libWall / toolWall, libCpu / toolCpu);
+    const qzbench::Figure wallRatio = libWall.over(toolWall), cpuRatio = libCpu.over(toolCpu);
+    printf("\nwhole-MIB walk of the test agent, medians of %d alternating rounds:\n", kRounds);
+    printf("anchor  snmpwalk -v1 -On: %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", toolWall.median() * 1e3,
+           toolCpu.median() * 1e3, toolN);
+    printf("ours    libqzsnmp:        %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", libWall.median() * 1e3,
+           libCpu.median() * 1e3, libN);
+    printf("ratio   libqzsnmp / snmpwalk: wall %s (goal <= 1.0), client CPU %s (goal <= 0.7)\n",
+           wallRatio.text("%.2f").c_str(), cpuRatio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("wall ratio", wallRatio);
+    qzbench::warnIfUntrusted("client CPU ratio", cpuRatio);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,9 +10,14 @@
 // memberships first), and listed with vadoGetVerticesInGraph and
 // vadoGetArcsInGraph.
 //
+// Reading back repeats: each round reads everything and measures the anchor
+// again, and the figures are the rounds' medians with their spread. Creation
+// runs once (the rows it makes stay).
+//
 // The program re-runs itself inside tools/qz-isolate (private namespaces, the
 // freshly built programs in /usr/QZ/bin), so it never touches the station's
 // own daemon or tables.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <signal.h>
 #include <sys/socket.h>
@@ -91,6 +96,7 @@ long readAll(TopoTables& t, tableIds table, nameBinding7603Type binding) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     const int kVertices = 10000, kArcs = 30000;
+    const int kRounds = 5;
 
     pid_t dadi = fork();
     if (dadi == 0) {
@@ -107,8 +113,7 @@ int main(int argc, char** argv) {
     }
     TopoTables tables(&session);
 
-    double anchor = rawRoundTrips(20000);
-
+    qzbench::Figure anchor, readRate, apiAnchor, apiReadRate;
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kVertices; i++) {
         Entry v = vertex(i);
@@ -122,10 +127,16 @@ int main(int argc, char** argv) {
     long vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
     double createRate = (kVertices + kArcs) / seconds(t0);
 
-    t0 = Clock::now();
-    vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
+    // One read first, untimed: the first after the creation finds the
+    // daemon's pages cold, which no later one does.
     long arcs = readAll(tables, arcTableId, _ARC_VERTEX_VERTEX_NAME_BINDING);
-    double readRate = (vertices + arcs) / seconds(t0);
+    qzbench::inTurns(kRounds, {[&] { anchor.add(rawRoundTrips(20000)); },
+                               [&] {
+                                   Clock::time_point r0 = Clock::now();
+                                   vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
+                                   arcs = readAll(tables, arcTableId, _ARC_VERTEX_VERTEX_NAME_BINDING);
+                                   readRate.add((vertices + arcs) / seconds(r0));
+                               }});
 
     if (vertices != kVertices || arcs != kArcs) {
         fprintf(stderr, "bench_topology: read back %ld vertices and %ld arcs\n", vertices, arcs);
@@ -161,13 +172,18 @@ int main(int argc, char** argv) {
     vadoVertexList* vl = vadoGetVerticesInGraph(net, "bench");  // after every change
     double apiCreateRate = (kVertices + kArcs) / seconds(t0);
     vadoFreeVertexList(vl);
-    t0 = Clock::now();
-    vl = vadoGetVerticesInGraph(net, "bench");
-    vadoArcList* al = vadoGetArcsInGraph(net, "bench");
-    double apiReadRate = ((vl ? vl->count : 0) + (al ? al->count : 0)) / seconds(t0);
-    long apiVertices = vl ? vl->count : -1, apiArcs = al ? al->count : -1;
-    vadoFreeVertexList(vl);
-    vadoFreeArcList(al);
+    long apiVertices = 0, apiArcs = 0;
+    qzbench::inTurns(kRounds, {[&] { apiAnchor.add(rawRoundTrips(20000)); },
+                               [&] {
+                                   Clock::time_point r0 = Clock::now();
+                                   vadoVertexList* v = vadoGetVerticesInGraph(net, "bench");
+                                   vadoArcList* a = vadoGetArcsInGraph(net, "bench");
+                                   apiReadRate.add(((v ? v->count : 0) + (a ? a->count : 0)) / seconds(r0));
+                                   apiVertices = v ? v->count : -1;
+                                   apiArcs = a ? a->count : -1;
+                                   vadoFreeVertexList(v);
+                                   vadoFreeArcList(a);
+                               }});
     vadoDone();
 
     kill(dadi, SIGTERM);
@@ -176,16 +192,21 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bench_topology: the graph API read back %ld vertices and %ld arcs\n", apiVertices, apiArcs);
         return 1;
     }
+    const qzbench::Figure readRatio = readRate.over(anchor), apiReadRatio = apiReadRate.over(apiAnchor);
     printf("10,000 vertices and 30,000 arcs through a session with dadi, rows per second:\n");
-    printf("anchor  raw 256-byte round trips over a socketpair: %10.0f /s\n", anchor);
-    printf("ours    created %10.0f rows/s, read back (get of all vertices, all arcs) %10.0f rows/s\n", createRate,
-           readRate);
-    printf("ratio   created / raw round trips %.2f, read / raw round trips %.2f\n", createRate / anchor,
-           readRate / anchor);
-    printf("ours    graph API (checks on): created %10.0f objects/s, vadoGetVerticesInGraph + vadoGetArcsInGraph "
-           "%10.0f objects/s\n",
-           apiCreateRate, apiReadRate);
-    printf("ratio   graph API created / raw round trips %.3f, read / raw round trips %.3f\n", apiCreateRate / anchor,
-           apiReadRate / anchor);
+    printf("anchor  raw 256-byte round trips over a socketpair: %s\n", anchor.text("%.0f", " /s").c_str());
+    printf("ours    created %.0f rows/s (one run), read back (get of all vertices, all arcs) %s\n", createRate,
+           readRate.text("%.0f", " rows/s").c_str());
+    printf("ratio   created / raw round trips %.2f (one run), read / raw round trips %s\n",
+           createRate / anchor.median(), readRatio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("session read / raw round trips", readRatio);
+    printf("anchor  raw 256-byte round trips beside the graph API's reads: %s\n",
+           apiAnchor.text("%.0f", " /s").c_str());
+    printf("ours    graph API (checks on): created %.0f objects/s (one run), vadoGetVerticesInGraph + "
+           "vadoGetArcsInGraph %s\n",
+           apiCreateRate, apiReadRate.text("%.0f", " objects/s").c_str());
+    printf("ratio   graph API created / raw round trips %.3f (one run), read / raw round trips %s\n",
+           apiCreateRate / apiAnchor.median(), apiReadRatio.text("%.3f").c_str());
+    qzbench::warnIfUntrusted("graph API read / raw round trips", apiReadRatio);
     return 0;
 }

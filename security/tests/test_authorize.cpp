@@ -430,7 +430,7 @@ namespace {
 
 TEST(LoginWithoutDaemon, KeyThatCannotBeInstalledIsReportedNotFatal) {
     installAliceAndDaemon();
-    if (zrs_retrieveAuthProtocol() != TWOPP) GTEST_SKIP() << "keys are installed only with two parties";
+    ASSERT_EQ(zrs_retrieveAuthProtocol(), TWOPP) << "keys are installed only with two parties";
     // An empty login name cannot carry a key.
     int result = inClient([] {
         int err = open("/tmp/login.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "zrsdaemon.h"
+#include "require.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ struct OpenSslDes {
 
 TEST(Des, AgreesWithOpenSslOnRandomBlocks) {
     OpenSslDes ossl;
-    if (!ossl.load()) GTEST_SKIP() << "OpenSSL's legacy provider is not available";
+    QZTEST_REQUIRE(ossl.load(), "OpenSSL's legacy provider", "it could not be loaded");
     std::mt19937_64 rng(20261217);
     for (int i = 0; i < 500; ++i) {
         const uint64_t key = rng(), plain = rng();

@@ -4,7 +4,7 @@
 // one address. It is stopped and its files removed when the object goes.
 //
 //     qztest::PgServer pg;
-//     if (!pg.available()) GTEST_SKIP() << pg.error();
+//     QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());   // require.h
 //     ASSERT_TRUE(pg.ok()) << pg.error();
 //     std::string conninfo = pg.conninfo();   // for qdl.conf, libpq, psql
 #pragma once
@@ -35,7 +35,7 @@ public:
     PgServer& operator=(const PgServer&) = delete;
 
     // False when the server binaries are missing (error() names what is
-    // missing): a test skips then. When they are there but the server did not
+    // missing): the test's need is missing then (require.h). When they are there but the server did not
     // start, available() is true and ok() false.
     bool available() const { return available_; }
     bool ok() const { return ok_; }

@@ -110,6 +110,15 @@ bool overlayFile(const std::string& target, const std::string& content);
 // real installation's group does not shadow the test's).
 bool overlayGroup(const std::string& name, unsigned gid, const std::string& members = "");
 
+// ---- what the machine offers ---------------------------------------------
+
+// True when the tests run under CI (CI set to anything but "", "0" or
+// "false"): a need the machine lacks fails there (require.h).
+bool underCI();
+
+// "needs <what>: <why>", the line a test gives when a need is missing.
+std::string needMessage(const std::string& what, const std::string& why);
+
 // Polls pred every few milliseconds until it holds or timeoutMs passes.
 template <class Pred>
 bool eventually(Pred pred, int timeoutMs);

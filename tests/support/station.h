@@ -36,8 +36,8 @@ public:
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    // False when the station could not be set up; error() says why (a test
-    // skips then: the machine refuses namespaces or veth links).
+    // False when the station could not be set up; error() says why (the
+    // machine refuses namespaces or veth links: a need missing, require.h).
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
 

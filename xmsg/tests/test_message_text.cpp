@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MessageText.h"
+#include "require.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string join(std::vector<std::string> words, bool trailing, std::size_t buff
 
 struct Utf8 : ::testing::Test {
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+        QZTEST_REQUIRE(std::setlocale(LC_ALL, "C.UTF-8"), "the C.UTF-8 locale", "setlocale refused it");
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };

@@ -19,6 +19,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "station.h"
+#include "require.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(Zrwakeup, BroadcastReachesTheOtherStationAsTheMagicPacket) {
     qztest::Station station(1);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     // The limited broadcast leaves by the link to the station.
     ASSERT_EQ(0, sh("dev=$(/usr/sbin/ip -o -4 addr show | awk '/10\\.99\\.1\\.1\\// {print $2}') && "
                     "/usr/sbin/ip route add default dev \"$dev\""));

@@ -5,6 +5,7 @@
 
 #include "station.h"
 #include "ulvo_fixture.h"
+#include "require.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class Fetch : public UlvoTest {
 protected:
     void SetUp() override {
         std::string why;
-        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no private network: " << why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         UlvoTest::SetUp();
         ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 ulvonode\n"));
         qztest::writeFile("/tmp/table", Table);

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
 const std::string RegDir = "/usr/QZ/registration/C/qzmib/";
 const std::string Graph = "/usr/QZ/web/httpd/cgi-bin/DVEX_Zorvane_Binaries/xrdgraph_unsecured";
 const std::string Gateway = "/usr/QZ/security/conf/gateway.accounts";
+// Only root may keep the gateway setting.
+const char kGatewayIsRoots[] = "the gateway setting must be root's";
 
 const std::string Registration =
     "Application \"Router Ports\" {\n"
@@ -52,13 +55,10 @@ protected:
         if (gateway) env.push_back("QUERY_STRING=a=b");
         return qztest::runProgram(args, "", env);
     }
-    void needRoot() {
-        if (geteuid() != 0) GTEST_SKIP() << "the gateway setting must be root's";
-    }
 };
 
 TEST_F(AppExec, TestModePrintsTheCommand) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     qztest::RunResult r = appexec({"-t", "-a", "router", "-h", "node1", "-p", "p1  p2"});
     EXPECT_EQ(0, r.exitCode()) << r.err;
     EXPECT_EQ("router:\t/usr/QZ/bin/recorder -x -title Ports of $HOME -mode fast -last node1 p1 p2\n", r.out);
@@ -66,7 +66,7 @@ TEST_F(AppExec, TestModePrintsTheCommand) {
 }
 
 TEST_F(AppExec, ArgumentsReachTheProgramLiterally) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     qztest::RunResult r = appexec({"-a", "router", "-h", "a;b 'c' $HOME `id`", "-p", "\"q\" $(x);y"});
     EXPECT_EQ(0, r.exitCode()) << r.err;
     EXPECT_EQ("-x\n-title\nPorts of $HOME\n-mode\nfast\n-last\na;b 'c' $HOME `id`\n\"q\"\n$(x);y\n",
@@ -74,7 +74,7 @@ TEST_F(AppExec, ArgumentsReachTheProgramLiterally) {
 }
 
 TEST_F(AppExec, GraphProgramInPlaceOfTheCommand) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     qztest::RunResult r = appexec({"-g", "-t", "-a", "router", "-h", "n"});
     EXPECT_EQ(0, r.exitCode());
     EXPECT_EQ("router:\t" + Graph + " -title Ports of $HOME -mode fast n\n", r.out);
@@ -83,7 +83,7 @@ TEST_F(AppExec, GraphProgramInPlaceOfTheCommand) {
 }
 
 TEST_F(AppExec, NamesOutsideTheDirectoryAreNotFound) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     qztest::writeFile("/usr/QZ/registration/C/outside", Registration);
     for (const char* name : {"../outside", "..", ".", "", "a/b", "missing"}) {
         qztest::RunResult r = appexec({"-t", "-a", name, "-h", "n"});
@@ -94,7 +94,7 @@ TEST_F(AppExec, NamesOutsideTheDirectoryAreNotFound) {
 }
 
 TEST_F(AppExec, NoCommandIsNoFailure) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     for (const char* name : {"nocmd", "emptyhead"}) {
         qztest::RunResult r = appexec({"-a", name, "-h", "n"});
         EXPECT_EQ(0, r.exitCode()) << name;
@@ -103,7 +103,7 @@ TEST_F(AppExec, NoCommandIsNoFailure) {
 }
 
 TEST_F(AppExec, UsageForMissingOrUnknownOptions) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     const std::string usage = "Usage: " + qztest::binPath("appexec") +
                               "\t[-a appName]\n\t\t[-g]  Allow graph application to be run \n"
                               "\t\t[-h hostName]\n\t\t[-p appParameters]\n";
@@ -131,7 +131,7 @@ TEST_F(AppExec, RefusedWithSecurityOnAndNoLogin) {
 
 // QUERY_STRING alone is anybody's to set: only an account root named skips the check.
 TEST_F(AppExec, QueryStringSkipsTheCheckOnlyForTheNamedAccount) {
-    needRoot();
+    QZTEST_REQUIRE(geteuid() == 0, "root", kGatewayIsRoots);
     const std::vector<std::pair<std::string, unsigned>> settings = {
         {"", 0644},                    // no account named
         {"www-data\n", 0644},          // another account

@@ -11,6 +11,7 @@
 
 #include "qzhost.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(CoreDirectory, FailingStepIsReportedAndLeavesTheRoot) {
 
 TEST(CoreDirectory, FullCoreDumpKeepsAnonymousMemoryInTheDump) {
     const char* filterFile = "/proc/self/coredump_filter";
-    if (access(filterFile, W_OK) != 0) GTEST_SKIP() << "no core dump filter on this system";
+    QZTEST_REQUIRE(access(filterFile, W_OK) == 0, "a core dump filter", std::string(filterFile) + " is not writable");
     qztest::writeFile(filterFile, "0x30");
     zrd_SetFullCoreDump();
     unsigned long filter = std::strtoul(qztest::readFile(filterFile).c_str(), nullptr, 16);

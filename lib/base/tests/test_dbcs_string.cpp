@@ -14,6 +14,7 @@
 
 #include "qzstr.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ protected:
         auto r = qztest::runProgram(
             {"/usr/bin/localedef", "-i", "zh_TW", "-f", "BIG5", dir + "/zh_TW.BIG5"});
         ::setenv("LOCPATH", dir.c_str(), 1);
-        if (std::setlocale(LC_CTYPE, "zh_TW.BIG5") == nullptr)
-            GTEST_SKIP() << "no Big5 locale could be built: " << r.err;
+        QZTEST_REQUIRE(std::setlocale(LC_CTYPE, "zh_TW.BIG5") != nullptr, "a Big5 locale",
+                       "localedef could not build one: " + r.err);
         ASSERT_EQ(MB_CUR_MAX, 2u);
     }
     void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
@@ -176,8 +177,7 @@ TEST_F(Big5Locale, ArgumentVectorsKeepCharactersWhole)
 // ones are taken byte by byte.
 TEST(DbcsUtf8, TwoByteSequencesAreOneCharacter)
 {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no C.UTF-8 locale";
+    QZTEST_REQUIRE(std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr, "the C.UTF-8 locale", "setlocale refused it");
     EXPECT_EQ(_QZstrnumc("\xc3\xa9t\xc3\xa9"), 3u);                // é t é
     EXPECT_EQ(_QZstrnumc("\xe2\x82\xac"), 3u);                     // € counts bytewise
     EXPECT_EQ(at("x\xc3\xa9", _QZstrchr("x\xc3\xa9", 0xC3A9u)), 1);

@@ -10,6 +10,7 @@
 
 #include "qzhost.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ protected:
                             "192.0.2.10 qzlocal.example " + hostname_ + "\n"
                             "192.0.2.20 other.example other\n"
                             "0.1.2.3 zeronet.example\n";
-        if (!qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n") ||
-            !qztest::overlayFile("/etc/hosts", hosts))
-            GTEST_SKIP() << "cannot lay out a private hosts file here";
+        QZTEST_REQUIRE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n") &&
+                           qztest::overlayFile("/etc/hosts", hosts),
+                       "a private /etc/hosts", "the bind mount was refused");
     }
 
     static in_addr address(const char* dotted) {

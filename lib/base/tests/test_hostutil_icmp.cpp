@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "require.h"
 
 namespace {
 
@@ -369,9 +370,8 @@ protected:
     void SetUp() override {
         errno = 0;
         sd_ = init_icmp();
-        if (sd_ < 0 && (errno == EPERM || errno == EACCES))
-            GTEST_SKIP() << "raw ICMP socket refused (" << std::strerror(errno)
-                         << "): the test needs the privilege to open raw sockets";
+        QZTEST_REQUIRE(sd_ >= 0 || (errno != EPERM && errno != EACCES), "the privilege to open raw sockets",
+                       std::string("the raw ICMP socket was refused: ") + std::strerror(errno));
         ASSERT_GE(sd_, 0) << std::strerror(errno);
         inet_pton(AF_INET, "127.0.0.1", &loopback_);
         ident_ = getpid() & 0xFFFF;

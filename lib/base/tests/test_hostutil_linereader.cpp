@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "require.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST(HostutilLineReader, DoubleByteCharacterEndingInBackslashByteDoesNotContinue
     std::string saved = old ? old : "C";
     if (!std::setlocale(LC_CTYPE, "ja_JP.SJIS")) {
         unsetenv("LOCPATH");
-        GTEST_SKIP() << "no Shift-JIS locale could be built (localedef status " << made.status
-                     << ")";
+        QZTEST_REQUIRE(false, "a Shift-JIS locale",
+                       "localedef could not build one (status " + std::to_string(made.status) + ")");
     }
     const std::string hyou = "\x95\x5c";  // one character, second byte 0x5C
     Read r = readAll("key " + hyou + "\nnext\n# " + hyou + "\n");

@@ -20,16 +20,19 @@ target_include_directories(mapgui_registration_test_parse_fields PRIVATE ${CMAKE
 
 # What a parse frees and keeps, over the real records and with the leak
 # checker on (the driver above turns it off, so this program goes without it).
-set(regleak_real ${regparse_real} mapgui_registration_records mapgui_registration)
-mapgui_fakes_except(regleak_fakes REAL ${regleak_real} DIRS ${MAPGUI_DIRS})
-# The action message's way out, as the records' tests give it.
-mapgui_gtest(mapgui_registration_test_parse_leaks
-             SOURCES ${regparse_tests}/test_leaks.cpp
-                     ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/tests/support/ConnectionOutputDirect.cpp
-             REAL ${regleak_real} FAKES ${regleak_fakes}
-             LINKS libqzw libcontainers libhostutil libqz libzrsec)
-target_include_directories(mapgui_registration_test_parse_leaks PRIVATE ${MAPGUI_REGPARSE_INCLUDES}
-                           ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/src)
+# It proves nothing without the checker, so only the sanitizer build has it.
+if(QZ_SANITIZE)
+  set(regleak_real ${regparse_real} mapgui_registration_records mapgui_registration)
+  mapgui_fakes_except(regleak_fakes REAL ${regleak_real} DIRS ${MAPGUI_DIRS})
+  # The action message's way out, as the records' tests give it.
+  mapgui_gtest(mapgui_registration_test_parse_leaks
+               SOURCES ${regparse_tests}/test_leaks.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/tests/support/ConnectionOutputDirect.cpp
+               REAL ${regleak_real} FAKES ${regleak_fakes}
+               LINKS libqzw libcontainers libhostutil libqz libzrsec)
+  target_include_directories(mapgui_registration_test_parse_leaks PRIVATE ${MAPGUI_REGPARSE_INCLUDES}
+                             ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/src)
+endif()
 
 # The scanner and grammar over the checked-in corpus and seeded mutations of
 # it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.

@@ -15,6 +15,7 @@
 #include "station.h"
 #include "gtmtestentries.h"
 #include "zrotsession.h"
+#include "require.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class DadiStations : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         port_ = 17668;
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + std::to_string(port_) + "/tcp\n"));
     }
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(DadiStations, ClientStationReachesTheServerOverTcpWhenListed) {
     qztest::Station station(7);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     std::string server = station.localAddress();
     // Another address listed: the station is not among the peers.
     qztest::writeFile("/usr/QZ/conf/dadi.clients", "10.99.7.9\n", 0644);

@@ -17,6 +17,7 @@
 #include "qdl.h"
 #include "qzpgserver.h"
 #include "qztest.h"
+#include "require.h"
 
 extern "C" int qdlCFrameMissingTable(QDL_Instance inst, QDL_Connection conn, char* type, size_t typeSize,
                                      long* retcode, int* depthAfter);
@@ -95,7 +96,7 @@ protected:
             entry = std::string("sqlite:") + dir_ + "/topology.db";
         } else {
             pg_ = std::make_unique<qztest::PgServer>();
-            if (!pg_->available()) GTEST_SKIP() << pg_->error();
+            QZTEST_REQUIRE(pg_->available(), "PostgreSQL", pg_->error());
             ASSERT_TRUE(pg_->ok()) << pg_->error();
             entry = "postgresql:" + pg_->conninfo();
         }
@@ -590,7 +591,7 @@ TEST(QdlPostgresTcp, ConnectsOverTcp) {
     o.tcpAddress = "127.0.0.1";
     o.port = qztest::freeLoopbackPort();
     qztest::PgServer pg(o);
-    if (!pg.available()) GTEST_SKIP() << pg.error();
+    QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
     ASSERT_TRUE(pg.ok()) << pg.error();
     mkdir("/usr/QZ/conf", 0755);
     qztest::writeFile("/usr/QZ/conf/qdl.conf", "remote postgresql:" + pg.tcpConninfo("127.0.0.1") + "\n", 0640);

@@ -14,6 +14,7 @@
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
 #include "topm_event.h"
+#include "require.h"
 #endif
 
 using namespace clnttest;
@@ -461,7 +462,7 @@ TEST_F(Qztopmd, LoadsAfterUpdatesMakeNoNewObjects) {
 
 TEST_F(Qztopmd, SecondStationWorksOverTcp) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
 #ifdef QZTOPMD_EVENTS
     // The server's trapd takes the station's receiver over TCP (the station
     // reads the services file as it was when it was made).
@@ -470,7 +471,7 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
                                                          std::to_string(trapPort) + "/tcp\n"));
 #endif
     qztest::Station station(7);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     qztest::writeFile("/usr/QZ/conf/qztopmd.clients", "# the client station\n" + station.address() + "\n", 0644);
 #ifdef QZTOPMD_EVENTS
     qztest::writeFile("/usr/QZ/conf/trapd.clients", station.address() + "\n", 0644);
@@ -569,9 +570,9 @@ TEST_F(Qztopmd, SecondStationWorksOverTcp) {
 
 TEST_F(Qztopmd, UnlistedStationIsRefused) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     qztest::Station station(8);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     qztest::writeFile("/usr/QZ/conf/qztopmd.clients", "10.99.8.9\n", 0644);
     start();
     ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();

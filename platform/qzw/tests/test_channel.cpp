@@ -15,6 +15,7 @@
 
 #include "channel_fixtures.h"
 #include "qztest.h"
+#include "require.h"
 
 using namespace qzwtest;
 
@@ -549,7 +550,8 @@ TEST(ChannelPorts, ServicePortWithAndWithoutTheServicesEntry) {
     uint16_t listed = qztest::freeLoopbackPort();
     std::string services = qztest::readFile("/etc/services") + "qzlistedsvc\t" +
                            std::to_string(listed) + "/tcp\n";
-    if (!qztest::overlayFile("/etc/services", services)) GTEST_SKIP() << "cannot overlay /etc/services";
+    QZTEST_REQUIRE(qztest::overlayFile("/etc/services", services), "a private /etc/services",
+                   "the bind mount was refused");
     EXPECT_EQ(htons(listed), QZwGetServicePort("qzlistedsvc", plain)) << "the entry wins";
     _MsgChannel server;
     ASSERT_GE(server.advertise("qzlistedsvc", 5), 0);

@@ -12,6 +12,7 @@
 #include "qzwevent.h"
 #include "station.h"
 #include "trapd_fixture.h"
+#include "require.h"
 
 namespace {
 
@@ -128,9 +129,9 @@ TEST_F(TrapdPeers, StationEventsOnlyFromRootOrGroupQzOnTheEventChannel) {
 
 TEST_F(TrapdPeers, SpoofedStationEventByUdpIsAnOrdinaryTrapFromItsRealAddress) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no network namespace: " << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     qztest::Station station(1);
-    if (!station.ok()) GTEST_SKIP() << "no second station: " << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     start({"-t", "0"});  // traps on every address
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
@@ -178,11 +179,11 @@ TEST_F(TrapdPeers, SpoofedStationEventByUdpIsAnOrdinaryTrapFromItsRealAddress) {
 
 TEST_F(TrapdPeers, TrapStreamServiceServesListedStationsOnly) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no network namespace: " << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     std::vector<std::unique_ptr<qztest::Station>> stations;
     for (int i = 1; i <= 2; ++i) {
         stations.emplace_back(new qztest::Station(i));
-        if (!stations.back()->ok()) GTEST_SKIP() << "no second station: " << stations.back()->error();
+        QZTEST_REQUIRE(stations.back()->ok(), "a second station", stations.back()->error());
     }
     const uint16_t tcpPort = qztest::freeLoopbackPort();
     const std::string trap = nodeUpEvent(addr("192.0.2.9"));

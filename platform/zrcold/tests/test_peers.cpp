@@ -18,6 +18,7 @@
 #include "qzpeers.h"
 #include "station.h"
 #include "zrcold_fixture.h"
+#include "require.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ protected:
     explicit ZrcoldStations(std::string clients) : clients_(std::move(clients)) {}
     void SetUp() override {
         std::string why;
-        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no network namespace for client stations: " << why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         for (int i = 1; i <= 3; ++i) {
             stations_.emplace_back(new qztest::Station(i));
-            if (!stations_.back()->ok()) GTEST_SKIP() << "no client station: " << stations_.back()->error();
+            QZTEST_REQUIRE(stations_.back()->ok(), "a client station", stations_.back()->error());
         }
         if (!clients_.empty()) qztest::writeFile("/usr/QZ/conf/zrcold.clients", clients_, 0644);
         zrcoldtest::Zrcold::SetUp();

@@ -24,6 +24,7 @@
 #include "station.h"
 #include "zrlock.h"
 #include "zrotphone.h"
+#include "require.h"
 
 namespace {
 
@@ -312,9 +313,9 @@ TEST_F(Zrlockd, HolderKilledReleasesTheLock) {
 
 TEST_F(Zrlockd, SecondStationLocksOverTcp) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     qztest::Station station(5);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     qztest::writeFile("/usr/QZ/conf/zrlockd.clients", "# the client station\n" + station.address() + "\n", 0644);
     start();
     ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPort, 20000)) << log();
@@ -338,9 +339,9 @@ TEST_F(Zrlockd, SecondStationLocksOverTcp) {
 
 TEST_F(Zrlockd, UnlistedStationIsRefused) {
     std::string why;
-    if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     qztest::Station station(6);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     qztest::writeFile("/usr/QZ/conf/zrlockd.clients", "10.99.6.9\n", 0644);
     start();
     std::string server = station.localAddress();

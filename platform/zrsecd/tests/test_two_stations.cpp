@@ -40,6 +40,7 @@
 #include "zrsauth.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
+#include "require.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class TwoStations : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << "no network namespace for two stations: " << why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         // Everything the stations share of /etc is laid out before the second
         // one is made, which takes a copy of the test's mounts.
         secpeer::installEngine();
@@ -109,7 +110,7 @@ protected:
         ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
                                                           "\n10.99.1.2 clientst\n"));
         station_.reset(new qztest::Station(1, "clientst"));
-        if (!station_->ok()) GTEST_SKIP() << "no second station: " << station_->error();
+        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
         station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
         ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
 

@@ -664,10 +664,12 @@ TEST(RecordCopies, ComparisonTable) {
 }
 
 // Writes the images of every sample into a directory: the seed corpus of the
-// decoder's fuzz target is made this way (ZRGSS_WRITE_CORPUS=<dir>).
-TEST(MessageCodec, WriteSeedCorpusWhenAsked) {
+// decoder's fuzz target is made this way. Disabled because it checks nothing;
+// run it when the corpus is to be made again, with ZRGSS_WRITE_CORPUS=<dir>
+// and --gtest_also_run_disabled_tests --gtest_filter=MessageCodec.DISABLED_*.
+TEST(MessageCodec, DISABLED_WriteSeedCorpus) {
     const char* dir = getenv("ZRGSS_WRITE_CORPUS");
-    if (!dir) GTEST_SKIP() << "ZRGSS_WRITE_CORPUS not set";
+    ASSERT_NE(dir, nullptr) << "ZRGSS_WRITE_CORPUS names no directory to write the corpus into";
     for (const Sample& s : samples()) {
         void* r = s.make();
         std::string img;

@@ -13,6 +13,7 @@
 #include "enginetest.h"
 #include "qztest.h"
 #include "zrgss/zelta_crypto.h"
+#include "require.h"
 
 using enginetest::hex;
 using enginetest::unhex;
@@ -293,7 +294,7 @@ TEST(DesCipher, OpenSslCommandLineAgrees) {
                                  "printf '\\001\\043\\105\\147\\211\\253\\315\\357' | "
                                  "openssl enc -des-ecb -nopad -K 133457799BBCDFF1 "
                                  "-provider legacy -provider default | od -An -tx1 | tr -d ' \\n'"});
-    if (r.exitCode() != 0 || r.out.empty()) GTEST_SKIP() << "openssl command unavailable: " << r.err;
+    QZTEST_REQUIRE(r.exitCode() == 0 && !r.out.empty(), "the openssl command", r.err);
     EXPECT_EQ(r.out, desEcb("133457799BBCDFF1", "0123456789ABCDEF"));
 }
 

@@ -18,6 +18,7 @@
 #include "enginetest.h"
 #include "qztest.h"
 #include "zrgss/zelta_trace.h"
+#include "require.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
         gxqtrerr(1, "outsider", 0, 0, "should not arrive");
         return s;
     });
-    if (r.value == "skip") GTEST_SKIP() << "cannot change to an unprivileged user here";
+    QZTEST_REQUIRE(r.value != "skip", "an unprivileged user", "this process may not change to one");
     EXPECT_EQ(r.value, "144");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");

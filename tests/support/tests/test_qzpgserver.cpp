@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qzpgserver.h"
+#include "require.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(PgServer, StartsAnswersAndStops) {
     std::string data;
     {
         qztest::PgServer pg;
-        if (!pg.available()) GTEST_SKIP() << pg.error();
+        QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
         ASSERT_TRUE(pg.ok()) << pg.error();
         data = pg.dataDirectory();
 
@@ -41,7 +42,7 @@ TEST(PgServer, ListensOnTcpWhenAsked) {
     o.tcpAddress = "127.0.0.1";
     o.port = qztest::freeLoopbackPort();
     qztest::PgServer pg(o);
-    if (!pg.available()) GTEST_SKIP() << pg.error();
+    QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
     ASSERT_TRUE(pg.ok()) << pg.error();
     qztest::RunResult r = qztest::runProgram(
         {pg.program("psql"), "-X", "-A", "-t", "-d", pg.tcpConninfo("127.0.0.1"), "-c", "SELECT 40 + 2;"});

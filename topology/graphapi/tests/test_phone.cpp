@@ -16,6 +16,7 @@
 
 #include "qztest.h"
 #include "zrotphone.h"
+#include "require.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST(Phone, UnixPathOf108BytesIsUsedWholeAndLongerIsRefused) {
 TEST(Phone, WaitsWorkOnDescriptorsAbove1023) {
     rlimit rl{};
     getrlimit(RLIMIT_NOFILE, &rl);
-    if (rl.rlim_max < 2048) GTEST_SKIP() << "descriptor limit too low";
+    QZTEST_REQUIRE(rl.rlim_max >= 2048, "2048 descriptors", "the hard limit is " + std::to_string(rl.rlim_max));
     rlimit raised = rl;
     raised.rlim_cur = 2048;
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &raised));

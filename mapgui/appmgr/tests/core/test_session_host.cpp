@@ -18,6 +18,7 @@
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ TEST_F(SessionHost, AStartedCommandLearnsTheOfficialNameOrNoHostAtAll) {
     char name[HOST_NAME_MAX + 1] = {};
     ASSERT_EQ(0, gethostname(name, sizeof name - 1));
     const std::string host = name;
-    if (!qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"))
-        GTEST_SKIP() << "cannot lay out a private hosts file here";
+    QZTEST_REQUIRE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"), "a private /etc/nsswitch.conf",
+                   "the bind mount was refused");
     struct Case {
         const char* name;
         std::string hosts;

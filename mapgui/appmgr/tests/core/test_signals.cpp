@@ -13,9 +13,6 @@
 #include <string>
 
 #include "CoreStage.h"
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "appmgr/AppManager.h"
 #include "appmgr/ChildSignals.h"
 #include "appmgr/CmdInstance.h"
@@ -24,6 +21,7 @@
 #include "registration/App.h"
 #include "registration/MenuBarManager.h"
 #include "widgets/Dialogs.h"
+#include "leak_checker.h"
 
 namespace {
 
@@ -60,11 +58,9 @@ protected:
             reportFd = fds[1];
             corestage::logCopyFd = fds[1];
             dup2(fds[1], 2);
-#if defined(__SANITIZE_ADDRESS__)
             // What the stage holds when the program's exit ends this copy is
             // the test's, not a leak of the code under test.
-            __lsan_disable();
-#endif
+            qztest::ignoreLeaksFromNowOn();
             qzfake::onCall<void, int>("App::sendEndSession", [](const void*, int value) {
                 report("endSession " + std::to_string(value));
             });

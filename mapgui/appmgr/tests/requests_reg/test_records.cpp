@@ -1,9 +1,9 @@
 // The registration requests over the real records (applications, actions,
 // menus, items, tools) and the real connection record with its cursors; the
 // registry and the work area stay scripted. What the records keep for the
-// life of the registry is not released here, so the leak check is off for
-// what a test allocates.
-#include <sanitizer/lsan_interface.h>
+// life of the registry, and the working copy that only the real work area's
+// commit or discard would free, are not released here: the leak check passes
+// over those alone.
 #include <string.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "RegWorld.h"
 #include "appmgr/Requests.h"
+#include "leak_checker.h"
 #include "qzwapirecords.h"
 
 // The map requests belong to another family, whose library this program
@@ -30,9 +31,11 @@ namespace {
 class RealRecords : public RegWorld {
 protected:
     void SetUp() override {
-        __lsan_disable();
         RegWorld::SetUp();
         own = addApp("Owner", nullptr, "owner -d");
+        // The registered record, its working copy and what they hold live
+        // as long as the registry, which the stand-in never ends.
+        qztest::keptForLife(own);
         for (const char* name : {"Alpha", "Beta", "Gamma"})
             addAction(own, name);
         holder = connect(own);
@@ -41,7 +44,12 @@ protected:
     }
     void TearDown() override {
         RegWorld::TearDown();
-        __lsan_enable();
+    }
+    // The first change under the lock makes the record's working copy.
+    template <class F>
+    static auto changing(F f) {
+        qztest::LeaksIgnored workingCopy;
+        return f();
     }
     std::vector<std::string> walk(char* first, char* (*next)(AppInfo*), AppInfo* info) {
         std::vector<std::string> names;
@@ -57,7 +65,7 @@ protected:
 };
 
 TEST_F(RealRecords, ADeletedActionLeavesTheWalkOfTheUpdate) {
-    ASSERT_EQ(0, qzwDeleteAction(holder, "Beta"));
+    ASSERT_EQ(0, changing([&] { return qzwDeleteAction(holder, "Beta"); }));
     EXPECT_EQ((std::vector<std::string>{"Alpha", "Gamma"}), walk(qzwGetFirstAction(other), qzwGetNextAction, other));
     EXPECT_NE(nullptr, own->findAction("Beta")) << "the registered record keeps it until the save";
     EXPECT_EQ(nullptr, qzwGetNextAction(other));
@@ -71,7 +79,7 @@ TEST_F(RealRecords, SetAppMakesAWorkingCopyOnlyForAChange) {
     EXPECT_EQ(nullptr, own->pendingCopy());
     QZwAppRegInfo changed = same;
     changed.version = keep("4");
-    ASSERT_EQ(0, qzwSetApp(holder, &changed));
+    ASSERT_EQ(0, changing([&] { return qzwSetApp(holder, &changed); }));
     ASSERT_NE(nullptr, own->pendingCopy());
     EXPECT_STREQ("4", own->pendingCopy()->version());
     EXPECT_EQ(nullptr, own->version());
@@ -82,7 +90,7 @@ TEST_F(RealRecords, CreatedItemsWalkInPrecedenceOrder) {
     QZwMenuItemRegInfo low{keep("Low"), nullptr, nullptr, 10};
     QZwMenuItemRegInfo high{keep("High"), nullptr, keep("Ctrl<Key>h"), 90};
     QZwMenuItemRegInfo popup{keep("Popup"), nullptr, nullptr, 95};
-    char* lowId = qzwCreateMenuItem(holder, &low);
+    char* lowId = changing([&] { return qzwCreateMenuItem(holder, &low); });
     char* highId = qzwCreateMenuItem(holder, &high);
     char* popupId = qzwCreateObjMenuItem(holder, &popup);
     ASSERT_NE(nullptr, lowId);
@@ -105,7 +113,7 @@ TEST_F(RealRecords, CreatedItemsWalkInPrecedenceOrder) {
 // unlock request, which drops the update.
 TEST_F(RealRecords, TheHoldersEndReleasesTheLock) {
     QZwAppRegInfo r{};
-    ASSERT_EQ(0, qzwCreateApp(holder, "Fresh", &r));
+    ASSERT_EQ(0, changing([&] { return qzwCreateApp(holder, "Fresh", &r); }));
     ASSERT_EQ(0, qzwSetRegContext(holder, "Fresh"));
     infos.erase(infos.begin());
     delete holder;

@@ -11,10 +11,7 @@
 #include <cstdint>
 
 #include "classes/DisplayShell.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "leak_checker.h"
 
 namespace applstage {
 
@@ -54,10 +51,6 @@ inline void waitTenExitCalls(DisplayShell* shell, int status) {
 
 // In a death-test child that ends the program inside the test: what the
 // stage still holds then is no leak.
-inline void endQuietly() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-}
+inline void endQuietly() { qztest::ignoreLeaksFromNowOn(); }
 
 }  // namespace applstage

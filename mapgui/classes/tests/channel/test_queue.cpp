@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "require.h"
 
 namespace {
 
@@ -115,10 +116,7 @@ TEST_F(QueueTest, QueueThatOthersCouldReachIsNotUsed) {
         int id = -1;
         if (c.madeByOther) {
             bool switched = asOtherUser([&] { id = msgget(kOurKey, IPC_CREAT | IPC_EXCL | 0600); });
-            if (!switched) {
-                printf("skipped (no other user here): %s\n", c.what);
-                continue;
-            }
+            QZTEST_REQUIRE(switched, "another user", "this process may not switch its effective user");
         } else {
             id = msgget(kOurKey, IPC_CREAT | IPC_EXCL | 0600);
         }
@@ -155,7 +153,7 @@ TEST_F(QueueTest, MadeForTheRealUser) {
     CaptureStderr();
     if (!asOtherUser([&] { channel = new Communicator(w); })) {
         GetCapturedStderr();
-        GTEST_SKIP() << "this process may not switch its effective user";
+        QZTEST_REQUIRE(false, "another user", "this process may not switch its effective user");
     }
     EXPECT_EQ("", GetCapturedStderr());
     ASSERT_GE(channel->queueId(), 0);

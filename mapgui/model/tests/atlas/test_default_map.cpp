@@ -11,6 +11,7 @@
 #include "model/DefaultMap.h"
 #include "qzlookup.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string take(char* text) {
 
 struct DefaultMaps : ::testing::Test {
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+        QZTEST_REQUIRE(geteuid() == 0, "root", "the test acts as two users");
         ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
         unsetenv("ZRMODE");
     }

@@ -18,17 +18,11 @@
 #include "registration/Symtab.h"
 #include "registration/ToolItem.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REGLEAK_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define REGLEAK_CHECKER 1
-#endif
+#include "leak_checker.h"
 
-#ifdef REGLEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
+// Built only where the leak checker is (the build files say so).
+#ifndef QZTEST_LEAK_CHECKER
+#error "this test needs the leak checker"
 #endif
 
 namespace {
@@ -89,9 +83,6 @@ const char goodApp[] =
 class Leaks : public ::testing::TestWithParam<LeakCase> {};
 
 TEST_P(Leaks, NothingOwnedByNobodyAndTheKeptRecordsLive) {
-#ifndef REGLEAK_CHECKER
-    GTEST_SKIP() << "built without the leak checker";
-#else
     const LeakCase& c = GetParam();
     int errors = 0;
     for (const char* text : c.texts) {
@@ -108,8 +99,7 @@ TEST_P(Leaks, NothingOwnedByNobodyAndTheKeptRecordsLive) {
     // too early.
     std::string seen = walkApplication("A");
     for (const char* piece : c.keeps) EXPECT_NE(seen.find(piece), std::string::npos) << piece << " in " << seen;
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.name << " leaves records owned by nothing";
-#endif
+    EXPECT_FALSE(qztest::leaksFoundNow()) << c.name << " leaves records owned by nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,9 +12,7 @@
 
 #include "widgets/XzrUtil.h"
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "leak_checker.h"
 
 namespace {
 
@@ -172,9 +170,7 @@ TEST_F(XzrUtilGui, MovingAWidgetThriceAndDestroyingItLosesNoConstraintRecord) {
             if (c.end == End::widgetDestroyed || i != 2) XtDestroyWidget(parents[i]);
         pumpPending();
     }
-#ifdef __SANITIZE_ADDRESS__
-    EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << "a constraint record was lost (report above)";
-#endif
+    EXPECT_FALSE(qztest::leaksFoundNow()) << "a constraint record was lost (report above)";
 }
 
 }  // namespace

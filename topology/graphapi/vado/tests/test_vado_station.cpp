@@ -15,6 +15,7 @@
 #include "qzwdb.h"
 #include "station.h"
 #include "vadoint.h"
+#include "require.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class VadoStation : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!qztest::privateNetwork(&why)) GTEST_SKIP() << why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi 17668/tcp\n"));
     }
     void TearDown() override {
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(VadoStation, ClientStationUsesTheServersDadiAndItsOwnMapping) {
     qztest::Station station(8);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     std::string server = station.localAddress();
     qztest::writeFile("/usr/QZ/conf/dadi.clients", station.address() + "\n", 0644);
     start();
@@ -84,7 +85,7 @@ TEST_F(VadoStation, ClientStationUsesTheServersDadiAndItsOwnMapping) {
 
 TEST_F(VadoStation, AStationOutsideTheSettingIsRefused) {
     qztest::Station station(9);
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     std::string server = station.localAddress();
     qztest::writeFile("/usr/QZ/conf/dadi.clients", "10.99.9.9\n", 0644);
     start();

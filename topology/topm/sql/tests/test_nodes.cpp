@@ -8,6 +8,7 @@
 #include "qztest.h"
 #include "sql_fixture.h"
 #include "topo_lists.h"
+#include "require.h"
 
 using sqltest::Engine;
 using sqltest::Store;
@@ -18,7 +19,7 @@ class Nodes : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         store = std::make_unique<Store>(GetParam());
-        if (store->skipped()) GTEST_SKIP() << store->error();
+        QZTEST_REQUIRE(!store->skipped(), "PostgreSQL", store->error());
         ASSERT_EQ(store->error(), "");
         th = store->open();
         ASSERT_NE(th, nullptr) << topoErrorText(nullptr);

@@ -7,6 +7,7 @@
 #include "qztest.h"
 #include "sql_fixture.h"
 #include "topo_lists.h"
+#include "require.h"
 
 using sqltest::Engine;
 using sqltest::Store;
@@ -17,7 +18,7 @@ class Transactions : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         store = std::make_unique<Store>(GetParam());
-        if (store->skipped()) GTEST_SKIP() << store->error();
+        QZTEST_REQUIRE(!store->skipped(), "PostgreSQL", store->error());
         ASSERT_EQ(store->error(), "");
         th = store->open();
         ASSERT_NE(th, nullptr) << topoErrorText(nullptr);

@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 #include <string>
+#include "require.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         store_.reset(new SqlStore(GetParam()));
         if (!store_->setUp()) {
-            if (!store_->skip().empty()) GTEST_SKIP() << store_->skip();
+            QZTEST_REQUIRE(store_->skip().empty(), "PostgreSQL", store_->skip());
             FAIL() << store_->error();
         }
     }

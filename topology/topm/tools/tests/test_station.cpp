@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <string>
+#include "require.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ std::string readLine(int fd) {
 }
 
 TEST(ConversionToAnotherStation, RunsOverTcpIntoPostgresqlThere) {
-    if (access(qztest::binPath("qztoposchema").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the relational store is not built (no qztoposchema)";
+    QZTEST_REQUIRE(access(qztest::binPath("qztoposchema").c_str(), X_OK) == 0, "the relational store",
+                   "qztoposchema is not built");
     std::string why;
     ASSERT_TRUE(qztest::privateNetwork(&why)) << why;
     qztest::Station station(1, "dbhost");
-    if (!station.ok()) GTEST_SKIP() << station.error();
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
 
     // The database station: its own server on its own address, reachable
     // from the management server's link.
@@ -83,7 +84,7 @@ TEST(ConversionToAnotherStation, RunsOverTcpIntoPostgresqlThere) {
     };
     if (state.rfind("skip: ", 0) == 0) {
         finish();
-        GTEST_SKIP() << state;
+        QZTEST_REQUIRE(false, "PostgreSQL on the database station", state.substr(6));
     }
     ASSERT_EQ(state, "ready") << (finish(), state);
 

@@ -1,0 +1,75 @@
+// Repeated measurements and how far to trust them. One measurement of a
+// rate moves with whatever else the machine does at that moment, so a
+// benchmark measures its figure and its anchor several times, in turns (a
+// slow phase of the machine then slows both), and reports the median with
+// the spread of the rounds: (max - min) / median. A spread past the limit is
+// said in the output: that figure is not to be quoted.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qzbench {
+
+// A spread wider than this, of the median, is too wide to trust.
+constexpr double kTrustedSpread = 0.20;
+
+class Figure {
+public:
+    void add(double value) { values_.push_back(value); }
+    size_t rounds() const { return values_.size(); }
+    double median() const {
+        if (values_.empty()) return 0;
+        std::vector<double> v = values_;
+        std::sort(v.begin(), v.end());
+        size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double spread() const {
+        double m = median();
+        if (values_.size() < 2 || m == 0) return 0;
+        auto [lo, hi] = std::minmax_element(values_.begin(), values_.end());
+        return (*hi - *lo) / m;
+    }
+    bool trusted() const { return rounds() >= 3 && spread() <= kTrustedSpread; }
+
+    // Each round's value divided by the other's of the same round.
+    Figure over(const Figure& other) const {
+        Figure r;
+        for (size_t i = 0; i < values_.size() && i < other.values_.size(); ++i)
+            if (other.values_[i] != 0) r.add(values_[i] / other.values_[i]);
+        return r;
+    }
+
+    // "<median><unit> (median of N, spread S%)", or the one value and "one run".
+    std::string text(const char* format = "%.0f", const char* unit = "") const {
+        char value[64], tail[96];
+        std::snprintf(value, sizeof value, format, median());
+        if (rounds() < 2)
+            std::snprintf(tail, sizeof tail, " (one run)");
+        else
+            std::snprintf(tail, sizeof tail, " (median of %zu, spread %.0f%%)", rounds(), spread() * 100);
+        return std::string(value) + unit + tail;
+    }
+
+private:
+    std::vector<double> values_;
+};
+
+// Runs each measurement once per round, in turns, `rounds` times.
+inline void inTurns(int rounds, const std::vector<std::function<void()>>& measurements) {
+    for (int r = 0; r < rounds; ++r)
+        for (const auto& m : measurements) m();
+}
+
+// The line that follows a figure whose rounds disagree too much.
+inline void warnIfUntrusted(const char* what, const Figure& f) {
+    if (f.rounds() >= 2 && !f.trusted())
+        std::printf("warning %s: spread %.0f%% of the median is too wide to trust (limit %.0f%%)\n", what,
+                    f.spread() * 100, kTrustedSpread * 100);
+}
+
+}  // namespace qzbench
