@@ -7,7 +7,12 @@
 #include "qzsnmp_api.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // No host name begins with "-": such a word is an option this command
+    // does not have, never a host to look up.
+    bool option = false;
+    for (int i = 1; i < argc; ++i) option = option || argv[i][0] == '-';
+    if (argc < 2 || option) {
+        if (option) fprintf(stderr, "commlookup: no such option\n");
         fprintf(stderr,
                 "usage: commlookup [hostname ...]\n"
                 "  returns a list of community name(s) for the specified hostname(s)\n"

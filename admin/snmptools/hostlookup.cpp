@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     char prog[100], name[100], answer[100];
     const char* slash = strrchr(argv[0], '/');
     snprintf(prog, sizeof prog, "%s", slash ? slash + 1 : argv[0]);
-    if (argc < 2) {
+    // No host name or address begins with "-": such a word is an option
+    // this command does not have.
+    if (argc < 2 || argv[1][0] == '-') {
+        if (argc >= 2) fprintf(stderr, "%s: no such option: %s\n", prog, argv[1]);
         fprintf(stderr, "usage: %s [ hostname | ip address ]\n", prog);
         return 1;
     }

@@ -38,10 +38,6 @@ const std::map<std::string, const char*> kElsewhere = {
     {"qzhelp", "outside program"}, {"netscapeRemote", "outside program"},
 };
 
-// Commands whose own parsing is mended elsewhere: the SNMP look-ups take an
-// option for a name, and three trap tools leave their lock file behind.
-const std::set<std::string> kPending = {"commlookup", "hostlookup",  "trapconfmerge", "trapFileMigrate",
-                                        "trapdefadd", "trapdefdel", "alertdefdel"};
 
 // Commands whose usage goes to standard output by their definition; an
 // option getopt rejects is named on standard error all the same.
@@ -76,8 +72,9 @@ std::vector<std::string> installedPrograms() {
 }
 
 // Every file of the installation with its contents, but what the station
-// writes as it runs: logs, pid files, sockets, the audit trail, login caches
-// and the databases' shared-memory and log companions.
+// writes as it runs: logs, pid files, sockets, the audit trail, login caches,
+// the databases' shared-memory and log companions, and the empty file whose
+// lock the trap tools take before they read the trap configuration.
 void snapshot(const std::string& path, std::map<std::string, std::string>& out) {
     static const std::set<std::string> kRunning = {kRoot + "/log", kRoot + "/pids", kRoot + "/sockets",
                                                    kRoot + "/security/audit", kRoot + "/security/cache"};
@@ -88,7 +85,7 @@ void snapshot(const std::string& path, std::map<std::string, std::string>& out) 
         const size_t n = std::char_traits<char>::length(tail);
         return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
     };
-    if (endsWith("-shm") || endsWith("-wal") || endsWith("-journal")) return;
+    if (endsWith("-shm") || endsWith("-wal") || endsWith("-journal") || endsWith("/trapd.conf.lock")) return;
     if (S_ISREG(st.st_mode)) {
         out[path] = std::to_string(st.st_mode) + " " + qztest::readFile(path);
     } else if (S_ISDIR(st.st_mode)) {
@@ -190,7 +187,6 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
     std::map<std::string, std::string> before, after;
     snapshot(kRoot, before);
     for (const std::string& name : programs_) {
-        if (kPending.count(name)) continue;
         for (const char* word : {"-@", "--no-such-option"}) {
             SCOPED_TRACE(name + " " + word);
             const qztest::RunResult r = tool(name, {word});
@@ -214,7 +210,6 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
 TEST_F(CommandLines, EveryProgramThatAsksTheSecurityServiceRunsForTheAdministrator) {
     std::vector<std::string> asking;
     for (const std::string& name : programs_) {
-        if (kPending.count(name)) continue;
         const qztest::RunResult r = tool(name, {"-@"});
         if (r.err.find(kRefused) != std::string::npos) asking.push_back(name);
     }

@@ -89,8 +89,8 @@ TEST(CommLookup, TwoLinesPerHostFromTheConfiguration) {
     EXPECT_EQ("usage: commlookup [hostname ...]\n  returns a list of community name(s) for the specified hostname(s)\n"
               "  using information contained in /usr/QZ/conf/qzsnmp.conf.\n",
               r.err);
-    // A host of its own, a wildcard, and a name that starts with a minus
-    // sign and is looked up like any other (no entry: the built-in default).
+    // A host of its own, a wildcard, and one without an entry (the built-in
+    // default).
     qztest::writeFile("/usr/QZ/conf/qzsnmp.conf",
                       "10.1.1.1:getone::::::setone\n"
                       "10.2.*.*:getwild::::::setwild\n"
@@ -98,12 +98,25 @@ TEST(CommLookup, TwoLinesPerHostFromTheConfiguration) {
     ASSERT_EQ(0, QZsnmpConfOpen(QZSNMP_CONF_WRITE | QZSNMP_CONF_CREATE)) << QZsnmpErrno;
     ASSERT_EQ(0, QZsnmpConfImportFile("/usr/QZ/conf/qzsnmp.conf", 0)) << QZsnmpErrno;
     QZsnmpConfClose();
-    r = tool("commlookup", {"10.1.1.1", "10.2.3.4", "-x"});
+    r = tool("commlookup", {"10.1.1.1", "10.2.3.4", "10.9.9.9"});
     EXPECT_EQ(0, r.exitCode()) << r.err;
     EXPECT_EQ("get community name = getone\nset community name = setone\n"
               "get community name = getwild\nset community name = setwild\n"
               "get community name = tavern\nset community name = \n",
               r.out);
+    // No host name begins with a minus sign: such a word is an option the
+    // command does not have, refused before anything is looked up.
+    r = tool("commlookup", {"10.1.1.1", "-x"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("usage: commlookup [hostname ...]\n")) << r.err;
+}
+
+TEST(HostLookup, AnOptionIsRefusedWithTheUsage) {
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("hostlookup"), "-x"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("hostlookup: no such option: -x\nusage: hostlookup [ hostname | ip address ]\n", r.err);
 }
 
 }  // namespace
