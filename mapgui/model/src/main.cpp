@@ -46,6 +46,10 @@ const char* const kFallbackResources[] = {
     "*user1StatusLineColor: HotPink",
     "*user2StatusLineColor: DarkViolet",
     "*unreachableStatusLineColor: grey50",
+    // The control desk tool shows a desk, not a plain colour.
+    "*controlDeskIconType: 2",
+    "*controlDeskIconName: /usr/QZ/bitmaps/C/controldesk.xbm",
+    "*controlDeskDragIconName: /usr/QZ/bitmaps/C/controldesk",
     nullptr,
 };
 
