@@ -263,4 +263,71 @@ TEST_F(CountedItems, AnAcceleratorGreyedByItsMenuRunsAgainAfterTheSelectionChang
     EXPECT_TRUE(contains(c_.matching("action One ").back(), " selected=1 ")) << c_.dump();
 }
 
+// The station's help viewer installed as a station's installation puts it:
+// it starts with the map program as its help handler, and every Help menu
+// item and a dialog's Help button open a page titled after what they help.
+class HelpViewer : public CommandStation {
+protected:
+    void SetUp() override {
+        CommandStation::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(0, system("install -D -m 0755 " QZ_BUILD_DIR "/helpviewer/qzhelp /usr/QZ/lib/helpviewer/qzhelp"));
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/84-helpviewer.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+        ASSERT_TRUE(startProgram());
+        RemoteShell main;
+        // File, Edit, View, Objects, Help: the viewer adds no menus.
+        ASSERT_TRUE(qztest::eventually([&] { return mainWindow(kHome, &main) && menuBarEntries(main).size() == 5; },
+                                       60000))
+            << describeShells(shells(), {});
+    }
+
+    // Whether a window of that title is on the screen within the wait.
+    bool windowShows(const std::string& title) {
+        return qztest::eventually(
+            [&] {
+                for (const std::string& t : viewableTitles(xvfb_.display()))
+                    if (t == title) return true;
+                return false;
+            },
+            30000);
+    }
+};
+
+TEST_F(HelpViewer, EveryHelpItemAndADialogsHelpButtonShowTheirPage) {
+    enum { kHelpEntry = 4 };
+    const char* const pages[] = {"Help: Task Index",   "Help: Product Help", "Help: Function Index",
+                                 "Help: Glossary",     "Help: Help on Help", "Help: Help on Keys"};
+    for (size_t item = 0; item < sizeof pages / sizeof pages[0]; ++item) {
+        SCOPED_TRACE(pages[item]);
+        const std::vector<RemoteWidget> pane = openMenu(kHome, kHelpEntry);
+        ASSERT_GT(pane.size(), item) << describeShells(shells(), {});
+        choose(pane[item]);
+        EXPECT_TRUE(windowShows(pages[item])) << describeShells(shells(), {}) << err();
+    }
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/help-pages.png"));
+    EXPECT_EQ(0u, messageBox("ERROR")) << "no \"currently unavailable\" box";
+
+    // Help > Version... opens its dialog; the dialog's Help button its page.
+    const std::vector<RemoteWidget> pane = openMenu(kHome, kHelpEntry);
+    ASSERT_GT(pane.size(), 7u);
+    choose(pane[7]);
+    ASSERT_TRUE(windowShows("Help On Version")) << describeShells(shells(), {});
+    const RemoteWidget* help = nullptr;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : shells())
+                if (s.title == "Help On Version" && (help = findWidget(s, {}, "help")) != nullptr) {
+                    choose(*help);
+                    return true;
+                }
+            return false;
+        },
+        30000))
+        << describeShells(shells(), {});
+    EXPECT_TRUE(windowShows("Help: Help On Version")) << describeShells(shells(), {});
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/help-dialog-page.png"));
+}
+
 }  // namespace
