@@ -4,6 +4,8 @@
 // and without an application that serves help requests.
 #include "menus_stage.h"
 
+#include <map>
+
 namespace {
 
 using namespace menustage;
@@ -96,6 +98,57 @@ TEST_F(MenuCommands, TheSubmapLayoutTogglesTellTheApplicationsThatListen) {
         settle();
         EXPECT_EQ(before + c.told, a_.matching("event 40").size()) << a_.dump();
     }
+}
+
+// The legend as the program shows it: the connection states in view each
+// in a colour of its own (none left black), on lines thick enough to see.
+TEST_F(MenuCommands, TheLegendDrawsEachConnectionStateInAColourOfItsOwn) {
+    const std::vector<RemoteWidget> view = openMenu(kHome, kView);
+    auto legend = std::find_if(view.begin(), view.end(), [](const RemoteWidget& w) { return w.name.find("Legend") != std::string::npos; });
+    ASSERT_NE(view.end(), legend) << describeShells(shells(), {});
+    choose(*legend);
+    RemoteWidget states;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& sh : shells()) {
+                if (sh.title != "Display Legend") continue;
+                int seen = 0;
+                for (const RemoteWidget& w : sh.widgets)
+                    if (w.name == "symbols" && onScreen(w) && ++seen == 2) {
+                        states = w;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        30000))
+        << describeShells(shells(), {});
+    usleep(500000);   // the widget has drawn once it is on the screen and idle
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/legend-connection-states.png"));
+    // Around a point of each of the first six lines: the background, and
+    // the line's colour as the next most common pixel.
+    std::vector<unsigned long> colours;
+    for (int s = 1; s <= 6; ++s) {
+        SCOPED_TRACE(s);
+        const int x = states.x + 10 + 110 * (s - 1) + 15, y = states.y + 113 - 5;
+        XImage* img = XGetImage(input_, DefaultRootWindow(input_), x, y, 11, 11, AllPlanes, ZPixmap);
+        ASSERT_NE(nullptr, img);
+        std::map<unsigned long, int> count;
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i) ++count[XGetPixel(img, i, j)];
+        XDestroyImage(img);
+        std::vector<std::pair<int, unsigned long>> byCount;
+        for (const auto& c : count) byCount.emplace_back(c.second, c.first);
+        std::sort(byCount.rbegin(), byCount.rend());
+        ASSERT_GE(byCount.size(), 2u);
+        EXPECT_GE(byCount[1].first, 3 * 11) << "a line at least three pixels wide";
+        colours.push_back(byCount[1].second);
+        EXPECT_NE(BlackPixel(input_, DefaultScreen(input_)), byCount[1].second);
+    }
+    std::vector<unsigned long> distinct = colours;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(6u, distinct.size());
 }
 
 TEST_F(MenuCommands, HelpReachesTheApplicationThatServesItAndWithoutOneNothingBreaks) {
