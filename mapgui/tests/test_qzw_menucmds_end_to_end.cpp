@@ -381,6 +381,16 @@ TEST_F(HelpViewer, EveryHelpItemAndADialogsHelpButtonShowTheirPage) {
         << describeShells(shells(), {});
     EXPECT_TRUE(windowShows("Help: Help On Version")) << describeShells(shells(), {});
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/help-dialog-page.png"));
+
+    // The pages go with the program: none is left open once it has ended.
+    EXPECT_NE(-1, endProgram()) << err();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            for (const std::string& t : viewableTitles(xvfb_.display()))
+                if (t.compare(0, 6, "Help: ") == 0) return false;
+            return true;
+        },
+        30000));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "HelpServer.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "qzwapi.h"
 #include "qzwdb.h"
@@ -15,9 +17,23 @@ namespace qzhelp {
 
 namespace {
 
+// The viewers started and not yet collected. Only this list collects them,
+// so a pid in it is never another process's.
+std::vector<pid_t> viewers;
+
+void collectEnded() {
+    for (auto it = viewers.begin(); it != viewers.end();) {
+        if (waitpid(*it, nullptr, WNOHANG) == *it)
+            it = viewers.erase(it);
+        else
+            ++it;
+    }
+}
+
 void startViewer(void* userData, unsigned long, long, const char*, const char* helpPath, const char* topic) {
     const std::string& viewer = *static_cast<const std::string*>(userData);
     const std::string page = requestedPage(helpPath, topic);
+    collectEnded();
     pid_t pid = fork();
     if (pid == 0) {
         execl(viewer.c_str(), viewer.c_str(), "-topic", page.c_str(), static_cast<char*>(nullptr));
@@ -25,6 +41,7 @@ void startViewer(void* userData, unsigned long, long, const char*, const char* h
         _exit(127);
     }
     if (pid < 0) std::fprintf(stderr, "qzhelp: cannot start a viewer: %s\n", std::strerror(errno));
+    if (pid > 0) viewers.push_back(pid);
 }
 
 }  // namespace
@@ -43,14 +60,16 @@ int serveHelpRequests(const std::string& viewer) {
         std::fprintf(stderr, "qzhelp: cannot join the map program's session: %s\n", QZwErrorMsg(QZwError()));
         return 1;
     }
-    // The viewers are left to themselves: nobody waits for them.
-    signal(SIGCHLD, SIG_IGN);
     if (QZwRegisterHelpHandler(startViewer, const_cast<std::string*>(&viewer)) != 0) {
         std::fprintf(stderr, "qzhelp: cannot serve help requests: %s\n", QZwErrorMsg(QZwError()));
         return 1;
     }
     while (QZwProcessEvent() >= 0) {
     }
+    // The pages go with the session that asked for them.
+    collectEnded();
+    for (pid_t pid : viewers) kill(pid, SIGTERM);
+    for (pid_t pid : viewers) waitpid(pid, nullptr, 0);
     return 0;
 }
 
