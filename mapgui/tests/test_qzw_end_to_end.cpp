@@ -68,6 +68,45 @@ TEST_F(Operator, LogsInOnTheTerminalRunsTheSixteenStepsAndOpensTheDefaultMap) {
     EXPECT_EQ(1, WEXITSTATUS(status));
 }
 
+// One account has one session on a station: a logout of the same account in
+// another shell ends it, and the map program tells the operator (a notice
+// that closes by itself), logs why and ends.
+TEST_F(Operator, ALogoutOfTheSameAccountElsewhereIsToldLoggedAndEndsTheProgram) {
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
+    ASSERT_TRUE(errEventually("Initialization complete, opened map 'default' as Read-Write.\n")) << err();
+    ASSERT_TRUE(sessionOpen());
+    // The status area as the operator finds it once the map is open.
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/status-area-idle.png"));
+
+    qztest::RunResult logout = tool("zrauth", {"-logout"});
+    ASSERT_EQ(0, logout.exitCode()) << logout.out << logout.err;
+    EXPECT_FALSE(sessionOpen());
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const std::string& t : viewableTitles(xvfb_.display()))
+                if (t == "Session Ended") return true;
+            return false;
+        },
+        20000))
+        << err();
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/session-ended-notice.png"));
+    // Nobody answers: the notice closes by itself and the program ends.
+    const int status = program_->wait(60000);
+    EXPECT_NE(-1, status) << err();
+    EXPECT_TRUE(fileEventually(kLogFile, "Ending: the user's session was ended by a logout of this account", 20000))
+        << qztest::readFile(kLogFile);
+}
+
+// A plain SIGTERM (a stop from the station's tools) ends the program
+// without the notice.
+TEST_F(Operator, AStopThatIsNoLogoutEndsTheProgramWithoutTheNotice) {
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
+    ASSERT_TRUE(errEventually("Initialization complete, opened map 'default' as Read-Write.\n")) << err();
+    ASSERT_EQ(0, kill(program_->pid(), SIGTERM));
+    EXPECT_NE(-1, program_->wait(30000)) << err();
+    EXPECT_FALSE(contains(qztest::readFile(kLogFile), "session was ended")) << qztest::readFile(kLogFile);
+}
+
 // Refusals end the program with status 1 before any start-up step runs.
 TEST_F(Operator, RefusedUsersEndWithStatusOne) {
     struct Case {

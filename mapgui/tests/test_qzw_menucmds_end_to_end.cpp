@@ -4,6 +4,8 @@
 // and without an application that serves help requests.
 #include "menus_stage.h"
 
+#include <map>
+
 namespace {
 
 using namespace menustage;
@@ -96,6 +98,57 @@ TEST_F(MenuCommands, TheSubmapLayoutTogglesTellTheApplicationsThatListen) {
         settle();
         EXPECT_EQ(before + c.told, a_.matching("event 40").size()) << a_.dump();
     }
+}
+
+// The legend as the program shows it: the connection states in view each
+// in a colour of its own (none left black), on lines thick enough to see.
+TEST_F(MenuCommands, TheLegendDrawsEachConnectionStateInAColourOfItsOwn) {
+    const std::vector<RemoteWidget> view = openMenu(kHome, kView);
+    auto legend = std::find_if(view.begin(), view.end(), [](const RemoteWidget& w) { return w.name.find("Legend") != std::string::npos; });
+    ASSERT_NE(view.end(), legend) << describeShells(shells(), {});
+    choose(*legend);
+    RemoteWidget states;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& sh : shells()) {
+                if (sh.title != "Display Legend") continue;
+                int seen = 0;
+                for (const RemoteWidget& w : sh.widgets)
+                    if (w.name == "symbols" && onScreen(w) && ++seen == 2) {
+                        states = w;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        30000))
+        << describeShells(shells(), {});
+    usleep(500000);   // the widget has drawn once it is on the screen and idle
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/legend-connection-states.png"));
+    // Around a point of each of the first six lines: the background, and
+    // the line's colour as the next most common pixel.
+    std::vector<unsigned long> colours;
+    for (int s = 1; s <= 6; ++s) {
+        SCOPED_TRACE(s);
+        const int x = states.x + 10 + 110 * (s - 1) + 15, y = states.y + 113 - 5;
+        XImage* img = XGetImage(input_, DefaultRootWindow(input_), x, y, 11, 11, AllPlanes, ZPixmap);
+        ASSERT_NE(nullptr, img);
+        std::map<unsigned long, int> count;
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i) ++count[XGetPixel(img, i, j)];
+        XDestroyImage(img);
+        std::vector<std::pair<int, unsigned long>> byCount;
+        for (const auto& c : count) byCount.emplace_back(c.second, c.first);
+        std::sort(byCount.rbegin(), byCount.rend());
+        ASSERT_GE(byCount.size(), 2u);
+        EXPECT_GE(byCount[1].first, 3 * 11) << "a line at least three pixels wide";
+        colours.push_back(byCount[1].second);
+        EXPECT_NE(BlackPixel(input_, DefaultScreen(input_)), byCount[1].second);
+    }
+    std::vector<unsigned long> distinct = colours;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(6u, distinct.size());
 }
 
 TEST_F(MenuCommands, HelpReachesTheApplicationThatServesItAndWithoutOneNothingBreaks) {
@@ -261,6 +314,83 @@ TEST_F(CountedItems, AnAcceleratorGreyedByItsMenuRunsAgainAfterTheSelectionChang
     typeAccelerator();
     ASSERT_TRUE(c_.waitFor("action One ", 30000)) << c_.dump() << err();
     EXPECT_TRUE(contains(c_.matching("action One ").back(), " selected=1 ")) << c_.dump();
+}
+
+// The station's help viewer installed as a station's installation puts it:
+// it starts with the map program as its help handler, and every Help menu
+// item and a dialog's Help button open a page titled after what they help.
+class HelpViewer : public CommandStation {
+protected:
+    void SetUp() override {
+        CommandStation::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(0, system("install -D -m 0755 " QZ_BUILD_DIR "/helpviewer/qzhelp /usr/QZ/lib/helpviewer/qzhelp"));
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/84-helpviewer.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+        ASSERT_TRUE(startProgram());
+        RemoteShell main;
+        // File, Edit, View, Objects, Help: the viewer adds no menus.
+        ASSERT_TRUE(qztest::eventually([&] { return mainWindow(kHome, &main) && menuBarEntries(main).size() == 5; },
+                                       60000))
+            << describeShells(shells(), {});
+    }
+
+    // Whether a window of that title is on the screen within the wait.
+    bool windowShows(const std::string& title) {
+        return qztest::eventually(
+            [&] {
+                for (const std::string& t : viewableTitles(xvfb_.display()))
+                    if (t == title) return true;
+                return false;
+            },
+            30000);
+    }
+};
+
+TEST_F(HelpViewer, EveryHelpItemAndADialogsHelpButtonShowTheirPage) {
+    enum { kHelpEntry = 4 };
+    const char* const pages[] = {"Help: Task Index",   "Help: Product Help", "Help: Function Index",
+                                 "Help: Glossary",     "Help: Help on Help", "Help: Help on Keys"};
+    for (size_t item = 0; item < sizeof pages / sizeof pages[0]; ++item) {
+        SCOPED_TRACE(pages[item]);
+        const std::vector<RemoteWidget> pane = openMenu(kHome, kHelpEntry);
+        ASSERT_GT(pane.size(), item) << describeShells(shells(), {});
+        choose(pane[item]);
+        EXPECT_TRUE(windowShows(pages[item])) << describeShells(shells(), {}) << err();
+    }
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/help-pages.png"));
+    EXPECT_EQ(0u, messageBox("ERROR")) << "no \"currently unavailable\" box";
+
+    // Help > Version... opens its dialog; the dialog's Help button its page.
+    const std::vector<RemoteWidget> pane = openMenu(kHome, kHelpEntry);
+    ASSERT_GT(pane.size(), 7u);
+    choose(pane[7]);
+    ASSERT_TRUE(windowShows("Help On Version")) << describeShells(shells(), {});
+    const RemoteWidget* help = nullptr;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : shells())
+                if (s.title == "Help On Version" && (help = findWidget(s, {}, "help")) != nullptr) {
+                    choose(*help);
+                    return true;
+                }
+            return false;
+        },
+        30000))
+        << describeShells(shells(), {});
+    EXPECT_TRUE(windowShows("Help: Help On Version")) << describeShells(shells(), {});
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/help-dialog-page.png"));
+
+    // The pages go with the program: none is left open once it has ended.
+    EXPECT_NE(-1, endProgram()) << err();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            for (const std::string& t : viewableTitles(xvfb_.display()))
+                if (t.compare(0, 6, "Help: ") == 0) return false;
+            return true;
+        },
+        30000));
 }
 
 }  // namespace

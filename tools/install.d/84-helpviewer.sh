@@ -1,19 +1,45 @@
 #!/bin/sh
-# The help viewer and the browser remote control are outside programs: where
-# none is installed, a stand-in records how it was started. A real program
-# already in place is left alone. Running it again changes nothing.
+# The help viewer qzhelp and the browser remote control. The station's own
+# viewer (built into lib/helpviewer) goes in place as bin/qzhelp, with the
+# registration that starts it beside the map program as its help handler and
+# the map program's help pages; where it was not built, a stand-in records
+# how it was started. netscapeRemote is always an outside program: a
+# stand-in unless one is installed. A real program of another make already
+# in place is left alone. Running it again changes nothing.
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")" && pwd)
-stub="$here/../../platform/helpviewer/record-argv.sh"
+root="$here/../.."
+stub="$root/platform/helpviewer/record-argv.sh"
+viewer="$prefix/lib/helpviewer/qzhelp"
 install -d -m 0755 "$prefix/bin"
+
+# Ours: the stand-in, or the station's viewer, which says what it is.
+ours() {
+    grep -q "Stand-in for an outside program" "$1" 2>/dev/null || grep -q "qzhelp: the station's help viewer" "$1" 2>/dev/null
+}
+
 for prog in qzhelp netscapeRemote; do
-    if [ -e "$prefix/bin/$prog" ] && ! grep -q "Stand-in for an outside program" "$prefix/bin/$prog" 2>/dev/null; then
+    if [ -e "$prefix/bin/$prog" ] && ! ours "$prefix/bin/$prog"; then
         echo "help programs: $prefix/bin/$prog kept"
+        continue
+    fi
+    if [ "$prog" = qzhelp ] && [ -x "$viewer" ]; then
+        install -m 0755 "$viewer" "$prefix/bin/$prog"
+        install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
+        install -m 0644 "$root/platform/helpviewer/helpviewer.reg" "$prefix/registration/C/helpviewer"
+        echo "help programs: viewer $prefix/bin/$prog"
         continue
     fi
     install -m 0755 "$stub" "$prefix/bin/$prog"
     echo "help programs: stand-in $prefix/bin/$prog"
 done
+
+# The map program's help pages. Ours are replaced each time; pages an
+# operator added beside them stay.
+src="$root/mapgui/dialogs/help/C"
+install -d -m 0755 "$prefix/help" "$prefix/help/C"
+(cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/help/C/$d"; done
+(cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/help/C/$f"; done

@@ -35,6 +35,25 @@
 
 namespace {
 
+// Without a resource file of its own the program draws a connection in a
+// colour of its status, as its icons are: the map widget's own defaults
+// leave most states black, so that lines of different states look alike.
+const char* const kFallbackResources[] = {
+    "*unknownStatusLineColor: SteelBlue",
+    "*upStatusLineColor: green3",
+    "*unmanagedStatusLineColor: tan3",
+    "*acknowledgedStatusLineColor: DarkGreen",
+    "*user1StatusLineColor: HotPink",
+    "*user2StatusLineColor: DarkViolet",
+    "*unreachableStatusLineColor: grey50",
+    // The control desk tool shows a desk, not a plain colour.
+    "*controlDeskIconType: 2",
+    "*controlDeskIconName: /usr/QZ/bitmaps/C/controldesk.xbm",
+    "*controlDeskDragIconName: /usr/QZ/bitmaps/C/controldesk",
+    nullptr,
+};
+
+
 ZrdProgramTimestamp programStamp;
 
 const char* const daemonName = "zorvaned";
@@ -120,6 +139,7 @@ int main(int argc, char** argv) {
     std::vector<char*> argvCopy(argv, argv + argc);
     argvCopy.push_back(nullptr);
     app_c = XtCreateApplicationContext();
+    XtAppSetFallbackResources(app_c, const_cast<String*>(kFallbackResources));
     zrInitColorConverter(app_c);
     new XTimer(app_c);
     QZuTLInit(argc, argvCopy.data());

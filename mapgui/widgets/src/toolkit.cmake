@@ -8,3 +8,6 @@ mapgui_library(mapgui_toolkit
                        src/toolkit/Dialogs.cpp src/toolkit/UtilCatalog.cpp src/toolkit/Help.cpp
                        src/toolkit/ProductInfo.cpp
                LINKS mapgui_signals mapgui_fwbase libqzw)
+# The product window names the station's release from the build.
+set_source_files_properties(src/toolkit/ProductInfo.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "QZ_STATION_VERSION=\"${PROJECT_VERSION}\"")

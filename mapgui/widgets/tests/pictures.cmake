@@ -35,7 +35,9 @@ target_compile_definitions(mapgui_pictures_test_cache PRIVATE MAPGUI_PICTURE_DAT
 find_library(PICTURES_XFIXES Xfixes REQUIRED)
 mapgui_gtest(mapgui_pictures_test_icon_type SOURCES ${pictures_tests}/test_icon_type.cpp
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest ${PICTURES_XFIXES})
-target_compile_definitions(mapgui_pictures_test_icon_type PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data")
+target_compile_definitions(mapgui_pictures_test_icon_type PRIVATE MAPGUI_PICTURE_DATA="${pictures_tests}/data"
+                           SHIPPED_SYMBOLS="${CMAKE_SOURCE_DIR}/mapgui/registration/files/symbols/C"
+                           SHIPPED_BITMAPS="${CMAKE_SOURCE_DIR}/mapgui/registration/files/bitmaps/C")
 
 mapgui_gtest(mapgui_pictures_test_color_converter SOURCES ${pictures_tests}/test_color_converter.cpp
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)

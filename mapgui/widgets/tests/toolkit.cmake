@@ -6,7 +6,8 @@ foreach(t creation shield dialogs help product_info)
     mapgui_gtest(mapgui_toolkit_test_${t} SOURCES ${dir}/test_${t}.cpp
                  REAL mapgui_toolkit mapgui_signals mapgui_fwbase LINKS qzguitest libqzw)
     target_compile_definitions(mapgui_toolkit_test_${t} PRIVATE TOOLKIT_TEST_DIR="${dir}"
-                               TOOLKIT_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+                               TOOLKIT_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
+                               QZ_STATION_VERSION="${PROJECT_VERSION}")
   endif()
 endforeach()
 

@@ -127,6 +127,61 @@ void fatalSignal(int signo) {
 
 void noteUsr2(int signo) { note(signo); }
 
+// The program that sent the last SIGTERM, read in the handler (open, read
+// and close may be called there) while the sender still runs: a logout ends
+// right after it has signalled. A logout the program's own exit started
+// (its child) is no end from elsewhere and leaves the name empty.
+char termSender[32];
+
+// "/proc/<pid>/<file>" into path (at least 40 bytes).
+void procPath(char* path, long pid, const char* file) {
+    memcpy(path, "/proc/", 7);
+    size_t n = 6;
+    char digits[12];
+    int k = 0;
+    for (long v = pid; v > 0 && k < 11; v /= 10) digits[k++] = static_cast<char>('0' + v % 10);
+    while (k > 0) path[n++] = digits[--k];
+    path[n++] = '/';
+    for (const char* f = file; *f; ++f) path[n++] = *f;
+    path[n] = '\0';
+}
+
+// The file's first bytes, terminated; the count read (0 on failure).
+ssize_t readProc(long pid, const char* file, char* buf, size_t size) {
+    char path[48];
+    procPath(path, pid, file);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    ssize_t got = read(fd, buf, size - 1);
+    close(fd);
+    if (got < 0) got = 0;
+    buf[got] = '\0';
+    return got;
+}
+
+// The parent of a process from its stat line ("pid (name) state ppid ...").
+long parentOf(long pid) {
+    char stat[256];
+    if (readProc(pid, "stat", stat, sizeof stat) <= 0) return -1;
+    char* end = strrchr(stat, ')');
+    if (end == nullptr || end[1] != ' ' || end[2] == '\0' || end[3] != ' ') return -1;
+    long ppid = 0;
+    for (const char* p = end + 4; *p >= '0' && *p <= '9'; ++p) ppid = ppid * 10 + (*p - '0');
+    return ppid;
+}
+
+void termWithSender(int signo, siginfo_t* info, void*) {
+    int saved = errno;
+    termSender[0] = '\0';
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid > 0 && info->si_pid != getpid() &&
+        parentOf(info->si_pid) != getpid()) {
+        ssize_t got = readProc(info->si_pid, "comm", termSender, sizeof termSender);
+        if (got > 0 && termSender[got - 1] == '\n') termSender[got - 1] = '\0';
+    }
+    errno = saved;
+    dodanger(signo);
+}
+
 void cleanTick(XtPointer, XtIntervalId*) {
     cleanTimer = 0;
     SigClean(nullptr);
@@ -136,7 +191,10 @@ void runPending() {
     SigClean(nullptr);
     if (take(SIGUSR2)) printWidgetTree();
     if (take(SIGQUIT)) killqzw(SIGQUIT);
-    if (take(SIGTERM)) exitMapGui(SIGTERM);
+    if (take(SIGTERM)) {
+        if (appcore::endsSession(termSender)) appcore::announceSessionEnd(termSender);
+        exitMapGui(SIGTERM);
+    }
     for (int s : {SIGHUP, SIGINT}) {
         if (!take(s)) continue;
         if (!MenuBarManager::menumgr || !XTimer::xtimer)
@@ -185,7 +243,12 @@ void installSignalHandlers() {
     memset(&ign, 0, sizeof ign);
     ign.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ign, nullptr);
-    install(SIGTERM, dodanger, &noSigs);
+    struct sigaction term;
+    memset(&term, 0, sizeof term);
+    term.sa_sigaction = termWithSender;
+    term.sa_mask = noSigs;
+    term.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(SIGTERM, &term, nullptr);
     install(SIGCHLD, reapchild, &blockSigs);
 }
 

@@ -72,4 +72,12 @@ bool isFinished(const CmdInstance* instance);
 // Whether the pid waits in the child-exit table (reaped, not yet handled).
 bool exitPending(pid_t pid);
 
+// Whether a SIGTERM sent by the program named ends the operator's session
+// from elsewhere: a logout of the same account, or the security daemon's
+// forced log-off.
+bool endsSession(const char* senderName);
+// Tells the operator that the session ended elsewhere (a box that closes by
+// itself after a while) and logs why the program ends.
+void announceSessionEnd(const char* senderName);
+
 }  // namespace appcore

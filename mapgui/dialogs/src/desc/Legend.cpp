@@ -71,10 +71,23 @@ Widget scrolledArea(Widget pane, int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// The legend's lines are drawn thicker than a map's thinnest so that each
+// status colour can be told at a glance; the line type is registered once.
+int legendLineType() {
+    static int type = 0;
+    if (type <= 0) type = QzmapRegisterConnType("legend", LineSolid, 4, 0, 0, nullptr);
+    return type > 0 ? type : 1;
+}
+
+}  // namespace
+
 void addLegendConnection(Widget mapWidget, int x1, int x2, int status, const char* label, unsigned int state) {
     int end1 = QzmapAddIcon(mapWidget, 0, 0, x1, 113, False, legendPlacedHidden, 0, "", nullptr);
     int end2 = QzmapAddIcon(mapWidget, 0, 0, x2, 113, False, legendPlacedHidden, 0, "", nullptr);
-    QzmapAddConnection(mapWidget, 1, end1, end2, False, static_cast<int>(state), status, label, nullptr);
+    QzmapAddConnection(mapWidget, legendLineType(), end1, end2, False, static_cast<int>(state), status, label,
+                       nullptr);
 }
 
 void showLegend(Widget parent) {

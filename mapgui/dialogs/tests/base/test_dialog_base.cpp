@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "appmgr/Requests.h"
+#include "qztest.h"
 #include "dialogs/src/DialogScope.h"
 #include "registration/Enrollment.h"
 #include "widgets/XzrBox.h"
@@ -258,6 +259,9 @@ TEST_F(DialogBase, EveryKindAsksForItsHelpFile) {
         auto f = files.find(kind);
         std::string expected = "Dialogs/" + (f != files.end() ? f->second : std::string("undef")) + ".dbx";
         EXPECT_EQ(expected, helpFileFor(kind)) << kind;
+        // The station ships the page the kind asks for.
+        const std::string page = qztest::readFile(std::string(DIALOGS_TEST_DIR) + "/../../help/C/" + expected);
+        EXPECT_EQ(0u, page.find("Help: ")) << expected;
         sent.clear();
         // The help callback of widgets that are not dialogs takes the kind as
         // its client data.

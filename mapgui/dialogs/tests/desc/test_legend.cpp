@@ -44,6 +44,15 @@ int connectionsOf(Widget w) {
     return n;
 }
 
+// The widths the connections are drawn at, in their order.
+std::vector<int> lineWidthsOf(Widget w) {
+    std::vector<int> out;
+    auto* mw = reinterpret_cast<QzmapRec*>(w);
+    for (int i = 0; i < mw->map.connCount; ++i)
+        if (ConnC* c = mw->map.connections[i]) out.push_back(c->type != nullptr ? c->type->lineWidth : -1);
+    return out;
+}
+
 class LegendTest : public dlgtest::DialogGuiTest {
 protected:
     std::vector<SymbolClass*> made;
@@ -124,6 +133,9 @@ TEST_F(LegendTest, SymbolTypesInRowsPerIconClassAndTheStatusColours) {
         EXPECT_EQ(end1.flags, 0x30000);
     }
     EXPECT_EQ(connectionsOf(states), 9);
+    // Thick enough that each state's colour is seen, on both areas.
+    for (Widget area : {states, cues})
+        for (int width : lineWidthsOf(area)) EXPECT_GE(width, 3);
 
     std::vector<Icon> other = iconsOf(cues);
     ASSERT_GE(other.size(), 5u);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <X11/cursorfont.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,34 @@ Xwin* dialogWindow = nullptr;
 MainWindow* mainWindow() { return _displayShellPtr ? _displayShellPtr->mainWindow() : nullptr; }
 
 void onDatabaseShutdown(void*) { databaseShutdown(); }
+
+// The main window's shell shows the watch while a long step runs (opening a
+// large map can take a while); the cursor is made once.
+void setStartupBusy(bool busy) {
+    MainWindow* window = mainWindow();
+    Widget w = window ? window->messageLabel1() : nullptr;
+    while (w && !XtIsShell(w)) w = XtParent(w);
+    if (!w || !XtIsRealized(w)) return;
+    static Cursor watch = 0;
+    if (busy && watch == 0) watch = XCreateFontCursor(XtDisplay(w), XC_watch);
+    if (busy) {
+        XDefineCursor(XtDisplay(w), XtWindow(w), watch);
+    } else {
+        XUndefineCursor(XtDisplay(w), XtWindow(w));
+    }
+    XFlush(XtDisplay(w));
+}
+
+// Once the map is open the message lines leave the start-up behind: the
+// first names the map, the second its mode.
+void showIdleStatus() {
+    MainWindow* window = mainWindow();
+    Map* map = atlas ? atlas->map() : nullptr;
+    if (!window || !map) return;
+    window->setLeftMessage(start::format(start::text(80, "Map: %s").c_str(), map->name()).c_str());
+    window->setRightMessage(map->isReadOnly() ? start::text(81, "Read-Only").c_str()
+                                              : start::text(82, "Read-Write").c_str());
+}
 
 [[noreturn]] void registryFailure(int number, const char* defaultText) {
     const char* error = QZwErrorMsg(QZwError());
@@ -339,7 +369,10 @@ Boolean startupWorkProc(XtPointer) {
         break;
     }
     case 12:
+        setStartupBusy(true);
         openMapStep();
+        setStartupBusy(false);
+        showIdleStatus();
         break;
     case 13:
         if (exitAsked()) return True;

@@ -179,7 +179,9 @@ void Submap::updateTitle() {
         text += part;
     }
     if (isLayoutOn()) text += _qzwstringMsg(4, 49, " [Auto-Layout]");
-    if (isReadOnly()) text += _qzwstringMsg(4, 43, " [Read-Only]");
+    // A read-only map makes every one of its submaps read-only for the
+    // operator, whatever the submap's own state says.
+    if (isReadOnly() || (map_ != nullptr && map_->isReadOnly())) text += _qzwstringMsg(4, 43, " [Read-Only]");
     setTitleText(text);
     // The window keeps one title for its frame, its icon and its line.
     if (window_ != nullptr) window_->updateTitle(titleText);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "classes/DisplayShell.h"
+#include "classes/MainWindow.h"
 #include "model/ActiveMap.h"
 #include "model/Atlas.h"
 #include "model/Globals.h"
@@ -142,6 +143,37 @@ TEST_F(Startup, SixteenStepsBuildTheProgramInOrderAndReportTheMap) {
     ASSERT_NE(nullptr, atlas);
     EXPECT_TRUE(qzfake::callsTo("exitMapGui").empty());
     EXPECT_TRUE(qzfake::callsTo("fatalError").empty());
+}
+
+// Once the map is open the message lines leave the start-up's messages:
+// the map's name on the first, its mode on the second.
+class StartupMessages : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        int error = 0;
+        _displayShellPtr = new DisplayShell(&error);
+        int status = 0;
+        _displayShellPtr->mainWindow_ = new MainWindow(nullptr, MainWindowOptions{}, 0, nullptr, 0, 0,
+                                                       WindowGeometry{}, Background{}, ColourCode{}, &status);
+    }
+    // The last texts of the two lines once the start-up has ended.
+    std::pair<std::string, std::string> lastLines() {
+        EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+        const auto left = qzfake::callsTo("MainWindow::setLeftMessage");
+        const auto right = qzfake::callsTo("MainWindow::setRightMessage");
+        if (left.empty() || right.empty()) return {"(none)", "(none)"};
+        return {left.back().args.back(), right.back().args.back()};
+    }
+};
+
+TEST_F(StartupMessages, AWritableMapIsNamedWithItsMode) {
+    EXPECT_EQ(std::make_pair(std::string("\"Map: default\""), std::string("\"Read-Write\"")), lastLines());
+}
+
+TEST_F(StartupMessages, AReadOnlyMapSaysSo) {
+    qzfake::onCall<bool>("Map::isReadOnly", [](const void*) { return true; });
+    EXPECT_EQ(std::make_pair(std::string("\"Map: default\""), std::string("\"Read-Only\"")), lastLines());
 }
 
 TEST_F(Startup, TheMapDaemonMarksTheApplicationManager) {

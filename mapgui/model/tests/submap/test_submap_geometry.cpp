@@ -231,6 +231,31 @@ TEST_F(SubmapGeometry, TheSubmapTitleCarriesItsSuffixesInOrder) {
         << titles[0].args[0];
 }
 
+// A submap of a read-only map says so in its title, its own state aside.
+TEST_F(SubmapGeometry, ASubmapOfAReadOnlyMapSaysSoInItsTitle) {
+    Submap* s = m.submap("Backbone");
+    m.window(s);
+    m.install();
+    struct Case {
+        bool mapReadOnly;
+        bool said;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapReadOnly ? "read-only map" : "writable map");
+        if (c.mapReadOnly)
+            m.map->record_->state |= mapReadOnly;
+        else
+            m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+        ASSERT_EQ(c.mapReadOnly, m.map->isReadOnly());
+        qzfake::clear();
+        s->updateTitle();
+        auto titles = qzfake::callsTo("SubmapWin::updateTitle");
+        ASSERT_EQ(titles.size(), 1u);
+        EXPECT_EQ(c.said, titles[0].args[0].find("[Read-Only]") != std::string::npos) << titles[0].args[0];
+    }
+    m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+}
+
 TEST_F(SubmapGeometry, DisplayingTwiceOpensOneWindowAndTellsTheApplicationsOnce) {
     m.guiUp();
     App* watcher = m.app("watcher", {30, 31});

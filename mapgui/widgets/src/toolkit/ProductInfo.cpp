@@ -27,8 +27,12 @@ namespace {
 const char kFile[] = "ProductInfo.cpp";
 const char kColorsFile[] = "/usr/QZ/tmp/colors";
 
+#ifndef QZ_STATION_VERSION
+#define QZ_STATION_VERSION "unknown"
+#endif
+
 const char kNotice1[] =
-    "Zorvane network map, release _tpp_ver.\n"
+    "Zorvane network map, release " QZ_STATION_VERSION ".\n"
     "Copyright (c) Zoradod_Ivirivo_z. All rights reserved.";
 const char kNotice2[] =
     "\nThis program is protected by copyright law and international treaties. "

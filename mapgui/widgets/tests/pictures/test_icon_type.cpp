@@ -7,11 +7,13 @@
 #include <X11/extensions/Xfixes.h>
 #include <Xm/DrawingA.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "picture_support.h"
 #include "qzguitest_fakes.h"
+#include "qztest.h"
 #include "widgets/src/pictures/IconType.h"
 
 using picturetest::dataFile;
@@ -228,6 +230,63 @@ TEST_F(IconTypes, PicturePaintsMaskInInteriorAndPictureInEdgeColour) {
     }
     EXPECT_EQ(wrong, 0);
     screenshot();
+    XDestroyImage(img);
+    XFreeGC(display(), gc);
+}
+
+// The file bases the shipped symbol files name, in their order.
+std::vector<std::string> shippedFileBases() {
+    std::vector<std::string> bases;
+    for (const char* file : {"Cards", "Computer", "Connector", "Exception", "Network"}) {
+        const std::string text = qztest::readFile(std::string(SHIPPED_SYMBOLS) + "/" + file);
+        EXPECT_FALSE(text.empty()) << file;
+        for (size_t at = text.find("FileBase \""); at != std::string::npos; at = text.find("FileBase \"", at + 1)) {
+            const size_t start = at + 10, end = text.find('"', start);
+            bases.push_back(text.substr(start, end - start));
+        }
+    }
+    return bases;
+}
+
+// Every shipped type loads its own pictures at the shipped sizes, and no two
+// types look alike: a router is told from a server at a glance.
+TEST_F(IconTypes, EveryShippedSymbolTypeHasAPictureOfItsOwn) {
+    const std::vector<std::string> bases = shippedFileBases();
+    ASSERT_GE(bases.size(), 18u);
+    const int cell = 48;
+    const int width = cell * static_cast<int>(bases.size());
+    Widget area = XtVaCreateManagedWidget("area", xmDrawingAreaWidgetClass, topLevel(), XmNwidth, width, XmNheight,
+                                          cell, XmNbackground, WhitePixel(display(), DefaultScreen(display())),
+                                          nullptr);
+    XtRealizeWidget(topLevel());
+    ASSERT_TRUE(waitViewable(area));
+    GC gc = XCreateGC(display(), XtWindow(area), 0, nullptr);
+    std::vector<std::unique_ptr<IconType>> types;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        SCOPED_TRACE(bases[i]);
+        std::string base = std::string(SHIPPED_BITMAPS) + "/" + bases[i];
+        unsigned char sizes[2] = {20, 32};
+        QzmapIconTypeDesc desc{&base[0], 2, sizes, 1};
+        types.push_back(std::make_unique<IconType>(display(), bases[i].c_str(), &desc));
+        const IconType& type = *types.back();
+        EXPECT_EQ(0u, dialogs());
+        ASSERT_EQ(2, type.count);
+        for (int s = 0; s < 2; ++s) EXPECT_TRUE(type.pictures[s] != 0 && type.masks[s] != 0) << "size " << s;
+        types.back()->drawPicture(area, gc, cell * static_cast<int>(i) + cell / 2, cell / 2, 20, 0x00c000, 0x000000,
+                                  False, 0, 0);
+    }
+    XSync(display(), False);
+    XImage* img = XGetImage(display(), XtWindow(area), 0, 0, static_cast<unsigned>(width), cell, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    auto pixels = [&](size_t i) {
+        std::vector<unsigned long> out;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) out.push_back(XGetPixel(img, cell * static_cast<int>(i) + x, y) & 0xffffff);
+        return out;
+    };
+    for (size_t i = 0; i < bases.size(); ++i)
+        for (size_t j = i + 1; j < bases.size(); ++j) EXPECT_NE(pixels(i), pixels(j)) << bases[i] << " " << bases[j];
+    screenshot("shipped-symbol-types");
     XDestroyImage(img);
     XFreeGC(display(), gc);
 }

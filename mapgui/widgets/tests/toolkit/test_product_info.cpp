@@ -78,7 +78,9 @@ TEST_F(ProductInfo, TheWindowAsShown) {
     char* value = XmTextGetString(text);
     std::string v = value;
     XtFree(value);
-    EXPECT_EQ(0u, v.find("Zorvane network map, release _tpp_ver.")) << v;
+    // The release is the build's, never a placeholder.
+    EXPECT_EQ(0u, v.find("Zorvane network map, release " QZ_STATION_VERSION ".\n")) << v;
+    EXPECT_EQ(std::string::npos, v.find("_tpp_ver")) << v;
     EXPECT_NE(std::string::npos, v.find("\n\nRestricted rights")) << v;
     EXPECT_FALSE(XmTextGetEditable(text));
     EXPECT_TRUE(treeMatchesGolden(golden("product_info.txt"), shell));
