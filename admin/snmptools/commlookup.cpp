@@ -20,8 +20,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int i = 1; i < argc; ++i) {
-        printf("get community name = %s\n", QZsnmpGetNodeCommunity(argv[i]));
-        printf("set community name = %s\n", QZsnmpGetNodeSetCommunity(argv[i]));
+        // A node without a set community of its own has none (null).
+        const char* get = QZsnmpGetNodeCommunity(argv[i]);
+        const char* set = QZsnmpGetNodeSetCommunity(argv[i]);
+        printf("get community name = %s\n", get ? get : "");
+        printf("set community name = %s\n", set ? set : "");
     }
     return 0;
 }

@@ -115,7 +115,8 @@ TEST_F(Shipped, TheSymbolFilesGiveTheNamedClassesAndTypesWithReadableBitmaps) {
                              "Network:Internet", "Network:IP Network", "Network:FDDI Ring", "Connection:Generic",
                              "Computer:Generic", "Cards:Generic", "Cards:IP", "Connector:Generic", "Connector:Gateway",
                              "Connector:Repeater", "Connector:Multi-port", "Connector:Bridge", "Exception:Generic",
-                             "Exception:UserException"})
+                             "Exception:UserException", "Computer:Workstation", "Computer:Server", "Computer:PC",
+                             "Computer:Printer", "Connector:Router"})
         EXPECT_NE(findSymbolType(name), nullptr) << name;
     ASSERT_NE(findSymbolClass("Connection"), nullptr);
     EXPECT_EQ(findSymbolClass("Connection")->variety(), 1);
@@ -126,7 +127,7 @@ TEST_F(Shipped, TheSymbolFilesGiveTheNamedClassesAndTypesWithReadableBitmaps) {
     // Every icon type beyond the classes' own has pictures in two sizes and
     // the larger one makes the drag cursor; each picture and mask is an X
     // bitmap of its size.
-    EXPECT_EQ(icons.size(), 13u);
+    EXPECT_EQ(icons.size(), 18u);
     for (const Icon& icon : icons) {
         EXPECT_EQ(icon.sizes, (std::vector<int>{20, 32})) << icon.type;
         EXPECT_EQ(icon.cursor, 1) << icon.type;
@@ -201,10 +202,15 @@ TEST_F(Shipped, EachClassAndTypeCarriesTheCapabilitiesAndDefaultsItsFileGives) {
         {"Network:Internet", {with(network, {"isIP", "isInternet"}), 1, 2}},
         {"Connection:Generic", {{}, 2, 1}},
         {"Computer:Generic", {{"isNode"}, 3, 2}},
+        {"Computer:Workstation", {{"isNode"}, 3, 2}},
+        {"Computer:Server", {{"isNode"}, 3, 2}},
+        {"Computer:PC", {{"isNode"}, 3, 2}},
+        {"Computer:Printer", {{"isNode"}, 3, 2}},
         {"Cards:Generic", {{"isInterface"}, 2, 1}},
         {"Cards:IP", {{"isInterface", "isIP"}, 2, 1}},
         {"Connector:Generic", {connector, 4, 2}},
         {"Connector:Gateway", {with(connector, {"isRouter", "isIPRouter"}), 4, 2}},
+        {"Connector:Router", {with(connector, {"isRouter", "isIPRouter"}), 4, 2}},
         {"Connector:Bridge", {with(connector, {"isBridge"}), 4, 2}},
         {"Connector:Repeater", {with(connector, {"isHub"}), 4, 2}},
         {"Connector:Multi-port", {with(connector, {"isHub"}), 4, 2}},
