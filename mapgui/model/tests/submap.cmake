@@ -14,3 +14,13 @@ foreach(t tree symbols status geometry sort)
                FAKES ${submap_fakes}
                LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
 endforeach()
+# Backgrounds of the topology map application's submaps, written through to
+# a running dadi.
+mapgui_gtest(mapgui_model_test_submap_topology SOURCES ${submap_tests}/test_submap_topology.cpp
+             REAL mapgui_model_submap mapgui_model_map mapgui_model_atlas mapgui_model_active mapgui_model
+                  mapgui_mapdb mapgui_layout mapgui_graphlayout
+             FAKES ${submap_fakes}
+             LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
+target_compile_definitions(mapgui_model_test_submap_topology PRIVATE
+                           SEED_OID_TO_PROTOCOL="${PROJECT_SOURCE_DIR}/topology/graphapi/conf/oid_to_protocol")
+add_dependencies(mapgui_model_test_submap_topology dadi)
