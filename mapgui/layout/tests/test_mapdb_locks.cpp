@@ -242,6 +242,16 @@ int countSymbols(mapinfo* m, unsigned int id) {
     return n;
 }
 
+// Frees the records an open loaded into the map's record.
+void dropLoaded(mapinfo* m) {
+    freeSymInfoList(m->symbols);
+    m->symbols = nullptr;
+    freeObjInfoList(m->objects);
+    m->objects = nullptr;
+    freeSubmapInfoList(m->submaps);
+    m->submaps = nullptr;
+}
+
 int countSnapshots(mapinfo* m) {
     mapinfo* list = listSnapshots(m);
     int n = 0;
@@ -278,12 +288,7 @@ TEST_F(Locks, AReaderKeepsWorkingOnARenamedMap) {
              if (loadMapRecords(r) != 1) return false;
              int n = 0;
              for (syminfo* y = r->symbols; y; y = y->next) ++n;
-             freeSymInfoList(r->symbols);
-             r->symbols = nullptr;
-             freeObjInfoList(r->objects);
-             r->objects = nullptr;
-             freeSubmapInfoList(r->submaps);
-             r->submaps = nullptr;
+             dropLoaded(r);
              return n == 2;
          }},
         {"the writer's lock under the new name", [writer] { return mapLockHolder("moved", nullptr) == writer; }},
@@ -297,12 +302,7 @@ TEST_F(Locks, AReaderKeepsWorkingOnARenamedMap) {
         [] {
             r = openMap("shared", 1);
             if (!r) return 100 + _QZwMapDBError;
-            freeSymInfoList(r->symbols);
-            r->symbols = nullptr;
-            freeObjInfoList(r->objects);
-            r->objects = nullptr;
-            freeSubmapInfoList(r->submaps);
-            r->submaps = nullptr;
+            dropLoaded(r);
             return (r->state & mapInfoReadOnly) ? 0 : 99;
         },
         [] {

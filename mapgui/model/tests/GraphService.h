@@ -121,67 +121,68 @@ public:
 
     // The label a container shows for one of its members.
     static std::string memberLabel(const char* protocol, const char* container, const char* member) {
-        std::string label = "(no member)";
-        if (vadoInit(nullptr, 0, 1) != 0) return "(no dadi)";
-        vadoGeneric scope;
-        memset(&scope, 0, sizeof scope);
-        scope.table = MEMBERS_TABLE;
-        scope.validAttributes = 0x3;
-        scope.genericAttr.membersAttr.memberProtocol.graphProtocol = const_cast<char*>(protocol);
-        scope.genericAttr.membersAttr.memberName = const_cast<char*>(container);
-        if (vadoGenericList* l = vadoGet(&scope)) {
-            for (int i = 0; i < l->count; i++) {
-                vadoMembersAttrType& m = l->element[i].genericAttr.membersAttr;
-                if (m.memberComponentName != nullptr && strcmp(m.memberComponentName, member) == 0)
-                    label = m.memberLabel != nullptr ? m.memberLabel : "";
-            }
-            vadoFreeGenericList(l);
-        }
-        vadoDone();
-        return label;
+        return readRows(
+            MEMBERS_TABLE, "(no member)",
+            [&](vadoGenericAttrType& a) {
+                a.membersAttr.memberProtocol.graphProtocol = const_cast<char*>(protocol);
+                a.membersAttr.memberName = const_cast<char*>(container);
+            },
+            [&](vadoGenericList* l, std::string* out) {
+                for (int i = 0; i < l->count; i++) {
+                    vadoMembersAttrType& m = l->element[i].genericAttr.membersAttr;
+                    if (m.memberComponentName != nullptr && strcmp(m.memberComponentName, member) == 0)
+                        *out = m.memberLabel != nullptr ? m.memberLabel : "";
+                }
+            });
     }
 
     // The root graph's own label.
     static std::string rootLabel(const char* protocol, const char* name) {
-        std::string label = "(no row)";
-        if (vadoInit(nullptr, 0, 1) != 0) return "(no dadi)";
-        vadoGeneric scope;
-        memset(&scope, 0, sizeof scope);
-        scope.table = ADDITIONAL_GRAPH_TABLE;
-        scope.validAttributes = 0x3;
-        scope.genericAttr.addGraphAttr.addGraphProtocol.graphProtocol = const_cast<char*>(protocol);
-        scope.genericAttr.addGraphAttr.addGraphName = const_cast<char*>(name);
-        if (vadoGenericList* l = vadoGet(&scope)) {
-            if (l->count == 1 && l->element[0].genericAttr.addGraphAttr.rootGraphLabel != nullptr)
-                label = l->element[0].genericAttr.addGraphAttr.rootGraphLabel;
-            vadoFreeGenericList(l);
-        }
-        vadoDone();
-        return label;
+        return readRows(
+            ADDITIONAL_GRAPH_TABLE, "(no row)",
+            [&](vadoGenericAttrType& a) {
+                a.addGraphAttr.addGraphProtocol.graphProtocol = const_cast<char*>(protocol);
+                a.addGraphAttr.addGraphName = const_cast<char*>(name);
+            },
+            [](vadoGenericList* l, std::string* out) {
+                const char* label = l->count == 1 ? l->element[0].genericAttr.addGraphAttr.rootGraphLabel : nullptr;
+                if (label != nullptr) *out = label;
+            });
     }
 
     // The background a graph or box keeps.
     static std::string background(const char* protocol, const char* name) {
-        std::string file = "(no row)";
-        if (vadoInit(nullptr, 0, 1) != 0) return "(no dadi)";
-        vadoGeneric scope;
-        memset(&scope, 0, sizeof scope);
-        scope.table = GRAPH_TABLE;
-        scope.validAttributes = 0x3;
-        scope.genericAttr.graphAttr.graphProtocol = const_cast<char*>(protocol);
-        scope.genericAttr.graphAttr.graphName = const_cast<char*>(name);
-        if (vadoGenericList* l = vadoGet(&scope)) {
-            if (l->count == 1)
-                file = l->element[0].genericAttr.graphAttr.backgroundMap != nullptr
-                           ? l->element[0].genericAttr.graphAttr.backgroundMap
-                           : "";
-            vadoFreeGenericList(l);
-        }
-        vadoDone();
-        return file;
+        return readRows(
+            GRAPH_TABLE, "(no row)",
+            [&](vadoGenericAttrType& a) {
+                a.graphAttr.graphProtocol = const_cast<char*>(protocol);
+                a.graphAttr.graphName = const_cast<char*>(name);
+            },
+            [](vadoGenericList* l, std::string* out) {
+                if (l->count != 1) return;
+                const char* file = l->element[0].genericAttr.graphAttr.backgroundMap;
+                *out = file != nullptr ? file : "";
+            });
     }
 
 private:
+    // Reads the rows of one table by its index in a session of its own.
+    template <class Index, class Read>
+    static std::string readRows(vadoTableType table, const char* none, Index index, Read read) {
+        std::string out = none;
+        if (vadoInit(nullptr, 0, 1) != 0) return "(no dadi)";
+        vadoGeneric scope;
+        memset(&scope, 0, sizeof scope);
+        scope.table = table;
+        scope.validAttributes = 0x3;
+        index(scope.genericAttr);
+        if (vadoGenericList* l = vadoGet(&scope)) {
+            read(l, &out);
+            vadoFreeGenericList(l);
+        }
+        vadoDone();
+        return out;
+    }
     static QZwObjectId object(const std::string& name) {
         static int made = 0;
         std::string unique = name + "-" + std::to_string(++made);

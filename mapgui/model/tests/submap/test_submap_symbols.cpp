@@ -8,7 +8,16 @@ using namespace submaptest;
 
 namespace {
 
-class SubmapSymbols : public SubmapTest {};
+class SubmapSymbols : public SubmapTest {
+protected:
+    // A clean call log, with the map read-only or read-write.
+    void freshLog(bool readOnly) {
+        qzfake::clear();
+        m.install();
+        if (readOnly) m.map->record_->state |= mapReadOnly;
+        else m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+    }
+};
 
 TEST_F(SubmapSymbols, HeldIconsLineUpAlongTheStripAtFourRadiiEach) {
     m.mapWidth = 600;  // an extent of 300 x 250 then scales by exactly 2
@@ -207,10 +216,7 @@ TEST_F(SubmapSymbols, HidingAListGoesThroughTheMap) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.readOnly);
-        qzfake::clear();
-        m.install();
-        if (k.readOnly) m.map->record_->state |= mapReadOnly;
-        else m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+        freshLog(k.readOnly);
         EXPECT_EQ(s->hideSymbolsOnMap(&list), k.result);
         EXPECT_EQ(a->isHidden() != 0, k.hidden);
         EXPECT_EQ(c->isHidden() != 0, k.hidden);
@@ -236,10 +242,7 @@ TEST_F(SubmapSymbols, MakingAnObjectByIdGoesThroughTheMap) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.id);
-        qzfake::clear();
-        m.install();
-        if (k.readOnly) m.map->record_->state |= mapReadOnly;
-        else m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+        freshLog(k.readOnly);
         EXPECT_EQ(s->createMapObjectById(k.id, nullptr, "spare"), k.expected);
         std::vector<std::string> lines = m.debugLines();
         if (k.message != nullptr) {
