@@ -149,9 +149,11 @@ public:
     MapSymbol* createShadowSymbol(MapSymbol* symbol, int endFlag);
     MapSymbol* createCloneSymbol(MapSymbol* symbol);
     MapObject* createMapObject(const char* selectionName, QZwFieldBindList* values, const char* comments);
+    MapObject* createMapObjectById(QZwObjectId id, QZwFieldBindList* values, const char* comments);
     int pasteSymbols(MapSymbolList* symbols);
     int paste();
     int hideSymbolOnMap(MapSymbol* symbol);
+    int hideSymbolsOnMap(MapSymbolList* symbols);
     int unhideAllSymbols();
     // New lists owned by the caller.
     MapSymbolList* getSymbols(unsigned int planeMask, App* application);

@@ -234,4 +234,94 @@ TEST_F(Locks, AHolderAskingForItsOwnLockKeepsIt) {
     done(m);
 }
 
+int countSymbols(mapinfo* m, unsigned int id) {
+    syminfo* list = listSymInfo(m);
+    int n = 0;
+    for (syminfo* y = list; y; y = y->next) n += y->symbolId == id;
+    freeSymInfoList(list);
+    return n;
+}
+
+// Frees the records an open loaded into the map's record.
+void dropLoaded(mapinfo* m) {
+    freeSymInfoList(m->symbols);
+    m->symbols = nullptr;
+    freeObjInfoList(m->objects);
+    m->objects = nullptr;
+    freeSubmapInfoList(m->submaps);
+    m->submaps = nullptr;
+}
+
+int countSnapshots(mapinfo* m) {
+    mapinfo* list = listSnapshots(m);
+    int n = 0;
+    for (mapinfo* s = list; s; s = s->next) ++n;
+    freeMapInfoList(list);
+    return n;
+}
+
+// A reader that opened the map before it was renamed works on through the
+// files it holds: what was there, what the writer stores after the rename,
+// the snapshots, and the writer's lock, which moved with the map.
+TEST_F(Locks, AReaderKeepsWorkingOnARenamedMap) {
+    mapinfo* w = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, w) << mapDbErrorText();
+    syminfo* before = newIconSymInfo(1, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+    ASSERT_EQ(0, storeSymInfo(w, before));
+    freeSymInfo(before);
+    mapinfo* snap = createSnapshot(w, "one", nullptr);
+    ASSERT_NE(nullptr, snap) << mapDbErrorText();
+    done(snap);
+
+    static mapinfo* r = nullptr;
+    pid_t writer = getpid();
+    struct Check {
+        const char* what;
+        std::function<bool()> holds;
+    };
+    static std::vector<Check> checks;
+    checks = {
+        {"the record before the rename", [] { return countSymbols(r, 1) == 1; }},
+        {"the record stored after it", [] { return countSymbols(r, 2) == 1; }},
+        {"the snapshot list", [] { return countSnapshots(r) == 1; }},
+        {"loading every record", [] {
+             if (loadMapRecords(r) != 1) return false;
+             int n = 0;
+             for (syminfo* y = r->symbols; y; y = y->next) ++n;
+             dropLoaded(r);
+             return n == 2;
+         }},
+        {"the writer's lock under the new name", [writer] { return mapLockHolder("moved", nullptr) == writer; }},
+        {"no map of the old name", [] {
+             mapinfo* old = lookupMapInfo(r, "shared");
+             freeMapInfo(old);
+             return old == nullptr;
+         }},
+    };
+    Peer reader(
+        [] {
+            r = openMap("shared", 1);
+            if (!r) return 100 + _QZwMapDBError;
+            dropLoaded(r);
+            return (r->state & mapInfoReadOnly) ? 0 : 99;
+        },
+        [] {
+            for (size_t i = 0; i < checks.size(); ++i)
+                if (!checks[i].holds()) return static_cast<int>(i) + 1;
+            done(r);
+            return 0;
+        });
+    ASSERT_EQ(0, reader.ready());
+
+    ASSERT_EQ(0, renameMap(w, "moved")) << mapDbErrorText();
+    syminfo* after = newIconSymInfo(2, "after", 1, 1, 2, 2, 1, "T", 1, nullptr, 5, 6, 1);
+    ASSERT_EQ(0, storeSymInfo(w, after));
+    freeSymInfo(after);
+
+    int failed = reader.finish();
+    EXPECT_EQ(0, failed) << (failed > 0 && failed <= static_cast<int>(checks.size()) ? checks[failed - 1].what : "");
+    done(w);
+    checks.clear();
+}
+
 }  // namespace

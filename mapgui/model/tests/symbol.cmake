@@ -13,6 +13,14 @@ mapgui_fakes_except(symbol_fakes_list REAL ${symbol_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_symbols SOURCES ${symbol_tests}/test_symbols.cpp
              REAL ${symbol_real} FAKES ${symbol_fakes_list}
              LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
+# Labels of the topology map application's submaps, written through to a
+# running dadi.
+mapgui_gtest(mapgui_model_test_topology_labels SOURCES ${symbol_tests}/test_topology_labels.cpp
+             REAL ${symbol_real} FAKES ${symbol_fakes_list}
+             LINKS libqzw libqz libhostutil libzrot libcontainers qztest)
+target_compile_definitions(mapgui_model_test_topology_labels PRIVATE
+                           SEED_OID_TO_PROTOCOL="${PROJECT_SOURCE_DIR}/topology/graphapi/conf/oid_to_protocol")
+add_dependencies(mapgui_model_test_topology_labels dadi)
 mapgui_fakes_except(symbol_gui_fakes_list REAL ${symbol_gui_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_default_action SOURCES ${symbol_tests}/test_default_action.cpp
              REAL ${symbol_gui_real} FAKES ${symbol_gui_fakes_list}

@@ -78,11 +78,40 @@ bool openPag(QZ_dbm_db* db, int openFlags) {
     return true;
 }
 
+// Reopens the .pag file through the descriptor the handle holds, for a file
+// that is no longer under its name.
+bool reopenHeld(QZ_dbm_db* db) {
+    int fd = fcntl(gdbm_fdesc(db->dbf), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // The copy shares the old descriptor's offset; gdbm reads its header
+    // from where the offset stands.
+    if (lseek(fd, 0, SEEK_SET) < 0) {
+        close(fd);
+        return false;
+    }
+    int flags = gdbmFlags(db->open_flags & ~(O_TRUNC | O_CREAT)) | GDBM_CLOERROR;
+    GDBM_FILE f = gdbm_fd_open(fd, db->pag_path, 0, flags, nullptr);
+    if (!f) {
+        if (errno == 0) errno = EIO;
+        return false;
+    }
+    gdbm_close(db->dbf);
+    db->dbf = f;
+    struct stat st;
+    if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
+    return true;
+}
+
 // Before an access: a handle whose file was written by someone else since it
-// last looked reopens it, so that gdbm's in-memory directory is current.
+// last looked reopens it, so that gdbm's in-memory directory is current. A
+// file gone from its name but still linked elsewhere was moved with its
+// directory (a renamed map): it stays the handle's, and is read on through
+// the descriptor. One unlinked everywhere was deleted.
 bool refresh(QZ_dbm_db* db) {
     struct stat st;
     if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
+        if (errno == ENOENT && db->dbf && fstat(gdbm_fdesc(db->dbf), &st) == 0 && st.st_nlink > 0)
+            return !changedSinceSeen(db, st) || reopenHeld(db);
         if (db->dbf) gdbm_close(db->dbf);
         db->dbf = nullptr;
         return false;

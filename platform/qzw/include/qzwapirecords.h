@@ -166,6 +166,7 @@ void QZwFreeMenuItemRegInfo(QZwMenuItemRegInfo* info);
 void QZwFreeToolPalRegInfo(QZwToolPalRegInfo* info);
 void QZwFreeErrorList(QZwErrorList* list);
 void QZwFreeSymbolCreateList(QZwSymbolCreateList* list);
+void QZwFreeSymbolCreateInfo(QZwSymbolCreateInfo* info);
 void QZwFreeSubmapCreateList(QZwSubmapCreateList* list);
 void QZwFreeObjectStatusList(QZwObjectStatusList* list);
 

@@ -1,4 +1,4 @@
-// XDR filters of the map API's records (parameter types 7 to 28 of qzwparm.h).
+// XDR filters of the map API's records (parameter types 7 to 36 of qzwparm.h).
 //
 // Same rules as the filters of qzwrecords.h: one filter per record encodes,
 // decodes and (XDR_FREE) releases it; decoding bounds every count and length
@@ -36,4 +36,10 @@ bool_t xdr_QZwSubmapInfo(XDR* xdrs, QZwSubmapInfo* info);
 bool_t xdr_QZwSubmapList(XDR* xdrs, QZwSubmapList* list);
 bool_t xdr_QZwSubmapCreateList(XDR* xdrs, QZwSubmapCreateList* list);
 bool_t xdr_QZwErrorList(XDR* xdrs, QZwErrorList* list);
+bool_t xdr_QZwFieldInfo(XDR* xdrs, QZwFieldInfo* info);
+bool_t xdr_QZwEnumConstants(XDR* xdrs, QZwEnumConstants* names);
+bool_t xdr_QZwSymbolCreateInfo(XDR* xdrs, QZwSymbolCreateInfo* info);
+bool_t xdr_QZwFieldIdList(XDR* xdrs, QZwFieldIdList* list);
+bool_t xdr_QZwObjectStatus(XDR* xdrs, QZwObjectStatus* status);
+bool_t xdr_QZwSymbolStatus(XDR* xdrs, QZwSymbolStatus* status);
 }

@@ -197,7 +197,7 @@ public:
     int setParameter(const zrCollectionList* list, ParmMemType mem = StaticParm);
     int setParameter(const zrCollectionChangeList* change, ParmMemType mem = StaticParm);
     int setParameter(const zrCollectionNameList* names, ParmMemType mem = StaticParm);
-    // Map API records (parameter types 7 to 28 of qzwparm.h).
+    // Map API records (parameter types 7 to 36 of qzwparm.h).
     int setParameter(const QZwMapInfo* record, ParmMemType mem = StaticParm);
     int setParameter(const QZwAppRegInfo* record, ParmMemType mem = StaticParm);
     int setParameter(const QZwActionRegInfo* record, ParmMemType mem = StaticParm);
@@ -219,6 +219,13 @@ public:
     int setParameter(const QZwSubmapCreateList* record, ParmMemType mem = StaticParm);
     int setParameter(const QZwFieldBindList* record, ParmMemType mem = StaticParm);
     int setParameter(const QZwErrorList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwFieldInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwFieldValue* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwEnumConstants* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolCreateInfo* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwFieldIdList* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwObjectStatus* record, ParmMemType mem = StaticParm);
+    int setParameter(const QZwSymbolStatus* record, ParmMemType mem = StaticParm);
 
 #define QZW_PARAMETER_READERS(T)          \
     int getFirstParameter(T& out);        \
@@ -257,6 +264,13 @@ public:
     QZW_PARAMETER_READERS(QZwSubmapCreateList*)
     QZW_PARAMETER_READERS(QZwFieldBindList*)
     QZW_PARAMETER_READERS(QZwErrorList*)
+    QZW_PARAMETER_READERS(QZwFieldInfo*)
+    QZW_PARAMETER_READERS(QZwFieldValue*)
+    QZW_PARAMETER_READERS(QZwEnumConstants*)
+    QZW_PARAMETER_READERS(QZwSymbolCreateInfo*)
+    QZW_PARAMETER_READERS(QZwFieldIdList*)
+    QZW_PARAMETER_READERS(QZwObjectStatus*)
+    QZW_PARAMETER_READERS(QZwSymbolStatus*)
 #undef QZW_PARAMETER_READERS
 
     int parmCount() const { return static_cast<int>(slots.size()); }

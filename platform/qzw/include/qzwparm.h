@@ -44,8 +44,8 @@ enum ParameterType {
     P_QZwSymbolCreateInfo = 32,
     P_QZwFieldIdList = 33,
     P_QZwSubmapIdList = 34,
-    P_QZwObjectStatusInfo = 35,
-    P_QZwSymbolStatusInfo = 36,
+    P_QZwObjectStatusInfo = 35,  // one QZwObjectStatus
+    P_QZwSymbolStatusInfo = 36,  // one QZwSymbolStatus
     P_QZwSymbolTypeInfo = 37,
     P_QZwAppInfo = 38,          // 38-39 reserved for the map API
     P_QZwReserved39 = 39,

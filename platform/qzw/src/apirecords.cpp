@@ -65,19 +65,30 @@ extern "C" void QZwFreeErrorList(QZwErrorList* list) {
 
 // The unions are read through the member their discriminant selects, as the
 // message codec writes and reads them.
+namespace {
+
+void freeSymbolCreateFields(QZwSymbolCreateInfo& s) {
+    if (s.object_name_style == QZwObjectByName) QZwDbFreeFieldBinding(s.obj_un.object_name);
+    free(s.label);
+    free(s.symbol_type);
+    if (s.symbol_variety != 2) free(s.sc_var_un.position);
+    free(s.object_comments);
+}
+
+}  // namespace
+
 extern "C" void QZwFreeSymbolCreateList(QZwSymbolCreateList* list) {
     if (!list) return;
     if (list->symbols)
-        for (int i = 0; i < list->count; ++i) {
-            QZwSymbolCreateInfo& s = list->symbols[i];
-            if (s.object_name_style == QZwObjectByName) QZwDbFreeFieldBinding(s.obj_un.object_name);
-            free(s.label);
-            free(s.symbol_type);
-            if (s.symbol_variety != 2) free(s.sc_var_un.position);
-            free(s.object_comments);
-        }
+        for (int i = 0; i < list->count; ++i) freeSymbolCreateFields(list->symbols[i]);
     free(list->symbols);
     free(list);
+}
+
+extern "C" void QZwFreeSymbolCreateInfo(QZwSymbolCreateInfo* info) {
+    if (!info) return;
+    freeSymbolCreateFields(*info);
+    free(info);
 }
 
 extern "C" void QZwFreeSubmapCreateList(QZwSubmapCreateList* list) {

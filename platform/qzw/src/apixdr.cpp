@@ -28,7 +28,8 @@ enum : u_int {
     kMinSymbolCreate = 56,
     kMinSubmapInfo = 36,
     kMinSubmapCreate = 32,
-    kMinErrorInfo = 8
+    kMinErrorInfo = 8,
+    kMinFieldId = 4
 };
 
 bool_t uints(XDR* x, unsigned int* v) { return xdr_u_int(x, v); }
@@ -301,5 +302,28 @@ bool_t xdr_QZwErrorList(XDR* x, QZwErrorList* l) {
     return xdr_int(x, &l->result) &&
            countedArray<QZwErrorInfo>(x, &l->errors, &l->count, kMinErrorInfo, errorInfo, false);
 }
+
+// The single records behind the lists above, and the object database's field
+// descriptions, enumeration names and field id lists, each encoded as it is
+// inside the lists that hold it.
+
+bool_t xdr_QZwFieldInfo(XDR* x, QZwFieldInfo* f) {
+    return xdr_u_int(x, &f->field_id) && xdr_qzw_text(x, &f->field_name) && xdr_int(x, &f->field_type) &&
+           xdr_u_int(x, &f->field_flags);
+}
+
+bool_t xdr_QZwEnumConstants(XDR* x, QZwEnumConstants* c) {
+    return countedArray<char*>(x, &c->names, &c->count, kMinText, xdr_qzw_text, true);
+}
+
+bool_t xdr_QZwSymbolCreateInfo(XDR* x, QZwSymbolCreateInfo* s) { return symbolCreate(x, s); }
+
+bool_t xdr_QZwFieldIdList(XDR* x, QZwFieldIdList* l) {
+    return countedArray<QZwFieldId>(x, &l->field_ids, &l->count, kMinFieldId, uints, false);
+}
+
+bool_t xdr_QZwObjectStatus(XDR* x, QZwObjectStatus* s) { return objectStatus(x, s); }
+
+bool_t xdr_QZwSymbolStatus(XDR* x, QZwSymbolStatus* s) { return symbolStatus(x, s); }
 
 }  // extern "C"

@@ -167,6 +167,13 @@ xdrproc_t recordFilter(ParameterType t) {
     case P_QZwSubmapCreateList: return reinterpret_cast<xdrproc_t>(xdr_QZwSubmapCreateList);
     case P_QZwFieldBindList: return reinterpret_cast<xdrproc_t>(xdr_QZwFieldBindList);
     case P_QZwErrorList: return reinterpret_cast<xdrproc_t>(xdr_QZwErrorList);
+    case P_QZwFieldInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwFieldInfo);
+    case P_QZwFieldValue: return reinterpret_cast<xdrproc_t>(xdr_QZwFieldValue);
+    case P_QZwEnumConstants: return reinterpret_cast<xdrproc_t>(xdr_QZwEnumConstants);
+    case P_QZwSymbolCreateInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolCreateInfo);
+    case P_QZwFieldIdList: return reinterpret_cast<xdrproc_t>(xdr_QZwFieldIdList);
+    case P_QZwObjectStatusInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwObjectStatus);
+    case P_QZwSymbolStatusInfo: return reinterpret_cast<xdrproc_t>(xdr_QZwSymbolStatus);
     default: return nullptr;
     }
 }
@@ -204,6 +211,13 @@ bool_t runFilter(ParameterType t, XDR* x, void* obj) {
     case P_QZwSubmapCreateList: return xdr_QZwSubmapCreateList(x, static_cast<QZwSubmapCreateList*>(obj));
     case P_QZwFieldBindList: return xdr_QZwFieldBindList(x, static_cast<QZwFieldBindList*>(obj));
     case P_QZwErrorList: return xdr_QZwErrorList(x, static_cast<QZwErrorList*>(obj));
+    case P_QZwFieldInfo: return xdr_QZwFieldInfo(x, static_cast<QZwFieldInfo*>(obj));
+    case P_QZwFieldValue: return xdr_QZwFieldValue(x, static_cast<QZwFieldValue*>(obj));
+    case P_QZwEnumConstants: return xdr_QZwEnumConstants(x, static_cast<QZwEnumConstants*>(obj));
+    case P_QZwSymbolCreateInfo: return xdr_QZwSymbolCreateInfo(x, static_cast<QZwSymbolCreateInfo*>(obj));
+    case P_QZwFieldIdList: return xdr_QZwFieldIdList(x, static_cast<QZwFieldIdList*>(obj));
+    case P_QZwObjectStatusInfo: return xdr_QZwObjectStatus(x, static_cast<QZwObjectStatus*>(obj));
+    case P_QZwSymbolStatusInfo: return xdr_QZwSymbolStatus(x, static_cast<QZwSymbolStatus*>(obj));
     default: return FALSE;
     }
 }
@@ -603,6 +617,34 @@ int _BaseMsg::setParameter(const QZwErrorList* r, ParmMemType mem) {
     return append(P_QZwErrorList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwErrorList), const_cast<QZwErrorList*>(r));
 }
 
+int _BaseMsg::setParameter(const QZwFieldInfo* r, ParmMemType mem) {
+    return append(P_QZwFieldInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwFieldInfo), const_cast<QZwFieldInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwFieldValue* r, ParmMemType mem) {
+    return append(P_QZwFieldValue, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwFieldValue), const_cast<QZwFieldValue*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwEnumConstants* r, ParmMemType mem) {
+    return append(P_QZwEnumConstants, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwEnumConstants), const_cast<QZwEnumConstants*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolCreateInfo* r, ParmMemType mem) {
+    return append(P_QZwSymbolCreateInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolCreateInfo), const_cast<QZwSymbolCreateInfo*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwFieldIdList* r, ParmMemType mem) {
+    return append(P_QZwFieldIdList, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwFieldIdList), const_cast<QZwFieldIdList*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwObjectStatus* r, ParmMemType mem) {
+    return append(P_QZwObjectStatusInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwObjectStatus), const_cast<QZwObjectStatus*>(r));
+}
+
+int _BaseMsg::setParameter(const QZwSymbolStatus* r, ParmMemType mem) {
+    return append(P_QZwSymbolStatusInfo, mem, r, reinterpret_cast<xdrproc_t>(xdr_QZwSymbolStatus), const_cast<QZwSymbolStatus*>(r));
+}
+
 // ---- sending and receiving -------------------------------------------------------------
 
 int _BaseMsg::send(_MsgChannel* ch) {
@@ -899,6 +941,13 @@ QZW_RECORD_READER(QZwSubmapList, P_QZwSubmapList)
 QZW_RECORD_READER(QZwSubmapCreateList, P_QZwSubmapCreateList)
 QZW_RECORD_READER(QZwFieldBindList, P_QZwFieldBindList)
 QZW_RECORD_READER(QZwErrorList, P_QZwErrorList)
+QZW_RECORD_READER(QZwFieldInfo, P_QZwFieldInfo)
+QZW_RECORD_READER(QZwFieldValue, P_QZwFieldValue)
+QZW_RECORD_READER(QZwEnumConstants, P_QZwEnumConstants)
+QZW_RECORD_READER(QZwSymbolCreateInfo, P_QZwSymbolCreateInfo)
+QZW_RECORD_READER(QZwFieldIdList, P_QZwFieldIdList)
+QZW_RECORD_READER(QZwObjectStatus, P_QZwObjectStatusInfo)
+QZW_RECORD_READER(QZwSymbolStatus, P_QZwSymbolStatusInfo)
 #undef QZW_RECORD_READER
 
 static int readIds(const char* p, QZwObjectIdList*& out) {

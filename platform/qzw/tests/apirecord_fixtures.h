@@ -216,34 +216,39 @@ inline std::string dump(const QZwSymbolList* l) {
     return out;
 }
 
+inline std::string dumpCreate(const QZwSymbolCreateInfo& s) {
+    std::string out;
+    out += "{s" + n(s.submap_name_style) + ":" +
+           n(s.submap_name_style == QZwSubmapByParent ? s.submap_un.parent_id : s.submap_un.submap_id);
+    out += " o" + n(s.object_name_style) + ":";
+    if (s.object_name_style == QZwObjectByName)
+        out += s.obj_un.object_name ? n(s.obj_un.object_name->field_id) + "=" +
+                                          dumpValue(s.obj_un.object_name->field_val)
+                                    : "~";
+    else
+        out += n(s.obj_un.object_id);
+    out += t(s.label) + n(s.status) + "/" + n(s.status_source) + t(s.symbol_type) + " v" + n(s.symbol_variety);
+    if (s.symbol_variety == 2) {
+        const auto& e = s.sc_var_un.endpoints;
+        out += " e" + n(e.endpoint1_name_style) + ":" +
+               (e.endpoint1_name_style == QZwEndpointByIndex ? n(e.un_endpoint1.symbol_index)
+                                                             : n(e.un_endpoint1.symbol_id));
+        out += " e" + n(e.endpoint2_name_style) + ":" +
+               (e.endpoint2_name_style == QZwEndpointByIndex ? n(e.un_endpoint2.symbol_index)
+                                                             : n(e.un_endpoint2.symbol_id));
+    } else {
+        out += " " + dump(s.sc_var_un.position);
+    }
+    out += " f" + n(s.flags) + t(s.object_comments) + " err" + n(s.error) + " id" + n(s.symbol_id) + "}";
+    return out;
+}
+
+inline std::string dump(const QZwSymbolCreateInfo* s) { return s ? dumpCreate(*s) : "~"; }
+
 inline std::string dump(const QZwSymbolCreateList* l) {
     if (!l) return "~";
     std::string out = n(l->count);
-    for (int i = 0; i < l->count; ++i) {
-        const QZwSymbolCreateInfo& s = l->symbols[i];
-        out += "{s" + n(s.submap_name_style) + ":" +
-               n(s.submap_name_style == QZwSubmapByParent ? s.submap_un.parent_id : s.submap_un.submap_id);
-        out += " o" + n(s.object_name_style) + ":";
-        if (s.object_name_style == QZwObjectByName)
-            out += s.obj_un.object_name ? n(s.obj_un.object_name->field_id) + "=" +
-                                              dumpValue(s.obj_un.object_name->field_val)
-                                        : "~";
-        else
-            out += n(s.obj_un.object_id);
-        out += t(s.label) + n(s.status) + "/" + n(s.status_source) + t(s.symbol_type) + " v" + n(s.symbol_variety);
-        if (s.symbol_variety == 2) {
-            const auto& e = s.sc_var_un.endpoints;
-            out += " e" + n(e.endpoint1_name_style) + ":" +
-                   (e.endpoint1_name_style == QZwEndpointByIndex ? n(e.un_endpoint1.symbol_index)
-                                                                 : n(e.un_endpoint1.symbol_id));
-            out += " e" + n(e.endpoint2_name_style) + ":" +
-                   (e.endpoint2_name_style == QZwEndpointByIndex ? n(e.un_endpoint2.symbol_index)
-                                                                 : n(e.un_endpoint2.symbol_id));
-        } else {
-            out += " " + dump(s.sc_var_un.position);
-        }
-        out += " f" + n(s.flags) + t(s.object_comments) + " err" + n(s.error) + " id" + n(s.symbol_id) + "}";
-    }
+    for (int i = 0; i < l->count; ++i) out += dumpCreate(l->symbols[i]);
     return out;
 }
 
@@ -302,6 +307,36 @@ inline std::string dump(const QZwErrorList* l) {
     std::string out = n(l->result) + " " + n(l->count);
     for (int i = 0; i < l->count; ++i) out += " " + n(l->errors[i].error) + ":" + n(l->errors[i].symbolId);
     return out;
+}
+
+
+inline std::string dump(const QZwFieldValue* v) { return dumpValue(v); }
+
+inline std::string dump(const QZwFieldInfo* f) {
+    if (!f) return "~";
+    return n(f->field_id) + t(f->field_name) + " " + n(f->field_type) + " " + n(f->field_flags);
+}
+
+inline std::string dump(const QZwEnumConstants* c) {
+    if (!c) return "~";
+    std::string out = n(c->count);
+    for (int i = 0; i < c->count; ++i) out += " " + t(c->names[i]);
+    return out;
+}
+
+inline std::string dump(const QZwFieldIdList* l) {
+    if (!l) return "~";
+    std::string out = n(l->count);
+    for (int i = 0; i < l->count; ++i) out += " " + n(l->field_ids[i]);
+    return out;
+}
+
+inline std::string dump(const QZwObjectStatus* s) {
+    return s ? n(s->object_id) + "/" + n(s->status) + "/" + n(s->error) : "~";
+}
+
+inline std::string dump(const QZwSymbolStatus* s) {
+    return s ? n(s->symbol_id) + "/" + n(s->status) + "/" + n(s->error) : "~";
 }
 
 }  // namespace qzwapitest

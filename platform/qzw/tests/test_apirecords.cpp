@@ -375,6 +375,63 @@ QZwErrorList* errorList(int count) {
     return l;
 }
 
+// The single records of the parameter types after the lists, and the object
+// database's records that travel beside them.
+QZwFieldInfo* fieldInfo(const char* name) {
+    auto* f = calloced<QZwFieldInfo>();
+    f->field_id = 0xfffffffeu;
+    f->field_name = dup(name);
+    f->field_type = qzwEnumField;
+    f->field_flags = QZW_LIST_FIELD | 0x80000000u;
+    return f;
+}
+
+QZwEnumConstants* enumNames(std::initializer_list<const char*> names) {
+    auto* c = calloced<QZwEnumConstants>();
+    c->count = static_cast<int>(names.size());
+    c->names = c->count ? texts(names) : nullptr;
+    return c;
+}
+
+QZwFieldIdList* fieldIds(int count) {
+    auto* l = calloced<QZwFieldIdList>();
+    l->count = count;
+    l->field_ids = count ? calloced<QZwFieldId>(static_cast<size_t>(count)) : nullptr;
+    for (int i = 0; i < count; ++i) l->field_ids[i] = i % 2 ? 0xffffffffu - static_cast<QZwFieldId>(i) : 1u + i;
+    return l;
+}
+
+// Description i of a create list, taken out on its own.
+QZwSymbolCreateInfo* createInfo(int i) {
+    QZwSymbolCreateList* l = createList(i + 1);
+    auto* one = calloced<QZwSymbolCreateInfo>();
+    *one = l->symbols[i];
+    memset(&l->symbols[i], 0, sizeof l->symbols[i]);
+    l->symbols[i].symbol_variety = 2;  // nothing left for the list's release to free
+    QZwFreeSymbolCreateList(l);
+    return one;
+}
+
+QZwObjectStatus* objectStatus(int status) {
+    auto* s = calloced<QZwObjectStatus>();
+    *s = {0xffffffffu, status, -1};
+    return s;
+}
+
+QZwSymbolStatus* symbolStatus(int status) {
+    auto* s = calloced<QZwSymbolStatus>();
+    *s = {7u, status, 92};
+    return s;
+}
+
+void freeValue(QZwFieldValue* v) { QZwDbFreeFieldValue(v); }
+void freeFieldInfo(QZwFieldInfo* f) { QZwDbFreeFieldInfo(f); }
+void freeEnumNames(QZwEnumConstants* c) { QZwDbFreeEnumConstants(c); }
+void freeFieldIds(QZwFieldIdList* l) { QZwDbFreeFieldIdList(l); }
+void freePlain(void* p) { free(p); }
+void freeObjectStatus(QZwObjectStatus* s) { freePlain(s); }
+void freeSymbolStatus(QZwSymbolStatus* s) { freePlain(s); }
+
 void freeBindings(QZwFieldBindList* l) { QZwDbFreeFieldBindList(l); }
 // A position is a single block.
 void freePosition(QZwSymbolPosition* p) { free(p); }
@@ -445,6 +502,24 @@ std::vector<Case> cases() {
         make<QZwFieldBindList>("bindings long value", [] { return oneName(kLong.c_str()); }, freeBindings),
         make<QZwErrorList>("errors", [] { return errorList(3); }, QZwFreeErrorList),
         make<QZwErrorList>("errors none", [] { return errorList(0); }, QZwFreeErrorList),
+        make<QZwFieldInfo>("field", [] { return fieldInfo("IP Address"); }, freeFieldInfo),
+        make<QZwFieldInfo>("field unnamed", [] { return fieldInfo(nullptr); }, freeFieldInfo),
+        make<QZwFieldValue>("value text", [] { return stringValue("10.1.2.3"); }, freeValue),
+        make<QZwFieldValue>("value integer", [] { return intValue(qzwIntField, INT_MIN, 1); }, freeValue),
+        make<QZwFieldValue>("value text list", [] { return stringListValue("a", nullptr); }, freeValue),
+        make<QZwFieldValue>("value integer list", [] { return intListValue(5); }, freeValue),
+        make<QZwEnumConstants>("names", [] { return enumNames({"up", "", "down"}); }, freeEnumNames),
+        make<QZwEnumConstants>("names none", [] { return enumNames({}); }, freeEnumNames),
+        make<QZwSymbolCreateInfo>("create icon by id", [] { return createInfo(0); }, QZwFreeSymbolCreateInfo),
+        make<QZwSymbolCreateInfo>("create icon by name", [] { return createInfo(1); }, QZwFreeSymbolCreateInfo),
+        make<QZwSymbolCreateInfo>("create by parent", [] { return createInfo(2); }, QZwFreeSymbolCreateInfo),
+        make<QZwSymbolCreateInfo>("create, no name binding", [] { return createInfo(3); },
+                                  QZwFreeSymbolCreateInfo),
+        make<QZwSymbolCreateInfo>("create connection", [] { return createInfo(4); }, QZwFreeSymbolCreateInfo),
+        make<QZwFieldIdList>("field ids", [] { return fieldIds(4); }, freeFieldIds),
+        make<QZwFieldIdList>("field ids none", [] { return fieldIds(0); }, freeFieldIds),
+        make<QZwObjectStatus>("object status", [] { return objectStatus(9); }, freeObjectStatus),
+        make<QZwSymbolStatus>("symbol status", [] { return symbolStatus(1); }, freeSymbolStatus),
     };
 }
 
@@ -453,6 +528,18 @@ std::vector<Case> cases() {
 TEST(ApiRecords, EveryRecordSurvivesTheTripAndNoCutOfItDecodes) {
     for (ParmMemType mem : {dynamicParm, StaticParm})
         for (const Case& c : cases()) EXPECT_TRUE(c.run(mem)) << c.name;
+}
+
+// Parameter types that name no record of the library are refused on
+// arrival, whatever bytes they carry.
+TEST(ApiRecords, TypesWithoutARecordAreRefused) {
+    const char bytes[8] = {0, 0, 0, 1, 0, 0, 0, 5};
+    for (ParameterType type : {P_QZwSubmapIdList, P_QZwSymbolTypeInfo, P_QZwAppInfo, P_QZwReserved39})
+        for (uint32_t n : {0u, 4u, 8u}) {
+            std::vector<char> w = oneParameterWire(type, bytes, n);
+            _APiMsg m;
+            EXPECT_LT(m.decodeWire(w.data(), w.size()), 0) << type << " with " << n << " bytes";
+        }
 }
 
 TEST(ApiRecords, NullRecordsTravelAsNull) {
@@ -477,6 +564,13 @@ TEST(ApiRecords, NullRecordsTravelAsNull) {
     EXPECT_TRUE(nullTravels<QZwSubmapCreateList>());
     EXPECT_TRUE(nullTravels<QZwFieldBindList>());
     EXPECT_TRUE(nullTravels<QZwErrorList>());
+    EXPECT_TRUE(nullTravels<QZwFieldInfo>());
+    EXPECT_TRUE(nullTravels<QZwFieldValue>());
+    EXPECT_TRUE(nullTravels<QZwEnumConstants>());
+    EXPECT_TRUE(nullTravels<QZwSymbolCreateInfo>());
+    EXPECT_TRUE(nullTravels<QZwFieldIdList>());
+    EXPECT_TRUE(nullTravels<QZwObjectStatus>());
+    EXPECT_TRUE(nullTravels<QZwSymbolStatus>());
 }
 
 // The reader's type check holds for records as for scalars: a record read as

@@ -393,6 +393,47 @@ TEST_F(Dbm, ANewDatabaseOpensThroughTheNdbmLayer) {
     freeRec(r);
 }
 
+
+// A directory moved away under an open reader (a renamed map) leaves the
+// reader on its files, still seeing what is stored there under the new name;
+// files unlinked everywhere (a deleted map) are gone for it too.
+TEST_F(Dbm, AReaderFollowsItsMovedFilesButNotDeletedOnes) {
+    struct Case {
+        const char* what;
+        bool deleted;
+    } cases[] = {{"moved", false}, {"deleted", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string from = dir_ + "/" + c.what, to = from + ".new";
+        ASSERT_EQ(0, mkdir(from.c_str(), 0755));
+        QZ_dbm_db* writer = _QZ_dbm_db_open(from.c_str(), "test", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+        ASSERT_NE(nullptr, writer);
+        ASSERT_EQ(0, store(writer, "a", "before", 1));
+        QZ_dbm_db* reader = _QZ_dbm_db_open(from.c_str(), "test", O_RDONLY, 0644, decodeRec, encodeRec);
+        ASSERT_NE(nullptr, reader);
+        freeRec(get(reader, "a"));
+        _QZ_dbm_db_close(writer);
+        if (c.deleted) {
+            ASSERT_EQ(0, unlink((from + "/test.pag").c_str()));
+            ASSERT_EQ(0, unlink((from + "/test.dir").c_str()));
+        } else {
+            ASSERT_EQ(0, rename(from.c_str(), to.c_str()));
+            writer = _QZ_dbm_db_open(to.c_str(), "test", O_RDWR, 0644, decodeRec, encodeRec);
+            ASSERT_NE(nullptr, writer);
+            ASSERT_EQ(0, store(writer, "b", "after", 2));
+            _QZ_dbm_db_close(writer);
+        }
+        Rec* a = get(reader, "a");
+        Rec* b = get(reader, "b");
+        EXPECT_EQ(c.deleted ? "(null)" : "before", str(a ? a->name : nullptr));
+        EXPECT_EQ(c.deleted ? "(null)" : "after", str(b ? b->name : nullptr));
+        EXPECT_EQ(c.deleted ? 1 : 0, _QZ_dbm_db_error(reader));
+        freeRec(a);
+        freeRec(b);
+        _QZ_dbm_db_close(reader);
+    }
+}
+
 TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
     errno = 0;
     EXPECT_EQ(nullptr, open(O_RDONLY));

@@ -177,6 +177,10 @@ MapObject* Submap::createMapObject(const char* selectionName, QZwFieldBindList* 
     return map_->createMapObject(selectionName, values, comments);
 }
 
+MapObject* Submap::createMapObjectById(QZwObjectId id, QZwFieldBindList* values, const char* comments) {
+    return map_->createMapObject(id, values, comments);
+}
+
 // ---- paste and unhide ---------------------------------------------------------------------
 
 int Submap::pasteSymbols(MapSymbolList* list) {
@@ -203,6 +207,8 @@ int Submap::paste() {
 }
 
 int Submap::hideSymbolOnMap(MapSymbol* symbol) { return map_->hideSymbol(symbol); }
+
+int Submap::hideSymbolsOnMap(MapSymbolList* symbols) { return map_->hideSymbols(symbols); }
 
 int Submap::unhideAllSymbols() {
     if (!map_->isOpen()) {

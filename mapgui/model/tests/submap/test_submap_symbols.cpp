@@ -8,7 +8,16 @@ using namespace submaptest;
 
 namespace {
 
-class SubmapSymbols : public SubmapTest {};
+class SubmapSymbols : public SubmapTest {
+protected:
+    // A clean call log, with the map read-only or read-write.
+    void freshLog(bool readOnly) {
+        qzfake::clear();
+        m.install();
+        if (readOnly) m.map->record_->state |= mapReadOnly;
+        else m.map->record_->state &= ~static_cast<unsigned>(mapReadOnly);
+    }
+};
 
 TEST_F(SubmapSymbols, HeldIconsLineUpAlongTheStripAtFourRadiiEach) {
     m.mapWidth = 600;  // an extent of 300 x 250 then scales by exactly 2
@@ -183,6 +192,69 @@ TEST_F(SubmapSymbols, CountsFollowTheLists) {
     EXPECT_EQ(s->numHidden(), 2);
     EXPECT_EQ(s->numHiddenIcons(), 1);
     EXPECT_EQ(s->numHiddenConnections(), 1);
+}
+
+// The submap hands hiding a list and making an object by id to the map: the
+// map's checks and batch apply as if the map had been called itself.
+TEST_F(SubmapSymbols, HidingAListGoesThroughTheMap) {
+    Submap* s = m.submap("s");
+    MapObject* o = m.object(16);
+    IconSymbol* a = m.icon(s, o, statusNormal, true, 10, 10);
+    IconSymbol* b = m.icon(s, o, statusNormal, true, 20, 10);
+    IconSymbol* c = m.icon(s, o, statusNormal, true, 30, 10);
+    MapSymbolList list;
+    list.insert(a);
+    list.insert(c);
+    struct Case {
+        bool readOnly;
+        int result;
+        bool hidden;
+        const char* message;
+    } cases[] = {
+        {true, -1, false, "Map::hideSymbols: Map not read-write.\n"},
+        {false, 0, true, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.readOnly);
+        freshLog(k.readOnly);
+        EXPECT_EQ(s->hideSymbolsOnMap(&list), k.result);
+        EXPECT_EQ(a->isHidden() != 0, k.hidden);
+        EXPECT_EQ(c->isHidden() != 0, k.hidden);
+        EXPECT_FALSE(b->isHidden());
+        std::vector<std::string> lines = m.debugLines();
+        if (k.message != nullptr) EXPECT_EQ(lines, std::vector<std::string>{"\"" + std::string(k.message) + "\""});
+        else EXPECT_EQ(s->numHiddenIcons(), 2);
+    }
+}
+
+TEST_F(SubmapSymbols, MakingAnObjectByIdGoesThroughTheMap) {
+    Submap* s = m.submap("s");
+    MapObject* known = m.object(17);
+    struct Case {
+        bool readOnly;
+        QZwObjectId id;
+        MapObject* expected;
+        const char* message;
+    } cases[] = {
+        {true, 17, nullptr, "Map::createMapObject(UI-2): Map not read-write.\n"},
+        {false, 0, nullptr, "Map::createMapObject(UI-2): Null object id.\n"},
+        {false, 17, known, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        freshLog(k.readOnly);
+        EXPECT_EQ(s->createMapObjectById(k.id, nullptr, "spare"), k.expected);
+        std::vector<std::string> lines = m.debugLines();
+        if (k.message != nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{"\"" + std::string(k.message) + "\""});
+            continue;
+        }
+        // An object already on the map takes the comments without writing
+        // them itself and is written once, when modified.
+        ASSERT_EQ(qzfake::callsTo("MapObject::comments").size(), 1u);
+        EXPECT_EQ(qzfake::callsTo("MapObject::comments")[0].args, (std::vector<std::string>{"\"spare\"", "false"}));
+        EXPECT_EQ(qzfake::callsTo("MapObject::writeIfModified").size(), 1u);
+    }
 }
 
 }  // namespace

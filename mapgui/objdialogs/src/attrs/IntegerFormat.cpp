@@ -1,6 +1,8 @@
 // The five display formats of integer fields. Values are 32 bits wide: the
 // unsigned formats show the value's own 32 bits, never a sign-extended long,
-// and text naming more than 32 bits is refused rather than cut down.
+// and text naming more than 32 bits is refused rather than cut down. Text is
+// read the way the dialogs always read it: the number at its start counts and
+// whatever follows it is left unread, so "12abc" is 12.
 #include <stdint.h>
 #include <stdio.h>
 
@@ -9,14 +11,6 @@
 namespace {
 
 char formatted[64];
-
-// Trailing blanks are harmless; anything else behind the number is a typing
-// error the user should see, not text the reader quietly drops.
-bool onlyBlanksFrom(const char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -38,11 +32,9 @@ const char* formatInteger(int value, int policy) {
 
 bool parseInteger(const char* text, int policy, int* value) {
     if (text == nullptr || value == nullptr) return false;
-    int used = 0;
     if (policy == integerAsIpAddress) {
         unsigned long part[4] = {0, 0, 0, 0};
-        if (sscanf(text, "%lu.%lu.%lu.%lu%n", &part[0], &part[1], &part[2], &part[3], &used) != 4) return false;
-        if (!onlyBlanksFrom(text + used)) return false;
+        if (sscanf(text, "%lu.%lu.%lu.%lu", &part[0], &part[1], &part[2], &part[3]) != 4) return false;
         uint32_t bits = 0;
         for (unsigned long p : part) {
             if (p > 255) return false;
@@ -52,16 +44,16 @@ bool parseInteger(const char* text, int policy, int* value) {
         return true;
     }
     if (policy == integerAsUnsigned || policy == integerAsHex || policy == integerAsOctal) {
-        const char* format = policy == integerAsUnsigned ? "%lu%n" : policy == integerAsHex ? "0x%lX%n" : "0x%lo%n";
+        const char* format = policy == integerAsUnsigned ? "%lu" : policy == integerAsHex ? "0x%lX" : "0x%lo";
         unsigned long number = 0;
-        if (sscanf(text, format, &number, &used) != 1 || !onlyBlanksFrom(text + used)) return false;
+        if (sscanf(text, format, &number) != 1) return false;
         // A minus sign wraps the reader's result past 32 bits: refused too.
         if (number > UINT32_MAX) return false;
         *value = static_cast<int>(static_cast<uint32_t>(number));
         return true;
     }
     long number = 0;
-    if (sscanf(text, "%li%n", &number, &used) != 1 || !onlyBlanksFrom(text + used)) return false;
+    if (sscanf(text, "%li", &number) != 1) return false;
     // Either reading of 32 bits is accepted: -1 and 0xFFFFFFFF are one value.
     if (number < INT32_MIN || number > static_cast<long>(UINT32_MAX)) return false;
     *value = static_cast<int>(static_cast<uint32_t>(number));

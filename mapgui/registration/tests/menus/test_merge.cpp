@@ -239,6 +239,48 @@ TEST_F(Merge, TwoApplicationsShareAnEntryAndAnItem) {
     EXPECT_NE(item("Edit", "Beta Edit"), nullptr);
 }
 
+// A merged menu knows the merged items that open it, once each, however
+// many applications contribute the cascade; the widgets of a menu hang below
+// its first parent item.
+TEST_F(Merge, EveryMergedMenuKnowsTheItemsThatCascadeToIt) {
+    own();
+    file("registration/alpha", alpha);
+    file("registration/beta", beta);
+    load();
+    ASSERT_EQ(barResult, 0);
+    struct Case {
+        const char* menu;
+        MenuItem* parent;
+    } cases[] = {
+        {"Tools", top("Tools")},
+        {"Alpha Menu", top("Alpha Menu")},
+        {"Tools->Chain", item("Tools", "Chain")},  // Alpha's Level1 and Beta's BetaChain
+        {"Tools->Chain->Level2", item("Tools->Chain", "Level2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_NE(c.parent, nullptr);
+        Menu* m = bar->menus()->find(c.menu);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->parentItems()->size(), 1);
+        EXPECT_EQ(m->parentItems()->first(), c.parent);
+        EXPECT_EQ(c.parent->cascadeMenu(), m);
+    }
+    // Each parent cascades to the menu that lists it, and each cascading
+    // merged item is listed by its menu.
+    MenuListIter menus(bar->menus());
+    for (Menu* m = menus++; m != nullptr; m = menus++) {
+        MenuItemListIter parents(m->parentItems());
+        for (MenuItem* p = parents++; p != nullptr; p = parents++) EXPECT_EQ(p->cascadeMenu(), m) << m->name();
+    }
+    MenuItemListIter all(bar->allItems());
+    for (MenuItem* i = all++; i != nullptr; i = all++) {
+        if (Menu* m = i->cascadeMenu()) {
+            EXPECT_NE(m->parentItems()->find(i->itemId()), nullptr) << i->itemId();
+        }
+    }
+}
+
 TEST_F(Merge, PrecedenceOrdersTheOwnApplicationFirstAndUnsetAsFifty) {
     ownName = "Own";
     file("registration/own", R"(Application "Own"
