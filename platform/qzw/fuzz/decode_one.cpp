@@ -221,6 +221,48 @@ int qzwDecodeOne(const uint8_t* data, size_t size) {
             QZwFreeErrorList(r);
             break;
         }
+        case P_QZwFieldInfo: {
+            QZwFieldInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwDbFreeFieldInfo(r);
+            break;
+        }
+        case P_QZwFieldValue: {
+            QZwFieldValue* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwDbFreeFieldValue(r);
+            break;
+        }
+        case P_QZwEnumConstants: {
+            QZwEnumConstants* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwDbFreeEnumConstants(r);
+            break;
+        }
+        case P_QZwSymbolCreateInfo: {
+            QZwSymbolCreateInfo* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwFreeSymbolCreateInfo(r);
+            break;
+        }
+        case P_QZwFieldIdList: {
+            QZwFieldIdList* r = nullptr;
+            rc = m.getNextParameter(r);
+            QZwDbFreeFieldIdList(r);
+            break;
+        }
+        case P_QZwObjectStatusInfo: {
+            QZwObjectStatus* r = nullptr;
+            rc = m.getNextParameter(r);
+            free(r);
+            break;
+        }
+        case P_QZwSymbolStatusInfo: {
+            QZwSymbolStatus* r = nullptr;
+            rc = m.getNextParameter(r);
+            free(r);
+            break;
+        }
         default:
             break;
         }
