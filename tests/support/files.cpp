@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,10 @@ std::string makeTempDir(const std::string& prefix) {
 }
 
 bool overlayFile(const std::string& target, const std::string& content) {
+    if (getenv("QZ_ISOLATED") == nullptr) {
+        fprintf(stderr, "overlayFile: %s left alone: the test runs outside tools/qz-isolate\n", target.c_str());
+        return false;
+    }
     std::string dir = makeTempDir("overlay");
     std::string copy = dir + "/file";
     writeFile(copy, content, 0644);

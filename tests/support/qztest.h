@@ -102,7 +102,9 @@ std::string makeTempDir(const std::string& prefix = "qztest");
 
 // Bind-mounts a private file holding `content` over `target` (for example
 // /etc/services). Only the calling test's mount namespace sees it.
-// Returns false (and leaves target alone) when the mount is refused.
+// Returns false (and leaves target alone) when the mount is refused, and
+// when the test runs outside tools/qz-isolate: there the mount would cover
+// the machine's own file.
 bool overlayFile(const std::string& target, const std::string& content);
 
 // Overlays /etc/group with a private copy in which group `name` has exactly

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -744,11 +746,21 @@ int32_t openStatus(const std::string& name) {
     return replyStatus(raw.readFrame());
 }
 
+// The descriptors the process holds on the stores' files. Sockets are left
+// out: a client's connection that has just ended may still be open on the
+// daemon's side when the count is taken, more of them on a loaded machine.
 size_t descriptorsOf(pid_t pid) {
     size_t n = 0;
-    DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
     if (!d) return 0;
-    while (readdir(d)) ++n;
+    while (dirent* e = readdir(d)) {
+        char target[4096];
+        ssize_t len = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (len <= 0) continue;
+        target[len] = '\0';
+        if (strncmp(target, "/usr/QZ/databases/", 18) == 0) ++n;
+    }
     closedir(d);
     return n;
 }
