@@ -17,6 +17,10 @@ namespace {
 
 std::string dir;
 
+// A seed that could not be written fails the run: a corpus silently short
+// of it would look complete.
+bool failed = false;
+
 void save(const char* name, std::vector<_APiMsg*> messages) {
     std::vector<char> all;
     for (_APiMsg* m : messages) {
@@ -27,10 +31,14 @@ void save(const char* name, std::vector<_APiMsg*> messages) {
         all.insert(all.end(), w.begin(), w.end());
         delete m;
     }
-    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return;
-    fwrite(all.data(), 1, all.size(), f);
-    fclose(f);
+    const std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    bool written = f && fwrite(all.data(), 1, all.size(), f) == all.size();
+    if (f && fclose(f) != 0) written = false;
+    if (!written) {
+        perror(path.c_str());
+        failed = true;
+    }
 }
 
 }  // namespace
@@ -99,5 +107,5 @@ int main(int argc, char** argv) {
     other.creation_time += 1;
     save("other_map", {[&] { _APiMsg* m = msg(25); m->setParameter(&other); return m; }(), msg(230)});
     save("unknown_type", {msg(230), msg(9999)});
-    return 0;
+    return failed ? 1 : 0;
 }
