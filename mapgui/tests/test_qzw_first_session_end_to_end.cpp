@@ -258,17 +258,7 @@ protected:
         // The tree ends with the toolkit's listing's blank line.
         const size_t end = tree.find("\n\n", tree.find("This is XWindows version of the widget tree."));
         if (end != std::string::npos) tree.erase(end + 1);
-        const std::string top = std::string(QZ_SOURCE_DIR) + "/";
-        for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
-        for (size_t at = tree.find("'../"); at != std::string::npos; at = tree.find("'../", at + 1))
-            while (tree.compare(at + 1, 3, "../") == 0) tree.erase(at + 1, 3);
-        for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
-            const size_t digits = at + 9;
-            size_t e = digits;
-            while (e < tree.size() && isdigit(static_cast<unsigned char>(tree[e]))) ++e;
-            tree.replace(digits, e - digits, "N");
-        }
-        return tree;
+        return maskedWidgetTree(tree);
     }
 
     // One step of the session seen through: the screen kept, the program's

@@ -379,6 +379,32 @@ bool GuiTest::pumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     return pred();
 }
 
+namespace {
+const std::function<void()>* dispatchedWork = nullptr;
+Boolean runDispatchedWork(XEvent*) {
+    if (dispatchedWork) (*dispatchedWork)();
+    return True;
+}
+}  // namespace
+
+void GuiTest::duringDispatch(const std::function<void()>& fn) {
+    // A dispatcher of our own for one client message: XtDispatchEvent counts
+    // the dispatch around it, whatever window the event names.
+    XtEventDispatchProc previous = XtSetEventDispatcher(dpy_, ClientMessage, runDispatchedWork);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = dpy_;
+    event.xclient.format = 8;
+    dispatchedWork = &fn;
+    XtDispatchEvent(&event);
+    dispatchedWork = nullptr;
+    XtSetEventDispatcher(dpy_, ClientMessage, previous);
+}
+
+void GuiTest::callCallbacks(Widget w, const char* callbackName, XtPointer callData) {
+    duringDispatch([&] { XtCallCallbacks(w, callbackName, callData); });
+}
+
 void GuiTest::pumpPending() {
     XSync(dpy_, False);
     while (XtAppPending(app_) & ~XtIMTimer) XtAppProcessEvent(app_, XtIMAll & ~XtIMTimer);

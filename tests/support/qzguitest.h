@@ -113,6 +113,13 @@ protected:
     // Handles everything queued now, then returns once the server has answered
     // a round trip and nothing more is pending.
     void pumpPending();
+    // Runs fn as a callback runs when an event is dispatched. Xt puts off a
+    // widget's destruction made inside a dispatch until the dispatch ends; a
+    // callback called from the test outside any dispatch that destroys its own
+    // widget would free the callback list that XtCallCallbacks still walks.
+    void duringDispatch(const std::function<void()>& fn);
+    // Calls w's callback list as a press of it would: inside a dispatch.
+    void callCallbacks(Widget w, const char* callbackName, XtPointer callData = nullptr);
     // Realizes top-level shells and waits until the widget's window is viewable.
     bool waitViewable(Widget w, int timeoutMs = 10000);
 

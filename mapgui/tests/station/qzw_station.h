@@ -52,6 +52,31 @@ const char* const kSteps[] = {
     "Opening Map",                  "Starting Applications",         "Updating Initialization File",
     "Finished with Initialization"};
 
+// A widget tree the program printed, as goldens hold it: the line numbers of
+// the creating calls move with every edit and are masked; source paths are
+// given from the source tree's top (a compiler cache may have made them
+// relative to the build tree: "../../../../mapgui/..."); and the toolkit's
+// tip shell and label are left out, since the toolkit makes them only once
+// the pointer has crossed a widget with a tip, which depends on the timing.
+inline std::string maskedWidgetTree(std::string tree) {
+    const std::string top = std::string(QZ_SOURCE_DIR) + "/";
+    for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
+    for (size_t at = tree.find("'../"); at != std::string::npos; at = tree.find("'../", at + 1))
+        while (tree.compare(at + 1, 3, "../") == 0) tree.erase(at + 1, 3);
+    for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
+        const size_t digits = at + 9;
+        size_t end = digits;
+        while (end < tree.size() && isdigit(static_cast<unsigned char>(tree[end]))) ++end;
+        tree.replace(digits, end - digits, "N");
+    }
+    for (const char* tip : {" Widget 'TipShell'\n", " Widget 'TipLabel'\n"})
+        for (size_t at = tree.find(tip); at != std::string::npos; at = tree.find(tip, at)) {
+            const size_t start = tree.rfind('\n', at) + 1;
+            tree.erase(start, tree.find('\n', at) + 1 - start);
+        }
+    return tree;
+}
+
 inline std::string hostName() {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
@@ -321,24 +346,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The widget tree takeWidgetTree kept; the line numbers of the creating
-    // calls move with every edit and are masked, and source paths are given
-    // from the source tree's top (a compiler cache may have made them
-    // relative to the build tree: "../../../../mapgui/...").
-    std::string widgetTreeDump() const {
-        std::string tree = tree_;
-        const std::string top = std::string(QZ_SOURCE_DIR) + "/";
-        for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
-        for (size_t at = tree.find("'../"); at != std::string::npos; at = tree.find("'../", at + 1))
-            while (tree.compare(at + 1, 3, "../") == 0) tree.erase(at + 1, 3);
-        for (size_t at = tree.find(" on line "); at != std::string::npos; at = tree.find(" on line ", at + 1)) {
-            const size_t digits = at + 9;
-            size_t end = digits;
-            while (end < tree.size() && isdigit(static_cast<unsigned char>(tree[end]))) ++end;
-            tree.replace(digits, end - digits, "N");
-        }
-        return tree;
-    }
+    // The widget tree takeWidgetTree kept, masked as goldens hold it.
+    std::string widgetTreeDump() const { return maskedWidgetTree(tree_); }
     static bool errEventually(const std::string& part) { return fileEventually(kErrFile, part); }
 
     // The user's session of the security service, as the login cache holds it.

@@ -430,7 +430,7 @@ TEST_F(AtlasMaps, DeletingTheCurrentMapReopensTheUsersDefault) {
     ASSERT_EQ(setDefaultMap("campus"), 0);
     mapinfo* rec = makeMap("lab");
     closeMapInfo(makeMap("campus"));
-    ActiveMap* cur = current("lab", rec);
+    current("lab", rec);
 
     EXPECT_EQ(atlas->deleteMap("lab", 1), 0);
     EXPECT_EQ(atlas->mapExists("lab"), 0);
@@ -438,8 +438,10 @@ TEST_F(AtlasMaps, DeletingTheCurrentMapReopensTheUsersDefault) {
     EXPECT_EQ(count("Map::setDeleted"), 1u);
     EXPECT_EQ(count("ActiveMap::~ActiveMap"), 1u);
     EXPECT_EQ(opened(), std::vector<std::string>{"\"campus\""});
-    EXPECT_NE(atlas->currentMap, nullptr);
-    EXPECT_NE(atlas->currentMap, cur);
+    // The deleted map is gone, so its address may well be the new one's:
+    // the map now current is told by its name.
+    ASSERT_NE(atlas->currentMap, nullptr);
+    EXPECT_EQ(mapNames[atlas->currentMap], "campus");
     // The user's default named another map: it stays.
     char* def = getDefaultMap();
     EXPECT_STREQ(def, "campus");

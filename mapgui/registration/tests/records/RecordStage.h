@@ -188,6 +188,9 @@ private:
         NodeEntry e;
         for (const qzfake::Call& c : qzfake::callsTo("RuleNode::RuleNode")) {
             if (c.self != n) continue;
+            // A node freed earlier may have had this address: only the last
+            // constructor called on it tells what it is now.
+            e = NodeEntry{};
             if (c.args.size() == 2) {
                 e.leaf = true;
                 e.field = static_cast<const RuleField*>(pointerOf(c.args[0]));

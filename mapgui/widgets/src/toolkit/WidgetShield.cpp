@@ -83,8 +83,14 @@ public:
     }
 
     void record(const char* file, int line, const char* creator, Widget widget, Widget parent);
-    widgetRec* find(widgetRec* from, Widget widget);
-    widgetRec* find(Widget widget) { return widget ? find(&root_, widget) : nullptr; }
+    // A live widget's record first: in debug mode the records of destroyed
+    // widgets stay, and the toolkit hands their addresses to new widgets.
+    widgetRec* find(widgetRec* from, Widget widget, bool destroyed);
+    widgetRec* find(Widget widget) {
+        if (!widget) return nullptr;
+        widgetRec* live = find(&root_, widget, false);
+        return live ? live : find(&root_, widget, true);
+    }
     void addRecord(widgetRec* holder, widgetRec* rec) { holder->childList.push_back(rec); }
     bool removeRecord(widgetRec* rec);
     widgetRec* root() { return &root_; }
@@ -113,10 +119,10 @@ void widgetShield::settleSwitches() {
     if (getenv("QZwWidgetShieldNeverDestroyWidget")) wsNeverDestroyWidget = 1;
 }
 
-widgetRec* widgetShield::find(widgetRec* from, Widget widget) {
+widgetRec* widgetShield::find(widgetRec* from, Widget widget, bool destroyed) {
     for (widgetRec* r : from->childList) {
-        if (r->widget == widget) return r;
-        if (widgetRec* hit = find(r, widget)) return hit;
+        if (r->widget == widget && r->destroyed == destroyed) return r;
+        if (widgetRec* hit = find(r, widget, destroyed)) return hit;
     }
     return nullptr;
 }

@@ -638,7 +638,7 @@ TEST_F(Paint, AFailedBackgroundPixmapShowsTheDialogAndTheMapStillDraws) {
     shot("badalloc");
     EXPECT_EQ(XtUnspecifiedPixmap, m->core.background_pixmap);
     // OK destroys the dialog through the shield.
-    XtCallCallbacks(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    callCallbacks(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON), XmNactivateCallback);
     settle();
     EXPECT_EQ(nullptr, XtNameToWidget(topLevel(), "*BadAlloc_Error_Dialog"));
     XClearArea(display(), XtWindow(m), 0, 0, 0, 0, True);

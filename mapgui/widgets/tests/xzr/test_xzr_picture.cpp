@@ -90,7 +90,7 @@ TEST_F(XzrPicture, ABitmapStandsInForAFailedPictureAndTheDialogSaysSo) {
     EXPECT_EQ(150, dh);
     EXPECT_TRUE(treeMatchesGolden(XZR_TEST_DATA "/../golden/picture_error_dialog.txt", shell));
 
-    XtCallCallbacks(ok, XmNactivateCallback, nullptr);
+    callCallbacks(ok, XmNactivateCallback);
     pumpPending();
     EXPECT_EQ(1u, callsOf("wsDestroyWidget"));
     EXPECT_EQ(nullptr, dialogShell());

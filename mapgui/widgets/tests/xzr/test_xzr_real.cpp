@@ -87,7 +87,7 @@ TEST_F(XzrReal, ADamagedPictureFallsBackToItsBitmapWithARecordedDialog) {
     EXPECT_GE(widgetRecId(shell), 0) << "made through the widget shield";
     Widget ok = XtNameToWidget(shell, "form.buttonOK");
     ASSERT_NE(nullptr, ok);
-    XtCallCallbacks(ok, XmNactivateCallback, nullptr);
+    callCallbacks(ok, XmNactivateCallback);
     pumpPending();
     EXPECT_EQ(-1, widgetRecId(shell));
 }
