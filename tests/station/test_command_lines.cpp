@@ -55,20 +55,27 @@ qztest::RunResult tool(const std::string& name, const std::vector<std::string>& 
     return qztest::runProgram(argv, input, {}, 60000);
 }
 
-std::vector<std::string> installedPrograms() {
+// Every command installed, the programs other tests run included.
+std::vector<std::string> installedCommands() {
     std::vector<std::string> names;
     DIR* dir = opendir((kRoot + "/bin").c_str());
     if (!dir) return names;
-    for (dirent* e; (e = readdir(dir)) != nullptr;) {
-        const std::string name = e->d_name;
-        struct stat st {};
-        if (name[0] == '.' || stat((kRoot + "/bin/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !(st.st_mode & 0111))
-            continue;
-        if (!kElsewhere.count(name)) names.push_back(name);
-    }
+    for (dirent* e; (e = readdir(dir)) != nullptr;)
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The programs (links followed) this table runs.
+std::vector<std::string> installedPrograms() {
+    std::vector<std::string> names;
+    for (const std::string& name : installedCommands()) {
+        struct stat st {};
+        if (stat((kRoot + "/bin/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) &&
+            !kElsewhere.count(name))
+            names.push_back(name);
+    }
     return names;
 }
 
@@ -111,18 +118,6 @@ std::string differences(const std::map<std::string, std::string>& a, const std::
     for (const auto& [path, v] : b)
         if (!a.count(path)) d += "new: " + path + "\n";
     return d;
-}
-
-// Every command installed, the programs other tests run included.
-std::vector<std::string> installedCommands() {
-    std::vector<std::string> names;
-    DIR* dir = opendir((kRoot + "/bin").c_str());
-    if (!dir) return names;
-    for (dirent* e; (e = readdir(dir)) != nullptr;)
-        if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Words of a line one blank apart, the installation's directory left out of
