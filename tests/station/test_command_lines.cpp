@@ -345,6 +345,9 @@ TEST_F(CommandLines, EveryInstalledCommandHasAManualPage) {
         EXPECT_FALSE(sectionOf(page.roff, "SYNOPSIS").empty()) << page.path;
         EXPECT_FALSE(sectionOf(page.roff, "DESCRIPTION").empty()) << page.path;
     }
+    // The guides the pages point to are installed beside them.
+    for (const char* guide : {"README.md", "operator.md", "admin.md", "developer.md"})
+        EXPECT_FALSE(qztest::readFile(kRoot + "/doc/" + guide).empty()) << guide;
 }
 
 // Which programs ask the security service is learnt from the programs
