@@ -344,6 +344,11 @@ TEST_F(CommandLines, EveryInstalledCommandHasAManualPage) {
         EXPECT_TRUE((", " + names + ",").find(", " + name + ",") != std::string::npos) << title[0];
         EXPECT_FALSE(sectionOf(page.roff, "SYNOPSIS").empty()) << page.path;
         EXPECT_FALSE(sectionOf(page.roff, "DESCRIPTION").empty()) << page.path;
+        // And man shows it as the operator reads it.
+        const qztest::RunResult shown = qztest::runProgram(
+            {"/usr/bin/env", "-u", "MANPATH", "MANWIDTH=80", "man", "-P", "cat", name});
+        EXPECT_EQ(0, shown.exitCode()) << shown.err;
+        EXPECT_NE(std::string::npos, shown.out.find("SYNOPSIS")) << shown.out << shown.err;
     }
     // The guides the pages point to are installed beside them.
     for (const char* guide : {"README.md", "operator.md", "admin.md", "developer.md"})
