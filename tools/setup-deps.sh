@@ -17,7 +17,7 @@ PACKAGES="
   ksh93u+m
   graphviz
   snmpd snmp snmptrapd libsnmp-dev
-  cron
+  cron man-db
   clang libclang-rt-14-dev
 "
 

@@ -1,8 +1,9 @@
 // The installed station as a new operator meets its commands: each program of
 // /usr/QZ/bin given an option it does not know answers with its usage and a
 // non-zero status and changes nothing (the daemons keep running under the
-// same processes, the installation's files stay byte for byte); and each
-// program that asks the security service runs for the bootstrap
+// same processes, the installation's files stay byte for byte) that its
+// manual page shows; every command installed has a page that man finds; and
+// each program that asks the security service runs for the bootstrap
 // administrator once he has logged on.
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -54,20 +55,27 @@ qztest::RunResult tool(const std::string& name, const std::vector<std::string>& 
     return qztest::runProgram(argv, input, {}, 60000);
 }
 
-std::vector<std::string> installedPrograms() {
+// Every command installed, the programs other tests run included.
+std::vector<std::string> installedCommands() {
     std::vector<std::string> names;
     DIR* dir = opendir((kRoot + "/bin").c_str());
     if (!dir) return names;
-    for (dirent* e; (e = readdir(dir)) != nullptr;) {
-        const std::string name = e->d_name;
-        struct stat st {};
-        if (name[0] == '.' || stat((kRoot + "/bin/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !(st.st_mode & 0111))
-            continue;
-        if (!kElsewhere.count(name)) names.push_back(name);
-    }
+    for (dirent* e; (e = readdir(dir)) != nullptr;)
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The programs (links followed) this table runs.
+std::vector<std::string> installedPrograms() {
+    std::vector<std::string> names;
+    for (const std::string& name : installedCommands()) {
+        struct stat st {};
+        if (stat((kRoot + "/bin/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) &&
+            !kElsewhere.count(name))
+            names.push_back(name);
+    }
     return names;
 }
 
@@ -110,6 +118,115 @@ std::string differences(const std::map<std::string, std::string>& a, const std::
     for (const auto& [path, v] : b)
         if (!a.count(path)) d += "new: " + path + "\n";
     return d;
+}
+
+// Words of a line one blank apart, the installation's directory left out of
+// program names: a usage is compared as an operator reads it.
+std::string normalized(std::string line) {
+    for (size_t at; (at = line.find(kRoot + "/bin/")) != std::string::npos;) line.erase(at, kRoot.size() + 5);
+    std::string out;
+    for (char c : line) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The page man shows for a name, the name's own or the one it includes.
+struct ManualPage {
+    std::string path;  // as man -w names it
+    std::string roff;
+    std::string error;
+};
+
+ManualPage manualPage(const std::string& name) {
+    ManualPage page;
+    const qztest::RunResult where = qztest::runProgram({"/usr/bin/env", "-u", "MANPATH", "man", "-w", name});
+    if (where.exitCode() != 0) {
+        page.error = "man -w " + name + " failed: " + where.err;
+        return page;
+    }
+    page.path = where.out.substr(0, where.out.find('\n'));
+    page.roff = qztest::readFile(page.path);
+    if (page.roff.compare(0, 4, ".so ") == 0) {
+        const std::string top = page.path.substr(0, page.path.rfind('/', page.path.rfind('/') - 1));
+        page.roff = qztest::readFile(top + "/" + page.roff.substr(4, page.roff.find('\n') - 4));
+    }
+    if (page.roff.empty()) page.error = page.path + " is empty";
+    return page;
+}
+
+// The lines of a section of a page as they read, roff's escapes undone.
+std::vector<std::string> sectionOf(const std::string& roff, const std::string& section) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line : linesOf(roff)) {
+        if (line.compare(0, 4, ".SH ") == 0) {
+            inside = line.substr(4) == section;
+            continue;
+        }
+        if (!inside || line == ".PP" || line == ".nf" || line == ".fi") continue;
+        std::string plain;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                const char c = line[++i];
+                if (c == 'e') plain += '\\';
+                else if (c == '-') plain += '-';
+                else if (c == 'f' && i + 1 < line.size()) ++i;  // a font change
+                continue;                                       // "\&" and the like print nothing
+            }
+            plain += line[i];
+        }
+        if (!normalized(plain).empty()) lines.push_back(normalized(plain));
+    }
+    return lines;
+}
+
+// The usage a program printed: from the word "usage" (or "syntax") of its
+// first line that has one to the next empty line.
+std::vector<std::string> usageOf(const std::string& output) {
+    std::vector<std::string> usage;
+    for (const std::string& line : linesOf(output)) {
+        if (usage.empty()) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            size_t at = std::min(lower.find("usage"), lower.find("syntax"));
+            if (at != std::string::npos) usage.push_back(normalized(line.substr(at)));
+        } else if (normalized(line).empty()) {
+            break;
+        } else {
+            usage.push_back(normalized(line));
+        }
+    }
+    return usage;
+}
+
+// True when the usage stands, line after line, in the page's synopsis.
+bool synopsisHolds(const std::vector<std::string>& synopsis, const std::vector<std::string>& usage) {
+    return !usage.empty() && std::search(synopsis.begin(), synopsis.end(), usage.begin(), usage.end()) !=
+                                 synopsis.end();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += "  " + l + "\n";
+    return text;
 }
 
 // The daemons qzstatus lists as running, by name, with their processes.
@@ -195,12 +312,47 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
             EXPECT_TRUE(mentionsUsage(kUsageOnOutput.count(name) ? r.out : r.err))
                 << "no usage:\n" << r.err << "\nout:\n" << r.out;
             EXPECT_EQ(std::string::npos, r.err.find(kRefused)) << r.err;
+            // The page's synopsis is the usage the program gives.
+            const std::vector<std::string> usage = usageOf(kUsageOnOutput.count(name) ? r.out : r.err);
+            const ManualPage page = manualPage(name);
+            EXPECT_TRUE(synopsisHolds(sectionOf(page.roff, "SYNOPSIS"), usage))
+                << page.error << page.path << " does not show the usage:\n" << joined(usage);
         }
         // Whatever the program did, it did to none of the station.
         EXPECT_EQ(daemons_, runningDaemons()) << "after " << name;
     }
     snapshot(kRoot, after);
     EXPECT_EQ("", differences(before, after));
+}
+
+// An operator finds every command of the station with man, without its
+// directory on PATH: each name has a page of the installation's pages, and
+// the page names the command (a second name of a program is on the page of
+// its first).
+TEST_F(CommandLines, EveryInstalledCommandHasAManualPage) {
+    const std::vector<std::string> commands = installedCommands();
+    for (const char* known : {"agentget", "agentset_unsecure", "qzstop", "trapd", "qzw", "zorvaned.spmd"})
+        ASSERT_NE(commands.end(), std::find(commands.begin(), commands.end(), known)) << known;
+    for (const std::string& name : commands) {
+        SCOPED_TRACE(name);
+        const ManualPage page = manualPage(name);
+        ASSERT_EQ("", page.error);
+        EXPECT_EQ(0u, page.path.find(kRoot + "/man/man")) << page.path;
+        const std::vector<std::string> title = sectionOf(page.roff, "NAME");
+        ASSERT_FALSE(title.empty()) << page.roff;
+        const std::string names = title[0].substr(0, title[0].find(" - "));
+        EXPECT_TRUE((", " + names + ",").find(", " + name + ",") != std::string::npos) << title[0];
+        EXPECT_FALSE(sectionOf(page.roff, "SYNOPSIS").empty()) << page.path;
+        EXPECT_FALSE(sectionOf(page.roff, "DESCRIPTION").empty()) << page.path;
+        // And man shows it as the operator reads it.
+        const qztest::RunResult shown = qztest::runProgram(
+            {"/usr/bin/env", "-u", "MANPATH", "MANWIDTH=80", "man", "-P", "cat", name});
+        EXPECT_EQ(0, shown.exitCode()) << shown.err;
+        EXPECT_NE(std::string::npos, shown.out.find("SYNOPSIS")) << shown.out << shown.err;
+    }
+    // The guides the pages point to are installed beside them.
+    for (const char* guide : {"README.md", "operator.md", "admin.md", "developer.md"})
+        EXPECT_FALSE(qztest::readFile(kRoot + "/doc/" + guide).empty()) << guide;
 }
 
 // Which programs ask the security service is learnt from the programs
