@@ -194,7 +194,7 @@ struct EventInstVector {
     EventInstVector& operator=(const EventInstVector&) = delete;
     // A 26th is ignored without a word.
     void add(EventInst* inst);
-    EventInst* at(int i) const { return i >= 0 && i < count ? slots[i] : nullptr; }
+    EventInst* at(int i) const { return i >= 0 && i < count && i < kCapacity ? slots[i] : nullptr; }
 
     int capacity = kCapacity;
     int count = 0;
