@@ -38,6 +38,10 @@ public:
     void setCompareOp(int v) { compareOp_ = v; }
     int getWordIndex() const { return wordIndex_; }
     void setWordIndex(int v) { wordIndex_ = v; }
+    // A name as the editor's dialog takes it: "name.number" is split at the
+    // first dot into the name and the word index; a name without a dot
+    // keeps the index 0.
+    void setNameAndIndex(const char* typed);
 
     // " eq ", " ne ", ... or " INVALID COMPARE ".
     static const char* compareWord(int op);

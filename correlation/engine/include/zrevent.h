@@ -185,6 +185,10 @@ private:
 // Event(CID(n), Attr(...) Attr(...)).
 std::ostream& operator<<(std::ostream& os, const EventInst& e);
 
+// Hands a holder over from one instance to another: when they differ, a
+// reference is taken on `to`, which is returned either way.
+EventInst* eventInstHandOver(EventInst* from, EventInst* to);
+
 // The instances of an event data: 25 at most, each with a reference.
 struct EventInstVector {
     static constexpr int kCapacity = 25;

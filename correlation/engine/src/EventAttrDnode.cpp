@@ -30,6 +30,18 @@ zrcString EventAttrDnode::argumentText() const {
     return t;
 }
 
+void EventAttrDnode::setNameAndIndex(const char* typed) {
+    zrcString t(typed);
+    int dot = t.index('.');
+    if (dot < 0) {
+        attributeName_ = t;
+        wordIndex_ = 0;
+        return;
+    }
+    attributeName_ = t.left(dot);
+    wordIndex_ = dot + 1 < t.length() ? t.right(dot + 1).asInt() : 0;
+}
+
 const char* EventAttrDnode::compareWord(int op) {
     static const char* const words[] = {" eq ", " ne ", " gt ", " lt ", " ge ", " le "};
     return op >= 0 && op <= 5 ? words[op] : " INVALID COMPARE ";

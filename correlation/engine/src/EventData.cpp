@@ -225,6 +225,11 @@ void EventInst::dumpToStderr() const {
     AOT_ERROR << "XCDB: " << *this << std::endl;
 }
 
+EventInst* eventInstHandOver(EventInst* from, EventInst* to) {
+    if (from != to) ZR_REF(to, "eventInstHandOver()");
+    return to;
+}
+
 // ---- EventInstVector, EventInstCollection ----------------------------------
 
 EventInstVector::~EventInstVector() {

@@ -116,4 +116,80 @@ TEST(EventRecords, OriginTestsReadTheAddressInNetworkOrder) {
     EXPECT_FALSE(p.set(std::string(120, '1').c_str()));  // beyond the reader's buffer: refused
 }
 
+TEST(EventRecords, TheAttributeTableAndItsPrints) {
+    EventAttrCollection table(100);
+    EventAttr a("name", "first"), b("name", "second"), c("other", uint32_t(3));
+    table.add(&a);
+    table.add(&b);
+    table.add(&c);
+    EXPECT_EQ(&a, table.find("name"));  // the earlier of two
+    EXPECT_EQ(nullptr, table.find("nam"));
+    table.setSlot(0, nullptr);
+    table.setSlot(1, nullptr);
+    EventAttrIterator it(table);
+    EXPECT_EQ(&c, it.current());  // empty slots are passed over
+    EXPECT_EQ(nullptr, it.next());
+    EventAttrCollection small(2);
+    EXPECT_TRUE(small.add(&a));
+    EXPECT_TRUE(small.add(&b));
+    zrtest::LogCapture log;
+    zrtest::MaskScope none(0);
+    EXPECT_FALSE(small.add(&c));
+    EXPECT_TRUE(log.has("><EventAttr Collection full. Item not inserted"));
+    EXPECT_EQ(100, EventAttrCollection(500).capacity());
+
+    std::ostringstream spec;
+    spec << EventAttr("Specific", "4294967295");  // the unsigned text as a signed number
+    EXPECT_EQ("Attr(Specific='-1')", spec.str());
+    std::ostringstream origin;
+    origin << EventAttr("Origin", uint32_t(50462986));
+    EXPECT_EQ("Attr(Origin='(ulong,50462986)')", origin.str());
+}
+
+TEST(EventRecords, TracesOfReceiptAndTheStatusDump) {
+    zrtest::LogCapture log;
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.2.1.11";
+    spec.generic = 2;
+    spec.specific = 0;
+    spec.time = 77;
+    AotClock::set(1000000);
+    {
+        zrtest::MaskScope events(AOT_EVENTS);
+        zrtest::Event ev(spec);
+        std::ostringstream cid;
+        cid << ev.inst()->eventId();
+        EXPECT_TRUE(log.has("Received event " + cid.str() + " sysOID(1.3.6.1.2.1.11) Gen(2) Spec(0)"));
+        EXPECT_EQ(AttrValue::NULLTYPE, ev.inst()->getAttribute("1").type());
+        EXPECT_TRUE(log.has(" Event CID=" + cid.str() + " Attributes"));
+        EXPECT_TRUE(log.has("agentAddress=50462986 sysUpTime=77 Community=public"));
+        size_t before = log.lines().size();
+        ev.inst()->printStatus("## ");
+        std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(before + 7, lines.size());
+        AotTimeInfo at;
+        EXPECT_EQ("## Event " + cid.str() + " " + at.timeString(true), lines[before]);
+        EXPECT_EQ("##      Attr(EnterpriseID='(char,1.3.6.1.2.1.11)')", lines[before + 1]);
+        EXPECT_EQ("##      Attr(Community='(char,public)')", lines[before + 6]);
+        ev.inst()->printStatus(nullptr);
+        EXPECT_EQ(lines.size(), log.lines().size());
+        EXPECT_EQ(ev.inst(), eventInstHandOver(ev.inst(), ev.inst()));
+        EXPECT_EQ(1u, ev.inst()->refcount());
+    }
+    AotClock::useSystem();
+}
+
+TEST(EventRecords, AnEnterpriseTooLongIsCutWithALine) {
+    zrtest::LogCapture log;
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.4.1";
+    for (int i = 0; i < 60; ++i) spec.enterprise += ".4000";
+    zrtest::Event ev(spec);
+    std::string text = ev.inst()->getAttribute(EventInst::enterpriseIndex).asString().text();
+    EXPECT_GT(text.size(), 190u);
+    EXPECT_LT(text.size(), 200u);
+    EXPECT_EQ(0u, spec.enterprise.rfind(text, 0));
+    EXPECT_TRUE(log.has("overran the end of the OID buffer: '" + text + "' oid length in pdu=66"));
+}
+
 }  // namespace

@@ -139,6 +139,46 @@ TEST(NodeBase, ChildrenAreOfferedEveryEventAndHeldByReference) {
     EXPECT_EQ(0, parent->childCount());
 }
 
+class CountingSetup : public DnodeSetup {};
+
+class SetupProbe : public Dnode {
+public:
+    void setup(DnodeSetup* s) override {
+        seen = s;
+        setupChildren(s);
+    }
+    void enableEventExpiry() override { ++expiries; }
+    DnodeSetup* seen = nullptr;
+    int expiries = 0;
+};
+
+TEST(NodeBase, SetupAndExpiryReachEveryChild) {
+    Held<Dnode> root;
+    SetupProbe* a = new SetupProbe();
+    SetupProbe* b = new SetupProbe();
+    root->Append_dnode(new GenericIDDnode(1))->Append_dnode(a);
+    root->Append_dnode(b);
+    CountingSetup setup;
+    EXPECT_EQ(nullptr, setup.asCorrDnodeSetup());
+    EXPECT_EQ(nullptr, setup.asActionSetup());
+    root->setup(&setup);
+    EXPECT_EQ(&setup, a->seen);
+    EXPECT_EQ(&setup, b->seen);
+    root->enableEventExpiry();
+    EXPECT_EQ(1, a->expiries);
+    EXPECT_EQ(1, b->expiries);
+
+    // The editor's typed name: split at the first dot.
+    Held<EventAttrDnode> n;
+    n->setNameAndIndex("VarBind.3");
+    EXPECT_STREQ("VarBind", n->getAttributeName());
+    EXPECT_EQ(3, n->getWordIndex());
+    EXPECT_STREQ("VarBind.3", n->argumentText().text());
+    n->setNameAndIndex("Community");
+    EXPECT_STREQ("Community", n->getAttributeName());
+    EXPECT_EQ(0, n->getWordIndex());
+}
+
 TEST(NodeBase, SignaturesAndTheirGrowth) {
     zrtest::LogCapture log;
     ObjectSig fits(200);
