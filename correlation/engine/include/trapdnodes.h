@@ -69,40 +69,46 @@ private:
     zrcString addressText_;
 };
 
-class GenericIDDnode : public Dnode {
+// The generic and the specific number nodes: one trap number compared with
+// the event's attribute of that name. Only a base; it answers no kind query.
+class TrapNumberDnode : public Dnode {
 public:
-    explicit GenericIDDnode(int id = 0) : genericID_(id) {}
-    zrcString typeName() const override { return zrcString("GenericID"); }
-    zrcString argumentText() const override { return zrcString(genericID_); }
+    zrcString argumentText() const override { return zrcString(number_); }
     bool resolve(EventData* event) override;
     int SetSig(ObjectSig& sig) override;
     void printAddress() override;
     int store(zrTokenString& out) override;
     int load(const zrString& data) override;
-    GenericIDDnode* asGenericIDDnode() override { return this; }
-    int getGenericID() const { return genericID_; }
-    void setGenericID(int id) { genericID_ = id; }
+
+protected:
+    // attribute: the event's attribute; word: the class name the prints and
+    // the signature carry.
+    TrapNumberDnode(int number, const char* attribute, const char* word)
+        : number_(number), attribute_(attribute), word_(word) {}
+    int number_;
 
 private:
-    int genericID_;
+    friend std::ostream& operator<<(std::ostream& os, const TrapNumberDnode& n);
+    const char* attribute_;
+    const char* word_;
 };
 
-class SpecificIDDnode : public Dnode {
+class GenericIDDnode : public TrapNumberDnode {
 public:
-    explicit SpecificIDDnode(int id = 0) : specificID_(id) {}
-    zrcString typeName() const override { return zrcString("SpecificID"); }
-    zrcString argumentText() const override { return zrcString(specificID_); }
-    bool resolve(EventData* event) override;
-    int SetSig(ObjectSig& sig) override;
-    void printAddress() override;
-    int store(zrTokenString& out) override;
-    int load(const zrString& data) override;
-    SpecificIDDnode* asSpecificIDDnode() override { return this; }
-    int getSpecificID() const { return specificID_; }
-    void setSpecificID(int id) { specificID_ = id; }
+    explicit GenericIDDnode(int id = 0);
+    zrcString typeName() const override { return zrcString("GenericID"); }
+    GenericIDDnode* asGenericIDDnode() override { return this; }
+    int getGenericID() const { return number_; }
+    void setGenericID(int id) { number_ = id; }
+};
 
-private:
-    int specificID_;
+class SpecificIDDnode : public TrapNumberDnode {
+public:
+    explicit SpecificIDDnode(int id = 0);
+    zrcString typeName() const override { return zrcString("SpecificID"); }
+    SpecificIDDnode* asSpecificIDDnode() override { return this; }
+    int getSpecificID() const { return number_; }
+    void setSpecificID(int id) { number_ = id; }
 };
 
 class TrapIDDnode : public Dnode {
@@ -152,6 +158,6 @@ private:
 // The prints of the resolve traces.
 std::ostream& operator<<(std::ostream& os, const EnterpriseDnode& n);
 std::ostream& operator<<(std::ostream& os, const AgentAddrDnode& n);
-std::ostream& operator<<(std::ostream& os, const GenericIDDnode& n);
-std::ostream& operator<<(std::ostream& os, const SpecificIDDnode& n);
+// "GenericIDDnode(n)", "SpecificIDDnode(n)".
+std::ostream& operator<<(std::ostream& os, const TrapNumberDnode& n);
 std::ostream& operator<<(std::ostream& os, const TrapIDDnode& n);

@@ -119,73 +119,42 @@ std::ostream& operator<<(std::ostream& os, const AgentAddrDnode& n) {
 
 // ---- GenericID, SpecificID -------------------------------------------------
 
-bool GenericIDDnode::resolve(EventData* event) {
+GenericIDDnode::GenericIDDnode(int id) : TrapNumberDnode(id, EventInst::genericIndex, "GenericIDDnode") {}
+
+SpecificIDDnode::SpecificIDDnode(int id) : TrapNumberDnode(id, EventInst::specificIndex, "SpecificIDDnode") {}
+
+bool TrapNumberDnode::resolve(EventData* event) {
     EventInst* e = instanceOf(event);
-    bool holds = e && e->attributeEquals(EventInst::genericIndex, static_cast<uint32_t>(genericID_));
-    AOT_TRACE(AOT_RESOLVE) << "GenericIDDnode: " << *this << truth(holds) << std::endl;
+    bool holds = e && e->attributeEquals(attribute_, static_cast<uint32_t>(number_));
+    AOT_TRACE(AOT_RESOLVE) << word_ << ": " << *this << truth(holds) << std::endl;
     return holds ? resolveChildren(event) : false;
 }
 
-int GenericIDDnode::SetSig(ObjectSig& sig) {
-    sig.add("GenericIDDnode");
-    sig.add(genericID_);
+int TrapNumberDnode::SetSig(ObjectSig& sig) {
+    sig.add(word_);
+    sig.add(number_);
     return 1;
 }
 
-void GenericIDDnode::printAddress() {
-    AotLog.current() << "GenericIDDnode ID=" << genericID_ << " " << static_cast<LabeledObject&>(*this) << std::endl;
+void TrapNumberDnode::printAddress() {
+    AotLog.current() << word_ << " ID=" << number_ << " " << static_cast<LabeledObject&>(*this) << std::endl;
 }
 
-int GenericIDDnode::store(zrTokenString& out) {
-    out.addToken(genericID_);
+int TrapNumberDnode::store(zrTokenString& out) {
+    out.addToken(number_);
     out.addToken(label());
     return 0;
 }
 
-int GenericIDDnode::load(const zrString& data) {
+int TrapNumberDnode::load(const zrString& data) {
     zrTokenReader r(data);
-    genericID_ = r.number();
+    number_ = r.number();
     setLabel(r.text());
     return 0;
 }
 
-std::ostream& operator<<(std::ostream& os, const GenericIDDnode& n) {
-    return os << "GenericIDDnode(" << n.getGenericID() << ")";
-}
-
-bool SpecificIDDnode::resolve(EventData* event) {
-    EventInst* e = instanceOf(event);
-    bool holds = e && e->attributeEquals(EventInst::specificIndex, static_cast<uint32_t>(specificID_));
-    AOT_TRACE(AOT_RESOLVE) << "SpecificIDDnode: " << *this << truth(holds) << std::endl;
-    return holds ? resolveChildren(event) : false;
-}
-
-int SpecificIDDnode::SetSig(ObjectSig& sig) {
-    sig.add("SpecificIDDnode");
-    sig.add(specificID_);
-    return 1;
-}
-
-void SpecificIDDnode::printAddress() {
-    AotLog.current() << "SpecificIDDnode ID=" << specificID_ << " " << static_cast<LabeledObject&>(*this)
-                     << std::endl;
-}
-
-int SpecificIDDnode::store(zrTokenString& out) {
-    out.addToken(specificID_);
-    out.addToken(label());
-    return 0;
-}
-
-int SpecificIDDnode::load(const zrString& data) {
-    zrTokenReader r(data);
-    specificID_ = r.number();
-    setLabel(r.text());
-    return 0;
-}
-
-std::ostream& operator<<(std::ostream& os, const SpecificIDDnode& n) {
-    return os << "SpecificIDDnode(" << n.getSpecificID() << ")";
+std::ostream& operator<<(std::ostream& os, const TrapNumberDnode& n) {
+    return os << n.word_ << "(" << n.number_ << ")";
 }
 
 // ---- TrapID ----------------------------------------------------------------

@@ -146,7 +146,7 @@ TEST_F(TrapEvents, EveryBindingTypeGivesItsText) {
                   "~12345~public~-5~-1~77~100~link down~0x000102~~1.3.6.1.2.1.2.2.1.1.4~10.1.2.3~",
               std::string(e->attributeValuesText().text()));
 
-    // What snmptrapd prints of the same packet, where its form is 22.110's.
+    // What snmptrapd prints of the same packet, wherever it writes a value as the engine does.
     startSnmptrapd();
     ASSERT_EQ(0, snmptrap(peerPort_, "public", args).exitCode());
     std::string out;

@@ -311,7 +311,7 @@ TEST(NodeBase, StoreThenLoadGivesEqualFieldsForEveryKind) {
     EXPECT_TRUE(log.has("No load function implemented for data:some data"));
 }
 
-// Offers an event of the spec to the node; true when it reached the child.
+// Offers an event of the trap to the node; true when it reached the child.
 bool passes(Dnode* node, const zrtest::TrapSpec& spec) {
     Probe* child = new Probe(true);
     node->Append_dnode(child);
