@@ -80,6 +80,14 @@ TEST_F(Resources, DeferredDeletionsAreReleasedInOrder) {
     EXPECT_EQ(28, ResourceList::capacityFor(13, 4));
     EXPECT_EQ(28, ResourceList::capacityFor(12, 4));
     EXPECT_EQ(12, ResourceList::capacityFor(11, 4));
+    // An index outside the queue is a programming error: the program stops.
+    EXPECT_EQ(-1, qztest::inChild([] {
+        ResourceList l(0);
+        l.append(nullptr);
+        (void)l.at(0);
+        (void)l.at(1);
+        return 0;
+    }));
     EXPECT_EQ(8388604, ResourceList::capacityFor(5000000, 4));
     EXPECT_EQ(20000000, ResourceList::capacityFor(20000000, 4));  // above every class
 }
