@@ -59,6 +59,10 @@ int zrcorrTokensOne(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) bytes[i] = char(data[i]);
     zrString view(bytes.get(), int(size));
     std::vector<std::string> tokens = tokensOf(view);
+    zrTokenString fromView(view);  // a copy of the view, no further than its length
+    check(fromView.length() <= int(size));
+    (void)isDottedPrefix(view, zrcString("1.3.6"));
+    (void)isDottedPrefix(zrcString("1.3"), view);
 
     zrTokenString written;
     for (const std::string& t : tokens) written.addToken(zrString(t.c_str(), int(t.size())));

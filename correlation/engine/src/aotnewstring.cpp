@@ -1,4 +1,5 @@
 // The engine's string classes and word helpers.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -432,10 +433,9 @@ int wordCount(const zrString& s) {
 }
 
 bool isDottedPrefix(const zrString& pattern, const zrString& s) {
-    int pn = pattern.c_str() ? textLength(pattern.c_str()) : 0;
-    int sn = s.c_str() ? textLength(s.c_str()) : 0;
-    if (pattern.length() < pn) pn = pattern.length();
-    if (s.length() < sn) sn = s.length();
+    // Each text up to its NUL, and a view no further than its length.
+    int pn = pattern.c_str() ? int(strnlen(pattern.c_str(), size_t(std::max(pattern.length(), 0)))) : 0;
+    int sn = s.c_str() ? int(strnlen(s.c_str(), size_t(std::max(s.length(), 0)))) : 0;
     if (pn >= sn) return pn == sn && (sn == 0 || std::memcmp(pattern.c_str(), s.c_str(), size_t(sn)) == 0);
     return std::memcmp(pattern.c_str(), s.c_str(), size_t(pn)) == 0 && s.c_str()[pn] == '.';
 }

@@ -9,7 +9,8 @@
 
 zrTokenString::zrTokenString() = default;
 zrTokenString::zrTokenString(const char* text) : zrcString(text) {}
-zrTokenString::zrTokenString(const zrString& text) : zrcString(text.c_str()) {}
+// Texts are taken up to their NUL, and a view no further than its length.
+zrTokenString::zrTokenString(const zrString& text) : zrcString(text.c_str(), text.c_str() ? text.length() : 0) {}
 zrTokenString::zrTokenString(const zrTokenString& other) : zrcString(other.c_str()) {}
 
 void zrTokenString::setSpecialChars(char separator, char escape, char quote) {
@@ -22,7 +23,7 @@ void zrTokenString::setSpecialChars(char separator, char escape, char quote) {
 }
 
 zrString& zrTokenString::operator=(const zrString& text) {
-    setValue(text.c_str());
+    if (text.c_str() != c_str()) setValue(text.c_str(), text.c_str() ? text.length() : 0);
     return *this;
 }
 
