@@ -187,7 +187,6 @@ bool TrapIDDnode::resolve(EventData* event) {
             result = genericFound && specificFound;
         }
     }
-    AOT_TRACE(AOT_TRAPSETTINGS) << "Trap Settings: " << *this << std::endl;
     bool passes = false;
     if (compareMode_ == EQUAL) {
         passes = result;
@@ -196,7 +195,7 @@ bool TrapIDDnode::resolve(EventData* event) {
     } else {
         AOT_TRACE(AOT_TRAPSETTINGS) << "Trap Settings: invalid compare:" << compareMode_ << std::endl;
     }
-    AOT_TRACE(AOT_TRAPSETTINGS) << (passes ? " = TRUE" : " = FALSE") << std::endl;
+    AOT_TRACE(AOT_TRAPSETTINGS) << "Trap Settings: " << *this << (passes ? " = TRUE" : " = FALSE") << std::endl;
     return passes ? resolveChildren(event) : false;
 }
 

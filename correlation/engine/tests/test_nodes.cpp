@@ -421,8 +421,7 @@ TEST(TrapNodes, TrapSettingsWithListsAndCompareModes) {
     invalid->setCompareMode(2);
     EXPECT_FALSE(passes(invalid.node, trap("1.3.6.1.4.1.2", "10.0.0.1", 6, 1)));
     EXPECT_TRUE(log.has("Trap Settings: invalid compare:2"));
-    EXPECT_TRUE(log.has("Trap Settings: TrapIDDnode('1.3.6.1.4.1.2',,, INVALID COMPARE)"));
-    EXPECT_TRUE(log.has(" = FALSE"));
+    EXPECT_TRUE(log.has("Trap Settings: TrapIDDnode('1.3.6.1.4.1.2',,, INVALID COMPARE) = FALSE"));
 }
 
 TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {
