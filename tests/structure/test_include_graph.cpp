@@ -44,6 +44,7 @@ const std::vector<Library>& libraries() {
         {"libzrsec", 5, {"security/include", "security/src"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
+        {"libzrcorr", 8, {"correlation/engine"}},
     };
     return libs;
 }

@@ -1,0 +1,273 @@
+// Events as they travel through the rule tree.
+//
+// EventInst is one received trap: it owns the decoded PDU and a table of
+// named attributes. "EnterpriseID", "Generic" and "Specific" exist from the
+// start; the first lookup of a name it does not hold turns the PDU into the
+// rest, once: "Origin", "sysUpTime", "Community", one attribute per binding
+// ("1", "2", ...) and what the trap configuration says of the trap
+// ("Category", "Source", "Severity"). EventData is what a node receives: up
+// to 25 instances (a trap, or traps a join put together) and a time stamp.
+//
+// A copy of an instance (joins) shares the PDU and the attribute records by
+// reference count, so neither copy frees what the other still reads; a copy
+// that changes an attribute's value changes its own record only.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "aotlog.h"
+#include "attrvalue.h"
+#include "qzlist.h"
+#include "zrresource.h"
+#include "zrstring.h"
+
+struct SNMPPdu;
+typedef struct SNMPPdu QZsnmpPdu;
+class AgentAddress;
+class AgentAddressPattern;
+
+class EventAttr {
+public:
+    EventAttr(const char* name, const char* text);
+    EventAttr(const char* name, uint32_t number);
+    EventAttr(const EventAttr& other) = default;
+
+    void setIndex(const char* name);
+    void setValue(const char* text);
+    void setValue(int32_t number);
+    AttrValue value() const { return value_; }
+    const AttrValue& eventValue() const { return value_; }
+    const zrcString& index() const { return name_; }
+    bool nameIs(const char* text) const { return name_ == text; }
+    bool nameIs(const zrString& s) const { return name_ == s; }
+
+private:
+    zrcString name_;
+    AttrValue value_;
+};
+
+// Attr(name='(type,value)'); "Specific" as a plain signed number.
+std::ostream& operator<<(std::ostream& os, const EventAttr& a);
+
+// The attribute table: at most `capacity` records (never above 100), in the
+// order added. It holds the records, the instance owns them.
+class EventAttrCollection {
+public:
+    static constexpr int kMaxCapacity = 100;
+
+    explicit EventAttrCollection(int capacity = kMaxCapacity);
+    // False, with the "Collection full" line, when the table is full; the
+    // caller keeps the record.
+    bool add(EventAttr* record);
+    EventAttr* find(const char* name) const;
+    EventAttr* find(const zrString& name) const;
+    int count() const { return int(slots_.size()); }
+    int capacity() const { return capacity_; }
+    EventAttr* slot(int i) const { return i >= 0 && i < count() ? slots_[size_t(i)] : nullptr; }
+    void setSlot(int i, EventAttr* record);
+    // Empties every used slot without destroying the records.
+    void clearSlots();
+
+private:
+    int capacity_;
+    std::vector<EventAttr*> slots_;  // grows as records come: the capacity is a limit
+};
+
+class EventAttrIterator {
+public:
+    explicit EventAttrIterator(const EventAttrCollection& table) : table_(table) {}
+    EventAttr* current();
+    EventAttr* next();
+
+private:
+    const EventAttrCollection& table_;
+    int position_ = 0;
+};
+
+// The correlation id of an instance. Ids run from 1 in creation order; the
+// 32-bit counter skips 0 when it wraps, as 0 stands for "no event" to the
+// actions.
+class CorrelationEventID {
+public:
+    CorrelationEventID();
+    CorrelationEventID(const CorrelationEventID& other) = default;
+    CorrelationEventID& operator=(const CorrelationEventID& other) = default;
+    uint32_t value() const { return id_; }
+
+    static uint32_t nextCorrelationID;
+
+private:
+    uint32_t id_;
+};
+
+std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id);
+
+class EventInst : public Resource {
+public:
+    // Takes the PDU (not null) and adds "EnterpriseID", "Generic", "Specific".
+    explicit EventInst(QZsnmpPdu* pdu);
+    // The same id, time, flags, PDU and attribute values; shares the PDU and
+    // the records.
+    EventInst(const EventInst& other);
+    ~EventInst() override;
+    zrcString typeName() const override { return zrcString("EventInst"); }
+
+    static const char* const agentIndex;
+    static const char* const enterpriseIndex;
+    static const char* const genericIndex;
+    static const char* const specificIndex;
+    static const char* const timestampIndex;
+    static const char* const communityIndex;
+    static const char* const eventSeverity;
+    static const char* const eventSource;
+    static const char* const eventCategory;
+
+    // A copy of the named attribute's value; a miss parses the PDU once and
+    // looks again; NULL when it still is not there.
+    AttrValue getAttribute(const char* name);
+    AttrValue getAttribute(const zrString& name);
+    void addAttribute(const char* name, const char* text);
+    void addAttribute(const char* name, uint32_t number);
+    // Only an attribute the instance holds; otherwise the "no attr_ptr" line.
+    void setAttribute(const char* name, int32_t number);
+    bool attributeEquals(const char* name, const char* text);
+    bool attributeEquals(const char* name, uint32_t number);
+
+    // Every attribute value, each after a "~", in the attributes' order.
+    zrcString attributeValuesText() const;
+    void appendAttributeValues(zrString& out) const;
+
+    bool isParsed() const { return parsed_; }
+    uint32_t cid() const { return cid_.value(); }
+    uint32_t correlationID() const { return cid_.value(); }
+    CorrelationEventID eventId() const { return cid_; }
+    AotTimeInfo& time() { return time_; }
+    const AotTimeInfo& time() const { return time_; }
+    QZsnmpPdu* pdu() const { return pdu_.get(); }
+    void setHandled(int flag) { handled_ = flag; }
+    int handled() const { return handled_; }
+    int isHandled() const { return handled_; }
+    void setUserWord(int32_t w) { userWord_ = w; }
+    int32_t userWord() const { return userWord_; }
+
+    bool originIs(uint32_t address);
+    bool originMatches(const AgentAddress& address);
+    bool originInAddress(const AgentAddressPattern& pattern);
+
+    EventAttrIterator attributes() const { return EventAttrIterator(table_); }
+    const EventAttrCollection& attributeTable() const { return table_; }
+
+    // Prefix + "Event CID(n) hh:mm:ss", then one line per attribute; without
+    // the log prefix. Nothing for a null prefix.
+    void printStatus(const char* prefix) const;
+    void dumpToStderr() const;
+
+    // Turns the PDU into attributes (at the first miss; callable directly).
+    void parse();
+
+private:
+    void add(EventAttr* record);
+    void addTrapConfiguration();
+
+    CorrelationEventID cid_;
+    AotTimeInfo time_;
+    int32_t userWord_ = 0;
+    int handled_ = 0;
+    std::shared_ptr<QZsnmpPdu> pdu_;
+    bool parsed_ = false;
+    EventAttrCollection table_;
+    std::vector<std::shared_ptr<EventAttr>> records_;  // the table's records, shared with copies
+};
+
+// Event(CID(n), Attr(...) Attr(...)).
+std::ostream& operator<<(std::ostream& os, const EventInst& e);
+
+// Hands a holder over from one instance to another: when they differ, a
+// reference is taken on `to`, which is returned either way.
+EventInst* eventInstHandOver(EventInst* from, EventInst* to);
+
+// The instances of an event data: 25 at most, each with a reference.
+struct EventInstVector {
+    static constexpr int kCapacity = 25;
+    EventInstVector() = default;
+    ~EventInstVector();
+    EventInstVector(const EventInstVector&) = delete;
+    EventInstVector& operator=(const EventInstVector&) = delete;
+    // A 26th is ignored without a word.
+    void add(EventInst* inst);
+    EventInst* at(int i) const { return i >= 0 && i < count && i < kCapacity ? slots[i] : nullptr; }
+
+    int capacity = kCapacity;
+    int count = 0;
+    EventInst* slots[kCapacity] = {};
+};
+
+class EventInstCollection {
+public:
+    explicit EventInstCollection(const EventInstVector* vector);
+    explicit EventInstCollection(const EventInstVector& vector) : vector_(&vector) {}
+    EventInst* operator[](int i) const { return vector_ ? vector_->at(i) : nullptr; }
+    EventInst* current() const { return (*this)[position_]; }
+    EventInst* advance() {
+        ++position_;
+        return current();
+    }
+
+private:
+    const EventInstVector* vector_;
+    int position_ = 0;
+};
+
+class EventData : public Resource {
+public:
+    EventData();
+    explicit EventData(EventInst* inst);
+    EventData(const EventData& other);
+    ~EventData() override;
+    zrcString typeName() const override { return zrcString("EventData"); }
+
+    EventData& operator+=(EventInst* inst);
+    EventData& operator+=(const EventData& other);
+
+    EventInst* eventInst(int i) const { return instances_.at(i); }
+    EventInst* firstEventInst() const { return eventInst(0); }
+    EventInstCollection instances() const { return EventInstCollection(instances_); }
+    int instanceCount() const { return instances_.count; }
+    AotTimeInfo& time() { return time_; }
+    const AotTimeInfo& time() const { return time_; }
+
+private:
+    AotTimeInfo time_;
+    EventInstVector instances_;
+};
+
+// New event data, stamped now: a's instances, then b's (or inst).
+EventData* operator+(const EventData& a, const EventData& b);
+EventData* operator+(const EventData& a, EventInst* inst);
+
+// Event data in arrival order, each held with a reference.
+class EventDataCollection : public _List {
+public:
+    EventDataCollection() = default;
+    ~EventDataCollection() override;
+    void insert(EventData* e);
+    // Takes e out and drops the reference its entry held.
+    void remove(EventData* e);
+    // Drops every reference, then empties the list.
+    void clear();
+};
+
+class EventDataIterator {
+public:
+    explicit EventDataIterator(EventDataCollection& c) : it_(c) {}
+    explicit EventDataIterator(EventDataCollection* c) : it_(c) {}
+    EventData* operator()() { return static_cast<EventData*>(it_()); }
+    EventData* operator++() { return static_cast<EventData*>(++it_); }
+    void reset() { it_.reset(); }
+
+private:
+    _ListIter it_;
+};

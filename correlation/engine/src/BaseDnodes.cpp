@@ -1,0 +1,193 @@
+// The rule node base, its child list and its signature buffer.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include "aotlog.h"
+#include "dnode.h"
+#include "zrtoken.h"
+
+int32_t LabeledObject::globalDnodeID = 0;
+
+LabeledObject::LabeledObject(const char* label) : id_(++globalDnodeID), label_(label) {}
+
+std::ostream& operator<<(std::ostream& os, const LabeledObject& o) {
+    return os << "(Label=" << o.argumentText() << ", Desc=" << o.label() << ")";
+}
+
+// ---- DnodeCollection -------------------------------------------------------
+
+void DnodeCollection::add(Dnode* node) {
+    if (insert(node) == 0) ZR_REF(node, "DnodeCollection::add()");
+}
+
+void DnodeCollection::remove(Dnode* node) {
+    if (!isIn(node)) return;
+    _List::remove(node);
+    ZR_UNREF(node, "DnodeCollection::remove()");
+}
+
+void DnodeCollection::releaseAll() {
+    // The list is emptied first: a node deleted here may reach back into it.
+    _List held(*this);
+    clear();
+    _ListIter it(held);
+    for (void* p = it(); p; ++it, p = it()) ZR_UNREF(static_cast<Dnode*>(p), "DnodeCollection::releaseAll()");
+}
+
+// ---- Dnode -----------------------------------------------------------------
+
+Dnode::Dnode() : LabeledObject(nullptr) {
+    AOT_TRACE(AOT_LIFECYCLE) << "CONSTRUCTING Dnode     " << static_cast<const void*>(this) << std::endl;
+}
+
+Dnode::~Dnode() { children_.releaseAll(); }
+
+Dnode* Dnode::Append_dnode(Dnode* child) {
+    if (!isBaseSlot()) return baseSlotDnode()->Append_dnode(child);
+    if (child == nullptr) {
+        AOT_ERROR << "Null pointer parameter to Dnode::Append_dnode\n" << std::flush;
+        return nullptr;
+    }
+    children_.add(child);
+    return child;
+}
+
+bool Dnode::resolve(EventData*) {
+    AOT_ERROR << "Virtual function Dnode::resolve should never be called\n" << std::flush;
+    return false;
+}
+
+int Dnode::processHeartbeat(const char* ruleSetName) { return heartbeatChildren(ruleSetName); }
+
+void Dnode::enableEventExpiry() { enableEventExpiryChildren(); }
+
+void Dnode::setup(DnodeSetup* setup) { setupChildren(setup); }
+
+int Dnode::SetSig(ObjectSig&) {
+    AOT_ERROR << "SetSig is unimplemented for a subclass of Dnode" << std::endl;
+    return 0;
+}
+
+void Dnode::printAddress() { AotLog.current() << "DNODE:" << static_cast<const void*>(this) << std::endl; }
+
+void Dnode::printStatus(const char*) {}
+
+int Dnode::store(zrTokenString& out) {
+    AOT_ERROR << "No store function implemented for dnode " << static_cast<const void*>(this) << std::endl;
+    out.addToken("Dnode data");
+    return -1;
+}
+
+int Dnode::load(const zrString& data) {
+    AOT_ERROR << "No load function implemented for data:" << data << std::endl;
+    return 1;
+}
+
+bool Dnode::resolveChildren(EventData* event) {
+    if (!isBaseSlot()) return baseSlotDnode()->resolveChildren(event);
+    bool taken = false;
+    for (DnodeIterator it(children_); it(); ++it)
+        if (it()->resolve(event)) taken = true;
+    return taken;
+}
+
+int Dnode::heartbeatChildren(const char* ruleSetName) {
+    if (!isBaseSlot()) return baseSlotDnode()->heartbeatChildren(ruleSetName);
+    int sum = 0;
+    for (DnodeIterator it(children_); it(); ++it) sum += it()->processHeartbeat(ruleSetName);
+    return sum;
+}
+
+void Dnode::setupChildren(DnodeSetup* setup) {
+    if (!isBaseSlot()) {
+        baseSlotDnode()->setupChildren(setup);
+        return;
+    }
+    for (DnodeIterator it(children_); it(); ++it) it()->setup(setup);
+}
+
+void Dnode::enableEventExpiryChildren() {
+    for (DnodeIterator it(children_); it(); ++it) it()->enableEventExpiry();
+}
+
+int Dnode::Remove_dnode(Dnode* child) {
+    children_.remove(child);
+    return 1;
+}
+
+void Dnode::Remove_all_dnodes() { children_.releaseAll(); }
+
+bool Dnode::sameSignature(Dnode* other) {
+    ObjectSig mine(200), theirs(200);
+    SetSig(mine);
+    if (other) other->SetSig(theirs);
+    return mine == theirs;
+}
+
+void Dnode::printTree(Dnode* node, int depth) {
+    if (node == nullptr) return;
+    std::ostream& os = AotLog.current();
+    for (int i = 0; i < depth; ++i) os << "+  ";
+    node->printAddress();
+    zrcString prefix;
+    for (int i = 0; i < depth; ++i) prefix.append("|  ");
+    prefix.append("    ");
+    node->printStatus(prefix.c_str());
+    for (DnodeIterator it(node->children_); it(); ++it) printTree(it(), depth + 1);
+}
+
+// ---- ObjectSig -------------------------------------------------------------
+
+ObjectSig::ObjectSig(int capacity)
+    : capacity_(capacity > 0 ? capacity : 0), buffer_(capacity > 0 ? new (std::nothrow) char[size_t(capacity)] : nullptr) {
+    if (buffer_ == nullptr) capacity_ = 0;
+}
+
+ObjectSig::~ObjectSig() { delete[] buffer_; }
+
+int ObjectSig::add(const char* bytes, int length) {
+    if (buffer_ == nullptr || bytes == nullptr || length <= 0) return 0;
+    if (capacity_ <= used_ + length + 1) {
+        int size = used_ + length + 101;
+        char* grown = new (std::nothrow) char[size_t(size)];
+        if (grown == nullptr) {
+            delete[] buffer_;
+            buffer_ = nullptr;
+            capacity_ = 0;
+            return 0;
+        }
+        std::memcpy(grown, buffer_, size_t(used_));
+        delete[] buffer_;
+        buffer_ = grown;
+        capacity_ = size;
+    }
+    std::memcpy(buffer_ + used_, bytes, size_t(length));
+    used_ += length;
+    buffer_[used_++] = '\t';
+    return 1;
+}
+
+int ObjectSig::add(const char* text) { return text ? add(text, int(std::strlen(text))) : 0; }
+
+int ObjectSig::add(int number) {
+    char b[32];
+    int n = std::snprintf(b, sizeof b, " %d ", number);
+    return add(b, n);
+}
+
+int ObjectSig::add(const zrString& s) { return add(s.c_str(), s.c_str() ? s.length() : 0); }
+
+bool ObjectSig::operator==(const ObjectSig& other) const {
+    if (used_ == 0 && other.used_ == 0) {
+        AOT_ERROR << "invalid sig in ObjectSig::==" << std::endl;
+        return false;
+    }
+    return used_ == other.used_ && buffer_ && other.buffer_ && std::memcmp(buffer_, other.buffer_, size_t(used_)) == 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const ObjectSig& sig) {
+    for (int i = 0; i < sig.used(); ++i) os << sig.buffer()[i];
+    return os;
+}

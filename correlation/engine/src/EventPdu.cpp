@@ -1,0 +1,209 @@
+// Turning an instance's trap PDU into attributes.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "qzsnmp_pdu.h"
+#include "qzwtrapconf.h"
+#include "zrevent.h"
+
+namespace {
+
+constexpr size_t kOidRoom = 200;    // bytes of an enterprise text, NUL included
+constexpr size_t kOidStop = 190;    // past this the text is cut
+constexpr int kMaxCommunity = 128;  // bytes of "Community"
+constexpr int kConfVars = 50;       // bindings handed to the trap configuration
+
+// Whether the locale's multibyte reading applies: LANG names a locale other
+// than the byte-wise ones.
+bool multibyteLang() {
+    const char* lang = std::getenv("LANG");
+    if (lang == nullptr) return false;
+    for (const char* byteWise : {"C", "En_US", "en_US", "EN_US"})
+        if (std::strcmp(lang, byteWise) == 0) return false;
+    return true;
+}
+
+bool printable(const uint8_t* bytes, size_t n) {
+    if (n == 0) return true;
+    if (multibyteLang()) {
+        std::mbstate_t state{};
+        size_t at = 0;
+        while (at < n) {
+            wchar_t wc = 0;
+            size_t used = std::mbrtowc(&wc, reinterpret_cast<const char*>(bytes) + at, n - at, &state);
+            if (used == 0 || used == size_t(-1) || used == size_t(-2)) return false;
+            if (!std::iswprint(wint_t(wc)) && !std::iswspace(wint_t(wc))) return false;
+            at += used;
+        }
+        return true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        if (b <= 7 || b == 127 || b >= 166) return false;
+    }
+    return true;
+}
+
+std::string octetText(const uint8_t* bytes, size_t n) {
+    if (bytes == nullptr || n == 0) return "";
+    if (printable(bytes, n)) return std::string(reinterpret_cast<const char*>(bytes), n);
+    std::string out = "0x";
+    char hex[4];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(hex, sizeof hex, "%2.2x", bytes[i]);
+        out += hex;
+    }
+    return out;
+}
+
+std::string oidText(const ObjectID* oid, uint32_t n) {
+    std::string out;
+    char part[16];
+    for (uint32_t i = 0; oid && i < n; ++i) {
+        std::snprintf(part, sizeof part, "%s%d", i ? "." : "", static_cast<int32_t>(oid[i]));
+        out += part;
+    }
+    return out;
+}
+
+std::string bindingText(const QZsnmpVarBind* v) {
+    switch (v->type) {
+    case QZASN_INTEGER:
+    case QZASN_COUNTER:
+    case QZASN_GAUGE:
+    case QZASN_TIMETICKS:
+        return v->val.integer ? std::to_string(*v->val.integer) : "0";
+    case QZASN_OCTET_STR:
+        return octetText(v->val.string, v->val_len);
+    case QZASN_NULL:
+        return "";
+    case QZASN_OBJECT_ID:
+        return oidText(v->val.objid, v->val_len);
+    case QZASN_IPADDRESS: {
+        uint8_t b[4] = {0, 0, 0, 0};
+        if (v->val.string) std::memcpy(b, v->val.string, std::min<size_t>(4, v->val_len));
+        char text[20];
+        std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+        return text;
+    }
+    default:
+        return "UNKNOWN TYPE";
+    }
+}
+
+std::string communityText(const QZsnmpPdu* pdu) {
+    if (pdu->community == nullptr) return "";
+    size_t n = std::min<size_t>(pdu->community_length, kMaxCommunity);
+    const char* c = reinterpret_cast<const char*>(pdu->community);
+    return std::string(c, strnlen(c, n));
+}
+
+}  // namespace
+
+zrcString zrOidText(const ObjectID* oid, uint32_t length) {
+    char text[kOidRoom];
+    size_t used = 0;
+    text[0] = '\0';
+    for (uint32_t i = 0; oid && i < length; ++i) {
+        char part[16];
+        int w = std::snprintf(part, sizeof part, "%s%d", i ? "." : "", static_cast<int32_t>(oid[i]));
+        if (used + size_t(w) + 1 > kOidRoom) break;  // does not fit the room left
+        std::memcpy(text + used, part, size_t(w) + 1);
+        used += size_t(w);
+        if (used > kOidStop) {
+            AOT_ERROR << "overran the end of the OID buffer: '" << text << "' oid length in pdu=" << length
+                      << std::endl;
+            break;
+        }
+    }
+    return zrcString(text);
+}
+
+void EventInst::parse() {
+    if (parsed_) return;
+    QZsnmpPdu* p = pdu_.get();
+    uint32_t agent = p ? p->agent_addr : 0;
+    uint32_t upTime = p ? p->time : 0;
+    std::string community = p ? communityText(p) : "";
+    AOT_TRACE(AOT_EVENTS) << " Event CID=" << cid_ << " Attributes" << std::endl;
+    AOT_TRACE(AOT_EVENTS) << "agentAddress=" << agent << " sysUpTime=" << upTime << " Community=" << community
+                          << std::endl;
+    addAttribute(agentIndex, agent);
+    addAttribute(timestampIndex, upTime);
+    addAttribute(communityIndex, community.c_str());
+    int position = 0;
+    for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) {
+        std::string name = std::to_string(++position);
+        addAttribute(name.c_str(), bindingText(v).c_str());
+    }
+    parsed_ = true;
+    addTrapConfiguration();
+}
+
+// Category, source letter and severity as the trap configuration gives them,
+// through the very calls with which trapd files the same trap.
+void EventInst::addTrapConfiguration() {
+    QZsnmpPdu* p = pdu_.get();
+    if (p == nullptr) return;
+    snmp_trap_infoEMS trap{};
+    trap.clen = int(std::min<uint32_t>(p->community_length, QZE_MAX_COMMUNITY));
+    if (p->community) std::memcpy(trap.community, p->community, size_t(trap.clen));
+    trap.elen = int(std::min<uint32_t>(p->enterprise_length, QZE_MAX_OID));
+    if (p->enterprise) std::memcpy(trap.enterprise, p->enterprise, sizeof(ObjectID) * size_t(trap.elen));
+    trap.agent = p->agent_addr;
+    trap.time = p->time;
+    trap.generic = p->generic_type;
+    trap.specific = p->specific_type;
+    std::vector<SnmpVarBindEMS> vars(kConfVars);
+    int n = 0;
+    for (const QZsnmpVarBind* v = p->variables; v && n < kConfVars; v = v->next_variable, ++n) {
+        SnmpVarBindEMS& e = vars[size_t(n)];
+        std::memset(&e, 0, sizeof e);
+        e.oid_length = int(std::min<uint32_t>(v->oid_length, QZE_MAX_OID));
+        if (v->oid) std::memcpy(e.oid, v->oid, sizeof(ObjectID) * size_t(e.oid_length));
+        e.type = v->type;
+        switch (v->type) {
+        case QZASN_INTEGER:
+        case QZASN_COUNTER:
+        case QZASN_GAUGE:
+        case QZASN_TIMETICKS:
+            e.val.integer = v->val.integer ? *v->val.integer : 0;
+            e.val_len = 1;
+            break;
+        case QZASN_OCTET_STR:
+        case QZASN_IPADDRESS:
+        case QZASN_OPAQUE:
+            e.val_len = int(std::min<uint32_t>(v->val_len, QZE_MAX_VALUE));
+            if (v->val.string) std::memcpy(e.val.string, v->val.string, size_t(e.val_len));
+            break;
+        case QZASN_OBJECT_ID:
+            e.val_len = int(std::min<uint32_t>(v->val_len, QZE_MAX_VALUE / sizeof(ObjectID)));
+            if (v->val.objid) std::memcpy(e.val.objid, v->val.objid, sizeof(ObjectID) * size_t(e.val_len));
+            break;
+        default:
+            break;
+        }
+    }
+    trap.vars = trap.maxvars = n;
+
+    std::vector<char> text(QZTC_FORMAT_TEXT);
+    int formatIndex = -1;
+    int category = trp_format(3, &trap, text.data(), vars.data(), &formatIndex, 1);
+    if (category == -1) return;
+    addAttribute(eventCategory, static_cast<uint32_t>(category));
+    trap_info* entry = nullptr;
+    enterprise_info* other = nullptr;
+    if (!find_trap_format(trap.enterprise, trap.elen, trap.generic, trap.specific, &entry, &other, formatIndex) ||
+        entry == nullptr)
+        return;
+    const char source[2] = {QZtrapSourceLetter(&trap, vars.data(), entry), '\0'};
+    addAttribute(eventSource, source);
+    addAttribute(eventSeverity, static_cast<uint32_t>(entry->severity));
+}
