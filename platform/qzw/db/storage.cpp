@@ -138,7 +138,7 @@ sqlite3_stmt* Conn::prepare(const char* literal) {
     return st;
 }
 
-Txn::Txn(Conn& c, bool write) : c_(c), ok_(false), done_(false) {
+Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
     Stmt begin(c, write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!begin.ok()) return;
     int rc = begin.step();
@@ -147,9 +147,13 @@ Txn::Txn(Conn& c, bool write) : c_(c), ok_(false), done_(false) {
         return;
     }
     ok_ = true;
+    // Holding the write lock, the transaction starts from the last commit:
+    // the field definitions remembered since then are its own.
+    if (write) c.txnGen = c.memo.generationLocked();
 }
 
 Txn::~Txn() {
+    if (write_) c_.txnGen = 0;
     if (!ok_ || done_) return;
     // What this transaction read of the fields may have been its own changes.
     c_.forgetFields();
@@ -169,6 +173,10 @@ bool Txn::commit() {
         return false;
     }
     done_ = true;
+    if (write_) {
+        c_.memo.committed(c_.txnGen);
+        c_.txnGen = 0;
+    }
     return true;
 }
 
@@ -410,6 +418,8 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
         fail(QZW_ERR_UNREACHABLE);
         return nullptr;
     }
+    ver.reset();
+    conn->memo.attach(conn->db());
     return conn;
 }
 

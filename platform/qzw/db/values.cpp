@@ -8,12 +8,15 @@
 namespace qzwdb {
 
 bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
+    uint64_t gen = c.memo.generation(c.db());
+    if (c.memo.exists(gen, id, exists)) return true;
     Stmt q(c, "SELECT 1 FROM objects WHERE id = ?1");
     if (!q.ok()) return false;
     q.bind(1, id);
     int rc = q.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), false;
     exists = rc == SQLITE_ROW;
+    c.memo.keepExists(gen, id, exists);
     return true;
 }
 
@@ -186,7 +189,13 @@ QZwFieldBindList* valuesOf(QZwDatabaseVersion v, QZwObjectId obj, unsigned flags
 
 bool readElements(Conn& c, QZwObjectId obj, const FieldDef& f, std::vector<Element>& out) {
     out.clear();
-    if (!fetchRows(c, obj, f.id, out)) return false;
+    uint64_t gen = c.memo.generation(c.db());
+    if (const std::vector<Element>* seen = c.memo.value(gen, obj, f.id)) {
+        out = *seen;
+    } else {
+        if (!fetchRows(c, obj, f.id, out)) return false;
+        c.memo.keepValue(gen, obj, f.id, out);
+    }
     if (!out.empty()) return true;
     if (requireObject(c, obj)) fail(QZW_ERR_NO_VALUE);
     return false;
