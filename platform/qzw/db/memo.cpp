@@ -88,6 +88,7 @@ void Memo::forget() {
     fieldsByName_.clear();
     fieldsByLiteral_.clear();
     defs_.clear();
+    enumCounts_.clear();
     // Whatever a read in progress got under the old generation is not kept.
     if (gen_ != 0) ++gen_;
 }
@@ -132,6 +133,20 @@ void Memo::keepField(uint64_t gen, const FieldDef& f, const char* literal) {
         fieldsByName_[f.name] = at;
     }
     if (literal) fieldsByLiteral_[literal] = at;
+}
+
+bool Memo::enumCount(uint64_t gen, QZwFieldId fid, int& n) const {
+    if (!current(gen)) return false;
+    auto it = enumCounts_.find(fid);
+    if (it == enumCounts_.end()) return false;
+    n = it->second;
+    return true;
+}
+
+void Memo::keepEnumCount(uint64_t gen, QZwFieldId fid, int n) {
+    if (!current(gen)) return;
+    if (enumCounts_.size() >= kMaxFields) enumCounts_.clear();
+    enumCounts_[fid] = n;
 }
 
 bool Memo::name(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId& obj) const {

@@ -1,7 +1,7 @@
 // What a connection remembers of the database between calls: field
-// definitions, which object holds a name, objects' values and whether objects
-// exist. All of it holds only while nobody (this process or another) has
-// committed since it was read.
+// definitions and how many enumeration names they have, which object holds a
+// name, objects' values and whether objects exist. All of it holds only while
+// nobody (this process or another) has committed since it was read.
 //
 // Whether anybody committed is read without a lock from the WAL index header
 // that SQLite keeps in shared memory beside the file (the "-shm" file): every
@@ -58,6 +58,10 @@ public:
     const FieldDef* fieldByLiteral(uint64_t gen, const char* literal) const;
     void keepField(uint64_t gen, const FieldDef& f, const char* literal = nullptr);
 
+    // How many names an enumeration field has.
+    bool enumCount(uint64_t gen, QZwFieldId fid, int& n) const;
+    void keepEnumCount(uint64_t gen, QZwFieldId fid, int n);
+
     // The object holding name in field fid (0: none), when remembered.
     bool name(uint64_t gen, QZwFieldId fid, std::string_view name, QZwObjectId& obj) const;
     void keepName(uint64_t gen, QZwFieldId fid, std::string_view name, QZwObjectId obj);
@@ -90,6 +94,7 @@ private:
     std::unordered_map<std::string, FieldDef*> fieldsByName_;
     std::unordered_map<const char*, FieldDef*> fieldsByLiteral_;
     std::deque<FieldDef> defs_;
+    std::unordered_map<QZwFieldId, int> enumCounts_;
 
     // Names per field, keyed by views into names_ (no text made per look-up).
     std::unordered_map<QZwFieldId, std::unordered_map<std::string_view, QZwObjectId>> names_;

@@ -50,6 +50,10 @@ bool fetchRows(Conn& c, QZwObjectId obj, QZwFieldId fid, std::vector<Element>& o
 }
 
 int enumCount(Conn& c, QZwFieldId fid, bool& ok) {
+    ok = true;
+    uint64_t gen = memoGeneration(c);
+    int n = 0;
+    if (c.memo.enumCount(gen, fid, n)) return n;
     Stmt q(c, "SELECT count(*) FROM enums WHERE field_id = ?1");
     ok = false;
     if (!q.ok()) return 0;
@@ -57,7 +61,9 @@ int enumCount(Conn& c, QZwFieldId fid, bool& ok) {
     int rc = q.step();
     if (rc != SQLITE_ROW) return sqlFail(c, rc), 0;
     ok = true;
-    return static_cast<int>(q.colInt(0));
+    n = static_cast<int>(q.colInt(0));
+    c.memo.keepEnumCount(gen, fid, n);
+    return n;
 }
 
 bool elementFrom(const FieldDef& f, int num, const char* text, int selected, bool inList, int enums,
