@@ -23,6 +23,11 @@
 //    fails with QZW_ERR_NAME_IN_USE and changes nothing.
 //  - Each write call is one transaction: it happens entirely or not at all.
 //  - The calls are safe to use from several threads; they are serialised.
+//  - Look-ups by name, field definitions and field reads are answered from
+//    the process's memory until a commit may have changed them: any commit
+//    of another process, any of this one's (values and names), or one of
+//    this one's that changes fields (definitions). The first call after it
+//    reads the database again.
 #pragma once
 
 #include <stddef.h>
