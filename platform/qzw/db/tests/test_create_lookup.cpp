@@ -1,28 +1,12 @@
-// Making an object with its values in one step, and name look-ups that keep
-// what they learnt about fields between calls: both must see the database as
-// it is, whoever changed it.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Making an object with its values in one step, many objects in one call,
+// and name look-ups that keep what they learnt about fields between calls:
+// all must see the database as it is, whoever changed it.
 #include <cstdio>
-#include <functional>
 
 #include "objdb_fixture.h"
 #include "qztest.h"
 
 using namespace objdb;
-
-namespace {
-
-int inChildProcess(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-}  // namespace
 
 TEST_F(ObjDb, AnObjectMadeWithItsValuesAppearsWholeOrNotAtAll) {
     QZwFieldId isIf = field("isInterface", qzwBooleanField, QZW_CAPABILITY_FIELD);

@@ -19,14 +19,6 @@ using namespace objdb;
 
 namespace {
 
-int inChildProcess(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // One statement on the live file through SQLite alone, as a program that does
 // not use the library would write it.
 int rawSql(const std::string& sql) {
@@ -189,4 +181,50 @@ TEST_F(Memory, ReadsFollowAWriterThatKeepsCommitting) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// A value write checks an enumeration value against the field's names, whose
+// number is remembered with the field: a change of the names, by this process
+// or another, holds for the very next write.
+TEST_F(Memory, EnumerationValuesAreCheckedAgainstTheNamesAsTheyAreNow) {
+    QZwFieldId status = field("IP Status", qzwEnumField);
+    QZwObjectId a = objs["a"];
+    auto names = [](std::vector<const char*> n) {
+        return [n]() mutable {
+            QZwEnumConstants e{static_cast<int>(n.size()), const_cast<char**>(n.data())};
+            return QZwDbSetEnumConstants(QZwDbFieldNameToFieldId("IP Status"), &e);
+        };
+    };
+    auto append = [](const char* one) {
+        return [one] {
+            char* n[] = {const_cast<char*>(one)};
+            QZwEnumConstants e{1, n};
+            return QZwDbAppendEnumConstants(QZwDbFieldNameToFieldId("IP Status"), &e);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<int()> change;
+        bool inChild;
+        int value;
+        int error;   // of writing the value, 0: written
+    } steps[] = {
+        {"two names", names({"Unknown", "Normal"}), false, 1, 0},
+        {"beyond them", nullptr, false, 2, QZW_ERR_NO_SUCH_ENUM},
+        {"a third appended here", append("Marginal"), false, 2, 0},
+        {"names replaced by one here", names({"Unset"}), false, 1, QZW_ERR_NO_SUCH_ENUM},
+        {"a second appended by another process", append("Unknown"), true, 1, 0},
+        {"names replaced by two in another process", names({"Up", "Down"}), true, 2, QZW_ERR_NO_SUCH_ENUM},
+    };
+    for (Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.change) {
+            if (s.inChild)
+                ASSERT_EQ(inChildProcess(s.change), 0);
+            else
+                ASSERT_EQ(s.change(), 0) << QZwErrorMsg(QZwError());
+        }
+        EXPECT_EQ(QZwDbSetFieldEnumByValue(a, status, s.value), s.error ? -1 : 0);
+        EXPECT_EQ(QZwError(), s.error);
+    }
 }
