@@ -12,11 +12,21 @@ namespace {
 // reading of the header knows.
 const uint32_t kWalIndexVersion = 3007000;
 
-// Past these, what is remembered starts over rather than growing without end.
+// Past these, what is remembered starts over rather than growing without end
+// (some tens of megabytes at the most).
 const size_t kMaxNames = 1 << 18;
-const size_t kMaxValues = 1 << 18;
+const size_t kMaxNameBytes = 16 << 20;
+const size_t kMaxValueBytes = 32 << 20;
 const size_t kMaxObjects = 1 << 18;
 const size_t kMaxFields = 1 << 14;
+// A long list is read afresh each time rather than held.
+const size_t kMaxKeptElements = 256;
+
+size_t bytesOf(const std::vector<Element>& elems) {
+    size_t n = 64;
+    for (const Element& e : elems) n += sizeof(Element) + e.text.size();
+    return n;
+}
 
 uint64_t valueKey(QZwObjectId obj, QZwFieldId fid) { return (static_cast<uint64_t>(obj) << 32) | fid; }
 
@@ -74,11 +84,21 @@ uint64_t Memo::generationLocked() {
     return gen_;
 }
 
-void Memo::forgetData() {
+void Memo::forgetNames() {
     names_.clear();
     nameTexts_.clear();
     nameCount_ = 0;
+    nameBytes_ = 0;
+}
+
+void Memo::forgetValues() {
     values_.clear();
+    valueBytes_ = 0;
+}
+
+void Memo::forgetData() {
+    forgetNames();
+    forgetValues();
     objects_.clear();
 }
 
@@ -161,16 +181,13 @@ bool Memo::name(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId
 
 void Memo::keepName(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId obj) {
     if (!current(gen)) return;
-    if (nameCount_ >= kMaxNames) {
-        names_.clear();
-        nameTexts_.clear();
-        nameCount_ = 0;
-    }
+    if (nameCount_ >= kMaxNames || nameBytes_ >= kMaxNameBytes) forgetNames();
     auto& byText = names_[fid];
     if (byText.count(text)) return;
     nameTexts_.emplace_back(text);
     byText.emplace(std::string_view(nameTexts_.back()), obj);
     ++nameCount_;
+    nameBytes_ += 64 + text.size();
 }
 
 const std::vector<Element>* Memo::value(uint64_t gen, QZwObjectId obj, QZwFieldId fid) const {
@@ -180,9 +197,11 @@ const std::vector<Element>* Memo::value(uint64_t gen, QZwObjectId obj, QZwFieldI
 }
 
 void Memo::keepValue(uint64_t gen, QZwObjectId obj, QZwFieldId fid, const std::vector<Element>& elems) {
-    if (!current(gen)) return;
-    if (values_.size() >= kMaxValues) values_.clear();
-    values_[valueKey(obj, fid)] = elems;
+    if (!current(gen) || elems.size() > kMaxKeptElements) return;
+    if (valueBytes_ >= kMaxValueBytes) forgetValues();
+    auto [at, made] = values_.emplace(valueKey(obj, fid), elems);
+    if (!made) return;
+    valueBytes_ += bytesOf(at->second);
 }
 
 bool Memo::exists(uint64_t gen, QZwObjectId obj, bool& exists) const {

@@ -83,6 +83,8 @@ private:
     };
     Header read() const;
     bool current(uint64_t gen) const { return gen != 0 && gen == gen_; }
+    void forgetNames();
+    void forgetValues();
     void forgetData();
     void restamp(const Header& now);
 
@@ -100,7 +102,9 @@ private:
     std::unordered_map<QZwFieldId, std::unordered_map<std::string_view, QZwObjectId>> names_;
     std::deque<std::string> nameTexts_;
     size_t nameCount_ = 0;
+    size_t nameBytes_ = 0;
     std::unordered_map<uint64_t, std::vector<Element>> values_;
+    size_t valueBytes_ = 0;
     std::unordered_map<QZwObjectId, bool> objects_;
 };
 
