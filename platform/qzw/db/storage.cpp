@@ -155,8 +155,9 @@ Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
 Txn::~Txn() {
     if (write_) c_.txnGen = 0;
     if (!ok_ || done_) return;
-    // What this transaction read of the fields may have been its own changes.
-    c_.forgetFields();
+    // Nothing of what the connection remembers came from this transaction's
+    // own changes (a change of fields forgets them as it is made), so it all
+    // still holds once they are rolled back.
     int saved = _QZwError;
     Stmt rollback(c_, "ROLLBACK");
     if (rollback.ok()) rollback.step();
