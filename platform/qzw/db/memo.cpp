@@ -64,15 +64,7 @@ void Memo::restamp(const Header& now) {
     ++gen_;
 }
 
-uint64_t Memo::generation(sqlite3* db) {
-    if (!shm_ || !sqlite3_get_autocommit(db)) return 0;
-    Header now = read();
-    if (gen_ == 0 || !(now == seen_)) {
-        forget();
-        restamp(now);
-    }
-    return gen_;
-}
+uint64_t Memo::generation(sqlite3* db) { return sqlite3_get_autocommit(db) ? generationLocked() : 0; }
 
 uint64_t Memo::generationLocked() {
     if (!shm_) return 0;

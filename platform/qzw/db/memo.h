@@ -45,11 +45,11 @@ public:
     // that could not be told apart from others').
     void forget();
 
-    // A write transaction that began at generation gen committed alone (no
-    // other commit can slip between its start and its end while it holds the
-    // write lock, and its own commit counts one). Values, names and objects
-    // are forgotten, field definitions stay (a change of fields forgets them
-    // as it happens); everything goes when the header shows another commit.
+    // A write transaction that began at generation gen has committed. Its
+    // lock kept other commits out until its end, so a header one commit on
+    // is its own: values, names and objects are forgotten, field definitions
+    // stay (a change of fields forgets them as it is made). Everything goes
+    // when the header shows any other commit.
     void committed(uint64_t gen);
 
     const FieldDef* field(uint64_t gen, QZwFieldId id) const;

@@ -147,8 +147,9 @@ Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
         return;
     }
     ok_ = true;
-    // Holding the write lock, the transaction starts from the last commit:
-    // the field definitions remembered since then are its own.
+    // With the write lock held nobody else commits until this transaction
+    // ends, and it starts from the last commit: what the connection remembers
+    // of the fields holds in it until it changes fields itself.
     if (write) c.txnGen = c.memo.generationLocked();
 }
 
