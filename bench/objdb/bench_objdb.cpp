@@ -69,7 +69,8 @@ double rawCreate(int n, int perTxn) {
                        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                        "CREATE TABLE objects(id INTEGER PRIMARY KEY AUTOINCREMENT);"
                        "CREATE TABLE vals(object_id INTEGER NOT NULL, field_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
-                       " ival INTEGER, sval TEXT, selected INTEGER NOT NULL DEFAULT 0, is_name INTEGER NOT NULL DEFAULT 0,"
+                       " ival INTEGER, sval TEXT, selected INTEGER NOT NULL DEFAULT 0,"
+                       " is_name INTEGER NOT NULL DEFAULT 0,"
                        " PRIMARY KEY(object_id, field_id, seq)) WITHOUT ROWID;"
                        "CREATE INDEX vals_by_int ON vals(field_id, ival) WHERE ival IS NOT NULL;"
                        "CREATE INDEX vals_by_text ON vals(field_id, sval) WHERE sval IS NOT NULL;"
@@ -338,7 +339,8 @@ void summary() {
             kRounds,
             {[&] { rawLook.add(rate(n, [&](int i) { return raw.find(names[i & 1023]) != 0; })); },
              [&] {
-                 oursLook.add(rate(n, [&](int i) { return QZwDbSelectionNameToObjectId(names[i & 1023].c_str()) != 0; }));
+                 oursLook.add(
+                     rate(n, [&](int i) { return QZwDbSelectionNameToObjectId(names[i & 1023].c_str()) != 0; }));
              },
              // Names each asked once: a round's own tenth of the objects.
              [&] {
