@@ -87,6 +87,7 @@ extern "C" int QZwDbSetEnumConstants(QZwFieldId id, const QZwEnumConstants* name
     if (!c) return -1;
     Txn t(*c);
     if (!t.ok()) return -1;
+    c->forgetFields();
     Stmt d(*c, "DELETE FROM enums WHERE field_id = ?1");
     if (!d.ok()) return -1;
     d.bind(1, id);
@@ -105,6 +106,7 @@ extern "C" int QZwDbAppendEnumConstants(QZwFieldId id, const QZwEnumConstants* n
     Txn t(*c);
     std::vector<std::string> all;
     if (!t.ok() || !readNames(*c, id, all)) return -1;
+    c->forgetFields();
     size_t from = all.size();
     std::set<std::string> have(all.begin(), all.end());
     for (int i = 0; i < names->count; ++i)

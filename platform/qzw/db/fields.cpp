@@ -77,16 +77,15 @@ QZwFieldId createField(QZwFieldId wanted, const char* name, int type, unsigned f
 
 }  // namespace
 
+uint64_t memoGeneration(Conn& c) {
+    return sqlite3_get_autocommit(c.db()) ? c.memo.generation(c.db()) : c.txnGen;
+}
+
 bool loadField(Conn& c, QZwFieldId id, FieldDef& out) {
-    // Inside a transaction the data version is that of the transaction's own
-    // view, so a definition read under the same version still holds.
-    bool inTxn = !sqlite3_get_autocommit(c.db());
-    if (inTxn) {
-        auto it = c.defsById.find(id);
-        if (it != c.defsById.end() && it->second.version == c.dataVersion()) {
-            out = it->second.def;
-            return true;
-        }
+    uint64_t gen = memoGeneration(c);
+    if (const FieldDef* f = c.memo.field(gen, id)) {
+        out = *f;
+        return true;
     }
     Stmt q(c, "SELECT id, name, type, flags FROM fields WHERE id = ?1");
     if (!q.ok()) return false;
@@ -94,20 +93,29 @@ bool loadField(Conn& c, QZwFieldId id, FieldDef& out) {
     int rc = q.step();
     if (rc == SQLITE_ROW) {
         rowToField(q, out);
-        if (inTxn) c.defsById[id] = {out, c.dataVersion()};
+        c.memo.keepField(gen, out);
         return true;
     }
     if (rc == SQLITE_DONE) return fail(QZW_ERR_NO_SUCH_FIELD), false;
     return sqlFail(c, rc), false;
 }
 
-bool loadFieldByName(Conn& c, const char* name, FieldDef& out) {
+bool loadFieldByName(Conn& c, const char* name, FieldDef& out, bool literal) {
     if (!checkText(name, QZW_MAX_FIELD_NAME)) return false;
+    uint64_t gen = memoGeneration(c);
+    if (const FieldDef* f = literal ? c.memo.fieldByLiteral(gen, name) : c.memo.fieldByName(gen, name)) {
+        out = *f;
+        return true;
+    }
     Stmt q(c, "SELECT id, name, type, flags FROM fields WHERE name = ?1");
     if (!q.ok()) return false;
     q.bind(1, name);
     int rc = q.step();
-    if (rc == SQLITE_ROW) return rowToField(q, out);
+    if (rc == SQLITE_ROW) {
+        rowToField(q, out);
+        c.memo.keepField(gen, out, literal ? name : nullptr);
+        return true;
+    }
     if (rc == SQLITE_DONE) return fail(QZW_ERR_NO_SUCH_FIELD), false;
     return sqlFail(c, rc), false;
 }

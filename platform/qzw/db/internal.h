@@ -14,20 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "memo.h"
 #include "qzsafesqlite.h"
 #include "qzwdb.h"
+#include "rows.h"
 
 namespace qzwdb {
-
-// A field's definition.
-struct FieldDef {
-    QZwFieldId id = 0;
-    std::string name;
-    int type = 0;
-    unsigned flags = 0;
-    bool isList() const { return (flags & QZW_LIST_FIELD) != 0; }
-    bool isName() const { return (flags & QZW_NAME_FIELD) != 0; }
-};
 
 // One SQLite connection with its cache of prepared statements.
 class Conn {
@@ -45,36 +37,13 @@ public:
     // The same for a text that lives as long as the program (a literal): found
     // again by its address, without reading the text.
     sqlite3_stmt* prepare(const char* literal);
-    // Counts commits of other connections seen by this one's transactions
-    // (SQLite's data version): unchanged means the file holds what this
-    // connection last read, apart from its own writes.
-    unsigned dataVersion() const {
-        unsigned v = 0;
-        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &v);
-        return v;
-    }
-
-    // A field definition as a look-up of this connection last read it, with
-    // the data version it was read at. Valid while the version stays the same
-    // and this connection changes no field (forgetFields).
-    struct FieldSeen {
-        QZwFieldId id;
-        int type;
-        unsigned version;
-    };
-    std::unordered_map<const char*, FieldSeen> fieldsByLiteralName;
-    std::unordered_map<QZwFieldId, FieldSeen> fieldsById;
-    // Whole definitions read inside transactions, under the same rule.
-    struct DefSeen {
-        FieldDef def;
-        unsigned version;
-    };
-    std::unordered_map<QZwFieldId, DefSeen> defsById;
-    void forgetFields() {
-        fieldsByLiteralName.clear();
-        fieldsById.clear();
-        defsById.clear();
-    }
+    // What this connection remembers between calls, and the generation of
+    // it that the write transaction in progress began at (0: none).
+    Memo memo;
+    uint64_t txnGen = 0;
+    // This connection changes fields: what it remembered of them may no
+    // longer hold, even before the change commits.
+    void forgetFields() { memo.forget(); }
 
     // Gives up the handle without closing it (a connection inherited over
     // fork belongs to the parent's locks and maps).
@@ -151,6 +120,7 @@ public:
 
 private:
     Conn& c_;
+    bool write_;
     bool ok_;
     bool done_;
 };
@@ -227,22 +197,24 @@ bool makeGroupDir(const std::string& path);
 
 // ---- fields ----------------------------------------------------------------------
 
-// False with 62 (or a storage error) set when there is no such field.
+// The generation of the connection's memory that a read may use and keep
+// under (Memo::generation): outside a transaction the memory's own, inside a
+// write transaction the one it began at, else 0.
+uint64_t memoGeneration(Conn& c);
+
+// False with 62 (or a storage error) set when there is no such field. Both
+// are answered from the connection's memory when it holds the field; only
+// definitions remembered from committed reads are used in a transaction, and
+// a transaction that changes fields forgets them (Conn::forgetFields).
 bool loadField(Conn& c, QZwFieldId id, FieldDef& out);
-bool loadFieldByName(Conn& c, const char* name, FieldDef& out);
+// literal: the name lives as long as the program and is found by its address.
+bool loadFieldByName(Conn& c, const char* name, FieldDef& out, bool literal = false);
 // False with 80 when the object does not exist.
 bool objectExists(Conn& c, QZwObjectId id, bool& exists);
 bool requireObject(Conn& c, QZwObjectId id);
 
 // ---- values ----------------------------------------------------------------------
 
-// One stored element: a number, or a text (null for a null text element).
-struct Element {
-    int64_t num = 0;
-    bool hasText = false;
-    std::string text;
-    int selected = 0;
-};
 // Reads an object's value: false with 69 when unset (or a storage error).
 bool readElements(Conn& c, QZwObjectId obj, const FieldDef& f, std::vector<Element>& out);
 // A new one-block value from elements.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "internal.h"
 
@@ -104,11 +105,9 @@ private:
     std::vector<QZwFieldId> ids_;
 };
 
-// Makes an object, with its name and its values, in one transaction: other
-// processes see it whole or not at all, and any failure leaves nothing.
-QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding, const QZwFieldBindList* values = nullptr) {
-    Txn t(c);
-    if (!t.ok()) return 0;
+// Makes an object with its name and its values inside the caller's
+// transaction.
+QZwObjectId makeObject(Conn& c, const QZwFieldBinding* binding, const QZwFieldBindList* values) {
     QZwObjectId id = 0;
     if (!newObject(c, id)) return 0;
     Written written;
@@ -122,7 +121,7 @@ QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding, const QZwFieldB
         // the map shows; the name's own text when free.
         FieldDef sel;
         if (f.isName() && f.name != kSelectionName && !elems.empty() && elems[0].hasText &&
-            loadFieldByName(c, kSelectionName, sel) && sel.id != f.id) {
+            loadFieldByName(c, kSelectionName, sel, true) && sel.id != f.id) {
             std::string unique;
             if (!uniqueName(c, sel.id, elems[0].text.c_str(), unique)) return 0;
             Element e;
@@ -141,13 +140,26 @@ QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding, const QZwFieldB
                 return 0;
         }
     }
-    return t.commit() ? id : 0;
+    return id;
+}
+
+// Makes an object, with its name and its values, in one transaction: other
+// processes see it whole or not at all, and any failure leaves nothing.
+QZwObjectId createNamed(Conn& c, const QZwFieldBinding* binding, const QZwFieldBindList* values = nullptr) {
+    Txn t(c);
+    if (!t.ok()) return 0;
+    QZwObjectId id = makeObject(c, binding, values);
+    return id && t.commit() ? id : 0;
+}
+
+bool validBindList(const QZwFieldBindList* values) {
+    return !values || (values->count >= 0 && (values->count == 0 || values->fields));
 }
 
 QZwObjectId createByFieldName(const char* fieldName, const char* value) {
     Conn* c = writeConn(0);
     FieldDef f;
-    if (!c || !loadFieldByName(*c, fieldName, f)) return 0;
+    if (!c || !loadFieldByName(*c, fieldName, f, true)) return 0;
     if (!checkText(value, QZW_MAX_STRING_VALUE)) return 0;
     QZwFieldValue v{};
     v.field_type = qzwStringField;
@@ -157,68 +169,35 @@ QZwObjectId createByFieldName(const char* fieldName, const char* value) {
 }
 
 // The object holding a name in a string field, the field given by id or, when
-// fieldName (a literal) is given, by that name. The field's definition is
-// kept per connection, so that a look-up is one indexed read of the name; it
-// is read again (in the same statement as the name) whenever another process
-// committed since.
+// fieldName (a literal) is given, by that name. Field and answer come from
+// the connection's memory while nobody committed since they were read.
 QZwObjectId nameToObject(Conn& c, QZwFieldId fieldId, const char* fieldName, const char* name) {
-    if (fieldName && !checkText(fieldName, QZW_MAX_FIELD_NAME)) return 0;
-    // What is bound never reaches past the longest allowed name; the name is
-    // checked after the field, as callers learn of a missing field first.
-    size_t len = name ? strnlen(name, QZW_MAX_STRING_VALUE + 1) : 0;
-    auto finish = [&](int type, bool found, int64_t obj) -> QZwObjectId {
-        // A field looked up by id must hold texts; the named ones are texts.
-        if (!fieldName && type != qzwStringField) return failWith<QZwObjectId>(QZW_ERR_WRONG_TYPE, 0);
-        if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
-        if (!found) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
-        return static_cast<QZwObjectId>(obj);
-    };
-    const Conn::FieldSeen* seen = nullptr;
-    if (fieldName) {
-        auto it = c.fieldsByLiteralName.find(fieldName);
-        if (it != c.fieldsByLiteralName.end()) seen = &it->second;
-    } else {
-        auto it = c.fieldsById.find(fieldId);
-        if (it != c.fieldsById.end()) seen = &it->second;
-    }
-    if (seen) {
+    FieldDef f;
+    if (fieldName ? !loadFieldByName(c, fieldName, f, true) : !loadField(c, fieldId, f)) return 0;
+    // A field looked up by id must hold texts; the named ones are texts.
+    if (!fieldName && f.type != qzwStringField) return failWith<QZwObjectId>(QZW_ERR_WRONG_TYPE, 0);
+    if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
+    std::string_view text(name);
+    uint64_t gen = c.memo.generation(c.db());
+    QZwObjectId obj = 0;
+    if (!c.memo.name(gen, f.id, text, obj)) {
         Stmt q(c, "SELECT object_id FROM vals WHERE field_id = ?1 AND sval = ?2 ORDER BY object_id LIMIT 1");
         if (!q.ok()) return 0;
-        q.bind(1, seen->id);
-        if (name) q.bindStatic(2, name, len);
-        else q.bindNull(2);
+        q.bind(1, f.id).bindStatic(2, text.data(), text.size());
         int rc = q.step();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), 0;
-        if (c.dataVersion() == seen->version) return finish(seen->type, rc == SQLITE_ROW, rc == SQLITE_ROW ? q.colInt(0) : 0);
+        obj = rc == SQLITE_ROW ? static_cast<QZwObjectId>(q.colInt(0)) : 0;
+        c.memo.keepName(gen, f.id, text, obj);
     }
-    static const char kById[] =
-        "SELECT f.id, f.type,"
-        " (SELECT object_id FROM vals WHERE field_id = f.id AND sval = ?2 ORDER BY object_id LIMIT 1)"
-        " FROM fields f WHERE f.id = ?1";
-    static const char kByName[] =
-        "SELECT f.id, f.type,"
-        " (SELECT object_id FROM vals WHERE field_id = f.id AND sval = ?2 ORDER BY object_id LIMIT 1)"
-        " FROM fields f WHERE f.name = ?1";
-    Stmt q(c, fieldName ? kByName : kById);
-    if (!q.ok()) return 0;
-    if (fieldName) q.bind(1, fieldName);
-    else q.bind(1, fieldId);
-    if (name) q.bindStatic(2, name, len);
-    else q.bindNull(2);
-    int rc = q.step();
-    if (rc == SQLITE_DONE) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_FIELD, 0);
-    if (rc != SQLITE_ROW) return sqlFail(c, rc), 0;
-    Conn::FieldSeen now{static_cast<QZwFieldId>(q.colInt(0)), static_cast<int>(q.colInt(1)), c.dataVersion()};
-    if (fieldName) c.fieldsByLiteralName[fieldName] = now;
-    else c.fieldsById[fieldId] = now;
-    return finish(now.type, !q.colNull(2), q.colInt(2));
+    if (!obj) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
+    return obj;
 }
 
 char* nameOf(QZwDatabaseVersion v, const char* fieldName, QZwObjectId id) {
     Conn* c = connFor(v);
     FieldDef f;
     std::vector<Element> elems;
-    if (!c || !loadFieldByName(*c, fieldName, f)) return nullptr;
+    if (!c || !loadFieldByName(*c, fieldName, f, true)) return nullptr;
     if (!readElements(*c, id, f, elems)) return nullptr;
     if (f.isList() || !elems[0].hasText) return failWith<char*>(QZW_ERR_WRONG_TYPE, nullptr);
     return dupText(elems[0].text);
@@ -229,7 +208,7 @@ int setName(QZwObjectId id, const char* fieldName, const char* name) {
     if (!c) return -1;
     Txn t(*c);
     FieldDef f;
-    if (!t.ok() || !loadFieldByName(*c, fieldName, f)) return -1;
+    if (!t.ok() || !loadFieldByName(*c, fieldName, f, true)) return -1;
     QZwFieldValue v{};
     v.field_type = qzwStringField;
     v.un.string_val = const_cast<char*>(name);
@@ -256,11 +235,38 @@ extern "C" QZwObjectId QZwDbCreateObjectWithValues(const QZwFieldBinding* nameBi
                                                    const QZwFieldBindList* values) {
     Call call;
     if (nameBinding && !nameBinding->field_val) return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
-    if (values && (values->count < 0 || (values->count > 0 && !values->fields)))
-        return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
+    if (!validBindList(values)) return failWith<QZwObjectId>(QZW_ERR_BAD_ARGUMENT, 0);
     Conn* c = writeConn(0);
     if (!c) return 0;
     return createNamed(*c, nameBinding, values);
+}
+
+extern "C" int QZwDbCreateObjects(const QZwDbNewObject* objects, int count, QZwObjectId* ids, int* failed) {
+    Call call;
+    if (failed) *failed = count;
+    if (count < 0 || (count > 0 && (!objects || !ids))) return fail(QZW_ERR_BAD_ARGUMENT);
+    for (int i = 0; i < count; ++i) ids[i] = 0;
+    auto failAt = [&](int i) {
+        int code = _QZwError ? _QZwError : QZW_ERR_STORAGE;
+        for (int k = 0; k < count; ++k) ids[k] = 0;
+        if (failed) *failed = i;
+        return fail(code);
+    };
+    for (int i = 0; i < count; ++i) {
+        const QZwDbNewObject& o = objects[i];
+        if ((o.name && !o.name->field_val) || !validBindList(o.values)) {
+            _QZwError = QZW_ERR_BAD_ARGUMENT;
+            return failAt(i);
+        }
+    }
+    Conn* c = writeConn(0);
+    if (!c) return -1;
+    Txn t(*c);
+    if (!t.ok()) return -1;
+    for (int i = 0; i < count; ++i)
+        if (!(ids[i] = makeObject(*c, objects[i].name, objects[i].values))) return failAt(i);
+    if (!t.commit()) return failAt(count);
+    return 0;
 }
 
 extern "C" QZwObjectId QZwDbCreateObjectBySelectionName(const char* selectionName) {

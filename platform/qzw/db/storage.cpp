@@ -138,7 +138,7 @@ sqlite3_stmt* Conn::prepare(const char* literal) {
     return st;
 }
 
-Txn::Txn(Conn& c, bool write) : c_(c), ok_(false), done_(false) {
+Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
     Stmt begin(c, write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!begin.ok()) return;
     int rc = begin.step();
@@ -147,12 +147,18 @@ Txn::Txn(Conn& c, bool write) : c_(c), ok_(false), done_(false) {
         return;
     }
     ok_ = true;
+    // With the write lock held nobody else commits until this transaction
+    // ends, and it starts from the last commit: what the connection remembers
+    // of the fields holds in it until it changes fields itself.
+    if (write) c.txnGen = c.memo.generationLocked();
 }
 
 Txn::~Txn() {
+    if (write_) c_.txnGen = 0;
     if (!ok_ || done_) return;
-    // What this transaction read of the fields may have been its own changes.
-    c_.forgetFields();
+    // Nothing of what the connection remembers came from this transaction's
+    // own changes (a change of fields forgets them as it is made), so it all
+    // still holds once they are rolled back.
     int saved = _QZwError;
     Stmt rollback(c_, "ROLLBACK");
     if (rollback.ok()) rollback.step();
@@ -169,6 +175,10 @@ bool Txn::commit() {
         return false;
     }
     done_ = true;
+    if (write_) {
+        c_.memo.committed(c_.txnGen);
+        c_.txnGen = 0;
+    }
     return true;
 }
 
@@ -410,6 +420,8 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
         fail(QZW_ERR_UNREACHABLE);
         return nullptr;
     }
+    ver.reset();
+    conn->memo.attach(conn->db());
     return conn;
 }
 

@@ -8,12 +8,15 @@
 namespace qzwdb {
 
 bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
+    uint64_t gen = c.memo.generation(c.db());
+    if (c.memo.exists(gen, id, exists)) return true;
     Stmt q(c, "SELECT 1 FROM objects WHERE id = ?1");
     if (!q.ok()) return false;
     q.bind(1, id);
     int rc = q.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), false;
     exists = rc == SQLITE_ROW;
+    c.memo.keepExists(gen, id, exists);
     return true;
 }
 
@@ -47,6 +50,10 @@ bool fetchRows(Conn& c, QZwObjectId obj, QZwFieldId fid, std::vector<Element>& o
 }
 
 int enumCount(Conn& c, QZwFieldId fid, bool& ok) {
+    ok = true;
+    uint64_t gen = memoGeneration(c);
+    int n = 0;
+    if (c.memo.enumCount(gen, fid, n)) return n;
     Stmt q(c, "SELECT count(*) FROM enums WHERE field_id = ?1");
     ok = false;
     if (!q.ok()) return 0;
@@ -54,7 +61,9 @@ int enumCount(Conn& c, QZwFieldId fid, bool& ok) {
     int rc = q.step();
     if (rc != SQLITE_ROW) return sqlFail(c, rc), 0;
     ok = true;
-    return static_cast<int>(q.colInt(0));
+    n = static_cast<int>(q.colInt(0));
+    c.memo.keepEnumCount(gen, fid, n);
+    return n;
 }
 
 bool elementFrom(const FieldDef& f, int num, const char* text, int selected, bool inList, int enums,
@@ -186,7 +195,13 @@ QZwFieldBindList* valuesOf(QZwDatabaseVersion v, QZwObjectId obj, unsigned flags
 
 bool readElements(Conn& c, QZwObjectId obj, const FieldDef& f, std::vector<Element>& out) {
     out.clear();
-    if (!fetchRows(c, obj, f.id, out)) return false;
+    uint64_t gen = c.memo.generation(c.db());
+    if (const std::vector<Element>* seen = c.memo.value(gen, obj, f.id)) {
+        out = *seen;
+    } else {
+        if (!fetchRows(c, obj, f.id, out)) return false;
+        c.memo.keepValue(gen, obj, f.id, out);
+    }
     if (!out.empty()) return true;
     if (requireObject(c, obj)) fail(QZW_ERR_NO_VALUE);
     return false;

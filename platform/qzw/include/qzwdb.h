@@ -23,6 +23,11 @@
 //    fails with QZW_ERR_NAME_IN_USE and changes nothing.
 //  - Each write call is one transaction: it happens entirely or not at all.
 //  - The calls are safe to use from several threads; they are serialised.
+//  - Look-ups by name, field definitions and field reads are answered from
+//    the process's memory until a commit may have changed them: any commit
+//    of another process, any of this one's (values and names), or one of
+//    this one's that changes fields (definitions). The first call after it
+//    reads the database again.
 #pragma once
 
 #include <stddef.h>
@@ -135,6 +140,19 @@ QZwObjectId QZwDbCreateObject(const QZwFieldBinding* nameBinding);
 QZwObjectId QZwDbCreateObjectWithValues(const QZwFieldBinding* nameBinding, const QZwFieldBindList* values);
 QZwObjectId QZwDbCreateObjectBySelectionName(const char* selectionName);
 QZwObjectId QZwDbCreateObjectByHostname(const char* hostname);
+// One object of QZwDbCreateObjects: the arguments QZwDbCreateObjectWithValues
+// takes (either may be null).
+typedef struct {
+    const QZwFieldBinding* name;
+    const QZwFieldBindList* values;
+} QZwDbNewObject;
+// Makes count objects, each as QZwDbCreateObjectWithValues would, in one
+// transaction, and puts their ids in ids (count entries, in order); names
+// must differ among the new objects as they must from the stored ones. All or
+// nothing: 0, or -1 with no object made, every id 0 and, when failed is not
+// null, *failed the index of the object that could not be made (count for a
+// failure of the whole, such as the commit's).
+int QZwDbCreateObjects(const QZwDbNewObject* objects, int count, QZwObjectId* ids, int* failed);
 // Deletes objects and all their values. DeleteObjects deletes those that exist
 // and fails (80) when any did not.
 int QZwDbDeleteObject(QZwObjectId id);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "qzwcat.h"
 #include "topm_mirror.h"
@@ -100,6 +101,43 @@ QZwObjectId allocObjectId(TopoHandle th, QZwFieldId field, const char* name) {
     return 0;
 }
 
+int allocObjectIds(TopoHandle th, QZwFieldId field, const char* const* names, int n, QZwObjectId* ids) {
+    if (n <= 0) return 0;
+    if (field == 0) field = selectionField(th);
+    for (int i = 0; i < n; ++i) ids[i] = 0;
+    if (field == 0) return -1;
+    // Found first (the database answers repeated look-ups from memory), then
+    // the missing ones made in one transaction.
+    std::vector<QZwFieldValue> values(static_cast<size_t>(n));
+    std::vector<QZwFieldBinding> bindings(static_cast<size_t>(n));
+    std::vector<QZwDbNewObject> missing;
+    std::vector<int> missingAt;
+    for (int i = 0; i < n; ++i) {
+        ids[i] = QZwDbNameToObjectId(field, names[i]);
+        if (ids[i]) continue;
+        dblogPrint(th, DBLOG_DEBUG, "Create Object: %s", logged(names[i]).c_str());
+        values[i].field_type = qzwStringField;
+        values[i].un.string_val = const_cast<char*>(names[i]);
+        bindings[i] = {field, &values[i]};
+        missing.push_back({&bindings[i], nullptr});
+        missingAt.push_back(i);
+    }
+    if (missing.empty()) return 0;
+    std::vector<QZwObjectId> made(missing.size());
+    if (QZwDbCreateObjects(missing.data(), static_cast<int>(missing.size()), made.data(), nullptr) == 0) {
+        for (size_t k = 0; k < made.size(); ++k) ids[missingAt[k]] = made[k];
+        return 0;
+    }
+    // A name another process took meanwhile, or one asked for twice: each
+    // found or made on its own.
+    dblogPrint(th, DBLOG_DEBUG, "Error on QZwDbCreateObjects of %d objects. Error=%s", static_cast<int>(missing.size()),
+               QZwErrorMsg(QZwError()));
+    int result = 0;
+    for (int i : missingAt)
+        if (!(ids[i] = allocObjectId(th, field, names[i]))) result = -1;
+    return result;
+}
+
 char* ifSelectionName(TopoHandle th, IfInfo ifp) {
     std::string base;
     if (ifp->if_node) {
@@ -151,6 +189,16 @@ TopoObjectId allocNetObjectId(TopoHandle th, Network net) {
     if (!net) return 0;
     QZwFieldId f = nameField(th, networkNameId, 148, "IP Network Name");
     return f ? byName(th, f, net->net_obj.obj_name) : 0;
+}
+
+int allocNetObjectIds(TopoHandle th, Network* nets, int n, TopoObjectId* ids) {
+    QZwFieldId f = nameField(th, networkNameId, 148, "IP Network Name");
+    std::vector<const char*> names;
+    for (int i = 0; i < n; ++i) names.push_back(nets[i]->net_obj.obj_name);
+    std::vector<QZwObjectId> found(static_cast<size_t>(n > 0 ? n : 0));
+    int rc = f ? allocObjectIds(th, f, names.data(), n, found.data()) : -1;
+    for (int i = 0; i < n; ++i) ids[i] = f ? static_cast<TopoObjectId>(found[i]) : 0;
+    return rc;
 }
 
 TopoObjectId allocSegObjectId(TopoHandle th, Segment seg) {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,16 @@ inline std::vector<QZwObjectId> idsOf(const QZwObjectIdList* l) {
 }
 
 inline std::string str(const char* s) { return s ? s : "<null>"; }
+
+// Runs body in a child process (which opens the database afresh) and gives
+// its result, the child's exit status.
+inline int inChildProcess(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // A caller-side list of ids (not the library's).
 struct IdList {

@@ -93,11 +93,17 @@ char* getUniqueSelectionName(TopoHandle th, const char* text);
 // The object whose name field (0: "Selection Name") holds name, made when
 // none does; 0 on failure.
 QZwObjectId allocObjectId(TopoHandle th, QZwFieldId nameField, const char* name);
+// The same for n names at once: those without an object are made together in
+// one transaction. ids[i] is 0 where none could be had; 0 when every name has
+// its object, else -1.
+int allocObjectIds(TopoHandle th, QZwFieldId nameField, const char* const* names, int n, QZwObjectId* ids);
 char* ifSelectionName(TopoHandle th, IfInfo ifp);
 
 TopoObjectId allocIfObjectId(TopoHandle th, IfInfo ifp, int adminDown);
 TopoObjectId allocNodeObjectId(TopoHandle th, NodeInfo node);
 TopoObjectId allocNetObjectId(TopoHandle th, Network net);
+// The objects of n networks at once (allocObjectIds of their names).
+int allocNetObjectIds(TopoHandle th, Network* nets, int n, TopoObjectId* ids);
 TopoObjectId allocSegObjectId(TopoHandle th, Segment seg);
 TopoObjectId allocTopoObjectId(TopoHandle th, TopoInfo ti);
 

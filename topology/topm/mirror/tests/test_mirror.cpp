@@ -184,6 +184,58 @@ TEST_F(Mirror, ObjectsOfNodesNetworksSegmentsAndTheSummary) {
     freeSegment(seg);
 }
 
+// Networks found or made together: names that have their objects keep them,
+// the others are made in one go; a name given twice, or one that cannot be an
+// object's name, sends the missing ones through one at a time.
+TEST_F(Mirror, ManyNetworksFindOrMakeTheirObjectsTogether) {
+    QZwFieldId netName = field("IP Network Name");
+    QZwFieldValue held{};
+    held.field_type = qzwStringField;
+    held.un.string_val = const_cast<char*>("netb");
+    QZwFieldBinding heldBinding{netName, &held};
+    QZwObjectId existing = QZwDbCreateObject(&heldBinding);
+    ASSERT_NE(0u, existing);
+    auto objectCount = [] {
+        QZwObjectIdList* all = QZwDbListObjectsByFieldValues(nullptr);
+        int n = all ? all->count : -1;
+        QZwDbFreeObjectIdList(all);
+        return n;
+    };
+    const std::string tooLong(5000, 'x');
+    struct Case {
+        const char* what;
+        std::vector<const char*> names;
+        int rc;
+        int made;   // new objects
+    } cases[] = {
+        {"new and stored names", {"neta", "netb", "netc"}, 0, 2},
+        {"all stored by now", {"netc", "neta", "netb"}, 0, 0},
+        {"a new name given twice", {"netd", "netd", "neta"}, 0, 1},
+        {"a name too long for the database", {"nete", tooLong.c_str(), "netf"}, -1, 2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Network> nets;
+        for (const char* n : c.names) nets.push_back(newNetwork(n, 0));
+        std::vector<TopoObjectId> ids(nets.size(), 99);
+        int before = objectCount();
+        EXPECT_EQ(c.rc, allocNetObjectIds(&th_, nets.data(), static_cast<int>(nets.size()), ids.data()));
+        EXPECT_EQ(before + c.made, objectCount());
+        for (size_t i = 0; i < nets.size(); ++i) {
+            if (c.names[i] == tooLong.c_str()) {
+                EXPECT_EQ(0u, ids[i]);
+                continue;
+            }
+            EXPECT_EQ(QZwDbNameToObjectId(netName, c.names[i]), ids[i]) << c.names[i];
+            EXPECT_EQ(ids[i], allocNetObjectId(&th_, nets[i])) << c.names[i];
+        }
+        for (Network n : nets) freeNetwork(n);
+    }
+    TopoObjectId none = 5;
+    EXPECT_EQ(0, allocNetObjectIds(&th_, nullptr, 0, &none));
+    EXPECT_EQ(existing, QZwDbNameToObjectId(netName, "netb"));
+}
+
 TEST_F(Mirror, AnInterfaceAtANetworksAddressGetsAnObjectOfItsOwn) {
     QZwObjectId netObj = QZwDbCreateObjectBySelectionName("net10");
     ASSERT_EQ(0, QZwDbSetFieldStringValue(netObj, field("IP Address"), "10.1.1.1"));
