@@ -1,7 +1,6 @@
 // What the parts of libnettrace share among themselves.
 #pragma once
 
-#include <pthread.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -40,17 +39,26 @@ gid_t facilityGroup();
 // mode; shm selects the kind of object.
 void restrictIpcObject(int id, bool shm);
 
-// What writers and the reader of a port share besides the ring: the lock of
-// the ring and the reader's "about to sleep" flag. It lives in the spare
-// bytes between the segment header and the first block (the block area
-// starts one block size into the segment), so the ring's layout is kept.
+// The lock of a port's ring: a word in the spare bytes right after the
+// segment header, so that taking it brings the counters it guards along in
+// the same cache line. 0 when free, else the holder's thread id, with the top
+// bit set when somebody may be sleeping for it.
+constexpr size_t kRingLockOffset = 44;
+static_assert(kRingLockOffset >= sizeof(seg_hdr_type) && kRingLockOffset % 4 == 0, "the lock follows the header");
+
+// What writers and the reader of a port share besides the ring and its lock:
+// the reader's "about to sleep" flag. It lives in the spare bytes between the
+// segment header and the first block (the block area starts one block size
+// into the segment), so the ring's layout is kept.
 struct RingSync {
     uint32_t magic;
     uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
-    pthread_mutex_t lock;    // process-shared and robust
 };
 constexpr size_t kRingSyncOffset = 64;
-constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
+// Segments of the earlier lock (a mutex in this area) have another mark, so
+// that a process of either kind refuses the other's rather than write
+// beside it unguarded.
+constexpr uint32_t kRingSyncMagic = 0x4e544c32;  // "NTL2"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
 static_assert(sizeof(block_hdr_type) == sizeof(uint64_t) && offsetof(block_hdr_type, flags) == 4,
               "a block header is one word: size, then flags");
@@ -61,6 +69,7 @@ struct Ring {
     char* seg = nullptr;
     seg_hdr_type* hdr = nullptr;
     RingSync* sync = nullptr;
+    uint32_t* lock = nullptr;
     int blockSize = 0;
     int blocks = 0;  // total_block_num
     int maxMsg = 0;

@@ -1,15 +1,15 @@
 // The lock of a port's ring, the records filled outside it and the reader's
-// wake-up. The lock is a robust, process-shared mutex in the port segment:
-// taking and releasing it costs no system call unless another process holds
-// it, and a holder that dies is noticed by the next taker, as the kernel's
-// undo did for the semaphore. A writer holds it only to take its record's
-// blocks (the counters, the block headers, the accounting) and fills them
-// after releasing it, so that writers in several processes copy their
-// records at the same time. The reader sleeps on port semaphore 1 as before,
-// but says so first, so that writers raise the semaphore only when somebody
-// waits.
+// wake-up. The lock is a word beside the segment header's counters: taking
+// and releasing it costs no system call unless another process holds it, and
+// a holder that dies is noticed by the next taker, as the kernel's undo did
+// for the semaphore. A writer holds it only to take its record's blocks (the
+// counters, the block headers, the accounting) and fills them after
+// releasing it, so that writers in several processes copy their records at
+// the same time. The reader sleeps on port semaphore 1 as before, but says
+// so first, so that writers raise the semaphore only when somebody waits.
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -152,13 +152,9 @@ void awaitFilled(block_hdr_type* b) {
 bool initRingSync(void* seg) {
     RingSync* s = syncOf(seg);
     memset(s, 0, sizeof *s);
-    pthread_mutexattr_t a;
-    if (pthread_mutexattr_init(&a) != 0) return false;
-    bool ok = pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED) == 0 &&
-              pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST) == 0 && pthread_mutex_init(&s->lock, &a) == 0;
-    pthread_mutexattr_destroy(&a);
-    if (ok) __atomic_store_n(&s->magic, kRingSyncMagic, __ATOMIC_RELEASE);
-    return ok;
+    __atomic_store_n(reinterpret_cast<uint32_t*>(static_cast<char*>(seg) + kRingLockOffset), 0u, __ATOMIC_RELAXED);
+    __atomic_store_n(&s->magic, kRingSyncMagic, __ATOMIC_RELEASE);
+    return true;
 }
 
 bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
@@ -166,6 +162,7 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
     RingSync* s = syncOf(seg);
     if (__atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) != kRingSyncMagic) return false;
     ring->sync = s;
+    ring->lock = reinterpret_cast<uint32_t*>(static_cast<char*>(seg) + kRingLockOffset);
     return true;
 }
 
@@ -175,30 +172,57 @@ bool ringIntact(const Ring& ring) {
            h->total_data_size == ring.blockSize * ring.blocks;
 }
 
-err_num lockRing(const Ring& ring) {
-    // The holders keep it for a few dozen instructions: waiting in the
-    // kernel for it costs more than watching it for a while.
-    int rc = pthread_mutex_trylock(&ring.sync->lock);
-    for (int spins = 0; rc == EBUSY && spins < 4000;) {
-#ifdef __GLIBC__
-        while (__atomic_load_n(&ring.sync->lock.__data.__lock, __ATOMIC_RELAXED) != 0 && ++spins < 4000)
-            cpuRelax();
-#else
-        ++spins;
-#endif
-        rc = pthread_mutex_trylock(&ring.sync->lock);
-    }
-    if (rc == EBUSY) rc = pthread_mutex_lock(&ring.sync->lock);
-    if (rc == EOWNERDEAD) {
-        // The holder died inside a record: its first block still carries the
-        // corrupt bit, which the reader skips; the counters are recomputed by
-        // the next write.
-        rc = pthread_mutex_consistent(&ring.sync->lock);
-    }
-    return rc == 0 ? 0 : sysErr(TL_SEM_P, rc);
+namespace {
+
+constexpr uint32_t kSleepers = 0x80000000u;
+constexpr uint32_t kHolder = 0x7FFFFFFFu;
+
+inline bool claim(uint32_t* w, uint32_t from, uint32_t to) {
+    return __atomic_compare_exchange_n(w, &from, to, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
 }
 
-void unlockRing(const Ring& ring) { pthread_mutex_unlock(&ring.sync->lock); }
+}  // namespace
+
+err_num lockRing(const Ring& ring) {
+    uint32_t* w = ring.lock;
+    const uint32_t me = ownTid();
+    if (claim(w, 0, me)) return 0;
+    // The holders keep it for a few dozen instructions: waiting in the
+    // kernel for it costs more than watching it for a while. Watchers look
+    // ever less often, as every look takes the line of the counters from the
+    // holder; a writer then mostly writes several records in a row, its
+    // blocks and the counters staying in its cache.
+    for (int spins = 0, backoff = 1; spins < 100000; spins += backoff) {
+        if (__atomic_load_n(w, __ATOMIC_RELAXED) == 0 && claim(w, 0, me)) return 0;
+        for (int k = 0; k < backoff; ++k) cpuRelax();
+        if (backoff < 4096) backoff *= 2;
+    }
+    for (;;) {
+        uint32_t v = __atomic_load_n(w, __ATOMIC_RELAXED);
+        // Taken after sleeping, the lock says that others may still sleep.
+        if (v == 0) {
+            if (claim(w, 0, me | kSleepers)) return 0;
+            continue;
+        }
+        if (!(v & kSleepers)) {
+            if (!__atomic_compare_exchange_n(w, &v, v | kSleepers, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                continue;
+            v |= kSleepers;
+        }
+        struct timespec bound = {0, 20 * 1000 * 1000};
+        long rc = syscall(SYS_futex, w, FUTEX_WAIT, v, &bound, nullptr, 0);
+        if (rc == 0 || errno != ETIMEDOUT) continue;
+        // Held all that time: by a holder that is gone the record it was
+        // writing stays marked corrupt, and the ring is taken over as it is.
+        uint32_t start = 0;
+        if (!threadStat(v & kHolder, &start) && claim(w, v, me | kSleepers)) return 0;
+    }
+}
+
+void unlockRing(const Ring& ring) {
+    if (__atomic_exchange_n(ring.lock, 0u, __ATOMIC_RELEASE) & kSleepers)
+        syscall(SYS_futex, ring.lock, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+}
 
 err_num wakeReader(const Ring& ring, int semid) {
     // Pairs with the fence in waitForRecord: either the reader sees the new

@@ -318,10 +318,11 @@ TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
         tl_ctl_tbl_type* tbl = nullptr;
         err_num st = 0;
         if (get_tbl_addr(&tbl, &st) != 0) _exit(1);
-        void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
+        const tl_port_type entry = tbl->port_tbl.tl_port[port];
+        void* seg = shmat(entry.port_shmid, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(2);
-        auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
-        if (pthread_mutex_lock(&sync->lock) != 0) _exit(3);
+        ntl::Ring ring;
+        if (!ntl::openRing(seg, entry.port_shmid, entry, &ring) || ntl::lockRing(ring) != 0) _exit(3);
         _exit(0);   // still holding it
     }
     int status = 0;
