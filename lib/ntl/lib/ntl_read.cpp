@@ -93,22 +93,7 @@ int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, 
         bool found = false;
         for (;;) {
             block_hdr_type* b = ring.block(h->next_read);
-            block_flag_type f = ntl::flagsOf(b);
-            if (f.corrupt_bit) {
-                if (ntl::beingFilled(b)) {
-                    // A writer is still filling this record: it is not damaged,
-                    // only not there yet.
-                    g_r.holdsLock = false;
-                    ntl::unlockRing(ring);
-                    ntl::awaitFilled(b);
-                    if (err_num w = ntl::lockRing(ring)) return readFail(status, w);
-                    g_r.holdsLock = true;
-                    if (h->next_read >= h->next_write) break;
-                    continue;
-                }
-                f = ntl::flagsOf(b);
-            }
-            if (!f.corrupt_bit && f.first_block_bit) {
+            if (!b->flags.corrupt_bit && b->flags.first_block_bit) {
                 const auto* mh = reinterpret_cast<const tl_msg_hdr_type*>(ring.payload(b));
                 // A header that cannot be right is skipped like a damaged record.
                 if (mh->hdr_len == NTL_MSG_HDR_SIZE && mh->data_len <= static_cast<uint32_t>(ring.maxMsg) &&

@@ -10,7 +10,6 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
-#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -137,7 +136,6 @@ void forgetAttachments() {
 // A child of fork inherits the attachments but not the other threads.
 void afterFork() {
     new (g_attachMuRoom) std::mutex;
-    ntl::forgetThreadIdentity();
     g_active.store(t_depth > 0 ? 1 : 0);
 }
 [[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, afterFork);
@@ -235,7 +233,7 @@ struct RecordInfo {
     int total;
 };
 
-void fillHeader(char* at, const RecordInfo& r, const struct timeval& tv) {
+void fillHeader(char* at, const RecordInfo& r) {
     tl_msg_hdr_type h;
     memset(&h, 0, sizeof h);
     h.hdr_len = NTL_MSG_HDR_SIZE;
@@ -246,6 +244,8 @@ void fillHeader(char* at, const RecordInfo& r, const struct timeval& tv) {
     h.class_ = r.log ? r.kc : 0;
     h.data_len = static_cast<uint32_t>(r.total);
     h.orig_data_len = h.data_len;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
     h.time.tv_sec = static_cast<int32_t>(tv.tv_sec);
     h.time.tv_usec = static_cast<int32_t>(tv.tv_usec);
     if (r.info) {
@@ -258,12 +258,11 @@ void fillHeader(char* at, const RecordInfo& r, const struct timeval& tv) {
     memcpy(at, &h, sizeof h);
 }
 
-// Spreads the record over the blocks from next_write on (the ring's lock is
-// held): the counters, the accounting and the block headers. fillBlocks puts
-// the bytes where they go once the lock is released. All positions come from
-// the validated ring, so whatever the shared counters hold the record stays
-// inside the segment.
-void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs) {
+// Spreads the record over the blocks from next_write on (the port semaphore
+// is held). All positions come from the validated ring, so whatever the
+// shared counters hold the copy stays inside the segment.
+void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs, const RecordInfo& r,
+                    block_hdr_type** firstOut) {
     seg_hdr_type* h = ring.hdr;
     const int bs = ring.blockSize;
     const int n = ring.blocks;
@@ -284,6 +283,7 @@ void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs) {
         if (left <= 0) continue;
         if (written && room) {
             int c = left < room ? left : room;
+            memcpy(ring.payload(cur) + (fullRoom - room), p, static_cast<size_t>(c));
             cur->data_size = fullRoom - room + c;
             room -= c;
             left -= c;
@@ -309,13 +309,17 @@ void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs) {
                 blk->data_size = c + NTL_MSG_HDR_SIZE;
                 blk->flags.first_block_bit = 1;
                 blk->flags.last_block_bit = left <= firstRoom ? 1 : 0;
+                fillHeader(ring.payload(blk), r);
+                memcpy(ring.payload(blk) + NTL_MSG_HDR_SIZE, p, static_cast<size_t>(c));
                 room = firstRoom - c;
                 written = true;
+                *firstOut = blk;
             } else {
                 c = left <= fullRoom ? left : fullRoom;
                 blk->data_size = c;
                 blk->flags.first_block_bit = 0;
                 blk->flags.last_block_bit = left <= fullRoom ? 1 : 0;
+                memcpy(ring.payload(blk), p, static_cast<size_t>(c));
                 room = fullRoom - c;
             }
             cur = blk;
@@ -354,33 +358,6 @@ void vectorBufWrite(const ntl::Ring& ring, const vector_buf_type* bufs) {
     }
 }
 
-// Copies the record header and the data into the blocks vectorBufWrite took
-// from the counter start on, each block's bytes where it would have put them:
-// the data runs on from the header over consecutive blocks.
-void fillBlocks(const ntl::Ring& ring, int start, const vector_buf_type* bufs, const RecordInfo& r,
-                const struct timeval& tv) {
-    const int payloadRoom = ring.blockSize - NTL_BLOCK_HDR_SIZE;
-    // Counted as the shared counters are moved: wrapping.
-    unsigned counter = static_cast<unsigned>(start);
-    char* at = ring.payload(ring.block(static_cast<int>(counter)));
-    fillHeader(at, r, tv);
-    int used = NTL_MSG_HDR_SIZE;
-    for (int i = 0; bufs[i].bufptr; ++i) {
-        const char* p = bufs[i].bufptr;
-        int left = bufs[i].buflen;
-        while (left > 0) {
-            if (used == payloadRoom) {
-                at = ring.payload(ring.block(static_cast<int>(++counter)));
-                used = 0;
-            }
-            int c = left < payloadRoom - used ? left : payloadRoom - used;
-            memcpy(at + used, p, static_cast<size_t>(c));
-            used += c;
-            p += c;
-            left -= c;
-        }
-    }
-}
 
 // The number of buffers in a list and their bytes; 0 or the error word of a
 // list that is too long.
@@ -425,54 +402,26 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     int rc = 0;
     bool added = false;
     seg_hdr_type* h = ring.hdr;
-    RecordInfo r{subsystemid, device_id, kind_class, flags.trace_log_bit != 0, info, static_cast<int>(total)};
-    int start = 0;
-    struct timeval tv;
-    block_hdr_type* first = nullptr;
-    ntl::Filling filling{};
-    for (;;) {
-        if (tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
-            // The port was deleted and its slot reused while we got here.
-            rc = libErr(TL_PORT_STATE);
-            break;
-        }
-        if (lostLen > 0) {
-            bump(h->dropped_events, 1);
-            bump(h->dropped_data, lostLen);
-            break;
-        }
-        if (total <= 0) break;
-        block_hdr_type* busy = nullptr;
-        const int count = ntl::blocksFor(ring, total);
-        for (int k = 0; k < count && !busy; ++k) {
-            block_hdr_type* b = ring.block(static_cast<int>(static_cast<unsigned>(h->next_write) + k));
-            if (ntl::beingFilled(b)) busy = b;
-        }
-        if (busy) {
-            // The ring came round to a record another writer is still
-            // filling: let it finish before its blocks are taken.
-            ntl::unlockRing(ring);
-            ntl::awaitFilled(busy);
-            if (err_num st = ntl::lockRing(ring)) return st;
-            continue;
-        }
+    if (tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
+        // The port was deleted and its slot reused while we got here.
+        rc = libErr(TL_PORT_STATE);
+    } else if (lostLen > 0) {
+        bump(h->dropped_events, 1);
+        bump(h->dropped_data, lostLen);
+    } else if (total > 0) {
+        RecordInfo r{subsystemid, device_id, kind_class, flags.trace_log_bit != 0, info, static_cast<int>(total)};
         long queued = static_cast<long>(static_cast<unsigned>(h->next_write) - static_cast<unsigned>(h->next_read));
         if (static_cast<int>(queued) < 0) queued = 0;
         h->block_queued = queued > ring.blocks ? ring.blocks : static_cast<int>(queued);
-        start = h->next_write;
-        first = ring.block(start);
+        block_hdr_type* first = ring.block(h->next_write);
         first->flags.corrupt_bit = 1;
-        gettimeofday(&tv, nullptr);
-        vectorBufWrite(ring, tl_buf);
-        filling = ntl::markFilling(first);
+        block_hdr_type* written = nullptr;
+        vectorBufWrite(ring, tl_buf, r, &written);
+        first->flags.corrupt_bit = 0;
+        if (written && written != first) written->flags.corrupt_bit = 0;
         added = true;
-        break;
     }
     ntl::unlockRing(ring);
-    if (added) {
-        fillBlocks(ring, start, tl_buf, r, tv);
-        ntl::finishFilling(first, filling);
-    }
     if (added) rc = ntl::wakeReader(ring, view->semid);
     return rc;
 }

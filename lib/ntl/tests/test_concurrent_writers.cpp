@@ -318,11 +318,10 @@ TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
         tl_ctl_tbl_type* tbl = nullptr;
         err_num st = 0;
         if (get_tbl_addr(&tbl, &st) != 0) _exit(1);
-        const tl_port_type entry = tbl->port_tbl.tl_port[port];
-        void* seg = shmat(entry.port_shmid, nullptr, 0);
+        void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(2);
-        ntl::Ring ring;
-        if (!ntl::openRing(seg, entry.port_shmid, entry, &ring) || ntl::lockRing(ring) != 0) _exit(3);
+        auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
+        if (pthread_mutex_lock(&sync->lock) != 0) _exit(3);
         _exit(0);   // still holding it
     }
     int status = 0;
@@ -455,45 +454,4 @@ TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
         }
         EXPECT_EQ(0, bad);
     }
-}
-
-// A writer that died while it copied its record in leaves that record
-// marked as being written: the reader skips it as damaged, and writers that
-// come round to it take its blocks, where either would otherwise wait for
-// ever.
-TEST(NtlConcurrency, ARecordWhoseWriterDiedWhileFillingItStopsNobody) {
-    int port = ntltest::facilityWithPort(true, kSS, 0xF);
-    ASSERT_GE(port, 0);
-    // A thread id that is gone: a child that has been reaped.
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_TRUE(exitedZero(gone));
-    auto markAsFilledByGone = [&](int counter) {
-        seg_hdr_type* h = attachPort(port);
-        ASSERT_NE(nullptr, h);
-        block_hdr_type* b = blockAt(h, counter);
-        b->data_size = -gone;
-        b->flags.corrupt_bit = 1;
-        shmdt(h);
-    };
-
-    ASSERT_EQ(0, logWrite("lost"));
-    ASSERT_EQ(0, logWrite("kept"));
-    markAsFilledByGone(0);
-    std::vector<std::string> got;
-    for (const std::string& rec : ntltest::drain(kSS, true)) got.push_back(ntltest::dataOf(rec));
-    EXPECT_EQ(std::vector<std::string>{"kept"}, got);
-
-    // The default log port has 31 blocks: the second round of writes comes
-    // to the marked block.
-    ASSERT_EQ(0, logWrite("first"));
-    markAsFilledByGone(0);
-    for (int k = 0; k < 40; ++k) ASSERT_EQ(0, logWrite(recordOf(1, k).substr(0, 20)));
-    auto recs = ntltest::drain(kSS, true);
-    ASSERT_FALSE(recs.empty());
-    EXPECT_EQ(recordOf(1, 39).substr(0, 20), ntltest::dataOf(recs.back()));
-    long dropped = 0;
-    for (const std::string& rec : recs) dropped += ntltest::headerOf(rec).dropped_events;
-    // The marked record counts as lost when it is overwritten, as any other.
-    EXPECT_EQ(41, static_cast<long>(recs.size()) + dropped);
 }
