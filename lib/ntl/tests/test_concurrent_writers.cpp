@@ -338,15 +338,6 @@ TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
 
 namespace {
 
-seg_hdr_type* attachPort(int port) {
-    tl_ctl_tbl_type* tbl = nullptr;
-    err_num st = 0;
-    if (get_tbl_addr(&tbl, &st) != 0) return nullptr;
-    void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
-    shmdt(tbl);
-    return seg == reinterpret_cast<void*>(-1) ? nullptr : static_cast<seg_hdr_type*>(seg);
-}
-
 block_hdr_type* blockAt(seg_hdr_type* h, int counter) {
     int i = static_cast<int>(static_cast<unsigned>(counter) % static_cast<unsigned>(h->total_block_num));
     return reinterpret_cast<block_hdr_type*>(reinterpret_cast<char*>(h) + h->block_size * (1 + i));
@@ -411,7 +402,7 @@ TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
         }
         for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
 
-        seg_hdr_type* h = attachPort(port);
+        seg_hdr_type* h = ntltest::portSegment(port, true);
         ASSERT_NE(nullptr, h);
         const long total = static_cast<long>(c.writers) * c.records;
         for (int b = h->next_read; b != h->next_write; ++b)

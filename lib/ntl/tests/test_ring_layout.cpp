@@ -56,13 +56,9 @@ std::string hex(const std::string& bytes) {
 // block that starts a record (the library's own bytes in between are left
 // out: they are no part of the ring's layout).
 std::string ringBytes(int port) {
-    tl_ctl_tbl_type* tbl = nullptr;
-    err_num st = 0;
-    if (get_tbl_addr(&tbl, &st) != 0) return {};
-    void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, SHM_RDONLY);
-    shmdt(tbl);
-    if (seg == reinterpret_cast<void*>(-1)) return {};
-    const auto* h = static_cast<const seg_hdr_type*>(seg);
+    const seg_hdr_type* h = ntltest::portSegment(port, true);
+    if (!h) return {};
+    const void* seg = h;
     std::string out(static_cast<const char*>(seg), sizeof(seg_hdr_type));
     std::string blocks(static_cast<const char*>(seg) + h->block_size,
                        static_cast<size_t>(h->block_size) * static_cast<size_t>(h->total_block_num));
