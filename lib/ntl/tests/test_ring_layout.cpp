@@ -1,8 +1,8 @@
 // The bytes a port's ring holds after a fixed sequence of writes and reads,
-// compared with those the facility wrote before writers filled their records
-// outside the ring's lock: readers, the trace tools and stored trace files
-// depend on the header counters, the block headers and the records being
-// exactly where they were.
+// compared with a fixture the facility wrote: readers, the trace tools and
+// stored trace files depend on the header counters, the block headers and
+// the records being exactly where they are, whatever changes in how writers
+// take the ring.
 #include <gtest/gtest.h>
 #include <sys/shm.h>
 
