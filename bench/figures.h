@@ -36,6 +36,13 @@ public:
     }
     bool trusted() const { return rounds() >= 3 && spread() <= kTrustedSpread; }
 
+    // Each round's value added to the other's of the same round.
+    Figure plus(const Figure& other) const {
+        Figure r;
+        for (size_t i = 0; i < values_.size() && i < other.values_.size(); ++i) r.add(values_[i] + other.values_[i]);
+        return r;
+    }
+
     // Each round's value divided by the other's of the same round.
     Figure over(const Figure& other) const {
         Figure r;
@@ -68,7 +75,7 @@ inline void inTurns(int rounds, const std::vector<std::function<void()>>& measur
 // The line that follows a figure whose rounds disagree too much.
 inline void warnIfUntrusted(const char* what, const Figure& f) {
     if (f.rounds() >= 2 && !f.trusted())
-        std::printf("warning %s: spread %.0f%% of the median is too wide to trust (limit %.0f%%)\n", what,
+        std::printf("warning %s: spread %.0f%% of the median is too wide, not to be trusted (limit %.0f%%)\n", what,
                     f.spread() * 100, kTrustedSpread * 100);
 }
 

@@ -3,7 +3,9 @@
 // ping-pong of the same payload sizes in the same run, so that the ratio
 // shows what the framing and encoding cost. The last lines give the anchor
 // (the raw socketpair), our figure and the ratio for a small request and for
-// object id lists of 10,000 and 250,000 ids.
+// object id lists of 10,000 and 250,000 ids: medians of rounds in which the
+// two take turns, with their spread. A reply that does not carry back the
+// request's ids fails the run.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../figures.h"
 #include "qzwmsgchannel.h"
 
 namespace {
@@ -113,8 +116,10 @@ size_t wireSize(_APiMsg& m) {
     return w.size();
 }
 
-// One request and its reply, the reply's list read back as a caller would.
-bool channelExchange(ChannelPeer& p, _APiMsg& req, _APiMsg& reply, bool withList) {
+// One request and its reply, the reply's list read back as a caller would;
+// with expect, the list must hold those ids.
+bool channelExchange(ChannelPeer& p, _APiMsg& req, _APiMsg& reply, bool withList,
+                     const std::vector<QZwObjectId>* expect = nullptr) {
     if (req.send(p.near) < 0 || reply.receive(p.near) < 0) return false;
     if (withList) {
         QZwObjectIdList* back = nullptr;
@@ -122,8 +127,11 @@ bool channelExchange(ChannelPeer& p, _APiMsg& req, _APiMsg& reply, bool withList
         reply.getFirstParameter(code);
         reply.getNextParameter(back);
         if (!back) return false;
+        bool same = !expect || (back->count == static_cast<int>(expect->size()) &&
+                                std::equal(expect->begin(), expect->end(), back->object_ids));
         free(back->object_ids);
         free(back);
+        return same;
     }
     return true;
 }
@@ -191,25 +199,20 @@ void rawPingPong(benchmark::State& state, size_t n) {
 void BM_RawSmall(benchmark::State& state) { rawPingPong(state, smallWireSize()); }
 void BM_RawLarge(benchmark::State& state) { rawPingPong(state, largeWireSize(static_cast<size_t>(state.range(0)))); }
 
-// Microseconds per exchange of f: the best of several rounds, the two sides
-// taking turns, so that a busy machine slows neither more than the other.
-void bestPair(const std::function<bool()>& ours, const std::function<bool()>& anchor, int calls, double* oursUs,
-              double* anchorUs) {
-    *oursUs = *anchorUs = 1e30;
-    for (int round = 0; round < 9; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const std::function<bool()>& f = side ? anchor : ours;
-            auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < calls; ++i)
-                if (!f()) {
-                    fprintf(stderr, "an exchange failed\n");
-                    exit(1);
-                }
-            double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / calls;
-            double& best = side ? *anchorUs : *oursUs;
-            best = std::min(best, us);
-        }
-    }
+// Microseconds per exchange of each side over rounds in which the two take
+// turns, so that a busy machine slows neither more than the other.
+void inTurns(const std::function<bool()>& ours, const std::function<bool()>& anchor, int calls,
+             qzbench::Figure* oursUs, qzbench::Figure* anchorUs) {
+    auto timed = [calls](const std::function<bool()>& f, qzbench::Figure* into) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i)
+            if (!f()) {
+                fprintf(stderr, "an exchange failed\n");
+                exit(1);
+            }
+        into->add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / calls);
+    };
+    qzbench::inTurns(9, {[&] { timed(anchor, anchorUs); }, [&] { timed(ours, oursUs); }});
 }
 
 }  // namespace
@@ -225,15 +228,15 @@ int main(int argc, char** argv) {
 
     struct Row {
         const char* name;
-        double ours, anchor;
-    } rows[3] = {{"small request", 0, 0}, {"10,000 ids", 0, 0}, {"250,000 ids", 0, 0}};
+        qzbench::Figure ours, anchor;
+    } rows[3] = {{"small request", {}, {}}, {"10,000 ids", {}, {}}, {"250,000 ids", {}, {}}};
     {
         ChannelPeer p;
         RawPeer raw(smallWireSize());
         _APiMsg req(70), reply;
         smallRequest(req);
-        bestPair([&] { return channelExchange(p, req, reply, false); }, [&] { return raw.exchange(); }, 2000,
-                 &rows[0].ours, &rows[0].anchor);
+        inTurns([&] { return channelExchange(p, req, reply, false); }, [&] { return raw.exchange(); }, 2000,
+                &rows[0].ours, &rows[0].anchor);
     }
     const size_t counts[2] = {10000, 250000};
     for (int k = 0; k < 2; ++k) {
@@ -241,18 +244,23 @@ int main(int argc, char** argv) {
         LargeRequest r(counts[k]);
         RawPeer raw(largeWireSize(counts[k]));
         _APiMsg reply;
+        if (!channelExchange(p, r.req, reply, true, &r.ids)) {
+            fprintf(stderr, "the reply does not carry back the %zu ids of the request\n", counts[k]);
+            return 1;
+        }
         int calls = k == 0 ? 300 : 20;
-        bestPair([&] { return channelExchange(p, r.req, reply, true); }, [&] { return raw.exchange(); }, calls,
-                 &rows[k + 1].ours, &rows[k + 1].anchor);
+        inTurns([&] { return channelExchange(p, r.req, reply, true); }, [&] { return raw.exchange(); }, calls,
+                &rows[k + 1].ours, &rows[k + 1].anchor);
     }
-    printf("\nrequest and reply of the same bytes, microseconds an exchange (best of 9 alternating rounds):\n");
-    printf("anchor  raw socketpair:   ");
-    for (const Row& r : rows) printf("  %s %.1f", r.name, r.anchor);
-    printf("\nours    message channel:  ");
-    for (const Row& r : rows) printf("  %s %.1f", r.name, r.ours);
-    printf("\nratio   channel speed / socketpair:");
-    for (const Row& r : rows) printf("  %s %.2f", r.name, r.anchor / r.ours);
-    printf(" (goal >= 0.5 each)\n");
+    printf("\nrequest and reply of the same bytes, microseconds an exchange (medians of 9 rounds taking turns):\n");
+    for (const Row& r : rows) {
+        const qzbench::Figure speed = r.anchor.over(r.ours);
+        printf("%s:\n", r.name);
+        printf("anchor  raw socketpair:  %s\n", r.anchor.text("%.1f", " us").c_str());
+        printf("ours    message channel: %s\n", r.ours.text("%.1f", " us").c_str());
+        printf("ratio   channel speed / socketpair: %s (goal >= 0.5)\n", speed.text("%.2f").c_str());
+        qzbench::warnIfUntrusted((std::string(r.name) + ", ratio").c_str(), speed);
+    }
     benchmark::Shutdown();
     return 0;
 }

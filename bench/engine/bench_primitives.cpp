@@ -1,13 +1,20 @@
 // DES blocks per second and MD5 bytes per second: the engine's own code and
-// OpenSSL's side by side, so the report shows the ratio.
+// OpenSSL's side by side, so the report shows the ratio. The closing lines
+// give, for DES-CBC over 64 KB and MD5 over 1 MB, the anchor (OpenSSL), our
+// figure and the ratio: medians of rounds in which the two take turns, with
+// their spread. Both must give the same ciphertext and digest first.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
 #include <openssl/evp.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "../figures.h"
 #include "zrgss/zelta_crypto.h"
 
 namespace {
@@ -107,4 +114,111 @@ QZ_REPEATED(Md5Engine)->Arg(64)->Arg(4096)->Arg(1 << 20);
 QZ_REPEATED(Md5OpenSsl)->Arg(64)->Arg(4096)->Arg(1 << 20);
 QZ_REPEATED(KeyedChecksum)->Arg(64)->Arg(4096);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The engine's and OpenSSL's results on the same input.
+bool sameResults() {
+    auto ours = buffer(4096);
+    std::vector<unsigned char> theirs(ours.size());
+    const auto plain = ours;
+    uint32_t ktab[GXQ_DES_KTAB_WORDS];
+    initktab(kKey, ktab);
+    encstring(1, ktab, kIv, static_cast<uint32_t>(ours.size()), ours.data());
+    DES_key_schedule ks;
+    DES_cblock key, iv;
+    memcpy(key, kKey, 8);
+    memcpy(iv, kIv, 8);
+    DES_set_key_unchecked(&key, &ks);
+    DES_ncbc_encrypt(plain.data(), theirs.data(), static_cast<long>(plain.size()), &ks, &iv, DES_ENCRYPT);
+    if (ours != theirs) return false;
+    GXQ_MD5_CTX ctx;
+    GXQ_MD5Init(&ctx);
+    GXQ_MD5Update(&ctx, plain.data(), static_cast<uint32_t>(plain.size()));
+    GXQ_MD5Final(&ctx);
+    unsigned char digest[16];
+    unsigned int n = 0;
+    EVP_Digest(plain.data(), plain.size(), digest, &n, EVP_md5(), nullptr);
+    return n == 16 && memcmp(digest, ctx.digest, 16) == 0;
+}
+
+// Megabytes per second of f run over n bytes, repeated for about 50 ms.
+double megabytesPerSecond(size_t n, const std::function<void()>& f) {
+    int calls = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    double s = 0;
+    do {
+        f();
+        ++calls;
+        s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } while (s < 0.05);
+    return static_cast<double>(n) * calls / s / 1e6;
+}
+
+void summary() {
+    constexpr int kRounds = 7;
+    auto desBuf = buffer(65536), md5Buf = buffer(1 << 20);
+    std::vector<unsigned char> desOut(desBuf.size());
+    uint32_t ktab[GXQ_DES_KTAB_WORDS];
+    initktab(kKey, ktab);
+    DES_key_schedule ks;
+    DES_cblock key;
+    memcpy(key, kKey, 8);
+    DES_set_key_unchecked(&key, &ks);
+    qzbench::Figure desOurs, desTheirs, md5Ours, md5Theirs;
+    qzbench::inTurns(
+        kRounds,
+        {[&] {
+             desTheirs.add(megabytesPerSecond(desBuf.size(), [&] {
+                 DES_cblock iv;
+                 memcpy(iv, kIv, 8);
+                 DES_ncbc_encrypt(desBuf.data(), desOut.data(), static_cast<long>(desBuf.size()), &ks, &iv,
+                                  DES_ENCRYPT);
+                 benchmark::DoNotOptimize(desOut.data());
+             }));
+         },
+         [&] {
+             desOurs.add(megabytesPerSecond(desBuf.size(), [&] {
+                 encstring(1, ktab, kIv, static_cast<uint32_t>(desBuf.size()), desBuf.data());
+                 benchmark::DoNotOptimize(desBuf.data());
+             }));
+         },
+         [&] {
+             md5Theirs.add(megabytesPerSecond(md5Buf.size(), [&] {
+                 unsigned char digest[16];
+                 unsigned int n = 0;
+                 EVP_Digest(md5Buf.data(), md5Buf.size(), digest, &n, EVP_md5(), nullptr);
+                 benchmark::DoNotOptimize(digest);
+             }));
+         },
+         [&] {
+             md5Ours.add(megabytesPerSecond(md5Buf.size(), [&] {
+                 GXQ_MD5_CTX ctx;
+                 GXQ_MD5Init(&ctx);
+                 GXQ_MD5Update(&ctx, md5Buf.data(), static_cast<uint32_t>(md5Buf.size()));
+                 GXQ_MD5Final(&ctx);
+                 benchmark::DoNotOptimize(ctx.digest);
+             }));
+         }});
+    const qzbench::Figure desRatio = desOurs.over(desTheirs), md5Ratio = md5Ours.over(md5Theirs);
+    printf("\nDES-CBC over 64 KB and MD5 over 1 MB, MB/s, medians of %d rounds taking turns:\n", kRounds);
+    printf("anchor  OpenSSL: DES-CBC %s, MD5 %s\n", desTheirs.text("%.1f").c_str(), md5Theirs.text("%.1f").c_str());
+    printf("ours    engine:  DES-CBC %s, MD5 %s\n", desOurs.text("%.1f").c_str(), md5Ours.text("%.1f").c_str());
+    printf("ratio   engine / OpenSSL: DES-CBC %s, MD5 %s\n", desRatio.text("%.2f").c_str(),
+           md5Ratio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("DES-CBC ratio", desRatio);
+    qzbench::warnIfUntrusted("MD5 ratio", md5Ratio);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!sameResults()) {
+        fprintf(stderr, "the engine's DES-CBC or MD5 differs from OpenSSL's on the same input\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    summary();
+    benchmark::Shutdown();
+    return 0;
+}

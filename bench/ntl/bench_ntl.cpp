@@ -6,7 +6,11 @@
 // of 512 KB for subsystem 84 with every class wanted, and no reader: the ring
 // overflows all the time, so the numbers include overwriting the oldest
 // records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
-// on /dev) that a sink thread drains.
+// on /dev) that a sink thread drains. The closing lines give, for one writer
+// process and for four at once, the anchor (syslog), our figure and the
+// ratio: medians of rounds in which the two take turns, with their spread.
+// The run fails unless the ring then holds whole records as written and the
+// sink received syslog's messages.
 #include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +53,8 @@ bool setUpFacility() {
            ntl_control(kSS, nullptr, set_class, &all, ctl, -1, &st) == 0;
 }
 
+std::atomic<long> g_syslogReceived{0};
+
 // A private /dev with /dev/log as our own datagram socket, drained by a thread.
 bool setUpSyslogSink() {
     if (mount("bench-dev", "/dev", "tmpfs", 0, "mode=0755") != 0) return false;
@@ -60,8 +67,11 @@ bool setUpSyslogSink() {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     std::thread([fd] {
         char buf[2048];
-        for (;;)
-            if (recv(fd, buf, sizeof buf, 0) < 0) return;
+        for (;;) {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n < 0) return;
+            if (memmem(buf, static_cast<size_t>(n), "disk sda at 93% (123456789 blocks)", 34)) ++g_syslogReceived;
+        }
     }).detach();
     openlog("bench_ntl", LOG_NDELAY, LOG_USER);
     return true;
@@ -130,24 +140,60 @@ double rate(void (*op)(), int nprocs, int perProcess) {
     return nprocs * perProcess / s;
 }
 
-void summary() {
-    printf("\n100-byte log records, medians of 5 rounds taking turns:\n");
+// The records left in the ring after the runs: all whole and as written.
+bool ringHoldsWholeRecords() {
+    tl_attach_flag_type af{};
+    af.trace_log_bit = 1;
+    int port = -1;
+    err_num st = 0;
+    if (ntl_attach(kSS, af, &port, &st) != 0) return false;
+    std::vector<char> buf(8192);
+    int read = 0;
+    bool whole = true;
+    for (;;) {
+        int len = static_cast<int>(buf.size());
+        int n = 0;
+        tlread_flag_type rf{};
+        rf.no_wait_bit = 1;
+        if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) break;
+        ++read;
+        whole = whole && n == NTL_MSG_HDR_SIZE + static_cast<int>(kPayload.size()) &&
+                memcmp(buf.data() + NTL_MSG_HDR_SIZE, kPayload.data(), kPayload.size()) == 0;
+    }
+    tl_detach_flag_type df{};
+    ntl_detach(port, df, &st);
+    return whole && read > 0;
+}
+
+bool summary() {
+    constexpr int kRounds = 7;
+    printf("\n100-byte log records, medians of %d rounds taking turns:\n", kRounds);
     struct Row {
         const char* what;
         int nprocs;
         int perProcess;
-    } rows[] = {{"one process", 1, 200000}, {"4 processes", 4, 50000}};
+        const char* goal;
+    } rows[] = {{"one process", 1, 200000, "goal >= 1, aim 10"}, {"4 processes", 4, 200000, "goal >= 10"}};
     for (const Row& r : rows) {
         qzbench::Figure theirs, ours;
-        qzbench::inTurns(5, {[&] { theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10)); },
+        qzbench::inTurns(kRounds, {[&] { theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10)); },
                              [&] { ours.add(rate(writeOne, r.nprocs, r.perProcess)); }});
         const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);
         printf("anchor  syslog(3):  %s\n", theirs.text("%10.0f", " records/s").c_str());
         printf("ours    ntl_write:  %s\n", ours.text("%10.0f", " records/s").c_str());
-        printf("ratio   ntl_write / syslog(3): %s (goal >= 1, aim 10)\n", ratio.text("%.1f", "x").c_str());
+        printf("ratio   ntl_write / syslog(3): %s (%s)\n", ratio.text("%.1f", "x").c_str(), r.goal);
         qzbench::warnIfUntrusted("ntl_write / syslog(3)", ratio);
     }
+    if (!ringHoldsWholeRecords()) {
+        fprintf(stderr, "bench_ntl: the ring does not hold the records as written\n");
+        return false;
+    }
+    if (g_syslogReceived.load() == 0) {
+        fprintf(stderr, "bench_ntl: syslog's messages never reached the sink\n");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -164,7 +210,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    summary();
+    bool ok = summary();
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Encode and decode of a GetResponse with 10 bindings (an interface-table
 // row: name, types, counters, an address), per second, beside Debian's
 // net-snmp library doing the same in the same run. The last lines give the
-// anchor (net-snmp), our figure and the ratio.
+// anchor (net-snmp), our figure and the ratio, medians of rounds in which the
+// two take turns, with their spread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "../figures.h"
 #include "netsnmp_codec.h"
 #include "qzsnmp.h"
 
@@ -154,19 +156,13 @@ void BM_NetSnmpDecodeGetResponse10(benchmark::State& state) {
 }
 BENCHMARK(BM_NetSnmpDecodeGetResponse10);
 
-// Nanoseconds per call of f: the best of several rounds, so that a busy
-// machine slows neither side more than the other.
-double bestNs(const std::function<bool()>& f) {
-    constexpr int kCalls = 20000, kRounds = 7;
-    double best = 1e30;
-    for (int r = 0; r < kRounds; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i)
-            if (!f()) return -1;
-        double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, ns / kCalls);
-    }
-    return best;
+// Nanoseconds per call of f over one round; -1 when a call failed.
+double roundNs(const std::function<bool()>& f) {
+    constexpr int kCalls = 100000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCalls; ++i)
+        if (!f()) return -1;
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kCalls;
 }
 
 }  // namespace
@@ -193,22 +189,42 @@ int main(int argc, char** argv) {
 
     QZsnmpPdu* pdu = tenBindingResponse();
     void* nsPdu = netsnmpanchor::makeResponse();
-    double ourEnc = bestNs([&] { return ourEncode(pdu); });
-    double theirEnc = bestNs([&] { return theirEncode(nsPdu); });
-    double ourDec = bestNs([&] { return ourDecode(m.ours, m.oursLen); });
-    double theirDec = bestNs([&] { return theirDecode(m.theirs); });
+    constexpr int kRounds = 7;
+    qzbench::Figure ourEnc, theirEnc, ourDec, theirDec;
+    bool failed = false;
+    auto timed = [&](qzbench::Figure* f, const std::function<bool()>& call) {
+        double ns = roundNs(call);
+        if (ns < 0) failed = true;
+        f->add(ns);
+    };
+    // The four take turns in every round, so that a slow phase of the
+    // machine slows both sides alike.
+    qzbench::inTurns(kRounds, {[&] { timed(&theirEnc, [&] { return theirEncode(nsPdu); }); },
+                               [&] { timed(&ourEnc, [&] { return ourEncode(pdu); }); },
+                               [&] { timed(&theirDec, [&] { return theirDecode(m.theirs); }); },
+                               [&] { timed(&ourDec, [&] { return ourDecode(m.ours, m.oursLen); }); }});
     QZsnmpFreePdu(pdu);
     netsnmpanchor::freeResponse(nsPdu);
-    if (ourEnc < 0 || theirEnc < 0 || ourDec < 0 || theirDec < 0) {
+    if (failed) {
         fprintf(stderr, "a codec failed while timed\n");
         return 1;
     }
-    printf("\n10-binding GetResponse, encode + decode (best of 7 rounds of 20000):\n");
-    printf("anchor  net-snmp libsnmp: %7.0f ns (encode %.0f, decode %.0f)\n", theirEnc + theirDec, theirEnc,
-           theirDec);
-    printf("ours    libqzsnmp:        %7.0f ns (encode %.0f, decode %.0f)\n", ourEnc + ourDec, ourEnc, ourDec);
-    printf("ratio   libqzsnmp speed / net-snmp: %.2fx (encode %.2fx, decode %.2fx; goal >= 2)\n",
-           (theirEnc + theirDec) / (ourEnc + ourDec), theirEnc / ourEnc, theirDec / ourDec);
+    // Per round: encode + decode of each side, and the speed ratios.
+    const qzbench::Figure ourBoth = ourEnc.plus(ourDec), theirBoth = theirEnc.plus(theirDec);
+    const qzbench::Figure ratio = theirBoth.over(ourBoth), encRatio = theirEnc.over(ourEnc),
+                          decRatio = theirDec.over(ourDec);
+    printf("\n10-binding GetResponse, encode + decode, nanoseconds a call (medians of %d rounds of 100000,\n"
+           "the two libraries taking turns):\n",
+           kRounds);
+    printf("anchor  net-snmp libsnmp: %s (encode %s, decode %s)\n", theirBoth.text("%.0f", " ns").c_str(),
+           theirEnc.text("%.0f").c_str(), theirDec.text("%.0f").c_str());
+    printf("ours    libqzsnmp:        %s (encode %s, decode %s)\n", ourBoth.text("%.0f", " ns").c_str(),
+           ourEnc.text("%.0f").c_str(), ourDec.text("%.0f").c_str());
+    printf("ratio   libqzsnmp speed / net-snmp: %s (encode %s, decode %s; goal >= 2)\n", ratio.text("%.2f", "x").c_str(),
+           encRatio.text("%.2f", "x").c_str(), decRatio.text("%.2f", "x").c_str());
+    qzbench::warnIfUntrusted("encode + decode ratio", ratio);
+    qzbench::warnIfUntrusted("encode ratio", encRatio);
+    qzbench::warnIfUntrusted("decode ratio", decRatio);
     benchmark::Shutdown();
     return 0;
 }

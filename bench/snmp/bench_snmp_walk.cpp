@@ -1,8 +1,12 @@
 // A walk of the test agent's whole MIB with the library (GetNext after
 // GetNext, blocking send), against Debian's `snmpwalk -v1 -On` over the same
-// subtree of the same agent in the same run. Both count bindings: ours as
-// they arrive, snmpwalk by its own count (-Cp). The last lines give the
-// anchor (snmpwalk), our figure and the ratios of wall time and client CPU.
+// subtree of the same agent in the same run. Both sides are started as
+// programs for every walk, so that both pay their start-up (ours: this
+// program run again to open a session and walk; its CPU and snmpwalk's are
+// the children's user + system time). Both count bindings: ours as they
+// arrive, snmpwalk by its own count (-Cp); counts that differ fail the run.
+// The last lines give the anchor (snmpwalk), our figure and the ratios of
+// wall time and client CPU, each with the spread of its rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -49,44 +53,74 @@ long libraryWalk(QZsnmpSession* s) {
     }
 }
 
-// One run of snmpwalk; its bindings as it counts them, -1 on failure. The
-// CPU it used (user + system) is added to *cpu.
-long toolWalk(double* cpu) {
+constexpr const char kChildFlag[] = "--walk-child";
+
+// Runs a walking program with its output in a file; returns the output, or
+// "" on failure. The CPU it used (user + system) is added to *cpu.
+std::string runWalker(const std::vector<std::string>& argv, const std::string& env, double* cpu) {
     std::string out = gToolDir + "/walk.out";
-    std::string port = gAgent->peer();
-    std::string env = "SNMP_PERSISTENT_DIR=" + gToolDir + "/persist";
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) return "";
     if (pid == 0) {
         int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) _exit(127);
         dup2(fd, 1);
         close(fd);
-        putenv(const_cast<char*>(env.c_str()));
-        execl("/usr/bin/snmpwalk", "snmpwalk", "-v1", "-On", "-Cp", "-c",
-              qzsnmptest::TestAgent::kReadCommunity, port.c_str(), ".1.3.6.1", static_cast<char*>(nullptr));
+        if (!env.empty()) putenv(const_cast<char*>(env.c_str()));
+        std::vector<char*> a;
+        for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execv(a[0], a.data());
         _exit(127);
     }
     int status = 0;
     rusage ru{};
-    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
     *cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    std::string text = qztest::readFile(out);
-    size_t at = text.rfind("Variables found: ");
-    return at == std::string::npos ? -1 : atol(text.c_str() + at + strlen("Variables found: "));
+    return qztest::readFile(out);
 }
 
-double processCpu() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+// The number after the last occurrence of label in text, -1 when missing.
+long countAfter(const std::string& text, const char* label) {
+    size_t at = text.rfind(label);
+    return at == std::string::npos ? -1 : atol(text.c_str() + at + strlen(label));
+}
+
+// One run of snmpwalk; its bindings as it counts them, -1 on failure.
+long toolWalk(double* cpu) {
+    std::string env = "SNMP_PERSISTENT_DIR=" + gToolDir + "/persist";
+    return countAfter(runWalker({"/usr/bin/snmpwalk", "-v1", "-On", "-Cp", "-c", qzsnmptest::TestAgent::kReadCommunity,
+                                 gAgent->peer(), ".1.3.6.1"},
+                                env, cpu),
+                      "Variables found: ");
+}
+
+// One run of this program as a walker of its own; its bindings, -1 on failure.
+long programWalk(double* cpu) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = '\0';
+    return countAfter(runWalker({self, kChildFlag, std::to_string(gAgent->port())}, "", cpu), "bindings ");
 }
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-QZsnmpSession* openSession() {
-    return QZsnmpOpen(qzsnmptest::TestAgent::kReadCommunity, "127.0.0.1", 3, 10, -1, gAgent->port(), nullptr,
-                      nullptr);
+QZsnmpSession* openSession(int port) {
+    return QZsnmpOpen(qzsnmptest::TestAgent::kReadCommunity, "127.0.0.1", 3, 10, -1, port, nullptr, nullptr);
+}
+QZsnmpSession* openSession() { return openSession(gAgent->port()); }
+
+// The program's other use: open a session to the agent on the port, walk,
+// print the bindings found.
+int walkerMain(const char* port) {
+    QZsnmpSession* s = openSession(atoi(port));
+    if (!s) return 1;
+    long n = libraryWalk(s);
+    QZsnmpClose(s);
+    if (n < 0) return 1;
+    printf("bindings %ld\n", n);
+    return 0;
 }
 
 void BM_LibraryWalkWholeMib(benchmark::State& state) {
@@ -111,6 +145,7 @@ BENCHMARK(BM_SnmpwalkWholeMib)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], kChildFlag) == 0) return walkerMain(argv[2]);
     benchmark::Initialize(&argc, argv);
     qzsnmptest::TestAgent agent;
     std::string why;
@@ -124,36 +159,49 @@ int main(int argc, char** argv) {
     for (const char* sub : {"/persist", "/persist/cert_indexes"}) mkdir((gToolDir + sub).c_str(), 0700);
     benchmark::RunSpecifiedBenchmarks();
     // Side by side on the same agent, alternating so that neither gets a
-    // warmer agent than the other.
-    constexpr int kRounds = 5;
+    // warmer agent than the other; both started afresh for every walk.
+    constexpr int kRounds = 7;
     QZsnmpSession* s = openSession();
-    qzbench::Figure libWall, libCpu, toolWall, toolCpu;
-    long libN = 0, toolN = 0;
-    for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0; ++i) {
-        double t0 = now(), c0 = processCpu();
-        libN = libraryWalk(s);
-        libCpu.add(processCpu() - c0);
-        libWall.add(now() - t0);
-        double cpu = 0;
+    qzbench::Figure libWall, libCpu, toolWall, toolCpu, inProcess;
+    long libN = 0, toolN = 0, sessionN = 0;
+    for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0 && sessionN >= 0; ++i) {
+        double cpu = 0, t0 = now();
+        libN = programWalk(&cpu);
+        libWall.add((now() - t0) * 1e3);
+        libCpu.add(cpu * 1e3);
+        cpu = 0;
         t0 = now();
         toolN = toolWalk(&cpu);
-        toolWall.add(now() - t0);
-        toolCpu.add(cpu);
+        toolWall.add((now() - t0) * 1e3);
+        toolCpu.add(cpu * 1e3);
+        t0 = now();
+        sessionN = libraryWalk(s);
+        inProcess.add((now() - t0) * 1e3);
     }
     QZsnmpClose(s);
     std::string rm = "rm -rf '" + gToolDir + "'";
     if (system(rm.c_str()) != 0) fprintf(stderr, "could not remove %s\n", gToolDir.c_str());
-    if (libN < 0 || toolN < 0) {
+    if (libN < 0 || toolN < 0 || sessionN < 0) {
         fprintf(stderr, "a walk failed\n");
         return 1;
     }
-    if (libN != toolN) fprintf(stderr, "the walks found different numbers of bindings\n");
+    // The agent's tables of sockets and connections change with the walkers
+    // themselves, so the counts of a round may differ by a few bindings.
+    auto near = [](long a, long b) { return labs(a - b) * 100 <= (a > b ? a : b); };
+    if (libN == 0 || !near(libN, toolN) || !near(sessionN, toolN)) {
+        fprintf(stderr, "the walks found different numbers of bindings (ours %ld, in a session %ld, snmpwalk %ld)\n",
+                libN, sessionN, toolN);
+        return 1;
+    }
     const qzbench::Figure wallRatio = libWall.over(toolWall), cpuRatio = libCpu.over(toolCpu);
-    printf("\nwhole-MIB walk of the test agent, medians of %d alternating rounds:\n", kRounds);
-    printf("anchor  snmpwalk -v1 -On: %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", toolWall.median() * 1e3,
-           toolCpu.median() * 1e3, toolN);
-    printf("ours    libqzsnmp:        %7.1f ms wall, %6.1f ms CPU, %ld bindings\n", libWall.median() * 1e3,
-           libCpu.median() * 1e3, libN);
+    printf("\nwhole-MIB walk of the test agent, %ld bindings (snmpwalk %ld), each side a program started for the walk,\n",
+           libN, toolN);
+    printf("medians of %d alternating rounds:\n", kRounds);
+    printf("the same walk in an open session of this process: %s\n", inProcess.text("%.1f", " ms").c_str());
+    printf("anchor  snmpwalk -v1 -On: wall %s, CPU %s\n", toolWall.text("%.1f", " ms").c_str(),
+           toolCpu.text("%.1f", " ms").c_str());
+    printf("ours    libqzsnmp:        wall %s, CPU %s\n", libWall.text("%.1f", " ms").c_str(),
+           libCpu.text("%.1f", " ms").c_str());
     printf("ratio   libqzsnmp / snmpwalk: wall %s (goal <= 1.0), client CPU %s (goal <= 0.7)\n",
            wallRatio.text("%.2f").c_str(), cpuRatio.text("%.2f").c_str());
     qzbench::warnIfUntrusted("wall ratio", wallRatio);

@@ -4,8 +4,11 @@
 // case alternates the two tools over a number of rounds and gives the anchor
 // (net-snmp), our figure (medians of the rounds) and the median of the
 // rounds' ratios of wall time and client CPU (the children's user + system
-// time): a round's pair shares the machine's state, and the median keeps one
-// disturbed round from moving the figure. Goal: wall <= 1.0, CPU <= 0.5.
+// time), each with the spread of its rounds: a round's pair shares the
+// machine's state, and the median keeps one disturbed round from moving the
+// figure. Goal: wall <= 1.0, CPU <= 0.5. Both tools must print the same
+// number of bindings, within 1% (a value may take several lines), or the
+// case fails.
 //
 // The MIB file our tools map is compiled here into a temporary directory
 // (QZMIB_FILE), so that nothing of an installed station is touched.
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../figures.h"
 #include "mib_compile.h"
 #include "mib_file.h"
 #include "mib_module.h"
@@ -38,20 +42,43 @@ std::string gDir;
 
 struct Cost {
     double wall = 0, cpu = 0;
-    size_t lines = 0;
+    long bindings = 0;
     bool ok = true;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// How a tool's output starts a binding: net-snmp's -On lines begin with the
+// numeric identifier and " = ", ours with the object's name and " : ".
+// Lines that continue a value (a long hex string, a text with line breaks)
+// and the closing messages start no binding.
+enum class Format { NetSnmp, Ours };
+
+bool startsBinding(const std::string& line, Format f) {
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') return false;
+    if (f == Format::NetSnmp) {
+        size_t eq = line.find(" = ");
+        return line[0] == '.' && eq != std::string::npos && line.find(' ') == eq;
+    }
+    size_t colon = line.find(" : ");
+    return colon != std::string::npos && colon > 0 && line.find(' ') == colon;
+}
+
+long countBindings(const std::string& text, Format f) {
+    long n = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (startsBinding(text.substr(at, end - at), f)) ++n;
+        at = end + 1;
+    }
+    return n;
 }
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Runs argv with its output in a file; sets *c to its wall and CPU time.
-void runTimed(const std::vector<std::string>& argv, const std::vector<std::string>& env, Cost* c) {
+// Runs argv with its output in a file; sets *c to its wall and CPU time and
+// the bindings it printed.
+void runTimed(const std::vector<std::string>& argv, const std::vector<std::string>& env, Format f, Cost* c) {
     std::string out = gDir + "/out";
     double t0 = now();
     pid_t pid = fork();
@@ -73,7 +100,7 @@ void runTimed(const std::vector<std::string>& argv, const std::vector<std::strin
     c->wall = now() - t0;
     c->cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     std::string text = qztest::readFile(out);
-    c->lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    c->bindings = countBindings(text, f);
 }
 
 bool compileMib(const std::string& path) {
@@ -147,30 +174,46 @@ int main() {
     int failed = 0;
     for (const Case& c : cases) {
         Cost o, t;
-        std::vector<double> ow, oc, tw, tc, wallRatio, cpuRatio;
+        qzbench::Figure ow, oc, tw, tc;
+        long oursFirst = -1, theirsFirst = -1;
+        // The agent's tables of sockets change with the tools themselves, so
+        // a whole walk may differ by a few bindings from one run to the next.
+        auto near = [](long a, long b) { return a > 0 && b > 0 && labs(a - b) * 100 <= (a > b ? a : b); };
+        bool agree = true;
         // Alternating, so that neither gets a warmer agent than the other.
         for (int i = 0; i < c.rounds && o.ok && t.ok; ++i) {
-            runTimed(c.ours, ourEnv, &o);
-            runTimed(c.theirs, theirEnv, &t);
-            ow.push_back(o.wall);
-            oc.push_back(o.cpu);
-            tw.push_back(t.wall);
-            tc.push_back(t.cpu);
-            wallRatio.push_back(o.wall / t.wall);
-            cpuRatio.push_back(t.cpu > 0 ? o.cpu / t.cpu : 1.0);
+            runTimed(c.ours, ourEnv, Format::Ours, &o);
+            runTimed(c.theirs, theirEnv, Format::NetSnmp, &t);
+            ow.add(o.wall * 1e3);
+            oc.add(o.cpu * 1e3);
+            tw.add(t.wall * 1e3);
+            tc.add(t.cpu > 0 ? t.cpu * 1e3 : 1e-3);
+            if (i == 0) {
+                oursFirst = o.bindings;
+                theirsFirst = t.bindings;
+            }
+            agree = agree && near(o.bindings, t.bindings);
         }
         if (!o.ok || !t.ok) {
             fprintf(stderr, "%s: a run failed\n", c.what);
             ++failed;
             continue;
         }
-        printf("\n%s, medians of %d alternating rounds:\n", c.what, c.rounds);
-        printf("anchor  net-snmp:  %8.2f ms wall, %7.2f ms CPU, %zu lines\n", median(tw) * 1e3, median(tc) * 1e3,
-               t.lines);
-        printf("ours    agent*:    %8.2f ms wall, %7.2f ms CPU, %zu lines\n", median(ow) * 1e3, median(oc) * 1e3,
-               o.lines);
-        printf("ratio   ours / net-snmp: wall %.2f (goal <= 1.0), client CPU %.2f (goal <= 0.5)\n", median(wallRatio),
-               median(cpuRatio));
+        if (!agree) {
+            fprintf(stderr, "%s: the tools printed different numbers of bindings (last round: ours %ld, net-snmp %ld)\n",
+                    c.what, o.bindings, t.bindings);
+            ++failed;
+            continue;
+        }
+        const qzbench::Figure wallRatio = ow.over(tw), cpuRatio = oc.over(tc);
+        printf("\n%s, %ld bindings (net-snmp %ld), medians of %d alternating rounds:\n", c.what, oursFirst, theirsFirst,
+               c.rounds);
+        printf("anchor  net-snmp:  wall %s, CPU %s\n", tw.text("%.2f", " ms").c_str(), tc.text("%.2f", " ms").c_str());
+        printf("ours    agent*:    wall %s, CPU %s\n", ow.text("%.2f", " ms").c_str(), oc.text("%.2f", " ms").c_str());
+        printf("ratio   ours / net-snmp: wall %s (goal <= 1.0), client CPU %s (goal <= 0.5)\n",
+               wallRatio.text("%.2f").c_str(), cpuRatio.text("%.2f").c_str());
+        qzbench::warnIfUntrusted((std::string(c.what) + ", wall ratio").c_str(), wallRatio);
+        qzbench::warnIfUntrusted((std::string(c.what) + ", client CPU ratio").c_str(), cpuRatio);
     }
     agent.stop();
     std::string rm = "rm -rf '" + gDir + "'";

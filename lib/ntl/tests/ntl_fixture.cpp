@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,15 @@ int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb) {
     if (ntl_control(ss, nullptr, enable, nullptr, ctl, -1, &st) != 0) return -1;
     if (ntl_control(ss, nullptr, log ? set_class : set_kind, &mask, ctl, -1, &st) != 0) return -1;
     return port;
+}
+
+seg_hdr_type* portSegment(int port, bool readOnly) {
+    tl_ctl_tbl_type* tbl = nullptr;
+    err_num st = 0;
+    if (get_tbl_addr(&tbl, &st) != 0) return nullptr;
+    void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, readOnly ? SHM_RDONLY : 0);
+    shmdt(tbl);
+    return seg == reinterpret_cast<void*>(-1) ? nullptr : static_cast<seg_hdr_type*>(seg);
 }
 
 std::vector<std::string> drain(int subsystem, bool log) {

@@ -47,6 +47,10 @@ std::vector<std::string> cmdline(pid_t pid);
 // and subsystem ss bound to it and enabled with mask. Returns the port.
 int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb = 0);
 
+// The port's segment attached in this process (read-only when asked), or
+// null; the caller detaches it.
+seg_hdr_type* portSegment(int port, bool readOnly = false);
+
 // Reads every queued record of the port (attaching for this) into raw
 // records; the read side is released afterwards.
 std::vector<std::string> drain(int subsystem, bool log);

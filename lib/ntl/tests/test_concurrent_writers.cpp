@@ -335,3 +335,114 @@ TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
     for (const std::string& rec : ntltest::drain(kSS, true)) got.push_back(ntltest::dataOf(rec));
     EXPECT_EQ((std::vector<std::string>{"before", recordOf(0, 0), recordOf(0, 1), recordOf(0, 2), "after"}), got);
 }
+
+namespace {
+
+block_hdr_type* blockAt(seg_hdr_type* h, int counter) {
+    int i = static_cast<int>(static_cast<unsigned>(counter) % static_cast<unsigned>(h->total_block_num));
+    return reinterpret_cast<block_hdr_type*>(reinterpret_cast<char*>(h) + h->block_size * (1 + i));
+}
+
+// Checks every record read: whole, of a known writer, each writer's in the
+// order written. Returns the records lost as the first one read reports.
+long checkRecords(const std::vector<std::string>& recs, int writers, long* received, long* bad) {
+    std::vector<long> last(static_cast<size_t>(writers), -1);
+    long dropped = 0;
+    for (const std::string& rec : recs) {
+        tl_msg_hdr_type h = ntltest::headerOf(rec);
+        dropped += h.dropped_events;
+        std::string data = ntltest::dataOf(rec);
+        int w = -1, k = -1;
+        if (h.data_len != data.size() || sscanf(data.c_str(), "W%2d %8d ", &w, &k) != 2 || w < 0 || w >= writers ||
+            data != recordOf(w, k) || k <= last[static_cast<size_t>(w)]) {
+            ++*bad;
+            continue;
+        }
+        last[static_cast<size_t>(w)] = k;
+        ++*received;
+    }
+    return dropped;
+}
+
+}  // namespace
+
+// Writers in several processes at once and no reader: on a ring that holds
+// them all every record is there, whole, and the ring's counters say so; on
+// one that overflows, every record is there or counted as dropped, and
+// nothing is left marked as being written.
+TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
+    struct Case {
+        const char* what;
+        int ringKb;
+        int writers;
+        int records;
+        bool fits;
+    } cases[] = {
+        // Records of writer w and number k are at most 52 bytes (one block)
+        // with k below 8, so these fit: 2047 blocks.
+        {"all kept", 512, 4, 400, true},
+        {"overflowing", 8, 5, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int port = ntltest::facilityWithPort(true, kSS, 0xF, c.ringKb);
+        ASSERT_GE(port, 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < c.writers; ++w) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                for (int k = 0; k < c.records; ++k) {
+                    std::string rec = c.fits ? recordOf(w, k).substr(0, 13 + static_cast<size_t>(k % 40))
+                                             : recordOf(w, k);
+                    if (logWrite(rec) != 0) _exit(2);
+                }
+                _exit(0);
+            }
+            writers.push_back(pid);
+        }
+        for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
+
+        seg_hdr_type* h = ntltest::portSegment(port, true);
+        ASSERT_NE(nullptr, h);
+        const long total = static_cast<long>(c.writers) * c.records;
+        for (int b = h->next_read; b != h->next_write; ++b)
+            EXPECT_FALSE(blockAt(h, b)->flags.corrupt_bit) << "block " << b;
+        if (c.fits) {
+            EXPECT_EQ(total, h->msg_queued);
+            EXPECT_EQ(total, h->block_queued);
+            EXPECT_EQ(total, h->next_write - h->next_read);
+            EXPECT_EQ(0, h->dropped_events);
+            EXPECT_EQ(0, h->dropped_data);
+        } else {
+            EXPECT_EQ(h->total_block_num, h->block_queued);
+            EXPECT_GT(h->dropped_events, 0);
+        }
+        const int queued = h->msg_queued;
+        shmdt(h);
+
+        auto recs = ntltest::drain(kSS, true);
+        EXPECT_EQ(static_cast<size_t>(queued), recs.size());
+        long received = 0, bad = 0;
+        if (c.fits) {
+            // Each kept record is the writer's own, cut as written.
+            std::vector<long> next(static_cast<size_t>(c.writers), 0);
+            for (const std::string& rec : recs) {
+                std::string data = ntltest::dataOf(rec);
+                int w = -1, k = -1;
+                if (sscanf(data.c_str(), "W%2d %8d ", &w, &k) != 2 || w < 0 || w >= c.writers ||
+                    k != next[static_cast<size_t>(w)] ||
+                    data != recordOf(w, k).substr(0, 13 + static_cast<size_t>(k % 40))) {
+                    ++bad;
+                    continue;
+                }
+                ++next[static_cast<size_t>(w)];
+                ++received;
+            }
+            EXPECT_EQ(total, received);
+        } else {
+            long dropped = checkRecords(recs, c.writers, &received, &bad);
+            EXPECT_EQ(total, received + dropped) << "received " << received << ", dropped " << dropped;
+        }
+        EXPECT_EQ(0, bad);
+    }
+}

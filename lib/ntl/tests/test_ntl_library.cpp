@@ -43,15 +43,6 @@ std::string numbered(int seq, size_t size) {
     return s;
 }
 
-seg_hdr_type* portHeader(int port) {
-    tl_ctl_tbl_type* tbl = nullptr;
-    err_num st = 0;
-    if (get_tbl_addr(&tbl, &st) != 0) return nullptr;
-    void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
-    shmdt(tbl);
-    return seg == reinterpret_cast<void*>(-1) ? nullptr : static_cast<seg_hdr_type*>(seg);
-}
-
 }  // namespace
 
 // The ring keeps the newest whole records; the first record read tells how
@@ -179,7 +170,7 @@ TEST(NtlRing, CorruptedSegmentCannotMakeWritersOrReadersLeaveIt) {
         int port = ntltest::facilityWithPort(true, kSS, 0xF);
         ASSERT_GE(port, 0);
         ASSERT_EQ(0, writeRecord(kSS, std::string(600, 'r')));
-        seg_hdr_type* h = portHeader(port);
+        seg_hdr_type* h = ntltest::portSegment(port);
         ASSERT_NE(nullptr, h);
         c.corrupt(h);
         int w = writeRecord(kSS, std::string(3000, 'w'));
