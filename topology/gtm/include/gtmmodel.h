@@ -9,9 +9,20 @@
 
 #include "gtmtop.h"
 
-class Vertex : public virtual Top {
+class VertexAttr {
+public:
+    ObjectLstSet attachedArcs;     // arcs whose a or z end this object is
+    ObjectLstSet localIsVertexOf;  // graphs that hold it as a member
+};
+
+class Vertex : public virtual Top, public VertexAttr {
 public:
     Vertex() : Top(nullptr) {}
+    ~Vertex() override;
+    handlerReturnCode handleAttachedArcs(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleLocalIsVertexOf(operationType op, ObjectLstSet& value);
+    // Detaches the object from every arc that still names it as an end.
+    handlerReturnCode removeFromAttachedArcs();
 };
 
 class Common7603 : public virtual Top {
@@ -34,22 +45,82 @@ public:
     Collection() : Top(nullptr) {}
 };
 
-class SinglePeerConnection : public CTop {
+class SinglePeerConnectionAttr {
+public:
+    void* connectionId = nullptr;
+    ObjectLstSet underlyingConnectionNames;                  // what this one runs over
+    ObjectLstSet* supportedConnectionNames = nullptr;        // what runs over it; absent until set
+};
+
+class SinglePeerConnection : public SinglePeerConnectionAttr, public CTop {
 public:
     explicit SinglePeerConnection(Dn* dn) : CTop(dn) {}
-    ~SinglePeerConnection() override = default;
+    ~SinglePeerConnection() override;
+    handlerReturnCode handleConnectionId(operationType op, void*& value);
     virtual handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleSupportedConnectionNames(operationType op, ObjectLstSet& value);
+
+    handlerReturnCode correlateAddUnderlyingToSupported(const ObjectLstSet& names);
+    handlerReturnCode correlateRemoveUnderlyingToSupported(const ObjectLstSet& names);
+    handlerReturnCode removeFromSupportedConnections();
+    handlerReturnCode removeFromUnderlyingConnections();
 };
 
-class SimpleConnection : public SinglePeerConnection {
+struct componentNamesType {
+    int kind = 0;  // 0 none, 1 or 2
+    ObjectLstSet names;
+};
+
+class ArcAttr {
 public:
-    explicit SimpleConnection(Dn* dn) : SinglePeerConnection(dn) {}
+    Dn* aEndpointName = nullptr;
+    Dn* zEndpointName = nullptr;
+    Dn* aDetails = nullptr;
+    Dn* zDetails = nullptr;
+    componentNamesType componentNames;
 };
 
-class Arc : public SinglePeerConnection {
+class Arc : public ArcAttr, public SinglePeerConnection {
 public:
     explicit Arc(Dn* dn) : SinglePeerConnection(dn) {}
+    ~Arc() override;
+    handlerReturnCode handleAEndpointName(operationType op, Dn*& value);
+    handlerReturnCode handleZEndpointName(operationType op, Dn*& value);
+    handlerReturnCode handleADetails(operationType op, Dn*& value);
+    handlerReturnCode handleZDetails(operationType op, Dn*& value);
+    handlerReturnCode handleComponentNames(operationType op, componentNamesType& value);
+    // An arc runs over its components, read only through this handler.
     handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value) override;
+
+    handlerReturnCode correlateEndpointToAttachedArcs(Dn*& field, Dn* value);
+    handlerReturnCode removeFromEndpoint(Dn*& field);
+    handlerReturnCode correlateXDetailsToEndpointForArc(Dn*& field, Dn* value);
+    handlerReturnCode removeFromSimpleConnection(Dn*& field);
+    handlerReturnCode correlateAddComponentToSupported(const ObjectLstSet& names);
+    handlerReturnCode correlateRemoveComponentToSupported(const ObjectLstSet& names);
+    handlerReturnCode removeFromSupportedConnections();
+    handlerReturnCode removeFromComponentNames();
+
+private:
+    handlerReturnCode endpointHandler(operationType op, Dn*& field, Dn*& value, const char* label, bool details);
+};
+
+class SimpleConnectionAttr {
+public:
+    Dn* endpointForArc = nullptr;     // the arc that names this one as a or z details
+    Dn* partnerConnection = nullptr;
+};
+
+class SimpleConnection : public SimpleConnectionAttr, public SinglePeerConnection {
+public:
+    explicit SimpleConnection(Dn* dn) : SinglePeerConnection(dn) {}
+    ~SimpleConnection() override;
+    handlerReturnCode handleEndpointForArc(operationType op, Dn*& value);
+    handlerReturnCode handlePartnerConnection(operationType op, Dn*& value);
+
+    handlerReturnCode removeFromAOrZDetails();
+    bool arcIsPointingToMe(Dn* arc);
+    handlerReturnCode updatePartnerConnectionAttrOfPartner(Dn* partner, Dn* value);
 };
 
 class Graph7603 : public Vertex, public Collection, public Common7603 {

@@ -37,10 +37,11 @@ void AvaComponent::detachFromFather() {
 
 AvaComponent::~AvaComponent() {
     inDelete = 1;
+    // The instance stays on its node while it goes: the objects it unlinks
+    // itself from look it up by its name as they let it go.
     if (instance != nullptr) {
-        Top* dying = instance;
+        delete instance;
         instance = nullptr;
-        delete dying;
     }
     destroySchemes();
     // The father's index hashes the value: take the node out before its

@@ -1,0 +1,241 @@
+// The model's links held on both sides: an arc's ends and a vertex's
+// attached arcs, an arc's details and a connection's arc, an arc's
+// components and their supported connections, the layering of connections
+// and connection partners; after adds, removes, replaces and deletions.
+#include <gtest/gtest.h>
+
+#include "gtmreports.h"
+#include "nametreefixture.h"
+
+using namespace gtmtest;
+
+namespace {
+
+
+class Links : public ::testing::Test {
+protected:
+    void TearDown() override { _rootName.removeSubtree(); }
+
+    template <typename T>
+    T* as(Top* t) {
+        return dynamic_cast<T*>(t);
+    }
+    static Dn* nameOf(Top* t) { return GetDN(t); }
+    static std::vector<Dn*> names(const ObjectLstSet& s) {
+        std::vector<Dn*> out;
+        for (ObjectListElement* c = s.firstCell(); c != nullptr; c = c->next) out.push_back(static_cast<Dn*>(c->elementPtr));
+        return out;
+    }
+    static std::vector<Dn*> attached(Top* vertex) {
+        ObjectLstSet view;
+        dynamic_cast<Vertex*>(vertex)->handleAttachedArcs(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    }
+    static std::vector<Dn*> supported(Top* conn) {
+        ObjectLstSet view;
+        if (dynamic_cast<SinglePeerConnection*>(conn)->handleSupportedConnectionNames(GET, view) != 0) return {};
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    }
+    static std::vector<Dn*> underlying(Top* conn) {
+        ObjectLstSet view;
+        dynamic_cast<SinglePeerConnection*>(conn)->handleUnderlyingConnectionNames(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    }
+    static void initSupported(Top* conn) {
+        ObjectLstSet empty;
+        dynamic_cast<SinglePeerConnection*>(conn)->handleSupportedConnectionNames(INITIALIZE, empty);
+    }
+    static void remove(Dn* dn) {
+        EXPECT_EQ(3, _rootName.deleteInstance(dn));
+        releaseDn(dn);
+    }
+};
+
+TEST_F(Links, ArcEndsAndAttachedArcs) {
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* w = make(_rootName, vertexDn(6, "W"));
+    Top* x = make(_rootName, vertexDn(6, "X"));
+    Top* a1 = make(_rootName, arcVVDn(6, "V", 6, "X", 1));
+    Top* a2 = make(_rootName, arcVVDn(6, "W", 6, "V", 2));
+    Arc* arc1 = as<Arc>(a1);
+    Arc* arc2 = as<Arc>(a2);
+    Dn* vn = nameOf(v);
+    Dn* wn = nameOf(w);
+    Dn* xn = nameOf(x);
+    EXPECT_EQ(0, arc1->handleAEndpointName(INITIALIZE, vn));
+    EXPECT_EQ(0, arc1->handleZEndpointName(INITIALIZE, xn));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a1)}, attached(v));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a1)}, attached(x));
+    // A replace moves the arc from the old end to the new one.
+    EXPECT_EQ(0, arc1->handleAEndpointName(LOCAL_REPLACE, wn));
+    EXPECT_EQ(std::vector<Dn*>{}, attached(v));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a1)}, attached(w));
+    EXPECT_EQ(0, arc1->handleAEndpointName(LOCAL_REPLACE, wn)) << "the same end changes nothing";
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a1)}, attached(w));
+    EXPECT_EQ(0, arc1->handleAEndpointName(LOCAL_REPLACE, vn));
+    EXPECT_EQ(0, arc2->handleAEndpointName(INITIALIZE, wn));
+    EXPECT_EQ(0, arc2->handleZEndpointName(INITIALIZE, vn));
+    EXPECT_EQ((std::vector<Dn*>{nameOf(a1), nameOf(a2)}), attached(v));
+    // Deleting V takes arc 1 (named below it) and leaves arc 2 without its z end.
+    Dn* a1name = new Dn(*nameOf(a1));
+    remove(vertexDn(6, "V"));
+    EXPECT_FALSE(has(_rootName, a1name));
+    Dn* end = reinterpret_cast<Dn*>(1);
+    arc2->handleZEndpointName(GET, end);
+    EXPECT_EQ(nullptr, end);
+    arc2->handleAEndpointName(GET, end);
+    EXPECT_EQ(wn, end);
+    EXPECT_EQ(std::vector<Dn*>{}, attached(x)) << "arc 1 left its z end as it went";
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a2)}, attached(w));
+    // Deleting W takes arc 2 with it; nothing dangles.
+    remove(vertexDn(6, "W"));
+    EXPECT_EQ(std::vector<Dn*>{}, attached(x));
+}
+
+TEST_F(Links, ArcDetailsAndTheirConnections) {
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* arcT = make(_rootName, arcVVDn(6, "V", 6, "Z", 1));
+    Top* s1 = make(_rootName, connOfVertexDn(6, "V", 1));
+    Top* s2 = make(_rootName, connOfVertexDn(6, "V", 2));
+    ASSERT_TRUE(v && arcT && s1 && s2);
+    Arc* arc = as<Arc>(arcT);
+    SimpleConnection* c1 = as<SimpleConnection>(s1);
+    SimpleConnection* c2 = as<SimpleConnection>(s2);
+    Dn* arcName = nameOf(arcT);
+    // A connection takes an arc only when the arc names it.
+    EXPECT_EQ(0, c2->handleEndpointForArc(INITIALIZE, arcName));
+    Dn* got = reinterpret_cast<Dn*>(1);
+    c2->handleEndpointForArc(GET, got);
+    EXPECT_EQ(nullptr, got);
+    Dn* n1 = nameOf(s1);
+    Dn* n2 = nameOf(s2);
+    EXPECT_EQ(0, arc->handleADetails(INITIALIZE, n1));
+    c1->handleEndpointForArc(GET, got);
+    EXPECT_EQ(arcName, got);
+    EXPECT_EQ(0, arc->handleZDetails(INITIALIZE, n2));
+    c2->handleEndpointForArc(GET, got);
+    EXPECT_EQ(arcName, got);
+    // The a details replaced: the old connection lets the arc go.
+    EXPECT_EQ(0, arc->handleADetails(LOCAL_REPLACE, n2));
+    c1->handleEndpointForArc(GET, got);
+    EXPECT_EQ(nullptr, got);
+    // Deleting a details connection clears it on the arc.
+    remove(connOfVertexDn(6, "V", 2));
+    arc->handleADetails(GET, got);
+    EXPECT_EQ(nullptr, got);
+    EXPECT_EQ(0, arc->handleZDetails(LOCAL_REPLACE, n1));
+    // Deleting the arc clears the connection's arc.
+    remove(arcVVDn(6, "V", 6, "Z", 1));
+    c1->handleEndpointForArc(GET, got);
+    EXPECT_EQ(nullptr, got);
+}
+
+TEST_F(Links, ComponentsAndSupportedArcs) {
+    make(_rootName, vertexDn(6, "V"));
+    Top* a = make(_rootName, arcVVDn(6, "V", 6, "Z", 1));
+    Top* b = make(_rootName, arcVVDn(6, "V", 6, "Z", 2));
+    Top* c = make(_rootName, arcVVDn(6, "V", 6, "Z", 3));
+    Top* d = make(_rootName, arcVVDn(6, "V", 6, "Z", 4));
+    for (Top* t : {a, b, c, d}) initSupported(t);
+    Arc* arcA = as<Arc>(a);
+    componentNamesType add;
+    add.kind = 2;
+    add.names.append(nameOf(b));
+    add.names.append(nameOf(c));
+    EXPECT_EQ(0, arcA->handleComponentNames(LOCAL_ADD, add));
+    add.names.clearList();
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a)}, supported(b));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a)}, supported(c));
+    EXPECT_EQ((std::vector<Dn*>{nameOf(b), nameOf(c)}), underlying(a)) << "an arc runs over its components";
+    componentNamesType view;
+    arcA->handleComponentNames(GET, view);
+    EXPECT_EQ(2, view.kind) << "an arc of kind 0 takes the kind given";
+    view.names.restart();
+    // A replace tells the components dropped and the new ones.
+    componentNamesType repl;
+    repl.kind = 1;
+    repl.names.append(nameOf(c));
+    repl.names.append(nameOf(d));
+    EXPECT_EQ(0, arcA->handleComponentNames(LOCAL_REPLACE, repl));
+    EXPECT_EQ(std::vector<Dn*>{}, supported(b)) << "a dropped component forgets the arc";
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a)}, supported(c));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a)}, supported(d)) << "a new component lists the arc";
+    EXPECT_EQ((std::vector<Dn*>{nameOf(c), nameOf(d)}), underlying(a));
+    // Deleting a new component takes it out of the arc's components; the
+    // arc is then deleted without following a name that is gone.
+    remove(arcVVDn(6, "V", 6, "Z", 4));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(c)}, underlying(a));
+    remove(arcVVDn(6, "V", 6, "Z", 1));
+    EXPECT_EQ(std::vector<Dn*>{}, supported(c));
+    // A replace with kind 0 empties the components.
+    Arc* arcB = as<Arc>(b);
+    componentNamesType one;
+    one.kind = 1;
+    one.names.append(nameOf(c));
+    EXPECT_EQ(0, arcB->handleComponentNames(LOCAL_ADD, one));
+    one.names.clearList();
+    componentNamesType none;
+    EXPECT_EQ(0, arcB->handleComponentNames(LOCAL_REPLACE, none));
+    EXPECT_EQ(std::vector<Dn*>{}, underlying(b));
+    EXPECT_EQ(std::vector<Dn*>{}, supported(c));
+}
+
+TEST_F(Links, LayeringOfConnections) {
+    make(_rootName, vertexDn(6, "V"));
+    Top* a = make(_rootName, connOfVertexDn(6, "V", 1));
+    Top* b = make(_rootName, connOfVertexDn(6, "V", 2));
+    Top* c = make(_rootName, connOfVertexDn(6, "V", 3));
+    for (Top* t : {a, b, c}) initSupported(t);
+    auto runsOver = [&](Top* upper, Top* lower) {
+        ObjectLstSet s;
+        s.append(nameOf(lower));
+        return dynamic_cast<SinglePeerConnection*>(upper)->handleUnderlyingConnectionNames(LOCAL_ADD, s);
+    };
+    EXPECT_EQ(0, runsOver(a, c));
+    EXPECT_EQ(0, runsOver(b, a));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(a)}, supported(c));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(b)}, supported(a));
+    // A name whose connection does not exist is kept, with result 0.
+    Dn* ghost = connOfVertexDn(6, "V", 9);
+    ObjectLstSet g;
+    g.append(ghost);
+    EXPECT_EQ(0, dynamic_cast<SinglePeerConnection*>(c)->handleUnderlyingConnectionNames(LOCAL_ADD, g));
+    EXPECT_EQ(std::vector<Dn*>{ghost}, underlying(c));
+    EXPECT_EQ(0, dynamic_cast<SinglePeerConnection*>(c)->handleUnderlyingConnectionNames(LOCAL_REMOVE, g));
+    releaseDn(ghost);
+    // Deleting A: B no longer runs over it, C no longer supports it.
+    remove(connOfVertexDn(6, "V", 1));
+    EXPECT_EQ(std::vector<Dn*>{}, underlying(b));
+    EXPECT_EQ(std::vector<Dn*>{}, supported(c));
+}
+
+TEST_F(Links, PartnersMoveTogether) {
+    make(_rootName, vertexDn(6, "V"));
+    Top* t1 = make(_rootName, connOfVertexDn(6, "V", 1));
+    Top* t2 = make(_rootName, connOfVertexDn(6, "V", 2));
+    Top* t3 = make(_rootName, connOfVertexDn(6, "V", 3));
+    auto partner = [](Top* t) {
+        Dn* p = reinterpret_cast<Dn*>(1);
+        dynamic_cast<SimpleConnection*>(t)->handlePartnerConnection(GET, p);
+        return p;
+    };
+    Dn* n1 = nameOf(t1);
+    Dn* n3 = nameOf(t3);
+    EXPECT_EQ(0, dynamic_cast<SimpleConnection*>(t2)->handlePartnerConnection(INITIALIZE, n1));
+    EXPECT_EQ(n1, partner(t2));
+    EXPECT_EQ(nameOf(t2), partner(t1));
+    EXPECT_EQ(0, dynamic_cast<SimpleConnection*>(t2)->handlePartnerConnection(LOCAL_REPLACE, n3));
+    EXPECT_EQ(nullptr, partner(t1));
+    EXPECT_EQ(n3, partner(t2));
+    EXPECT_EQ(nameOf(t2), partner(t3));
+    remove(connOfVertexDn(6, "V", 3));
+    EXPECT_EQ(nullptr, partner(t2));
+}
+
+}  // namespace
