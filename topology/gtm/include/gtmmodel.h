@@ -25,9 +25,26 @@ public:
     handlerReturnCode removeFromAttachedArcs();
 };
 
-class Common7603 : public virtual Top {
+class Common7603Attr {
+protected:
+    Common7603Attr() = default;
+    ~Common7603Attr();
+    int type = 3;
+    OctetString label;
+    OctetString icon;
+    OctetString managementExtension;
+    OctetString managementAddr;
+};
+
+class Common7603 : public virtual Top, private Common7603Attr {
 public:
     Common7603() : Top(nullptr) {}
+    ~Common7603() override = default;
+    handlerReturnCode handleType(operationType op, int& value);
+    handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);
+    handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
+    handlerReturnCode handleManagementExtension(operationType op, OctetString& value);
+    handlerReturnCode handleManagementAddr(operationType op, OctetString& value);
 };
 
 class Function7603 : public virtual Top {
@@ -40,9 +57,18 @@ public:
     CommunicationsEntity() : Top(nullptr) {}
 };
 
-class Collection : public virtual Top {
+class CollectionAttr {
+public:
+    ObjectLstSet collection;  // names of the members
+    int numberOfMembers = 0;
+};
+
+class Collection : public virtual Top, public CollectionAttr {
 public:
     Collection() : Top(nullptr) {}
+    ~Collection() override { collection.clearList(); }
+    handlerReturnCode handleCollection(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleNumberOfMembers(operationType op, int& value);
 };
 
 class SinglePeerConnectionAttr {
@@ -126,14 +152,26 @@ public:
 class Graph7603 : public Vertex, public Collection, public Common7603 {
 public:
     explicit Graph7603(Dn* dn) : Top(dn) {}
-    ~Graph7603() override = default;
+    ~Graph7603() override;
+    // Members: GET, INITIALIZE and LOCAL_REPL_DEF on the collection;
+    // LOCAL_ADD and LOCAL_REMOVE tell each member which graphs hold it.
+    handlerReturnCode handleMember(operationType op, ObjectLstSet& value);
+    handlerReturnCode correlateGraph7603ToMember(operationType op, const ObjectLstSet& names);
+    // Unlinks a graph being deleted from the graphs that hold it.
+    handlerReturnCode RemoveFromGraphs();
+    // Deletes the arcs whose z end the graph is.
+    handlerReturnCode deleteArcFromZEndpoint();
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
 public:
     explicit Vertex7603(Dn* dn) : Top(dn) {}
-    ~Vertex7603() override = default;
+    ~Vertex7603() override;
 };
+
+// Takes a vertex or graph that is going out of every graph that holds it as
+// a member.
+handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label);
 
 class SimpleConnection7603 : public Common7603, public Function7603, public SimpleConnection {
 public:

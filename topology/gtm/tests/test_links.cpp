@@ -238,4 +238,90 @@ TEST_F(Links, PartnersMoveTogether) {
     EXPECT_EQ(nullptr, partner(t2));
 }
 
+TEST_F(Links, MembersOfGraphs) {
+    Top* g = make(_rootName, graphDn("1.3.6.1", "G"));
+    Top* h = make(_rootName, graphDn("1.3.6.1", "H"));
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* w = make(_rootName, vertexDn(6, "W"));
+    Graph7603* graph = as<Graph7603>(g);
+    auto holders = [](Top* t) {
+        ObjectLstSet view;
+        dynamic_cast<Vertex*>(t)->handleLocalIsVertexOf(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    };
+    auto members = [](Top* t) {
+        ObjectLstSet view;
+        dynamic_cast<Graph7603*>(t)->handleMember(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    };
+    ObjectLstSet add;
+    add.append(nameOf(v));
+    add.append(nameOf(w));
+    add.append(nameOf(h));
+    EXPECT_EQ(0, graph->handleMember(LOCAL_ADD, add));
+    EXPECT_EQ(0, graph->handleMember(LOCAL_ADD, add)) << "members present call nobody";
+    add.clearList();
+    EXPECT_EQ((std::vector<Dn*>{nameOf(v), nameOf(w), nameOf(h)}), members(g));
+    for (Top* m : {v, w, h}) EXPECT_EQ(std::vector<Dn*>{nameOf(g)}, holders(m));
+    ObjectLstSet drop;
+    drop.append(nameOf(w));
+    EXPECT_EQ(0, graph->handleMember(LOCAL_REMOVE, drop));
+    drop.clearList();
+    EXPECT_EQ(std::vector<Dn*>{}, holders(w));
+    // A member deleted leaves the graph; a graph deleted leaves its members.
+    remove(vertexDn(6, "V"));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(h)}, members(g));
+    remove(graphDn("1.3.6.1", "G"));
+    EXPECT_EQ(std::vector<Dn*>{}, holders(h));
+    EXPECT_EQ(HANDLER_INVALID_OPERATION, as<Graph7603>(h)->handleMember(REPLACE, drop));
+}
+
+TEST_F(Links, DeletingAGraphDeletesTheArcsThatEndAtIt) {
+    Top* g = make(_rootName, graphDn("1.3.6.1", "G"));
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* toG = make(_rootName, arcVGDn(6, "V", "1.3.6.1", "G", 1));
+    Top* elsewhere = make(_rootName, arcVVDn(6, "V", 6, "X", 2));
+    Dn* gn = nameOf(g);
+    Dn* vn = nameOf(v);
+    as<Arc>(toG)->handleAEndpointName(INITIALIZE, vn);
+    as<Arc>(toG)->handleZEndpointName(INITIALIZE, gn);
+    as<Arc>(elsewhere)->handleAEndpointName(INITIALIZE, vn);
+    remove(graphDn("1.3.6.1", "G"));
+    EXPECT_FALSE(has(_rootName, arcVGDn(6, "V", "1.3.6.1", "G", 1)));
+    EXPECT_TRUE(has(_rootName, arcVVDn(6, "V", 6, "X", 2)));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(elsewhere)}, attached(v));
+}
+
+TEST_F(Links, CommonTextsTakeTheBytesOver) {
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Common7603* c = as<Common7603>(v);
+    OctetString in = S("router");
+    const char* bytes = in.getStrPtr();
+    EXPECT_EQ(0, c->handleLabel(INITIALIZE, in));
+    EXPECT_EQ(nullptr, in.getStrPtr()) << "the caller forgets what it gave";
+    OctetString view;
+    c->handleLabel(GET, view);
+    EXPECT_EQ(bytes, view.getStrPtr()) << "GET gives a view";
+    view.restart();
+    OctetString same = S("router");
+    EXPECT_EQ(0, c->handleLabel(LOCAL_REPLACE, same));
+    EXPECT_EQ(0u, same.getLen()) << "an equal value's bytes are freed";
+    c->handleLabel(GET, view);
+    EXPECT_EQ(bytes, view.getStrPtr());
+    view.restart();
+    OctetString other = S("switch");
+    EXPECT_EQ(0, c->handleLabel(LOCAL_REPLACE, other));
+    c->handleLabel(GET, view);
+    EXPECT_EQ(std::string("switch"), std::string(view.getStrPtr(), view.getLen()));
+    view.restart();
+    int type = 0;
+    EXPECT_EQ(0, c->handleType(GET, type));
+    EXPECT_EQ(3, type);
+    EXPECT_EQ(HANDLER_INVALID_OPERATION, c->handleIcon(LOCAL_ADD, other));
+}
+
 }  // namespace
