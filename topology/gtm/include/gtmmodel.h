@@ -52,9 +52,25 @@ public:
     Function7603() : Top(nullptr) {}
 };
 
-class CommunicationsEntity : public virtual Top {
+class CommunicationsEntityAttr {
+protected:
+    char* communicationsEntityId = nullptr;  // owned
+    ObjectLstSet localUsedSaps;              // names of the SAPs this entity uses
+    ObjectLstSet localProvidedSaps;          // and provides
+};
+
+class CommunicationsEntity : public virtual Top, private CommunicationsEntityAttr {
 public:
     CommunicationsEntity() : Top(nullptr) {}
+    ~CommunicationsEntity() override;
+    handlerReturnCode handleCommunicationsEntityId(operationType op, char*& value);
+    handlerReturnCode handleLocalUsedSaps(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleLocalProvidedSaps(operationType op, ObjectLstSet& value);
+
+    handlerReturnCode correlateAddCommEntToUsedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateRemoveCommEntToUsedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateAddCommEntToProvidedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateRemoveCommEntToProvidedSap(const ObjectLstSet& saps);
 };
 
 class CollectionAttr {
@@ -169,6 +185,11 @@ public:
     ~Vertex7603() override;
 };
 
+// The handlers of an owned text (a malloc'd one, as strdup_new gives): GET a
+// view, INITIALIZE takes it, LOCAL_REPLACE takes a different one and frees
+// an equal one.
+handlerReturnCode replaceOwnedText(operationType op, char*& attr, char*& value, const char* label);
+
 // Takes a vertex or graph that is going out of every graph that holds it as
 // a member.
 handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label);
@@ -185,8 +206,20 @@ public:
     ~Arc7603() override = default;
 };
 
-class Sap2 : public virtual Top {
+class Sap2Attr {
+protected:
+    char* sapId = nullptr;  // owned
+    ObjectLstSet sapAddress;
+    ObjectLstSet providerEntityNames;
+    ObjectLstSet userEntityNames;
+};
+
+class Sap2 : public virtual Top, private Sap2Attr {
 public:
     explicit Sap2(Dn* dn) : Top(dn) {}
-    ~Sap2() override = default;
+    ~Sap2() override;
+    handlerReturnCode HandleSapId(operationType op, char*& value);
+    handlerReturnCode HandleSapAddress(operationType op, ObjectLstSet& value);
+    handlerReturnCode HandleUserEntityNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode HandleProviderEntityNames(operationType op, ObjectLstSet& value);
 };

@@ -6,6 +6,7 @@
 
 #include "gtmreports.h"
 #include "nametreefixture.h"
+#include "qzutil.h"
 
 using namespace gtmtest;
 
@@ -322,6 +323,71 @@ TEST_F(Links, CommonTextsTakeTheBytesOver) {
     EXPECT_EQ(0, c->handleType(GET, type));
     EXPECT_EQ(3, type);
     EXPECT_EQ(HANDLER_INVALID_OPERATION, c->handleIcon(LOCAL_ADD, other));
+}
+
+TEST_F(Links, UsersAndProvidersOfServiceAccessPoints) {
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* w = make(_rootName, vertexDn(6, "W"));
+    Top* sT = make(_rootName, sapDn(6, "10.0.0.1"));
+    Sap2* sap = as<Sap2>(sT);
+    auto users = [&] {
+        ObjectLstSet view;
+        sap->HandleUserEntityNames(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    };
+    auto providers = [&] {
+        ObjectLstSet view;
+        sap->HandleProviderEntityNames(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    };
+    ObjectLstSet s;
+    s.append(nameOf(sT));
+    EXPECT_EQ(0, as<CommunicationsEntity>(v)->handleLocalUsedSaps(LOCAL_ADD, s));
+    EXPECT_EQ(0, as<CommunicationsEntity>(v)->handleLocalUsedSaps(LOCAL_ADD, s)) << "a name present calls nobody";
+    EXPECT_EQ(0, as<CommunicationsEntity>(w)->handleLocalProvidedSaps(LOCAL_ADD, s));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(v)}, users());
+    EXPECT_EQ(std::vector<Dn*>{nameOf(w)}, providers());
+    // A SAP that does not exist: the name is kept, the handler gives 1.
+    Dn* ghost = sapDn(6, "nowhere");
+    ObjectLstSet g;
+    g.append(ghost);
+    EXPECT_EQ(HANDLER_PROPAGATION_FAILED, as<CommunicationsEntity>(v)->handleLocalUsedSaps(LOCAL_ADD, g));
+    ObjectLstSet view;
+    as<CommunicationsEntity>(v)->handleLocalUsedSaps(GET, view);
+    EXPECT_EQ((std::vector<Dn*>{nameOf(sT), ghost}), names(view));
+    view.restart();
+    EXPECT_EQ(HANDLER_PROPAGATION_FAILED, as<CommunicationsEntity>(v)->handleLocalUsedSaps(LOCAL_REMOVE, g));
+    releaseDn(ghost);
+    EXPECT_EQ(0, as<CommunicationsEntity>(v)->handleLocalUsedSaps(LOCAL_REMOVE, s));
+    EXPECT_EQ(std::vector<Dn*>{}, users());
+    // The provider going takes its name out of the SAP.
+    remove(vertexDn(6, "W"));
+    EXPECT_EQ(std::vector<Dn*>{}, providers());
+}
+
+TEST_F(Links, OwnedTextsOfSapsAndEntities) {
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* sT = make(_rootName, sapDn(6, "a"));
+    Sap2* sap = as<Sap2>(sT);
+    char* first = strdup_new("id-1");
+    EXPECT_EQ(0, sap->HandleSapId(INITIALIZE, first));
+    char* second = strdup_new("id-2");
+    EXPECT_EQ(0, sap->HandleSapId(INITIALIZE, second)) << "the first text is freed by the second";
+    char* equal = strdup_new("id-2");
+    EXPECT_EQ(0, sap->HandleSapId(LOCAL_REPLACE, equal));
+    char* got = nullptr;
+    sap->HandleSapId(GET, got);
+    EXPECT_EQ(second, got) << "an equal text given is freed, the current one kept";
+    char* id = strdup_new("entity");
+    CommunicationsEntity* ce = as<CommunicationsEntity>(v);
+    EXPECT_EQ(0, ce->handleCommunicationsEntityId(INITIALIZE, id));
+    EXPECT_EQ(HANDLER_INVALID_OPERATION, ce->handleCommunicationsEntityId(LOCAL_ADD, id));
+    ObjectLstSet none;
+    EXPECT_EQ(HANDLER_INVALID_OPERATION, sap->HandleUserEntityNames(REPLACE, none));
 }
 
 }  // namespace
