@@ -121,11 +121,15 @@ struct Writer {
         valid(r);
     }
 
-    void management(const GenRow& r, const char* record) const {
+    // The graph API's free call releases the octet record with the
+    // record's texts, so the record comes from the heap, not from the
+    // program's stack.
+    void management(const GenRow& r) const {
         if (!hasText(r)) return;
-        fprintf(out, "   %s = &%s ;\n", path(r).c_str(), record);
-        fprintf(out, "   %s.octetString = strdup( \"%s\" ) ;\n", record, text(r).c_str());
-        fprintf(out, "   %s.octetLength = %u ;\n", record, str(r)->getLen());
+        std::string p = path(r);
+        fprintf(out, "   %s = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;\n", p.c_str());
+        fprintf(out, "   %s->octetString = strdup( \"%s\" ) ;\n", p.c_str(), text(r).c_str());
+        fprintf(out, "   %s->octetLength = %u ;\n", p.c_str(), str(r)->getLen());
         valid(r);
     }
 
@@ -161,8 +165,8 @@ struct Writer {
                 if (!graphEnd(r)) vertexProtocol(r, ".vertexProtocol = ");
                 else if (r.form == F_ENDPOINT || hasText(r)) textStatement(r, ".graphProtocol");
                 break;
-            case F_MGMT_EXT: management(r, "managementExtension"); break;
-            case F_MGMT_ADDR: management(r, "managementAddr"); break;
+            case F_MGMT_EXT:
+            case F_MGMT_ADDR: management(r); break;
         }
     }
 };
@@ -213,6 +217,11 @@ int ProgramGenerator::printApiProgram(Entry& e, FILE* output) {
     const GenTable* t = genTable(table);
     if (t == nullptr) return 0;
     printCommentBanner(output, t->title);
+    // The graph API's free call releases the record itself: each block
+    // fills a zeroed record of its own from the heap.
+    std::string type = std::string("vado") + (t->freeCall + strlen("vadoFree"));
+    fprintf(output, "   { %s &%s = *(%s *) calloc (1, sizeof (%s)) ;\n", type.c_str(), t->variable, type.c_str(),
+            type.c_str());
     fprintf(output, "   operation = %s ;\n", kOperations[notif]);
     fprintf(output, "   %s.operation = operation ;\n", t->variable);
     fprintf(output, "   %s.validAttributes = 0 ;\n", t->variable);
@@ -226,7 +235,7 @@ int ProgramGenerator::printApiProgram(Entry& e, FILE* output) {
     for (size_t i = 0; i < t->count; ++i) w.row(t->rows[i]);
     fprintf(output, "   rc = %s( &%s );\n\n", t->handler, t->variable);
     fprintf(output, "\n%s%s( &%s ) ;\n", t->freeIndentFour ? "    " : "   ", t->freeCall, t->variable);
-    fputs("\n", output);
+    fputs("   }\n\n", output);
     return 0;
 }
 

@@ -5,7 +5,9 @@
 // Every text of an entry goes into the program as an escaped C string
 // literal, so that no name can end a literal or a comment early; a value
 // that no enumerator names is written as its number, with the comment
-// "/* Not Defined Value */".
+// "/* Not Defined Value */". The graph API's free calls release the record
+// they are given, so each block fills a zeroed record of its own from the
+// heap, and a management record is allocated, not taken from the stack.
 #pragma once
 
 #include <cstdio>

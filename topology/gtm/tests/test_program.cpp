@@ -113,7 +113,14 @@ TEST(ProgramGenerator, HostileNamesAndValuesOutsideTheTables) {
     list.append(m);
     std::string program = captured([&](FILE* f) { ProgramGenerator::printApiProgram(list, f); });
     EXPECT_EQ("", compileError(program)) << program;
+    v->getRow().slot[6].str = text("1.3.6.1.4.1.9");
+    v->setValidAttributes(v->getValidAttributes() | 0x40);
+    program = captured([&](FILE* f) { ProgramGenerator::printApiProgram(list, f); });
+    EXPECT_EQ("", compileError(program));
     for (const char* expected : {
+             "   vertex.vertexAttr.vertexManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;\n"
+             "   vertex.vertexAttr.vertexManagementExtension->octetString = strdup( \"1.3.6.1.4.1.9\" ) ;\n"
+             "   vertex.vertexAttr.vertexManagementExtension->octetLength = 13 ;\n",
              "   vertex.vertexAttr.vertexProtocol = 40 ; /* Not Defined Value */\n",
              "   vertex.vertexAttr.vertexName = strdup( \"a\\\"b\\\\c\\012d*/e\\011f\\?\\?=g\" ) ;\n",
              "   vertex.vertexAttr.vertexLabel = strdup( \"*/ int injected = 1; /*\" ) ;\n",

@@ -58,6 +58,7 @@ main (int argc, char *argv[])
 /*************************
  ** VERTEX OPERATION - Filling vadoVertex Structure
  *************************/
+   { vadoVertex &vertex = *(vadoVertex *) calloc (1, sizeof (vadoVertex)) ;
    operation = CREATE_OPERATION ;
    vertex.operation = operation ;
    vertex.validAttributes = 0 ;
@@ -74,14 +75,14 @@ main (int argc, char *argv[])
    vertex.vertexAttr.vertexLocation = strdup( "t2 slot 5" ) ;
    vertex.validAttributes |= VERTEXLOCATION_ATTR ;
 
-   vertex.vertexAttr.vertexManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.2.6" ) ;
-   managementExtension.octetLength = 15 ;
+   vertex.vertexAttr.vertexManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   vertex.vertexAttr.vertexManagementExtension->octetString = strdup( "1.3.6.1.4.1.2.6" ) ;
+   vertex.vertexAttr.vertexManagementExtension->octetLength = 15 ;
    vertex.validAttributes |= VERTEXMANAGEMENTEXTENSION_ATTR ;
 
-   vertex.vertexAttr.vertexManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t2 slot 7" ) ;
-   managementAddr.octetLength = 9 ;
+   vertex.vertexAttr.vertexManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   vertex.vertexAttr.vertexManagementAddr->octetString = strdup( "t2 slot 7" ) ;
+   vertex.vertexAttr.vertexManagementAddr->octetLength = 9 ;
    vertex.validAttributes |= VERTEXMANAGEMENTADDR_ATTR ;
 
    vertex.vertexAttr.vertexOperationalState = 109 ; /* Not Defined Value */
@@ -106,12 +107,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeVertex( &vertex ) ;
+   }
 
 
 
 /*************************
  ** GRAPH OPERATION - Filling vadoGraph Structure
  *************************/
+   { vadoGraph &graph = *(vadoGraph *) calloc (1, sizeof (vadoGraph)) ;
    operation = CREATE_OPERATION ;
    graph.operation = operation ;
    graph.validAttributes = 0 ;
@@ -133,14 +136,14 @@ main (int argc, char *argv[])
    graph.graphAttr.backgroundMap = strdup( "t7 slot 6" ) ;
    graph.validAttributes |= BACKGROUNDMAP_ATTR ;
 
-   graph.graphAttr.graphManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.7.7" ) ;
-   managementExtension.octetLength = 15 ;
+   graph.graphAttr.graphManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   graph.graphAttr.graphManagementExtension->octetString = strdup( "1.3.6.1.4.1.7.7" ) ;
+   graph.graphAttr.graphManagementExtension->octetLength = 15 ;
    graph.validAttributes |= GRAPHMANAGEMENTEXTENSION_ATTR ;
 
-   graph.graphAttr.graphManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t7 slot 8" ) ;
-   managementAddr.octetLength = 9 ;
+   graph.graphAttr.graphManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   graph.graphAttr.graphManagementAddr->octetString = strdup( "t7 slot 8" ) ;
+   graph.graphAttr.graphManagementAddr->octetLength = 9 ;
    graph.validAttributes |= GRAPHMANAGEMENTADDR_ATTR ;
 
    graph.graphAttr.isRoot = 110 ; /* Not Defined Value */
@@ -156,12 +159,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeGraph( &graph ) ;
+   }
 
 
 
 /*************************
  ** MEMBERS OPERATION - Filling vadoMember Structure
  *************************/
+   { vadoMembers &member = *(vadoMembers *) calloc (1, sizeof (vadoMembers)) ;
    operation = CREATE_OPERATION ;
    member.operation = operation ;
    member.validAttributes = 0 ;
@@ -191,12 +196,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeMembers( &member ) ;
+   }
 
 
 
 /*************************
  ** MEMBER ARCS OPERATION - Filling vadoMemberArcs Structure
  *************************/
+   { vadoMemberArcs &memberArc = *(vadoMemberArcs *) calloc (1, sizeof (vadoMemberArcs)) ;
    operation = CREATE_OPERATION ;
    memberArc.operation = operation ;
    memberArc.validAttributes = 0 ;
@@ -235,12 +242,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeMemberArcs( &memberArc ) ;
+   }
 
 
 
 /*************************
  ** ATTACHED ARCS OPERATION - Filling vadoAttachedArcs Structure
  *************************/
+   { vadoAttachedArcs &attachedArc = *(vadoAttachedArcs *) calloc (1, sizeof (vadoAttachedArcs)) ;
    operation = CREATE_OPERATION ;
    attachedArc.operation = operation ;
    attachedArc.validAttributes = 0 ;
@@ -273,12 +282,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeAttachedArcs( &attachedArc ) ;
+   }
 
 
 
 /*************************
  ** ADDITIONAL GRAPH OPERATION - Filling vadoAddGraph Structure
  *************************/
+   { vadoAdditionalGraph &additionalGraph = *(vadoAdditionalGraph *) calloc (1, sizeof (vadoAdditionalGraph)) ;
    operation = CREATE_OPERATION ;
    additionalGraph.operation = operation ;
    additionalGraph.validAttributes = 0 ;
@@ -314,12 +325,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeAdditionalGraph( &additionalGraph ) ;
+   }
 
 
 
 /*************************
  ** ADDITIONAL MEMBERS OPERATION - Filling vadoAddMembers Structure
  *************************/
+   { vadoAdditionalMembers &additionalMember = *(vadoAdditionalMembers *) calloc (1, sizeof (vadoAdditionalMembers)) ;
    operation = CREATE_OPERATION ;
    additionalMember.operation = operation ;
    additionalMember.validAttributes = 0 ;
@@ -355,12 +368,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeAdditionalMembers( &additionalMember ) ;
+   }
 
 
 
 /*************************
  ** SAP OPERATION - Filling vadoSap Structure
  *************************/
+   { vadoSap &sap = *(vadoSap *) calloc (1, sizeof (vadoSap)) ;
    operation = CREATE_OPERATION ;
    sap.operation = operation ;
    sap.validAttributes = 0 ;
@@ -384,12 +399,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeSap( &sap ) ;
+   }
 
 
 
 /*************************
  ** SIMPLE CONNECTION OPERATION - Filling vadoSimpleConnection Structure
  *************************/
+   { vadoSimpleConnection &simpleConnection = *(vadoSimpleConnection *) calloc (1, sizeof (vadoSimpleConnection)) ;
    operation = AVC_OPERATION ;
    simpleConnection.operation = operation ;
    simpleConnection.validAttributes = 0 ;
@@ -413,14 +430,14 @@ main (int argc, char *argv[])
    simpleConnection.scAttr.connectionPartnerName = strdup( "t3 slot 7" ) ;
    simpleConnection.validAttributes |= CONNECTIONPARTNERNAME_ATTR ;
 
-   simpleConnection.scAttr.simpleConnManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.3.8" ) ;
-   managementExtension.octetLength = 15 ;
+   simpleConnection.scAttr.simpleConnManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   simpleConnection.scAttr.simpleConnManagementExtension->octetString = strdup( "1.3.6.1.4.1.3.8" ) ;
+   simpleConnection.scAttr.simpleConnManagementExtension->octetLength = 15 ;
    simpleConnection.validAttributes |= SIMPLECONNMANAGEMENTEXTENSION_ATTR ;
 
-   simpleConnection.scAttr.simpleConnManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t3 slot 9" ) ;
-   managementAddr.octetLength = 9 ;
+   simpleConnection.scAttr.simpleConnManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   simpleConnection.scAttr.simpleConnManagementAddr->octetString = strdup( "t3 slot 9" ) ;
+   simpleConnection.scAttr.simpleConnManagementAddr->octetLength = 9 ;
    simpleConnection.validAttributes |= SIMPLECONNMANAGEMENTADDR_ATTR ;
 
    simpleConnection.scAttr.simpleConnIcon = strdup( "1.3.6.1.4.1.3.10" ) ;
@@ -442,12 +459,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeSimpleConnection( &simpleConnection ) ;
+   }
 
 
 
 /*************************
  ** SIMPLE CONNECTION OPERATION - Filling vadoSimpleConnection Structure
  *************************/
+   { vadoSimpleConnection &simpleConnection = *(vadoSimpleConnection *) calloc (1, sizeof (vadoSimpleConnection)) ;
    operation = AVC_OPERATION ;
    simpleConnection.operation = operation ;
    simpleConnection.validAttributes = 0 ;
@@ -471,14 +490,14 @@ main (int argc, char *argv[])
    simpleConnection.scAttr.connectionPartnerName = strdup( "t3 slot 7" ) ;
    simpleConnection.validAttributes |= CONNECTIONPARTNERNAME_ATTR ;
 
-   simpleConnection.scAttr.simpleConnManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.3.8" ) ;
-   managementExtension.octetLength = 15 ;
+   simpleConnection.scAttr.simpleConnManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   simpleConnection.scAttr.simpleConnManagementExtension->octetString = strdup( "1.3.6.1.4.1.3.8" ) ;
+   simpleConnection.scAttr.simpleConnManagementExtension->octetLength = 15 ;
    simpleConnection.validAttributes |= SIMPLECONNMANAGEMENTEXTENSION_ATTR ;
 
-   simpleConnection.scAttr.simpleConnManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t3 slot 9" ) ;
-   managementAddr.octetLength = 9 ;
+   simpleConnection.scAttr.simpleConnManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   simpleConnection.scAttr.simpleConnManagementAddr->octetString = strdup( "t3 slot 9" ) ;
+   simpleConnection.scAttr.simpleConnManagementAddr->octetLength = 9 ;
    simpleConnection.validAttributes |= SIMPLECONNMANAGEMENTADDR_ATTR ;
 
    simpleConnection.scAttr.simpleConnIcon = strdup( "1.3.6.1.4.1.3.10" ) ;
@@ -500,12 +519,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeSimpleConnection( &simpleConnection ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING CONNECTION OPERATION - Filling vadoUnderlyingConnection Structure
  *************************/
+   { vadoUnderlyingConnection &underlyingConnection = *(vadoUnderlyingConnection *) calloc (1, sizeof (vadoUnderlyingConnection)) ;
    operation = CREATE_OPERATION ;
    underlyingConnection.operation = operation ;
    underlyingConnection.validAttributes = 0 ;
@@ -554,12 +575,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeUnderlyingConnection( &underlyingConnection ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING CONNECTION OPERATION - Filling vadoUnderlyingConnection Structure
  *************************/
+   { vadoUnderlyingConnection &underlyingConnection = *(vadoUnderlyingConnection *) calloc (1, sizeof (vadoUnderlyingConnection)) ;
    operation = CREATE_OPERATION ;
    underlyingConnection.operation = operation ;
    underlyingConnection.validAttributes = 0 ;
@@ -608,12 +631,14 @@ main (int argc, char *argv[])
 
 
    vadoFreeUnderlyingConnection( &underlyingConnection ) ;
+   }
 
 
 
 /*************************
  ** ARC OPERATION - Filling vadoArc Structure
  *************************/
+   { vadoArc &arc = *(vadoArc *) calloc (1, sizeof (vadoArc)) ;
    operation = CREATE_OPERATION ;
    arc.operation = operation ;
    arc.validAttributes = 0 ;
@@ -637,14 +662,14 @@ main (int argc, char *argv[])
    arc.arcAttr.zDetailsIndexId = 108 ;
    arc.validAttributes |= ZDETAILSINDEXID_ATTR ;
 
-   arc.arcAttr.arcManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
-   managementExtension.octetLength = 15 ;
+   arc.arcAttr.arcManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementExtension->octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
+   arc.arcAttr.arcManagementExtension->octetLength = 15 ;
    arc.validAttributes |= ARCMANAGEMENTEXTENSION_ATTR ;
 
-   arc.arcAttr.arcManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t5 slot 10" ) ;
-   managementAddr.octetLength = 10 ;
+   arc.arcAttr.arcManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementAddr->octetString = strdup( "t5 slot 10" ) ;
+   arc.arcAttr.arcManagementAddr->octetLength = 10 ;
    arc.validAttributes |= ARCMANAGEMENTADDR_ATTR ;
 
    arc.arcAttr.arcOperationalState = 112 ; /* Not Defined Value */
@@ -663,12 +688,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeArc( &arc ) ;
+   }
 
 
 
 /*************************
  ** ARC OPERATION - Filling vadoArc Structure
  *************************/
+   { vadoArc &arc = *(vadoArc *) calloc (1, sizeof (vadoArc)) ;
    operation = CREATE_OPERATION ;
    arc.operation = operation ;
    arc.validAttributes = 0 ;
@@ -692,14 +719,14 @@ main (int argc, char *argv[])
    arc.arcAttr.zDetailsIndexId = 108 ;
    arc.validAttributes |= ZDETAILSINDEXID_ATTR ;
 
-   arc.arcAttr.arcManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
-   managementExtension.octetLength = 15 ;
+   arc.arcAttr.arcManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementExtension->octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
+   arc.arcAttr.arcManagementExtension->octetLength = 15 ;
    arc.validAttributes |= ARCMANAGEMENTEXTENSION_ATTR ;
 
-   arc.arcAttr.arcManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t5 slot 10" ) ;
-   managementAddr.octetLength = 10 ;
+   arc.arcAttr.arcManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementAddr->octetString = strdup( "t5 slot 10" ) ;
+   arc.arcAttr.arcManagementAddr->octetLength = 10 ;
    arc.validAttributes |= ARCMANAGEMENTADDR_ATTR ;
 
    arc.arcAttr.arcOperationalState = 112 ; /* Not Defined Value */
@@ -718,12 +745,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeArc( &arc ) ;
+   }
 
 
 
 /*************************
  ** ARC OPERATION - Filling vadoArc Structure
  *************************/
+   { vadoArc &arc = *(vadoArc *) calloc (1, sizeof (vadoArc)) ;
    operation = CREATE_OPERATION ;
    arc.operation = operation ;
    arc.validAttributes = 0 ;
@@ -747,14 +776,14 @@ main (int argc, char *argv[])
    arc.arcAttr.zDetailsIndexId = 108 ;
    arc.validAttributes |= ZDETAILSINDEXID_ATTR ;
 
-   arc.arcAttr.arcManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
-   managementExtension.octetLength = 15 ;
+   arc.arcAttr.arcManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementExtension->octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
+   arc.arcAttr.arcManagementExtension->octetLength = 15 ;
    arc.validAttributes |= ARCMANAGEMENTEXTENSION_ATTR ;
 
-   arc.arcAttr.arcManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t5 slot 10" ) ;
-   managementAddr.octetLength = 10 ;
+   arc.arcAttr.arcManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementAddr->octetString = strdup( "t5 slot 10" ) ;
+   arc.arcAttr.arcManagementAddr->octetLength = 10 ;
    arc.validAttributes |= ARCMANAGEMENTADDR_ATTR ;
 
    arc.arcAttr.arcOperationalState = 112 ; /* Not Defined Value */
@@ -773,12 +802,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeArc( &arc ) ;
+   }
 
 
 
 /*************************
  ** ARC OPERATION - Filling vadoArc Structure
  *************************/
+   { vadoArc &arc = *(vadoArc *) calloc (1, sizeof (vadoArc)) ;
    operation = SC_OPERATION ;
    arc.operation = operation ;
    arc.validAttributes = 0 ;
@@ -802,14 +833,14 @@ main (int argc, char *argv[])
    arc.arcAttr.zDetailsIndexId = 108 ;
    arc.validAttributes |= ZDETAILSINDEXID_ATTR ;
 
-   arc.arcAttr.arcManagementExtension = &managementExtension ;
-   managementExtension.octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
-   managementExtension.octetLength = 15 ;
+   arc.arcAttr.arcManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementExtension->octetString = strdup( "1.3.6.1.4.1.5.9" ) ;
+   arc.arcAttr.arcManagementExtension->octetLength = 15 ;
    arc.validAttributes |= ARCMANAGEMENTEXTENSION_ATTR ;
 
-   arc.arcAttr.arcManagementAddr = &managementAddr ;
-   managementAddr.octetString = strdup( "t5 slot 10" ) ;
-   managementAddr.octetLength = 10 ;
+   arc.arcAttr.arcManagementAddr = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;
+   arc.arcAttr.arcManagementAddr->octetString = strdup( "t5 slot 10" ) ;
+   arc.arcAttr.arcManagementAddr->octetLength = 10 ;
    arc.validAttributes |= ARCMANAGEMENTADDR_ATTR ;
 
    arc.arcAttr.arcOperationalState = 112 ; /* Not Defined Value */
@@ -828,12 +859,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeArc( &arc ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING ARC OPERATION - Filling vadoUnderlyingArc Structure
  *************************/
+   { vadoUnderlyingArc &underlyingArc = *(vadoUnderlyingArc *) calloc (1, sizeof (vadoUnderlyingArc)) ;
    operation = DELETE_OPERATION ;
    underlyingArc.operation = operation ;
    underlyingArc.validAttributes = 0 ;
@@ -903,12 +936,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeUnderlyingArc( &underlyingArc ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING ARC OPERATION - Filling vadoUnderlyingArc Structure
  *************************/
+   { vadoUnderlyingArc &underlyingArc = *(vadoUnderlyingArc *) calloc (1, sizeof (vadoUnderlyingArc)) ;
    operation = DELETE_OPERATION ;
    underlyingArc.operation = operation ;
    underlyingArc.validAttributes = 0 ;
@@ -978,12 +1013,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeUnderlyingArc( &underlyingArc ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING ARC OPERATION - Filling vadoUnderlyingArc Structure
  *************************/
+   { vadoUnderlyingArc &underlyingArc = *(vadoUnderlyingArc *) calloc (1, sizeof (vadoUnderlyingArc)) ;
    operation = DELETE_OPERATION ;
    underlyingArc.operation = operation ;
    underlyingArc.validAttributes = 0 ;
@@ -1053,12 +1090,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeUnderlyingArc( &underlyingArc ) ;
+   }
 
 
 
 /*************************
  ** UNDELYING ARC OPERATION - Filling vadoUnderlyingArc Structure
  *************************/
+   { vadoUnderlyingArc &underlyingArc = *(vadoUnderlyingArc *) calloc (1, sizeof (vadoUnderlyingArc)) ;
    operation = DELETE_OPERATION ;
    underlyingArc.operation = operation ;
    underlyingArc.validAttributes = 0 ;
@@ -1128,12 +1167,14 @@ main (int argc, char *argv[])
 
 
     vadoFreeUnderlyingArc( &underlyingArc ) ;
+   }
 
 
 
 /*************************
  ** MEMBER ARCS OPERATION - Filling vadoMemberArcs Structure
  *************************/
+   { vadoMemberArcs &memberArc = *(vadoMemberArcs *) calloc (1, sizeof (vadoMemberArcs)) ;
    operation = CREATE_OPERATION ;
    memberArc.operation = operation ;
    memberArc.validAttributes = 0 ;
@@ -1172,6 +1213,7 @@ main (int argc, char *argv[])
 
 
    vadoFreeMemberArcs( &memberArc ) ;
+   }
 
    vadoDone() ;
 
