@@ -212,62 +212,44 @@ Rates runSqlite(const Size& s) {
     r.create = s.objects() / seconds(t0);
     for (sqlite3_stmt* st : {v, g, m, a}) sqlite3_finalize(st);
 
-    sqlite3_prepare_v2(db, "SELECT label FROM vertices WHERE protocol = ? AND name = ?", -1, &v, nullptr);
-    sqlite3_prepare_v2(db, "SELECT label FROM graphs WHERE protocol = ? AND name = ?", -1, &g, nullptr);
-    sqlite3_prepare_v2(db, "SELECT label FROM arcs WHERE aname = ? AND zname = ? AND idx = 1", -1, &a, nullptr);
-    t0 = Clock::now();
-    exec(db, "BEGIN");
-    long found = 0;
-    for (int i = 0; i < s.vertices; ++i) {
-        sqlite3_bind_int64(v, 1, kVertexProtocol);
-        sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
-        found += sqlite3_step(v) == SQLITE_ROW;
-        sqlite3_reset(v);
-    }
-    for (int k = 0; k < s.graphs; ++k) {
-        sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
-        sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
-        found += sqlite3_step(g) == SQLITE_ROW;
-        sqlite3_reset(g);
-    }
-    for (int i = 0; i < s.arcs; ++i) {
-        sqlite3_bind_text(a, 1, vertexName(arcA(i)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(a, 2, vertexName(arcZ(i, s.vertices)).c_str(), -1, SQLITE_TRANSIENT);
-        found += sqlite3_step(a) == SQLITE_ROW;
-        sqlite3_reset(a);
-    }
-    exec(db, "COMMIT");
-    r.find = s.objects() / seconds(t0);
+    // Selecting and updating walk the same keys, one transaction a phase.
+    auto byKey = [&](const char* vertexSql, const char* graphSql, const char* arcSql, long& rows) {
+        sqlite3_prepare_v2(db, vertexSql, -1, &v, nullptr);
+        sqlite3_prepare_v2(db, graphSql, -1, &g, nullptr);
+        sqlite3_prepare_v2(db, arcSql, -1, &a, nullptr);
+        Clock::time_point start = Clock::now();
+        exec(db, "BEGIN");
+        for (int i = 0; i < s.vertices; ++i) {
+            sqlite3_bind_int64(v, 1, kVertexProtocol);
+            sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(v) == SQLITE_ROW;
+            sqlite3_reset(v);
+        }
+        for (int k = 0; k < s.graphs; ++k) {
+            sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
+            sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(g) == SQLITE_ROW;
+            sqlite3_reset(g);
+        }
+        for (int i = 0; i < s.arcs; ++i) {
+            sqlite3_bind_text(a, 1, vertexName(arcA(i)).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(a, 2, vertexName(arcZ(i, s.vertices)).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(a) == SQLITE_ROW;
+            sqlite3_reset(a);
+        }
+        exec(db, "COMMIT");
+        double rate = s.objects() / seconds(start);
+        for (sqlite3_stmt* st : {v, g, a}) sqlite3_finalize(st);
+        return rate;
+    };
+    long found = 0, updated = 0;
+    r.find = byKey("SELECT label FROM vertices WHERE protocol = ? AND name = ?",
+                   "SELECT label FROM graphs WHERE protocol = ? AND name = ?",
+                   "SELECT label FROM arcs WHERE aname = ? AND zname = ? AND idx = 1", found);
     if (found != s.objects()) die("sqlite lost a row");
-    for (sqlite3_stmt* st : {v, g, a}) sqlite3_finalize(st);
-
-    sqlite3_prepare_v2(db, "UPDATE vertices SET label = 'changed' WHERE protocol = ? AND name = ?", -1, &v, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE graphs SET label = 'changed' WHERE protocol = ? AND name = ?", -1, &g, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE arcs SET label = 'changed' WHERE aname = ? AND zname = ? AND idx = 1", -1, &a,
-                       nullptr);
-    t0 = Clock::now();
-    exec(db, "BEGIN");
-    for (int i = 0; i < s.vertices; ++i) {
-        sqlite3_bind_int64(v, 1, kVertexProtocol);
-        sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(v);
-        sqlite3_reset(v);
-    }
-    for (int k = 0; k < s.graphs; ++k) {
-        sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
-        sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(g);
-        sqlite3_reset(g);
-    }
-    for (int i = 0; i < s.arcs; ++i) {
-        sqlite3_bind_text(a, 1, vertexName(arcA(i)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(a, 2, vertexName(arcZ(i, s.vertices)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(a);
-        sqlite3_reset(a);
-    }
-    exec(db, "COMMIT");
-    r.change = s.objects() / seconds(t0);
-    for (sqlite3_stmt* st : {v, g, a}) sqlite3_finalize(st);
+    r.change = byKey("UPDATE vertices SET label = 'changed' WHERE protocol = ? AND name = ?",
+                     "UPDATE graphs SET label = 'changed' WHERE protocol = ? AND name = ?",
+                     "UPDATE arcs SET label = 'changed' WHERE aname = ? AND zname = ? AND idx = 1", updated);
     sqlite3_close(db);
     unlink("/tmp/bench_gtm.sqlite");
     return r;

@@ -67,41 +67,34 @@ bool hasClass(int tableId) { return tableId >= 3 && tableId <= 6; }
 
 }  // namespace
 
-int EntryConsole::readTableId(FILE* input, bool& ok) {
-    int value = 16;
+namespace {
+
+// A menu reader: from a file one number; on the terminal the menu of the
+// names 0 to 13 again while the value read stays above the bound. The
+// start value comes back when nothing can be read.
+int readFromMenu(FILE* input, bool& ok, const char* const* names, int start, int bound) {
+    int value = start;
     ok = true;
     if (input != stdin) {
         ok = readNumber(input, "%d", &value);
         return value;
     }
-    while (value > 15) {
+    while (value > bound) {
         fputs("  Select one option: \n", stdout);
-        for (int i = 0; i <= 13; ++i) printf("      %s - %d \n", tableIdName[i], i);
+        for (int i = 0; i <= 13; ++i) printf("      %s - %d \n", names[i], i);
         if (!readNumber(input, "%d", &value)) {
             ok = false;
-            return 16;
+            return start;
         }
     }
     return value;
 }
 
-int EntryConsole::readNotifId(FILE* input, bool& ok) {
-    int value = 15;
-    ok = true;
-    if (input != stdin) {
-        ok = readNumber(input, "%d", &value);
-        return value;
-    }
-    while (value > 14) {
-        fputs("  Select one option: \n", stdout);
-        for (int i = 0; i <= 13; ++i) printf("      %s - %d \n", gtmNotifName[i], i);
-        if (!readNumber(input, "%d", &value)) {
-            ok = false;
-            return 15;
-        }
-    }
-    return value;
-}
+}  // namespace
+
+int EntryConsole::readTableId(FILE* input, bool& ok) { return readFromMenu(input, ok, tableIdName, 16, 15); }
+
+int EntryConsole::readNotifId(FILE* input, bool& ok) { return readFromMenu(input, ok, gtmNotifName, 15, 14); }
 
 unsigned int EntryConsole::readValidAttributes(FILE* input, bool& ok) {
     unsigned int value = 0;

@@ -6,42 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "entrysamples.h"
 #include "gtmentryconsole.h"
 #include "gtmreports.h"
+#include "gtmtesttext.h"
 #include "qztest.h"
 
 using namespace gtmtest;
 
 namespace {
-
-template <typename F>
-std::string captured(F f) {
-    char* buf = nullptr;
-    size_t n = 0;
-    FILE* out = open_memstream(&buf, &n);
-    f(out);
-    fclose(out);
-    std::string s(buf, n);
-    free(buf);
-    return s;
-}
-
-// The golden file beside the test; GTM_UPDATE_GOLDEN=1 rewrites it.
-void expectGolden(const std::string& name, const std::string& actual) {
-    std::string path = std::string(GTM_GOLDEN_DIR) + "/" + name;
-    if (getenv("GTM_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden file " << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(golden.str(), actual) << name;
-}
 
 // Reads an entry from a file holding text; stdout is kept apart.
 struct Constructed {
@@ -64,13 +38,13 @@ TEST(EntryConsole, PrintsOfEveryTableAndBinding) {
     EntryLst list;
     for (Sample& s : sampleEntries()) {
         SCOPED_TRACE(s.name);
-        expectGolden(s.name + ".print", captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::print(*s.entry, f)); }));
-        expectGolden(s.name + ".testsend",
+        expectGolden(GTM_GOLDEN_DIR, s.name + ".print", captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::print(*s.entry, f)); }));
+        expectGolden(GTM_GOLDEN_DIR, s.name + ".testsend",
                      captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::printForTestSend(*s.entry, f, false)); }));
         list.append(s.entry.release());
     }
-    expectGolden("list.print", captured([&](FILE* f) { EntryConsole::printList(list, f); }));
-    expectGolden("list.testsend", captured([&](FILE* f) { EntryConsole::printTestSend(list, f); }));
+    expectGolden(GTM_GOLDEN_DIR, "list.print", captured([&](FILE* f) { EntryConsole::printList(list, f); }));
+    expectGolden(GTM_GOLDEN_DIR, "list.testsend", captured([&](FILE* f) { EntryConsole::printTestSend(list, f); }));
 }
 
 TEST(EntryConsole, OddHeadersAndValues) {

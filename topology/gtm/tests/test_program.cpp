@@ -7,54 +7,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "entrysamples.h"
 #include "gtmprogram.h"
+#include "gtmtesttext.h"
 #include "qztest.h"
 
 using namespace gtmtest;
 
 namespace {
 
-template <typename F>
-std::string captured(F f) {
-    char* buf = nullptr;
-    size_t n = 0;
-    FILE* out = open_memstream(&buf, &n);
-    f(out);
-    fclose(out);
-    std::string s(buf, n);
-    free(buf);
-    return s;
-}
-
-void expectGolden(const std::string& name, const std::string& actual) {
-    std::string path = std::string(GTM_GOLDEN_DIR) + "/" + name;
-    if (getenv("GTM_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden file " << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(golden.str(), actual) << name;
-}
-
 // Compiles a generated program; the compiler's output on failure.
 std::string compileError(const std::string& program) {
     std::string dir = qztest::makeTempDir("program");
     std::ofstream(dir + "/p.cpp") << program;
-    std::string cmd = "c++ -fsyntax-only -fpermissive -w";
-    std::string includes = GTM_VADO_INCLUDES;
-    for (size_t at = 0; at <= includes.size();) {
-        size_t end = includes.find(':', at);
-        if (end == std::string::npos) end = includes.size();
-        cmd += " -I" + includes.substr(at, end - at);
-        at = end + 1;
-    }
-    cmd += " " + dir + "/p.cpp > " + dir + "/err 2>&1";
+    std::string cmd = compileCommand("-fsyntax-only -fpermissive -w", GTM_VADO_INCLUDES, dir + "/p.cpp") + " > " +
+                      dir + "/err 2>&1";
     int rc = system(cmd.c_str());
     return rc == 0 ? "" : "compiler status " + std::to_string(rc) + ":\n" + qztest::readFile(dir + "/err");
 }
@@ -65,7 +33,7 @@ TEST(ProgramGenerator, ProgramOfEveryTable) {
     EntryLst list;
     for (Sample& s : sampleEntries()) list.append(s.entry.release());
     std::string program = captured([&](FILE* f) { ProgramGenerator::printApiProgram(list, f); });
-    expectGolden("program.cpp", program);
+    expectGolden(GTM_GOLDEN_DIR, "program.cpp", program);
     EXPECT_EQ("", compileError(program));
 }
 

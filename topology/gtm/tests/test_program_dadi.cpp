@@ -12,26 +12,17 @@
 
 #include "gtmentryconsole.h"
 #include "gtmprogram.h"
+#include "gtmtesttext.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "zrotsession.h"
+
+using namespace gtmtest;
 
 namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
 const char* const kNet = "1.3.6.1.4.1.99.13.2";
-
-template <typename F>
-std::string captured(F f) {
-    char* buf = nullptr;
-    size_t n = 0;
-    FILE* out = open_memstream(&buf, &n);
-    f(out);
-    fclose(out);
-    std::string s(buf, n);
-    free(buf);
-    return s;
-}
 
 OctetString* text(const std::string& s) { return new OctetString(s.data(), static_cast<unsigned int>(s.size())); }
 
@@ -146,16 +137,9 @@ TEST_F(GeneratedProgram, CreatesExactlyTheRowsOfItsEntries) {
 
     std::string dir = qztest::makeTempDir("generated");
     std::ofstream(dir + "/p.cpp") << program;
-    std::string cmd = std::string("c++ -fpermissive -w ") + GTM_PROGRAM_FLAGS;
-    std::string includes = GTM_VADO_INCLUDES;
-    for (size_t at = 0; at <= includes.size();) {
-        size_t end = includes.find(':', at);
-        if (end == std::string::npos) end = includes.size();
-        cmd += " -I" + includes.substr(at, end - at);
-        at = end + 1;
-    }
-    cmd += " " + dir + "/p.cpp " + GTM_LIBZROT + " -Wl,-rpath," + GTM_LIBDIR + " -o " + dir + "/p > " + dir +
-           "/cc.out 2>&1";
+    std::string cmd = compileCommand(std::string("-fpermissive -w ") + GTM_PROGRAM_FLAGS, GTM_VADO_INCLUDES,
+                                     dir + "/p.cpp") +
+                      " " + GTM_LIBZROT + " -Wl,-rpath," + GTM_LIBDIR + " -o " + dir + "/p > " + dir + "/cc.out 2>&1";
     ASSERT_EQ(0, system(cmd.c_str())) << qztest::readFile(dir + "/cc.out") << program;
     qztest::RunResult run = qztest::runProgram({dir + "/p"});
     ASSERT_EQ(0, run.exitCode()) << run.out << run.err << qztest::readFile("/usr/QZ/log/dadi.log");

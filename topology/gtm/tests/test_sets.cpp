@@ -9,6 +9,7 @@
 
 #include "gtmobjset.h"
 #include "gtmreports.h"
+#include "gtmtesttext.h"
 #include "qztest.h"
 
 namespace {
@@ -164,14 +165,7 @@ TEST(OctetStringConsole, ReadingLeavesTheNextLineInTheStream) {
 }
 
 std::string printed(const OctetString* s) {
-    char* buf = nullptr;
-    size_t n = 0;
-    FILE* f = open_memstream(&buf, &n);
-    printOctetString(s, f);
-    fclose(f);
-    std::string out(buf, n);
-    free(buf);
-    return out;
+    return gtmtest::captured([&](FILE* f) { printOctetString(s, f); });
 }
 
 TEST(OctetStringConsole, Print) {
