@@ -177,12 +177,24 @@ public:
     handlerReturnCode RemoveFromGraphs();
     // Deletes the arcs whose z end the graph is.
     handlerReturnCode deleteArcFromZEndpoint();
+    // The connections whose partner end the graph is.
+    handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
+    handlerReturnCode removeFromSimpleConnPartners();
+
+private:
+    ObjectLstSet localSimpleConnPartners;
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
 public:
     explicit Vertex7603(Dn* dn) : Top(dn) {}
     ~Vertex7603() override;
+    // The connections whose partner end the vertex is.
+    handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
+    handlerReturnCode removeFromSimpleConnPartners();
+
+private:
+    ObjectLstSet localSimpleConnPartners;
 };
 
 // The handlers of an owned text (a malloc'd one, as strdup_new gives): GET a
@@ -196,9 +208,22 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label);
 
 class SimpleConnection7603 : public Common7603, public Function7603, public SimpleConnection {
 public:
-    explicit SimpleConnection7603(Dn* dn) : Top(dn, false), SimpleConnection(dn) {}
-    ~SimpleConnection7603() override = default;
+    explicit SimpleConnection7603(Dn* dn);
+    ~SimpleConnection7603() override;
+    // The vertex or graph at the other end; a name of another binding is
+    // refused before anything changes.
+    handlerReturnCode handlePartnerEndpoint(operationType op, Dn*& value);
+
+private:
+    handlerReturnCode linkPartner(Dn* partner, operationType op, const char* label);
+    Dn* partnerEndpoint = nullptr;
 };
+
+// The set handler of the connections whose partner end an object is, and
+// the unlinking of them all when the object goes.
+handlerReturnCode partnerConnectionsHandler(operationType op, ObjectLstSet& set, ObjectLstSet& value,
+                                            bool acceptsReplace, const char* label);
+handlerReturnCode dropPartnerConnections(Top* object, ObjectLstSet& set, const char* label);
 
 class Arc7603 : public Common7603, public Function7603, public Arc {
 public:

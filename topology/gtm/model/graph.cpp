@@ -85,6 +85,7 @@ handlerReturnCode Graph7603::deleteArcFromZEndpoint() {
 Graph7603::~Graph7603() {
     deleteArcFromZEndpoint();
     RemoveFromGraphs();
+    removeFromSimpleConnPartners();
     // The members stop naming this graph among those that hold them.
     ObjectLstSet members;
     members.duplicate(collection);

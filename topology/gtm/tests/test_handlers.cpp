@@ -86,6 +86,10 @@ std::vector<HandlerCase> handlerCases() {
          name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection*>(t)->handleEndpointForArc(op, v); })},
         {"Connection partner", {GET, INITIALIZE, LOCAL_REPLACE},
          name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection*>(t)->handlePartnerConnection(op, v); })},
+        {"Connection partner end", {GET, INITIALIZE, LOCAL_REPLACE},
+         name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection7603*>(t)->handlePartnerEndpoint(op, v); })},
+        {"Vertex partner connections", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE},
+         set([](Top* t, O op, ObjectLstSet& v) { return dynamic_cast<Vertex7603*>(t)->handleLocalSimpleConnPartners(op, v); })},
     };
 }
 
@@ -129,7 +133,7 @@ TEST_F(Handlers, AbsentOptionalSetsAndOutOfRangeKinds) {
     v.append(reinterpret_cast<void*>(7));
     EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, vertex_->handlePackages(GET, v));
     EXPECT_EQ(1, v.length()) << "a refusal leaves the caller's set alone";
-    SinglePeerConnection* spc = dynamic_cast<SinglePeerConnection*>(conn_);
+    SinglePeerConnection* spc = dynamic_cast<SinglePeerConnection*>(arc_);
     for (operationType op : {GET, LOCAL_ADD, LOCAL_REMOVE}) EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, spc->handleSupportedConnectionNames(op, v));
     EXPECT_EQ(HANDLER_DONE, vertex_->handlePackages(INITIALIZE, v));
     EXPECT_EQ(0, v.length());

@@ -390,4 +390,61 @@ TEST_F(Links, OwnedTextsOfSapsAndEntities) {
     EXPECT_EQ(HANDLER_INVALID_OPERATION, sap->HandleUserEntityNames(REPLACE, none));
 }
 
+TEST_F(Links, PartnerEndsOfConnections) {
+    GtmReports reports;
+    Top* v = make(_rootName, vertexDn(6, "V"));
+    Top* w = make(_rootName, vertexDn(6, "W"));
+    Top* g = make(_rootName, graphDn("1.3.6.1", "G"));
+    Top* arcT = make(_rootName, arcVVDn(6, "V", 6, "W", 1));
+    Top* sapT = make(_rootName, sapDn(6, "s"));
+    Top* c = make(_rootName, connOfVertexDn(6, "V", 1));
+    SimpleConnection7603* conn = as<SimpleConnection7603>(c);
+    auto partnersOf = [](Top* t) {
+        ObjectLstSet view;
+        if (Vertex7603* x = dynamic_cast<Vertex7603*>(t)) x->handleLocalSimpleConnPartners(GET, view);
+        else dynamic_cast<Graph7603*>(t)->handleLocalSimpleConnPartners(GET, view);
+        std::vector<Dn*> out = names(view);
+        view.restart();
+        return out;
+    };
+    auto endOf = [&] {
+        Dn* p = reinterpret_cast<Dn*>(1);
+        conn->handlePartnerEndpoint(GET, p);
+        return p;
+    };
+    Dn* wn = nameOf(w);
+    Dn* gn = nameOf(g);
+    EXPECT_EQ(0, conn->handlePartnerEndpoint(INITIALIZE, wn));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(c)}, partnersOf(w));
+    // A partner of an arc or SAP binding is refused and changes nothing.
+    reports.take();
+    for (Top* wrong : {arcT, sapT}) {
+        Dn* wrongName = nameOf(wrong);
+        for (operationType op : {INITIALIZE, LOCAL_REPLACE}) {
+            EXPECT_EQ(HANDLER_CANNOT, conn->handlePartnerEndpoint(op, wrongName));
+            EXPECT_EQ(wn, endOf());
+            EXPECT_EQ(std::vector<Dn*>{nameOf(c)}, partnersOf(w));
+            EXPECT_EQ(std::vector<std::string>{"SimpleConnection7603: handlePartnerEndpoint:  GTM Internal Error"},
+                      reports.take());
+        }
+    }
+    // A replace moves the connection to the new partner and clears its arc.
+    Dn* cn = nameOf(c);
+    as<Arc>(arcT)->handleADetails(INITIALIZE, cn);
+    EXPECT_EQ(0, conn->handlePartnerEndpoint(LOCAL_REPLACE, gn));
+    EXPECT_EQ(std::vector<Dn*>{}, partnersOf(w));
+    EXPECT_EQ(std::vector<Dn*>{nameOf(c)}, partnersOf(g));
+    Dn* details = reinterpret_cast<Dn*>(1);
+    as<Arc>(arcT)->handleADetails(GET, details);
+    EXPECT_EQ(nullptr, details);
+    // The graph going leaves the connection without a partner end.
+    remove(graphDn("1.3.6.1", "G"));
+    EXPECT_EQ(nullptr, endOf());
+    // The connection going takes itself out of its partner's list.
+    EXPECT_EQ(0, conn->handlePartnerEndpoint(LOCAL_REPLACE, wn));
+    remove(connOfVertexDn(6, "V", 1));
+    EXPECT_EQ(std::vector<Dn*>{}, partnersOf(w));
+    (void)v;
+}
+
 }  // namespace
