@@ -5,8 +5,8 @@
 #include <cstdint>
 
 enum GenForm {
-    F_TEXT,           // always, the text (empty when there is none)
-    F_TEXT_PLUS,      // only a text that is not empty
+    F_TEXT,       // always, the text (empty when there is none)
+    F_TEXT_PLUS,  // only a text that is not empty
     F_NUMBER,
     F_ENUM,           // name and the value as a comment
     F_PLAIN_ENUM,     // name only
@@ -19,7 +19,19 @@ enum GenForm {
     F_MGMT_ADDR,
 };
 
-enum GenEnum { E_NONE, E_BINDING, E_LAYOUT, E_GRAPH, E_OPSTATE, E_UNKNOWN, E_OWNER, E_KIND, E_SERVICE, E_AVAIL, E_ALARM };
+enum GenEnum {
+    E_NONE,
+    E_BINDING,
+    E_LAYOUT,
+    E_GRAPH,
+    E_OPSTATE,
+    E_UNKNOWN,
+    E_OWNER,
+    E_KIND,
+    E_SERVICE,
+    E_AVAIL,
+    E_ALARM
+};
 
 // Which value chooses a graph end: the entry's binding or a slot's value.
 enum GenSelector { SEL_NONE, SEL_BINDING, SEL_SLOT };

@@ -8,36 +8,129 @@
 
 namespace {
 
-const char* const vadoNameBindingType[8] = {
-    "GRAPH_NAME_BINDING", "VERTEX_NAME_BINDING", "SIMPLE_CONN_GRAPH_NAME_BINDING", "SIMPLE_CONN_VERTEX_NAME_BINDING",
-    "ARC_GRAPH_GRAPH_NAME_BINDING", "ARC_GRAPH_VERTEX_NAME_BINDING", "ARC_VERTEX_GRAPH_NAME_BINDING",
-    "ARC_VERTEX_VERTEX_NAME_BINDING"};
-const char* const vadoLayoutType[10] = {"", "NONE_LAYOUT", "USER_DEFINED_LAYOUT", "POINT_TO_POINT_LAYOUT",
-                                        "BUS_LAYOUT", "STAR_LAYOUT", "SPOKED_RING_LAYOUT", "ROWCOL_LAYOUT",
-                                        "POINT_TO_POINT_RING_LAYOUT", "TREE_LAYOUT"};
+const char* const vadoNameBindingType[8] = {"GRAPH_NAME_BINDING",
+                                            "VERTEX_NAME_BINDING",
+                                            "SIMPLE_CONN_GRAPH_NAME_BINDING",
+                                            "SIMPLE_CONN_VERTEX_NAME_BINDING",
+                                            "ARC_GRAPH_GRAPH_NAME_BINDING",
+                                            "ARC_GRAPH_VERTEX_NAME_BINDING",
+                                            "ARC_VERTEX_GRAPH_NAME_BINDING",
+                                            "ARC_VERTEX_VERTEX_NAME_BINDING"};
+const char* const vadoLayoutType[10] = {"",
+                                        "NONE_LAYOUT",
+                                        "USER_DEFINED_LAYOUT",
+                                        "POINT_TO_POINT_LAYOUT",
+                                        "BUS_LAYOUT",
+                                        "STAR_LAYOUT",
+                                        "SPOKED_RING_LAYOUT",
+                                        "ROWCOL_LAYOUT",
+                                        "POINT_TO_POINT_RING_LAYOUT",
+                                        "TREE_LAYOUT"};
 const char* const vadoGraphType[5] = {"", "OTHER_GRAPH", "INVALID_GRAPH", "GRAPH", "BOX"};
 const char* const vadoOperationalStateType[3] = {"", "DISABLED", "ENABLED"};
 const char* const vadoUnknownStatusType[3] = {"", "TRUE", "FALSE"};
 const char* const vadoOwnerType[3] = {"", "MINE", "NOT_MINE"};
 const char* const vadoUnderlyingKindType[3] = {"", "SERIAL", "PARALLEL"};
 const char* const vadoServiceType[3] = {"", "USING", "PROVIDING"};
-const char* const vadoAvailabilityStatusType[9] = {"EMPTY_SET_AVAI_ST", "IN_TEST", "FAILED", "POWER_OFF",
-                                                   "OFF_LINE", "OFF_DUTY", "DEPENDENCY", "DEGRADED",
-                                                   "NOT_INSTALLED"};
+const char* const vadoAvailabilityStatusType[9] = {"EMPTY_SET_AVAI_ST", "IN_TEST",  "FAILED",
+                                                   "POWER_OFF",         "OFF_LINE", "OFF_DUTY",
+                                                   "DEPENDENCY",        "DEGRADED", "NOT_INSTALLED"};
 const char* const vadoAlarmStatusType[6] = {"EMPTY_SET_ALARM_ST", "UNDER_REPAIR", "CRITICAL", "MAJOR", "MINOR",
                                             "ALARM_OUTSTANDING"};
 
-const char* const vadoVertexProtocolStr[93] = {
-    "NONEXISTENT", "OTHER_PROTOCOL", "REGULAR1822", "HDH1822", "DDN_X25", "RFC877_X25", "ETHERNET_CSMACD",
-    "ISO88023_CSMACD", "ISO88024_TOKENBUS", "ISO88025_TOKENRING", "ISO88026_MAN", "STARLAN", "PROTEON_10MBIT",
-    "PROTEON_80MBIT", "HYPERCHANNEL", "FDDI", "LAPB", "SDLC", "DSL", "EL", "BASIC_ISDN", "PRIMARY_ISDN",
-    "PROP_P_P_SERIAL", "PPP", "SW_LOOPBACK", "EON", "ETHERNET_3MBIT", "NSIP", "SLIP", "ULTRA", "DS3", "SIP",
-    "FRAME_RELAY", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "REMOTE_STATION_80211", "APPN_END_NODE", "APPN_NETWORK_NODE", "SNA_SESSION", "SNA_TG", "IP", "LANFDDI",
-    "LANTR", "", "", "", "", "", "", "DATA_LINK_SW", "", "", "", "", "HUBX900", "HUBX900_MOD", "HUBX900_PORT",
-    "HUBX900_TRUNK", "RMX3000", "BBNS", "SNA_LINK", "LANBRIDGE", "LANTRSNMP", "RMX3000_CLI", "OMNIPOINT1",
-    "M3100", "LANRMON", "LANCLAM", "RMX3000_MGR", "MS_SMS", "DECNET_PHASE_IV", "DECNET_OSI", "RBMS_MOP", "TS_MOP",
-    "IPX", "NETWARE_SVR", nullptr};
+const char* const vadoVertexProtocolStr[93] = {"NONEXISTENT",
+                                               "OTHER_PROTOCOL",
+                                               "REGULAR1822",
+                                               "HDH1822",
+                                               "DDN_X25",
+                                               "RFC877_X25",
+                                               "ETHERNET_CSMACD",
+                                               "ISO88023_CSMACD",
+                                               "ISO88024_TOKENBUS",
+                                               "ISO88025_TOKENRING",
+                                               "ISO88026_MAN",
+                                               "STARLAN",
+                                               "PROTEON_10MBIT",
+                                               "PROTEON_80MBIT",
+                                               "HYPERCHANNEL",
+                                               "FDDI",
+                                               "LAPB",
+                                               "SDLC",
+                                               "DSL",
+                                               "EL",
+                                               "BASIC_ISDN",
+                                               "PRIMARY_ISDN",
+                                               "PROP_P_P_SERIAL",
+                                               "PPP",
+                                               "SW_LOOPBACK",
+                                               "EON",
+                                               "ETHERNET_3MBIT",
+                                               "NSIP",
+                                               "SLIP",
+                                               "ULTRA",
+                                               "DS3",
+                                               "SIP",
+                                               "FRAME_RELAY",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "REMOTE_STATION_80211",
+                                               "APPN_END_NODE",
+                                               "APPN_NETWORK_NODE",
+                                               "SNA_SESSION",
+                                               "SNA_TG",
+                                               "IP",
+                                               "LANFDDI",
+                                               "LANTR",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "DATA_LINK_SW",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "HUBX900",
+                                               "HUBX900_MOD",
+                                               "HUBX900_PORT",
+                                               "HUBX900_TRUNK",
+                                               "RMX3000",
+                                               "BBNS",
+                                               "SNA_LINK",
+                                               "LANBRIDGE",
+                                               "LANTRSNMP",
+                                               "RMX3000_CLI",
+                                               "OMNIPOINT1",
+                                               "M3100",
+                                               "LANRMON",
+                                               "LANCLAM",
+                                               "RMX3000_MGR",
+                                               "MS_SMS",
+                                               "DECNET_PHASE_IV",
+                                               "DECNET_OSI",
+                                               "RBMS_MOP",
+                                               "TS_MOP",
+                                               "IPX",
+                                               "NETWARE_SVR",
+                                               nullptr};
 
 struct EnumTable {
     const char* const* names;
@@ -46,17 +139,28 @@ struct EnumTable {
 
 EnumTable enumTable(GenEnum e) {
     switch (e) {
-        case E_BINDING: return {vadoNameBindingType, 8};
-        case E_LAYOUT: return {vadoLayoutType, 10};
-        case E_GRAPH: return {vadoGraphType, 5};
-        case E_OPSTATE: return {vadoOperationalStateType, 3};
-        case E_UNKNOWN: return {vadoUnknownStatusType, 3};
-        case E_OWNER: return {vadoOwnerType, 3};
-        case E_KIND: return {vadoUnderlyingKindType, 3};
-        case E_SERVICE: return {vadoServiceType, 3};
-        case E_AVAIL: return {vadoAvailabilityStatusType, 9};
-        case E_ALARM: return {vadoAlarmStatusType, 6};
-        default: return {nullptr, 0};
+        case E_BINDING:
+            return {vadoNameBindingType, 8};
+        case E_LAYOUT:
+            return {vadoLayoutType, 10};
+        case E_GRAPH:
+            return {vadoGraphType, 5};
+        case E_OPSTATE:
+            return {vadoOperationalStateType, 3};
+        case E_UNKNOWN:
+            return {vadoUnknownStatusType, 3};
+        case E_OWNER:
+            return {vadoOwnerType, 3};
+        case E_KIND:
+            return {vadoUnderlyingKindType, 3};
+        case E_SERVICE:
+            return {vadoServiceType, 3};
+        case E_AVAIL:
+            return {vadoAvailabilityStatusType, 9};
+        case E_ALARM:
+            return {vadoAlarmStatusType, 6};
+        default:
+            return {nullptr, 0};
     }
 }
 
@@ -67,8 +171,7 @@ const char* nameOf(GenEnum e, long index) {
     return t.names[index];
 }
 
-const char* const kOperations[5] = {nullptr, "CREATE_OPERATION", "DELETE_OPERATION", "AVC_OPERATION",
-                                    "SC_OPERATION"};
+const char* const kOperations[5] = {nullptr, "CREATE_OPERATION", "DELETE_OPERATION", "AVC_OPERATION", "SC_OPERATION"};
 
 const char kBannerEdge[] = "/******************************************************************************/\n";
 
@@ -81,9 +184,7 @@ struct Writer {
 
     std::string path(const GenRow& r) const { return std::string(t.variable) + "." + t.group + "." + r.name; }
 
-    void valid(const GenRow& r) const {
-        fprintf(out, "   %s.validAttributes |= %s ;\n\n", t.variable, r.constant);
-    }
+    void valid(const GenRow& r) const { fprintf(out, "   %s.validAttributes |= %s ;\n\n", t.variable, r.constant); }
 
     const OctetString* str(const GenRow& r) const { return e.getRow().slot[r.slot].str; }
     long num(const GenRow& r) const { return e.getRow().slot[r.slot].num; }
@@ -134,7 +235,8 @@ struct Writer {
     }
 
     bool graphEnd(const GenRow& r) const {
-        long v = r.selector == SEL_BINDING ? static_cast<long>(e.getNameBinding()) : e.getRow().slot[r.selectorSlot].num;
+        long v =
+            r.selector == SEL_BINDING ? static_cast<long>(e.getNameBinding()) : e.getRow().slot[r.selectorSlot].num;
         return v >= 0 && v < 32 && ((r.graphWhen >> v) & 1u) != 0;
     }
 
@@ -143,7 +245,9 @@ struct Writer {
         if ((bits & r.bit) == 0) return;
         if (r.onlyWithBit != 0 && (bits & r.onlyWithBit) == 0) return;
         switch (r.form) {
-            case F_TEXT: textStatement(r, ""); break;
+            case F_TEXT:
+                textStatement(r, "");
+                break;
             case F_TEXT_PLUS:
                 if (hasText(r)) textStatement(r, "");
                 break;
@@ -151,22 +255,34 @@ struct Writer {
                 fprintf(out, "   %s = %d ;\n", path(r).c_str(), static_cast<int>(num(r)));
                 valid(r);
                 break;
-            case F_ENUM: enumerator(r, nameOf(r.table, num(r)), num(r), true); break;
-            case F_PLAIN_ENUM: enumerator(r, nameOf(r.table, num(r)), num(r), false); break;
+            case F_ENUM:
+                enumerator(r, nameOf(r.table, num(r)), num(r), true);
+                break;
+            case F_PLAIN_ENUM:
+                enumerator(r, nameOf(r.table, num(r)), num(r), false);
+                break;
             case F_BITSET: {
                 unsigned long v = static_cast<unsigned long>(num(r));
                 enumerator(r, nameOf(r.table, static_cast<long>(ProgramGenerator::bitLength(v))), num(r), true);
                 break;
             }
-            case F_OWN_VPROTO: vertexProtocol(r, " = "); break;
-            case F_GPROTO: textStatement(r, ".graphProtocol"); break;
+            case F_OWN_VPROTO:
+                vertexProtocol(r, " = ");
+                break;
+            case F_GPROTO:
+                textStatement(r, ".graphProtocol");
+                break;
             case F_ENDPOINT:
             case F_ENDPOINT_PLUS:
-                if (!graphEnd(r)) vertexProtocol(r, ".vertexProtocol = ");
-                else if (r.form == F_ENDPOINT || hasText(r)) textStatement(r, ".graphProtocol");
+                if (!graphEnd(r))
+                    vertexProtocol(r, ".vertexProtocol = ");
+                else if (r.form == F_ENDPOINT || hasText(r))
+                    textStatement(r, ".graphProtocol");
                 break;
             case F_MGMT_EXT:
-            case F_MGMT_ADDR: management(r); break;
+            case F_MGMT_ADDR:
+                management(r);
+                break;
         }
     }
 };
@@ -228,8 +344,11 @@ int ProgramGenerator::printApiProgram(Entry& e, FILE* output) {
     if (t->emptyLineAfterZero) fputs("\n", output);
     if (t->nameBindingLine) {
         const char* b = nameOf(E_BINDING, e.getNameBinding());
-        if (b != nullptr) fprintf(output, "   %s.nameBinding = %s ;\n\n", t->variable, b);
-        else fprintf(output, "   %s.nameBinding = %d ; /* Not Defined Value */\n\n", t->variable, static_cast<int>(e.getNameBinding()));
+        if (b != nullptr)
+            fprintf(output, "   %s.nameBinding = %s ;\n\n", t->variable, b);
+        else
+            fprintf(output, "   %s.nameBinding = %d ; /* Not Defined Value */\n\n", t->variable,
+                    static_cast<int>(e.getNameBinding()));
     }
     Writer w{output, *t, e};
     for (size_t i = 0; i < t->count; ++i) w.row(t->rows[i]);
@@ -268,8 +387,8 @@ int ProgramGenerator::printApiProgram(EntryLst& list, FILE* output) {
           "   vadoMemberArcs           memberArc            ;", "   vadoAttachedArcs         attachedArc          ;",
           "   vadoAdditionalMembers    additionalMember     ;", "   vadoAdditionalGraph      additionalGraph      ;",
           "   vadoOperationType        operation            ;", "",
-          "   vadoOctetString          managementExtension  ;", "   vadoOctetString          managementAddr       ;", "",
-          "   vadoReturnCode           rc                   ;", ""})
+          "   vadoOctetString          managementExtension  ;", "   vadoOctetString          managementAddr       ;",
+          "", "   vadoReturnCode           rc                   ;", ""})
         fprintf(output, "%s\n", line);
     fputs("   /*** Initialization - Open connection to dadi ***/\n", output);
     fputs("   vadoInit (NULL, FALSE, TRUE); /* hostname, arcDirection, checkOn **/\n\n", output);

@@ -59,7 +59,8 @@ AvaComponent* valueStep(SchemeComponent* scheme, long number, const OctetString*
     if (scheme->index != nullptr)
         found = string != nullptr ? scheme->index->find(*string) : scheme->index->find(number);
     else if (string != nullptr)
-        found = walkValues(scheme, [&](AvaComponent* a) { return a->value.name != nullptr && *a->value.name == *string; });
+        found =
+            walkValues(scheme, [&](AvaComponent* a) { return a->value.name != nullptr && *a->value.name == *string; });
     else
         found = walkValues(scheme, [&](AvaComponent* a) { return a->value.indexId == number; });
     if (found != nullptr) {
@@ -173,44 +174,47 @@ AvaComponent* NameTree::searchSap(AvaComponent* start, const dnSap7603Type& v, i
     AvaComponent* p = step(start, SAP_PROTOCOL_RDN, v.protocol, nullptr, status, false);
     return stringStep(p, SAP_ADDRESS_RDN, v.address, status, true);
 }
-AvaComponent* NameTree::searchSimpleConnGraph(AvaComponent* start, const dnSimpleConnGraph7603Type& v,
-                                              int* status) {
+AvaComponent* NameTree::searchSimpleConnGraph(AvaComponent* start, const dnSimpleConnGraph7603Type& v, int* status) {
     return connPath(start, v, status);
 }
-AvaComponent* NameTree::searchSimpleConnVertex(AvaComponent* start, const dnSimpleConnVertex7603Type& v,
-                                               int* status) {
+AvaComponent* NameTree::searchSimpleConnVertex(AvaComponent* start, const dnSimpleConnVertex7603Type& v, int* status) {
     return connPath(start, v, status);
 }
 AvaComponent* NameTree::searchArcGraphGraph(AvaComponent* start, const dnArcGraphGraph7603Type& v, int* status) {
     return arcPath(start, v, status);
 }
-AvaComponent* NameTree::searchArcGraphVertex(AvaComponent* start, const dnArcGraphVertex7603Type& v,
-                                             int* status) {
+AvaComponent* NameTree::searchArcGraphVertex(AvaComponent* start, const dnArcGraphVertex7603Type& v, int* status) {
     return arcPath(start, v, status);
 }
-AvaComponent* NameTree::searchArcVertexGraph(AvaComponent* start, const dnArcVertexGraph7603Type& v,
-                                             int* status) {
+AvaComponent* NameTree::searchArcVertexGraph(AvaComponent* start, const dnArcVertexGraph7603Type& v, int* status) {
     return arcPath(start, v, status);
 }
-AvaComponent* NameTree::searchArcVertexVertex(AvaComponent* start, const dnArcVertexVertex7603Type& v,
-                                              int* status) {
+AvaComponent* NameTree::searchArcVertexVertex(AvaComponent* start, const dnArcVertexVertex7603Type& v, int* status) {
     return arcPath(start, v, status);
 }
 
 AvaComponent* NameTree::searchByBinding(const Dn* dn, int* status) {
     switch (dn->nameBinding) {
-        case GRAPH_NAME_BINDING: return searchGraph(this, *dn->udn.graph, status);
-        case VERTEX_NAME_BINDING: return searchVertex(this, *dn->udn.vertex, status);
-        case SIMPLE_CONN_GRAPH_NAME_BINDING: return searchSimpleConnGraph(this, *dn->udn.simpleConnGraph, status);
+        case GRAPH_NAME_BINDING:
+            return searchGraph(this, *dn->udn.graph, status);
+        case VERTEX_NAME_BINDING:
+            return searchVertex(this, *dn->udn.vertex, status);
+        case SIMPLE_CONN_GRAPH_NAME_BINDING:
+            return searchSimpleConnGraph(this, *dn->udn.simpleConnGraph, status);
         case SIMPLE_CONN_VERTEX_NAME_BINDING:
             return searchSimpleConnVertex(this, *dn->udn.simpleConnVertex, status);
-        case ARC_GRAPH_GRAPH_NAME_BINDING: return searchArcGraphGraph(this, *dn->udn.arcGraphGraph, status);
-        case ARC_GRAPH_VERTEX_NAME_BINDING: return searchArcGraphVertex(this, *dn->udn.arcGraphVertex, status);
-        case ARC_VERTEX_GRAPH_NAME_BINDING: return searchArcVertexGraph(this, *dn->udn.arcVertexGraph, status);
+        case ARC_GRAPH_GRAPH_NAME_BINDING:
+            return searchArcGraphGraph(this, *dn->udn.arcGraphGraph, status);
+        case ARC_GRAPH_VERTEX_NAME_BINDING:
+            return searchArcGraphVertex(this, *dn->udn.arcGraphVertex, status);
+        case ARC_VERTEX_GRAPH_NAME_BINDING:
+            return searchArcVertexGraph(this, *dn->udn.arcVertexGraph, status);
         case ARC_VERTEX_VERTEX_NAME_BINDING:
             return searchArcVertexVertex(this, *dn->udn.arcVertexVertex, status);
-        case SAP_NAME_BINDING: return searchSap(this, *dn->udn.sap, status);
-        default: return nullptr;
+        case SAP_NAME_BINDING:
+            return searchSap(this, *dn->udn.sap, status);
+        default:
+            return nullptr;
     }
 }
 
@@ -218,16 +222,28 @@ void NameTree::allocInstance(AvaComponent* node, Dn* dn) {
     node->dn = dn;
     Top* made = nullptr;
     switch (dn->nameBinding) {
-        case GRAPH_NAME_BINDING: made = new (std::nothrow) Graph7603(dn); break;
-        case VERTEX_NAME_BINDING: made = new (std::nothrow) Vertex7603(dn); break;
+        case GRAPH_NAME_BINDING:
+            made = new (std::nothrow) Graph7603(dn);
+            break;
+        case VERTEX_NAME_BINDING:
+            made = new (std::nothrow) Vertex7603(dn);
+            break;
         case SIMPLE_CONN_GRAPH_NAME_BINDING:
-        case SIMPLE_CONN_VERTEX_NAME_BINDING: made = new (std::nothrow) SimpleConnection7603(dn); break;
+        case SIMPLE_CONN_VERTEX_NAME_BINDING:
+            made = new (std::nothrow) SimpleConnection7603(dn);
+            break;
         case ARC_GRAPH_GRAPH_NAME_BINDING:
         case ARC_GRAPH_VERTEX_NAME_BINDING:
         case ARC_VERTEX_GRAPH_NAME_BINDING:
-        case ARC_VERTEX_VERTEX_NAME_BINDING: made = new (std::nothrow) Arc7603(dn); break;
-        case SAP_NAME_BINDING: made = new (std::nothrow) Sap2(dn); break;
-        default: GtmError(gtmCode(GTM_INVALID_NAME_BINDING), "NameTree:: allocInstance"); return;
+        case ARC_VERTEX_VERTEX_NAME_BINDING:
+            made = new (std::nothrow) Arc7603(dn);
+            break;
+        case SAP_NAME_BINDING:
+            made = new (std::nothrow) Sap2(dn);
+            break;
+        default:
+            GtmError(gtmCode(GTM_INVALID_NAME_BINDING), "NameTree:: allocInstance");
+            return;
     }
     if (made == nullptr) GtmError(gtmCode(GTM_INSTANCE_ALLOCATION), "NameTree:: allocInstance");
     node->instance = made;
@@ -238,8 +254,10 @@ int NameTree::createOrGetInstance(Dn* dn, Top*& instance) {
     instance = nullptr;
     if (dn == nullptr || !dn->isValid()) {
         // Taken over in every case: a refused name goes too.
-        if (dn != nullptr && dn->udn.any != nullptr) releaseDn(dn);
-        else delete dn;
+        if (dn != nullptr && dn->udn.any != nullptr)
+            releaseDn(dn);
+        else
+            delete dn;
         GtmError(gtmCode(GTM_INVALID_DN), "NameTree:: createOrGetInstance");
         return 5;
     }
@@ -324,7 +342,8 @@ void* NameTree::getInstancePtr(modelClassIdType classCode, const Dn* dn) {
         case VERTEX_ID:
             if (in(0, 1)) view = dynamic_cast<Vertex*>(top);
             break;
-        default: break;
+        default:
+            break;
     }
     if (view == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), "NameTree::getInstancePtr");
     return view;

@@ -43,7 +43,8 @@ TEST(StatusConversions, ListsToMasks) {
     GtmReports reports;
     for (const Case& c : cases) {
         ObjectLstSet* l = listOf(c.list);
-        int m = c.alarm ? AlarmStatusTypeToAlarmStatus7603Type(*l) : AvailabilityStatusTypeToAvailabilityStatus7603Type(*l);
+        int m =
+            c.alarm ? AlarmStatusTypeToAlarmStatus7603Type(*l) : AvailabilityStatusTypeToAvailabilityStatus7603Type(*l);
         EXPECT_EQ(c.mask, m);
         std::vector<std::string> expected;
         if (c.report != nullptr) expected.push_back(c.report);
@@ -94,12 +95,15 @@ TEST(StatusConversions, SingleValues) {
          ENABLED_7603, nullptr},
         {"state 7", [](int v) { return static_cast<int>(OperationalStateTypeToOperationalState7603Type(v)); }, 7,
          DISABLED_7603, "convType: _oSToOs7603:  GTM Internal Error"},
-        {"7603 state 0", [](int v) { return OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(v)); },
+        {"7603 state 0",
+         [](int v) { return OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(v)); },
          0, 2, nullptr},
-        {"7603 state enabled", [](int v) { return OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(v)); },
+        {"7603 state enabled",
+         [](int v) { return OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(v)); },
          2, 1, nullptr},
         {"box graph", [](int v) { return static_cast<int>(ObjectStatusTypeToGraph7603Type(v)); }, 4, BOX_7603, nullptr},
-        {"box back", [](int v) { return Graph7603TypeToObjectStatusType(static_cast<graph7603Type>(v)); }, 4, 4, nullptr},
+        {"box back", [](int v) { return Graph7603TypeToObjectStatusType(static_cast<graph7603Type>(v)); }, 4, 4,
+         nullptr},
         {"graph 5", [](int v) { return static_cast<int>(ObjectStatusTypeToGraph7603Type(v)); }, 5, GRAPH_7603,
          "ObjectStatusTypeToGraph7603Type:  GTM Internal Error"},
         {"vertex 4", [](int v) { return static_cast<int>(ObjectStatusTypeToVertex7603Type(v)); }, 4, VERTEX_7603,
@@ -109,8 +113,8 @@ TEST(StatusConversions, SingleValues) {
          nullptr},
         {"conn 0", [](int v) { return static_cast<int>(ObjectStatusTypeToSimpleConn7603Type(v)); }, 0, 3,
          "ObjectStatusTypeToSimpleConn7603Type:  GTM Internal Error"},
-        {"7603 conn 1", [](int v) { return SimpleConn7603TypeToObjectStatusType(static_cast<simpleConn7603Type>(v)); }, 1,
-         1, nullptr},
+        {"7603 conn 1", [](int v) { return SimpleConn7603TypeToObjectStatusType(static_cast<simpleConn7603Type>(v)); },
+         1, 1, nullptr},
         {"arc 9", [](int v) { return static_cast<int>(ObjectStatusTypeToArc7603Type(v)); }, 9, 3,
          "ObjectStatusTypeToArc7603Type:  GTM Internal Error"},
         {"7603 arc 0", [](int v) { return Arc7603TypeToObjectStatusType(static_cast<arc7603Type>(v)); }, 0, 5, nullptr},

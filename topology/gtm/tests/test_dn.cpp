@@ -11,9 +11,9 @@ OctetString S(const char* t) { return OctetString(t, static_cast<unsigned int>(s
 
 TEST(Dn, BindingsWithoutRecordAreRefusedEverywhere) {
     GtmReports reports;
-    for (nameBinding7603Type b : {DONT_CARE_NAME_BINDING, ARC_GRAPH_DONT_CARE_NAME_BINDING,
-                                  ARC_VERTEX_DONT_CARE_NAME_BINDING, INVALID_NAME_BINDING,
-                                  static_cast<nameBinding7603Type>(-1), static_cast<nameBinding7603Type>(40)}) {
+    for (nameBinding7603Type b :
+         {DONT_CARE_NAME_BINDING, ARC_GRAPH_DONT_CARE_NAME_BINDING, ARC_VERTEX_DONT_CARE_NAME_BINDING,
+          INVALID_NAME_BINDING, static_cast<nameBinding7603Type>(-1), static_cast<nameBinding7603Type>(40)}) {
         Dn* dn = new Dn(b);
         EXPECT_FALSE(dn->hasValue()) << b;
         EXPECT_EQ(std::vector<std::string>{"Dn: constructor:  Invalid name binding"}, reports.take()) << b;
@@ -63,27 +63,68 @@ TEST(Dn, ValidityPerBinding) {
     auto make = [](nameBinding7603Type b) { return new Dn(b); };
     std::vector<Case> cases;
     Dn* d;
-    d = make(GRAPH_NAME_BINDING); d->setIndex(&p, &n); cases.push_back({"graph", d, true});
-    d = make(GRAPH_NAME_BINDING); d->setIndex(&p, nullptr); cases.push_back({"graph without name", d, false});
-    d = make(GRAPH_NAME_BINDING); d->setIndex(nullptr, &n); cases.push_back({"graph without protocol", d, false});
-    d = make(GRAPH_NAME_BINDING); d->setIndex(&p, &empty); cases.push_back({"graph, empty name present", d, true});
-    d = make(VERTEX_NAME_BINDING); d->setIndex(0L, &n); cases.push_back({"vertex protocol 0", d, true});
-    d = make(VERTEX_NAME_BINDING); d->setIndex(-1L, &n); cases.push_back({"vertex protocol -1", d, false});
-    d = make(SIMPLE_CONN_GRAPH_NAME_BINDING); d->setIndex(&p, &n, 0L); cases.push_back({"conn of graph", d, true});
-    d = make(SIMPLE_CONN_GRAPH_NAME_BINDING); d->setIndex(&p, &n, -1L); cases.push_back({"conn index -1", d, false});
-    d = make(SIMPLE_CONN_VERTEX_NAME_BINDING); d->setIndex(6L, &n, 3L); cases.push_back({"conn of vertex", d, true});
-    d = make(SIMPLE_CONN_VERTEX_NAME_BINDING); d->setIndex(-2L, &n, 3L); cases.push_back({"conn vertex -2", d, false});
-    d = make(ARC_GRAPH_GRAPH_NAME_BINDING); d->setIndex(&p, &n, &p, &n, 1L); cases.push_back({"arc gg", d, true});
-    d = make(ARC_GRAPH_GRAPH_NAME_BINDING); d->setIndex(&p, &n, &p, nullptr, 1L); cases.push_back({"arc gg no z", d, false});
-    d = make(ARC_GRAPH_VERTEX_NAME_BINDING); d->setIndex(&p, &n, 6L, &n, 1L); cases.push_back({"arc gv", d, true});
-    d = make(ARC_GRAPH_VERTEX_NAME_BINDING); d->setIndex(&p, &n, -1L, &n, 1L); cases.push_back({"arc gv z -1", d, false});
-    d = make(ARC_VERTEX_GRAPH_NAME_BINDING); d->setIndex(6L, &n, &p, &n, 1L); cases.push_back({"arc vg", d, true});
-    d = make(ARC_VERTEX_GRAPH_NAME_BINDING); d->setIndex(6L, &n, &p, &n, -1L); cases.push_back({"arc vg index -1", d, false});
-    d = make(ARC_VERTEX_VERTEX_NAME_BINDING); d->setIndex(6L, &n, 7L, &n, 0L); cases.push_back({"arc vv", d, true});
-    d = make(ARC_VERTEX_VERTEX_NAME_BINDING); d->setIndex(6L, nullptr, 7L, &n, 0L); cases.push_back({"arc vv no a", d, false});
-    d = make(SAP_NAME_BINDING); d->setIndex(0L, &n); cases.push_back({"sap", d, true});
-    d = make(SAP_NAME_BINDING); d->setIndex(0L, nullptr); cases.push_back({"sap without address", d, false});
-    d = make(VERTEX_NAME_BINDING); cases.push_back({"vertex never filled", d, false});
+    d = make(GRAPH_NAME_BINDING);
+    d->setIndex(&p, &n);
+    cases.push_back({"graph", d, true});
+    d = make(GRAPH_NAME_BINDING);
+    d->setIndex(&p, nullptr);
+    cases.push_back({"graph without name", d, false});
+    d = make(GRAPH_NAME_BINDING);
+    d->setIndex(nullptr, &n);
+    cases.push_back({"graph without protocol", d, false});
+    d = make(GRAPH_NAME_BINDING);
+    d->setIndex(&p, &empty);
+    cases.push_back({"graph, empty name present", d, true});
+    d = make(VERTEX_NAME_BINDING);
+    d->setIndex(0L, &n);
+    cases.push_back({"vertex protocol 0", d, true});
+    d = make(VERTEX_NAME_BINDING);
+    d->setIndex(-1L, &n);
+    cases.push_back({"vertex protocol -1", d, false});
+    d = make(SIMPLE_CONN_GRAPH_NAME_BINDING);
+    d->setIndex(&p, &n, 0L);
+    cases.push_back({"conn of graph", d, true});
+    d = make(SIMPLE_CONN_GRAPH_NAME_BINDING);
+    d->setIndex(&p, &n, -1L);
+    cases.push_back({"conn index -1", d, false});
+    d = make(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    d->setIndex(6L, &n, 3L);
+    cases.push_back({"conn of vertex", d, true});
+    d = make(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    d->setIndex(-2L, &n, 3L);
+    cases.push_back({"conn vertex -2", d, false});
+    d = make(ARC_GRAPH_GRAPH_NAME_BINDING);
+    d->setIndex(&p, &n, &p, &n, 1L);
+    cases.push_back({"arc gg", d, true});
+    d = make(ARC_GRAPH_GRAPH_NAME_BINDING);
+    d->setIndex(&p, &n, &p, nullptr, 1L);
+    cases.push_back({"arc gg no z", d, false});
+    d = make(ARC_GRAPH_VERTEX_NAME_BINDING);
+    d->setIndex(&p, &n, 6L, &n, 1L);
+    cases.push_back({"arc gv", d, true});
+    d = make(ARC_GRAPH_VERTEX_NAME_BINDING);
+    d->setIndex(&p, &n, -1L, &n, 1L);
+    cases.push_back({"arc gv z -1", d, false});
+    d = make(ARC_VERTEX_GRAPH_NAME_BINDING);
+    d->setIndex(6L, &n, &p, &n, 1L);
+    cases.push_back({"arc vg", d, true});
+    d = make(ARC_VERTEX_GRAPH_NAME_BINDING);
+    d->setIndex(6L, &n, &p, &n, -1L);
+    cases.push_back({"arc vg index -1", d, false});
+    d = make(ARC_VERTEX_VERTEX_NAME_BINDING);
+    d->setIndex(6L, &n, 7L, &n, 0L);
+    cases.push_back({"arc vv", d, true});
+    d = make(ARC_VERTEX_VERTEX_NAME_BINDING);
+    d->setIndex(6L, nullptr, 7L, &n, 0L);
+    cases.push_back({"arc vv no a", d, false});
+    d = make(SAP_NAME_BINDING);
+    d->setIndex(0L, &n);
+    cases.push_back({"sap", d, true});
+    d = make(SAP_NAME_BINDING);
+    d->setIndex(0L, nullptr);
+    cases.push_back({"sap without address", d, false});
+    d = make(VERTEX_NAME_BINDING);
+    cases.push_back({"vertex never filled", d, false});
     GtmReports reports;
     for (const Case& c : cases) {
         EXPECT_EQ(c.valid, c.dn->isValid() != 0) << c.what;

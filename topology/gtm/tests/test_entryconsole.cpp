@@ -38,7 +38,8 @@ TEST(EntryConsole, PrintsOfEveryTableAndBinding) {
     EntryLst list;
     for (Sample& s : sampleEntries()) {
         SCOPED_TRACE(s.name);
-        expectGolden(GTM_GOLDEN_DIR, s.name + ".print", captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::print(*s.entry, f)); }));
+        expectGolden(GTM_GOLDEN_DIR, s.name + ".print",
+                     captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::print(*s.entry, f)); }));
         expectGolden(GTM_GOLDEN_DIR, s.name + ".testsend",
                      captured([&](FILE* f) { EXPECT_EQ(0, EntryConsole::printForTestSend(*s.entry, f, false)); }));
         list.append(s.entry.release());
@@ -52,7 +53,8 @@ TEST(EntryConsole, OddHeadersAndValues) {
     Entry e;
     e.setTableId(static_cast<tableIds>(20));
     e.setNotifId(gtmGetMemberOf);
-    std::string out = captured([&](FILE* f) { EXPECT_EQ(static_cast<int>(GTM_INVALID_TABLE_ID), EntryConsole::print(e, f)); });
+    std::string out =
+        captured([&](FILE* f) { EXPECT_EQ(static_cast<int>(GTM_INVALID_TABLE_ID), EntryConsole::print(e, f)); });
     EXPECT_NE(std::string::npos, out.find("  Table ID:    Table Id Invalid  \n"));
     EXPECT_NE(std::string::npos, out.find("  Notification Id:    Notification Id invalid \n"));
     EXPECT_EQ(std::string::npos, out.find("Print Entry Object End")) << "nothing after the layout error";
@@ -64,7 +66,9 @@ TEST(EntryConsole, OddHeadersAndValues) {
     arc.setNameBinding(static_cast<nameBinding7603Type>(3));
     arc.getRow().slot[6].num = 9;
     out = captured([&](FILE* f) { EntryConsole::print(arc, f); });
-    EXPECT_NE(std::string::npos, out.find(" INVALID -->   uconnEndpointNameBinding  INVALID -->   uconnEndpointProtocol: 0 \n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(" INVALID -->   uconnEndpointNameBinding  INVALID -->   uconnEndpointProtocol: 0 \n"))
+        << out;
     // A flush first, then a create: the skipped entry still asks for the
     // separator before the first statement written.
     EntryLst list;
@@ -96,7 +100,8 @@ TEST(EntryConsole, ConstructorReadsWhatThePrinterShows) {
         const dataType* mask = nullptr;
         getMask(s.entry->getTableId(), count, index, mask);
         for (unsigned int i = 0; i < count; ++i)
-            if (mask[i] == SHORT_FIXED_DATA && !((s.entry->getValidAttributes() >> i) & 1u)) s.entry->getRow().slot[i].num = 0;
+            if (mask[i] == SHORT_FIXED_DATA && !((s.entry->getValidAttributes() >> i) & 1u))
+                s.entry->getRow().slot[i].num = 0;
         EXPECT_EQ(0, c.rc) << c.out;
         EXPECT_EQ(captured([&](FILE* f) { EntryConsole::print(*s.entry, f); }),
                   captured([&](FILE* f) { EntryConsole::print(c.entry, f); }));

@@ -37,7 +37,8 @@ std::vector<HandlerCase> handlerCases() {
     };
     using O = operationType;
     return {
-        {"Top objectClass (on a set read first)", {GET, INITIALIZE},
+        {"Top objectClass (on a set read first)",
+         {GET, INITIALIZE},
          [](Top* t, O op) {
              ObjectLstSet v;
              t->handleObjectClass(GET, v);
@@ -48,48 +49,64 @@ std::vector<HandlerCase> handlerCases() {
              if (op == GET) copy.restart();
              return rc;
          }},
-        {"Top packages", {GET, INITIALIZE}, set([](Top* t, O op, ObjectLstSet& v) { return t->handlePackages(op, v); })},
-        {"Top internal name", {GET, INITIALIZE},
+        {"Top packages", {GET, INITIALIZE}, set([](Top* t, O op, ObjectLstSet& v) {
+             return t->handlePackages(op, v);
+         })},
+        {"Top internal name",
+         {GET, INITIALIZE},
          [](Top* t, O op) {
              Dn* v = GetDN(t);
              return t->handleInternalObjectDN(op, v);
          }},
-        {"CTop name binding", {GET, INITIALIZE},
-         set([](Top* t, O op, ObjectLstSet& v) { return static_cast<CTop*>(dynamic_cast<Arc*>(t))->handleNameBinding(op, v); })},
-        {"Vertex attached arcs", {GET, REPLACE, REPL_DEF, INITIALIZE, ADD, REMOVE, LOCAL_ADD, LOCAL_REMOVE},
+        {"CTop name binding", {GET, INITIALIZE}, set([](Top* t, O op, ObjectLstSet& v) {
+             return static_cast<CTop*>(dynamic_cast<Arc*>(t))->handleNameBinding(op, v);
+         })},
+        {"Vertex attached arcs",
+         {GET, REPLACE, REPL_DEF, INITIALIZE, ADD, REMOVE, LOCAL_ADD, LOCAL_REMOVE},
          set([](Top* t, O op, ObjectLstSet& v) { return dynamic_cast<Vertex*>(t)->handleAttachedArcs(op, v); })},
-        {"Vertex is vertex of", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE, LOCAL_REPLACE, LOCAL_REPL_DEF},
+        {"Vertex is vertex of",
+         {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE, LOCAL_REPLACE, LOCAL_REPL_DEF},
          set([](Top* t, O op, ObjectLstSet& v) { return dynamic_cast<Vertex*>(t)->handleLocalIsVertexOf(op, v); })},
-        {"Arc a end", {GET, INITIALIZE, LOCAL_REPLACE},
-         name([](Top* t, O op, Dn*& v) { return dynamic_cast<Arc*>(t)->handleAEndpointName(op, v); })},
-        {"Arc z details", {GET, INITIALIZE, LOCAL_REPLACE},
-         name([](Top* t, O op, Dn*& v) { return dynamic_cast<Arc*>(t)->handleZDetails(op, v); })},
-        {"Arc components", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE, LOCAL_REPLACE},
+        {"Arc a end", {GET, INITIALIZE, LOCAL_REPLACE}, name([](Top* t, O op, Dn*& v) {
+             return dynamic_cast<Arc*>(t)->handleAEndpointName(op, v);
+         })},
+        {"Arc z details", {GET, INITIALIZE, LOCAL_REPLACE}, name([](Top* t, O op, Dn*& v) {
+             return dynamic_cast<Arc*>(t)->handleZDetails(op, v);
+         })},
+        {"Arc components",
+         {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE, LOCAL_REPLACE},
          [](Top* t, O op) {
              componentNamesType v;
              handlerReturnCode rc = dynamic_cast<Arc*>(t)->handleComponentNames(op, v);
              if (op == GET) v.names.restart();
              return rc;
          }},
-        {"Arc underlying (its components)", {GET},
-         set([](Top* t, O op, ObjectLstSet& v) { return dynamic_cast<Arc*>(t)->handleUnderlyingConnectionNames(op, v); })},
-        {"Connection underlying", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE},
-         set([](Top* t, O op, ObjectLstSet& v) {
+        {"Arc underlying (its components)", {GET}, set([](Top* t, O op, ObjectLstSet& v) {
+             return dynamic_cast<Arc*>(t)->handleUnderlyingConnectionNames(op, v);
+         })},
+        {"Connection underlying", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE}, set([](Top* t, O op, ObjectLstSet& v) {
              return dynamic_cast<SimpleConnection*>(t)->handleUnderlyingConnectionNames(op, v);
          })},
-        {"Connection id", {GET, INITIALIZE},
+        {"Connection id",
+         {GET, INITIALIZE},
          [](Top* t, O op) {
              void* v = nullptr;
              return dynamic_cast<SinglePeerConnection*>(t)->handleConnectionId(op, v);
          }},
-        {"Connection arc", {GET, INITIALIZE, LOCAL_REPLACE},
-         name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection*>(t)->handleEndpointForArc(op, v); })},
-        {"Connection partner", {GET, INITIALIZE, LOCAL_REPLACE},
-         name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection*>(t)->handlePartnerConnection(op, v); })},
-        {"Connection partner end", {GET, INITIALIZE, LOCAL_REPLACE},
-         name([](Top* t, O op, Dn*& v) { return dynamic_cast<SimpleConnection7603*>(t)->handlePartnerEndpoint(op, v); })},
-        {"Vertex partner connections", {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE},
-         set([](Top* t, O op, ObjectLstSet& v) { return dynamic_cast<Vertex7603*>(t)->handleLocalSimpleConnPartners(op, v); })},
+        {"Connection arc", {GET, INITIALIZE, LOCAL_REPLACE}, name([](Top* t, O op, Dn*& v) {
+             return dynamic_cast<SimpleConnection*>(t)->handleEndpointForArc(op, v);
+         })},
+        {"Connection partner", {GET, INITIALIZE, LOCAL_REPLACE}, name([](Top* t, O op, Dn*& v) {
+             return dynamic_cast<SimpleConnection*>(t)->handlePartnerConnection(op, v);
+         })},
+        {"Connection partner end", {GET, INITIALIZE, LOCAL_REPLACE}, name([](Top* t, O op, Dn*& v) {
+             return dynamic_cast<SimpleConnection7603*>(t)->handlePartnerEndpoint(op, v);
+         })},
+        {"Vertex partner connections",
+         {GET, INITIALIZE, LOCAL_ADD, LOCAL_REMOVE},
+         set([](Top* t, O op, ObjectLstSet& v) {
+             return dynamic_cast<Vertex7603*>(t)->handleLocalSimpleConnPartners(op, v);
+         })},
     };
 }
 
@@ -134,7 +151,8 @@ TEST_F(Handlers, AbsentOptionalSetsAndOutOfRangeKinds) {
     EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, vertex_->handlePackages(GET, v));
     EXPECT_EQ(1, v.length()) << "a refusal leaves the caller's set alone";
     SinglePeerConnection* spc = dynamic_cast<SinglePeerConnection*>(arc_);
-    for (operationType op : {GET, LOCAL_ADD, LOCAL_REMOVE}) EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, spc->handleSupportedConnectionNames(op, v));
+    for (operationType op : {GET, LOCAL_ADD, LOCAL_REMOVE})
+        EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, spc->handleSupportedConnectionNames(op, v));
     EXPECT_EQ(HANDLER_DONE, vertex_->handlePackages(INITIALIZE, v));
     EXPECT_EQ(0, v.length());
     ObjectLstSet back;
@@ -144,7 +162,8 @@ TEST_F(Handlers, AbsentOptionalSetsAndOutOfRangeKinds) {
     componentNamesType bad;
     bad.kind = 3;
     for (int op = GET; op <= LOCAL_REPL_DEF; ++op)
-        EXPECT_EQ(HANDLER_INVALID_VALUE, dynamic_cast<Arc*>(arc_)->handleComponentNames(static_cast<operationType>(op), bad));
+        EXPECT_EQ(HANDLER_INVALID_VALUE,
+                  dynamic_cast<Arc*>(arc_)->handleComponentNames(static_cast<operationType>(op), bad));
 }
 
 TEST_F(Handlers, ObjectClassFollowsTheBinding) {
@@ -152,8 +171,11 @@ TEST_F(Handlers, ObjectClassFollowsTheBinding) {
         Dn* dn;
         modelClassIdType cls;
     } cases[] = {
-        {sapDn(6, "a"), SAP2_ID}, {nullptr, UNKNOWN_CLASS_ID}, {arcGVDn("1.3", "G", 6, "V", 1), ARC7603_ID},
-        {graphDn("1.3", "G"), GRAPH7603_ID}, {connOfVertexDn(6, "V", 2), SIMPLE_CONNECTION7603_ID},
+        {sapDn(6, "a"), SAP2_ID},
+        {nullptr, UNKNOWN_CLASS_ID},
+        {arcGVDn("1.3", "G", 6, "V", 1), ARC7603_ID},
+        {graphDn("1.3", "G"), GRAPH7603_ID},
+        {connOfVertexDn(6, "V", 2), SIMPLE_CONNECTION7603_ID},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.cls, Top::objectClassFromDn(c.dn));

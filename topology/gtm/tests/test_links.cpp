@@ -12,7 +12,6 @@ using namespace gtmtest;
 
 namespace {
 
-
 class Links : public ::testing::Test {
 protected:
     void TearDown() override { _rootName.removeSubtree(); }
@@ -24,7 +23,8 @@ protected:
     static Dn* nameOf(Top* t) { return GetDN(t); }
     static std::vector<Dn*> names(const ObjectLstSet& s) {
         std::vector<Dn*> out;
-        for (ObjectListElement* c = s.firstCell(); c != nullptr; c = c->next) out.push_back(static_cast<Dn*>(c->elementPtr));
+        for (ObjectListElement* c = s.firstCell(); c != nullptr; c = c->next)
+            out.push_back(static_cast<Dn*>(c->elementPtr));
         return out;
     }
     static std::vector<Dn*> attached(Top* vertex) {
@@ -401,8 +401,10 @@ TEST_F(Links, PartnerEndsOfConnections) {
     SimpleConnection7603* conn = as<SimpleConnection7603>(c);
     auto partnersOf = [](Top* t) {
         ObjectLstSet view;
-        if (Vertex7603* x = dynamic_cast<Vertex7603*>(t)) x->handleLocalSimpleConnPartners(GET, view);
-        else dynamic_cast<Graph7603*>(t)->handleLocalSimpleConnPartners(GET, view);
+        if (Vertex7603* x = dynamic_cast<Vertex7603*>(t))
+            x->handleLocalSimpleConnPartners(GET, view);
+        else
+            dynamic_cast<Graph7603*>(t)->handleLocalSimpleConnPartners(GET, view);
         std::vector<Dn*> out = names(view);
         view.restart();
         return out;

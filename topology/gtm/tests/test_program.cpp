@@ -21,8 +21,8 @@ namespace {
 std::string compileError(const std::string& program) {
     std::string dir = qztest::makeTempDir("program");
     std::ofstream(dir + "/p.cpp") << program;
-    std::string cmd = compileCommand("-fsyntax-only -fpermissive -w", GTM_VADO_INCLUDES, dir + "/p.cpp") + " > " +
-                      dir + "/err 2>&1";
+    std::string cmd =
+        compileCommand("-fsyntax-only -fpermissive -w", GTM_VADO_INCLUDES, dir + "/p.cpp") + " > " + dir + "/err 2>&1";
     int rc = system(cmd.c_str());
     return rc == 0 ? "" : "compiler status " + std::to_string(rc) + ":\n" + qztest::readFile(dir + "/err");
 }
@@ -86,7 +86,8 @@ TEST(ProgramGenerator, HostileNamesAndValuesOutsideTheTables) {
     program = captured([&](FILE* f) { ProgramGenerator::printApiProgram(list, f); });
     EXPECT_EQ("", compileError(program));
     for (const char* expected : {
-             "   vertex.vertexAttr.vertexManagementExtension = (vadoOctetString *) calloc (1, sizeof (vadoOctetString)) ;\n"
+             "   vertex.vertexAttr.vertexManagementExtension = (vadoOctetString *) calloc (1, sizeof "
+             "(vadoOctetString)) ;\n"
              "   vertex.vertexAttr.vertexManagementExtension->octetString = strdup( \"1.3.6.1.4.1.9\" ) ;\n"
              "   vertex.vertexAttr.vertexManagementExtension->octetLength = 13 ;\n",
              "   vertex.vertexAttr.vertexProtocol = 40 ; /* Not Defined Value */\n",
@@ -110,9 +111,9 @@ TEST(ProgramGenerator, HostileNamesAndValuesOutsideTheTables) {
 
 TEST(ProgramGenerator, EntriesWithoutABlock) {
     EntryLst list;
-    for (auto [table, notif] : {std::pair{vertexTableId, gtmFlush}, std::pair{vertexTableId, gtmGet},
-                                std::pair{trapGenerationId, gtmCreate}, std::pair{addGraphTableId, gtmDelete},
-                                std::pair{addMembersTableId, gtmDelete}}) {
+    for (auto [table, notif] :
+         {std::pair{vertexTableId, gtmFlush}, std::pair{vertexTableId, gtmGet}, std::pair{trapGenerationId, gtmCreate},
+          std::pair{addGraphTableId, gtmDelete}, std::pair{addMembersTableId, gtmDelete}}) {
         Entry* e = new Entry;
         e->setTableId(table);
         e->setNotifId(notif);
@@ -124,8 +125,9 @@ TEST(ProgramGenerator, EntriesWithoutABlock) {
     Entry del;
     del.setTableId(graphTableId);
     del.setNotifId(gtmDelete);
-    EXPECT_NE(std::string::npos,
-              captured([&](FILE* f) { ProgramGenerator::printApiProgram(del, f); }).find("operation = DELETE_OPERATION ;"));
+    EXPECT_NE(std::string::npos, captured([&](FILE* f) {
+                                     ProgramGenerator::printApiProgram(del, f);
+                                 }).find("operation = DELETE_OPERATION ;"));
     EXPECT_EQ(0u, ProgramGenerator::bitLength(0));
     EXPECT_EQ(2u, ProgramGenerator::bitLength(3));
     EXPECT_EQ(3u, ProgramGenerator::bitLength(4));
