@@ -154,4 +154,47 @@ TEST(EntryConsole, ConstructorRefusesBadInput) {
     EXPECT_EQ(std::string("last"), std::string(v.entry.getRow().slot[1].str->getStrPtr(), 4));
 }
 
+// On the terminal the constructor prompts and shows its menus; the end of
+// the input or a line with no number stops it instead of asking again.
+TEST(EntryConsole, InteractiveReadersStopAtTheEndOfInput) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        int rc;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"a vertex typed in", "2\n1\n3\n0\n6\nrouter\n", 0,
+         {"  Type: <Table ID> \n", "  Select one option: \n", "       vertexTableId - 2 \n",
+          "  Type: <Notification ID> \n", "       gtmCreate - 1 \n", "  Type: <Valid Attributes Bitmap> ( Hexa ) \n",
+          "  Type: <Application Variable Use> \n", " Type Vertex \n", " < vertexProtocol> \n",
+          "    < vertexName>: \n", "Type: <octetString>\n"}},
+        {"a table above the menu, then the input ends", "16\n", static_cast<int>(GTM_ENTRY_ABORTED),
+         {"  Select one option: \n", "  Entry constructor aborted \n"}},
+        {"a word for the notification", "2\nnone\n", static_cast<int>(GTM_ENTRY_ABORTED),
+         {"  Type: <Notification ID> \n", "  Entry constructor aborted \n"}},
+        {"a class outside 2 to 7 warns", "5\n1\n0\n0\n9\n", 0,
+         {" Type: <Table Class> \n", "       ARC_VERTEX_VERTEX_NAME_BINDING  - 7 \n",
+          " Invalid table class entered ! \n", " Type Arc \n"}},
+        {"nothing typed", "", static_cast<int>(GTM_ENTRY_ABORTED), {"  Entry constructor aborted \n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = qztest::makeTempDir("typed") + "/in";
+        std::ofstream(path, std::ios::binary) << c.typed;
+        ASSERT_NE(nullptr, freopen(path.c_str(), "r", stdin));
+        Entry e;
+        int rc = -1;
+        testing::internal::CaptureStdout();
+        EntryConsole::construct(e, stdin, rc);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.rc, rc);
+        size_t at = 0;
+        for (const char* line : c.shown) {
+            size_t found = out.find(line, at);
+            EXPECT_NE(std::string::npos, found) << "missing, in order: " << line << "\n" << out;
+            if (found != std::string::npos) at = found;
+        }
+    }
+}
+
 }  // namespace
