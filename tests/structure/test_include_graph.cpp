@@ -37,6 +37,7 @@ const std::vector<Library>& libraries() {
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},
         {"libqzw", 3, {"platform/qzw"}},
+        {"gtm", 3, {"topology/gtm"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
         {"topm", 4, {"topology/topm"}},
@@ -190,6 +191,19 @@ TEST_F(IncludeGraph, ThePlatformLibraryIncludesNoHeaderOfTheSnmpLibrary) {
     auto g = edges();
     ASSERT_TRUE(g[snmp].count(qzw)) << "the SNMP library is expected to use the platform library";
     EXPECT_EQ(0u, g[qzw].count(snmp)) << g[qzw][snmp];
+}
+
+// The topology model stands on libzrotwire and the base libraries alone, so
+// that the converter, the dump tool and dadi can link it without the
+// platform library.
+TEST_F(IncludeGraph, TheTopologyModelIncludesOnlyTheWireLibraryAndTheBase) {
+    std::map<std::string, int> index;
+    for (size_t i = 0; i < libraries().size(); ++i) index[libraries()[i].name] = static_cast<int>(i);
+    auto g = edges();
+    const std::set<int> allowed = {index["libzrotwire"], index["libqz+libnettrace"]};
+    ASSERT_TRUE(g[index["gtm"]].count(index["libzrotwire"])) << "the model is expected to use libzrotwire";
+    for (const auto& [to, witness] : g[index["gtm"]])
+        EXPECT_TRUE(allowed.count(to)) << "the topology model depends on " << nameOf(to) << ": " << witness;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // numbers) with the names the topology model and the graph API give them.
 // They are plain numbers on the wire and in the API: nothing is range-checked
 // against this list, and a number without a name is as good as one with.
-// 52 and 53 carry two names each, the model's and the graph API's.
+// 52 and 53 carry two names each, the model's and the graph API's; 81 is
+// also M3100, as the dump tool's generated programs write it.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum vertexProtocol7603Type : int32_t {
     SMDS_INTERCARRIER = 52, APPN_END_NODE = 52, PROP_VIRT_INTERNAL = 53, APPN_NETWORK_NODE = 53, SNA_SESSION = 54,
     SNA_TG = 55, IP = 56, LANFDDI = 57, LANTR = 58, DATA_LINK_SW = 65, HUBX900 = 70, HUBX900_MOD = 71,
     HUBX900_PORT = 72, HUBX900_TRUNK = 73, RMX3000 = 74, BBNS = 75, SNA_LINK = 76, LANBRIDGE = 77, LANTRSNMP = 78,
-    RMX3000_CLI = 79, OMNIPOINT1 = 80, M_3100 = 81, LANRMON = 82, LANCLAM = 83, RMX3000_MGR = 84, MS_SMS = 85,
+    RMX3000_CLI = 79, OMNIPOINT1 = 80, M_3100 = 81, M3100 = 81, LANRMON = 82, LANCLAM = 83, RMX3000_MGR = 84,
+    MS_SMS = 85,
     DECNET_PHASE_IV = 86, DECNET_OSI = 87, RBMS_MOP = 88, TS_MOP = 89, IPX = 90, NETWARE_SVR = 91, ARDISNET = 92,
     SAPR3_MGR = 93, MAINT_OP_CONSOLE = 94, ZORVANE_WIN = 95, SYSTEMS_MGT = 96, RPE = 97, DCHP = 98, DECTOOLS = 99,
     CONTROLWARE = 100,

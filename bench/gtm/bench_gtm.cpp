@@ -1,0 +1,312 @@
+// The topology model at scale: V vertices, V/10 graphs holding them as
+// members (ten each) and V/2 arcs between vertices, created through the
+// naming tree and set up through their handlers (the arcs' ends with
+// INITIALIZE, which fills the vertices' attached arcs; the members with
+// LOCAL_ADD, which tells each vertex its graph), then every instance found
+// by a name built afresh, then one attribute of each (its label) changed
+// with LOCAL_REPLACE. Each phase's rate is set beside raw SQLite inserting,
+// selecting by key and updating the same rows, one transaction a phase, in
+// the same run and in turns. The run at V = 100,000 is set beside one at
+// V = 10,000: the time per object must not grow with the model (no walk of
+// a long child list per name). Peak memory closes the report.
+//
+// The program re-runs itself inside tools/qz-isolate, like the tests.
+#include "../figures.h"
+#include "../reexec_isolated.h"
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtmnametree.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+struct Size {
+    int vertices, graphs, arcs;
+    long objects() const { return vertices + graphs + arcs; }
+};
+
+Size sized(int v) { return {v, v / 10, v / 2}; }
+
+const long kVertexProtocol = 6;
+const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
+
+std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
+std::string graphName(int i) { return "graph-" + std::to_string(i); }
+// Arc i runs from vertex i to vertex i + 1 (mod V), index 1.
+int arcA(int i) { return i; }
+int arcZ(int i, int v) { return (i + 1) % v; }
+
+OctetString text(const std::string& s) { return OctetString(s.data(), static_cast<unsigned int>(s.size())); }
+
+Dn* vertexDn(int i) {
+    OctetString n = text(vertexName(i));
+    Dn* dn = new Dn(VERTEX_NAME_BINDING);
+    dn->setIndex(kVertexProtocol, &n);
+    return dn;
+}
+
+Dn* graphDn(int i) {
+    OctetString p = text(kGraphProtocol), n = text(graphName(i));
+    Dn* dn = new Dn(GRAPH_NAME_BINDING);
+    dn->setIndex(&p, &n);
+    return dn;
+}
+
+Dn* arcDn(int i, int v) {
+    OctetString a = text(vertexName(arcA(i))), z = text(vertexName(arcZ(i, v)));
+    Dn* dn = new Dn(ARC_VERTEX_VERTEX_NAME_BINDING);
+    dn->setIndex(kVertexProtocol, &a, kVertexProtocol, &z, 1L);
+    return dn;
+}
+
+struct Rates {
+    double create, find, change;  // objects per second
+    long modelKb;                 // resident growth while the model was built
+    // Nanoseconds per object over the three phases.
+    double perObject() const { return 1e9 / create + 1e9 / find + 1e9 / change; }
+};
+
+[[noreturn]] void die(const char* what) {
+    fprintf(stderr, "bench_gtm: %s\n", what);
+    exit(1);
+}
+
+long residentKb() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f != nullptr) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+Rates runModel(const Size& s) {
+    Rates r{};
+    long before = residentKb();
+    std::vector<Top*> vertices(s.vertices), graphs(s.graphs), arcs(s.arcs);
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < s.vertices; ++i) {
+        Top* t = nullptr;
+        if (_rootName.createOrGetInstance(vertexDn(i), t) != 2) die("vertex not made");
+        vertices[i] = t;
+        OctetString label = text("v");
+        dynamic_cast<Common7603*>(t)->handleLabel(INITIALIZE, label);
+    }
+    for (int g = 0; g < s.graphs; ++g) {
+        Top* t = nullptr;
+        if (_rootName.createOrGetInstance(graphDn(g), t) != 2) die("graph not made");
+        graphs[g] = t;
+        ObjectLstSet members;
+        for (int k = 0; k < 10; ++k) members.append(GetDN(vertices[g * 10 + k]));
+        dynamic_cast<Graph7603*>(t)->handleMember(LOCAL_ADD, members);
+    }
+    for (int i = 0; i < s.arcs; ++i) {
+        Top* t = nullptr;
+        if (_rootName.createOrGetInstance(arcDn(i, s.vertices), t) != 2) die("arc not made");
+        arcs[i] = t;
+        Arc* arc = dynamic_cast<Arc*>(t);
+        Dn* a = GetDN(vertices[arcA(i)]);
+        Dn* z = GetDN(vertices[arcZ(i, s.vertices)]);
+        arc->handleAEndpointName(INITIALIZE, a);
+        arc->handleZEndpointName(INITIALIZE, z);
+    }
+    r.create = s.objects() / seconds(t0);
+    r.modelKb = residentKb() - before;
+
+    t0 = Clock::now();
+    long found = 0;
+    for (int i = 0; i < s.vertices; ++i) {
+        Dn* dn = vertexDn(i);
+        found += _rootName.getInstance(dn) == vertices[i];
+        releaseDn(dn);
+    }
+    for (int g = 0; g < s.graphs; ++g) {
+        Dn* dn = graphDn(g);
+        found += _rootName.getInstance(dn) == graphs[g];
+        releaseDn(dn);
+    }
+    for (int i = 0; i < s.arcs; ++i) {
+        Dn* dn = arcDn(i, s.vertices);
+        found += _rootName.getInstance(dn) == arcs[i];
+        releaseDn(dn);
+    }
+    r.find = s.objects() / seconds(t0);
+    if (found != s.objects()) die("an instance was not found by its name");
+
+    t0 = Clock::now();
+    for (std::vector<Top*>* set : {&vertices, &graphs, &arcs})
+        for (Top* t : *set) {
+            OctetString label = text("changed");
+            dynamic_cast<Common7603*>(t)->handleLabel(LOCAL_REPLACE, label);
+        }
+    r.change = s.objects() / seconds(t0);
+    _rootName.removeSubtree();
+    return r;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "bench_gtm: sqlite: %s\n", err);
+        sqlite3_free(err);
+        exit(1);
+    }
+}
+
+Rates runSqlite(const Size& s) {
+    Rates r{};
+    unlink("/tmp/bench_gtm.sqlite");
+    sqlite3* db = nullptr;
+    if (sqlite3_open("/tmp/bench_gtm.sqlite", &db) != SQLITE_OK) die("sqlite open");
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+             "CREATE TABLE vertices(protocol INTEGER, name TEXT, label TEXT, PRIMARY KEY(protocol, name));"
+             "CREATE TABLE graphs(protocol TEXT, name TEXT, label TEXT, PRIMARY KEY(protocol, name));"
+             "CREATE TABLE members(gname TEXT, vname TEXT, PRIMARY KEY(gname, vname));"
+             "CREATE TABLE arcs(aname TEXT, zname TEXT, idx INTEGER, label TEXT, PRIMARY KEY(aname, zname, idx));");
+    sqlite3_stmt *v, *g, *m, *a;
+    sqlite3_prepare_v2(db, "INSERT INTO vertices VALUES(?,?,'v')", -1, &v, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO graphs VALUES(?,?,'')", -1, &g, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO members VALUES(?,?)", -1, &m, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO arcs VALUES(?,?,1,'')", -1, &a, nullptr);
+    Clock::time_point t0 = Clock::now();
+    exec(db, "BEGIN");
+    for (int i = 0; i < s.vertices; ++i) {
+        sqlite3_bind_int64(v, 1, kVertexProtocol);
+        sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(v);
+        sqlite3_reset(v);
+    }
+    for (int k = 0; k < s.graphs; ++k) {
+        sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
+        sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(g);
+        sqlite3_reset(g);
+        for (int j = 0; j < 10; ++j) {
+            sqlite3_bind_text(m, 1, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m, 2, vertexName(k * 10 + j).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(m);
+            sqlite3_reset(m);
+        }
+    }
+    for (int i = 0; i < s.arcs; ++i) {
+        sqlite3_bind_text(a, 1, vertexName(arcA(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(a, 2, vertexName(arcZ(i, s.vertices)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(a);
+        sqlite3_reset(a);
+    }
+    exec(db, "COMMIT");
+    r.create = s.objects() / seconds(t0);
+    for (sqlite3_stmt* st : {v, g, m, a}) sqlite3_finalize(st);
+
+    // Selecting and updating walk the same keys, one transaction a phase.
+    auto byKey = [&](const char* vertexSql, const char* graphSql, const char* arcSql, long& rows) {
+        sqlite3_prepare_v2(db, vertexSql, -1, &v, nullptr);
+        sqlite3_prepare_v2(db, graphSql, -1, &g, nullptr);
+        sqlite3_prepare_v2(db, arcSql, -1, &a, nullptr);
+        Clock::time_point start = Clock::now();
+        exec(db, "BEGIN");
+        for (int i = 0; i < s.vertices; ++i) {
+            sqlite3_bind_int64(v, 1, kVertexProtocol);
+            sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(v) == SQLITE_ROW;
+            sqlite3_reset(v);
+        }
+        for (int k = 0; k < s.graphs; ++k) {
+            sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
+            sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(g) == SQLITE_ROW;
+            sqlite3_reset(g);
+        }
+        for (int i = 0; i < s.arcs; ++i) {
+            sqlite3_bind_text(a, 1, vertexName(arcA(i)).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(a, 2, vertexName(arcZ(i, s.vertices)).c_str(), -1, SQLITE_TRANSIENT);
+            rows += sqlite3_step(a) == SQLITE_ROW;
+            sqlite3_reset(a);
+        }
+        exec(db, "COMMIT");
+        double rate = s.objects() / seconds(start);
+        for (sqlite3_stmt* st : {v, g, a}) sqlite3_finalize(st);
+        return rate;
+    };
+    long found = 0, updated = 0;
+    r.find = byKey("SELECT label FROM vertices WHERE protocol = ? AND name = ?",
+                   "SELECT label FROM graphs WHERE protocol = ? AND name = ?",
+                   "SELECT label FROM arcs WHERE aname = ? AND zname = ? AND idx = 1", found);
+    if (found != s.objects()) die("sqlite lost a row");
+    r.change = byKey("UPDATE vertices SET label = 'changed' WHERE protocol = ? AND name = ?",
+                     "UPDATE graphs SET label = 'changed' WHERE protocol = ? AND name = ?",
+                     "UPDATE arcs SET label = 'changed' WHERE aname = ? AND zname = ? AND idx = 1", updated);
+    sqlite3_close(db);
+    unlink("/tmp/bench_gtm.sqlite");
+    return r;
+}
+
+void report(const char* phase, const qzbench::Figure& model, const qzbench::Figure& anchor) {
+    qzbench::Figure ratio = model.over(anchor);
+    printf("%-7s model %s, sqlite %s, ratio %s%s\n", phase, model.text("%.0f", "/s").c_str(),
+           anchor.text("%.0f", "/s").c_str(), ratio.text("%.2f", "x").c_str(),
+           ratio.median() >= 2.0 ? "" : "  (below the goal of 2x)");
+    qzbench::warnIfUntrusted(phase, model);
+    qzbench::warnIfUntrusted(phase, anchor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (getenv("QZ_ISOLATED") == nullptr) return reexecIsolated(argc, argv);
+    const int rounds = 7;
+    Size big = sized(100000), small = sized(10000);
+    // One unrecorded round warms the allocator and the page cache.
+    runModel(small);
+    runSqlite(small);
+    qzbench::Figure mc, mf, mx, sc, sf, sx, perBig, perSmall;
+    long modelKb = 0;
+    qzbench::inTurns(rounds, {
+        [&] {
+            Rates r = runModel(big);
+            mc.add(r.create);
+            mf.add(r.find);
+            mx.add(r.change);
+            perBig.add(r.perObject());
+            // The first build takes its memory from the system; later ones
+            // reuse what the teardown freed.
+            if (r.modelKb > modelKb) modelKb = r.modelKb;
+        },
+        [&] {
+            Rates r = runSqlite(big);
+            sc.add(r.create);
+            sf.add(r.find);
+            sx.add(r.change);
+        },
+        [&] { perSmall.add(runModel(small).perObject()); },
+    });
+    printf("bench_gtm: %d vertices, %d graphs of 10 members, %d arcs (%ld objects)\n", big.vertices, big.graphs,
+           big.arcs, big.objects());
+    report("create", mc, sc);
+    report("find", mf, sf);
+    report("change", mx, sx);
+    qzbench::Figure growth = perBig.over(perSmall);
+    printf("growth  time per object (create, find, change) at %d vertices %s, at %d %s, ratio %s%s\n", big.vertices,
+           perBig.text("%.0f", " ns").c_str(), small.vertices, perSmall.text("%.0f", " ns").c_str(),
+           growth.text("%.2f", "x").c_str(), growth.median() <= 1.5 ? "" : "  (above the goal of 1.5x)");
+    qzbench::warnIfUntrusted("growth", growth);
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("memory  model at %d vertices %ld KiB resident, peak of the run %ld KiB\n", big.vertices,
+           modelKb, static_cast<long>(ru.ru_maxrss));
+    return 0;
+}

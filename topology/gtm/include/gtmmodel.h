@@ -1,0 +1,250 @@
+// The class tree of the 7603 topology model. Each class contributes one group
+// of attributes; only the five most-derived classes are made, by the naming
+// tree, for a name of their binding.
+//
+// Classes rooted at Top hold it virtually, so a combined class holds one;
+// an arc or a simple connection holds a CTop as well, through its single
+// peer connection part.
+#pragma once
+
+#include "gtmtop.h"
+
+class VertexAttr {
+public:
+    ObjectLstSet attachedArcs;     // arcs whose a or z end this object is
+    ObjectLstSet localIsVertexOf;  // graphs that hold it as a member
+};
+
+class Vertex : public virtual Top, public VertexAttr {
+public:
+    Vertex() : Top(nullptr) {}
+    ~Vertex() override;
+    handlerReturnCode handleAttachedArcs(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleLocalIsVertexOf(operationType op, ObjectLstSet& value);
+    // Detaches the object from every arc that still names it as an end.
+    handlerReturnCode removeFromAttachedArcs();
+};
+
+class Common7603Attr {
+protected:
+    Common7603Attr() = default;
+    ~Common7603Attr();
+    int type = 3;
+    OctetString label;
+    OctetString icon;
+    OctetString managementExtension;
+    OctetString managementAddr;
+};
+
+class Common7603 : public virtual Top, private Common7603Attr {
+public:
+    Common7603() : Top(nullptr) {}
+    ~Common7603() override = default;
+    handlerReturnCode handleType(operationType op, int& value);
+    handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);
+    handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
+    handlerReturnCode handleManagementExtension(operationType op, OctetString& value);
+    handlerReturnCode handleManagementAddr(operationType op, OctetString& value);
+};
+
+class Function7603 : public virtual Top {
+public:
+    Function7603() : Top(nullptr) {}
+};
+
+class CommunicationsEntityAttr {
+protected:
+    char* communicationsEntityId = nullptr;  // owned
+    ObjectLstSet localUsedSaps;              // names of the SAPs this entity uses
+    ObjectLstSet localProvidedSaps;          // and provides
+};
+
+class CommunicationsEntity : public virtual Top, private CommunicationsEntityAttr {
+public:
+    CommunicationsEntity() : Top(nullptr) {}
+    ~CommunicationsEntity() override;
+    handlerReturnCode handleCommunicationsEntityId(operationType op, char*& value);
+    handlerReturnCode handleLocalUsedSaps(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleLocalProvidedSaps(operationType op, ObjectLstSet& value);
+
+    handlerReturnCode correlateAddCommEntToUsedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateRemoveCommEntToUsedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateAddCommEntToProvidedSap(const ObjectLstSet& saps);
+    handlerReturnCode correlateRemoveCommEntToProvidedSap(const ObjectLstSet& saps);
+};
+
+class CollectionAttr {
+public:
+    ObjectLstSet collection;  // names of the members
+    int numberOfMembers = 0;
+};
+
+class Collection : public virtual Top, public CollectionAttr {
+public:
+    Collection() : Top(nullptr) {}
+    ~Collection() override { collection.clearList(); }
+    handlerReturnCode handleCollection(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleNumberOfMembers(operationType op, int& value);
+};
+
+class SinglePeerConnectionAttr {
+public:
+    void* connectionId = nullptr;
+    ObjectLstSet underlyingConnectionNames;                  // what this one runs over
+    ObjectLstSet* supportedConnectionNames = nullptr;        // what runs over it; absent until set
+};
+
+class SinglePeerConnection : public SinglePeerConnectionAttr, public CTop {
+public:
+    explicit SinglePeerConnection(Dn* dn) : CTop(dn) {}
+    ~SinglePeerConnection() override;
+    handlerReturnCode handleConnectionId(operationType op, void*& value);
+    virtual handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleSupportedConnectionNames(operationType op, ObjectLstSet& value);
+
+    handlerReturnCode correlateAddUnderlyingToSupported(const ObjectLstSet& names);
+    handlerReturnCode correlateRemoveUnderlyingToSupported(const ObjectLstSet& names);
+    handlerReturnCode removeFromSupportedConnections();
+    handlerReturnCode removeFromUnderlyingConnections();
+};
+
+struct componentNamesType {
+    int kind = 0;  // 0 none, 1 or 2
+    ObjectLstSet names;
+};
+
+class ArcAttr {
+public:
+    Dn* aEndpointName = nullptr;
+    Dn* zEndpointName = nullptr;
+    Dn* aDetails = nullptr;
+    Dn* zDetails = nullptr;
+    componentNamesType componentNames;
+};
+
+class Arc : public ArcAttr, public SinglePeerConnection {
+public:
+    explicit Arc(Dn* dn) : SinglePeerConnection(dn) {}
+    ~Arc() override;
+    handlerReturnCode handleAEndpointName(operationType op, Dn*& value);
+    handlerReturnCode handleZEndpointName(operationType op, Dn*& value);
+    handlerReturnCode handleADetails(operationType op, Dn*& value);
+    handlerReturnCode handleZDetails(operationType op, Dn*& value);
+    handlerReturnCode handleComponentNames(operationType op, componentNamesType& value);
+    // An arc runs over its components, read only through this handler.
+    handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value) override;
+
+    handlerReturnCode correlateEndpointToAttachedArcs(Dn*& field, Dn* value);
+    handlerReturnCode removeFromEndpoint(Dn*& field);
+    handlerReturnCode correlateXDetailsToEndpointForArc(Dn*& field, Dn* value);
+    handlerReturnCode removeFromSimpleConnection(Dn*& field);
+    handlerReturnCode correlateAddComponentToSupported(const ObjectLstSet& names);
+    handlerReturnCode correlateRemoveComponentToSupported(const ObjectLstSet& names);
+    handlerReturnCode removeFromSupportedConnections();
+    handlerReturnCode removeFromComponentNames();
+
+private:
+    handlerReturnCode endpointHandler(operationType op, Dn*& field, Dn*& value, const char* label, bool details);
+};
+
+class SimpleConnectionAttr {
+public:
+    Dn* endpointForArc = nullptr;     // the arc that names this one as a or z details
+    Dn* partnerConnection = nullptr;
+};
+
+class SimpleConnection : public SimpleConnectionAttr, public SinglePeerConnection {
+public:
+    explicit SimpleConnection(Dn* dn) : SinglePeerConnection(dn) {}
+    ~SimpleConnection() override;
+    handlerReturnCode handleEndpointForArc(operationType op, Dn*& value);
+    handlerReturnCode handlePartnerConnection(operationType op, Dn*& value);
+
+    handlerReturnCode removeFromAOrZDetails();
+    bool arcIsPointingToMe(Dn* arc);
+    handlerReturnCode updatePartnerConnectionAttrOfPartner(Dn* partner, Dn* value);
+};
+
+class Graph7603 : public Vertex, public Collection, public Common7603 {
+public:
+    explicit Graph7603(Dn* dn) : Top(dn) {}
+    ~Graph7603() override;
+    // Members: GET, INITIALIZE and LOCAL_REPL_DEF on the collection;
+    // LOCAL_ADD and LOCAL_REMOVE tell each member which graphs hold it.
+    handlerReturnCode handleMember(operationType op, ObjectLstSet& value);
+    handlerReturnCode correlateGraph7603ToMember(operationType op, const ObjectLstSet& names);
+    // Unlinks a graph being deleted from the graphs that hold it.
+    handlerReturnCode RemoveFromGraphs();
+    // Deletes the arcs whose z end the graph is.
+    handlerReturnCode deleteArcFromZEndpoint();
+    // The connections whose partner end the graph is.
+    handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
+    handlerReturnCode removeFromSimpleConnPartners();
+
+private:
+    ObjectLstSet localSimpleConnPartners;
+};
+
+class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
+public:
+    explicit Vertex7603(Dn* dn) : Top(dn) {}
+    ~Vertex7603() override;
+    // The connections whose partner end the vertex is.
+    handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
+    handlerReturnCode removeFromSimpleConnPartners();
+
+private:
+    ObjectLstSet localSimpleConnPartners;
+};
+
+// The handlers of an owned text (a malloc'd one, as strdup_new gives): GET a
+// view, INITIALIZE takes it, LOCAL_REPLACE takes a different one and frees
+// an equal one.
+handlerReturnCode replaceOwnedText(operationType op, char*& attr, char*& value, const char* label);
+
+// Takes a vertex or graph that is going out of every graph that holds it as
+// a member.
+handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label);
+
+class SimpleConnection7603 : public Common7603, public Function7603, public SimpleConnection {
+public:
+    explicit SimpleConnection7603(Dn* dn);
+    ~SimpleConnection7603() override;
+    // The vertex or graph at the other end; a name of another binding is
+    // refused before anything changes.
+    handlerReturnCode handlePartnerEndpoint(operationType op, Dn*& value);
+
+private:
+    handlerReturnCode linkPartner(Dn* partner, operationType op, const char* label);
+    Dn* partnerEndpoint = nullptr;
+};
+
+// The set handler of the connections whose partner end an object is, and
+// the unlinking of them all when the object goes.
+handlerReturnCode partnerConnectionsHandler(operationType op, ObjectLstSet& set, ObjectLstSet& value,
+                                            bool acceptsReplace, const char* label);
+handlerReturnCode dropPartnerConnections(Top* object, ObjectLstSet& set, const char* label);
+
+class Arc7603 : public Common7603, public Function7603, public Arc {
+public:
+    explicit Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {}
+    ~Arc7603() override = default;
+};
+
+class Sap2Attr {
+protected:
+    char* sapId = nullptr;  // owned
+    ObjectLstSet sapAddress;
+    ObjectLstSet providerEntityNames;
+    ObjectLstSet userEntityNames;
+};
+
+class Sap2 : public virtual Top, private Sap2Attr {
+public:
+    explicit Sap2(Dn* dn) : Top(dn) {}
+    ~Sap2() override;
+    handlerReturnCode HandleSapId(operationType op, char*& value);
+    handlerReturnCode HandleSapAddress(operationType op, ObjectLstSet& value);
+    handlerReturnCode HandleUserEntityNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode HandleProviderEntityNames(operationType op, ObjectLstSet& value);
+};

@@ -1,0 +1,274 @@
+// An arc's ends, its details connections and its components, each link held
+// on both sides.
+#include <new>
+
+#include "gtmmodel.h"
+#include "modelutil.h"
+
+using namespace gtmmodel;
+
+namespace {
+CTop* rootOf(Arc* a) { return static_cast<CTop*>(a); }
+}  // namespace
+
+handlerReturnCode Arc::removeFromEndpoint(Dn*& field) {
+    const char* label = "Arc: removeFromEndpoint";
+    Dn* me = ownName(rootOf(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    if (field == nullptr) return HANDLER_DONE;
+    Vertex* v = lookUp<Vertex>(VERTEX_ID, field);
+    if (v == nullptr) {
+        notFound(label);
+        return HANDLER_CANNOT;
+    }
+    field = nullptr;
+    OneName one(me);
+    if (v->handleAttachedArcs(LOCAL_REMOVE, one) != 0) GtmForwardError(label);
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Arc::correlateEndpointToAttachedArcs(Dn*& field, Dn* value) {
+    const char* label = "Arc: correlateEndpointToAttachedArcs";
+    Dn* me = ownName(rootOf(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    if (removeFromEndpoint(field) != 0) return HANDLER_DONE;
+    field = value;
+    if (value == nullptr) return HANDLER_DONE;
+    Vertex* v = lookUp<Vertex>(VERTEX_ID, value);
+    if (v == nullptr) {
+        notFound(label);
+        return HANDLER_CANNOT;
+    }
+    OneName one(me);
+    if (v->handleAttachedArcs(LOCAL_ADD, one) != 0) GtmForwardError(label);
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Arc::removeFromSimpleConnection(Dn*& field) {
+    Dn* me = ownName(rootOf(this), "Arc: removeFromSimpleConnection");
+    if (me == nullptr) return HANDLER_CANNOT;
+    if (field == nullptr) return HANDLER_DONE;
+    SimpleConnection* s = lookUp<SimpleConnection>(SIMPLE_CONNECTION_ID, field);
+    if (s == nullptr) {
+        notFound("Arc: removeSimpleConnection");
+        return HANDLER_CANNOT;
+    }
+    field = nullptr;
+    Dn* none = nullptr;
+    if (s->handleEndpointForArc(LOCAL_REPLACE, none) != 0) GtmForwardError("Arc: removeFromSimpleConnection");
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Arc::correlateXDetailsToEndpointForArc(Dn*& field, Dn* value) {
+    const char* label = "Arc: correlateXDetailsToEndpointForArc";
+    Dn* me = ownName(rootOf(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    if (removeFromSimpleConnection(field) != 0) return HANDLER_DONE;
+    field = value;
+    if (value == nullptr) return HANDLER_DONE;
+    SimpleConnection* s = lookUp<SimpleConnection>(SIMPLE_CONNECTION_ID, value);
+    if (s == nullptr) {
+        notFound(label);
+        return HANDLER_CANNOT;
+    }
+    s->handleEndpointForArc(LOCAL_REPLACE, me);
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Arc::endpointHandler(operationType op, Dn*& field, Dn*& value, const char* label, bool details) {
+    switch (op) {
+        case GET: value = field; return HANDLER_DONE;
+        case INITIALIZE:
+        case LOCAL_REPLACE: {
+            if (op == LOCAL_REPLACE && value == field) return HANDLER_DONE;
+            handlerReturnCode rc = details ? correlateXDetailsToEndpointForArc(field, value)
+                                           : correlateEndpointToAttachedArcs(field, value);
+            if (rc != 0) GtmForwardError(label);
+            return HANDLER_DONE;
+        }
+        default: return refuse(label);
+    }
+}
+
+handlerReturnCode Arc::handleAEndpointName(operationType op, Dn*& value) {
+    return endpointHandler(op, aEndpointName, value, "Arc: handleAEndpointName", false);
+}
+handlerReturnCode Arc::handleZEndpointName(operationType op, Dn*& value) {
+    return endpointHandler(op, zEndpointName, value, "Arc: handleZEndpointName", false);
+}
+handlerReturnCode Arc::handleADetails(operationType op, Dn*& value) {
+    return endpointHandler(op, aDetails, value, "Arc: handleADetails", true);
+}
+handlerReturnCode Arc::handleZDetails(operationType op, Dn*& value) {
+    return endpointHandler(op, zDetails, value, "Arc: handleZDetails", true);
+}
+
+namespace {
+
+// The component side's walk: each name really added to (or taken from) the
+// arc's components tells that arc to list (or drop) this one as supported.
+handlerReturnCode correlateComponents(Arc& self, const ObjectLstSet& names, bool add, const char* label) {
+    Dn* me = ownName(static_cast<CTop*>(&self), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    OneName one(me);
+    handlerReturnCode result = HANDLER_DONE;
+    ObjectLstSet& own = self.componentNames.names;
+    for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
+        Dn* name = static_cast<Dn*>(c->elementPtr);
+        if ((add ? own.addElement(name) : own.removeElement(name)) != (add ? -1 : 2)) continue;
+        Arc* component = lookUp<Arc>(ARC_ID, name);
+        if (component == nullptr) {
+            result = HANDLER_CANNOT;
+            notFound(label);
+            continue;
+        }
+        static_cast<SinglePeerConnection*>(component)->handleSupportedConnectionNames(add ? LOCAL_ADD : LOCAL_REMOVE,
+                                                                                     one);
+    }
+    return result;
+}
+
+// Tells the arcs of names, one by one, to list or drop this arc as
+// supported, without touching the own list.
+void tellComponents(Arc& self, const ObjectLstSet& names, bool add, const char* label) {
+    Dn* me = ownName(static_cast<CTop*>(&self), label);
+    if (me == nullptr) return;
+    OneName one(me);
+    for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
+        Arc* component = lookUp<Arc>(ARC_ID, static_cast<Dn*>(c->elementPtr));
+        if (component == nullptr) {
+            notFound(label);
+            continue;
+        }
+        static_cast<SinglePeerConnection*>(component)->handleSupportedConnectionNames(add ? LOCAL_ADD : LOCAL_REMOVE,
+                                                                                     one);
+    }
+}
+
+}  // namespace
+
+handlerReturnCode Arc::correlateAddComponentToSupported(const ObjectLstSet& names) {
+    return correlateComponents(*this, names, true, "Arc: correlateAddComponentToSupported");
+}
+
+handlerReturnCode Arc::correlateRemoveComponentToSupported(const ObjectLstSet& names) {
+    return correlateComponents(*this, names, false, "Arc: correlateRemoveComponentToSupported");
+}
+
+handlerReturnCode Arc::handleComponentNames(operationType op, componentNamesType& value) {
+    const char* label = "Arc: handleComponentNames";
+    if (value.kind < 0 || value.kind > 2) {
+        GtmMsg(gtmCode(GTM_MSG_INVALID_VALUE), label);
+        return HANDLER_INVALID_VALUE;
+    }
+    switch (op) {
+        case GET:
+            value.kind = componentNames.kind;
+            value.names.viewHeader(componentNames.names);
+            return HANDLER_DONE;
+        case INITIALIZE:
+            componentNames.names.clearList();
+            componentNames.kind = value.kind;
+            componentNames.names.takeHeader(value.names);
+            return HANDLER_DONE;
+        case LOCAL_ADD:
+            if (componentNames.kind == 0) componentNames.kind = value.kind;
+            return correlateAddComponentToSupported(value.names) != 0 ? HANDLER_PROPAGATION_FAILED : HANDLER_DONE;
+        case LOCAL_REMOVE:
+            return correlateRemoveComponentToSupported(value.names) != 0 ? HANDLER_PROPAGATION_FAILED
+                                                                         : HANDLER_DONE;
+        case LOCAL_REPLACE: {
+            if (value.kind == componentNames.kind && value.names.compare(componentNames.names) == 0)
+                return HANDLER_DONE;
+            componentNamesType* old = new (std::nothrow) componentNamesType;
+            if (old == nullptr) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+                return HANDLER_CANNOT;
+            }
+            old->kind = componentNames.kind;
+            old->names.takeHeader(componentNames.names);
+            if (value.kind != 0) {
+                componentNames.kind = value.kind;
+                componentNames.names.takeHeader(value.names);
+            } else {
+                componentNames.kind = 0;
+            }
+            // The arcs dropped stop listing this one as supported, the new
+            // ones start, as an add or a remove would tell them.
+            ObjectLstSet dropped, added;
+            dropped.duplicate(old->names);
+            dropped.difference(componentNames.names);
+            added.duplicate(componentNames.names);
+            added.difference(old->names);
+            tellComponents(*this, dropped, false, "Arc: correlateRemoveComponentToSupported");
+            tellComponents(*this, added, true, "Arc: correlateAddComponentToSupported");
+            // No attribute-value-change record takes the old value yet.
+            delete old;
+            return HANDLER_DONE;
+        }
+        default: return refuse(label);
+    }
+}
+
+handlerReturnCode Arc::handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value) {
+    if (op != GET) return refuse("Arc: handleUnderlyingConnectionNames");
+    value.viewHeader(componentNames.names);
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Arc::removeFromSupportedConnections() {
+    const char* label = "Arc: removeFromSupportedConnections";
+    Dn* me = ownName(rootOf(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    if (supportedConnectionNames == nullptr) return HANDLER_DONE;
+    ObjectLstSet kept;
+    kept.duplicate(*supportedConnectionNames);
+    handlerReturnCode result = HANDLER_DONE;
+    while (Dn* name = static_cast<Dn*>(supportedConnectionNames->getFirst())) {
+        supportedConnectionNames->remove(name);
+        Arc* other = lookUp<Arc>(ARC_ID, name);
+        if (other == nullptr) {
+            notFound(label);
+            result = HANDLER_CANNOT;
+            continue;
+        }
+        componentNamesType me1;
+        me1.kind = 1;
+        me1.names.append(me);
+        if (other->handleComponentNames(LOCAL_REMOVE, me1) != 0) GtmForwardError(label);
+    }
+    supportedConnectionNames->takeHeader(kept);
+    return result;
+}
+
+handlerReturnCode Arc::removeFromComponentNames() {
+    const char* label = "Arc: removeFromComponentNames";
+    Dn* me = ownName(rootOf(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    ObjectLstSet kept;
+    kept.duplicate(componentNames.names);
+    OneName one(me);
+    handlerReturnCode result = HANDLER_DONE;
+    while (Dn* name = static_cast<Dn*>(componentNames.names.getFirst())) {
+        componentNames.names.remove(name);
+        Arc* other = lookUp<Arc>(ARC_ID, name);
+        if (other == nullptr) {
+            notFound(label);
+            result = HANDLER_CANNOT;
+            continue;
+        }
+        static_cast<SinglePeerConnection*>(other)->handleSupportedConnectionNames(LOCAL_REMOVE, one);
+    }
+    componentNames.names.takeHeader(kept);
+    return result;
+}
+
+Arc::~Arc() {
+    if (supportedConnectionNames != nullptr) removeFromSupportedConnections();
+    removeFromComponentNames();
+    removeFromSimpleConnection(aDetails);
+    removeFromSimpleConnection(zDetails);
+    removeFromEndpoint(aEndpointName);
+    removeFromEndpoint(zEndpointName);
+    componentNames.names.clearList();
+}

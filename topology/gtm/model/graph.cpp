@@ -1,0 +1,93 @@
+// A graph's members and what its deletion undoes.
+#include "gtmmodel.h"
+#include "modelutil.h"
+
+using namespace gtmmodel;
+
+handlerReturnCode Graph7603::correlateGraph7603ToMember(operationType op, const ObjectLstSet& names) {
+    const char* label = "Graph7603: correlateGraph7603ToMember";
+    Dn* me = ownName(static_cast<Top*>(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    OneName one(me);
+    for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
+        Dn* member = static_cast<Dn*>(c->elementPtr);
+        // The count is the index lists' business, not this walk's.
+        if ((op == LOCAL_ADD ? collection.addElement(member) : collection.removeElement(member)) !=
+            (op == LOCAL_ADD ? -1 : 2))
+            continue;
+        Vertex* v = lookUp<Vertex>(VERTEX_ID, member);
+        if (v == nullptr) {
+            notFound(label);
+            continue;
+        }
+        v->handleLocalIsVertexOf(op, one);
+    }
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Graph7603::handleMember(operationType op, ObjectLstSet& value) {
+    const char* label = "Graph7603: handleMember";
+    handlerReturnCode rc;
+    switch (op) {
+        case GET:
+        case INITIALIZE:
+        case LOCAL_REPL_DEF: rc = handleCollection(op, value); break;
+        case LOCAL_ADD:
+        case LOCAL_REMOVE: rc = correlateGraph7603ToMember(op, value); break;
+        default: return refuse(label);
+    }
+    if (rc != 0) GtmForwardError(label);
+    return rc;
+}
+
+handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
+    Dn* me = ownName(static_cast<Top*>(&member), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    OneName one(me);
+    while (Dn* holder = static_cast<Dn*>(member.localIsVertexOf.getFirst())) {
+        member.localIsVertexOf.remove(holder);
+        Top* t = _rootName.getInstance(holder);
+        Graph7603* g = t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+        if (g == nullptr) {
+            notFound(label);
+            continue;
+        }
+        g->handleMember(LOCAL_REMOVE, one);
+    }
+    return HANDLER_DONE;
+}
+
+handlerReturnCode Graph7603::RemoveFromGraphs() { return removeMemberFromGraphs(*this, "Graph7603: RemoveFromGraphs"); }
+
+handlerReturnCode Graph7603::deleteArcFromZEndpoint() {
+    const char* label = "Graph7603: deleteArcFromZEndpoint";
+    Dn* me = ownName(static_cast<Top*>(this), label);
+    if (me == nullptr) return HANDLER_CANNOT;
+    ObjectLstSet arcs;
+    arcs.duplicate(attachedArcs);
+    for (ObjectListElement* c = arcs.firstCell(); c != nullptr; c = c->next) {
+        Dn* arcName = static_cast<Dn*>(c->elementPtr);
+        Arc* arc = lookUp<Arc>(ARC_ID, arcName);
+        if (arc == nullptr) {
+            notFound(label);
+            continue;
+        }
+        Dn* z = nullptr;
+        arc->handleZEndpointName(GET, z);
+        if (z != me) continue;
+        int rc = _rootName.deleteInstance(arcName);
+        if (rc == 5) GtmForwardError(label);
+        else if (rc == 4) GtmMsg(static_cast<int>(0x95800003u), label);
+    }
+    return HANDLER_DONE;
+}
+
+Graph7603::~Graph7603() {
+    deleteArcFromZEndpoint();
+    RemoveFromGraphs();
+    removeFromSimpleConnPartners();
+    // The members stop naming this graph among those that hold them.
+    ObjectLstSet members;
+    members.duplicate(collection);
+    correlateGraph7603ToMember(LOCAL_REMOVE, members);
+}

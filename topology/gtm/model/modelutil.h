@@ -1,0 +1,34 @@
+// Small steps the model classes share.
+#pragma once
+
+#include "gtmnametree.h"
+
+namespace gtmmodel {
+
+inline handlerReturnCode refuse(const char* label) {
+    GtmMsg(gtmCode(GTM_MSG_INVALID_OPERATION), label);
+    return HANDLER_INVALID_OPERATION;
+}
+
+inline void notFound(const char* label) { GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), label); }
+
+// The object's own name, or none after the report every routine makes.
+inline Dn* ownName(TopAttr* root, const char* label) {
+    Dn* dn = nullptr;
+    if (root != nullptr) root->handleInternalObjectDN(GET, dn);
+    if (dn == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), label);
+    return dn;
+}
+
+// A set of one name, as the related objects' handlers take it.
+class OneName : public ObjectLstSet {
+public:
+    explicit OneName(const Dn* dn) { append(dn); }
+};
+
+template <typename T>
+T* lookUp(modelClassIdType code, const Dn* dn) {
+    return static_cast<T*>(_rootName.getInstancePtr(code, dn));
+}
+
+}  // namespace gtmmodel

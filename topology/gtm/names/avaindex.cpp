@@ -1,0 +1,113 @@
+// The hash over a scheme's value nodes.
+#include "avaindex.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+size_t hashNumber(long n) {
+    unsigned long x = static_cast<unsigned long>(n);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdUL;
+    x ^= x >> 33;
+    return static_cast<size_t>(x);
+}
+
+size_t hashBytes(const char* p, unsigned int n) {
+    size_t h = 1469598103934665603UL;
+    for (unsigned int i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 1099511628211UL;
+    }
+    return h;
+}
+
+size_t hashString(const OctetString* s) { return s != nullptr ? hashBytes(s->getStrPtr(), s->getLen()) : 0; }
+
+bool sameString(const OctetString* a, const OctetString& b) { return a != nullptr && *a == b; }
+
+}  // namespace
+
+bool AvaIndex::numeric(rdnAttr7603Type attr) {
+    return attr == VERTEX_PROTOCOL_RDN || attr == SIMPLE_CONN_INDEX_RDN || attr == ARC_INDEX_RDN ||
+           attr == SAP_PROTOCOL_RDN;
+}
+
+size_t AvaIndex::hashOf(const AvaComponent* node) const {
+    return numeric(attr_) ? hashNumber(node->value.indexId) : hashString(node->value.name);
+}
+
+AvaIndex* AvaIndex::build(const SchemeComponent& scheme) {
+    unsigned int size = 64;
+    while (size < 2 * static_cast<unsigned int>(scheme.avaLst.length())) size *= 2;
+    AvaComponent** buckets = new (std::nothrow) AvaComponent*[size]();
+    if (buckets == nullptr) return nullptr;
+    AvaIndex* index = new (std::nothrow) AvaIndex(scheme.attr, buckets, size);
+    if (index == nullptr) {
+        delete[] buckets;
+        return nullptr;
+    }
+    for (ObjectListElement* c = scheme.avaLst.firstCell(); c != nullptr; c = c->next)
+        index->add(static_cast<AvaComponent*>(c->elementPtr));
+    return index;
+}
+
+AvaIndex::~AvaIndex() {
+    for (unsigned int i = 0; i < size_; ++i)
+        for (AvaComponent* n = buckets_[i]; n != nullptr;) {
+            AvaComponent* next = n->hashNext;
+            n->hashNext = nullptr;
+            n = next;
+        }
+    delete[] buckets_;
+}
+
+AvaComponent* AvaIndex::find(long number) const {
+    for (AvaComponent* n = buckets_[hashNumber(number) & (size_ - 1)]; n != nullptr; n = n->hashNext)
+        if (n->value.indexId == number) return n;
+    return nullptr;
+}
+
+AvaComponent* AvaIndex::find(const OctetString& s) const {
+    for (AvaComponent* n = buckets_[hashString(&s) & (size_ - 1)]; n != nullptr; n = n->hashNext)
+        if (sameString(n->value.name, s)) return n;
+    return nullptr;
+}
+
+bool AvaIndex::grow() {
+    unsigned int size = size_ * 2;
+    AvaComponent** buckets = new (std::nothrow) AvaComponent*[size]();
+    if (buckets == nullptr) return false;
+    for (unsigned int i = 0; i < size_; ++i)
+        for (AvaComponent* n = buckets_[i]; n != nullptr;) {
+            AvaComponent* next = n->hashNext;
+            size_t b = hashOf(n) & (size - 1);
+            n->hashNext = buckets[b];
+            buckets[b] = n;
+            n = next;
+        }
+    delete[] buckets_;
+    buckets_ = buckets;
+    size_ = size;
+    return true;
+}
+
+bool AvaIndex::add(AvaComponent* node) {
+    if (count_ + 1 > size_ && !grow()) return false;
+    size_t b = hashOf(node) & (size_ - 1);
+    node->hashNext = buckets_[b];
+    buckets_[b] = node;
+    count_++;
+    return true;
+}
+
+void AvaIndex::remove(AvaComponent* node) {
+    for (AvaComponent** at = &buckets_[hashOf(node) & (size_ - 1)]; *at != nullptr; at = &(*at)->hashNext)
+        if (*at == node) {
+            *at = node->hashNext;
+            node->hashNext = nullptr;
+            count_--;
+            return;
+        }
+}
