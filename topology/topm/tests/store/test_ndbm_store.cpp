@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <functional>
@@ -317,4 +318,108 @@ TEST_F(NdbmStore, ANodeWhoseInterfacesCannotBeWrittenIsNotStored) {
     EXPECT_EQ(chainOf(back), (std::vector<TopoObjectId>{70, 71}));
     freeNode(back);
     freeNode(node);
+}
+
+namespace {
+
+// A node as read back: its id, its chain with each interface's next id and
+// node, and the chain's count and head.
+std::string chainText(NodeInfo n) {
+    std::string t = std::to_string(n->node_obj.obj_id) + ":" + std::to_string(n->node_first_ifid) + "/" +
+                    std::to_string(n->node_ifcnt);
+    for (IfInfo p = n->node_ifs; p; p = p->if_next)
+        t += " " + std::to_string(p->if_obj.obj_id) + ">" + std::to_string(p->if_next_ifid) + "@" +
+             std::to_string(p->if_nodeid) + (p->if_node == n ? "" : "!");
+    return t;
+}
+
+}  // namespace
+
+// The list of all nodes reads the interface file in one walk and links the
+// chains from it; every node must come out as reading it alone gives it:
+// chains cut at a missing, damaged or foreign interface, and a chain through
+// interfaces another node's chain already took (a second record of one node
+// under another key) getting copies of its own.
+TEST_F(NdbmStore, TheListOfNodesLinksEachChainAsReadingTheNodeAloneDoes) {
+    NodeInfo a = makeNode(10, "a", {101, 102, 103});
+    NodeInfo b = makeNode(20, "b", {201, 202, 203});
+    NodeInfo c = makeNode(30, "c", {301, 302});
+    NodeInfo d = makeNode(40, "d", {});
+    for (NodeInfo n : {a, b, c, d}) ASSERT_EQ(updateNodeInfo(th_, n), 0);
+    // b's second interface now stored as a's: b's chain ends before it.
+    IfInfo moved = ndbmGetIfInfo(th_, 202);
+    ASSERT_NE(moved, nullptr);
+    moved->if_nodeid = 10;
+    ASSERT_EQ(ndbmStoreIfInfo(th_, moved), 0);
+    freeInterfaceCopy(moved);
+    // c's second interface damaged; a copy of a's record under key 50.
+    writeRaw(NDBM_IFINFO, 302, Bytes{0, 0, 0, 6});
+    NodeInfo storedA = ndbmGetNode(th_, 10);
+    ASSERT_NE(storedA, nullptr);
+    IfInfo ifs = storedA->node_ifs;
+    storedA->node_ifs = nullptr;
+    storedA->node_ifcnt = 0;
+    writeRaw(NDBM_NODEINFO, 50, encodeWith(encodeNodeInfo, storedA));
+    storedA->node_ifs = ifs;
+    freeNode(storedA);
+
+    std::multiset<std::string> alone, listedText;
+    for (TopoObjectId key : {10u, 20u, 30u, 40u, 50u}) {
+        NodeInfo n = ndbmGetNode(th_, key);
+        ASSERT_NE(n, nullptr) << key;
+        alone.insert(chainText(n));
+        freeNode(n);
+    }
+    Wrapper nodes = listNodes(th_);
+    for (Obj o : listed(nodes)) listedText.insert(chainText(reinterpret_cast<NodeInfo>(o)));
+    freeList(nodes);
+    EXPECT_EQ(alone, listedText);
+    EXPECT_EQ(1u, alone.count("20:201/1 201>0@20")) << "the foreign interface must end b's chain";
+    EXPECT_EQ(2u, alone.count("10:101/3 101>102@10 102>103@10 103>0@10"));
+    for (NodeInfo n : {a, b, c, d}) freeNode(n);
+}
+
+// A batch holds the locks of every file of the store from its beginning to
+// its end: another process's store waits for the end, and then reads what the
+// batch wrote.
+TEST_F(NdbmStore, ABatchHoldsTheStoresLocksUntilItEnds) {
+    ndbmBeginBatch(th_);
+    NodeInfo a = makeNode(7, "a", {70, 71});
+    ASSERT_EQ(updateNodeInfo(th_, a), 0);
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    fflush(nullptr);
+    pid_t other = fork();
+    if (other == 0) {
+        close(go[0]);
+        TopoHandle th = openTopologyNdbm(name_.c_str(), nullptr);
+        if (!th) _exit(1);
+        char c = 's';
+        if (write(go[1], &c, 1) != 1) _exit(2);
+        // Waits for the batch, then finds its node whole.
+        NodeInfo n = getNodeInfoByID(th, 7);
+        bool whole = n && chainOf(n) == std::vector<TopoObjectId>{70, 71};
+        freeNode(n);
+        NodeInfo b = makeNode(8, "b", {80});
+        int rc = updateNodeInfo(th, b);
+        freeNode(b);
+        closeTopologyHandle(th);
+        _exit(!whole ? 3 : rc != 0 ? 4 : 0);
+    }
+    close(go[1]);
+    char c;
+    ASSERT_EQ(1, read(go[0], &c, 1));
+    close(go[0]);
+    ASSERT_TRUE(qztest::waitForLockWaiter(other, 20000)) << "the other process never waited for the batch";
+    NodeInfo more = makeNode(9, "c", {90});
+    ASSERT_EQ(updateNodeInfo(th_, more), 0);
+    ndbmEndBatch(th_);
+    int status = qztest::waitExit(other, 60000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    NodeInfo b = getNodeInfoByID(th_, 8);
+    ASSERT_NE(b, nullptr) << "the other process's store after the batch is not seen";
+    EXPECT_EQ(chainOf(b), (std::vector<TopoObjectId>{80}));
+    freeNode(b);
+    freeNode(more);
+    freeNode(a);
 }
