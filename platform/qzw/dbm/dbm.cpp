@@ -471,6 +471,12 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db) {
     if (writable(db)) gdbm_sync(db->dbf);
 }
 
+void _QZ_dbm_db_map(QZ_dbm_db* db, int on) {
+    if (!db || !db->dbf) return;
+    int value = on ? 1 : 0;
+    gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
+}
+
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db) {
     if (db) db->lock_on_access = 0;
 }

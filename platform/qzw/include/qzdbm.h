@@ -94,6 +94,11 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to);
 // Keeps up to pages pages of 8 KiB in memory until stop_buffering.
 void _QZ_dbm_db_start_buffering(QZ_dbm_db* db, int pages);
 void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db);
+// Reads and writes through a mapping of the .pag file (on) or through read(2)
+// and write(2) (off, the default). Only under a lock the caller holds across
+// the accesses: a file emptied under a mapping would end the process. The
+// file's contents are the same either way.
+void _QZ_dbm_db_map(QZ_dbm_db* db, int on);
 // Accesses take no lock of their own from now on: the caller locks.
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db);
 

@@ -433,14 +433,20 @@ void ndbmBeginBatch(TopoHandle th) {
     // be had leaves its file to the stores' own locks.
     for (int f = 0; f < NDBM_FILES; ++f)
         db->batch_locks[f] = _QZ_lock_dbm_db(db->files[f], _QZ_dbm_db_rdonly(db->files[f]) ? QZ_DBM_LOCK_SHARED : 0);
-    _QZ_dbm_db_start_buffering(db->files[NDBM_IFINFO], db->pages);
+    for (int f = 0; f < NDBM_FILES; ++f) {
+        _QZ_dbm_db_start_buffering(db->files[f], db->pages);
+        if (db->batch_locks[f] >= 0) _QZ_dbm_db_map(db->files[f], 1);
+    }
 }
 
 void ndbmEndBatch(TopoHandle th) {
     if (!th || th->swtch != &ndbm_switch) return;
     NdbmTopoDb* db = ndbmStoreOf(th);
     if (!db || db->batch <= 0 || --db->batch != 0) return;
-    _QZ_dbm_db_stop_buffering(db->files[NDBM_IFINFO]);
+    for (int f = 0; f < NDBM_FILES; ++f) {
+        _QZ_dbm_db_stop_buffering(db->files[f]);
+        _QZ_dbm_db_map(db->files[f], 0);
+    }
     for (int f = NDBM_FILES - 1; f >= 0; --f)
         if (db->batch_locks[f] >= 0) _QZ_unlock_dbm_db(db->files[f], db->batch_locks[f]);
 }

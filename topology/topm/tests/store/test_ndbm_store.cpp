@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 
 using namespace topmtest;
@@ -422,4 +425,93 @@ TEST_F(NdbmStore, ABatchHoldsTheStoresLocksUntilItEnds) {
     freeNode(b);
     freeNode(more);
     freeNode(a);
+}
+
+namespace {
+
+// A fixed topology, times kept: two networks, four segments, twelve nodes of
+// one to three interfaces; in one batch, or record by record.
+void fillFixed(TopoHandle th, bool batch) {
+    th->gflags |= TOPO_GF_KEEP_TIMES;
+    const TimeStamp at = 1000000000;
+    if (batch) ndbmBeginBatch(th);
+    TopoInfo ti = newTopoInfo();
+    ti->topo_obj.obj_id = 1;
+    ti->topo_obj.obj_ctime = ti->topo_obj.obj_mtime = ti->topo_obj.obj_stime = at;
+    ASSERT_EQ(updateTopoInfo(th, ti), 0);
+    freeTopoInfo(ti);
+    for (TopoObjectId n : {11u, 12u}) {
+        Network net = makeNetwork(n, ("net" + std::to_string(n)).c_str());
+        net->net_obj.obj_ctime = net->net_obj.obj_mtime = net->net_obj.obj_stime = at;
+        ASSERT_EQ(updateNetwork(th, net), 0);
+        freeNetwork(net);
+    }
+    for (TopoObjectId s = 21; s <= 24; ++s) {
+        Segment seg = makeSegment(s, ("seg" + std::to_string(s)).c_str(), s < 23 ? 11 : 12);
+        seg->seg_obj.obj_ctime = seg->seg_obj.obj_mtime = seg->seg_obj.obj_stime = at;
+        ASSERT_EQ(updateSegment(th, seg), 0);
+        freeSegment(seg);
+    }
+    for (TopoObjectId k = 0; k < 12; ++k) {
+        std::vector<TopoObjectId> ifids;
+        for (TopoObjectId j = 0; j <= k % 3; ++j) ifids.push_back(1000 + 10 * k + j);
+        NodeInfo node = makeNode(100 + k, ("node" + std::to_string(k)).c_str(), ifids);
+        node->node_obj.obj_ctime = node->node_obj.obj_mtime = node->node_obj.obj_stime = at;
+        for (IfInfo p = node->node_ifs; p; p = p->if_next) {
+            p->if_obj.obj_ctime = p->if_obj.obj_mtime = p->if_obj.obj_stime = at;
+            p->if_segid = 21 + (p->if_obj.obj_id % 4);
+            p->if_netid = p->if_segid < 23 ? 11 : 12;
+        }
+        ASSERT_EQ(updateNodeInfo(th, node), 0);
+        freeNode(node);
+    }
+    if (batch) ndbmEndBatch(th);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every record of a file, by key, as stored.
+std::map<TopoObjectId, Bytes> recordsOf(NdbmTopoDb* db, int file) {
+    std::map<TopoObjectId, Bytes> out;
+    QZ_dbm_db* f = db->files[file];
+    QZdbmDecodeProc saved = f->decode;
+    f->decode = [](char* data, int length) -> void* { return new Bytes(data, data + length); };
+    f->first_get = 1;
+    while (void* rec = _QZ_dbm_db_getnext(f)) {
+        Bytes* b = static_cast<Bytes*>(rec);
+        TopoObjectId key = 0;
+        memcpy(&key, f->walk_key, sizeof key);
+        out[key] = *b;
+        delete b;
+    }
+    f->decode = saved;
+    return out;
+}
+
+}  // namespace
+
+// The stores of a batch (locks held, files mapped, checks and stamps once)
+// leave the files byte for byte, and every record, as the same stores made
+// one by one.
+TEST(NdbmStoreFormat, ABatchWritesTheSameFilesAsRecordByRecord) {
+    const std::string plain = "fmtplain" + std::to_string(getpid()), batched = "fmtbatch" + std::to_string(getpid());
+    TopoHandle a = openTopologyDatabase(TOPO_DB_NDBM, plain.c_str(), nullptr);
+    TopoHandle b = openTopologyDatabase(TOPO_DB_NDBM, batched.c_str(), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    fillFixed(a, false);
+    fillFixed(b, true);
+    const char* const files[] = {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"};
+    for (const char* f : files)
+        EXPECT_EQ(fileBytes(std::string(topoDbPath(plain.c_str())) + "/" + f + ".pag"),
+                  fileBytes(std::string(topoDbPath(batched.c_str())) + "/" + f + ".pag"))
+            << f;
+    for (int f = 0; f < NDBM_FILES; ++f)
+        EXPECT_EQ(recordsOf(static_cast<NdbmTopoDb*>(a->priv), f), recordsOf(static_cast<NdbmTopoDb*>(b->priv), f))
+            << files[f];
+    closeTopologyHandle(a);
+    closeTopologyHandle(b);
 }
