@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "gtmtestentries.h"
+#include "qzfdio.h"
 #include "qzwdb.h"
 #include "vado.h"
 #include "zrotsession.h"
@@ -50,26 +51,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-bool readFull(int fd, char* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
-bool writeFull(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = write(fd, p, n);
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
 
 // Packets per second over a socketpair of 256-byte packets: `out` of them
 // sent before `back` of them come back, `trips` times. (1, 1, n): n round
@@ -82,18 +63,18 @@ double rawPackets(int out, int back, int trips) {
         char b[PDU_PACKET_SIZE] = {};
         for (int t = 0; t < trips; t++) {
             for (int i = 0; i < out; i++)
-                if (!readFull(sv[1], b, sizeof b)) return;
+                if (!QZreadFull(sv[1], b, sizeof b)) return;
             for (int i = 0; i < back; i++)
-                if (!writeFull(sv[1], b, sizeof b)) return;
+                if (!QZwriteFull(sv[1], b, sizeof b)) return;
         }
     });
     char p[PDU_PACKET_SIZE] = {};
     Clock::time_point t0 = Clock::now();
     for (int t = 0; t < trips; t++) {
         for (int i = 0; i < out; i++)
-            if (!writeFull(sv[0], p, sizeof p)) break;
+            if (!QZwriteFull(sv[0], p, sizeof p)) break;
         for (int i = 0; i < back; i++)
-            if (!readFull(sv[0], p, sizeof p)) break;
+            if (!QZreadFull(sv[0], p, sizeof p)) break;
     }
     double rate = static_cast<double>(trips) * (out > back ? out : back) / seconds(t0);
     peer.join();

@@ -121,27 +121,28 @@ Obj objListFind(TopoObjList list, ObjListPredicate pred, void* user) {
 }
 
 // The searches by name and address go through the set's keys (objkeys.h),
-// which answer as the walk in table order would.
-Obj objListFindByName(TopoObjList list, const char* name) {
+// which answer as the walk in table order would. A search of a null set
+// records error 20, a miss error 4.
+namespace {
+template <typename Search>
+Obj keyed(TopoObjList list, Search search) {
     if (list == nullptr) {
         topoListError(nullptr, 20);
         return nullptr;
     }
-    Obj o = list->keys->byName(*list->hash, name);
+    Obj o = search(*list->keys, *list->hash);
     if (o == nullptr)
         topoListError(list->th, 4);
     return o;
 }
+}  // namespace
+
+Obj objListFindByName(TopoObjList list, const char* name) {
+    return keyed(list, [name](ObjKeys& k, _Hash& h) { return k.byName(h, name); });
+}
 
 Obj objListFindByAddr(TopoObjList list, ipAddr_t addr) {
-    if (list == nullptr) {
-        topoListError(nullptr, 20);
-        return nullptr;
-    }
-    Obj o = list->keys->byAddr(*list->hash, addr);
-    if (o == nullptr)
-        topoListError(list->th, 4);
-    return o;
+    return keyed(list, [addr](ObjKeys& k, _Hash& h) { return k.byAddr(h, addr); });
 }
 
 int objListForEach(TopoObjList list, ObjListFunction fn, void* user) {
