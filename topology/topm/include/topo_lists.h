@@ -16,8 +16,7 @@ class IfLLAHash;
 class ObjKeys;
 
 // A record's name and address are keys of its set's searches: change them
-// while the record is out of the set (remove, change, add again), as the
-// engine's own edits do.
+// while the record is out of the set (remove, change, add again).
 struct topoObjList_struct {
     ObjIdHash* hash;
     TopoHandle th;
