@@ -11,6 +11,7 @@
 #include "../figures.h"
 #include "../reexec_isolated.h"
 #include "clnt_fixture.h"
+#include "qzfdio.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,26 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = write(fd, p, n);
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
 // Round trips per second of `request` bytes out and `reply` bytes back.
 double rawRate(size_t request, size_t reply, int rounds) {
     int sv[2];
@@ -55,12 +36,12 @@ double rawRate(size_t request, size_t reply, int rounds) {
     std::thread peer([&] {
         std::string in(request, '\0'), out(reply, 'r');
         for (int i = 0; i < rounds; ++i)
-            if (!readAll(sv[1], &in[0], request) || !writeAll(sv[1], out.data(), reply)) return;
+            if (!QZreadFull(sv[1], &in[0], request) || !QZwriteFull(sv[1], out.data(), reply)) return;
     });
     std::string out(request, 'q'), in(reply, '\0');
     auto t0 = Clock::now();
     for (int i = 0; i < rounds; ++i)
-        if (!writeAll(sv[0], out.data(), request) || !readAll(sv[0], &in[0], reply)) break;
+        if (!QZwriteFull(sv[0], out.data(), request) || !QZreadFull(sv[0], &in[0], reply)) break;
     double s = seconds(t0);
     peer.join();
     close(sv[0]);

@@ -1,18 +1,25 @@
 // 10,000 nodes with three interfaces each (30,000 interfaces on 1,000
 // segments of 100 networks) stored through the object API into the private
-// ndbm store, then loadTopology, then lookups: by host name (findObject) and
-// by neighbour (findNodesInSeg of each node's segment, findNodeByAddr of each
-// node's address). Each phase's rate is set beside the same rows inserted in
-// one transaction and queried (indexed name, segment join, indexed address)
-// with raw SQLite in the same run; the peak RSS closes the report. The
-// engine's lookups by name and address walk the loaded sets (the first match
-// in set order is the answer), so they grow with the topology; the SQLite
-// anchor uses indexes.
+// ndbm store in one batch, then loadTopology (the first load places every
+// segment member and writes the nodes back), a reload, and lookups: by host
+// name (findObject), by neighbour (findNodesInSeg of each node's segment) and
+// by address (findNodeByAddr of each node's address).
+//
+// The anchor is raw SQLite doing the same work in the same run: the same rows
+// inserted in one transaction; the first load reads every row into records
+// of its own, links them (interfaces to nodes, segments to networks), indexes
+// them by id, name and address and writes every interface's position back in
+// one transaction; the reload does the same without the writes; lookups go
+// through indexes (name, segment join, address). Each round builds a fresh
+// store and a fresh SQLite file and measures both, in turns; the figures are
+// the rounds' medians with their spread. The peak RSS closes the report.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own store.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include "topo_graph.h"
+#include "topo_ndbm.h"
 
 #include <arpa/inet.h>
 #include <sqlite3.h>
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,11 +67,13 @@ bool fail(const char* what) {
     return false;
 }
 
-bool runEngine(Rates& r) {
-    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, "bench", nullptr);
+bool runEngine(Rates& r, int round) {
+    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, ("bench" + std::to_string(round)).c_str(), nullptr);
     if (th == nullptr)
         return fail("open");
     Clock::time_point t0 = Clock::now();
+    // One batch, as the SQLite anchor's one transaction.
+    ndbmBeginBatch(th);
     TopoInfo ti = newTopoInfo();
     ti->topo_obj.obj_id = 1;
     if (updateTopoInfo(th, ti) < 0)
@@ -101,6 +111,7 @@ bool runEngine(Rates& r) {
             return fail("node");
         freeNode(node);
     }
+    ndbmEndBatch(th);
     double storeTime = seconds(t0);
     const double rows = kNets + kSegs + kNodes + kNodes * kIfsPerNode;
     r.store = rows / storeTime;
@@ -162,6 +173,128 @@ bool exec(sqlite3* db, const char* sql) {
     return true;
 }
 
+// The anchor's loaded topology: every row as a record, linked and indexed as
+// the engine's is.
+struct SIf;
+struct SNet {
+    sqlite3_int64 id;
+    uint32_t addr, mask;
+    std::string name;
+};
+struct SSeg {
+    sqlite3_int64 id, netid;
+    int segid;
+    std::string name;
+    SNet* net;
+    std::vector<SIf*> members;
+};
+struct SNode {
+    sqlite3_int64 id;
+    std::string name;
+    int status;
+    std::vector<SIf*> ifs;
+};
+struct SIf {
+    sqlite3_int64 id, nodeid, segid, netid;
+    uint32_t addr;
+    std::string lla;
+    SNode* node;
+    SSeg* seg;
+    sqlite3_int64 pos, nbnode, nbif;
+};
+
+std::string text(sqlite3_stmt* st, int col) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// Every row read into records, linked, indexed by id, name and address; with
+// `place`, the members of each segment get their positions and neighbours
+// and every interface and node row is written back in one transaction.
+bool loadRows(sqlite3* db, bool place) {
+    std::unordered_map<sqlite3_int64, SNet> nets;
+    std::unordered_map<sqlite3_int64, SSeg> segs;
+    std::unordered_map<sqlite3_int64, SNode> nodes;
+    std::unordered_map<sqlite3_int64, SIf> ifs;
+    std::unordered_map<std::string, SNode*> byName;
+    std::unordered_map<uint32_t, SIf*> byAddr;
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(db, "SELECT id, addr, mask, name FROM nets", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        SNet n{sqlite3_column_int64(st, 0), static_cast<uint32_t>(sqlite3_column_int64(st, 1)),
+               static_cast<uint32_t>(sqlite3_column_int64(st, 2)), text(st, 3)};
+        nets.emplace(n.id, n);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT id, netid, segid, name FROM segs", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        SSeg g{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2), text(st, 3),
+               nullptr, {}};
+        auto net = nets.find(g.netid);
+        g.net = net != nets.end() ? &net->second : nullptr;
+        segs.emplace(g.id, g);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT id, name, status FROM nodes", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        SNode n{sqlite3_column_int64(st, 0), text(st, 1), sqlite3_column_int(st, 2), {}};
+        SNode& in = nodes.emplace(n.id, n).first->second;
+        byName.emplace(in.name, &in);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT id, nodeid, segid, netid, addr, lla, pos, nbnode, nbif FROM ifs", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        SIf i{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+              sqlite3_column_int64(st, 3), static_cast<uint32_t>(sqlite3_column_int64(st, 4)),
+              std::string(static_cast<const char*>(sqlite3_column_blob(st, 5)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 5))),
+              nullptr, nullptr, sqlite3_column_int64(st, 6), sqlite3_column_int64(st, 7),
+              sqlite3_column_int64(st, 8)};
+        SIf& in = ifs.emplace(i.id, i).first->second;
+        auto node = nodes.find(in.nodeid);
+        auto seg = segs.find(in.segid);
+        in.node = node != nodes.end() ? &node->second : nullptr;
+        in.seg = seg != segs.end() ? &seg->second : nullptr;
+        if (in.node) in.node->ifs.push_back(&in);
+        if (in.seg) in.seg->members.push_back(&in);
+        byAddr.emplace(in.addr, &in);
+    }
+    sqlite3_finalize(st);
+    if (nodes.size() != kNodes || ifs.size() != kNodes * kIfsPerNode || byName.size() != kNodes)
+        return false;
+    if (!place)
+        return true;
+    exec(db, "BEGIN");
+    sqlite3_stmt *upIf, *upNode;
+    sqlite3_prepare_v2(db, "UPDATE ifs SET pos = ?, nbnode = ?, nbif = ? WHERE id = ?", -1, &upIf, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE nodes SET status = ? WHERE id = ?", -1, &upNode, nullptr);
+    for (auto& g : segs) {
+        SIf* prev = nullptr;
+        for (SIf* m : g.second.members) {
+            m->pos = prev ? prev->pos + 128 : 0;
+            m->nbnode = prev ? prev->nodeid : 0;
+            m->nbif = prev ? prev->id : 0;
+            sqlite3_bind_int64(upIf, 1, m->pos);
+            sqlite3_bind_int64(upIf, 2, m->nbnode);
+            sqlite3_bind_int64(upIf, 3, m->nbif);
+            sqlite3_bind_int64(upIf, 4, m->id);
+            sqlite3_step(upIf);
+            sqlite3_reset(upIf);
+            prev = m;
+        }
+    }
+    for (auto& n : nodes) {
+        sqlite3_bind_int(upNode, 1, n.second.status);
+        sqlite3_bind_int64(upNode, 2, n.second.id);
+        sqlite3_step(upNode);
+        sqlite3_reset(upNode);
+    }
+    sqlite3_finalize(upIf);
+    sqlite3_finalize(upNode);
+    return exec(db, "COMMIT");
+}
+
 bool runSqlite(Rates& r) {
     unlink("/tmp/bench_topm.sqlite");
     sqlite3* db = nullptr;
@@ -171,7 +304,7 @@ bool runSqlite(Rates& r) {
                   "CREATE TABLE segs(id INTEGER PRIMARY KEY, netid INTEGER, segid INTEGER, name TEXT);"
                   "CREATE TABLE nodes(id INTEGER PRIMARY KEY, name TEXT, status INTEGER);"
                   "CREATE TABLE ifs(id INTEGER PRIMARY KEY, nodeid INTEGER, segid INTEGER, netid INTEGER,"
-                  " addr INTEGER, lla BLOB);"
+                  " addr INTEGER, lla BLOB, pos INTEGER, nbnode INTEGER, nbif INTEGER);"
                   "CREATE INDEX nodes_name ON nodes(name); CREATE INDEX ifs_seg ON ifs(segid);"
                   "CREATE INDEX ifs_addr ON ifs(addr);"))
         return false;
@@ -181,7 +314,7 @@ bool runSqlite(Rates& r) {
     sqlite3_prepare_v2(db, "INSERT INTO nets VALUES(?,?,?,?)", -1, &net, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO segs VALUES(?,?,?,?)", -1, &seg, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO nodes VALUES(?,?,2)", -1, &node, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO ifs VALUES(?,?,?,?,?,?)", -1, &ifs, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO ifs VALUES(?,?,?,?,?,?,NULL,NULL,NULL)", -1, &ifs, nullptr);
     for (int n = 0; n < kNets; n++) {
         sqlite3_bind_int64(net, 1, netId(n));
         sqlite3_bind_int64(net, 2, (10u << 24) | (static_cast<uint32_t>(n) << 16));
@@ -224,18 +357,14 @@ bool runSqlite(Rates& r) {
     sqlite3_finalize(node);
     sqlite3_finalize(ifs);
 
-    // "Loading": every row read back.
     t0 = Clock::now();
-    long n = 0;
-    for (const char* q : {"SELECT * FROM nets", "SELECT * FROM segs", "SELECT * FROM nodes", "SELECT * FROM ifs"}) {
-        sqlite3_stmt* st;
-        sqlite3_prepare_v2(db, q, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            n++;
-        sqlite3_finalize(st);
-    }
+    if (!loadRows(db, true))
+        return false;
     r.load = rows / seconds(t0);
-    r.reload = r.load;
+    t0 = Clock::now();
+    if (!loadRows(db, false))
+        return false;
+    r.reload = rows / seconds(t0);
 
     sqlite3_stmt* byName;
     sqlite3_prepare_v2(db, "SELECT id FROM nodes WHERE name = ?", -1, &byName, nullptr);
@@ -276,7 +405,6 @@ bool runSqlite(Rates& r) {
     r.byAddr = kNodes / seconds(t0);
     sqlite3_finalize(byAddr);
     sqlite3_close(db);
-    (void)n;
     (void)pairs;
     return true;
 }
@@ -286,28 +414,48 @@ bool runSqlite(Rates& r) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED"))
         return reexecIsolated(argc, argv);
-    Rates sql{}, ours{};
-    if (!runSqlite(sql)) {
-        fprintf(stderr, "bench_topm: the SQLite anchor failed\n");
-        return 1;
-    }
-    if (!runEngine(ours))
+    const int kRounds = argc > 1 ? atoi(argv[1]) : 5;
+    struct Phase {
+        const char* name;
+        double Rates::*rate;
+        qzbench::Figure anchor, ours;
+    } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}},
+                  {"first load (rows/s; with the writes back)", &Rates::load, {}, {}},
+                  {"reload (rows/s)", &Rates::reload, {}, {}},
+                  {"findObject by host name (lookups/s)", &Rates::byName, {}, {}},
+                  {"findNodesInSeg (lookups/s; SQLite: join)", &Rates::bySeg, {}, {}},
+                  {"findNodeByAddr (lookups/s)", &Rates::byAddr, {}, {}}};
+    bool failed = false;
+    int round = 0;
+    qzbench::inTurns(kRounds, {[&] {
+                                   Rates sql{};
+                                   if (failed || !runSqlite(sql)) {
+                                       if (!failed) fprintf(stderr, "bench_topm: the SQLite anchor failed\n");
+                                       failed = true;
+                                       return;
+                                   }
+                                   for (Phase& p : phases) p.anchor.add(sql.*p.rate);
+                               },
+                               [&] {
+                                   Rates ours{};
+                                   if (failed || !runEngine(ours, round++)) {
+                                       failed = true;
+                                       return;
+                                   }
+                                   for (Phase& p : phases) p.ours.add(ours.*p.rate);
+                               }});
+    if (failed)
         return 1;
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    printf("10,000 nodes x 3 interfaces, 1,000 segments, 100 networks (41,100 rows):\n");
-    printf("%-44s %14s %14s %8s\n", "phase", "anchor SQLite", "ours", "ratio");
-    const struct {
-        const char* name;
-        double a, o;
-    } rows[] = {{"store (rows/s; SQLite: one transaction)", sql.store, ours.store},
-                {"first load (rows/s; SQLite: read every row)", sql.load, ours.load},
-                {"reload (rows/s; SQLite: read every row)", sql.reload, ours.reload},
-                {"findObject by host name (lookups/s)", sql.byName, ours.byName},
-                {"findNodesInSeg (lookups/s; SQLite: join)", sql.bySeg, ours.bySeg},
-                {"findNodeByAddr (lookups/s)", sql.byAddr, ours.byAddr}};
-    for (const auto& r : rows)
-        printf("%-44s %14.0f %14.0f %8.3f\n", r.name, r.a, r.o, r.o / r.a);
+    printf("10,000 nodes x 3 interfaces, 1,000 segments, 100 networks (41,100 rows), %d rounds:\n", kRounds);
+    printf("%-46s %14s %14s %8s\n", "phase", "anchor SQLite", "ours", "ratio");
+    for (const Phase& p : phases) {
+        const qzbench::Figure ratio = p.ours.over(p.anchor);
+        printf("%-46s %14.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", p.name, p.anchor.median(),
+               p.ours.median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
+        qzbench::warnIfUntrusted(p.name, ratio);
+    }
     printf("peak RSS %ld KiB\n", ru.ru_maxrss);
     return 0;
 }

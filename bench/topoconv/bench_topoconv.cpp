@@ -7,10 +7,16 @@
 // `sqlite3 .import` of each table's CSV into an empty copy of the schema,
 // and `psql \copy` into an empty database with the same tables.
 //
+// SQLite runs in rounds (a fresh relational store and a fresh private copy
+// each, the anchor's import in turn): its figures are the rounds' medians
+// with their spread. PostgreSQL's run is made once, as its own server takes
+// a while to come up and to fill.
+//
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own stores. The
 // PostgreSQL server is the tests' own (started in a temporary directory);
 // without the server binaries its lines say so and the SQLite ones stand.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include "qzpgserver.h"
 #include "qztest.h"
@@ -158,14 +164,17 @@ long count(const std::string& out) { return atol(out.c_str()); }
 
 // ---- SQLite --------------------------------------------------------------------------------
 
-bool runSqlite(Figures& f) {
+bool runSqlite(Figures& f, int round) {
     const std::string db = "/usr/QZ/databases/topobench.sqlite";
     const std::string anchorDb = "/tmp/topoconv_anchor.sqlite";
+    const std::string copy = "fromsqlite" + std::to_string(round);
     mkdir("/usr/QZ/databases", 0755);
+    unlink(db.c_str());
+    f.rows = 0;
     if (!configure("sqlite:" + db)) return false;
     if (!timeConversion("-R", "default", f.toSql)) return false;
-    if (!timeConversion("-F", "fromsqlite", f.fromSql)) return false;
-    if (nodesIn("fromsqlite") != kNodes) return fail("-F into SQLite's copy lost nodes");
+    if (!timeConversion("-F", copy.c_str(), f.fromSql)) return false;
+    if (nodesIn(copy.c_str()) != kNodes) return fail("-F into SQLite's copy lost nodes");
 
     // The same rows as CSV, and an empty copy of the schema to load them into.
     std::string script = ".mode csv\n";
@@ -234,6 +243,23 @@ bool runPostgres(Figures& f, std::string& why) {
     return true;
 }
 
+// The rounds of SQLite: each direction's rate and the anchor's, with the
+// ratio of each round.
+void reportRounds(const std::vector<Figures>& rounds) {
+    qzbench::Figure anchor, to, from;
+    for (const Figures& f : rounds) {
+        anchor.add(f.rows / f.anchor);
+        to.add(f.rows / f.toSql);
+        from.add(f.rows / f.fromSql);
+    }
+    for (const auto& row : {std::make_pair("-R into SQLite", &to), std::make_pair("-F from SQLite", &from)}) {
+        const qzbench::Figure ratio = row.second->over(anchor);
+        printf("%-20s %-16s %14.0f %12.0f %8.3f   (median of %zu, spread %.0f%%)\n", row.first, "sqlite3 .import",
+               anchor.median(), row.second->median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
+        qzbench::warnIfUntrusted(row.first, ratio);
+    }
+}
+
 void report(const char* engine, const char* anchor, const Figures& f) {
     double a = f.rows / f.anchor;
     for (const auto& row : {std::make_pair("-R into ", f.toSql), std::make_pair("-F from ", f.fromSql)}) {
@@ -248,19 +274,23 @@ void report(const char* engine, const char* anchor, const Figures& f) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     if (!buildTopology("default")) return 1;
-    Figures lite, pg;
+    const int kRounds = argc > 1 ? atoi(argv[1]) : 3;
+    std::vector<Figures> rounds(static_cast<size_t>(kRounds > 0 ? kRounds : 1));
+    Figures pg;
     std::string pgWhy;
-    if (!runSqlite(lite)) return 1;
+    for (size_t r = 0; r < rounds.size(); ++r)
+        if (!runSqlite(rounds[r], static_cast<int>(r))) return 1;
     if (!runPostgres(pg, pgWhy)) return 1;
+    const Figures& lite = rounds.back();
     printf("qztopoconv, 10,000 nodes x 3 interfaces, 1,000 segments, 100 networks (%ld rows in the tables):\n",
            lite.rows);
     printf("%-20s %-16s %14s %12s %8s\n", "run", "anchor", "anchor rows/s", "ours rows/s", "ratio");
-    report("SQLite", "sqlite3 .import", lite);
+    reportRounds(rounds);
     if (pg.ran)
-        report("PostgreSQL", "psql \\copy", pg);
+        report("PostgreSQL (one run)", "psql \\copy", pg);
     else
         printf("PostgreSQL: not run: %s\n", pgWhy.c_str());
-    // The closing line: every run together, in time.
+    // The closing line: every run together, in time (SQLite's last round).
     double ours = lite.toSql + lite.fromSql + pg.toSql + pg.fromSql;
     double anchors = 2 * (lite.anchor + pg.anchor);
     printf("all runs: anchors (each load counted once per direction) %.2f s, qztopoconv %.2f s, ratio %.3f\n",

@@ -1,18 +1,26 @@
 // 10,000 vertices and 30,000 arcs created in one graph through a session with
-// dadi, then every vertex and every arc read back, in rows per second; beside
-// the raw round trip of a 256-byte packet over a UNIX-domain socket pair (the
-// socket type of the daemon's local line) measured in the same run. Each
-// created row travels as one packet, so the ratio shows what the entry
-// coding, the daemon's table store and its SQLite file cost per row.
+// dadi, then every vertex and every arc read back, in rows per second; each
+// beside the raw exchange of the same packets over a UNIX-domain socket pair
+// (the socket type of the daemon's local line) measured in the same run, so
+// that like is set beside like:
 //
-// The same graph is then built and read through the graph API (checks on:
-// every vertex and arc asks dadi about its graph and the arc's endpoints'
-// memberships first), and listed with vadoGetVerticesInGraph and
-// vadoGetArcsInGraph.
+// - creation: each row travels one way as one 256-byte packet and a query
+//   answers after all of them; the anchor sends as many packets one way and
+//   then makes one round trip;
+// - reading back: one query per table, answered by a packet for each row; the
+//   anchor sends one packet and gets as many back.
 //
-// Reading back repeats: each round reads everything and measures the anchor
+// The ratio then shows what the entry coding, the daemon's table store and
+// its SQLite file cost per row. The same graph is then built and read through
+// the graph API (checks on: every vertex and arc asks dadi about its graph and
+// the arc's endpoints' memberships first, each a round trip), set beside one
+// raw round trip per object created, and its listing
+// (vadoGetVerticesInGraph, vadoGetArcsInGraph) beside the raw stream of as
+// many packets.
+//
+// Reading back repeats: each round reads everything and measures its anchor
 // again, and the figures are the rounds' medians with their spread. Creation
-// runs once (the rows it makes stay).
+// runs once (the rows it makes stay); its anchor is the median of rounds.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces, the
 // freshly built programs in /usr/QZ/bin), so it never touches the station's
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include "gtmtestentries.h"
+#include "qzfdio.h"
 #include "qzwdb.h"
 #include "vado.h"
 #include "zrotsession.h"
@@ -43,36 +52,33 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// Round trips per second of one 256-byte packet over a socketpair.
-double rawRoundTrips(int count) {
+// Packets per second over a socketpair of 256-byte packets: `out` of them
+// sent before `back` of them come back, `trips` times. (1, 1, n): n round
+// trips; (n, 1, 1): n one-way packets closed by an answer; (1, n, 1): one
+// question answered by n packets.
+double rawPackets(int out, int back, int trips) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
-    std::thread echo([fd = sv[1]] {
-        char b[PDU_PACKET_SIZE];
-        for (;;) {
-            size_t got = 0;
-            while (got < sizeof b) {
-                ssize_t r = read(fd, b + got, sizeof b - got);
-                if (r <= 0) return;
-                got += static_cast<size_t>(r);
-            }
-            if (write(fd, b, sizeof b) != static_cast<ssize_t>(sizeof b)) return;
+    std::thread peer([&] {
+        char b[PDU_PACKET_SIZE] = {};
+        for (int t = 0; t < trips; t++) {
+            for (int i = 0; i < out; i++)
+                if (!QZreadFull(sv[1], b, sizeof b)) return;
+            for (int i = 0; i < back; i++)
+                if (!QZwriteFull(sv[1], b, sizeof b)) return;
         }
     });
     char p[PDU_PACKET_SIZE] = {};
     Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < count; i++) {
-        if (write(sv[0], p, sizeof p) != static_cast<ssize_t>(sizeof p)) break;
-        size_t got = 0;
-        while (got < sizeof p) {
-            ssize_t r = read(sv[0], p + got, sizeof p - got);
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
+    for (int t = 0; t < trips; t++) {
+        for (int i = 0; i < out; i++)
+            if (!QZwriteFull(sv[0], p, sizeof p)) break;
+        for (int i = 0; i < back; i++)
+            if (!QZreadFull(sv[0], p, sizeof p)) break;
     }
-    double rate = count / seconds(t0);
+    double rate = static_cast<double>(trips) * (out > back ? out : back) / seconds(t0);
+    peer.join();
     close(sv[0]);
-    echo.join();
     close(sv[1]);
     return rate;
 }
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
     }
     TopoTables tables(&session);
 
-    qzbench::Figure anchor, readRate, apiAnchor, apiReadRate;
+    qzbench::Figure anchor, readRate, apiAnchor, apiReadRate, createAnchor, apiCreateAnchor;
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kVertices; i++) {
         Entry v = vertex(i);
@@ -130,7 +136,12 @@ int main(int argc, char** argv) {
     // One read first, untimed: the first after the creation finds the
     // daemon's pages cold, which no later one does.
     long arcs = readAll(tables, arcTableId, _ARC_VERTEX_VERTEX_NAME_BINDING);
-    qzbench::inTurns(kRounds, {[&] { anchor.add(rawRoundTrips(20000)); },
+    qzbench::inTurns(kRounds, {[&] {
+                                   // Two queries, one per table, each answered by its rows.
+                                   double a = rawPackets(1, kVertices, 1), b = rawPackets(1, kArcs, 1);
+                                   anchor.add((kVertices + kArcs) / (kVertices / a + kArcs / b));
+                                   createAnchor.add(rawPackets(kVertices + kArcs, 1, 1));
+                               },
                                [&] {
                                    Clock::time_point r0 = Clock::now();
                                    vertices = readAll(tables, vertexTableId, _VERTEX_NAME_BINDING);
@@ -173,7 +184,11 @@ int main(int argc, char** argv) {
     double apiCreateRate = (kVertices + kArcs) / seconds(t0);
     vadoFreeVertexList(vl);
     long apiVertices = 0, apiArcs = 0;
-    qzbench::inTurns(kRounds, {[&] { apiAnchor.add(rawRoundTrips(20000)); },
+    qzbench::inTurns(kRounds, {[&] {
+                                   double a = rawPackets(1, kVertices, 1), b = rawPackets(1, kArcs, 1);
+                                   apiAnchor.add((kVertices + kArcs) / (kVertices / a + kArcs / b));
+                                   apiCreateAnchor.add(rawPackets(1, 1, 20000));
+                               },
                                [&] {
                                    Clock::time_point r0 = Clock::now();
                                    vadoVertexList* v = vadoGetVerticesInGraph(net, "bench");
@@ -194,19 +209,20 @@ int main(int argc, char** argv) {
     }
     const qzbench::Figure readRatio = readRate.over(anchor), apiReadRatio = apiReadRate.over(apiAnchor);
     printf("10,000 vertices and 30,000 arcs through a session with dadi, rows per second:\n");
-    printf("anchor  raw 256-byte round trips over a socketpair: %s\n", anchor.text("%.0f", " /s").c_str());
-    printf("ours    created %.0f rows/s (one run), read back (get of all vertices, all arcs) %s\n", createRate,
-           readRate.text("%.0f", " rows/s").c_str());
-    printf("ratio   created / raw round trips %.2f (one run), read / raw round trips %s\n",
-           createRate / anchor.median(), readRatio.text("%.2f").c_str());
-    qzbench::warnIfUntrusted("session read / raw round trips", readRatio);
-    printf("anchor  raw 256-byte round trips beside the graph API's reads: %s\n",
-           apiAnchor.text("%.0f", " /s").c_str());
-    printf("ours    graph API (checks on): created %.0f objects/s (one run), vadoGetVerticesInGraph + "
-           "vadoGetArcsInGraph %s\n",
-           apiCreateRate, apiReadRate.text("%.0f", " objects/s").c_str());
-    printf("ratio   graph API created / raw round trips %.3f (one run), read / raw round trips %s\n",
-           apiCreateRate / apiAnchor.median(), apiReadRatio.text("%.3f").c_str());
-    qzbench::warnIfUntrusted("graph API read / raw round trips", apiReadRatio);
+    printf("anchor  raw 256-byte packets one way, then one round trip: %s\n",
+           createAnchor.text("%.0f", " /s").c_str());
+    printf("ours    created %.0f rows/s (one run)\n", createRate);
+    printf("ratio   created / raw one-way packets %.3f (one run)\n", createRate / createAnchor.median());
+    printf("anchor  raw: one packet out, one back per row (two queries): %s\n", anchor.text("%.0f", " /s").c_str());
+    printf("ours    read back (get of all vertices, all arcs) %s\n", readRate.text("%.0f", " rows/s").c_str());
+    printf("ratio   read / raw stream of the same packets %s\n", readRatio.text("%.3f").c_str());
+    qzbench::warnIfUntrusted("session read / raw stream", readRatio);
+    printf("anchor  raw 256-byte round trips, one per object: %s\n", apiCreateAnchor.text("%.0f", " /s").c_str());
+    printf("ours    graph API (checks on): created %.0f objects/s (one run)\n", apiCreateRate);
+    printf("ratio   graph API created / raw round trips %.3f (one run)\n", apiCreateRate / apiCreateAnchor.median());
+    printf("anchor  raw stream of one packet per object (two queries): %s\n", apiAnchor.text("%.0f", " /s").c_str());
+    printf("ours    vadoGetVerticesInGraph + vadoGetArcsInGraph %s\n", apiReadRate.text("%.0f", " objects/s").c_str());
+    printf("ratio   graph API read / raw stream %s\n", apiReadRatio.text("%.3f").c_str());
+    qzbench::warnIfUntrusted("graph API read / raw stream", apiReadRatio);
     return 0;
 }

@@ -107,7 +107,18 @@ bool reopenHeld(QZ_dbm_db* db) {
 // file gone from its name but still linked elsewhere was moved with its
 // directory (a renamed map): it stays the handle's, and is read on through
 // the descriptor. One unlinked everywhere was deleted.
+bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type != F_UNLCK; }
+
+bool checkFile(QZ_dbm_db* db);
+
 bool refresh(QZ_dbm_db* db) {
+    if (db->fresh && db->dbf && heldLock(db)) return true;
+    bool ok = checkFile(db);
+    db->fresh = ok && heldLock(db) ? 1 : 0;
+    return ok;
+}
+
+bool checkFile(QZ_dbm_db* db) {
     struct stat st;
     if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
         if (errno == ENOENT && db->dbf && fstat(gdbm_fdesc(db->dbf), &st) == 0 && st.st_nlink > 0)
@@ -144,6 +155,16 @@ void stampWrite(QZ_dbm_db* db) {
         futimens(fd, times);
     }
     if (fstat(fd, &st) == 0) noteSeen(db, st);
+    db->stamp_due = 0;
+}
+
+// A write is stamped at once, or, under an exclusive lock the handle holds,
+// when that lock goes.
+void noteWrite(QZ_dbm_db* db) {
+    if (db->lock_depth > 0 && db->lock_type == F_WRLCK)
+        db->stamp_due = 1;
+    else
+        stampWrite(db);
 }
 
 int setLock(QZ_dbm_db* db, short type) {
@@ -171,7 +192,11 @@ int acquire(QZ_dbm_db* db, short type) {
     int state = db->lock_depth * 4 + typeCode(db->lock_type);
     bool stronger = typeCode(type) > typeCode(db->lock_type);
     if (stronger && setLock(db, type) < 0) return -1;
-    if (stronger) db->lock_type = type;
+    if (stronger) {
+        // Another writer may have come between a shared lock and this one.
+        db->lock_type = type;
+        db->fresh = 0;
+    }
     db->lock_depth++;
     return state;
 }
@@ -180,6 +205,8 @@ int release(QZ_dbm_db* db, int state) {
     if (state < 0) return -1;
     short type = codeType(state % 4);
     int rc = 0;
+    if (db->stamp_due && db->dbf && db->lock_type == F_WRLCK && type != F_WRLCK) stampWrite(db);
+    if (type == F_UNLCK) db->fresh = 0;
     if (type != db->lock_type) rc = setLock(db, type);
     db->lock_type = type;
     db->lock_depth = state / 4;
@@ -281,6 +308,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
 
 void _QZ_dbm_db_close(QZ_dbm_db* db) {
     if (!db) return;
+    if (db->dbf && db->stamp_due) stampWrite(db);
     if (db->dbf) gdbm_close(db->dbf);
     if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
     free(db->walk_key);
@@ -322,7 +350,7 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
         if (rc < 0)
             db->io_error = 1;
         else
-            stampWrite(db);
+            noteWrite(db);
     } else {
         db->io_error = 1;
     }
@@ -343,7 +371,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return -1;
     }
-    stampWrite(db);
+    noteWrite(db);
     return 0;
 }
 
@@ -426,7 +454,7 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
         free(k.dptr);
         k = next;
     }
-    stampWrite(to);
+    noteWrite(to);
     return rc;
 }
 
@@ -441,6 +469,12 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db) {
     if (!db || !db->dbf || !db->buffering) return;
     db->buffering = 0;
     if (writable(db)) gdbm_sync(db->dbf);
+}
+
+void _QZ_dbm_db_map(QZ_dbm_db* db, int on) {
+    if (!db || !db->dbf) return;
+    int value = on ? 1 : 0;
+    gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
 }
 
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db) {
@@ -466,7 +500,7 @@ int _QZ_dbm_update_8k(QZ_dbm_db* db) {
         db->dbf = nullptr;
         return -1;
     }
-    if (writable(db)) stampWrite(db);
+    if (writable(db)) noteWrite(db);
     free(db->walk_key);
     db->walk_key = nullptr;
     db->first_get = 1;

@@ -20,6 +20,9 @@
 // file's identity, size and modification time with what the handle last saw
 // and reopens the file when they differ; every write stamps a new
 // modification time, so that even a write of unchanged size is noticed.
+// Under a lock the handle holds across many accesses (a batch), the check is
+// made once after the lock is taken and the stamp once before an exclusive
+// lock is let go: no other process reads or writes in between.
 #pragma once
 
 #include <rpc/types.h>
@@ -59,6 +62,11 @@ typedef struct QZ_dbm_db {
     long long seen_size;
     long long seen_mtime_sec;
     long seen_mtime_nsec;
+    // Under a lock held across several accesses: the file was checked once
+    // since the lock was taken (nobody else can write meanwhile), and a write
+    // is still to be stamped, which happens before the exclusive lock goes.
+    int fresh;
+    int stamp_due;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with
@@ -86,6 +94,11 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to);
 // Keeps up to pages pages of 8 KiB in memory until stop_buffering.
 void _QZ_dbm_db_start_buffering(QZ_dbm_db* db, int pages);
 void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db);
+// Reads and writes through a mapping of the .pag file (on) or through read(2)
+// and write(2) (off, the default). Only under a lock the caller holds across
+// the accesses: a file emptied under a mapping would end the process. The
+// file's contents are the same either way.
+void _QZ_dbm_db_map(QZ_dbm_db* db, int on);
 // Accesses take no lock of their own from now on: the caller locks.
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db);
 

@@ -197,6 +197,76 @@ TEST_F(Dbm, LocksExcludeOtherProcessesAndNest) {
     close(go[1]);
 }
 
+// Under a lock held across accesses the file is checked once and the writes
+// stamped once, when the lock goes: the stamp must not be lost (another
+// process's open handle would go on reading its old copy of a record
+// rewritten at the same size), and a lock taken again must check again.
+TEST_F(Dbm, WritesUnderAHeldLockAreSeenOnceItGoesAndANewLockChecksAgain) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    ASSERT_EQ(0, store(db_, "a", "aaaa", 1));
+    int go[2], done[2];
+    ASSERT_EQ(0, pipe(go));
+    ASSERT_EQ(0, pipe(done));
+    // The reader keeps one handle open and reads "a" each time it is told to.
+    pid_t reader = fork();
+    if (reader == 0) {
+        close(go[1]);
+        close(done[0]);
+        QZ_dbm_db* other = open(O_RDWR);
+        char c;
+        while (read(go[0], &c, 1) == 1) {
+            if (c == 'w') {
+                // Rewrites "a" at the same size, for the parent's second part.
+                if (store(other, "a", "cccc", 3) != 0) _exit(2);
+            }
+            Rec* r = get(other, "a");
+            char n = r ? static_cast<char>('0' + r->number) : '-';
+            freeRec(r);
+            if (write(done[1], &n, 1) != 1) _exit(1);
+        }
+        _QZ_dbm_db_close(other);
+        _exit(0);
+    }
+    auto ask = [&](char what) {
+        char n = '?';
+        if (write(go[1], &what, 1) != 1 || read(done[0], &n, 1) != 1) return '!';
+        return n;
+    };
+    EXPECT_EQ('1', ask('r'));
+    int state = _QZ_lock_dbm_db(db_, 0);
+    ASSERT_GE(state, 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(0, store(db_, "a", "bbbb", 2));
+    ASSERT_EQ(0, store(db_, "b", "more", 5));
+    EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, state));
+    EXPECT_EQ('2', ask('r')) << "the writes under the lock were not stamped when it went";
+
+    // A read under a lock, the lock let go, another process's write, then a
+    // lock again: its first access must look at the file anew.
+    state = _QZ_lock_dbm_db(db_, QZ_DBM_LOCK_SHARED);
+    ASSERT_GE(state, 0);
+    Rec* r = get(db_, "a");
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(2, r->number);
+    freeRec(r);
+    EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, state));
+    EXPECT_EQ('3', ask('w'));
+    state = _QZ_lock_dbm_db(db_, QZ_DBM_LOCK_SHARED);
+    ASSERT_GE(state, 0);
+    r = get(db_, "a");
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(3, r->number) << "a new lock read the handle's old copy";
+    freeRec(r);
+    EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, state));
+    close(go[1]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(go[0]);
+    close(done[0]);
+    close(done[1]);
+}
+
 TEST_F(Dbm, WalkSeesEveryKeyOnceThenStartsAgain) {
     db_ = open();
     ASSERT_NE(nullptr, db_);

@@ -13,10 +13,14 @@
 
 class ObjIdHash;
 class IfLLAHash;
+class ObjKeys;
 
+// A record's name and address are keys of its set's searches: change them
+// while the record is out of the set (remove, change, add again).
 struct topoObjList_struct {
     ObjIdHash* hash;
     TopoHandle th;
+    ObjKeys* keys;  // the name and address index, built on the first search
 };
 
 struct ifHashList_struct {

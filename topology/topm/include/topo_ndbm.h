@@ -35,6 +35,7 @@ typedef struct NdbmTopoDb {
     QZ_dbm_db* files[NDBM_FILES];  // ifinfo, nodeinfo, seginfo, netinfo, topoinfo
     char* dbname;                  // owned
     int batch;                     // depth of ndbmBeginBatch: node stores leave the sync to its end
+    int batch_locks[NDBM_FILES];   // the states the batch's locks restore, -1 where none was taken
 } NdbmTopoDb;
 
 #ifdef __cplusplus
@@ -53,10 +54,13 @@ const char* topoDbPath(const char* name);
 int topoDbExists(const char* name);
 void closeTopologyNdbmDatabase(TopoHandle th);
 
-// A batch of node stores (the load's fix-up): each store still reaches the
-// files when it returns, but the interface file is synced once, at the end of
-// the outermost batch, instead of after every node. No-ops for a handle of
-// another store.
+// A batch of stores (the load's fix-up, a conversion, a bulk import): each
+// store still reaches the files when it returns, but the interface file is
+// synced once, at the end of the outermost batch, instead of after every
+// node, and the batch holds the locks of all the files from its beginning to
+// its end (exclusive, shared for a read-only store), so the stores inside it
+// neither lock nor check nor stamp the files one by one. Other processes wait
+// for the batch's end. No-ops for a handle of another store.
 void ndbmBeginBatch(TopoHandle th);
 void ndbmEndBatch(TopoHandle th);
 

@@ -25,10 +25,15 @@ unsigned long IfLLAHash::hash(const void* key) {
         return 0;
     const ifInfo_struct* i = static_cast<const ifInfo_struct*>(key);
     unsigned len = i->if_physaddr_len > TOPO_MAX_LLA ? TOPO_MAX_LLA : i->if_physaddr_len;
-    unsigned long sum = 0;
+    // FNV-1a over the length and the bytes: a byte sum put the addresses of
+    // one vendor's range (which differ in a byte or two) in a few buckets.
+    // Equal addresses still share a bucket, so every search and the order of
+    // equal addresses stay as they were.
+    uint64_t h = 14695981039346656037ull;
+    h = (h ^ len) * 1099511628211ull;
     for (unsigned k = 0; k < len; k++)
-        sum += i->if_physaddr[k];
-    return sum;
+        h = (h ^ i->if_physaddr[k]) * 1099511628211ull;
+    return static_cast<unsigned long>(h ^ (h >> 32));
 }
 
 int IfLLAHash::keyCmp(const void* a, const void* b) {

@@ -451,6 +451,10 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
     topo->topo_obj.obj_flags |= TOPO_LOAD_IN_PROGRESS | TOPO_TOPOLOGY_LOADED;
     topo->ei = th->ei;
 
+    // One batch for the lists and the fix-up: the files are locked, checked
+    // and read once for the whole load, and the fix-up's node writes synced
+    // once when it ends, not per node.
+    ndbmBeginBatch(th);
     loadList(topo, listNetworks(th), [](TopoInfo t, void* r) { return addNetObj(t, static_cast<Network>(r), 0); },
              [](void* r) { freeNetwork(static_cast<Network>(r)); });
     loadList(topo, listSegments(th), [](TopoInfo t, void* r) { return addSegObj(t, static_cast<Segment>(r), 0); },
@@ -459,8 +463,6 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
              [](void* r) { freeNode(static_cast<NodeInfo>(r)); });
 
     topo->topo_obj.obj_flags &= ~static_cast<flag_t>(TOPO_LOAD_IN_PROGRESS);
-    // The fix-up's node writes are synced once when it ends, not per node.
-    ndbmBeginBatch(th);
     fixupTopology(topo, 1);
     ndbmEndBatch(th);
     th->topo = topo;

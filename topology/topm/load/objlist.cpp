@@ -1,31 +1,24 @@
 // Object sets keyed by object id.
 #include "lists_internal.h"
+#include "objkeys.h"
 #include "topo_log.h"
 #include "topo_handle.h"
 
 #include <cstring>
 #include <new>
 
-namespace {
-
-// Null-safe name equality: two nulls are equal, a null equals nothing else.
-bool sameName(const char* a, const char* b) {
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return strcmp(a, b) == 0;
-}
-
-}  // namespace
-
 TopoObjList newObjList(TopoHandle th) {
     TopoObjList list = new (std::nothrow) topoObjList_struct;
     ObjIdHash* h = list != nullptr ? new (std::nothrow) ObjIdHash() : nullptr;
-    if (h == nullptr) {
+    ObjKeys* keys = h != nullptr ? new (std::nothrow) ObjKeys() : nullptr;
+    if (keys == nullptr) {
+        delete h;
         delete list;
         topmOutOfMemory(th);
     }
     list->hash = h;
     list->th = th;
+    list->keys = keys;
     return list;
 }
 
@@ -34,13 +27,16 @@ TopoObjList newObjListSized(TopoHandle th, int buckets) {
         buckets = 1;
     TopoObjList list = new (std::nothrow) topoObjList_struct;
     ObjIdHash* h = list != nullptr ? new (std::nothrow) ObjIdHash(buckets) : nullptr;
-    if (h == nullptr || h->capacity() == 0) {
+    ObjKeys* keys = h != nullptr ? new (std::nothrow) ObjKeys() : nullptr;
+    if (keys == nullptr || h->capacity() == 0) {
+        delete keys;
         delete h;
         delete list;
         topmOutOfMemory(th);
     }
     list->hash = h;
     list->th = th;
+    list->keys = keys;
     return list;
 }
 
@@ -60,10 +56,12 @@ void freeObjList(TopoObjList list, int freeRecords) {
                 recs[i++] = static_cast<Obj>(cur->data());
         }
         list->hash->clear();
+        list->keys->clear();
         for (int k = 0; k < i; k++)
             freeObject(recs[k]);
         delete[] recs;
     }
+    delete list->keys;
     delete list->hash;
     delete list;
 }
@@ -73,8 +71,11 @@ int objListAdd(TopoObjList list, Obj record) {
         topoListError(list != nullptr ? list->th : nullptr, 20);
         return 0;
     }
+    int before = list->hash->size();
     if (list->hash->insert(idKey(record->obj_id), record) == nullptr)
         topmOutOfMemory(list->th);
+    if (list->hash->size() != before)
+        list->keys->entered(record->obj_id, record);
     return 1;
 }
 
@@ -87,6 +88,7 @@ int objListRemove(TopoObjList list, Obj record) {
     if (list->hash->find(key, record) == nullptr)
         return 0;
     list->hash->remove(key, record);
+    list->keys->left(record->obj_id, record);
     return 1;
 }
 
@@ -118,16 +120,30 @@ Obj objListFind(TopoObjList list, ObjListPredicate pred, void* user) {
     return nullptr;
 }
 
+// The searches by name and address go through the set's keys (objkeys.h),
+// which answer as the walk in table order would. A search of a null set
+// records error 20, a miss error 4.
 namespace {
-int byName(Obj o, void* user) { return sameName(o->obj_name, static_cast<const char*>(user)) ? 1 : 0; }
-int byAddr(Obj o, void* user) { return o->obj_addr == *static_cast<ipAddr_t*>(user) ? 1 : 0; }
+template <typename Search>
+Obj keyed(TopoObjList list, Search search) {
+    if (list == nullptr) {
+        topoListError(nullptr, 20);
+        return nullptr;
+    }
+    Obj o = search(*list->keys, *list->hash);
+    if (o == nullptr)
+        topoListError(list->th, 4);
+    return o;
+}
 }  // namespace
 
 Obj objListFindByName(TopoObjList list, const char* name) {
-    return objListFind(list, byName, const_cast<char*>(name));
+    return keyed(list, [name](ObjKeys& k, _Hash& h) { return k.byName(h, name); });
 }
 
-Obj objListFindByAddr(TopoObjList list, ipAddr_t addr) { return objListFind(list, byAddr, &addr); }
+Obj objListFindByAddr(TopoObjList list, ipAddr_t addr) {
+    return keyed(list, [addr](ObjKeys& k, _Hash& h) { return k.byAddr(h, addr); });
+}
 
 int objListForEach(TopoObjList list, ObjListFunction fn, void* user) {
     if (list == nullptr || fn == nullptr) {
@@ -191,5 +207,6 @@ int objListRemoveEntry(TopoObjList list, TopoObjectId id, void* record) {
     if (list == nullptr || list->hash->find(idKey(id), record) == nullptr)
         return 0;
     list->hash->remove(idKey(id), record);
+    list->keys->left(id, static_cast<Obj>(record));
     return 1;
 }

@@ -18,7 +18,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 extern "C" {
 uint32_t ndbm_buffersize = 106496;
@@ -161,13 +164,13 @@ Wrapper noListById(TopoHandle th, TopoObjectId) {
     return nullptr;
 }
 
-using NextFn = void* (*)(TopoHandle);
+using NextFn = std::function<void*(TopoHandle)>;
 
 // A list of every record of a walk: null for an empty file. Records are
 // fresh copies, never already on the list, so each is linked at the tail
 // without the list's search for duplicates (which made a walk quadratic). A
 // walk only reads: it changes neither the files' cache nor syncs them.
-Wrapper listOf(TopoHandle th, unsigned files, int walked, NextFn next) {
+Wrapper listOf(TopoHandle th, unsigned files, int walked, const NextFn& next) {
     NdbmTopoDb* db = ndbmStoreOf(th);
     if (!db) return nullptr;
     Wrapper list = wrapperListNew();
@@ -205,15 +208,17 @@ Wrapper listOf(TopoHandle th, unsigned files, int walked, NextFn next) {
 }
 
 // Links the interface chain of a node read from "nodeinfo"; a missing
-// interface or one that names another node ends the chain there.
-NodeInfo linkInterfaces(TopoHandle th, NodeInfo node) {
+// interface or one that names another node ends the chain there. fetch gives
+// a fresh copy of the interface stored under an id, or null.
+template <typename Fetch>
+NodeInfo linkInterfaces(NodeInfo node, Fetch fetch) {
     if (!node) return nullptr;
     node->node_ifs = nullptr;
     counter_t count = 0;
     IfInfo last = nullptr;
     TopoObjectId id = node->node_first_ifid;
     while (id) {
-        IfInfo ifp = ndbmGetIfInfo(th, id);
+        IfInfo ifp = fetch(id);
         bool foreign = ifp && ifp->if_nodeid != node->node_obj.obj_id;
         if (!ifp || foreign) {
             if (foreign) freeInterfaceCopy(ifp);
@@ -423,13 +428,27 @@ int openTopologyNdbmDatabase(TopoHandle th, const char* name) {
 void ndbmBeginBatch(TopoHandle th) {
     if (!th || th->swtch != &ndbm_switch) return;
     NdbmTopoDb* db = ndbmStoreOf(th);
-    if (db && db->batch++ == 0) _QZ_dbm_db_start_buffering(db->files[NDBM_IFINFO], db->pages);
+    if (!db || db->batch++ != 0) return;
+    // In file order, as every lock of the store is taken. A lock that cannot
+    // be had leaves its file to the stores' own locks.
+    for (int f = 0; f < NDBM_FILES; ++f)
+        db->batch_locks[f] = _QZ_lock_dbm_db(db->files[f], _QZ_dbm_db_rdonly(db->files[f]) ? QZ_DBM_LOCK_SHARED : 0);
+    for (int f = 0; f < NDBM_FILES; ++f) {
+        _QZ_dbm_db_start_buffering(db->files[f], db->pages);
+        if (db->batch_locks[f] >= 0) _QZ_dbm_db_map(db->files[f], 1);
+    }
 }
 
 void ndbmEndBatch(TopoHandle th) {
     if (!th || th->swtch != &ndbm_switch) return;
     NdbmTopoDb* db = ndbmStoreOf(th);
-    if (db && db->batch > 0 && --db->batch == 0) _QZ_dbm_db_stop_buffering(db->files[NDBM_IFINFO]);
+    if (!db || db->batch <= 0 || --db->batch != 0) return;
+    for (int f = 0; f < NDBM_FILES; ++f) {
+        _QZ_dbm_db_stop_buffering(db->files[f]);
+        _QZ_dbm_db_map(db->files[f], 0);
+    }
+    for (int f = NDBM_FILES - 1; f >= 0; --f)
+        if (db->batch_locks[f] >= 0) _QZ_unlock_dbm_db(db->files[f], db->batch_locks[f]);
 }
 
 TopoHandle openTopologyNdbm(const char* name, EventInfo ei) {
@@ -503,13 +522,15 @@ int ndbmDeleteSegment(TopoHandle th, Segment seg) {
 NodeInfo ndbmGetNode(TopoHandle th, TopoObjectId id) {
     NdbmLock lock(th, NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO), true);
     if (!lock.held()) return nullptr;
-    return linkInterfaces(th, static_cast<NodeInfo>(getByKey(th, NDBM_NODEINFO, id)));
+    return linkInterfaces(static_cast<NodeInfo>(getByKey(th, NDBM_NODEINFO, id)),
+                          [th](TopoObjectId i) { return ndbmGetIfInfo(th, i); });
 }
 
 NodeInfo ndbmNextNode(TopoHandle th) {
     NdbmLock lock(th, NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO), true);
     if (!lock.held()) return nullptr;
-    return linkInterfaces(th, static_cast<NodeInfo>(nextOfWalk(th, NDBM_NODEINFO)));
+    return linkInterfaces(static_cast<NodeInfo>(nextOfWalk(th, NDBM_NODEINFO)),
+                          [th](TopoObjectId i) { return ndbmGetIfInfo(th, i); });
 }
 
 int ndbmStoreNode(TopoHandle th, NodeInfo node) {
@@ -562,9 +583,42 @@ Wrapper ndbmListSegments(TopoHandle th) {
     return listOf(th, NDBM_BIT(NDBM_SEGINFO), NDBM_SEGINFO, [](TopoHandle h) -> void* { return ndbmNextSegment(h); });
 }
 
+// The interface file is read in one walk first, each record under its key,
+// and the nodes' chains are linked from what it read: one pass over each file
+// instead of a fetch by key for every interface. A record a chain takes a
+// second time (a chain through another node's interface, or one that comes
+// back on itself) is fetched afresh, as the node-by-node read does.
 Wrapper ndbmListNodes(TopoHandle th) {
-    return listOf(th, NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO), NDBM_NODEINFO,
-                  [](TopoHandle h) -> void* { return ndbmNextNode(h); });
+    const unsigned files = NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO);
+    NdbmTopoDb* db = ndbmStoreOf(th);
+    if (!db) return nullptr;
+    NdbmLock lock(th, files, true);
+    if (!lock.held()) return nullptr;
+    std::unordered_map<TopoObjectId, IfInfo> read;
+    std::unordered_set<TopoObjectId> taken;
+    QZ_dbm_db* ifFile = db->files[NDBM_IFINFO];
+    ifFile->first_get = 1;
+    while (IfInfo ifp = ndbmNextIfInfo(th)) {
+        TopoObjectId key = 0;
+        if (ifFile->walk_key && ifFile->walk_length == static_cast<int>(sizeof key)) {
+            memcpy(&key, ifFile->walk_key, sizeof key);
+            if (read.emplace(key, ifp).second) continue;
+        }
+        freeInterfaceCopy(ifp);
+    }
+    auto fetch = [&](TopoObjectId id) -> IfInfo {
+        auto at = read.find(id);
+        if (at == read.end()) return taken.count(id) ? ndbmGetIfInfo(th, id) : nullptr;
+        IfInfo ifp = at->second;
+        read.erase(at);
+        taken.insert(id);
+        return ifp;
+    };
+    Wrapper list = listOf(th, files, NDBM_NODEINFO, [&](TopoHandle h) -> void* {
+        return linkInterfaces(static_cast<NodeInfo>(nextOfWalk(h, NDBM_NODEINFO)), fetch);
+    });
+    for (auto& left : read) freeInterfaceCopy(left.second);
+    return list;
 }
 
 Wrapper ndbmListObjects(TopoHandle th, int kind) {

@@ -185,15 +185,18 @@ void convertKind(TopoHandle src, TopoHandle dst, Wrapper (*lister)(TopoHandle), 
 }
 
 void convertAll(TopoHandle src, TopoHandle dst) {
+    // A private store on either side is one batch for the whole run: its
+    // files are locked, checked and read or written once, and synced at the
+    // end rather than after every node (no-op for the relational store).
+    ndbmBeginBatch(src);
+    ndbmBeginBatch(dst);
     convertTopoInfo(src, dst);
     convertKind(src, dst, listNetworks, "networks");
     convertKind(src, dst, listSegments, "segments");
     trace("Counting Nodes. Please wait : This will take some time ...\n");
-    // Into the private store, the interface file is synced once at the end
-    // rather than after every node (no-op for the relational store).
-    ndbmBeginBatch(dst);
     convertKind(src, dst, listNodes, "nodes");
     ndbmEndBatch(dst);
+    ndbmEndBatch(src);
 }
 
 }  // namespace

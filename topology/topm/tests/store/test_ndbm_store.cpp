@@ -8,9 +8,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 
 using namespace topmtest;
@@ -317,4 +321,197 @@ TEST_F(NdbmStore, ANodeWhoseInterfacesCannotBeWrittenIsNotStored) {
     EXPECT_EQ(chainOf(back), (std::vector<TopoObjectId>{70, 71}));
     freeNode(back);
     freeNode(node);
+}
+
+namespace {
+
+// A node as read back: its id, its chain with each interface's next id and
+// node, and the chain's count and head.
+std::string chainText(NodeInfo n) {
+    std::string t = std::to_string(n->node_obj.obj_id) + ":" + std::to_string(n->node_first_ifid) + "/" +
+                    std::to_string(n->node_ifcnt);
+    for (IfInfo p = n->node_ifs; p; p = p->if_next)
+        t += " " + std::to_string(p->if_obj.obj_id) + ">" + std::to_string(p->if_next_ifid) + "@" +
+             std::to_string(p->if_nodeid) + (p->if_node == n ? "" : "!");
+    return t;
+}
+
+}  // namespace
+
+// The list of all nodes reads the interface file in one walk and links the
+// chains from it; every node must come out as reading it alone gives it:
+// chains cut at a missing, damaged or foreign interface, and a chain through
+// interfaces another node's chain already took (a second record of one node
+// under another key) getting copies of its own.
+TEST_F(NdbmStore, TheListOfNodesLinksEachChainAsReadingTheNodeAloneDoes) {
+    NodeInfo a = makeNode(10, "a", {101, 102, 103});
+    NodeInfo b = makeNode(20, "b", {201, 202, 203});
+    NodeInfo c = makeNode(30, "c", {301, 302});
+    NodeInfo d = makeNode(40, "d", {});
+    for (NodeInfo n : {a, b, c, d}) ASSERT_EQ(updateNodeInfo(th_, n), 0);
+    // b's second interface now stored as a's: b's chain ends before it.
+    IfInfo moved = ndbmGetIfInfo(th_, 202);
+    ASSERT_NE(moved, nullptr);
+    moved->if_nodeid = 10;
+    ASSERT_EQ(ndbmStoreIfInfo(th_, moved), 0);
+    freeInterfaceCopy(moved);
+    // c's second interface damaged; a copy of a's record under key 50.
+    writeRaw(NDBM_IFINFO, 302, Bytes{0, 0, 0, 6});
+    NodeInfo storedA = ndbmGetNode(th_, 10);
+    ASSERT_NE(storedA, nullptr);
+    IfInfo ifs = storedA->node_ifs;
+    storedA->node_ifs = nullptr;
+    storedA->node_ifcnt = 0;
+    writeRaw(NDBM_NODEINFO, 50, encodeWith(encodeNodeInfo, storedA));
+    storedA->node_ifs = ifs;
+    freeNode(storedA);
+
+    std::multiset<std::string> alone, listedText;
+    for (TopoObjectId key : {10u, 20u, 30u, 40u, 50u}) {
+        NodeInfo n = ndbmGetNode(th_, key);
+        ASSERT_NE(n, nullptr) << key;
+        alone.insert(chainText(n));
+        freeNode(n);
+    }
+    Wrapper nodes = listNodes(th_);
+    for (Obj o : listed(nodes)) listedText.insert(chainText(reinterpret_cast<NodeInfo>(o)));
+    freeList(nodes);
+    EXPECT_EQ(alone, listedText);
+    EXPECT_EQ(1u, alone.count("20:201/1 201>0@20")) << "the foreign interface must end b's chain";
+    EXPECT_EQ(2u, alone.count("10:101/3 101>102@10 102>103@10 103>0@10"));
+    for (NodeInfo n : {a, b, c, d}) freeNode(n);
+}
+
+// A batch holds the locks of every file of the store from its beginning to
+// its end: another process's store waits for the end, and then reads what the
+// batch wrote.
+TEST_F(NdbmStore, ABatchHoldsTheStoresLocksUntilItEnds) {
+    ndbmBeginBatch(th_);
+    NodeInfo a = makeNode(7, "a", {70, 71});
+    ASSERT_EQ(updateNodeInfo(th_, a), 0);
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    fflush(nullptr);
+    pid_t other = fork();
+    if (other == 0) {
+        close(go[0]);
+        TopoHandle th = openTopologyNdbm(name_.c_str(), nullptr);
+        if (!th) _exit(1);
+        char c = 's';
+        if (write(go[1], &c, 1) != 1) _exit(2);
+        // Waits for the batch, then finds its node whole.
+        NodeInfo n = getNodeInfoByID(th, 7);
+        bool whole = n && chainOf(n) == std::vector<TopoObjectId>{70, 71};
+        freeNode(n);
+        NodeInfo b = makeNode(8, "b", {80});
+        int rc = updateNodeInfo(th, b);
+        freeNode(b);
+        closeTopologyHandle(th);
+        _exit(!whole ? 3 : rc != 0 ? 4 : 0);
+    }
+    close(go[1]);
+    char c;
+    ASSERT_EQ(1, read(go[0], &c, 1));
+    close(go[0]);
+    ASSERT_TRUE(qztest::waitForLockWaiter(other, 20000)) << "the other process never waited for the batch";
+    NodeInfo more = makeNode(9, "c", {90});
+    ASSERT_EQ(updateNodeInfo(th_, more), 0);
+    ndbmEndBatch(th_);
+    int status = qztest::waitExit(other, 60000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    NodeInfo b = getNodeInfoByID(th_, 8);
+    ASSERT_NE(b, nullptr) << "the other process's store after the batch is not seen";
+    EXPECT_EQ(chainOf(b), (std::vector<TopoObjectId>{80}));
+    freeNode(b);
+    freeNode(more);
+    freeNode(a);
+}
+
+namespace {
+
+// A fixed topology, times kept: two networks, four segments, twelve nodes of
+// one to three interfaces; in one batch, or record by record.
+void fillFixed(TopoHandle th, bool batch) {
+    th->gflags |= TOPO_GF_KEEP_TIMES;
+    const TimeStamp at = 1000000000;
+    if (batch) ndbmBeginBatch(th);
+    TopoInfo ti = newTopoInfo();
+    ti->topo_obj.obj_id = 1;
+    ti->topo_obj.obj_ctime = ti->topo_obj.obj_mtime = ti->topo_obj.obj_stime = at;
+    ASSERT_EQ(updateTopoInfo(th, ti), 0);
+    freeTopoInfo(ti);
+    for (TopoObjectId n : {11u, 12u}) {
+        Network net = makeNetwork(n, ("net" + std::to_string(n)).c_str());
+        net->net_obj.obj_ctime = net->net_obj.obj_mtime = net->net_obj.obj_stime = at;
+        ASSERT_EQ(updateNetwork(th, net), 0);
+        freeNetwork(net);
+    }
+    for (TopoObjectId s = 21; s <= 24; ++s) {
+        Segment seg = makeSegment(s, ("seg" + std::to_string(s)).c_str(), s < 23 ? 11 : 12);
+        seg->seg_obj.obj_ctime = seg->seg_obj.obj_mtime = seg->seg_obj.obj_stime = at;
+        ASSERT_EQ(updateSegment(th, seg), 0);
+        freeSegment(seg);
+    }
+    for (TopoObjectId k = 0; k < 12; ++k) {
+        std::vector<TopoObjectId> ifids;
+        for (TopoObjectId j = 0; j <= k % 3; ++j) ifids.push_back(1000 + 10 * k + j);
+        NodeInfo node = makeNode(100 + k, ("node" + std::to_string(k)).c_str(), ifids);
+        node->node_obj.obj_ctime = node->node_obj.obj_mtime = node->node_obj.obj_stime = at;
+        for (IfInfo p = node->node_ifs; p; p = p->if_next) {
+            p->if_obj.obj_ctime = p->if_obj.obj_mtime = p->if_obj.obj_stime = at;
+            p->if_segid = 21 + (p->if_obj.obj_id % 4);
+            p->if_netid = p->if_segid < 23 ? 11 : 12;
+        }
+        ASSERT_EQ(updateNodeInfo(th, node), 0);
+        freeNode(node);
+    }
+    if (batch) ndbmEndBatch(th);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every record of a file, by key, as stored.
+std::map<TopoObjectId, Bytes> recordsOf(NdbmTopoDb* db, int file) {
+    std::map<TopoObjectId, Bytes> out;
+    QZ_dbm_db* f = db->files[file];
+    QZdbmDecodeProc saved = f->decode;
+    f->decode = [](char* data, int length) -> void* { return new Bytes(data, data + length); };
+    f->first_get = 1;
+    while (void* rec = _QZ_dbm_db_getnext(f)) {
+        Bytes* b = static_cast<Bytes*>(rec);
+        TopoObjectId key = 0;
+        memcpy(&key, f->walk_key, sizeof key);
+        out[key] = *b;
+        delete b;
+    }
+    f->decode = saved;
+    return out;
+}
+
+}  // namespace
+
+// The stores of a batch (locks held, files mapped, checks and stamps once)
+// leave the files byte for byte, and every record, as the same stores made
+// one by one.
+TEST(NdbmStoreFormat, ABatchWritesTheSameFilesAsRecordByRecord) {
+    const std::string plain = "fmtplain" + std::to_string(getpid()), batched = "fmtbatch" + std::to_string(getpid());
+    TopoHandle a = openTopologyDatabase(TOPO_DB_NDBM, plain.c_str(), nullptr);
+    TopoHandle b = openTopologyDatabase(TOPO_DB_NDBM, batched.c_str(), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    fillFixed(a, false);
+    fillFixed(b, true);
+    const char* const files[] = {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"};
+    for (const char* f : files)
+        EXPECT_EQ(fileBytes(std::string(topoDbPath(plain.c_str())) + "/" + f + ".pag"),
+                  fileBytes(std::string(topoDbPath(batched.c_str())) + "/" + f + ".pag"))
+            << f;
+    for (int f = 0; f < NDBM_FILES; ++f)
+        EXPECT_EQ(recordsOf(static_cast<NdbmTopoDb*>(a->priv), f), recordsOf(static_cast<NdbmTopoDb*>(b->priv), f))
+            << files[f];
+    closeTopologyHandle(a);
+    closeTopologyHandle(b);
 }
