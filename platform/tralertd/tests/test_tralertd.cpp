@@ -2,6 +2,7 @@
 // credentials the kernel gives) and what everyone else gets.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -42,9 +43,14 @@ std::string ask(const Who& who, const std::string& request) {
         a.sun_family = AF_UNIX;
         std::strcpy(a.sun_path, kSocket);
         std::string answer;
+        // A refused peer's connection may be closed, its answer sent, before
+        // the whole request is written: the answer is read all the same.
+        signal(SIGPIPE, SIG_IGN);
         if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             answer = std::string("connect: ") + std::strerror(errno);
-        } else if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+        } else {
+            const ssize_t sent = write(fd, request.data(), request.size());
+            (void)sent;
             char buf[64];
             ssize_t n;
             while ((n = read(fd, buf, sizeof buf)) > 0) answer.append(buf, size_t(n));
