@@ -234,7 +234,14 @@ struct Writer {
         valid(r);
     }
 
+    // The row's slot holds a graph's protocol as text or a vertex's as a
+    // number, as the entry's own layout resolves it for the end's class: a
+    // choice of ours that disagreed would print a text's address as a
+    // number, or read a number as a text.
     bool graphEnd(const GenRow& r) const {
+        dataType kinds[ROW_SLOTS] = {};
+        if (r.slot >= 0 && gtmResolveSlots(e.getTableId(), e.getNameBinding(), e.getRow(), kinds) > r.slot)
+            return kinds[r.slot] == OID_STRING || kinds[r.slot] == OCTET_STRING || kinds[r.slot] == DISPLAY_STRING;
         long v =
             r.selector == SEL_BINDING ? static_cast<long>(e.getNameBinding()) : e.getRow().slot[r.selectorSlot].num;
         return v >= 0 && v < 32 && ((r.graphWhen >> v) & 1u) != 0;

@@ -217,7 +217,7 @@ main (int argc, char *argv[])
    memberArc.maAttr.nameBinding = GRAPH_NAME_BINDING ; /* 0 */
    memberArc.validAttributes |= MANAMEBINDING_ATTR ;
 
-   memberArc.maAttr.maAendpointProtocol.vertexProtocol = 105690555222032 ; /* Not Defined Value */
+   memberArc.maAttr.maAendpointProtocol.graphProtocol = strdup( "1.3.6.1.4.1.9.5" ) ;
    memberArc.validAttributes |= MAAENDPOINTPROTOCOL_ATTR ;
 
    memberArc.maAttr.maAendpointName = strdup( "t9 slot 7" ) ;
@@ -263,7 +263,7 @@ main (int argc, char *argv[])
    attachedArc.aaAttr.nameBinding = GRAPH_NAME_BINDING ; /* 0 */
    attachedArc.validAttributes |= AANAMEBINDING_ATTR ;
 
-   attachedArc.aaAttr.aaAendpointProtocol.vertexProtocol = 105690555222416 ; /* Not Defined Value */
+   attachedArc.aaAttr.aaAendpointProtocol.graphProtocol = strdup( "1.3.6.1.4.1.10.5" ) ;
    attachedArc.validAttributes |= AAAENDPOINTPROTOCOL_ATTR ;
 
    attachedArc.aaAttr.aaAendpointName = strdup( "t10 slot 7" ) ;
@@ -424,7 +424,7 @@ main (int argc, char *argv[])
    simpleConnection.scAttr.nameBinding = SIMPLE_CONN_GRAPH_NAME_BINDING ; /* 2 */
    simpleConnection.validAttributes |= CONNECTIONNAMEBINDING_ATTR ;
 
-   simpleConnection.scAttr.connectionPartnerProtocol.vertexProtocol = 105690555223376 ; /* Not Defined Value */
+   simpleConnection.scAttr.connectionPartnerProtocol.graphProtocol = strdup( "1.3.6.1.4.1.3.6" ) ;
    simpleConnection.validAttributes |= CONNECTIONPARTNERPROTOCOL_ATTR ;
 
    simpleConnection.scAttr.connectionPartnerName = strdup( "t3 slot 7" ) ;
@@ -556,7 +556,7 @@ main (int argc, char *argv[])
    underlyingConnection.ulcAttr.nextSerialNameBinding = 111 ; /* Not Defined Value */
    underlyingConnection.validAttributes |= NEXTSERIALNAMEBINDING_ATTR ;
 
-   underlyingConnection.ulcAttr.nextSerialEndpointProtocol.vertexProtocol = 105690555224208 ; /* Not Defined Value */
+   underlyingConnection.ulcAttr.nextSerialEndpointProtocol.graphProtocol = strdup( "1.3.6.1.4.1.4.12" ) ;
    underlyingConnection.validAttributes |= NEXTSERIALENDPOINTPROTOCOL_ATTR ;
 
    underlyingConnection.ulcAttr.nextSerialEndpointName = strdup( "t4 slot 13" ) ;
