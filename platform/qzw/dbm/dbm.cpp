@@ -107,7 +107,7 @@ bool reopenHeld(QZ_dbm_db* db) {
 // file gone from its name but still linked elsewhere was moved with its
 // directory (a renamed map): it stays the handle's, and is read on through
 // the descriptor. One unlinked everywhere was deleted.
-bool refresh(QZ_dbm_db* db) {
+bool refreshFile(QZ_dbm_db* db) {
     struct stat st;
     if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
         if (errno == ENOENT && db->dbf && fstat(gdbm_fdesc(db->dbf), &st) == 0 && st.st_nlink > 0)
@@ -120,10 +120,20 @@ bool refresh(QZ_dbm_db* db) {
     return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
 }
 
+// The check above, once per lock: while the handle holds a lock nobody else
+// writes, so what it checked stays true until the lock is let go.
+bool refresh(QZ_dbm_db* db) {
+    if (db->fresh && db->dbf && db->lock_type != F_UNLCK) return true;
+    bool ok = refreshFile(db);
+    db->fresh = ok && db->lock_type != F_UNLCK;
+    return ok;
+}
+
 // After a write: a modification time no other write can have had, so that
 // every other handle notices (file times are otherwise only as fine as the
 // kernel's tick, and a write may leave the size unchanged).
 void stampWrite(QZ_dbm_db* db) {
+    db->stamp_due = 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     if (fstat(fd, &st) < 0) return;
@@ -180,9 +190,12 @@ int release(QZ_dbm_db* db, int state) {
     if (state < 0) return -1;
     short type = codeType(state % 4);
     int rc = 0;
+    // The writes of a held lock are stamped while others are still kept out.
+    if (db->stamp_due && db->lock_type == F_WRLCK && type != F_WRLCK && db->dbf) stampWrite(db);
     if (type != db->lock_type) rc = setLock(db, type);
     db->lock_type = type;
     db->lock_depth = state / 4;
+    if (type == F_UNLCK) db->fresh = 0;
     return rc;
 }
 
@@ -195,10 +208,20 @@ struct AccessLock {
     ~AccessLock() {
         if (db->lock_on_access && state >= 0) release(db, state);
     }
+    // A lock held before this access and after it: the caller's own.
+    bool outerHeld() const { return db->lock_on_access ? state >= 4 : db->lock_depth > 0; }
     QZ_dbm_db* db;
     int state = -1;
     bool ok;
 };
+
+// After a write: stamped now, or when the caller's lock is let go.
+void stampAfter(const AccessLock& lock) {
+    if (lock.outerHeld())
+        lock.db->stamp_due = 1;
+    else
+        stampWrite(lock.db);
+}
 
 void noteError(QZ_dbm_db* db) {
     if (db->dbf && gdbm_last_errno(db->dbf) != GDBM_ITEM_NOT_FOUND && gdbm_last_errno(db->dbf) != GDBM_NO_ERROR)
@@ -281,6 +304,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
 
 void _QZ_dbm_db_close(QZ_dbm_db* db) {
     if (!db) return;
+    if (db->stamp_due && db->dbf) stampWrite(db);
     if (db->dbf) gdbm_close(db->dbf);
     if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
     free(db->walk_key);
@@ -322,7 +346,7 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
         if (rc < 0)
             db->io_error = 1;
         else
-            stampWrite(db);
+            stampAfter(lock);
     } else {
         db->io_error = 1;
     }
@@ -343,7 +367,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return -1;
     }
-    stampWrite(db);
+    stampAfter(lock);
     return 0;
 }
 
@@ -426,7 +450,7 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
         free(k.dptr);
         k = next;
     }
-    stampWrite(to);
+    stampAfter(writeLock);
     return rc;
 }
 

@@ -20,6 +20,9 @@
 // file's identity, size and modification time with what the handle last saw
 // and reopens the file when they differ; every write stamps a new
 // modification time, so that even a write of unchanged size is noticed.
+// Under a lock held across several accesses (_QZ_lock_dbm_db) nobody else can
+// write, so the file is checked once and the writes are stamped once, as the
+// lock is let go: a batch of records costs one lock, one check and one stamp.
 #pragma once
 
 #include <rpc/types.h>
@@ -48,6 +51,8 @@ typedef struct QZ_dbm_db {
     int lock_type;               // F_UNLCK, F_RDLCK or F_WRLCK as held now
     int io_error;                // an I/O error happened since last cleared
     int buffering;               // between start_buffering and stop_buffering
+    int fresh;                   // checked against the file under the lock still held
+    int stamp_due;               // written under a lock held across accesses, not yet stamped
     QZdbmDecodeProc decode;
     QZdbmEncodeProc encode;
     char* dir_path;              // name.dir
