@@ -89,6 +89,21 @@ Region IconShape::region(int x, int y, int radius) const {
     return r;
 }
 
+XRectangle IconShape::regionBox(int x, int y, int radius) const {
+    if (boxRadius_ != radius) {
+        Region r = region(radius, radius, radius);
+        XClipBox(r, &box_);
+        XDestroyRegion(r);
+        boxRadius_ = radius;
+    }
+    XRectangle box = box_;
+    // An empty region's box stays the empty box wherever the outline lies.
+    if (box.width == 0 || box.height == 0) return box;
+    box.x = static_cast<short>(box.x + x - radius);
+    box.y = static_cast<short>(box.y + y - radius);
+    return box;
+}
+
 // ---- icon records ----------------------------------------------------------------
 
 IconC::IconC(IconShape* s, IconType* t, int nx, int ny, Boolean sh, int f, int st, const char* text,
@@ -335,10 +350,7 @@ bool IconC::hitPoint(int px, int py) const {
 
 int IconC::hitRegion(Region region) const {
     auto outline = [&] {
-        Region rg = shape->region(x, y, drawnRadius);
-        XRectangle box;
-        XClipBox(rg, &box);
-        XDestroyRegion(rg);
+        XRectangle box = shape->regionBox(x, y, drawnRadius);
         return XRectInRegion(region, box.x, box.y, box.width, box.height);
     };
     if (!bounds.width || !bounds.height) return outline();

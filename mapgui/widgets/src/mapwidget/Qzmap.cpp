@@ -309,14 +309,18 @@ ConnType* connTypeFor(int type) {
 
 bool drawing(MapW mw) { return !mw->map.drawingSuspended; }
 
-// Changes an icon or connection: erase, change, draw.
+// Changes an icon or connection: erase, change, draw; what the erasing
+// cleared is repainted as one exposure as the change ends. A change that
+// keeps the icon's outline and label where they were (its status, its
+// shadow) is drawn by that repaint alone.
 template <class F, class G>
-int changeSymbol(Widget w, int handle, F onIcon, G onConn) {
+int changeSymbol(Widget w, int handle, F onIcon, G onConn, bool sameArea = false) {
     MapW mw = mapOf(w);
+    DamageScope repaint(w);
     if (IconC* ic = mwIconFor(mw, handle)) {
         if (drawing(mw)) ic->erase(w);
         onIcon(ic);
-        if (drawing(mw)) ic->draw(w, False, nullptr);
+        if (drawing(mw) && !sameArea) ic->draw(w, False, nullptr);
         return 0;
     }
     if (ConnC* cc = mwConnFor(mw, handle)) {
@@ -402,7 +406,7 @@ int QzmapSetSelected(Widget w, int handle, int flags) {
 int QzmapSetStatus(Widget w, int handle, int status) {
     if (!isMapWidget(w)) return static_cast<int>(qzmapBadIcon);
     return changeSymbol(
-        w, handle, [&](IconC* ic) { ic->setStatus(status); }, [&](ConnC* cc) { cc->setStatus(status); });
+        w, handle, [&](IconC* ic) { ic->setStatus(status); }, [&](ConnC* cc) { cc->setStatus(status); }, true);
 }
 
 int QzmapSetShadow(Widget w, int handle, Boolean shadow) {
