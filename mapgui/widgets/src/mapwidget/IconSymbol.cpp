@@ -208,6 +208,41 @@ void fillOutline(Widget w, GC gc, const IconShape* shape, int x, int y, int r, b
     delete[] p;
 }
 
+// What draw painted, with a pixel to spare on each side.
+void notePainted(IconC* ic, MapW mw, const LabelGeometry& g, int r, bool selected, bool framed) {
+    const int x = ic->x, y = ic->y;
+    XRectangle& painted = ic->painted;
+    if (ic->moving) {
+        painted = XRectangle{0, 0, 0, 0};
+        return;
+    }
+    // The outline lies within the square of side 2r + 1 at the centre.
+    int x0 = x - r - 1, y0 = y - r - 1, x1 = x + r + 2, y1 = y + r + 2;
+    auto add = [&](int ax, int ay, int aw, int ah) {
+        x0 = std::min(x0, ax - 1);
+        y0 = std::min(y0, ay - 1);
+        x1 = std::max(x1, ax + aw + 1);
+        y1 = std::max(y1, ay + ah + 1);
+    };
+    if (g.any && g.shown) add(g.box.x, g.box.y, g.box.width + 1, g.box.height + 1);
+    // The shadow: the outline and the label box again, moved by the offset.
+    if (mw->map.userShadows && ic->shadow) {
+        int o = IconC::offset;
+        add(x - r + o, y - r + o, 2 * r + 1, 2 * r + 1);
+        if (g.any && g.shown) add(g.box.x + o, g.box.y + o, g.box.width + 1, g.box.height + 1);
+    }
+    if (selected) {
+        int s = static_cast<int>(2 * r * 1.6);
+        add(x - s / 2, y - s / 2, s, s);
+    }
+    if (framed) add(ic->bounds.x, ic->bounds.y, ic->bounds.width, ic->bounds.height);
+    Pixmap picture = 0, mask = 0;
+    int size = 0;
+    if (ic->type && mwIconTypePicture(ic->type, r, &picture, &mask, &size) == 0) add(x - size / 2, y - size / 2, size, size);
+    painted = XRectangle{static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+                         static_cast<unsigned short>(y1 - y0)};
+}
+
 }  // namespace
 
 void IconC::drawShadow(Widget w) {
@@ -299,6 +334,7 @@ void IconC::draw(Widget w, Boolean force, Region region) {
     if (type)
         mwDrawIconTypePicture(type, w, gc, x, y, r, mw->map.symbolInteriorColor, mw->map.symbolEdgeColor, moving,
                               rootX, rootY);
+    notePainted(this, mw, g, r, selected, framed);
 }
 
 void IconC::erase(Widget w) {
@@ -330,6 +366,12 @@ void IconC::erase(Widget w) {
     if (shadowed) mwClearArea(w, x - (s + 5) / 2 + o, y - (s + 5) / 2 + o, s + 5, s + 5, True);
     int sel = static_cast<int>(2 * r * 1.6);
     mwClearArea(w, x - sel / 2, y - sel / 2, sel + 1, sel + 1, True);
+}
+
+bool IconC::reach(XRectangle* box) const {
+    if (!painted.width || !painted.height) return false;
+    *box = painted;
+    return true;
 }
 
 bool IconC::outlineHit(int px, int py) const {

@@ -466,6 +466,10 @@ void mwExpose(Widget w, XEvent*, Region region) {
 Boolean mwSetValues(Widget current, Widget request, Widget neww, ArgList, Cardinal*) {
     MapW cur = mapOf(current), req = mapOf(request), nw = mapOf(neww);
     bool redisplay = false;
+    // New resources (shadows, radius, colours) change what the next draw of
+    // an icon paints: none is known any more to paint what it last painted.
+    for (int i = 0; i < nw->map.iconCount; ++i)
+        if (IconC* ic = nw->map.icons[i]) ic->painted = XRectangle{0, 0, 0, 0};
     if (req->map.mapTitle != cur->map.mapTitle) {
         XtFree(cur->map.mapTitle);
         nw->map.mapTitle = req->map.mapTitle ? XtNewString(req->map.mapTitle) : nullptr;

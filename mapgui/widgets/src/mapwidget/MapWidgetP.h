@@ -242,6 +242,7 @@ public:
         x = nx;
         y = ny;
         bounds.width = bounds.height = 0;
+        painted.width = painted.height = 0;
     }
     void setRootPosition(int nx, int ny) {
         rootX = nx;
@@ -257,6 +258,10 @@ public:
     void setLabel(const char* text);
     void draw(Widget w, Boolean force, Region region);
     void drawShadow(Widget w);
+    // A box holding everything the last draw painted of the icon (its
+    // outline, selection square, label, frame, picture and shadow); false
+    // when it has not been drawn where it is.
+    bool reach(XRectangle* box) const;
     void erase(Widget w);
     bool hitPoint(int px, int py) const;
     int hitRegion(Region region) const;
@@ -281,6 +286,7 @@ public:
     Cursor dragCursor = 0;
     ConnectList connections;
     XRectangle bounds = {0, 0, 0, 0};
+    XRectangle painted = {0, 0, 0, 0};  // what the last draw painted; empty: not drawn here
     XtPointer userData = nullptr;
 
 private:

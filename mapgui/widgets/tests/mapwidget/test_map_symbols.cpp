@@ -268,7 +268,12 @@ TEST_F(Paint, AStatusChangeRepaintsItsAreaAtOnceInTheOrderOfAFullRedraw) {
         if (img) XDestroyImage(img);
         return p;
     };
+    // One that nothing overlaps, a line from an earlier icon ending on it.
+    int alone = addIcon(m, 450, 200), earlier = mwIconFor(mapOf(m), I + 1) ? I + 1 : 0;
+    ASSERT_GT(QzmapAddConnection(m, plainLine(), earlier, alone, False, 0, 2, nullptr, nullptr), 0);
+    settle();
     ASSERT_EQ(0, QzmapSetStatus(m, a, 4));
+    ASSERT_EQ(0, QzmapSetStatus(m, alone, 3));
     struct Case {
         const char* what;
         int x, y;
@@ -279,6 +284,10 @@ TEST_F(Paint, AStatusChangeRepaintsItsAreaAtOnceInTheOrderOfAFullRedraw) {
         {"the later icon's edge", 210, 200, black()},
         {"the line below it", 200, 232, black()},
         {"the background beside the line", 205, 232, colour("LightGrey")},
+        {"the lone icon's new fill", 455, 205, colour("yellow")},
+        {"the lone icon's edge", 470, 210, black()},
+        {"the line reaching the lone icon", 425, 200, black()},
+        {"the background beside the lone icon", 475, 210, colour("LightGrey")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, unsettled(c.x, c.y)) << c.what;
     shot("status-repaint");
