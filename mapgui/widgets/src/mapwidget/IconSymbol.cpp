@@ -390,13 +390,29 @@ bool IconC::hitPoint(int px, int py) const {
     return outlineHit(px, py);
 }
 
-int IconC::hitRegion(Region region) const {
-    auto outline = [&] {
-        XRectangle box = shape->regionBox(x, y, drawnRadius);
-        return XRectInRegion(region, box.x, box.y, box.width, box.height);
+namespace {
+
+// XRectInRegion's answer for a region that is the one rectangle band (not
+// empty), told by arithmetic; -1 for an empty box, which the region decides.
+int rectInBand(const XRectangle& band, const XRectangle& box) {
+    if (box.width == 0 || box.height == 0) return -1;
+    int bx2 = band.x + band.width, by2 = band.y + band.height;
+    int x2 = box.x + box.width, y2 = box.y + box.height;
+    if (!(bx2 > box.x && band.x < x2 && by2 > box.y && band.y < y2)) return RectangleOut;
+    if (box.x >= band.x && box.y >= band.y && x2 <= bx2 && y2 <= by2) return RectangleIn;
+    return RectanglePart;
+}
+
+}  // namespace
+
+int IconC::hitRegion(Region region, const XRectangle* band) const {
+    auto test = [&](const XRectangle& box) {
+        int r = band ? rectInBand(*band, box) : -1;
+        return r >= 0 ? r : XRectInRegion(region, box.x, box.y, box.width, box.height);
     };
+    auto outline = [&] { return test(shape->regionBox(x, y, drawnRadius)); };
     if (!bounds.width || !bounds.height) return outline();
-    int r = XRectInRegion(region, bounds.x, bounds.y, bounds.width, bounds.height);
+    int r = test(bounds);
     if (flags & iconFramed) return r;
     if (r == RectangleOut) return r;
     return outline();

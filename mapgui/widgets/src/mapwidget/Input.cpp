@@ -173,7 +173,8 @@ void Disarm(Widget w, XEvent* e, String*, Cardinal*) {
         // One pass over the icons, each asked once.
         std::vector<int> inside;
         for (int i = 0; i < mw->map.iconCount; ++i)
-            if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg) == RectangleIn) inside.push_back(i);
+            if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg, _mw_dx && _mw_dy ? &rect : nullptr) == RectangleIn)
+                inside.push_back(i);
         int found = static_cast<int>(inside.size());
         if (found) {
             cb.slots = reinterpret_cast<int*>(XtMalloc(sizeof(int) * found));

@@ -264,7 +264,8 @@ public:
     bool reach(XRectangle* box) const;
     void erase(Widget w);
     bool hitPoint(int px, int py) const;
-    int hitRegion(Region region) const;
+    // band: the region is that one rectangle, not empty (a rubber band).
+    int hitRegion(Region region, const XRectangle* band = nullptr) const;
     void addConnection(ConnC* c) { connections.add(c); }
     void removeConnection(ConnC* c) { connections.drop(c); }
     // The text shown: empty when label-hidden, decorated or plain otherwise.
