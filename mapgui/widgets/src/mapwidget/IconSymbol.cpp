@@ -238,7 +238,8 @@ void notePainted(IconC* ic, MapW mw, const LabelGeometry& g, int r, bool selecte
     if (framed) add(ic->bounds.x, ic->bounds.y, ic->bounds.width, ic->bounds.height);
     Pixmap picture = 0, mask = 0;
     int size = 0;
-    if (ic->type && mwIconTypePicture(ic->type, r, &picture, &mask, &size) == 0) add(x - size / 2, y - size / 2, size, size);
+    if (ic->type && mwIconTypePicture(ic->type, r, &picture, &mask, &size) == 0)
+        add(x - size / 2, y - size / 2, size, size);
     painted = XRectangle{static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
                          static_cast<unsigned short>(y1 - y0)};
 }
