@@ -252,10 +252,10 @@ int main() {
 
     printf("map widget: %d icons, %d connections, radius %d, on Xvfb %s; %d rounds each, in turns\n", kIcons,
            kConnections, kRadius, display.c_str(), kRounds);
+    printf("the band found every icon in every round: %s\n", allFound ? "yes" : "NO");
     report("show the map", show[0], show[1]);
     report("select-all band", band[0], band[1]);
     report("1,000 status changes, each until idle", status[0], status[1]);
-    printf("\nthe band found every icon in every round: %s\n", allFound ? "yes" : "NO");
     XtDestroyApplicationContext(app);
     stopXvfb();
     return allFound ? 0 : 1;
