@@ -25,6 +25,7 @@
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ, its own /tmp), so it never touches a station's
 // maps or object database.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 // The harness brings GoogleTest, which must come before X's macros.
@@ -351,6 +352,17 @@ std::string trend(const std::vector<double>& v) {
     return buf;
 }
 
+// The samples as ten rounds of consecutive tenths, each round its median:
+// the box and the open of the same tenth meet a tree (or form) of the same
+// size, so a round's ratio compares like with like.
+qzbench::Figure byTenths(const std::vector<double>& v) {
+    qzbench::Figure f;
+    size_t tenth = v.size() / 10;
+    for (size_t r = 0; tenth > 0 && r < 10; ++r)
+        f.add(median(std::vector<double>(v.begin() + r * tenth, v.begin() + (r + 1) * tenth)));
+    return f;
+}
+
 // The composites with many children under root (popups included), for where
 // the layout's time goes.
 struct Wide {
@@ -406,9 +418,14 @@ void summary(Map* map) {
         printf("widgets with %u children or more after the opens:%s\n", kWide, wide.empty() ? " none" : "");
         for (const Wide& w : wide) printf("  %s: %u children, %u managed\n", w.path.c_str(), w.children, w.managed);
     }
-    if (!g_boxes.empty()) printf("anchor  box widget created and placed: %8.3f ms\n", anchor);
-    if (!g_opens.empty()) printf("ours    submap opened in the view:     %8.3f ms\n", ours);
-    if (anchor > 0 && ours > 0) printf("ratio   ours / anchor:                 %8.2f\n", ours / anchor);
+    qzbench::Figure boxes = byTenths(g_boxes), opens = byTenths(g_opens), ratio = opens.over(boxes);
+    printf("by tenths of the walk (a round each):\n");
+    if (!g_boxes.empty()) printf("anchor  box widget created and placed: %s\n", boxes.text("%.3f", " ms").c_str());
+    if (!g_opens.empty()) printf("ours    submap opened in the view:     %s\n", opens.text("%.3f", " ms").c_str());
+    if (anchor > 0 && ours > 0) printf("ratio   ours / anchor:                 %s\n", ratio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("box widget", boxes);
+    qzbench::warnIfUntrusted("submap opened", opens);
+    qzbench::warnIfUntrusted("ratio of the opens", ratio);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // and tree (fan-out 2 to 20) layouts also run beside Graphviz on the same
 // graphs written as DOT: sfdp for the mesh, dot for the tree, each a child
 // process measured the same way, and the ratio ours / theirs is printed.
+// Each comparison takes turns for several rounds (bench/figures.h): the
+// figures are the medians of the rounds with their spread, the ratio the
+// median of each round's ratio. Every mesh and tree layout must place each
+// vertex on a position of its own, or the run fails.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "../../mapgui/layout/src/KindGeometry.h"
+#include "../figures.h"
 #include "layout/GraphEngine.h"
 #include "layout/SpanningTree.h"
 #include "layout/TreeLayout.h"
@@ -35,6 +40,7 @@ void debugMessage(const char*, ...) {}
 namespace {
 
 const int kSymbols = 10000;
+const int kRounds = 3;
 
 struct Cost {
     double cpuSeconds = -1;
@@ -128,17 +134,58 @@ std::string writeDot(const Edges& g, bool directed, const std::string& name) {
     return path;
 }
 
-void line(const std::string& what, const Cost& ours, const std::string& anchorName, const Cost& anchor) {
-    printf("%-34s ours %8.3f s %8ld KiB", what.c_str(), ours.cpuSeconds, ours.peakKb);
-    if (anchor.cpuSeconds > 0) {
-        printf(" | %-5s %8.3f s %8ld KiB | ratio time %.3f memory %.3f", anchorName.c_str(), anchor.cpuSeconds,
-               anchor.peakKb, ours.cpuSeconds / anchor.cpuSeconds,
-               anchor.peakKb > 0 ? static_cast<double>(ours.peakKb) / anchor.peakKb : 0.0);
-    } else if (!anchorName.empty()) {
-        printf(" | %s not available", anchorName.c_str());
+// Our layout and its anchor, repeated in turns: CPU seconds and peak KiB.
+struct Rounds {
+    qzbench::Figure ours, oursKb, anchor, anchorKb;
+    bool failed = false;
+    bool anchorMissing = false;
+};
+
+Rounds inTurns(const std::function<Cost()>& ours, const std::function<Cost()>& anchor) {
+    Rounds r;
+    for (int i = 0; i < kRounds && !r.failed; ++i) {
+        Cost o, a;
+        if (i % 2 && anchor) a = anchor();
+        o = ours();
+        if (!(i % 2) && anchor) a = anchor();
+        if (o.cpuSeconds < 0) r.failed = true;
+        r.ours.add(o.cpuSeconds);
+        r.oursKb.add(static_cast<double>(o.peakKb));
+        if (!anchor) continue;
+        if (a.cpuSeconds < 0) r.anchorMissing = true;
+        r.anchor.add(a.cpuSeconds);
+        r.anchorKb.add(static_cast<double>(a.peakKb));
     }
-    printf("\n");
+    return r;
+}
+
+void line(const std::string& what, const Rounds& r, const std::string& anchorName) {
+    printf("\n%s\n", what.c_str());
+    if (!anchorName.empty() && !r.anchorMissing)
+        printf("  anchor  %-5s %s, peak %.0f KiB\n", anchorName.c_str(), r.anchor.text("%.3f", " s").c_str(),
+               r.anchorKb.median());
+    else if (!anchorName.empty())
+        printf("  anchor  %s not available\n", anchorName.c_str());
+    printf("  ours          %s, peak %.0f KiB\n", r.ours.text("%.3f", " s").c_str(), r.oursKb.median());
+    if (!anchorName.empty() && !r.anchorMissing) {
+        qzbench::Figure ratio = r.ours.over(r.anchor);
+        printf("  ratio   ours / %s: time %s, memory %.3f\n", anchorName.c_str(), ratio.text("%.4f").c_str(),
+               r.anchorKb.median() > 0 ? r.oursKb.median() / r.anchorKb.median() : 0.0);
+        qzbench::warnIfUntrusted((what + " " + anchorName).c_str(), r.anchor);
+    }
+    // A child's CPU time of a few milliseconds moves with the clock's tick.
+    if (r.ours.median() >= 0.05) qzbench::warnIfUntrusted(what.c_str(), r.ours);
     fflush(stdout);
+}
+
+// Whether each vertex of a laid out graph has a position of its own.
+bool ownPositions(GraphVertex* v, const char* what) {
+    std::set<std::pair<int, int>> points;
+    int count = 0;
+    for (GraphVertex* w = v; w; w = w->next, count++) points.insert({w->x, w->y});
+    if (static_cast<int>(points.size()) == count) return true;
+    fprintf(stderr, "bench_layout: %s: %d vertices on %zu positions\n", what, count, points.size());
+    return false;
 }
 
 // The baseline of every child: a process that builds nothing.
@@ -155,42 +202,8 @@ int main() {
     printf("%-34s      %8.3f s %8ld KiB (an idle child, included in every figure)\n", "baseline", base.cpuSeconds,
            base.peakKb);
 
-    for (int factor : {1, 2}) {
-        Edges g = mesh(kSymbols, factor * kSymbols, 17);
-        Cost ours = inChild([&] {
-            GraphVertex* v = build(g, false);
-            layoutGraph(v, 25, 15);
-            // A layout that puts two symbols on one point is no layout to time.
-            std::set<std::pair<int, int>> points;
-            int count = 0;
-            for (GraphVertex* w = v; w; w = w->next, count++) points.insert({w->x, w->y});
-            if (static_cast<int>(points.size()) != count) {
-                fprintf(stderr, "bench_layout: %d vertices on %zu points\n", count, points.size());
-                _exit(2);
-            }
-            freeGraph(v);
-        });
-        if (ours.cpuSeconds < 0) failed = true;
-        std::string dot = writeDot(g, false, "mesh" + std::to_string(factor));
-        Cost sfdp = program({"sfdp", "-Tplain", "-o/dev/null", dot});
-        line("mesh e = " + std::to_string(factor) + "n", ours, "sfdp", sfdp);
-        unlink(dot.c_str());
-    }
-    for (int fanout : {2, 3, 5, 10, 20}) {
-        Edges g = tree(kSymbols, fanout);
-        Cost ours = inChild([&] {
-            MAXIMUM_DEPTH = 100;
-            GraphVertex* v = build(g, true);
-            layoutGraphAsTree(v, nullptr);
-            freeGraph(v);
-        });
-        std::string dot = writeDot(g, true, "tree" + std::to_string(fanout));
-        Cost anchor = program({"dot", "-Tplain", "-o/dev/null", dot});
-        line("tree fan-out " + std::to_string(fanout), ours, "dot", anchor);
-        unlink(dot.c_str());
-    }
     for (bool alternate : {false, true}) {
-        Cost ours = inChild([&] {
+        auto work = [&] {
             std::vector<kindgeo::Slot> s(kSymbols);
             std::vector<kindgeo::Slot*> p;
             for (auto& x : s) p.push_back(&x);
@@ -204,11 +217,12 @@ int main() {
             std::vector<std::string> keys;
             for (int i = 0; i < kSymbols; i++) keys.push_back(std::to_string((i * 7919) % kSymbols));
             kindgeo::sortedOrder(keys);
-        });
-        line(alternate ? "bus (serpentine, sorted keys)" : "row/column (sorted keys)", ours, "", {});
+        };
+        line(alternate ? "bus (serpentine, sorted keys)" : "row/column (sorted keys)",
+             inTurns([&] { return inChild(work); }, nullptr), "");
     }
     for (const char* kind : {"ring", "star"}) {
-        Cost ours = inChild([&] {
+        auto work = [&] {
             std::vector<kindgeo::Slot> s(kSymbols);
             std::vector<kindgeo::Slot*> p;
             for (auto& x : s) {
@@ -217,18 +231,56 @@ int main() {
             }
             kindgeo::CircleGeometry c = kindgeo::circleLayout(15, 40, p);
             for (int i = 0; i < 100; i++) kindgeo::circlePredecessor(s, i * 37, i * 53, c);
-        });
-        line(std::string(kind) + " (circle, 100 drops)", ours, "", {});
+        };
+        line(std::string(kind) + " (circle, 100 drops)", inTurns([&] { return inChild(work); }, nullptr), "");
     }
-    Cost pairs = inChild([&] {
+    auto pairs = [&] {
         std::vector<kindgeo::Slot> s(kSymbols);
         std::vector<kindgeo::Slot*> p;
         for (auto& x : s) p.push_back(&x);
         std::vector<std::pair<kindgeo::Slot*, kindgeo::Slot*>> c;
         for (int i = 0; i + 1 < kSymbols; i += 2) c.push_back({p[i], p[i + 1]});
         kindgeo::pairLayout(15, p, c);
-    });
-    line("multiple connection (pairs)", pairs, "", {});
-    if (failed) printf("FAILED: a mesh layout placed two vertices on one point\n");
+    };
+    line("multiple connection (pairs)", inTurns([&] { return inChild(pairs); }, nullptr), "");
+    for (int factor : {1, 2}) {
+        Edges g = mesh(kSymbols, factor * kSymbols, 17);
+        std::string what = "mesh e = " + std::to_string(factor) + "n";
+        std::string dot = writeDot(g, false, "mesh" + std::to_string(factor));
+        Rounds r = inTurns(
+            [&] {
+                return inChild([&] {
+                    GraphVertex* v = build(g, false);
+                    layoutGraph(v, 25, 15);
+                    // A layout that puts two symbols on one point is no layout to time.
+                    if (!ownPositions(v, what.c_str())) _exit(2);
+                    freeGraph(v);
+                });
+            },
+            [&] { return program({"sfdp", "-Tplain", "-o/dev/null", dot}); });
+        failed = failed || r.failed;
+        line(what, r, "sfdp");
+        unlink(dot.c_str());
+    }
+    for (int fanout : {2, 3, 5, 10, 20}) {
+        Edges g = tree(kSymbols, fanout);
+        std::string what = "tree fan-out " + std::to_string(fanout);
+        std::string dot = writeDot(g, true, "tree" + std::to_string(fanout));
+        Rounds r = inTurns(
+            [&] {
+                return inChild([&] {
+                    MAXIMUM_DEPTH = 100;
+                    GraphVertex* v = build(g, true);
+                    layoutGraphAsTree(v, nullptr);
+                    if (!ownPositions(v, what.c_str())) _exit(2);
+                    freeGraph(v);
+                });
+            },
+            [&] { return program({"dot", "-Tplain", "-o/dev/null", dot}); });
+        failed = failed || r.failed;
+        line(what, r, "dot");
+        unlink(dot.c_str());
+    }
+    if (failed) printf("FAILED: a layout placed two vertices on one position, or did not end\n");
     return failed ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps or
 // object database.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -182,20 +183,34 @@ std::string rounds(const std::vector<double>& v) {
 }
 
 void summary() {
-    double pa = median(g_patternAnchor), p = median(g_pattern);
-    double ea = median(g_exactAnchor) * 1000 / kLookups, e = median(g_exact) * 1000 / kLookups;
+    double pa = median(g_patternAnchor);
+    double ea = median(g_exactAnchor);
     printf("\nA map of %d objects; the pattern \"%s\" matches %d of them; %d exact names; median of %zu rounds.\n",
            kObjects, kPattern, g_matched, kLookups, g_pattern.size());
     printf("rounds (ms): pattern anchor%s; pattern%s\n", rounds(g_patternAnchor).c_str(), rounds(g_pattern).c_str());
     printf("rounds (ms): exact anchor%s; exact%s\n", rounds(g_exactAnchor).c_str(), rounds(g_exact).c_str());
     char what[64];
     snprintf(what, sizeof what, "one string-match request, %d ids:", kObjects);
-    printf("anchor  %-40s %10.2f ms\n", what, pa);
-    printf("ours    %-40s %10.2f ms\n", "locateByName, pattern:", p);
-    if (pa > 0) printf("ratio   %-40s %10.2f\n", "ours / anchor:", p / pa);
-    printf("anchor  %-40s %10.2f us\n", "one name-to-id lookup:", ea);
-    printf("ours    %-40s %10.2f us\n", "locateByName, exact:", e);
-    if (ea > 0) printf("ratio   %-40s %10.2f\n", "ours / anchor:", e / ea);
+    // The rounds of each pair ran one benchmark after the other: a round's
+    // ratio pairs the rounds of the same place.
+    auto figure = [](const std::vector<double>& v, double scale) {
+        qzbench::Figure f;
+        for (double x : v) f.add(x * scale);
+        return f;
+    };
+    qzbench::Figure patternAnchor = figure(g_patternAnchor, 1), pattern = figure(g_pattern, 1);
+    qzbench::Figure exactAnchor = figure(g_exactAnchor, 1000.0 / kLookups), exact = figure(g_exact, 1000.0 / kLookups);
+    qzbench::Figure patternRatio = pattern.over(patternAnchor), exactRatio = exact.over(exactAnchor);
+    printf("anchor  %-40s %s\n", what, patternAnchor.text("%.2f", " ms").c_str());
+    printf("ours    %-40s %s\n", "locateByName, pattern:", pattern.text("%.2f", " ms").c_str());
+    if (pa > 0) printf("ratio   %-40s %s\n", "ours / anchor:", patternRatio.text("%.2f").c_str());
+    printf("anchor  %-40s %s\n", "one name-to-id lookup:", exactAnchor.text("%.2f", " us").c_str());
+    printf("ours    %-40s %s\n", "locateByName, exact:", exact.text("%.2f", " us").c_str());
+    if (ea > 0) printf("ratio   %-40s %s\n", "ours / anchor:", exactRatio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("string-match request", patternAnchor);
+    qzbench::warnIfUntrusted("locateByName, pattern", pattern);
+    qzbench::warnIfUntrusted("name-to-id lookup", exactAnchor);
+    qzbench::warnIfUntrusted("locateByName, exact", exact);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ and /tmp), so it never touches a station's maps
 // or object database. The map's windows are not needed: nothing is shown.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -96,13 +97,6 @@ const char* const kAnchorPortVariable = "BENCH_MAPAPI_ANCHOR_PORT";  // network 
 
 using Clock = std::chrono::steady_clock;
 double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
-}
 
 std::string selfPath() {
     char self[4096];
@@ -616,15 +610,6 @@ std::string rounds(const std::vector<double>& v) {
     return out;
 }
 
-// The ratio of each round to its own anchor round, then the median of those:
-// a round and its anchor round run back to back under the same load.
-double medianRatio(const Row& r) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < r.ours.size() && i < r.anchor.size(); ++i)
-        if (r.anchor[i] > 0) ratios.push_back(r.ours[i] / r.anchor[i]);
-    return median(ratios);
-}
-
 void summary(const std::vector<Row>& rows) {
     printf("\nMap API round trips of an application (libqzw, a process of its own) to the application manager "
            "serving an open map, beside raw message-channel round trips of the same bytes over loopback TCP to "
@@ -637,9 +622,16 @@ void summary(const std::vector<Row>& rows) {
                what.c_str(), static_cast<unsigned long long>(r.request), static_cast<unsigned long long>(r.reply),
                r.rounds, r.calls, r.calls == 1 ? "" : "s", r.anchorCalls);
         printf("rounds (us): anchor%s; ours%s\n", rounds(r.anchor).c_str(), rounds(r.ours).c_str());
-        printf("anchor  raw channel round trip: %10.1f us\n", median(r.anchor));
-        printf("ours    %-23s %10.1f us\n", (r.name + ":").c_str(), median(r.ours));
-        printf("ratio   ours / anchor:          %10.2f\n", medianRatio(r));
+        qzbench::Figure anchor, ours;
+        for (double v : r.anchor) anchor.add(v);
+        for (double v : r.ours) ours.add(v);
+        qzbench::Figure ratio = ours.over(anchor);
+        printf("anchor  raw channel round trip: %s\n", anchor.text("%.1f", " us").c_str());
+        printf("ours    %-23s %s\n", (r.name + ":").c_str(), ours.text("%.1f", " us").c_str());
+        printf("ratio   ours / anchor:          %s\n", ratio.text("%.2f").c_str());
+        qzbench::warnIfUntrusted((r.name + " anchor").c_str(), anchor);
+        qzbench::warnIfUntrusted(r.name.c_str(), ours);
+        qzbench::warnIfUntrusted((r.name + " ratio").c_str(), ratio);
     }
 }
 

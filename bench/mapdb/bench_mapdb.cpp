@@ -3,13 +3,17 @@
 //   GdbmStore   the same encoded records written with plain gdbm calls into
 //               three fresh files (the anchor of StoreMap)
 //   StoreMap    createMap, every record stored, the map closed
+//   StoreBatch  the same under one lock of each file (what a bulk request
+//               of the map program does)
 //   GdbmLoad    the three files opened and every value fetched with plain
 //               gdbm calls (the anchor of OpenAndLoad)
 //   OpenAndLoad openMap: files opened, the lock taken, every record decoded
-// The summary at the end gives each anchor, our figure and the ratio.
+// The summary at the end gives each anchor, our figure and the ratio, each
+// the median of its rounds with their spread (bench/figures.h).
 //
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,10 +24,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "layout/MapDb.h"
+#include "layout/MapDbBatch.h"
 
 // The map program's calls the database makes.
 [[noreturn]] void outOfMemory(const char*) {
@@ -46,7 +52,9 @@ struct Record {
 std::vector<Record> g_files[3];
 const char* const kFileNames[3] = {"syminfo", "objinfo", "submapinfo"};
 std::string g_rawDir;
-double g_times[4];  // best seconds: GdbmStore, StoreMap, GdbmLoad, OpenAndLoad
+// Milliseconds of each round: GdbmStore, StoreMap, GdbmLoad, OpenAndLoad,
+// StoreBatch.
+qzbench::Figure g_times[5];
 
 std::string idKey(unsigned id) {
     std::string k(4, '\0');
@@ -98,9 +106,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void note(int which, double s) {
-    if (g_times[which] == 0 || s < g_times[which]) g_times[which] = s;
-}
+void note(int which, double s) { g_times[which].add(s * 1000); }
 
 void GdbmStore(benchmark::State& state) {
     for (auto _ : state) {
@@ -120,16 +126,18 @@ void GdbmStore(benchmark::State& state) {
     }
 }
 
-void StoreMap(benchmark::State& state) {
+// Every record of the map stored, in one batch or record by record.
+void storeAll(benchmark::State& state, bool batched, int figure) {
     int round = 0;
     for (auto _ : state) {
-        std::string name = "bench" + std::to_string(round++);
+        std::string name = (batched ? "batch" : "bench") + std::to_string(round++);
         auto start = std::chrono::steady_clock::now();
         mapinfo* m = createMap(name.c_str(), nullptr);
         if (!m) {
             state.SkipWithError(mapDbErrorText());
             break;
         }
+        std::unique_ptr<MapDbBatch> batch(batched ? new MapDbBatch(m) : nullptr);
         for (unsigned i = 0; i < kSymbols; ++i) {
             syminfo* y = symbol(i);
             storeSymInfo(m, y);
@@ -143,8 +151,9 @@ void StoreMap(benchmark::State& state) {
             storeSubmapInfo(m, s);
             freeSubmapInfo(s);
         }
+        batch.reset();
         closeMapInfo(m);
-        note(1, seconds(start));
+        note(figure, seconds(start));
         state.PauseTiming();
         mapinfo* again = openMapNoLoad(name.c_str());
         if (again) deleteMap(again);
@@ -153,6 +162,9 @@ void StoreMap(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void StoreMap(benchmark::State& state) { storeAll(state, false, 1); }
+void StoreBatch(benchmark::State& state) { storeAll(state, true, 4); }
 
 void GdbmLoad(benchmark::State& state) {
     for (auto _ : state) {
@@ -225,20 +237,29 @@ bool setUp() {
     return true;
 }
 
+void line(const char* what, const char* anchorName, int anchor, int ours) {
+    qzbench::Figure ratio = g_times[ours].over(g_times[anchor]);
+    printf("%s\n", what);
+    printf("  anchor  %-13s %s\n", anchorName, g_times[anchor].text("%.1f", " ms").c_str());
+    printf("  ours    map database: %s\n", g_times[ours].text("%.1f", " ms").c_str());
+    printf("  ratio   ours / gdbm:  %s\n", ratio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted((std::string(what) + " anchor").c_str(), g_times[anchor]);
+    qzbench::warnIfUntrusted(what, g_times[ours]);
+}
+
 void summary() {
-    printf("\nA map of %u symbols, %u objects and %u submaps (best round):\n", kSymbols, kSymbols, kSubmaps);
-    printf("full store   anchor  plain gdbm:   %8.1f ms\n", g_times[0] * 1000);
-    printf("             ours    map database: %8.1f ms\n", g_times[1] * 1000);
-    if (g_times[0] > 0) printf("             ratio   ours / gdbm:  %8.2f\n", g_times[1] / g_times[0]);
-    printf("open + load  anchor  plain gdbm:   %8.1f ms\n", g_times[2] * 1000);
-    printf("             ours    map database: %8.1f ms\n", g_times[3] * 1000);
-    if (g_times[2] > 0) printf("             ratio   ours / gdbm:  %8.2f\n", g_times[3] / g_times[2]);
+    printf("\nA map of %u symbols, %u objects and %u submaps; each figure the median of its rounds:\n", kSymbols,
+           kSymbols, kSubmaps);
+    line("open + load", "plain gdbm:", 2, 3);
+    line("full store, record by record", "plain gdbm:", 0, 1);
+    line("full store in one batch", "plain gdbm:", 0, 4);
 }
 
 }  // namespace
 
 BENCHMARK(GdbmStore)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StoreMap)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StoreBatch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GdbmLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenAndLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -17,6 +17,7 @@
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps or
 // object database.
+#include "../figures.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -299,7 +300,7 @@ bool summary() {
         fprintf(stderr, "bench_mapopen: a round run alone failed\n");
         return false;
     }
-    double anchor = median(g_records), ours = median(g_open);
+    double anchor = median(g_records);
     printf("\nA map of %u symbols, %u objects (%ld field values) and %u submaps; median of %zu rounds.\n",
            kSymbols, g_objects, g_values, kSubmaps, g_open.size());
     printf("rounds (ms): anchor%s; ours%s\n", rounds(g_records).c_str(), rounds(g_open).c_str());
@@ -308,9 +309,18 @@ bool summary() {
     printf("peak RSS of one round alone: anchor %ld KiB, ours %ld KiB (the program with the object database "
            "open: %ld KiB)\n",
            recordsKb, openKb, baseKb);
-    printf("anchor  map records + object fields: %8.1f ms\n", anchor);
-    printf("ours    map opened by the model:     %8.1f ms\n", ours);
-    if (anchor > 0) printf("ratio   ours / anchor:               %8.2f\n", ours / anchor);
+    // The rounds of the two were run one benchmark after the other, not in
+    // turns: a round's ratio pairs the rounds of the same place.
+    qzbench::Figure records, open;
+    for (double v : g_records) records.add(v);
+    for (double v : g_open) open.add(v);
+    qzbench::Figure ratio = open.over(records);
+    printf("anchor  map records + object fields: %s\n", records.text("%.1f", " ms").c_str());
+    printf("ours    map opened by the model:     %s\n", open.text("%.1f", " ms").c_str());
+    if (anchor > 0) printf("ratio   ours / anchor:               %s\n", ratio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted("map records + object fields", records);
+    qzbench::warnIfUntrusted("map opened by the model", open);
+    qzbench::warnIfUntrusted("ratio of the open", ratio);
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The map widget with 5,000 icons and 5,000 connections on a private Xvfb:
 // the time to show the map, 1,000 status changes each processed until the
 // server is idle, and a rubber band over the whole map; beside raw Xlib
-// drawing the same shapes in the same run, with the ratio ours / raw.
+// drawing the same shapes in the same run, with the ratio ours / raw. The
+// widget and the raw drawing take turns for several rounds; each figure is
+// the median of its rounds with their spread, the ratio the median of each
+// round's ratio to its own anchor round.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "../figures.h"
 #include "mapwidget/MapWidgetP.h"
 
 namespace {
 
 const int kIcons = 5000, kConnections = 5000, kStatusChanges = 1000;
+const int kRounds = 7;
 const int kCols = 100, kStepX = 12, kStepY = 20, kRadius = 4;
 const int kWidth = kCols * kStepX + 20, kHeight = (kIcons / kCols) * kStepY + 20;
 
@@ -192,9 +197,16 @@ Figures measureRaw(Window win) {
     return f;
 }
 
-void report(const char* what, double raw, double ours) {
-    printf("%-44s anchor (raw Xlib) %9.1f ms   map widget %9.1f ms   ratio %6.2f\n", what, raw, ours,
-           raw > 0 ? ours / raw : 0.0);
+// Anchor, ours and their ratio, each the median of the rounds with its spread.
+void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours) {
+    qzbench::Figure ratio = ours.over(raw);
+    printf("\n%s\n", what);
+    printf("anchor  raw Xlib:    %s\n", raw.text("%.2f", " ms").c_str());
+    printf("ours    map widget:  %s\n", ours.text("%.2f", " ms").c_str());
+    printf("ratio   ours / raw:  %s\n", ratio.text("%.2f").c_str());
+    qzbench::warnIfUntrusted(what, raw);
+    qzbench::warnIfUntrusted(what, ours);
+    qzbench::warnIfUntrusted(what, ratio);
 }
 
 }  // namespace
@@ -214,20 +226,37 @@ int main() {
         return 1;
     }
     Widget shell = XtVaAppCreateShell("bench", "Bench", applicationShellWidgetClass, dpy, nullptr);
-    Figures ours = measureWidget(shell);
-
     Window raw = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWidth, kHeight, 0, 0, 0xd3d3d3);
     XMapWindow(dpy, raw);
     XSync(dpy, False);
-    Figures anchor = measureRaw(raw);
+    qzbench::Figure show[2], status[2], band[2];  // [0] the anchor, [1] ours
+    bool allFound = true;
+    auto note = [&](int side, const Figures& f) {
+        show[side].add(f.show);
+        status[side].add(f.status);
+        band[side].add(f.band);
+        allFound = allFound && f.selected == kIcons;
+    };
+    // A warm-up round of each, then the rounds, the order swapped each round.
+    measureWidget(shell);
+    measureRaw(raw);
+    for (int r = 0; r < kRounds; ++r) {
+        if (r % 2) {
+            note(0, measureRaw(raw));
+            note(1, measureWidget(shell));
+        } else {
+            note(1, measureWidget(shell));
+            note(0, measureRaw(raw));
+        }
+    }
 
-    printf("map widget: %d icons, %d connections, radius %d, on Xvfb %s\n", kIcons, kConnections, kRadius,
-           display.c_str());
-    report("show the map", anchor.show, ours.show);
-    report("1,000 status changes, each until idle", anchor.status, ours.status);
-    report("select-all band", anchor.band, ours.band);
-    printf("band found %d icons (raw %d)\n", ours.selected, anchor.selected);
+    printf("map widget: %d icons, %d connections, radius %d, on Xvfb %s; %d rounds each, in turns\n", kIcons,
+           kConnections, kRadius, display.c_str(), kRounds);
+    printf("the band found every icon in every round: %s\n", allFound ? "yes" : "NO");
+    report("show the map", show[0], show[1]);
+    report("select-all band", band[0], band[1]);
+    report("1,000 status changes, each until idle", status[0], status[1]);
     XtDestroyApplicationContext(app);
     stopXvfb();
-    return ours.selected == kIcons ? 0 : 1;
+    return allFound ? 0 : 1;
 }

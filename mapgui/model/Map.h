@@ -7,6 +7,8 @@
 
 #include <time.h>
 
+#include <vector>
+
 #include "layout/MapDbRecords.h"
 #include "model/Containers.h"
 #include "model/ModelTypes.h"
@@ -70,6 +72,7 @@ public:
     int beginBatchMode(int operation);
     int endBatchMode(int operation);
     void sendEvents(int operation);
+    void writeDeferredObjects();
     void sendStatusEvents();
     void sendCreateEvents();
     void sendDeleteEvents();
@@ -234,6 +237,9 @@ public:
     unsigned int isBatchMode() const;
     void setBatchMode();
     void clearBatchMode();
+    // An object made inside a batch has its record written once, with what
+    // the rest of the batch changes in it, at the latest as the batch ends.
+    void deferObjectWrite(QZwObjectId id);
     unsigned int isClosing() const;
     void setClosing();
     unsigned int isSnapshot() const;
@@ -267,6 +273,7 @@ public:
     MapSymbolList* statusSymbols = nullptr;
     MapObjectList* statusObjects = nullptr;
     MapObjectList* compoundStatusObjects = nullptr;
+    std::vector<QZwObjectId> deferredObjectWrites;
     Clipboard* clipboard_ = nullptr;  // owned
     SelectedObjectsBox* selectedObjectsBox_ = nullptr;
     QZwObjectFieldList* fieldValuesA = nullptr;  // owned

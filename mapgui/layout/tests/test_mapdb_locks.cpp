@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "layout/MapDb.h"
+#include "layout/MapDbBatch.h"
 #include "test_mapdb_fixture.h"
 
 using namespace mapdbtest;
@@ -322,6 +325,90 @@ TEST_F(Locks, AReaderKeepsWorkingOnARenamedMap) {
     EXPECT_EQ(0, failed) << (failed > 0 && failed <= static_cast<int>(checks.size()) ? checks[failed - 1].what : "");
     done(w);
     checks.clear();
+}
+
+// The records of a request written under one lock of each file: the files
+// hold exactly the bytes the same records written one by one leave, and a
+// reader that has the map open finds them once the batch has ended, also a
+// record replaced by one of the same size (which leaves the file's size
+// as it was: only the write's stamp tells).
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The same stores, removals and replacements, in one order.
+int writeRecords(mapinfo* m) {
+    for (unsigned id = 1; id <= 40; ++id) {
+        std::string label = "node" + std::to_string(id);
+        syminfo* y = newIconSymInfo(id, label.c_str(), 100 + id, 1, 2, 2, 1, "Computer:Router", 1, nullptr,
+                                    static_cast<int>(id), 7, 1);
+        objinfo* o = newObjInfo(100 + id, id % 3 ? nullptr : "commented");
+        int rc = storeSymInfo(m, y) | storeObjInfo(m, o);
+        freeSymInfo(y);
+        freeObjInfo(o);
+        if (rc != 0) return 1;
+    }
+    for (unsigned id = 5; id <= 40; id += 5)
+        if (deleteSymInfo(m, id) != 0 || deleteObjInfo(m, 100 + id) != 0) return 2;
+    syminfo* again = newIconSymInfo(3, "node3!", 103, 1, 2, 4, 1, "Computer:Router", 1, nullptr, 3, 7, 1);
+    int rc = storeSymInfo(m, again);
+    freeSymInfo(again);
+    return rc == 0 ? 0 : 3;
+}
+
+}  // namespace
+
+TEST_F(Locks, ABatchWritesTheBytesOfSingleWritesAndAReaderSeesItWhole) {
+    mapinfo* single = createMap("single", nullptr);
+    mapinfo* batched = createMap("batched", nullptr);
+    ASSERT_NE(nullptr, single);
+    ASSERT_NE(nullptr, batched);
+    ASSERT_EQ(0, writeRecords(single));
+    {
+        MapDbBatch batch(batched);
+        EXPECT_TRUE(batch.held());
+        ASSERT_EQ(0, writeRecords(batched));
+    }
+    for (const char* file : {"syminfo.pag", "objinfo.pag", "submapinfo.pag"}) {
+        std::string one = fileBytes(mapDir("single") + "/current/" + file);
+        EXPECT_FALSE(one.empty()) << file;
+        EXPECT_TRUE(one == fileBytes(mapDir("batched") + "/current/" + file)) << file << " differs";
+    }
+    done(single);
+    done(batched);
+
+    // A reader beside the writer, its handles open (and the files seen)
+    // before the writer's batch.
+    mapinfo* w = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, w);
+    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+    ASSERT_EQ(0, storeSymInfo(w, first));
+    freeSymInfo(first);
+    static mapinfo* kept = nullptr;
+    Peer reader(
+        [] {
+            kept = openMap("shared", 1);
+            return kept && kept->symbols && strcmp(kept->symbols->label, "before") == 0 ? 0 : 1;
+        },
+        [] {
+            // Through the handles it read "before" with.
+            syminfo* seen = listSymInfo(kept);
+            bool whole = seen && strcmp(seen->label, "after!") == 0 && !seen->next;
+            freeSymInfoList(seen);
+            return whole ? 0 : 2;
+        });
+    ASSERT_EQ(0, reader.ready());
+    {
+        MapDbBatch batch(w);
+        syminfo* second = newIconSymInfo(7, "after!", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+        ASSERT_EQ(0, storeSymInfo(w, second));
+        freeSymInfo(second);
+    }
+    EXPECT_EQ(0, reader.finish());
+    done(w);
 }
 
 }  // namespace

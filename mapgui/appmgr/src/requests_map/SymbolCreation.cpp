@@ -11,6 +11,7 @@
 #include "MessageFunctions.h"
 #include "appmgr/Events.h"
 #include "appmgr/Requests.h"
+#include "layout/MapDbBatch.h"
 #include "model/Globals.h"
 #include "model/Map.h"
 #include "model/MapObject.h"
@@ -264,6 +265,7 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
         return apireq::refuseAll(list, 92);
     }
     App* app = apireq::requester(info);
+    MapDbBatch writes(map->record());
     map->beginBatchMode(batchCreate);
     int first = 0;
     for (int i = 0; i < count; ++i) {
@@ -321,6 +323,7 @@ int qzwDeleteSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolIdList* symbol
     }
     if (tracing) fputs("\n\n", stderr);
     if (doomed.size() > 0) {
+        MapDbBatch writes(map->record());
         // As in the operator's delete, an object loses its clipboard copies
         // with its last symbol.
         map->deleteInProgress = 1;

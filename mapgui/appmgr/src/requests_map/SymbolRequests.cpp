@@ -8,6 +8,7 @@
 #include "appmgr/AppManager.h"
 #include "appmgr/Events.h"
 #include "appmgr/Requests.h"
+#include "layout/MapDbBatch.h"
 #include "model/IconSymbol.h"
 #include "model/Map.h"
 #include "model/MapObject.h"
@@ -193,6 +194,7 @@ QZwErrorList* qzwSetStatusOnSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbo
     }
     App* app = apireq::requester(info);
     int first = 0;
+    MapDbBatch writes(map->record());
     map->beginBatchMode(batchOther);
     for (int i = 0; i < count; ++i) {
         const QZwSymbolStatus& entry = statuses->symbols[i];

@@ -9,6 +9,7 @@
 #include "appmgr/AppManager.h"
 #include "appmgr/Events.h"
 #include "appmgr/Requests.h"
+#include "layout/MapDbBatch.h"
 #include "model/Map.h"
 #include "model/MapObject.h"
 #include "model/MapSymbol.h"
@@ -88,6 +89,7 @@ QZwErrorList* qzwSetStatusOnObjects(AppInfo*, QZwMapInfo* mapInfo, QZwObjectStat
     // Acknowledgements and other statuses go in batches of their own; a
     // change of kind between items closes one batch and opens the other.
     int batch = 0;
+    MapDbBatch writes(map->record());
     for (int i = 0; i < count; ++i) {
         const QZwObjectStatus& item = statuses->objects[i];
         MapObject* object = map->findMapObject(item.object_id);

@@ -7,6 +7,7 @@
 #include "appmgr/AppManager.h"
 #include "appmgr/Events.h"
 #include "appmgr/Requests.h"
+#include "layout/MapDbBatch.h"
 #include "model/Map.h"
 #include "model/MapObject.h"
 #include "model/MapSymbol.h"
@@ -104,6 +105,7 @@ QZwErrorList* qzwCreateSubmaps(AppInfo* info, QZwMapInfo* mapInfo, QZwSubmapCrea
     }
     int firstError = 0;
     App* app = requester(info);
+    MapDbBatch writes(map->record());
     map->beginBatchMode(batchCreate);
     for (int i = 0; i < count; ++i) {
         const QZwSubmapCreateInfo& item = submaps->submaps[i];

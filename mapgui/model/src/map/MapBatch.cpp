@@ -31,9 +31,20 @@ int Map::endBatchMode(int operation) {
         }
         changedSubmaps->clear();
     }
+    writeDeferredObjects();
     sendEvents(operation);
     writeIfModified();
     return 0;
+}
+
+void Map::deferObjectWrite(QZwObjectId id) { deferredObjectWrites.push_back(id); }
+
+void Map::writeDeferredObjects() {
+    // By id: an object removed in the batch has nothing left to write.
+    std::vector<QZwObjectId> ids;
+    ids.swap(deferredObjectWrites);
+    for (QZwObjectId id : ids)
+        if (MapObject* o = findMapObject(id)) o->writeIfModified();
 }
 
 void Map::sendEvents(int operation) {

@@ -104,7 +104,12 @@ int MapObject::init(QZwObjectId objectId, const char* comments) {
     }
     if (baseInit() < 0) return -1;
     map_->addEventObject(this);
-    write();
+    if (map_->record_ != nullptr && map_->isBatchMode()) {
+        setModified();
+        map_->deferObjectWrite(objectId);
+    } else {
+        write();
+    }
     return 0;
 }
 

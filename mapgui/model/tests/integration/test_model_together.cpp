@@ -197,6 +197,41 @@ TEST_F(Together, RemovingAnIconWithThreeConnectionsAnnouncesAllFourAndLeavesTheO
 
 // The window's own creation form opens no batch (as the submap window calls
 // it); a later deletion must still destroy each symbol once.
+// Objects made inside a batch reach the map database by its end, each with
+// the status its icons gave it during the batch (and one that nothing
+// changed after its making too); one made and removed again inside the
+// batch leaves no record.
+TEST_F(Together, ObjectsMadeInABatchAreStoredByItsEndAndOneRemovedInItLeavesNoRecord) {
+    map->beginBatchMode(2);
+    MapObject* kept = map->createMapObject("kept", nullptr, nullptr);
+    MapObject* gone = map->createMapObject("gone", nullptr, nullptr);
+    MapObject* plain = map->createMapObject("plain", nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    MapSymbol* shown = root->createIconSymbol(nullptr, kept, static_cast<SymbolType*>(nullptr), "K", 0u,
+                                              statusCritical, sourceObject, nullptr, nullptr);
+    ASSERT_NE(shown, nullptr) << _QZwError;
+    QZwObjectId keptId = kept->objectId(), goneId = gone->objectId();
+    gone->remove();
+    delete gone;
+    map->endBatchMode(2);
+    std::set<QZwObjectId> stored = storedObjects();
+    EXPECT_EQ(1u, stored.count(keptId));
+    EXPECT_EQ(1u, stored.count(plain->objectId())) << "an object nothing changed after its making";
+    EXPECT_EQ(0u, stored.count(goneId));
+    objinfo* all = listObjInfo(map->record_);
+    bool found = false;
+    for (objinfo* r = all; r != nullptr; r = r->next) {
+        if (r->objectId != keptId) continue;
+        found = true;
+        EXPECT_EQ(kept->status(), r->status) << "the status the batch left";
+        EXPECT_EQ(0u, r->state & objectModified) << "stored as written, not as pending";
+    }
+    freeObjInfoList(all);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Together, SymbolsCreatedOutsideABatchAreAnnouncedAtOnceAndDeletedOnce) {
     app("viewer", {14, 17});
     MapObject* router = object("router");

@@ -13,7 +13,33 @@ bool ready(Widget w) { return XtIsRealized(w) && winOf(w); }
 void mwClearArea(Widget w, int x, int y, unsigned width, unsigned height, Bool exposures) {
     // A zero width or height clears to the window's edge in X: never ask for that here.
     if (!ready(w) || width == 0 || height == 0) return;
+    Region damage = mapOf(w)->map.damage;
+    if (exposures && damage) {
+        XClearArea(dpyOf(w), winOf(w), x, y, width, height, False);
+        XRectangle r = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                        static_cast<unsigned short>(height)};
+        XUnionRectWithRegion(&r, damage, damage);
+        return;
+    }
     XClearArea(dpyOf(w), winOf(w), x, y, width, height, exposures);
+}
+
+DamageScope::DamageScope(Widget w) : w_(w) {
+    MapW mw = mapOf(w);
+    if (mw->map.damage || !ready(w)) return;
+    mw->map.damage = XCreateRegion();
+    outermost_ = true;
+}
+
+DamageScope::~DamageScope() {
+    if (!outermost_) return;
+    MapW mw = mapOf(w_);
+    Region damage = mw->map.damage;
+    mw->map.damage = nullptr;
+    // What the server's exposures would have repainted, without waiting for
+    // them: the symbols in the cleared areas, in the order of a full redraw.
+    if (!XEmptyRegion(damage)) mwExpose(w_, nullptr, damage);
+    XDestroyRegion(damage);
 }
 
 void mwClearAll(Widget w) {

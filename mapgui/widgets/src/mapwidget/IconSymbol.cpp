@@ -89,6 +89,21 @@ Region IconShape::region(int x, int y, int radius) const {
     return r;
 }
 
+XRectangle IconShape::regionBox(int x, int y, int radius) const {
+    if (boxRadius_ != radius) {
+        Region r = region(radius, radius, radius);
+        XClipBox(r, &box_);
+        XDestroyRegion(r);
+        boxRadius_ = radius;
+    }
+    XRectangle box = box_;
+    // An empty region's box stays the empty box wherever the outline lies.
+    if (box.width == 0 || box.height == 0) return box;
+    box.x = static_cast<short>(box.x + x - radius);
+    box.y = static_cast<short>(box.y + y - radius);
+    return box;
+}
+
 // ---- icon records ----------------------------------------------------------------
 
 IconC::IconC(IconShape* s, IconType* t, int nx, int ny, Boolean sh, int f, int st, const char* text,
@@ -193,6 +208,42 @@ void fillOutline(Widget w, GC gc, const IconShape* shape, int x, int y, int r, b
     delete[] p;
 }
 
+// What draw painted, with a pixel to spare on each side.
+void notePainted(IconC* ic, MapW mw, const LabelGeometry& g, int r, bool selected, bool framed) {
+    const int x = ic->x, y = ic->y;
+    XRectangle& painted = ic->painted;
+    if (ic->moving) {
+        painted = XRectangle{0, 0, 0, 0};
+        return;
+    }
+    // The outline lies within the square of side 2r + 1 at the centre.
+    int x0 = x - r - 1, y0 = y - r - 1, x1 = x + r + 2, y1 = y + r + 2;
+    auto add = [&](int ax, int ay, int aw, int ah) {
+        x0 = std::min(x0, ax - 1);
+        y0 = std::min(y0, ay - 1);
+        x1 = std::max(x1, ax + aw + 1);
+        y1 = std::max(y1, ay + ah + 1);
+    };
+    if (g.any && g.shown) add(g.box.x, g.box.y, g.box.width + 1, g.box.height + 1);
+    // The shadow: the outline and the label box again, moved by the offset.
+    if (mw->map.userShadows && ic->shadow) {
+        int o = IconC::offset;
+        add(x - r + o, y - r + o, 2 * r + 1, 2 * r + 1);
+        if (g.any && g.shown) add(g.box.x + o, g.box.y + o, g.box.width + 1, g.box.height + 1);
+    }
+    if (selected) {
+        int s = static_cast<int>(2 * r * 1.6);
+        add(x - s / 2, y - s / 2, s, s);
+    }
+    if (framed) add(ic->bounds.x, ic->bounds.y, ic->bounds.width, ic->bounds.height);
+    Pixmap picture = 0, mask = 0;
+    int size = 0;
+    if (ic->type && mwIconTypePicture(ic->type, r, &picture, &mask, &size) == 0)
+        add(x - size / 2, y - size / 2, size, size);
+    painted = XRectangle{static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+                         static_cast<unsigned short>(y1 - y0)};
+}
+
 }  // namespace
 
 void IconC::drawShadow(Widget w) {
@@ -284,6 +335,7 @@ void IconC::draw(Widget w, Boolean force, Region region) {
     if (type)
         mwDrawIconTypePicture(type, w, gc, x, y, r, mw->map.symbolInteriorColor, mw->map.symbolEdgeColor, moving,
                               rootX, rootY);
+    notePainted(this, mw, g, r, selected, framed);
 }
 
 void IconC::erase(Widget w) {
@@ -317,6 +369,12 @@ void IconC::erase(Widget w) {
     mwClearArea(w, x - sel / 2, y - sel / 2, sel + 1, sel + 1, True);
 }
 
+bool IconC::reach(XRectangle* box) const {
+    if (!painted.width || !painted.height) return false;
+    *box = painted;
+    return true;
+}
+
 bool IconC::outlineHit(int px, int py) const {
     Region rg = shape->region(x, y, drawnRadius);
     bool in = XPointInRegion(rg, px, py);
@@ -333,16 +391,29 @@ bool IconC::hitPoint(int px, int py) const {
     return outlineHit(px, py);
 }
 
-int IconC::hitRegion(Region region) const {
-    auto outline = [&] {
-        Region rg = shape->region(x, y, drawnRadius);
-        XRectangle box;
-        XClipBox(rg, &box);
-        XDestroyRegion(rg);
-        return XRectInRegion(region, box.x, box.y, box.width, box.height);
+namespace {
+
+// XRectInRegion's answer for a region that is the one rectangle band (not
+// empty), told by arithmetic; -1 for an empty box, which the region decides.
+int rectInBand(const XRectangle& band, const XRectangle& box) {
+    if (box.width == 0 || box.height == 0) return -1;
+    int bx2 = band.x + band.width, by2 = band.y + band.height;
+    int x2 = box.x + box.width, y2 = box.y + box.height;
+    if (!(bx2 > box.x && band.x < x2 && by2 > box.y && band.y < y2)) return RectangleOut;
+    if (box.x >= band.x && box.y >= band.y && x2 <= bx2 && y2 <= by2) return RectangleIn;
+    return RectanglePart;
+}
+
+}  // namespace
+
+int IconC::hitRegion(Region region, const XRectangle* band) const {
+    auto test = [&](const XRectangle& box) {
+        int r = band ? rectInBand(*band, box) : -1;
+        return r >= 0 ? r : XRectInRegion(region, box.x, box.y, box.width, box.height);
     };
+    auto outline = [&] { return test(shape->regionBox(x, y, drawnRadius)); };
     if (!bounds.width || !bounds.height) return outline();
-    int r = XRectInRegion(region, bounds.x, bounds.y, bounds.width, bounds.height);
+    int r = test(bounds);
     if (flags & iconFramed) return r;
     if (r == RectangleOut) return r;
     return outline();

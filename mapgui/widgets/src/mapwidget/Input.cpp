@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "mapwidget/MapWidgetP.h"
 
@@ -169,19 +170,19 @@ void Disarm(Widget w, XEvent* e, String*, Cardinal*) {
         cb.y = _mw_last_y;
         cb.width = _mw_dx;
         cb.height = _mw_dy;
-        int found = 0;
+        // One pass over the icons, each asked once.
+        std::vector<int> inside;
         for (int i = 0; i < mw->map.iconCount; ++i)
-            if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg) == RectangleIn) ++found;
+            if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg, _mw_dx && _mw_dy ? &rect : nullptr) == RectangleIn)
+                inside.push_back(i);
+        int found = static_cast<int>(inside.size());
         if (found) {
             cb.slots = reinterpret_cast<int*>(XtMalloc(sizeof(int) * found));
             cb.userDatas = reinterpret_cast<XtPointer*>(XtMalloc(sizeof(XtPointer) * found));
-            int k = 0;
-            for (int i = 0; i < mw->map.iconCount; ++i)
-                if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg) == RectangleIn) {
-                    cb.slots[k] = i + 1;
-                    cb.userDatas[k] = mw->map.icons[i]->userData;
-                    ++k;
-                }
+            for (int k = 0; k < found; ++k) {
+                cb.slots[k] = inside[k] + 1;
+                cb.userDatas[k] = mw->map.icons[inside[k]]->userData;
+            }
         }
         cb.count = found;
         XDestroyRegion(rg);

@@ -255,6 +255,7 @@ void mwInitialize(Widget, Widget neww, ArgList, Cardinal*) {
     mw->map.clickCount = 0;
     mw->map.clickTimer = 0;
     mw->map.pendingClick = nullptr;
+    mw->map.damage = nullptr;
     mw->map.drawingConnections = mw->map.drawingSuspended = mw->map.pumpingEvents = mw->map.moving = False;
     mw->map.moveEnded = nullptr;
     if (!mw->map.mapRadius) mw->map.mapRadius = 20;
@@ -419,10 +420,17 @@ void mwExpose(Widget w, XEvent*, Region region) {
         mw->map.backgroundDirty = False;
         renderBackground(w);
     }
+    // Symbols wholly outside the exposure's box are passed over without
+    // asking the region; a small exposure of a big map meets few others.
+    XRectangle box = {0, 0, 0, 0};
     if (region) {
         XSetRegion(dpy, mw->map.normalGC, region);
         XSetRegion(dpy, mw->map.stippleGC, region);
+        XClipBox(region, &box);
     }
+    auto outsideBox = [&](int x0, int y0, int x1, int y1) {
+        return region && (x1 < box.x || y1 < box.y || x0 >= box.x + box.width || y0 >= box.y + box.height);
+    };
     for (int i = 0; i < mw->map.backboneCount; ++i)
         if (mw->map.backbones[i]) mw->map.backbones[i]->draw(w);
     mw->map.drawingConnections = True;
@@ -434,13 +442,19 @@ void mwExpose(Widget w, XEvent*, Region region) {
         if (region && c->to && (c->flags & iconLabelHidden || !*c->label)) {
             int x0 = std::min(c->from->x, c->to->x) - 6, y0 = std::min(c->from->y, c->to->y) - 6;
             int x1 = std::max(c->from->x, c->to->x) + 6, y1 = std::max(c->from->y, c->to->y) + 6;
-            if (XRectInRegion(region, x0, y0, x1 - x0, y1 - y0) == RectangleOut) continue;
+            if (outsideBox(x0, y0, x1, y1) || XRectInRegion(region, x0, y0, x1 - x0, y1 - y0) == RectangleOut)
+                continue;
         }
         c->draw(w, False);
     }
     mw->map.drawingConnections = False;
-    for (int i = 0; i < mw->map.iconCount; ++i)
-        if (mw->map.icons[i]) mw->map.icons[i]->draw(w, False, region);
+    for (int i = 0; i < mw->map.iconCount; ++i) {
+        IconC* ic = mw->map.icons[i];
+        if (!ic) continue;
+        const XRectangle& b = ic->bounds;
+        if (!ic->moving && b.width && b.height && outsideBox(b.x, b.y, b.x + b.width, b.y + b.height)) continue;
+        ic->draw(w, False, region);
+    }
     if (mw->map.holdingFactor) {
         XSetForeground(dpy, mw->map.normalGC, mw->map.lineColor);
         mwDrawLine(w, mw->map.normalGC, 0, mw->map.mapAreaHeight + 1, mw->map.mapWidth, mw->map.mapAreaHeight + 1);
@@ -452,6 +466,10 @@ void mwExpose(Widget w, XEvent*, Region region) {
 Boolean mwSetValues(Widget current, Widget request, Widget neww, ArgList, Cardinal*) {
     MapW cur = mapOf(current), req = mapOf(request), nw = mapOf(neww);
     bool redisplay = false;
+    // New resources (shadows, radius, colours) change what the next draw of
+    // an icon paints: none is known any more to paint what it last painted.
+    for (int i = 0; i < nw->map.iconCount; ++i)
+        if (IconC* ic = nw->map.icons[i]) ic->painted = XRectangle{0, 0, 0, 0};
     if (req->map.mapTitle != cur->map.mapTitle) {
         XtFree(cur->map.mapTitle);
         nw->map.mapTitle = req->map.mapTitle ? XtNewString(req->map.mapTitle) : nullptr;

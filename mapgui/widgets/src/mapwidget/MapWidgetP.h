@@ -118,6 +118,9 @@ struct QzmapPart {
     IconShape* builtinShapes[4];
     XRectangle titleExtents;
     Boolean* moveEnded;  // set while a move pumps events; destroy marks it
+    // While a change is drawn: what its erasing cleared, repainted at its end
+    // (null: cleared areas come back as the server's exposures).
+    Region damage;
 };
 
 struct QzmapRec {
@@ -143,6 +146,21 @@ void mwDrawArc(Widget w, GC gc, int x, int y, unsigned width, unsigned height, i
 void mwDrawString(Widget w, GC gc, int x, int y, const char* text);
 void mwDrawPoint(Widget w, GC gc, int x, int y);
 void mwSetTSOrigin(Widget w, GC gc, int x, int y);
+
+// A change of symbols drawn as one exposure: the areas its erasing clears
+// are collected instead of asking the server for exposures, and repainted
+// together, at once, when the outermost scope ends.
+class DamageScope {
+public:
+    explicit DamageScope(Widget w);
+    ~DamageScope();
+    DamageScope(const DamageScope&) = delete;
+    DamageScope& operator=(const DamageScope&) = delete;
+
+private:
+    Widget w_;
+    bool outermost_ = false;
+};
 
 // Fill colour of an icon status and line colour of a connection status; codes
 // outside 0..9 take those of 1 (unknown).
@@ -173,12 +191,20 @@ public:
     XArc* scaledArcs(int radius, int dx, int dy) const;
     // The region of the outline scaled to radius with its box at (x - r, y - r).
     Region region(int x, int y, int radius) const;
+    // That region's box. Outlines are only moved by whole pixels, so one
+    // region per radius tells the box at every position: a band over many
+    // icons makes no region of each.
+    XRectangle regionBox(int x, int y, int radius) const;
 
     char* name = nullptr;
     int kind = 0;
     short* data = nullptr;
     int extent = 1;
     int count = 0;
+
+private:
+    mutable XRectangle box_ = {0, 0, 0, 0};  // regionBox at (radius, radius)
+    mutable int boxRadius_ = -1;
 };
 // One coordinate scaled as every outline is: truncated toward zero after a
 // nudge of 0.001 away from it.
@@ -216,6 +242,7 @@ public:
         x = nx;
         y = ny;
         bounds.width = bounds.height = 0;
+        painted.width = painted.height = 0;
     }
     void setRootPosition(int nx, int ny) {
         rootX = nx;
@@ -231,9 +258,14 @@ public:
     void setLabel(const char* text);
     void draw(Widget w, Boolean force, Region region);
     void drawShadow(Widget w);
+    // A box holding everything the last draw painted of the icon (its
+    // outline, selection square, label, frame, picture and shadow); false
+    // when it has not been drawn where it is.
+    bool reach(XRectangle* box) const;
     void erase(Widget w);
     bool hitPoint(int px, int py) const;
-    int hitRegion(Region region) const;
+    // band: the region is that one rectangle, not empty (a rubber band).
+    int hitRegion(Region region, const XRectangle* band = nullptr) const;
     void addConnection(ConnC* c) { connections.add(c); }
     void removeConnection(ConnC* c) { connections.drop(c); }
     // The text shown: empty when label-hidden, decorated or plain otherwise.
@@ -255,6 +287,7 @@ public:
     Cursor dragCursor = 0;
     ConnectList connections;
     XRectangle bounds = {0, 0, 0, 0};
+    XRectangle painted = {0, 0, 0, 0};  // what the last draw painted; empty: not drawn here
     XtPointer userData = nullptr;
 
 private:

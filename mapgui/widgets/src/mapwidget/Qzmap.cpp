@@ -309,14 +309,18 @@ ConnType* connTypeFor(int type) {
 
 bool drawing(MapW mw) { return !mw->map.drawingSuspended; }
 
-// Changes an icon or connection: erase, change, draw.
+// Changes an icon or connection: erase, change, draw; what the erasing
+// cleared is repainted as one exposure as the change ends. A change that
+// keeps the icon's outline and label where they were (its status, its
+// shadow) is drawn by that repaint alone.
 template <class F, class G>
-int changeSymbol(Widget w, int handle, F onIcon, G onConn) {
+int changeSymbol(Widget w, int handle, F onIcon, G onConn, bool sameArea = false) {
     MapW mw = mapOf(w);
+    DamageScope repaint(w);
     if (IconC* ic = mwIconFor(mw, handle)) {
         if (drawing(mw)) ic->erase(w);
         onIcon(ic);
-        if (drawing(mw)) ic->draw(w, False, nullptr);
+        if (drawing(mw) && !sameArea) ic->draw(w, False, nullptr);
         return 0;
     }
     if (ConnC* cc = mwConnFor(mw, handle)) {
@@ -326,6 +330,35 @@ int changeSymbol(Widget w, int handle, F onIcon, G onConn) {
         return 0;
     }
     return static_cast<int>(qzmapBadIcon);
+}
+
+// Whether a change of the icon in the given slot that keeps its outline,
+// label and shadow where they are may be drawn over the icon as it stands:
+// only when nothing a full redraw paints after it (the icons of later slots,
+// the holding area's line) reaches into what it paints, so that drawing it
+// again leaves the window as that redraw would.
+bool repaintsInPlace(Widget w, MapW mw, int slot) {
+    IconC* ic = mw->map.icons[slot];
+    if (!drawing(mw) || !XtIsRealized(w) || ic->moving || mw->map.holdingFactor || mw->map.backgroundDirty ||
+        mw->map.damage)
+        return false;
+    XRectangle mine;
+    if (!ic->reach(&mine)) return false;
+    for (int i = slot + 1; i < mw->map.iconCount; ++i) {
+        IconC* later = mw->map.icons[i];
+        if (!later) continue;
+        XRectangle b;
+        if (!later->reach(&b)) {
+            // Never drawn: a full redraw would paint it somewhere not known yet.
+            if (later->flags & iconHidden) continue;
+            return false;
+        }
+        if (later->moving) return false;
+        if (b.x < mine.x + mine.width && mine.x < b.x + b.width && b.y < mine.y + mine.height &&
+            mine.y < b.y + b.height)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -401,8 +434,19 @@ int QzmapSetSelected(Widget w, int handle, int flags) {
 
 int QzmapSetStatus(Widget w, int handle, int status) {
     if (!isMapWidget(w)) return static_cast<int>(qzmapBadIcon);
+    MapW mw = mapOf(w);
+    // A status changes the fill alone: an icon that nothing drawn after it
+    // overlaps is painted again where it stands, without clearing.
+    if (IconC* ic = mwIconFor(mw, handle)) {
+        int slot = static_cast<int>(static_cast<unsigned>(handle) & mwSlotMask) - 1;
+        if (repaintsInPlace(w, mw, slot)) {
+            ic->setStatus(status);
+            ic->draw(w, False, nullptr);
+            return 0;
+        }
+    }
     return changeSymbol(
-        w, handle, [&](IconC* ic) { ic->setStatus(status); }, [&](ConnC* cc) { cc->setStatus(status); });
+        w, handle, [&](IconC* ic) { ic->setStatus(status); }, [&](ConnC* cc) { cc->setStatus(status); }, true);
 }
 
 int QzmapSetShadow(Widget w, int handle, Boolean shadow) {

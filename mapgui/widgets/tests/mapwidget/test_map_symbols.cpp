@@ -253,6 +253,46 @@ TEST_F(Paint, StatusColoursFillTheOutlineAndBlackBecomesWhite) {
     EXPECT_EQ(colour("LightGrey"), pixelAt(m, 30 + 55 * 2 + 22, 100));
 }
 
+// A status change repaints what its erasing cleared at once, as a full
+// redraw would: the line under the icon and the icon drawn over it come
+// back with it, before any event from the server is handled.
+TEST_F(Paint, AStatusChangeRepaintsItsAreaAtOnceInTheOrderOfAFullRedraw) {
+    Widget m = makeMap();
+    int a = addIcon(m, 200, 200), over = addIcon(m, 230, 200), below = addIcon(m, 200, 350);
+    ASSERT_GT(QzmapAddConnection(m, plainLine(), a, below, False, 0, 2, nullptr, nullptr), 0);
+    (void)over;
+    settle();
+    auto unsettled = [&](int x, int y) {
+        XImage* img = XGetImage(display(), mapOf(m)->map.drawWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        Pixel p = img ? XGetPixel(img, 0, 0) : ~0UL;
+        if (img) XDestroyImage(img);
+        return p;
+    };
+    // One that nothing overlaps, a line from an earlier icon ending on it.
+    int alone = addIcon(m, 450, 200), earlier = mwIconFor(mapOf(m), I + 1) ? I + 1 : 0;
+    ASSERT_GT(QzmapAddConnection(m, plainLine(), earlier, alone, False, 0, 2, nullptr, nullptr), 0);
+    settle();
+    ASSERT_EQ(0, QzmapSetStatus(m, a, 4));
+    ASSERT_EQ(0, QzmapSetStatus(m, alone, 3));
+    struct Case {
+        const char* what;
+        int x, y;
+        Pixel want;
+    } cases[] = {
+        {"the changed icon's new fill", 190, 200, colour("red")},
+        {"the later icon over it", 215, 200, colour("green")},
+        {"the later icon's edge", 210, 200, black()},
+        {"the line below it", 200, 232, black()},
+        {"the background beside the line", 205, 232, colour("LightGrey")},
+        {"the lone icon's new fill", 455, 205, colour("yellow")},
+        {"the lone icon's edge", 470, 210, black()},
+        {"the line reaching the lone icon", 425, 200, black()},
+        {"the background beside the lone icon", 475, 210, colour("LightGrey")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, unsettled(c.x, c.y)) << c.what;
+    shot("status-repaint");
+}
+
 TEST_F(Paint, SelectionSquareIsSixtyFourAtRadiusTwenty) {
     Widget m = makeMap();
     addIcon(m, 200, 200, kConnectable | iconSelected, 2);
