@@ -72,10 +72,11 @@ if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -qu
     exit 0
 fi
 if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
-    # What an earlier uninstall kept is all there is: PURGE=1 takes it.
+    # What an earlier uninstall kept is all there is (beside emptied
+    # directories): PURGE=1 takes it.
     left=$(find "$prefix" -mindepth 1 -maxdepth 1 -print | while read -r f; do
         for k in $kept; do [ "$f" = "$prefix/$k" ] && continue 2; done
-        echo "$f"
+        find "$f" ! -type d -print -quit
     done)
     if [ -z "$left" ]; then
         if [ "$purge" -eq 0 ]; then
@@ -84,10 +85,9 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
             exit 0
         fi
         for k in $kept; do
-            [ -e "$prefix/$k" ] || continue
-            echo "Removing $prefix/$k: $(holds "$k")"
-            remove_tree "$prefix/$k"
+            [ -e "$prefix/$k" ] && echo "Removing $prefix/$k: $(holds "$k")"
         done
+        going | while read -r f; do remove_tree "$f"; done
         rmdir "$prefix" 2>/dev/null || true
         echo "The station's kept data is removed from $prefix."
         exit 0

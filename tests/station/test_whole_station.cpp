@@ -105,10 +105,12 @@ std::string sorted(const std::string& text) {
     return out;
 }
 
-// Every file below the databases directory with its size, in order.
+// Every file below the databases directory, in order (SQLite's journals
+// beside a store come and go as the daemons close it).
 std::string databaseFiles() {
-    return sorted(
-        qztest::runProgram({"/usr/bin/find", kRoot + "/databases", "-type", "f", "-printf", "%p %s\n"}).out);
+    return sorted(qztest::runProgram({"/usr/bin/find", kRoot + "/databases", "-type", "f", "!", "-name", "*-wal",
+                                      "!", "-name", "*-shm"})
+                      .out);
 }
 
 std::string joined(const std::vector<std::string>& v) {
