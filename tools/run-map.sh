@@ -97,12 +97,14 @@ start_wm() {
         return 0
     fi
     fresh "$wm_log" || { echo "run-map: cannot make $wm_log" >&2; return 0; }
-    XAUTHORITY=$xauth_file DISPLAY=:$1 setsid openbox --sm-disable --config-file "$wm_config" </dev/null >>"$wm_log" 2>&1 &
+    XAUTHORITY=$xauth_file DISPLAY=:$1 setsid openbox --sm-disable --config-file "$wm_config" \
+        </dev/null >>"$wm_log" 2>&1 &
     wm=$!
     tries=0
     while [ "$tries" -lt 300 ]; do
         kill -0 "$wm" 2>/dev/null || break
-        if XAUTHORITY=$xauth_file xprop -display ":$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        if XAUTHORITY=$xauth_file xprop -display ":$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+            grep -q 'window id'; then
             rm -f "$wm_file"
             echo "$1 $wm" >"$wm_file"
             echo "window manager on :$1, pid $wm"

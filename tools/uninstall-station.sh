@@ -145,7 +145,8 @@ fi
 # What goes is named before it goes.
 if [ "$purge" -eq 1 ]; then
     echo "Removing the station in $prefix with its data (PURGE=1): programs, libraries, logs,"
-    echo "the maps and the objects ($prefix/databases) and the configuration ($prefix/conf, $prefix/security)."
+    echo "the maps and the objects ($prefix/databases)"
+    echo "and the configuration ($prefix/conf, $prefix/security)."
 else
     echo "Removing the station in $prefix: programs, libraries, logs and the station's run-time files."
 fi

@@ -69,6 +69,15 @@ bool opensWith(const std::string& display, const std::string& authority) {
                .exitCode() == 0;
 }
 
+// An Xvfb of the test's that lets anyone in, once it answers; -1 when it
+// never did.
+pid_t openXvfb(const std::string& display) {
+    const pid_t pid = qztest::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-noreset"});
+    if (pid > 0 && qztest::eventually([&] { return opensWith(display, "/dev/null"); }, 30000)) return pid;
+    qztest::stopProgram(pid);
+    return -1;
+}
+
 class RunMap : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,9 +126,8 @@ TEST_F(RunMap, AnEarlierXvfbIsTakenAgainOnlyWhileItWantsTheCookie) {
     EXPECT_NE(std::string::npos, again.out.find("Xvfb " + display + " (started before)")) << again.out;
 
     // A server of the record's that lets anyone in is passed over.
-    const pid_t open = qztest::startProgram({"/usr/bin/Xvfb", ":77", "-nolisten", "tcp", "-noreset"});
+    const pid_t open = openXvfb(":77");
     ASSERT_GT(open, 0);
-    ASSERT_TRUE(qztest::eventually([] { return opensWith(":77", "/dev/null"); }, 30000));
     qztest::writeFile(kPrefix + "/pids/qzw_run.xvfb", "77 " + std::to_string(open) + "\n");
     const qztest::RunResult third = run();
     ASSERT_EQ(0, third.exitCode()) << third.out;
@@ -150,9 +158,8 @@ TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
     EXPECT_EQ(2u, starts());
 
     // The operator's own display, here an Xvfb of the test's: left as it is.
-    const pid_t own = qztest::startProgram({"/usr/bin/Xvfb", ":78", "-nolisten", "tcp", "-noreset"});
+    const pid_t own = openXvfb(":78");
     ASSERT_GT(own, 0);
-    ASSERT_TRUE(qztest::eventually([] { return opensWith(":78", "/dev/null"); }, 30000));
     const qztest::RunResult mine = qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/run-map.sh", {kPrefix},
                                                      {"DISPLAY=:78", "-XAUTHORITY"}, 60000);
     ASSERT_EQ(0, mine.exitCode()) << mine.out;
@@ -182,7 +189,8 @@ TEST_F(RunMap, AMapProgramAlreadyOnTheDisplayStartsNoSecond) {
 
     // Started by qzw in a shell of the operator's: no record of a run.
     ASSERT_TRUE(end(program));
-    const pid_t byHand = qztest::startProgram({kPrefix + "/bin/qzw"}, {"DISPLAY=" + display, "XAUTHORITY=" + kAuthority});
+    const pid_t byHand =
+        qztest::startProgram({kPrefix + "/bin/qzw"}, {"DISPLAY=" + display, "XAUTHORITY=" + kAuthority});
     ASSERT_GT(byHand, 0);
     ASSERT_TRUE(qztest::eventually([&] { return qztest::executableOf(byHand) == kProgram; }, 20000));
     unlink((kPrefix + "/pids/qzw_run." + display.substr(1) + ".pid").c_str());
