@@ -253,6 +253,18 @@ protected:
         return r;
     }
 
+    // make run with no display: the Xvfb it starts becomes the test's
+    // display, reached with its authority file (the server lets in only
+    // the clients that show its cookie).
+    qztest::RunResult runWithoutDisplay() {
+        qztest::RunResult r = runStation("");
+        const Announced xvfb = announced(r.out, "Xvfb");
+        startedXvfb_ = xvfb.pid;
+        display_ = xvfb.display;
+        setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
+        return r;
+    }
+
     // Starts the station on the harness's X server; the program's pid.
     pid_t startOnHarnessDisplay() {
         if (!xvfb_.start()) {
@@ -400,14 +412,10 @@ protected:
 };
 
 TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
-    const qztest::RunResult run = runStation("");
+    const qztest::RunResult run = runWithoutDisplay();
     ASSERT_EQ(0, run.exitCode()) << run.out;
     const Announced xvfb = announced(run.out, "Xvfb");
     ASSERT_FALSE(xvfb.display.empty()) << run.out;
-    startedXvfb_ = xvfb.pid;
-    display_ = xvfb.display;
-    // The server lets in only the clients of its authority file.
-    setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
     EXPECT_EQ("Xvfb", executableOf(xvfb.pid).substr(executableOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
     const Announced program = announced(run.out, "map program on");
     ASSERT_EQ(xvfb.display, program.display) << run.out;
@@ -434,13 +442,9 @@ TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
 // the main window, and no two top-level windows share a top-left corner.
 // The screen of each step is kept.
 TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
-    const qztest::RunResult run = runStation("");
+    const qztest::RunResult run = runWithoutDisplay();
     ASSERT_EQ(0, run.exitCode()) << run.out;
-    const Announced xvfb = announced(run.out, "Xvfb");
-    ASSERT_FALSE(xvfb.display.empty()) << run.out;
-    startedXvfb_ = xvfb.pid;
-    display_ = xvfb.display;
-    setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
+    ASSERT_FALSE(display_.empty()) << run.out;
     const Announced wm = announced(run.out, "window manager on");
     ASSERT_EQ(display_, wm.display) << run.out;
     EXPECT_TRUE(qzgui::WindowManager::manages(display_));
