@@ -504,6 +504,36 @@ TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
     shot("end");
 }
 
+// A map program that the operator started with qzw in a shell (no record
+// of make run's) is found by a later make run, which starts no second one
+// and says which one runs.
+TEST_F(FirstSession, AMapProgramStartedByQzwKeepsMakeRunFromStartingAnother) {
+    ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+    display_ = xvfb_.display();
+    // The station's daemons first, as make run starts them, then qzw by
+    // hand with the administrator's log-on on the descriptor it reads.
+    qztest::writeFile("/tmp/start-daemons.sh", "set -e\n" + kRoot + "/bin/tracectl -st\n" + kRoot + "/bin/qzstart\n");
+    const qztest::RunResult daemons = qztest::runScript("/tmp/start-daemons.sh", {}, {}, 120000);
+    ASSERT_EQ(0, daemons.exitCode()) << daemons.out;
+    const pid_t byHand = qztest::startProgram(
+        {"/bin/sh", "-c", "printf '%s\\n%s\\n' \"$1\" \"$2\" | { exec 3<&0 </dev/null; ZRAUTH_FD=3 exec \"$0\"; }",
+         kRoot + "/bin/qzw", "secadmin,secadmin", kAdminPassword},
+        {"DISPLAY=" + display_});
+    ASSERT_GT(byHand, 0);
+    ASSERT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
+    // The launcher became the program in the pipe's last process.
+    const std::vector<pid_t> programs = processesRunning(kRoot + "/bin/qzw_binary");
+    ASSERT_EQ(1u, programs.size());
+
+    const qztest::RunResult run = runStation(display_);
+    EXPECT_EQ(0, run.exitCode()) << run.out;
+    EXPECT_TRUE(contains(run.out, "map program already runs on " + display_ + ", pid " +
+                                      std::to_string(programs[0]) + "; no second one is started\n"))
+        << run.out;
+    EXPECT_EQ(programs, processesRunning(kRoot + "/bin/qzw_binary"));
+    qztest::stopProgram(byHand);
+}
+
 TEST_F(FirstSession, OnTheHarnessDisplayMakeRunStartsNoXvfb) {
     const pid_t program = startOnHarnessDisplay();
     ASSERT_GT(program, 0) << runs_;
