@@ -215,6 +215,38 @@ bool WindowManager::start(const std::string& display, const std::string& configF
         stop();
         return false;
     }
+    // It names itself before it manages: a window mapped in between stays
+    // unframed. Ready is when a window mapped now gets a frame (mapped
+    // again while it has none).
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) {
+        error_ = "cannot open " + display;
+        stop();
+        return false;
+    }
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    int polls = 0;
+    const bool framed = qztest::eventually(
+        [&] {
+            if (polls++ % 20 == 0) {
+                XUnmapWindow(dpy, probe);
+                XMapWindow(dpy, probe);
+            }
+            XSync(dpy, False);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(dpy, probe, &root, &parent, &children, &n) == 0) return false;
+            if (children != nullptr) XFree(children);
+            return parent != root;
+        },
+        30000);
+    XDestroyWindow(dpy, probe);
+    XCloseDisplay(dpy);
+    if (!framed) {
+        error_ = "openbox framed no window on " + display;
+        stop();
+        return false;
+    }
     return true;
 }
 
