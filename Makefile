@@ -4,6 +4,7 @@
 JOBS        ?= $(shell nproc)
 BUILD_TEST  ?= build/test
 BUILD_RUN   ?= build/release
+BUILD_BENCH ?= build/bench
 BUILD_FUZZ  ?= build/fuzz
 SECONDS     ?= 60
 PREFIX      ?= /usr/QZ
@@ -22,8 +23,9 @@ build-test: setup
 test: build-test
 	cd $(BUILD_TEST) && ctest -j$(JOBS) --output-on-failure
 
+# What runs and nothing else: no test, fake or benchmark is configured.
 build-run: setup
-	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF
 	cmake --build $(BUILD_RUN) -j$(JOBS)
 
 install: build-run
@@ -32,16 +34,19 @@ install: build-run
 run: install
 	./tools/run-station.sh $(PREFIX)
 
-# Stops the station and removes $(PREFIX); the entries in /etc/services, the
+# Stops the station and removes $(PREFIX) but for its databases and
+# configuration, which PURGE=1 removes too; the entries in /etc/services, the
 # group qz and /etc/gxqcfg stay (the script says so).
+PURGE ?= 0
 uninstall:
-	./tools/uninstall-station.sh $(PREFIX)
+	PURGE=$(PURGE) ./tools/uninstall-station.sh $(PREFIX)
 
-# Builds and runs every benchmark (the SNMP walk too: it needs no test build).
+# Builds and runs every benchmark (the SNMP walk too: it needs no test build),
+# in a tree of its own so that make run's build stays without them.
 bench: setup
-	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
-	cmake --build $(BUILD_RUN) -j$(JOBS)
-	./tools/run-benchmarks.sh $(BUILD_RUN)/bench
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
+	cmake --build $(BUILD_BENCH) -j$(JOBS)
+	./tools/run-benchmarks.sh $(BUILD_BENCH)/bench
 
 # Builds every libFuzzer target with clang and the sanitizers, runs each for
 # SECONDS over a copy of its seed corpus and prints a summary; fails when any

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs every benchmark program of a build (default: the release build's), each
+# Runs every benchmark program of a build (default: the benchmark build's), each
 # to its end even when an earlier one failed, then repeats the closing lines
 # of each (its anchor, its own figure and the ratio) together, with every
 # line that says a figure's spread is too wide to trust. Exits non-zero
@@ -11,7 +11,7 @@
 # ever (on a dialog nobody answers, a peer that never comes) cannot keep the
 # others from running or the summary from being printed.
 set -u
-dir=${1:-build/release/bench}
+dir=${1:-build/bench/bench}
 limit=${BENCH_TIME_LIMIT:-1200}
 case "$limit" in '' | *[!0-9]*) echo "BENCH_TIME_LIMIT must be a number of seconds" >&2; exit 2 ;; esac
 [ -d "$dir" ] || { echo "no benchmarks in $dir" >&2; exit 1; }

@@ -8,8 +8,14 @@
 # (1280x1024, 24 bits) is started on a free display and left running for
 # later runs. That Xvfb is the operator's: it takes no TCP and lets in only
 # clients that show the cookie of its authority file, readable by the
-# operator alone; the program gets the file as XAUTHORITY. A map program
-# that already runs on the display is left alone: no second one starts.
+# operator alone; the program gets the file as XAUTHORITY. On that Xvfb
+# alone a window manager runs (openbox with tools/openbox/rc.xml), so that
+# windows and dialogs are placed, not stacked at the screen's corner; an
+# operator's own display is left as it is.
+#
+# A map program that already runs on the display is left alone, however it
+# was started (by an earlier run, or by qzw in a shell): no second one
+# starts, and the script says which one runs.
 #
 # The program logs its user on to the security service before it opens a
 # window. Without a terminal of its own it gets the login through a pipe
@@ -20,6 +26,8 @@ prefix=${1:-/usr/QZ}
 bin=$prefix/bin
 log=$prefix/log/qzw_run.log
 xvfb_log=$prefix/log/Xvfb.log
+wm_log=$prefix/log/openbox.log
+wm_config=$(cd "$(dirname "$0")" && pwd)/openbox/rc.xml
 passfile=$prefix/security/secadmin.password
 xauth_file=$prefix/pids/qzw_run.xauth
 
@@ -41,6 +49,74 @@ is_map_program() {
     [ -n "$1" ] && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
 }
 
+# The number of a display string: ":1", "host:1.0" and "unix:1" are the
+# same server for this purpose.
+display_number() {
+    n=${1#*:}
+    echo "${n%%.*}"
+}
+
+# The map program that runs on the display, as "pid" ("-" when the server
+# shows its windows but no process of this installation is known to own
+# them), or nothing. The record of an earlier run comes first; then any
+# process of the installed program whose environment names the display
+# (qzw hands DISPLAY on as it was given); last the server itself, which
+# knows the program's windows by their class whoever started it.
+map_on_display() {
+    if [ -r "$pidfile" ] && [ ! -L "$pidfile" ]; then
+        p=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile")
+        if is_map_program "$p"; then echo "$p"; return; fi
+    fi
+    for dir in /proc/[0-9]*; do
+        p=${dir#/proc/}
+        is_map_program "$p" || continue
+        d=$(tr '\0' '\n' <"$dir/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
+        if [ -n "$d" ] && [ "$(display_number "$d")" = "$number" ]; then echo "$p"; return; fi
+    done
+    if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '("[^"]*" "QZw")'; then
+        echo "-"
+    fi
+}
+
+# A window manager of ours that runs on display number $1.
+wm_file=$prefix/pids/qzw_run.wm
+our_wm() {
+    [ -r "$wm_file" ] && [ ! -L "$wm_file" ] || return 1
+    w=$(sed -n "1s/^$1 \([0-9][0-9]*\)$/\1/p" "$wm_file")
+    [ -n "$w" ] && case "$(readlink "/proc/$w/exe" 2>/dev/null)" in */openbox) true ;; *) false ;; esac
+}
+
+# Starts the window manager on the Xvfb started here (display number $1)
+# unless one runs there, and waits until it manages the screen: until then
+# a new window would still open unplaced. Without openbox the map program
+# runs all the same, its windows unplaced.
+start_wm() {
+    our_wm "$1" && return 0
+    if ! command -v openbox >/dev/null 2>&1; then
+        echo "run-map: openbox is not installed (tools/setup-deps.sh installs it); windows open unplaced" >&2
+        return 0
+    fi
+    fresh "$wm_log" || { echo "run-map: cannot make $wm_log" >&2; return 0; }
+    XAUTHORITY=$xauth_file DISPLAY=:$1 setsid openbox --sm-disable --config-file "$wm_config" \
+        </dev/null >>"$wm_log" 2>&1 &
+    wm=$!
+    tries=0
+    while [ "$tries" -lt 300 ]; do
+        kill -0 "$wm" 2>/dev/null || break
+        if XAUTHORITY=$xauth_file xprop -display ":$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+            grep -q 'window id'; then
+            rm -f "$wm_file"
+            echo "$1 $wm" >"$wm_file"
+            echo "window manager on :$1, pid $wm"
+            return 0
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill "$wm" 2>/dev/null || true
+    echo "run-map: the window manager did not start; see $wm_log" >&2
+}
+
 # The Xvfb an earlier run started, while it answers with its cookie and
 # only with it (one that lets anyone in is not taken again).
 xvfb_file=$prefix/pids/qzw_run.xvfb
@@ -52,6 +128,7 @@ if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! 
         display=:$earlier
         authority=$xauth_file
         echo "Xvfb $display (started before), pid $(cut -d' ' -f2 "$xvfb_file")"
+        start_wm "$earlier"
     fi
 fi
 if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
@@ -99,6 +176,7 @@ if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
     rm -f "$xvfb_file"
     echo "$number $xvfb" >"$xvfb_file"
     echo "Xvfb $display, pid $xvfb"
+    start_wm "$number"
 fi
 if [ -n "$authority" ]; then
     echo "display authority: $authority (XAUTHORITY for the operator's own X clients)"
@@ -106,18 +184,21 @@ if [ -n "$authority" ]; then
     export XAUTHORITY
 fi
 
-# The display's number names the pid file: ":1", "host:1.0" and "unix:1"
-# are the same server for this purpose.
-number=${display#*:}
-number=${number%%.*}
+# The display's number names the pid file.
+number=$(display_number "$display")
 pidfile=$prefix/pids/qzw_run.$number.pid
-if [ -r "$pidfile" ] && [ ! -L "$pidfile" ]; then
-    running=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile")
-    if is_map_program "$running"; then
-        echo "map program already runs on $display, pid $running"
+running=$(map_on_display)
+case "$running" in
+    "") ;;
+    -)
+        echo "map program already runs on $display (its windows are there); no second one is started"
         exit 0
-    fi
-fi
+        ;;
+    *)
+        echo "map program already runs on $display, pid $running; no second one is started"
+        exit 0
+        ;;
+esac
 
 if [ -r "$passfile" ] && [ -s "$passfile" ]; then
     login=secadmin,secadmin

@@ -7,7 +7,7 @@ PACKAGES="
   g++ make cmake pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgdbm-compat-dev libtirpc-dev libnsl-dev
-  libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb
+  libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb openbox
   libxtst-dev libxfixes-dev xdotool x11-apps x11-utils xauth imagemagick xfonts-base
   castxml python3
   libsqlite3-dev libpq-dev sqlite3 postgresql

@@ -1,12 +1,16 @@
 #!/bin/sh
 # Removes an installed station (what "make uninstall" runs): stops its
-# daemons, the process manager, the trace facility and the map program that
-# "make run" started, then deletes the installed tree. What the
-# installation wrote outside it is left in place,
-# since other stations or programs may rely on it: the services added to
+# daemons, the process manager, the trace facility, the map program that
+# "make run" started and the Xvfb and window manager it started for it,
+# then deletes the installed programs, libraries, logs and the rest of the
+# tree. The station's data stays unless PURGE=1 is given: the databases
+# (the maps and the objects) and the configuration (conf and security,
+# with the accounts), so that an installation made again finds them. What
+# the installation wrote outside the tree is left in place, since other
+# stations or programs may rely on it: the services added to
 # /etc/services, the group qz and the credential engine's /etc/gxqcfg.
 #
-# usage: uninstall-station.sh [PREFIX]   (default /usr/QZ)
+# usage: [PURGE=1] uninstall-station.sh [PREFIX]   (default /usr/QZ)
 set -u
 prefix=${1:-/usr/QZ}
 case "$prefix" in
@@ -14,12 +18,80 @@ case "$prefix" in
     *) echo "uninstall: refusing to remove \"$prefix\": not an installation directory" >&2; exit 2 ;;
 esac
 prefix=${prefix%/}
+purge=0
+[ "${PURGE:-0}" = 0 ] || [ -z "${PURGE:-}" ] || purge=1
+# What stays without PURGE=1, each with what it holds.
+kept="databases conf security"
+holds() {
+    case "$1" in
+        databases) echo "the maps and the objects" ;;
+        conf) echo "the station's configuration" ;;
+        security) echo "the accounts, secrets and security settings" ;;
+    esac
+}
+is_kept() {
+    [ "$purge" -eq 0 ] || return 1
+    for k in $kept; do [ "$1" = "$prefix/$k" ] && return 0; done
+    return 1
+}
+
+# Empties a directory tree depth first; directories that are mount points
+# (the whole tree, or parts of it, may be mounted) stay, emptied.
+remove_tree() {
+    if [ -d "$1" ] && [ ! -L "$1" ]; then
+        find "$1" -depth -mindepth 1 -exec sh -c 'for f; do
+            if [ -d "$f" ] && [ ! -L "$f" ]; then mountpoint -q "$f" || rmdir "$f"; else rm -f "$f"; fi
+        done' sh {} +
+        mountpoint -q "$1" || rmdir "$1"
+    else
+        rm -f "$1"
+    fi
+}
+
+# Everything directly under the prefix that goes.
+going() {
+    find "$prefix" -mindepth 1 -maxdepth 1 -print | while read -r f; do
+        is_kept "$f" || echo "$f"
+    done
+}
+
+# Says what stayed; the hint names the way to remove it too.
+tell_kept() {
+    said=0
+    for k in $kept; do
+        [ -e "$prefix/$k" ] || continue
+        [ "$said" -eq 1 ] || echo "Kept (remove them too with: make uninstall PURGE=1):"
+        said=1
+        echo "  $prefix/$k: $(holds "$k")"
+    done
+}
+
 if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -quit)" ]; then
     [ ! -d "$prefix" ] || find "$prefix" -depth -type d -empty -delete 2>/dev/null
     echo "uninstall: nothing is installed in $prefix"
     exit 0
 fi
 if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
+    # What an earlier uninstall kept is all there is (beside emptied
+    # directories): PURGE=1 takes it.
+    left=$(find "$prefix" -mindepth 1 -maxdepth 1 -print | while read -r f; do
+        for k in $kept; do [ "$f" = "$prefix/$k" ] && continue 2; done
+        find "$f" ! -type d -print -quit
+    done)
+    if [ -z "$left" ]; then
+        if [ "$purge" -eq 0 ]; then
+            echo "uninstall: no station is installed in $prefix; only its kept data is there"
+            tell_kept
+            exit 0
+        fi
+        for k in $kept; do
+            [ -e "$prefix/$k" ] && echo "Removing $prefix/$k: $(holds "$k")"
+        done
+        going | while read -r f; do remove_tree "$f"; done
+        rmdir "$prefix" 2>/dev/null || true
+        echo "The station's kept data is removed from $prefix."
+        exit 0
+    fi
     echo "uninstall: $prefix holds no station (no bin/qzstart or bin/tracectl); nothing removed" >&2
     exit 2
 fi
@@ -45,14 +117,15 @@ fi
 if [ -x "$bin/tracectl" ]; then
     "$bin/tracectl" -sp >/dev/null 2>&1
 fi
-# The map programs that run-map.sh started, and the Xvfb it started for
-# them: each only while its pid still names that program.
-for f in "$prefix"/pids/qzw_run.*.pid "$prefix/pids/qzw_run.xvfb"; do
+# The map programs that run-map.sh started, and the Xvfb and window
+# manager it started for them: each only while its pid still names that
+# program.
+for f in "$prefix"/pids/qzw_run.*.pid "$prefix/pids/qzw_run.wm" "$prefix/pids/qzw_run.xvfb"; do
     [ -f "$f" ] && [ ! -L "$f" ] || continue
     pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$f")
     [ -n "$pid" ] || continue
     case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
-        "$bin/qzw_binary" | */Xvfb) kill "$pid" 2>/dev/null ;;
+        "$bin/qzw_binary" | */Xvfb | */openbox) kill "$pid" 2>/dev/null ;;
     esac
 done
 
@@ -69,16 +142,25 @@ if [ -n "$(running)" ]; then
     exit 1
 fi
 
-# Directories that are mount points (the whole tree, or parts of it, may be
-# mounted) are emptied and stay; everything else goes.
-find "$prefix" -depth -mindepth 1 -exec sh -c 'for f; do
-    if [ -d "$f" ] && [ ! -L "$f" ]; then mountpoint -q "$f" || rmdir "$f"; else rm -f "$f"; fi
-done' sh {} +
-rmdir "$prefix" 2>/dev/null || mountpoint -q "$prefix"
-if [ -n "$(find "$prefix" -mindepth 1 ! -type d -print -quit 2>/dev/null)" ]; then
+# What goes is named before it goes.
+if [ "$purge" -eq 1 ]; then
+    echo "Removing the station in $prefix with its data (PURGE=1): programs, libraries, logs,"
+    echo "the maps and the objects ($prefix/databases)"
+    echo "and the configuration ($prefix/conf, $prefix/security)."
+else
+    echo "Removing the station in $prefix: programs, libraries, logs and the station's run-time files."
+fi
+going | while read -r f; do remove_tree "$f"; done
+[ "$purge" -eq 0 ] || { rmdir "$prefix" 2>/dev/null || mountpoint -q "$prefix"; }
+if [ -n "$(going | while read -r f; do find "$f" ! -type d -print -quit; done)" ]; then
     echo "uninstall: $prefix could not be removed completely" >&2
     exit 1
 fi
-echo "The station is stopped and $prefix removed."
+if [ "$purge" -eq 1 ]; then
+    echo "The station is stopped and $prefix removed."
+else
+    echo "The station is stopped and removed from $prefix."
+    tell_kept
+fi
 echo "Left in place: the station's entries in /etc/services, the group qz and /etc/gxqcfg;"
 echo "remove them by hand when nothing else uses them."

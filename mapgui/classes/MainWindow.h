@@ -5,6 +5,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 #include "classes/Reparent.h"
 
 class ControlDesk;
@@ -47,6 +49,12 @@ public:
     // Empty texts leave the line as it was.
     void setLeftMessage(const char* text);
     void setRightMessage(const char* text);
+    // A long operation (saving a map, laying out a large submap) says what
+    // it does in the left message line, drawn at once, and shows the watch
+    // over the window until endProgress; the line then says again what it
+    // said before. Nested calls end with the outermost.
+    void beginProgress(const char* text);
+    void endProgress();
     // Once: hands the menu bar to the Motif main window.
     void installMenuBar();
     void showControlDeskPane(bool show);
@@ -80,6 +88,9 @@ private:
     void createMessageArea(Widget form, int msgH);
     ZrInterface* findChildOfKind(int kind);
 
+    std::string leftMessage_;
+    std::string messageBeforeProgress_;
+    int progressDepth_ = 0;
     Pixmap logoPixmap = 0;
     Pixel logoColour = 0;
     bool logoColourAllocated = false;

@@ -29,6 +29,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xmu/WinUtil.h>
 
 #include "station/operator_input.h"
 
@@ -155,6 +156,56 @@ bool someFileHolds(const std::string& dir, const std::string& text) {
     return found;
 }
 
+// A top-level window as the screen shows it: under a window manager its
+// frame's place and size, titled by the client inside.
+struct Placed {
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<Placed> placedWindows(Display* dpy) {
+    std::vector<Placed> out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) == 0) return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes attrs{};
+        if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable ||
+            attrs.override_redirect)
+            continue;
+        char* name = nullptr;
+        if (XFetchName(dpy, XmuClientWindow(dpy, children[i]), &name) == 0 || name == nullptr) continue;
+        out.push_back({name, attrs.x, attrs.y, attrs.width + 2 * attrs.border_width,
+                       attrs.height + 2 * attrs.border_width});
+        XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return out;
+}
+
+bool overlaps(const Placed& a, int x, int y, int width, int height) {
+    return a.x < x + width && x < a.x + a.width && a.y < y + height && y < a.y + a.height;
+}
+
+std::string describe(const std::vector<Placed>& windows) {
+    std::string s;
+    for (const Placed& p : windows)
+        s += "\"" + p.title + "\" at " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+             std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";
+    return s;
+}
+
+// No two top-level windows begin at one corner: the window manager placed
+// each rather than stacking them where they asked to be.
+::testing::AssertionResult cornersDiffer(const std::vector<Placed>& windows) {
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = i + 1; j < windows.size(); ++j)
+            if (windows[i].x == windows[j].x && windows[i].y == windows[j].y)
+                return ::testing::AssertionFailure() << "two windows at one top-left corner:\n" << describe(windows);
+    return ::testing::AssertionSuccess();
+}
+
 class FirstSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -199,6 +250,18 @@ protected:
     qztest::RunResult runStation(const std::string& display) {
         qztest::RunResult r = step("run-station.sh", {kRoot}, display, 180000);
         runs_ += r.out;
+        return r;
+    }
+
+    // make run with no display: the Xvfb it starts becomes the test's
+    // display, reached with its authority file (the server lets in only
+    // the clients that show its cookie).
+    qztest::RunResult runWithoutDisplay() {
+        qztest::RunResult r = runStation("");
+        const Announced xvfb = announced(r.out, "Xvfb");
+        startedXvfb_ = xvfb.pid;
+        display_ = xvfb.display;
+        setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
         return r;
     }
 
@@ -339,14 +402,10 @@ protected:
 };
 
 TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
-    const qztest::RunResult run = runStation("");
+    const qztest::RunResult run = runWithoutDisplay();
     ASSERT_EQ(0, run.exitCode()) << run.out;
     const Announced xvfb = announced(run.out, "Xvfb");
     ASSERT_FALSE(xvfb.display.empty()) << run.out;
-    startedXvfb_ = xvfb.pid;
-    display_ = xvfb.display;
-    // The server lets in only the clients of its authority file.
-    setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
     EXPECT_EQ("Xvfb", executableOf(xvfb.pid).substr(executableOf(xvfb.pid).rfind('/') + 1)) << xvfb.pid;
     const Announced program = announced(run.out, "map program on");
     ASSERT_EQ(xvfb.display, program.display) << run.out;
@@ -364,6 +423,105 @@ TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
     EXPECT_TRUE(announced(again.out, "Xvfb").display.empty()) << again.out;
     EXPECT_EQ(std::vector<pid_t>{program.pid}, processesRunning(kRoot + "/bin/qzw_binary"));
     EXPECT_EQ(std::vector<pid_t>{xvfb.pid}, processesRunning("Xvfb"));
+}
+
+// The first hour as make run leaves it: no display of the operator's, so
+// make run's own Xvfb with its window manager, the operator logged on (the
+// administrator's password file), the default map open; nothing lies over
+// the main window's drawing, each dialog chosen from the menus opens over
+// the main window, and no two top-level windows share a top-left corner.
+// The screen of each step is kept.
+TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
+    const qztest::RunResult run = runWithoutDisplay();
+    ASSERT_EQ(0, run.exitCode()) << run.out;
+    ASSERT_FALSE(display_.empty()) << run.out;
+    const Announced wm = announced(run.out, "window manager on");
+    ASSERT_EQ(display_, wm.display) << run.out;
+    EXPECT_TRUE(qzgui::WindowManager::manages(display_));
+    ASSERT_GT(announced(run.out, "map program on").pid, 0) << run.out;
+    ASSERT_TRUE(sitDown());
+    OperatorInput& h = *hands_;
+    const auto shot = [&](const std::string& stepName) {
+        usleep(500000);
+        EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/first-hour-" + stepName + ".png"));
+    };
+    shot("start");
+
+    FoundWidget drawing;
+    ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
+    const RemoteWidget& area = drawing.widget;
+    std::vector<Placed> windows = placedWindows(h.display());
+    const auto main = std::find_if(windows.begin(), windows.end(), [](const Placed& p) { return p.title == kHome; });
+    ASSERT_NE(windows.end(), main) << describe(windows);
+    const Placed home = *main;
+    for (const Placed& p : windows) {
+        if (p.title == kHome) continue;
+        EXPECT_FALSE(overlaps(p, area.x, area.y, area.width, area.height)) << p.title << "\n" << describe(windows);
+    }
+    EXPECT_TRUE(cornersDiffer(windows));
+
+    struct DialogCase {
+        std::vector<std::string> menu;   // the entries, the item last
+        std::string title;
+        std::vector<std::string> buttons;   // the close button's ancestors
+        std::string close;
+        std::string stepName;
+    };
+    const std::vector<DialogCase> dialogs = {
+        {{"File", "New Map..."}, "New Map", {"mapDesc", "pane", "buttons"}, "cancel", "new_map"},
+        {{"File", "Save Map As..."}, "Save Map As", {"savemap", "pane", "buttons"}, "cancel", "save_map_as"},
+        {{"Objects", "Locate", "By Name..."}, "Locate by Selection Name", {"byName", "pane", "buttons"}, "Close",
+         "locate"},
+    };
+    for (const DialogCase& d : dialogs) {
+        std::vector<std::string> path;
+        for (size_t i = 0; i + 1 < d.menu.size(); ++i) path.push_back(menuEntryName(d.menu[i]));
+        path.push_back(menuItemName(d.menu.back()));
+        ASSERT_TRUE(h.chooseMenu(kHome, path)) << d.title;
+        ASSERT_TRUE(qztest::eventually([&] { return shown(d.title); }, 30000)) << d.title;
+        shot(d.stepName);
+        windows = placedWindows(h.display());
+        const auto dialog =
+            std::find_if(windows.begin(), windows.end(), [&](const Placed& p) { return p.title == d.title; });
+        ASSERT_NE(windows.end(), dialog) << d.title << "\n" << describe(windows);
+        // Over the main window: its middle lies on it.
+        EXPECT_TRUE(overlaps(home, dialog->x + dialog->width / 2, dialog->y + dialog->height / 2, 1, 1))
+            << d.title << "\n" << describe(windows);
+        EXPECT_TRUE(cornersDiffer(windows)) << d.title;
+        ASSERT_TRUE(h.clickWidget(d.title, d.buttons, d.close)) << d.title;
+        ASSERT_TRUE(qztest::eventually([&] { return !shown(d.title); }, 30000)) << d.title;
+    }
+    shot("end");
+}
+
+// A map program that the operator started with qzw in a shell (no record
+// of make run's) is found by a later make run, which starts no second one
+// and says which one runs.
+TEST_F(FirstSession, AMapProgramStartedByQzwKeepsMakeRunFromStartingAnother) {
+    ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+    display_ = xvfb_.display();
+    // The station's daemons first, as make run starts them, then qzw by
+    // hand with the administrator's log-on on the descriptor it reads.
+    qztest::writeFile("/tmp/start-daemons.sh", "set -e\n" + kRoot + "/bin/tracectl -st\n" + kRoot + "/bin/qzstart\n");
+    const qztest::RunResult daemons = qztest::runScript("/tmp/start-daemons.sh", {}, {}, 120000);
+    ASSERT_EQ(0, daemons.exitCode()) << daemons.out;
+    const pid_t byHand = qztest::startProgram(
+        {"/bin/sh", "-c", "printf '%s\\n%s\\n' \"$1\" \"$2\" | { exec 3<&0 </dev/null; ZRAUTH_FD=3 exec \"$0\"; }",
+         kRoot + "/bin/qzw", "secadmin,secadmin", kAdminPassword},
+        {"DISPLAY=" + display_});
+    ASSERT_GT(byHand, 0);
+    ASSERT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
+    // The launcher became the program in the pipe's last process.
+    const std::vector<pid_t> programs = processesRunning(kRoot + "/bin/qzw_binary");
+    ASSERT_EQ(1u, programs.size());
+
+    const qztest::RunResult run = runStation(display_);
+    EXPECT_EQ(0, run.exitCode()) << run.out;
+    EXPECT_TRUE(contains(run.out, "map program already runs on " + display_ + ", pid " +
+                                      std::to_string(programs[0]) + "; no second one is started\n"))
+        << run.out;
+    EXPECT_EQ(programs, processesRunning(kRoot + "/bin/qzw_binary"));
+    qztest::stopProgram(byHand);
 }
 
 TEST_F(FirstSession, OnTheHarnessDisplayMakeRunStartsNoXvfb) {

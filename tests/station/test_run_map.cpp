@@ -1,8 +1,10 @@
 // tools/run-map.sh on a prefix of its own, with a stand-in map program: the
 // Xvfb it starts and the authority file that lets the operator's clients in,
-// which Xvfb of an earlier run it takes again, and a link planted at the
-// authority file.
+// which Xvfb of an earlier run it takes again, the window manager on that
+// Xvfb alone, a map program already on the display however it was started,
+// and a link planted at the authority file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +14,46 @@
 
 #include "qztest.h"
 
+// After the test framework: Xlib's macros would clash with it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 const std::string kPrefix = "/tmp/qz";
 const std::string kAuthority = kPrefix + "/pids/qzw_run.xauth";
 const std::string kLog = kPrefix + "/log/qzw_run.log";
+const std::string kProgram = kPrefix + "/bin/qzw_binary";
+const std::string kStarts = "/tmp/qzw-starts";
+
+// The pid that the output names after the text, 0 for none.
+pid_t pidAfter(const std::string& out, const std::string& text) {
+    const size_t at = out.find(text);
+    if (at == std::string::npos) return 0;
+    const size_t pid = out.find(", pid ", at);
+    return pid == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(out.c_str() + pid + 6));
+}
+
+// Ends a program the script started in a session of its own (no child of
+// the test's).
+bool end(pid_t pid) {
+    if (pid <= 0 || kill(pid, SIGTERM) != 0) return false;
+    return qztest::eventually([pid] { return !qztest::processAlive(pid); }, 20000);
+}
+
+size_t starts() {
+    const std::string s = qztest::readFile(kStarts);
+    size_t n = 0;
+    for (size_t at = s.find("started"); at != std::string::npos; at = s.find("started", at + 1)) ++n;
+    return n;
+}
+
+// Whether a window manager manages the display's screen.
+bool managed(const std::string& display, const std::string& authority) {
+    return qztest::runProgram({"/usr/bin/xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"}, "",
+                              {"XAUTHORITY=" + authority})
+               .out.find("window id") != std::string::npos;
+}
 
 // "<what> :N, pid P" in the script's output: the display, "" for none.
 std::string displayAfter(const std::string& out, const std::string& what) {
@@ -32,6 +69,15 @@ bool opensWith(const std::string& display, const std::string& authority) {
                .exitCode() == 0;
 }
 
+// An Xvfb of the test's that lets anyone in, once it answers; -1 when it
+// never did.
+pid_t openXvfb(const std::string& display) {
+    const pid_t pid = qztest::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-noreset"});
+    if (pid > 0 && qztest::eventually([&] { return opensWith(display, "/dev/null"); }, 30000)) return pid;
+    qztest::stopProgram(pid);
+    return -1;
+}
+
 class RunMap : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,14 +85,17 @@ protected:
             ASSERT_EQ(0, mkdir((kPrefix + d).c_str(), 0755)) << d;
         qztest::writeFile(kPrefix + "/security/secadmin.password", "secret\n", 0600);
         // The program tells its log what it was given and whether the
-        // display opened for it, then stays.
+        // display opened for it, counts its starts, then stays as the
+        // installed map program (a sleep by that name).
         qztest::writeFile(kPrefix + "/bin/qzw",
                           "#!/bin/sh\n"
                           "echo \"XAUTHORITY=$XAUTHORITY\"\n"
                           "/usr/bin/xdpyinfo >/dev/null 2>&1 && echo 'display opened'\n"
+                          "echo started >>" + kStarts + "\n"
                           "echo 'Initialization complete'\n"
-                          "exec sleep 600\n",
+                          "exec " + kProgram + " 600\n",
                           0755);
+        ASSERT_EQ(0, system(("cp /bin/sleep " + kProgram).c_str()));
     }
 
     qztest::RunResult run() {
@@ -77,9 +126,8 @@ TEST_F(RunMap, AnEarlierXvfbIsTakenAgainOnlyWhileItWantsTheCookie) {
     EXPECT_NE(std::string::npos, again.out.find("Xvfb " + display + " (started before)")) << again.out;
 
     // A server of the record's that lets anyone in is passed over.
-    const pid_t open = qztest::startProgram({"/usr/bin/Xvfb", ":77", "-nolisten", "tcp", "-noreset"});
+    const pid_t open = openXvfb(":77");
     ASSERT_GT(open, 0);
-    ASSERT_TRUE(qztest::eventually([] { return opensWith(":77", "/dev/null"); }, 30000));
     qztest::writeFile(kPrefix + "/pids/qzw_run.xvfb", "77 " + std::to_string(open) + "\n");
     const qztest::RunResult third = run();
     ASSERT_EQ(0, third.exitCode()) << third.out;
@@ -89,6 +137,92 @@ TEST_F(RunMap, AnEarlierXvfbIsTakenAgainOnlyWhileItWantsTheCookie) {
     EXPECT_TRUE(opensWith(fresh, kAuthority));
     EXPECT_FALSE(opensWith(fresh, "/dev/null"));
     qztest::stopProgram(open);
+}
+
+// The Xvfb started here gets a window manager, once; a display of the
+// operator's gets none.
+TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
+    const qztest::RunResult first = run();
+    ASSERT_EQ(0, first.exitCode()) << first.out;
+    const std::string display = displayAfter(first.out, "Xvfb");
+    const pid_t wm = pidAfter(first.out, "window manager on " + display);
+    ASSERT_GT(wm, 0) << first.out;
+    EXPECT_EQ("openbox", qztest::executableOf(wm).substr(qztest::executableOf(wm).rfind('/') + 1));
+    EXPECT_TRUE(managed(display, kAuthority));
+    // Again, the program gone: the same manager serves the second start.
+    ASSERT_TRUE(end(pidAfter(first.out, "map program on")));
+    const qztest::RunResult again = run();
+    ASSERT_EQ(0, again.exitCode()) << again.out;
+    EXPECT_EQ(std::string::npos, again.out.find("window manager on")) << again.out;
+    EXPECT_TRUE(qztest::processAlive(wm));
+    EXPECT_EQ(2u, starts());
+
+    // The operator's own display, here an Xvfb of the test's: left as it is.
+    const pid_t own = openXvfb(":78");
+    ASSERT_GT(own, 0);
+    const qztest::RunResult mine = qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/run-map.sh", {kPrefix},
+                                                     {"DISPLAY=:78", "-XAUTHORITY"}, 60000);
+    ASSERT_EQ(0, mine.exitCode()) << mine.out;
+    EXPECT_NE(std::string::npos, mine.out.find("map program on :78, pid ")) << mine.out;
+    EXPECT_EQ(std::string::npos, mine.out.find("window manager")) << mine.out;
+    EXPECT_FALSE(managed(":78", "/dev/null"));
+    qztest::stopProgram(own);
+}
+
+// A map program on the display is found by its record, by its process
+// (started by qzw in a shell: no record) and, with no process of this
+// installation, by its windows on the server; none starts a second.
+TEST_F(RunMap, AMapProgramAlreadyOnTheDisplayStartsNoSecond) {
+    const qztest::RunResult first = run();
+    ASSERT_EQ(0, first.exitCode()) << first.out;
+    const std::string display = displayAfter(first.out, "Xvfb");
+    const pid_t program = pidAfter(first.out, "map program on " + display);
+    ASSERT_GT(program, 0) << first.out;
+    EXPECT_EQ(kProgram, qztest::executableOf(program));
+    ASSERT_EQ(1u, starts());
+
+    const qztest::RunResult recorded = run();
+    EXPECT_EQ(0, recorded.exitCode()) << recorded.out;
+    EXPECT_NE(std::string::npos, recorded.out.find("map program already runs on " + display + ", pid " +
+                                                   std::to_string(program) + "; no second one is started\n"))
+        << recorded.out;
+
+    // Started by qzw in a shell of the operator's: no record of a run.
+    ASSERT_TRUE(end(program));
+    const pid_t byHand =
+        qztest::startProgram({kPrefix + "/bin/qzw"}, {"DISPLAY=" + display, "XAUTHORITY=" + kAuthority});
+    ASSERT_GT(byHand, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::executableOf(byHand) == kProgram; }, 20000));
+    unlink((kPrefix + "/pids/qzw_run." + display.substr(1) + ".pid").c_str());
+    const qztest::RunResult shell = run();
+    EXPECT_EQ(0, shell.exitCode()) << shell.out;
+    EXPECT_NE(std::string::npos, shell.out.find("map program already runs on " + display + ", pid " +
+                                                std::to_string(byHand) + "; no second one is started\n"))
+        << shell.out;
+    qztest::stopProgram(byHand);
+
+    // Another installation's or user's: only its windows are seen.
+    setenv("XAUTHORITY", kAuthority.c_str(), 1);
+    Display* dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(nullptr, dpy);
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 100, 100, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("qzw_binary"), const_cast<char*>("QZw")};
+    XSetClassHint(dpy, window, &hint);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+    const qztest::RunResult windows = run();
+    EXPECT_EQ(0, windows.exitCode()) << windows.out;
+    EXPECT_NE(std::string::npos,
+              windows.out.find("map program already runs on " + display +
+                               " (its windows are there); no second one is started\n"))
+        << windows.out;
+    XCloseDisplay(dpy);
+    unsetenv("XAUTHORITY");
+    // Its windows gone, the next run starts one.
+    const qztest::RunResult freed = run();
+    EXPECT_EQ(0, freed.exitCode()) << freed.out;
+    EXPECT_NE(std::string::npos, freed.out.find("map program on " + display + ", pid ")) << freed.out;
+    EXPECT_EQ(3u, starts()) << "the first run, qzw by hand and the last";
 }
 
 TEST_F(RunMap, ALinkAtTheAuthorityFileIsNeitherFollowedNorKept) {

@@ -94,6 +94,25 @@ qztest::RunResult nobodyOn(const std::string& display, const std::string& author
     return qztest::runProgram(argv, "", {"DISPLAY=" + display, "XAUTHORITY=" + authority});
 }
 
+// The lines of a text in order.
+std::string sorted(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// Every file below the databases directory, in order (SQLite's journals
+// beside a store come and go as the daemons close it).
+std::string databaseFiles() {
+    return sorted(qztest::runProgram({"/usr/bin/find", kRoot + "/databases", "-type", "f", "!", "-name", "*-wal",
+                                      "!", "-name", "*-shm"})
+                      .out);
+}
+
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& x : v) s += x + "\n";
@@ -220,8 +239,10 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     if (xvfb > 0) kill(xvfb, SIGTERM);
 }
 
-// make uninstall on a running station: everything stops, the tree goes, and
-// what lies outside it stays, as the script says.
+// make uninstall on a running station: everything stops, the tree goes but
+// for the databases and the configuration, what lies outside it stays, as
+// the script says, and a program of another installation is neither waited
+// for nor stopped. PURGE=1 takes what was kept.
 TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
@@ -230,23 +251,66 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     ASSERT_FALSE(stationProcesses().empty());
     const pid_t xvfb = pidAfter(start.out, "Xvfb :");
     ASSERT_GT(xvfb, 0) << start.out;
+    const pid_t wm = pidAfter(start.out, "window manager on :");
+    ASSERT_GT(wm, 0) << start.out;
     const std::string services = qztest::readFile("/etc/services");
+    // The data an operator made: the object database as installed, a map's
+    // file beside it.
+    qztest::writeFile(kRoot + "/databases/maps/kept.map", "mine\n", 0660);
+    const std::string data = databaseFiles();
+    ASSERT_NE(std::string::npos, data.find(kRoot + "/databases/default")) << data;
+    // Another installation's program of the same name runs on.
+    ASSERT_EQ(0, system("install -d /tmp/elsewhere/bin && cp /bin/sleep /tmp/elsewhere/bin/qzw_binary"));
+    const pid_t elsewhere = qztest::startProgram({"/tmp/elsewhere/bin/qzw_binary", "600"});
+    ASSERT_GT(elsewhere, 0);
 
     qztest::RunResult gone = step("uninstall-station.sh", {kRoot}, 120000);
     EXPECT_EQ(0, gone.exitCode()) << gone.out;
-    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and /usr/QZ removed.\n")) << gone.out;
+    EXPECT_NE(std::string::npos,
+              gone.out.find("Removing the station in /usr/QZ: programs, libraries, logs and the station's run-time "
+                            "files.\n"))
+        << gone.out;
+    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
+    EXPECT_NE(std::string::npos,
+              gone.out.find("Kept (remove them too with: make uninstall PURGE=1):\n"
+                            "  /usr/QZ/databases: the maps and the objects\n"
+                            "  /usr/QZ/conf: the station's configuration\n"
+                            "  /usr/QZ/security: the accounts, secrets and security settings\n"))
+        << gone.out;
     EXPECT_NE(std::string::npos, gone.out.find("Left in place: the station's entries in /etc/services, the group qz"))
         << gone.out;
     EXPECT_TRUE(stationProcesses().empty()) << "left running:\n" << joined(stationProcesses());
-    // The map program's Xvfb went with it.
+    // The map program's Xvfb and window manager went with it.
     EXPECT_TRUE(qztest::eventually([xvfb] { return !alive(xvfb); }, 30000));
-    // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they stay.
-    qztest::RunResult left = qztest::runProgram({"/usr/bin/find", kRoot, "-mindepth", "1", "!", "-path", kRoot + "/bin"});
-    EXPECT_EQ("", left.out);
+    EXPECT_TRUE(qztest::eventually([wm] { return !alive(wm); }, 30000));
+    EXPECT_TRUE(alive(elsewhere));
+    // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they
+    // stay, with the kept data.
+    qztest::RunResult left = qztest::runProgram(
+        {"/usr/bin/find", kRoot, "-mindepth", "1", "-maxdepth", "1", "!", "-path", kRoot + "/bin"});
+    EXPECT_EQ(kRoot + "/conf\n" + kRoot + "/databases\n" + kRoot + "/security\n", sorted(left.out));
+    EXPECT_EQ("mine\n", qztest::readFile(kRoot + "/databases/maps/kept.map"));
+    EXPECT_EQ(data, databaseFiles());
+    EXPECT_FALSE(qztest::readFile(kRoot + "/conf/qzsuf").empty());
     qztest::RunResult inBin = qztest::runProgram({"/usr/bin/find", kRoot + "/bin", "-mindepth", "1"});
     EXPECT_EQ("", inBin.out);
     EXPECT_EQ(services, qztest::readFile("/etc/services"));
     EXPECT_NE(std::string::npos, services.find("zrcold")) << services;
+
+    // Again: only the kept data is there, and it stays.
+    qztest::RunResult kept = step("uninstall-station.sh", {kRoot}, 60000);
+    EXPECT_EQ(0, kept.exitCode()) << kept.out;
+    EXPECT_NE(std::string::npos, kept.out.find("no station is installed in /usr/QZ; only its kept data is there"))
+        << kept.out;
+    EXPECT_EQ("mine\n", qztest::readFile(kRoot + "/databases/maps/kept.map"));
+    // PURGE=1 removes it.
+    qztest::RunResult purged = qztest::runScript(kTools + "uninstall-station.sh", {kRoot}, {"PURGE=1"}, 60000);
+    EXPECT_EQ(0, purged.exitCode()) << purged.out;
+    EXPECT_NE(std::string::npos, purged.out.find("Removing /usr/QZ/databases: the maps and the objects\n"))
+        << purged.out;
+    left = qztest::runProgram({"/usr/bin/find", kRoot, "-mindepth", "1", "!", "-path", kRoot + "/bin"});
+    EXPECT_EQ("", left.out);
+    qztest::stopProgram(elsewhere);
 
     // Once more: nothing to do.
     qztest::RunResult again = step("uninstall-station.sh", {kRoot}, 60000);

@@ -18,6 +18,7 @@
 #include <Xm/ToggleBG.h>
 #include <X11/IntrinsicP.h>
 #include <X11/ShellP.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -172,6 +173,84 @@ bool Xvfb::start(const ScreenSetup& screen) {
 }
 
 void Xvfb::stop() {
+    if (pid_ > 0) qztest::stopProgram(pid_);
+    pid_ = -1;
+}
+
+bool WindowManager::manages(const std::string& display) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return false;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                   &after, &data) == Success &&
+                n == 1;
+        if (data != nullptr) XFree(data);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+bool WindowManager::start(const std::string& display, const std::string& configFile) {
+    stop();
+    const std::string openbox = findProgram("openbox");
+    if (openbox.empty()) {
+        error_ = "openbox is not installed (tools/setup-deps.sh installs it)";
+        return false;
+    }
+    pid_ = qztest::startProgram({openbox, "--sm-disable", "--config-file", configFile},
+                                {"DISPLAY=" + display, "XAUTHORITY=" + Xvfb::authorityFile()});
+    if (pid_ <= 0) {
+        error_ = "cannot start " + openbox;
+        return false;
+    }
+    if (!qztest::eventually([&] { return manages(display) || !qztest::processAlive(pid_); }, 30000) ||
+        !manages(display)) {
+        error_ = "openbox did not take the screen of " + display;
+        stop();
+        return false;
+    }
+    // It names itself before it manages: a window mapped in between stays
+    // unframed. Ready is when a window mapped now gets a frame (mapped
+    // again while it has none).
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) {
+        error_ = "cannot open " + display;
+        stop();
+        return false;
+    }
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    int polls = 0;
+    const bool framed = qztest::eventually(
+        [&] {
+            if (polls++ % 20 == 0) {
+                XUnmapWindow(dpy, probe);
+                XMapWindow(dpy, probe);
+            }
+            XSync(dpy, False);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(dpy, probe, &root, &parent, &children, &n) == 0) return false;
+            if (children != nullptr) XFree(children);
+            return parent != root;
+        },
+        30000);
+    XDestroyWindow(dpy, probe);
+    XCloseDisplay(dpy);
+    if (!framed) {
+        error_ = "openbox framed no window on " + display;
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void WindowManager::stop() {
     if (pid_ > 0) qztest::stopProgram(pid_);
     pid_ = -1;
 }

@@ -70,6 +70,36 @@ private:
     std::string error_;
 };
 
+// The window manager that make run starts on its own Xvfb (openbox with the
+// station's configuration, tools/openbox/rc.xml), for a test that sees the
+// program placed as an operator does: frames around the shells, dialogs
+// over their parents. The harness's Xvfb runs none unless a test starts it.
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager() { stop(); }
+
+    // Starts it on the display (of an Xvfb of this process: its authority
+    // file lets it in) with the configuration file and waits until it
+    // manages the screen. False (with the reason in error()) when openbox
+    // is missing or never took the screen.
+    bool start(const std::string& display, const std::string& configFile);
+    void stop();
+
+    pid_t pid() const { return pid_; }
+    const std::string& error() const { return error_; }
+
+    // Whether a window manager manages the display's screen (it names its
+    // check window on the root, as the window manager specification has it).
+    static bool manages(const std::string& display);
+
+private:
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
 // The program's path on PATH, or "" when there is none.
 std::string findProgram(const std::string& name);
 

@@ -88,8 +88,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "The -servername parameter requires a mode.\n"},
         LaunchCase{"mode_before_server", {"-NFS", "-server", "host"}, "/bin", "qzw_binary", "", 255,
                    "The -servername parameter requires a mode.\n"},
+        LaunchCase{"usage_starts_nothing", {"-h"}, "/bin", nullptr, "", 0, ""},
+        LaunchCase{"usage_only_first", {"-map", "m", "-h"}, "/bin", "qzw_binary",
+                   "argv[1]=-map\nargv[2]=m\nargv[3]=-h\nZRSERVER=\nZRMODE=\nPATH=/bin:" + kQzBin + "\n", 0, ""},
         LaunchCase{"map_program_missing", {}, "/nonexistent", nullptr, "", 255,
                    "Exec of qzw_binary failed due to : No such file or directory\n"}),
     [](const ::testing::TestParamInfo<LaunchCase>& i) { return std::string(i.param.label); });
+
+// The usage names the launcher's words and the map program's options, each
+// once, on standard output.
+TEST(LauncherUsage, NamesTheLaunchersAndTheProgramsOptions) {
+    const qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw"), "-h"}, "", {});
+    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(0u, r.out.find("usage: qzw [-server NAME -NFS|-LOCAL]")) << r.out;
+    for (const char* option : {"-server NAME", "-fields", "-config", "-verify", "-h ", "-map NAME", "-ro, -rw",
+                               "-copymap", "-rmmap", "-initFile PATH", "-fg COLOUR", "-te, -to", "-test", "-spmd",
+                               "-display HOST:N"}) {
+        const size_t at = r.out.find("\n  " + std::string(option));
+        EXPECT_NE(std::string::npos, at) << option << "\n" << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("\n  " + std::string(option), at + 1)) << option;
+    }
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Shell.h>
 #include <X11/Xatom.h>
+#include <X11/cursorfont.h>
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/Frame.h>
@@ -469,7 +470,32 @@ void setMessage(Widget label, const char* text) {
 
 }  // namespace
 
-void MainWindow::setLeftMessage(const char* text) { setMessage(messageLabel1_, text); }
+void MainWindow::setLeftMessage(const char* text) {
+    if (text != nullptr && *text != '\0') leftMessage_ = text;
+    setMessage(messageLabel1_, text);
+}
+
+void MainWindow::beginProgress(const char* text) {
+    if (progressDepth_++ == 0) messageBeforeProgress_ = leftMessage_;
+    setLeftMessage(text);
+    Widget shell = topShellOf(workWidget_);
+    if (!shell || !XtIsRealized(shell)) return;
+    static Cursor watch = 0;
+    if (watch == 0) watch = XCreateFontCursor(XtDisplay(shell), XC_watch);
+    XDefineCursor(XtDisplay(shell), XtWindow(shell), watch);
+    // The operation holds the event loop: the line is drawn now or never.
+    XmUpdateDisplay(shell);
+    XFlush(XtDisplay(shell));
+}
+
+void MainWindow::endProgress() {
+    if (progressDepth_ == 0 || --progressDepth_ > 0) return;
+    setLeftMessage(messageBeforeProgress_.c_str());
+    Widget shell = topShellOf(workWidget_);
+    if (!shell || !XtIsRealized(shell)) return;
+    XUndefineCursor(XtDisplay(shell), XtWindow(shell));
+    XFlush(XtDisplay(shell));
+}
 
 void MainWindow::setRightMessage(const char* text) { setMessage(messageLabel2_, text); }
 

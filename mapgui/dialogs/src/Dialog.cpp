@@ -7,6 +7,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -223,11 +224,44 @@ void Dialog::createOkCancelHelpButtons(XtCallbackProc ok, XtCallbackProc cancel)
 
 void Dialog::createOkHelpButtons(XtCallbackProc ok) { createButtonRow(2, ok, nullptr, nullptr); }
 
+namespace {
+
+// A dialog opened from a main window comes up over it, centred, and stays
+// above it: every dialog's parent is the one hidden shell they share, at the
+// screen's corner, so without this the window manager would stack them all
+// there. The shell's size is known once it is managed; the window manager
+// honours the move that follows. A dialog shown again after it was hidden
+// is placed again, over the window it is opened from now.
+void placeOverMainWindow(Widget shell) {
+    Widget main = currentMainWindowWidget;
+    while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
+    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
+    Display* dpy = XtDisplay(shell);
+    XWindowAttributes parent{};
+    if (XGetWindowAttributes(dpy, XtWindow(main), &parent) == 0) return;
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, XtWindow(main), parent.root, 0, 0, &left, &top, &child);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int screenWidth = WidthOfScreen(parent.screen), screenHeight = HeightOfScreen(parent.screen);
+    int x = left + (parent.width - static_cast<int>(width)) / 2;
+    int y = top + (parent.height - static_cast<int>(height)) / 2;
+    x = std::max(0, std::min(x, screenWidth - static_cast<int>(width)));
+    y = std::max(0, std::min(y, screenHeight - static_cast<int>(height)));
+    XtVaSetValues(shell, XmNtransientFor, main, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y),
+                  nullptr);
+}
+
+}  // namespace
+
 void Dialog::show() {
     if (formDialog == nullptr || closed_) return;
     if (paneWidget != nullptr) XtManageChild(paneWidget);
-    XtManageChild(formDialog);
     Widget shell = XtParent(formDialog);
+    const bool first = !XtIsManaged(formDialog);
+    XtManageChild(formDialog);
+    if (first) placeOverMainWindow(shell);
     XtMapWidget(shell);
     if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
 }

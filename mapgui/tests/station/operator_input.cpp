@@ -577,19 +577,15 @@ bool OperatorInput::dragPaletteType(int index, const std::string& submapTitle, P
 // is only about to show would make it allocate for the probe.
 Window OperatorInput::messageBox(const std::string& kind) {
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    Window root = 0, parent = 0, found = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n) != 0) {
-        for (unsigned int i = 0; i < n && found == 0; ++i) {
-            XWindowAttributes attrs{};
-            char* name = nullptr;
-            if (XGetWindowAttributes(dpy_, children[i], &attrs) != 0 && attrs.map_state == IsViewable &&
-                XFetchName(dpy_, children[i], &name) != 0 && name != nullptr && endsWith(name, " " + kind))
-                found = children[i];
-            if (name != nullptr) XFree(name);
-        }
-        if (children != nullptr) XFree(children);
+    Window found = 0;
+    for (Window w : topLevelWindows(dpy_)) {
+        XWindowAttributes attrs{};
+        char* name = nullptr;
+        if (XGetWindowAttributes(dpy_, w, &attrs) != 0 && attrs.map_state == IsViewable &&
+            XFetchName(dpy_, w, &name) != 0 && name != nullptr && endsWith(name, " " + kind))
+            found = w;
+        if (name != nullptr) XFree(name);
+        if (found != 0) break;
     }
     XSync(dpy_, False);
     XSetErrorHandler(previous);

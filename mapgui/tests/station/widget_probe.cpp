@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/Xmu/WinUtil.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -220,15 +221,7 @@ std::vector<RemoteShell> WidgetProbe::viewableShells(int timeoutMs) {
     std::vector<RemoteShell> out;
     if (dpy_ == nullptr) return out;
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    std::vector<Window> tops;
-    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n) != 0) {
-        tops.assign(children, children + n);
-        if (children != nullptr) XFree(children);
-    }
-    for (Window w : tops) {
+    for (Window w : topLevelWindows(dpy_)) {
         XWindowAttributes attrs{};
         if (w == own_ || XGetWindowAttributes(dpy_, w, &attrs) == 0 || attrs.map_state != IsViewable) continue;
         RemoteShell shell;
@@ -277,34 +270,42 @@ void describe(const RemoteShell& shell, const RemoteWidget& w, int depth, const 
 
 }  // namespace
 
+std::vector<Window> topLevelWindows(Display* dpy) {
+    std::vector<Window> tops;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
+        // Without a window manager no window has WM_STATE, and each child
+        // of the root is its own client.
+        for (unsigned int i = 0; i < n; ++i) tops.push_back(XmuClientWindow(dpy, children[i]));
+        if (children != nullptr) XFree(children);
+    }
+    return tops;
+}
+
 std::vector<std::string> viewableTitles(const std::string& display, const std::string& windowClass) {
     std::vector<std::string> titles;
     Display* dpy = XOpenDisplay(display.c_str());
     if (dpy == nullptr) return titles;
     // A window may go between listing and reading it: it is only skipped.
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes attrs{};
-            if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable) continue;
-            if (!windowClass.empty()) {
-                XClassHint hint{};
-                if (XGetClassHint(dpy, children[i], &hint) == 0) continue;
-                const bool named = hint.res_class != nullptr && windowClass == hint.res_class;
-                if (hint.res_name) XFree(hint.res_name);
-                if (hint.res_class) XFree(hint.res_class);
-                if (!named) continue;
-            }
-            char* name = nullptr;
-            if (XFetchName(dpy, children[i], &name) != 0 && name != nullptr) {
-                titles.emplace_back(name);
-                XFree(name);
-            }
+    for (Window w : topLevelWindows(dpy)) {
+        XWindowAttributes attrs{};
+        if (XGetWindowAttributes(dpy, w, &attrs) == 0 || attrs.map_state != IsViewable) continue;
+        if (!windowClass.empty()) {
+            XClassHint hint{};
+            if (XGetClassHint(dpy, w, &hint) == 0) continue;
+            const bool named = hint.res_class != nullptr && windowClass == hint.res_class;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            if (!named) continue;
         }
-        if (children != nullptr) XFree(children);
+        char* name = nullptr;
+        if (XFetchName(dpy, w, &name) != 0 && name != nullptr) {
+            titles.emplace_back(name);
+            XFree(name);
+        }
     }
     XSync(dpy, False);
     XSetErrorHandler(previous);

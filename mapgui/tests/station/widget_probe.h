@@ -1,8 +1,8 @@
 // The widget tree of another process's Xt windows, read over the X server
 // with the editres protocol that every Motif shell answers: names, classes,
-// whether each widget is on the screen and where. No window manager runs on
-// the test's server, so the program's top-level shells are the root window's
-// children.
+// whether each widget is on the screen and where. The program's top-level
+// shells are the root window's children, or the clients in the frames of a
+// window manager where one runs.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -54,6 +54,11 @@ private:
     uint8_t ident_ = 0;
     long version_ = 5;
 };
+
+// The programs' top-level windows in the server's stacking order, bottom
+// first: the root's children, or under a window manager the client window
+// inside each of its frames (the one with WM_STATE).
+std::vector<Window> topLevelWindows(Display* dpy);
 
 // The titles of the viewable top-level windows, read straight from the
 // server (no editres: also windows of a program that answers none); with a

@@ -84,6 +84,36 @@ TEST(Xvfb, TheBaseFixedFontsAreOnTheFontPath) {
     XCloseDisplay(d);
 }
 
+// The station's window manager on a harness server: it takes the screen,
+// and a window mapped afterwards comes up in a frame of its own.
+TEST(WindowManager, TakesTheScreenAndFramesANewWindow) {
+    qzgui::Xvfb x;
+    ASSERT_TRUE(x.start()) << x.error();
+    EXPECT_FALSE(qzgui::WindowManager::manages(x.display()));
+    qzgui::WindowManager wm;
+    ASSERT_TRUE(wm.start(x.display(), std::string(QZ_SOURCE_DIR) + "/tools/openbox/rc.xml")) << wm.error();
+    EXPECT_TRUE(qzgui::WindowManager::manages(x.display()));
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(nullptr, d);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(d, w, "framed");
+    XMapWindow(d, w);
+    XSync(d, False);
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(d, w, &root, &parent, &children, &n) == 0) return false;
+            if (children != nullptr) XFree(children);
+            return parent != root;
+        },
+        20000))
+        << "the window was not framed";
+    XCloseDisplay(d);
+    wm.stop();
+    EXPECT_EQ(-1, wm.pid());
+}
+
 class SmallScreen : public qzgui::GuiTest {
 protected:
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(640, 480); }

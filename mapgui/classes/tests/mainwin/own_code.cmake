@@ -8,7 +8,8 @@ function(mainwin_own_code_test name)
   get_property(appreg GLOBAL PROPERTY MAPGUI_APPREG_LIBS)
   set(real ${A_REAL} mapgui_classes mapgui_fwbase mapgui_model mapgui_toolkit mapgui_signals mapgui_xzr ${appreg})
   mapgui_fakes_except(fakes REAL ${real} DIRS ${MAPGUI_DIRS})
-  mapgui_gtest(${name} SOURCES ${A_SOURCES} REAL ${real} FAKES ${fakes} LINKS qzguitest libqzw libqz libcontainers Xtst)
+  mapgui_gtest(${name} SOURCES ${A_SOURCES} REAL ${real} FAKES ${fakes}
+               LINKS qzguitest libqzw libqz libcontainers Xtst Xfixes)
   # The stand-in windows live beside the main window's tests.
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 endfunction()

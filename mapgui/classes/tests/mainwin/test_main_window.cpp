@@ -9,8 +9,11 @@
 #include <Xm/MainW.h>
 #include <Xm/PanedW.h>
 
+#include <X11/extensions/Xfixes.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "classes/ControlDesk.h"
 #include "classes/DisplayShell.h"
@@ -362,6 +365,47 @@ TEST_F(MainWindowTest, MessageLinesIgnoreEmptyTextsAndAreLeftAligned) {
     EXPECT_EQ(nullptr, bare->menuBar());
     bare->setLeftMessage("x");
     bare->setRightMessage("y");
+}
+
+// The cursor the server shows at the pointer, as its image's pixels.
+std::vector<unsigned long> cursorShown(Display* dpy) {
+    std::vector<unsigned long> pixels;
+    XFixesCursorImage* image = XFixesGetCursorImage(dpy);
+    if (image == nullptr) return pixels;
+    pixels.assign(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return pixels;
+}
+
+// A long operation names itself in the left line and shows the watch over
+// the window; its end brings back the line it found (a nested one's end
+// leaves the outer one's text) and the window's own cursor.
+TEST_F(MainWindowTest, ProgressNamesTheOperationShowsTheWatchAndGivesTheLineBack) {
+    standin::TopShell* s = shell(600, 400);
+    MainWindow* w = shown(s, viewOnly());
+    w->setLeftMessage("Map: default");
+    moveTo(w->messageLabel1());
+    pumpPending();
+    const std::vector<unsigned long> idle = cursorShown(display());
+    ASSERT_FALSE(idle.empty());
+
+    w->beginProgress("Saving map default as copy...");
+    pumpPending();
+    EXPECT_EQ("Saving map default as copy...", standin::labelOf(w->messageLabel1()));
+    const std::vector<unsigned long> busy = cursorShown(display());
+    EXPECT_NE(idle, busy);
+    w->beginProgress("Laying out submap Root (3 symbols)...");
+    w->endProgress();
+    pumpPending();
+    EXPECT_EQ("Laying out submap Root (3 symbols)...", standin::labelOf(w->messageLabel1()));
+    EXPECT_EQ(busy, cursorShown(display())) << "the outer operation still runs";
+    w->endProgress();
+    pumpPending();
+    EXPECT_EQ("Map: default", standin::labelOf(w->messageLabel1()));
+    EXPECT_EQ(idle, cursorShown(display()));
+    // An end without a beginning changes nothing.
+    w->endProgress();
+    EXPECT_EQ("Map: default", standin::labelOf(w->messageLabel1()));
 }
 
 TEST_F(MainWindowTest, EveryPressOfTheLogoMakesANewProductDialog) {

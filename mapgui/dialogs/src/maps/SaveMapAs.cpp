@@ -10,12 +10,15 @@
 #include <Xm/PanedW.h>
 #include <Xm/Text.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../DialogArgs.h"
 #include "../DialogScope.h"
 #include "../MapdbRecord.h"
 #include "MapsDialogText.h"
+#include "classes/DisplayShell.h"
+#include "classes/MainWindow.h"
 #include "dialogs/AvailMaps.h"
 #include "dialogs/MapNames.h"
 #include "model/ActiveMap.h"
@@ -133,7 +136,18 @@ void SaveMapAs::okAction() {
     }
 
     auto* source = static_cast<ActiveMap*>(sourceMap);
-    if (source == nullptr || source->copyMap(newName.c_str(), typedComments.text) != 0) {
+    // Copying a large map takes a while, holding the event loop: the main
+    // window says what it does and shows the watch meanwhile.
+    MainWindow* main = _displayShellPtr != nullptr ? _displayShellPtr->mainWindow() : nullptr;
+    if (main != nullptr && source != nullptr) {
+        char text[600];
+        std::snprintf(text, sizeof text, _qzwMsg(5, 421, "Saving map %s as %s..."),
+                      source->name() != nullptr ? source->name() : "", newName.c_str());
+        main->beginProgress(text);
+    }
+    const int copied = source != nullptr ? source->copyMap(newName.c_str(), typedComments.text) : -1;
+    if (main != nullptr && source != nullptr) main->endProgress();
+    if (copied != 0) {
         const char* text = message(_qzwMsg(5, 144, "Unable to create map %s.\n%s"), newName.c_str(),
                                    atlas != nullptr ? atlas->dbErrorText() : "");
         // The name the copy failed for is not offered again; the check of

@@ -1,10 +1,12 @@
 // The map-wide view commands: reopening a read-only map to see the current
 // topology, laying a submap out again, and closing a snapshot.
+#include <cstdio>
 #include <string>
 
 #include "CommandText.h"
 #include "OpenMapCheck.h"
 #include "classes/DisplayShell.h"
+#include "classes/MainWindow.h"
 #include "dialogs/MessageBoxes.h"
 #include "model/ActiveMap.h"
 #include "model/Atlas.h"
@@ -76,7 +78,16 @@ void RedoLayout(Map* map, Submap* submap, Main_win* window) {
     // Only a submap still on a map still open is laid out.
     if (!mapcmds::stillOpen(asked)) return;
     submap = map->findSubmap(submapId);
-    if (submap != nullptr) submap->redoLayout();
+    if (submap == nullptr) return;
+    // A large submap takes a while to lay out, holding the event loop: the
+    // main window says what it does and shows the watch meanwhile.
+    MainWindow* main = _displayShellPtr != nullptr ? _displayShellPtr->mainWindow() : nullptr;
+    char text[512];
+    std::snprintf(text, sizeof text, _qzwMsg(5, 422, "Laying out submap %s (%d symbols)..."),
+                  submap->name() != nullptr ? submap->name() : "", submap->numSymbols());
+    if (main != nullptr) main->beginProgress(text);
+    submap->redoLayout();
+    if (main != nullptr) main->endProgress();
 }
 
 void CloseSnapshot(Map* map) {
