@@ -42,7 +42,7 @@ const std::vector<Library>& libraries() {
         {"topm", 4, {"topology/topm"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},
-        {"libipmap", 5, {"topology/ipmap"}},
+        {"ipmap", 5, {"topology/ipmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrcorr", 8, {"correlation/engine"}},

@@ -12,6 +12,26 @@ int _isGTM = 0;
 
 namespace {
 
+// The elements still cached when the process ends go with it; the lists
+// themselves are destroyed after this.
+struct CacheElements {
+    ~CacheElements() {
+        for (ObjectLst& l : _qzwidCache) {
+            ObjectLstIter it(&l);
+            for (; it() != nullptr; ++it) {
+                auto* e = static_cast<Fields::Xxmap_qzwids*>(it());
+                free(e->fieldValue);
+                delete e;
+            }
+            l.clearList();
+        }
+    }
+} cacheElements;
+
+}  // namespace
+
+namespace {
+
 Fields::Xxmap_qzwids* cached(QZwFieldId fid, const char* value) {
     ObjectLstIter it(&_qzwidCache[fid]);
     for (; it() != nullptr; ++it) {
