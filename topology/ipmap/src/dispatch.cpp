@@ -6,6 +6,8 @@
 #include "Graph.h"
 #include "Member.h"
 #include "NotifySemaphore.h"
+#include "Sap.h"
+#include "Sconn.h"
 #include "vadodebug.h"
 #include "xVertex.h"
 
@@ -14,13 +16,17 @@ namespace {
 std::unique_ptr<TableRow> makeRow(Entry* e) {
     switch (e->getTableId()) {
     case vertexTableId: return std::unique_ptr<TableRow>(new (std::nothrow) xVertex(e));
+    case simpleConnTableId: return std::unique_ptr<TableRow>(new (std::nothrow) Sconn(e));
+    case arcTableId: return std::unique_ptr<TableRow>(new (std::nothrow) xArc(e));
+    case sapTableId: return std::unique_ptr<TableRow>(new (std::nothrow) Sap(e));
     case graphTableId: return std::unique_ptr<TableRow>(new (std::nothrow) Graph(e));
     case membersTableId: return std::unique_ptr<TableRow>(new (std::nothrow) Member(e));
     default: return nullptr;
     }
 }
 
-bool handled(tableIds t) { return t == vertexTableId || t == graphTableId || t == membersTableId; }
+bool handled(tableIds t) { return t == vertexTableId || t == simpleConnTableId || t == arcTableId || t == graphTableId ||
+           t == membersTableId || t == sapTableId; }
 
 }  // namespace
 

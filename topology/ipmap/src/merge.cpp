@@ -10,7 +10,8 @@
 
 namespace {
 
-enum { IP_VERTEX_PROTOCOL = 56 };
+// The database's answer when a list it was asked for would be empty.
+constexpr int kNone = 69;
 
 const QZwFieldValue* valueOf(const QZwFieldBindList* l, QZwFieldId id) {
     for (int i = 0; l != nullptr && i < l->count; ++i)
@@ -44,8 +45,11 @@ QZwObjectId TableRow::mergeObjects(QZwObjectId target, QZwObjectId source) {
     }
     QZwFieldBindList* tv = QZwDbGetFieldValues(target);
     QZwFieldBindList* sv = QZwDbGetFieldValues(source);
+    // No list field at all is an empty list, not a failure.
     QZwFieldList* all = QZwDbListFields(1);
-    if (tv == nullptr || sv == nullptr || all == nullptr) {
+    QZwFieldList none{0, nullptr};
+    bool noFields = all == nullptr && QZwError() == kNone;
+    if (tv == nullptr || sv == nullptr || (all == nullptr && !noFields)) {
         QZwDebug(__FILE__, __LINE__);
         QZwDbFreeFieldBindList(tv);
         QZwDbFreeFieldBindList(sv);
@@ -54,6 +58,7 @@ QZwObjectId TableRow::mergeObjects(QZwObjectId target, QZwObjectId source) {
         QZwDbFreeFieldValue(sp);
         return 0;
     }
+    if (all == nullptr) all = &none;
     bool vertex = oGetBoolField(source, isVertex_index) != 0;
     std::set<QZwFieldId> skip = {lookupId(QZW_Maps_Exist_index), lookupId(QZW_Maps_Managed_index),
                                  lookupId(QZW_isMetaConn_index), lookupId(Selection_Name_index)};
@@ -80,9 +85,13 @@ QZwObjectId TableRow::mergeObjects(QZwObjectId target, QZwObjectId source) {
     }
     QZwDbFreeFieldValue(sp);
     QZwDbFreeFieldValue(tp);
-    QZwDbFreeFieldList(all);
+    if (all != &none) QZwDbFreeFieldList(all);
 
+    // An object named only by its selection name has no name fields to
+    // give up: the database answers "none", which is no failure.
     QZwFieldBindList* names = QZwDbGetNameFieldValues(source);
+    QZwFieldBindList noNames{0, nullptr};
+    if (names == nullptr && QZwError() == kNone) names = &noNames;
     if (names == nullptr) {
         QZwDebug(__FILE__, __LINE__);
         FreeFBLDynamicStrings();
@@ -94,7 +103,7 @@ QZwObjectId TableRow::mergeObjects(QZwObjectId target, QZwObjectId source) {
     for (int i = 0; i < names->count; ++i) ids.field_ids[i] = names->fields[i].field_id;
     if (names->count > 0 && QZwDbUnsetFieldValues(source, &ids) != 1) QZwDebug(__FILE__, __LINE__);
     free(ids.field_ids);
-    QZwDbFreeFieldBindList(names);
+    if (names != &noNames) QZwDbFreeFieldBindList(names);
 
     oSetSelectionName(source, "");
     SetBoolField(1, XXMAP_isMerged_index);
