@@ -32,6 +32,12 @@ bool isList(const QZwFieldValue* v) { return v != nullptr && v->is_list && v->un
 QZwObjectId TableRow::mergeObjects(QZwObjectId target, QZwObjectId source) {
     QZwFieldValue* tp = oGetListField(target, Protocol_List_index);
     QZwFieldValue* sp = oGetListField(source, Protocol_List_index);
+    // An object of the IP topology has no protocol of its own before its
+    // first merge: it takes the source's whole.
+    if (!isList(tp) && isList(sp) && !oGetBoolField(target, isXXMAP_index)) {
+        QZwDbFreeFieldValue(tp);
+        tp = MakeNullValue(qzwStringField);
+    }
     if (!isList(tp) || !isList(sp)) {
         QZwDebug(__FILE__, __LINE__);
         QZwDbFreeFieldValue(tp);
