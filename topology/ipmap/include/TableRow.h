@@ -70,6 +70,8 @@ public:
     static void initStatics();
     static void doneWithStatics();
     static Protocol* correlationVertexProtocol;
+    // The refusal of a row whose protocol has no configured name.
+    static const char* const notConfigured;
     static Protocol* correlationBoxProtocol;
 
     Entry* entry;
@@ -80,6 +82,9 @@ public:
 
 protected:
     void refuse(const char* function, const char* text, unsigned int cl = 4);
+    // Refuses a row whose protocol has no configured name or whose name is
+    // empty; true when it did.
+    bool refuseUnnamed(const char* function, Protocol& p, OctetString* rowName);
     bool isCreate() const { return entry->getNotifId() == gtmCreate; }
     bool isDelete() const { return entry->getNotifId() == gtmDelete; }
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char* const kNotConfigured =
-    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
 
 bool named(const char* n) { return n != nullptr && *n != '\0'; }
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
@@ -26,6 +24,22 @@ enum : attributeBitmap {
     ARC_LABEL = 64, ARC_A_DETAILS = 128, ARC_Z_DETAILS = 256, ARC_EXT = 512, ARC_ADDR = 1024, ARC_OP = 4096,
     ARC_UNKNOWN = 8192, ARC_AVAIL = 16384, ARC_ALARM = 32768
 };
+
+// The management texts given (null: not given) added to the pending list,
+// which is then written to the row's object; the texts live in ext and addr
+// until then.
+void writeManagement(TableRow& r, SString& ext, OctetString* extText, SString& addr, OctetString* addrText) {
+    if (nonEmpty(extText)) {
+        ext = textOf(extText);
+        Fields::SetStringField(ext, Fields::Management_Extension_index);
+    }
+    if (nonEmpty(addrText)) {
+        addr = textOf(addrText);
+        Fields::SetStringField(addr, Fields::Management_Address_index);
+    }
+    r.updateFields();
+    Fields::FreeFBL();
+}
 
 }  // namespace
 
@@ -49,7 +63,7 @@ Sconn::Sconn(Entry* e)
     static const char* const fn = "Sconn::Sconn";
     attributeBitmap mask = e->getValidAttributes();
     if (!named(protocol) || !named(localProtocol)) {
-        refuse(fn, kNotConfigured);
+        refuse(fn, notConfigured);
         return;
     }
     if (e->getNotifId() == gtmAVC && (mask & (SC_PARTNER_PROTOCOL | SC_PARTNER_NAME))) {
@@ -107,16 +121,8 @@ QZwObjectId Sconn::createOrChange() {
     oUnsetField(objectId, XXMAP_isDeleted_index);
     if (mask & SC_LABEL) setSelectionName(labelText());
     SString ext, addr;
-    if ((mask & SC_EXT) && nonEmpty(row().managementExtension)) {
-        ext = textOf(row().managementExtension);
-        SetStringField(ext, Management_Extension_index);
-    }
-    if ((mask & SC_ADDR) && nonEmpty(row().managementAddr)) {
-        addr = textOf(row().managementAddr);
-        SetStringField(addr, Management_Address_index);
-    }
-    updateFields();
-    FreeFBL();
+    writeManagement(*this, ext, (mask & SC_EXT) ? row().managementExtension : nullptr, addr,
+                    (mask & SC_ADDR) ? row().managementAddr : nullptr);
     return changeStatus();
 }
 
@@ -138,7 +144,7 @@ xArc::xArc(Entry* e)
     static const char* const fn = "xArc::xArc";
     attributeBitmap mask = e->getValidAttributes();
     if (!named(protocol.getaProtocol()) || !named(protocol.getzProtocol())) {
-        refuse(fn, kNotConfigured);
+        refuse(fn, notConfigured);
         return;
     }
     if (!nonEmpty(row().aEndpointName) || !nonEmpty(row().zEndpointName)) {
@@ -198,16 +204,8 @@ QZwObjectId xArc::createOrChange() {
     oUnsetField(objectId, XXMAP_isDeleted_index);
     if (mask & ARC_LABEL) setSelectionName(octetStringText(row().label, name, 1));
     SString ext, addr;
-    if ((mask & ARC_EXT) && nonEmpty(row().managementExtension)) {
-        ext = textOf(row().managementExtension);
-        SetStringField(ext, Management_Extension_index);
-    }
-    if ((mask & ARC_ADDR) && nonEmpty(row().managementAddr)) {
-        addr = textOf(row().managementAddr);
-        SetStringField(addr, Management_Address_index);
-    }
-    updateFields();
-    FreeFBL();
+    writeManagement(*this, ext, (mask & ARC_EXT) ? row().managementExtension : nullptr, addr,
+                    (mask & ARC_ADDR) ? row().managementAddr : nullptr);
     return changeStatus();
 }
 

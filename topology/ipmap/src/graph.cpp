@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const kNotConfigured =
-    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
-
 enum : attributeBitmap {
     LAYOUT_BIT = 8, LOCATION_BIT = 32, MGMT_EXT_BIT = 128, MGMT_ADDR_BIT = 256, ROOT_BIT = 1024, LABEL_BIT = 2048
 };
@@ -28,17 +25,9 @@ bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
 
 Graph::Graph(Entry* e) : TableRow(e), protocol(e->getRow().graphEntry.graphProtocol) {
     static const char* const fn = "Graph::Graph";
-    const char* pname = protocol;
-    if (pname == nullptr || *pname == '\0') {
-        refuse(fn, kNotConfigured);
-        return;
-    }
     // An entry without its name (or without the name's valid bit) names no
     // object: one made under an empty name would collect every such entry.
-    if (row().graphName == nullptr || row().graphName->getLen() == 0) {
-        refuse(fn, "The name of the object is blank.");
-        return;
-    }
+    if (refuseUnnamed(fn, protocol, row().graphName)) return;
     if (_isGTM && !holdNotifySemaphore()) {
         refuse(fn, "Error in semaphore handling");
         return;

@@ -6,8 +6,6 @@
 
 namespace {
 
-const char* const kNotConfigured =
-    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
 enum : attributeBitmap { LABEL_BIT = 128 };
 
 bool hasHostname(QZwObjectId obj) {
@@ -31,7 +29,7 @@ Member::Member(Entry* e)
                         e->getRow().membersEntry.memberComponentProtocol) {
     static const char* const fn = "Member::Member";
     if (!named(protocol) || !named(componentProtocol)) {
-        refuse(fn, kNotConfigured);
+        refuse(fn, notConfigured);
         return;
     }
     if (row().memberName == nullptr || row().memberName->getLen() == 0 || row().memberComponentName == nullptr ||

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kNotConfigured =
-    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
 enum : attributeBitmap { SAP_PROTOCOL_BIT = 8, SAP_ADDRESS_BIT = 16 };
 enum { OTHER_SAP = 1 };
 
@@ -56,7 +54,7 @@ Sap::Sap(Entry* e)
     static const char* const fn = "Sap::Sap";
     attributeBitmap mask = e->getValidAttributes();
     if (!named(vertexProtocol) || !named(sapProtocol)) {
-        refuse(fn, kNotConfigured);
+        refuse(fn, notConfigured);
         return;
     }
     if (!(mask & (SAP_PROTOCOL_BIT | SAP_ADDRESS_BIT))) {

@@ -10,6 +10,8 @@
 
 Protocol* TableRow::correlationVertexProtocol = nullptr;
 Protocol* TableRow::correlationBoxProtocol = nullptr;
+const char* const TableRow::notConfigured =
+    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
 
 namespace {
 
@@ -36,6 +38,18 @@ TableRow::~TableRow() = default;
 void TableRow::refuse(const char* function, const char* text, unsigned int cl) {
     if (text != nullptr) Dbg(__FILE__, __LINE__, function, text, cl);
     entry->setApplVarId(static_cast<uint32_t>(-1));
+}
+
+bool TableRow::refuseUnnamed(const char* function, Protocol& p, OctetString* rowName) {
+    if (!named(p)) {
+        refuse(function, notConfigured);
+        return true;
+    }
+    if (rowName == nullptr || rowName->getLen() == 0) {
+        refuse(function, "The name of the object is blank.");
+        return true;
+    }
+    return false;
 }
 
 void TableRow::process() {

@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* const kNotConfigured =
-    "The protocol is not configured.  Please add the protocol to the proper configuration file.";
 enum : attributeBitmap {
     LABEL_BIT = 8, LOCATION_BIT = 32, MGMT_EXT_BIT = 64, MGMT_ADDR_BIT = 128, OP_BIT = 512, UNKNOWN_BIT = 1024,
     AVAIL_BIT = 2048, ALARM_BIT = 4096
@@ -28,15 +26,7 @@ bool hasValue(QZwObjectId obj, QZwFieldId fid) {
 
 xVertex::xVertex(Entry* e) : TableRow(e), protocol(static_cast<int>(e->getRow().vertexEntry.vertexProtocol)) {
     static const char* const fn = "xVertex::xVertex";
-    const char* pname = protocol;
-    if (pname == nullptr || *pname == '\0') {
-        refuse(fn, kNotConfigured);
-        return;
-    }
-    if (row().vertexName == nullptr || row().vertexName->getLen() == 0) {
-        refuse(fn, "The name of the object is blank.");
-        return;
-    }
+    if (refuseUnnamed(fn, protocol, row().vertexName)) return;
     nameFieldId = GetFid(protocol.ProtocolFieldName(), Selection_Name_index);
     name = static_cast<char*>(*row().vertexName);
     if (_isGTM && !holdNotifySemaphore()) {

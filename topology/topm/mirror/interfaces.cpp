@@ -2,8 +2,6 @@
 // graph-topology protocols made for the same device (by physical address,
 // else by IP address), then its fields written, its line of the node's
 // interface list formatted, or its object retired.
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,12 +20,10 @@ enum { IP_VERTEX = 56, FIRST_VERTEX = 1, LAST_GENERIC_VERTEX = 35 };
 // The change bits of the HSRP and ISDN-backup flags of an interface.
 enum : flag_t { CHG_HSRP = 0x20000000u, CHG_ISDN_BACKUP = 0x40000000u };
 
+// The formatter's text lives in storage it shares: copied at once.
 std::string dotted(ipAddr_t a) {
-    char text[INET_ADDRSTRLEN] = "";
-    in_addr in;
-    in.s_addr = a;
-    if (!inet_ntop(AF_INET, &in, text, sizeof text)) text[0] = '\0';
-    return text;
+    const char* t = formatIpAddress(a);
+    return t != nullptr ? t : "";
 }
 
 // The physical address as upper-case hex digits, without "0x".

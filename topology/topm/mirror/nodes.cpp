@@ -2,8 +2,6 @@
 // interface summary ("isIP", "TopM Interface Count", "TopM Interface List"),
 // or the node and its interfaces retired when the node was removed. A new
 // node whose host name names a box of the graph topology is merged with it.
-#include <arpa/inet.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -27,12 +25,10 @@ enum {
 enum : flag_t { F2_HTTP = 0x1, F2_SERIAL = 0x2, F2_MPLS = 0x20, F2_KVYR = 0x80 };
 enum : flag_t { NODE_MANAGER = 0x1000, NODE_QARM = 0x2000 };
 
+// The formatter's text lives in storage it shares: copied at once.
 std::string dotted(ipAddr_t a) {
-    char text[INET_ADDRSTRLEN] = "";
-    in_addr in;
-    in.s_addr = a;
-    if (!inet_ntop(AF_INET, &in, text, sizeof text)) text[0] = '\0';
-    return text;
+    const char* t = formatIpAddress(a);
+    return t != nullptr ? t : "";
 }
 
 // The box protocol's name field of the node's object, set to its host name.
