@@ -133,7 +133,11 @@ TEST_F(Nodes, ANewNodeWithInterfacesOfSeveralKinds) {
     IfInfo down = iface(n, "le0", 6, "10.2.3.4", "255.255.255.0", {0, 0, 0xAA, 0, 0, 1}, TOPO_ADMIN_DOWN);
     IfInfo bare = iface(n, "lo0", 24, nullptr, nullptr, {});
     IfInfo token = iface(n, "tr0", 9, nullptr, nullptr, {0, 0, 0xBB, 0, 0, 2});
+    // A record whose status looks like no record's (0) is still the node's
+    // interface: the walk goes on to the list's end.
+    bare->if_obj.obj_status = 0;
     ASSERT_EQ(0, updateNodeQZwDbFields(&th_, n)) << log();
+    EXPECT_EQ("0x0000BB000002", stringOf(token->if_obj.obj_id, "SNMP ifPhysAddr"));
     QZwObjectId obj = n->node_obj.obj_id;
     EXPECT_EQ(1, boolOf(obj, "isNode"));
     EXPECT_EQ(1, boolOf(obj, "isRouter"));
