@@ -43,6 +43,8 @@ const std::vector<Library>& libraries() {
         {"topm", 4, {"topology/topm"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},
+        {"ipmap", 5, {"topology/ipmap"}},
+        {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrcorr", 8, {"correlation/engine"}},

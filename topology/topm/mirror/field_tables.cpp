@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qzwcat.h"
+#include "TableRow.h"
 #include "topm_mirror.h"
 #include "topo_log.h"
 
@@ -113,7 +114,15 @@ int initTopoQZwDbFields(TopoHandle th) {
     if (r < 0) return -1;
     r = mapFieldIds(th, topoFieldTable, TOPO_TOPO_FIELDS);
     allocOnce(th, topoBindList, TOPO_TOPO_FIELDS);
-    return r < 0 ? -1 : 0;
+    if (r < 0) return -1;
+    // Nodes and interfaces are correlated through the XX Map rows' fields
+    // and protocols, set up once per process.
+    static bool rowsReady = false;
+    if (!rowsReady) {
+        TableRow::initStatics();
+        rowsReady = true;
+    }
+    return 0;
 }
 
 // ---- bind lists ----

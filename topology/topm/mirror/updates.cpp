@@ -142,5 +142,3 @@ int updateTopoQZwDbFields(TopoHandle th, TopoInfo ti) {
     }
     return setFieldBindList(th, o->obj_id, l) < 0 ? -1 : 0;
 }
-
-int updateNodeQZwDbFields(TopoHandle, NodeInfo) { return 0; }

@@ -122,8 +122,27 @@ const char* snmpAgentEnumName(void* dummy, int value);
 int updateNetQZwDbFields(TopoHandle th, Network net);
 int updateSegQZwDbFields(TopoHandle th, Segment seg);
 int updateTopoQZwDbFields(TopoHandle th, TopoInfo ti);
-// Nodes and their interfaces are not mirrored field by field yet: they have
-// their objects, and this writes nothing and answers 0.
+// ---- nodes and interfaces -------------------------------------------------------
+
+enum { kIfListLines = 2000, kIfLineSize = 250 };
+
+// The node's fields, its interfaces and their summary, or the node and its
+// interfaces retired: 0, or -1 when a value could not be added or written.
 int updateNodeQZwDbFields(TopoHandle th, NodeInfo node);
+// Mirrors every interface of the node; without removing it also adds the
+// interface summary to the node's bind list. A node with more than 2000
+// listed interfaces lists the first 2000 and logs it once.
+int updateNodeIfFields(TopoHandle th, NodeInfo node, int removing);
+// One interface: its fields written (line, when given, receives its line of
+// the node's list; *wrote is set when a listed value changed) or its object
+// retired. 0 or -1.
+int updateIfQZwDbFields(TopoHandle th, IfInfo ifp, char* line, int* wrote);
+// The interface correlated with the graph topology's objects of the same
+// device: 1 when a correlation was made.
+int correlateByPhysAddress(IfInfo ifp);
+int correlateByIpAddress(IfInfo ifp);
+// Merges the boxes object and other (nothing when other is 0 or object) and
+// records a merge on recordObject; 1 when it tried.
+int mergeIntoProtocolObject(QZwObjectId object, QZwObjectId other, QZwObjectId recordObject);
 
 }  // extern "C"

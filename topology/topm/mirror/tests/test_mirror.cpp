@@ -376,9 +376,11 @@ TEST_F(Mirror, NetworkSegmentAndSummaryFields) {
     seg->seg_obj.obj_mflags = TOPO_CHG_STATUS;
     EXPECT_EQ(-1, updateSegQZwDbFields(&th_, seg));
     EXPECT_EQ(TOPO_E_QZWDB, th_.errstat);
-    // Node fields are not mirrored yet.
+    // So does a node whose object the database does not know.
     NodeInfo node = newNode("hostb", 2, 0, 0);
-    EXPECT_EQ(0, updateNodeQZwDbFields(&th_, node));
+    th_.errstat = 0;
+    EXPECT_EQ(-1, updateNodeQZwDbFields(&th_, node));
+    EXPECT_EQ(TOPO_E_QZWDB, th_.errstat);
     freeNode(node);
     freeTopoInfo(ti);
     freeSegment(seg);

@@ -1,0 +1,167 @@
+// Objects by name value: the process-wide cache of lookups, creation under a
+// unique name, selection names and removal.
+#include <cstdlib>
+#include <cstring>
+
+#include "Fields.h"
+#include "vadodebug.h"
+#include "vadoprotocol.h"
+
+ObjectLst _qzwidCache[Fields::CACHE_LISTS];
+int _isGTM = 0;
+
+namespace {
+
+// The elements still cached when the process ends go with it; the lists
+// themselves are destroyed after this.
+struct CacheElements {
+    ~CacheElements() {
+        for (ObjectLst& l : _qzwidCache) {
+            ObjectLstIter it(&l);
+            for (; it() != nullptr; ++it) {
+                auto* e = static_cast<Fields::Xxmap_qzwids*>(it());
+                free(e->fieldValue);
+                delete e;
+            }
+            l.clearList();
+        }
+    }
+} cacheElements;
+
+}  // namespace
+
+namespace {
+
+Fields::Xxmap_qzwids* cached(QZwFieldId fid, const char* value) {
+    ObjectLstIter it(&_qzwidCache[fid]);
+    for (; it() != nullptr; ++it) {
+        auto* e = static_cast<Fields::Xxmap_qzwids*>(it());
+        if (strcmp(e->fieldValue, value) == 0) return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QZwObjectId Fields::searchQzwid(QZwFieldId fid, const char* value) {
+    if (value == nullptr) return 0;
+    bool cacheable = fid < CACHE_LISTS;
+    if (cacheable) {
+        if (Xxmap_qzwids* e = cached(fid, value)) return e->qzwid;
+    }
+    QZwObjectId id = QZwDbNameToObjectId(fid, value);
+    if (id == 0) {
+        QZwDebugNF(__FILE__, __LINE__);
+        return 0;
+    }
+    if (cacheable && !oGetBoolField(id, XXMAP_isDeleted_index)) {
+        auto* e = new Xxmap_qzwids{strdup(value), id};
+        _qzwidCache[fid].append(e);
+    }
+    return id;
+}
+
+QZwObjectId Fields::find(QZwFieldId fid, const char* value) {
+    if (fid == 0) {
+        QZwDebugNF(__FILE__, __LINE__);
+        return 0;
+    }
+    return searchQzwid(fid, value);
+}
+
+QZwObjectId Fields::Find(Protocol& p, const char* value) { return find(GetFid(p.ProtocolFieldName()), value); }
+
+QZwObjectId Fields::FindBogus(Protocol& p, const char* value) { return find(GetFid(p.BogusFieldName()), value); }
+
+QZwObjectId Fields::Find(OctetString* graphProtocol, const char* value) {
+    Protocol p(graphProtocol);
+    return Find(p, value);
+}
+
+QZwObjectId Fields::Find(vertexProtocol7603Type v, const char* value) {
+    Protocol p(v);
+    return Find(p, value);
+}
+
+QZwObjectId Fields::Find(int v, const char* value) {
+    Protocol p(v);
+    return Find(p, value);
+}
+
+QZwObjectId Fields::oCreateObject(QZwFieldId fid, const char* value, const char* fieldName) {
+    char* unique = nullptr;
+    if (fid != 0) {
+        unique = QZwDbGetUniqObjectName(fid, value);
+        if (unique == nullptr) {
+            QZwDebug(__FILE__, __LINE__);
+            Dbg(__FILE__, __LINE__, "Fields::oCreateObject", "Cannot create unique name for the object.", 4);
+            return 0;
+        }
+    }
+    InitFBL();
+    int added = fid != 0 ? SetStringField(unique, fid) : SetStringField(unique, fieldName, Selection_Name_index);
+    if (added != 0) {
+        free(unique);
+        FreeFBL();
+        return 0;
+    }
+    QZwObjectId id = QZwDbCreateObject(&FB()[0]);
+    if (id == 0) QZwDebug(__FILE__, __LINE__);
+    FreeFBLDynamicStrings();
+    return id;
+}
+
+void Fields::oSetSelectionName(QZwObjectId obj, const char* name) {
+    char* current = QZwDbObjectIdToSelectionName(obj);
+    if (current == nullptr) {
+        QZwDebug(__FILE__, __LINE__);
+        return;
+    }
+    bool same = name != nullptr && strcmp(current, name) == 0;
+    free(current);
+    if (same) return;
+    char* unique = QZwDbGetUniqObjectName(GetFid(Selection_Name_index), name != nullptr ? name : "");
+    if (unique == nullptr) {
+        QZwDebug(__FILE__, __LINE__);
+        return;
+    }
+    if (QZwDbSetSelectionName(obj, unique) != 0) QZwDebug(__FILE__, __LINE__);
+    free(unique);
+}
+
+void Fields::uncache(QZwObjectId obj) {
+    for (ObjectLst& l : _qzwidCache) {
+        if (l.length() == 0) continue;
+        ObjectLstIter it(&l);
+        for (; it() != nullptr; ++it) {
+            auto* e = static_cast<Xxmap_qzwids*>(it());
+            if (e->qzwid == obj) {
+                l.remove(e);
+                free(e->fieldValue);
+                delete e;
+                break;
+            }
+        }
+    }
+}
+
+void Fields::oKillObject(QZwObjectId obj) {
+    uncache(obj);
+    // The daemon keeps the object for the maps that still show it; a map
+    // application keeps it while another map shows it.
+    if (_isGTM || oGetIntField(obj, QZW_Maps_Exist_index) > 0) {
+        oSetBoolFieldI(obj, 1, XXMAP_isDeleted_index);
+        return;
+    }
+    if (QZwFieldBindList* all = QZwDbGetFieldValues(obj)) {
+        QZwFieldIdList ids{all->count, static_cast<QZwFieldId*>(calloc(all->count > 0 ? all->count : 1,
+                                                                       sizeof(QZwFieldId)))};
+        for (int k = 0; k < all->count; ++k) ids.field_ids[k] = all->fields[k].field_id;
+        if (QZwDbUnsetFieldValues(obj, &ids) != 1) QZwDebug(__FILE__, __LINE__);
+        free(ids.field_ids);
+        QZwDbFreeFieldBindList(all);
+    } else {
+        QZwDebugNF(__FILE__, __LINE__);
+    }
+    if (QZwDbDeleteObject(obj) != 0) QZwDebug(__FILE__, __LINE__);
+}
