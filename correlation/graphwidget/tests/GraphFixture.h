@@ -5,6 +5,7 @@
 #include "qzguitest.h"
 
 #include <Xm/Form.h>
+#include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/ScrolledW.h>
 
@@ -20,8 +21,10 @@ protected:
         GuiTest::SetUp();
         warnings().clear();
         XtAppSetWarningHandler(app(), [](String msg) { warnings().push_back(msg); });
-        XtAppSetWarningMsgHandler(app(), [](String, String, String, String def, String*, Cardinal*) {
-            warnings().push_back(def ? def : "");
+        XtAppSetWarningMsgHandler(app(), [](String, String, String, String def, String* params, Cardinal* n) {
+            std::string text = def ? def : "";
+            for (Cardinal i = 0; params && n && i < *n; ++i) text += std::string(" ") + params[i];
+            warnings().push_back(text);
         });
     }
 
