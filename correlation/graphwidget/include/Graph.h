@@ -172,6 +172,8 @@ typedef void (*XmGraphLayoutProc)(Widget graph);
 // Public calls; each takes the graph first and warns through the toolkit's
 // warning handler when given anything else.
 void XmGraphLayout(Widget graph);
+void XmGraphRelaySubgraph(Widget graph, Widget node);
+void XmGraphCenterAll(Widget graph);
 Boolean XmGraphMoveArc(Widget graph, Widget arc, Widget from, Widget to);
 void XmGraphDestroyAllArcs(Widget graph);
 WidgetList XmGraphGetSelectedNodes(Widget graph, int* count);

@@ -24,6 +24,10 @@ typedef struct _XmGraphNodeRec {
     int level;
     struct _XmGraphNodeRec* treeParent;
     XmGraphList treeChildren;
+    // Marks that stand for list membership on the layout's paths: the node is
+    // on the walk's current path; the node is among the collected roots.
+    Boolean onPath;
+    Boolean inRoots;
 } XmGraphNodeRec, *XmGraphNode;
 
 typedef struct {
@@ -160,6 +164,8 @@ void ResetNodeRecord(XmGraphNode rec);
 void GraphRegisterConverters();
 Widget CreateNodeAt(Widget graph, Position x, Position y);
 void DefaultLayoutProc(Widget graph);
+void XmGraphRelaySubgraph(Widget graph, Widget node);
+void XmGraphCenterAll(Widget graph);
 void GraphMoveObject(Widget w, int x, int y);
 
 // View, hit testing and outlines.

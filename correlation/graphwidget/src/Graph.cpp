@@ -769,7 +769,8 @@ Boolean GraphIsVisible(Widget graph) { return graph->core.visible && XtIsRealize
 Boolean GraphEndsDisplayed(Widget arc) {
     XmArcPart& a = ArcPart(arc);
     if ((a.to && XmIsGadget(a.to)) || (a.from && XmIsGadget(a.from))) return True;
-    return a.to && a.from && a.to->core.mapped_when_managed && a.from->core.mapped_when_managed;
+    return a.to && a.from && XtIsWidget(a.to) && XtIsWidget(a.from) && a.to->core.mapped_when_managed &&
+           a.from->core.mapped_when_managed;
 }
 
 void GraphBeginBatch(Widget graph) {

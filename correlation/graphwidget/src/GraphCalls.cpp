@@ -214,8 +214,7 @@ Boolean XmGraphMoveArc(Widget graph, Widget arc, Widget from, Widget to) {
     MarkNodeArcsStale(from);
     int mode = GraphPart(graph).autoLayoutMode;
     if (mode == XmALWAYS || mode == XmARCS_ONLY || mode == XmPARTIAL) {
-        GraphPart(graph).layoutCurrent = False;
-        XmGraphLayout(graph);
+        XmGraphRelaySubgraph(graph, from);
     } else {
         ArcRedisplay(arc, nullptr, nullptr);
     }

@@ -78,6 +78,8 @@ void ResetNodeRecord(XmGraphNode rec) {
     rec->visited = 0;
     rec->treeParent = nullptr;
     rec->level = XmGRAPH_LEVEL_RESET;
+    rec->onPath = False;
+    rec->inRoots = False;
     for (XmGraphList* l : {&rec->treeChildren, &rec->parents, &rec->children, &rec->fromArcs, &rec->toArcs}) {
         l->items = nullptr;
         l->count = 0;

@@ -131,6 +131,10 @@ void GraphArcDestroyed(Widget arc, XtPointer client, XtPointer) {
         GraphEndBatch(graph);
         GraphRedrawArcs(graph, region);
         XDestroyRegion(region);
+    } else {
+        // The twins go down with the graph; each must let go of the shared
+        // list, or every one of them would free it.
+        GraphLeaveTwins(arc);
     }
     GraphListRemove(&GraphPart(graph).selectedArcs, arc);
     XmGraphNode fromNode = GraphNodeOf(a.from);
@@ -227,7 +231,8 @@ void GraphSubtreeWalk(XmGraphNode start) {
     while (stack.count > 0) {
         XmGraphNode rec = NodeListAt(&stack, --stack.count);
         if (!rec || !rec->widget || !XtIsManaged(rec->widget)) continue;
-        if (!XmIsGadget(rec->widget) && !rec->widget->core.mapped_when_managed) continue;
+        Widget w = rec->widget;
+        if (!XmIsGadget(w) && !(XtIsWidget(w) && w->core.mapped_when_managed)) continue;
         if (NodeListContains(&subtreeList, rec)) continue;
         rec->visited = 1;
         NodeListAppend(&subtreeList, rec);

@@ -161,8 +161,10 @@ TEST_F(GraphModel, ADestroyedGraphLeavesTheSharedResultListToTheOthers) {
     NodeListAppend(&GraphPart(other).selectedNodes, rec(m));
     int count = 0;
     ASSERT_NE(nullptr, XmGraphGetSelectedNodes(other, &count));
-    Widget a = arc(g, "a", n1, n2);
-    (void)a;
+    // Twins too: each lets go of their shared list as the graph goes.
+    arc(g, "a", n1, n2);
+    arc(g, "b", n1, n2);
+    arc(g, "c", n2, n1);
     duringDispatch([&] { XtDestroyWidget(g); });
     pumpPending();
     WidgetList sel = XmGraphGetSelectedNodes(other, &count);
