@@ -181,3 +181,53 @@ WidgetList XmGraphGetSelectedArcs(Widget graph, int* count);
 Boolean XmGraphMoveNode(Widget graph, Widget node, Position x, Position y);
 Widget XmGraphInputOverArc(Widget graph, int x, int y);
 Boolean XmGraphPointOnArc(Widget arc, int x, int y);
+
+// Selection.
+void XmGraphSelectArc(Widget graph, Widget arc);
+void XmGraphSelectArcs(Widget graph, WidgetList arcs, int n);
+void XmGraphUnselectArc(Widget graph, Widget arc);
+void XmGraphUnselectArcs(Widget graph, WidgetList arcs, int n);
+int XmGraphNumSelectedArcs(Widget graph);
+Boolean XmGraphIsSelectedArc(Widget graph, Widget arc);
+void XmGraphSelectNode(Widget graph, Widget node);
+void XmGraphSelectNodes(Widget graph, WidgetList nodes, int n);
+void XmGraphUnselectNode(Widget graph, Widget node);
+void XmGraphUnselectNodes(Widget graph, WidgetList nodes, int n);
+Boolean XmGraphIsSelectedNode(Widget graph, Widget node);
+int XmGraphNumSelectedNodes(Widget graph);
+void XmGraphDestroySelected(Widget graph);
+
+// Creation, roots, nodes and arcs.
+Widget XmCreateGraph(Widget parent, String name, ArgList args, Cardinal n);
+Widget XmCreateManagedGraph(Widget parent, String name, ArgList args, Cardinal n);
+Widget XmCreateScrolledGraph(Widget parent, String name, ArgList args, Cardinal n);
+Widget XmCreateArc(Widget graph, String name, ArgList args, Cardinal n);
+Widget XmGraphCreateArc(Widget graph, String name, Widget from, Widget to, ArgList args, Cardinal n);
+WidgetList XmGetRoots(Widget graph, int* count);
+void XmGraphAddRoots(Widget graph, WidgetList nodes, int n);
+void XmGraphRemoveRoots(Widget graph, WidgetList nodes, int n);
+int XmGraphNumRoots(Widget graph);
+int XmGraphNumNodes(Widget graph);
+WidgetList XmGraphGetNodes(Widget graph, int* count);
+void XmGraphDestroyAllNodes(Widget graph);
+void XmGraphAddNode(Widget graph);
+void XmFixNodePos(Widget graph, Widget node, Boolean fixed);
+void XmFixAllNodePos(Widget graph, Boolean fixed);
+void XmFixSelectedNodePos(Widget graph, Boolean fixed);
+WidgetList XmGraphGetConnectedNodes(Widget graph, Widget node, int* count);
+int XmGraphNumArcs(Widget graph);
+WidgetList XmGraphGetArcs(Widget graph, int* count);
+void XmGraphNumNodeArcs(Widget graph, Widget node, int* numFrom, int* numTo);
+void XmGraphGetNodeArcs(Widget graph, Widget node, WidgetList* fromArcs, WidgetList* toArcs, int* numFrom,
+                        int* numTo);
+void XmGraphGetArcNodes(Widget graph, Widget arc, Widget* from, Widget* to);
+WidgetList XmGraphGetArcsBetweenNodes(Widget graph, Widget from, Widget to, int* count);
+void XmGraphRemoveArcBetweenNodes(Widget graph, Widget node1, Widget node2);
+
+// View, grid and cursor.
+void XmGraphMap(Widget graph);
+void XmGraphUnmap(Widget graph);
+int XmGraphGetGridSize(Widget graph);
+void XmGraphSetGridSize(Widget graph, int size);
+void XmGraphSetSnapGrid(Widget graph, Boolean on);
+Cursor XmGraphSetPtrCursor(Widget graph, Cursor cursor);
