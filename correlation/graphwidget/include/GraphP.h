@@ -160,6 +160,9 @@ void GraphDropTreeParent(XmGraphList* list, XmGraphNode rec);
 void GraphSubtreeWalk(XmGraphNode rec);
 void ResetNodeRecord(XmGraphNode rec);
 
+// Motif's border highlight of a node widget or gadget, on or off.
+void GraphBorderHighlight(Widget node, bool on);
+
 // Public-call helpers and converters.
 void GraphRegisterConverters();
 Widget CreateNodeAt(Widget graph, Position x, Position y);

@@ -10,6 +10,7 @@
 #include <Xm/GadgetP.h>
 
 #include "ArcP.h"
+#include "GraphActions.h"
 #include "GraphP.h"
 
 Dimension nn_width = 60, nn_height = 30;
@@ -67,7 +68,6 @@ XtGeometryResult GeometryManager(Widget child, XtWidgetGeometry* request, XtWidg
 void ChangeManaged(Widget w);
 void InsertChild(Widget child);
 void DeleteChild(Widget child);
-void HelpAction(Widget w, XEvent* event, String*, Cardinal*);
 
 void ChildSpacingExport(Widget w, int offset, XtArgVal* value) {
     if (GraphPart(w).orientation == XmVERTICAL)
@@ -162,9 +162,6 @@ XmSyntheticResource syntheticResources[] = {
 };
 #undef OFF
 
-XtActionsRec actions[] = {
-    {(String) "Help", HelpAction},
-};
 
 }  // namespace
 
@@ -179,8 +176,8 @@ XmGraphClassRec xmGraphClassRec = {
         /* initialize */ Initialize,
         /* initialize_hook */ nullptr,
         /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
+        /* actions */ graphActions,
+        /* num_actions */ XtNumber(graphActions),
         /* resources */ resources,
         /* num_resources */ XtNumber(resources),
         /* xrm_class */ NULLQUARK,
@@ -198,7 +195,7 @@ XmGraphClassRec xmGraphClassRec = {
         /* accept_focus */ nullptr,
         /* version */ XtVersion,
         /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
+        /* tm_table */ (String)graphTranslations,
         /* query_geometry */ QueryGeometry,
         /* display_accelerator */ nullptr,
         /* extension */ nullptr,
@@ -246,10 +243,6 @@ void ClassInitialize() {
     helpAccelerators = XtParseAcceleratorTable("#override\n\t<Key>F1:\tHelp()");
 }
 
-void HelpAction(Widget w, XEvent* event, String*, Cardinal*) {
-    XmAnyCallbackStruct cb{XmCR_HELP, event};
-    XtCallCallbacks(w, XmNhelpCallback, &cb);
-}
 
 void ViewportResized(Widget clip, XtPointer client, XtPointer);
 void Scrolled(Widget, XtPointer client, XtPointer);

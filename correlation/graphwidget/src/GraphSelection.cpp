@@ -18,7 +18,9 @@ bool isGraph(Widget w, const char* warning) {
     return false;
 }
 
-void borderHighlight(Widget w, bool on) {
+}  // namespace
+
+void GraphBorderHighlight(Widget w, bool on) {
     if (XmIsPrimitive(w)) {
         auto* cls = (XmPrimitiveWidgetClass)XtClass(w);
         XtWidgetProc p = on ? cls->primitive_class.border_highlight : cls->primitive_class.border_unhighlight;
@@ -29,6 +31,8 @@ void borderHighlight(Widget w, bool on) {
         if (p) (*p)(w);
     }
 }
+
+namespace {
 
 bool inArcs(Widget graph, Widget arc) {
     XmGraphPart& g = GraphPart(graph);
@@ -79,7 +83,7 @@ Boolean XmGraphIsSelectedArc(Widget graph, Widget arc) {
 void XmGraphSelectNode(Widget graph, Widget node) {
     XmGraphNode rec = GraphNodeOf(node);
     if (!rec) return;
-    borderHighlight(node, true);
+    GraphBorderHighlight(node, true);
     NodeListAppendUnique(&GraphPart(graph).selectedNodes, rec);
 }
 
@@ -88,7 +92,7 @@ void XmGraphSelectNodes(Widget graph, WidgetList nodes, int n) {
         XmGraphNode rec = GraphNodeOf(nodes[i]);
         if (rec == GraphPart(graph).superRoot) return;
         if (!rec) continue;
-        borderHighlight(nodes[i], true);
+        GraphBorderHighlight(nodes[i], true);
         NodeListAppendUnique(&GraphPart(graph).selectedNodes, rec);
     }
 }
@@ -96,7 +100,7 @@ void XmGraphSelectNodes(Widget graph, WidgetList nodes, int n) {
 void XmGraphUnselectNode(Widget graph, Widget node) {
     XmGraphNode rec = GraphNodeOf(node);
     if (!rec) return;
-    borderHighlight(node, false);
+    GraphBorderHighlight(node, false);
     NodeListRemove(&GraphPart(graph).selectedNodes, rec);
 }
 
