@@ -425,7 +425,7 @@ void EndButtonAction(Widget g, XEvent* e, String*, Cardinal*) {
         case 3: case 7: releaseAddIndicate(g, e); break;
         case 17: releaseSubtree(g, e); break;
         case 26: releaseArea(g, e); break;
-        case 9: case 10: case 11: case 23: case 24: GraphDragRelease(g, e); break;
+        case 9: case 10: case 11: case 23: case 24: case 25: GraphDragRelease(g, e); break;
         case 2: case 4: case 6: case 8: case 12: case 13: case 14: case 15: case 18: gp.interactionState = 0; break;
         default: break;
     }
@@ -501,14 +501,18 @@ XtActionsRec graphActions[14] = {
     {(String) "EndButtonAction", EndButtonAction},
 };
 
+// Xt takes the first production that matches, and one without modifiers
+// matches whatever modifiers are held: the Ctrl and Shift productions come
+// before the plain ones, or they would never be reached.
 const char graphTranslations[] =
     "<EnterWindow>:\t Enter() \n   <FocusIn>:\t         FocusIn() \n   <FocusOut>:\t         FocusOut() \n   "
-    "<Key>F1:\t         Help()\n   <Btn1Down>:       Indicate() Arm()\n   Ctrl<Btn1Down>:       AddIndicate()\n   "
-    "Shift<Btn1Down>:      IndicateSubtree()\n   Ctrl<Btn2Down>:       StartAddNode()\n   <Btn2Down>:       "
+    "<Key>F1:\t         Help()\n   Ctrl<Btn1Down>:       AddIndicate()\n   "
+    "Shift<Btn1Down>:      IndicateSubtree()\n   <Btn1Down>:       Indicate() Arm()\n   "
+    "Ctrl<Btn2Down>:       StartAddNode()\n   <Btn2Down>:       "
     "SelectForMotion()\n   <Btn1Motion>:         HandleMotion() EnterLeaveMotion()\n   <Btn2Motion>:         "
-    "HandleMotion() \n   <Btn1Up>:         EndButtonAction() Activate()\n   Shift<Btn1Up>:        "
-    "EndButtonAction()\n   Ctrl<Btn1Up>:         EndButtonAction()\n   <Btn2Up>:         EndButtonAction()\n   "
-    "Shift<Btn2Up>:        EndButtonAction()\n   Ctrl<Btn2Up>:         EndButtonAction()";
+    "HandleMotion() \n   Shift<Btn1Up>:        "
+    "EndButtonAction()\n   Ctrl<Btn1Up>:         EndButtonAction()\n   <Btn1Up>:         EndButtonAction() Activate()\n   "
+    "Shift<Btn2Up>:        EndButtonAction()\n   Ctrl<Btn2Up>:         EndButtonAction()\n   <Btn2Up>:         EndButtonAction()";
 
 Widget GraphNodeAt(Widget g, XEvent* e) {
     Window sub = subwindowOf(e);
