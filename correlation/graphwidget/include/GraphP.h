@@ -2,6 +2,9 @@
 // and the operations the graph's files share.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <X11/CompositeP.h>
@@ -170,6 +173,10 @@ void DefaultLayoutProc(Widget graph);
 void XmGraphRelaySubgraph(Widget graph, Widget node);
 void XmGraphCenterAll(Widget graph);
 void GraphMoveObject(Widget w, int x, int y);
+// Erases the arcs of the nodes, runs move, then redraws the arcs that can be
+// seen and the gadgets of the view; fit also fits the graph's size.
+void GraphMoveNodesRedrawingArcs(Widget graph, const std::vector<XmGraphNode>& nodes,
+                                 const std::function<void()>& move, bool fit);
 
 // View, hit testing and outlines.
 Region ViewportRegion(Widget graph);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <cctype>
+#include <functional>
+#include <vector>
 
 #include "qzutil.h"
 
@@ -128,31 +130,40 @@ WidgetList XmGraphGetSelectedNodes(Widget graph, int* count) {
     return (WidgetList)rootsList.items;
 }
 
+void GraphMoveNodesRedrawingArcs(Widget graph, const std::vector<XmGraphNode>& nodes,
+                                 const std::function<void()>& move, bool fit) {
+    Region region = ViewportRegion(graph);
+    GraphBeginBatch(graph);
+    for (XmGraphNode n : nodes)
+        for (XmGraphList* l : {&n->fromArcs, &n->toArcs})
+            for (int i = 0; i < l->count; ++i) ArcErase(GraphListAt(l, i));
+    GraphEndBatch(graph);
+    move();
+    for (XmGraphNode n : nodes) MarkNodeArcsStale(n->widget);
+    GraphBeginBatch(graph);
+    for (XmGraphNode n : nodes)
+        for (XmGraphList* l : {&n->fromArcs, &n->toArcs})
+            for (int i = 0; i < l->count; ++i) {
+                Widget arc = GraphListAt(l, i);
+                arc->core.visible = ArcIsVisible(graph, arc);
+                if (arc->core.visible)
+                    ArcRedisplay(arc, nullptr, nullptr);
+                else
+                    ArcDiscardRegion(arc);
+            }
+    RedisplayGadgetNodes(graph, region);
+    GraphEndBatch(graph);
+    GraphRedrawArcs(graph, region);
+    if (fit) GraphFitSize(graph);
+    XDestroyRegion(region);
+}
+
 Boolean XmGraphMoveNode(Widget graph, Widget node, Position x, Position y) {
     if (!isGraph(graph, "XmGraphMoveNode requires an XmGraph widget")) return False;
     XmGraphNode rec = GraphNodeOf(node);
     if (!rec) return False;
-    Region region = ViewportRegion(graph);
-    GraphBeginBatch(graph);
-    for (int i = 0; i < rec->fromArcs.count; ++i) ArcErase(GraphListAt(&rec->fromArcs, i));
-    for (int i = 0; i < rec->toArcs.count; ++i) ArcErase(GraphListAt(&rec->toArcs, i));
-    GraphEndBatch(graph);
-    GraphMoveObject(node, x, y);
-    MarkNodeArcsStale(node);
-    GraphBeginBatch(graph);
-    for (XmGraphList* l : {&rec->fromArcs, &rec->toArcs})
-        for (int i = 0; i < l->count; ++i) {
-            Widget arc = GraphListAt(l, i);
-            arc->core.visible = ArcIsVisible(graph, arc);
-            if (arc->core.visible)
-                ArcRedisplay(arc, nullptr, nullptr);
-            else
-                ArcDiscardRegion(arc);
-        }
-    RedisplayGadgetNodes(graph, region);
-    GraphEndBatch(graph);
-    GraphRedrawArcs(graph, region);
-    XDestroyRegion(region);
+    // No callback, and the graph's size is left as it is.
+    GraphMoveNodesRedrawingArcs(graph, {rec}, [&] { GraphMoveObject(node, x, y); }, false);
     return True;
 }
 

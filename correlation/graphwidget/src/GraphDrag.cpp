@@ -113,41 +113,12 @@ void raise(Widget g, Widget on, const char* list, XmGraphCallbackStruct* cb) {
     (void)g;
 }
 
-// Erases and redraws the arcs of the given nodes around a move done by `move`.
-template <class Move>
-void moveNodesRedrawingArcs(Widget g, const std::vector<XmGraphNode>& nodes, Move move) {
-    Region region = ViewportRegion(g);
-    GraphBeginBatch(g);
-    for (XmGraphNode n : nodes)
-        for (XmGraphList* l : {&n->fromArcs, &n->toArcs})
-            for (int i = 0; i < l->count; ++i) ArcErase(GraphListAt(l, i));
-    GraphEndBatch(g);
-    move();
-    for (XmGraphNode n : nodes) MarkNodeArcsStale(n->widget);
-    GraphBeginBatch(g);
-    for (XmGraphNode n : nodes)
-        for (XmGraphList* l : {&n->fromArcs, &n->toArcs})
-            for (int i = 0; i < l->count; ++i) {
-                Widget arc = GraphListAt(l, i);
-                arc->core.visible = ArcIsVisible(g, arc);
-                if (arc->core.visible)
-                    ArcRedisplay(arc, nullptr, nullptr);
-                else
-                    ArcDiscardRegion(arc);
-            }
-    RedisplayGadgetNodes(g, region);
-    GraphEndBatch(g);
-    GraphRedrawArcs(g, region);
-    GraphFitSize(g);
-    XDestroyRegion(region);
-}
-
 void releaseSingle(Widget g, XEvent* e) {
     XmGraphPart& gp = G(g);
     XmGraphNode n = gp.movingNode;
     singleOutline(g);
     Widget w = n->widget;
-    moveNodesRedrawingArcs(g, {n}, [&] { GraphMoveObject(w, gp.dragX, gp.dragY); });
+    GraphMoveNodesRedrawingArcs(g, {n}, [&] { GraphMoveObject(w, gp.dragX, gp.dragY); }, true);
     gp.movingNode = nullptr;
     gp.interactionState = 1;
     XmGraphCallbackStruct cb{};
@@ -167,12 +138,15 @@ void releaseGroup(Widget g, XEvent* e) {
     }
     gp.movingNode = nullptr;
     gp.interactionState = 1;
-    moveNodesRedrawingArcs(g, nodes, [&] {
-        for (XmGraphNode n : nodes) {
-            XmGraphConstraintPart* c = GraphConstraint(n->widget);
-            GraphMoveObject(n->widget, gp.dragX - c->moveDX, gp.dragY - c->moveDY);
-        }
-    });
+    GraphMoveNodesRedrawingArcs(
+        g, nodes,
+        [&] {
+            for (XmGraphNode n : nodes) {
+                XmGraphConstraintPart* c = GraphConstraint(n->widget);
+                GraphMoveObject(n->widget, gp.dragX - c->moveDX, gp.dragY - c->moveDY);
+            }
+        },
+        true);
     XmGraphCallbackStruct cb{};
     GraphFillCallback(g, &cb, XmCR_NODES_MOVED, e, nodes.empty() ? nullptr : nodes[0]->widget);
     raise(g, g, XmNnodeMovedCallback, &cb);

@@ -20,7 +20,10 @@ extern char** environ;
 
 class XTraceDisplay {
 public:
-    ~XTraceDisplay() { stop(); }
+    ~XTraceDisplay() {
+        close();
+        stop();
+    }
 
     // Starts xtrace between a fake display and the real one; answers the
     // fake display's name, or "" when xtrace is missing or never listened.
@@ -94,6 +97,27 @@ public:
         return found;
     }
 
+    // Starts xtrace and opens a connection through it in the application
+    // context; nullptr (with error()) when either fails.
+    Display* open(XtAppContext app, const std::string& realDisplay, const char* name) {
+        std::string fake = start(realDisplay, [](const std::function<bool()>& listening) {
+            for (int round = 0; round < 1000; ++round, usleep(10000))
+                if (listening()) return true;
+            return false;
+        });
+        if (fake.empty()) return nullptr;
+        int argc = 0;
+        dpy_ = XtOpenDisplay(app, fake.c_str(), name, name, nullptr, 0, &argc, nullptr);
+        if (!dpy_) error_ = "cannot open " + fake;
+        return dpy_;
+    }
+
+    // The connection goes before xtrace does, or its loss ends the program.
+    void close() {
+        if (dpy_) XtCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+
     // The last lines logged, for a failure message.
     std::string sample() const {
         std::ifstream in(out_);
@@ -121,6 +145,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    Display* dpy_ = nullptr;
     std::string fake_;
     std::string out_;
     std::string err_;

@@ -131,20 +131,8 @@ class ArcBatch : public GraphTest {};
 
 TEST_F(ArcBatch, FourHundredFiftyArcsGoAsThreeSegmentRequestsOrOneLineEachOnNews) {
     XTraceDisplay trace;
-    std::string fake = trace.start(server().display(), [](const std::function<bool()>& listening) {
-        for (int round = 0; round < 1000; ++round, usleep(10000))
-            if (listening()) return true;
-        return false;
-    });
-    ASSERT_FALSE(fake.empty()) << "xtrace did not start: " << trace.error();
-    int argc = 0;
-    Display* dpy = XtOpenDisplay(app(), fake.c_str(), "graphtrace", "GraphTrace", nullptr, 0, &argc, nullptr);
-    ASSERT_NE(nullptr, dpy);
-    // The connection goes before xtrace does, or its loss ends the program.
-    struct Closer {
-        Display* d;
-        ~Closer() { XtCloseDisplay(d); }
-    } closer{dpy};
+    Display* dpy = trace.open(app(), server().display(), "graphtrace");
+    ASSERT_NE(nullptr, dpy) << trace.error();
     Widget shell = XtVaAppCreateShell("graphtrace", "GraphTrace", applicationShellWidgetClass, dpy, XmNwidth, 600,
                                       XmNheight, 400, nullptr);
     Widget graph = XtVaCreateManagedWidget("graph", xmGraphWidgetClass, shell, XmNwidth, 600, XmNheight, 400, nullptr);

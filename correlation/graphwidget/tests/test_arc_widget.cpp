@@ -165,19 +165,8 @@ TEST_F(ArcWidget, OutlineSegmentsAreQueuedOnceEitherWayRound) {
 
 TEST_F(ArcWidget, OutlineRectanglesGoInBatchesOf199) {
     XTraceDisplay trace;
-    std::string fake = trace.start(server().display(), [](const std::function<bool()>& listening) {
-        for (int round = 0; round < 1000; ++round, usleep(10000))
-            if (listening()) return true;
-        return false;
-    });
-    ASSERT_FALSE(fake.empty()) << trace.error();
-    int argc = 0;
-    Display* dpy = XtOpenDisplay(app(), fake.c_str(), "outline", "Outline", nullptr, 0, &argc, nullptr);
-    ASSERT_NE(nullptr, dpy);
-    struct Closer {
-        Display* d;
-        ~Closer() { XtCloseDisplay(d); }
-    } closer{dpy};
+    Display* dpy = trace.open(app(), server().display(), "outline");
+    ASSERT_NE(nullptr, dpy) << trace.error();
     Widget shell = XtVaAppCreateShell("outline", "Outline", applicationShellWidgetClass, dpy, XmNwidth, 300,
                                       XmNheight, 300, nullptr);
     Widget tg = XtVaCreateManagedWidget("graph", xmGraphWidgetClass, shell, XmNwidth, 300, XmNheight, 300, nullptr);
