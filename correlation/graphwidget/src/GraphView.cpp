@@ -113,11 +113,11 @@ Boolean ArcIsVisible(Widget g, Widget arc) {
     ArcUpdateEndPoints(arc, True);
     if (!GraphPart(g).showCrossingArcs && ArcEndsOutsideRect(arc, view)) return False;
     if (!ArcBoxMeetsRect(arc, view)) return False;
+    // The region stays with the arc until its ends change: scrolling asks
+    // again and again, and a polygon region per arc per step is the cost.
     if (!ArcPart(arc).region) ArcComputeRegion(arc);
-    Boolean result = ArcPart(arc).region &&
-                     XRectInRegion(ArcPart(arc).region, view.x, view.y, view.width, view.height) != RectangleOut;
-    ArcDiscardRegion(arc);
-    return result;
+    return ArcPart(arc).region &&
+           XRectInRegion(ArcPart(arc).region, view.x, view.y, view.width, view.height) != RectangleOut;
 }
 
 void MarkNodeArcsStale(Widget node) {

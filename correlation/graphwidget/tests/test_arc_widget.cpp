@@ -3,6 +3,8 @@
 #include "GraphFixture.h"
 #include "XTraceDisplay.h"
 
+#include <Xm/ScrollBar.h>
+
 namespace {
 
 class ArcWidget : public GraphTest {
@@ -183,6 +185,49 @@ TEST_F(ArcWidget, OutlineRectanglesGoInBatchesOf199) {
     XtDestroyWidget(shell);
     XSync(dpy, False);
     pumpPending();
+}
+
+}  // namespace
+
+namespace {
+
+class ScrolledGraph : public GraphTest {};
+
+TEST_F(ScrolledGraph, TenThousandNodesScrolledDrawOnlyWhatShows) {
+    XtVaSetValues(topLevel(), XmNwidth, 400, XmNheight, 300, nullptr);
+    Widget sg = XmCreateScrolledGraph(topLevel(), (String) "big", nullptr, 0);
+    XtManageChild(sg);
+    // A tree of 100 chains of 100: wide and tall.
+    std::vector<Widget> nodes;
+    for (int i = 0; i < 10000; ++i)
+        nodes.push_back(XtVaCreateManagedWidget("n", xmPushButtonGadgetClass, sg, XmNwidth, 20, XmNheight, 10,
+                                                XmNrecomputeSize, False, nullptr));
+    for (int i = 0; i < 10000; ++i)
+        if (i % 100 != 99) XtVaCreateManagedWidget("a", xmArcWidgetClass, sg, XmNfrom, nodes[i], XmNto, nodes[i + 1], nullptr);
+    XtRealizeWidget(topLevel());
+    ASSERT_TRUE(waitViewable(sg));
+    XmGraphLayout(sg);
+    pumpPending();
+    auto shown = [&] {
+        int visible = 0;
+        for (int i = 0; i < GraphPart(sg).numArcs; ++i) visible += GraphPart(sg).arcs[i]->core.visible ? 1 : 0;
+        return visible;
+    };
+    int before = shown();
+    EXPECT_GT(before, 0);
+    EXPECT_LT(before, 200) << "only the arcs in the view count as visible";
+    Widget sw = XtNameToWidget(topLevel(), "bigSW");
+    Widget vbar = nullptr;
+    XtVaGetValues(sw, XmNverticalScrollBar, &vbar, nullptr);
+    int max = 0, slider = 0;
+    XtVaGetValues(vbar, XmNmaximum, &max, XmNsliderSize, &slider, nullptr);
+    for (int step = 1; step <= 10; ++step) {
+        XmScrollBarSetValues(vbar, (max - slider) * step / 10, slider, 20, slider, True);
+        pumpPending();
+        EXPECT_LT(shown(), 200) << "step " << step;
+    }
+    EXPECT_LT(sg->core.y, -1000) << "the graph moved under the view";
+    screenshot();
 }
 
 }  // namespace
