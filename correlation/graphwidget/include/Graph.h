@@ -231,3 +231,5 @@ int XmGraphGetGridSize(Widget graph);
 void XmGraphSetGridSize(Widget graph, int size);
 void XmGraphSetSnapGrid(Widget graph, Boolean on);
 Cursor XmGraphSetPtrCursor(Widget graph, Cursor cursor);
+void XmGraphCenterOnNode(Widget graph, Widget node);
+void XmGraphScaleSpacing(Widget graph, float factor);

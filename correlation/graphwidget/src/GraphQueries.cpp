@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
 
 #include "qzutil.h"
@@ -284,4 +285,71 @@ Cursor XmGraphSetPtrCursor(Widget graph, Cursor cursor) {
     GraphPart(graph).ptrCursor = cursor;
     if (XtIsRealized(graph)) XDefineCursor(XtDisplay(graph), XtWindow(graph), cursor);
     return old;
+}
+
+namespace {
+
+// The scroll-bar records the scroll calls hand to a bar's dragCallback.
+XmScrollBarCallbackStruct centerRecord = {XmCR_DRAG, nullptr, 0, 0};
+XmScrollBarCallbackStruct scaleRecord = {XmCR_DRAG, nullptr, 0, 0};
+
+void scrollBarTo(Widget bar, int v, int increment, XmScrollBarCallbackStruct* record) {
+    int value, slider, inc, page, max = 0, min = 0;
+    XmScrollBarGetValues(bar, &value, &slider, &inc, &page);
+    XtVaGetValues(bar, XmNmaximum, &max, XmNminimum, &min, nullptr);
+    v = std::max(v, min);
+    v = std::min(v, max - slider);
+    XmScrollBarSetValues(bar, v, slider, increment ? increment : inc, page, True);
+    record->value = v;
+    XtCallCallbacks(bar, XmNdragCallback, record);
+}
+
+Widget scrolledWindowOf(Widget graph) { return XtParent(XtParent(graph)); }
+
+void ScrollToPoint(Widget graph, int x, int y) {
+    if (!GraphPart(graph).inScrolledWindow) return;
+    Widget sw = scrolledWindowOf(graph);
+    Widget vbar = nullptr, hbar = nullptr;
+    XtVaGetValues(sw, XmNverticalScrollBar, &vbar, XmNhorizontalScrollBar, &hbar, nullptr);
+    auto target = [](Widget bar, int p, int size) {
+        int value, slider, inc, page, max = 0, min = 0;
+        XmScrollBarGetValues(bar, &value, &slider, &inc, &page);
+        XtVaGetValues(bar, XmNmaximum, &max, XmNminimum, &min, nullptr);
+        return (int)((double)((max - min - slider) * p) / size);
+    };
+    if (vbar) scrollBarTo(vbar, target(vbar, y, graph->core.height), 0, &scaleRecord);
+    if (hbar) scrollBarTo(hbar, target(hbar, x, graph->core.width), 20, &scaleRecord);
+}
+
+}  // namespace
+
+void XmGraphCenterOnNode(Widget graph, Widget node) {
+    if (!GraphPart(graph).inScrolledWindow || !node) return;
+    Widget sw = scrolledWindowOf(graph), clip = XtParent(graph);
+    int cx = node->core.x + node->core.width / 2, cy = node->core.y + node->core.height / 2;
+    Widget vbar = nullptr, hbar = nullptr;
+    XtVaGetValues(sw, XmNverticalScrollBar, &vbar, XmNhorizontalScrollBar, &hbar, nullptr);
+    if (vbar) scrollBarTo(vbar, cy - clip->core.height / 2, 20, &centerRecord);
+    if (hbar) scrollBarTo(hbar, cx - clip->core.width / 2, 20, &centerRecord);
+}
+
+void XmGraphScaleSpacing(Widget graph, float factor) {
+    XmGraphPart& g = GraphPart(graph);
+    if ((g.childSpacing > 4096 || g.siblingSpacing > 4096) && factor > 0) return;
+    double cx, cy;
+    if (g.inScrolledWindow) {
+        cx = g.viewportWidth / 2 - graph->core.x;
+        cy = g.viewportHeight / 2 - graph->core.y;
+    } else {
+        cx = graph->core.width / 2;
+        cy = graph->core.height / 2;
+    }
+    double fx = cx / graph->core.width, fy = cy / graph->core.height;
+    auto scaled = [&](int s) {
+        int v = factor < 0 ? (int)(s / -factor) : (int)(s * factor);
+        return v == 0 ? 1 : v;
+    };
+    XtVaSetValues(graph, XmNchildSpacing, scaled(g.childSpacing), XmNsiblingSpacing, scaled(g.siblingSpacing),
+                  nullptr);
+    ScrollToPoint(graph, (int)(graph->core.width * fx), (int)(graph->core.height * fy));
 }

@@ -198,3 +198,36 @@ TEST_F(GraphCalls, GridAndFixedPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+class GraphView : public GraphTest {};
+
+TEST_F(GraphView, CenterOnNodeScrollsItIntoTheMiddleAndScalingSpacesTheLayout) {
+    XtVaSetValues(topLevel(), XmNwidth, 300, XmNheight, 200, nullptr);
+    Widget g = XmCreateScrolledGraph(topLevel(), (String) "view", nullptr, 0);
+    XtVaSetValues(g, XmNwidth, 2000, XmNheight, 1500, nullptr);
+    XtManageChild(g);
+    Widget far = node(g, "far", 1500, 1000);
+    Widget r = node(g, "r", 10, 10), leaf = node(g, "leaf", 10, 10);
+    arc(g, "rl", r, leaf);
+    show(g);
+    XmGraphCenterOnNode(g, far);
+    pumpPending();
+    Widget clip = XtParent(g);
+    int cx = far->core.x + far->core.width / 2 + g->core.x, cy = far->core.y + far->core.height / 2 + g->core.y;
+    EXPECT_NEAR(clip->core.width / 2, cx, 2) << "the node's centre is the view's";
+    EXPECT_NEAR(clip->core.height / 2, cy, 2);
+
+    XmGraphLayout(g);
+    int gap = leaf->core.x - r->core.x - r->core.width;
+    EXPECT_EQ(40, gap);
+    XmGraphScaleSpacing(g, 2.0f);
+    EXPECT_EQ(80, GraphPart(g).childSpacing);
+    EXPECT_EQ(80, leaf->core.x - r->core.x - r->core.width) << "laid out again with the new spacing";
+    XmGraphScaleSpacing(g, -4.0f);
+    EXPECT_EQ(20, GraphPart(g).childSpacing);
+    EXPECT_EQ(15, GraphPart(g).siblingSpacing);
+}
+
+}  // namespace
