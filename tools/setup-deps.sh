@@ -15,7 +15,7 @@ PACKAGES="
   socat util-linux procps iproute2 libc-bin locales
   bison flex
   ksh93u+m
-  graphviz
+  graphviz xtrace
   snmpd snmp snmptrapd libsnmp-dev
   cron man-db
   clang libclang-rt-14-dev

@@ -34,6 +34,7 @@ const std::vector<Library>& libraries() {
         {"qzthreads", 0, {"substrate/threads"}},
         {"libqdl", 0, {"platform/qdl"}},
         {"records", 1, {"lib/records"}},
+        {"libxmgraph", 1, {"correlation/graphwidget"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},
         {"libqzw", 3, {"platform/qzw"}},

@@ -1,0 +1,169 @@
+// XmGraphLayout with the first full paint until the server is idle, on
+// rule-shaped graphs (trees whose nodes share children, every seventh node
+// with two inputs), beside `dot -Tplain` laying out the same graph from a
+// DOT file written here. Both are measured in the same run, in turns.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <X11/Shell.h>
+#include <Xm/PushBG.h>
+
+#include "../figures.h"
+#include "Arc.h"
+#include "Graph.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+pid_t xvfbPid = -1;
+
+std::string startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    xvfbPid = fork();
+    if (xvfbPid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    return n > 0 ? ":" + std::to_string(atoi(buf)) : "";
+}
+
+void stopXvfb() {
+    if (xvfbPid > 0) {
+        kill(xvfbPid, SIGTERM);
+        waitpid(xvfbPid, nullptr, 0);
+    }
+}
+
+XtAppContext app;
+Display* dpy;
+
+void untilIdle() {
+    for (;;) {
+        XSync(dpy, False);
+        if (!(XtAppPending(app) & XtIMXEvent)) return;
+        while (XtAppPending(app) & XtIMXEvent) XtAppProcessEvent(app, XtIMXEvent);
+    }
+}
+
+// Edges of a rule-shaped graph: each node under a parent three to a level,
+// every seventh node a second input from its parent's neighbour.
+std::vector<std::pair<int, int>> ruleEdges(int n) {
+    std::vector<std::pair<int, int>> e;
+    for (int i = 1; i < n; ++i) {
+        e.push_back({(i - 1) / 3, i});
+        if (i % 7 == 0 && (i - 1) / 3 + 1 < i) e.push_back({(i - 1) / 3 + 1, i});
+    }
+    return e;
+}
+
+std::string writeDot(int n, const std::vector<std::pair<int, int>>& edges) {
+    std::string path = "/tmp/bench_graphwidget_" + std::to_string(getpid()) + "_" + std::to_string(n) + ".dot";
+    std::ofstream out(path);
+    out << "digraph rules {\n  rankdir=LR;\n  node [shape=box, width=0.8, height=0.4];\n";
+    for (auto [a, b] : edges) out << "  n" << a << " -> n" << b << ";\n";
+    out << "}\n";
+    return path;
+}
+
+double runDot(const std::string& path) {
+    auto t = Clock::now();
+    std::string cmd = "dot -Tplain " + path + " > /dev/null";
+    if (std::system(cmd.c_str()) != 0) return -1;
+    return msSince(t);
+}
+
+double layoutAndPaint(Widget shell, int n, const std::vector<std::pair<int, int>>& edges) {
+    Widget g = XtVaCreateManagedWidget("graph", xmGraphWidgetClass, shell, XmNwidth, 1200, XmNheight, 1000, nullptr);
+    std::vector<Widget> nodes;
+    for (int i = 0; i < n; ++i)
+        nodes.push_back(XtVaCreateManagedWidget("n", xmPushButtonGadgetClass, g, XmNwidth, 60, XmNheight, 30,
+                                                XmNrecomputeSize, False, nullptr));
+    for (auto [a, b] : edges)
+        XtVaCreateManagedWidget("a", xmArcWidgetClass, g, XmNfrom, nodes[a], XmNto, nodes[b], nullptr);
+    XtRealizeWidget(shell);
+    untilIdle();
+    auto t = Clock::now();
+    XmGraphLayout(g);
+    untilIdle();
+    double ms = msSince(t);
+    XtDestroyWidget(g);
+    untilIdle();
+    return ms;
+}
+
+}  // namespace
+
+// Sizes on the command line (default 1000 and 10000); dot on 10,000 nodes
+// takes minutes a round.
+int main(int argc0, char** argv0) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc0; ++i) sizes.push_back(atoi(argv0[i]));
+    if (sizes.empty()) sizes = {1000, 10000};
+    std::string display = startXvfb();
+    if (display.empty()) {
+        fprintf(stderr, "bench_graphwidget: no Xvfb\n");
+        return 1;
+    }
+    XtToolkitInitialize();
+    app = XtCreateApplicationContext();
+    int argc = 0;
+    dpy = XtOpenDisplay(app, display.c_str(), "bench", "Bench", nullptr, 0, &argc, nullptr);
+    if (!dpy) {
+        stopXvfb();
+        return 1;
+    }
+    Widget shell = XtVaAppCreateShell("bench", "Bench", applicationShellWidgetClass, dpy, XmNwidth, 1200, XmNheight,
+                                      1000, nullptr);
+    int status = 0;
+    // The layout clamps far positions to the Xt range and says so each time.
+    XtAppSetWarningHandler(app, [](String) {});
+    for (int n : sizes) {
+        auto edges = ruleEdges(n);
+        std::string dot = writeDot(n, edges);
+        qzbench::Figure anchor, figure;
+        for (int round = 0; round < 3; ++round) {
+            double d = runDot(dot);
+            if (d < 0) {
+                fprintf(stderr, "bench_graphwidget: dot failed\n");
+                status = 1;
+                break;
+            }
+            anchor.add(d);
+            figure.add(layoutAndPaint(shell, n, edges));
+        }
+        unlink(dot.c_str());
+        qzbench::Figure ratio = figure.over(anchor);
+        printf("%5d nodes, %5zu arcs: anchor dot -Tplain %s   layout + first paint %s   ratio %s%s\n", n,
+               edges.size(), anchor.text("%.1f", " ms").c_str(), figure.text("%.1f", " ms").c_str(),
+               ratio.text("%.3f").c_str(), anchor.trusted() && figure.trusted() ? "" : "   not to be trusted");
+    }
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("peak memory %ld KiB\n", ru.ru_maxrss);
+    XtDestroyApplicationContext(app);
+    stopXvfb();
+    return status;
+}
