@@ -115,13 +115,13 @@ double layoutAndPaint(Widget shell, int n, const std::vector<std::pair<int, int>
 
 }  // namespace
 
-// Sizes on the command line (default 1000 and 10000); dot on 10,000 nodes
-// takes minutes a round.
+// Sizes on the command line (default 1000, so that `make bench` ends within
+// its limit); dot on 10,000 nodes takes minutes a round.
 int main(int argc0, char** argv0) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> sizes;
     for (int i = 1; i < argc0; ++i) sizes.push_back(atoi(argv0[i]));
-    if (sizes.empty()) sizes = {1000, 10000};
+    if (sizes.empty()) sizes = {1000};
     std::string display = startXvfb();
     if (display.empty()) {
         fprintf(stderr, "bench_graphwidget: no Xvfb\n");
