@@ -24,6 +24,20 @@ private:
     ActionProcessor* processor_;  // not owned, no reference
 };
 
+// What a set-up answers asActionSetup with: the acting nodes arm on it.
+class ActionSetup {
+public:
+    virtual ~ActionSetup() = default;
+};
+
+// The set-up of a running correlation program: the processor, and the
+// acting nodes armed.
+class ArmedCorrDnodeSetup : public CorrDnodeSetup, public ActionSetup {
+public:
+    explicit ArmedCorrDnodeSetup(ActionProcessor* processor) : CorrDnodeSetup(processor) {}
+    ActionSetup* asActionSetup() override { return this; }
+};
+
 class CorrDnode : public Dnode {
 public:
     CorrDnode() = default;

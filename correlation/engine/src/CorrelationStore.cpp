@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "actiondnode.h"
 #include "aotlog.h"
 #include "corrdnode.h"
 #include "corrstore.h"
@@ -121,6 +122,7 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"Enterprise", [] { return static_cast<Dnode*>(new EnterpriseDnode(nullptr)); }},
         {"TrapID", [] { return static_cast<Dnode*>(new TrapIDDnode); }},
         {"EventAttr", [] { return static_cast<Dnode*>(new EventAttrDnode); }},
+        {"Action", [] { return static_cast<Dnode*>(new ActionDnode); }},
         {"Root", [] { return static_cast<Dnode*>(new RootDnode); }},
         {"RuleSet", [] { return static_cast<Dnode*>(new RuleSet(nullptr)); }},
         {"ForwardCorr", [] { return static_cast<Dnode*>(new ForwardCorrDnode); }},
