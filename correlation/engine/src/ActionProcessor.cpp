@@ -9,7 +9,7 @@ void ActionProcessor::processActions() {
 }
 
 void ActionProcessor::releaseResources() {
-    AOT_TRACE(AOT_ACTIONS) << "releasing actions for " << static_cast<const void*>(this) << std::endl;
+    AOT_TRACE(AOT_RESOURCES) << "releasing actions for " << static_cast<const void*>(this) << std::endl;
     actions_.releaseAll();
 }
 
