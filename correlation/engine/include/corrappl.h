@@ -14,6 +14,7 @@ class CorrelationDef;
 class EventInst;
 class _MsgChannel;
 class _Dispatcher;
+class _ESEMsg;
 
 class CorrelationAppl : public ActionProcessor {
 public:
@@ -34,6 +35,11 @@ public:
     void correlationDefName(const char* name);
 
     bool load();
+    // A definition read by the caller (from a descriptor it checked): taken
+    // over; active when it loaded.
+    void adoptDefinition(CorrelationDef* def);
+    // Where each result goes: the client's channel.
+    virtual void deliver(_ESEMsg& result);
     bool combineActions(Action* probe);
     void forwardEventInst(EventInst* inst, int severity, int status, long causingCID, long causedCID);
     // The buffer passes to the message.

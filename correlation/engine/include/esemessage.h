@@ -35,6 +35,9 @@ public:
     int send(_MsgChannel* ch) override;
     int receive(_MsgChannel* ch) override;
     virtual int waitAndReceive(_MsgChannel* ch, _Switchboard* board);
+    // A whole message (header and body) handed over by a daemon's loop;
+    // 0, or -1 as a receive would fail.
+    int decode(const char* bytes, size_t length);
 
     // Each appends one entry; the owned flag hands the value over (texts and
     // blocks are released with delete[]). 0, or -1 when the array cannot grow.
@@ -58,6 +61,9 @@ public:
     int getFirstBlockParameter(EseBlock* out);
 
     int parameterCount() const { return count_; }
+    // The type code of entry i, or -1 past the last.
+    int parameterType(int i) const { return i >= 0 && i < count_ ? entries_[i].type : -1; }
+    void rewind() { cursor_ = 0; }
     int status() const { return status_; }
     void setStatus(int s) { status_ = s; }
     int capacity() const { return capacity_; }

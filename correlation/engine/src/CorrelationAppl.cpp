@@ -75,6 +75,17 @@ bool CorrelationAppl::load() {
     return isActive();
 }
 
+void CorrelationAppl::adoptDefinition(CorrelationDef* def) {
+    delete definition_;
+    definition_ = def;
+    if (definition_ && definition_->loaded())
+        setActive();
+    else
+        setInactive();
+}
+
+void CorrelationAppl::deliver(_ESEMsg& result) { result.send(channel_); }
+
 bool CorrelationAppl::hasFailed() {
     if (dispatcher_ == nullptr) return state() == FAILED;
     if (dispatcher_->isActive()) return false;
@@ -205,7 +216,7 @@ void CorrelationAppl::forwardEvent(long cid, int length, char* buffer, int sever
                       << " buffer=" << static_cast<const void*>(buffer) << std::endl;
     AOT_TRACE(kBuild) << "        severity=" << severity << " status=" << status << " causingCID=" << causingCID
                       << " causedCID=" << causedCID << " primeTime=" << primeTime_ << std::endl;
-    m->send(channel_);
+    deliver(*m);
 }
 
 void CorrelationAppl::sendMsg(int kind, long cid, int length, char* buffer, int severity, int status,
@@ -241,7 +252,7 @@ void CorrelationAppl::sendMsg(int kind, long cid, int length, char* buffer, int 
     addLong(*m, causingCID);
     AOT_TRACE(kBuild) << "causedCID=" << causedCID << std::endl;
     addLong(*m, causedCID);
-    m->send(channel_);
+    deliver(*m);
 }
 
 void CorrelationAppl::resolved(long cid) {
@@ -254,7 +265,7 @@ void CorrelationAppl::resolved(long cid) {
     addInt(*m, 2);
     if (cid == 0) AOT_ERROR << "no uuid passed to CorrelationAppl :: resolved()" << std::endl;
     addLong(*m, cid);
-    m->send(channel_);
+    deliver(*m);
 }
 
 void CorrelationAppl::releaseResources() {

@@ -322,6 +322,22 @@ int ESEBaseMsg::receive(_MsgChannel* ch) {
     return status_ = 0;
 }
 
+int ESEBaseMsg::decode(const char* bytes, size_t length) {
+    release();
+    Header h;
+    if (bytes == nullptr || length < size_t(QZW_MSG_HEADER_SIZE) || !parseHeader(bytes, h) ||
+        h.bodyLength != length - size_t(QZW_MSG_HEADER_SIZE))
+        return status_ = -1;
+    const char* body = bytes + QZW_MSG_HEADER_SIZE;
+    if (!parseBody(body, body + h.bodyLength)) {
+        release();
+        return status_ = -1;
+    }
+    channelType_ = h.channelType;
+    senderPid_ = h.pid;
+    return status_ = 0;
+}
+
 int ESEBaseMsg::waitAndReceive(_MsgChannel* ch, _Switchboard* board) {
     if (board) board->waitFor(kBaseChannelType, ch);
     return receive(ch);
