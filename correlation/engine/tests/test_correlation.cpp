@@ -14,19 +14,7 @@
 
 namespace {
 
-// Holds a resource with the test's reference.
-template <typename N>
-struct Held {
-    template <typename... A>
-    explicit Held(A... a) : node(new N(a...)) {
-        ZR_REF(node, "test");
-    }
-    ~Held() { ZR_UNREF(node, "test"); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    N* operator->() const { return node; }
-    N* node;
-};
+using zrtest::Held;
 
 // A processor that keeps what it is given and names its rule set. It holds
 // a reference on itself, so the nodes' drops never delete it.
