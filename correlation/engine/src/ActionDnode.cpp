@@ -28,6 +28,8 @@ zrcString ActionDnode::actionLine(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     zrcString line(actionText_.length() ? actionText_ : zrcString(" "));
     if (inst == nullptr) return line;
+    // Every field of the trap, not only the ones the tests before looked at.
+    if (!inst->isParsed()) inst->parse();
     // The date in the engine's order: year, month, day under LANG En_US,
     // else year, day, month.
     AotTimeInfo& when = inst->time();
