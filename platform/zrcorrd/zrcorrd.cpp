@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,23 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
     if (write(resultsFd, line.data(), line.size()) < 0) qzdLog("cannot write %s: %s", kResults, strerror(errno));
 }
 
+// A message in the line frames of a client's channel (a 4-byte length in
+// network order before each piece of at most 32764 bytes), queued without
+// waiting: a client that does not read is dropped at its output cap and
+// never holds the daemon up.
+std::string framed(_ESEMsg& m) {
+    const std::string w = m.wire();
+    constexpr size_t kFrame = 32764;
+    std::string out;
+    for (size_t at = 0; at < w.size(); at += kFrame) {
+        const size_t n = std::min(kFrame, w.size() - at);
+        const uint32_t word = htonl(uint32_t(n));
+        out.append(reinterpret_cast<const char*>(&word), 4);
+        out.append(w, at, n);
+    }
+    return out;
+}
+
 // A running rule set: its results go to the clients registered for it.
 class RunningRuleSet : public CorrelationAppl {
 public:
@@ -119,8 +137,11 @@ public:
         std::vector<uint64_t> to;
         for (const auto& [id, names] : clients)
             if (names.count(name_)) to.push_back(id);
+        if (to.empty()) return;
+        const std::string bytes = framed(m);
         for (uint64_t id : to)
-            if (QZdConn* c = qzdFindConn(id)) m.send(qzdReplyChannel(c));
+            if (QZdConn* c = qzdFindConn(id))
+                if (!qzdSend(c, bytes.data(), bytes.size())) qzdLog("a client that does not read was dropped");
     }
 
 private:
@@ -240,7 +261,8 @@ void connectTrapd() {
 void reply(QZdConn* c, int code) {
     _ESEMsg r(kRegisterReply);
     r.setIntParameter(&code, 0);
-    r.send(qzdReplyChannel(c));
+    const std::string bytes = framed(r);
+    qzdSend(c, bytes.data(), bytes.size());
 }
 
 void onClientMessage(QZdConn* c, const char* msg, size_t len) {

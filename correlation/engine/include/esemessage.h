@@ -70,6 +70,8 @@ public:
 
     // The body as send writes it.
     std::string body();
+    // The channel header and the body: the message as a daemon queues it.
+    std::string wire();
 
 protected:
     struct Entry {

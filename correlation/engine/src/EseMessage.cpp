@@ -224,6 +224,13 @@ std::string ESEBaseMsg::body() {
     return out;
 }
 
+std::string ESEBaseMsg::wire() {
+    const std::string b = body();
+    char h[QZW_MSG_HEADER_SIZE];
+    packHeader(h, 0, uint32_t(b.size()));
+    return std::string(h, sizeof h) + b;
+}
+
 int ESEBaseMsg::send(_MsgChannel* ch) {
     if (ch == nullptr) return status_ = -1;
     // A reference to a live object cannot travel: its words go, the send fails.

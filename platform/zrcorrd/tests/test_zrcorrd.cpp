@@ -108,8 +108,9 @@ protected:
                               "/usr/QZ/pids"})
             mkdir(d, 0755);
         putRuleSet("demo.rs", kDemo);
+        prepare();
         trapd_ = std::make_unique<FakeTrapd>();
-        pid_ = qztest::startProgram({qztest::binPath("zrcorrd")});
+        pid_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
         ASSERT_TRUE(trapd_->accepted());
@@ -139,9 +140,54 @@ protected:
         r.getFirstIntParameter(&code);
         return code;
     }
+    virtual void prepare() {}
+    virtual std::vector<std::string> env() { return {}; }
     std::unique_ptr<FakeTrapd> trapd_;
     pid_t pid_ = -1;
 };
+
+// A small output cap, and a link planted where the results file goes.
+class ZrcorrdSmallCap : public Zrcorrd {
+protected:
+    void prepare() override {
+        unlink("/usr/QZ/log/zrcorrd.results");
+        qztest::writeFile("/tmp/victim", "keep\n");
+        ASSERT_EQ(0, symlink("/tmp/victim", "/usr/QZ/log/zrcorrd.results"));
+    }
+    std::vector<std::string> env() override { return {"QZD_OUTPUT_CAP=8192"}; }
+};
+
+TEST_F(ZrcorrdSmallCap, ClientThatDoesNotReadIsDropped) {
+    _MsgChannel idle, reader;
+    ASSERT_EQ(111, registerFor(idle, {"demo.rs"}));
+    ASSERT_EQ(111, registerFor(reader, {"demo.rs"}));
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.4.1.4242";
+    constexpr int kTraps = 3000;
+    int got = 0;
+    for (int i = 0; i < kTraps; ++i) {
+        trapd_->send(spec);
+        // The reader takes each result as it comes; the idle client never reads.
+        _ESEMsg m;
+        ASSERT_EQ(0, m.receive(&reader)) << "after " << got;
+        ++got;
+    }
+    EXPECT_EQ(kTraps, got);
+    // The idle one was cut off: what it holds ends before the last result.
+    int held = 0;
+    // (A connection still open would hold its data for ever: wait at most
+    // a while for each message.)
+    while (idle.waitForData(5000) > 0) {
+        _ESEMsg m;
+        if (m.receive(&idle) != 0) break;
+        ++held;
+    }
+    EXPECT_LT(held, kTraps);
+    // No result went through the planted link.
+    EXPECT_EQ("keep\n", qztest::readFile("/tmp/victim"));
+    EXPECT_NE(std::string::npos, log().find("cannot open /usr/QZ/log/zrcorrd.results"));
+    EXPECT_NE(std::string::npos, log().find("a client that does not read was dropped"));
+}
 
 TEST_F(Zrcorrd, ResultsReachRegisteredClients) {
     struct Reg {
