@@ -251,6 +251,8 @@ TEST(ActionNode, LineArmingAndData) {
     spec.specific = 7;
     zrtest::Event ev(spec);
     ev.inst()->time().set(99, 5, 3, 14, 5, 9);
+    // The line carries every field of the trap: the instance is parsed.
+    ev.inst()->parse();
     const std::string values = ev.inst()->attributeValuesText().c_str();
 
     // Unarmed: loaded only, or set up without arming; nothing is sent.
