@@ -112,6 +112,12 @@ bool CorrelationAppl::combineActions(Action* probe) {
 void CorrelationAppl::processActions() {
     AOT_TRACE(AOT_ACTIONS) << "===> Processing actions for " << name_ << std::endl;
     int forwards = 0, overrides = 0, resolves = 0;
+    // Most events leave nothing: no probe, no walk.
+    if (actionCount() == 0) {
+        AOT_TRACE(AOT_ACTIONS) << "===> Completed actions for " << name_ << " forwards=0 overrides=0 resolves=0"
+                               << std::endl;
+        return;
+    }
     for (;;) {
         ForwardCorrAction probe;
         if (!combineActions(&probe) || !probe.hasCid()) break;
