@@ -16,7 +16,7 @@ PACKAGES="
   bison flex
   ksh93u+m
   graphviz xtrace
-  snmpd snmp snmptrapd libsnmp-dev
+  snmpd snmp snmptrapd libsnmp-dev sec
   cron man-db
   clang libclang-rt-14-dev
 "

@@ -1,11 +1,17 @@
-// The rule node base, its child list and its signature buffer.
+// The rule node base, its child list and its signature buffer; the root and
+// rule-set nodes at the top of every tree.
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <ostream>
 
+#include "actionprocessor.h"
 #include "aotlog.h"
+#include "corraction.h"
+#include "corrdnode.h"
 #include "dnode.h"
+#include "rulesetdnode.h"
+#include "zrevent.h"
 #include "zrtoken.h"
 
 int32_t LabeledObject::globalDnodeID = 0;
@@ -190,4 +196,124 @@ bool ObjectSig::operator==(const ObjectSig& other) const {
 std::ostream& operator<<(std::ostream& os, const ObjectSig& sig) {
     for (int i = 0; i < sig.used(); ++i) os << sig.buffer()[i];
     return os;
+}
+
+// ---- RootDnode, RuleSet ----------------------------------------------------
+
+const char* DebugRulesetName = "zrcdebug.rs";
+
+bool RootDnode::resolve(EventData* event) {
+    AOT_TRACE(AOT_RESOLVE) << "RootDnode::resolve" << "RootDnode()" << " = TRUE " << std::endl;
+    return resolveChildren(event);
+}
+
+int RootDnode::SetSig(ObjectSig& sig) {
+    sig.add("RootDnode");
+    return 1;
+}
+
+void RootDnode::printAddress() { AotLog.current() << "RootDnode" << std::endl; }
+
+int RootDnode::store(zrTokenString& out) {
+    out.addToken(getLabel());
+    return 0;
+}
+
+int RootDnode::load(const zrString& data) {
+    zrTokenReader r(data);
+    setLabel(r.text());
+    return 0;
+}
+
+RuleSet::RuleSet(const char* label) : forwardNode_(new ForwardCorrDnode) {
+    if (label) setLabel(zrString(label));
+    ZR_REF(forwardNode_, "RuleSet::RuleSet()");
+}
+
+RuleSet::~RuleSet() { ZR_UNREF(forwardNode_, "RuleSet::~RuleSet()"); }
+
+namespace {
+// The debug rule set traces everything for the length of one call.
+class FullTrace {
+public:
+    explicit FullTrace(bool on) : on_(on), saved_(AotDebug.value()) {
+        if (on_) AotDebug = AOT_NAMES;
+    }
+    ~FullTrace() {
+        if (on_) AotDebug = saved_;
+    }
+    FullTrace(const FullTrace&) = delete;
+    FullTrace& operator=(const FullTrace&) = delete;
+
+private:
+    bool on_;
+    int32_t saved_;
+};
+}  // namespace
+
+bool RuleSet::resolve(EventData* event) {
+    EventInst* inst = event ? event->eventInst(0) : nullptr;
+    if (debugRuleSet_ == 1) {
+        AOT_ERROR << "RESOLVE ------------ ZRCDEBUG.RS ---------------" << std::endl;
+        AOT_ERROR << "EVENT: ";
+        if (inst) AotLog.current() << *inst;
+        AotLog.current() << std::endl;
+    }
+    FullTrace full(debugRuleSet_ == 1);
+    AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()   RuleSetName =" << ruleSetName_ << std::endl;
+    bool result = resolveChildren(event);
+    if (inst && inst->isHandled() == 0 && passEvents_ != 0) {
+        auto* action = new (std::nothrow) ForwardCorrAction(inst);
+        if (action == nullptr) {
+            AOT_ERROR << "new failed for rootdnode forwardaction" << std::endl;
+        } else {
+            ZR_REF(action, "RuleSet::resolve()");
+            AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  FORWARDING event because ruleset default is 'pass' events"
+                                   << std::endl;
+            AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  queueing event for forwarding:" << *inst << std::endl;
+            forwardNode_->queueAction(action);
+            ZR_UNREF(action, "RuleSet::resolve()");
+        }
+    }
+    // The next rule set that sees the same event starts clean.
+    if (inst) inst->setHandled(0);
+    return result;
+}
+
+int RuleSet::processHeartbeat(const char*) {
+    if (debugRuleSet_ == 1) AOT_ERROR << "HEARTBEAT ---------- ZRCDEBUG.RS ---------------" << std::endl;
+    FullTrace full(debugRuleSet_ == 1);
+    return heartbeatChildren(ruleSetName_.c_str() ? ruleSetName_.c_str() : "");
+}
+
+void RuleSet::setup(DnodeSetup* setup) {
+    forwardNode_->setup(setup);
+    if (CorrDnodeSetup* c = setup ? setup->asCorrDnodeSetup() : nullptr) {
+        if (ActionProcessor* p = c->actionProcessor()) {
+            ruleSetName_ = p->correlationDefName();
+            debugRuleSet_ = ruleSetName_ == DebugRulesetName ? 1 : 0;
+        } else {
+            AOT_ERROR << "tried to put rule set name into Dnode but actionProcessor is NULL" << std::endl;
+        }
+    }
+    setupChildren(setup);
+}
+
+void RuleSet::printAddress() { AotLog.current() << "RuleSet " << ruleSetName_ << std::endl; }
+
+int RuleSet::store(zrTokenString& out) {
+    out.addToken(getLabel());
+    out.addToken(passEvents_);
+    return 0;
+}
+
+int RuleSet::load(const zrString& data) {
+    zrTokenReader r(data);
+    setLabel(r.text());
+    passEvents_ = r.number();
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const RuleSet& rs) {
+    return os << "RuleSet(" << rs.argumentText() << "," << rs.label() << ")";
 }

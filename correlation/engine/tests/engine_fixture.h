@@ -68,4 +68,18 @@ private:
 
 std::vector<ObjectID> oidOf(const std::string& dotted);
 
+// A new engine object held with the test's reference for the scope.
+template <typename N>
+struct Held {
+    template <typename... A>
+    explicit Held(A... a) : node(new N(a...)) {
+        ZR_REF(node, "test");
+    }
+    ~Held() { ZR_UNREF(node, "test"); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    N* operator->() const { return node; }
+    N* node;
+};
+
 }  // namespace zrtest

@@ -35,17 +35,7 @@ private:
     int* deleted_;
 };
 
-// Holds a node with the test's reference.
-template <typename N>
-struct Held {
-    template <typename... A>
-    explicit Held(A... a) : node(new N(a...)) {
-        ZR_REF(node, "test");
-    }
-    ~Held() { ZR_UNREF(node, "test"); }
-    N* operator->() const { return node; }
-    N* node;
-};
+using zrtest::Held;
 
 TEST(NodeBase, IdsKindQueriesAndSlots) {
     EXPECT_EQ(0, LabeledObject::globalDnodeID);  // nothing made before this test

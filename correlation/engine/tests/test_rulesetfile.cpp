@@ -1,0 +1,257 @@
+// Rule-set files: records written and read back for every kind built, the
+// link notation, the reader's answers to bad files, names and paths, and
+// stores that keep the old file when they cannot write the new one.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "corrdef.h"
+#include "corrdnode.h"
+#include "corrstore.h"
+#include "engine_fixture.h"
+#include "eventattrdnode.h"
+#include "qztest.h"
+#include "trapdnodes.h"
+
+namespace {
+
+const std::string kDir = "/usr/QZ/conf/rulesets/";
+
+void makeRuleSetDir() {
+    for (const char* d : {"/usr/QZ", "/usr/QZ/conf", "/usr/QZ/conf/rulesets"}) mkdir(d, 0755);
+}
+
+std::string save(CorrelationDef& def) {
+    DnodeTag::resetCounter();
+    std::ostringstream out;
+    EXPECT_EQ(0, def.store(out));
+    return out.str();
+}
+
+int loadText(CorrelationDef& def, const std::string& text) {
+    std::istringstream in(text);
+    return def.load(in);
+}
+
+// A rule set holding one node of every kind the reader makes, with texts
+// that need quotes and escapes.
+void fill(CorrelationDef& def) {
+    auto* rs = new RuleSet("my \"rules\" 100% ");
+    rs->setPassEvents(1);
+    def.addDnode(rs);
+    auto* ent = new EnterpriseDnode("1.3.6.1.4.1.99");
+    ent->setEnterpriseName("");
+    rs->Append_dnode(ent);
+    auto* agent = new AgentAddrDnode;
+    agent->setAddress("10.*.2.3");
+    ent->Append_dnode(agent);
+    agent->Append_dnode(new GenericIDDnode(6));
+    agent->Append_dnode(new SpecificIDDnode(42));
+    auto* trap = new TrapIDDnode;
+    trap->setEnterpriseName("a b");
+    rs->Append_dnode(trap);
+    auto* attr = new EventAttrDnode("Severity", "%\" ");
+    trap->Append_dnode(attr);
+    auto* fwd = new ForwardCorrDnode;
+    fwd->setLabel(zrString(""));
+    attr->Append_dnode(fwd);
+    attr->Append_dnode(new BlockCorrDnode);
+    auto* over = new OverrideCorrDnode;
+    over->setSeverity(3);
+    over->setStatus(6);
+    over->setLabel(zrString("raise it"));
+    trap->Append_dnode(over);
+    over->Append_dnode(new ResolvedCorrDnode);
+    over->Append_dnode(new CauseCorrDnode);
+    over->Append_dnode(fwd);  // shared: one record, two links
+}
+
+TEST(RuleSetFile, WriteReadWriteSameBytes) {
+    CorrelationDef def;
+    fill(def);
+    const std::string first = save(def);
+    ASSERT_FALSE(first.empty());
+    // One record per node, the shared forward node once.
+    EXPECT_EQ(2u * 12u, size_t(std::count(first.begin(), first.end(), '\n')));
+    EXPECT_NE(std::string::npos, first.find("RuleSet1 RuleSet Enterprise2 TrapID6\n"
+                                            "\"my %\"rules%\" 100%% \" 1\n"));
+    CorrelationDef back;
+    EXPECT_EQ(0, loadText(back, first));
+    EXPECT_EQ(first, save(back));
+
+    // Without the reset the second save numbers on from the first.
+    std::ostringstream a, b;
+    DnodeTag::resetCounter();
+    def.store(a);
+    def.store(b);
+    EXPECT_EQ(0u, a.str().find("RuleSet1 "));
+    EXPECT_EQ(0u, b.str().find("RuleSet13 "));
+}
+
+TEST(RuleSetFile, LinksPartsOrderAndTags) {
+    zrtest::LogCapture log;
+    CorrelationDef def;
+    // The child record stands before its parent; T is linked as part 0, 1
+    // and 2, which a trap node lacks; D is given twice.
+    EXPECT_EQ(0, loadText(def, "R RuleSet  \"T\" T.1 T.2 D .x\n"
+                               "r 0\n"
+                               "T TrapID\n"
+                               "\n"
+                               "D BlockCorr\nfirst\n"
+                               "D BlockCorr\nsecond\n"
+                               ".x ForwardCorr\n\n"));
+    RuleSet* rs = def.getRuleSet();
+    ASSERT_NE(nullptr, rs);
+    std::vector<std::string> kids;
+    for (DnodeIterator it = rs->children(); it(); ++it) kids.push_back(it()->typeName().c_str());
+    EXPECT_EQ((std::vector<std::string>{"TrapID", "TrapID", "BlockCorr", "ForwardCorr"}), kids);
+    DnodeIterator it = rs->children();
+    ++it;
+    ++it;
+    EXPECT_STREQ("first", it()->getLabel());
+    EXPECT_TRUE(log.has("ERROR: slotnum is 2and getBySlot returned NULL"));
+
+    // A kind not known: logged, its links skipped, the load goes on.
+    CorrelationDef unknown;
+    EXPECT_EQ(0, loadText(unknown, "R RuleSet U\n0\nU AttrJoin\nx\n"));
+    EXPECT_TRUE(log.has("unknown class name: 'AttrJoin'"));
+    EXPECT_TRUE(log.has("Dnode pointer is null for DnodeStore"));
+    EXPECT_EQ(0, unknown.getRuleSet()->childCount());
+}
+
+TEST(RuleSetFile, ReaderLimitsAndLineEnds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int records;  // nodes under the root: 1 rule set, or none
+        size_t label;
+    };
+    const Case cases[] = {
+        {"data line of 9,999", "R RuleSet\n" + std::string(9997, 'x') + " 1\n", 1, 9997},
+        {"data line of 10,000", "R RuleSet\n" + std::string(9998, 'x') + " 1\n", 0, 0},
+        {"header of 10,000", "R RuleSet " + std::string(9990, 'y') + "\n0\n", 0, 0},
+        {"no final line feed", "R RuleSet\nlab 1", 0, 0},
+        {"empty file", "", 0, 0},
+        {"carriage returns", "R RuleSet\r\nlab 1\r\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zrtest::LogCapture log;
+        CorrelationDef def;
+        EXPECT_EQ(0, loadText(def, c.text));
+        EXPECT_EQ(c.records, def.root().childCount());
+        if (c.records) {
+            EXPECT_EQ(c.label, strlen(def.getRuleSet()->getLabel()));
+        }
+        if (std::string(c.name) == "carriage returns") {
+            EXPECT_TRUE(log.has("unknown class name: 'RuleSet\r'"));
+        }
+    }
+}
+
+TEST(RuleSetFile, MissingTagAndCycleRefused) {
+    makeRuleSetDir();
+    qztest::writeFile(kDir + "missing.rs", "R RuleSet A\n0\nA BlockCorr B\nx\n");
+    qztest::writeFile(kDir + "cycle.rs", "R RuleSet A\n0\nA BlockCorr B\na\nB ForwardCorr A\nb\n");
+    zrtest::LogCapture log;
+    CorrelationDef missing;
+    EXPECT_EQ(-1, missing.load("missing.rs"));
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_TRUE(log.has("DnodeStore not found for B"));
+    EXPECT_TRUE(log.has("addLinks failed with rc=-1 for DnodeStore(A BlockCorr B"));
+    EXPECT_TRUE(log.has("Unable to load ruleset name: " + kDir + "missing.rs rc = -1"));
+
+    CorrelationDef cycle;
+    EXPECT_EQ(-1, cycle.load("cycle.rs"));
+    EXPECT_FALSE(cycle.loaded());
+    EXPECT_EQ(nullptr, cycle.getRuleSet());
+    zrtest::Event ev(zrtest::TrapSpec{});
+    EXPECT_FALSE(cycle.resolve(ev.data()));
+}
+
+TEST(RuleSetFile, NamesAndPaths) {
+    makeRuleSetDir();
+    const std::string rel77(77, 'r'), rel78(78, 'r');
+    qztest::writeFile(kDir + rel77, "R RuleSet\nx 0\n");
+    const std::string abs99 = kDir + std::string(99 - kDir.size(), 'a');
+    const std::string abs100 = abs99 + "a";
+    qztest::writeFile(abs99, "R RuleSet\nx 0\n");
+    qztest::writeFile(abs100, "R RuleSet\nx 0\n");
+    struct Case {
+        const char* name;
+        int want;
+    };
+    const Case cases[] = {
+        {rel77.c_str(), 0}, {rel78.c_str(), -2}, {abs99.c_str(), 0}, {abs100.c_str(), -2},
+        {nullptr, -3},      {"absent.rs", -1},
+    };
+    for (const Case& c : cases) {
+        CorrelationDef def;
+        EXPECT_EQ(c.want, def.load(c.name)) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(c.want == 0, def.loaded());
+    }
+    CorrelationDef none;
+    EXPECT_EQ(-3, none.store(nullptr));
+    EXPECT_EQ(-2, none.store(abs100.c_str()));
+}
+
+TEST(RuleSetFile, StoreReplacesWholeOrKeepsOld) {
+    makeRuleSetDir();
+    CorrelationDef def;
+    fill(def);
+    // A planted link is replaced, never written through.
+    const std::string victim = qztest::makeTempDir("victim") + "/file";
+    qztest::writeFile(victim, "keep\n");
+    ASSERT_EQ(0, symlink(victim.c_str(), (kDir + "new.rs").c_str()));
+    EXPECT_EQ(0, def.store("new.rs"));
+    EXPECT_EQ("keep\n", qztest::readFile(victim));
+    struct stat st {};
+    ASSERT_EQ(0, lstat((kDir + "new.rs").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+    const std::string written = qztest::readFile(kDir + "new.rs");
+
+    // A write cut short fails and leaves the old file as it was.
+    CorrelationDef other;
+    fill(other);
+    other.getRuleSet()->setLabel(zrString(std::string(5000, 'z').c_str()));
+    struct rlimit saved {}, small {1000, 1000};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    zrtest::LogCapture log;
+    EXPECT_EQ(-1, other.store("new.rs"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(other.loaded());
+    EXPECT_EQ(written, qztest::readFile(kDir + "new.rs"));
+    EXPECT_TRUE(log.has("Open error for ruleset store:"));
+
+    // An empty definition writes an empty file; it reads as loaded.
+    CorrelationDef empty;
+    EXPECT_EQ(0, empty.store("empty.rs"));
+    EXPECT_EQ("", qztest::readFile(kDir + "empty.rs"));
+    EXPECT_EQ(0, empty.load("empty.rs"));
+    EXPECT_TRUE(empty.loaded());
+    EXPECT_EQ(nullptr, empty.getRuleSet());
+}
+
+TEST(RuleSetFile, FirstRecordNotARuleSet) {
+    zrtest::LogCapture log;
+    CorrelationDef def;
+    EXPECT_EQ(0, loadText(def, "B BlockCorr\nb\nR RuleSet\n0\n"));
+    EXPECT_TRUE(log.has("first node is not a ruleset"));
+    EXPECT_EQ(1, def.root().childCount());
+    EXPECT_EQ(nullptr, def.getRuleSet());
+    EXPECT_EQ("", save(def));
+}
+
+}  // namespace

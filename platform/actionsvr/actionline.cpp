@@ -1,0 +1,72 @@
+// Action lines.
+#include "actionline.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const char kPath[] = "PATH=/usr/QZ/bin:/usr/bin:/bin";
+
+bool executable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+}  // namespace
+
+ActionRequest parseActionLine(const std::string& line) {
+    ActionRequest r;
+    size_t tilde = line.find('~');
+    const std::string command = line.substr(0, tilde);
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char ch : command) {
+        if (ch == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((ch == ' ' || ch == '\t') && !quoted) {
+            if (inWord) r.words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += ch;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        r.error = "a double quote is not closed";
+        return r;
+    }
+    if (inWord) r.words.push_back(word);
+    if (r.words.empty()) {
+        r.error = "no program is named";
+        return r;
+    }
+    r.env.push_back(kPath);
+    if (tilde == std::string::npos) return r;
+    // The fields by position; the time stamp (5) has no variable.
+    static const char* const names[] = {"ZRT", "ZRE", "ZRG", "ZRS", "ZRA", nullptr, "ZRC"};
+    size_t at = tilde + 1;
+    for (int i = 0;; ++i) {
+        size_t end = line.find('~', at);
+        const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (i < 7) {
+            if (names[i]) r.env.push_back(std::string(names[i]) + "=" + value);
+        } else {
+            r.env.push_back("ZRATTR_" + std::to_string(i - 6) + "=" + value);
+        }
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return r;
+}
+
+std::string findProgram(const std::string& name) {
+    if (name.empty()) return "";
+    if (name[0] == '/') return executable(name) ? name : "";
+    if (name.find('/') != std::string::npos) return "";
+    for (const char* dir : {"/usr/QZ/bin/", "/usr/bin/", "/bin/"}) {
+        std::string p = dir + name;
+        if (executable(p)) return p;
+    }
+    return "";
+}

@@ -1,0 +1,22 @@
+// An action line as the action nodes send it: the command ("program words",
+// a double-quoted run one word), then "~" and the event's fields: date and
+// time, enterprise, generic, specific, agent, time stamp, community, then
+// the bindings' values. The program runs directly, never through a shell,
+// and the fields reach it as environment variables, so trap texts stay data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ActionRequest {
+    std::vector<std::string> words;  // the program as given, then its arguments
+    std::vector<std::string> env;    // "NAME=value": PATH and the event's fields
+    std::string error;               // why the line cannot be run, else empty
+};
+
+// Splits the line; error set for an empty command or an open quote.
+ActionRequest parseActionLine(const std::string& line);
+
+// The program's path: an absolute one that is an executable regular file,
+// or a plain name found in /usr/QZ/bin, /usr/bin or /bin; empty when none.
+std::string findProgram(const std::string& name);

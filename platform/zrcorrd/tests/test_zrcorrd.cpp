@@ -1,0 +1,324 @@
+// zrcorrd as a process: rule sets taken from the directory (and refused when
+// root may not trust them), traps from a stand-in of trapd's stream, results
+// to a registered client over the real socket and to the results file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "esemessage.h"
+#include "eventpducodec.h"
+#include "qzsnmp_session.h"
+#include "qzsnmp_trapstream.h"
+#include "qztest.h"
+
+namespace {
+
+const std::string kDir = "/usr/QZ/conf/rulesets/";
+const char kSocket[] = "/usr/QZ/sockets/zrcorrd.socket";
+
+// Forwards traps of enterprise 4242 with an override, resolves those of
+// 4243; the rest is blocked by the rule set's default.
+const char kDemo[] =
+    "R RuleSet E G\n"
+    "demo 0\n"
+    "E Enterprise F O\n"
+    "\"\" 1.3.6.1.4.1.4242 \"\"\n"
+    "F ForwardCorr\n"
+    "f\n"
+    "O OverrideCorr\n"
+    "3 6 o\n"
+    "G Enterprise V\n"
+    "\"\" 1.3.6.1.4.1.4243 \"\"\n"
+    "V ResolvedCorr\n"
+    "v\n";
+
+void putRuleSet(const std::string& name, const std::string& text, mode_t mode = 0644, uid_t owner = 0) {
+    const std::string tmp = kDir + "." + name + ".tmp";
+    qztest::writeFile(tmp, text, mode);
+    ASSERT_EQ(0, chmod(tmp.c_str(), mode));
+    ASSERT_EQ(0, chown(tmp.c_str(), owner, 0));
+    ASSERT_EQ(0, rename(tmp.c_str(), (kDir + name).c_str()));
+}
+
+std::string log() { return qztest::readFile("/usr/QZ/log/zrcorrd.log"); }
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// trapd's stream, as far as zrcorrd reads it.
+class FakeTrapd {
+public:
+    FakeTrapd() { listen(); }
+    ~FakeTrapd() { stop(); }
+    void listen() {
+        unlink(QZ_TRAPD_SOCKET);
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
+        EXPECT_EQ(0, bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        EXPECT_EQ(0, ::listen(listener_, 4));
+    }
+    void stop() {
+        if (reader_ >= 0) close(reader_);
+        if (listener_ >= 0) close(listener_);
+        reader_ = listener_ = -1;
+        unlink(QZ_TRAPD_SOCKET);
+    }
+    // Waits for zrcorrd to connect.
+    bool accepted() {
+        reader_ = accept(listener_, nullptr, nullptr);
+        return reader_ >= 0;
+    }
+    void send(const zrtest::TrapSpec& spec) {
+        QZsnmpPdu* pdu = zrtest::makePdu(spec);
+        zrtest::addBinding(pdu, 0x04, "$(touch /tmp/pwned); `id` | ; \"q\" ~ \n");
+        QZsnmpSession session{};
+        uint8_t buf[4500];
+        int len = sizeof buf;
+        ASSERT_EQ(0, encodeEventPdu(&session, pdu, buf, &len));
+        QZsnmpFreePdu(pdu);
+        trap_headerEMS h{len, 0, 0, int32_t(time(nullptr)), QZ_TRAPSTREAM_TRAP, QZ_TRAPSTREAM_NO_CATEGORY};
+        std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
+        rec.append(reinterpret_cast<const char*>(buf), size_t(len));
+        ASSERT_EQ(ssize_t(rec.size()), write(reader_, rec.data(), rec.size()));
+    }
+
+private:
+    int listener_ = -1;
+    int reader_ = -1;
+};
+
+class Zrcorrd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* d : {"/usr/QZ", "/usr/QZ/conf", "/usr/QZ/conf/rulesets", "/usr/QZ/sockets", "/usr/QZ/log",
+                              "/usr/QZ/pids"})
+            mkdir(d, 0755);
+        putRuleSet("demo.rs", kDemo);
+        prepare();
+        trapd_ = std::make_unique<FakeTrapd>();
+        pid_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
+        ASSERT_TRUE(trapd_->accepted());
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            EXPECT_TRUE(WIFEXITED(qztest::stopProgram(pid_)));
+        }
+    }
+    // A client registered for the names; the reply's code.
+    int registerFor(_MsgChannel& ch, const std::vector<std::string>& names) {
+        if (!ch.call(kSocket)) return -1;
+        _ESEMsg m(5002);
+        int hundred = 100, pid = getpid(), arg = 0;
+        m.setIntParameter(&hundred, 0);
+        std::vector<std::string> held(names);
+        for (std::string& n : held) {
+            char* p = &n[0];
+            m.setStringParameter(&p, 0);
+        }
+        m.setIntParameter(&pid, 0);
+        m.setIntParameter(&arg, 0);
+        if (m.send(&ch) != 0) return -1;
+        _ESEMsg r;
+        if (r.receive(&ch) != 0 || r.id() != 101) return -1;
+        int code = -1;
+        r.getFirstIntParameter(&code);
+        return code;
+    }
+    virtual void prepare() {}
+    virtual std::vector<std::string> env() { return {}; }
+    std::unique_ptr<FakeTrapd> trapd_;
+    pid_t pid_ = -1;
+};
+
+// A small output cap, and a link planted where the results file goes.
+class ZrcorrdSmallCap : public Zrcorrd {
+protected:
+    void prepare() override {
+        unlink("/usr/QZ/log/zrcorrd.results");
+        qztest::writeFile("/tmp/victim", "keep\n");
+        ASSERT_EQ(0, symlink("/tmp/victim", "/usr/QZ/log/zrcorrd.results"));
+    }
+    std::vector<std::string> env() override { return {"QZD_OUTPUT_CAP=8192"}; }
+};
+
+TEST_F(ZrcorrdSmallCap, ClientThatDoesNotReadIsDropped) {
+    _MsgChannel idle, reader;
+    ASSERT_EQ(111, registerFor(idle, {"demo.rs"}));
+    ASSERT_EQ(111, registerFor(reader, {"demo.rs"}));
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.4.1.4242";
+    constexpr int kTraps = 3000;
+    int got = 0;
+    for (int i = 0; i < kTraps; ++i) {
+        trapd_->send(spec);
+        // The reader takes each result as it comes; the idle client never reads.
+        _ESEMsg m;
+        ASSERT_EQ(0, m.receive(&reader)) << "after " << got;
+        ++got;
+    }
+    EXPECT_EQ(kTraps, got);
+    // The idle one was cut off: what it holds ends before the last result.
+    int held = 0;
+    // (A connection still open would hold its data for ever: wait at most
+    // a while for each message.)
+    while (idle.waitForData(5000) > 0) {
+        _ESEMsg m;
+        if (m.receive(&idle) != 0) break;
+        ++held;
+    }
+    EXPECT_LT(held, kTraps);
+    // No result went through the planted link.
+    EXPECT_EQ("keep\n", qztest::readFile("/tmp/victim"));
+    EXPECT_NE(std::string::npos, log().find("cannot open /usr/QZ/log/zrcorrd.results"));
+    EXPECT_NE(std::string::npos, log().find("a client that does not read was dropped"));
+}
+
+TEST_F(Zrcorrd, ResultsReachRegisteredClients) {
+    struct Reg {
+        std::vector<std::string> names;
+        int code;
+    };
+    for (const Reg& r : {Reg{{"absent.rs"}, 113}, Reg{{"../demo.rs"}, 113}, Reg{{"demo.rs", "x/demo.rs"}, 113},
+                         Reg{{}, 113}}) {
+        _MsgChannel ch;
+        EXPECT_EQ(r.code, registerFor(ch, r.names)) << (r.names.empty() ? "(none)" : r.names.back());
+    }
+    _MsgChannel client, other;
+    ASSERT_EQ(111, registerFor(client, {"demo.rs"}));
+    ASSERT_EQ(111, registerFor(other, {"demo.rs"}));
+
+    // Bytes that are no message close that connection alone.
+    int garbage = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, kSocket);
+    ASSERT_EQ(0, connect(garbage, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    const char junk[] = "\0\0\0\x20GARBAGE GARBAGE GARBAGE GARBAGE";
+    ASSERT_GT(write(garbage, junk, sizeof junk), 0);
+    char b;
+    EXPECT_EQ(0, read(garbage, &b, 1));
+    close(garbage);
+
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.4.1.4242";
+    spec.agent = "10.20.30.40";
+    spec.specific = 12;
+    trapd_->send(spec);
+    spec.enterprise = "1.3.6.1.4.1.4243";
+    trapd_->send(spec);
+    spec.enterprise = "1.3.6.1.4.1.9999";  // blocked
+    trapd_->send(spec);
+
+    for (_MsgChannel* ch : {&client, &other}) {
+        _ESEMsg fwd;
+        ASSERT_EQ(0, fwd.receive(ch));
+        EXPECT_EQ(5001, fwd.id());
+        int kind = 0, sev = 0, status = 0;
+        unsigned long cid = 0;
+        EseBlock pdu{0, nullptr};
+        fwd.getNextIntParameter(&kind);
+        fwd.getNextULongParameter(&cid);
+        fwd.getNextBlockParameter(&pdu);
+        fwd.getNextIntParameter(&sev);
+        fwd.getNextIntParameter(&status);
+        EXPECT_EQ(1, kind);
+        EXPECT_EQ(3, sev);
+        EXPECT_EQ(6, status);
+        auto* back = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+        ASSERT_EQ(0, decodeEventPdu(back, reinterpret_cast<uint8_t*>(pdu.bytes), pdu.length));
+        EXPECT_EQ(12, back->specific_type);
+        ASSERT_NE(nullptr, back->variables);
+        EXPECT_EQ("$(touch /tmp/pwned); `id` | ; \"q\" ~ \n",
+                  std::string(reinterpret_cast<char*>(back->variables->val.string), back->variables->val_len));
+        QZsnmpFreePdu(back);
+        _ESEMsg res;
+        ASSERT_EQ(0, res.receive(ch));
+        int rk = 0;
+        res.getFirstIntParameter(&rk);
+        EXPECT_EQ(2, rk);
+    }
+    EXPECT_TRUE(qztest::eventually(
+        [] { return count(qztest::readFile("/usr/QZ/log/zrcorrd.results"), " demo.rs ") == 2; }, 10000));
+    const std::string results = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    EXPECT_NE(std::string::npos, results.find(" demo.rs forward cid="));
+    EXPECT_NE(std::string::npos,
+              results.find("severity=3 status=6 enterprise=1.3.6.1.4.1.4242 generic=6 specific=12 agent=10.20.30.40"));
+    EXPECT_NE(std::string::npos, results.find(" demo.rs resolved cid="));
+    struct stat st {};
+    ASSERT_EQ(0, stat("/usr/QZ/log/zrcorrd.results", &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_NE(0, access("/tmp/pwned", F_OK));
+}
+
+TEST_F(Zrcorrd, RuleSetsTakenChangedAndRefused) {
+    EXPECT_TRUE(qztest::eventually([] { return count(log(), "rule set demo.rs running") == 1; }, 10000));
+    putRuleSet("open.rs", kDemo, 0664);
+    putRuleSet("foreign.rs", kDemo, 0644, 1234);
+    qztest::writeFile("/tmp/linked.rs", kDemo);
+    ASSERT_EQ(0, symlink("/tmp/linked.rs", (kDir + "linked.rs").c_str()));
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            const std::string l = log();
+            return l.find("rule set open.rs refused: it is writable by others than root") != std::string::npos &&
+                   l.find("rule set foreign.rs refused: it is not owned by root") != std::string::npos &&
+                   l.find("rule set linked.rs refused: it is a symbolic link") != std::string::npos;
+        },
+        10000));
+    _MsgChannel refused;
+    EXPECT_EQ(113, registerFor(refused, {"open.rs"}));
+
+    // A change reloads; SIGHUP reloads; removal stops.
+    putRuleSet("demo.rs", std::string(kDemo) + "X BlockCorr\nx\n");
+    EXPECT_TRUE(qztest::eventually([] { return count(log(), "rule set demo.rs running") == 2; }, 10000));
+    ASSERT_EQ(0, kill(pid_, SIGHUP));
+    EXPECT_TRUE(qztest::eventually([] { return count(log(), "rule set demo.rs running") == 3; }, 10000));
+    ASSERT_EQ(0, unlink((kDir + "demo.rs").c_str()));
+    EXPECT_TRUE(qztest::eventually([] { return log().find("rule set demo.rs stopped (removed)") != std::string::npos; },
+                                   10000));
+    _MsgChannel late;
+    EXPECT_EQ(113, registerFor(late, {"demo.rs"}));
+}
+
+TEST_F(Zrcorrd, TrapdRestartedAndActionServerDown) {
+    putRuleSet("act.rs",
+               "R RuleSet A\n"
+               "act 0\n"
+               "A Action\n"
+               "/bin/true note\n");
+    EXPECT_TRUE(qztest::eventually([] { return log().find("rule set act.rs running") != std::string::npos; }, 10000));
+    trapd_->stop();
+    trapd_->listen();
+    ASSERT_TRUE(trapd_->accepted());  // zrcorrd came back
+    _MsgChannel client;
+    ASSERT_EQ(111, registerFor(client, {"demo.rs"}));
+    zrtest::TrapSpec spec;
+    spec.enterprise = "1.3.6.1.4.1.4242";
+    trapd_->send(spec);
+    _ESEMsg fwd;
+    ASSERT_EQ(0, fwd.receive(&client));
+    EXPECT_EQ(5001, fwd.id());
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            return qztest::readFile("/usr/QZ/log/zrcorrd.alog").find("unable to connect to actionsvr daemon") !=
+                   std::string::npos;
+        },
+        10000));
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// zrcorrd: the correlation daemon. Every rule set in /usr/QZ/conf/rulesets
+// runs on every trap trapd receives; a client registered for rule sets on
+// TCP "zrcorrd" (or the local socket) gets each result of them as it comes,
+// and every result is also written as one line to
+// /usr/QZ/log/zrcorrd.results. Action nodes are armed: their lines go to
+// actionsvr.
+//
+// Rule sets are taken at start, on SIGHUP and when the directory changes
+// (looked at every heartbeat, once a second); a rule set root may not trust
+// (another owner, writable by others, a link) is refused and logged.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actionprocessor.h"
+#include "aotlog.h"
+#include "corrappl.h"
+#include "corrdef.h"
+#include "corrdnode.h"
+#include "esemessage.h"
+#include "eventpducodec.h"
+#include "qzdaemon.h"
+#include "qzpeers.h"
+#include "qzsafefile.h"
+#include "qzsnmp_session.h"
+#include "qzsnmp_trapstream.h"
+#include "qzwmsgchannel.h"
+#include "rulesetdir.h"
+#include "zrevent.h"
+
+namespace {
+
+const char kLocalSocket[] = "/usr/QZ/sockets/zrcorrd.socket";
+const char kStationFile[] = "/usr/QZ/conf/zrcorrd.clients";
+const char kResults[] = "/usr/QZ/log/zrcorrd.results";
+constexpr int kRegister = 5002;
+constexpr int kRegisterReply = 101;
+constexpr int kAccepted = 111;
+constexpr int kBadRuleSet = 113;
+
+QZstationList stations;
+RuleSetDir ruleSetDir;
+ActionProcessorList processors;
+int resultsFd = -1;
+
+// The session whose community stands in for a trap that has none.
+char sessionCommunity[] = "public";
+QZsnmpSession encodeSession{};
+
+// Registered clients, by connection id, with the rule sets they asked for.
+std::map<uint64_t, std::set<std::string>> clients;
+
+std::string oidText(const ObjectID* oid, uint32_t n) {
+    std::string s;
+    for (uint32_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(oid[i]);
+    return s;
+}
+
+// One line per result: time, rule set, kind, CID, severity, status, and for
+// a forward the trap's enterprise, numbers and agent.
+void writeResult(const std::string& ruleSet, _ESEMsg& m) {
+    if (resultsFd < 0) return;
+    int kind = 0, severity = 0, status = 0;
+    unsigned long cid = 0;
+    EseBlock pdu{0, nullptr};
+    m.rewind();
+    m.getNextIntParameter(&kind);
+    m.getNextULongParameter(&cid);
+    if (m.parameterType(2) == ESE_BLOCK) m.getNextBlockParameter(&pdu);
+    m.getNextIntParameter(&severity);
+    m.getNextIntParameter(&status);
+    m.rewind();
+    char when[32];
+    time_t now = time(nullptr);
+    struct tm tm {};
+    localtime_r(&now, &tm);
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+    const char* kindName = kind == 1 ? "forward" : kind == 2 ? "resolved" : kind == 4 ? "override" : "other";
+    std::string line = std::string(when) + " " + ruleSet + " " + kindName + " cid=" + std::to_string(cid);
+    if (kind != 2) line += " severity=" + std::to_string(severity) + " status=" + std::to_string(status);
+    if (kind == 1 && pdu.bytes && pdu.length > 1) {
+        auto* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+        if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length) == 0) {
+            char agent[INET_ADDRSTRLEN] = "?";
+            inet_ntop(AF_INET, &p->agent_addr, agent, sizeof agent);
+            line += " enterprise=" + oidText(p->enterprise, p->enterprise_length) +
+                    " generic=" + std::to_string(p->generic_type) + " specific=" + std::to_string(p->specific_type) +
+                    " agent=" + agent;
+        }
+        QZsnmpFreePdu(p);
+    }
+    line += "\n";
+    if (write(resultsFd, line.data(), line.size()) < 0) qzdLog("cannot write %s: %s", kResults, strerror(errno));
+}
+
+// A message in the line frames of a client's channel (a 4-byte length in
+// network order before each piece of at most 32764 bytes), queued without
+// waiting: a client that does not read is dropped at its output cap and
+// never holds the daemon up.
+std::string framed(_ESEMsg& m) {
+    const std::string w = m.wire();
+    constexpr size_t kFrame = 32764;
+    std::string out;
+    for (size_t at = 0; at < w.size(); at += kFrame) {
+        const size_t n = std::min(kFrame, w.size() - at);
+        const uint32_t word = htonl(uint32_t(n));
+        out.append(reinterpret_cast<const char*>(&word), 4);
+        out.append(w, at, n);
+    }
+    return out;
+}
+
+// A running rule set: its results go to the clients registered for it.
+class RunningRuleSet : public CorrelationAppl {
+public:
+    explicit RunningRuleSet(const std::string& name) : CorrelationAppl(nullptr), name_(name) {
+        correlationDefName(name.c_str());
+    }
+    void deliver(_ESEMsg& m) override {
+        writeResult(name_, m);
+        std::vector<uint64_t> to;
+        for (const auto& [id, names] : clients)
+            if (names.count(name_)) to.push_back(id);
+        if (to.empty()) return;
+        const std::string bytes = framed(m);
+        for (uint64_t id : to)
+            if (QZdConn* c = qzdFindConn(id))
+                if (!qzdSend(c, bytes.data(), bytes.size())) qzdLog("a client that does not read was dropped");
+    }
+
+private:
+    std::string name_;
+};
+
+std::map<std::string, RunningRuleSet*> running;
+
+void stopRuleSet(const std::string& name, const char* why) {
+    auto it = running.find(name);
+    if (it == running.end()) return;
+    RunningRuleSet* rs = it->second;
+    running.erase(it);
+    rs->releaseResources();
+    processors.remove(rs);
+    ZR_UNREF(rs, "zrcorrd");
+    qzdLog("rule set %s stopped (%s)", name.c_str(), why);
+}
+
+void startRuleSet(const RuleSetFile& f) {
+    stopRuleSet(f.name, "changed");
+    if (!f.refusal.empty()) {
+        qzdLog("rule set %s refused: it %s", f.name.c_str(), f.refusal.c_str());
+        return;
+    }
+    auto* def = new CorrelationDef;
+    std::istringstream in(f.text);
+    int rc = def->load(in);
+    if (rc != 0 || def->getRuleSet() == nullptr) {
+        qzdLog("rule set %s refused: %s", f.name.c_str(), rc ? "its links are wrong" : "it holds no rule set");
+        delete def;
+        return;
+    }
+    auto* rs = new RunningRuleSet(f.name);
+    ZR_REF(rs, "zrcorrd");
+    rs->adoptDefinition(def);
+    // The running program arms the acting nodes.
+    ArmedCorrDnodeSetup setup(rs);
+    def->setup(&setup);
+    def->enableEventExpiry();
+    processors.add(rs);
+    running[f.name] = rs;
+    qzdLog("rule set %s running", f.name.c_str());
+}
+
+void applyChanges(const RuleSetDir::Changes& c) {
+    for (const std::string& name : c.gone) stopRuleSet(name, "removed");
+    for (const RuleSetFile& f : c.loaded) startRuleSet(f);
+}
+
+// ---- traps -------------------------------------------------------------------------
+
+void onTrap(QZdConn*, const char* rec, size_t len) {
+    trap_headerEMS h;
+    std::memcpy(&h, rec, sizeof h);
+    if (h.status != QZ_TRAPSTREAM_TRAP || len <= sizeof h) return;
+    auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+    if (pdu == nullptr) return;
+    if (decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(rec + sizeof h), int(len - sizeof h)) != 0 ||
+        pdu->command != 0xA4) {
+        QZsnmpFreePdu(pdu);
+        qzdLog("a trap record that holds no SNMPv1 trap was skipped");
+        return;
+    }
+    // One event for all rule sets: each clears the handled flag it set.
+    auto* event = new EventData(new EventInst(pdu));
+    ZR_REF(event, "zrcorrd");
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) def->resolve(event);
+    processors.processAll();
+    ZR_UNREF(event, "zrcorrd");
+}
+
+int trapdPauseMs = 250;
+bool trapdOutageLogged = false;
+void connectTrapd();
+
+void trapdLost() {
+    if (!trapdOutageLogged) {
+        qzdLog("trapd cannot be reached on %s; trying again with a growing pause", QZ_TRAPD_SOCKET);
+        trapdOutageLogged = true;
+    }
+    qzdAfter(trapdPauseMs, connectTrapd);
+    trapdPauseMs = trapdPauseMs * 2 > 30000 ? 30000 : trapdPauseMs * 2;
+}
+
+void connectTrapd() {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) close(fd);
+        trapdLost();
+        return;
+    }
+    QZdListener how;
+    how.framing = qzdFrameTrapRecord;
+    how.onMessage = onTrap;
+    how.onClose = [](QZdConn*) {
+        trapdOutageLogged = false;
+        trapdLost();
+    };
+    how.idleDeadlineMs = 0;
+    how.strangerDeadlineMs = 0;
+    if (qzdAdopt(fd, how) == nullptr) {
+        trapdLost();
+        return;
+    }
+    qzdLog("reading traps from trapd");
+    trapdOutageLogged = false;
+    trapdPauseMs = 250;
+}
+
+// ---- clients -----------------------------------------------------------------------
+
+void reply(QZdConn* c, int code) {
+    _ESEMsg r(kRegisterReply);
+    r.setIntParameter(&code, 0);
+    const std::string bytes = framed(r);
+    qzdSend(c, bytes.data(), bytes.size());
+}
+
+void onClientMessage(QZdConn* c, const char* msg, size_t len) {
+    _ESEMsg m;
+    if (m.decode(msg, len) != 0) {
+        qzdLog("%s sent bytes that are no message; closed", qzdPeer(c).describe().c_str());
+        qzdClose(c);
+        return;
+    }
+    if (m.id() != kRegister) {
+        qzdLog("%s sent message %d, which is not served", qzdPeer(c).describe().c_str(), m.id());
+        return;
+    }
+    // 100, the rule-set names, the client's pid and its argument.
+    std::set<std::string> names;
+    bool good = m.parameterType(0) == ESE_INT;
+    for (int i = 1; good && i < m.parameterCount() && m.parameterType(i) == ESE_STRING; ++i) {
+        char* name = nullptr;
+        m.rewind();
+        for (int k = 0; k <= i; ++k) m.getNextStringParameter(&name);
+        std::string n = name ? name : "";
+        if (!RuleSetDir::plainName(n) || !running.count(n)) good = false;
+        names.insert(n);
+    }
+    if (!good || names.empty()) {
+        qzdLog("%s asked for a rule set that is not running", qzdPeer(c).describe().c_str());
+        reply(c, kBadRuleSet);
+        return;
+    }
+    clients[qzdConnId(c)] = names;
+    // A registered client only reads from now on.
+    qzdSetIdleDeadline(c, 0);
+    reply(c, kAccepted);
+}
+
+QZdListener clientListener(int tag) {
+    QZdListener l;
+    l.tag = tag;
+    l.zrotFrames = true;
+    l.framing = qzdFrameChannelMsg;
+    l.onMessage = onClientMessage;
+    l.onAccept = [](QZdConn* c) { return qzdAdmitStationOrOperator(c, stations, kStationFile); };
+    l.onClose = [](QZdConn* c) { clients.erase(qzdConnId(c)); };
+    return l;
+}
+
+void openResults() {
+    resultsFd = QZopenNoFollow(kResults, QZ_SAFE_APPEND, 0640);
+    if (resultsFd < 0) {
+        qzdLog("cannot open %s: %s", kResults, strerror(errno));
+        return;
+    }
+    if (struct group* g = getgrnam("qz")) (void)!fchown(resultsFd, static_cast<uid_t>(-1), g->gr_gid);
+    (void)!fchmod(resultsFd, 0640);
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+    if (argc > 1) {
+        std::fputs("usage: zrcorrd (no arguments; qzstart zrcorrd starts it)\n", stderr);
+        return 1;
+    }
+    QZdDescription d;
+    d.name = "zrcorrd";
+    d.pidFile = "zrcorrd.pid";
+    d.logFile = "zrcorrd.log";
+    d.signals = {SIGHUP};
+    if (qzdInit(d) < 0) return 1;
+
+    AotDebug.reread("AOTDEBUG");
+    AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", 10000);
+    openResults();
+    encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
+    encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
+    encodeSession.sock_fd = -1;
+    CorrelationAppl::setSession(&encodeSession);
+
+    uint16_t port = ntohs(static_cast<uint16_t>(QZwGetServicePort("zrcorrd", 1666)));
+    if (int failed = qzdListenForStationsAndOperators(clientListener(1), kLocalSocket, clientListener(2), port,
+                                                      stations, kStationFile))
+        return failed;
+
+    applyChanges(ruleSetDir.scan(true));
+    qzdOnSignal(SIGHUP, [](int) {
+        qzdLog("SIGHUP: the rule sets are read again");
+        applyChanges(ruleSetDir.scan(true));
+    });
+    qzdEvery(1000, [] {
+        applyChanges(ruleSetDir.scan(false));
+        for (const auto& [name, rs] : running)
+            if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
+    });
+    qzdOnExit([] {
+        std::vector<std::string> names;
+        for (const auto& [name, rs] : running) names.push_back(name);
+        for (const std::string& n : names) stopRuleSet(n, "the daemon ends");
+    });
+    connectTrapd();
+    return qzdRun();
+}

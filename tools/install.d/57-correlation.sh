@@ -1,0 +1,19 @@
+#!/bin/sh
+# The correlation runtime: the rule-set directory (root's alone: the rule
+# sets there name programs that root runs) and the registration of the
+# action server and the correlation daemon with the process manager, after
+# trapd, whose trap stream zrcorrd reads.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+
+install -d -m 0755 "$prefix/conf"
+install -d -m 0755 -o root -g root "$prefix/conf/rulesets" 2>/dev/null || install -d -m 0755 "$prefix/conf/rulesets"
+
+conf="$prefix/conf/qzsuf"
+[ -e "$conf" ] || install -m 0644 /dev/null "$conf"
+# Written aside and read back with the manager's own reader before it goes
+# into place; a name registered already is left as it is.
+"$prefix/bin/qzsufreg" -f "$conf" "0:actionsvr:$prefix/bin/actionsvr:QZs_YES_START:::::::"
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrcorrd:$prefix/bin/zrcorrd:QZs_YES_START:::::::"
