@@ -6,7 +6,8 @@
 //
 // A bounded number of programs run at once, the others wait in a bounded
 // queue, and past it a line is refused. Each program runs in a process
-// group of its own, killed whole past the time limit. Their output goes to
+// group of its own, killed whole past the time limit (60 s, or
+// "ACTIONSVR_TIME_LIMIT_MS" milliseconds when that is set). Their output goes to
 // /usr/QZ/log/actionsvr.log; the log names the program and how it ended,
 // never its arguments (they may hold communities).
 #include <fcntl.h>
@@ -33,7 +34,7 @@ const char kSocket[] = "/usr/QZ/sockets/actionsvr.socket";
 constexpr int kRequest = 5004;
 constexpr size_t kMaxRunning = 8;
 constexpr size_t kMaxQueued = 64;
-constexpr int kTimeLimitMs = 60000;
+int timeLimitMs = 60000;
 
 struct Job {
     std::string program;
@@ -75,8 +76,8 @@ void start(const Job& job) {
         _exit(127);
     }
     setpgid(pid, pid);
-    QZdTimerId t = qzdAfter(kTimeLimitMs, [pid] {
-        qzdLog("program of pid %d ran past %d s: its process group is killed", int(pid), kTimeLimitMs / 1000);
+    QZdTimerId t = qzdAfter(timeLimitMs, [pid] {
+        qzdLog("program of pid %d ran past %d ms: its process group is killed", int(pid), timeLimitMs);
         kill(-pid, SIGKILL);
     });
     running[pid] = Running{job.program, t};
@@ -146,6 +147,15 @@ int main(int argc, char**) {
     if (argc > 1) {
         std::fputs("usage: actionsvr (no arguments; qzstart actionsvr starts it)\n", stderr);
         return 1;
+    }
+    if (const char* e = getenv("ACTIONSVR_TIME_LIMIT_MS")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 86400000L) {
+            std::fprintf(stderr, "actionsvr: ACTIONSVR_TIME_LIMIT_MS must be 1 to 86400000, not \"%s\"\n", e);
+            return 1;
+        }
+        timeLimitMs = int(v);
     }
     QZdDescription d;
     d.name = "actionsvr";

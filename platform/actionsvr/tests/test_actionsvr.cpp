@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ protected:
             mkdir(d, 0755);
         qztest::writeFile("/usr/QZ/bin/qzrecord", kRecorder, 0755);
         unlink("/tmp/actrec/out");
-        pid_ = qztest::startProgram({qztest::binPath("actionsvr")});
+        pid_ = qztest::startProgram({qztest::binPath("actionsvr")}, daemonEnv_);
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
     }
@@ -79,8 +80,23 @@ protected:
             EXPECT_TRUE(WIFEXITED(qztest::stopProgram(pid_)));
         }
     }
+    std::vector<std::string> daemonEnv_;
     pid_t pid_ = -1;
 };
+
+size_t countIn(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Gone, or a zombie nobody has reaped yet: either way it runs no more.
+bool ended(pid_t pid) {
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return true;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
 
 TEST_F(ActionServer, RunsTheProgramWithTrapTextsAsData) {
     const std::string hostile = "$(touch /tmp/pwned) `touch /tmp/pwned`; touch /tmp/pwned | cat \"'\n";
@@ -126,6 +142,82 @@ TEST_F(ActionServer, OnlyRootIsServed) {
     sendActionServerCommand("qzrecord root");
     ASSERT_TRUE(qztest::eventually([] { return access("/tmp/actrec/out", F_OK) == 0; }, 10000));
     EXPECT_EQ(0u, qztest::readFile("/tmp/actrec/out").find("<root>\n"));
+}
+
+// Leaves a child of its own behind in its process group, then waits for it.
+const char kLinger[] =
+    "#!/bin/sh\n"
+    "sleep 100000 &\n"
+    "echo $$ $! > /tmp/actrec/pids.tmp && mv /tmp/actrec/pids.tmp /tmp/actrec/pids\n"
+    "wait\n";
+
+class ActionServerShortLimit : public ActionServer {
+protected:
+    ActionServerShortLimit() { daemonEnv_ = {"ACTIONSVR_TIME_LIMIT_MS=300"}; }
+};
+
+TEST_F(ActionServerShortLimit, ProgramPastTheLimitIsKilledWithItsGroup) {
+    qztest::writeFile("/usr/QZ/bin/qzlinger", kLinger, 0755);
+    unlink("/tmp/actrec/pids");
+    sendActionServerCommand("qzlinger");
+    ASSERT_TRUE(qztest::eventually([] { return access("/tmp/actrec/pids", F_OK) == 0; }, 10000));
+    pid_t shell = 0, sleeper = 0;
+    ASSERT_EQ(2, std::sscanf(qztest::readFile("/tmp/actrec/pids").c_str(), "%d %d", &shell, &sleeper));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::string l = qztest::readFile(kLog);
+            return l.find("program of pid " + std::to_string(shell) +
+                          " ran past 300 ms: its process group is killed") != std::string::npos &&
+                   l.find("/usr/QZ/bin/qzlinger (pid " + std::to_string(shell) + ") ended by signal 9") !=
+                       std::string::npos;
+        },
+        10000));
+    // The grandchild went with the group, not only the program the daemon started.
+    EXPECT_TRUE(qztest::eventually([&] { return ended(shell) && ended(sleeper); }, 10000));
+
+    // A program that ends in time is not touched by its cancelled timer.
+    sendActionServerCommand("qzrecord after");
+    ASSERT_TRUE(qztest::eventually([] { return access("/tmp/actrec/out", F_OK) == 0; }, 10000));
+    EXPECT_TRUE(qztest::eventually(
+        [] { return countIn(qztest::readFile(kLog), "exited with status 0") == 1; }, 10000));
+    EXPECT_EQ(1u, countIn(qztest::readFile(kLog), "ran past"));
+}
+
+// Holds its slot until /tmp/actrec/go appears, then leaves a mark named after its word.
+const char kHold[] =
+    "#!/bin/sh\n"
+    "while [ ! -e /tmp/actrec/go ]; do sleep 0.05; done\n"
+    ": > /tmp/actrec/done.$1\n";
+
+TEST_F(ActionServer, EightRunSixtyFourWaitTheRestAreRefused) {
+    qztest::writeFile("/usr/QZ/bin/qzhold", kHold, 0755);
+    unlink("/tmp/actrec/go");
+    const int sent = 8 + 64 + 1;
+    for (int i = 0; i < sent; ++i) sendActionServerCommand(("qzhold " + std::to_string(i)).c_str());
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            const std::string l = qztest::readFile(kLog);
+            return countIn(l, "/usr/QZ/bin/qzhold refused: 8 programs run and 64 wait") == 1 &&
+                   countIn(l, "/usr/QZ/bin/qzhold waits: 8 programs run") == 64;
+        },
+        20000));
+    EXPECT_EQ(8u, countIn(qztest::readFile(kLog), "/usr/QZ/bin/qzhold started"));
+
+    // Released, the waiting ones start as slots free, and only the refused one never runs.
+    qztest::writeFile("/tmp/actrec/go", "", 0644);
+    ASSERT_TRUE(qztest::eventually(
+        [] { return countIn(qztest::readFile(kLog), "/usr/QZ/bin/qzhold (pid ") == 72; }, 60000));
+    const std::string l = qztest::readFile(kLog);
+    EXPECT_EQ(72u, countIn(l, "/usr/QZ/bin/qzhold started"));
+    EXPECT_EQ(72u, countIn(l, "exited with status 0"));
+    EXPECT_EQ(1u, countIn(l, "refused"));
+    int done = 0;
+    for (int i = 0; i < sent; ++i) done += access(("/tmp/actrec/done." + std::to_string(i)).c_str(), F_OK) == 0;
+    EXPECT_EQ(72, done);
+
+    // The queue drained, a new line runs at once.
+    sendActionServerCommand("qzrecord later");
+    EXPECT_TRUE(qztest::eventually([] { return access("/tmp/actrec/out", F_OK) == 0; }, 10000));
 }
 
 }  // namespace
