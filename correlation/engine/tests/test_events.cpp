@@ -1,7 +1,8 @@
 // Events made from real traps: net-snmp's snmptrap sends SNMPv1 traps to a
 // UDP socket of the test, the SNMP library decodes them and the instances
 // give their attributes; what net-snmp's snmptrapd prints of the same
-// packets agrees wherever the forms are the same. Category, source letter
+// packets agrees wherever the forms are the same, and a trap encoded again
+// for the engine's results prints as the one snmptrap sent. Category, source letter
 // and severity come from a test trap configuration.
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "eventpducodec.h"
 #include "qztest.h"
 #include "qzwtrapconf.h"
 #include "require.h"
@@ -81,10 +84,12 @@ protected:
         return pdu;
     }
 
-    void startSnmptrapd() {
+    // format: snmptrapd's -F argument, a single-quoted word for the shell; none gives its own.
+    void startSnmptrapd(const std::string& format = "") {
         peerPort_ = qztest::freeLoopbackPort();
         qztest::writeFile("/tmp/snmptrapd.conf", "disableAuthorization yes\n");
-        std::string line = "exec /usr/sbin/snmptrapd -f -Lo -On -C -c /tmp/snmptrapd.conf udp:127.0.0.1:" +
+        std::string line = "exec /usr/sbin/snmptrapd -f -Lo -On -C -c /tmp/snmptrapd.conf " +
+                           (format.empty() ? std::string() : "-F '" + format + "' ") + "udp:127.0.0.1:" +
                            std::to_string(peerPort_) + " >/tmp/snmptrapd.out 2>&1";
         peer_ = qztest::startProgram({"/bin/sh", "-c", line}, kNetSnmpEnv);
         ASSERT_GT(peer_, 0);
@@ -168,6 +173,72 @@ TEST_F(TrapEvents, EveryBindingTypeGivesItsText) {
     for (const Same& s : same)
         EXPECT_NE(std::string::npos, out.find("." + bindings[size_t(s.binding - 1)].oid + " = " + s.printedAs))
             << s.printedAs << "\n" << out;
+}
+
+// snmptrapd's print of a trap: one line each, every field of the PDU but the
+// transport's address, which differs between the two senders.
+const char kTrapLine[] = "TRAP s=%s a=%a N=%N w=%w q=%q T=%#T P=%P %V|%v\\n";
+
+std::vector<std::string> trapLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.compare(0, 5, "TRAP ") == 0) lines.push_back(l);
+    return lines;
+}
+
+TEST_F(TrapEvents, AnEncodedEventPduIsTheTrapSnmptrapSent) {
+    startSnmptrapd(kTrapLine);
+    int out = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(out, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(peerPort_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    struct Case {
+        const char* what;
+        std::string community;
+        std::vector<std::string> args;
+    };
+    const std::string longText(1000, 'x');
+    const Case cases[] = {
+        {"every binding type", "public",
+         trapArgs("1.3.6.1.4.1.99.1", "10.1.2.3", 6, 17,
+                  {{"1.3.6.1.2.1.1.1.0", "i", "-2147483648"}, {"1.3.6.1.2.1.1.2.0", "c", "4294967295"},
+                   {"1.3.6.1.2.1.1.3.0", "u", "0"}, {"1.3.6.1.2.1.1.4.0", "t", "4294967295"},
+                   {"1.3.6.1.2.1.1.5.0", "s", "link \"down\" %s ~"}, {"1.3.6.1.2.1.1.6.0", "x", "00FF7F80"},
+                   {"1.3.6.1.2.1.1.7.0", "s", ""}, {"1.3.6.1.2.1.1.8.0", "o", "1.3.6.1.4294967295.0"},
+                   {"1.3.6.1.2.1.1.9.0", "a", "255.255.255.255"}, {"1.3.6.1.2.1.1.10.0", "n", ""}})},
+        {"a generic trap without bindings", "private", trapArgs("1.3.6.1.4.1.8072.3.2.10", "192.168.200.1", 0, 0, {})},
+        {"a community of blanks and signs", "a b%c\\d", trapArgs("1.3.6.1.6.3.1.1.5", "0.0.0.0", 2, 0,
+                                                               {{"1.3.6.1.2.1.2.2.1.1.4", "i", "4"}})},
+        {"long texts and many bindings", std::string(200, 'c'),
+         trapArgs("1.3.6.1.4.1.99", "10.0.0.1", 6, 2147483647,
+                  {{"1.3.6.1.2.1.1.5.0", "s", longText}, {"1.3.6.1.2.1.1.5.1", "s", longText},
+                   {"1.3.6.1.2.1.1.5.2", "s", longText}})},
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QZsnmpPdu, void (*)(QZsnmpPdu*)> pdu(receive(c.args, c.community), QZsnmpFreePdu);
+        ASSERT_NE(nullptr, pdu);
+        uint8_t buf[65536];
+        int length = int(sizeof buf);
+        ASSERT_EQ(0, encodeEventPdu(nullptr, pdu.get(), buf, &length));
+
+        ASSERT_EQ(0, snmptrap(peerPort_, c.community, c.args).exitCode());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return (lines = trapLines(qztest::readFile("/tmp/snmptrapd.out"))).size() == seen + 1; }, 20000));
+        ASSERT_EQ(ssize_t(length), sendto(out, buf, size_t(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return (lines = trapLines(qztest::readFile("/tmp/snmptrapd.out"))).size() == seen + 2; }, 20000));
+        EXPECT_EQ(lines[seen], lines[seen + 1]);
+        EXPECT_NE(std::string::npos, lines[seen].find(", community " + c.community + " ")) << lines[seen];
+        seen += 2;
+    }
+    close(out);
 }
 
 TEST_F(TrapEvents, PrintableOctetStringsByLocale) {
