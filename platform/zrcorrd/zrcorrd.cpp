@@ -334,7 +334,19 @@ int main(int argc, char**) {
     if (qzdInit(d) < 0) return 1;
 
     AotDebug.reread("AOTDEBUG");
-    AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", 10000);
+    // The engine log's two files take turns every 10,000 lines, or every
+    // "ZRCORRD_LOG_LINES" when that is set.
+    int logLines = 10000;
+    if (const char* e = getenv("ZRCORRD_LOG_LINES")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 100000000L) {
+            std::fprintf(stderr, "zrcorrd: ZRCORRD_LOG_LINES must be 1 to 100000000, not \"%s\"\n", e);
+            return 1;
+        }
+        logLines = int(v);
+    }
+    AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));

@@ -1,6 +1,7 @@
 // zrcorrd as a process: rule sets taken from the directory (and refused when
 // root may not trust them), traps from a stand-in of trapd's stream, results
-// to a registered client over the real socket and to the results file.
+// to a registered client over the real socket and to the results file, and
+// the engine log taking turns in its two files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -319,6 +320,69 @@ TEST_F(Zrcorrd, TrapdRestartedAndActionServerDown) {
                    std::string::npos;
         },
         10000));
+}
+
+// The engine log with a short turn, over a previous run's log.
+class ZrcorrdShortLog : public Zrcorrd {
+protected:
+    void prepare() override {
+        qztest::writeFile("/usr/QZ/log/zrcorrd.alog", "previous run\n");
+        unlink("/usr/QZ/log/zrcorrd.blog");
+    }
+    std::vector<std::string> env() override { return {"ZRCORRD_LOG_LINES=3"}; }
+};
+
+// Each trap into the action rule set writes one line (no actionsvr runs);
+// the first file takes three, then the files take turns of four, the
+// one taken over emptied first.
+TEST_F(ZrcorrdShortLog, TheEngineLogChangesFilesAtTheLimitAndAtStart) {
+    const char* const kA = "/usr/QZ/log/zrcorrd.alog";
+    const char* const kB = "/usr/QZ/log/zrcorrd.blog";
+    const std::string kLine = "unable to connect to actionsvr daemon\n";
+    EXPECT_EQ("previous run\n", qztest::readFile(kB));  // the last run's log survives as the alternate
+    EXPECT_EQ("", qztest::readFile(kA));
+    putRuleSet("act.rs",
+               "R RuleSet A\n"
+               "act 0\n"
+               "A Action\n"
+               "/bin/true note\n");
+    ASSERT_TRUE(qztest::eventually([] { return log().find("rule set act.rs running") != std::string::npos; }, 10000));
+
+    struct Step {
+        int traps;  // sent in all
+        size_t inA, inB;
+        bool previousKept;
+    } steps[] = {
+        {1, 1, 0, true}, {3, 3, 0, true}, {4, 3, 1, false}, {7, 3, 4, false}, {8, 1, 4, false}, {11, 4, 4, false}, {12, 4, 1, false},
+    };
+    zrtest::TrapSpec spec;
+    int sent = 0;
+    for (const Step& s : steps) {
+        while (sent < s.traps) {
+            trapd_->send(spec);
+            ++sent;
+        }
+        SCOPED_TRACE(sent);
+        std::string a, b;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                a = qztest::readFile(kA);
+                b = qztest::readFile(kB);
+                return count(a, kLine) == s.inA && count(b, kLine) == s.inB;
+            },
+            10000))
+            << "alog:\n" << a << "blog:\n" << b;
+        EXPECT_EQ(s.previousKept, b.find("previous run") != std::string::npos);
+        EXPECT_EQ(count(a, "\n"), s.inA) << a;
+    }
+
+    // Started again, the daemon keeps the run's last file as the alternate.
+    const std::string last = qztest::readFile(kA);
+    ASSERT_TRUE(WIFEXITED(qztest::stopProgram(pid_)));
+    pid_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_GT(pid_, 0);
+    EXPECT_TRUE(qztest::eventually([&] { return qztest::readFile(kB) == last; }, 10000));
+    EXPECT_EQ(std::string::npos, qztest::readFile(kA).find(kLine));
 }
 
 }  // namespace
