@@ -1,5 +1,7 @@
 #include "ViewAreaFixture.h"
 
+#include <algorithm>
+
 #include <Xm/Form.h>
 #include <Xm/Xm.h>
 
@@ -143,8 +145,12 @@ void ViewAreaTest::installScripts() {
                 XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, XmNrightAttachment, XmATTACH_FORM,
                 XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, bottom, nullptr);
         });
-    qzfake::onCall<void>("LinkedWindow::~LinkedWindow", [](const void* self) {
+    qzfake::onCall<void>("LinkedWindow::~LinkedWindow", [this](const void* self) {
         auto* w = object<LinkedWindow>(self);
+        // An area gone (deleted by a test or by its owner) leaves the list at
+        // once: its address may soon hold another window, which the live
+        // registry would then vouch for.
+        areas_.erase(std::remove(areas_.begin(), areas_.end(), w), areas_.end());
         delete w->client;
         w->client = nullptr;
         if (w->widget_ != nullptr) XtDestroyWidget(w->widget_);
@@ -201,8 +207,11 @@ void ViewAreaTest::installScripts() {
 }
 
 void ViewAreaTest::TearDown() {
-    for (ViewArea* a : areas_)
-        if (ZrInterface::isLive(a)) delete a;
+    while (!areas_.empty()) {
+        ViewArea* a = areas_.back();
+        areas_.pop_back();
+        delete a;
+    }
     for (ViewNode* n : nodes_) delete n;
     for (Main_win* w : windows_) delete w;
     for (Submap* s : submaps_) delete s;
