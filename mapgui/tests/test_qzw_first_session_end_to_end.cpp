@@ -307,8 +307,7 @@ protected:
         const size_t before = qztest::readFile(kRunLog).size();
         if (kill(pid, SIGUSR2) != 0) return "";
         const std::string banner = "printWidgetTree called.\n";
-        if (!qztest::eventually([&] { return qztest::readFile(kRunLog).find(banner, before) != std::string::npos; },
-                                20000))
+        if (!qztest::eventually([&] { return widgetTreeComplete(qztest::readFile(kRunLog), before); }, 20000))
             return "";
         std::string seen = qztest::readFile(kRunLog);
         for (int quiet = 0; quiet < 3;) {

@@ -58,6 +58,17 @@ const char* const kSteps[] = {
 // relative to the build tree: "../../../../mapgui/..."); and the toolkit's
 // tip shell and label are left out, since the toolkit makes them only once
 // the pointer has crossed a widget with a tip, which depends on the timing.
+// Whether a widget tree the program prints after offset `from` of its output
+// is there whole: the toolkit's listing, which comes last, ends with an empty
+// line. A busy machine can stop the program between two lines of it for
+// longer than any pause a reader would take for the end.
+inline bool widgetTreeComplete(const std::string& out, size_t from) {
+    const size_t banner = out.find("printWidgetTree called.\n", from);
+    if (banner == std::string::npos) return false;
+    const size_t toolkit = out.find("This is XWindows version of the widget tree.\n", banner);
+    return toolkit != std::string::npos && out.find("\n\n", toolkit) != std::string::npos;
+}
+
 inline std::string maskedWidgetTree(std::string tree) {
     const std::string top = std::string(QZ_SOURCE_DIR) + "/";
     for (size_t at = tree.find(top); at != std::string::npos; at = tree.find(top, at)) tree.erase(at, top.size());
@@ -69,7 +80,7 @@ inline std::string maskedWidgetTree(std::string tree) {
         while (end < tree.size() && isdigit(static_cast<unsigned char>(tree[end]))) ++end;
         tree.replace(digits, end - digits, "N");
     }
-    for (const char* tip : {" Widget 'TipShell'\n", " Widget 'TipLabel'\n"})
+    for (const char* tip : {"Widget 'TipShell'\n", "Widget 'TipLabel'\n"})
         for (size_t at = tree.find(tip); at != std::string::npos; at = tree.find(tip, at)) {
             const size_t start = tree.rfind('\n', at) + 1;
             tree.erase(start, tree.find('\n', at) + 1 - start);
@@ -333,8 +344,8 @@ protected:
         if (!program_ || kill(program_->pid(), SIGUSR2) != 0)
             return ::testing::AssertionFailure() << "no program to ask";
         const std::string banner = "printWidgetTree called.\n";
-        if (!qztest::eventually([&] { return err().find(banner, before) != std::string::npos; }, 20000))
-            return ::testing::AssertionFailure() << "no widget tree printed";
+        if (!qztest::eventually([&] { return widgetTreeComplete(err(), before); }, 20000))
+            return ::testing::AssertionFailure() << "no whole widget tree printed";
         std::string seen = err();
         for (int quiet = 0; quiet < 3;) {
             usleep(100000);

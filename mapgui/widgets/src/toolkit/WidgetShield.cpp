@@ -197,7 +197,10 @@ void widgetShield::printRegistry(widgetRec* rec, int depth) {
 }
 
 void widgetShield::printToolkit(Widget w, int depth) {
-    wsPrint("%*s%s%sWidget '%s'\n", depth * 2, "", w->core.being_destroyed ? "x" : ".", find(w) ? "m" : " ",
+    // Marked as the shield's only while its record lives: a dead record may
+    // hold the address the toolkit gave this widget.
+    const bool recorded = find(&root_, w, false) != nullptr;
+    wsPrint("%*s%s%sWidget '%s'\n", depth * 2, "", w->core.being_destroyed ? "x" : ".", recorded ? "m" : " ",
             XtName(w));
     if (!XtIsComposite(w)) return;
     WidgetList children = nullptr;
