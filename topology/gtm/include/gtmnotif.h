@@ -1,0 +1,143 @@
+// The notification builders of the 7603 model and the queue they wait in.
+//
+// A handler that changes an object records the change in the current
+// builder of its class and kind; after each applied request the queue turns
+// every builder that holds a change into table entries for the applications
+// and empties it. A builder owns the old values it holds and only refers to
+// the new ones, which stay the object's.
+#pragma once
+
+#include <cstdint>
+
+#include "gtmdn.h"
+#include "zrotentry.h"
+
+enum notifKindType : int { NOTIF_OC = 0, NOTIF_AVC = 1, NOTIF_SC = 2, NOTIF_OD = 3 };
+enum notifRowType : int { NOTIF_VERTEX_ROW = 0, NOTIF_GRAPH_ROW = 1, NOTIF_SIMPLE_CONN_ROW = 2, NOTIF_ARC_ROW = 3,
+                          NOTIF_SAP_ROW = 4 };
+constexpr int NOTIF_SLOTS = 20;
+inline int notifSlot(notifRowType row, notifKindType kind) { return row * 4 + kind; }
+
+class NotifBuilder {
+public:
+    NotifBuilder() = default;
+    NotifBuilder(const NotifBuilder&) = delete;
+    NotifBuilder& operator=(const NotifBuilder&) = delete;
+    virtual ~NotifBuilder() = default;
+    // Appends the entries of the recorded change; an empty builder appends
+    // nothing.
+    virtual void buildTrap(EntryLst& list) = 0;
+    // Releases what the builder owns, forgets what it shares, clears the
+    // masks and the link.
+    virtual void restart() = 0;
+    // The name of the object whose change the builder holds; compared as a
+    // pointer.
+    Dn* link = nullptr;
+};
+
+inline bool attrNotifEnabled(const NotifBuilder* b) { return b != nullptr && b->link != nullptr; }
+
+// What the common attributes contribute: the type and the four texts.
+struct Common7603Values {
+    int type = 0;
+    OctetString* label = nullptr;
+    OctetString* icon = nullptr;
+    OctetString* managementExtension = nullptr;
+    OctetString* managementAddr = nullptr;
+};
+
+enum : uint32_t {
+    COMMON_TYPE_CHANGED = 0x1, COMMON_LABEL_CHANGED = 0x2, COMMON_ICON_CHANGED = 0x4,
+    COMMON_EXTENSION_CHANGED = 0x8, COMMON_ADDR_CHANGED = 0x10, COMMON_PROPAGATED = 0x2000,
+};
+
+// The row bits of type, label, icon, management extension and address in
+// one table's row.
+struct CommonRowBits {
+    uint32_t type, label, icon, extension, addr;
+};
+
+class Common7603AVC {
+public:
+    ~Common7603AVC() { restart(); }
+    // The changed attributes' new values, their bits into the entry; the
+    // type is 1 when it did not change.
+    void setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                      OctetString*& addr, Entry& e, const CommonRowBits& bits) const;
+    void restart();
+    Common7603Values oldValues;  // owned
+    Common7603Values newValues;  // the object's
+    uint32_t mask = 0;
+};
+
+class Common7603OC {
+public:
+    void setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                      OctetString*& addr) const;
+    void restart() { values = Common7603Values(); }
+    Common7603Values values;  // views of the object's initial values
+};
+
+// The graph's own values a builder holds.
+struct Graph7603Values {
+    long layoutAlgorithm = 1;
+    long isRoot = 2;
+    OctetString* userDefinedLayout = nullptr;
+    OctetString* graphLocation = nullptr;
+    OctetString* backgroundMap = nullptr;
+};
+
+enum : uint32_t {
+    GRAPH_LAYOUT_CHANGED = 0x1, GRAPH_USER_LAYOUT_CHANGED = 0x2, GRAPH_BACKGROUND_CHANGED = 0x4,
+    GRAPH_ISROOT_CHANGED = 0x8, GRAPH_LOCATION_CHANGED = 0x400,
+};
+
+class Graph7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603OC common;
+    Graph7603Values values;  // views of the graph's initial values
+};
+
+class Graph7603AVC : public NotifBuilder {
+public:
+    ~Graph7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Graph7603Values oldValues;  // the replaced texts are owned
+    Graph7603Values newValues;
+    uint32_t mask = 0;
+};
+
+class Graph7603OD : public NotifBuilder {
+public:
+    ~Graph7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted graph handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+    Graph7603Values values;   // owned
+};
+
+// A fresh builder of that slot, or null for a slot without one.
+NotifBuilder* NewNotifBuilder(int slot);
+
+// The queue, kept by the manager's session code.
+// The current builder of each slot, null where the class has none of that
+// kind.
+extern NotifBuilder* _notifTable[NOTIF_SLOTS];
+// Puts a fresh builder into every used slot, once.
+void InitNotifTable();
+// The current builder of that slot for the object named dn; a builder that
+// holds another object is queued first and a fresh one takes the slot.
+NotifBuilder* GetNotifPtr(int slot, Dn* dn);
+// Moves the slot's current builder to its pending list and puts a fresh one
+// in its place.
+void pushNotifObject(int slot);
+// Hands every entry of the list to the sessions, then forgets the entries
+// without freeing the strings their rows point to.
+void SendEntryLst(EntryLst& list);
+// Builds, sends and empties every builder in flush order.
+void SendNotif();

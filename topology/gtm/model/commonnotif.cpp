@@ -1,0 +1,45 @@
+// The common attributes' share of the builders.
+#include <new>
+
+#include "gtmnotif.h"
+
+void Common7603AVC::setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                                 OctetString*& addr, Entry& e, const CommonRowBits& bits) const {
+    attributeBitmap valid = e.getValidAttributes();
+    type = 1;
+    if (mask & COMMON_TYPE_CHANGED) { type = newValues.type; valid |= bits.type; }
+    if (mask & COMMON_LABEL_CHANGED) { label = newValues.label; valid |= bits.label; }
+    if (mask & COMMON_ICON_CHANGED) { icon = newValues.icon; valid |= bits.icon; }
+    if (mask & COMMON_EXTENSION_CHANGED) { extension = newValues.managementExtension; valid |= bits.extension; }
+    if (mask & COMMON_ADDR_CHANGED) { addr = newValues.managementAddr; valid |= bits.addr; }
+    e.setValidAttributes(valid);
+}
+
+void Common7603AVC::restart() {
+    // The new texts stay the object's; the replaced ones were handed over.
+    delete oldValues.label;
+    delete oldValues.icon;
+    delete oldValues.managementExtension;
+    delete oldValues.managementAddr;
+    oldValues = Common7603Values();
+    newValues = Common7603Values();
+    mask = 0;
+}
+
+void Common7603OC::setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                                OctetString*& addr) const {
+    type = values.type;
+    label = values.label;
+    icon = values.icon;
+    extension = values.managementExtension;
+    addr = values.managementAddr;
+}
+
+NotifBuilder* NewNotifBuilder(int slot) {
+    switch (slot) {
+    case NOTIF_GRAPH_ROW * 4 + NOTIF_OC: return new (std::nothrow) Graph7603OC;
+    case NOTIF_GRAPH_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Graph7603AVC;
+    case NOTIF_GRAPH_ROW * 4 + NOTIF_OD: return new (std::nothrow) Graph7603OD;
+    default: return nullptr;
+    }
+}
