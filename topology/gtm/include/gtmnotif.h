@@ -46,6 +46,9 @@ struct Common7603Values {
     OctetString* managementAddr = nullptr;
 };
 
+// Frees the texts a deleted object handed over and empties the block.
+void releaseCommonValues(Common7603Values& v);
+
 enum : uint32_t {
     COMMON_TYPE_CHANGED = 0x1, COMMON_LABEL_CHANGED = 0x2, COMMON_ICON_CHANGED = 0x4,
     COMMON_EXTENSION_CHANGED = 0x8, COMMON_ADDR_CHANGED = 0x10, COMMON_PROPAGATED = 0x2000,
@@ -119,6 +122,91 @@ public:
     void restart() override;
     Common7603Values common;  // owned
     Graph7603Values values;   // owned
+};
+
+// What the function attributes contribute: the states. The two status sets
+// are the object's where a builder only refers to its values.
+struct Function7603Values {
+    int operationalState = 0;
+    int unknownStatus = 0;
+    const ObjectLst* availabilityStatus = nullptr;
+    const ObjectLst* alarmStatus = nullptr;
+};
+
+enum : uint32_t {
+    FUNCTION_OPERATIONAL_CHANGED = 0x1, FUNCTION_AVAILABILITY_CHANGED = 0x2, FUNCTION_ALARM_CHANGED = 0x4,
+    FUNCTION_UNKNOWN_CHANGED = 0x8,
+};
+
+// The row bits of operational state, availability, alarm and unknown status.
+struct FunctionRowBits {
+    uint32_t operational, availability, alarm, unknown;
+};
+
+// The four states in their 7603 forms.
+struct Function7603Row {
+    long operationalState, availabilityStatus, alarmStatus, unknownStatus;
+};
+
+class Function7603OC {
+public:
+    Function7603Row rowValues() const;
+    void restart() { values = Function7603Values(); }
+    Function7603Values values;
+};
+
+// The whole state-change builder of a vertex, an arc or a connection.
+class Function7603SC : public NotifBuilder {
+public:
+    // The changed states and their bits into the entry.
+    void setRowValues(Function7603Row& row, Entry& e, const FunctionRowBits& bits) const;
+    void restart() override;
+    Function7603Values oldValues;
+    Function7603Values newValues;
+    uint32_t mask = 0;
+};
+
+// The vertex's own values a builder holds.
+struct Vertex7603Values {
+    long vertexMine = 1;
+    OctetString* vertexLocation = nullptr;
+};
+
+enum : uint32_t { VERTEX_SAP_INDEX_CHANGED = 0x1, VERTEX_MINE_CHANGED = 0x2, VERTEX_LOCATION_CHANGED = 0x4 };
+
+class Vertex7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    Vertex7603Values values;  // views of the vertex's initial values
+};
+
+class Vertex7603AVC : public NotifBuilder {
+public:
+    ~Vertex7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Vertex7603Values oldValues;  // the replaced location is owned
+    Vertex7603Values newValues;
+    uint32_t mask = 0;
+};
+
+class Vertex7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class Vertex7603OD : public NotifBuilder {
+public:
+    ~Vertex7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted vertex handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+    Vertex7603Values values;  // owned
 };
 
 // A fresh builder of that slot, or null for a slot without one.

@@ -15,13 +15,17 @@ void Common7603AVC::setRowValues(int& type, OctetString*& label, OctetString*& i
     e.setValidAttributes(valid);
 }
 
+void releaseCommonValues(Common7603Values& v) {
+    delete v.label;
+    delete v.icon;
+    delete v.managementExtension;
+    delete v.managementAddr;
+    v = Common7603Values();
+}
+
 void Common7603AVC::restart() {
     // The new texts stay the object's; the replaced ones were handed over.
-    delete oldValues.label;
-    delete oldValues.icon;
-    delete oldValues.managementExtension;
-    delete oldValues.managementAddr;
-    oldValues = Common7603Values();
+    releaseCommonValues(oldValues);
     newValues = Common7603Values();
     mask = 0;
 }
@@ -37,6 +41,10 @@ void Common7603OC::setRowValues(int& type, OctetString*& label, OctetString*& ic
 
 NotifBuilder* NewNotifBuilder(int slot) {
     switch (slot) {
+    case NOTIF_VERTEX_ROW * 4 + NOTIF_OC: return new (std::nothrow) Vertex7603OC;
+    case NOTIF_VERTEX_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Vertex7603AVC;
+    case NOTIF_VERTEX_ROW * 4 + NOTIF_SC: return new (std::nothrow) Vertex7603SC;
+    case NOTIF_VERTEX_ROW * 4 + NOTIF_OD: return new (std::nothrow) Vertex7603OD;
     case NOTIF_GRAPH_ROW * 4 + NOTIF_OC: return new (std::nothrow) Graph7603OC;
     case NOTIF_GRAPH_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Graph7603AVC;
     case NOTIF_GRAPH_ROW * 4 + NOTIF_OD: return new (std::nothrow) Graph7603OD;

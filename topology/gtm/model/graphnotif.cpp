@@ -106,11 +106,7 @@ void Graph7603OD::buildTrap(EntryLst& list) {
 }
 
 void Graph7603OD::restart() {
-    delete common.label;
-    delete common.icon;
-    delete common.managementExtension;
-    delete common.managementAddr;
-    common = Common7603Values();
+    releaseCommonValues(common);
     freeGraphTexts(values);
     if (link != nullptr) releaseDn(link);
     link = nullptr;

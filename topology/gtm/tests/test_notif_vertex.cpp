@@ -1,0 +1,150 @@
+// The vertex's builders: the entries each makes for scripted series of
+// changes, and the flush order of the vertex row beside the graph row.
+#include <gtest/gtest.h>
+
+#include "gtmnotif.h"
+#include "gtmreports.h"
+#include "gtmtesttext.h"
+#include "nametreefixture.h"
+#include "notifqueue.h"
+
+using namespace gtmtest;
+
+namespace {
+
+constexpr int kOC = NOTIF_VERTEX_ROW * 4 + NOTIF_OC;
+constexpr int kAVC = NOTIF_VERTEX_ROW * 4 + NOTIF_AVC;
+constexpr int kSC = NOTIF_VERTEX_ROW * 4 + NOTIF_SC;
+constexpr int kOD = NOTIF_VERTEX_ROW * 4 + NOTIF_OD;
+
+OctetString* text(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
+
+class VertexNotif : public ::testing::Test {
+protected:
+    void SetUp() override { InitNotifTable(); }
+    void TearDown() override {
+        setSentStream(nullptr);
+        resetNotifQueue();
+        for (Dn* d : names) releaseDn(d);
+        for (OctetString* s : vertexTexts) delete s;
+    }
+    std::string flush() {
+        return captured([](FILE* f) {
+            setSentStream(f);
+            SendNotif();
+            setSentStream(nullptr);
+        });
+    }
+    Dn* vertex(long protocol, const char* name) {
+        names.push_back(vertexDn(protocol, name));
+        return names.back();
+    }
+    OctetString* vertexText(const char* t) {
+        vertexTexts.push_back(text(t));
+        return vertexTexts.back();
+    }
+    template <class B>
+    B* builder(int slot, Dn* dn) {
+        return static_cast<B*>(GetNotifPtr(slot, dn));
+    }
+
+    std::vector<Dn*> names;
+    std::vector<OctetString*> vertexTexts;
+    GtmReports reports;
+};
+
+TEST_F(VertexNotif, CreationCarriesEveryField) {
+    auto* oc = builder<Vertex7603OC>(kOC, vertex(7, "router1"));
+    ASSERT_NE(nullptr, oc);
+    oc->function.values.operationalState = 1;
+    oc->function.values.unknownStatus = 1;
+    oc->common.values.type = 2;
+    oc->common.values.label = vertexText("Router 1");
+    oc->common.values.icon = vertexText("router.icon");
+    oc->common.values.managementExtension = vertexText("");
+    oc->common.values.managementAddr = vertexText("10.1.1.1");
+    oc->values.vertexLocation = vertexText("rack 4");
+    expectGolden(GTM_GOLDEN_DIR, "notif_vertex_create.print", flush());
+    EXPECT_EQ("", flush());
+    EXPECT_EQ("", joined(reports.take()));
+}
+
+TEST_F(VertexNotif, AttributeChangesByMask) {
+    struct Case {
+        const char* name;
+        uint32_t commonMask;
+        uint32_t mask;
+    } cases[] = {
+        {"label", COMMON_LABEL_CHANGED, 0},
+        {"type_management", COMMON_TYPE_CHANGED | COMMON_EXTENSION_CHANGED | COMMON_ADDR_CHANGED, 0},
+        {"mine_location", 0, VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED},
+        // A SAP index change alone makes no vertex-table entry.
+        {"sap_index_only", 0, VERTEX_SAP_INDEX_CHANGED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = builder<Vertex7603AVC>(kAVC, vertex(7, c.name));
+        ASSERT_NE(nullptr, b);
+        b->common.mask = c.commonMask;
+        b->common.newValues.type = 3;
+        if (c.commonMask & COMMON_LABEL_CHANGED) {
+            b->common.oldValues.label = text("was");
+            b->common.newValues.label = vertexText("is");
+        }
+        if (c.commonMask & COMMON_EXTENSION_CHANGED) {
+            b->common.oldValues.managementExtension = text("1.3");
+            b->common.newValues.managementExtension = vertexText("1.3.6");
+        }
+        if (c.commonMask & COMMON_ADDR_CHANGED) {
+            b->common.oldValues.managementAddr = text("10.0.0.1");
+            b->common.newValues.managementAddr = vertexText("10.0.0.9");
+        }
+        b->mask = c.mask;
+        b->newValues.vertexMine = 2;
+        if (c.mask & VERTEX_LOCATION_CHANGED) {
+            b->oldValues.vertexLocation = text("rack 4");
+            b->newValues.vertexLocation = vertexText("rack 5");
+        }
+        expectGolden(GTM_GOLDEN_DIR, std::string("notif_vertex_avc_") + c.name + ".print", flush());
+        EXPECT_FALSE(attrNotifEnabled(_notifTable[kAVC]));
+    }
+}
+
+// State changes of two vertices: the first waits in the pending list and
+// goes first; only the changed states are valid.
+TEST_F(VertexNotif, StateChangesOfTwoVertices) {
+    auto* first = builder<Vertex7603SC>(kSC, vertex(7, "A"));
+    first->mask = FUNCTION_OPERATIONAL_CHANGED;
+    first->oldValues.operationalState = 1;
+    first->newValues.operationalState = 0;
+    auto* second = builder<Vertex7603SC>(kSC, vertex(7, "B"));
+    ASSERT_NE(first, second);
+    EXPECT_EQ(1, pendingCount(kSC));
+    second->mask = FUNCTION_UNKNOWN_CHANGED | FUNCTION_ALARM_CHANGED;
+    second->newValues.unknownStatus = 1;
+    expectGolden(GTM_GOLDEN_DIR, "notif_vertex_state.print", flush());
+    EXPECT_EQ(0, pendingCount(kSC));
+}
+
+// In one flush: creations of both rows first (vertex before graph), then
+// changes, then states, then deletions, whatever order they were made in.
+TEST_F(VertexNotif, FlushOrderAcrossRowsAndKinds) {
+    auto* od = builder<Vertex7603OD>(kOD, vertexDn(7, "gone"));  // the builder takes the name
+    od->common.label = text("old label");
+    od->values.vertexLocation = text("old place");
+    auto* sc = builder<Vertex7603SC>(kSC, vertex(7, "V"));
+    sc->mask = FUNCTION_OPERATIONAL_CHANGED;
+    sc->newValues.operationalState = 1;
+    auto* avc = builder<Vertex7603AVC>(kAVC, names.back());
+    avc->mask = VERTEX_MINE_CHANGED;
+    avc->newValues.vertexMine = 2;
+    names.push_back(graphDn("1.3.6", "G"));
+    auto* goc = static_cast<Graph7603OC*>(GetNotifPtr(NOTIF_GRAPH_ROW * 4 + NOTIF_OC, names.back()));
+    goc->common.values.type = 1;
+    auto* voc = builder<Vertex7603OC>(kOC, vertex(7, "new"));
+    voc->common.values.type = 1;
+    expectGolden(GTM_GOLDEN_DIR, "notif_vertex_order.print", flush());
+    EXPECT_EQ("", flush());
+}
+
+}  // namespace
