@@ -209,6 +209,53 @@ public:
     Vertex7603Values values;  // owned
 };
 
+// The details connections an arc builder names; the change bits say which
+// of them an attribute-change builder holds.
+struct ArcDetailsValues {
+    Dn* aDetails = nullptr;
+    Dn* zDetails = nullptr;
+};
+
+enum : uint32_t { ARC_ADETAILS_CHANGED = 0x1, ARC_ZDETAILS_CHANGED = 0x2 };
+enum : uint32_t { ARC_COMPONENT_INDEX_CHANGED = 0x1 };
+
+class Arc7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    ArcDetailsValues details;  // the arc's
+};
+
+class Arc7603AVC : public NotifBuilder {
+public:
+    ~Arc7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    ArcDetailsValues oldDetails;
+    ArcDetailsValues newDetails;  // the arc's
+    uint32_t detailsMask = 0;
+    uint32_t mask = 0;
+};
+
+class Arc7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class Arc7603OD : public NotifBuilder {
+public:
+    ~Arc7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted arc handed over, its name and its details
+    // names included.
+    void restart() override;
+    Common7603Values common;   // owned
+    ArcDetailsValues details;  // owned
+};
+
 // A fresh builder of that slot, or null for a slot without one.
 NotifBuilder* NewNotifBuilder(int slot);
 

@@ -48,6 +48,10 @@ NotifBuilder* NewNotifBuilder(int slot) {
     case NOTIF_GRAPH_ROW * 4 + NOTIF_OC: return new (std::nothrow) Graph7603OC;
     case NOTIF_GRAPH_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Graph7603AVC;
     case NOTIF_GRAPH_ROW * 4 + NOTIF_OD: return new (std::nothrow) Graph7603OD;
+    case NOTIF_ARC_ROW * 4 + NOTIF_OC: return new (std::nothrow) Arc7603OC;
+    case NOTIF_ARC_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Arc7603AVC;
+    case NOTIF_ARC_ROW * 4 + NOTIF_SC: return new (std::nothrow) Arc7603SC;
+    case NOTIF_ARC_ROW * 4 + NOTIF_OD: return new (std::nothrow) Arc7603OD;
     default: return nullptr;
     }
 }
