@@ -148,6 +148,15 @@ struct Function7603Row {
     long operationalState, availabilityStatus, alarmStatus, unknownStatus;
 };
 
+// The four states into a row of a vertex, an arc or a connection.
+template <class Row>
+void putStates(Row& row, const Function7603Row& states) {
+    row.operationalState = states.operationalState;
+    row.availabilityStatus = states.availabilityStatus;
+    row.alarmStatus = states.alarmStatus;
+    row.unknownStatus = states.unknownStatus;
+}
+
 class Function7603OC {
 public:
     Function7603Row rowValues() const;
@@ -255,6 +264,45 @@ public:
     Common7603Values common;   // owned
     ArcDetailsValues details;  // owned
 };
+
+enum : uint32_t { CONN_UNDERLYING_INDEX_CHANGED = 0x1, CONN_PARTNER_CHANGED = 0x2 };
+
+class SimpleConnection7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    Dn* partner = nullptr;  // the connection's
+};
+
+class SimpleConnection7603AVC : public NotifBuilder {
+public:
+    ~SimpleConnection7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Dn* oldPartner = nullptr;
+    Dn* newPartner = nullptr;  // the connection's; none when it lost its partner
+    uint32_t mask = 0;
+};
+
+class SimpleConnection7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class SimpleConn7603OD : public NotifBuilder {
+public:
+    ~SimpleConn7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted connection handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+};
+
+// The one empty text that rows name where a value is gone.
+OctetString* nullOctetString();
 
 // A fresh builder of that slot, or null for a slot without one.
 NotifBuilder* NewNotifBuilder(int slot);

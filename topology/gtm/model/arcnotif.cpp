@@ -44,13 +44,6 @@ long detailsIndex(const Dn* dn, const char* label) {
     return index;
 }
 
-void putStates(arcEntryType& row, const Function7603Row& states) {
-    row.operationalState = states.operationalState;
-    row.availabilityStatus = states.availabilityStatus;
-    row.alarmStatus = states.alarmStatus;
-    row.unknownStatus = states.unknownStatus;
-}
-
 }  // namespace
 
 void Arc7603OC::buildTrap(EntryLst& list) {

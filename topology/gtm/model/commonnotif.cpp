@@ -39,6 +39,11 @@ void Common7603OC::setRowValues(int& type, OctetString*& label, OctetString*& ic
     addr = values.managementAddr;
 }
 
+OctetString* nullOctetString() {
+    static OctetString empty;
+    return &empty;
+}
+
 NotifBuilder* NewNotifBuilder(int slot) {
     switch (slot) {
     case NOTIF_VERTEX_ROW * 4 + NOTIF_OC: return new (std::nothrow) Vertex7603OC;
@@ -52,6 +57,10 @@ NotifBuilder* NewNotifBuilder(int slot) {
     case NOTIF_ARC_ROW * 4 + NOTIF_AVC: return new (std::nothrow) Arc7603AVC;
     case NOTIF_ARC_ROW * 4 + NOTIF_SC: return new (std::nothrow) Arc7603SC;
     case NOTIF_ARC_ROW * 4 + NOTIF_OD: return new (std::nothrow) Arc7603OD;
+    case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OC: return new (std::nothrow) SimpleConnection7603OC;
+    case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_AVC: return new (std::nothrow) SimpleConnection7603AVC;
+    case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_SC: return new (std::nothrow) SimpleConnection7603SC;
+    case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OD: return new (std::nothrow) SimpleConn7603OD;
     default: return nullptr;
     }
 }

@@ -35,13 +35,6 @@ Entry* vertexEntry(EntryLst& list, Dn* dn, const char* label) {
     return e;
 }
 
-void putStates(vertexEntryType& row, const Function7603Row& states) {
-    row.operationalState = states.operationalState;
-    row.availabilityStatus = states.availabilityStatus;
-    row.alarmStatus = states.alarmStatus;
-    row.unknownStatus = states.unknownStatus;
-}
-
 }  // namespace
 
 void Vertex7603OC::buildTrap(EntryLst& list) {
