@@ -1,12 +1,6 @@
 // The arc's builders: the entries each makes for scripted series of changes,
 // the details index ids they carry and the arc binding of their key.
-#include <gtest/gtest.h>
-
-#include "gtmnotif.h"
-#include "gtmreports.h"
-#include "gtmtesttext.h"
-#include "nametreefixture.h"
-#include "notifqueue.h"
+#include "notiffixture.h"
 
 using namespace gtmtest;
 
@@ -17,40 +11,7 @@ constexpr int kAVC = NOTIF_ARC_ROW * 4 + NOTIF_AVC;
 constexpr int kSC = NOTIF_ARC_ROW * 4 + NOTIF_SC;
 constexpr int kOD = NOTIF_ARC_ROW * 4 + NOTIF_OD;
 
-OctetString* text(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-
-class ArcNotif : public ::testing::Test {
-protected:
-    void SetUp() override { InitNotifTable(); }
-    void TearDown() override {
-        setSentStream(nullptr);
-        resetNotifQueue();
-        for (Dn* d : names) releaseDn(d);
-        for (OctetString* s : arcTexts) delete s;
-    }
-    std::string flush() {
-        return captured([](FILE* f) {
-            setSentStream(f);
-            SendNotif();
-            setSentStream(nullptr);
-        });
-    }
-    Dn* keep(Dn* dn) {
-        names.push_back(dn);
-        return dn;
-    }
-    OctetString* arcText(const char* t) {
-        arcTexts.push_back(text(t));
-        return arcTexts.back();
-    }
-    template <class B>
-    B* builder(int slot, Dn* dn) {
-        return static_cast<B*>(GetNotifPtr(slot, dn));
-    }
-
-    std::vector<Dn*> names;
-    std::vector<OctetString*> arcTexts;
-    GtmReports reports;
+class ArcNotif : public NotifFixture {
 };
 
 TEST_F(ArcNotif, CreationCarriesEveryFieldAndDetails) {
@@ -58,7 +19,7 @@ TEST_F(ArcNotif, CreationCarriesEveryFieldAndDetails) {
     ASSERT_NE(nullptr, oc);
     oc->function.values.operationalState = 1;
     oc->common.values.type = 2;
-    oc->common.values.label = arcText("A to Z");
+    oc->common.values.label = objectText("A to Z");
     oc->details.aDetails = keep(connOfVertexDn(7, "A", 11));  // z details none: -1
     expectGolden(GTM_GOLDEN_DIR, "notif_arc_create.print", flush());
     EXPECT_EQ("", flush());
@@ -94,7 +55,7 @@ TEST_F(ArcNotif, AttributeChangesByMask) {
         b->common.newValues.type = 3;
         if (c.commonMask & COMMON_LABEL_CHANGED) {
             b->common.oldValues.label = text("was");
-            b->common.newValues.label = arcText("is");
+            b->common.newValues.label = objectText("is");
         }
         b->detailsMask = c.detailsMask;
         b->newDetails = {c.aDetails, c.zDetails};
@@ -121,7 +82,7 @@ TEST_F(ArcNotif, StateChangeAndDeletion) {
 TEST_F(ArcNotif, KeyThatIsNotAnArcGoesWithBinding12) {
     auto* b = builder<Arc7603AVC>(kAVC, keep(graphDn("1.3.6", "G")));
     b->common.mask = COMMON_LABEL_CHANGED;
-    b->common.newValues.label = arcText("l");
+    b->common.newValues.label = objectText("l");
     expectGolden(GTM_GOLDEN_DIR, "notif_arc_badkey.print", flush());
 }
 

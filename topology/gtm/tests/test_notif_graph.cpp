@@ -1,12 +1,6 @@
 // The graph's builders: the entries each makes for scripted series of
 // changes, the queue's flush order around them, and what a restart frees.
-#include <gtest/gtest.h>
-
-#include "gtmnotif.h"
-#include "gtmreports.h"
-#include "gtmtesttext.h"
-#include "nametreefixture.h"
-#include "notifqueue.h"
+#include "notiffixture.h"
 
 using namespace gtmtest;
 
@@ -16,52 +10,23 @@ constexpr int kOC = NOTIF_GRAPH_ROW * 4 + NOTIF_OC;
 constexpr int kAVC = NOTIF_GRAPH_ROW * 4 + NOTIF_AVC;
 constexpr int kOD = NOTIF_GRAPH_ROW * 4 + NOTIF_OD;
 
-OctetString* text(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-
-// The table set up for a test, the entries of each flush caught as text.
-class GraphNotif : public ::testing::Test {
+class GraphNotif : public NotifFixture {
 protected:
-    void SetUp() override { InitNotifTable(); }
-    void TearDown() override {
-        setSentStream(nullptr);
-        resetNotifQueue();
-        for (Dn* d : names) releaseDn(d);
-        for (OctetString* s : graphTexts) delete s;
-    }
-    std::string flush() {
-        return captured([](FILE* f) {
-            setSentStream(f);
-            SendNotif();
-            setSentStream(nullptr);
-        });
-    }
-    Dn* graph(const char* name) {
-        names.push_back(graphDn("1.3.6.1.4.1.11", name));
-        return names.back();
-    }
-    // A text the graph holds: the builders only look at it.
-    OctetString* graphText(const char* t) {
-        graphTexts.push_back(text(t));
-        return graphTexts.back();
-    }
+    Dn* graph(const char* name) { return keep(graphDn("1.3.6.1.4.1.11", name)); }
     Graph7603AVC* avc(Dn* dn) { return static_cast<Graph7603AVC*>(GetNotifPtr(kAVC, dn)); }
-
-    std::vector<Dn*> names;
-    std::vector<OctetString*> graphTexts;
-    GtmReports reports;
 };
 
 TEST_F(GraphNotif, CreationCarriesEveryField) {
     auto* oc = static_cast<Graph7603OC*>(GetNotifPtr(kOC, graph("G")));
     ASSERT_NE(nullptr, oc);
     oc->common.values.type = 2;
-    oc->common.values.label = graphText("Root map");
-    oc->common.values.icon = graphText("map.icon");
-    oc->common.values.managementExtension = graphText("");
-    oc->common.values.managementAddr = graphText("10.0.0.1");
-    oc->values.graphLocation = graphText("/maps/root");
-    oc->values.userDefinedLayout = graphText("");
-    oc->values.backgroundMap = graphText("world.gif");
+    oc->common.values.label = objectText("Root map");
+    oc->common.values.icon = objectText("map.icon");
+    oc->common.values.managementExtension = objectText("");
+    oc->common.values.managementAddr = objectText("10.0.0.1");
+    oc->values.graphLocation = objectText("/maps/root");
+    oc->values.userDefinedLayout = objectText("");
+    oc->values.backgroundMap = objectText("world.gif");
     expectGolden(GTM_GOLDEN_DIR, "notif_graph_create.print", flush());
     // Restarted: a second flush sends nothing and the graph's texts survive.
     EXPECT_EQ("", flush());
@@ -90,34 +55,34 @@ TEST_F(GraphNotif, AttributeChangesByMask) {
         b->common.newValues.type = 4;
         if (c.commonMask & COMMON_LABEL_CHANGED) {
             b->common.oldValues.label = text("old label");
-            b->common.newValues.label = graphText("new label");
+            b->common.newValues.label = objectText("new label");
         }
         if (c.commonMask & COMMON_ICON_CHANGED) {
             b->common.oldValues.icon = text("old.icon");
-            b->common.newValues.icon = graphText("new.icon");
+            b->common.newValues.icon = objectText("new.icon");
         }
         if (c.commonMask & COMMON_EXTENSION_CHANGED) {
             b->common.oldValues.managementExtension = text("x");
-            b->common.newValues.managementExtension = graphText("ext");
+            b->common.newValues.managementExtension = objectText("ext");
         }
         if (c.commonMask & COMMON_ADDR_CHANGED) {
             b->common.oldValues.managementAddr = text("10.0.0.1");
-            b->common.newValues.managementAddr = graphText("10.0.0.2");
+            b->common.newValues.managementAddr = objectText("10.0.0.2");
         }
         b->mask = c.mask;
         b->newValues.layoutAlgorithm = 3;
         b->newValues.isRoot = 1;
         if (c.mask & GRAPH_LOCATION_CHANGED) {
             b->oldValues.graphLocation = text("/old");
-            b->newValues.graphLocation = graphText("/new");
+            b->newValues.graphLocation = objectText("/new");
         }
         if (c.mask & GRAPH_USER_LAYOUT_CHANGED) {
             b->oldValues.userDefinedLayout = text("grid");
-            b->newValues.userDefinedLayout = graphText("ring");
+            b->newValues.userDefinedLayout = objectText("ring");
         }
         if (c.mask & GRAPH_BACKGROUND_CHANGED) {
             b->oldValues.backgroundMap = text("a.gif");
-            b->newValues.backgroundMap = graphText("b.gif");
+            b->newValues.backgroundMap = objectText("b.gif");
         }
         expectGolden(GTM_GOLDEN_DIR, std::string("notif_graph_avc_") + c.name + ".print", flush());
         EXPECT_FALSE(attrNotifEnabled(_notifTable[kAVC]));
@@ -135,12 +100,12 @@ TEST_F(GraphNotif, FlushOrderAcrossGraphsAndKinds) {
 
     Graph7603AVC* first = avc(graph("First"));
     first->common.mask = COMMON_LABEL_CHANGED;
-    first->common.newValues.label = graphText("first");
+    first->common.newValues.label = objectText("first");
     Graph7603AVC* second = avc(graph("Second"));
     EXPECT_NE(first, second);
     EXPECT_EQ(1, pendingCount(kAVC));
     second->common.mask = COMMON_LABEL_CHANGED;
-    second->common.newValues.label = graphText("second");
+    second->common.newValues.label = objectText("second");
     // The same graph again keeps its builder.
     EXPECT_EQ(second, avc(names.back()));
 
@@ -156,7 +121,7 @@ TEST_F(GraphNotif, KeyThatDoesNotConvertGoesWithBinding12) {
     names.push_back(vertexDn(7, "V"));
     Graph7603AVC* b = avc(names.back());
     b->common.mask = COMMON_LABEL_CHANGED;
-    b->common.newValues.label = graphText("l");
+    b->common.newValues.label = objectText("l");
     expectGolden(GTM_GOLDEN_DIR, "notif_graph_badkey.print", flush());
     // A name of another binding is refused without a pending error to pass on.
     EXPECT_EQ("", joined(reports.take()));

@@ -1,13 +1,7 @@
 // The simple connection's builders: the entries each makes for scripted
 // series of changes, the partner fields they carry and the binding of their
 // key.
-#include <gtest/gtest.h>
-
-#include "gtmnotif.h"
-#include "gtmreports.h"
-#include "gtmtesttext.h"
-#include "nametreefixture.h"
-#include "notifqueue.h"
+#include "notiffixture.h"
 
 using namespace gtmtest;
 
@@ -18,40 +12,7 @@ constexpr int kAVC = NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_AVC;
 constexpr int kSC = NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_SC;
 constexpr int kOD = NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OD;
 
-OctetString* text(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-
-class SimpleConnNotif : public ::testing::Test {
-protected:
-    void SetUp() override { InitNotifTable(); }
-    void TearDown() override {
-        setSentStream(nullptr);
-        resetNotifQueue();
-        for (Dn* d : names) releaseDn(d);
-        for (OctetString* s : connTexts) delete s;
-    }
-    std::string flush() {
-        return captured([](FILE* f) {
-            setSentStream(f);
-            SendNotif();
-            setSentStream(nullptr);
-        });
-    }
-    Dn* keep(Dn* dn) {
-        names.push_back(dn);
-        return dn;
-    }
-    OctetString* connText(const char* t) {
-        connTexts.push_back(text(t));
-        return connTexts.back();
-    }
-    template <class B>
-    B* builder(int slot, Dn* dn) {
-        return static_cast<B*>(GetNotifPtr(slot, dn));
-    }
-
-    std::vector<Dn*> names;
-    std::vector<OctetString*> connTexts;
-    GtmReports reports;
+class SimpleConnNotif : public NotifFixture {
 };
 
 TEST_F(SimpleConnNotif, CreationWithAndWithoutPartner) {
@@ -72,7 +33,7 @@ TEST_F(SimpleConnNotif, CreationWithAndWithoutPartner) {
         auto* oc = builder<SimpleConnection7603OC>(kOC, c.key);
         ASSERT_NE(nullptr, oc);
         oc->common.values.type = 2;
-        oc->common.values.label = connText("link");
+        oc->common.values.label = objectText("link");
         oc->function.values.operationalState = 1;
         oc->partner = c.partner;
         expectGolden(GTM_GOLDEN_DIR, std::string("notif_conn_create_") + c.name + ".print", flush());
@@ -103,11 +64,11 @@ TEST_F(SimpleConnNotif, AttributeChangesByMask) {
         b->common.mask = c.commonMask;
         if (c.commonMask & COMMON_LABEL_CHANGED) {
             b->common.oldValues.label = text("was");
-            b->common.newValues.label = connText("is");
+            b->common.newValues.label = objectText("is");
         }
         if (c.commonMask & COMMON_ICON_CHANGED) {
             b->common.oldValues.icon = text("a.icon");
-            b->common.newValues.icon = connText("b.icon");
+            b->common.newValues.icon = objectText("b.icon");
         }
         b->mask = c.mask;
         b->newPartner = c.newPartner;

@@ -1,12 +1,6 @@
 // The vertex's builders: the entries each makes for scripted series of
 // changes, and the flush order of the vertex row beside the graph row.
-#include <gtest/gtest.h>
-
-#include "gtmnotif.h"
-#include "gtmreports.h"
-#include "gtmtesttext.h"
-#include "nametreefixture.h"
-#include "notifqueue.h"
+#include "notiffixture.h"
 
 using namespace gtmtest;
 
@@ -17,40 +11,9 @@ constexpr int kAVC = NOTIF_VERTEX_ROW * 4 + NOTIF_AVC;
 constexpr int kSC = NOTIF_VERTEX_ROW * 4 + NOTIF_SC;
 constexpr int kOD = NOTIF_VERTEX_ROW * 4 + NOTIF_OD;
 
-OctetString* text(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-
-class VertexNotif : public ::testing::Test {
+class VertexNotif : public NotifFixture {
 protected:
-    void SetUp() override { InitNotifTable(); }
-    void TearDown() override {
-        setSentStream(nullptr);
-        resetNotifQueue();
-        for (Dn* d : names) releaseDn(d);
-        for (OctetString* s : vertexTexts) delete s;
-    }
-    std::string flush() {
-        return captured([](FILE* f) {
-            setSentStream(f);
-            SendNotif();
-            setSentStream(nullptr);
-        });
-    }
-    Dn* vertex(long protocol, const char* name) {
-        names.push_back(vertexDn(protocol, name));
-        return names.back();
-    }
-    OctetString* vertexText(const char* t) {
-        vertexTexts.push_back(text(t));
-        return vertexTexts.back();
-    }
-    template <class B>
-    B* builder(int slot, Dn* dn) {
-        return static_cast<B*>(GetNotifPtr(slot, dn));
-    }
-
-    std::vector<Dn*> names;
-    std::vector<OctetString*> vertexTexts;
-    GtmReports reports;
+    Dn* vertex(long protocol, const char* name) { return keep(vertexDn(protocol, name)); }
 };
 
 TEST_F(VertexNotif, CreationCarriesEveryField) {
@@ -59,11 +22,11 @@ TEST_F(VertexNotif, CreationCarriesEveryField) {
     oc->function.values.operationalState = 1;
     oc->function.values.unknownStatus = 1;
     oc->common.values.type = 2;
-    oc->common.values.label = vertexText("Router 1");
-    oc->common.values.icon = vertexText("router.icon");
-    oc->common.values.managementExtension = vertexText("");
-    oc->common.values.managementAddr = vertexText("10.1.1.1");
-    oc->values.vertexLocation = vertexText("rack 4");
+    oc->common.values.label = objectText("Router 1");
+    oc->common.values.icon = objectText("router.icon");
+    oc->common.values.managementExtension = objectText("");
+    oc->common.values.managementAddr = objectText("10.1.1.1");
+    oc->values.vertexLocation = objectText("rack 4");
     expectGolden(GTM_GOLDEN_DIR, "notif_vertex_create.print", flush());
     EXPECT_EQ("", flush());
     EXPECT_EQ("", joined(reports.take()));
@@ -89,21 +52,21 @@ TEST_F(VertexNotif, AttributeChangesByMask) {
         b->common.newValues.type = 3;
         if (c.commonMask & COMMON_LABEL_CHANGED) {
             b->common.oldValues.label = text("was");
-            b->common.newValues.label = vertexText("is");
+            b->common.newValues.label = objectText("is");
         }
         if (c.commonMask & COMMON_EXTENSION_CHANGED) {
             b->common.oldValues.managementExtension = text("1.3");
-            b->common.newValues.managementExtension = vertexText("1.3.6");
+            b->common.newValues.managementExtension = objectText("1.3.6");
         }
         if (c.commonMask & COMMON_ADDR_CHANGED) {
             b->common.oldValues.managementAddr = text("10.0.0.1");
-            b->common.newValues.managementAddr = vertexText("10.0.0.9");
+            b->common.newValues.managementAddr = objectText("10.0.0.9");
         }
         b->mask = c.mask;
         b->newValues.vertexMine = 2;
         if (c.mask & VERTEX_LOCATION_CHANGED) {
             b->oldValues.vertexLocation = text("rack 4");
-            b->newValues.vertexLocation = vertexText("rack 5");
+            b->newValues.vertexLocation = objectText("rack 5");
         }
         expectGolden(GTM_GOLDEN_DIR, std::string("notif_vertex_avc_") + c.name + ".print", flush());
         EXPECT_FALSE(attrNotifEnabled(_notifTable[kAVC]));
