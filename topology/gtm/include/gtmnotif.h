@@ -301,6 +301,17 @@ public:
     Common7603Values common;  // owned
 };
 
+// A SAP's deletion builder: SAP rows reach the applications only through
+// the vertices that name them, so it builds nothing and only frees, at the
+// flush, what the deleted SAP handed over.
+class Sap2OD : public NotifBuilder {
+public:
+    ~Sap2OD() override { restart(); }
+    void buildTrap(EntryLst&) override {}
+    void restart() override;
+    char* sapId = nullptr;  // owned, malloc'd
+};
+
 // The one empty text that rows name where a value is gone.
 OctetString* nullOctetString();
 

@@ -1,4 +1,5 @@
 // The common attributes' share of the builders.
+#include <cstdlib>
 #include <new>
 
 #include "gtmnotif.h"
@@ -61,6 +62,14 @@ NotifBuilder* NewNotifBuilder(int slot) {
     case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_AVC: return new (std::nothrow) SimpleConnection7603AVC;
     case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_SC: return new (std::nothrow) SimpleConnection7603SC;
     case NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OD: return new (std::nothrow) SimpleConn7603OD;
+    case NOTIF_SAP_ROW * 4 + NOTIF_OD: return new (std::nothrow) Sap2OD;
     default: return nullptr;
     }
+}
+
+void Sap2OD::restart() {
+    free(sapId);
+    sapId = nullptr;
+    if (link != nullptr) releaseDn(link);
+    link = nullptr;
 }

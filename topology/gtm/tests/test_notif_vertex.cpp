@@ -90,7 +90,8 @@ TEST_F(VertexNotif, StateChangesOfTwoVertices) {
 }
 
 // In one flush: creations of both rows first (vertex before graph), then
-// changes, then states, then deletions, whatever order they were made in.
+// changes, then states, then deletions, the SAPs' last, whatever order
+// they were made in.
 TEST_F(VertexNotif, FlushOrderAcrossRowsAndKinds) {
     auto* od = builder<Vertex7603OD>(kOD, vertexDn(7, "gone"));  // the builder takes the name
     od->common.label = text("old label");
@@ -106,7 +107,11 @@ TEST_F(VertexNotif, FlushOrderAcrossRowsAndKinds) {
     goc->common.values.type = 1;
     auto* voc = builder<Vertex7603OC>(kOC, vertex(7, "new"));
     voc->common.values.type = 1;
+    // A SAP that went with the vertex: freed at the flush, no entry.
+    auto* sap = builder<Sap2OD>(NOTIF_SAP_ROW * 4 + NOTIF_OD, sapDn(9, "addr"));
+    sap->sapId = strdup("sap-1");
     expectGolden(GTM_GOLDEN_DIR, "notif_vertex_order.print", flush());
+    EXPECT_FALSE(attrNotifEnabled(_notifTable[NOTIF_SAP_ROW * 4 + NOTIF_OD]));
     EXPECT_EQ("", flush());
 }
 
