@@ -136,3 +136,26 @@ TEST_F(GraphNotif, EmptyBuildersSendNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second change of one list in one request: the handler queues the
+// builder itself and the same graph gets a fresh one, so the two changes go
+// out as two entries, in order.
+TEST_F(GraphNotif, QueuedBuilderOfTheSameGraphGoesFirst) {
+    Dn* g = graph("Twice");
+    Graph7603AVC* first = avc(g);
+    first->common.mask = COMMON_LABEL_CHANGED;
+    first->common.newValues.label = objectText("one");
+    pushNotifObject(kAVC);
+    Graph7603AVC* second = avc(g);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(1, pendingCount(kAVC));
+    second->common.mask = COMMON_LABEL_CHANGED;
+    second->common.oldValues.label = text("one");
+    second->common.newValues.label = objectText("two");
+    expectGolden(GTM_GOLDEN_DIR, "notif_graph_twice.print", flush());
+    EXPECT_EQ(0, pendingCount(kAVC));
+}
+
+}  // namespace
