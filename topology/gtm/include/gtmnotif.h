@@ -1,0 +1,337 @@
+// The notification builders of the 7603 model and the queue they wait in.
+//
+// A handler that changes an object records the change in the current
+// builder of its class and kind; after each applied request the queue turns
+// every builder that holds a change into table entries for the applications
+// and empties it. A builder owns the old values it holds and only refers to
+// the new ones, which stay the object's.
+#pragma once
+
+#include <cstdint>
+
+#include "gtmdn.h"
+#include "zrotentry.h"
+
+enum notifKindType : int { NOTIF_OC = 0, NOTIF_AVC = 1, NOTIF_SC = 2, NOTIF_OD = 3 };
+enum notifRowType : int { NOTIF_VERTEX_ROW = 0, NOTIF_GRAPH_ROW = 1, NOTIF_SIMPLE_CONN_ROW = 2, NOTIF_ARC_ROW = 3,
+                          NOTIF_SAP_ROW = 4 };
+constexpr int NOTIF_SLOTS = 20;
+inline int notifSlot(notifRowType row, notifKindType kind) { return row * 4 + kind; }
+
+class NotifBuilder {
+public:
+    NotifBuilder() = default;
+    NotifBuilder(const NotifBuilder&) = delete;
+    NotifBuilder& operator=(const NotifBuilder&) = delete;
+    virtual ~NotifBuilder() = default;
+    // Appends the entries of the recorded change; an empty builder appends
+    // nothing.
+    virtual void buildTrap(EntryLst& list) = 0;
+    // Releases what the builder owns, forgets what it shares, clears the
+    // masks and the link.
+    virtual void restart() = 0;
+    // The name of the object whose change the builder holds; compared as a
+    // pointer.
+    Dn* link = nullptr;
+};
+
+inline bool attrNotifEnabled(const NotifBuilder* b) { return b != nullptr && b->link != nullptr; }
+
+// What the common attributes contribute: the type and the four texts.
+struct Common7603Values {
+    int type = 0;
+    OctetString* label = nullptr;
+    OctetString* icon = nullptr;
+    OctetString* managementExtension = nullptr;
+    OctetString* managementAddr = nullptr;
+};
+
+// Frees the texts a deleted object handed over and empties the block.
+void releaseCommonValues(Common7603Values& v);
+
+enum : uint32_t {
+    COMMON_TYPE_CHANGED = 0x1, COMMON_LABEL_CHANGED = 0x2, COMMON_ICON_CHANGED = 0x4,
+    COMMON_EXTENSION_CHANGED = 0x8, COMMON_ADDR_CHANGED = 0x10, COMMON_PROPAGATED = 0x2000,
+};
+
+// The row bits of type, label, icon, management extension and address in
+// one table's row.
+struct CommonRowBits {
+    uint32_t type, label, icon, extension, addr;
+};
+
+class Common7603AVC {
+public:
+    ~Common7603AVC() { restart(); }
+    // The changed attributes' new values, their bits into the entry; the
+    // type is 1 when it did not change.
+    void setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                      OctetString*& addr, Entry& e, const CommonRowBits& bits) const;
+    void restart();
+    Common7603Values oldValues;  // owned
+    Common7603Values newValues;  // the object's
+    uint32_t mask = 0;
+};
+
+class Common7603OC {
+public:
+    void setRowValues(int& type, OctetString*& label, OctetString*& icon, OctetString*& extension,
+                      OctetString*& addr) const;
+    void restart() { values = Common7603Values(); }
+    Common7603Values values;  // views of the object's initial values
+};
+
+// The graph's own values a builder holds.
+struct Graph7603Values {
+    long layoutAlgorithm = 1;
+    long isRoot = 2;
+    OctetString* userDefinedLayout = nullptr;
+    OctetString* graphLocation = nullptr;
+    OctetString* backgroundMap = nullptr;
+};
+
+enum : uint32_t {
+    GRAPH_LAYOUT_CHANGED = 0x1, GRAPH_USER_LAYOUT_CHANGED = 0x2, GRAPH_BACKGROUND_CHANGED = 0x4,
+    GRAPH_ISROOT_CHANGED = 0x8, GRAPH_LOCATION_CHANGED = 0x400,
+};
+
+class Graph7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603OC common;
+    Graph7603Values values;  // views of the graph's initial values
+};
+
+class Graph7603AVC : public NotifBuilder {
+public:
+    ~Graph7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Graph7603Values oldValues;  // the replaced texts are owned
+    Graph7603Values newValues;
+    uint32_t mask = 0;
+};
+
+class Graph7603OD : public NotifBuilder {
+public:
+    ~Graph7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted graph handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+    Graph7603Values values;   // owned
+};
+
+// What the function attributes contribute: the states. The two status sets
+// are the object's where a builder only refers to its values.
+struct Function7603Values {
+    int operationalState = 0;
+    int unknownStatus = 0;
+    const ObjectLst* availabilityStatus = nullptr;
+    const ObjectLst* alarmStatus = nullptr;
+};
+
+enum : uint32_t {
+    FUNCTION_OPERATIONAL_CHANGED = 0x1, FUNCTION_AVAILABILITY_CHANGED = 0x2, FUNCTION_ALARM_CHANGED = 0x4,
+    FUNCTION_UNKNOWN_CHANGED = 0x8,
+};
+
+// The row bits of operational state, availability, alarm and unknown status.
+struct FunctionRowBits {
+    uint32_t operational, availability, alarm, unknown;
+};
+
+// The four states in their 7603 forms.
+struct Function7603Row {
+    long operationalState, availabilityStatus, alarmStatus, unknownStatus;
+};
+
+// The four states into a row of a vertex, an arc or a connection.
+template <class Row>
+void putStates(Row& row, const Function7603Row& states) {
+    row.operationalState = states.operationalState;
+    row.availabilityStatus = states.availabilityStatus;
+    row.alarmStatus = states.alarmStatus;
+    row.unknownStatus = states.unknownStatus;
+}
+
+class Function7603OC {
+public:
+    Function7603Row rowValues() const;
+    void restart() { values = Function7603Values(); }
+    Function7603Values values;
+};
+
+// The whole state-change builder of a vertex, an arc or a connection.
+class Function7603SC : public NotifBuilder {
+public:
+    // The changed states and their bits into the entry.
+    void setRowValues(Function7603Row& row, Entry& e, const FunctionRowBits& bits) const;
+    void restart() override;
+    Function7603Values oldValues;
+    Function7603Values newValues;
+    uint32_t mask = 0;
+};
+
+// The vertex's own values a builder holds.
+struct Vertex7603Values {
+    long vertexMine = 1;
+    OctetString* vertexLocation = nullptr;
+};
+
+enum : uint32_t { VERTEX_SAP_INDEX_CHANGED = 0x1, VERTEX_MINE_CHANGED = 0x2, VERTEX_LOCATION_CHANGED = 0x4 };
+
+class Vertex7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    Vertex7603Values values;  // views of the vertex's initial values
+};
+
+class Vertex7603AVC : public NotifBuilder {
+public:
+    ~Vertex7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Vertex7603Values oldValues;  // the replaced location is owned
+    Vertex7603Values newValues;
+    uint32_t mask = 0;
+};
+
+class Vertex7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class Vertex7603OD : public NotifBuilder {
+public:
+    ~Vertex7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted vertex handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+    Vertex7603Values values;  // owned
+};
+
+// The details connections an arc builder names; the change bits say which
+// of them an attribute-change builder holds.
+struct ArcDetailsValues {
+    Dn* aDetails = nullptr;
+    Dn* zDetails = nullptr;
+};
+
+enum : uint32_t { ARC_ADETAILS_CHANGED = 0x1, ARC_ZDETAILS_CHANGED = 0x2 };
+enum : uint32_t { ARC_COMPONENT_INDEX_CHANGED = 0x1 };
+
+class Arc7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    ArcDetailsValues details;  // the arc's
+};
+
+class Arc7603AVC : public NotifBuilder {
+public:
+    ~Arc7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    ArcDetailsValues oldDetails;
+    ArcDetailsValues newDetails;  // the arc's
+    uint32_t detailsMask = 0;
+    uint32_t mask = 0;
+};
+
+class Arc7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class Arc7603OD : public NotifBuilder {
+public:
+    ~Arc7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted arc handed over, its name and its details
+    // names included.
+    void restart() override;
+    Common7603Values common;   // owned
+    ArcDetailsValues details;  // owned
+};
+
+enum : uint32_t { CONN_UNDERLYING_INDEX_CHANGED = 0x1, CONN_PARTNER_CHANGED = 0x2 };
+
+class SimpleConnection7603OC : public NotifBuilder {
+public:
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Function7603OC function;
+    Common7603OC common;
+    Dn* partner = nullptr;  // the connection's
+};
+
+class SimpleConnection7603AVC : public NotifBuilder {
+public:
+    ~SimpleConnection7603AVC() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    void restart() override;
+    Common7603AVC common;
+    Dn* oldPartner = nullptr;
+    Dn* newPartner = nullptr;  // the connection's; none when it lost its partner
+    uint32_t mask = 0;
+};
+
+class SimpleConnection7603SC : public Function7603SC {
+public:
+    void buildTrap(EntryLst& list) override;
+};
+
+class SimpleConn7603OD : public NotifBuilder {
+public:
+    ~SimpleConn7603OD() override { restart(); }
+    void buildTrap(EntryLst& list) override;
+    // Frees what the deleted connection handed over, its name included.
+    void restart() override;
+    Common7603Values common;  // owned
+};
+
+// A SAP's deletion builder: SAP rows reach the applications only through
+// the vertices that name them, so it builds nothing and only frees, at the
+// flush, what the deleted SAP handed over.
+class Sap2OD : public NotifBuilder {
+public:
+    ~Sap2OD() override { restart(); }
+    void buildTrap(EntryLst&) override {}
+    void restart() override;
+    char* sapId = nullptr;  // owned, malloc'd
+};
+
+// The one empty text that rows name where a value is gone.
+OctetString* nullOctetString();
+
+// A fresh builder of that slot, or null for a slot without one.
+NotifBuilder* NewNotifBuilder(int slot);
+
+// The queue, kept by the manager's session code.
+// The current builder of each slot, null where the class has none of that
+// kind.
+extern NotifBuilder* _notifTable[NOTIF_SLOTS];
+// Puts a fresh builder into every used slot, once.
+void InitNotifTable();
+// The current builder of that slot for the object named dn; a builder that
+// holds another object is queued first and a fresh one takes the slot.
+NotifBuilder* GetNotifPtr(int slot, Dn* dn);
+// Moves the slot's current builder to its pending list and puts a fresh one
+// in its place.
+void pushNotifObject(int slot);
+// Hands every entry of the list to the sessions, then forgets the entries
+// without freeing the strings their rows point to.
+void SendEntryLst(EntryLst& list);
+// Builds, sends and empties every builder in flush order.
+void SendNotif();
