@@ -180,7 +180,7 @@ void freshDatabase(const std::string& dir) {
 }
 
 // The bindings of object i: its name and four more fields.
-struct Spec {
+struct ObjectPlan {
     std::string name, addr;
     QZwFieldValue n{}, v[4] = {};
     QZwFieldBinding nb{}, b[4] = {};
@@ -210,20 +210,20 @@ struct Spec {
 // n objects into a fresh database, one call each or kBatch a call.
 double ourCreate(int n, bool batched) {
     freshDatabase(objdbDir());
-    std::vector<Spec> specs(static_cast<size_t>(batched ? kBatch : 1));
-    std::vector<QZwDbNewObject> objects(specs.size());
-    std::vector<QZwObjectId> ids(specs.size());
+    std::vector<ObjectPlan> plans(static_cast<size_t>(batched ? kBatch : 1));
+    std::vector<QZwDbNewObject> objects(plans.size());
+    std::vector<QZwObjectId> ids(plans.size());
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n;) {
         int k = 0;
-        for (; k < static_cast<int>(specs.size()) && i < n; ++k, ++i) {
-            specs[k].make(i);
-            objects[k] = {&specs[k].nb, &specs[k].list};
+        for (; k < static_cast<int>(plans.size()) && i < n; ++k, ++i) {
+            plans[k].make(i);
+            objects[k] = {&plans[k].nb, &plans[k].list};
         }
         if (batched)
             check(QZwDbCreateObjects(objects.data(), k, ids.data(), nullptr) == 0, "batch create");
         else
-            check(QZwDbCreateObjectWithValues(&specs[0].nb, &specs[0].list) != 0, "create");
+            check(QZwDbCreateObjectWithValues(&plans[0].nb, &plans[0].list) != 0, "create");
     }
     return n / seconds(start);
 }
@@ -236,7 +236,7 @@ void CreateThenSet(benchmark::State& state) {
         state.PauseTiming();
         freshDatabase(g_dir + "/pairs");
         state.ResumeTiming();
-        Spec s;
+        ObjectPlan s;
         for (int i = 0; i < n; ++i) {
             s.make(i);
             QZwObjectId id = QZwDbCreateObjectBySelectionName(s.name.c_str());

@@ -48,21 +48,21 @@ T* copyOut(const T* from, size_t n) {
 
 }  // namespace
 
-QZsnmpPdu* makePdu(const TrapSpec& spec) {
+QZsnmpPdu* makePdu(const TrapFields& fields) {
     QZsnmpPdu* pdu = static_cast<QZsnmpPdu*>(std::calloc(1, sizeof(QZsnmpPdu)));
     pdu->command = 0xA4;
-    std::vector<ObjectID> e = oidOf(spec.enterprise);
+    std::vector<ObjectID> e = oidOf(fields.enterprise);
     pdu->enterprise = copyOut(e.data(), e.size());
     pdu->enterprise_length = uint32_t(e.size());
-    std::vector<ObjectID> a = oidOf(spec.agent);
+    std::vector<ObjectID> a = oidOf(fields.agent);
     uint8_t b[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < 4 && i < a.size(); ++i) b[i] = uint8_t(a[i]);
     std::memcpy(&pdu->agent_addr, b, 4);
-    pdu->generic_type = spec.generic;
-    pdu->specific_type = spec.specific;
-    pdu->time = spec.time;
-    pdu->community = copyOut(reinterpret_cast<const uint8_t*>(spec.community.data()), spec.community.size());
-    pdu->community_length = uint32_t(spec.community.size());
+    pdu->generic_type = fields.generic;
+    pdu->specific_type = fields.specific;
+    pdu->time = fields.time;
+    pdu->community = copyOut(reinterpret_cast<const uint8_t*>(fields.community.data()), fields.community.size());
+    pdu->community_length = uint32_t(fields.community.size());
     return pdu;
 }
 

@@ -37,7 +37,7 @@ private:
 };
 
 // A trap PDU made with malloc, as the library frees it.
-struct TrapSpec {
+struct TrapFields {
     std::string enterprise = "1.3.6.1.4.1.99";
     std::string agent = "10.1.2.3";
     int generic = 6;
@@ -45,7 +45,7 @@ struct TrapSpec {
     uint32_t time = 0;
     std::string community = "public";
 };
-QZsnmpPdu* makePdu(const TrapSpec& spec);
+QZsnmpPdu* makePdu(const TrapFields& fields);
 // Appends a binding: integers from `number`, other types from `bytes`
 // (OIDs as dotted text).
 void addBinding(QZsnmpPdu* pdu, uint8_t type, const std::string& bytes, int32_t number = 0);
@@ -55,7 +55,7 @@ void addBinding(QZsnmpPdu* pdu, uint8_t type, const std::string& bytes, int32_t 
 class Event {
 public:
     explicit Event(QZsnmpPdu* pdu);
-    explicit Event(const TrapSpec& spec) : Event(makePdu(spec)) {}
+    explicit Event(const TrapFields& fields) : Event(makePdu(fields)) {}
     ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;

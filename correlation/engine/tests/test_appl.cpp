@@ -81,7 +81,7 @@ const std::string kPlaceholder(1, '\0');
 
 TEST(CorrelationApplication, MergedResultsInOrder) {
     Rig rig;
-    zrtest::Event e7(zrtest::TrapSpec{}), e9(zrtest::TrapSpec{});
+    zrtest::Event e7(zrtest::TrapFields{}), e9(zrtest::TrapFields{});
     const long c7 = long(e7.inst()->cid()), c9 = long(e9.inst()->cid());
     // forward 7, forward 9, forward 7, override 7, override 9 (with 9's
     // forward), resolved 7, an override with no forward, a cause.
@@ -126,12 +126,12 @@ TEST(CorrelationApplication, TrapTravelsAsItsMessage) {
     session.community = reinterpret_cast<uint8_t*>(community);
     session.community_len = 4;
     CorrelationAppl::setSession(&session);
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1.4242.1";
-    spec.agent = "10.9.8.7";
-    spec.specific = 77;
-    spec.time = 1234;
-    QZsnmpPdu* pdu = zrtest::makePdu(spec);
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.4242.1";
+    fields.agent = "10.9.8.7";
+    fields.specific = 77;
+    fields.time = 1234;
+    QZsnmpPdu* pdu = zrtest::makePdu(fields);
     zrtest::addBinding(pdu, 0x04, "text with ~ and ;");
     zrtest::addBinding(pdu, 0x02, "", -5);
     zrtest::Event ev(pdu);
@@ -164,7 +164,7 @@ TEST(CorrelationApplication, FailedEncodingSendsThePlaceholder) {
     QZsnmpSession session{};
     CorrelationAppl::setSession(&session);
     rig.appl->setUsePrimeTime(0);
-    QZsnmpPdu* pdu = zrtest::makePdu(zrtest::TrapSpec{});
+    QZsnmpPdu* pdu = zrtest::makePdu(zrtest::TrapFields{});
     zrtest::addBinding(pdu, 0x99, "no such type");
     zrtest::Event ev(pdu);
     rig.queue(new ForwardCorrAction(ev.inst()));

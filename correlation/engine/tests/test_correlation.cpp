@@ -170,8 +170,8 @@ TEST(CorrNodes, ActionsAndHandledFlags) {
         ZR_REF(node, "test");
         CorrDnodeSetup setup(&p);
         node->setup(&setup);
-        zrtest::Event ev(zrtest::TrapSpec{});
-        EventInst* second = new EventInst(zrtest::makePdu(zrtest::TrapSpec{}));
+        zrtest::Event ev(zrtest::TrapFields{});
+        EventInst* second = new EventInst(zrtest::makePdu(zrtest::TrapFields{}));
         *ev.data() += second;
         EXPECT_FALSE(node->resolve(ev.data()));  // no children
         std::vector<Action*> q = p.queued();
@@ -193,7 +193,7 @@ TEST(CorrNodes, ProcessorMissingOrInactive) {
     zrtest::MaskScope mask(AOT_RESOLVE);
     zrtest::LogCapture log;
     Held<ForwardCorrDnode> unarmed;
-    zrtest::Event ev(zrtest::TrapSpec{});
+    zrtest::Event ev(zrtest::TrapFields{});
     unarmed->resolve(ev.data());
     EXPECT_TRUE(log.has("actionProcessor is NULL"));
     EXPECT_EQ(1, ev.inst()->isHandled());
@@ -217,7 +217,7 @@ TEST(CorrNodes, OverrideSettingsAndTexts) {
     node->setStatus(2);
     CorrDnodeSetup setup(&p);
     node->setup(&setup);
-    zrtest::Event ev(zrtest::TrapSpec{});
+    zrtest::Event ev(zrtest::TrapFields{});
     ev.inst()->addAttribute(EventInst::eventSeverity, 1u);
     node->resolve(ev.data());
     EXPECT_TRUE(ev.inst()->attributeEquals(EventInst::eventSeverity, 3u));
@@ -283,7 +283,7 @@ TEST(RuleSetNode, DefaultPassOrBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RuleSetRig rig(c.pass, c.child());
-        zrtest::Event ev(zrtest::TrapSpec{});
+        zrtest::Event ev(zrtest::TrapFields{});
         EXPECT_FALSE(rig.rs->resolve(ev.data()));
         EXPECT_EQ(c.forwards, rig.p.queued().size());
         EXPECT_EQ(0, ev.inst()->isHandled());
@@ -297,7 +297,7 @@ TEST(RuleSetNode, DebugRuleSetTracesOneCall) {
         RuleSetRig rig(0, nullptr, "zrcdebug.rs");
         EXPECT_TRUE(rig.rs->isDebugRuleSet());
         zrtest::LogCapture log;
-        zrtest::Event ev(zrtest::TrapSpec{});
+        zrtest::Event ev(zrtest::TrapFields{});
         rig.rs->resolve(ev.data());
         EXPECT_TRUE(log.has("RESOLVE ------------ ZRCDEBUG.RS ---------------"));
         EXPECT_TRUE(log.has("EVENT: "));
@@ -347,7 +347,7 @@ TEST(RuleSetNode, HeartbeatNameAndDataString) {
     zrtest::LogCapture log;
     Held<RootDnode> root;
     root->Append_dnode(new BlockCorrDnode);
-    zrtest::Event ev(zrtest::TrapSpec{});
+    zrtest::Event ev(zrtest::TrapFields{});
     EXPECT_FALSE(root->resolve(ev.data()));
     EXPECT_TRUE(log.has("RootDnode::resolveRootDnode() = TRUE "));
 }

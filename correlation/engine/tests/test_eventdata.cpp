@@ -25,9 +25,9 @@ TEST(EventRecords, CorrelationIdsStartAtOneAndSkipZeroWhenTheyWrap) {
 
 TEST(EventRecords, ACopySharesThePduAndRecordsAndChangesItsOwn) {
     zrtest::LogCapture log;
-    zrtest::TrapSpec spec;
-    spec.community = "shared";
-    EventInst* original = new EventInst(zrtest::makePdu(spec));
+    zrtest::TrapFields fields;
+    fields.community = "shared";
+    EventInst* original = new EventInst(zrtest::makePdu(fields));
     ZR_REF(original, "test");
     original->setHandled(1);
     original->setUserWord(9);
@@ -90,9 +90,9 @@ TEST(EventRecords, EventDataAndCollectionsHoldTheirReferences) {
 }
 
 TEST(EventRecords, OriginTestsReadTheAddressInNetworkOrder) {
-    zrtest::TrapSpec spec;
-    spec.agent = "10.1.2.200";
-    zrtest::Event ev(spec);
+    zrtest::TrapFields fields;
+    fields.agent = "10.1.2.200";
+    zrtest::Event ev(fields);
     EventInst* e = ev.inst();
     struct Case {
         const char* pattern;
@@ -138,9 +138,9 @@ TEST(EventRecords, TheAttributeTableAndItsPrints) {
     EXPECT_TRUE(log.has("><EventAttr Collection full. Item not inserted"));
     EXPECT_EQ(100, EventAttrCollection(500).capacity());
 
-    std::ostringstream spec;
-    spec << EventAttr("Specific", "4294967295");  // the unsigned text as a signed number
-    EXPECT_EQ("Attr(Specific='-1')", spec.str());
+    std::ostringstream fields;
+    fields << EventAttr("Specific", "4294967295");  // the unsigned text as a signed number
+    EXPECT_EQ("Attr(Specific='-1')", fields.str());
     std::ostringstream origin;
     origin << EventAttr("Origin", uint32_t(50462986));
     EXPECT_EQ("Attr(Origin='(ulong,50462986)')", origin.str());
@@ -148,15 +148,15 @@ TEST(EventRecords, TheAttributeTableAndItsPrints) {
 
 TEST(EventRecords, TracesOfReceiptAndTheStatusDump) {
     zrtest::LogCapture log;
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.2.1.11";
-    spec.generic = 2;
-    spec.specific = 0;
-    spec.time = 77;
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.2.1.11";
+    fields.generic = 2;
+    fields.specific = 0;
+    fields.time = 77;
     AotClock::set(1000000);
     {
         zrtest::MaskScope events(AOT_EVENTS);
-        zrtest::Event ev(spec);
+        zrtest::Event ev(fields);
         std::ostringstream cid;
         cid << ev.inst()->eventId();
         EXPECT_TRUE(log.has("Received event " + cid.str() + " sysOID(1.3.6.1.2.1.11) Gen(2) Spec(0)"));
@@ -181,14 +181,14 @@ TEST(EventRecords, TracesOfReceiptAndTheStatusDump) {
 
 TEST(EventRecords, AnEnterpriseTooLongIsCutWithALine) {
     zrtest::LogCapture log;
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1";
-    for (int i = 0; i < 60; ++i) spec.enterprise += ".4000";
-    zrtest::Event ev(spec);
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1";
+    for (int i = 0; i < 60; ++i) fields.enterprise += ".4000";
+    zrtest::Event ev(fields);
     std::string text = ev.inst()->getAttribute(EventInst::enterpriseIndex).asString().text();
     EXPECT_GT(text.size(), 190u);
     EXPECT_LT(text.size(), 200u);
-    EXPECT_EQ(0u, spec.enterprise.rfind(text, 0));
+    EXPECT_EQ(0u, fields.enterprise.rfind(text, 0));
     EXPECT_TRUE(log.has("overran the end of the OID buffer: '" + text + "' oid length in pdu=66"));
 }
 

@@ -245,11 +245,11 @@ TEST(ActionNode, LineArmingAndData) {
     auto* node = new ActionDnode("notify ops");
     ZR_REF(node, "test");
     EXPECT_STREQ("notify ops", node->getLabel());
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1.2";
-    spec.generic = 6;
-    spec.specific = 7;
-    zrtest::Event ev(spec);
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.2";
+    fields.generic = 6;
+    fields.specific = 7;
+    zrtest::Event ev(fields);
     ev.inst()->time().set(99, 5, 3, 14, 5, 9);
     // The line carries every field of the trap: the instance is parsed.
     ev.inst()->parse();

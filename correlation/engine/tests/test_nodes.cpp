@@ -105,7 +105,7 @@ TEST(NodeBase, ChildrenAreOfferedEveryEventAndHeldByReference) {
     parent->Append_dnode(no2);
     EXPECT_EQ(nullptr, parent->Append_dnode(nullptr));
     EXPECT_TRUE(log.has("Null pointer parameter to Dnode::Append_dnode"));
-    zrtest::Event ev(zrtest::TrapSpec{});
+    zrtest::Event ev(zrtest::TrapFields{});
     EXPECT_TRUE(parent->resolveChildren(ev.data()));
     EXPECT_EQ(1, no2->offered);  // offered even after the first child took it
     EXPECT_EQ(6, parent->processHeartbeat("rules"));
@@ -302,10 +302,10 @@ TEST(NodeBase, StoreThenLoadGivesEqualFieldsForEveryKind) {
 }
 
 // Offers an event of the trap to the node; true when it reached the child.
-bool passes(Dnode* node, const zrtest::TrapSpec& spec) {
+bool passes(Dnode* node, const zrtest::TrapFields& fields) {
     Probe* child = new Probe(true);
     node->Append_dnode(child);
-    zrtest::Event ev(spec);
+    zrtest::Event ev(fields);
     bool answer = node->resolve(ev.data());
     bool reached = child->offered == 1;
     node->Remove_dnode(child);
@@ -313,8 +313,8 @@ bool passes(Dnode* node, const zrtest::TrapSpec& spec) {
     return reached;
 }
 
-zrtest::TrapSpec trap(const std::string& enterprise, const std::string& agent, int generic, int specific) {
-    zrtest::TrapSpec s;
+zrtest::TrapFields trap(const std::string& enterprise, const std::string& agent, int generic, int specific) {
+    zrtest::TrapFields s;
     s.enterprise = enterprise;
     s.agent = agent;
     s.generic = generic;
@@ -415,10 +415,10 @@ TEST(TrapNodes, TrapSettingsWithListsAndCompareModes) {
 }
 
 TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {
-    zrtest::TrapSpec spec;
-    spec.generic = 6;
-    spec.specific = 7;
-    spec.community = "first Second third";
+    zrtest::TrapFields fields;
+    fields.generic = 6;
+    fields.specific = 7;
+    fields.community = "first Second third";
     struct Case {
         const char* name;
         int op;
@@ -443,7 +443,7 @@ TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {
         Held<EventAttrDnode> n(c.name, c.value);
         n->setCompareOp(c.op);
         n->setWordIndex(c.word);
-        EXPECT_EQ(c.passes, passes(n.node, spec));
+        EXPECT_EQ(c.passes, passes(n.node, fields));
     }
     zrtest::LogCapture log;
     {
@@ -453,7 +453,7 @@ TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {
         EXPECT_TRUE(log.has("attribute value is null"));
         Held<EventAttrDnode> n("Specific", "5");
         n->setCompareOp(2);
-        passes(n.node, spec);
+        passes(n.node, fields);
         EXPECT_TRUE(log.has("EventAttributes::resolve(EventAttrDnode(Attr:Specific gt 5)) = TRUE "));
         n->printAddress();
         EXPECT_TRUE(log.has("EventAttributes (Attr='Specific'  gt  Value='5')"));
@@ -479,9 +479,9 @@ TEST(AttributeNode, OriginIsTheAgentsHostName) {
         SCOPED_TRACE(std::string(c.agent) + " " + c.value);
         Held<EventAttrDnode> n(EventInst::agentIndex, c.value);
         n->setWordIndex(2);  // not applied to the origin
-        zrtest::TrapSpec spec;
-        spec.agent = c.agent;
-        EXPECT_EQ(c.passes, passes(n.node, spec));
+        zrtest::TrapFields fields;
+        fields.agent = c.agent;
+        EXPECT_EQ(c.passes, passes(n.node, fields));
     }
     EXPECT_STREQ("agenthost", EventAttrDnode::originName(zrcString("10.1.2.3")).text());
     EXPECT_STREQ("not an address", EventAttrDnode::originName(zrcString("not an address")).text());

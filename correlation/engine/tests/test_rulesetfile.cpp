@@ -173,7 +173,7 @@ TEST(RuleSetFile, MissingTagAndCycleRefused) {
     EXPECT_EQ(-1, cycle.load("cycle.rs"));
     EXPECT_FALSE(cycle.loaded());
     EXPECT_EQ(nullptr, cycle.getRuleSet());
-    zrtest::Event ev(zrtest::TrapSpec{});
+    zrtest::Event ev(zrtest::TrapFields{});
     EXPECT_FALSE(cycle.resolve(ev.data()));
 }
 
