@@ -19,6 +19,7 @@
 #include <Xm/PushBG.h>
 
 #include "../figures.h"
+#include "../xvfb.h"
 #include "Arc.h"
 #include "Graph.h"
 
@@ -27,34 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-pid_t xvfbPid = -1;
-
-std::string startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    xvfbPid = fork();
-    if (xvfbPid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    return n > 0 ? ":" + std::to_string(atoi(buf)) : "";
-}
-
-void stopXvfb() {
-    if (xvfbPid > 0) {
-        kill(xvfbPid, SIGTERM);
-        waitpid(xvfbPid, nullptr, 0);
-    }
-}
+qzbench::ScratchXvfb xvfb;
 
 XtAppContext app;
 Display* dpy;
@@ -122,7 +96,7 @@ int main(int argc0, char** argv0) {
     std::vector<int> sizes;
     for (int i = 1; i < argc0; ++i) sizes.push_back(atoi(argv0[i]));
     if (sizes.empty()) sizes = {1000};
-    std::string display = startXvfb();
+    std::string display = xvfb.start("1280x1024x24");
     if (display.empty()) {
         fprintf(stderr, "bench_graphwidget: no Xvfb\n");
         return 1;
@@ -132,7 +106,7 @@ int main(int argc0, char** argv0) {
     int argc = 0;
     dpy = XtOpenDisplay(app, display.c_str(), "bench", "Bench", nullptr, 0, &argc, nullptr);
     if (!dpy) {
-        stopXvfb();
+        xvfb.stop();
         return 1;
     }
     Widget shell = XtVaAppCreateShell("bench", "Bench", applicationShellWidgetClass, dpy, XmNwidth, 1200, XmNheight,
@@ -164,6 +138,6 @@ int main(int argc0, char** argv0) {
     getrusage(RUSAGE_SELF, &ru);
     printf("peak memory %ld KiB\n", ru.ru_maxrss);
     XtDestroyApplicationContext(app);
-    stopXvfb();
+    xvfb.stop();
     return status;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../xvfb.h"
 #include "mapwidget/MapWidgetP.h"
 
 namespace {
@@ -30,36 +31,7 @@ const int kWidth = kCols * kStepX + 20, kHeight = (kIcons / kCols) * kStepY + 20
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-pid_t xvfbPid = -1;
-
-// Starts Xvfb on a display it picks itself; "" when it cannot.
-std::string startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    xvfbPid = fork();
-    if (xvfbPid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1100x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) return "";
-    return ":" + std::to_string(atoi(buf));
-}
-
-void stopXvfb() {
-    if (xvfbPid > 0) {
-        kill(xvfbPid, SIGTERM);
-        waitpid(xvfbPid, nullptr, 0);
-    }
-}
+qzbench::ScratchXvfb xvfb;
 
 XtAppContext app;
 Display* dpy;
@@ -212,7 +184,7 @@ void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure&
 }  // namespace
 
 int main() {
-    std::string display = startXvfb();
+    std::string display = xvfb.start("1280x1100x24");
     if (display.empty()) {
         fprintf(stderr, "bench_mapwidget: no Xvfb\n");
         return 1;
@@ -222,7 +194,7 @@ int main() {
     int argc = 0;
     dpy = XtOpenDisplay(app, display.c_str(), "bench", "Bench", nullptr, 0, &argc, nullptr);
     if (!dpy) {
-        stopXvfb();
+        xvfb.stop();
         return 1;
     }
     Widget shell = XtVaAppCreateShell("bench", "Bench", applicationShellWidgetClass, dpy, nullptr);
@@ -257,6 +229,6 @@ int main() {
     report("select-all band", band[0], band[1]);
     report("1,000 status changes, each until idle", status[0], status[1]);
     XtDestroyApplicationContext(app);
-    stopXvfb();
+    xvfb.stop();
     return allFound ? 0 : 1;
 }
