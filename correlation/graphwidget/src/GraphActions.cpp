@@ -298,32 +298,29 @@ void releaseIndicate(Widget g, XEvent* e) {
     }
     int x, y;
     pointerOf(e, &x, &y);
-    if (Widget node = GraphNodeAt(g, e)) {
-        if (node == gp.indicated && gp.interactionState == 1) {
+    // A release over the node or arc the press indicated, in the state the
+    // press left (`armed`: it alone is selected; 16: the selection stays), is
+    // reported; anywhere else it ends the gesture.
+    auto release = [&](Widget w, int armed, void (*select)(Widget, Widget), int during, const char* list,
+                       int reason) {
+        if (w == gp.indicated && gp.interactionState == armed) {
             GraphDeselectEverything(g, e);
-            XmGraphSelectNode(g, node);
-        } else if (!(node == gp.indicated && gp.interactionState == 16)) {
+            select(g, w);
+        } else if (!(w == gp.indicated && gp.interactionState == 16)) {
             gp.interactionState = 0;
             return;
         }
         gp.indicated = nullptr;
-        gp.interactionState = 12;
-        raise(g, XmNselectNodeCallback, XmCR_SELECT_NODE, e, node);
+        gp.interactionState = during;
+        raise(g, list, reason, e, w);
         gp.interactionState = 0;
+    };
+    if (Widget node = GraphNodeAt(g, e)) {
+        release(node, 1, XmGraphSelectNode, 12, XmNselectNodeCallback, XmCR_SELECT_NODE);
         return;
     }
     if (Widget arc = XmGraphInputOverArc(g, x, y)) {
-        if (arc == gp.indicated && gp.interactionState == 5) {
-            GraphDeselectEverything(g, e);
-            XmGraphSelectArc(g, arc);
-        } else if (!(arc == gp.indicated && gp.interactionState == 16)) {
-            gp.interactionState = 0;
-            return;
-        }
-        gp.indicated = nullptr;
-        gp.interactionState = 14;
-        raise(g, XmNselectArcCallback, XmCR_SELECT_ARC, e, arc);
-        gp.interactionState = 0;
+        release(arc, 5, XmGraphSelectArc, 14, XmNselectArcCallback, XmCR_SELECT_ARC);
         return;
     }
     gp.interactionState = 0;
