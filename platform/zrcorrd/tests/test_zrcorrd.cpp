@@ -83,8 +83,8 @@ public:
         reader_ = accept(listener_, nullptr, nullptr);
         return reader_ >= 0;
     }
-    void send(const zrtest::TrapSpec& spec) {
-        QZsnmpPdu* pdu = zrtest::makePdu(spec);
+    void send(const zrtest::TrapFields& fields) {
+        QZsnmpPdu* pdu = zrtest::makePdu(fields);
         zrtest::addBinding(pdu, 0x04, "$(touch /tmp/pwned); `id` | ; \"q\" ~ \n");
         QZsnmpSession session{};
         uint8_t buf[4500];
@@ -162,12 +162,12 @@ TEST_F(ZrcorrdSmallCap, ClientThatDoesNotReadIsDropped) {
     _MsgChannel idle, reader;
     ASSERT_EQ(111, registerFor(idle, {"demo.rs"}));
     ASSERT_EQ(111, registerFor(reader, {"demo.rs"}));
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1.4242";
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.4242";
     constexpr int kTraps = 3000;
     int got = 0;
     for (int i = 0; i < kTraps; ++i) {
-        trapd_->send(spec);
+        trapd_->send(fields);
         // The reader takes each result as it comes; the idle client never reads.
         _ESEMsg m;
         ASSERT_EQ(0, m.receive(&reader)) << "after " << got;
@@ -216,15 +216,15 @@ TEST_F(Zrcorrd, ResultsReachRegisteredClients) {
     EXPECT_EQ(0, read(garbage, &b, 1));
     close(garbage);
 
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1.4242";
-    spec.agent = "10.20.30.40";
-    spec.specific = 12;
-    trapd_->send(spec);
-    spec.enterprise = "1.3.6.1.4.1.4243";
-    trapd_->send(spec);
-    spec.enterprise = "1.3.6.1.4.1.9999";  // blocked
-    trapd_->send(spec);
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.4242";
+    fields.agent = "10.20.30.40";
+    fields.specific = 12;
+    trapd_->send(fields);
+    fields.enterprise = "1.3.6.1.4.1.4243";
+    trapd_->send(fields);
+    fields.enterprise = "1.3.6.1.4.1.9999";  // blocked
+    trapd_->send(fields);
 
     for (_MsgChannel* ch : {&client, &other}) {
         _ESEMsg fwd;
@@ -308,9 +308,9 @@ TEST_F(Zrcorrd, TrapdRestartedAndActionServerDown) {
     ASSERT_TRUE(trapd_->accepted());  // zrcorrd came back
     _MsgChannel client;
     ASSERT_EQ(111, registerFor(client, {"demo.rs"}));
-    zrtest::TrapSpec spec;
-    spec.enterprise = "1.3.6.1.4.1.4242";
-    trapd_->send(spec);
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.4242";
+    trapd_->send(fields);
     _ESEMsg fwd;
     ASSERT_EQ(0, fwd.receive(&client));
     EXPECT_EQ(5001, fwd.id());
@@ -355,11 +355,11 @@ TEST_F(ZrcorrdShortLog, TheEngineLogChangesFilesAtTheLimitAndAtStart) {
     } steps[] = {
         {1, 1, 0, true}, {3, 3, 0, true}, {4, 3, 1, false}, {7, 3, 4, false}, {8, 1, 4, false}, {11, 4, 4, false}, {12, 4, 1, false},
     };
-    zrtest::TrapSpec spec;
+    zrtest::TrapFields fields;
     int sent = 0;
     for (const Step& s : steps) {
         while (sent < s.traps) {
-            trapd_->send(spec);
+            trapd_->send(fields);
             ++sent;
         }
         SCOPED_TRACE(sent);
