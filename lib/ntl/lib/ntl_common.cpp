@@ -212,14 +212,18 @@ int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
     return 0;
 }
 
+// A port's owner removes its segments as it ends, which can come between a
+// stop's read of the port table and its removal: a segment already gone
+// (EINVAL, EIDRM) is what the removal wanted, not a failure.
 int tl_rel_port(int port_shmid, int port_semid, err_num* status) {
     *status = 0;
     int rc = 0;
-    if (port_shmid >= 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0) {
+    auto gone = [] { return errno == EINVAL || errno == EIDRM; };
+    if (port_shmid >= 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0 && !gone()) {
         *status = ntl::sysErr(TL_SHM_REMOVE, errno);
         rc = -1;
     }
-    if (port_semid >= 0 && semctl(port_semid, 0, IPC_RMID) != 0) {
+    if (port_semid >= 0 && semctl(port_semid, 0, IPC_RMID) != 0 && !gone()) {
         *status = ntl::sysErr(TL_SEM_REMOVE, errno);
         rc = -1;
     }
