@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qdl_report.h"
 #include "sql_internal.h"
 #include "topo_log.h"
 
@@ -37,69 +38,11 @@ extern "C" void popTransactionLevel(void) {
 
 // ---- the exception report ---------------------------------------------------------
 
-namespace {
-
-// One error-log record built in a 4096-byte line.
-struct ReportLine {
-    char text[4096];
-    size_t used = 0;
-    ReportLine() { text[0] = '\0'; }
-    ReportLine& add(const char* s) {
-        if (!s) return *this;
-        size_t n = strlen(s);
-        if (n > sizeof text - 1 - used) n = sizeof text - 1 - used;
-        memcpy(text + used, s, n);
-        used += n;
-        text[used] = '\0';
-        return *this;
-    }
-    ReportLine& num(long v) {
-        char b[32];
-        snprintf(b, sizeof b, "%ld", v);
-        return add(b);
-    }
-};
-
-void reportLine(int line, const char* tag, const ReportLine& l) { writeDbLog(line, tag, l.text); }
-
-bool present(const char* s) { return s && *s; }
-
-}  // namespace
-
+// Each line is one error-log record, cut to the log's 4096-byte line.
 void reportQDLException(int line, const char* tag, const QDL_ExceptionRecord* ex) {
-    const char* type = ex ? ex->name : nullptr;
-    reportLine(line, tag, ReportLine().add("Exception: ").add(type ? type : ""));
-    if (!type) return;
-    static const char kError[] = QDL_EX_ERROR;
-    size_t shorter = strlen(type) < strlen(kError) ? strlen(type) : strlen(kError);
-    if (strncmp(type, kError, shorter) != 0) return;
-    if (present(ex->name)) reportLine(line, tag, ReportLine().add("Exception Name: ").add(ex->name));
-    if (present(ex->catalog)) reportLine(line, tag, ReportLine().add("          Catalog: ").add(ex->catalog));
-    reportLine(line, tag, ReportLine().add("          Key: ").num(ex->key));
-    if (present(ex->defaultMessage))
-        reportLine(line, tag, ReportLine().add("          Default Message: ").add(ex->defaultMessage));
-    reportLine(line, tag, ReportLine().add("          Time Stamp: ").num(static_cast<long>(ex->timeStamp)));
-    const char* name = ex->name;
-    if (!strcmp(name, QDL_EX_CONNECT_FAIL)) {
-        reportLine(line, tag, ReportLine().add("   Connect Failed"));
-        if (present(ex->detail)) reportLine(line, tag, ReportLine().add("          Database: ").add(ex->detail));
-        reportLine(line, tag, ReportLine().add("          retcode: ").num(ex->retcode));
-    } else if (!strcmp(name, QDL_EX_RDBMS_CALL_FAILED)) {
-        reportLine(line, tag, ReportLine().add("   RDBMS Call Failed"));
-        if (present(ex->detail)) reportLine(line, tag, ReportLine().add("          OP Name: ").add(ex->detail));
-        reportLine(line, tag, ReportLine().add("          retcode: ").num(ex->retcode));
-    } else if (!strcmp(name, QDL_EX_SQL_PARSE_FAILED)) {
-        reportLine(line, tag, ReportLine().add("   SQL Parse Failed 1"));
-        if (present(ex->detail)) reportLine(line, tag, ReportLine().add("          OP Name: ").add(ex->detail));
-        reportLine(line, tag, ReportLine().add("          retcode: ").num(ex->retcode));
-        if (present(ex->sqlText)) reportLine(line, tag, ReportLine().add("          SQL String: ").add(ex->sqlText));
-        if (present(ex->offset)) reportLine(line, tag, ReportLine().add("          Offset: ").add(ex->offset));
-    } else if (!strcmp(name, QDL_EX_CLI_FAIL)) {
-        reportLine(line, tag, ReportLine().add("   CLI Fail"));
-        reportLine(line, tag, ReportLine().add("          QDL O Errno: ").num(ex->errnoDetail));
-    } else if (!strcmp(name, QDL_EX_CLI_USAGE)) {
-        reportLine(line, tag, ReportLine().add("   CLI Usage"));
-    }
+    qdlReportException(ex ? ex->name : nullptr, ex, [&](QdlReportLine, const std::string& text) {
+        writeDbLog(line, tag, text.substr(0, 4095).c_str());
+    });
 }
 
 // ---- commit and rollback ------------------------------------------------------------
