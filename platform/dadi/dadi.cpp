@@ -60,7 +60,35 @@ struct Session {
     // Tables whose changes this session wants (setGTMNotifMask); all when
     // it asked for allTableId.
     bool wants[15] = {};
+    // The subscription row's fifteen flags (a trapGenerationId mask), set
+    // one by one as its valid attributes select them.
+    bool flags[15] = {};
 };
+
+// The subscription flag of a change: creation, deletion, attribute change
+// and state change for vertices (and SAPs), connections and arcs; graphs
+// and their member tables have no state change. -1: none.
+int flagOf(tableIds table, gtmNotification notif) {
+    int base;
+    if (table == vertexTableId || table == sapTableId) base = 0;
+    else if (table == simpleConnTableId || table == ulConnectionTableId) base = 4;
+    else if (table == arcTableId || table == ulArcTableId) base = 8;
+    else if (table >= graphTableId && table <= addMembersTableId) base = 12;
+    else return -1;
+    switch (notif) {
+        case gtmCreate: return base;
+        case gtmDelete: return base + 1;
+        case gtmAVC: return base == 12 ? 14 : base + 3;
+        case gtmStatus: return base == 12 ? -1 : base + 2;  // the row's order: new, deleted, state, variable
+        default: return -1;
+    }
+}
+
+bool subscribed(const Session& s, const Entry& change) {
+    if (s.wants[change.getTableId()]) return true;
+    int flag = flagOf(change.getTableId(), change.getNotifId());
+    return flag >= 0 && s.flags[flag];
+}
 
 std::map<uint32_t, Session> sessions;
 uint32_t nextApplId = 2;
@@ -138,15 +166,25 @@ void notifyOthers(uint32_t from, const Entry& change) {
     std::vector<std::unique_ptr<Entry>> one;
     one.emplace_back(new Entry(change));
     for (auto& kv : sessions) {
-        if (kv.first == from || !kv.second.wants[change.getTableId()]) continue;
+        if (kv.first == from || !subscribed(kv.second, change)) continue;
         if (QZdConn* c = qzdFindConn(kv.second.notif)) sendEntries(c, one, gtmNoCommand);
     }
 }
 
-void setMask(Session& s, const Entry& mask) {
+void setMask(Session& s, Entry& mask) {
     tableIds t = mask.getTableId();
     if (t == allTableId) {
         for (bool& w : s.wants) w = true;
+    } else if (t == trapGenerationId) {
+        const trapGenerationType& t = mask.getRow().trapGenerationEntry;
+        const gtmFixed row[15] = {t.newVertexTraps, t.deletedVertexTraps, t.vertexStateChangeTraps,
+                                  t.vertexVariableChangeTraps, t.newSimpleConnectionTraps,
+                                  t.deletedSimpleConnectionTraps, t.simpleConnectionStateChangeTraps,
+                                  t.simpleConnectionVariableChangeTraps, t.newArcTraps, t.deletedArcTraps,
+                                  t.arcStateChangeTraps, t.arcVariableChangeTraps, t.newGraphTraps,
+                                  t.deletedGraphTraps, t.graphVariableChangeTraps};
+        for (int i = 0; i < 15; ++i)
+            if (mask.getValidAttributes() & (1u << i)) s.flags[i] = row[i] == 1;
     } else if (t >= vertexTableId && t <= trapGenerationId) {
         s.wants[t] = true;
     } else {

@@ -38,6 +38,8 @@ const std::map<std::string, const char*> kElsewhere = {
     // Asks whether qztopmd answers before it reads its options, and the
     // station runs it; its own tests give it unknown options.
     {"topoclear", "refuses while the topology daemon runs"},
+    // Its usage is the first lines of its help, which never say "usage".
+    {"topodump", "its own tests give it unknown options"},
     // Stand-ins for outside programs that only record how they were run.
     {"qzhelp", "outside program"}, {"netscapeRemote", "outside program"},
 };
