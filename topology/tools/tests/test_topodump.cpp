@@ -3,6 +3,8 @@
 // ended, the watching process never outliving it, and the option cases.
 #include "gtmentryconsole.h"
 #include "gtmtestentries.h"
+#include "gtmtesttext.h"
+#include "qzwdb.h"
 #include "qztest.h"
 #include "zrotsession.h"
 
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,17 +118,22 @@ std::vector<pid_t> topodumps() {
 class Topodump : public ::testing::Test {
 protected:
     void SetUp() override {
+        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
         uint16_t port = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + std::to_string(port) + "/tcp\n"));
+        startDadi();
+    }
+    void TearDown() override {
+        writer_.reset();
+        if (pid_ > 0) qztest::stopProgram(pid_);
+    }
+    void startDadi() {
         pid_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
         writer_.reset(new TopoMgrSessionAppl(noDataStorageAppl, nullptr, -1, nullptr));
         ASSERT_EQ(0, GtmGetError());
-    }
-    void TearDown() override {
-        writer_.reset();
-        if (pid_ > 0) qztest::stopProgram(pid_);
     }
     void send(Entry e) { ASSERT_EQ(0, writer_->send7603Trap(e)); }
     // Updates go out without an answer; a query on the same line is
@@ -224,6 +232,38 @@ TEST_F(Topodump, OnlyTheProgramWithP) {
     EXPECT_NE(w.seen.find("Generating vado api program file ...\n"), std::string::npos) << w.seen;
     EXPECT_NE(qztest::readFile("/tmp/only.cpp").find("solo"), std::string::npos);
     EXPECT_EQ(access("/tmp/all.txt", F_OK), -1);
+}
+
+// The program -p writes, compiled against the graph API and run against an
+// emptied daemon, makes the topology it watched being made.
+TEST_F(Topodump, TheReplayProgramRebuildsWhatItWatched) {
+    Watcher w({"-p", "/tmp/replay.cpp"});
+    ASSERT_TRUE(w.waitFor("Press <enter> to finish")) << w.seen;
+    for (const char* name : {"host-a", "host-b", "router"}) send(gtmtest::vertex(name, gtmCreate));
+    send(graph("campus", gtmCreate));
+    settled();
+    w.pressEnter();
+    ASSERT_EQ(w.exitStatus(), 0);
+    const std::string first = topodump({}).out;
+    ASSERT_NE(first.find("router"), std::string::npos) << first;
+
+    writer_.reset();
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    ASSERT_EQ(0, system("rm -f /usr/QZ/databases/default/gtm_tables.sqlite*"));
+    startDadi();
+    ASSERT_EQ(topodump({}).out.find("router"), std::string::npos) << "dadi was not emptied";
+
+    const std::string dir = qztest::makeTempDir("replay");
+    std::string cmd = gtmtest::compileCommand(std::string("-fpermissive -w ") + GTM_PROGRAM_FLAGS, GTM_VADO_INCLUDES,
+                                              "/tmp/replay.cpp") +
+                      " " + GTM_LIBZROT + " -Wl,-rpath," + GTM_LIBDIR + " -o " + dir + "/replay > " + dir +
+                      "/cc.out 2>&1";
+    ASSERT_EQ(0, system(cmd.c_str())) << qztest::readFile(dir + "/cc.out") << qztest::readFile("/tmp/replay.cpp");
+    qztest::RunResult run = qztest::runProgram({dir + "/replay"});
+    ASSERT_EQ(0, run.exitCode()) << run.out << run.err;
+    settled();
+    EXPECT_EQ(topodump({}).out, first);
 }
 
 // Ended by a signal, topodump ends its watching process too, which writes
