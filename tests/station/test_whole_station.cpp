@@ -16,6 +16,7 @@
 
 #include "idlers.h"
 #include "qztest.h"
+#include "zrotsession.h"
 #include "trapd_fixture.h"  // the trap stream's reader
 #include "zrsec.h"
 
@@ -123,7 +124,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::vector<std::string> daemons = markedToStart();
-    for (const char* expected : {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd"})
+    for (const char* expected : {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "dadi", "zrotd"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
 
@@ -224,6 +225,22 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         EXPECT_EQ(QZ_TRAPSTREAM_TRAP, trap.header.status);
         EXPECT_NE(trap.message.find("qz-whole-station"), std::string::npos);
         EXPECT_NE(trap.message.find("arrived"), std::string::npos);
+
+        SCOPED_TRACE("zrotd turns a vertex made in dadi into a trap on the same stream");
+        TopoMgrSessionAppl session(noDataStorageAppl, nullptr, -1, nullptr);
+        ASSERT_EQ(0, GtmGetError());
+        Entry vertex;
+        vertex.setTableId(vertexTableId);
+        vertex.setNameBinding(_VERTEX_NAME_BINDING);
+        vertex.setNotifId(gtmCreate);
+        vertex.setValidAttributes(0x3);
+        vertex.getRow().vertexEntry.vertexProtocol = 6;
+        vertex.getRow().vertexEntry.vertexName = new OctetString("whole-station-vertex");
+        ASSERT_EQ(0, session.send7603Trap(vertex));
+        bool seen = false;
+        for (StreamRecord next; !seen && stream.next(&next, 20000);)
+            seen = next.message.find("whole-station-vertex") != std::string::npos;
+        EXPECT_TRUE(seen) << qztest::readFile(kRoot + "/log/zrotd.log");
     }
 
     const qztest::RunResult stop = tool("qzstop");
