@@ -2,6 +2,7 @@
 // the batch bracket around arc drawing.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
@@ -69,25 +70,30 @@ void ChangeManaged(Widget w);
 void InsertChild(Widget child);
 void DeleteChild(Widget child);
 
+// The spacings are given and read in the manager's unit type and kept in
+// pixels, the child spacing along the orientation and the sibling spacing
+// across it, as convertSpacings converts them. The import leaves a given
+// value in its unit: initialize and set values convert it once, from the
+// unit type and orientation that the same call settles (converting here as
+// well would convert it twice, and along the other axis).
 void ChildSpacingExport(Widget w, int offset, XtArgVal* value) {
+    if (GraphPart(w).orientation == XmVERTICAL)
+        XmeFromVerticalPixels(w, offset, value);
+    else
+        XmeFromHorizontalPixels(w, offset, value);
+}
+void SiblingSpacingExport(Widget w, int offset, XtArgVal* value) {
     if (GraphPart(w).orientation == XmVERTICAL)
         XmeFromHorizontalPixels(w, offset, value);
     else
         XmeFromVerticalPixels(w, offset, value);
 }
-XmImportOperator ChildSpacingImport(Widget w, int offset, XtArgVal* value) {
-    return GraphPart(w).orientation == XmVERTICAL ? XmeToHorizontalPixels(w, offset, value)
-                                                  : XmeToVerticalPixels(w, offset, value);
-}
-void SiblingSpacingExport(Widget w, int offset, XtArgVal* value) {
-    if (GraphPart(w).orientation == XmHORIZONTAL)
-        XmeFromHorizontalPixels(w, offset, value);
-    else
-        XmeFromVerticalPixels(w, offset, value);
-}
-XmImportOperator SiblingSpacingImport(Widget w, int offset, XtArgVal* value) {
-    return GraphPart(w).orientation == XmHORIZONTAL ? XmeToHorizontalPixels(w, offset, value)
-                                                    : XmeToVerticalPixels(w, offset, value);
+XmImportOperator SpacingImport(Widget, int, XtArgVal*) { return XmSYNTHETIC_LOAD; }
+
+bool namesArg(ArgList args, Cardinal n, const char* name) {
+    for (Cardinal i = 0; args && i < n; ++i)
+        if (std::strcmp(args[i].name, name) == 0) return true;
+    return false;
 }
 
 #define OFF(f) XtOffsetOf(XmGraphRec, graph.f)
@@ -157,8 +163,8 @@ XtResource resources[] = {
 #undef CB
 
 XmSyntheticResource syntheticResources[] = {
-    {(String)XmNchildSpacing, sizeof(int), OFF(childSpacing), ChildSpacingExport, ChildSpacingImport},
-    {(String)XmNsiblingSpacing, sizeof(int), OFF(siblingSpacing), SiblingSpacingExport, SiblingSpacingImport},
+    {(String)XmNchildSpacing, sizeof(int), OFF(childSpacing), ChildSpacingExport, SpacingImport},
+    {(String)XmNsiblingSpacing, sizeof(int), OFF(siblingSpacing), SiblingSpacingExport, SpacingImport},
 };
 #undef OFF
 
@@ -582,7 +588,7 @@ void applyMasks(Widget w) {
     }
 }
 
-Boolean SetValues(Widget current, Widget, Widget nw, ArgList, Cardinal*) {
+Boolean SetValues(Widget current, Widget, Widget nw, ArgList args, Cardinal* numArgs) {
     XmGraphPart& c = GraphPart(current);
     XmGraphPart& n = GraphPart(nw);
     bool relayout = false, redisplay = false;
@@ -597,15 +603,15 @@ Boolean SetValues(Widget current, Widget, Widget nw, ArgList, Cardinal*) {
         XFreeCursor(dpy, c.indicateChildCursor);
     if (c.indicateParentCursor != None && c.indicateParentCursor != n.indicateParentCursor)
         XFreeCursor(dpy, c.indicateParentCursor);
-    bool spacingChanged = n.childSpacing != c.childSpacing || n.siblingSpacing != c.siblingSpacing;
+    // A spacing given in the call is in the unit type, whatever pixels the
+    // current one holds; the other keeps the value it was given.
+    const Cardinal nArgs = numArgs ? *numArgs : 0;
+    const bool childGiven = namesArg(args, nArgs, XmNchildSpacing) || n.childSpacing != c.childSpacing;
+    const bool siblingGiven = namesArg(args, nArgs, XmNsiblingSpacing) || n.siblingSpacing != c.siblingSpacing;
     unsigned char cu = ((XmManagerWidget)current)->manager.unit_type, nu = ((XmManagerWidget)nw)->manager.unit_type;
-    if ((cu != nu || n.orientation != c.orientation || n.reorient != c.reorient) && !spacingChanged) {
-        convertSpacings(nw);
-        relayout = redisplay = true;
-    }
-    if (spacingChanged) {
-        n.givenChildSpacing = n.childSpacing;
-        n.givenSiblingSpacing = n.siblingSpacing;
+    if (childGiven || siblingGiven || cu != nu || n.orientation != c.orientation || n.reorient != c.reorient) {
+        if (childGiven) n.givenChildSpacing = n.childSpacing;
+        if (siblingGiven) n.givenSiblingSpacing = n.siblingSpacing;
         convertSpacings(nw);
         relayout = redisplay = true;
     }
