@@ -1,7 +1,8 @@
 // Filter-only correlation against SEC (the anchor), on the same generated
 // traps in the same run: SEC reads them as text lines with one Single rule;
 // the engine takes them as trap-stream records, decodes each, passes it
-// through a rule set (the enterprise node in front of a forward node) and
+// through a rule set (the trap-settings node, enterprise, generic and
+// specific lists, in front of a forward node) and
 // lets the processors send the forwards, each with its trap encoded again.
 // Both count what they forwarded; the run fails when the counts differ.
 //
@@ -129,7 +130,8 @@ Run engine(const Traps& t, long n) {
     session.community_len = 6;
     CorrelationAppl::setSession(&session);
     const char rules[] =
-        "R RuleSet E\nbench 0\nE Enterprise F\n\"\" 1.3.6.1.4.1.4242 \"\"\nF ForwardCorr\nf\n";
+        "R RuleSet T\nbench 0\nT TrapID F\n"
+        "\"\" 1.3.6.1.4.1.4242 6 \"0 1 2 3 4 5 6 7 8 9\" 0 \"\" \"\" \"\" 0\nF ForwardCorr\nf\n";
     auto* def = new CorrelationDef;
     std::istringstream in(rules);
     if (def->load(in) != 0) std::exit(1);
