@@ -573,7 +573,7 @@ void Redisplay(Widget w, XEvent* event, Region region) {
     GraphBeginBatch(w);
     for (int i = 0; i < g.numArcs; ++i) {
         Widget arc = g.arcs[i];
-        if (XtIsManaged(arc) && arc->core.visible) ArcRedisplay(arc, event, region);
+        if (arc->core.visible && XtIsManaged(arc)) ArcRedisplay(arc, event, region);
     }
     GraphEndBatch(w);
 }
@@ -672,24 +672,55 @@ Boolean SetValues(Widget current, Widget, Widget nw, ArgList args, Cardinal* num
 
 // Turns visible arcs whose visibility changed; answers whether any arc went
 // out of sight.
+// Whether erasing the arc may paint over what the view shows: a straight
+// arc's figure (line, arrowheads a line width and ten pixels about its ends)
+// stays inside its padded box; loops, curves and labels are taken to reach
+// anywhere.
+bool erasureMayShow(Widget arc, const XRectangle& view) {
+    XmArcPart& a = ArcPart(arc);
+    if (a.to == a.from || a.twinIndex != 0 || (a.mapLabel && a.labelString)) return true;
+    const int pad = a.arcWidth + 14;
+    const int left = std::min(a.from_x, a.to_x) - pad, right = std::max(a.from_x, a.to_x) + pad;
+    const int top = std::min(a.from_y, a.to_y) - pad, bottom = std::max(a.from_y, a.to_y) + pad;
+    return !(left > view.x + view.width || right < view.x || top > view.y + view.height || bottom < view.y);
+}
+
+// Whether a straight, unlabelled arc with known ends lies wholly outside
+// the rectangle, by a margin wider than its arrowheads.
+bool farFrom(Widget arc, const XRectangle& r) {
+    XmArcPart& a = ArcPart(arc);
+    if (!a.endPointsValid || a.to == a.from || a.mapLabel || arc->core.being_destroyed) return false;
+    const int pad = a.arcWidth + 14;
+    return std::max(a.from_x, a.to_x) + pad < r.x || std::min(a.from_x, a.to_x) - pad > r.x + r.width ||
+           std::max(a.from_y, a.to_y) + pad < r.y || std::min(a.from_y, a.to_y) - pad > r.y + r.height;
+}
+
+// Shows the arcs that came into view and erases those that left it; true
+// when an erasure may have painted over what the view shows, which must
+// then be drawn again.
 bool refreshVisibility(Widget w) {
     XmGraphPart& g = GraphPart(w);
-    bool anyHidden = false;
+    const XRectangle view{(short)-w->core.x, (short)-w->core.y, g.viewportWidth, g.viewportHeight};
+    bool damaged = false;
     for (int i = 0; i < g.numArcs; ++i) {
         Widget arc = g.arcs[i];
         bool was = arc->core.visible;
+        // Of a large graph most arcs are hidden and far away: their boxes
+        // settle it without a call (the box ArcIsVisible tests lies inside).
+        if (!was && g.inScrolledWindow && farFrom(arc, view)) continue;
         bool now = ArcIsVisible(w, arc);
         if (now && !was) {
             arc->core.visible = True;
             ArcRedisplay(arc, nullptr, nullptr);
         } else if (!now && was) {
+            // The region stays: it holds until the arc's ends change, and the
+            // arc comes back into view as often as it is scrolled past.
+            if (ArcPart(arc).shown) damaged = damaged || !g.inScrolledWindow || erasureMayShow(arc, view);
             ArcErase(arc);
-            ArcDiscardRegion(arc);
             arc->core.visible = False;
-            anyHidden = true;
         }
     }
-    return anyHidden;
+    return damaged;
 }
 
 void ViewportResized(Widget clip, XtPointer client, XtPointer) {
@@ -713,9 +744,9 @@ void Scrolled(Widget, XtPointer client, XtPointer) {
     Region region = ViewportRegion(w);
     XFlush(XtDisplay(w));
     GraphBeginBatch(w);
-    bool hidden = refreshVisibility(w);
+    bool damaged = refreshVisibility(w);
     GraphEndBatch(w);
-    if (!GraphPart(w).showCrossingArcs && hidden) {
+    if (!GraphPart(w).showCrossingArcs && damaged) {
         RedisplayGadgetNodes(w, region);
         GraphRedrawArcs(w, region);
     }
