@@ -104,7 +104,9 @@ int main(int argc0, char** argv0) {
         auto edges = ruleEdges(n);
         std::string dot = writeDot(n, edges);
         qzbench::Figure anchor, figure;
-        for (int round = 0; round < 3; ++round) {
+        // Small graphs take milliseconds: more rounds steady their median.
+        const int rounds = n <= 2000 ? 9 : 3;
+        for (int round = 0; round < rounds; ++round) {
             double d = runDot(dot);
             if (d < 0) {
                 fprintf(stderr, "bench_graphwidget: dot failed\n");
