@@ -36,7 +36,7 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 constexpr int kViewWidth = 1000, kViewHeight = 800, kSteps = 100;
 // Passes down the graph in one measurement: one takes tens of milliseconds.
-constexpr int kPasses = 5;
+constexpr int kPasses = 10;
 
 qzbench::ScratchXvfb xvfb;
 XtAppContext app;
