@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
         }
         sendPaced(s.port, sample, 1, 1);
         if (!qztest::eventually([&] { return s.counter.count() >= 2; }, 20000)) {
-            std::fprintf(stderr, "bench_correlation_e2e: %s did not pass the sample traps on\n", s.name);
+            std::fprintf(stderr, "bench_correlation_e2e: %s did not pass the sample traps on (snmptrapd, stdbuf and sec "
+                                 "come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
     }
