@@ -1,11 +1,12 @@
 // Filter-only correlation against SEC (the anchor), on the same generated
 // traps in the same run: SEC reads them as text lines with one Single rule;
 // the engine takes them as trap-stream records, decodes each, passes it
-// through a rule set (the enterprise node in front of a forward node) and
+// through a rule set (the trap-settings node, enterprise, generic and
+// specific lists, in front of a forward node) and
 // lets the processors send the forwards, each with its trap encoded again.
 // Both count what they forwarded; the run fails when the counts differ.
 //
-// usage: bench_correlation [TRAPS] [ROUNDS]   (defaults 200000 and 3)
+// usage: bench_correlation [TRAPS] [ROUNDS]   (defaults 200000 and 5)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,7 +130,8 @@ Run engine(const Traps& t, long n) {
     session.community_len = 6;
     CorrelationAppl::setSession(&session);
     const char rules[] =
-        "R RuleSet E\nbench 0\nE Enterprise F\n\"\" 1.3.6.1.4.1.4242 \"\"\nF ForwardCorr\nf\n";
+        "R RuleSet T\nbench 0\nT TrapID F\n"
+        "\"\" 1.3.6.1.4.1.4242 6 \"0 1 2 3 4 5 6 7 8 9\" 0 \"\" \"\" \"\" 0\nF ForwardCorr\nf\n";
     auto* def = new CorrelationDef;
     std::istringstream in(rules);
     if (def->load(in) != 0) std::exit(1);
@@ -190,7 +192,7 @@ Run sec(const std::string& dir) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     char tmpl[] = "/tmp/bench_correlation.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     AotLog.open((dir + "/engine.log").c_str(), nullptr, 1000000);
@@ -225,7 +227,8 @@ int main(int argc, char** argv) {
                 secCpu.text("%.2f").c_str());
     std::printf("  engine (records, decode, rule set, processAll): %s events/s, %s CPU s\n", engRate.text().c_str(),
                 engCpu.text("%.2f").c_str());
-    std::printf("  ratio engine/SEC: %s (goal: 5 or more)%s\n", ratio.text("%.2f").c_str(),
+    std::printf("  ratio engine/SEC: %s (goal: 5 or more)%s%s\n", ratio.text("%.2f").c_str(),
+                ratio.median() >= 5 ? "" : " -- goal not met",
                 ratio.trusted() && engRate.trusted() && secRate.trusted() ? "" : " -- not to be trusted");
     std::remove((dir + "/traps.txt").c_str());
     std::remove((dir + "/rules.sec").c_str());

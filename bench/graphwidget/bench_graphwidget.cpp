@@ -20,6 +20,7 @@
 
 #include "../figures.h"
 #include "../xvfb.h"
+#include "rulegraph.h"
 #include "Arc.h"
 #include "Graph.h"
 
@@ -33,24 +34,9 @@ qzbench::ScratchXvfb xvfb;
 XtAppContext app;
 Display* dpy;
 
-void untilIdle() {
-    for (;;) {
-        XSync(dpy, False);
-        if (!(XtAppPending(app) & XtIMXEvent)) return;
-        while (XtAppPending(app) & XtIMXEvent) XtAppProcessEvent(app, XtIMXEvent);
-    }
-}
+void untilIdle() { qzbench::untilIdle(app, dpy); }
 
-// Edges of a rule-shaped graph: each node under a parent three to a level,
-// every seventh node a second input from its parent's neighbour.
-std::vector<std::pair<int, int>> ruleEdges(int n) {
-    std::vector<std::pair<int, int>> e;
-    for (int i = 1; i < n; ++i) {
-        e.push_back({(i - 1) / 3, i});
-        if (i % 7 == 0 && (i - 1) / 3 + 1 < i) e.push_back({(i - 1) / 3 + 1, i});
-    }
-    return e;
-}
+using qzbench::ruleEdges;
 
 std::string writeDot(int n, const std::vector<std::pair<int, int>>& edges) {
     std::string path = "/tmp/bench_graphwidget_" + std::to_string(getpid()) + "_" + std::to_string(n) + ".dot";
@@ -89,13 +75,13 @@ double layoutAndPaint(Widget shell, int n, const std::vector<std::pair<int, int>
 
 }  // namespace
 
-// Sizes on the command line (default 1000, so that `make bench` ends within
-// its limit); dot on 10,000 nodes takes minutes a round.
+// Sizes on the command line (default 1,000 and 10,000 nodes; dot takes
+// about half a minute a round on the larger).
 int main(int argc0, char** argv0) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> sizes;
     for (int i = 1; i < argc0; ++i) sizes.push_back(atoi(argv0[i]));
-    if (sizes.empty()) sizes = {1000};
+    if (sizes.empty()) sizes = {1000, 10000};
     std::string display = xvfb.start("1280x1024x24");
     if (display.empty()) {
         fprintf(stderr, "bench_graphwidget: no Xvfb\n");
@@ -118,7 +104,9 @@ int main(int argc0, char** argv0) {
         auto edges = ruleEdges(n);
         std::string dot = writeDot(n, edges);
         qzbench::Figure anchor, figure;
-        for (int round = 0; round < 3; ++round) {
+        // Small graphs take milliseconds: more rounds steady their median.
+        const int rounds = n <= 2000 ? 9 : 3;
+        for (int round = 0; round < rounds; ++round) {
             double d = runDot(dot);
             if (d < 0) {
                 fprintf(stderr, "bench_graphwidget: dot failed\n");
@@ -130,9 +118,11 @@ int main(int argc0, char** argv0) {
         }
         unlink(dot.c_str());
         qzbench::Figure ratio = figure.over(anchor);
-        printf("%5d nodes, %5zu arcs: anchor dot -Tplain %s   layout + first paint %s   ratio %s%s\n", n,
-               edges.size(), anchor.text("%.1f", " ms").c_str(), figure.text("%.1f", " ms").c_str(),
-               ratio.text("%.3f").c_str(), anchor.trusted() && figure.trusted() ? "" : "   not to be trusted");
+        printf("%5d nodes, %5zu arcs: anchor dot -Tplain %s   layout + first paint %s   ratio %s (goal: 0.1 or "
+               "less)%s%s\n",
+               n, edges.size(), anchor.text("%.1f", " ms").c_str(), figure.text("%.1f", " ms").c_str(),
+               ratio.text("%.3f").c_str(), ratio.median() <= 0.1 ? "" : "   goal not met",
+               anchor.trusted() && figure.trusted() ? "" : "   not to be trusted");
     }
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);

@@ -26,6 +26,8 @@ public:
     ~AttrValue() = default;
 
     Type type() const { return type_; }
+    // The text of a STRING value, in place (empty for the other types).
+    const zrcString& text() const { return text_; }
     zrcString asString() const;
     void getString(zrcString& out) const { out = asString(); }
     int32_t asLong() const;

@@ -59,8 +59,13 @@ std::ostream& operator<<(std::ostream& os, const EventAttr& a) {
 
 // ---- EventAttrCollection ---------------------------------------------------
 
+// Room for the attributes a trap usually brings, taken at once.
+constexpr size_t kUsualAttributes = 16;
+
 EventAttrCollection::EventAttrCollection(int capacity)
-    : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {}
+    : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {
+    slots_.reserve(std::min(kUsualAttributes, size_t(capacity_)));
+}
 
 bool EventAttrCollection::add(EventAttr* record) {
     if (count() >= capacity_) {
@@ -110,6 +115,7 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 // ---- EventInst -------------------------------------------------------------
 
 EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
+    records_.reserve(kUsualAttributes);
     AotTimeInfo now;
     time_ = now;
     zrcString oid = pdu ? zrOidText(pdu->enterprise, pdu->enterprise_length) : zrcString();

@@ -1,5 +1,6 @@
 // Turning an instance's trap PDU into attributes.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +113,13 @@ zrcString zrOidText(const ObjectID* oid, uint32_t length) {
     size_t used = 0;
     text[0] = '\0';
     for (uint32_t i = 0; oid && i < length; ++i) {
+        // Formatted by hand: this runs for every event received.
         char part[16];
-        int w = std::snprintf(part, sizeof part, "%s%d", i ? "." : "", static_cast<int32_t>(oid[i]));
+        char* at = part;
+        if (i) *at++ = '.';
+        at = std::to_chars(at, part + sizeof part, static_cast<int32_t>(oid[i])).ptr;
+        *at = '\0';
+        int w = int(at - part);
         if (used + size_t(w) + 1 > kOidRoom) break;  // does not fit the room left
         std::memcpy(text + used, part, size_t(w) + 1);
         used += size_t(w);

@@ -1,5 +1,10 @@
 // The trap field test nodes.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -18,6 +23,69 @@ bool allOf(const char* text, const char* allowed) {
     for (const char* p = text ? text : ""; *p; ++p)
         if (std::strchr(allowed, *p) == nullptr) return false;
     return true;
+}
+
+// An attribute's value where the instance keeps it, or, for one it has not
+// got yet, the value that getAttribute gives (which turns the trap into
+// attributes first).
+struct HeldValue {
+    HeldValue(EventInst& e, const char* name) {
+        if (EventAttr* a = e.attributeTable().find(name)) {
+            value = &a->eventValue();
+        } else {
+            copy = e.getAttribute(name);
+            value = &copy;
+        }
+    }
+    AttrValue copy;
+    const AttrValue* value;
+};
+
+// The value as AttrValue::asString gives it, without a copy: a text in
+// place, a number written into room.
+zrString textOf(const AttrValue& v, char (&room)[16]) {
+    std::to_chars_result r{room, std::errc()};
+    switch (v.type()) {
+    case AttrValue::STRING:
+        return v.text();
+    case AttrValue::LONG:
+        r = std::to_chars(room, room + sizeof room, static_cast<long>(v.asLong()));
+        break;
+    case AttrValue::ULONG:
+        r = std::to_chars(room, room + sizeof room, static_cast<unsigned long>(v.asUnsigned()));
+        break;
+    default:
+        return zrString();
+    }
+    return zrString(room, int(r.ptr - room));
+}
+
+// Whether test holds for some blank-separated word of the list (the words
+// nthWord gives), each a view into the list.
+template <class Test>
+bool anyWord(const zrString& list, Test test) {
+    const char* t = list.c_str();
+    const int n = t ? list.length() : 0;
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (int i = 0; i < n && t[i];) {
+        if (blank(t[i])) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < n && t[i] && !blank(t[i])) ++i;
+        if (test(zrString(t + start, i - start))) return true;
+    }
+    return false;
+}
+
+// zrString::asLong of a word inside its list: the number stops at the blank
+// or the NUL behind the word as it would at the end of a copy.
+int32_t wordAsLong(const zrString& word) {
+    const char* end = word.c_str() + word.length();
+    if (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) return word.asLong();
+    long v = std::strtol(word.c_str(), nullptr, 0);
+    return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, v)));
 }
 
 }  // namespace
@@ -169,22 +237,21 @@ bool TrapIDDnode::resolve(EventData* event) {
     EventInst* e = instanceOf(event);
     bool result = false;
     if (e) {
-        zrcString enterprise = e->getAttribute(EventInst::enterpriseIndex).asString();
-        result = isDottedPrefix(enterpriseID_, enterprise);
+        // Read in place: the node runs for every event of its rule set.
+        HeldValue enterprise(*e, EventInst::enterpriseIndex);
+        char room[16];
+        result = isDottedPrefix(enterpriseID_, textOf(*enterprise.value, room));
         AOT_TRACE(AOT_RESOLVE) << "Trap Settings: checking enterprise. result= " << result << std::endl;
         if (result && allTraps_ == 0) {
-            zrcString generic = e->getAttribute(EventInst::genericIndex).asString();
-            AttrValue specificValue = e->getAttribute(EventInst::specificIndex);
-            zrcString specific = specificValue.asString();
-            bool genericFound = false, specificFound = false;
-            for (int i = 1, n = wordCount(genericList_); i <= n && !genericFound; ++i)
-                genericFound = nthWord(genericList_, i) == generic;
-            for (int i = 1, n = wordCount(specificList_); i <= n && !specificFound; ++i) {
-                zrcString word = nthWord(specificList_, i);
-                specificFound = word == specific ||
-                                int64_t(word.asLong()) == int64_t(specificValue.asUnsigned());
-            }
-            result = genericFound && specificFound;
+            HeldValue genericValue(*e, EventInst::genericIndex), specificValue(*e, EventInst::specificIndex);
+            char genericRoom[16], specificRoom[16];
+            const zrString generic = textOf(*genericValue.value, genericRoom);
+            const zrString specific = textOf(*specificValue.value, specificRoom);
+            const int64_t specificNumber = specificValue.value->asUnsigned();
+            result = anyWord(genericList_, [&](const zrString& word) { return word == generic; }) &&
+                     anyWord(specificList_, [&](const zrString& word) {
+                         return word == specific || int64_t(wordAsLong(word)) == specificNumber;
+                     });
         }
     }
     bool passes = false;

@@ -388,6 +388,10 @@ TEST(TrapNodes, TrapSettingsWithListsAndCompareModes) {
         {0, "6 ", "x ", "1.3.6.1.4.1.2", 6, 0, true},  // a word that is no number reads as 0
         {0, "6 ", "007 ", "1.3.6.1.4.1.2", 6, 7, true},
         {0, "0 6", "1", "1.3.6.1.4.1.2.1", 0, 1, true},
+        {0, "6", "1\t 0x11", "1.3.6.1.4.1.2", 6, 17, true},  // any blanks between words, a hexadecimal last word
+        {0, "6", "0x11 1", "1.3.6.1.4.1.2", 6, 17, true},     // the number stops at the blank behind it
+        {0, "6", "99999999999 ", "1.3.6.1.4.1.2", 6, 2147483647, true},  // saturates at 32 bits
+        {0, "16", "7", "1.3.6.1.4.1.2", 6, 7, false},                   // a generic word matches whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.generic) + "/" + c.specific + " " + c.enterprise + " " + std::to_string(c.g) +

@@ -2,6 +2,7 @@
 // the batch bracket around arc drawing.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
@@ -69,25 +70,30 @@ void ChangeManaged(Widget w);
 void InsertChild(Widget child);
 void DeleteChild(Widget child);
 
+// The spacings are given and read in the manager's unit type and kept in
+// pixels, the child spacing along the orientation and the sibling spacing
+// across it, as convertSpacings converts them. The import leaves a given
+// value in its unit: initialize and set values convert it once, from the
+// unit type and orientation that the same call settles (converting here as
+// well would convert it twice, and along the other axis).
 void ChildSpacingExport(Widget w, int offset, XtArgVal* value) {
+    if (GraphPart(w).orientation == XmVERTICAL)
+        XmeFromVerticalPixels(w, offset, value);
+    else
+        XmeFromHorizontalPixels(w, offset, value);
+}
+void SiblingSpacingExport(Widget w, int offset, XtArgVal* value) {
     if (GraphPart(w).orientation == XmVERTICAL)
         XmeFromHorizontalPixels(w, offset, value);
     else
         XmeFromVerticalPixels(w, offset, value);
 }
-XmImportOperator ChildSpacingImport(Widget w, int offset, XtArgVal* value) {
-    return GraphPart(w).orientation == XmVERTICAL ? XmeToHorizontalPixels(w, offset, value)
-                                                  : XmeToVerticalPixels(w, offset, value);
-}
-void SiblingSpacingExport(Widget w, int offset, XtArgVal* value) {
-    if (GraphPart(w).orientation == XmHORIZONTAL)
-        XmeFromHorizontalPixels(w, offset, value);
-    else
-        XmeFromVerticalPixels(w, offset, value);
-}
-XmImportOperator SiblingSpacingImport(Widget w, int offset, XtArgVal* value) {
-    return GraphPart(w).orientation == XmHORIZONTAL ? XmeToHorizontalPixels(w, offset, value)
-                                                    : XmeToVerticalPixels(w, offset, value);
+XmImportOperator SpacingImport(Widget, int, XtArgVal*) { return XmSYNTHETIC_LOAD; }
+
+bool namesArg(ArgList args, Cardinal n, const char* name) {
+    for (Cardinal i = 0; args && i < n; ++i)
+        if (std::strcmp(args[i].name, name) == 0) return true;
+    return false;
 }
 
 #define OFF(f) XtOffsetOf(XmGraphRec, graph.f)
@@ -157,8 +163,8 @@ XtResource resources[] = {
 #undef CB
 
 XmSyntheticResource syntheticResources[] = {
-    {(String)XmNchildSpacing, sizeof(int), OFF(childSpacing), ChildSpacingExport, ChildSpacingImport},
-    {(String)XmNsiblingSpacing, sizeof(int), OFF(siblingSpacing), SiblingSpacingExport, SiblingSpacingImport},
+    {(String)XmNchildSpacing, sizeof(int), OFF(childSpacing), ChildSpacingExport, SpacingImport},
+    {(String)XmNsiblingSpacing, sizeof(int), OFF(siblingSpacing), SiblingSpacingExport, SpacingImport},
 };
 #undef OFF
 
@@ -567,7 +573,7 @@ void Redisplay(Widget w, XEvent* event, Region region) {
     GraphBeginBatch(w);
     for (int i = 0; i < g.numArcs; ++i) {
         Widget arc = g.arcs[i];
-        if (XtIsManaged(arc) && arc->core.visible) ArcRedisplay(arc, event, region);
+        if (arc->core.visible && XtIsManaged(arc)) ArcRedisplay(arc, event, region);
     }
     GraphEndBatch(w);
 }
@@ -582,7 +588,7 @@ void applyMasks(Widget w) {
     }
 }
 
-Boolean SetValues(Widget current, Widget, Widget nw, ArgList, Cardinal*) {
+Boolean SetValues(Widget current, Widget, Widget nw, ArgList args, Cardinal* numArgs) {
     XmGraphPart& c = GraphPart(current);
     XmGraphPart& n = GraphPart(nw);
     bool relayout = false, redisplay = false;
@@ -597,15 +603,15 @@ Boolean SetValues(Widget current, Widget, Widget nw, ArgList, Cardinal*) {
         XFreeCursor(dpy, c.indicateChildCursor);
     if (c.indicateParentCursor != None && c.indicateParentCursor != n.indicateParentCursor)
         XFreeCursor(dpy, c.indicateParentCursor);
-    bool spacingChanged = n.childSpacing != c.childSpacing || n.siblingSpacing != c.siblingSpacing;
+    // A spacing given in the call is in the unit type, whatever pixels the
+    // current one holds; the other keeps the value it was given.
+    const Cardinal nArgs = numArgs ? *numArgs : 0;
+    const bool childGiven = namesArg(args, nArgs, XmNchildSpacing) || n.childSpacing != c.childSpacing;
+    const bool siblingGiven = namesArg(args, nArgs, XmNsiblingSpacing) || n.siblingSpacing != c.siblingSpacing;
     unsigned char cu = ((XmManagerWidget)current)->manager.unit_type, nu = ((XmManagerWidget)nw)->manager.unit_type;
-    if ((cu != nu || n.orientation != c.orientation || n.reorient != c.reorient) && !spacingChanged) {
-        convertSpacings(nw);
-        relayout = redisplay = true;
-    }
-    if (spacingChanged) {
-        n.givenChildSpacing = n.childSpacing;
-        n.givenSiblingSpacing = n.siblingSpacing;
+    if (childGiven || siblingGiven || cu != nu || n.orientation != c.orientation || n.reorient != c.reorient) {
+        if (childGiven) n.givenChildSpacing = n.childSpacing;
+        if (siblingGiven) n.givenSiblingSpacing = n.siblingSpacing;
         convertSpacings(nw);
         relayout = redisplay = true;
     }
@@ -666,24 +672,55 @@ Boolean SetValues(Widget current, Widget, Widget nw, ArgList, Cardinal*) {
 
 // Turns visible arcs whose visibility changed; answers whether any arc went
 // out of sight.
+// Whether erasing the arc may paint over what the view shows: a straight
+// arc's figure (line, arrowheads a line width and ten pixels about its ends)
+// stays inside its padded box; loops, curves and labels are taken to reach
+// anywhere.
+bool erasureMayShow(Widget arc, const XRectangle& view) {
+    XmArcPart& a = ArcPart(arc);
+    if (a.to == a.from || a.twinIndex != 0 || (a.mapLabel && a.labelString)) return true;
+    const int pad = a.arcWidth + 14;
+    const int left = std::min(a.from_x, a.to_x) - pad, right = std::max(a.from_x, a.to_x) + pad;
+    const int top = std::min(a.from_y, a.to_y) - pad, bottom = std::max(a.from_y, a.to_y) + pad;
+    return !(left > view.x + view.width || right < view.x || top > view.y + view.height || bottom < view.y);
+}
+
+// Whether a straight, unlabelled arc with known ends lies wholly outside
+// the rectangle, by a margin wider than its arrowheads.
+bool farFrom(Widget arc, const XRectangle& r) {
+    XmArcPart& a = ArcPart(arc);
+    if (!a.endPointsValid || a.to == a.from || a.mapLabel || arc->core.being_destroyed) return false;
+    const int pad = a.arcWidth + 14;
+    return std::max(a.from_x, a.to_x) + pad < r.x || std::min(a.from_x, a.to_x) - pad > r.x + r.width ||
+           std::max(a.from_y, a.to_y) + pad < r.y || std::min(a.from_y, a.to_y) - pad > r.y + r.height;
+}
+
+// Shows the arcs that came into view and erases those that left it; true
+// when an erasure may have painted over what the view shows, which must
+// then be drawn again.
 bool refreshVisibility(Widget w) {
     XmGraphPart& g = GraphPart(w);
-    bool anyHidden = false;
+    const XRectangle view{(short)-w->core.x, (short)-w->core.y, g.viewportWidth, g.viewportHeight};
+    bool damaged = false;
     for (int i = 0; i < g.numArcs; ++i) {
         Widget arc = g.arcs[i];
         bool was = arc->core.visible;
+        // Of a large graph most arcs are hidden and far away: their boxes
+        // settle it without a call (the box ArcIsVisible tests lies inside).
+        if (!was && g.inScrolledWindow && farFrom(arc, view)) continue;
         bool now = ArcIsVisible(w, arc);
         if (now && !was) {
             arc->core.visible = True;
             ArcRedisplay(arc, nullptr, nullptr);
         } else if (!now && was) {
+            // The region stays: it holds until the arc's ends change, and the
+            // arc comes back into view as often as it is scrolled past.
+            if (ArcPart(arc).shown) damaged = damaged || !g.inScrolledWindow || erasureMayShow(arc, view);
             ArcErase(arc);
-            ArcDiscardRegion(arc);
             arc->core.visible = False;
-            anyHidden = true;
         }
     }
-    return anyHidden;
+    return damaged;
 }
 
 void ViewportResized(Widget clip, XtPointer client, XtPointer) {
@@ -707,9 +744,9 @@ void Scrolled(Widget, XtPointer client, XtPointer) {
     Region region = ViewportRegion(w);
     XFlush(XtDisplay(w));
     GraphBeginBatch(w);
-    bool hidden = refreshVisibility(w);
+    bool damaged = refreshVisibility(w);
     GraphEndBatch(w);
-    if (!GraphPart(w).showCrossingArcs && hidden) {
+    if (!GraphPart(w).showCrossingArcs && damaged) {
         RedisplayGadgetNodes(w, region);
         GraphRedrawArcs(w, region);
     }

@@ -2,6 +2,7 @@
 // the nodes, the arcs, the view, the grid and the pointer cursor.
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include <Xm/ScrollBar.h>
@@ -28,21 +29,34 @@ void ScrolledGraphDestroyed(Widget, XtPointer client, XtPointer) {
     XtDestroyWidget(sw);
 }
 
+// The component of w, arcs taken both ways, appended to rootsList in the
+// order a depth-first walk discovers it (each node's "to" ends, then its
+// "from" ends). The walk keeps its own stack: a chain of nodes as long as
+// the graph must not take one native frame per node.
 void collectConnected(Widget w) {
     XmGraphNode rec = GraphNodeOf(w);
     if (!rec) return;
-    auto visit = [](Widget other) {
-        for (int i = 0; i < rootsList.count; ++i)
-            if (GraphListAt(&rootsList, i) == other) return false;
-        GraphListAppend(&rootsList, other);
-        return true;
+    std::unordered_set<Widget> seen;
+    for (int i = 0; i < rootsList.count; ++i) seen.insert(GraphListAt(&rootsList, i));
+    struct Frame {
+        XmGraphNode rec;
+        int next;  // the next arc: fromArcs first, then toArcs
     };
-    for (int i = 0; i < rec->fromArcs.count; ++i)
-        if (Widget to = ArcPart(GraphListAt(&rec->fromArcs, i)).to)
-            if (visit(to)) collectConnected(to);
-    for (int i = 0; i < rec->toArcs.count; ++i)
-        if (Widget from = ArcPart(GraphListAt(&rec->toArcs, i)).from)
-            if (visit(from)) collectConnected(from);
+    std::vector<Frame> stack{{rec, 0}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const int nFrom = f.rec->fromArcs.count, nTo = f.rec->toArcs.count;
+        if (f.next >= nFrom + nTo) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = f.next++;
+        Widget other = i < nFrom ? ArcPart(GraphListAt(&f.rec->fromArcs, i)).to
+                                 : ArcPart(GraphListAt(&f.rec->toArcs, i - nFrom)).from;
+        if (!other || !seen.insert(other).second) continue;
+        GraphListAppend(&rootsList, other);
+        if (XmGraphNode next = GraphNodeOf(other)) stack.push_back({next, 0});
+    }
 }
 
 }  // namespace
@@ -349,7 +363,8 @@ void XmGraphScaleSpacing(Widget graph, float factor) {
         int v = factor < 0 ? (int)(s / -factor) : (int)(s * factor);
         return v == 0 ? 1 : v;
     };
-    XtVaSetValues(graph, XmNchildSpacing, scaled(g.childSpacing), XmNsiblingSpacing, scaled(g.siblingSpacing),
-                  nullptr);
+    // Set values takes spacings in the unit type: the given ones are scaled.
+    XtVaSetValues(graph, XmNchildSpacing, scaled(g.givenChildSpacing), XmNsiblingSpacing,
+                  scaled(g.givenSiblingSpacing), nullptr);
     ScrollToPoint(graph, (int)(graph->core.width * fx), (int)(graph->core.height * fy));
 }

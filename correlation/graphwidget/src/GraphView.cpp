@@ -149,9 +149,10 @@ void RedisplayGadgetNodes(Widget g, Region region) {
     CompositePart& cp = ((CompositeWidget)g)->composite;
     for (Cardinal i = 1; i < cp.num_children; ++i) {
         Widget c = cp.children[i];
-        if (!XmIsGadget(c) || !XtIsManaged(c)) continue;
+        // The rectangle tests first: of a large graph, few children are near.
         int x = c->core.x, y = c->core.y, w = c->core.width, h = c->core.height;
         if (scrolled && !(overlaps(view, x, y, w, h) && overlaps(clip, x, y, w, h))) continue;
+        if (!XmIsGadget(c) || !XtIsManaged(c)) continue;
         if (XRectInRegion(region, x, y, (unsigned)w, (unsigned)h) == RectangleOut) continue;
         if (XtClass(c)->core_class.expose) (*XtClass(c)->core_class.expose)(c, &ev, region);
     }

@@ -2,7 +2,11 @@
 // nodes, destroying what is selected, the scrolled graph and new nodes.
 #include "GraphFixture.h"
 
+#include <Xm/Screen.h>
+#include <pthread.h>
+
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,119 @@ TEST_F(GraphView, CenterOnNodeScrollsItIntoTheMiddleAndScalingSpacesTheLayout) {
     XmGraphScaleSpacing(g, -4.0f);
     EXPECT_EQ(20, GraphPart(g).childSpacing);
     EXPECT_EQ(15, GraphPart(g).siblingSpacing);
+}
+
+}  // namespace
+
+namespace {
+
+class GraphCallsMore : public GraphTest {};
+
+TEST_F(GraphCallsMore, ConnectedNodesComeInTheOrderOfADepthFirstWalkBothWays) {
+    Widget g = makeGraph();
+    Widget r = node(g, "r", 0, 0), x = node(g, "x", 0, 0), y = node(g, "y", 0, 0), z = node(g, "z", 0, 0),
+           w = node(g, "w", 0, 0), alone = node(g, "alone", 0, 0);
+    arc(g, "rx", r, x);
+    arc(g, "xy", x, y);
+    arc(g, "rz", r, z);
+    arc(g, "wx", w, x);  // reached from x against its direction
+    int n = 0;
+    WidgetList got = XmGraphGetConnectedNodes(g, r, &n);
+    ASSERT_EQ(5, n);
+    EXPECT_EQ(std::vector<Widget>({r, x, y, w, z}), std::vector<Widget>(got, got + n))
+        << "x's own ends before r's next arc";
+    got = XmGraphGetConnectedNodes(g, alone, &n);
+    ASSERT_EQ(1, n);
+    EXPECT_EQ(alone, got[0]);
+}
+
+// The walk of a chain as long as a large rule graph, on a thread whose stack
+// holds far fewer frames than the chain has nodes.
+TEST_F(GraphCallsMore, ConnectedNodesOfAChainLongerThanTheStackHolds) {
+    Widget g = makeGraph();
+    std::vector<Widget> chain;
+    for (int i = 0; i < 10000; ++i) chain.push_back(node(g, "c", 0, 0, 20, 10));
+    for (int i = 0; i + 1 < 10000; ++i) arc(g, "l", chain[i], chain[i + 1]);
+    struct Call {
+        Widget g, from;
+        int n = 0;
+        WidgetList got = nullptr;
+    } call{g, chain[0]};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t t;
+    ASSERT_EQ(0, pthread_create(
+                     &t, &attr,
+                     [](void* p) -> void* {
+                         auto* c = static_cast<Call*>(p);
+                         c->got = XmGraphGetConnectedNodes(c->g, c->from, &c->n);
+                         return nullptr;
+                     },
+                     &call));
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(10000, call.n);
+    EXPECT_EQ(chain, std::vector<Widget>(call.got, call.got + call.n));
+}
+
+// Spacings are given and read in the manager's unit type and kept in pixels
+// along the axis each lies on: the child spacing along the orientation, the
+// sibling spacing across it. Font units of 10 across and 20 down tell the
+// axes apart.
+TEST_F(GraphCallsMore, SpacingsInTheUnitTypeFollowTheOrientation) {
+    XtVaSetValues(XmGetXmScreen(XtScreen(topLevel())), XmNhorizontalFontUnit, 10, XmNverticalFontUnit, 20, nullptr);
+    Arg args[] = {{(String)XmNunitType, Xm100TH_FONT_UNITS},
+                  {(String)XmNorientation, XmHORIZONTAL},
+                  {(String)XmNchildSpacing, 400},
+                  {(String)XmNsiblingSpacing, 300}};
+    Widget g = XtCreateManagedWidget("graph", xmGraphWidgetClass, topLevel(), args, XtNumber(args));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int childPixels, siblingPixels, childGiven, siblingGiven;
+    } steps[] = {
+        {"created across", [] {}, 40, 60, 400, 300},
+        {"turned upright", [&] { XtVaSetValues(g, XmNorientation, XmVERTICAL, nullptr); }, 80, 30, 400, 300},
+        {"new spacings upright", [&] { XtVaSetValues(g, XmNchildSpacing, 200, XmNsiblingSpacing, 100, nullptr); },
+         40, 10, 200, 100},
+        {"scaled by 2", [&] { XmGraphScaleSpacing(g, 2.0f); }, 80, 20, 400, 200},
+        {"the same spacing again, in units", [&] { XtVaSetValues(g, XmNchildSpacing, 80, nullptr); }, 16, 20, 80,
+         200},
+        {"in pixels", [&] { XtVaSetValues(g, XmNunitType, XmPIXELS, nullptr); }, 80, 200, 80, 200},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(s.childPixels, GraphPart(g).childSpacing);
+        EXPECT_EQ(s.siblingPixels, GraphPart(g).siblingSpacing);
+        int child = 0, sibling = 0;
+        XtVaGetValues(g, XmNchildSpacing, &child, XmNsiblingSpacing, &sibling, nullptr);
+        EXPECT_EQ(s.childGiven, child);
+        EXPECT_EQ(s.siblingGiven, sibling);
+    }
+}
+
+TEST_F(GraphCallsMore, UnmapDefersTheLayoutAndMapCatchesUp) {
+    Arg args[] = {{(String)XmNautoLayoutMode, XmALWAYS}};
+    Widget g = makeGraph(400, 300, args, XtNumber(args));
+    Widget r = node(g, "r", 300, 200);
+    show(g);
+    EXPECT_EQ(40, r->core.x) << "laid out while visible";
+    XmGraphUnmap(g);
+    XWindowAttributes wa;
+    XGetWindowAttributes(display(), XtWindow(g), &wa);
+    EXPECT_EQ(IsUnmapped, wa.map_state);
+    EXPECT_FALSE(g->core.visible);
+    Widget late = node(g, "late", 300, 200);
+    EXPECT_TRUE(GraphPart(g).changeManagedPending) << "no layout without a window to show it";
+    EXPECT_EQ(300, late->core.x);
+    XmGraphMap(g);
+    XGetWindowAttributes(display(), XtWindow(g), &wa);
+    EXPECT_NE(IsUnmapped, wa.map_state);
+    EXPECT_TRUE(g->core.visible);
+    EXPECT_FALSE(GraphPart(g).changeManagedPending);
+    EXPECT_NE(300, late->core.x) << "the deferred change of the managed set laid the new node out";
 }
 
 }  // namespace

@@ -84,16 +84,25 @@ public:
         return reader_ >= 0;
     }
     void send(const zrtest::TrapFields& fields) {
+        sendMessage(message(fields, "$(touch /tmp/pwned); `id` | ; \"q\" ~ \n"));
+    }
+    // The trap's SNMPv1 message, its last binding a string of the text.
+    static std::string message(const zrtest::TrapFields& fields, const std::string& text) {
         QZsnmpPdu* pdu = zrtest::makePdu(fields);
-        zrtest::addBinding(pdu, 0x04, "$(touch /tmp/pwned); `id` | ; \"q\" ~ \n");
+        zrtest::addBinding(pdu, 0x04, text);
         QZsnmpSession session{};
         uint8_t buf[4500];
         int len = sizeof buf;
-        ASSERT_EQ(0, encodeEventPdu(&session, pdu, buf, &len));
+        const int rc = encodeEventPdu(&session, pdu, buf, &len);
         QZsnmpFreePdu(pdu);
-        trap_headerEMS h{len, 0, 0, int32_t(time(nullptr)), QZ_TRAPSTREAM_TRAP, QZ_TRAPSTREAM_NO_CATEGORY};
+        return rc == 0 ? std::string(reinterpret_cast<const char*>(buf), size_t(len)) : std::string();
+    }
+    void sendMessage(const std::string& message) {
+        ASSERT_FALSE(message.empty());
+        trap_headerEMS h{int32_t(message.size()), 0, 0, int32_t(time(nullptr)), QZ_TRAPSTREAM_TRAP,
+                         QZ_TRAPSTREAM_NO_CATEGORY};
         std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
-        rec.append(reinterpret_cast<const char*>(buf), size_t(len));
+        rec += message;
         ASSERT_EQ(ssize_t(rec.size()), write(reader_, rec.data(), rec.size()));
     }
 
@@ -320,6 +329,26 @@ TEST_F(Zrcorrd, TrapdRestartedAndActionServerDown) {
                    std::string::npos;
         },
         10000));
+}
+
+// A record whose trap the engine's decoder refuses (a binding of a type it
+// cannot hold, Counter64) is skipped and logged; the stream goes on.
+TEST_F(Zrcorrd, ATrapTheDecoderRefusesIsSkippedAndTheNextIsForwarded) {
+    zrtest::TrapFields fields;
+    fields.enterprise = "1.3.6.1.4.1.4242";
+    std::string bad = FakeTrapd::message(fields, "abc");
+    ASSERT_GE(bad.size(), 5u);
+    ASSERT_EQ(0x04, bad[bad.size() - 5]) << "the last value's tag";
+    bad[bad.size() - 5] = 0x46;
+    trapd_->sendMessage(bad);
+    fields.specific = 77;
+    trapd_->send(fields);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/zrcorrd.results").find(" specific=77 ") != std::string::npos; },
+        10000));
+    EXPECT_EQ(1u, count(qztest::readFile("/usr/QZ/log/zrcorrd.results"), " demo.rs forward "));
+    EXPECT_EQ(1u, count(log(), "a trap record that holds no SNMPv1 trap was skipped"));
+    EXPECT_TRUE(qztest::processAlive(pid_));
 }
 
 // The engine log with a short turn, over a previous run's log.

@@ -1,0 +1,295 @@
+// End to end: a paced UDP sender puts SNMPv1 traps into trapd, and the
+// running zrcorrd forwards them by a rule set into its results file; beside
+// it, the same stream into net-snmp's `snmptrapd -f -Lo` piped into SEC
+// (the anchor), whose Single rule writes a line per trap. Each rate runs
+// for the whole duration and counts what reached the end; the figure is the
+// highest rate at which nothing was lost, for each side, and the first rate
+// that lost traps says where losses begin. A sample trap sent by net-snmp's
+// snmptrap goes through both first, so the sender's traps are shown to be
+// traps as the tools send them.
+//
+// usage: bench_correlation_e2e [SECONDS] [RATE ...]
+//        (defaults 60 seconds; 5000 10000 15000 20000 30000 traps/s)
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../reexec_isolated.h"
+#include "eventpducodec.h"
+#include "qzsnmp_pdu.h"
+#include "qzsnmp_session.h"
+#include "qzsnmp_trapstream.h"
+#include "qztest.h"
+
+namespace {
+
+const char kResults[] = "/usr/QZ/log/zrcorrd.results";
+const char kSecOut[] = "/tmp/e2e/sec.out";
+const char kRuleSet[] =
+    "R RuleSet T\n"
+    "e2e 0\n"
+    "T TrapID F\n"
+    "\"\" 1.3.6.1.4.1.4242 6 17 0 \"\" \"\" \"\" 0\n"
+    "F ForwardCorr\n"
+    "f\n";
+// snmptrapd prints each trap as one line; the rule writes one line for it.
+const char kSecRules[] =
+    "type=Single\nptype=RegExp\npattern=^trap \\.?1\\.3\\.6\\.1\\.4\\.1\\.4242 6 \\.?17 \n"
+    "desc=forward\naction=write /tmp/e2e/sec.out $0\n";
+const std::vector<std::string> kNetSnmpEnv = {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/e2e"};
+
+// The trap `snmptrap -v1 -c public ... 1.3.6.1.4.1.4242 10.1.2.3 6 17 12345
+// 1.3.6.1.2.1.1.5.0 s <text>` sends.
+std::string trapBytes(const std::string& text) {
+    ObjectID ent[] = {1, 3, 6, 1, 4, 1, 4242}, name[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
+    QZsnmpVarBind vb{};
+    vb.oid = name;
+    vb.oid_length = 9;
+    vb.type = QZASN_OCTET_STR;
+    std::string value = text;
+    vb.val.string = reinterpret_cast<uint8_t*>(&value[0]);
+    vb.val_len = uint32_t(value.size());
+    QZsnmpPdu pdu{};
+    pdu.command = 0xA4;
+    pdu.enterprise = ent;
+    pdu.enterprise_length = 7;
+    const uint8_t agent[4] = {10, 1, 2, 3};
+    std::memcpy(&pdu.agent_addr, agent, 4);
+    pdu.generic_type = 6;
+    pdu.specific_type = 17;
+    pdu.time = 12345;
+    pdu.variables = &vb;
+    static char community[] = "public";
+    QZsnmpSession session{};
+    session.community = reinterpret_cast<uint8_t*>(community);
+    session.community_len = 6;
+    uint8_t buf[1500];
+    int len = sizeof buf;
+    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
+    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+}
+
+// Lines of a file that grows, counted from where the last count ended.
+class LineCounter {
+public:
+    explicit LineCounter(const char* path) : path_(path) {}
+    long count() {
+        int fd = open(path_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return lines_;
+        char buf[1 << 16];
+        ssize_t n;
+        while ((n = pread(fd, buf, sizeof buf, offset_)) > 0) {
+            for (ssize_t i = 0; i < n; ++i) lines_ += buf[i] == '\n';
+            offset_ += n;
+        }
+        close(fd);
+        return lines_;
+    }
+
+private:
+    const char* path_;
+    off_t offset_ = 0;
+    long lines_ = 0;
+};
+
+// Datagrams the kernel dropped because a socket's receive buffer was full,
+// in this network namespace (the runs take turns, so a run's difference is
+// its own).
+long udpBufferDrops() {
+    const std::string t = qztest::readFile("/proc/net/snmp");
+    size_t head = t.find("Udp: "), values = t.find("Udp: ", head + 1);
+    if (head == std::string::npos || values == std::string::npos) return 0;
+    std::vector<std::string> names, numbers;
+    auto split = [](const std::string& line, std::vector<std::string>& out) {
+        size_t at = 0;
+        while (at < line.size()) {
+            size_t end = line.find_first_of(" \n", at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) out.push_back(line.substr(at, end - at));
+            if (end < line.size() && line[end] == '\n') break;
+            at = end + 1;
+        }
+    };
+    split(t.substr(head), names);
+    split(t.substr(values), numbers);
+    for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+        if (names[i] == "RcvbufErrors") return std::atol(numbers[i].c_str());
+    return 0;
+}
+
+double now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sends n copies of the datagram to the port at the rate, a millisecond's
+// share at a time; the sending rate actually reached.
+double sendPaced(uint16_t port, const std::string& datagram, long n, double rate) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const double t0 = now();
+    long sent = 0;
+    while (sent < n) {
+        const double due = t0 + double(sent) / rate;
+        double wait = due - now();
+        if (wait > 0) {
+            timespec ts{time_t(wait), long((wait - double(time_t(wait))) * 1e9)};
+            nanosleep(&ts, nullptr);
+        }
+        // Everything due by now goes out.
+        const long dueCount = std::min(n, long((now() - t0) * rate) + 1);
+        for (; sent < dueCount; ++sent)
+            sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    const double took = now() - t0;
+    close(fd);
+    return double(n) / took;
+}
+
+// The count once it has stopped growing for two seconds (or reached want).
+long settled(LineCounter& c, long before, long want) {
+    long last = c.count();
+    double since = now();
+    while (last - before < want && now() - since < 2.0) {
+        usleep(100000);
+        long n = c.count();
+        if (n != last) {
+            last = n;
+            since = now();
+        }
+    }
+    return last - before;
+}
+
+struct Side {
+    const char* name;
+    uint16_t port;
+    LineCounter counter;
+    double lossless = 0;    // highest rate without loss
+    double firstLoss = 0;   // lowest rate with loss
+    long lostThere = 0;
+    bool done = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    std::vector<double> rates;
+    for (int i = 2; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};
+
+    for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
+                          "/usr/QZ/sockets", "/usr/QZ/log", "/usr/QZ/pids", "/tmp/e2e"})
+        mkdir(d, 0755);
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
+    qztest::writeFile("/usr/QZ/conf/rulesets/e2e.rs", kRuleSet, 0644);
+    qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n", 0644);
+    qztest::writeFile("/tmp/e2e/rules.sec", kSecRules, 0644);
+
+    const uint16_t trapdPort = qztest::freeLoopbackPort();
+    uint16_t anchorPort = qztest::freeLoopbackPort();
+    while (anchorPort == trapdPort) anchorPort = qztest::freeLoopbackPort();
+    pid_t trapd = qztest::startProgram(
+        {qztest::binPath("trapd"), "-p", std::to_string(trapdPort), "-b", "127.0.0.1", "-t", "0"});
+    if (!qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000)) {
+        std::fprintf(stderr, "bench_correlation_e2e: trapd did not start\n");
+        return 1;
+    }
+    pid_t zrcorrd = qztest::startProgram({qztest::binPath("zrcorrd")});
+    if (!qztest::eventually(
+            [] {
+                const std::string log = qztest::readFile("/usr/QZ/log/zrcorrd.log");
+                return log.find("reading traps from trapd") != std::string::npos &&
+                       log.find("rule set e2e.rs running") != std::string::npos;
+            },
+            20000)) {
+        std::fprintf(stderr, "bench_correlation_e2e: zrcorrd did not start reading\n");
+        return 1;
+    }
+    // snmptrapd prints a line a trap, unbuffered into the pipe to SEC.
+    const std::string pipeline = "exec stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
+                                 "-F 'trap %N %w %q %A\\n' udp:127.0.0.1:" +
+                                 std::to_string(anchorPort) +
+                                 " | sec -conf=/tmp/e2e/rules.sec -input=- -log=/dev/null";
+    pid_t anchor = qztest::startProgram({"/bin/sh", "-c", pipeline}, kNetSnmpEnv);
+
+    Side sides[2] = {{"trapd + zrcorrd", trapdPort, LineCounter(kResults)},
+                     {"anchor snmptrapd -f -Lo | SEC", anchorPort, LineCounter(kSecOut)}};
+    // The sample, from snmptrap itself and from the sender, reaches both.
+    const std::string sample = trapBytes("link down on port 7");
+    for (Side& s : sides) {
+        auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(s.port),
+                                     "1.3.6.1.4.1.4242", "10.1.2.3", "6", "17", "12345", "1.3.6.1.2.1.1.5.0", "s",
+                                     "link down on port 7"},
+                                    "", kNetSnmpEnv);
+        if (r.exitCode() != 0) {
+            std::fprintf(stderr, "bench_correlation_e2e: snmptrap failed: %s\n", r.err.c_str());
+            return 1;
+        }
+        sendPaced(s.port, sample, 1, 1);
+        if (!qztest::eventually([&] { return s.counter.count() >= 2; }, 20000)) {
+            std::fprintf(stderr, "bench_correlation_e2e: %s did not pass the sample traps on (snmptrapd, stdbuf and sec "
+                                 "come with tools/setup-deps.sh)\n", s.name);
+            return 1;
+        }
+    }
+    const std::string last = qztest::readFile(kResults);
+    std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
+
+    std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram):\n", seconds,
+                sample.size());
+    for (double rate : rates) {
+        for (Side& s : sides) {
+            if (s.done) continue;
+            const long n = long(rate * seconds);
+            const long before = s.counter.count(), drops0 = udpBufferDrops();
+            const double reached = sendPaced(s.port, sample, n, rate);
+            const long got = settled(s.counter, before, n);
+            const long drops = udpBufferDrops() - drops0;
+            std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate,
+                        reached, got, n, n - got);
+            if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
+            std::printf("\n");
+            if (got >= n) {
+                s.lossless = rate;
+            } else {
+                s.firstLoss = rate;
+                s.lostThere = n - got;
+                s.done = true;
+            }
+        }
+    }
+    for (Side& s : sides) {
+        std::printf("%s: no loss up to %.0f traps/s", s.name, s.lossless);
+        if (s.firstLoss > 0)
+            std::printf(", traps lost from %.0f traps/s (%ld there)\n", s.firstLoss, s.lostThere);
+        else
+            std::printf(", none lost at any rate tried\n");
+    }
+    const bool met = sides[0].lossless >= 5000 && sides[0].lossless >= sides[1].lossless;
+    if (sides[1].lossless > 0)
+        std::printf("ratio of lossless rates zrcorrd/anchor: %.2f", sides[0].lossless / sides[1].lossless);
+    else
+        std::printf("the anchor lost traps at every rate tried");
+    std::printf(" (goal: no loss at 5000 traps/s, and no lower than the anchor)%s\n", met ? "" : "   goal not met");
+    for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);
+    return 0;
+}
