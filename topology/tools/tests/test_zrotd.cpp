@@ -340,4 +340,35 @@ TEST_F(ZrotdDaemon, AFatalSignalEndsWithItsNumber) {
     EXPECT_NE(zrotdLog().find("zrotdMain: Fatal signal (11)"), std::string::npos) << zrotdLog();
 }
 
+// As the station runs it: started by qzstart after dadi, paused and
+// resumed with a trap still sent after, and ended by qzstop.
+TEST_F(ZrotdDaemon, UnderTheProcessManager) {
+    qztest::writeFile("/usr/QZ/conf/qzsuf",
+                      "0:dadi:/usr/QZ/bin/dadi:QZs_YES_START:::::::\n0:zrotd:/usr/QZ/bin/zrotd:QZs_YES_START:::::::\n");
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    auto running = [] {
+        return qztest::runProgram({qztest::binPath("qzstatus")}).out.find("zrotd: running") != std::string::npos;
+    };
+    ASSERT_TRUE(qztest::eventually(running, 20000)) << qztest::readFile("/usr/QZ/log/qzspmd.log") << zrotdLog();
+    EXPECT_EQ(0, qztest::runProgram({qztest::binPath("zrpause")}).exitCode());
+    EXPECT_EQ(0, qztest::runProgram({qztest::binPath("zrresume")}).exitCode());
+    EXPECT_TRUE(running());
+
+    writer_.reset(new TopoMgrSessionAppl(noDataStorageAppl, nullptr, -1, nullptr));
+    ASSERT_EQ(0, GtmGetError());
+    Entry v = vertexWith("managed", 6, gtmCreate, nullptr);
+    ASSERT_EQ(0, writer_->send7603Trap(v));
+    EXPECT_TRUE(logged("\"managed\"")) << qztest::readFile(log_) << zrotdLog();
+    writer_.reset();
+
+    auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    // qzstop returns once the manager has stopped everything.
+    const std::string manager = qztest::readFile("/usr/QZ/log/qzspmd.log");
+    EXPECT_NE(manager.find("zrotd: reports its end: zrotd done"), std::string::npos) << manager;
+    EXPECT_NE(manager.find("ended, exit status 0"), std::string::npos) << manager;
+    EXPECT_NE(zrotdLog().find("zrotd: Daemon ended with no problems."), std::string::npos) << zrotdLog();
+}
+
 }  // namespace
