@@ -72,8 +72,11 @@ struct HostLink {
 
 ParsedFilter* filter_reset(ParsedFilter* filter) {
     if (!filter) {
+        // Nobody else holds the module's own filter, so what it kept from
+        // the check before is freed here rather than lost.
         static ParsedFilter own;
         filter = &own;
+        filter_free_fields(filter);
     }
     std::memset(filter, 0, sizeof *filter);
     filter->valid = 1;
