@@ -99,7 +99,7 @@ zrCorrelationSession* openSession(zrCorrelationCallback callback, void* userData
         called = ch->call("zrcorrd");
     } else {
         std::fputs(" no service defined for correlation in /etc/services. trying port 1666\n", stderr);
-        called = ch->call(1666);
+        called = ch->call(static_cast<int>(htons(1666)));  // the channel takes ports in network order
     }
     if (!called) {
         if (AotDebug.isSet(kApiTrace)) std::fputs(" unable to connect to correlation daemon\n", stderr);
