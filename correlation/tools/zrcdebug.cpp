@@ -2,6 +2,7 @@
 // request message on a connection of its own; no answer is read (the daemon
 // reports in its own log). The exit status tells whether every request was
 // sent.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,10 +68,17 @@ bool sendCorrdRequest(int type, const char* text) {
         delete ch;
         return false;
     }
-    char* parm = new char[100];
-    std::snprintf(parm, 100, "%s", text ? text : "");
+    char parm[100];  // the message takes a copy
+    std::snprintf(parm, sizeof parm, "%s", text ? text : "");
     m->setParameter(static_cast<const char*>(parm), DynamicParm);
     bool sent = m->send(ch) == 0;
+    // The daemon tells who sent a request by the connection's owner, which it
+    // can look up only while the connection lives: hang up once it has (it
+    // closes after each request), or after ten seconds.
+    if (sent) {
+        pollfd p{ch->id(), POLLIN, 0};
+        poll(&p, 1, 10000);
+    }
     delete ch;
     delete m;
     return sent;

@@ -5,6 +5,10 @@
 // /usr/QZ/log/zrcorrd.results. Action nodes are armed: their lines go to
 // actionsvr.
 //
+// The debug client zrcdebug's control requests (map API requests on the same
+// port: debug mask, summary, memory, node statistics, quit) are obeyed from
+// root or group qz on this station alone.
+//
 // Rule sets are taken at start, on SIGHUP and when the directory changes
 // (looked at every heartbeat, once a second); a rule set root may not trust
 // (another owner, writable by others, a link) is refused and logged.
@@ -282,10 +286,11 @@ void onControl(QZdConn* c, const char* msg, size_t len) {
         return;
     }
     int type = a.id();
+    // One request a connection: the client waits for the close.
+    qzdCloseAfterOutput(c);
     if (!who.userKnown || !who.trusted) {
         qzdLog("control request %d from %s refused: only root or group qz on this station", type,
                who.describe().c_str());
-        qzdClose(c);
         return;
     }
     const char* text = nullptr;
