@@ -193,8 +193,13 @@ Node* allocNode() {
 }
 
 void freeSubtree(Node* node) {
+    // Most failed alternatives hold no child: nothing to walk, nothing to allocate.
+    bool any = false;
+    for (const Item& it : node->items) any = any || it.child;
+    if (!any) return;
     State& s = state();
-    std::vector<Node*> todo;
+    static std::vector<Node*> todo;  // kept: the walk runs on every failed alternative
+    todo.clear();
     for (Item& it : node->items)
         if (it.child) {
             todo.push_back(it.child);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -289,16 +290,19 @@ int zrFilterListRules(const char* path, FilterRuleNode** list) {
     int fd = ::open(path, openFlagsFor(O_RDONLY));
     if (fd < 0) return errno == ENOENT ? ZRFILTER_NO_FILE : ZRFILTER_ACCESS;
     std::string text;
-    char buf[65536];
+    struct stat fsb;
+    if (::fstat(fd, &fsb) == 0 && fsb.st_size > 0) text.reserve(static_cast<size_t>(fsb.st_size));
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        size_t have = text.size();
+        text.resize(have + 65536);
+        ssize_t n = ::read(fd, &text[have], 65536);
+        text.resize(have + (n > 0 ? static_cast<size_t>(n) : 0));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
             return ZRFILTER_ACCESS;
         }
         if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     if (text.empty()) return ZRFILTER_EMPTY;
@@ -308,12 +312,15 @@ int zrFilterListRules(const char* path, FilterRuleNode** list) {
     if (starts.empty()) return ZRFILTER_FORMAT;
     // A rule is listed at its name's last occurrence: the last rule whose
     // name line is exactly that name.
-    std::unordered_map<std::string, size_t> lastExact;
-    std::vector<std::string> words(starts.size());
+    std::unordered_map<std::string_view, size_t> lastExact;
+    lastExact.reserve(starts.size());
+    std::vector<std::string_view> words(starts.size());
+    const size_t nameLength = std::strlen(kName);
     for (size_t i = 0; i < starts.size(); ++i) {
-        words[i] = ruleWord(text, starts[i]);
-        size_t after = starts[i] + std::strlen(kName) + words[i].size();
-        if (after < text.size() && text[after] == '\n') lastExact[words[i]] = i;
+        size_t from = starts[i] + nameLength, to = from;
+        while (to < text.size() && text[to] != ' ' && text[to] != '\t' && text[to] != '\n') ++to;
+        words[i] = std::string_view(text.data() + from, to - from);
+        if (to < text.size() && text[to] == '\n') lastExact[words[i]] = i;
     }
     FilterRuleNode** tail = list;
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -327,7 +334,7 @@ int zrFilterListRules(const char* path, FilterRuleNode** list) {
         bool has = ruleDescription(text, starts[i], end, &description);
         auto* node = static_cast<FilterRuleNode*>(std::calloc(1, sizeof(FilterRuleNode)));
         if (!node) return ZRFILTER_MEMORY;
-        node->name = copyOf(words[i]);
+        node->name = copyOf(std::string(words[i]));
         node->description = has ? copyOf(description) : nullptr;
         *tail = node;
         tail = &node->next;

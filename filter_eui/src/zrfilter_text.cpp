@@ -16,8 +16,10 @@ size_t findText(const std::string& text, const std::string& what, size_t from, s
     if (end > text.size()) end = text.size();
     if (what.empty() || from > end || end - from < what.size()) return std::string::npos;
     if (MB_CUR_MAX == 1) {
-        size_t at = text.find(what, from);
-        return at == std::string::npos || at + what.size() > end ? std::string::npos : at;
+        // Within the range alone: a keyword missing from a rule costs the
+        // rule, not the rest of the file.
+        const void* at = memmem(text.data() + from, end - from, what.data(), what.size());
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
     }
     // Only where a single-byte character stands; multi-byte characters are
     // stepped over whole and a byte that does not decode counts as one.
