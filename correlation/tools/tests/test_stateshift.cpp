@@ -126,3 +126,44 @@ TEST_F(StateShift, AFailingWriteLeavesTheHistoryWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule set whose action runs StateShift: a trap through trapd, zrcorrd and
+// actionsvr moves the node's history. (The set-state node that passes the
+// event's agent comes with the correlation actions; the action here names
+// the node itself.)
+const char kRuleSet[] =
+    "R RuleSet E\n"
+    "state 0\n"
+    "E Enterprise A\n"
+    "\"\" 1.3.6.1.4.1.4242 \"\"\n"
+    "A Action\n"
+    "\"StateShift router7 critical\" shift\n";
+
+TEST_F(StateShift, RunByTheActionServerFromARuleSet) {
+    setHistory("router7", {"normal"});
+    for (const char* d : {"/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets", "/usr/QZ/sockets",
+                          "/usr/QZ/log", "/usr/QZ/pids"})
+        mkdir(d, 0755);
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
+    qztest::writeFile("/usr/QZ/conf/rulesets/state.rs", kRuleSet, 0644);
+    uint16_t port = qztest::freeLoopbackPort();
+    pid_t trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(port), "-b", "127.0.0.1", "-t", "0"});
+    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/trapd.socket", 20000));
+    pid_t actionsvr = qztest::startProgram({qztest::binPath("actionsvr")});
+    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/actionsvr.socket", 20000));
+    pid_t zrcorrd = qztest::startProgram({qztest::binPath("zrcorrd")});
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/zrcorrd.log").find("reading traps from trapd") != std::string::npos; },
+        20000));
+    auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port),
+                                 "1.3.6.1.4.1.4242", "10.0.0.1", "6", "1", "0"},
+                                "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
+    ASSERT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_TRUE(qztest::eventually([] { return history("router7") == "critical,normal,-,-,-|1"; }, 20000))
+        << history("router7") << "\n" << qztest::readFile("/usr/QZ/log/actionsvr.log");
+    for (pid_t p : {zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
+}
+
+}  // namespace
