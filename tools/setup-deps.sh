@@ -13,7 +13,7 @@ PACKAGES="
   libsqlite3-dev libpq-dev sqlite3 postgresql
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
-  bison flex
+  bison flex peg
   ksh93u+m
   graphviz xtrace
   snmpd snmp snmptrapd libsnmp-dev sec

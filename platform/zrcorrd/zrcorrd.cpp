@@ -5,6 +5,10 @@
 // /usr/QZ/log/zrcorrd.results. Action nodes are armed: their lines go to
 // actionsvr.
 //
+// The debug client zrcdebug's control requests (map API requests on the same
+// port: debug mask, summary, memory, node statistics, quit) are obeyed from
+// root or group qz on this station alone.
+//
 // Rule sets are taken at start, on SIGHUP and when the directory changes
 // (looked at every heartbeat, once a second); a rule set root may not trust
 // (another owner, writable by others, a link) is refused and logged.
@@ -265,7 +269,80 @@ void reply(QZdConn* c, int code) {
     qzdSend(c, bytes.data(), bytes.size());
 }
 
+// ---- control requests ----------------------------------------------------------------
+
+enum { kMemory = 200, kQuit = 201, kDebug = 202, kNodeStats = 203, kSummary = 204 };
+
+// The debug client's requests, map API request messages on the same port.
+// Only root or a member of group qz on this station is obeyed: the uid is
+// the kernel's (SO_PEERCRED, or the owner of a loopback socket), never
+// anything the message says.
+void onControl(QZdConn* c, const char* msg, size_t len) {
+    const QZdPeer& who = qzdPeer(c);
+    _APiMsg a;
+    if (qzdDecodeMsg(msg, len, a) != 0) {
+        qzdLog("%s sent a control request that does not decode; closed", who.describe().c_str());
+        qzdClose(c);
+        return;
+    }
+    int type = a.id();
+    // One request a connection: the client waits for the close.
+    qzdCloseAfterOutput(c);
+    if (!who.userKnown || !who.trusted) {
+        qzdLog("control request %d from %s refused: only root or group qz on this station", type,
+               who.describe().c_str());
+        return;
+    }
+    const char* text = nullptr;
+    if (a.getFirstParameter(text) != 0) text = nullptr;
+    switch (type) {
+    case kDebug: {
+        char* end = nullptr;
+        long mask = text ? std::strtol(text, &end, 16) : 0;
+        if (!text || end == text || *end) {
+            qzdLog("debug request from %s with mask \"%s\" refused: not a hexadecimal number", who.describe().c_str(),
+                   text ? text : "");
+            break;
+        }
+        AotDebug = static_cast<int32_t>(mask);
+        qzdLog("debug mask set to 0x%lx by %s", static_cast<unsigned long>(mask), who.describe().c_str());
+        break;
+    }
+    case kSummary:
+    case kMemory:
+    case kNodeStats: {
+        const char* what = type == kSummary ? "summary" : type == kMemory ? "memory" : "node statistics";
+        std::string names;
+        for (const auto& [name, rs] : running) names += (names.empty() ? "" : " ") + name;
+        qzdLog("%s for %s: %zu rule sets running (%s), %zu clients registered, debug mask 0x%x", what,
+               who.describe().c_str(), running.size(), names.c_str(), clients.size(),
+               static_cast<unsigned>(AotDebug.value()));
+        break;
+    }
+    case kQuit:
+        qzdLog("quit requested by %s", who.describe().c_str());
+        qzdStop(0);
+        break;
+    default:
+        qzdLog("control request %d from %s is not served", type, who.describe().c_str());
+        break;
+    }
+}
+
+// The kind word of a channel header: requests (the debug client's) and the
+// engine's plain messages share the port.
+bool isControlRequest(const char* msg, size_t len) {
+    if (len < size_t(QZW_MSG_HEADER_SIZE)) return false;
+    uint32_t kind;
+    std::memcpy(&kind, msg + 8, 4);
+    return ntohl(kind) == uint32_t(QZW_KIND_REQUEST);
+}
+
 void onClientMessage(QZdConn* c, const char* msg, size_t len) {
+    if (isControlRequest(msg, len)) {
+        onControl(c, msg, len);
+        return;
+    }
     _ESEMsg m;
     if (m.decode(msg, len) != 0) {
         qzdLog("%s sent bytes that are no message; closed", qzdPeer(c).describe().c_str());
