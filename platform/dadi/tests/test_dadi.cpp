@@ -22,18 +22,8 @@ namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
 
+using gtmtest::graph;
 using gtmtest::vertex;
-
-Entry graph(const std::string& name, gtmNotification notif) {
-    Entry e;
-    e.setTableId(graphTableId);
-    e.setNameBinding(_GRAPH_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().graphEntry.graphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
-    e.getRow().graphEntry.graphName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
-    return e;
-}
 
 // A member row: the vertex as a component of the graph.
 Entry member(const std::string& graphName, const std::string& vertexName, gtmNotification notif) {

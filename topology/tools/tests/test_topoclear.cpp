@@ -4,7 +4,6 @@
 #include "conv_store.h"
 #include "qdl.h"
 #include "qztest.h"
-#include "qzwdb.h"
 #include "require.h"
 
 #include <gtest/gtest.h>
@@ -186,16 +185,9 @@ TEST(TopoclearRefusals, RefusesWhileTheTopologyDaemonAnswers) {
     ASSERT_TRUE(store.setUp()) << store.error() << store.skip();
     ASSERT_EQ(store.sql(kFill).exitCode(), 0);
     auto before = store.rowCounts();
-    ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-    unsetenv("TOPM_SERVER");
-    unsetenv("TOPM_PORT");
-    ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-    qztest::RunResult fields =
-        qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
-    ASSERT_EQ(0, fields.status) << fields.out << fields.err;
-    pid_t daemon = qztest::startProgram({qztest::binPath("qztopmd")});
-    ASSERT_GT(daemon, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/TOPM.s", 20000));
+    std::string why;
+    pid_t daemon = convtest::startTopologyDaemon(&why);
+    ASSERT_GT(daemon, 0) << why;
     for (std::vector<std::string> args : {std::vector<std::string>{"-C"}, std::vector<std::string>{"-x"}}) {
         qztest::RunResult r = topoclear(args);
         EXPECT_EQ(r.exitCode(), 1);

@@ -23,6 +23,8 @@
 
 namespace {
 
+using gtmtest::graph;
+
 const char kSocket[] = "/usr/QZ/sockets/gtm.socket";
 const char kShortUsage[] =
     "\nUse topodump as described below:\n\n\ttopodump -h  or\n\ttopodump [-g <filename>]  or\n"
@@ -32,30 +34,6 @@ const char kShortUsage[] =
 qztest::RunResult topodump(std::vector<std::string> args) {
     args.insert(args.begin(), qztest::binPath("topodump"));
     return qztest::runProgram(args, "", {}, 60000);
-}
-
-Entry graph(const std::string& name, gtmNotification notif) {
-    Entry e;
-    e.setTableId(graphTableId);
-    e.setNameBinding(_GRAPH_NAME_BINDING);
-    e.setNotifId(notif);
-    e.setValidAttributes(0x3);
-    e.getRow().graphEntry.graphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
-    e.getRow().graphEntry.graphName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
-    return e;
-}
-
-// The text a list prints as, through the writers topodump uses.
-template <typename Write>
-std::string printed(Write write) {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    write(f);
-    fclose(f);
-    std::string s(buf, len);
-    free(buf);
-    return s;
 }
 
 // topodump in watch mode with its standard input and output on pipes.
@@ -159,7 +137,7 @@ protected:
             q.setTableId(id);
             EntryLst rows;
             t.queryEntry(q, rows, gtmQueryTable);
-            text += printed([&](FILE* f) { EntryConsole::printList(rows, f); });
+            text += gtmtest::captured([&](FILE* f) { EntryConsole::printList(rows, f); });
         }
         return text;
     }

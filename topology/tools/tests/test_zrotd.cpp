@@ -44,17 +44,6 @@ Entry vertexWith(const char* name, long protocol, gtmNotification n, const char*
     return e;
 }
 
-Entry graphWith(const char* protocol, const char* name, gtmNotification n) {
-    Entry e;
-    e.setTableId(graphTableId);
-    e.setNameBinding(_GRAPH_NAME_BINDING);
-    e.setNotifId(n);
-    e.setValidAttributes(0x3);
-    e.getRow().graphEntry.graphProtocol = new OctetString(protocol);
-    e.getRow().graphEntry.graphName = new OctetString(name);
-    return e;
-}
-
 Entry arcWith(long binding, gtmNotification n) {
     Entry e;
     e.setTableId(arcTableId);
@@ -90,9 +79,9 @@ TEST(ZrotdTraps, EachNotificationBuildsItsTrap) {
                      {"1.1.1.50 i 1", "1.1.1.2 i 9", "1.1.1.3 s b", "3.0.0.0 i 0", "3.0.0.0 i 0", "3.0.0.0 i 0"}});
     cases.push_back({"an attribute change gets code 0", vertexWith("b", 9, gtmAVC, nullptr), 0,
                      {"1.1.1.50 i 1", "1.1.1.2 i 9", "1.1.1.3 s b", "3.0.0.0 i 0", "3.0.0.0 i 0", "3.0.0.0 i 0"}});
-    cases.push_back({"graph with an empty protocol", graphWith("", "net", gtmCreate), 0x70000033,
+    cases.push_back({"graph with an empty protocol", gtmtest::graph("net", gtmCreate, ""), 0x70000033,
                      {"4.1.1.50 i 0", "4.1.1.3 s net", "3.0.0.0 i 0", "3.0.0.0 i 0", "3.0.0.0 i 0"}});
-    cases.push_back({"graph deleted", graphWith("1.3.6.1.4.1.99.13.1", "net", gtmDelete), 0x70000034,
+    cases.push_back({"graph deleted", gtmtest::graph("net", gtmDelete), 0x70000034,
                      {"4.1.1.50 i 0", "4.1.1.2 s 1.3.6.1.4.1.99.13.1", "4.1.1.3 s net", "3.0.0.0 i 0", "3.0.0.0 i 0",
                       "3.0.0.0 i 0"}});
     cases.push_back({"arc graph to vertex: A as text, Z as a number", arcWith(5, gtmCreate), 0x70000035,
@@ -174,7 +163,7 @@ TEST(ZrotdTraps, TheReaderTakesATrapBackIntoItsText) {
     std::vector<Case> cases;
     cases.push_back({"vertex", vertexWith("alpha", 6, gtmCreate, "rack 4"),
                      "\nVertex Protocol.....: 6\nVertex Name.........: alpha\nDetails Information.: rack 4\n"});
-    cases.push_back({"graph", graphWith("1.3.6.1.4.1.99.13.1", "net", gtmCreate),
+    cases.push_back({"graph", gtmtest::graph("net", gtmCreate),
                      "\nGraph Protocol......: 1.3.6.1.4.1.99.13.1\nGraph Name..........: net\n"});
     cases.push_back({"arc", arcWith(5, gtmCreate),
                      "\nEndpoint A Protocol.: 1.3.6.1.4.1.99.1 (Graph)\nEndpoint A Name.....: a-end\n"
@@ -291,7 +280,7 @@ TEST_F(ZrotdDaemon, NotificationsBecomeTrapsThatSnmptrapdReceives) {
     // trap: the next trap seen is the graph's.
     Entry label = gtmtest::vertex("alpha", gtmAVC);
     ASSERT_EQ(0, writer_->send7603Trap(label));
-    Entry g = graphWith("1.3.6.1.4.1.99.13.1", "campus", gtmCreate);
+    Entry g = gtmtest::graph("campus", gtmCreate);
     ASSERT_EQ(0, writer_->send7603Trap(g));
     ASSERT_TRUE(logged("TRAP .1.3.6.1.4.1.2.6.3 6 .1879048243 ")) << qztest::readFile(log_);
     all = qztest::readFile(log_);

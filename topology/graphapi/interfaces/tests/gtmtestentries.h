@@ -34,6 +34,19 @@ inline Entry vertex(const std::string& name, gtmNotification notif = gtmCreate, 
     return e;
 }
 
+// A graph entry carrying its index (protocol and name).
+inline Entry graph(const std::string& name, gtmNotification notif = gtmCreate,
+                   const std::string& protocol = "1.3.6.1.4.1.99.13.1") {
+    Entry e;
+    e.setTableId(graphTableId);
+    e.setNameBinding(_GRAPH_NAME_BINDING);
+    e.setNotifId(notif);
+    e.setValidAttributes(0x3);
+    e.getRow().graphEntry.graphProtocol = new OctetString(protocol.data(), static_cast<unsigned>(protocol.size()));
+    e.getRow().graphEntry.graphName = new OctetString(name.data(), static_cast<unsigned>(name.size()));
+    return e;
+}
+
 // An arc between two vertices, by its endpoints and index.
 inline Entry arc(const std::string& a, const std::string& z, long index, gtmNotification notif = gtmCreate) {
     Entry e;

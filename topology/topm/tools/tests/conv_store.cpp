@@ -1,5 +1,7 @@
 #include "conv_store.h"
 
+#include "qzwdb.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,31 @@ std::string SqlStore::refuseInsertTrigger(const std::string& table, const std::s
            "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql;\n"
            "CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (NEW.objid = '" +
            objid + "') EXECUTE FUNCTION refuse_" + table + "();";
+}
+
+pid_t startTopologyDaemon(std::string* why) {
+    if (!qztest::overlayGroup("qz", 4343)) {
+        *why = "cannot give the test a group qz";
+        return -1;
+    }
+    unsetenv("TOPM_SERVER");
+    unsetenv("TOPM_PORT");
+    if (QZwDbMakeDbDir("default") != 0) {
+        *why = "cannot make the default object database";
+        return -1;
+    }
+    qztest::RunResult fields =
+        qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
+    if (fields.status != 0) {
+        *why = "qzw_fields: " + fields.out + fields.err;
+        return -1;
+    }
+    pid_t daemon = qztest::startProgram({qztest::binPath("qztopmd")});
+    if (daemon <= 0 || !qztest::waitForUnixSocket("/usr/QZ/sockets/TOPM.s", 20000)) {
+        *why = "qztopmd did not come up";
+        return -1;
+    }
+    return daemon;
 }
 
 qztest::RunResult qztopoconv(const std::vector<std::string>& args, const std::string& dbname) {

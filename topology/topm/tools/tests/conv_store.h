@@ -8,6 +8,8 @@
 #include "qzpgserver.h"
 #include "qztest.h"
 
+#include <sys/types.h>
+
 #include <map>
 #include <ostream>
 #include <memory>
@@ -58,6 +60,11 @@ private:
 
 // The configuration files that name an instance (qdl.conf, dbconf.dat).
 void writeConfiguration(const std::string& instanceLine);
+
+// qztopmd started on the default object database (fields loaded), its
+// socket up: the daemon the tools refuse to run beside. Its pid, or -1 with
+// what failed in *why.
+pid_t startTopologyDaemon(std::string* why);
 
 // qztopoconv with the arguments, TOPM_DATABASE set to the private store's
 // name.

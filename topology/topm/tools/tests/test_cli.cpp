@@ -2,6 +2,7 @@
 // standard output and standard error, and the exit statuses of runs that
 // stop before the relational store is needed.
 #include "conv_fixture.h"
+#include "conv_store.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "topo_handle.h"
@@ -103,17 +104,9 @@ TEST(QztopoconvCli, OneLeftOverWordIsIgnored) {
 // topology, so it refuses to run while the daemon answers, and runs once the
 // daemon is stopped.
 TEST(QztopoconvCli, RefusesWhileTheTopologyDaemonAnswers) {
-    ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-    unsetenv("TOPM_SERVER");
-    unsetenv("TOPM_PORT");
-    ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-    qztest::RunResult fields =
-        qztest::runProgram({qztest::binPath("qzw_fields"), "-c", QZ_SOURCE_DIR "/platform/qzw_fields/base.fields"});
-    ASSERT_EQ(0, fields.status) << fields.out << fields.err;
-
-    pid_t daemon = qztest::startProgram({qztest::binPath("qztopmd")});
-    ASSERT_GT(daemon, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/TOPM.s", 20000));
+    std::string why;
+    pid_t daemon = convtest::startTopologyDaemon(&why);
+    ASSERT_GT(daemon, 0) << why;
     const char kRefusal[] = "run qzstop first.\n";
     for (const char* direction : {"-R", "-F"}) {
         SCOPED_TRACE(direction);
