@@ -1,0 +1,195 @@
+// The trap-daemon transport for real: net-snmp's snmptrap sends topology
+// traps to a running trapd, and the transport turns each into its entry.
+#include <unistd.h>
+
+#include "tmstransptrapd.h"
+#include "trapd_fixture.h"
+#include "trapsamples.h"
+
+using namespace traptest;
+
+namespace {
+
+std::string dotted(const std::vector<ObjectID>& oid) {
+    std::string s;
+    for (ObjectID o : oid) s += "." + std::to_string(o);
+    return s;
+}
+
+class TranspTrapdTest : public TrapdTest {
+protected:
+    void TearDown() override {
+        transport_.reset();
+        TrapdTest::TearDown();
+    }
+
+    void open() {
+        startTrapd();
+        transport_.reset(new TMSTranspTrapd);
+        ASSERT_EQ(0, GtmGetError());
+        ASSERT_GE(transport_->getSocketId(), 0);
+        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 20000));
+    }
+
+    // snmptrap -v1 with the given generic and specific numbers and
+    // variables (name, type letter, value).
+    void send(int generic, uint32_t specific, const std::vector<std::vector<std::string>>& vars,
+              const std::string& community = "public") {
+        std::vector<std::string> argv = {"/usr/bin/snmptrap", "-v1", "-c", community,
+                                         "127.0.0.1:" + std::to_string(udpPort_), ".1.3.6.1.4.1.2.5.3", "10.1.2.3",
+                                         std::to_string(generic), std::to_string(specific), "100"};
+        for (const auto& v : vars) argv.insert(argv.end(), v.begin(), v.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+    }
+
+    // Receives until an entry or an error comes; the entry is the caller's.
+    std::unique_ptr<Entry> next(gtmReturnCode* error = nullptr) {
+        Entry* e = nullptr;
+        gtmReturnCode rc = 0;
+        bool got = qztest::eventually(
+            [&] {
+                GtmError(0, "");
+                rc = transport_->recv7603Notif(e);
+                return e != nullptr || rc != 0;
+            },
+            20000);
+        EXPECT_TRUE(got) << "no trap came";
+        if (error) *error = rc;
+        return std::unique_ptr<Entry>(e);
+    }
+
+    std::unique_ptr<TMSTranspTrapd> transport_;
+};
+
+const std::vector<std::string> I(const std::vector<ObjectID>& o, long v) { return {dotted(o), "i", std::to_string(v)}; }
+const std::vector<std::string> S(const std::vector<ObjectID>& o, const std::string& v) { return {dotted(o), "s", v}; }
+const std::vector<std::string> O(const std::vector<ObjectID>& o, const std::string& v) { return {dotted(o), "o", v}; }
+
+TEST_F(TranspTrapdTest, TopologyTrapsBecomeTheirEntries) {
+    open();
+    // Nothing waiting: no entry and no error.
+    Entry* none = reinterpret_cast<Entry*>(1);
+    GtmError(0, "");
+    EXPECT_EQ(0, transport_->recv7603Notif(none));
+    EXPECT_EQ(nullptr, none);
+
+    send(6, 0x70000001, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "router-1"), S(column(VERTEX, 4), "label")});
+    gtmReturnCode rc = 0;
+    auto e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(vertexTableId, e->getTableId());
+    EXPECT_EQ(gtmDelete, e->getNotifId());
+    EXPECT_EQ(0x3u, e->getValidAttributes());
+    EXPECT_EQ(VERTEX_NAME_BINDING, e->getNameBinding());
+    EXPECT_EQ("router-1", text(e->getRow().vertexEntry.vertexName));
+
+    send(6, 0x7000000E, {O(column(ARC, 4), ".1.3.6.1.4.1.9.2147483648"), S(column(ARC, 5), "campus"),
+                         I(column(ARC, 7), 3), S(column(ARC, 8), "router-1"), I(column(ARC, 9), 0)});
+    e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(ARC_GRAPH_VERTEX_NAME_BINDING, e->getNameBinding());
+    EXPECT_EQ("1.3.6.1.4.1.9.2147483648", text(e->getRow().arcEntry.aEndpointProtocol.graph));
+
+    // An arc naming only its A protocol is refused.
+    send(6, 0x7000000E, {O(column(ARC, 4), ".1.3.6"), S(column(ARC, 5), "g"), I(column(ARC, 9), 0)});
+    e = next(&rc);
+    EXPECT_EQ(nullptr, e);
+    EXPECT_EQ(0xE800000Bu, static_cast<uint32_t>(rc));
+
+    // The six endpoint-kind slots start again after a trap that set the
+    // next serial element's.
+    send(6, 0x7000000B, {I(column(ULCONN, 2), 3), S(column(ULCONN, 3), "v"), I(column(ULCONN, 4), 0),
+                         O(column(ULCONN, 7), ".1.3.4"), O(column(ULCONN, 11), ".1.3.6")});
+    e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(SIMPLE_CONN_GRAPH_NAME_BINDING, e->getRow().ulConnectionEntry.nextSerialNameBinding);
+    for (int k = 0; k < ENDPOINT_KIND_SLOTS; k++) EXPECT_EQ(0, endpointKinds[k]) << "slot " << k;
+
+    // A status trap leaves the partner binding out.
+    send(6, 0x70000009, {I(column(SCONN, 3), 3), S(column(SCONN, 4), "v"), I(column(SCONN, 5), 0),
+                         I(column(SCONN, 14), 1)});
+    e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(0x807u, e->getValidAttributes());
+
+    // A member arc addressed by its index alone.
+    send(6, 0x70000019, {O(column(MAGRAPH, 2), ".1.3"), S(column(MAGRAPH, 3), "g"), I(column(MAGRAPH, 4), 4)});
+    e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(0x17u, e->getValidAttributes());
+    EXPECT_EQ(0, e->getRow().maGraphEntry.maNameBinding);
+
+    // The unknown table's number.
+    send(6, 0x7000000D, {I(column(VERTEX, 2), 3)});
+    e = next(&rc);
+    EXPECT_EQ(nullptr, e);
+    EXPECT_EQ(0xC8000006u, static_cast<uint32_t>(rc));
+}
+
+TEST_F(TranspTrapdTest, TrapsOfOtherNumbersNeverArrive) {
+    open();
+    send(6, 0x70000025, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "past the table")});
+    send(6, 0x6FFFFFFF, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "before the table")});
+    send(2, 0, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "a link down")});
+    send(6, 0x70000000, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "wanted")});
+    gtmReturnCode rc = 0;
+    auto e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ("wanted", text(e->getRow().vertexEntry.vertexName));
+    // trapd sends in order, so the others were passed over before it.
+    Entry* more = nullptr;
+    GtmError(0, "");
+    EXPECT_EQ(0, transport_->recv7603Notif(more));
+    EXPECT_EQ(nullptr, more);
+}
+
+TEST_F(TranspTrapdTest, OversizedAndCrowdedTrapsAreReadWithinTheirRoom) {
+    open();
+    // 41 variables: the 41st, a label, is not read.
+    std::vector<std::vector<std::string>> vars = {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "crowded")};
+    for (int i = 0; i < 38; i++) vars.push_back(S(column(9, 9, 9), "x"));
+    vars.push_back(S(column(VERTEX, 4), "the 41st"));
+    send(6, 0x70000000, vars);
+    gtmReturnCode rc = 0;
+    auto e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ(0x3u, e->getValidAttributes());
+
+    // A community and a name longer than the decoded trap holds: the trap
+    // is refused whole, never cut to name another row.
+    send(6, 0x70000000, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "long community")}, std::string(200, 'c'));
+    send(6, 0x70000000, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), std::string(600, 'n'))});
+    send(6, 0x70000000, {I(column(VERTEX, 2), 3), S(column(VERTEX, 3), "after")});
+    e = next(&rc);
+    ASSERT_NE(nullptr, e) << std::hex << rc;
+    EXPECT_EQ("after", text(e->getRow().vertexEntry.vertexName));
+}
+
+TEST_F(TranspTrapdTest, AStoppedTrapdGivesTheReceiveError) {
+    open();
+    ASSERT_EQ(0, kill(pid_, SIGTERM));
+    qztest::waitExit(pid_, 20000);
+    pid_ = -1;
+    gtmReturnCode rc = 0;
+    auto e = next(&rc);
+    EXPECT_EQ(nullptr, e);
+    EXPECT_EQ(0xC8000004u, static_cast<uint32_t>(rc));
+}
+
+TEST(TranspTrapdAlone, WithoutTrapdThereIsNoSessionAndEveryReceiveSaysSo) {
+    unlink(QZ_TRAPD_SOCKET);
+    GtmError(0, "");
+    TMSTranspTrapd t;
+    EXPECT_EQ(0xE8000002u, static_cast<uint32_t>(GtmGetError()));
+    EXPECT_EQ(-1, t.getSocketId());
+    Entry* untouched = reinterpret_cast<Entry*>(1);
+    GtmError(0, "");
+    EXPECT_EQ(0xE800000Du, static_cast<uint32_t>(t.recv7603Notif(untouched)));
+    EXPECT_EQ(reinterpret_cast<Entry*>(1), untouched);
+    Entry* index = reinterpret_cast<Entry*>(1);
+    EXPECT_EQ(0, t.recvIndex(index));
+    EXPECT_EQ(nullptr, index);
+}
+
+}  // namespace
