@@ -127,6 +127,11 @@ bool varValue2AttrValue(const SnmpVarBindEMS& var, const AttrOidDescr& record) {
         }
         OctetString* s = new (std::nothrow) OctetString(reinterpret_cast<const char*>(var.val.string),
                                                         static_cast<unsigned int>(n));
+        // A string whose bytes could not be kept would name another row.
+        if (s != nullptr && n > 0 && s->getStrPtr() == nullptr) {
+            delete s;
+            s = nullptr;
+        }
         if (s == nullptr) {
             GtmError(gtmCode(GTM_MEMORY_ERROR), "TMSTranspTrapd::varValue2AttrValue");
             return false;
@@ -154,6 +159,10 @@ bool varValue2AttrValue(const SnmpVarBindEMS& var, const AttrOidDescr& record) {
         int len = oid2Text(text, var.val.objid, n);
         OctetString* s = len < 0 ? nullptr : new (std::nothrow) OctetString(text, static_cast<unsigned int>(len));
         delete[] text;
+        if (s != nullptr && len > 0 && s->getStrPtr() == nullptr) {
+            delete s;
+            s = nullptr;
+        }
         if (s == nullptr) {
             GtmError(gtmCode(GTM_MEMORY_ERROR), "TMSTranspTrapd::varValue2AttrValue");
             return false;
