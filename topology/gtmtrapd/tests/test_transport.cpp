@@ -2,6 +2,9 @@
 // traps to a running trapd, and the transport turns each into its entry.
 #include <unistd.h>
 
+#include "gtmgetreply.h"
+#include "gtmgetscoped.h"
+#include "gtmtrapmethod.h"
 #include "tmstransptrapd.h"
 #include "trapd_fixture.h"
 #include "trapsamples.h"
@@ -175,6 +178,114 @@ TEST_F(TranspTrapdTest, AStoppedTrapdGivesTheReceiveError) {
     auto e = next(&rc);
     EXPECT_EQ(nullptr, e);
     EXPECT_EQ(0xC8000004u, static_cast<uint32_t>(rc));
+}
+
+// Every row of the model as its get reply prints: the four tables whose
+// rows the model keeps.
+std::vector<std::string> modelRows() {
+    std::vector<std::string> rows;
+    struct Table {
+        tableIds id;
+        EntryLst* (*get)(Entry&, Top*);
+    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {simpleConnTableId, GetSimpleConnection},
+                  {arcTableId, GetArc}};
+    for (const Table& t : tables) {
+        Entry request;
+        request.setTableId(t.id);
+        request.setNotifId(gtmGet);
+        GetScoped search(&_rootName);
+        Entry* index = nullptr;
+        Top* instance = nullptr;
+        for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
+            std::unique_ptr<Entry> owned(index);
+            EntryLst* replies = t.get(*index, instance);
+            if (replies == nullptr) {
+                rows.push_back("no reply");
+                continue;
+            }
+            ObjectLstIter it(replies);
+            while (Entry* r = static_cast<Entry*>(it++)) {
+                dataType kinds[ROW_SLOTS];
+                int n = gtmResolveSlots(r->getTableId(), r->getNameBinding(), r->getRow(), kinds);
+                std::string line = std::to_string(r->getTableId()) + " " + std::to_string(r->getNameBinding());
+                for (int i = 0; i < n; i++) {
+                    if (!(r->getValidAttributes() & (1u << i))) continue;
+                    line += " " + std::to_string(i) + "=" +
+                            (gtmIsStringKind(kinds[i]) ? text(r->getRow().slot[i].str)
+                                                        : std::to_string(r->getRow().slot[i].num));
+                }
+                rows.push_back(line);
+            }
+            CleanEntryLst(replies);
+        }
+    }
+    return rows;
+}
+
+TEST_F(TranspTrapdTest, EntriesOfTrapsBuildTheModelTheSameRowsSentAsEntriesBuild) {
+    open();
+    send(6, 0x70000015, {O(column(GRAPH, 2), ".1.3.6.1.4.1.9"), S(column(GRAPH, 3), "campus"),
+                         S(column(GRAPH, 12), "Campus")});
+    send(6, 0x70000000, {I(column(VERTEX, 2), 6), S(column(VERTEX, 3), "r1"), I(column(VERTEX, 1), 3),
+                         S(column(VERTEX, 4), "Router one")});
+    send(6, 0x70000000, {I(column(VERTEX, 2), 6), S(column(VERTEX, 3), "r2")});
+    send(6, 0x7000000E, {I(column(ARC, 4), 6), S(column(ARC, 5), "r1"), O(column(ARC, 7), ".1.3.6.1.4.1.9"),
+                         S(column(ARC, 8), "campus"), I(column(ARC, 9), 0), S(column(ARC, 2), "uplink")});
+    send(6, 0x70000007, {I(column(SCONN, 3), 6), S(column(SCONN, 4), "r1"), I(column(SCONN, 5), 0),
+                         S(column(SCONN, 6), "port 0"), I(column(SCONN, 8), 6), S(column(SCONN, 9), "r2")});
+    for (int i = 0; i < 5; i++) {
+        gtmReturnCode rc = 0;
+        auto e = next(&rc);
+        ASSERT_NE(nullptr, e) << std::hex << rc;
+        EXPECT_EQ(0, TrapToMethod(*e)) << "trap " << i;
+    }
+    std::vector<std::string> fromTraps = modelRows();
+    _rootName.removeSubtree();
+
+    auto entry = [](tableIds t, nameBinding7603Type b, attributeBitmap mask) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(t);
+        e->setNotifId(gtmCreate);
+        e->setNameBinding(b);
+        e->setValidAttributes(mask);
+        return e;
+    };
+    auto str = [](const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); };
+    std::vector<std::unique_ptr<Entry>> sent;
+    sent.push_back(entry(graphTableId, GRAPH_NAME_BINDING, 0x803));
+    sent.back()->getRow().graphEntry.graphProtocol = str("1.3.6.1.4.1.9");
+    sent.back()->getRow().graphEntry.graphName = str("campus");
+    sent.back()->getRow().graphEntry.label = str("Campus");
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0xF));
+    sent.back()->getRow().vertexEntry.vertexProtocol = 6;
+    sent.back()->getRow().vertexEntry.vertexName = str("r1");
+    sent.back()->getRow().vertexEntry.type = 3;
+    sent.back()->getRow().vertexEntry.label = str("Router one");
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x3));
+    sent.back()->getRow().vertexEntry.vertexProtocol = 6;
+    sent.back()->getRow().vertexEntry.vertexName = str("r2");
+    sent.push_back(entry(arcTableId, ARC_VERTEX_GRAPH_NAME_BINDING, 0x5F));
+    arcEntryType& a = sent.back()->getRow().arcEntry;
+    a.aEndpointProtocol.vertex = 6;
+    a.aEndpointName = str("r1");
+    a.zEndpointProtocol.graph = str("1.3.6.1.4.1.9");
+    a.zEndpointName = str("campus");
+    a.label = str("uplink");
+    sent.push_back(entry(simpleConnTableId, SIMPLE_CONN_VERTEX_NAME_BINDING, 0xF7));
+    simpleConnectionEntryType& c = sent.back()->getRow().simpleConnectionEntry;
+    c.localEndpointProtocol.vertex = 6;
+    c.localEndpointName = str("r1");
+    c.label = str("port 0");
+    c.connectionNameBinding = VERTEX_NAME_BINDING;
+    c.connectionPartnerProtocol.vertex = 6;
+    c.connectionPartnerName = str("r2");
+    for (auto& e : sent) EXPECT_EQ(0, TrapToMethod(*e));
+    std::vector<std::string> fromEntries = modelRows();
+    EXPECT_EQ(fromEntries, fromTraps);
+    std::string all;
+    for (const std::string& r : fromTraps) all += r + "\n";
+    EXPECT_EQ(5u, fromTraps.size()) << all;
+    _rootName.removeSubtree();
 }
 
 TEST(TranspTrapdAlone, WithoutTrapdThereIsNoSessionAndEveryReceiveSaysSo) {
