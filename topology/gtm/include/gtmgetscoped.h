@@ -2,6 +2,11 @@
 // parts of a row's index (or none) is turned into the complete index of
 // every matching row with its model instance, depth first in the name
 // tree's order below the point the given parts reach.
+//
+// The index entry handed out is the search's own: it holds the tree's
+// strings, stays valid until the next call (or the search's end) and is
+// never deleted by the caller. Replies built from it hold the tree's
+// strings, not the entry's, so they may outlive it while the model stands.
 #pragma once
 
 #include "gtmnametree.h"
@@ -14,8 +19,7 @@ public:
     GetScoped(const GetScoped&) = delete;
     GetScoped& operator=(const GetScoped&) = delete;
 
-    // The first match of the request; index is a new entry the caller owns
-    // (with copies of its strings), both null when nothing matches.
+    // The first match of the request; both null when nothing matches.
     void first(Entry& request, Entry*& index, Top*& instance);
     void next(Entry*& index, Top*& instance);
 
@@ -40,6 +44,8 @@ private:
     bool descend(AvaComponent* node, int level, nameBinding7603Type binding);
     bool advance();
     Entry* build(nameBinding7603Type binding);
+    // Takes the tree's strings out of the entry handed out last.
+    void release();
     void pop();
 
     AvaComponent* root;
@@ -49,7 +55,7 @@ private:
     const rdnAttr7603Type (*scheme)[2] = nullptr;
     nameBinding7603Type binding = INVALID_NAME_BINDING;
     gtmSlot slots[SLOTS];
-    bool slotIsString[SLOTS];
     Frame stack[STACK_ROOM];
     int top = -1;
+    Entry current;
 };

@@ -91,6 +91,10 @@ void dropProtocol(endpointProtocol7603Type& p, int kind);
 int simpleConnEndKind(nameBinding7603Type b);
 // The kinds of an arc binding's two ends; false for another binding.
 bool arcEndKinds(nameBinding7603Type b, int& a, int& z);
+// A note of a trap method. Notes reach only the trace, so without tracing
+// their texts are not even looked up: a create that lacks eight attributes
+// would otherwise spend more on its notes than on the model.
+void note(uint32_t code, const char* place);
 // A note or a silence for each attribute the mask lacks.
 void noteMissing(uint32_t code, const char* place);
 // The current error after a failure, GTM_INTERNAL_ERROR when none is set.

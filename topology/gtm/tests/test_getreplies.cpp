@@ -89,7 +89,6 @@ protected:
         Entry* index = nullptr;
         Top* instance = nullptr;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
-            std::unique_ptr<Entry> owned(index);
             EXPECT_NE(nullptr, instance);
             dataType kinds[ROW_SLOTS];
             int n = gtmResolveSlots(index->getTableId(), index->getNameBinding(), index->getRow(), kinds);
@@ -209,7 +208,8 @@ TEST_F(GetTest, RepliesCarryTheRowAndLeaveEveryStringWhereItWas) {
     l->reset();
     Entry* e = (*l)();
     ASSERT_NE(nullptr, e);
-    EXPECT_EQ(0x3u | 0x4 | 0x8 | 0x40 | 0x80 | 0x100, e->getValidAttributes());
+    // The model holds no management texts or icon: those are left out.
+    EXPECT_EQ(0x3u | 0x4 | 0x8, e->getValidAttributes());
     EXPECT_EQ(VERTEX_NAME_BINDING, e->getNameBinding());
     EXPECT_EQ("Router one", text(e->getRow().vertexEntry.label));
     EXPECT_EQ(VERTEX_7603, e->getRow().vertexEntry.type);
@@ -234,7 +234,6 @@ TEST_F(GetTest, RepliesCarryTheRowAndLeaveEveryStringWhereItWas) {
     GetScoped one(&_rootName);
     Entry* index = nullptr;
     one.first(*a, index, arcInstance);
-    std::unique_ptr<Entry> ownedIndex(index);
     ASSERT_NE(nullptr, arcInstance);
     l = GetArc(*a, arcInstance);
     ASSERT_NE(nullptr, l);

@@ -42,9 +42,9 @@ int lookup(Entry& trap, Arc7603*& arc, operationType& op, const char* place, boo
     op = LOCAL_REPLACE;
     if (rc == 2) {
         op = INITIALIZE;
-        if (!create) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+        if (!create) note(TRAP_NEW_ELEMENT, place);
     } else if (create) {
-        GtmMsg(gtmCode(TRAP_CREATE_EXISTENT), place);
+        note(TRAP_CREATE_EXISTENT, place);
     }
     return rc;
 }
@@ -67,14 +67,14 @@ int FindOrCreateArc(arcEntryType& row, nameBinding7603Type binding, Arc7603*& ar
         GtmForwardError(place);
         return 5;
     }
-    if (rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(zKind), row.zEndpointProtocol, row.zEndpointName,
                                        z);
     if (rc == 5) {
         GtmForwardError(place);
         return 5;
     }
-    if (rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     Top* t = nullptr;
     rc = _rootName.createOrGetInstance(binding, row.aEndpointProtocol, row.aEndpointName, row.zEndpointProtocol,
                                        row.zEndpointName, row.arcIndexId, t);
@@ -116,7 +116,7 @@ int FillXDetails(Arc7603* arc, int kind, endpointProtocol7603Type protocol, Octe
         GtmForwardError(place);
         return currentFailure();
     }
-    if (rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     Dn* dn = GetDN(conn);
     if (dn == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
@@ -156,7 +156,7 @@ int applyDetails(Entry& trap, Arc7603* arc, operationType op, const char* place,
     for (const End& e : ends) {
         bool has = (mask & e.bit) != 0;
         if (create && (!has || e.index < -1)) {
-            GtmMsg(gtmCode(TRAP_CREATE_INCOMPLETE), place);
+            note(TRAP_CREATE_INCOMPLETE, place);
             continue;
         }
         if (!has || e.index < -1) continue;
@@ -200,7 +200,7 @@ int ArcVariableValueChange(Entry& trap) {
     const char* place = "ArcVariableValueChange";
     arcEntryType& row = trap.getRow().arcEntry;
     attributeBitmap mask = trap.getValidAttributes();
-    if (mask & A_STATES) GtmMsg(gtmCode(TRAP_STATE_IN_AVC), place);
+    if (mask & A_STATES) note(TRAP_STATE_IN_AVC, place);
     Arc7603* arc = nullptr;
     operationType op;
     if (lookup(trap, arc, op, place, false) == 5) return currentFailure();
@@ -216,7 +216,7 @@ int ArcStateChange(Entry& trap) {
     const char* place = "ArcStateChange";
     GtmInTrace(place);
     arcEntryType& row = trap.getRow().arcEntry;
-    if (trap.getValidAttributes() & A_ATTRIBUTES) GtmMsg(gtmCode(TRAP_AVC_IN_STATE), place);
+    if (trap.getValidAttributes() & A_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
     Arc7603* arc = nullptr;
     operationType op;
     if (lookup(trap, arc, op, place, false) == 5) return currentFailure();
@@ -230,7 +230,7 @@ int ArcStateChange(Entry& trap) {
 int DeleteArc(Entry& trap) {
     const char* place = "DeleteArc";
     arcEntryType& row = trap.getRow().arcEntry;
-    if (trap.getValidAttributes() & (A_ATTRIBUTES | A_STATES)) GtmMsg(gtmCode(TRAP_DELETE_EXTRA), place);
+    if (trap.getValidAttributes() & (A_ATTRIBUTES | A_STATES)) note(TRAP_DELETE_EXTRA, place);
     int aKind, zKind;
     if (!arcEndKinds(trap.getNameBinding(), aKind, zKind) || !endsNamed(row, aKind, zKind)) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
@@ -242,7 +242,7 @@ int DeleteArc(Entry& trap) {
         GtmForwardError(place);
         return currentFailure();
     }
-    if (rc == 4) GtmMsg(gtmCode(TRAP_DELETE_INEXISTENT), place);
+    if (rc == 4) note(TRAP_DELETE_INEXISTENT, place);
     dropEnds(row, aKind, zKind);
     return 0;
 }

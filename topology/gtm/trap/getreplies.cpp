@@ -59,11 +59,13 @@ EntryLst* single(Entry* reply, const char* place) {
 }
 
 // A string attribute lent by its handler, held by a new object of the
-// reply; false when no object could be made.
+// reply; false when no object could be made. An attribute the model holds
+// no bytes of is left out like one whose handler fails: the reply says
+// nothing rather than an empty value.
 template <class Get>
 bool lend(Get get, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
     OctetString value;
-    if (get(value) != HANDLER_DONE) {
+    if (get(value) != HANDLER_DONE || value.getLen() == 0) {
         value.restart();
         return true;
     }

@@ -1,7 +1,6 @@
 #include "gtmgetscoped.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -26,11 +25,16 @@ attributeBitmap indexMask(tableIds t) { return isConn(t) ? 0x7 : isArc(t) ? 0x1F
 
 GetScoped::GetScoped(AvaComponent* r) : root(r) {
     memset(slots, 0, sizeof slots);
-    memset(slotIsString, 0, sizeof slotIsString);
 }
 
 GetScoped::~GetScoped() {
     while (top >= 0) pop();
+    release();
+}
+
+void GetScoped::release() {
+    memset(&current.getRow(), 0, sizeof(rowType));
+    current.setValidAttributes(0);
 }
 
 void GetScoped::pop() {
@@ -91,7 +95,6 @@ AvaComponent* GetScoped::endpointStep(AvaComponent* node, attributeBitmap mask, 
     }
     level++;
     slots[protocolSlot] = row.slot[protocolSlot];
-    slotIsString[protocolSlot] = graph;
     binding = computeNameBinding(pk, binding);
     if (!(mask & nameBit)) return p;
     AvaComponent* n = child(p, graph ? GRAPH_NAME_RDN : VERTEX_NAME_RDN, row.slot[nameSlot]);
@@ -102,7 +105,6 @@ AvaComponent* GetScoped::endpointStep(AvaComponent* node, attributeBitmap mask, 
     }
     level++;
     slots[nameSlot] = row.slot[nameSlot];
-    slotIsString[nameSlot] = true;
     status = 1;
     return n;
 }
@@ -162,7 +164,6 @@ AvaComponent* GetScoped::findScope(Entry& request) {
 void GetScoped::store(const Frame& f) {
     const AvaComponent* a = static_cast<const AvaComponent*>(f.current->elementPtr);
     int s = slotOf(f.level);
-    slotIsString[s] = !numeric(f.kind);
     if (numeric(f.kind)) slots[s].num = f.kind == VERTEX_PROTOCOL_RDN ? a->value.vertexProtocol : a->value.indexId;
     else slots[s].str = f.kind == GRAPH_PROTOCOL_RDN ? a->value.graphProtocol : a->value.name;
 }
@@ -204,38 +205,24 @@ bool GetScoped::advance() {
 }
 
 Entry* GetScoped::build(nameBinding7603Type b) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), "GetScoped");
-        return nullptr;
-    }
-    e->setTableId(tableId);
-    e->setNameBinding(b);
-    rowType& row = e->getRow();
-    for (int i = 0; i < SLOTS; i++) {
-        // The tree's strings stay the tree's: the entry holds copies.
-        if (slotIsString[i] && slots[i].str != nullptr) row.slot[i].str = new (std::nothrow) OctetString(*slots[i].str);
-        else row.slot[i] = slots[i];
-        if (slotIsString[i] && slots[i].str != nullptr && row.slot[i].str == nullptr) {
-            e->setValidAttributes(indexMask(tableId));
-            delete e;
-            GtmError(gtmCode(GTM_MEMORY_ERROR), "GetScoped");
-            return nullptr;
-        }
-    }
-    e->setValidAttributes(indexMask(tableId));
-    return e;
+    release();
+    current.setTableId(tableId);
+    current.setNotifId(gtmGet);
+    current.setNameBinding(b);
+    for (int i = 0; i < SLOTS; i++) current.getRow().slot[i] = slots[i];
+    current.setValidAttributes(indexMask(tableId));
+    return &current;
 }
 
 void GetScoped::first(Entry& request, Entry*& index, Top*& instance) {
     while (top >= 0) pop();
+    release();
     index = nullptr;
     instance = nullptr;
     tableId = request.getTableId();
     level = 0;
     binding = INVALID_NAME_BINDING;
     memset(slots, 0, sizeof slots);
-    memset(slotIsString, 0, sizeof slotIsString);
     switch (tableId) {
     case vertexTableId:
     case sapTableId: scheme = kVertexScheme, levels = 2; break;
@@ -265,6 +252,7 @@ void GetScoped::first(Entry& request, Entry*& index, Top*& instance) {
 void GetScoped::next(Entry*& index, Top*& instance) {
     index = nullptr;
     instance = nullptr;
+    release();
     if (top < 0 || !advance()) return;
     Frame& f = stack[top];
     instance = static_cast<AvaComponent*>(f.current->elementPtr)->instance;

@@ -67,8 +67,8 @@ int change(Entry& trap, const char* place, bool create) {
     int rc = findOrCreate(row, g, place);
     if (rc == 5) return currentFailure();
     operationType op = rc == 2 ? INITIALIZE : LOCAL_REPLACE;
-    if (create && rc != 2) GtmMsg(gtmCode(TRAP_CREATE_EXISTENT), place);
-    if (!create && rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (create && rc != 2) note(TRAP_CREATE_EXISTENT, place);
+    if (!create && rc == 2) note(TRAP_NEW_ELEMENT, place);
     dropString(row.graphProtocol);
     dropString(row.graphName);
     SetGraphAttributes(row, trap.getValidAttributes(), g, place, op, create ? TRAP_CREATE_INCOMPLETE : TRAP_SILENT);
@@ -89,7 +89,7 @@ int DeleteGraph(Entry& trap) {
         return gtmCode(TRAP_INVALID);
     }
     // The root flag alone is not an attribute a delete ignores.
-    if (trap.getValidAttributes() & 0xBFC) GtmMsg(gtmCode(TRAP_DELETE_EXTRA), place);
+    if (trap.getValidAttributes() & 0xBFC) note(TRAP_DELETE_EXTRA, place);
     endpointProtocol7603Type p;
     p.graph = row.graphProtocol;
     int rc = _rootName.deleteInstance(GRAPH_NAME_BINDING, p, row.graphName);
@@ -97,7 +97,7 @@ int DeleteGraph(Entry& trap) {
         GtmForwardError(place);
         return currentFailure();
     }
-    if (rc == 4) GtmMsg(gtmCode(TRAP_DELETE_INEXISTENT), place);
+    if (rc == 4) note(TRAP_DELETE_INEXISTENT, place);
     dropString(row.graphProtocol);
     dropString(row.graphName);
     return 0;

@@ -34,7 +34,7 @@ Lookup lookup(Entry& trap, const char* place, bool create) {
         GtmForwardError(place);
         return l;
     }
-    if (rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     rc = _rootName.createOrGetInstance(trap.getNameBinding(), row.localEndpointProtocol, row.localEndpointName,
                                        row.simpleConnIndexId, l.connection);
     if (rc == 5 || l.connection == nullptr) {
@@ -45,9 +45,9 @@ Lookup lookup(Entry& trap, const char* place, bool create) {
     l.rc = rc;
     if (rc == 2) {
         l.op = INITIALIZE;
-        if (!create) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+        if (!create) note(TRAP_NEW_ELEMENT, place);
     } else if (create) {
-        GtmMsg(gtmCode(TRAP_CREATE_EXISTENT), place);
+        note(TRAP_CREATE_EXISTENT, place);
     }
     return l;
 }
@@ -90,7 +90,7 @@ int changeWithPartner(Entry& trap, const char* place, bool create) {
         for (attributeBitmap b = 0x800; b <= 0x4000; b <<= 1)
             if (!(mask & b)) noteMissing(TRAP_CREATE_INCOMPLETE, place);
     } else if (mask & C_STATES) {
-        GtmMsg(gtmCode(TRAP_STATE_IN_AVC), place);
+        note(TRAP_STATE_IN_AVC, place);
     }
     return 0;
 }
@@ -123,7 +123,7 @@ int CheckPartnerConnectionIndexes(simpleConnectionEntryType& row, attributeBitma
             GtmForwardError(place);
             return currentFailure();
         }
-        if (rc == 2) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+        if (rc == 2) note(TRAP_NEW_ELEMENT, place);
         partner = _rootName.GetDN(static_cast<nameBinding7603Type>(kind), p);
         if (partner == nullptr) {
             GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
@@ -148,7 +148,7 @@ int SimpleConnectionStateChange(Entry& trap) {
     Lookup l = lookup(trap, place, false);
     if (l.rc == 5) return currentFailure();
     dropEndpoint(row, l.kind);
-    if (trap.getValidAttributes() & C_ATTRIBUTES) GtmMsg(gtmCode(TRAP_AVC_IN_STATE), place);
+    if (trap.getValidAttributes() & C_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
     return 0;
 }
 
@@ -166,8 +166,8 @@ int DeleteSimpleConnection(Entry& trap) {
         GtmForwardError(place);
         return currentFailure();
     }
-    if (rc != 3) GtmMsg(gtmCode(TRAP_DELETE_INEXISTENT), place);
+    if (rc != 3) note(TRAP_DELETE_INEXISTENT, place);
     dropEndpoint(row, kind);
-    if (trap.getValidAttributes() & (C_ATTRIBUTES | C_STATES)) GtmMsg(gtmCode(TRAP_DELETE_EXTRA), place);
+    if (trap.getValidAttributes() & (C_ATTRIBUTES | C_STATES)) note(TRAP_DELETE_EXTRA, place);
     return 0;
 }

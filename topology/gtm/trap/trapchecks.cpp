@@ -39,8 +39,12 @@ bool arcEndKinds(nameBinding7603Type b, int& a, int& z) {
     return true;
 }
 
+void note(uint32_t code, const char* place) {
+    if (GtmTraceFlag) GtmMsg(gtmCode(code), place);
+}
+
 void noteMissing(uint32_t code, const char* place) {
-    if (code != TRAP_SILENT) GtmMsg(gtmCode(code), place);
+    if (code != TRAP_SILENT) note(code, place);
 }
 
 int currentFailure() {

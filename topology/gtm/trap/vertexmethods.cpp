@@ -51,7 +51,7 @@ int NewVertex(Entry& trap) {
     if (rc == 5) return currentFailure();
     operationType op = INITIALIZE;
     if (rc != 2) {
-        GtmMsg(gtmCode(TRAP_CREATE_EXISTENT), place);
+        note(TRAP_CREATE_EXISTENT, place);
         op = LOCAL_REPLACE;
     }
     dropString(row.vertexName);
@@ -71,13 +71,13 @@ int VertexVariableValueChange(Entry& trap) {
     if (rc == 5) return currentFailure();
     operationType op = LOCAL_REPLACE;
     if (rc != 0) {
-        GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+        note(TRAP_NEW_ELEMENT, place);
         op = INITIALIZE;
     }
     dropString(row.vertexName);
     attributeBitmap mask = trap.getValidAttributes();
     SetVertexAttributes(row, mask, v, place, op, TRAP_SILENT);
-    if (mask & V_STATES) GtmMsg(gtmCode(TRAP_STATE_IN_AVC), place);
+    if (mask & V_STATES) note(TRAP_STATE_IN_AVC, place);
     return 0;
 }
 
@@ -86,16 +86,16 @@ int VertexStateChange(Entry& trap) {
     vertexEntryType& row = trap.getRow().vertexEntry;
     Common7603* v = nullptr;
     int rc = findOrCreate(row, v, place);
-    if (row.vertexName != nullptr) {
+    if (GtmTraceFlag && row.vertexName != nullptr) {
         char note[212];
         snprintf(note, sizeof note, "VertexStateChange vertexName=%.*s", static_cast<int>(row.vertexName->getLen()),
                  row.vertexName->getStrPtr() != nullptr ? row.vertexName->getStrPtr() : "");
         GtmMsg(0, note);
     }
     if (rc == 5) return currentFailure();
-    if (rc != 0) GtmMsg(gtmCode(TRAP_NEW_ELEMENT), place);
+    if (rc != 0) note(TRAP_NEW_ELEMENT, place);
     dropString(row.vertexName);
-    if (trap.getValidAttributes() & V_ATTRIBUTES) GtmMsg(gtmCode(TRAP_AVC_IN_STATE), place);
+    if (trap.getValidAttributes() & V_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
     return 0;
 }
 
@@ -111,8 +111,8 @@ int DeleteVertex(Entry& trap) {
         GtmForwardError(place);
         return currentFailure();
     }
-    if (rc != 3) GtmMsg(gtmCode(TRAP_DELETE_INEXISTENT), place);
+    if (rc != 3) note(TRAP_DELETE_INEXISTENT, place);
     dropString(row.vertexName);
-    if (trap.getValidAttributes() & (V_ATTRIBUTES | V_STATES)) GtmMsg(gtmCode(TRAP_DELETE_EXTRA), place);
+    if (trap.getValidAttributes() & (V_ATTRIBUTES | V_STATES)) note(TRAP_DELETE_EXTRA, place);
     return 0;
 }

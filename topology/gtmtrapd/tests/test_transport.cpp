@@ -197,7 +197,6 @@ std::vector<std::string> modelRows() {
         Entry* index = nullptr;
         Top* instance = nullptr;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
-            std::unique_ptr<Entry> owned(index);
             EntryLst* replies = t.get(*index, instance);
             if (replies == nullptr) {
                 rows.push_back("no reply");
