@@ -11,6 +11,7 @@
 #include "gtmgetscoped.h"
 #include "gtmreports.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 #include "nametreefixture.h"
 
 using namespace gtmtest;
@@ -273,6 +274,58 @@ TEST_F(GetTest, RepliesCarryTheRowAndLeaveEveryStringWhereItWas) {
     l->reset();
     EXPECT_EQ("label of campus", text((*l)()->getRow().graphEntry.label));
     CleanEntryLst(l);
+}
+
+TEST_F(GetTest, LabelsIconsAndWhetherAVertexMayGo) {
+    vertex(6, "held", "Held twice");
+    vertex(6, "free", "");
+    graph("1.3", "g1");
+    graph("1.3", "g2");
+    auto find = [](Dn* dn) {
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        return t;
+    };
+    Top* held = find(vertexDn(6, "held"));
+    Top* loose = find(vertexDn(6, "free"));
+    for (const char* g : {"g1", "g2"}) {
+        ObjectLstSet members;
+        members.append(GetDN(held));
+        dynamic_cast<Graph7603*>(find(graphDn("1.3", g)))->handleMember(LOCAL_ADD, members);
+        members.clearList();
+    }
+
+    OctetString out("kept", 4);
+    EXPECT_EQ(0, Trap_Method::GetLabel(VERTEX_NAME_BINDING, held, out));
+    EXPECT_EQ("Held twice", text(&out));
+    // An empty label is no label: the caller's string stays as it was.
+    OctetString unchanged("kept", 4);
+    EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), Trap_Method::GetLabel(VERTEX_NAME_BINDING, loose, unchanged));
+    EXPECT_EQ("kept", text(&unchanged));
+    EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), Trap_Method::GetIcon(VERTEX_NAME_BINDING, held, unchanged));
+    EXPECT_EQ(gtmCode(GTM_INTERNAL_ERROR), Trap_Method::GetLabel(SAP_NAME_BINDING, held, unchanged));
+    EXPECT_EQ(0, Trap_Method::GetLabel(GRAPH_NAME_BINDING, find(graphDn("1.3", "g1")), out));
+    EXPECT_EQ("label of g1", text(&out));
+
+    auto request = [](Top*) { return std::unique_ptr<Entry>(new Entry()); };
+    struct Case {
+        const char* name;
+        Top* vertex;
+        uint32_t answer;
+    } cases[] = {{"a vertex two graphs hold", held, 0}, {"a vertex no graph holds", loose, 1},
+                 {"no vertex at all", nullptr, static_cast<uint32_t>(-1)}};
+    for (const Case& c : cases) {
+        auto q = request(c.vertex);
+        EntryLst* l = Trap_Method::GetVertexDeleteable(*q, c.vertex);
+        ASSERT_NE(nullptr, l) << c.name;
+        l->reset();
+        Entry* e = (*l)();
+        ASSERT_NE(nullptr, e) << c.name;
+        EXPECT_EQ(c.answer, e->getApplVarId()) << c.name;
+        EXPECT_EQ(gtmGetDeleteable, e->getNotifId()) << c.name;
+        EXPECT_EQ(0u, e->getValidAttributes()) << c.name;
+        CleanEntryLst(l);
+    }
 }
 
 }  // namespace
