@@ -16,4 +16,18 @@ int GetIcon(int kind, Top* instance, OctetString& out);
 // when no graph holds it, 0 when one does, -1 when that cannot be read.
 EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
 
+// The bits of a reply's mask that tell a client an instance has
+// sub-objects, without further queries.
+enum : attributeBitmap {
+    PERF_BOX = 0x04000000u,
+    PERF_MEMBER_ARCS = 0x08000000u,
+    PERF_MEMBERS = 0x10000000u,
+    PERF_UNDERLYING = 0x20000000u,
+    PERF_COMPONENTS = 0x40000000u,
+    PERF_DETAILS = 0x80000000u,
+};
+// The performance bits of the instance a name names (0 for none). Lists the
+// model does not keep yet (member arcs, underlying connections) add nothing.
+attributeBitmap SetPerformanceBits(const Dn* dn);
+
 }  // namespace Trap_Method

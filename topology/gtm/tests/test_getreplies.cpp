@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmgetscoped.h"
 #include "gtmreports.h"
@@ -326,6 +327,54 @@ TEST_F(GetTest, LabelsIconsAndWhetherAVertexMayGo) {
         EXPECT_EQ(0u, e->getValidAttributes()) << c.name;
         CleanEntryLst(l);
     }
+}
+
+TEST_F(GetTest, PerformanceBitsTellOfSubObjects) {
+    vertex(6, "r1", "");
+    graph("1.3", "plain");
+    graph("1.3", "box");
+    auto find = [](Dn* dn) {
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        return t;
+    };
+    Graph7603* box = dynamic_cast<Graph7603*>(find(graphDn("1.3", "box")));
+    ASSERT_NE(nullptr, box);
+    int type = Graph7603TypeToObjectStatusType(BOX_7603);
+    box->handleType(LOCAL_REPLACE, type);
+    ObjectLstSet members;
+    members.append(GetDN(find(vertexDn(6, "r1"))));
+    box->handleMember(LOCAL_ADD, members);
+    members.clearList();
+    arc("r1", "plain", true, 0);
+
+    Dn* dn = graphDn("1.3", "box");
+    EXPECT_EQ(Trap_Method::PERF_BOX | Trap_Method::PERF_MEMBERS, Trap_Method::SetPerformanceBits(dn));
+    releaseDn(dn);
+    dn = graphDn("1.3", "plain");
+    EXPECT_EQ(0u, Trap_Method::SetPerformanceBits(dn));
+    releaseDn(dn);
+    dn = vertexDn(6, "r1");
+    EXPECT_EQ(0u, Trap_Method::SetPerformanceBits(dn));
+    releaseDn(dn);
+    EXPECT_EQ(0u, Trap_Method::SetPerformanceBits(nullptr));
+
+    // An arc with details carries the details bit in its reply.
+    Entry* e = new Entry();
+    e->setTableId(arcTableId);
+    e->setNotifId(gtmAVC);
+    e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+    e->setValidAttributes(0x1F | 0x80);
+    arcEntryType& r = e->getRow().arcEntry;
+    r.aEndpointProtocol.vertex = 6;
+    r.aEndpointName = str("r1");
+    r.zEndpointProtocol.graph = str("1.3");
+    r.zEndpointName = str("plain");
+    r.aDetailsIndexId = 0;
+    apply(e);
+    dn = arcVGDn(6, "r1", "1.3", "plain", 0);
+    EXPECT_EQ(Trap_Method::PERF_DETAILS, Trap_Method::SetPerformanceBits(dn));
+    releaseDn(dn);
 }
 
 }  // namespace

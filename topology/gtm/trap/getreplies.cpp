@@ -3,6 +3,7 @@
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 #include <new>
 
@@ -178,6 +179,7 @@ EntryLst* GetGraph(Entry& request, Top* instance) {
     }
     bool ok = g == nullptr ||
               lendCommon(g, {0x800, 0x80, 0x100, 0x200, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    if (instance != nullptr) mask |= Trap_Method::SetPerformanceBits(GetDN(instance));
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -267,6 +269,7 @@ EntryLst* GetArc(Entry& request, Top* instance) {
         mask |= 0x20;
     }
     bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    mask |= Trap_Method::SetPerformanceBits(dn);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
