@@ -16,6 +16,12 @@ int GetIcon(int kind, Top* instance, OctetString& out);
 // when no graph holds it, 0 when one does, -1 when that cannot be read.
 EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
 
+// The graph-table replies of every graph that holds the vertex (graph) as a
+// member; a new list the caller disposes of with CleanEntryLst, or null
+// when no list can be made.
+EntryLst* GetVertexMemberOf(Entry& request, Top* vertex);
+EntryLst* GetGraphMemberOf(Entry& request, Top* graph);
+
 // The bits of a reply's mask that tell a client an instance has
 // sub-objects, without further queries.
 enum : attributeBitmap {

@@ -308,6 +308,27 @@ TEST_F(GetTest, LabelsIconsAndWhetherAVertexMayGo) {
     EXPECT_EQ(0, Trap_Method::GetLabel(GRAPH_NAME_BINDING, find(graphDn("1.3", "g1")), out));
     EXPECT_EQ("label of g1", text(&out));
 
+    // The graphs that hold a vertex, each as its graph reply.
+    Entry any;
+    for (Top* v : {held, loose}) {
+        EntryLst* l = Trap_Method::GetVertexMemberOf(any, v);
+        ASSERT_NE(nullptr, l);
+        std::vector<std::string> names;
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++)) {
+            EXPECT_EQ(graphTableId, e->getTableId());
+            EXPECT_EQ(gtmGet, e->getNotifId());
+            names.push_back(text(e->getRow().graphEntry.graphName) + "/" + text(e->getRow().graphEntry.label));
+        }
+        CleanEntryLst(l);
+        if (v == held) EXPECT_EQ((std::vector<std::string>{"g1/label of g1", "g2/label of g2"}), names);
+        else EXPECT_TRUE(names.empty());
+    }
+    EntryLst* none = Trap_Method::GetGraphMemberOf(any, find(graphDn("1.3", "g1")));
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0, none->length());
+    CleanEntryLst(none);
+
     auto request = [](Top*) { return std::unique_ptr<Entry>(new Entry()); };
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "gtmconv.h"
+#include "gtmgetreply.h"
 #include "gtmnametree.h"
 #include "gtmtrapshared.h"
 
@@ -30,9 +31,57 @@ int copyOut(int kind, Top* instance, OctetString& out, const char* place, Get ge
     return rc;
 }
 
+// The replies of the graphs whose names the instance's member-of list
+// holds, in that list's order.
+EntryLst* holdingGraphs(Top* instance, const char* place) {
+    EntryLst* result = new (std::nothrow) EntryLst;
+    if (result == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    ObjectLstSet graphs;
+    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        graphs.restart();
+        return result;
+    }
+    for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
+        const Dn* dn = static_cast<const Dn*>(c->elementPtr);
+        Top* graph = _rootName.getInstance(dn);
+        if (graph == nullptr) {
+            GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
+            continue;
+        }
+        Entry request;
+        request.setTableId(graphTableId);
+        request.setNotifId(gtmGet);
+        graphEntryType& r = request.getRow().graphEntry;
+        if (DnToIndexGraphTable(dn, &r.graphProtocol, &r.graphName) != 0) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            request.restart();
+            break;
+        }
+        request.setValidAttributes(0x3);
+        EntryLst* replies = GetGraph(request, graph);
+        if (replies != nullptr) {
+            result->appendLst(*replies);
+            delete replies;
+        }
+        // The request's strings are the graph's name's.
+        request.restart();
+    }
+    graphs.restart();
+    return result;
+}
+
 }  // namespace
 
 namespace Trap_Method {
+
+EntryLst* GetVertexMemberOf(Entry&, Top* vertex) { return holdingGraphs(vertex, "Trap_Method: GetVertexMemberOf"); }
+
+EntryLst* GetGraphMemberOf(Entry&, Top* graph) { return holdingGraphs(graph, "Trap_Method: GetGraphMemberOf"); }
 
 int GetLabel(int kind, Top* instance, OctetString& out) {
     return copyOut(kind, instance, out, "Trap_Method: GetLabel",
