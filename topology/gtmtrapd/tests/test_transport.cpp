@@ -287,6 +287,16 @@ TEST_F(TranspTrapdTest, EntriesOfTrapsBuildTheModelTheSameRowsSentAsEntriesBuild
     _rootName.removeSubtree();
 }
 
+TEST(TranspTrapdAlone, TheSubscriptionNamesEveryTopologyTrapAndNothingElse) {
+    std::string f = topoTrapFilter;
+    EXPECT_EQ(0u, f.find("(PRESENT=SNMP_TRAP) && (SNMP_TRAP=6) && ((SNMP_SPECIFIC=1879048192) || "));
+    const std::string last = " || (SNMP_SPECIFIC=1879048228))";
+    EXPECT_EQ(f.size() - last.size(), f.find(last));
+    size_t terms = 0;
+    for (size_t at = f.find("SNMP_SPECIFIC="); at != std::string::npos; at = f.find("SNMP_SPECIFIC=", at + 1)) terms++;
+    EXPECT_EQ(37u, terms);
+}
+
 TEST(TranspTrapdAlone, WithoutTrapdThereIsNoSessionAndEveryReceiveSaysSo) {
     unlink(QZ_TRAPD_SOCKET);
     GtmError(0, "");
