@@ -92,6 +92,9 @@ protected:
         Top* instance = nullptr;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
             EXPECT_NE(nullptr, instance);
+            tableIds t = request.getTableId();
+            attributeBitmap indexMask = t == arcTableId ? 0x1F : t == simpleConnTableId ? 0x7 : 0x3;
+            EXPECT_EQ(indexMask, index->getValidAttributes());
             dataType kinds[ROW_SLOTS];
             int n = gtmResolveSlots(index->getTableId(), index->getNameBinding(), index->getRow(), kinds);
             std::string row = std::to_string(index->getNameBinding()) + ":";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gtmconv.h"
 #include "gtmreports.h"
 #include "gtmtrapmethod.h"
 #include "nametreefixture.h"
@@ -241,6 +242,8 @@ TEST_F(TrapMethodTest, AGraphsTypeIsSetOnceAndNeverChangedByATrap) {
     e->getRow().graphEntry.label = str("Campus");
     ASSERT_EQ(0, TrapToMethod(*e));
     int box = typeOf(graphDn("1.3.6.1.4.1.9", "campus"));
+    // A change that makes the graph applies its type.
+    EXPECT_EQ(Graph7603TypeToObjectStatusType(BOX_7603), box);
     EXPECT_EQ("Campus", labelOf(graphDn("1.3.6.1.4.1.9", "campus")));
     reports.take();
     e = graph(gtmCreate, 0x3 | 0x4, "1.3.6.1.4.1.9", "campus");
