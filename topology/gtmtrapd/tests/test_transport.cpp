@@ -8,6 +8,7 @@
 #include "tmstransptrapd.h"
 #include "trapd_fixture.h"
 #include "trapsamples.h"
+#include "zrsnmp_trapfilter.h"
 
 using namespace traptest;
 
@@ -145,6 +146,40 @@ TEST_F(TranspTrapdTest, TrapsOfOtherNumbersNeverArrive) {
     GtmError(0, "");
     EXPECT_EQ(0, transport_->recv7603Notif(more));
     EXPECT_EQ(nullptr, more);
+}
+
+void keepSpecific(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void* data) {
+    auto* got = static_cast<std::vector<int>*>(data);
+    got->push_back(pdu != nullptr ? pdu->specific_type : -reason);
+    QZsnmpFreePdu(pdu);
+}
+
+// A filtered session read through the library's select loop hands its
+// callback only the traps its filter selects.
+TEST_F(TranspTrapdTest, AFilteredSessionsCallbackSeesOnlyItsTraps) {
+    startTrapd();
+    std::vector<int> got;
+    QZsnmpSession* s = zrSnmpTrapOpenFilter(keepSpecific, &got, "SNMP_TRAP=6 && (SNMP_SPECIFIC=5 || SNMP_SPECIFIC=7)");
+    ASSERT_NE(nullptr, s);
+    ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 20000));
+    for (uint32_t specific : {4u, 5u, 6u, 7u}) send(6, specific, {S(column(VERTEX, 3), "x")});
+    send(2, 0, {S(column(VERTEX, 3), "x")});
+    send(6, 5, {S(column(VERTEX, 3), "last")});
+    bool all = qztest::eventually(
+        [&] {
+            fd_set fds;
+            FD_ZERO(&fds);
+            timeval tv;
+            int n = QZsnmpGetRetryInfo(&fds, &tv);
+            tv.tv_sec = 0;
+            tv.tv_usec = 20000;
+            if (select(n, &fds, nullptr, nullptr, &tv) > 0) QZsnmpRead(&fds);
+            return got.size() >= 3;
+        },
+        20000);
+    EXPECT_TRUE(all);
+    EXPECT_EQ((std::vector<int>{5, 7, 5}), got);
+    QZsnmpClose(s);
 }
 
 TEST_F(TranspTrapdTest, OversizedAndCrowdedTrapsAreReadWithinTheirRoom) {
