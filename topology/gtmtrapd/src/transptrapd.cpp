@@ -164,7 +164,8 @@ bool pdu2TrapInfo(QZsnmpPdu* pdu, SnmpVarBindEMS* vars, snmp_trap_infoEMS& trap)
         }
         if (fits) n++;
     }
-    trap.vars = trap.maxvars = n;
+    // A refused trap hands on no variable at all.
+    trap.vars = trap.maxvars = fits ? n : 0;
     if (!fits) GtmMsg(gtmCode(TRAPD_INVALID_TRAP), "pdu2TrapInfo", static_cast<unsigned>(trap.specific));
     QZsnmpFreePdu(pdu);
     return fits;

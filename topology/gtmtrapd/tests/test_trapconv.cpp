@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "qztest.h"
+#include "tmstransptrapd.h"
 #include "trapsamples.h"
 
 using namespace traptest;
@@ -269,6 +270,57 @@ TEST(TrapConversion, ReferredEndsAndBindingFieldsOfEachTable) {
         EXPECT_EQ(k.binding, e->getNameBinding()) << k.name;
         EXPECT_EQ(k.mask, e->getValidAttributes()) << k.name << std::hex << " mask " << e->getValidAttributes();
         EXPECT_EQ(k.value, e->getRow().slot[k.slot].num) << k.name;
+    }
+}
+
+// A received trap PDU as the library hands it over: every part malloc'd.
+QZsnmpPdu* trapPdu(size_t community, const std::vector<std::pair<size_t, size_t>>& vars) {
+    QZsnmpPdu* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+    p->command = QZSNMP_TRAP;
+    p->generic_type = 6;
+    p->specific_type = 0x70000000;
+    p->community = static_cast<uint8_t*>(malloc(community + 1));
+    memset(p->community, 'c', community);
+    p->community_length = static_cast<uint32_t>(community);
+    QZsnmpVarBind** link = &p->variables;
+    for (auto v : vars) {
+        QZsnmpVarBind* b = static_cast<QZsnmpVarBind*>(calloc(1, sizeof(QZsnmpVarBind)));
+        b->oid = static_cast<ObjectID*>(calloc(v.first, sizeof(ObjectID)));
+        b->oid_length = static_cast<uint32_t>(v.first);
+        b->type = QZASN_OCTET_STR;
+        b->val.string = static_cast<uint8_t*>(calloc(v.second + 1, 1));
+        b->val_len = static_cast<uint32_t>(v.second);
+        *link = b;
+        link = &b->next_variable;
+    }
+    return p;
+}
+
+TEST(TrapDecoding, AFieldLongerThanTheDecodedTrapHoldsRefusesTheTrapWhole) {
+    struct Case {
+        const char* name;
+        size_t community;
+        std::vector<std::pair<size_t, size_t>> vars;
+        bool kept;
+        int count;
+    };
+    std::vector<std::pair<size_t, size_t>> many(41, {13, 4});
+    std::vector<Case> cases = {
+        {"fields at their room", 128, {{128, 512}}, true, 1},
+        {"a 129-byte community", 129, {{13, 4}}, false, 0},
+        {"an OID of 129 sub-identifiers", 8, {{13, 4}, {129, 4}}, false, 0},
+        {"a 513-byte value", 8, {{13, 513}}, false, 0},
+        {"41 variables: the first 40 kept", 8, many, true, 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<SnmpVarBindEMS> vars(TOPO_TRAP_MAX_VARS);
+        snmp_trap_infoEMS trap;
+        // The PDU is freed in every case (LeakSanitizer checks).
+        EXPECT_EQ(c.kept, pdu2TrapInfo(trapPdu(c.community, c.vars), vars.data(), trap)) << c.name;
+        EXPECT_EQ(c.count, trap.vars) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(static_cast<int>(c.community), trap.clen) << c.name;
+        }
     }
 }
 
