@@ -45,7 +45,16 @@ struct QZsnmpSession {
     // Zero or null at open; used only by the SNMP extension library.
     int32_t zrSnmpBind;
     uint8_t* KVRdecodeCnf;
+    // A QZsnmpTrapSieve, owned by the session once set.
     void* KVRderegSieve;
+};
+
+// The trap sieve of a trap session: a received trap it refuses is dropped
+// before any callback or QZsnmpRecv caller sees it, so that a program asking
+// for some traps never handles the others. Closing the session releases it.
+struct QZsnmpTrapSieve {
+    bool (*accepts)(const QZsnmpTrapSieve* sieve, const QZsnmpPdu* pdu);
+    void (*release)(QZsnmpTrapSieve* sieve);
 };
 
 // One outstanding Get, GetNext or Set.

@@ -126,6 +126,8 @@ void freeSessionParts(QZsnmpSessionList* node) {
     QZsnmpSession* s = node->session;
     QZsnmpInternalSession* isp = node->internal;
     if (s) {
+        QZsnmpTrapSieve* sieve = static_cast<QZsnmpTrapSieve*>(s->KVRderegSieve);
+        if (sieve && sieve->release) sieve->release(sieve);
         free(s->community);
         free(s->setCommunity);
         if (s->sock_fd >= 0) close(s->sock_fd);
@@ -668,6 +670,11 @@ int QZsnmpGetRetryInfo(fd_set* fdset, struct timeval* timeout) {
 
 namespace {
 
+bool sievedOut(const QZsnmpSession* s, const QZsnmpPdu* pdu) {
+    const QZsnmpTrapSieve* sieve = static_cast<const QZsnmpTrapSieve*>(s->KVRderegSieve);
+    return pdu->command == QZSNMP_TRAP && sieve && sieve->accepts && !sieve->accepts(sieve, pdu);
+}
+
 // Hands what one session received (null: nothing usable) to its callbacks.
 void deliver(QZsnmpSession* s, QZsnmpInternalSession* isp, QZsnmpPdu* pdu) {
     if (!pdu) {
@@ -677,6 +684,10 @@ void deliver(QZsnmpSession* s, QZsnmpInternalSession* isp, QZsnmpPdu* pdu) {
     }
     if (_QZsnmpProcessPdu(isp, s, pdu) != 0) {
         if (QZsnmpDebug) printf("QZsnmpRead: Error processing PDU\n");
+        QZsnmpFreePdu(pdu);
+        return;
+    }
+    if (sievedOut(s, pdu)) {
         QZsnmpFreePdu(pdu);
         return;
     }
@@ -789,11 +800,18 @@ QZsnmpPdu* QZsnmpRecv(QZsnmpSession* session) {
         QZsnmpErrno = QZSNMPERR_BAD_SESSION;
         return nullptr;
     }
-    QZsnmpPdu* pdu = _QZsnmpRecvPdu(isp, session);
-    if (!pdu) return nullptr;
-    if (_QZsnmpProcessPdu(isp, session, pdu) != 0) {
+    QZsnmpPdu* pdu;
+    // Refused traps are passed over; with nothing further waiting the
+    // receive ends as a receive of nothing does.
+    for (;;) {
+        pdu = _QZsnmpRecvPdu(isp, session);
+        if (!pdu) return nullptr;
+        if (_QZsnmpProcessPdu(isp, session, pdu) != 0) {
+            QZsnmpFreePdu(pdu);
+            return nullptr;
+        }
+        if (!sievedOut(session, pdu)) break;
         QZsnmpFreePdu(pdu);
-        return nullptr;
     }
     if (pdu->command == QZSNMP_GET_RSP) _QZsnmpDeleteReqPtr(isp, session, matchResponse(isp, pdu));
     return pdu;

@@ -50,7 +50,9 @@ const std::vector<Library>& libraries() {
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
+        {"libzrsnmp", 7, {"platform/libzrsnmp"}},
         {"libzrcorr", 8, {"correlation/engine"}},
+        {"gtmtrapd", 8, {"topology/gtmtrapd"}},
     };
     return libs;
 }

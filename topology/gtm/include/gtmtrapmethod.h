@@ -1,0 +1,117 @@
+// The topology manager's trap methods: an update entry ("trap") of one
+// manager table changes the model as the table's method for its
+// notification says. TrapToMethod is the one way in; it sends nothing.
+//
+// A method moves every string it hands to the model out of the trap's row
+// and deletes and nulls the index strings it used, so the entry can be
+// destroyed as usual afterwards, whatever the method's result.
+#pragma once
+
+#include "gtmmodel.h"
+#include "gtmnametree.h"
+#include "zrotentry.h"
+
+enum : uint32_t {
+    TRAP_ATTRIBUTE_NOT_FOUND = 0xA5800001u,
+    TRAP_INVALID = 0xA5800002u,
+    TRAP_INDEX_NOT_FOUND = 0xA5800003u,
+    TRAP_ELEMENT_EXISTS = 0xA5800004u,
+    TRAP_CREATE_EXISTENT = 0x95800001u,
+    TRAP_CREATE_INCOMPLETE = 0x95800002u,
+    TRAP_DELETE_INEXISTENT = 0x95800003u,
+    TRAP_DELETE_EXTRA = 0x95800004u,
+    TRAP_NEW_ELEMENT = 0x95800005u,
+    TRAP_STATE_IN_AVC = 0x95800006u,
+    TRAP_AVC_IN_STATE = 0x95800007u,
+    // A missing attribute that is not worth a word.
+    TRAP_SILENT = 0x90000000u,
+};
+
+// A trap's label or icon change is not carried into the graphs that hold
+// the object when its mask has this bit.
+constexpr attributeBitmap TRAP_NO_PROPAGATION = 0x02000000u;
+
+// 0 when the table's method succeeded, else its code; a trap that fails its
+// table's acceptance test is refused with TRAP_INVALID and a trace line.
+int TrapToMethod(Entry& trap);
+
+typedef int (*trapMethodType)(Entry& trap);
+// The methods of one table by notification (create, delete, attribute
+// change, state change); null where the table takes no such trap.
+struct trapMethodRow {
+    bool (*accepts)(const Entry& trap);
+    trapMethodType method[4];
+};
+// Indexed by table id; rows 0, 1 and 14 and above have no methods.
+extern const trapMethodRow trapMethodTable[14];
+
+int NewVertex(Entry& trap);
+int DeleteVertex(Entry& trap);
+int VertexVariableValueChange(Entry& trap);
+int VertexStateChange(Entry& trap);
+int NewGraph(Entry& trap);
+int DeleteGraph(Entry& trap);
+int GraphVariableValueChange(Entry& trap);
+int NewSimpleConnection(Entry& trap);
+int DeleteSimpleConnection(Entry& trap);
+int SimpleConnectionVariableValueChange(Entry& trap);
+int SimpleConnectionStateChange(Entry& trap);
+// The partner of a simple connection's row: 0 with the partner's name in
+// partner (null removes the partner), TRAP_ATTRIBUTE_NOT_FOUND when the row
+// names no whole partner, or a failure's code.
+int CheckPartnerConnectionIndexes(simpleConnectionEntryType& row, attributeBitmap mask, operationType op, Dn*& partner);
+// The arc of a row, its ends made first when they are new: 2 made now, 5
+// failed (the current error forwarded), another value for one that existed.
+int FindOrCreateArc(arcEntryType& row, nameBinding7603Type binding, Arc7603*& arc);
+// Records the simple connection index of this end as the arc's details of
+// that end, making the connection (with the other end as its partner) when
+// it is new.
+int FillXDetails(Arc7603* arc, int kind, endpointProtocol7603Type protocol, OctetString* name, int otherKind,
+                 endpointProtocol7603Type otherProtocol, OctetString* otherName, long index, operationType op,
+                 bool aEnd);
+int NewArc(Entry& trap);
+int DeleteArc(Entry& trap);
+int ArcVariableValueChange(Entry& trap);
+int ArcStateChange(Entry& trap);
+
+// Shared steps of the methods.
+namespace trapmethod {
+
+// The five handler checkers differ in what they release; these two serve
+// the attributes the model keeps.
+void checkPlain(handlerReturnCode rc, const char* place);
+// The row's string goes to the model on success; the object is deleted and
+// the row's pointer cleared in every case.
+void checkString(handlerReturnCode rc, OctetString*& s, const char* place);
+void dropString(OctetString*& s);
+// A row's endpoint protocol: a graph's is a string of the row, a vertex's a
+// number that stays.
+void dropProtocol(endpointProtocol7603Type& p, int kind);
+// 0 graph, 1 vertex, 12 for any other binding.
+int simpleConnEndKind(nameBinding7603Type b);
+// The kinds of an arc binding's two ends; false for another binding.
+bool arcEndKinds(nameBinding7603Type b, int& a, int& z);
+// A note of a trap method. Notes reach only the trace, so without tracing
+// their texts are not even looked up: a create that lacks eight attributes
+// would otherwise spend more on its notes than on the model.
+void note(uint32_t code, const char* place);
+// A note or a silence for each attribute the mask lacks.
+void noteMissing(uint32_t code, const char* place);
+// The current error after a failure, GTM_INTERNAL_ERROR when none is set.
+int currentFailure();
+
+// The common attributes of a row: where each is in the mask, and the row's
+// fields. A bit whose string is null counts as absent.
+struct CommonAttrs {
+    attributeBitmap typeBit, labelBit, extensionBit, addrBit, iconBit;
+    int type;  // already converted to the model's value
+    OctetString*& label;
+    OctetString*& extension;
+    OctetString*& addr;
+    OctetString*& icon;
+};
+// Applies what the mask gives with the operation, notes what it lacks.
+void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs attrs, const char* place, operationType op,
+                 uint32_t missing);
+
+}  // namespace trapmethod

@@ -1,0 +1,39 @@
+// Routines the trap methods and the get answers share.
+#pragma once
+
+#include "gtmmodel.h"
+#include "zrotentry.h"
+
+namespace Trap_Method {
+
+// The label (icon) of a graph (kind 0), a vertex (kind 1) or an arc (its
+// binding, 4 to 7), deep-copied into out: 0, 0x96000002 for an empty one
+// (out unchanged), 0xE0000003 for another kind, or the handler's result.
+int GetLabel(int kind, Top* instance, OctetString& out);
+int GetIcon(int kind, Top* instance, OctetString& out);
+
+// One reply saying in its applVarId whether the vertex may be deleted: 1
+// when no graph holds it, 0 when one does, -1 when that cannot be read.
+EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
+
+// The graph-table replies of every graph that holds the vertex (graph) as a
+// member; a new list the caller disposes of with CleanEntryLst, or null
+// when no list can be made.
+EntryLst* GetVertexMemberOf(Entry& request, Top* vertex);
+EntryLst* GetGraphMemberOf(Entry& request, Top* graph);
+
+// The bits of a reply's mask that tell a client an instance has
+// sub-objects, without further queries.
+enum : attributeBitmap {
+    PERF_BOX = 0x04000000u,
+    PERF_MEMBER_ARCS = 0x08000000u,
+    PERF_MEMBERS = 0x10000000u,
+    PERF_UNDERLYING = 0x20000000u,
+    PERF_COMPONENTS = 0x40000000u,
+    PERF_DETAILS = 0x80000000u,
+};
+// The performance bits of the instance a name names (0 for none). Lists the
+// model does not keep yet (member arcs, underlying connections) add nothing.
+attributeBitmap SetPerformanceBits(const Dn* dn);
+
+}  // namespace Trap_Method

@@ -1,0 +1,167 @@
+// Traps and get replies when memory runs out: this program replaces
+// operator new so that the n-th allocation from now fails. Each allocation
+// of a trap method and of a reply fails in turn: the result is a failure's
+// code or the whole change, and nothing leaks (LeakSanitizer checks at
+// exit).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <memory>
+#include <string>
+
+#include "gtmgetreply.h"
+#include "gtmtrapmethod.h"
+#include "nametreefixture.h"
+
+namespace {
+
+std::atomic<long> g_countdown{-1};  // allocations left before one fails; -1 none fails
+
+void* tryAlloc(std::size_t n) {
+    long left = g_countdown.load();
+    if (left == 0) {
+        g_countdown = -1;
+        return nullptr;
+    }
+    if (left > 0) g_countdown = left - 1;
+    return std::malloc(n != 0 ? n : 1);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = tryAlloc(n);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](std::size_t n) {
+    void* p = tryAlloc(n);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return tryAlloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return tryAlloc(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+using namespace gtmtest;
+
+namespace {
+
+OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
+
+std::unique_ptr<Entry> arcTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(arcTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+    e->setValidAttributes(0x1F | 0x40 | 0x80);
+    arcEntryType& r = e->getRow().arcEntry;
+    r.aEndpointProtocol.vertex = 6;
+    r.aEndpointName = str("router-1");
+    r.zEndpointProtocol.graph = str("1.3.6");
+    r.zEndpointName = str("campus");
+    r.arcIndexId = 0;
+    r.label = str("uplink");
+    r.aDetailsIndexId = 0;
+    return e;
+}
+
+// A vertex and a connection of it: the arc's ends are left out, since the
+// model's link of an arc to its ends does not yet survive a failed
+// allocation.
+std::unique_ptr<Entry> connTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(simpleConnTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    e->setValidAttributes(0x7 | 0x10 | 0x100);
+    simpleConnectionEntryType& r = e->getRow().simpleConnectionEntry;
+    r.localEndpointProtocol.vertex = 6;
+    r.localEndpointName = str("router-1");
+    r.simpleConnIndexId = 4;
+    r.label = str("port 4");
+    r.managementExtension = str("1.3.6.1");
+    return e;
+}
+
+TEST(TrapMethodNoMemory, EachAllocationOfACreateFailsInTurn) {
+    bool whole = false;
+    int failures = 0;
+    for (long n = 0; !whole && n < 400; n++) {
+        _rootName.removeSubtree();
+        auto e = connTrap();
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        if (rc != 0) {
+            failures++;
+            continue;
+        }
+        if (injected) continue;
+        Dn* dn = connOfVertexDn(6, "router-1", 4);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Common7603* c = t != nullptr ? dynamic_cast<Common7603*>(t) : nullptr;
+        ASSERT_NE(nullptr, c) << n;
+        OctetString label;
+        c->handleLabel(GET, label);
+        EXPECT_EQ(std::string("port 4"), std::string(label.getStrPtr(), label.getLen())) << n;
+        label.restart();
+        whole = true;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(failures, 3);
+    _rootName.removeSubtree();
+}
+
+TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
+    auto e = arcTrap();
+    ASSERT_EQ(0, TrapToMethod(*e));
+    auto q = arcTrap();
+    q->setNotifId(gtmGet);
+    delete q->getRow().arcEntry.label;
+    q->getRow().arcEntry.label = nullptr;
+    q->setValidAttributes(0x1F);
+    Dn* dn = arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+    Top* t = _rootName.getInstance(dn);
+    releaseDn(dn);
+    ASSERT_NE(nullptr, t);
+    bool whole = false;
+    int failures = 0;
+    for (long n = 0; !whole && n < 100; n++) {
+        GtmError(0, "");
+        g_countdown = n;
+        EntryLst* l = GetArc(*q, t);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        if (l == nullptr) {
+            EXPECT_EQ(gtmCode(GTM_MEMORY_ERROR), GtmGetError()) << n;
+            failures++;
+            continue;
+        }
+        l->reset();
+        Entry* r = (*l)();
+        ASSERT_NE(nullptr, r);
+        if (!injected) {
+            EXPECT_EQ(std::string("uplink"), std::string(r->getRow().arcEntry.label->getStrPtr(),
+                                                         r->getRow().arcEntry.label->getLen()));
+            whole = true;
+        }
+        CleanEntryLst(l);
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(failures, 2);
+    _rootName.removeSubtree();
+}
+
+}  // namespace

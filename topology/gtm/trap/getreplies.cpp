@@ -1,0 +1,276 @@
+// The get reply builders of the vertex, graph, simple-connection and arc
+// tables, and the disposal of replies of every table.
+#include "gtmconv.h"
+#include "gtmgetreply.h"
+#include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
+
+#include <new>
+
+namespace {
+
+// The string slots of each table's reply that point at what the reply
+// does not own: the request's strings and the model's buffers.
+struct ReplySlots {
+    int borrowed[13];
+    int own[8];
+};
+constexpr int END = -1;
+const ReplySlots kReplySlots[14] = {
+    {{END}, {END}},
+    {{END}, {END}},
+    {{1, END}, {3, 5, 6, 7, 8, END}},
+    {{0, 1, 6, 7, END}, {4, 8, 9, 10, END}},
+    {{0, 1, 7, 8, 12, 13, END}, {15, 16, END}},
+    {{0, 1, 2, 3, END}, {6, 9, 10, 11, END}},
+    {{0, 1, 2, 3, 7, 8, 11, 12, 16, 17, 18, 19, END}, {21, 22, END}},
+    {{0, 1, END}, {4, 5, 6, 7, 8, 9, 11, END}},
+    {{0, 1, 5, 6, END}, {7, 8, END}},
+    {{0, 1, 5, 6, 7, 8, END}, {10, 11, END}},
+    {{0, 1, 5, 6, 7, 8, END}, {END}},
+    {{0, 1, 5, 8, 9, END}, {10, 11, END}},
+    {{0, 1, 9, 10, END}, {END}},
+    {{1, 4, END}, {END}},
+};
+
+// A new reply with the request's header; null after the report.
+Entry* newReply(const Entry& request, const char* place) {
+    Entry* e = new (std::nothrow) Entry();
+    if (e == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    e->setTableId(request.getTableId());
+    e->setNotifId(request.getNotifId());
+    e->setApplVarId(request.getApplVarId());
+    return e;
+}
+
+// The reply list holding one reply, or null with the reply disposed of.
+EntryLst* single(Entry* reply, const char* place) {
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr || l->append(reply) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        RestartEntry(*reply);
+        delete reply;
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
+// A string attribute lent by its handler, held by a new object of the
+// reply; false when no object could be made. An attribute the model holds
+// no bytes of is left out like one whose handler fails: the reply says
+// nothing rather than an empty value.
+template <class Get>
+bool lend(Get get, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
+    OctetString value;
+    if (get(value) != HANDLER_DONE || value.getLen() == 0) {
+        value.restart();
+        return true;
+    }
+    OctetString* s = new (std::nothrow) OctetString;
+    if (s == nullptr) {
+        value.restart();
+        return false;
+    }
+    field = s;
+    // The object points at the model's bytes; RestartEntry forgets them.
+    s->copy(value);
+    value.restart();
+    mask |= bit;
+    return true;
+}
+
+struct CommonReply {
+    attributeBitmap labelBit, extensionBit, addrBit, iconBit;
+    OctetString*& label;
+    OctetString*& extension;
+    OctetString*& addr;
+    OctetString*& icon;
+};
+
+bool lendCommon(Common7603* c, CommonReply r, attributeBitmap& mask) {
+    return lend([&](OctetString& v) { return c->handleLabel(GET, v); }, r.label, r.labelBit, mask) &&
+           lend([&](OctetString& v) { return c->handleManagementExtension(GET, v); }, r.extension, r.extensionBit,
+                mask) &&
+           lend([&](OctetString& v) { return c->handleManagementAddr(GET, v); }, r.addr, r.addrBit, mask) &&
+           lend([&](OctetString& v) { return c->handleIcon(GET, v); }, r.icon, r.iconBit, mask);
+}
+
+EntryLst* outOfMemory(Entry* reply, const char* place) {
+    GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    RestartEntry(*reply);
+    delete reply;
+    return nullptr;
+}
+
+}  // namespace
+
+void RestartEntry(Entry& reply) {
+    tableIds t = reply.getTableId();
+    if (t < 0 || t > sapTableId) return;
+    dataType kinds[ROW_SLOTS];
+    int n = gtmResolveSlots(t, reply.getNameBinding(), reply.getRow(), kinds);
+    rowType& row = reply.getRow();
+    for (int i = 0; kReplySlots[t].own[i] != END; i++) {
+        int s = kReplySlots[t].own[i];
+        if (row.slot[s].str != nullptr) row.slot[s].str->restart();
+        delete row.slot[s].str;
+        row.slot[s].str = nullptr;
+    }
+    // Vertex protocols are numbers and stay as they are.
+    for (int i = 0; kReplySlots[t].borrowed[i] != END; i++) {
+        int s = kReplySlots[t].borrowed[i];
+        if (s < n && gtmIsStringKind(kinds[s])) row.slot[s].str = nullptr;
+    }
+}
+
+void CleanEntryLst(EntryLst*& list) {
+    if (list == nullptr) return;
+    ObjectLstIter it(list);
+    while (Entry* e = static_cast<Entry*>(it++)) {
+        RestartEntry(*e);
+        delete e;
+    }
+    list->clearList();
+    delete list;
+    list = nullptr;
+}
+
+EntryLst* GetVertex(Entry& request, Top* instance) {
+    const char* place = "GetVertex";
+    Common7603* v = instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return nullptr;
+    e->setNameBinding(VERTEX_NAME_BINDING);
+    vertexEntryType& r = e->getRow().vertexEntry;
+    r.vertexProtocol = request.getRow().vertexEntry.vertexProtocol;
+    r.vertexName = request.getRow().vertexEntry.vertexName;
+    attributeBitmap mask = 0x3;
+    int type = 0;
+    if (v != nullptr && v->handleType(GET, type) == HANDLER_DONE) {
+        r.type = ObjectStatusTypeToVertex7603Type(type);
+        mask |= 0x4;
+    }
+    // Owner, location and states are not kept by the model yet: left out.
+    bool ok = v == nullptr ||
+              lendCommon(v, {0x8, 0x40, 0x80, 0x100, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    e->setValidAttributes(mask);
+    if (!ok) return outOfMemory(e, place);
+    return single(e, place);
+}
+
+EntryLst* GetGraph(Entry& request, Top* instance) {
+    const char* place = "GetGraph";
+    Common7603* g = instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return nullptr;
+    e->setNameBinding(GRAPH_NAME_BINDING);
+    graphEntryType& r = e->getRow().graphEntry;
+    r.graphProtocol = request.getRow().graphEntry.graphProtocol;
+    r.graphName = request.getRow().graphEntry.graphName;
+    attributeBitmap mask = 0x3;
+    int type = 0;
+    if (g != nullptr && g->handleType(GET, type) == HANDLER_DONE) {
+        r.type = ObjectStatusTypeToGraph7603Type(type);
+        mask |= 0x4;
+    }
+    bool ok = g == nullptr ||
+              lendCommon(g, {0x800, 0x80, 0x100, 0x200, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    if (instance != nullptr) mask |= Trap_Method::SetPerformanceBits(GetDN(instance));
+    e->setValidAttributes(mask);
+    if (!ok) return outOfMemory(e, place);
+    return single(e, place);
+}
+
+EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
+    const char* place = "GetSimpleConnection";
+    SimpleConnection7603* c = instance != nullptr ? dynamic_cast<SimpleConnection7603*>(instance) : nullptr;
+    Dn* dn = c != nullptr ? GetDN(static_cast<Top*>(c)) : nullptr;
+    // A connection whose name cannot be read gets no reply: its binding
+    // would be a guess.
+    if (dn == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return nullptr;
+    }
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return nullptr;
+    e->setNameBinding(dn->nameBinding);
+    simpleConnectionEntryType& r = e->getRow().simpleConnectionEntry;
+    const simpleConnectionEntryType& q = request.getRow().simpleConnectionEntry;
+    r.localEndpointProtocol = q.localEndpointProtocol;
+    r.localEndpointName = q.localEndpointName;
+    r.simpleConnIndexId = q.simpleConnIndexId;
+    attributeBitmap mask = 0x7;
+    int type = 0;
+    if (c->handleType(GET, type) == HANDLER_DONE) {
+        r.type = ObjectStatusTypeToSimpleConn7603Type(type);
+        mask |= 0x8;
+    }
+    Dn* partner = nullptr;
+    if (c->handlePartnerEndpoint(GET, partner) == HANDLER_DONE && partner != nullptr) {
+        dnConvResult rc = 1;
+        if (partner->nameBinding == GRAPH_NAME_BINDING) {
+            rc = DnToIndexGraphTable(partner, &r.connectionPartnerProtocol.graph, &r.connectionPartnerName);
+        } else if (partner->nameBinding == VERTEX_NAME_BINDING) {
+            rc = DnToIndexVertexTable(partner, &r.connectionPartnerProtocol.vertex, &r.connectionPartnerName);
+        } else {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            RestartEntry(*e);
+            delete e;
+            return nullptr;
+        }
+        if (rc == 0) {
+            r.connectionNameBinding = partner->nameBinding;
+            mask |= 0xE0;
+        }
+    }
+    bool ok = lendCommon(c, {0x10, 0x100, 0x200, 0x400, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    e->setValidAttributes(mask);
+    if (!ok) return outOfMemory(e, place);
+    return single(e, place);
+}
+
+EntryLst* GetArc(Entry& request, Top* instance) {
+    const char* place = "GetArc";
+    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
+    if (dn == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return nullptr;
+    }
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return nullptr;
+    e->setNameBinding(dn->nameBinding);
+    arcEntryType& r = e->getRow().arcEntry;
+    const arcEntryType& q = request.getRow().arcEntry;
+    r.aEndpointProtocol = q.aEndpointProtocol;
+    r.zEndpointProtocol = q.zEndpointProtocol;
+    r.aEndpointName = q.aEndpointName;
+    r.zEndpointName = q.zEndpointName;
+    r.arcIndexId = q.arcIndexId;
+    attributeBitmap mask = 0x1F;
+    Dn* details = nullptr;
+    long index = 0;
+    if (a->handleADetails(GET, details) == HANDLER_DONE && details != nullptr && DnToIndexId(details, &index) == 0) {
+        r.aDetailsIndexId = index;
+        mask |= 0x80;
+    }
+    details = nullptr;
+    if (a->handleZDetails(GET, details) == HANDLER_DONE && details != nullptr && DnToIndexId(details, &index) == 0) {
+        r.zDetailsIndexId = index;
+        mask |= 0x100;
+    }
+    int type = 0;
+    if (a->handleType(GET, type) == HANDLER_DONE) {
+        r.type = ObjectStatusTypeToArc7603Type(type);
+        mask |= 0x20;
+    }
+    bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    mask |= Trap_Method::SetPerformanceBits(dn);
+    e->setValidAttributes(mask);
+    if (!ok) return outOfMemory(e, place);
+    return single(e, place);
+}

@@ -1,0 +1,104 @@
+// The graph table's trap methods.
+#include "gtmconv.h"
+#include "gtmtrapmethod.h"
+
+using namespace trapmethod;
+
+namespace {
+
+enum : attributeBitmap {
+    G_TYPE = 0x4, G_LAYOUT = 0x8, G_USER_LAYOUT = 0x10, G_LOCATION = 0x20, G_BACKGROUND = 0x40, G_EXTENSION = 0x80,
+    G_ADDR = 0x100, G_ICON = 0x200, G_ROOT = 0x400, G_LABEL = 0x800,
+};
+
+// The attributes the model keeps of a graph, in their order. The layout,
+// location, background and root flag have no place in the model yet and
+// stay in the row, to go with it.
+void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g, const char* place, operationType op,
+                        uint32_t missing) {
+    if (mask & G_TYPE) {
+        // Traps never change the type of a graph that exists.
+        if (op == LOCAL_REPLACE) {
+            GtmError(gtmCode(TRAP_INVALID), place);
+        } else {
+            int t = Graph7603TypeToObjectStatusType(static_cast<graph7603Type>(row.type));
+            checkPlain(g->handleType(op, t), place);
+        }
+    } else {
+        noteMissing(missing, place);
+    }
+    if ((mask & G_LAYOUT) && op == LOCAL_REPLACE) GtmError(gtmCode(TRAP_INVALID), place);
+    for (attributeBitmap b : {G_LAYOUT, G_USER_LAYOUT, G_LOCATION, G_BACKGROUND})
+        if (!(mask & b)) noteMissing(missing, place);
+    if ((mask & G_EXTENSION) && row.managementExtension != nullptr)
+        checkString(g->handleManagementExtension(op, *row.managementExtension), row.managementExtension, place);
+    else if (!(mask & G_EXTENSION))
+        noteMissing(missing, place);
+    if ((mask & G_ADDR) && row.managementAddr != nullptr)
+        checkString(g->handleManagementAddr(op, *row.managementAddr), row.managementAddr, place);
+    else if (!(mask & G_ADDR))
+        noteMissing(missing, place);
+    if (!(mask & G_ROOT)) noteMissing(missing, place);
+    unsigned char quiet = (mask & TRAP_NO_PROPAGATION) ? 1 : 0;
+    if ((mask & G_ICON) && row.icon != nullptr) checkString(g->handleIcon(op, *row.icon, quiet), row.icon, place);
+    else if (!(mask & G_ICON)) noteMissing(missing, place);
+    if ((mask & G_LABEL) && row.label != nullptr) checkString(g->handleLabel(op, *row.label, quiet), row.label, place);
+    else if (!(mask & G_LABEL)) noteMissing(missing, place);
+}
+
+int findOrCreate(graphEntryType& row, Common7603*& g, const char* place) {
+    g = nullptr;
+    if (row.graphProtocol == nullptr || row.graphName == nullptr) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return 5;
+    }
+    Top* t = nullptr;
+    int rc = _rootName.createOrGetInstance(row.graphProtocol, row.graphName, t);
+    if (rc == 5 || t == nullptr || (g = dynamic_cast<Common7603*>(t)) == nullptr) {
+        GtmForwardError(place);
+        return 5;
+    }
+    return rc;
+}
+
+int change(Entry& trap, const char* place, bool create) {
+    graphEntryType& row = trap.getRow().graphEntry;
+    Common7603* g = nullptr;
+    int rc = findOrCreate(row, g, place);
+    if (rc == 5) return currentFailure();
+    operationType op = rc == 2 ? INITIALIZE : LOCAL_REPLACE;
+    if (create && rc != 2) note(TRAP_CREATE_EXISTENT, place);
+    if (!create && rc == 2) note(TRAP_NEW_ELEMENT, place);
+    dropString(row.graphProtocol);
+    dropString(row.graphName);
+    SetGraphAttributes(row, trap.getValidAttributes(), g, place, op, create ? TRAP_CREATE_INCOMPLETE : TRAP_SILENT);
+    return 0;
+}
+
+}  // namespace
+
+int NewGraph(Entry& trap) { return change(trap, "NewGraph", true); }
+
+int GraphVariableValueChange(Entry& trap) { return change(trap, "GraphVariableValueChange", false); }
+
+int DeleteGraph(Entry& trap) {
+    const char* place = "DeleteGraph";
+    graphEntryType& row = trap.getRow().graphEntry;
+    if (row.graphProtocol == nullptr || row.graphName == nullptr) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return gtmCode(TRAP_INVALID);
+    }
+    // The root flag alone is not an attribute a delete ignores.
+    if (trap.getValidAttributes() & 0xBFC) note(TRAP_DELETE_EXTRA, place);
+    endpointProtocol7603Type p;
+    p.graph = row.graphProtocol;
+    int rc = _rootName.deleteInstance(GRAPH_NAME_BINDING, p, row.graphName);
+    if (rc == 5) {
+        GtmForwardError(place);
+        return currentFailure();
+    }
+    if (rc == 4) note(TRAP_DELETE_INEXISTENT, place);
+    dropString(row.graphProtocol);
+    dropString(row.graphName);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "gtmtrapmethod.h"
+
+namespace trapmethod {
+
+void checkPlain(handlerReturnCode rc, const char* place) {
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+}
+
+void checkString(handlerReturnCode rc, OctetString*& s, const char* place) {
+    if (rc == HANDLER_DONE && s != nullptr) s->restart();
+    else if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    delete s;
+    s = nullptr;
+}
+
+void dropString(OctetString*& s) {
+    delete s;
+    s = nullptr;
+}
+
+void dropProtocol(endpointProtocol7603Type& p, int kind) {
+    if (kind == GRAPH_NAME_BINDING) dropString(p.graph);
+}
+
+int simpleConnEndKind(nameBinding7603Type b) {
+    if (b == SIMPLE_CONN_GRAPH_NAME_BINDING) return GRAPH_NAME_BINDING;
+    if (b == SIMPLE_CONN_VERTEX_NAME_BINDING) return VERTEX_NAME_BINDING;
+    return INVALID_NAME_BINDING;
+}
+
+bool arcEndKinds(nameBinding7603Type b, int& a, int& z) {
+    if (b < ARC_GRAPH_GRAPH_NAME_BINDING || b > ARC_VERTEX_VERTEX_NAME_BINDING) {
+        a = z = INVALID_NAME_BINDING;
+        return false;
+    }
+    int k = b - ARC_GRAPH_GRAPH_NAME_BINDING;
+    a = k >> 1;
+    z = k & 1;
+    return true;
+}
+
+void note(uint32_t code, const char* place) {
+    if (GtmTraceFlag) GtmMsg(gtmCode(code), place);
+}
+
+void noteMissing(uint32_t code, const char* place) {
+    if (code != TRAP_SILENT) note(code, place);
+}
+
+int currentFailure() {
+    int e = GtmGetError();
+    return e != 0 ? e : gtmCode(GTM_INTERNAL_ERROR);
+}
+
+void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs a, const char* place, operationType op,
+                 uint32_t missing) {
+    if (mask & a.typeBit) {
+        int t = a.type;
+        checkPlain(object->handleType(op, t), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    unsigned char quiet = (mask & TRAP_NO_PROPAGATION) ? 1 : 0;
+    if ((mask & a.labelBit) && a.label != nullptr) checkString(object->handleLabel(op, *a.label, quiet), a.label, place);
+    else if (!(mask & a.labelBit)) noteMissing(missing, place);
+    if ((mask & a.extensionBit) && a.extension != nullptr)
+        checkString(object->handleManagementExtension(op, *a.extension), a.extension, place);
+    else if (!(mask & a.extensionBit))
+        noteMissing(missing, place);
+    if ((mask & a.addrBit) && a.addr != nullptr) checkString(object->handleManagementAddr(op, *a.addr), a.addr, place);
+    else if (!(mask & a.addrBit)) noteMissing(missing, place);
+    if ((mask & a.iconBit) && a.icon != nullptr) checkString(object->handleIcon(op, *a.icon, quiet), a.icon, place);
+    else if (!(mask & a.iconBit)) noteMissing(missing, place);
+}
+
+}  // namespace trapmethod

@@ -1,0 +1,121 @@
+// The one entry point of update entries: the table's acceptance test, then
+// the table's method for the notification.
+#include "gtmtrapmethod.h"
+
+namespace {
+
+bool has(attributeBitmap a, attributeBitmap bits) { return (a & bits) == bits; }
+
+// Index integers are signed 32-bit words; a negative one counts as absent.
+bool given(gtmFixed index) { return static_cast<int32_t>(index) >= 0; }
+
+bool vertexOk(const Entry& t) { return has(t.getValidAttributes(), 0x3); }
+bool simpleConnOk(const Entry& t) {
+    nameBinding7603Type b = t.getNameBinding();
+    return has(t.getValidAttributes(), 0x7) &&
+           given(const_cast<Entry&>(t).getRow().simpleConnectionEntry.simpleConnIndexId) &&
+           (b == SIMPLE_CONN_GRAPH_NAME_BINDING || b == SIMPLE_CONN_VERTEX_NAME_BINDING);
+}
+bool ulConnOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    const ulConnectionEntryType& r = const_cast<Entry&>(t).getRow().ulConnectionEntry;
+    return (has(a, 0xF) && given(r.ulcEndpointId) && given(r.ulcIndexId)) || (has(a, 0x3C7) && given(r.ulcEndpointId));
+}
+bool arcOk(const Entry& t) {
+    return has(t.getValidAttributes(), 0x1F) && given(const_cast<Entry&>(t).getRow().arcEntry.arcIndexId);
+}
+bool ulArcOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    const ulArcEntryType& r = const_cast<Entry&>(t).getRow().ulArcEntry;
+    return (has(a, 0x3F) && given(r.ulaArcIndexId) && given(r.ulaIndexId)) || (has(a, 0x39DF) && given(r.ulaArcIndexId));
+}
+bool graphOk(const Entry& t) { return has(t.getValidAttributes(), 0x3); }
+bool membersOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    return (has(a, 0x7) && given(const_cast<Entry&>(t).getRow().membersEntry.memberIndexId)) || has(a, 0x73);
+}
+bool maGraphOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    return (has(a, 0x7) && given(const_cast<Entry&>(t).getRow().maGraphEntry.maIndexId)) || has(a, 0x3F3);
+}
+bool aaGraphOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    return (has(a, 0x7) && given(const_cast<Entry&>(t).getRow().aaGraphEntry.aaIndexId)) || has(a, 0x3F3);
+}
+bool addGraphOk(const Entry& t) {
+    return has(t.getValidAttributes(), 0x7) && given(const_cast<Entry&>(t).getRow().addGraphEntry.addGraphIndexId);
+}
+bool addMembersOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    return (has(a, 0x7) && given(const_cast<Entry&>(t).getRow().addMembersEntry.aMemberIndexId)) || has(a, 0x703);
+}
+bool sapOk(const Entry& t) {
+    attributeBitmap a = t.getValidAttributes();
+    return (has(a, 0x7) && given(const_cast<Entry&>(t).getRow().sapEntry.sapVertexIndexId)) || has(a, 0x1B);
+}
+
+}  // namespace
+
+// The tables whose rows are elements of a model object's lists (underlying
+// connections and arcs, members, member and attached arcs, additional
+// graph and member rows, SAPs) are tested and refused like the others;
+// their methods come with those lists in the model.
+const trapMethodRow trapMethodTable[14] = {
+    {nullptr, {nullptr, nullptr, nullptr, nullptr}},
+    {nullptr, {nullptr, nullptr, nullptr, nullptr}},
+    {vertexOk, {NewVertex, DeleteVertex, VertexVariableValueChange, VertexStateChange}},
+    {simpleConnOk,
+     {NewSimpleConnection, DeleteSimpleConnection, SimpleConnectionVariableValueChange, SimpleConnectionStateChange}},
+    {ulConnOk, {nullptr, nullptr, nullptr, nullptr}},
+    {arcOk, {NewArc, DeleteArc, ArcVariableValueChange, ArcStateChange}},
+    {ulArcOk, {nullptr, nullptr, nullptr, nullptr}},
+    {graphOk, {NewGraph, DeleteGraph, GraphVariableValueChange, nullptr}},
+    {membersOk, {nullptr, nullptr, nullptr, nullptr}},
+    {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {addGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {addMembersOk, {nullptr, nullptr, nullptr, nullptr}},
+    {sapOk, {nullptr, nullptr, nullptr, nullptr}},
+};
+
+namespace {
+
+// Which notifications each table serves, whether or not its method is in
+// the model yet: a served one without a method is not refused as invalid.
+bool serves(tableIds t, gtmNotification n, attributeBitmap a) {
+    switch (n) {
+    case gtmCreate:
+    case gtmDelete: return true;
+    case gtmAVC:
+        if (t == ulConnectionTableId) return false;
+        if (t == ulArcTableId) return has(a, 0x39DF);
+        return true;
+    case gtmStatus: return t == vertexTableId || t == simpleConnTableId || t == arcTableId;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int TrapToMethod(Entry& trap) {
+    // Each trap stands alone: an error left by an earlier one would make
+    // the name tree refuse this one's names.
+    GtmError(0, "TrapToMethod");
+    tableIds t = trap.getTableId();
+    if (t < vertexTableId || t > sapTableId) return gtmCode(TRAP_INVALID);
+    const trapMethodRow& row = trapMethodTable[t];
+    if (!row.accepts(trap)) {
+        GtmError(gtmCode(TRAP_INVALID), "TrapToMethod");
+        return gtmCode(TRAP_INVALID);
+    }
+    gtmNotification n = trap.getNotifId();
+    if (!serves(t, n, trap.getValidAttributes())) return gtmCode(TRAP_INVALID);
+    trapMethodType method = row.method[n - gtmCreate];
+    if (method == nullptr) {
+        // Accepted, but the model keeps no such rows yet: say so rather
+        // than answer as if the row had been changed.
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), "TrapToMethod");
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    return method(trap);
+}

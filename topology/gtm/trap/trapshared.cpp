@@ -1,0 +1,166 @@
+#include <new>
+
+#include "gtmconv.h"
+#include "gtmgetreply.h"
+#include "gtmnametree.h"
+#include "gtmtrapshared.h"
+
+namespace {
+
+Common7603* commonOf(int kind, Top* instance) {
+    bool known = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING ||
+                 (kind >= ARC_GRAPH_GRAPH_NAME_BINDING && kind <= ARC_VERTEX_VERTEX_NAME_BINDING);
+    return known && instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+}
+
+template <class Get>
+int copyOut(int kind, Top* instance, OctetString& out, const char* place, Get get) {
+    Common7603* c = commonOf(kind, instance);
+    if (c == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    OctetString lent;
+    int rc = get(*c, lent);
+    if (rc == 0 && lent.getLen() == 0) rc = gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE);
+    if (rc == 0 && out.setOct(lent.getStrPtr(), lent.getLen()) != 0) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        rc = gtmCode(GTM_MEMORY_ERROR);
+    }
+    lent.restart();
+    return rc;
+}
+
+// The replies of the graphs whose names the instance's member-of list
+// holds, in that list's order.
+EntryLst* holdingGraphs(Top* instance, const char* place) {
+    EntryLst* result = new (std::nothrow) EntryLst;
+    if (result == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    ObjectLstSet graphs;
+    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        graphs.restart();
+        return result;
+    }
+    for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
+        const Dn* dn = static_cast<const Dn*>(c->elementPtr);
+        Top* graph = _rootName.getInstance(dn);
+        if (graph == nullptr) {
+            GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
+            continue;
+        }
+        Entry request;
+        request.setTableId(graphTableId);
+        request.setNotifId(gtmGet);
+        graphEntryType& r = request.getRow().graphEntry;
+        if (DnToIndexGraphTable(dn, &r.graphProtocol, &r.graphName) != 0) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            request.restart();
+            break;
+        }
+        request.setValidAttributes(0x3);
+        EntryLst* replies = GetGraph(request, graph);
+        if (replies != nullptr) {
+            result->appendLst(*replies);
+            delete replies;
+        }
+        // The request's strings are the graph's name's.
+        request.restart();
+    }
+    graphs.restart();
+    return result;
+}
+
+}  // namespace
+
+namespace Trap_Method {
+
+EntryLst* GetVertexMemberOf(Entry&, Top* vertex) { return holdingGraphs(vertex, "Trap_Method: GetVertexMemberOf"); }
+
+EntryLst* GetGraphMemberOf(Entry&, Top* graph) { return holdingGraphs(graph, "Trap_Method: GetGraphMemberOf"); }
+
+int GetLabel(int kind, Top* instance, OctetString& out) {
+    return copyOut(kind, instance, out, "Trap_Method: GetLabel",
+                   [](Common7603& c, OctetString& v) { return c.handleLabel(GET, v); });
+}
+
+int GetIcon(int kind, Top* instance, OctetString& out) {
+    return copyOut(kind, instance, out, "Trap_Method: GetIcon",
+                   [](Common7603& c, OctetString& v) { return c.handleIcon(GET, v); });
+}
+
+EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
+    const char* place = "Trap_Method: GetVertexDeleteable";
+    EntryLst* l = new (std::nothrow) EntryLst;
+    Entry* e = new (std::nothrow) Entry();
+    if (l == nullptr || e == nullptr || l->append(e) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        delete e;
+        delete l;
+        return nullptr;
+    }
+    e->setTableId(vertexTableId);
+    e->setNotifId(gtmGetDeleteable);
+    e->setNameBinding(VERTEX_NAME_BINDING);
+    e->setValidAttributes(0);
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    ObjectLstSet graphs;
+    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        e->setApplVarId(static_cast<uint32_t>(-1));
+    } else {
+        e->setApplVarId(graphs.length() == 0 ? 1 : 0);
+    }
+    // The model lends its list.
+    graphs.restart();
+    return l;
+}
+
+attributeBitmap SetPerformanceBits(const Dn* dn) {
+    const char* place = "Trap_Method: SetPerformanceBits";
+    if (dn == nullptr) return 0;
+    nameBinding7603Type b = dn->nameBinding;
+    if (b != GRAPH_NAME_BINDING && (b < ARC_GRAPH_GRAPH_NAME_BINDING || b > ARC_VERTEX_VERTEX_NAME_BINDING)) return 0;
+    Top* t = _rootName.getInstance(dn);
+    if (t == nullptr) return 0;
+    attributeBitmap bits = 0;
+    if (b == GRAPH_NAME_BINDING) {
+        Graph7603* g = dynamic_cast<Graph7603*>(t);
+        if (g == nullptr) return 0;
+        int type = 0;
+        if (g->handleType(GET, type) == HANDLER_DONE && ObjectStatusTypeToGraph7603Type(type) == BOX_7603)
+            bits |= PERF_BOX;
+        ObjectLstSet members;
+        handlerReturnCode rc = g->handleMember(GET, members);
+        bool any = members.length() > 0;
+        members.restart();
+        if (rc != HANDLER_DONE) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            return 0;
+        }
+        if (any) bits |= PERF_MEMBERS;
+        return bits;
+    }
+    Arc7603* a = dynamic_cast<Arc7603*>(t);
+    if (a == nullptr) return 0;
+    componentNamesType components;
+    handlerReturnCode rc = a->handleComponentNames(GET, components);
+    bool any = components.names.length() > 0;
+    components.names.restart();
+    Dn* aDetails = nullptr;
+    Dn* zDetails = nullptr;
+    if (rc != HANDLER_DONE || a->handleADetails(GET, aDetails) != HANDLER_DONE ||
+        a->handleZDetails(GET, zDetails) != HANDLER_DONE) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return 0;
+    }
+    if (any) bits |= PERF_COMPONENTS;
+    if (aDetails != nullptr || zDetails != nullptr) bits |= PERF_DETAILS;
+    return bits;
+}
+
+}  // namespace Trap_Method
