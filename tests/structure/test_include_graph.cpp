@@ -33,6 +33,7 @@ const std::vector<Library>& libraries() {
         {"libqz+libnettrace", 0, {"lib/base", "lib/ntl"}},
         {"qzthreads", 0, {"substrate/threads"}},
         {"libqdl", 0, {"platform/qdl"}},
+        {"libqzsystem", 0, {"correlation/engine/runner"}},
         {"records", 1, {"lib/records"}},
         {"libxmgraph", 1, {"correlation/graphwidget"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
