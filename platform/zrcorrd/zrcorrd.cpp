@@ -39,6 +39,7 @@
 #include "qzpeers.h"
 #include "qzsafefile.h"
 #include "qzsnmp_session.h"
+#include "qzsystem.h"
 #include "qzsnmp_trapstream.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
@@ -368,6 +369,8 @@ int main(int argc, char**) {
         for (const auto& [name, rs] : running)
             if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
     });
+    // User exit commands not waited for are collected here, by their ids.
+    qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);

@@ -16,6 +16,7 @@
 #include "eventattrdnode.h"
 #include "rulesetdnode.h"
 #include "trapdnodes.h"
+#include "userexitdnode.h"
 
 int DnodeTag::tagCounter = 1;
 
@@ -130,6 +131,7 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"ResolvedCorr", [] { return static_cast<Dnode*>(new ResolvedCorrDnode); }},
         {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
         {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
+        {"UserExit", [] { return static_cast<Dnode*>(new UserExitDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();
