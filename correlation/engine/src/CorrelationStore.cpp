@@ -14,7 +14,10 @@
 #include "corrstore.h"
 #include "dnode.h"
 #include "eventattrdnode.h"
+#include "pagednode.h"
 #include "rulesetdnode.h"
+#include "setmibdnode.h"
+#include "setstatednode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
 
@@ -132,6 +135,9 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
         {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
         {"UserExit", [] { return static_cast<Dnode*>(new UserExitDnode); }},
+        {"SetMIBDnode", [] { return static_cast<Dnode*>(new SetMIBDnode); }},
+        {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
+        {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();

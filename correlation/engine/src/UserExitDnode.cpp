@@ -9,6 +9,7 @@
 
 #include "aotlog.h"
 #include "eventattrdnode.h"
+#include "nodehost.h"
 #include "qzsystem.h"
 #include "traptextfilter.h"
 #include "zrevent.h"
@@ -29,11 +30,7 @@ bool eventVariableName(const char* entry) {
     return std::strncmp(entry, "ZRATTR_", 7) == 0;
 }
 
-std::string text(const AttrValue& v) {
-    const zrcString held = v.asString();
-    NullTerminatedzrString s(held);
-    return s.c_str() ? std::string(s.c_str()) : std::string();
-}
+using nodehost::textOf;
 }  // namespace
 
 UserExitDnode::UserExitDnode() : command_(" ") {}
@@ -86,14 +83,14 @@ std::vector<std::pair<std::string, std::string>> UserExitDnode::eventVariables(E
         if (a == nullptr) continue;
         if (i < 6) {
             if (fixed[i] == nullptr) continue;
-            std::string value = i == 3 ? text(AttrValue(EventAttrDnode::originName(a->value().asString())))
-                                       : text(a->value());
+            std::string value = i == 3 ? textOf(AttrValue(EventAttrDnode::originName(a->value().asString())))
+                                       : textOf(a->value());
             AOT_TRACE(kTrace) << traced[i] << fixed[i] << "=" << value << std::endl;
             vars.emplace_back(fixed[i], value);
             continue;
         }
         const int n = i - 5;
-        TrapTextFilter::Result r = f.filter(n, text(a->value()));
+        TrapTextFilter::Result r = f.filter(n, textOf(a->value()));
         if (r.truncated) {
             AOT_ERROR << "attribute was truncated" << std::endl;
             AOT_ERROR << "truncated value: '" << r.line << "'" << std::endl;
