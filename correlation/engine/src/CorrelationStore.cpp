@@ -10,6 +10,7 @@
 
 #include "actiondnode.h"
 #include "aotlog.h"
+#include "comparemibdnode.h"
 #include "corrdnode.h"
 #include "corrstore.h"
 #include "dnode.h"
@@ -138,6 +139,7 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"SetMIBDnode", [] { return static_cast<Dnode*>(new SetMIBDnode); }},
         {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
         {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
+        {"CompareMIBDnode", [] { return static_cast<Dnode*>(new CompareMIBDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();
