@@ -141,7 +141,9 @@ TEST_F(CompareMib, FailuresDoNotPass) {
         if (c.logged) {
             EXPECT_TRUE(log.has(c.logged)) << log.text();
             // An answered question is only traced as not holding.
-            if (c.code != 6) EXPECT_TRUE(log.has(" = FALSE ")) << log.text();
+            if (c.code != 6) {
+                EXPECT_TRUE(log.has(" = FALSE ")) << log.text();
+            }
         }
     }
 }
