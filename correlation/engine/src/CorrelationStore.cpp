@@ -21,6 +21,8 @@
 #include "setstatednode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
+#include "zrcollcmpdnode.h"
+#include "zrfielddnodes.h"
 
 int DnodeTag::tagCounter = 1;
 
@@ -140,6 +142,9 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
         {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
         {"CompareMIBDnode", [] { return static_cast<Dnode*>(new CompareMIBDnode); }},
+        {"SetZRField", [] { return static_cast<Dnode*>(new SetZRFieldDnode); }},
+        {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
+        {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();
