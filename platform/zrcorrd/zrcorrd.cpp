@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "actionprocessor.h"
+#include "checkroutednode.h"
 #include "aotlog.h"
 #include "corrappl.h"
 #include "corrdef.h"
@@ -348,6 +349,17 @@ int main(int argc, char**) {
         logLines = int(v);
     }
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
+    // A route search holds up every rule set: it ends after 30 s, or after
+    // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
+    if (const char* e = getenv("ZRCORRD_ROUTE_SEARCH_MS")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 3600000L) {
+            std::fprintf(stderr, "zrcorrd: ZRCORRD_ROUTE_SEARCH_MS must be 1 to 3600000, not \"%s\"\n", e);
+            return 1;
+        }
+        CheckRouteDnode::setSearchTimeLimit(int(v));
+    }
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));

@@ -10,6 +10,7 @@
 
 #include "actiondnode.h"
 #include "aotlog.h"
+#include "checkroutednode.h"
 #include "comparemibdnode.h"
 #include "corrdnode.h"
 #include "corrstore.h"
@@ -145,6 +146,7 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"SetZRField", [] { return static_cast<Dnode*>(new SetZRFieldDnode); }},
         {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
         {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
+        {"CheckRoute", [] { return static_cast<Dnode*>(new CheckRouteDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();
