@@ -15,6 +15,7 @@ namespace nodehost {
 
 // An attribute value's text; empty for NULL.
 std::string textOf(const AttrValue& value);
+std::string textOf(const zrString& text);
 // The text of the instance's attribute of that name; empty when absent.
 std::string attributeText(EventInst* inst, const zrString& name);
 
@@ -31,6 +32,17 @@ std::string nameOfAddress(uint32_t networkOrder);
 // looked up as above; anything else is a host name. Empty when the name is
 // not known.
 std::string hostOfText(const std::string& text);
+
+// The command, then "~", the event's date and its attribute values, each
+// after a "~": the line the action server takes.
+std::string withEvent(const std::string& command, EventInst* inst);
+// Hands the command to the action server when the node is armed and the
+// command is not empty; a node not armed says so under the actions bit.
+void sendWhenArmed(bool armed, const std::string& command, const void* node);
+
+// The comparison codes' short forms in the traces: "eq", "ne", "gt", "lt",
+// "ge", "le"; "xx" for any other code.
+const char* compareShortForm(int code);
 
 // Whether the piece may go into a command line: none of the characters a
 // shell or the action server's line would read (quotes, "$", "\", ";",

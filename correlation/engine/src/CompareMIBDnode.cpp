@@ -14,17 +14,14 @@
 #include "zrevent.h"
 #include "zrtoken.h"
 
+using nodehost::textOf;
+
 namespace {
 // Beyond this no host name or address reaches: refused, not cut.
 constexpr size_t kTargetMax = 255;
 constexpr int kOidMax = 512;
 // Error numbers below this have a text of the library's own.
 constexpr int kErrorTexts = 57;
-
-const char* shortForm(int code) {
-    static const char* const forms[] = {"eq", "ne", "gt", "lt", "ge", "le"};
-    return code >= 0 && code <= 5 ? forms[code] : "xx";
-}
 
 std::string dotted(const ObjectID* oid, uint32_t length) {
     std::string out;
@@ -33,11 +30,6 @@ std::string dotted(const ObjectID* oid, uint32_t length) {
         out += std::to_string(oid[i]);
     }
     return out;
-}
-
-std::string str(const zrString& s) {
-    NullTerminatedzrString t(s);
-    return t.c_str() ? std::string(t.c_str()) : std::string();
 }
 
 bool numericTag(uint8_t tag) {
@@ -84,7 +76,7 @@ bool CompareMIBDnode::compareResponse(SNMPPdu* response) {
     const std::string name = named ? named : "";
     const std::string numbers = dotted(vb->oid, vb->oid_length);
     AOT_TRACE(AOT_RESOLVE) << "response MIB oid:" << numbers << " textual name:" << name << std::endl;
-    const std::string queried = str(varName_);
+    const std::string queried = textOf(varName_);
     const bool answers = !queried.empty() && (name.find(queried) != std::string::npos ||
                                               numbers.find(queried) != std::string::npos ||
                                               (queried[0] == '.' && queried.substr(1) == numbers));
@@ -92,7 +84,7 @@ bool CompareMIBDnode::compareResponse(SNMPPdu* response) {
                            << "queriedName(" << queried << ")" << std::endl;
     if (!answers) return false;
 
-    const std::string configured = str(compareValue_);
+    const std::string configured = textOf(compareValue_);
     const bool numeric = numericTag(vb->type) && vb->val.integer != nullptr;
     std::string returned;
     int32_t returnedNumber = 0;
@@ -129,7 +121,7 @@ bool CompareMIBDnode::compareResponse(SNMPPdu* response) {
         }
         result = ordered<int>(compareType_, c, 0);
     }
-    AOT_TRACE(AOT_RESOLVE) << "value(" << configured << ") " << shortForm(compareType_) << " retValue(" << returned
+    AOT_TRACE(AOT_RESOLVE) << "value(" << configured << ") " << nodehost::compareShortForm(compareType_) << " retValue(" << returned
                            << ") evaluated to " << (result ? 1 : 0) << std::endl;
     return result;
 }
@@ -138,7 +130,7 @@ bool CompareMIBDnode::resolve(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     const std::string target = targetHost(inst);
     auto falseLine = [this] { AOT_ERROR << "CompareMIBDnode::Resolve " << *this << " = FALSE " << std::endl; };
-    const std::string community = str(community_);
+    const std::string community = textOf(community_);
     QZsnmpSession* session =
         target.empty() ? nullptr
                        : QZsnmpOpen(community.empty() ? nullptr : community.c_str(), target.c_str(), -1, -1, 0xFFFF,
@@ -161,7 +153,7 @@ bool CompareMIBDnode::resolve(EventData* event) {
     }
     std::vector<ObjectID> oid(kOidMax);
     int count = kOidMax;
-    const std::string name = str(varName_);
+    const std::string name = textOf(varName_);
     if (QZmib_read_objid(name.c_str(), oid.data(), &count) != 0) {
         AOT_ERROR << "Error from QZmib_read_objid: " << name << " not resolved" << std::endl;
         QZsnmpFreePdu(request);

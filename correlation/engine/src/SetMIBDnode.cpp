@@ -3,20 +3,14 @@
 
 #include <ostream>
 
-#include "actiondnode.h"
 #include "aotlog.h"
 #include "nodehost.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
-using nodehost::attributeText;
+using nodehost::textOf;
 
-namespace {
-std::string str(const zrString& s) {
-    NullTerminatedzrString t(s);
-    return t.c_str() ? std::string(t.c_str()) : std::string();
-}
-}  // namespace
+using nodehost::attributeText;
 
 SetMIBDnode::SetMIBDnode() : community_("public") {}
 
@@ -41,7 +35,7 @@ std::string SetMIBDnode::destinationHost(EventInst* inst) {
 }
 
 std::string SetMIBDnode::varToBeSet(EventInst* inst) {
-    if (varName_.length()) return str(varName_);
+    if (varName_.length()) return textOf(varName_);
     if (varAttr_.length()) return attributeText(inst, varAttr_);
     AOT_ERROR << "SetMIBDnode::varToBeSet" << static_cast<const void*>(this) << "Failed" << std::endl;
     AOT_ERROR << "No Variable Name identified" << std::endl;
@@ -49,7 +43,7 @@ std::string SetMIBDnode::varToBeSet(EventInst* inst) {
 }
 
 std::string SetMIBDnode::valueToBeSet(EventInst* inst) {
-    if (setValue_.length()) return str(setValue_);
+    if (setValue_.length()) return textOf(setValue_);
     if (valueAttr_.length()) return attributeText(inst, valueAttr_);
     if (useEnterpriseId_) return attributeText(inst, zrString(EventInst::enterpriseIndex));
     AOT_ERROR << "SetMIBDnode::Resolve " << *this << " Failed" << std::endl;
@@ -60,8 +54,6 @@ std::string SetMIBDnode::valueToBeSet(EventInst* inst) {
 std::string SetMIBDnode::commandLine(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     if (inst == nullptr) return "";
-    // Every field of the trap goes after the command.
-    if (!inst->isParsed()) inst->parse();
     const std::string destination = destinationHost(inst);
     if (destination.empty()) return "";
     const std::string variable = varToBeSet(inst);
@@ -72,10 +64,10 @@ std::string SetMIBDnode::commandLine(EventData* event) {
         const char* what;
         std::string text;
         bool alone;
-    } pieces[] = {{"community", str(community_), true},
+    } pieces[] = {{"community", textOf(community_), true},
                   {"destination", destination, true},
                   {"variable", variable, true},
-                  {"type", str(varType_), true},
+                  {"type", textOf(varType_), true},
                   {"value", value, false}};
     for (const auto& p : pieces) {
         std::string why;
@@ -85,30 +77,14 @@ std::string SetMIBDnode::commandLine(EventData* event) {
             return "";
         }
     }
-    zrcString line("/usr/QZ/bin/agentset -c ");
-    line.append(str(community_).c_str());
-    line.append(" ");
-    line.append(destination.c_str());
-    line.append(" ");
-    line.append(variable.c_str());
-    line.append(" ");
-    line.append(str(varType_).c_str());
-    line.append(" \"");
-    line.append(value.c_str());
-    line.append("\"~");
-    line.append(inst->time().longDate());
-    inst->appendAttributeValues(line);
-    return str(line);
+    return nodehost::withEvent("/usr/QZ/bin/agentset -c " + textOf(community_) + " " + destination + " " + variable +
+                                   " " + textOf(varType_) + " \"" + value + "\"",
+                               inst);
 }
 
 bool SetMIBDnode::resolve(EventData* event) {
     AOT_TRACE(AOT_RESOLVE) << "SetMIBDnode::Resolve " << *this << " = TRUE " << std::endl;
-    if (armed_) {
-        const std::string command = commandLine(event);
-        if (!command.empty()) sendActionServerCommand(command.c_str());
-    } else {
-        AOT_TRACE(AOT_ACTIONS) << " actions are disabled " << static_cast<const void*>(this) << std::endl;
-    }
+    nodehost::sendWhenArmed(armed_, armed_ ? commandLine(event) : std::string(), this);
     resolveChildren(event);
     return true;
 }

@@ -3,20 +3,14 @@
 
 #include <ostream>
 
-#include "actiondnode.h"
 #include "aotlog.h"
 #include "nodehost.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
-using nodehost::attributeText;
+using nodehost::textOf;
 
-namespace {
-std::string str(const zrString& s) {
-    NullTerminatedzrString t(s);
-    return t.c_str() ? std::string(t.c_str()) : std::string();
-}
-}  // namespace
+using nodehost::attributeText;
 
 SetStateDnode::SetStateDnode() : stateName_("Set Corr State") { setLabel(stateName_); }
 
@@ -38,7 +32,7 @@ std::string SetStateDnode::getOID(EventInst* inst) {
 }
 
 std::string SetStateDnode::stateToBeSet(EventInst* inst) {
-    if (stateValue_.length()) return str(stateValue_);
+    if (stateValue_.length()) return textOf(stateValue_);
     if (objectAttr_.length()) return attributeText(inst, objectAttr_);
     AOT_ERROR << "SetStateDnode::stateToBeSet" << static_cast<const void*>(this) << "Failed" << std::endl;
     AOT_ERROR << "No State value identified" << std::endl;
@@ -48,8 +42,6 @@ std::string SetStateDnode::stateToBeSet(EventInst* inst) {
 std::string SetStateDnode::commandLine(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     if (inst == nullptr) return "";
-    // Every field of the trap goes after the command.
-    if (!inst->isParsed()) inst->parse();
     const std::string host = getOID(inst);
     AOT_ERROR << "corr setstate agent is " << host << std::endl;
     if (host.empty()) return "";
@@ -67,24 +59,12 @@ std::string SetStateDnode::commandLine(EventData* event) {
             return "";
         }
     }
-    zrcString line("/usr/QZ/bin/StateShift ");
-    line.append(host.c_str());
-    line.append(" ");
-    line.append(state.c_str());
-    line.append("~");
-    line.append(inst->time().longDate());
-    inst->appendAttributeValues(line);
-    return str(line);
+    return nodehost::withEvent("/usr/QZ/bin/StateShift " + host + " " + state, inst);
 }
 
 bool SetStateDnode::resolve(EventData* event) {
     AOT_TRACE(AOT_RESOLVE) << "SetStateDnode::Resolve " << *this << " = TRUE " << std::endl;
-    if (armed_) {
-        const std::string command = commandLine(event);
-        if (!command.empty()) sendActionServerCommand(command.c_str());
-    } else {
-        AOT_TRACE(AOT_ACTIONS) << " actions are disabled " << static_cast<const void*>(this) << std::endl;
-    }
+    nodehost::sendWhenArmed(armed_, armed_ ? commandLine(event) : std::string(), this);
     resolveChildren(event);
     return true;
 }

@@ -10,19 +10,16 @@
 #include <ostream>
 
 #include "aotlog.h"
+#include "eventattrdnode.h"
 #include "nodehost.h"
 #include "qzhost.h"
 #include "qzwdb.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
+using nodehost::textOf;
+
 namespace {
-
-std::string str(const zrString& s) {
-    NullTerminatedzrString t(s);
-    return t.c_str() ? std::string(t.c_str()) : std::string();
-}
-
 std::string cut(const std::string& s) { return s.substr(0, ZRFieldSettings::kNameMax); }
 
 std::string agentHostName(EventInst* inst) {
@@ -72,7 +69,7 @@ ZRFieldSettings::Target ZRFieldSettings::resolveTargetObject(EventData* event) c
                 t.failure = Undetermined;
                 return t;
             }
-            const std::string own = str(oidAttr);
+            const std::string own = textOf(oidAttr);
             t.name = officialName(own);
             if (t.name.empty()) t.name = own;
         } else if (T.find('.') != std::string::npos) {
@@ -107,10 +104,10 @@ ZRFieldSettings::Value ZRFieldSettings::sourceValueText(EventData* event, const 
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     Value v;
     if (value.length()) {
-        v.text = str(value);
+        v.text = textOf(value);
         v.source = Literal;
     } else if (wordIndex != 0) {
-        v.text = str(nthWord(zrcString(nodehost::attributeText(inst, attrName).c_str()), wordIndex));
+        v.text = textOf(nthWord(zrcString(nodehost::attributeText(inst, attrName).c_str()), wordIndex));
         v.source = Word;
     } else if (attrName == EventInst::agentIndex) {
         v.source = Origin;
@@ -199,7 +196,7 @@ bool SetZRFieldDnode::resolve(EventData* event) {
         errorLine();
         return false;
     }
-    const std::string field = str(s_.fieldName);
+    const std::string field = textOf(s_.fieldName);
     const QZwFieldId fid = QZwDbFieldNameToFieldId(field.c_str());
     FieldInfo info{fid ? QZwDbGetFieldInfo(fid) : nullptr};
     // The database must define "IsCorrelate", whichever field is written.
@@ -308,13 +305,6 @@ std::ostream& operator<<(std::ostream& os, const SetZRFieldDnode& node) {
 
 // ---- the compare node -----------------------------------------------------
 
-namespace {
-const char* shortForm(int code) {
-    static const char* const forms[] = {"eq", "ne", "gt", "lt", "ge", "le"};
-    return code >= 0 && code <= 5 ? forms[code] : "xx";
-}
-}  // namespace
-
 ZRFldCmpDnode::ZRFldCmpDnode(const char* fieldName, const char* value, int32_t compareType) : s_(true) {
     if (fieldName == nullptr) AOT_TRACE(AOT_NAMES) << "field name is null" << std::endl;
     if (value == nullptr) AOT_TRACE(AOT_NAMES) << "field value is null" << std::endl;
@@ -341,7 +331,7 @@ bool ZRFldCmpDnode::resolve(EventData* event) {
         AOT_TRACE(AOT_RESOLVE) << "QZwErrorMessage returned = " << QZwErrorMsg(QZwError()) << std::endl;
         return false;
     }
-    const std::string field = str(s_.fieldName);
+    const std::string field = textOf(s_.fieldName);
     const QZwFieldId fid = QZwDbFieldNameToFieldId(field.c_str());
     if (fid == 0) {
         AOT_TRACE(AOT_RESOLVE) << "ZRFldCmpDnode::Resolve" << *this << "= FALSE, Field does not exist " << std::endl;
@@ -402,7 +392,7 @@ bool ZRFldCmpDnode::resolve(EventData* event) {
         return false;
     }
     const ZRFieldSettings::Value v = s_.sourceValueText(event, target);
-    const char* S = shortForm(s_.compareType);
+    const char* S = nodehost::compareShortForm(s_.compareType);
     switch (v.source) {
     case ZRFieldSettings::Literal:
         AOT_TRACE(AOT_RESOLVE) << "ZRFldCmpDnode::Resolve  field value= '" << X << "'  Literal Value='" << v.text
@@ -469,8 +459,6 @@ int ZRFldCmpDnode::load(const zrString& data) {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZRFldCmpDnode& node) {
-    static const char* const words[] = {" eq ", " ne ", " gt ", " lt ", " ge ", " le "};
-    const int c = node.compareType();
-    return os << "ZRFldCmpDnode(Attr:" << node.settings().fieldName << (c >= 0 && c <= 5 ? words[c] : " INVALID COMPARE ")
+    return os << "ZRFldCmpDnode(Attr:" << node.settings().fieldName << EventAttrDnode::compareWord(node.compareType())
               << node.settings().value << ")";
 }

@@ -13,14 +13,12 @@
 #include "zrevent.h"
 #include "zrtoken.h"
 
+using nodehost::textOf;
+
 namespace {
 // Longer names are refused: no object of the database has one.
 constexpr size_t kNameMax = 255;
 
-std::string str(const zrString& s) {
-    NullTerminatedzrString t(s);
-    return t.c_str() ? std::string(t.c_str()) : std::string();
-}
 }  // namespace
 
 ZRCollCmpDnode::ZRCollCmpDnode(const char* objectAttribute, const char* collectionName, int32_t contains)
@@ -44,7 +42,7 @@ bool ZRCollCmpDnode::resolve(EventData* event) {
         return false;
     }
     EventInst* inst = event ? event->eventInst(0) : nullptr;
-    const std::string attribute = str(attribute_);
+    const std::string attribute = textOf(attribute_);
     std::string name = nodehost::attributeText(inst, attribute_);
     AOT_TRACE(AOT_RESOLVE) << "ZRCollCmpDnode::Resolve: Event attribute " << attribute << " value is " << name
                            << std::endl;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actiondnode.h"
+#include "aotlog.h"
 #include "qzhost.h"
 #include "zrevent.h"
 
@@ -21,6 +23,30 @@ std::string textOf(const AttrValue& value) {
     const zrcString held = value.asString();
     NullTerminatedzrString s(held);
     return s.c_str() ? std::string(s.c_str()) : std::string();
+}
+
+std::string textOf(const zrString& text) {
+    NullTerminatedzrString s(text);
+    return s.c_str() ? std::string(s.c_str()) : std::string();
+}
+
+std::string withEvent(const std::string& command, EventInst* inst) {
+    if (inst == nullptr) return command;
+    // Every field of the trap goes after the command.
+    if (!inst->isParsed()) inst->parse();
+    zrcString line(command.c_str());
+    line.append("~");
+    line.append(inst->time().longDate());
+    inst->appendAttributeValues(line);
+    return textOf(line);
+}
+
+void sendWhenArmed(bool armed, const std::string& command, const void* node) {
+    if (!armed) {
+        AOT_TRACE(AOT_ACTIONS) << " actions are disabled " << node << std::endl;
+        return;
+    }
+    if (!command.empty()) sendActionServerCommand(command.c_str());
 }
 
 std::string attributeText(EventInst* inst, const zrString& name) {
@@ -71,6 +97,11 @@ std::string hostOfText(const std::string& text) {
         return "";
     }
     return officialName(text);
+}
+
+const char* compareShortForm(int code) {
+    static const char* const forms[] = {"eq", "ne", "gt", "lt", "ge", "le"};
+    return code >= 0 && code <= 5 ? forms[code] : "xx";
 }
 
 bool safePiece(const std::string& piece, bool standsAlone, std::string* why) {

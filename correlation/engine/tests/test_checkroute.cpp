@@ -22,6 +22,8 @@
 
 namespace {
 
+using zrtest::Probe;
+
 struct Addr {
     std::string address;
     int ifIndex;
@@ -41,16 +43,6 @@ struct Router {
     std::vector<Addr> addrs;
     std::vector<Route> routes;
     std::vector<If> ifs;
-};
-
-// Counts the events offered; answers false, so a node's answer is its own.
-class Probe : public Dnode {
-public:
-    bool resolve(EventData*) override {
-        ++hits;
-        return false;
-    }
-    int hits = 0;
 };
 
 class CheckRoute : public ::testing::Test {

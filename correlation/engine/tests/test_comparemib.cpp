@@ -15,16 +15,9 @@
 
 namespace {
 
-const std::string kTable = ".1.3.6.1.4.1.8072.9999.1.1";
+using zrtest::Probe;
 
-class Probe : public Dnode {
-public:
-    bool resolve(EventData*) override {
-        ++hits;
-        return false;
-    }
-    int hits = 0;
-};
+const std::string kTable = ".1.3.6.1.4.1.8072.9999.1.1";
 
 class CompareMib : public ::testing::Test {
 protected:

@@ -23,15 +23,7 @@
 
 namespace {
 
-// A child that counts the events it is offered.
-class Probe : public Dnode {
-public:
-    bool resolve(EventData*) override {
-        ++hits;
-        return false;
-    }
-    int hits = 0;
-};
+using zrtest::Probe;
 
 struct ExitNode {
     zrtest::Held<UserExitDnode> node;

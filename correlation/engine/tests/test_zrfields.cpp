@@ -23,24 +23,12 @@
 
 namespace {
 
+using zrtest::Probe;
+
 const char kHosts[] =
     "127.0.0.1 localhost\n"
     "10.1.1.1 gw1.lab gw1\n"
     "10.3.3.3 hostonly.lab\n";
-
-// A child that answers as told and counts its events.
-class Probe : public Dnode {
-public:
-    explicit Probe(bool answer = true) : answer_(answer) {}
-    bool resolve(EventData*) override {
-        ++hits;
-        return answer_;
-    }
-    int hits = 0;
-
-private:
-    bool answer_;
-};
 
 std::string originNumber(const char* dotted) { return std::to_string(AgentAddress(dotted).value()); }
 
