@@ -19,6 +19,7 @@
 #include "engine_fixture.h"
 #include "eventattrdnode.h"
 #include "qztest.h"
+#include "checkroutednode.h"
 #include "comparemibdnode.h"
 #include "pagednode.h"
 #include "setmibdnode.h"
@@ -300,9 +301,15 @@ TEST(RuleSetFile, ActingKindsWriteReadWriteSameBytes) {
     fld->setOidAttr("1");
     rs->Append_dnode(fld);
     fld->Append_dnode(new ZRCollCmpDnode("Origin", "my routers", 0));
+    auto* route = new CheckRouteDnode("Origin", "2");
+    route->setRemotePort(1161);
+    route->setCommunity("a b");
+    rs->Append_dnode(route);
     const std::string first = save(def);
+    // Ports are written as held, their two bytes swapped: 1161 as 35076.
+    EXPECT_NE(std::string::npos, first.find("Origin 2 1 \"a b\" 3 -1 35076 0 \"\"")) << first;
     for (const char* kind : {" SetMIBDnode", " SetState", " Page", " CompareMIBDnode", " UserExit", " SetZRField",
-                             " ZRFldCmp", " ZRQryColl"})
+                             " ZRFldCmp", " ZRQryColl", " CheckRoute"})
         EXPECT_NE(std::string::npos, first.find(kind)) << kind;
     CorrelationDef back;
     EXPECT_EQ(0, loadText(back, first));
