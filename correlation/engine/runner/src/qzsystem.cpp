@@ -80,8 +80,10 @@ bool drainOnce(Stream& s) {
     return false;
 }
 
+// What is there now, bounded: a process the command left behind may go on
+// writing for ever.
 void drainAll(Stream& s) {
-    while (drainOnce(s)) {
+    for (int reads = 0; reads < 512 && drainOnce(s); ++reads) {
     }
 }
 

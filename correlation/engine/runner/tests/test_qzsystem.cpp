@@ -75,6 +75,14 @@ TEST_F(Runner, ABackgroundChildIsNotWaitedFor) {
     pid_t group = _QZSystemChildPid();
     EXPECT_EQ(_QZSystemWait(30), 4);
     kill(-group, SIGKILL);
+    _QZSystemClose();
+
+    // One left writing for ever: the wait still returns.
+    ASSERT_EQ(_QZSystemOpen(0, 1, 1), 0);
+    ASSERT_EQ(_QZSystemExec("yes & exit 2"), 0);
+    group = _QZSystemChildPid();
+    EXPECT_EQ(_QZSystemWait(30), 2);
+    kill(-group, SIGKILL);
 }
 
 TEST_F(Runner, AMegabyteOfOutputIsReadWhole) {
