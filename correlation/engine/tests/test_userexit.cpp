@@ -88,6 +88,24 @@ TEST(UserExit, HostileTrapTextsReachTheCommandAsDataOnly) {
     unsetenv("ZRATTR_9");
 }
 
+TEST(UserExit, TheAllowedListIsReadOnceFromTheEnvironment) {
+    // Each case runs in a process of its own: this is the first use here.
+    zrtest::LogCapture log;
+    setenv("AdditionalLegalTrapCharacters", "$", 1);
+    const std::string dir = qztest::makeTempDir("userexit");
+    QZsnmpPdu* pdu = zrtest::makePdu(zrtest::TrapFields{});
+    zrtest::addBinding(pdu, 0x04, "a$b;c");
+    zrtest::Event ev(pdu);
+    ExitNode n("env -0 > " + dir + "/env", 20);
+    EXPECT_TRUE(n.node->resolve(ev.data()));
+    EXPECT_EQ(readEnvironment(dir + "/env")["ZRATTR_1"], "a$b_c");
+    EXPECT_TRUE(log.has("with the exception of:  -.$"));
+    setenv("AdditionalLegalTrapCharacters", "disable", 1);
+    EXPECT_TRUE(n.node->resolve(ev.data()));
+    EXPECT_EQ(readEnvironment(dir + "/env")["ZRATTR_1"], "a$b_c");
+    unsetenv("AdditionalLegalTrapCharacters");
+}
+
 TEST(UserExit, ATrapWithoutBindingsGivesNoBindingVariables) {
     const std::string dir = qztest::makeTempDir("userexit");
     zrtest::Event ev(zrtest::TrapFields{});
