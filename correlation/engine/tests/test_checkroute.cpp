@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "corrstore.h"
 #include "engine_fixture.h"
 #include "qztest.h"
+#include "require.h"
 #include "snmpd_fixture.h"
+#include "station.h"
 #include "zrtoken.h"
 
 namespace {
@@ -275,6 +279,112 @@ TEST_F(CheckRoute, TheTotalTimeEndsASearchAgainstSilentAgents) {
     EXPECT_LT(took, std::chrono::seconds(4));
     EXPECT_TRUE(log.has("took longer than 1000 ms; stopping search.")) << log.text();
     CheckRouteDnode::setSearchTimeLimit(30000);
+}
+
+// Routers as second stations, each joined to the test by its veth pair, with
+// snmpd on port 161 serving the station's real interface table; the address
+// and route tables, which the routes between stations that are not linked
+// to each other cannot make real, come from a pass_persist table. The last
+// router has a second link, really down.
+TEST(CheckRouteStations, SeveralHopsOverStationsWithTheirOwnInterfaces) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    qztest::Station r1(21, "router21"), r2(22, "router22"), r3(23, "router23");
+    for (qztest::Station* st : {&r1, &r2, &r3}) QZTEST_REQUIRE(st->ok(), "a second station", st->error());
+    ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "passwd: files\ngroup: files\nhosts: files\n"));
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n" + r1.address() + " router21\n" +
+                                                      r2.address() + " router22\n" + r3.address() + " router23\n"));
+    // The link's interface in a station, and its index.
+    auto link = [](const qztest::Station& st, std::string* name) {
+        // The station's own view: /sys here shows the test's network.
+        qztest::RunResult r = st.run({"/bin/sh", "-c", "/usr/sbin/ip -o link show | while IFS=': @' read i n rest; "
+                                                       "do [ \"$n\" = lo ] || { echo $n $i; break; }; done"});
+        std::istringstream in(r.out);
+        int index = 0;
+        in >> *name >> index;
+        return index;
+    };
+    std::string if1, if2, if3;
+    const int ix1 = link(r1, &if1), ix2 = link(r2, &if2), ix3 = link(r3, &if3);
+    ASSERT_TRUE(ix1 > 0 && ix2 > 0 && ix3 > 0);
+    // Router 3: the destination network on its link, and a second link, down.
+    for (const std::vector<std::string>& cmd :
+         {std::vector<std::string>{"/usr/sbin/ip", "addr", "add", "10.7.3.1/16", "dev", if3},
+          {"/usr/sbin/ip", "link", "add", "down0", "type", "veth", "peer", "name", "down1"},
+          {"/usr/sbin/ip", "addr", "add", "10.8.9.1/24", "dev", "down0"}}) {
+        qztest::RunResult r = r3.run(cmd);
+        ASSERT_EQ(0, r.exitCode()) << cmd[1] << " " << cmd[2] << " " << if3 << ": " << r.out << r.err;
+    }
+    qztest::RunResult downIndex = r3.run({"/usr/sbin/ip", "-o", "link", "show", "down0"});
+    const int ixDown = std::atoi(downIndex.out.c_str());
+    ASSERT_GT(ixDown, 0);
+
+    // The agent's ip group holds both address and route tables; both come
+    // from the station's table file, the interfaces stay the agent's own.
+    auto tables = [](const std::vector<Addr>& addrs, const std::vector<Route>& rows) {
+        std::string out;
+        for (const Addr& a : addrs) {
+            out += ".1.3.6.1.2.1.4.20.1.1." + a.address + " ipaddress " + a.address + "\n";
+            out += ".1.3.6.1.2.1.4.20.1.2." + a.address + " integer " + std::to_string(a.ifIndex) + "\n";
+            out += ".1.3.6.1.2.1.4.20.1.3." + a.address + " ipaddress " + a.mask + "\n";
+        }
+        for (const Route& r : rows) {
+            out += ".1.3.6.1.2.1.4.21.1.1." + r.dest + " ipaddress " + r.dest + "\n";
+            out += ".1.3.6.1.2.1.4.21.1.2." + r.dest + " integer " + std::to_string(r.ifIndex) + "\n";
+            out += ".1.3.6.1.2.1.4.21.1.7." + r.dest + " ipaddress " + r.nextHop + "\n";
+            out += ".1.3.6.1.2.1.4.21.1.8." + r.dest + " integer 4\n";
+        }
+        return out;
+    };
+    const std::string mask30 = "255.255.255.252";
+    r1.writeFile("/tmp/tables", tables({{r1.address(), ix1, mask30}},
+                                       {{"10.7.0.0", ix1, r2.address()}, {"10.8.0.0", ix1, r2.address()}}));
+    r2.writeFile("/tmp/tables", tables({{r2.address(), ix2, mask30}}, {{"0.0.0.0", ix2, r3.address()}}));
+    r3.writeFile("/tmp/tables",
+                 tables({{r3.address(), ix3, mask30}, {"10.7.3.1", ix3, "255.255.0.0"}, {"10.8.9.1", ixDown, "255.255.255.0"}},
+                        {{"10.7.0.0", ix3, "10.7.3.1"}, {"10.8.9.0", ixDown, "10.8.9.1"}}));
+    std::vector<pid_t> agents;
+    for (qztest::Station* st : {&r1, &r2, &r3}) {
+        st->writeFile("/tmp/snmpd.conf", std::string("rocommunity public\npass_persist .1.3.6.1.2.1.4.20 ") +
+                                             ROUTE_TABLES_PATH + " /tmp/tables\npass_persist .1.3.6.1.2.1.4.21 " +
+                                             ROUTE_TABLES_PATH + " /tmp/tables\n");
+        agents.push_back(st->start({"/bin/sh", "-c",
+                                    "exec /usr/sbin/snmpd -I -ip,var_route,ipCidrRouteTable,inetCidrRouteTable -f -Lo "
+                                    "-C -c /tmp/snmpd.conf -p /tmp/snmpd.pid udp:161 >/tmp/snmpd.log 2>&1"},
+                                   {"SNMP_PERSISTENT_DIR=/tmp/persist"}));
+        const std::string address = st->address();
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                return qztest::runProgram({"/usr/bin/snmpget", "-v1", "-c", "public", "-r", "0", "-t", "0.3", "-On",
+                                           address, ".1.3.6.1.2.1.4.20.1.1." + address},
+                                          "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/tool"})
+                           .exitCode() == 0;
+            },
+            20000))
+            << st->readFile("/tmp/snmpd.log");
+    }
+    auto search = [&](const std::string& dest) {
+        QZsnmpPdu* pdu = zrtest::makePdu(zrtest::TrapFields{});
+        zrtest::addBinding(pdu, 0x04, r1.address());
+        zrtest::addBinding(pdu, 0x04, dest);
+        zrtest::Event ev(pdu);
+        zrtest::Held<CheckRouteDnode> n("1", "2");
+        n->setCommunity("public");
+        n->setRetries(1);
+        return n->resolve(ev.data());
+    };
+    zrtest::LogCapture log;
+    zrtest::MaskScope mask(AOT_RESOLVE);
+    EXPECT_TRUE(search("10.7.3.50")) << log.text();
+    EXPECT_TRUE(log.has("next hop is " + r2.address() + " router22"));
+    EXPECT_TRUE(log.has("next hop is " + r3.address() + " router23"));
+    EXPECT_TRUE(log.has("reached the last hop in the route to 10.7.3.50"));
+    // Over the link that is down: found, with the interface's own status.
+    EXPECT_TRUE(search("10.8.9.5")) << log.text();
+    EXPECT_TRUE(log.has("WARNING: router23: Interface down0 not up! Status = 2")) << log.text();
+    // The destination is an address of the first router itself.
+    EXPECT_TRUE(search(r1.address()));
+    for (pid_t p : agents) qztest::stopProgram(p);
 }
 
 TEST(CheckRouteData, PortsHeldSwappedAndTheDataString) {
