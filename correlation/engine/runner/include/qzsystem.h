@@ -6,9 +6,12 @@
 // Order of use: _QZSystemOpen, _QZSystemExec (or _QZSystemExecEnv), then
 // either _QZSystemWait and the reads, or _QZSystemDetach; last _QZSystemClose.
 //
-// The runner owns no signal or timer of the process: the wait watches the
+// The runner takes no alarm or timer of the process: the wait watches the
 // child and the pipes with poll, so an alarm the owner has set keeps running
-// and its SIGALRM action stays as it was. While waiting it drains both output
+// and its SIGALRM action stays as it was. SIGCHLD is at its default action
+// from a start to the wait or detach (an ignored SIGCHLD would have the
+// system collect the child first), then as the owner had it; SIGPIPE is
+// ignored only during a write. While waiting it drains both output
 // pipes into memory, so a command that writes more than a pipe holds still
 // ends by itself and every byte is there for the reads afterwards.
 //
