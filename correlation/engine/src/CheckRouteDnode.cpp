@@ -331,12 +331,14 @@ bool CheckRouteDnode::findroute(EventData* event) {
         AOT_TRACE(AOT_RESOLVE) << "CheckRoute::initSNMP opening session with " << S.currentName
                                << " community=" << community << " retries=" << retries_ << " interval=" << interval_
                                << std::endl;
-        // A session never waits past the search's end: with the node's own
-        // time-out, the tries are shortened to fit what is left.
+        // A session never waits past the search's end: when the tries of
+        // its time-out (the node's, else the configured one) would, they
+        // are shortened to fit what is left.
         int interval = interval_;
+        const int configured = interval > 0 ? interval : QZsnmpGetNodeTimeout(S.currentName.c_str());
+        const long tries = std::max(retries_ >= 0 ? retries_ : QZsnmpGetNodeRetry(S.currentName.c_str()), 0) + 1;
         const long left = S.deadline - nowMs();
-        const long tries = std::max(retries_, 0) + 1;
-        if (interval > 0 && long(interval) * 100 * tries > left)
+        if (configured > 0 && long(configured) * 100 * tries > left)
             interval = int(std::max<long>(1, (left + 100 * tries - 1) / (100 * tries)));
         QZsnmpSession* session = QZsnmpOpen(community.empty() ? nullptr : community.c_str(), S.currentName.c_str(),
                                             retries_, interval, localPort(), remotePort(), nullptr, nullptr);

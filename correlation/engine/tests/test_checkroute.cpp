@@ -278,6 +278,16 @@ TEST_F(CheckRoute, TheTotalTimeEndsASearchAgainstSilentAgents) {
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_LT(took, std::chrono::seconds(4));
     EXPECT_TRUE(log.has("took longer than 1000 ms; stopping search.")) << log.text();
+
+    // The same with the configured time-out, 5 s for r6, which has no agent either.
+    qztest::RunResult conf =
+        qztest::runProgram({qztest::binPath("xrdsnmpconf"), "-i"}, "127.0.6.1:public::50:1::161::::::::\n");
+    ASSERT_EQ(0, conf.exitCode()) << conf.err;
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(search("r6", "10.1.1.1"));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(4));
+    const std::string text = log.text();
+    EXPECT_NE(text.find("took longer than 1000 ms"), text.rfind("took longer than 1000 ms")) << text;
     CheckRouteDnode::setSearchTimeLimit(30000);
 }
 
