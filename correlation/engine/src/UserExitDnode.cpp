@@ -122,7 +122,10 @@ bool UserExitDnode::resolve(EventData* event) {
     for (std::string& e : entries) envp.push_back(&e[0]);
     envp.push_back(nullptr);
 
-    if (_QZSystemOpen(0, 1, 1) != 0) {
+    // A command not waited for writes where the daemon writes: pipes that
+    // nobody reads any more would end it at its first line.
+    const bool waits = waitInterval_ > 0;
+    if (_QZSystemOpen(0, waits, waits) != 0) {
         AOT_ERROR << " _QZSystemOpen failed. Inline command '" << command << "' not executed" << std::endl;
         return false;
     }
@@ -132,7 +135,7 @@ bool UserExitDnode::resolve(EventData* event) {
         return false;
     }
     int code = 0;
-    if (waitInterval_ > 0) {
+    if (waits) {
         code = _QZSystemWait(waitInterval_);
         if (code == -1) {
             AOT_ERROR << "Inline command '" << command << "' did not complete in " << waitInterval_ << " seconds \n"

@@ -235,6 +235,14 @@ TEST(UserExit, WithoutWaitTheEventPassesAndTheOwnerReaps) {
     ExitNode waited("exit 4", 20, 0, 4);
     EXPECT_TRUE(waited.node->resolve(ev.data()));
     EXPECT_TRUE(qztest::eventually([] { return _QZSystemReap(), _QZSystemDetachedCount() == 0; }, 10000));
+
+    // Its output goes where the daemon's goes: the command is not ended by
+    // writing to a pipe nobody reads.
+    unlink("/tmp/ue_nowait");
+    ExitNode talker("sleep 0.2; echo from the user exit && touch /tmp/ue_nowait", 0);
+    EXPECT_TRUE(talker.node->resolve(ev.data()));
+    EXPECT_TRUE(qztest::eventually([] { return access("/tmp/ue_nowait", F_OK) == 0; }, 10000));
+    EXPECT_TRUE(qztest::eventually([] { return _QZSystemReap(), _QZSystemDetachedCount() == 0; }, 10000));
 }
 
 TEST(UserExit, DataStringAndIdentity) {
