@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "actionprocessor.h"
+#include "checkroutednode.h"
 #include "aotlog.h"
 #include "corrappl.h"
 #include "corrdef.h"
@@ -43,6 +44,7 @@
 #include "qzpeers.h"
 #include "qzsafefile.h"
 #include "qzsnmp_session.h"
+#include "qzsystem.h"
 #include "qzsnmp_trapstream.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
@@ -424,6 +426,17 @@ int main(int argc, char**) {
         logLines = int(v);
     }
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
+    // A route search holds up every rule set: it ends after 30 s, or after
+    // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
+    if (const char* e = getenv("ZRCORRD_ROUTE_SEARCH_MS")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 3600000L) {
+            std::fprintf(stderr, "zrcorrd: ZRCORRD_ROUTE_SEARCH_MS must be 1 to 3600000, not \"%s\"\n", e);
+            return 1;
+        }
+        CheckRouteDnode::setSearchTimeLimit(int(v));
+    }
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
@@ -445,6 +458,8 @@ int main(int argc, char**) {
         for (const auto& [name, rs] : running)
             if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
     });
+    // User exit commands not waited for are collected here, by their ids.
+    qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);

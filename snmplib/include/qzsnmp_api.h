@@ -70,6 +70,9 @@ QZsnmpVarBind* QZsnmpAddTypedVarBind(QZsnmpPdu* pdu, const ObjectID* oid, int oi
 QZsnmpPdu* QZsnmpFixPdu(QZsnmpPdu* response, int command);
 // The response (the caller frees it), or null.
 QZsnmpPdu* QZsnmpBlockingSend(QZsnmpSession* session, QZsnmpPdu* pdu);
+// The same, saying whether the request went out: from then on the session
+// owns it (and frees it), before that the caller does.
+QZsnmpPdu* _QZsnmpBlockingSendEx(QZsnmpSession* session, QZsnmpPdu* pdu, bool* sent);
 
 typedef int (*QZsnmpTableRowProc)(QZsnmpVarBind* columns, int row_number, void* arg);
 typedef int (*QZsnmpTableEntryProc)(QZsnmpVarBind* columns, void* arg);

@@ -10,12 +10,20 @@
 
 #include "actiondnode.h"
 #include "aotlog.h"
+#include "checkroutednode.h"
+#include "comparemibdnode.h"
 #include "corrdnode.h"
 #include "corrstore.h"
 #include "dnode.h"
 #include "eventattrdnode.h"
+#include "pagednode.h"
 #include "rulesetdnode.h"
+#include "setmibdnode.h"
+#include "setstatednode.h"
 #include "trapdnodes.h"
+#include "userexitdnode.h"
+#include "zrcollcmpdnode.h"
+#include "zrfielddnodes.h"
 
 int DnodeTag::tagCounter = 1;
 
@@ -130,6 +138,15 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"ResolvedCorr", [] { return static_cast<Dnode*>(new ResolvedCorrDnode); }},
         {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
         {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
+        {"UserExit", [] { return static_cast<Dnode*>(new UserExitDnode); }},
+        {"SetMIBDnode", [] { return static_cast<Dnode*>(new SetMIBDnode); }},
+        {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
+        {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
+        {"CompareMIBDnode", [] { return static_cast<Dnode*>(new CompareMIBDnode); }},
+        {"SetZRField", [] { return static_cast<Dnode*>(new SetZRFieldDnode); }},
+        {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
+        {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
+        {"CheckRoute", [] { return static_cast<Dnode*>(new CheckRouteDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();

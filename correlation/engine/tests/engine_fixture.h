@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aotlog.h"
+#include "dnode.h"
 #include "qzsnmp_pdu.h"
 #include "zrevent.h"
 
@@ -67,6 +68,21 @@ private:
 };
 
 std::vector<ObjectID> oidOf(const std::string& dotted);
+
+// A child node that counts the events it is offered and answers as told, so
+// that a node's own answer and whether it passed the event both show.
+class Probe : public Dnode {
+public:
+    explicit Probe(bool answer = false) : answer_(answer) {}
+    bool resolve(EventData*) override {
+        ++hits;
+        return answer_;
+    }
+    int hits = 0;
+
+private:
+    bool answer_;
+};
 
 // A new engine object held with the test's reference for the scope.
 template <typename N>

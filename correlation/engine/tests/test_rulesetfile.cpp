@@ -19,7 +19,15 @@
 #include "engine_fixture.h"
 #include "eventattrdnode.h"
 #include "qztest.h"
+#include "checkroutednode.h"
+#include "comparemibdnode.h"
+#include "pagednode.h"
+#include "setmibdnode.h"
+#include "setstatednode.h"
 #include "trapdnodes.h"
+#include "userexitdnode.h"
+#include "zrcollcmpdnode.h"
+#include "zrfielddnodes.h"
 
 namespace {
 
@@ -252,6 +260,60 @@ TEST(RuleSetFile, FirstRecordNotARuleSet) {
     EXPECT_EQ(1, def.root().childCount());
     EXPECT_EQ(nullptr, def.getRuleSet());
     EXPECT_EQ("", save(def));
+}
+
+// The acting kinds, each with settings that need quotes and escapes, in one
+// rule set: read back, they write the same bytes.
+TEST(RuleSetFile, ActingKindsWriteReadWriteSameBytes) {
+    CorrelationDef def;
+    auto* rs = new RuleSet("acting");
+    def.addDnode(rs);
+    auto* mib = new SetMIBDnode;
+    mib->setVarName("sysContact.0");
+    mib->setVarType("OctetString");
+    mib->setTargetAttr("Origin");
+    mib->setSetValue("ops \"desk\" 100%");
+    mib->setCommunity("");
+    rs->Append_dnode(mib);
+    auto* state = new SetStateDnode;
+    state->setStateValue("down");
+    state->setObjectAttr("Origin");
+    mib->Append_dnode(state);
+    auto* page = new PageDnode;
+    page->setActionText("/usr/QZ/bin/pageAction ops disk full");
+    rs->Append_dnode(page);
+    auto* cmp = new CompareMIBDnode;
+    cmp->setVarName(".1.3.6.1.2.1.1.3.0");
+    cmp->setTargetAttr("1");
+    cmp->setCompareValue("0x10");
+    cmp->setCompareType(2);
+    rs->Append_dnode(cmp);
+    auto* exit = new UserExitDnode;
+    exit->setCommand("logger -t corr \"$ZRC\" 50%");
+    exit->setWaitInterval(5);
+    exit->setCompareType(1);
+    cmp->Append_dnode(exit);
+    auto* set = new SetZRFieldDnode("Status", "");
+    set->setAttrName("3.2");
+    set->setOidFromAgentAddr(true);
+    exit->Append_dnode(set);
+    auto* fld = new ZRFldCmpDnode("IP Status", "Critical", 4);
+    fld->setOidAttr("1");
+    rs->Append_dnode(fld);
+    fld->Append_dnode(new ZRCollCmpDnode("Origin", "my routers", 0));
+    auto* route = new CheckRouteDnode("Origin", "2");
+    route->setRemotePort(1161);
+    route->setCommunity("a b");
+    rs->Append_dnode(route);
+    const std::string first = save(def);
+    // Ports are written as held, their two bytes swapped: 1161 as 35076.
+    EXPECT_NE(std::string::npos, first.find("Origin 2 1 \"a b\" 3 -1 35076 0 \"\"")) << first;
+    for (const char* kind : {" SetMIBDnode", " SetState", " Page", " CompareMIBDnode", " UserExit", " SetZRField",
+                             " ZRFldCmp", " ZRQryColl", " CheckRoute"})
+        EXPECT_NE(std::string::npos, first.find(kind)) << kind;
+    CorrelationDef back;
+    EXPECT_EQ(0, loadText(back, first));
+    EXPECT_EQ(first, save(back));
 }
 
 }  // namespace
