@@ -16,6 +16,18 @@ namespace {
 
 const char* const kStats[] = {"CorrStat1", "CorrStat2", "CorrStat3", "CorrStat4", "CorrStat5"};
 
+// "a,b,-,d,e|1": the five states ("-" no value) and IsCorrelate.
+std::string history_(const char* name) {
+    QZwObjectId id = QZwDbHostnameToObjectId(name);
+    std::string s;
+    for (int i = 0; i < 5; ++i) {
+        char* v = QZwDbGetFieldStringValue(id, QZwDbFieldNameToFieldId(kStats[i]));
+        s += (i ? "," : "") + std::string(v ? v : "-");
+        free(v);
+    }
+    return s + "|" + std::to_string(QZwDbGetFieldBooleanValue(id, QZwDbFieldNameToFieldId("IsCorrelate")));
+}
+
 class StateShift : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,17 +56,7 @@ protected:
         }
     }
 
-    // "a,b,-,d,e|1": the five states ("-" no value) and IsCorrelate.
-    static std::string history(const char* name) {
-        QZwObjectId id = node(name);
-        std::string s;
-        for (int i = 0; i < 5; ++i) {
-            char* v = QZwDbGetFieldStringValue(id, QZwDbFieldNameToFieldId(kStats[i]));
-            s += (i ? "," : "") + std::string(v ? v : "-");
-            free(v);
-        }
-        return s + "|" + std::to_string(QZwDbGetFieldBooleanValue(id, QZwDbFieldNameToFieldId("IsCorrelate")));
-    }
+    static std::string history(const char* name) { return history_(name); }
 
     static qztest::RunResult run(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {qztest::binPath("StateShift")};
@@ -133,21 +135,32 @@ namespace {
 // actionsvr moves the node's history. (The set-state node that passes the
 // event's agent comes with the correlation actions; the action here names
 // the node itself.)
-const char kRuleSet[] =
+// An action node naming StateShift, and the set-state node itself: both
+// shift the history of the trap's node.
+const char kActionRuleSet[] =
     "R RuleSet E\n"
     "state 0\n"
     "E Enterprise A\n"
     "\"\" 1.3.6.1.4.1.4242 \"\"\n"
     "A Action\n"
     "\"StateShift router7 critical\" shift\n";
+const char kSetStateRuleSet[] =
+    "R RuleSet E\n"
+    "state 0\n"
+    "E Enterprise S\n"
+    "\"\" 1.3.6.1.4.1.4242 \"\"\n"
+    "S SetState\n"
+    "\"Set Corr State\" \"\" 0 critical 1 \"\"\n";
 
-TEST_F(StateShift, RunByTheActionServerFromARuleSet) {
-    setHistory("router7", {"normal"});
+// trapd, actionsvr and zrcorrd running the rule set, and one trap from
+// 10.0.0.1 (router7) sent with snmptrap; its first binding, which the
+// set-state node reads the node from, names the same address.
+void runOnOneTrap(const char* ruleSet) {
     for (const char* d : {"/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets", "/usr/QZ/sockets",
                           "/usr/QZ/log", "/usr/QZ/pids"})
         mkdir(d, 0755);
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
-    qztest::writeFile("/usr/QZ/conf/rulesets/state.rs", kRuleSet, 0644);
+    qztest::writeFile("/usr/QZ/conf/rulesets/state.rs", ruleSet, 0644);
     uint16_t port = qztest::freeLoopbackPort();
     pid_t trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(port), "-b", "127.0.0.1", "-t", "0"});
     ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/trapd.socket", 20000));
@@ -158,12 +171,24 @@ TEST_F(StateShift, RunByTheActionServerFromARuleSet) {
         [] { return qztest::readFile("/usr/QZ/log/zrcorrd.log").find("reading traps from trapd") != std::string::npos; },
         20000));
     auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port),
-                                 "1.3.6.1.4.1.4242", "10.0.0.1", "6", "1", "0"},
+                                 "1.3.6.1.4.1.4242", "10.0.0.1", "6", "1", "0", ".1.3.6.1.4.1.4242.1", "s",
+                                 "10.0.0.1"},
                                 "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
     ASSERT_EQ(r.exitCode(), 0) << r.err;
-    EXPECT_TRUE(qztest::eventually([] { return history("router7") == "critical,normal,-,-,-|1"; }, 20000))
-        << history("router7") << "\n" << qztest::readFile("/usr/QZ/log/actionsvr.log");
+    EXPECT_TRUE(qztest::eventually([] { return history_("router7") == "critical,normal,-,-,-|1"; }, 20000))
+        << history_("router7") << "\n" << qztest::readFile("/usr/QZ/log/actionsvr.log")
+        << qztest::readFile("/usr/QZ/log/zrcorrd.alog");
     for (pid_t p : {zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
+}
+
+TEST_F(StateShift, RunByTheActionServerFromARuleSet) {
+    setHistory("router7", {"normal"});
+    runOnOneTrap(kActionRuleSet);
+}
+
+TEST_F(StateShift, TheSetStateNodeShiftsTheTrapsNode) {
+    setHistory("router7", {"normal"});
+    runOnOneTrap(kSetStateRuleSet);
 }
 
 }  // namespace
