@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gtmdn.h"
+#include "gtmnotifattr.h"
 #include "zrotentry.h"
 
 enum notifKindType : int { NOTIF_OC = 0, NOTIF_AVC = 1, NOTIF_SC = 2, NOTIF_OD = 3 };
@@ -18,7 +19,10 @@ enum notifRowType : int { NOTIF_VERTEX_ROW = 0, NOTIF_GRAPH_ROW = 1, NOTIF_SIMPL
 constexpr int NOTIF_SLOTS = 20;
 inline int notifSlot(notifRowType row, notifKindType kind) { return row * 4 + kind; }
 
-class NotifBuilder {
+// Every builder holds one common block, which holds its link (the name of
+// the object whose change the builder holds), and the kind block of its
+// kind.
+class NotifBuilder : public virtual NotifCommonAttr {
 public:
     NotifBuilder() = default;
     NotifBuilder(const NotifBuilder&) = delete;
@@ -30,12 +34,7 @@ public:
     // Releases what the builder owns, forgets what it shares, clears the
     // masks and the link.
     virtual void restart() = 0;
-    // The name of the object whose change the builder holds; compared as a
-    // pointer.
-    Dn* link = nullptr;
 };
-
-inline bool attrNotifEnabled(const NotifBuilder* b) { return b != nullptr && b->link != nullptr; }
 
 // What the common attributes contribute: the type and the four texts.
 struct Common7603Values {
@@ -95,7 +94,7 @@ enum : uint32_t {
     GRAPH_ISROOT_CHANGED = 0x8, GRAPH_LOCATION_CHANGED = 0x400,
 };
 
-class Graph7603OC : public NotifBuilder {
+class Graph7603OC : public NotifBuilder, public NotifOCAttr {
 public:
     void buildTrap(EntryLst& list) override;
     void restart() override;
@@ -103,7 +102,7 @@ public:
     Graph7603Values values;  // views of the graph's initial values
 };
 
-class Graph7603AVC : public NotifBuilder {
+class Graph7603AVC : public NotifBuilder, public NotifAVCAttr {
 public:
     ~Graph7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -114,7 +113,7 @@ public:
     uint32_t mask = 0;
 };
 
-class Graph7603OD : public NotifBuilder {
+class Graph7603OD : public NotifBuilder, public NotifODAttr {
 public:
     ~Graph7603OD() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -165,7 +164,7 @@ public:
 };
 
 // The whole state-change builder of a vertex, an arc or a connection.
-class Function7603SC : public NotifBuilder {
+class Function7603SC : public NotifBuilder, public NotifSCAttr {
 public:
     // The changed states and their bits into the entry.
     void setRowValues(Function7603Row& row, Entry& e, const FunctionRowBits& bits) const;
@@ -183,7 +182,7 @@ struct Vertex7603Values {
 
 enum : uint32_t { VERTEX_SAP_INDEX_CHANGED = 0x1, VERTEX_MINE_CHANGED = 0x2, VERTEX_LOCATION_CHANGED = 0x4 };
 
-class Vertex7603OC : public NotifBuilder {
+class Vertex7603OC : public NotifBuilder, public NotifOCAttr {
 public:
     void buildTrap(EntryLst& list) override;
     void restart() override;
@@ -192,7 +191,7 @@ public:
     Vertex7603Values values;  // views of the vertex's initial values
 };
 
-class Vertex7603AVC : public NotifBuilder {
+class Vertex7603AVC : public NotifBuilder, public NotifAVCAttr {
 public:
     ~Vertex7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -208,7 +207,7 @@ public:
     void buildTrap(EntryLst& list) override;
 };
 
-class Vertex7603OD : public NotifBuilder {
+class Vertex7603OD : public NotifBuilder, public NotifODAttr {
 public:
     ~Vertex7603OD() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -228,7 +227,7 @@ struct ArcDetailsValues {
 enum : uint32_t { ARC_ADETAILS_CHANGED = 0x1, ARC_ZDETAILS_CHANGED = 0x2 };
 enum : uint32_t { ARC_COMPONENT_INDEX_CHANGED = 0x1 };
 
-class Arc7603OC : public NotifBuilder {
+class Arc7603OC : public NotifBuilder, public NotifOCAttr {
 public:
     void buildTrap(EntryLst& list) override;
     void restart() override;
@@ -237,7 +236,7 @@ public:
     ArcDetailsValues details;  // the arc's
 };
 
-class Arc7603AVC : public NotifBuilder {
+class Arc7603AVC : public NotifBuilder, public NotifAVCAttr {
 public:
     ~Arc7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -254,7 +253,7 @@ public:
     void buildTrap(EntryLst& list) override;
 };
 
-class Arc7603OD : public NotifBuilder {
+class Arc7603OD : public NotifBuilder, public NotifODAttr {
 public:
     ~Arc7603OD() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -267,7 +266,7 @@ public:
 
 enum : uint32_t { CONN_UNDERLYING_INDEX_CHANGED = 0x1, CONN_PARTNER_CHANGED = 0x2 };
 
-class SimpleConnection7603OC : public NotifBuilder {
+class SimpleConnection7603OC : public NotifBuilder, public NotifOCAttr {
 public:
     void buildTrap(EntryLst& list) override;
     void restart() override;
@@ -276,7 +275,7 @@ public:
     Dn* partner = nullptr;  // the connection's
 };
 
-class SimpleConnection7603AVC : public NotifBuilder {
+class SimpleConnection7603AVC : public NotifBuilder, public NotifAVCAttr {
 public:
     ~SimpleConnection7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -292,7 +291,7 @@ public:
     void buildTrap(EntryLst& list) override;
 };
 
-class SimpleConn7603OD : public NotifBuilder {
+class SimpleConn7603OD : public NotifBuilder, public NotifODAttr {
 public:
     ~SimpleConn7603OD() override { restart(); }
     void buildTrap(EntryLst& list) override;
@@ -304,7 +303,7 @@ public:
 // A SAP's deletion builder: SAP rows reach the applications only through
 // the vertices that name them, so it builds nothing and only frees, at the
 // flush, what the deleted SAP handed over.
-class Sap2OD : public NotifBuilder {
+class Sap2OD : public NotifBuilder, public NotifODAttr {
 public:
     ~Sap2OD() override { restart(); }
     void buildTrap(EntryLst&) override {}

@@ -49,7 +49,7 @@ long detailsIndex(const Dn* dn, const char* label) {
 void Arc7603OC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "Arc7603OC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0xfe60 | 0x180);
     arcEntryType& row = e->getRowAddr()->arcEntry;
@@ -66,14 +66,14 @@ void Arc7603OC::restart() {
     function.restart();
     common.restart();
     details = ArcDetailsValues();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Arc7603AVC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "Arc7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
     if ((detailsMask & (ARC_ADETAILS_CHANGED | ARC_ZDETAILS_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     int type = 1;
@@ -99,12 +99,12 @@ void Arc7603AVC::restart() {
     newDetails = ArcDetailsValues();
     detailsMask = 0;
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Arc7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, "Arc7603SC: buildTrap");
+    Entry* e = arcEntry(list, builderLink, "Arc7603SC: buildTrap");
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -116,7 +116,7 @@ void Arc7603SC::buildTrap(EntryLst& list) {
 void Arc7603OD::buildTrap(EntryLst& list) {
     static const char kLabel[] = "Arc7603OD: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     row.aDetailsIndexId = detailsIndex(details.aDetails, kLabel);
@@ -130,6 +130,6 @@ void Arc7603OD::restart() {
     if (details.aDetails != nullptr) releaseDn(details.aDetails);
     if (details.zDetails != nullptr) releaseDn(details.zDetails);
     details = ArcDetailsValues();
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

@@ -47,5 +47,5 @@ void Function7603SC::restart() {
     oldValues = Function7603Values();
     newValues = Function7603Values();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }

@@ -45,7 +45,7 @@ void freeGraphTexts(Graph7603Values& v) {
 
 void Graph7603OC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = graphEntry(list, link, "Graph7603OC: buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603OC: buildTrap");
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0xffc);
     graphEntryType& row = e->getRowAddr()->graphEntry;
@@ -63,13 +63,13 @@ void Graph7603OC::buildTrap(EntryLst& list) {
 void Graph7603OC::restart() {
     common.restart();
     values = Graph7603Values();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Graph7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
     if ((mask & 0x40f) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = graphEntry(list, link, "Graph7603AVC : buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603AVC : buildTrap");
     if (e == nullptr) return;
     graphEntryType& row = e->getRowAddr()->graphEntry;
     int type = 1;
@@ -96,18 +96,18 @@ void Graph7603AVC::restart() {
     oldValues = Graph7603Values();
     newValues = Graph7603Values();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Graph7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = graphEntry(list, link, "Graph7603OD : buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603OD : buildTrap");
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
 void Graph7603OD::restart() {
     releaseCommonValues(common);
     freeGraphTexts(values);
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

@@ -54,7 +54,7 @@ void putPartner(Entry& e, const Dn* partner, const char* label) {
 void SimpleConnection7603OC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "SimpleConnection7603OC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, kLabel);
+    Entry* e = connEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0x7f18);
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
@@ -70,14 +70,14 @@ void SimpleConnection7603OC::restart() {
     function.restart();
     common.restart();
     partner = nullptr;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void SimpleConnection7603AVC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "SimpleConnection7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
     if ((mask & CONN_PARTNER_CHANGED) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = connEntry(list, link, kLabel);
+    Entry* e = connEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
     int type = 1;
@@ -103,12 +103,12 @@ void SimpleConnection7603AVC::restart() {
     oldPartner = nullptr;
     newPartner = nullptr;
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void SimpleConnection7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, "SimpleConnection7603SC: buildTrap");
+    Entry* e = connEntry(list, builderLink, "SimpleConnection7603SC: buildTrap");
     if (e == nullptr) return;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -119,12 +119,12 @@ void SimpleConnection7603SC::buildTrap(EntryLst& list) {
 
 void SimpleConn7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, "SimpleConn7603OD: buildTrap", false);
+    Entry* e = connEntry(list, builderLink, "SimpleConn7603OD: buildTrap", false);
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
 void SimpleConn7603OD::restart() {
     releaseCommonValues(common);
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

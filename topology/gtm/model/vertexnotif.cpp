@@ -39,7 +39,7 @@ Entry* vertexEntry(EntryLst& list, Dn* dn, const char* label) {
 
 void Vertex7603OC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603OC: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603OC: buildTrap");
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0x1ffc);
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
@@ -56,13 +56,13 @@ void Vertex7603OC::restart() {
     function.restart();
     common.restart();
     values = Vertex7603Values();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Vertex7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
     if ((mask & (VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603AVC: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603AVC: buildTrap");
     if (e == nullptr) return;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
     int type = 1;
@@ -82,12 +82,12 @@ void Vertex7603AVC::restart() {
     oldValues = Vertex7603Values();
     newValues = Vertex7603Values();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Vertex7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603SC: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603SC: buildTrap");
     if (e == nullptr) return;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -98,7 +98,7 @@ void Vertex7603SC::buildTrap(EntryLst& list) {
 
 void Vertex7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603OD: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603OD: buildTrap");
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
@@ -106,6 +106,6 @@ void Vertex7603OD::restart() {
     releaseCommonValues(common);
     delete values.vertexLocation;
     values = Vertex7603Values();
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }
