@@ -163,6 +163,16 @@ public:
     Function7603Values values;
 };
 
+// The states a deleted object handed over; the builder owns the sets.
+class Function7603OD {
+public:
+    void restart();
+    int operationalState = 0;
+    int unknownStatus = 0;
+    ObjectLstSet availabilityStatus;
+    ObjectLstSet alarmStatus;
+};
+
 // The whole state-change builder of a vertex, an arc or a connection.
 class Function7603SC : public NotifBuilder, public NotifSCAttr {
 public:
@@ -213,6 +223,7 @@ public:
     void buildTrap(EntryLst& list) override;
     // Frees what the deleted vertex handed over, its name included.
     void restart() override;
+    Function7603OD function;  // owned
     Common7603Values common;  // owned
     Vertex7603Values values;  // owned
 };
@@ -260,6 +271,7 @@ public:
     // Frees what the deleted arc handed over, its name and its details
     // names included.
     void restart() override;
+    Function7603OD function;  // owned
     Common7603Values common;   // owned
     ArcDetailsValues details;  // owned
 };
@@ -297,6 +309,7 @@ public:
     void buildTrap(EntryLst& list) override;
     // Frees what the deleted connection handed over, its name included.
     void restart() override;
+    Function7603OD function;  // owned
     Common7603Values common;  // owned
 };
 
@@ -317,15 +330,48 @@ OctetString* nullOctetString();
 // A fresh builder of that slot, or null for a slot without one.
 NotifBuilder* NewNotifBuilder(int slot);
 
-// The queue, kept by the manager's session code.
 // The current builder of each slot, null where the class has none of that
 // kind.
 extern NotifBuilder* _notifTable[NOTIF_SLOTS];
-// Puts a fresh builder into every used slot, once.
+// Puts a fresh builder into every used slot, once, before the first
+// handler asks for one.
 void InitNotifTable();
-// The current builder of that slot for the object named dn; a builder that
-// holds another object is queued first and a fresh one takes the slot.
+// The class code at the head of an object's class set; 14 for an empty set,
+// after a gtm internal error.
+int GetClassName(ObjectLstSet& objectClass);
+// The part that carries the attributes of the class with that code, of the
+// builder of the object's row and that kind; null when nothing is to be
+// recorded. A builder that holds another object is queued first and a
+// fresh one takes the slot.
+void* GetNotifPtr(int kind, Top* object, int classCode);
+void* GetNotifPtr(int kind, CTop* object, int classCode);
+// The row step of the two above: the slot's current builder for the object
+// named dn, queuing one that holds another object.
 NotifBuilder* GetNotifPtr(int slot, Dn* dn);
+
+// The builder's part for a class code. The Top code gives the kind block;
+// the bases other than Common7603 and Function7603 keep their values in
+// the builder's own fields, so their codes give the builder. A code the
+// builder does not know gives the builder, after a debug trace; a null
+// builder gives null.
+void* OCCastVertex(void* builder, int classCode);
+void* AVCCastVertex(void* builder, int classCode);
+void* SCCastVertex(void* builder, int classCode);
+void* ODCastVertex(void* builder, int classCode);
+void* OCCastGraph(void* builder, int classCode);
+void* AVCCastGraph(void* builder, int classCode);
+void* ODCastGraph(void* builder, int classCode);
+void* OCCastSimpleConnection(void* builder, int classCode);
+void* AVCCastSimpleConnection(void* builder, int classCode);
+void* SCCastSimpleConnection(void* builder, int classCode);
+void* ODCastSimpleConnection(void* builder, int classCode);
+void* OCCastArc(void* builder, int classCode);
+void* AVCCastArc(void* builder, int classCode);
+void* SCCastArc(void* builder, int classCode);
+void* ODCastArc(void* builder, int classCode);
+void* ODCastSap(void* builder, int classCode);
+
+// The queue, kept by the manager's session code.
 // Moves the slot's current builder to its pending list and puts a fresh one
 // in its place.
 void pushNotifObject(int slot);

@@ -127,6 +127,7 @@ void Arc7603OD::buildTrap(EntryLst& list) {
 
 void Arc7603OD::restart() {
     releaseCommonValues(common);
+    function.restart();
     if (details.aDetails != nullptr) releaseDn(details.aDetails);
     if (details.zDetails != nullptr) releaseDn(details.zDetails);
     details = ArcDetailsValues();

@@ -49,3 +49,10 @@ void Function7603SC::restart() {
     mask = 0;
     builderLink = nullptr;
 }
+
+void Function7603OD::restart() {
+    operationalState = 0;
+    unknownStatus = 0;
+    availabilityStatus.clearList();
+    alarmStatus.clearList();
+}

@@ -125,6 +125,7 @@ void SimpleConn7603OD::buildTrap(EntryLst& list) {
 
 void SimpleConn7603OD::restart() {
     releaseCommonValues(common);
+    function.restart();
     if (builderLink != nullptr) releaseDn(builderLink);
     builderLink = nullptr;
 }

@@ -104,6 +104,7 @@ void Vertex7603OD::buildTrap(EntryLst& list) {
 
 void Vertex7603OD::restart() {
     releaseCommonValues(common);
+    function.restart();
     delete values.vertexLocation;
     values = Vertex7603Values();
     if (builderLink != nullptr) releaseDn(builderLink);

@@ -5,8 +5,6 @@
 #include "gtmentryconsole.h"
 #include "gtmnotif.h"
 
-NotifBuilder* _notifTable[NOTIF_SLOTS];
-
 namespace {
 std::deque<NotifBuilder*> pending[NOTIF_SLOTS];
 FILE* sent = nullptr;
@@ -28,23 +26,6 @@ void flushSlot(int slot) {
     if (_notifTable[slot] != nullptr) flushOne(_notifTable[slot]);
 }
 }  // namespace
-
-void InitNotifTable() {
-    for (int slot = 0; slot < NOTIF_SLOTS; ++slot)
-        if (_notifTable[slot] == nullptr) _notifTable[slot] = NewNotifBuilder(slot);
-}
-
-NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
-    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
-    NotifBuilder* b = _notifTable[slot];
-    if (b->builderLink != nullptr && b->builderLink != dn) {
-        pushNotifObject(slot);
-        b = _notifTable[slot];
-        if (b == nullptr) return nullptr;
-    }
-    b->builderLink = dn;
-    return b;
-}
 
 void pushNotifObject(int slot) {
     NotifBuilder* fresh = NewNotifBuilder(slot);
