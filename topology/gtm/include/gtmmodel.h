@@ -36,6 +36,9 @@ protected:
     OctetString managementAddr;
 };
 
+// Where one text of the common attributes lies in the builders.
+struct Common7603TextSlot;
+
 class Common7603 : public virtual Top, private Common7603Attr {
 public:
     Common7603() : Top(nullptr) {}
@@ -45,6 +48,10 @@ public:
     handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
     handlerReturnCode handleManagementExtension(operationType op, OctetString& value);
     handlerReturnCode handleManagementAddr(operationType op, OctetString& value);
+
+private:
+    handlerReturnCode textHandler(operationType op, OctetString& attr, OctetString& value,
+                                  const Common7603TextSlot& slot, const char* label, unsigned char propagated);
 };
 
 class Function7603 : public virtual Top {
