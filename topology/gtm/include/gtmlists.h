@@ -169,3 +169,21 @@ private:
     void* owner_ = nullptr;
     IndexOwnerCallback callback_ = nullptr;
 };
+
+// Empties a builder's old and new lists of one change after its flush. An
+// element only in the new list was added and belongs to the object's list:
+// it is forgotten. Otherwise every element is destroyed once, however the
+// two lists share it.
+template <class E>
+void releaseListChange(ObjectLstSet& oldList, ObjectLstSet& newList) {
+    if (oldList.length() == 0) {
+        newList.clearList();
+        return;
+    }
+    for (ObjectListElement* c = newList.firstCell(); c != nullptr; c = c->next) delete static_cast<E*>(c->elementPtr);
+    // Pointers are only compared after a delete, never followed.
+    for (ObjectListElement* c = oldList.firstCell(); c != nullptr; c = c->next)
+        if (newList.seek(c->elementPtr) < 0) delete static_cast<E*>(c->elementPtr);
+    newList.clearList();
+    oldList.clearList();
+}

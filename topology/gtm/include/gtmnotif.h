@@ -91,7 +91,25 @@ struct Graph7603Values {
 
 enum : uint32_t {
     GRAPH_LAYOUT_CHANGED = 0x1, GRAPH_USER_LAYOUT_CHANGED = 0x2, GRAPH_BACKGROUND_CHANGED = 0x4,
-    GRAPH_ISROOT_CHANGED = 0x8, GRAPH_LOCATION_CHANGED = 0x400,
+    GRAPH_ISROOT_CHANGED = 0x8, GRAPH_MEMBERS_CHANGED = 0x10, GRAPH_ATTACHED_ARCS_CHANGED = 0x20,
+    GRAPH_MEMBER_ARCS_CHANGED = 0x40, GRAPH_MEMBER_ADDINFO_CHANGED = 0x80, GRAPH_ADDINFO_CHANGED = 0x100,
+    GRAPH_LOCATION_CHANGED = 0x400,
+};
+
+// One change of a list attribute: what it displaced or the value before,
+// and what it added or the value after. An element only in the new list
+// belongs to the object; the builder owns the others.
+struct IndexChange {
+    ~IndexChange() { restart(); }
+    void restart() { releaseListChange<IndexElement>(oldList, newList); }
+    ObjectLstIndex oldList;
+    ObjectLstIndex newList;
+};
+struct AddInfoChange {
+    ~AddInfoChange() { restart(); }
+    void restart() { releaseListChange<AddInfoElement>(oldList, newList); }
+    ObjectLstAddInfo oldList;
+    ObjectLstAddInfo newList;
 };
 
 class Graph7603OC : public NotifBuilder, public NotifOCAttr {
@@ -107,9 +125,20 @@ public:
     ~Graph7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
     void restart() override;
+    // The element a list entry describes, 1 member arcs, 2 attached arcs,
+    // 3 members, 4 members' additional information, 5 additional graph
+    // information, and its notification; none after an internal error.
+    void* getDN(int selector, gtmNotification& kind) const;
+    void buildMainEntry(EntryLst& list);
+    void buildListEntries(EntryLst& list);
     Common7603AVC common;
     Graph7603Values oldValues;  // the replaced texts are owned
     Graph7603Values newValues;
+    IndexChange memberArcs;
+    IndexChange attachedArcs;
+    IndexChange members;
+    IndexChange memberAddInfo;
+    AddInfoChange graphAddInfo;
     uint32_t mask = 0;
 };
 
@@ -323,6 +352,15 @@ public:
     void restart() override;
     char* sapId = nullptr;  // owned, malloc'd
 };
+
+// The performance bits of the object a name names, for its entries: a box
+// graph, a graph with members, with member arcs, a connection with
+// underlying connections, an arc with components, an arc with details.
+enum : attributeBitmap {
+    PERF_BOX_GRAPH = 0x04000000u, PERF_HAS_MEMBER_ARCS = 0x08000000u, PERF_HAS_MEMBERS = 0x10000000u,
+    PERF_HAS_UNDERLYING = 0x20000000u, PERF_HAS_COMPONENTS = 0x40000000u, PERF_HAS_DETAILS = 0x80000000u,
+};
+attributeBitmap SetPerformanceBits(const Dn* dn);
 
 // The one empty text that rows name where a value is gone.
 OctetString* nullOctetString();

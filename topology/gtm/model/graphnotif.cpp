@@ -58,6 +58,7 @@ void Graph7603OC::buildTrap(EntryLst& list) {
     row.backgroundMap = values.backgroundMap;
     row.isRoot = values.isRoot;
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void Graph7603OC::restart() {
@@ -68,6 +69,11 @@ void Graph7603OC::restart() {
 
 void Graph7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
+    buildMainEntry(list);
+    buildListEntries(list);
+}
+
+void Graph7603AVC::buildMainEntry(EntryLst& list) {
     if ((mask & 0x40f) == 0 && (common.mask & 0x1f) == 0) return;
     Entry* e = graphEntry(list, builderLink, "Graph7603AVC : buildTrap");
     if (e == nullptr) return;
@@ -82,6 +88,7 @@ void Graph7603AVC::buildTrap(EntryLst& list) {
     if (mask & GRAPH_LOCATION_CHANGED) { row.graphLocation = newValues.graphLocation; valid |= 0x20; }
     if (mask & GRAPH_BACKGROUND_CHANGED) { row.backgroundMap = newValues.backgroundMap; valid |= 0x40; }
     if (mask & GRAPH_ISROOT_CHANGED) { row.isRoot = newValues.isRoot; valid |= 0x400; }
+    valid |= SetPerformanceBits(builderLink);
     if (common.mask & COMMON_PROPAGATED) valid |= 0x2000000;
     e->setValidAttributes(valid);
     e->setNotifId(gtmAVC);
@@ -95,6 +102,11 @@ void Graph7603AVC::restart() {
     if (mask & GRAPH_BACKGROUND_CHANGED) delete oldValues.backgroundMap;
     oldValues = Graph7603Values();
     newValues = Graph7603Values();
+    memberAddInfo.restart();
+    members.restart();
+    attachedArcs.restart();
+    memberArcs.restart();
+    graphAddInfo.restart();
     mask = 0;
     builderLink = nullptr;
 }
