@@ -235,9 +235,12 @@ public:
     ~Vertex7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
     void restart() override;
+    void buildMainEntry(EntryLst& list);
+    void buildListEntry(EntryLst& list);
     Common7603AVC common;
     Vertex7603Values oldValues;  // the replaced location is owned
     Vertex7603Values newValues;
+    IndexChange sapIndex;  // the list entry's element
     uint32_t mask = 0;
 };
 
@@ -281,10 +284,13 @@ public:
     ~Arc7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
     void restart() override;
+    void buildMainEntry(EntryLst& list);
+    void buildListEntry(EntryLst& list);
     Common7603AVC common;
     ArcDetailsValues oldDetails;
     ArcDetailsValues newDetails;  // the arc's
     uint32_t detailsMask = 0;
+    IndexChange components;  // the list entry's element
     uint32_t mask = 0;
 };
 
@@ -321,9 +327,12 @@ public:
     ~SimpleConnection7603AVC() override { restart(); }
     void buildTrap(EntryLst& list) override;
     void restart() override;
+    void buildMainEntry(EntryLst& list);
+    void buildListEntry(EntryLst& list);
     Common7603AVC common;
     Dn* oldPartner = nullptr;
     Dn* newPartner = nullptr;  // the connection's; none when it lost its partner
+    IndexChange underlying;  // the list entry's element
     uint32_t mask = 0;
 };
 

@@ -60,6 +60,7 @@ void Arc7603OC::buildTrap(EntryLst& list) {
     row.aDetailsIndexId = detailsIndex(details.aDetails, kLabel);
     row.zDetailsIndexId = detailsIndex(details.zDetails, kLabel);
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void Arc7603OC::restart() {
@@ -70,9 +71,14 @@ void Arc7603OC::restart() {
 }
 
 void Arc7603AVC::buildTrap(EntryLst& list) {
-    static const char kLabel[] = "Arc7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    if ((detailsMask & (ARC_ADETAILS_CHANGED | ARC_ZDETAILS_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
+    if ((detailsMask & (ARC_ADETAILS_CHANGED | ARC_ZDETAILS_CHANGED)) != 0 || (common.mask & 0x1f) != 0)
+        buildMainEntry(list);
+    if (mask & ARC_COMPONENT_INDEX_CHANGED) buildListEntry(list);
+}
+
+void Arc7603AVC::buildMainEntry(EntryLst& list) {
+    static const char kLabel[] = "Arc7603AVC: buildTrap";
     Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
@@ -88,7 +94,7 @@ void Arc7603AVC::buildTrap(EntryLst& list) {
         row.zDetailsIndexId = detailsIndex(newDetails.zDetails, kLabel);
         valid |= 0x100;
     }
-    e->setValidAttributes(valid);
+    e->setValidAttributes(valid | SetPerformanceBits(builderLink));
     e->setNotifId(gtmAVC);
 }
 
@@ -98,6 +104,7 @@ void Arc7603AVC::restart() {
     oldDetails = ArcDetailsValues();
     newDetails = ArcDetailsValues();
     detailsMask = 0;
+    components.restart();
     mask = 0;
     builderLink = nullptr;
 }

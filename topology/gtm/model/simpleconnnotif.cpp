@@ -64,6 +64,7 @@ void SimpleConnection7603OC::buildTrap(EntryLst& list) {
     row.type = ObjectStatusTypeToSimpleConn7603Type(type);
     putPartner(*e, partner, kLabel);
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void SimpleConnection7603OC::restart() {
@@ -74,9 +75,13 @@ void SimpleConnection7603OC::restart() {
 }
 
 void SimpleConnection7603AVC::buildTrap(EntryLst& list) {
-    static const char kLabel[] = "SimpleConnection7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    if ((mask & CONN_PARTNER_CHANGED) == 0 && (common.mask & 0x1f) == 0) return;
+    if ((mask & CONN_PARTNER_CHANGED) != 0 || (common.mask & 0x1f) != 0) buildMainEntry(list);
+    if (mask & CONN_UNDERLYING_INDEX_CHANGED) buildListEntry(list);
+}
+
+void SimpleConnection7603AVC::buildMainEntry(EntryLst& list) {
+    static const char kLabel[] = "SimpleConnection7603AVC: buildTrap";
     Entry* e = connEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
@@ -95,6 +100,7 @@ void SimpleConnection7603AVC::buildTrap(EntryLst& list) {
             e->setValidAttributes(e->getValidAttributes() | 0xe0);
         }
     }
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
     e->setNotifId(gtmAVC);
 }
 
@@ -102,6 +108,7 @@ void SimpleConnection7603AVC::restart() {
     common.restart();
     oldPartner = nullptr;
     newPartner = nullptr;
+    underlying.restart();
     mask = 0;
     builderLink = nullptr;
 }

@@ -61,7 +61,12 @@ void Vertex7603OC::restart() {
 
 void Vertex7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    if ((mask & (VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
+    if ((mask & (VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED)) != 0 || (common.mask & 0x1f) != 0)
+        buildMainEntry(list);
+    if (mask & VERTEX_SAP_INDEX_CHANGED) buildListEntry(list);
+}
+
+void Vertex7603AVC::buildMainEntry(EntryLst& list) {
     Entry* e = vertexEntry(list, builderLink, "Vertex7603AVC: buildTrap");
     if (e == nullptr) return;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
@@ -79,6 +84,8 @@ void Vertex7603AVC::buildTrap(EntryLst& list) {
 void Vertex7603AVC::restart() {
     common.restart();
     if (mask & VERTEX_LOCATION_CHANGED) delete oldValues.vertexLocation;
+    // The old list holds copies of the replaced SAP elements: they go too.
+    sapIndex.restart();
     oldValues = Vertex7603Values();
     newValues = Vertex7603Values();
     mask = 0;
