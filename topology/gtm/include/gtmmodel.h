@@ -41,7 +41,9 @@ struct Common7603TextSlot;
 
 class Common7603 : public virtual Top, private Common7603Attr {
 public:
-    Common7603() : Top(nullptr) {}
+    // Links the object's creation builder, which carries the type from
+    // the start.
+    Common7603();
     ~Common7603() override = default;
     handlerReturnCode handleType(operationType op, int& value);
     handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);

@@ -26,6 +26,13 @@ void unrecorded(const char* label) {
 
 }  // namespace
 
+Common7603::Common7603() : Top(nullptr) {
+    // The most derived class has made the Top part with the object's name:
+    // the creation builder is the object's from here on.
+    auto* oc = static_cast<Common7603OC*>(GetNotifPtr(NOTIF_OC, this, COMMON7603_ID));
+    if (oc != nullptr) oc->values.type = type;
+}
+
 Common7603Attr::~Common7603Attr() {
     label.clear();
     icon.clear();

@@ -13,7 +13,7 @@ bool ownsString(rdnAttr7603Type attr) {
 }  // namespace
 
 AvaComponent::AvaComponent()
-    : instance(nullptr), dn(nullptr), fatherScheme(nullptr), inDelete(0), hashNext(nullptr) {
+    : instance(nullptr), dn(nullptr), fatherScheme(nullptr), inDelete(0), hashNext(nullptr), hash(0) {
     value.indexId = 0;
 }
 

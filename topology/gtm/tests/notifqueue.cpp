@@ -10,10 +10,12 @@ std::deque<NotifBuilder*> pending[NOTIF_SLOTS];
 FILE* sent = nullptr;
 
 void flushOne(NotifBuilder* b) {
+    // An empty builder builds nothing: no list is made for it.
+    if (!attrNotifEnabled(b)) return;
     EntryLst list;
     b->buildTrap(list);
     SendEntryLst(list);
-    if (attrNotifEnabled(b)) b->restart();
+    b->restart();
 }
 
 void flushSlot(int slot) {
