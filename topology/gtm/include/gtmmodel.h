@@ -240,6 +240,10 @@ public:
     ~Arc7603() override = default;
 };
 
+// Deletes a SAP a vertex has just stopped naming when no entity uses or
+// provides it any more.
+handlerReturnCode DeleteOldSapIfEmpty(Dn* sap);
+
 class Sap2Attr {
 protected:
     char* sapId = nullptr;  // owned

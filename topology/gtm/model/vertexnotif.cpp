@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gtmconv.h"
+#include "gtmmodel.h"
 #include "gtmnotif.h"
 
 namespace {
@@ -84,7 +85,13 @@ void Vertex7603AVC::buildMainEntry(EntryLst& list) {
 void Vertex7603AVC::restart() {
     common.restart();
     if (mask & VERTEX_LOCATION_CHANGED) delete oldValues.vertexLocation;
-    // The old list holds copies of the replaced SAP elements: they go too.
+    // A SAP the vertex stopped naming goes when nobody else names it; the
+    // old list holds copies of the replaced SAP elements: they go too.
+    if ((mask & VERTEX_SAP_INDEX_CHANGED) && sapIndex.oldList.length() != 0) {
+        auto* first = static_cast<IndexElement*>(sapIndex.oldList.getFirst());
+        if (first == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), "Vertex7603AVC: restart");
+        else if (first->flags & INDEX_DN) DeleteOldSapIfEmpty(first->dn);
+    }
     sapIndex.restart();
     oldValues = Vertex7603Values();
     newValues = Vertex7603Values();

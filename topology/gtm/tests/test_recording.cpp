@@ -90,4 +90,51 @@ TEST_F(Recording, WithoutTheTableTheObjectChangesAlone) {
     EXPECT_EQ("", joined(reports.take()));
 }
 
+// A SAP a vertex stops naming goes when no entity uses or provides it;
+// its deletion is recorded while the vertex's builder restarts during the
+// flush, and the SAP row is flushed last, so it still goes in that flush.
+TEST_F(Recording, SapGoesWithItsLastUserDuringTheFlush) {
+    Top* v = vertex("r1");
+    Top* lone = make(_rootName, sapDn(4, "00:aa"));
+    Top* shared = make(_rootName, sapDn(4, "00:bb"));
+    Top* earlier = make(_rootName, sapDn(4, "00:cc"));
+    ASSERT_TRUE(v && lone && shared && earlier);
+    ObjectLstSet users;
+    users.append(GetDN(v));
+    dynamic_cast<Sap2*>(shared)->HandleUserEntityNames(INITIALIZE, users);
+    flush();
+
+    // In the same request another SAP went already: its record holds the
+    // SAP slot.
+    char* id = strdup("sap-cc");
+    dynamic_cast<Sap2*>(earlier)->HandleSapId(INITIALIZE, id);
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(earlier)));
+    const int sapSlot = NOTIF_SAP_ROW * 4 + NOTIF_OD;
+    ASSERT_TRUE(attrNotifEnabled(_notifTable[sapSlot]));
+
+    struct Case {
+        Top* sap;
+        bool goes;
+    } cases[] = {{lone, true}, {shared, false}};
+    for (const Case& c : cases) {
+        Dn* name = GetDN(c.sap);
+        auto* b = static_cast<Vertex7603AVC*>(GetNotifPtr(NOTIF_AVC, v, VERTEX7603_ID));
+        ASSERT_NE(nullptr, b);
+        b->mask |= VERTEX_SAP_INDEX_CHANGED;
+        auto* e = new IndexElement;
+        e->indexId = 1;
+        e->dn = name;
+        e->serviceType = 1;
+        e->flags = INDEX_ID | INDEX_DN | INDEX_SERVICE_TYPE;
+        b->sapIndex.oldList.append(e);
+        std::string sent = flush();
+        EXPECT_NE(std::string::npos, sent.find("Table ID:    Sap")) << sent;
+        OctetString address = S(c.sap == lone ? "00:aa" : "00:bb");
+        EXPECT_EQ(c.goes, _rootName.getInstance(SAP_NAME_BINDING, 4L, &address) == nullptr);
+        EXPECT_EQ(0, pendingCount(sapSlot)) << "the SAP records went in the same flush";
+        EXPECT_FALSE(attrNotifEnabled(_notifTable[sapSlot]));
+    }
+    EXPECT_EQ("", joined(reports.take()));
+}
+
 }  // namespace
