@@ -154,6 +154,7 @@ public:
 
 private:
     handlerReturnCode endpointHandler(operationType op, Dn*& field, Dn*& value, const char* label, bool details);
+    void recordDetails(operationType op, bool aEnd, Dn* before, Dn* after, const char* label);
 };
 
 class SimpleConnectionAttr {

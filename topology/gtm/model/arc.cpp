@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gtmmodel.h"
+#include "gtmnotif.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -81,13 +82,38 @@ handlerReturnCode Arc::endpointHandler(operationType op, Dn*& field, Dn*& value,
         case INITIALIZE:
         case LOCAL_REPLACE: {
             if (op == LOCAL_REPLACE && value == field) return HANDLER_DONE;
+            Dn* before = field;
             handlerReturnCode rc = details ? correlateXDetailsToEndpointForArc(field, value)
                                            : correlateEndpointToAttachedArcs(field, value);
             if (rc != 0) GtmForwardError(label);
+            if (details && field != before) recordDetails(op, &field == &aDetails, before, field, label);
             return HANDLER_DONE;
         }
         default: return refuse(label);
     }
+}
+
+// The details of an arc's creation entry, or the old and new details of
+// its change entry; the names stay the connections'.
+void Arc::recordDetails(operationType op, bool aEnd, Dn* before, Dn* after, const char* label) {
+    if (op == INITIALIZE) {
+        auto* oc = static_cast<Arc7603OC*>(GetNotifPtr(NOTIF_OC, static_cast<CTop*>(this), ARC_ID));
+        if (oc == nullptr) {
+            if (GtmGetError() != 0) GtmForwardError(label);
+            return;
+        }
+        (aEnd ? oc->details.aDetails : oc->details.zDetails) = after;
+        return;
+    }
+    auto* avc = static_cast<Arc7603AVC*>(GetNotifPtr(NOTIF_AVC, static_cast<CTop*>(this), ARC_ID));
+    if (avc == nullptr) {
+        if (GtmGetError() != 0) GtmForwardError(label);
+        return;
+    }
+    uint32_t bit = aEnd ? ARC_ADETAILS_CHANGED : ARC_ZDETAILS_CHANGED;
+    if (!(avc->detailsMask & bit)) (aEnd ? avc->oldDetails.aDetails : avc->oldDetails.zDetails) = before;
+    (aEnd ? avc->newDetails.aDetails : avc->newDetails.zDetails) = after;
+    avc->detailsMask |= bit;
 }
 
 handlerReturnCode Arc::handleAEndpointName(operationType op, Dn*& value) {

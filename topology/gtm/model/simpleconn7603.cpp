@@ -1,6 +1,7 @@
 // The simple-connection model object's partner end: the vertex or graph at
 // the other end, which lists the connection among its partner connections.
 #include "gtmmodel.h"
+#include "gtmnotif.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -103,7 +104,21 @@ handlerReturnCode SimpleConnection7603::handlePartnerEndpoint(operationType op, 
             }
             if (op == INITIALIZE) {
                 partnerEndpoint = value;
+                auto* oc = static_cast<SimpleConnection7603OC*>(
+                    GetNotifPtr(NOTIF_OC, static_cast<Common7603*>(this), SIMPLE_CONNECTION7603_ID));
+                if (oc != nullptr) oc->partner = partnerEndpoint;
+                else if (GtmGetError() != 0) GtmForwardError(label);
                 return linkPartner(value, LOCAL_ADD, label);
+            }
+            auto* avc = static_cast<SimpleConnection7603AVC*>(
+                GetNotifPtr(NOTIF_AVC, static_cast<Common7603*>(this), SIMPLE_CONNECTION7603_ID));
+            if (avc != nullptr) {
+                // The first old partner of a request is the one reported.
+                if (!(avc->mask & CONN_PARTNER_CHANGED)) avc->oldPartner = partnerEndpoint;
+                avc->newPartner = value;
+                avc->mask |= CONN_PARTNER_CHANGED;
+            } else if (GtmGetError() != 0) {
+                GtmForwardError(label);
             }
             linkPartner(partnerEndpoint, LOCAL_REMOVE, label);
             partnerEndpoint = value;

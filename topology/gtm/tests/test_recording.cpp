@@ -137,4 +137,44 @@ TEST_F(Recording, SapGoesWithItsLastUserDuringTheFlush) {
     EXPECT_EQ("", joined(reports.take()));
 }
 
+// An arc's details and a connection's partner, set at creation and then
+// replaced: the creation entries carry them, the change entries the new
+// ones.
+TEST_F(Recording, ArcDetailsAndConnectionPartner) {
+    // One creation a request, each flushed, as the manager applies them.
+    Top* v = vertex("V");
+    Top* w = vertex("W");
+    Top* g = graph("G");
+    flush();
+    Top* s1 = make(_rootName, connOfVertexDn(6, "V", 1));
+    ASSERT_NE(nullptr, s1);
+    auto* conn = dynamic_cast<SimpleConnection7603*>(s1);
+    Dn* wn = GetDN(w);
+    EXPECT_EQ(0, conn->handlePartnerEndpoint(INITIALIZE, wn));
+    std::string created = flush();
+    Top* s2 = make(_rootName, connOfVertexDn(6, "V", 2));
+    Top* s3 = make(_rootName, connOfVertexDn(6, "V", 3));
+    ASSERT_TRUE(v && g && s2 && s3);
+    flush();
+    Top* arcT = make(_rootName, arcVVDn(6, "V", 6, "W", 1));
+    ASSERT_NE(nullptr, arcT);
+    auto* arc = dynamic_cast<Arc*>(arcT);
+    Dn* n1 = GetDN(s1);
+    Dn* n2 = GetDN(s2);
+    Dn* n3 = GetDN(s3);
+    Dn* gn = GetDN(g);
+    EXPECT_EQ(0, arc->handleADetails(INITIALIZE, n1));
+    EXPECT_EQ(0, arc->handleZDetails(INITIALIZE, n2));
+    created += flush();
+    expectGolden(GTM_GOLDEN_DIR, "record_details_partner_create.print", created);
+
+    EXPECT_EQ(0, arc->handleADetails(LOCAL_REPLACE, n3));
+    EXPECT_EQ(0, conn->handlePartnerEndpoint(LOCAL_REPLACE, gn));
+    auto* avc = static_cast<SimpleConnection7603AVC*>(_notifTable[NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_AVC]);
+    EXPECT_EQ(wn, avc->oldPartner);
+    EXPECT_EQ(gn, avc->newPartner);
+    expectGolden(GTM_GOLDEN_DIR, "record_details_partner_change.print", flush());
+    EXPECT_EQ("", joined(reports.take()));
+}
+
 }  // namespace
