@@ -7,7 +7,10 @@
 // peer connection part.
 #pragma once
 
+#include "gtmlists.h"
 #include "gtmtop.h"
+
+class Vertex7603AVC;
 
 class VertexAttr {
 public:
@@ -197,14 +200,33 @@ private:
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
 public:
-    explicit Vertex7603(Dn* dn) : Top(dn) {}
+    explicit Vertex7603(Dn* dn);
     ~Vertex7603() override;
+    // The SAP index. GET gives a view the caller forgets with restart;
+    // INITIALIZE takes the caller's elements; LOCAL_ADD, LOCAL_REPLACE and
+    // LOCAL_REMOVE work on the caller's first element, which the index or
+    // the change builder takes or which is destroyed.
+    handlerReturnCode handleIndexLocalSapNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleVertexMine(operationType op, int& value);
+    // INITIALIZE and LOCAL_REPLACE take the caller's bytes.
+    handlerReturnCode handleVertexLocation(operationType op, OctetString& value);
+    // A SAP joining or leaving the index joins or leaves the used or the
+    // provided SAPs, by the service type the index tells.
+    handlerReturnCode choiceHandler(operationType op, ObjectLstSet& names);
+    static handlerReturnCode sChoiceHandler(void* owner, operationType op, ObjectLstSet& names);
+    handlerReturnCode removeFromSaps();
     // The connections whose partner end the vertex is.
     handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
     handlerReturnCode removeFromSimpleConnPartners();
 
 private:
+    // The change builder for a SAP index change: one that holds one already
+    // is queued for a fresh one.
+    Vertex7603AVC* sapChangeBuilder();
     ObjectLstSet localSimpleConnPartners;
+    ObjectLstIndex indexLocalSapNames;
+    int vertexMine = 1;
+    OctetString vertexLocation;
 };
 
 // The handlers of an owned text (a malloc'd one, as strdup_new gives): GET a

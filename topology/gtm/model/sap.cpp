@@ -75,7 +75,7 @@ Sap2::~Sap2() {
     if (od != nullptr) {
         free(od->sapId);
         od->sapId = sapId;
-        internalObjectDN = nullptr;
+        handOverName();
     } else {
         if (GtmGetError() != 0) GtmForwardError("Sap2: destructor");
         free(sapId);

@@ -177,4 +177,108 @@ TEST_F(Recording, ArcDetailsAndConnectionPartner) {
     EXPECT_EQ("", joined(reports.take()));
 }
 
+// A vertex's SAP index through its handler: each add, service change and
+// removal is told to the SAP and recorded as a SAP entry of the vertex; the
+// SAP goes with its last user, also when the vertex goes.
+class SapIndex : public Recording {
+protected:
+    static IndexElement* sapElement(int id, Dn* sap, int service) {
+        auto* e = new IndexElement;
+        e->indexId = id;
+        e->dn = sap;
+        e->serviceType = service;
+        e->flags = INDEX_ID | INDEX_DN | INDEX_SERVICE_TYPE;
+        return e;
+    }
+    static handlerReturnCode apply(Top* v, operationType op, IndexElement* e) {
+        ObjectLstSet list;
+        list.append(e);
+        handlerReturnCode rc = dynamic_cast<Vertex7603*>(v)->handleIndexLocalSapNames(op, list);
+        EXPECT_EQ(0, list.length()) << "the index or the builder took the element, or it went";
+        return rc;
+    }
+    static std::vector<Dn*> names(Top* sap, bool users) {
+        ObjectLstSet view;
+        auto* s = dynamic_cast<Sap2*>(sap);
+        if (users) s->HandleUserEntityNames(GET, view);
+        else s->HandleProviderEntityNames(GET, view);
+        std::vector<Dn*> out;
+        for (ObjectListElement* c = view.firstCell(); c != nullptr; c = c->next)
+            out.push_back(static_cast<Dn*>(c->elementPtr));
+        view.restart();
+        return out;
+    }
+    bool sapExists(const char* address) {
+        OctetString a = S(address);
+        return _rootName.getInstance(SAP_NAME_BINDING, 4L, &a) != nullptr;
+    }
+};
+
+TEST_F(SapIndex, AddChangeRemoveAndTheSapGoesWithItsLastUser) {
+    Top* v = vertex("r1");
+    Top* s1 = make(_rootName, sapDn(4, "00:aa"));
+    Top* s2 = make(_rootName, sapDn(4, "00:bb"));
+    ASSERT_TRUE(v && s1 && s2);
+    flush();
+    Dn* vn = GetDN(v);
+    std::string sent;
+
+    // Two SAPs in one request: two builders, two entries in order.
+    EXPECT_EQ(0, apply(v, LOCAL_ADD, sapElement(1, GetDN(s1), 1)));
+    EXPECT_EQ(0, apply(v, LOCAL_ADD, sapElement(2, GetDN(s2), 2)));
+    EXPECT_EQ(1, pendingCount(NOTIF_VERTEX_ROW * 4 + NOTIF_AVC));
+    EXPECT_EQ(std::vector<Dn*>{vn}, names(s1, true));
+    EXPECT_EQ(std::vector<Dn*>{vn}, names(s2, false));
+    sent += flush();
+
+    // s1 changes from used to provided: it moves, and stays.
+    EXPECT_EQ(0, apply(v, LOCAL_REPLACE, sapElement(1, GetDN(s1), 2)));
+    EXPECT_TRUE(names(s1, true).empty());
+    EXPECT_EQ(std::vector<Dn*>{vn}, names(s1, false));
+    sent += flush();
+    EXPECT_TRUE(sapExists("00:aa"));
+
+    // Removed by name: the vertex was its last provider.
+    auto* request = new IndexElement;
+    request->dn = GetDN(s1);
+    request->flags = INDEX_DN;
+    EXPECT_EQ(0, apply(v, LOCAL_REMOVE, request));
+    EXPECT_TRUE(sapExists("00:aa")) << "it goes at the flush";
+    sent += flush();
+    EXPECT_FALSE(sapExists("00:aa"));
+
+    // Removing it again finds nothing and records nothing.
+    request = new IndexElement;
+    request->indexId = 1;
+    request->flags = INDEX_ID;
+    EXPECT_EQ(0, apply(v, LOCAL_REMOVE, request));
+    EXPECT_EQ("", flush());
+
+    // The vertex goes: it lets its SAPs go, and s2 with it.
+    ASSERT_EQ(3, _rootName.deleteInstance(vn));
+    sent += flush();
+    EXPECT_FALSE(sapExists("00:bb"));
+    expectGolden(GTM_GOLDEN_DIR, "record_sap_index.print", sent);
+    EXPECT_EQ("", joined(reports.take()));
+}
+
+TEST_F(SapIndex, RefusedSapLeavesTheIndexAsItWas) {
+    Top* v = vertex("r1");
+    ASSERT_NE(nullptr, v);
+    flush();
+    // A SAP name that is not in the tree: the entity cannot link it.
+    Dn* missing = sapDn(4, "00:zz");
+    EXPECT_NE(0, apply(v, LOCAL_ADD, sapElement(1, missing, 1)));
+    ObjectLstSet view;
+    dynamic_cast<Vertex7603*>(v)->handleIndexLocalSapNames(GET, view);
+    EXPECT_EQ(0, view.length());
+    view.restart();
+    EXPECT_EQ("", flush());
+    // The entity keeps the name it was refused: it goes before the name.
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(v)));
+    flush();
+    releaseDn(missing);
+    reports.take();
+}
+
 }  // namespace
