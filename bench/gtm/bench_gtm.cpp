@@ -206,7 +206,9 @@ Rates runModel(const Size& s) {
             SendNotif();
         }
     r.change = s.objects() / seconds(t0);
+    // The deletions' entries go out with the teardown, outside the phases.
     _rootName.removeSubtree();
+    SendNotif();
     return r;
 }
 

@@ -247,6 +247,7 @@ void NameTree::allocInstance(AvaComponent* node, Dn* dn) {
     }
     if (made == nullptr) GtmError(gtmCode(GTM_INSTANCE_ALLOCATION), "NameTree:: allocInstance");
     node->instance = made;
+    if (made != nullptr) dn->heldBy = node;
 }
 
 int NameTree::createOrGetInstance(Dn* dn, Top*& instance) {
@@ -297,6 +298,9 @@ int NameTree::deleteInstance(const Dn* dn) {
 }
 
 Top* NameTree::getInstance(const Dn* dn) {
+    // An object's own name: its node is known.
+    if (dn != nullptr && dn->heldBy != nullptr && dn->heldBy->dn == dn && dn->heldBy->instance != nullptr)
+        return dn->heldBy->instance;
     int status = SEARCH_FOUND;
     if (dn == nullptr || !dn->isValid()) {
         GtmError(gtmCode(GTM_INVALID_DN), "NameTree:: getInstance");
