@@ -59,9 +59,35 @@ private:
                                   const Common7603TextSlot& slot, const char* label, unsigned char propagated);
 };
 
-class Function7603 : public virtual Top {
+class Function7603Attr {
+protected:
+    Function7603Attr() = default;
+    int operationalState = 0;        // 0 disabled, 1 enabled
+    ObjectLstSet availabilityStatus;  // values 0 to 7 in the element pointers
+    ObjectLstSet alarmStatus;         // values 0 to 4
+    int unknownStatus = 1;            // 0 false, 1 true
+};
+
+// The states of vertices, arcs and connections; each change goes to the
+// object's state-change builder.
+class Function7603 : public virtual Top, private Function7603Attr {
 public:
-    Function7603() : Top(nullptr) {}
+    Function7603();
+    ~Function7603() override;
+    handlerReturnCode handleOperationalState(operationType op, int& value);
+    // GET gives a view; INITIALIZE and LOCAL_REPLACE take the caller's
+    // cells; LOCAL_ADD and LOCAL_REMOVE leave them the caller's.
+    handlerReturnCode handleAvailabilityStatus(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleAlarmStatus(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleUnknownStatus(operationType op, int& value);
+    // 6 when the set has more than largest values or one outside lowest to
+    // highest; else 0.
+    static handlerReturnCode checkStatusList(const ObjectLstSet& set, int largest, int lowest, int highest);
+
+private:
+    handlerReturnCode stateHandler(operationType op, int& attr, int& value, uint32_t bit, const char* label);
+    handlerReturnCode statusSetHandler(operationType op, ObjectLstSet& attr, ObjectLstSet& value, uint32_t bit,
+                                       int largest, int highest, const char* label);
 };
 
 class CommunicationsEntityAttr {
@@ -260,7 +286,8 @@ handlerReturnCode dropPartnerConnections(Top* object, ObjectLstSet& set, const c
 class Arc7603 : public Common7603, public Function7603, public Arc {
 public:
     explicit Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {}
-    ~Arc7603() override = default;
+    // Hands the name to the deletion builder, which the states go to.
+    ~Arc7603() override;
 };
 
 // Deletes a SAP a vertex has just stopped naming when no entity uses or

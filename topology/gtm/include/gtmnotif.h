@@ -202,9 +202,11 @@ public:
     ObjectLstSet alarmStatus;
 };
 
-// The whole state-change builder of a vertex, an arc or a connection.
+// The whole state-change builder of a vertex, an arc or a connection. The
+// old status sets are the builder's, the new ones the object's.
 class Function7603SC : public NotifBuilder, public NotifSCAttr {
 public:
+    ~Function7603SC() override { restart(); }
     // The changed states and their bits into the entry.
     void setRowValues(Function7603Row& row, Entry& e, const FunctionRowBits& bits) const;
     void restart() override;

@@ -298,3 +298,9 @@ Arc::~Arc() {
     removeFromEndpoint(zEndpointName);
     componentNames.names.clearList();
 }
+
+Arc7603::~Arc7603() {
+    // The deletion builder takes the name (the CTop part's) before the
+    // states go to it.
+    if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), ARC7603_ID) != nullptr) CTop::handOverName();
+}

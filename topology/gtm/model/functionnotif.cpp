@@ -44,6 +44,8 @@ void Function7603SC::setRowValues(Function7603Row& row, Entry& e, const Function
 }
 
 void Function7603SC::restart() {
+    delete oldValues.availabilityStatus;
+    delete oldValues.alarmStatus;
     oldValues = Function7603Values();
     newValues = Function7603Values();
     mask = 0;

@@ -1,5 +1,6 @@
 // A graph's members and what its deletion undoes.
 #include "gtmmodel.h"
+#include "gtmnotif.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -90,4 +91,7 @@ Graph7603::~Graph7603() {
     ObjectLstSet members;
     members.duplicate(collection);
     correlateGraph7603ToMember(LOCAL_REMOVE, members);
+    // The deletion builder takes the name: change builders that still name
+    // the graph keep a valid name until the flush sends them first.
+    if (GetNotifPtr(NOTIF_OD, this, GRAPH7603_ID) != nullptr) handOverName();
 }

@@ -136,4 +136,8 @@ handlerReturnCode SimpleConnection7603::handlePartnerEndpoint(operationType op, 
 SimpleConnection7603::~SimpleConnection7603() {
     linkPartner(partnerEndpoint, LOCAL_REMOVE, "SimpleConnection7603: destructor");
     partnerEndpoint = nullptr;
+    // The deletion builder takes the name (the CTop part's) before the
+    // states go to it.
+    if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), SIMPLE_CONNECTION7603_ID) != nullptr)
+        CTop::handOverName();
 }

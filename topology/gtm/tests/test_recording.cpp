@@ -281,4 +281,80 @@ TEST_F(SapIndex, RefusedSapLeavesTheIndexAsItWas) {
     reports.take();
 }
 
+// The states: INITIALIZE reaches the creation entry, a change the state
+// entry of the object's row, a refused value changes nothing, and a deleted
+// object's states go to its deletion builder, which frees them.
+TEST_F(Recording, StatesReachTheStateEntries) {
+    Top* v = vertex("r1");
+    ASSERT_NE(nullptr, v);
+    auto* f = dynamic_cast<Function7603*>(v);
+    int enabled = 1;
+    EXPECT_EQ(0, f->handleOperationalState(INITIALIZE, enabled));
+    ObjectLstSet degraded;
+    degraded.append(reinterpret_cast<void*>(intptr_t{6}));
+    EXPECT_EQ(0, f->handleAvailabilityStatus(INITIALIZE, degraded));
+    std::string sent = flush();
+
+    struct Case {
+        const char* what;
+        handlerReturnCode (*change)(Function7603*);
+        handlerReturnCode rc;
+    } cases[] = {
+        {"operational state replaced",
+         [](Function7603* x) {
+             int v = 0;
+             return x->handleOperationalState(LOCAL_REPLACE, v);
+         },
+         HANDLER_DONE},
+        {"state out of range",
+         [](Function7603* x) {
+             int v = 2;
+             return x->handleUnknownStatus(LOCAL_REPLACE, v);
+         },
+         HANDLER_INVALID_VALUE},
+        {"alarm added",
+         [](Function7603* x) {
+             ObjectLstSet a;
+             a.append(reinterpret_cast<void*>(intptr_t{1}));
+             return x->handleAlarmStatus(LOCAL_ADD, a);
+         },
+         HANDLER_DONE},
+        {"alarm value out of range",
+         [](Function7603* x) {
+             ObjectLstSet a;
+             a.append(reinterpret_cast<void*>(intptr_t{5}));
+             return x->handleAlarmStatus(LOCAL_ADD, a);
+         },
+         HANDLER_INVALID_VALUE},
+        {"availability replaced",
+         [](Function7603* x) {
+             ObjectLstSet a;
+             a.append(reinterpret_cast<void*>(intptr_t{1}));
+             return x->handleAvailabilityStatus(LOCAL_REPLACE, a);
+         },
+         HANDLER_DONE},
+        {"availability removed twice in one request",
+         [](Function7603* x) {
+             ObjectLstSet a;
+             a.append(reinterpret_cast<void*>(intptr_t{1}));
+             handlerReturnCode rc = x->handleAvailabilityStatus(LOCAL_REMOVE, a);
+             return rc != 0 ? rc : x->handleAvailabilityStatus(LOCAL_REMOVE, a);
+         },
+         HANDLER_DONE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.rc, c.change(f)) << c.what;
+        sent += std::string("-- ") + c.what + "\n" + flush();
+    }
+    ObjectLstSet view;
+    f->handleAlarmStatus(GET, view);
+    EXPECT_EQ(1, view.length());
+    view.restart();
+    // Deleted holding an alarm: the deletion builder takes the states.
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(v)));
+    sent += "-- deleted\n" + flush();
+    expectGolden(GTM_GOLDEN_DIR, "record_states.print", sent);
+    EXPECT_EQ("", joined(reports.take()));
+}
+
 }  // namespace
