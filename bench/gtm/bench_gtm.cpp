@@ -4,7 +4,9 @@
 // INITIALIZE, which fills the vertices' attached arcs; the members with
 // LOCAL_ADD, which tells each vertex its graph), then every instance found
 // by a name built afresh, then one attribute of each (its label) changed
-// with LOCAL_REPLACE. Each phase's rate is set beside raw SQLite inserting,
+// with LOCAL_REPLACE. Each creation and each change is one request: the
+// entries it records are built and flushed (to no session) after it, as the
+// manager does. Each phase's rate is set beside raw SQLite inserting,
 // selecting by key and updating the same rows, one transaction a phase, in
 // the same run and in turns. The run at V = 100,000 is set beside one at
 // V = 10,000: the time per object must not grow with the model (no walk of
@@ -325,11 +327,13 @@ int main(int argc, char** argv) {
     InitNotifTable();
     const int rounds = 7;
     Size big = sized(100000), small = sized(10000);
-    // One unrecorded round warms the allocator and the page cache.
-    runModel(small);
-    runSqlite(small);
+    // One unrecorded round at the full size warms the allocator and the
+    // page cache: every recorded round then reuses memory and pages alike.
+    // The first build takes its memory from the system: it gives the
+    // model's resident size.
+    long modelKb = runModel(big).modelKb;
+    runSqlite(big);
     qzbench::Figure mc, mf, mx, sc, sf, sx, perBig, perSmall;
-    long modelKb = 0;
     qzbench::inTurns(rounds, {
         [&] {
             Rates r = runModel(big);
@@ -337,9 +341,6 @@ int main(int argc, char** argv) {
             mf.add(r.find);
             mx.add(r.change);
             perBig.add(r.perObject());
-            // The first build takes its memory from the system; later ones
-            // reuse what the teardown freed.
-            if (r.modelKb > modelKb) modelKb = r.modelKb;
         },
         [&] {
             Rates r = runSqlite(big);
