@@ -204,10 +204,21 @@ public:
     handlerReturnCode updatePartnerConnectionAttrOfPartner(Dn* partner, Dn* value);
 };
 
+class Graph7603AVC;
+
 class Graph7603 : public Vertex, public Collection, public Common7603 {
 public:
-    explicit Graph7603(Dn* dn) : Top(dn) {}
+    explicit Graph7603(Dn* dn);
     ~Graph7603() override;
+    // The members' rows and their additional information, and the
+    // additional graph information. GET gives a view the caller forgets
+    // with restart; LOCAL_ADD, LOCAL_REPLACE and LOCAL_REMOVE work on the
+    // caller's one element, which the list or the change builder takes or
+    // which is destroyed.
+    handlerReturnCode handleIndexMembers(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleMemberAddInfo(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleGraphAddInfo(operationType op, ObjectLstSet& value);
+    static handlerReturnCode sHandleMember(void* owner, operationType op, ObjectLstSet& names);
     // Members: GET, INITIALIZE and LOCAL_REPL_DEF on the collection;
     // LOCAL_ADD and LOCAL_REMOVE tell each member which graphs hold it.
     handlerReturnCode handleMember(operationType op, ObjectLstSet& value);
@@ -221,7 +232,15 @@ public:
     handlerReturnCode removeFromSimpleConnPartners();
 
 private:
+    // The change builder for a list change: one that holds a change of that
+    // list already is queued for a fresh one.
+    Graph7603AVC* listChangeBuilder(uint32_t bit);
+    handlerReturnCode indexListHandler(operationType op, ObjectLstIndex& list, ObjectLstSet& value, uint32_t bit,
+                                       const char* label);
     ObjectLstSet localSimpleConnPartners;
+    ObjectLstIndex indexMembers;
+    ObjectLstIndex memberAddInfo;
+    ObjectLstAddInfo graphAddInfo;
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {

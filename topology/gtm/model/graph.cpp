@@ -41,6 +41,18 @@ handlerReturnCode Graph7603::handleMember(operationType op, ObjectLstSet& value)
     return rc;
 }
 
+namespace {
+
+// A request naming a member by its name only.
+IndexElement* memberKey(Dn* member) {
+    auto* key = new IndexElement;
+    key->dn = member;
+    key->flags = INDEX_DN;
+    return key;
+}
+
+}  // namespace
+
 handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
     Dn* me = ownName(static_cast<Top*>(&member), label);
     if (me == nullptr) return HANDLER_CANNOT;
@@ -53,7 +65,30 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
             notFound(label);
             continue;
         }
-        g->handleMember(LOCAL_REMOVE, one);
+        // The member's additional information stops naming it: a row with
+        // an index keeps its place without a name, one without goes.
+        ObjectLstSet view;
+        g->handleMemberAddInfo(GET, view);
+        IndexElement* info = nullptr;
+        for (ObjectListElement* c = view.firstCell(); c != nullptr && info == nullptr; c = c->next) {
+            auto* e = static_cast<IndexElement*>(c->elementPtr);
+            if ((e->flags & INDEX_DN) && e->dn == me) info = e;
+        }
+        view.restart();
+        if (info != nullptr && (info->flags & INDEX_ID)) {
+            info->dn = nullptr;
+            info->flags &= ~INDEX_DN;
+        } else if (info != nullptr) {
+            ObjectLstSet key;
+            key.append(memberKey(me));
+            g->handleMemberAddInfo(LOCAL_REMOVE, key);
+        }
+        // Its row among the members goes, which tells the collection; a
+        // member that joined without a row leaves the collection itself.
+        ObjectLstSet key;
+        key.append(memberKey(me));
+        g->handleIndexMembers(LOCAL_REMOVE, key);
+        if (g->collection.isIn(me)) g->handleMember(LOCAL_REMOVE, one);
     }
     return HANDLER_DONE;
 }

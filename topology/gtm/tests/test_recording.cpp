@@ -357,4 +357,86 @@ TEST_F(Recording, StatesReachTheStateEntries) {
     EXPECT_EQ("", joined(reports.take()));
 }
 
+// A graph's members' rows, their additional information and the
+// additional graph information through the graph's handlers: each change
+// is one entry, the members follow the index, and a member that goes
+// leaves its row.
+TEST_F(Recording, GraphListsThroughTheirHandlers) {
+    Top* g = graph("G");
+    Top* v1 = vertex("v1");
+    Top* v2 = vertex("v2");
+    Top* v3 = vertex("v3");
+    ASSERT_TRUE(g && v1 && v2 && v3);
+    flush();
+    auto* graphObj = dynamic_cast<Graph7603*>(g);
+    auto member = [](int id, Top* v) {
+        auto* e = new IndexElement;
+        e->indexId = id;
+        e->dn = GetDN(v);
+        e->flags = INDEX_ID | INDEX_DN;
+        return e;
+    };
+    auto apply = [&](handlerReturnCode (Graph7603::*h)(operationType, ObjectLstSet&), operationType op, void* e) {
+        ObjectLstSet list;
+        list.append(e);
+        handlerReturnCode rc = (graphObj->*h)(op, list);
+        EXPECT_EQ(0, list.length());
+        return rc;
+    };
+    auto holders = [](Top* v) {
+        ObjectLstSet view;
+        dynamic_cast<Vertex*>(v)->handleLocalIsVertexOf(GET, view);
+        int n = view.length();
+        view.restart();
+        return n;
+    };
+    std::string sent;
+    // Two members in one request: two entries.
+    EXPECT_EQ(0, apply(&Graph7603::handleIndexMembers, LOCAL_ADD, member(1, v1)));
+    EXPECT_EQ(0, apply(&Graph7603::handleIndexMembers, LOCAL_ADD, member(2, v2)));
+    EXPECT_EQ(1, pendingCount(NOTIF_GRAPH_ROW * 4 + NOTIF_AVC));
+    EXPECT_EQ(2, graphObj->collection.length());
+    EXPECT_EQ(1, holders(v1));
+    sent += "-- two members\n" + flush();
+    // Row 1 now names v3: v1 leaves, v3 joins.
+    EXPECT_EQ(0, apply(&Graph7603::handleIndexMembers, LOCAL_REPLACE, member(1, v3)));
+    EXPECT_EQ(0, holders(v1));
+    EXPECT_EQ(1, holders(v3));
+    sent += "-- row 1 replaced\n" + flush();
+    // Additional information of v2 and of the graph.
+    IndexElement* where = member(2, v2);
+    where->xCoordinate = 10;
+    where->yCoordinate = 20;
+    where->flags |= INDEX_X | INDEX_Y;
+    EXPECT_EQ(0, apply(&Graph7603::handleMemberAddInfo, LOCAL_ADD, where));
+    auto* info = new AddInfoElement;
+    info->indexId = 5;
+    info->flags = ADDINFO_INDEX | ADDINFO_DESCRIPTION;
+    info->description = "overview";
+    EXPECT_EQ(0, apply(&Graph7603::handleGraphAddInfo, LOCAL_ADD, info));
+    sent += "-- additional information\n" + flush();
+    info = new AddInfoElement;
+    info->indexId = 5;
+    info->flags = ADDINFO_INDEX | ADDINFO_DESCRIPTION;
+    info->description = "detail";
+    EXPECT_EQ(0, apply(&Graph7603::handleGraphAddInfo, LOCAL_REPLACE, info));
+    sent += "-- graph information replaced\n" + flush();
+    // v2 goes: its row and its additional row go with it.
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(v2)));
+    EXPECT_EQ(1, graphObj->collection.length());
+    sent += "-- member deleted\n" + flush();
+    info = new AddInfoElement;
+    info->indexId = 5;
+    info->flags = ADDINFO_INDEX;
+    EXPECT_EQ(0, apply(&Graph7603::handleGraphAddInfo, LOCAL_REMOVE, info));
+    sent += "-- graph information removed\n" + flush();
+    ObjectLstSet two;
+    two.append(new AddInfoElement);
+    two.append(new AddInfoElement);
+    EXPECT_EQ(HANDLER_INVALID_VALUE, graphObj->handleGraphAddInfo(LOCAL_ADD, two));
+    for (ObjectListElement* c = two.firstCell(); c != nullptr; c = c->next) delete static_cast<AddInfoElement*>(c->elementPtr);
+    expectGolden(GTM_GOLDEN_DIR, "record_graph_lists.print", sent);
+    EXPECT_EQ("", joined(reports.take()));
+}
+
 }  // namespace
