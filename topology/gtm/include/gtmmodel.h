@@ -140,6 +140,12 @@ public:
     virtual handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value);
     handlerReturnCode handleSupportedConnectionNames(operationType op, ObjectLstSet& value);
 
+    // Drops the indexed row that names a connection going away, recorded
+    // as a change; false when the object keeps no such row.
+    virtual bool forgetIndexedName(Dn* name) {
+        (void)name;
+        return false;
+    }
     handlerReturnCode correlateAddUnderlyingToSupported(const ObjectLstSet& names);
     handlerReturnCode correlateRemoveUnderlyingToSupported(const ObjectLstSet& names);
     handlerReturnCode removeFromSupportedConnections();
@@ -232,11 +238,6 @@ public:
     handlerReturnCode removeFromSimpleConnPartners();
 
 private:
-    // The change builder for a list change: one that holds a change of that
-    // list already is queued for a fresh one.
-    Graph7603AVC* listChangeBuilder(uint32_t bit);
-    handlerReturnCode indexListHandler(operationType op, ObjectLstIndex& list, ObjectLstSet& value, uint32_t bit,
-                                       const char* label);
     ObjectLstSet localSimpleConnPartners;
     ObjectLstIndex indexMembers;
     ObjectLstIndex memberAddInfo;
@@ -265,9 +266,6 @@ public:
     handlerReturnCode removeFromSimpleConnPartners();
 
 private:
-    // The change builder for a SAP index change: one that holds one already
-    // is queued for a fresh one.
-    Vertex7603AVC* sapChangeBuilder();
     ObjectLstSet localSimpleConnPartners;
     ObjectLstIndex indexLocalSapNames;
     int vertexMine = 1;
@@ -290,10 +288,17 @@ public:
     // The vertex or graph at the other end; a name of another binding is
     // refused before anything changes.
     handlerReturnCode handlePartnerEndpoint(operationType op, Dn*& value);
+    // The underlying connections' rows; the index keeps the connection's
+    // underlying names and their supported names in step.
+    handlerReturnCode handleIndexUnderlyingConnection(operationType op, ObjectLstSet& value);
+    static handlerReturnCode sHandleUnderlyingConnectionNamesCaller(void* owner, operationType op,
+                                                                    ObjectLstSet& names);
+    bool forgetIndexedName(Dn* name) override;
 
 private:
     handlerReturnCode linkPartner(Dn* partner, operationType op, const char* label);
     Dn* partnerEndpoint = nullptr;
+    ObjectLstIndex indexUnderlyingConnection;
 };
 
 // The set handler of the connections whose partner end an object is, and
@@ -304,9 +309,18 @@ handlerReturnCode dropPartnerConnections(Top* object, ObjectLstSet& set, const c
 
 class Arc7603 : public Common7603, public Function7603, public Arc {
 public:
-    explicit Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {}
+    explicit Arc7603(Dn* dn);
+    // The components' rows; the index keeps the arc's component names and
+    // the components' supported names in step.
+    handlerReturnCode handleIndexComponentNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleDontKnowComponentNames(operationType op, ObjectLstSet& names);
+    static handlerReturnCode sHandleDontKnowComponentNames(void* owner, operationType op, ObjectLstSet& names);
+    bool forgetIndexedName(Dn* name) override;
     // Hands the name to the deletion builder, which the states go to.
     ~Arc7603() override;
+
+private:
+    ObjectLstIndex indexComponentNames;
 };
 
 // Deletes a SAP a vertex has just stopped naming when no entity uses or

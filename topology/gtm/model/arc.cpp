@@ -4,6 +4,7 @@
 
 #include "gtmmodel.h"
 #include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -258,6 +259,7 @@ handlerReturnCode Arc::removeFromSupportedConnections() {
             result = HANDLER_CANNOT;
             continue;
         }
+        if (other->forgetIndexedName(me)) continue;
         componentNamesType me1;
         me1.kind = 1;
         me1.names.append(me);
@@ -303,4 +305,49 @@ Arc7603::~Arc7603() {
     // The deletion builder takes the name (the CTop part's) before the
     // states go to it.
     if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), ARC7603_ID) != nullptr) CTop::handOverName();
+}
+
+Arc7603::Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {
+    // An arc can be a component from the start: it keeps the arcs it
+    // supports.
+    ObjectLstSet none;
+    handleSupportedConnectionNames(INITIALIZE, none);
+    indexComponentNames.setOwner(this, &Arc7603::sHandleDontKnowComponentNames);
+}
+
+handlerReturnCode Arc7603::sHandleDontKnowComponentNames(void* owner, operationType op, ObjectLstSet& names) {
+    return static_cast<Arc7603*>(owner)->handleDontKnowComponentNames(op, names);
+}
+
+handlerReturnCode Arc7603::handleDontKnowComponentNames(operationType op, ObjectLstSet& names) {
+    // The index's names as components of kind 1; they stay the caller's.
+    componentNamesType value;
+    value.kind = 1;
+    value.names.viewHeader(names);
+    handlerReturnCode rc = handleComponentNames(op, value);
+    value.names.restart();
+    return rc;
+}
+
+handlerReturnCode Arc7603::handleIndexComponentNames(operationType op, ObjectLstSet& value) {
+    const char* label = "Arc7603: handleIndexComponentNames";
+    switch (op) {
+        case GET: value.viewHeader(indexComponentNames); return HANDLER_DONE;
+        case INITIALIZE:
+            indexComponentNames.clear();
+            indexComponentNames.takeHeader(value);
+            return HANDLER_DONE;
+        case LOCAL_ADD:
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<Arc7603AVC>(static_cast<CTop*>(this), ARC7603_ID, NOTIF_ARC_ROW,
+                                               indexComponentNames, &Arc7603AVC::components,
+                                               ARC_COMPONENT_INDEX_CHANGED, op, value, label);
+        default: return refuse(label);
+    }
+}
+
+bool Arc7603::forgetIndexedName(Dn* name) {
+    return forgetRow(indexComponentNames, name,
+                     [this](ObjectLstSet& list) { handleIndexComponentNames(LOCAL_REMOVE, list); });
 }

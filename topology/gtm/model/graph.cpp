@@ -1,6 +1,7 @@
 // A graph's members and what its deletion undoes.
 #include "gtmmodel.h"
 #include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -41,18 +42,6 @@ handlerReturnCode Graph7603::handleMember(operationType op, ObjectLstSet& value)
     return rc;
 }
 
-namespace {
-
-// A request naming a member by its name only.
-IndexElement* memberKey(Dn* member) {
-    auto* key = new IndexElement;
-    key->dn = member;
-    key->flags = INDEX_DN;
-    return key;
-}
-
-}  // namespace
-
 handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
     Dn* me = ownName(static_cast<Top*>(&member), label);
     if (me == nullptr) return HANDLER_CANNOT;
@@ -80,13 +69,13 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
             info->flags &= ~INDEX_DN;
         } else if (info != nullptr) {
             ObjectLstSet key;
-            key.append(memberKey(me));
+            key.append(nameKey(me));
             g->handleMemberAddInfo(LOCAL_REMOVE, key);
         }
         // Its row among the members goes, which tells the collection; a
         // member that joined without a row leaves the collection itself.
         ObjectLstSet key;
-        key.append(memberKey(me));
+        key.append(nameKey(me));
         g->handleIndexMembers(LOCAL_REMOVE, key);
         if (g->collection.isIn(me)) g->handleMember(LOCAL_REMOVE, one);
     }

@@ -3,6 +3,7 @@
 // one change of a list a builder.
 #include "gtmmodel.h"
 #include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -21,8 +22,8 @@ void moveFirst(ObjectLstSet& from, ObjectLstSet& to) {
     from.clearList();
 }
 
-IndexChange* changeOf(Graph7603AVC* b, uint32_t bit) {
-    return bit == GRAPH_MEMBERS_CHANGED ? &b->members : &b->memberAddInfo;
+Graph7603AVC* addInfoBuilder(Graph7603* g) {
+    return listChangeBuilder<Graph7603AVC>(static_cast<Top*>(g), GRAPH7603_ID, NOTIF_GRAPH_ROW, GRAPH_ADDINFO_CHANGED);
 }
 
 }  // namespace
@@ -33,50 +34,27 @@ handlerReturnCode Graph7603::sHandleMember(void* owner, operationType op, Object
     return static_cast<Graph7603*>(owner)->handleMember(op, names);
 }
 
-Graph7603AVC* Graph7603::listChangeBuilder(uint32_t bit) {
-    auto* avc = static_cast<Graph7603AVC*>(GetNotifPtr(NOTIF_AVC, this, GRAPH7603_ID));
-    if (avc == nullptr || !(avc->mask & bit)) return avc;
-    pushNotifObject(notifSlot(NOTIF_GRAPH_ROW, NOTIF_AVC));
-    avc = static_cast<Graph7603AVC*>(GetNotifPtr(NOTIF_AVC, this, GRAPH7603_ID));
-    return avc != nullptr && !(avc->mask & bit) ? avc : nullptr;
-}
+namespace {
 
-handlerReturnCode Graph7603::indexListHandler(operationType op, ObjectLstIndex& list, ObjectLstSet& value,
-                                              uint32_t bit, const char* label) {
+// GET and the changes of one of the graph's index lists.
+handlerReturnCode indexList(Graph7603* g, ObjectLstIndex& list, IndexChange Graph7603AVC::*change, uint32_t bit,
+                            operationType op, ObjectLstSet& value, const char* label) {
     switch (op) {
         case GET: value.viewHeader(list); return HANDLER_DONE;
         case LOCAL_ADD:
-        case LOCAL_REPLACE: {
-            Graph7603AVC* avc = listChangeBuilder(bit);
-            IndexChange* change = avc != nullptr ? changeOf(avc, bit) : nullptr;
-            ObjectLstIndex* removed = change != nullptr ? &change->oldList : nullptr;
-            ObjectLstIndex* added = change != nullptr ? &change->newList : nullptr;
-            uint32_t* mask = avc != nullptr ? &avc->mask : nullptr;
-            Dn** link = avc != nullptr ? &avc->builderLink : nullptr;
-            if (avc == nullptr && GtmGetError() != 0) GtmForwardError(label);
-            handlerReturnCode rc = op == LOCAL_ADD ? list.add(value, removed, added, mask, bit, link, 1)
-                                                   : list.replace(value, removed, added, mask, bit, link);
-            if (rc != 0) GtmForwardError(label);
-            return rc;
-        }
-        case LOCAL_REMOVE: {
-            if (value.length() != 0 && list.remove(value) != nullptr) {
-                if (Graph7603AVC* avc = listChangeBuilder(bit)) {
-                    // The request now describes the removed row.
-                    moveFirst(value, changeOf(avc, bit)->oldList);
-                    avc->mask |= bit;
-                    return HANDLER_DONE;
-                }
-            }
-            destroyFirst<IndexElement>(value);
-            return HANDLER_DONE;
-        }
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<Graph7603AVC>(static_cast<Top*>(g), GRAPH7603_ID, NOTIF_GRAPH_ROW, list, change,
+                                                 bit, op, value, label);
         default: return refuse(label);
     }
 }
 
+}  // namespace
+
 handlerReturnCode Graph7603::handleIndexMembers(operationType op, ObjectLstSet& value) {
-    return indexListHandler(op, indexMembers, value, GRAPH_MEMBERS_CHANGED, "Graph7603: handleIndexMembers");
+    return indexList(this, indexMembers, &Graph7603AVC::members, GRAPH_MEMBERS_CHANGED, op, value,
+                     "Graph7603: handleIndexMembers");
 }
 
 handlerReturnCode Graph7603::handleMemberAddInfo(operationType op, ObjectLstSet& value) {
@@ -84,7 +62,8 @@ handlerReturnCode Graph7603::handleMemberAddInfo(operationType op, ObjectLstSet&
         memberAddInfo.clear();
         return HANDLER_DONE;
     }
-    return indexListHandler(op, memberAddInfo, value, GRAPH_MEMBER_ADDINFO_CHANGED, "Graph7603: handleMemberAddInfo");
+    return indexList(this, memberAddInfo, &Graph7603AVC::memberAddInfo, GRAPH_MEMBER_ADDINFO_CHANGED, op, value,
+                     "Graph7603: handleMemberAddInfo");
 }
 
 handlerReturnCode Graph7603::handleGraphAddInfo(operationType op, ObjectLstSet& value) {
@@ -126,13 +105,13 @@ handlerReturnCode Graph7603::handleGraphAddInfo(operationType op, ObjectLstSet& 
             if (rc == LIST_ELEMENT_UNCHANGED) {
                 destroyFirst<AddInfoElement>(value);
             } else {
-                avc = listChangeBuilder(GRAPH_ADDINFO_CHANGED);
+                avc = addInfoBuilder(this);
                 hand(rc == LIST_ELEMENT_CHANGED, rc == LIST_DONE);
             }
             return static_cast<handlerReturnCode>(rc);
         case LOCAL_REMOVE:
             rc = graphAddInfo.remove(value);
-            if (rc == LIST_DONE) avc = listChangeBuilder(GRAPH_ADDINFO_CHANGED);
+            if (rc == LIST_DONE) avc = addInfoBuilder(this);
             if (avc != nullptr) {
                 moveFirst(value, avc->graphAddInfo.oldList);
                 avc->mask |= GRAPH_ADDINFO_CHANGED;
@@ -141,7 +120,7 @@ handlerReturnCode Graph7603::handleGraphAddInfo(operationType op, ObjectLstSet& 
             }
             return static_cast<handlerReturnCode>(rc);
         default:
-            avc = listChangeBuilder(GRAPH_ADDINFO_CHANGED);
+            avc = addInfoBuilder(this);
             rc = graphAddInfo.replace(value);
             if (rc == LIST_ELEMENT_UNCHANGED) {
                 if (avc != nullptr) GtmForwardError(label);

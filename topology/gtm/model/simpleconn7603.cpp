@@ -2,6 +2,7 @@
 // the other end, which lists the connection among its partner connections.
 #include "gtmmodel.h"
 #include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -58,6 +59,27 @@ handlerReturnCode Graph7603::removeFromSimpleConnPartners() {
 SimpleConnection7603::SimpleConnection7603(Dn* dn) : Top(dn, false), SimpleConnection(dn) {
     ObjectLstSet none;
     handleSupportedConnectionNames(INITIALIZE, none);
+    indexUnderlyingConnection.setOwner(this, &SimpleConnection7603::sHandleUnderlyingConnectionNamesCaller);
+}
+
+handlerReturnCode SimpleConnection7603::sHandleUnderlyingConnectionNamesCaller(void* owner, operationType op,
+                                                                               ObjectLstSet& names) {
+    return static_cast<SimpleConnection7603*>(owner)->handleUnderlyingConnectionNames(op, names);
+}
+
+handlerReturnCode SimpleConnection7603::handleIndexUnderlyingConnection(operationType op, ObjectLstSet& value) {
+    const char* label = "SimpleConnection7603: handleIndexUnderlyingConnection";
+    switch (op) {
+        case GET: value.viewHeader(indexUnderlyingConnection); return HANDLER_DONE;
+        case LOCAL_ADD:
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<SimpleConnection7603AVC>(static_cast<CTop*>(this), SIMPLE_CONNECTION7603_ID,
+                                                            NOTIF_SIMPLE_CONN_ROW, indexUnderlyingConnection,
+                                                            &SimpleConnection7603AVC::underlying,
+                                                            CONN_UNDERLYING_INDEX_CHANGED, op, value, label);
+        default: return refuse(label);
+    }
 }
 
 namespace {
@@ -140,4 +162,9 @@ SimpleConnection7603::~SimpleConnection7603() {
     // states go to it.
     if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), SIMPLE_CONNECTION7603_ID) != nullptr)
         CTop::handOverName();
+}
+
+bool SimpleConnection7603::forgetIndexedName(Dn* name) {
+    return forgetRow(indexUnderlyingConnection, name,
+                     [this](ObjectLstSet& list) { handleIndexUnderlyingConnection(LOCAL_REMOVE, list); });
 }

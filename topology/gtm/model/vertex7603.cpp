@@ -2,6 +2,7 @@
 // change recorded in the vertex's builders, and what its deletion undoes.
 #include "gtmnametree.h"
 #include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -10,13 +11,6 @@ namespace {
 
 void unrecorded(const char* label) {
     if (GtmGetError() != 0) GtmForwardError(label);
-}
-
-// The caller's elements go when nothing takes them.
-void destroyElements(ObjectLstSet& list) {
-    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next)
-        delete static_cast<IndexElement*>(c->elementPtr);
-    list.clearList();
 }
 
 }  // namespace
@@ -58,15 +52,6 @@ handlerReturnCode Vertex7603::choiceHandler(operationType op, ObjectLstSet& name
     }
 }
 
-Vertex7603AVC* Vertex7603::sapChangeBuilder() {
-    auto* avc = static_cast<Vertex7603AVC*>(GetNotifPtr(NOTIF_AVC, this, VERTEX7603_ID));
-    if (avc == nullptr || !(avc->mask & VERTEX_SAP_INDEX_CHANGED)) return avc;
-    // One index change a builder: the next goes out as its own entry.
-    pushNotifObject(notifSlot(NOTIF_VERTEX_ROW, NOTIF_AVC));
-    avc = static_cast<Vertex7603AVC*>(GetNotifPtr(NOTIF_AVC, this, VERTEX7603_ID));
-    return avc != nullptr && !(avc->mask & VERTEX_SAP_INDEX_CHANGED) ? avc : nullptr;
-}
-
 handlerReturnCode Vertex7603::handleIndexLocalSapNames(operationType op, ObjectLstSet& value) {
     const char* label = "Vertex7603: handleIndexLocalSapNames";
     switch (op) {
@@ -77,40 +62,11 @@ handlerReturnCode Vertex7603::handleIndexLocalSapNames(operationType op, ObjectL
             return HANDLER_DONE;
         }
         case LOCAL_ADD:
-        case LOCAL_REPLACE: {
-            Vertex7603AVC* avc = sapChangeBuilder();
-            handlerReturnCode rc;
-            if (avc != nullptr) {
-                rc = op == LOCAL_ADD ? indexLocalSapNames.add(value, &avc->sapIndex.oldList, &avc->sapIndex.newList,
-                                                              &avc->mask, VERTEX_SAP_INDEX_CHANGED,
-                                                              &avc->builderLink, 1)
-                                     : indexLocalSapNames.replace(value, &avc->sapIndex.oldList,
-                                                                  &avc->sapIndex.newList, &avc->mask,
-                                                                  VERTEX_SAP_INDEX_CHANGED, &avc->builderLink);
-            } else {
-                unrecorded(label);
-                rc = op == LOCAL_ADD ? indexLocalSapNames.add(value, nullptr, nullptr, nullptr, 0, nullptr, 1)
-                                     : indexLocalSapNames.replace(value, nullptr, nullptr, nullptr, 0, nullptr);
-            }
-            if (rc != 0) GtmForwardError(label);
-            return rc;
-        }
-        case LOCAL_REMOVE: {
-            if (indexLocalSapNames.remove(value) != nullptr) {
-                if (Vertex7603AVC* avc = sapChangeBuilder()) {
-                    // The request now describes the removed element: the
-                    // builder reports it and then frees it.
-                    for (ObjectListElement* c = value.firstCell(); c != nullptr; c = c->next)
-                        avc->sapIndex.oldList.append(c->elementPtr);
-                    value.clearList();
-                    avc->mask |= VERTEX_SAP_INDEX_CHANGED;
-                    return HANDLER_DONE;
-                }
-                unrecorded(label);
-            }
-            destroyElements(value);
-            return HANDLER_DONE;
-        }
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<Vertex7603AVC>(this, VERTEX7603_ID, NOTIF_VERTEX_ROW, indexLocalSapNames,
+                                                  &Vertex7603AVC::sapIndex, VERTEX_SAP_INDEX_CHANGED, op, value,
+                                                  label);
         default: return refuse(label);
     }
 }

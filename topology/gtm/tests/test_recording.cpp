@@ -439,4 +439,59 @@ TEST_F(Recording, GraphListsThroughTheirHandlers) {
     EXPECT_EQ("", joined(reports.take()));
 }
 
+// A connection's underlying connections and an arc's components through
+// their index handlers: each row is an entry, the names follow on both
+// sides, and a row goes when the connection or arc it names is deleted.
+TEST_F(Recording, UnderlyingRowsThroughTheirHandlers) {
+    Top* v = vertex("V");
+    Top* w = vertex("W");
+    Top* c1 = make(_rootName, connOfVertexDn(6, "V", 1));
+    Top* c2 = make(_rootName, connOfVertexDn(6, "V", 2));
+    Top* a1 = make(_rootName, arcVVDn(6, "V", 6, "W", 1));
+    Top* a2 = make(_rootName, arcVVDn(6, "V", 6, "W", 2));
+    ASSERT_TRUE(v && w && c1 && c2 && a1 && a2);
+    flush();
+    auto row = [](int id, Top* t, int kind) {
+        auto* e = new IndexElement;
+        e->indexId = id;
+        e->dn = GetDN(t);
+        e->kind = kind;
+        e->flags = INDEX_ID | INDEX_DN | INDEX_KIND;
+        return e;
+    };
+    auto supported = [](Top* t) {
+        ObjectLstSet view;
+        dynamic_cast<SinglePeerConnection*>(t)->handleSupportedConnectionNames(GET, view);
+        int n = view.length();
+        view.restart();
+        return n;
+    };
+    auto* conn = dynamic_cast<SimpleConnection7603*>(c1);
+    auto* arc = dynamic_cast<Arc7603*>(a1);
+    ObjectLstSet list;
+    list.append(row(1, c2, 1));
+    EXPECT_EQ(0, conn->handleIndexUnderlyingConnection(LOCAL_ADD, list));
+    list.clearList();
+    list.append(row(1, a2, 2));
+    EXPECT_EQ(0, arc->handleIndexComponentNames(LOCAL_ADD, list));
+    list.clearList();
+    EXPECT_EQ(1, dynamic_cast<SinglePeerConnection*>(c1)->underlyingConnectionNames.length());
+    EXPECT_EQ(1, supported(c2));
+    EXPECT_EQ(1, arc->componentNames.names.length());
+    EXPECT_EQ(1, supported(a2));
+    std::string sent = "-- added\n" + flush();
+    // The underlying connection and the component go: their rows with them.
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(c2)));
+    ASSERT_EQ(3, _rootName.deleteInstance(GetDN(a2)));
+    EXPECT_EQ(0, dynamic_cast<SinglePeerConnection*>(c1)->underlyingConnectionNames.length());
+    EXPECT_EQ(0, arc->componentNames.names.length());
+    ObjectLstSet view;
+    conn->handleIndexUnderlyingConnection(GET, view);
+    EXPECT_EQ(0, view.length());
+    view.restart();
+    sent += "-- deleted\n" + flush();
+    expectGolden(GTM_GOLDEN_DIR, "record_underlying.print", sent);
+    EXPECT_EQ("", joined(reports.take()));
+}
+
 }  // namespace
