@@ -4,7 +4,9 @@
 // INITIALIZE, which fills the vertices' attached arcs; the members with
 // LOCAL_ADD, which tells each vertex its graph), then every instance found
 // by a name built afresh, then one attribute of each (its label) changed
-// with LOCAL_REPLACE. Each phase's rate is set beside raw SQLite inserting,
+// with LOCAL_REPLACE. Each creation and each change is one request: the
+// entries it records are built and flushed (to no session) after it, as the
+// manager does. Each phase's rate is set beside raw SQLite inserting,
 // selecting by key and updating the same rows, one transaction a phase, in
 // the same run and in turns. The run at V = 100,000 is set beside one at
 // V = 10,000: the time per object must not grow with the model (no walk of
@@ -22,10 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "gtmnametree.h"
+#include "gtmnotif.h"
 
 namespace {
 
@@ -43,30 +45,66 @@ Size sized(int v) { return {v, v / 10, v / 2}; }
 const long kVertexProtocol = 6;
 const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
 
-std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
-std::string graphName(int i) { return "graph-" + std::to_string(i); }
+// A name written into a buffer on the stack: neither side pays for a heap
+// string to build it.
+struct Name {
+    char bytes[48];
+    unsigned int length;
+    const char* c_str() const { return bytes; }
+};
+
+Name vertexName(int i) {
+    Name n;
+    n.length = static_cast<unsigned int>(snprintf(n.bytes, sizeof n.bytes, "vertex-%d.bench.example", i));
+    return n;
+}
+Name graphName(int i) {
+    Name n;
+    n.length = static_cast<unsigned int>(snprintf(n.bytes, sizeof n.bytes, "graph-%d", i));
+    return n;
+}
+
+// A request's bytes as the tree's calls take them, without a copy: the
+// name the tree keeps copies what it needs.
+class TextView : public OctetString {
+public:
+    // The name must outlive the view.
+    explicit TextView(const Name& n) {
+        octetString = const_cast<char*>(n.bytes);
+        octetLength = n.length;
+    }
+    explicit TextView(const char* s) {
+        octetString = const_cast<char*>(s);
+        octetLength = static_cast<unsigned int>(strlen(s));
+    }
+    ~TextView() { restart(); }
+};
 // Arc i runs from vertex i to vertex i + 1 (mod V), index 1.
 int arcA(int i) { return i; }
 int arcZ(int i, int v) { return (i + 1) % v; }
 
-OctetString text(const std::string& s) { return OctetString(s.data(), static_cast<unsigned int>(s.size())); }
+// A value a handler takes over, so on the heap.
+OctetString text(const char* s) { return OctetString(s, static_cast<unsigned int>(strlen(s))); }
 
 Dn* vertexDn(int i) {
-    OctetString n = text(vertexName(i));
+    Name vn = vertexName(i);
+    TextView n(vn);
     Dn* dn = new Dn(VERTEX_NAME_BINDING);
     dn->setIndex(kVertexProtocol, &n);
     return dn;
 }
 
 Dn* graphDn(int i) {
-    OctetString p = text(kGraphProtocol), n = text(graphName(i));
+    Name gn = graphName(i);
+    TextView p(kGraphProtocol), n(gn);
     Dn* dn = new Dn(GRAPH_NAME_BINDING);
     dn->setIndex(&p, &n);
     return dn;
 }
 
 Dn* arcDn(int i, int v) {
-    OctetString a = text(vertexName(arcA(i))), z = text(vertexName(arcZ(i, v)));
+    Name an = vertexName(arcA(i)), zn = vertexName(arcZ(i, v));
+    TextView a(an), z(zn);
     Dn* dn = new Dn(ARC_VERTEX_VERTEX_NAME_BINDING);
     dn->setIndex(kVertexProtocol, &a, kVertexProtocol, &z, 1L);
     return dn;
@@ -99,12 +137,15 @@ Rates runModel(const Size& s) {
     long before = residentKb();
     std::vector<Top*> vertices(s.vertices), graphs(s.graphs), arcs(s.arcs);
     Clock::time_point t0 = Clock::now();
+    // Each creation is one request: its creation entry is built and sent
+    // (to no session) when it has been applied.
     for (int i = 0; i < s.vertices; ++i) {
         Top* t = nullptr;
         if (_rootName.createOrGetInstance(vertexDn(i), t) != 2) die("vertex not made");
         vertices[i] = t;
         OctetString label = text("v");
         dynamic_cast<Common7603*>(t)->handleLabel(INITIALIZE, label);
+        SendNotif();
     }
     for (int g = 0; g < s.graphs; ++g) {
         Top* t = nullptr;
@@ -113,6 +154,7 @@ Rates runModel(const Size& s) {
         ObjectLstSet members;
         for (int k = 0; k < 10; ++k) members.append(GetDN(vertices[g * 10 + k]));
         dynamic_cast<Graph7603*>(t)->handleMember(LOCAL_ADD, members);
+        SendNotif();
     }
     for (int i = 0; i < s.arcs; ++i) {
         Top* t = nullptr;
@@ -123,26 +165,37 @@ Rates runModel(const Size& s) {
         Dn* z = GetDN(vertices[arcZ(i, s.vertices)]);
         arc->handleAEndpointName(INITIALIZE, a);
         arc->handleZEndpointName(INITIALIZE, z);
+        SendNotif();
     }
     r.create = s.objects() / seconds(t0);
     r.modelKb = residentKb() - before;
 
     t0 = Clock::now();
     long found = 0;
+    // A request's name lives as long as the request: on the stack.
     for (int i = 0; i < s.vertices; ++i) {
-        Dn* dn = vertexDn(i);
-        found += _rootName.getInstance(dn) == vertices[i];
-        releaseDn(dn);
+        Dn dn(VERTEX_NAME_BINDING);
+        Name vn = vertexName(i);
+        TextView n(vn);
+        dn.setIndex(kVertexProtocol, &n);
+        found += _rootName.getInstance(&dn) == vertices[i];
+        dn.deleteDnValue();
     }
     for (int g = 0; g < s.graphs; ++g) {
-        Dn* dn = graphDn(g);
-        found += _rootName.getInstance(dn) == graphs[g];
-        releaseDn(dn);
+        Dn dn(GRAPH_NAME_BINDING);
+        Name gn = graphName(g);
+        TextView p(kGraphProtocol), n(gn);
+        dn.setIndex(&p, &n);
+        found += _rootName.getInstance(&dn) == graphs[g];
+        dn.deleteDnValue();
     }
     for (int i = 0; i < s.arcs; ++i) {
-        Dn* dn = arcDn(i, s.vertices);
-        found += _rootName.getInstance(dn) == arcs[i];
-        releaseDn(dn);
+        Dn dn(ARC_VERTEX_VERTEX_NAME_BINDING);
+        Name an = vertexName(arcA(i)), zn = vertexName(arcZ(i, s.vertices));
+        TextView a(an), z(zn);
+        dn.setIndex(kVertexProtocol, &a, kVertexProtocol, &z, 1L);
+        found += _rootName.getInstance(&dn) == arcs[i];
+        dn.deleteDnValue();
     }
     r.find = s.objects() / seconds(t0);
     if (found != s.objects()) die("an instance was not found by its name");
@@ -152,9 +205,12 @@ Rates runModel(const Size& s) {
         for (Top* t : *set) {
             OctetString label = text("changed");
             dynamic_cast<Common7603*>(t)->handleLabel(LOCAL_REPLACE, label);
+            SendNotif();
         }
     r.change = s.objects() / seconds(t0);
+    // The deletions' entries go out with the teardown, outside the phases.
     _rootName.removeSubtree();
+    SendNotif();
     return r;
 }
 
@@ -268,13 +324,16 @@ void report(const char* phase, const qzbench::Figure& model, const qzbench::Figu
 
 int main(int argc, char** argv) {
     if (getenv("QZ_ISOLATED") == nullptr) return reexecIsolated(argc, argv);
+    InitNotifTable();
     const int rounds = 7;
     Size big = sized(100000), small = sized(10000);
-    // One unrecorded round warms the allocator and the page cache.
-    runModel(small);
-    runSqlite(small);
+    // One unrecorded round at the full size warms the allocator and the
+    // page cache: every recorded round then reuses memory and pages alike.
+    // The first build takes its memory from the system: it gives the
+    // model's resident size.
+    long modelKb = runModel(big).modelKb;
+    runSqlite(big);
     qzbench::Figure mc, mf, mx, sc, sf, sx, perBig, perSmall;
-    long modelKb = 0;
     qzbench::inTurns(rounds, {
         [&] {
             Rates r = runModel(big);
@@ -282,9 +341,6 @@ int main(int argc, char** argv) {
             mf.add(r.find);
             mx.add(r.change);
             perBig.add(r.perObject());
-            // The first build takes its memory from the system; later ones
-            // reuse what the teardown freed.
-            if (r.modelKb > modelKb) modelKb = r.modelKb;
         },
         [&] {
             Rates r = runSqlite(big);

@@ -90,6 +90,8 @@ union dn7603Type {
     dnSap7603Type* sap;
 };
 
+class AvaComponent;
+
 class Dn {
 public:
     explicit Dn(nameBinding7603Type binding);
@@ -120,6 +122,10 @@ public:
 
     nameBinding7603Type nameBinding;
     dn7603Type udn;
+    // The naming-tree node whose instance holds this very name, while it
+    // does: the objects pass one another their own names, and such a name
+    // finds its instance without a search. Never copied.
+    AvaComponent* heldBy = nullptr;
 
 private:
     bool accepts(int lo, int hi, const char* routine) const;

@@ -7,7 +7,10 @@
 // peer connection part.
 #pragma once
 
+#include "gtmlists.h"
 #include "gtmtop.h"
+
+class Vertex7603AVC;
 
 class VertexAttr {
 public:
@@ -36,20 +39,55 @@ protected:
     OctetString managementAddr;
 };
 
+// Where one text of the common attributes lies in the builders.
+struct Common7603TextSlot;
+
 class Common7603 : public virtual Top, private Common7603Attr {
 public:
-    Common7603() : Top(nullptr) {}
+    // Links the object's creation builder, which carries the type from
+    // the start.
+    Common7603();
     ~Common7603() override = default;
     handlerReturnCode handleType(operationType op, int& value);
     handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);
     handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
     handlerReturnCode handleManagementExtension(operationType op, OctetString& value);
     handlerReturnCode handleManagementAddr(operationType op, OctetString& value);
+
+private:
+    handlerReturnCode textHandler(operationType op, OctetString& attr, OctetString& value,
+                                  const Common7603TextSlot& slot, const char* label, unsigned char propagated);
 };
 
-class Function7603 : public virtual Top {
+class Function7603Attr {
+protected:
+    Function7603Attr() = default;
+    int operationalState = 0;        // 0 disabled, 1 enabled
+    ObjectLstSet availabilityStatus;  // values 0 to 7 in the element pointers
+    ObjectLstSet alarmStatus;         // values 0 to 4
+    int unknownStatus = 1;            // 0 false, 1 true
+};
+
+// The states of vertices, arcs and connections; each change goes to the
+// object's state-change builder.
+class Function7603 : public virtual Top, private Function7603Attr {
 public:
-    Function7603() : Top(nullptr) {}
+    Function7603();
+    ~Function7603() override;
+    handlerReturnCode handleOperationalState(operationType op, int& value);
+    // GET gives a view; INITIALIZE and LOCAL_REPLACE take the caller's
+    // cells; LOCAL_ADD and LOCAL_REMOVE leave them the caller's.
+    handlerReturnCode handleAvailabilityStatus(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleAlarmStatus(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleUnknownStatus(operationType op, int& value);
+    // 6 when the set has more than largest values or one outside lowest to
+    // highest; else 0.
+    static handlerReturnCode checkStatusList(const ObjectLstSet& set, int largest, int lowest, int highest);
+
+private:
+    handlerReturnCode stateHandler(operationType op, int& attr, int& value, uint32_t bit, const char* label);
+    handlerReturnCode statusSetHandler(operationType op, ObjectLstSet& attr, ObjectLstSet& value, uint32_t bit,
+                                       int largest, int highest, const char* label);
 };
 
 class CommunicationsEntityAttr {
@@ -102,6 +140,12 @@ public:
     virtual handlerReturnCode handleUnderlyingConnectionNames(operationType op, ObjectLstSet& value);
     handlerReturnCode handleSupportedConnectionNames(operationType op, ObjectLstSet& value);
 
+    // Drops the indexed row that names a connection going away, recorded
+    // as a change; false when the object keeps no such row.
+    virtual bool forgetIndexedName(Dn* name) {
+        (void)name;
+        return false;
+    }
     handlerReturnCode correlateAddUnderlyingToSupported(const ObjectLstSet& names);
     handlerReturnCode correlateRemoveUnderlyingToSupported(const ObjectLstSet& names);
     handlerReturnCode removeFromSupportedConnections();
@@ -145,6 +189,7 @@ public:
 
 private:
     handlerReturnCode endpointHandler(operationType op, Dn*& field, Dn*& value, const char* label, bool details);
+    void recordDetails(operationType op, bool aEnd, Dn* before, Dn* after, const char* label);
 };
 
 class SimpleConnectionAttr {
@@ -165,10 +210,21 @@ public:
     handlerReturnCode updatePartnerConnectionAttrOfPartner(Dn* partner, Dn* value);
 };
 
+class Graph7603AVC;
+
 class Graph7603 : public Vertex, public Collection, public Common7603 {
 public:
-    explicit Graph7603(Dn* dn) : Top(dn) {}
+    explicit Graph7603(Dn* dn);
     ~Graph7603() override;
+    // The members' rows and their additional information, and the
+    // additional graph information. GET gives a view the caller forgets
+    // with restart; LOCAL_ADD, LOCAL_REPLACE and LOCAL_REMOVE work on the
+    // caller's one element, which the list or the change builder takes or
+    // which is destroyed.
+    handlerReturnCode handleIndexMembers(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleMemberAddInfo(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleGraphAddInfo(operationType op, ObjectLstSet& value);
+    static handlerReturnCode sHandleMember(void* owner, operationType op, ObjectLstSet& names);
     // Members: GET, INITIALIZE and LOCAL_REPL_DEF on the collection;
     // LOCAL_ADD and LOCAL_REMOVE tell each member which graphs hold it.
     handlerReturnCode handleMember(operationType op, ObjectLstSet& value);
@@ -183,18 +239,37 @@ public:
 
 private:
     ObjectLstSet localSimpleConnPartners;
+    ObjectLstIndex indexMembers;
+    ObjectLstIndex memberAddInfo;
+    ObjectLstAddInfo graphAddInfo;
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
 public:
-    explicit Vertex7603(Dn* dn) : Top(dn) {}
+    explicit Vertex7603(Dn* dn);
     ~Vertex7603() override;
+    // The SAP index. GET gives a view the caller forgets with restart;
+    // INITIALIZE takes the caller's elements; LOCAL_ADD, LOCAL_REPLACE and
+    // LOCAL_REMOVE work on the caller's first element, which the index or
+    // the change builder takes or which is destroyed.
+    handlerReturnCode handleIndexLocalSapNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleVertexMine(operationType op, int& value);
+    // INITIALIZE and LOCAL_REPLACE take the caller's bytes.
+    handlerReturnCode handleVertexLocation(operationType op, OctetString& value);
+    // A SAP joining or leaving the index joins or leaves the used or the
+    // provided SAPs, by the service type the index tells.
+    handlerReturnCode choiceHandler(operationType op, ObjectLstSet& names);
+    static handlerReturnCode sChoiceHandler(void* owner, operationType op, ObjectLstSet& names);
+    handlerReturnCode removeFromSaps();
     // The connections whose partner end the vertex is.
     handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
     handlerReturnCode removeFromSimpleConnPartners();
 
 private:
     ObjectLstSet localSimpleConnPartners;
+    ObjectLstIndex indexLocalSapNames;
+    int vertexMine = 1;
+    OctetString vertexLocation;
 };
 
 // The handlers of an owned text (a malloc'd one, as strdup_new gives): GET a
@@ -213,10 +288,17 @@ public:
     // The vertex or graph at the other end; a name of another binding is
     // refused before anything changes.
     handlerReturnCode handlePartnerEndpoint(operationType op, Dn*& value);
+    // The underlying connections' rows; the index keeps the connection's
+    // underlying names and their supported names in step.
+    handlerReturnCode handleIndexUnderlyingConnection(operationType op, ObjectLstSet& value);
+    static handlerReturnCode sHandleUnderlyingConnectionNamesCaller(void* owner, operationType op,
+                                                                    ObjectLstSet& names);
+    bool forgetIndexedName(Dn* name) override;
 
 private:
     handlerReturnCode linkPartner(Dn* partner, operationType op, const char* label);
     Dn* partnerEndpoint = nullptr;
+    ObjectLstIndex indexUnderlyingConnection;
 };
 
 // The set handler of the connections whose partner end an object is, and
@@ -227,9 +309,23 @@ handlerReturnCode dropPartnerConnections(Top* object, ObjectLstSet& set, const c
 
 class Arc7603 : public Common7603, public Function7603, public Arc {
 public:
-    explicit Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {}
-    ~Arc7603() override = default;
+    explicit Arc7603(Dn* dn);
+    // The components' rows; the index keeps the arc's component names and
+    // the components' supported names in step.
+    handlerReturnCode handleIndexComponentNames(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleDontKnowComponentNames(operationType op, ObjectLstSet& names);
+    static handlerReturnCode sHandleDontKnowComponentNames(void* owner, operationType op, ObjectLstSet& names);
+    bool forgetIndexedName(Dn* name) override;
+    // Hands the name to the deletion builder, which the states go to.
+    ~Arc7603() override;
+
+private:
+    ObjectLstIndex indexComponentNames;
 };
+
+// Deletes a SAP a vertex has just stopped naming when no entity uses or
+// provides it any more.
+handlerReturnCode DeleteOldSapIfEmpty(Dn* sap);
 
 class Sap2Attr {
 protected:

@@ -48,6 +48,7 @@ public:
     SchemeComponent* fatherScheme;
     unsigned char inDelete;
     AvaComponent* hashNext;  // the chain of the father's value index
+    size_t hash;             // of the value, kept by that index
 
 protected:
     void destroySchemes();

@@ -59,6 +59,9 @@ public:
 protected:
     void construct(Dn* dn);
     void destruct();
+    // A deletion builder has taken the name: it releases it after the
+    // flush, and the object's own parts still read it as they go.
+    void handOverName() { ownsName_ = false; }
 
     ObjectLstSet objectClass;
     ObjectLstSet nameBinding;

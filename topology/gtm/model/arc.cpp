@@ -3,6 +3,8 @@
 #include <new>
 
 #include "gtmmodel.h"
+#include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -81,13 +83,38 @@ handlerReturnCode Arc::endpointHandler(operationType op, Dn*& field, Dn*& value,
         case INITIALIZE:
         case LOCAL_REPLACE: {
             if (op == LOCAL_REPLACE && value == field) return HANDLER_DONE;
+            Dn* before = field;
             handlerReturnCode rc = details ? correlateXDetailsToEndpointForArc(field, value)
                                            : correlateEndpointToAttachedArcs(field, value);
             if (rc != 0) GtmForwardError(label);
+            if (details && field != before) recordDetails(op, &field == &aDetails, before, field, label);
             return HANDLER_DONE;
         }
         default: return refuse(label);
     }
+}
+
+// The details of an arc's creation entry, or the old and new details of
+// its change entry; the names stay the connections'.
+void Arc::recordDetails(operationType op, bool aEnd, Dn* before, Dn* after, const char* label) {
+    if (op == INITIALIZE) {
+        auto* oc = static_cast<Arc7603OC*>(GetNotifPtr(NOTIF_OC, static_cast<CTop*>(this), ARC_ID));
+        if (oc == nullptr) {
+            if (GtmGetError() != 0) GtmForwardError(label);
+            return;
+        }
+        (aEnd ? oc->details.aDetails : oc->details.zDetails) = after;
+        return;
+    }
+    auto* avc = static_cast<Arc7603AVC*>(GetNotifPtr(NOTIF_AVC, static_cast<CTop*>(this), ARC_ID));
+    if (avc == nullptr) {
+        if (GtmGetError() != 0) GtmForwardError(label);
+        return;
+    }
+    uint32_t bit = aEnd ? ARC_ADETAILS_CHANGED : ARC_ZDETAILS_CHANGED;
+    if (!(avc->detailsMask & bit)) (aEnd ? avc->oldDetails.aDetails : avc->oldDetails.zDetails) = before;
+    (aEnd ? avc->newDetails.aDetails : avc->newDetails.zDetails) = after;
+    avc->detailsMask |= bit;
 }
 
 handlerReturnCode Arc::handleAEndpointName(operationType op, Dn*& value) {
@@ -232,6 +259,7 @@ handlerReturnCode Arc::removeFromSupportedConnections() {
             result = HANDLER_CANNOT;
             continue;
         }
+        if (other->forgetIndexedName(me)) continue;
         componentNamesType me1;
         me1.kind = 1;
         me1.names.append(me);
@@ -271,4 +299,55 @@ Arc::~Arc() {
     removeFromEndpoint(aEndpointName);
     removeFromEndpoint(zEndpointName);
     componentNames.names.clearList();
+}
+
+Arc7603::~Arc7603() {
+    // The deletion builder takes the name (the CTop part's) before the
+    // states go to it.
+    if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), ARC7603_ID) != nullptr) CTop::handOverName();
+}
+
+Arc7603::Arc7603(Dn* dn) : Top(dn, false), Arc(dn) {
+    // An arc can be a component from the start: it keeps the arcs it
+    // supports.
+    ObjectLstSet none;
+    handleSupportedConnectionNames(INITIALIZE, none);
+    indexComponentNames.setOwner(this, &Arc7603::sHandleDontKnowComponentNames);
+}
+
+handlerReturnCode Arc7603::sHandleDontKnowComponentNames(void* owner, operationType op, ObjectLstSet& names) {
+    return static_cast<Arc7603*>(owner)->handleDontKnowComponentNames(op, names);
+}
+
+handlerReturnCode Arc7603::handleDontKnowComponentNames(operationType op, ObjectLstSet& names) {
+    // The index's names as components of kind 1; they stay the caller's.
+    componentNamesType value;
+    value.kind = 1;
+    value.names.viewHeader(names);
+    handlerReturnCode rc = handleComponentNames(op, value);
+    value.names.restart();
+    return rc;
+}
+
+handlerReturnCode Arc7603::handleIndexComponentNames(operationType op, ObjectLstSet& value) {
+    const char* label = "Arc7603: handleIndexComponentNames";
+    switch (op) {
+        case GET: value.viewHeader(indexComponentNames); return HANDLER_DONE;
+        case INITIALIZE:
+            indexComponentNames.clear();
+            indexComponentNames.takeHeader(value);
+            return HANDLER_DONE;
+        case LOCAL_ADD:
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<Arc7603AVC>(static_cast<CTop*>(this), ARC7603_ID, NOTIF_ARC_ROW,
+                                               indexComponentNames, &Arc7603AVC::components,
+                                               ARC_COMPONENT_INDEX_CHANGED, op, value, label);
+        default: return refuse(label);
+    }
+}
+
+bool Arc7603::forgetIndexedName(Dn* name) {
+    return forgetRow(indexComponentNames, name,
+                     [this](ObjectLstSet& list) { handleIndexComponentNames(LOCAL_REMOVE, list); });
 }

@@ -49,7 +49,7 @@ long detailsIndex(const Dn* dn, const char* label) {
 void Arc7603OC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "Arc7603OC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0xfe60 | 0x180);
     arcEntryType& row = e->getRowAddr()->arcEntry;
@@ -60,20 +60,26 @@ void Arc7603OC::buildTrap(EntryLst& list) {
     row.aDetailsIndexId = detailsIndex(details.aDetails, kLabel);
     row.zDetailsIndexId = detailsIndex(details.zDetails, kLabel);
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void Arc7603OC::restart() {
     function.restart();
     common.restart();
     details = ArcDetailsValues();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Arc7603AVC::buildTrap(EntryLst& list) {
-    static const char kLabel[] = "Arc7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    if ((detailsMask & (ARC_ADETAILS_CHANGED | ARC_ZDETAILS_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    if ((detailsMask & (ARC_ADETAILS_CHANGED | ARC_ZDETAILS_CHANGED)) != 0 || (common.mask & 0x1f) != 0)
+        buildMainEntry(list);
+    if (mask & ARC_COMPONENT_INDEX_CHANGED) buildListEntry(list);
+}
+
+void Arc7603AVC::buildMainEntry(EntryLst& list) {
+    static const char kLabel[] = "Arc7603AVC: buildTrap";
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     int type = 1;
@@ -88,7 +94,7 @@ void Arc7603AVC::buildTrap(EntryLst& list) {
         row.zDetailsIndexId = detailsIndex(newDetails.zDetails, kLabel);
         valid |= 0x100;
     }
-    e->setValidAttributes(valid);
+    e->setValidAttributes(valid | SetPerformanceBits(builderLink));
     e->setNotifId(gtmAVC);
 }
 
@@ -98,13 +104,14 @@ void Arc7603AVC::restart() {
     oldDetails = ArcDetailsValues();
     newDetails = ArcDetailsValues();
     detailsMask = 0;
+    components.restart();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Arc7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, "Arc7603SC: buildTrap");
+    Entry* e = arcEntry(list, builderLink, "Arc7603SC: buildTrap");
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -116,7 +123,7 @@ void Arc7603SC::buildTrap(EntryLst& list) {
 void Arc7603OD::buildTrap(EntryLst& list) {
     static const char kLabel[] = "Arc7603OD: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = arcEntry(list, link, kLabel);
+    Entry* e = arcEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     row.aDetailsIndexId = detailsIndex(details.aDetails, kLabel);
@@ -127,9 +134,10 @@ void Arc7603OD::buildTrap(EntryLst& list) {
 
 void Arc7603OD::restart() {
     releaseCommonValues(common);
+    function.restart();
     if (details.aDetails != nullptr) releaseDn(details.aDetails);
     if (details.zDetails != nullptr) releaseDn(details.zDetails);
     details = ArcDetailsValues();
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

@@ -70,6 +70,6 @@ NotifBuilder* NewNotifBuilder(int slot) {
 void Sap2OD::restart() {
     free(sapId);
     sapId = nullptr;
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

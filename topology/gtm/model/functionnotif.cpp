@@ -44,8 +44,17 @@ void Function7603SC::setRowValues(Function7603Row& row, Entry& e, const Function
 }
 
 void Function7603SC::restart() {
+    delete oldValues.availabilityStatus;
+    delete oldValues.alarmStatus;
     oldValues = Function7603Values();
     newValues = Function7603Values();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
+}
+
+void Function7603OD::restart() {
+    operationalState = 0;
+    unknownStatus = 0;
+    availabilityStatus.clearList();
+    alarmStatus.clearList();
 }

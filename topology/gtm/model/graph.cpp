@@ -1,5 +1,7 @@
 // A graph's members and what its deletion undoes.
 #include "gtmmodel.h"
+#include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -52,7 +54,30 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
             notFound(label);
             continue;
         }
-        g->handleMember(LOCAL_REMOVE, one);
+        // The member's additional information stops naming it: a row with
+        // an index keeps its place without a name, one without goes.
+        ObjectLstSet view;
+        g->handleMemberAddInfo(GET, view);
+        IndexElement* info = nullptr;
+        for (ObjectListElement* c = view.firstCell(); c != nullptr && info == nullptr; c = c->next) {
+            auto* e = static_cast<IndexElement*>(c->elementPtr);
+            if ((e->flags & INDEX_DN) && e->dn == me) info = e;
+        }
+        view.restart();
+        if (info != nullptr && (info->flags & INDEX_ID)) {
+            info->dn = nullptr;
+            info->flags &= ~INDEX_DN;
+        } else if (info != nullptr) {
+            ObjectLstSet key;
+            key.append(nameKey(me));
+            g->handleMemberAddInfo(LOCAL_REMOVE, key);
+        }
+        // Its row among the members goes, which tells the collection; a
+        // member that joined without a row leaves the collection itself.
+        ObjectLstSet key;
+        key.append(nameKey(me));
+        g->handleIndexMembers(LOCAL_REMOVE, key);
+        if (g->collection.isIn(me)) g->handleMember(LOCAL_REMOVE, one);
     }
     return HANDLER_DONE;
 }
@@ -90,4 +115,7 @@ Graph7603::~Graph7603() {
     ObjectLstSet members;
     members.duplicate(collection);
     correlateGraph7603ToMember(LOCAL_REMOVE, members);
+    // The deletion builder takes the name: change builders that still name
+    // the graph keep a valid name until the flush sends them first.
+    if (GetNotifPtr(NOTIF_OD, this, GRAPH7603_ID) != nullptr) handOverName();
 }

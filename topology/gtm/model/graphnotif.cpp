@@ -45,7 +45,7 @@ void freeGraphTexts(Graph7603Values& v) {
 
 void Graph7603OC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = graphEntry(list, link, "Graph7603OC: buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603OC: buildTrap");
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0xffc);
     graphEntryType& row = e->getRowAddr()->graphEntry;
@@ -58,18 +58,24 @@ void Graph7603OC::buildTrap(EntryLst& list) {
     row.backgroundMap = values.backgroundMap;
     row.isRoot = values.isRoot;
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void Graph7603OC::restart() {
     common.restart();
     values = Graph7603Values();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Graph7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
+    buildMainEntry(list);
+    buildListEntries(list);
+}
+
+void Graph7603AVC::buildMainEntry(EntryLst& list) {
     if ((mask & 0x40f) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = graphEntry(list, link, "Graph7603AVC : buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603AVC : buildTrap");
     if (e == nullptr) return;
     graphEntryType& row = e->getRowAddr()->graphEntry;
     int type = 1;
@@ -82,6 +88,7 @@ void Graph7603AVC::buildTrap(EntryLst& list) {
     if (mask & GRAPH_LOCATION_CHANGED) { row.graphLocation = newValues.graphLocation; valid |= 0x20; }
     if (mask & GRAPH_BACKGROUND_CHANGED) { row.backgroundMap = newValues.backgroundMap; valid |= 0x40; }
     if (mask & GRAPH_ISROOT_CHANGED) { row.isRoot = newValues.isRoot; valid |= 0x400; }
+    valid |= SetPerformanceBits(builderLink);
     if (common.mask & COMMON_PROPAGATED) valid |= 0x2000000;
     e->setValidAttributes(valid);
     e->setNotifId(gtmAVC);
@@ -95,19 +102,24 @@ void Graph7603AVC::restart() {
     if (mask & GRAPH_BACKGROUND_CHANGED) delete oldValues.backgroundMap;
     oldValues = Graph7603Values();
     newValues = Graph7603Values();
+    memberAddInfo.restart();
+    members.restart();
+    attachedArcs.restart();
+    memberArcs.restart();
+    graphAddInfo.restart();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Graph7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = graphEntry(list, link, "Graph7603OD : buildTrap");
+    Entry* e = graphEntry(list, builderLink, "Graph7603OD : buildTrap");
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
 void Graph7603OD::restart() {
     releaseCommonValues(common);
     freeGraphTexts(values);
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

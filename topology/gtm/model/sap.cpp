@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gtmmodel.h"
+#include "gtmnotif.h"
 #include "modelutil.h"
 #include "qzutil.h"
 
@@ -68,7 +69,17 @@ handlerReturnCode Sap2::HandleProviderEntityNames(operationType op, ObjectLstSet
 }
 
 Sap2::~Sap2() {
-    free(sapId);
+    // The deletion builder takes the identifier and the name and frees
+    // them at the end of the flush; without one the SAP frees them itself.
+    auto* od = static_cast<Sap2OD*>(GetNotifPtr(NOTIF_OD, this, SAP2_ID));
+    if (od != nullptr) {
+        free(od->sapId);
+        od->sapId = sapId;
+        handOverName();
+    } else {
+        if (GtmGetError() != 0) GtmForwardError("Sap2: destructor");
+        free(sapId);
+    }
     sapId = nullptr;
     sapAddress.clearList();
     providerEntityNames.clearList();

@@ -1,6 +1,8 @@
 // The simple-connection model object's partner end: the vertex or graph at
 // the other end, which lists the connection among its partner connections.
 #include "gtmmodel.h"
+#include "gtmnotif.h"
+#include "indexhandler.h"
 #include "modelutil.h"
 
 using namespace gtmmodel;
@@ -57,6 +59,27 @@ handlerReturnCode Graph7603::removeFromSimpleConnPartners() {
 SimpleConnection7603::SimpleConnection7603(Dn* dn) : Top(dn, false), SimpleConnection(dn) {
     ObjectLstSet none;
     handleSupportedConnectionNames(INITIALIZE, none);
+    indexUnderlyingConnection.setOwner(this, &SimpleConnection7603::sHandleUnderlyingConnectionNamesCaller);
+}
+
+handlerReturnCode SimpleConnection7603::sHandleUnderlyingConnectionNamesCaller(void* owner, operationType op,
+                                                                               ObjectLstSet& names) {
+    return static_cast<SimpleConnection7603*>(owner)->handleUnderlyingConnectionNames(op, names);
+}
+
+handlerReturnCode SimpleConnection7603::handleIndexUnderlyingConnection(operationType op, ObjectLstSet& value) {
+    const char* label = "SimpleConnection7603: handleIndexUnderlyingConnection";
+    switch (op) {
+        case GET: value.viewHeader(indexUnderlyingConnection); return HANDLER_DONE;
+        case LOCAL_ADD:
+        case LOCAL_REPLACE:
+        case LOCAL_REMOVE:
+            return indexListChange<SimpleConnection7603AVC>(static_cast<CTop*>(this), SIMPLE_CONNECTION7603_ID,
+                                                            NOTIF_SIMPLE_CONN_ROW, indexUnderlyingConnection,
+                                                            &SimpleConnection7603AVC::underlying,
+                                                            CONN_UNDERLYING_INDEX_CHANGED, op, value, label);
+        default: return refuse(label);
+    }
 }
 
 namespace {
@@ -103,7 +126,21 @@ handlerReturnCode SimpleConnection7603::handlePartnerEndpoint(operationType op, 
             }
             if (op == INITIALIZE) {
                 partnerEndpoint = value;
+                auto* oc = static_cast<SimpleConnection7603OC*>(
+                    GetNotifPtr(NOTIF_OC, static_cast<Common7603*>(this), SIMPLE_CONNECTION7603_ID));
+                if (oc != nullptr) oc->partner = partnerEndpoint;
+                else if (GtmGetError() != 0) GtmForwardError(label);
                 return linkPartner(value, LOCAL_ADD, label);
+            }
+            auto* avc = static_cast<SimpleConnection7603AVC*>(
+                GetNotifPtr(NOTIF_AVC, static_cast<Common7603*>(this), SIMPLE_CONNECTION7603_ID));
+            if (avc != nullptr) {
+                // The first old partner of a request is the one reported.
+                if (!(avc->mask & CONN_PARTNER_CHANGED)) avc->oldPartner = partnerEndpoint;
+                avc->newPartner = value;
+                avc->mask |= CONN_PARTNER_CHANGED;
+            } else if (GtmGetError() != 0) {
+                GtmForwardError(label);
             }
             linkPartner(partnerEndpoint, LOCAL_REMOVE, label);
             partnerEndpoint = value;
@@ -121,4 +158,13 @@ handlerReturnCode SimpleConnection7603::handlePartnerEndpoint(operationType op, 
 SimpleConnection7603::~SimpleConnection7603() {
     linkPartner(partnerEndpoint, LOCAL_REMOVE, "SimpleConnection7603: destructor");
     partnerEndpoint = nullptr;
+    // The deletion builder takes the name (the CTop part's) before the
+    // states go to it.
+    if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), SIMPLE_CONNECTION7603_ID) != nullptr)
+        CTop::handOverName();
+}
+
+bool SimpleConnection7603::forgetIndexedName(Dn* name) {
+    return forgetRow(indexUnderlyingConnection, name,
+                     [this](ObjectLstSet& list) { handleIndexUnderlyingConnection(LOCAL_REMOVE, list); });
 }

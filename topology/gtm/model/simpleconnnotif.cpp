@@ -54,7 +54,7 @@ void putPartner(Entry& e, const Dn* partner, const char* label) {
 void SimpleConnection7603OC::buildTrap(EntryLst& list) {
     static const char kLabel[] = "SimpleConnection7603OC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, kLabel);
+    Entry* e = connEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0x7f18);
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
@@ -64,20 +64,25 @@ void SimpleConnection7603OC::buildTrap(EntryLst& list) {
     row.type = ObjectStatusTypeToSimpleConn7603Type(type);
     putPartner(*e, partner, kLabel);
     e->setNotifId(gtmCreate);
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
 }
 
 void SimpleConnection7603OC::restart() {
     function.restart();
     common.restart();
     partner = nullptr;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void SimpleConnection7603AVC::buildTrap(EntryLst& list) {
-    static const char kLabel[] = "SimpleConnection7603AVC: buildTrap";
     if (!attrNotifEnabled(this)) return;
-    if ((mask & CONN_PARTNER_CHANGED) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = connEntry(list, link, kLabel);
+    if ((mask & CONN_PARTNER_CHANGED) != 0 || (common.mask & 0x1f) != 0) buildMainEntry(list);
+    if (mask & CONN_UNDERLYING_INDEX_CHANGED) buildListEntry(list);
+}
+
+void SimpleConnection7603AVC::buildMainEntry(EntryLst& list) {
+    static const char kLabel[] = "SimpleConnection7603AVC: buildTrap";
+    Entry* e = connEntry(list, builderLink, kLabel);
     if (e == nullptr) return;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
     int type = 1;
@@ -95,6 +100,7 @@ void SimpleConnection7603AVC::buildTrap(EntryLst& list) {
             e->setValidAttributes(e->getValidAttributes() | 0xe0);
         }
     }
+    e->setValidAttributes(e->getValidAttributes() | SetPerformanceBits(builderLink));
     e->setNotifId(gtmAVC);
 }
 
@@ -102,13 +108,14 @@ void SimpleConnection7603AVC::restart() {
     common.restart();
     oldPartner = nullptr;
     newPartner = nullptr;
+    underlying.restart();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void SimpleConnection7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, "SimpleConnection7603SC: buildTrap");
+    Entry* e = connEntry(list, builderLink, "SimpleConnection7603SC: buildTrap");
     if (e == nullptr) return;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -119,12 +126,13 @@ void SimpleConnection7603SC::buildTrap(EntryLst& list) {
 
 void SimpleConn7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = connEntry(list, link, "SimpleConn7603OD: buildTrap", false);
+    Entry* e = connEntry(list, builderLink, "SimpleConn7603OD: buildTrap", false);
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
 void SimpleConn7603OD::restart() {
     releaseCommonValues(common);
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    function.restart();
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

@@ -111,7 +111,7 @@ handlerReturnCode SinglePeerConnection::removeFromSupportedConnections() {
         supportedConnectionNames->remove(name);
         SinglePeerConnection* other = _rootName.GetSinglePeerConnectionFromDN(name);
         if (other == nullptr) notFound(label);
-        else other->handleUnderlyingConnectionNames(LOCAL_REMOVE, one);
+        else if (!other->forgetIndexedName(me)) other->handleUnderlyingConnectionNames(LOCAL_REMOVE, one);
     }
     supportedConnectionNames->takeHeader(kept);
     return HANDLER_DONE;

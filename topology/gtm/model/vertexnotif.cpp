@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gtmconv.h"
+#include "gtmmodel.h"
 #include "gtmnotif.h"
 
 namespace {
@@ -39,7 +40,7 @@ Entry* vertexEntry(EntryLst& list, Dn* dn, const char* label) {
 
 void Vertex7603OC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603OC: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603OC: buildTrap");
     if (e == nullptr) return;
     e->setValidAttributes(e->getValidAttributes() | 0x1ffc);
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
@@ -56,13 +57,18 @@ void Vertex7603OC::restart() {
     function.restart();
     common.restart();
     values = Vertex7603Values();
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Vertex7603AVC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    if ((mask & (VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED)) == 0 && (common.mask & 0x1f) == 0) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603AVC: buildTrap");
+    if ((mask & (VERTEX_MINE_CHANGED | VERTEX_LOCATION_CHANGED)) != 0 || (common.mask & 0x1f) != 0)
+        buildMainEntry(list);
+    if (mask & VERTEX_SAP_INDEX_CHANGED) buildListEntry(list);
+}
+
+void Vertex7603AVC::buildMainEntry(EntryLst& list) {
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603AVC: buildTrap");
     if (e == nullptr) return;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
     int type = 1;
@@ -79,15 +85,23 @@ void Vertex7603AVC::buildTrap(EntryLst& list) {
 void Vertex7603AVC::restart() {
     common.restart();
     if (mask & VERTEX_LOCATION_CHANGED) delete oldValues.vertexLocation;
+    // A SAP the vertex stopped naming goes when nobody else names it; the
+    // old list holds copies of the replaced SAP elements: they go too.
+    if ((mask & VERTEX_SAP_INDEX_CHANGED) && sapIndex.oldList.length() != 0) {
+        auto* first = static_cast<IndexElement*>(sapIndex.oldList.getFirst());
+        if (first == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), "Vertex7603AVC: restart");
+        else if (first->flags & INDEX_DN) DeleteOldSapIfEmpty(first->dn);
+    }
+    sapIndex.restart();
     oldValues = Vertex7603Values();
     newValues = Vertex7603Values();
     mask = 0;
-    link = nullptr;
+    builderLink = nullptr;
 }
 
 void Vertex7603SC::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603SC: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603SC: buildTrap");
     if (e == nullptr) return;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
     Function7603Row states = {row.operationalState, row.availabilityStatus, row.alarmStatus, row.unknownStatus};
@@ -98,14 +112,15 @@ void Vertex7603SC::buildTrap(EntryLst& list) {
 
 void Vertex7603OD::buildTrap(EntryLst& list) {
     if (!attrNotifEnabled(this)) return;
-    Entry* e = vertexEntry(list, link, "Vertex7603OD: buildTrap");
+    Entry* e = vertexEntry(list, builderLink, "Vertex7603OD: buildTrap");
     if (e != nullptr) e->setNotifId(gtmDelete);
 }
 
 void Vertex7603OD::restart() {
     releaseCommonValues(common);
+    function.restart();
     delete values.vertexLocation;
     values = Vertex7603Values();
-    if (link != nullptr) releaseDn(link);
-    link = nullptr;
+    if (builderLink != nullptr) releaseDn(builderLink);
+    builderLink = nullptr;
 }

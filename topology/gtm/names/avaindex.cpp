@@ -70,8 +70,11 @@ AvaComponent* AvaIndex::find(long number) const {
 }
 
 AvaComponent* AvaIndex::find(const OctetString& s) const {
-    for (AvaComponent* n = buckets_[hashString(&s) & (size_ - 1)]; n != nullptr; n = n->hashNext)
-        if (sameString(n->value.name, s)) return n;
+    // The kept hash passes over the other names of a chain without reading
+    // their bytes.
+    size_t h = hashString(&s);
+    for (AvaComponent* n = buckets_[h & (size_ - 1)]; n != nullptr; n = n->hashNext)
+        if (n->hash == h && sameString(n->value.name, s)) return n;
     return nullptr;
 }
 
@@ -82,7 +85,7 @@ bool AvaIndex::grow() {
     for (unsigned int i = 0; i < size_; ++i)
         for (AvaComponent* n = buckets_[i]; n != nullptr;) {
             AvaComponent* next = n->hashNext;
-            size_t b = hashOf(n) & (size - 1);
+            size_t b = n->hash & (size - 1);
             n->hashNext = buckets[b];
             buckets[b] = n;
             n = next;
@@ -95,7 +98,8 @@ bool AvaIndex::grow() {
 
 bool AvaIndex::add(AvaComponent* node) {
     if (count_ + 1 > size_ && !grow()) return false;
-    size_t b = hashOf(node) & (size_ - 1);
+    node->hash = hashOf(node);
+    size_t b = node->hash & (size_ - 1);
     node->hashNext = buckets_[b];
     buckets_[b] = node;
     count_++;
@@ -103,7 +107,7 @@ bool AvaIndex::add(AvaComponent* node) {
 }
 
 void AvaIndex::remove(AvaComponent* node) {
-    for (AvaComponent** at = &buckets_[hashOf(node) & (size_ - 1)]; *at != nullptr; at = &(*at)->hashNext)
+    for (AvaComponent** at = &buckets_[node->hash & (size_ - 1)]; *at != nullptr; at = &(*at)->hashNext)
         if (*at == node) {
             *at = node->hashNext;
             node->hashNext = nullptr;

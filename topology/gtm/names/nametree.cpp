@@ -2,6 +2,7 @@
 #include "gtmnametree.h"
 
 #include <new>
+#include <type_traits>
 
 #include "avaindex.h"
 
@@ -247,6 +248,7 @@ void NameTree::allocInstance(AvaComponent* node, Dn* dn) {
     }
     if (made == nullptr) GtmError(gtmCode(GTM_INSTANCE_ALLOCATION), "NameTree:: allocInstance");
     node->instance = made;
+    if (made != nullptr) dn->heldBy = node;
 }
 
 int NameTree::createOrGetInstance(Dn* dn, Top*& instance) {
@@ -297,6 +299,9 @@ int NameTree::deleteInstance(const Dn* dn) {
 }
 
 Top* NameTree::getInstance(const Dn* dn) {
+    // An object's own name: its node is known.
+    if (dn != nullptr && dn->heldBy != nullptr && dn->heldBy->dn == dn && dn->heldBy->instance != nullptr)
+        return dn->heldBy->instance;
     int status = SEARCH_FOUND;
     if (dn == nullptr || !dn->isValid()) {
         GtmError(gtmCode(GTM_INVALID_DN), "NameTree:: getInstance");
@@ -311,39 +316,53 @@ Top* NameTree::getInstance(const Dn* dn) {
     return node->instance;
 }
 
+namespace {
+
+// The part of a class code of an instance whose class is Full, or none
+// when Full has no such part.
+template <class Part, class Full>
+void* partOf(Full* full) {
+    if constexpr (std::is_base_of<Part, Full>::value) return static_cast<Part*>(full);
+    else return nullptr;
+}
+
+template <class Full>
+void* viewOf(Full* full, modelClassIdType classCode) {
+    switch (classCode) {
+        case SINGLE_PEER_CONNECTION_ID: return partOf<SinglePeerConnection>(full);
+        case COMMUNICATIONS_ENTITY_ID: return partOf<CommunicationsEntity>(full);
+        case FUNCTION7603_ID: return partOf<Function7603>(full);
+        case COLLECTION_ID: return partOf<Collection>(full);
+        case COMMON7603_ID: return partOf<Common7603>(full);
+        case SIMPLE_CONNECTION_ID: return partOf<SimpleConnection>(full);
+        case ARC_ID: return partOf<Arc>(full);
+        case VERTEX_ID: return partOf<Vertex>(full);
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void* NameTree::getInstancePtr(modelClassIdType classCode, const Dn* dn) {
     Top* top = getInstance(dn);
     if (top == nullptr) return nullptr;
-    int b = dn->nameBinding;
-    auto in = [b](int lo, int hi) { return b >= lo && b <= hi; };
+    // The tree made the instance by its name's binding, so the binding
+    // gives its class: the whole object is found from its Top part without
+    // a search of the class graph.
+    void* full = dynamic_cast<void*>(top);
     void* view = nullptr;
-    switch (classCode) {
-        case SINGLE_PEER_CONNECTION_ID:
-            if (in(2, 7)) view = dynamic_cast<SinglePeerConnection*>(top);
+    switch (dn->nameBinding) {
+        case GRAPH_NAME_BINDING: view = viewOf(static_cast<Graph7603*>(full), classCode); break;
+        case VERTEX_NAME_BINDING: view = viewOf(static_cast<Vertex7603*>(full), classCode); break;
+        case SIMPLE_CONN_GRAPH_NAME_BINDING:
+        case SIMPLE_CONN_VERTEX_NAME_BINDING:
+            view = viewOf(static_cast<SimpleConnection7603*>(full), classCode);
             break;
-        case COMMUNICATIONS_ENTITY_ID:
-            if (in(1, 1)) view = dynamic_cast<CommunicationsEntity*>(top);
-            break;
-        case FUNCTION7603_ID:
-            if (in(1, 7)) view = dynamic_cast<Function7603*>(top);
-            break;
-        case COLLECTION_ID:
-            if (in(0, 1)) view = dynamic_cast<Collection*>(top);
-            break;
-        case COMMON7603_ID:
-            if (in(0, 7)) view = dynamic_cast<Common7603*>(top);
-            break;
-        case SIMPLE_CONNECTION_ID:
-            if (in(2, 7)) view = dynamic_cast<SimpleConnection*>(top);
-            break;
-        case ARC_ID:
-            if (in(4, 7)) view = dynamic_cast<Arc*>(top);
-            break;
-        case VERTEX_ID:
-            if (in(0, 1)) view = dynamic_cast<Vertex*>(top);
-            break;
-        default:
-            break;
+        case ARC_GRAPH_GRAPH_NAME_BINDING:
+        case ARC_GRAPH_VERTEX_NAME_BINDING:
+        case ARC_VERTEX_GRAPH_NAME_BINDING:
+        case ARC_VERTEX_VERTEX_NAME_BINDING: view = viewOf(static_cast<Arc7603*>(full), classCode); break;
+        default: break;
     }
     if (view == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), "NameTree::getInstancePtr");
     return view;

@@ -13,7 +13,7 @@ bool ownsString(rdnAttr7603Type attr) {
 }  // namespace
 
 AvaComponent::AvaComponent()
-    : instance(nullptr), dn(nullptr), fatherScheme(nullptr), inDelete(0), hashNext(nullptr) {
+    : instance(nullptr), dn(nullptr), fatherScheme(nullptr), inDelete(0), hashNext(nullptr), hash(0) {
     value.indexId = 0;
 }
 
@@ -38,8 +38,11 @@ void AvaComponent::detachFromFather() {
 AvaComponent::~AvaComponent() {
     inDelete = 1;
     // The instance stays on its node while it goes: the objects it unlinks
-    // itself from look it up by its name as they let it go.
+    // itself from look it up by its name as they let it go, by the tree's
+    // search, since the name (which the instance releases or hands over)
+    // stops pointing here first.
     if (instance != nullptr) {
+        if (dn != nullptr && dn->heldBy == this) dn->heldBy = nullptr;
         delete instance;
         instance = nullptr;
     }

@@ -5,17 +5,17 @@
 #include "gtmentryconsole.h"
 #include "gtmnotif.h"
 
-NotifBuilder* _notifTable[NOTIF_SLOTS];
-
 namespace {
 std::deque<NotifBuilder*> pending[NOTIF_SLOTS];
 FILE* sent = nullptr;
 
 void flushOne(NotifBuilder* b) {
+    // An empty builder builds nothing: no list is made for it.
+    if (!attrNotifEnabled(b)) return;
     EntryLst list;
     b->buildTrap(list);
     SendEntryLst(list);
-    if (attrNotifEnabled(b)) b->restart();
+    b->restart();
 }
 
 void flushSlot(int slot) {
@@ -28,23 +28,6 @@ void flushSlot(int slot) {
     if (_notifTable[slot] != nullptr) flushOne(_notifTable[slot]);
 }
 }  // namespace
-
-void InitNotifTable() {
-    for (int slot = 0; slot < NOTIF_SLOTS; ++slot)
-        if (_notifTable[slot] == nullptr) _notifTable[slot] = NewNotifBuilder(slot);
-}
-
-NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
-    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
-    NotifBuilder* b = _notifTable[slot];
-    if (b->link != nullptr && b->link != dn) {
-        pushNotifObject(slot);
-        b = _notifTable[slot];
-        if (b == nullptr) return nullptr;
-    }
-    b->link = dn;
-    return b;
-}
 
 void pushNotifObject(int slot) {
     NotifBuilder* fresh = NewNotifBuilder(slot);

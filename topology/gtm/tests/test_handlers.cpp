@@ -150,9 +150,12 @@ TEST_F(Handlers, AbsentOptionalSetsAndOutOfRangeKinds) {
     v.append(reinterpret_cast<void*>(7));
     EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, vertex_->handlePackages(GET, v));
     EXPECT_EQ(1, v.length()) << "a refusal leaves the caller's set alone";
+    // An arc keeps the arcs it supports from the start, as a connection does.
     SinglePeerConnection* spc = dynamic_cast<SinglePeerConnection*>(arc_);
-    for (operationType op : {GET, LOCAL_ADD, LOCAL_REMOVE})
-        EXPECT_EQ(HANDLER_NO_SUCH_ATTRIBUTE, spc->handleSupportedConnectionNames(op, v));
+    ObjectLstSet supported;
+    EXPECT_EQ(HANDLER_DONE, spc->handleSupportedConnectionNames(GET, supported));
+    EXPECT_EQ(0, supported.length());
+    supported.restart();
     EXPECT_EQ(HANDLER_DONE, vertex_->handlePackages(INITIALIZE, v));
     EXPECT_EQ(0, v.length());
     ObjectLstSet back;

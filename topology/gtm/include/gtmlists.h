@@ -1,0 +1,189 @@
+// The list-valued attributes of the model objects: a keyed set that owns
+// its leading record, a graph's additional-graph information and the
+// indexed references of an object to other model objects.
+//
+// An element that an operation appends belongs to the list from then on;
+// the caller forgets it in its own list. An element handed over in a
+// changed or removed list belongs to the notification builder that holds
+// those lists.
+#pragma once
+
+#include <cstdint>
+
+#include "gtmtop.h"
+
+// Codes of the list operations.
+enum : int {
+    LIST_DONE = 0, LIST_ELEMENT_CHANGED = 27, LIST_ELEMENT_ABSENT = 29, LIST_ELEMENT_UNCHANGED = 35,
+};
+
+enum : uint32_t {
+    GTM_MSG_CREATE_EXISTENT = 0x95800001u,
+    GTM_MSG_DELETE_INEXISTENT = 0x95800003u,
+    GTM_MSG_CREATED_BY_GTM = 0x95800005u,
+    GTM_MSG_DN_AMBIGUOUS = 0x94000002u,
+};
+
+struct KeyedRecord {
+    int kind;
+    void* value;
+};
+
+// A set of KeyedRecord pointers that owns its first record when that
+// record's kind is 0.
+class ObjectLstKeyed : public ObjectLstSet {
+public:
+    ObjectLstKeyed() = default;
+    // A null pointer starts the set with the owned record {0, null}.
+    explicit ObjectLstKeyed(void* value);
+    ~ObjectLstKeyed();
+};
+
+enum : uint32_t {
+    ADDINFO_INDEX = 0x1, ADDINFO_TYPE = 0x2, ADDINFO_ROOT_INDEX = 0x4, ADDINFO_DESCRIPTION = 0x8,
+    ADDINFO_DESCR_X = 0x40, ADDINFO_DESCR_Y = 0x80, ADDINFO_ROOT_DN = 0x100, ADDINFO_ROOT_LABEL = 0x200,
+    ADDINFO_ROOT_ICON = 0x400,
+};
+
+// One additional-graph row of a graph; the flags say which fields are given.
+struct AddInfoElement {
+    int indexId = 0;
+    uint32_t flags = 0;
+    int type = 0;          // 1 valid, 2 invalid
+    int rootIndexId = 0;   // -1 for none
+    Dn* rootDn = nullptr;  // not owned
+    OctetString description;
+    int descrX = 0;
+    int descrY = 0;
+    OctetString rootLabel;
+    OctetString rootIcon;
+};
+
+// A graph's additional-graph information, keyed by index id; owns its
+// elements. The operations that take a list work on its first element.
+class ObjectLstAddInfo : public ObjectLstSet {
+public:
+    ObjectLstAddInfo() = default;
+    ~ObjectLstAddInfo() { clear(); }
+
+    AddInfoElement* find(const AddInfoElement* element) const;
+    void clear();
+    // 0 appended; 27 a stored field changed; 35 nothing changed.
+    int add(ObjectLstSet& list);
+    // 0 removed; 29 absent.
+    int remove(ObjectLstSet& list);
+    // 0 a stored field changed; 35 nothing changed; 29 appended as new.
+    int replace(ObjectLstSet& list);
+    // Afterwards new's flags name exactly the fields that changed.
+    int replaceElement(AddInfoElement* stored, AddInfoElement* element);
+    // Defaults for the fields a new element leaves out.
+    void checkAttrs(AddInfoElement* element);
+};
+
+enum : uint32_t {
+    INDEX_ID = 0x1, INDEX_TYPE = 0x2, INDEX_DN = 0x4, INDEX_KIND = 0x8, INDEX_NEXT_SERIAL = 0x10,
+    INDEX_SERVICE_TYPE = 0x20, INDEX_X = 0x40, INDEX_Y = 0x80, INDEX_NEXT_SERIAL_DN = 0x100, INDEX_LABEL = 0x200,
+    INDEX_ICON = 0x400, INDEX_X_GRID = 0x800, INDEX_Y_GRID = 0x1000,
+};
+
+// One indexed reference to another model object. Copying copies every
+// field, label and icon as new strings.
+struct IndexElement {
+    IndexElement() = default;
+    IndexElement(const IndexElement& other) { *this = other; }
+    IndexElement& operator=(const IndexElement& other);
+
+    int indexId = 0;
+    uint32_t flags = 0;
+    int type = 0;  // 1 valid, 2 invalid
+    Dn* dn = nullptr;  // not owned
+    int kind = 0;      // 1 serial, 2 parallel
+    int nextSerialIndexId = 0;
+    Dn* nextSerialDn = nullptr;
+    OctetString label;
+    OctetString icon;
+    int serviceType = 0;  // 1 used, 2 provided
+    int xCoordinate = 0;
+    int yCoordinate = 0;
+    int xGrid = 0;
+    int yGrid = 0;
+};
+
+// Tells the object that holds an index list that names join or leave it.
+typedef handlerReturnCode (*IndexOwnerCallback)(void* owner, operationType op, ObjectLstSet& names);
+
+// The service type of the name the owner callback is told of, set just
+// before each call.
+extern int _choiceService;
+
+// An object's indexed references, keyed by index id and by name; owns its
+// elements and tells its owner of every name that joins or leaves.
+class ObjectLstIndex : public ObjectLstSet {
+public:
+    ObjectLstIndex() = default;
+    ~ObjectLstIndex() { clear(); }
+
+    void setOwner(void* owner, IndexOwnerCallback callback);
+    IndexElement* findByIndex(int indexId) const;
+    IndexElement* findByDn(const Dn* dn) const;
+    // The element's type; 2 when absent.
+    int typeOf(int indexId) const;
+
+    // Records the first element of list. removed and changed are a
+    // builder's old and new lists (either may be null), bit goes into
+    // *mask when one of them takes something, link is the builder's link,
+    // kept across the flush a displaced element causes. report is 1 for an
+    // add, 0 for a replace. Gives the owner's code (0 accepted or not
+    // asked); on a refusal the new element is destroyed.
+    handlerReturnCode add(ObjectLstSet& list, ObjectLstIndex* removed, ObjectLstIndex* changed, uint32_t* mask,
+                          uint32_t bit, Dn** link, int report);
+    handlerReturnCode replace(ObjectLstSet& list, ObjectLstIndex* removed, ObjectLstIndex* changed,
+                              uint32_t* mask, uint32_t bit, Dn** link);
+    // Removes the element the request (list's first element) names by Dn,
+    // or else by index id, completing the request from it; gives its Dn.
+    Dn* remove(ObjectLstSet& list);
+    // True when a field of stored changed.
+    bool replaceIndex(IndexElement* stored, IndexElement* element);
+    void checkAttributes(IndexElement* element);
+    void propagateChangeOfServiceType(IndexElement* element, IndexElement* stored);
+
+    void clear();
+    // Frees the elements' storage, leaving their label and icon bytes to
+    // the holder that shares them, and empties the list.
+    void releaseElements();
+    // Empties a builder's removed and changed lists after their flush:
+    // what this index holds is only forgotten, anything else destroyed
+    // once, however the two lists share it.
+    void releaseChange(ObjectLstIndex& removed, ObjectLstIndex& changed) const;
+
+    void* owner() const { return owner_; }
+
+private:
+    handlerReturnCode tell(operationType op, const IndexElement* element) const;
+    void displaced(IndexElement* element, ObjectLstIndex* removed, uint32_t* mask, uint32_t bit, Dn** link);
+    void appendNew(ObjectLstSet& list, IndexElement* element, ObjectLstIndex* changed, uint32_t* mask,
+                   uint32_t bit, int report);
+    void merge(ObjectLstSet& list, IndexElement* stored, IndexElement* element, ObjectLstIndex* removed,
+               ObjectLstIndex* changed, uint32_t* mask, uint32_t bit, bool alwaysCallersList);
+
+    void* owner_ = nullptr;
+    IndexOwnerCallback callback_ = nullptr;
+};
+
+// Empties a builder's old and new lists of one change after its flush. An
+// element only in the new list was added and belongs to the object's list:
+// it is forgotten. Otherwise every element is destroyed once, however the
+// two lists share it.
+template <class E>
+void releaseListChange(ObjectLstSet& oldList, ObjectLstSet& newList) {
+    if (oldList.length() == 0) {
+        newList.clearList();
+        return;
+    }
+    for (ObjectListElement* c = newList.firstCell(); c != nullptr; c = c->next) delete static_cast<E*>(c->elementPtr);
+    // Pointers are only compared after a delete, never followed.
+    for (ObjectListElement* c = oldList.firstCell(); c != nullptr; c = c->next)
+        if (newList.seek(c->elementPtr) < 0) delete static_cast<E*>(c->elementPtr);
+    newList.clearList();
+    oldList.clearList();
+}

@@ -1,0 +1,42 @@
+// The performance bits of an entry: what the applications can skip asking
+// for because the object has none of it.
+#include "gtmconv.h"
+#include "gtmnotif.h"
+#include "gtmnametree.h"
+
+attributeBitmap SetPerformanceBits(const Dn* dn) {
+    // A name that cannot be looked up names no object with anything.
+    if (dn == nullptr || !dn->hasValue() || !dn->isValid()) return 0;
+    Top* top = _rootName.getInstance(dn);
+    if (top == nullptr) return 0;
+    attributeBitmap bits = 0;
+    switch (dn->getNameBinding()) {
+        case GRAPH_NAME_BINDING: {
+            auto* graph = dynamic_cast<Graph7603*>(top);
+            if (graph == nullptr) return 0;
+            int type = 0;
+            if (graph->handleType(GET, type) == 0 && type >= 1 && type <= 4 &&
+                ObjectStatusTypeToGraph7603Type(type) == 4)
+                bits |= PERF_BOX_GRAPH;
+            if (graph->collection.length() != 0) bits |= PERF_HAS_MEMBERS;
+            return bits;
+        }
+        case SIMPLE_CONN_GRAPH_NAME_BINDING:
+        case SIMPLE_CONN_VERTEX_NAME_BINDING: {
+            auto* conn = dynamic_cast<SimpleConnection*>(top);
+            if (conn == nullptr) return 0;
+            return conn->underlyingConnectionNames.length() != 0 ? attributeBitmap{PERF_HAS_UNDERLYING} : 0u;
+        }
+        case ARC_GRAPH_GRAPH_NAME_BINDING:
+        case ARC_GRAPH_VERTEX_NAME_BINDING:
+        case ARC_VERTEX_GRAPH_NAME_BINDING:
+        case ARC_VERTEX_VERTEX_NAME_BINDING: {
+            auto* arc = dynamic_cast<Arc*>(top);
+            if (arc == nullptr) return 0;
+            if (arc->componentNames.names.length() != 0) bits |= PERF_HAS_COMPONENTS;
+            if (arc->aDetails != nullptr || arc->zDetails != nullptr) bits |= PERF_HAS_DETAILS;
+            return bits;
+        }
+        default: return 0;
+    }
+}
