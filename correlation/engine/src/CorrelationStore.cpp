@@ -12,9 +12,13 @@
 #include "aotlog.h"
 #include "corrdnode.h"
 #include "corrstore.h"
+#include "delaydnodes.h"
 #include "dnode.h"
 #include "eventattrdnode.h"
+#include "globaldnodes.h"
+#include "joindnodes.h"
 #include "rulesetdnode.h"
+#include "threshdnode.h"
 #include "trapdnodes.h"
 
 int DnodeTag::tagCounter = 1;
@@ -130,6 +134,12 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"ResolvedCorr", [] { return static_cast<Dnode*>(new ResolvedCorrDnode); }},
         {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
         {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
+        {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
+        {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
+        {"SetGlobal", [] { return static_cast<Dnode*>(new SetGlobalDnode); }},
+        {"GVCompare", [] { return static_cast<Dnode*>(new GVCompareDnode); }},
+        {"EventThresh", [] { return static_cast<Dnode*>(new EventThreshDnode); }},
+        {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();
