@@ -99,6 +99,9 @@ public:
     // are skipped; a piece without three fields or with a spec past the
     // limit is refused and logged under `who`. Returns the pairs added.
     int addFromText(const zrString& text, const char* who);
+    // Appends one pair when both specs can stand in a pair text (no white
+    // space or "~", within the limits); otherwise refused and logged.
+    bool addChecked(const zrString& spec1, int cmp, const zrString& spec2, const char* who);
 
 private:
     TList<AttrListElem> list_;

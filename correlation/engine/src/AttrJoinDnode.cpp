@@ -197,11 +197,7 @@ int AttrJoinDnode::load(const zrString& data) {
     singleCmp = r.number();
     singleAttr2 = r.text();
     if (singleAttr1.length() > 0 && singleAttr2.length() > 0) {
-        auto* p = new (std::nothrow) AttrListElem(singleAttr1, singleCmp, singleAttr2);
-        if (p == nullptr)
-            AotLog.current() << "AttrJoinDnode memory failure " << std::endl;
-        else
-            pairs.add(p);
+        pairs.addChecked(singleAttr1, singleCmp, singleAttr2, "AttrJoinDnode");
         singleAttr1 = "";
         singleAttr2 = "";
     }

@@ -143,6 +143,30 @@ int AttrPairs::addFromText(const zrString& text, const char* who) {
     return added;
 }
 
+bool AttrPairs::addChecked(const zrString& spec1, int code, const zrString& spec2, const char* who) {
+    auto fits = [](const zrString& spec) {
+        const std::string t = plain(spec);
+        zrcString name;
+        int word = 0;
+        if (t.empty() || t.size() > size_t(AttrListElem::kSpecMax) || !AttrListElem::splitSpec(spec, name, word))
+            return false;
+        for (char c : t)
+            if (c == '~' || std::isspace(static_cast<unsigned char>(c))) return false;
+        return true;
+    };
+    if (!fits(spec1) || !fits(spec2)) {
+        AOT_ERROR << who << ": attribute pair refused: '" << spec1 << "' '" << spec2 << "'" << std::endl;
+        return false;
+    }
+    auto* pair = new (std::nothrow) AttrListElem(spec1, code, spec2);
+    if (pair == nullptr) {
+        AotLog.current() << who << " memory failure " << std::endl;
+        return false;
+    }
+    add(pair);
+    return true;
+}
+
 zrcString attrText(EventData* e, const zrString& name, int word) {
     EventInst* inst = e ? e->eventInst(0) : nullptr;
     if (inst == nullptr) return zrcString();

@@ -325,7 +325,7 @@ int AttrDelayDnode::load(const zrString& data) {
     singleCompare = r.number();
     singleSecondary = r.text();
     if (singlePrimary.length() > 0 && singleSecondary.length() > 0) {
-        attrList.add(new AttrListElem(singlePrimary, singleCompare, singleSecondary));
+        attrList.addChecked(singlePrimary, singleCompare, singleSecondary, "AttrDelayDnode");
         singlePrimary = "";
         singleSecondary = "";
     }
