@@ -9,7 +9,9 @@
 // left with 100,000 first events without their pair, less that of one whose
 // 100,000 traps open nothing, per correlation, for the engine and for SEC.
 //
-// usage: bench_correlation_stateful [TRAPS] [ROUNDS]   (defaults 100000 and 3)
+// usage: bench_correlation_stateful [TRAPS] [ROUNDS]   (defaults 20000 and 3; SEC's
+// PairWithWindow tries every open pair on each line, so its runs grow with
+// the square of the traps at many keys)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -295,7 +297,7 @@ long engineRss(const Traps& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long n = argc > 1 ? std::atol(argv[1]) : 100000;
+    const long n = argc > 1 ? std::atol(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     launcher.start();
     char tmpl[] = "/tmp/bench_stateful.XXXXXX";
