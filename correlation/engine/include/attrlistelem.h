@@ -12,7 +12,9 @@
 #include "qzlist.h"
 #include "zrstring.h"
 
+class AttrValue;
 class EventData;
+class EventInst;
 
 // A typed list of pointers over _List; it never deletes what it points to.
 template <typename T>
@@ -106,6 +108,12 @@ public:
 private:
     TList<AttrListElem> list_;
 };
+
+// What inst->getAttribute(name) gives, but the agent's address ("Origin")
+// of an instance not yet parsed is read from its PDU: the rules that key or
+// join by agent never turn the whole trap into attributes (the trap
+// configuration's lookup among them) nor keep them with a saved event.
+AttrValue eventAttribute(EventInst* inst, const zrString& name);
 
 // The text of attribute `name` of e's instance 0 (empty when missing),
 // or its word-th word when word is not 0.

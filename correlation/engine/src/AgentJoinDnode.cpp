@@ -17,7 +17,7 @@ AgentJoinDnode::AgentJoinDnode() {
 bool AgentJoinDnode::originKey(EventData* e, std::string& key) {
     EventInst* inst = e ? e->eventInst(0) : nullptr;
     if (inst == nullptr) return false;
-    AttrValue v = inst->getAttribute(EventInst::agentIndex);
+    AttrValue v = eventAttribute(inst, zrString(EventInst::agentIndex));
     if (v.type() == AttrValue::NULLTYPE) return false;
     key = std::to_string(v.asUnsigned());
     return true;

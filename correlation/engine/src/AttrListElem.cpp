@@ -8,6 +8,7 @@
 
 #include "aotlog.h"
 #include "attrvalue.h"
+#include "qzsnmp_pdu.h"
 #include "zrevent.h"
 
 namespace {
@@ -167,9 +168,18 @@ bool AttrPairs::addChecked(const zrString& spec1, int code, const zrString& spec
     return true;
 }
 
+AttrValue eventAttribute(EventInst* inst, const zrString& name) {
+    if (inst == nullptr) return AttrValue();
+    if (!inst->isParsed() && inst->pdu() && name == EventInst::agentIndex) {
+        if (EventAttr* held = inst->attributeTable().find(name)) return held->value();
+        return AttrValue(uint32_t(inst->pdu()->agent_addr));
+    }
+    return inst->getAttribute(name);
+}
+
 zrcString attrText(EventData* e, const zrString& name, int word) {
     EventInst* inst = e ? e->eventInst(0) : nullptr;
     if (inst == nullptr) return zrcString();
-    zrcString text = inst->getAttribute(name).asString();
+    zrcString text = eventAttribute(inst, name).asString();
     return word != 0 ? nthWord(text, word) : text;
 }

@@ -553,3 +553,23 @@ TEST_F(Joins, AttrJoinKeyedScanGivesWhatTheWrittenScanGives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Joins, TheAgentsAddressIsReadWithoutParsingTheTrap) {
+    for (const char* agent : {"10.1.2.3", "255.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(agent);
+        Ev e(0, agent);
+        AttrValue quick = eventAttribute(e.e->inst(), zrString(EventInst::agentIndex));
+        EXPECT_FALSE(e.e->inst()->isParsed());
+        EXPECT_TRUE(quick == e.e->inst()->getAttribute(EventInst::agentIndex));  // what parsing gives
+        EXPECT_TRUE(e.e->inst()->isParsed());
+    }
+    // A join by agent keeps its saved events unparsed.
+    Held<AgentJoinDnode> j;
+    Ev a(0, "10.0.0.1");
+    j->resolve(a.d());
+    EXPECT_FALSE(a.e->inst()->isParsed());
+}
+
+}  // namespace
