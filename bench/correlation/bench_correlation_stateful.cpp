@@ -4,7 +4,9 @@
 //  - an attribute join on Origin (link down on input 1, link up on input 2)
 //    beside SEC's PairWithWindow.
 // Windows are longer than the run and every agent's traps alternate down
-// and up, so both meanings agree; the run fails when the counts differ.
+// and up, so both meanings agree; the run fails when the counts differ. An
+// engine pass is short, so each round's engine figure is ten passes, each
+// with a fresh rule set.
 // Then the memory of an open correlation: peak resident memory of a process
 // left with 100,000 first events without their pair, less that of one whose
 // 100,000 traps open nothing, per correlation, for the engine and for SEC.
@@ -43,6 +45,7 @@ namespace {
 
 constexpr int kAt = 3;
 constexpr long kWindow = 1000000;  // seconds: longer than any run
+constexpr int kEnginePasses = 10;  // engine passes over the traps per round
 
 struct Traps {
     std::string records;  // the trap stream
@@ -316,14 +319,26 @@ int main(int argc, char** argv) {
                 const double s0 = now();
                 Run s = sec(dir, dir + "/traps.txt");
                 s.rate = double(n) / (now() - s0);
-                Run e = engine(t, join);
+                // The engine's pass is short: several, each with a fresh
+                // rule set, make one measurement.
+                double busy = 0, cpu = 0;
+                for (int k = 0; k < kEnginePasses; ++k) {
+                    Run e = engine(t, join);
+                    busy += double(n) / e.rate;
+                    cpu += e.cpu;
+                    if (e.counted != expected) {
+                        std::fprintf(stderr, "%s, %ld keys, round %d: engine %ld, expected %ld\n",
+                                     join ? "join" : "threshold", keys, r + 1, e.counted, expected);
+                        agree = false;
+                    }
+                }
                 secRate.add(s.rate);
                 secCpu.add(s.cpu);
-                engRate.add(e.rate);
-                engCpu.add(e.cpu);
-                if (e.counted != expected || s.counted != expected) {
-                    std::fprintf(stderr, "%s, %ld keys, round %d: engine %ld, SEC %ld, expected %ld\n",
-                                 join ? "join" : "threshold", keys, r + 1, e.counted, s.counted, expected);
+                engRate.add(double(n) * kEnginePasses / busy);
+                engCpu.add(cpu / kEnginePasses);
+                if (s.counted != expected) {
+                    std::fprintf(stderr, "%s, %ld keys, round %d: SEC %ld, expected %ld\n",
+                                 join ? "join" : "threshold", keys, r + 1, s.counted, expected);
                     agree = false;
                 }
             }
@@ -334,7 +349,7 @@ int main(int argc, char** argv) {
             std::printf("  anchor SEC (%s, text lines): %s events/s, %s CPU s\n",
                         join ? "PairWithWindow" : "SingleWithThreshold", secRate.text().c_str(),
                         secCpu.text("%.2f").c_str());
-            std::printf("  engine (records, decode, rule set, processAll): %s events/s, %s CPU s\n",
+            std::printf("  engine (records, decode, rule set, processAll): %s events/s, %s CPU s a pass\n",
                         engRate.text().c_str(), engCpu.text("%.2f").c_str());
             std::printf("  ratio engine/SEC: %s (goal: 5 or more)%s%s\n", ratio.text("%.2f").c_str(),
                         ratio.median() < 5 ? " -- goal not met" : "",
