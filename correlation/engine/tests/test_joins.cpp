@@ -215,12 +215,6 @@ TEST_F(Joins, HalfAtItsLimitDropsItsOldest) {
 
 // ---- attribute join -----------------------------------------------------------------
 
-struct PassCase {
-    const char* what;
-    int multipass;
-    std::vector<Cids> offers;  // as indexes into the events below, then mapped
-};
-
 TEST_F(Joins, AttrJoinSingleAndMultipass) {
     // Input-1 events from two agents, two of the first; an input-2 event of
     // the first agent.
