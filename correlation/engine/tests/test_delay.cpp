@@ -195,3 +195,27 @@ TEST_F(Delay, ExpirySwitchIsTheHeartbeatMark) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Delay, PrintsAndASecondaryThatOutlivesItsPrimary) {
+    auto* d = new AttrDelayDnode;
+    ZR_REF(d, "test");
+    d->addAttributePair("Origin", "Origin", 0);
+    d->setTimeWindow(30);
+    Ev a(1001);
+    d->resolve(a.d());
+    d->printStatus("| ");
+    d->printAddress();
+    EXPECT_TRUE(log.has("| STATUS:"));
+    EXPECT_TRUE(log.has("| 1 Events Saved"));
+    EXPECT_TRUE(log.has("ResetOnMatch(" + std::to_string(d->getId()) + ") (Origin == Origin), time=30"));
+    Dnode* second = d->getBySlot(2);
+    ZR_REF(second, "test");  // its parent still holds it
+    ZR_UNREF(d, "test");
+    Ev b(1002);
+    EXPECT_FALSE(second->resolve(b.d()));
+    ZR_UNREF(second, "test");
+}
+
+}  // namespace

@@ -567,3 +567,26 @@ TEST_F(Joins, TheAgentsAddressIsReadWithoutParsingTheTrap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Joins, AttrJoinPrintsAndAgesItsOwnList) {
+    Held<AttrJoinDnode> j;
+    j->addPair("Origin", "Origin", 0);
+    j->setTime(10);
+    j->setMultipass(1);
+    j->enableEventExpiry();
+    Ev a(0, "10.0.0.1"), b(11, "10.0.0.2");
+    j->resolve(a.d());
+    j->resolve(b.d());  // a is 11 s older: aged out on b's arrival
+    EXPECT_EQ(Cids{b.cid()}, savedCids(j.node));
+    j->printStatus("| ");
+    j->printAddress();
+    EXPECT_TRUE(log.has("| 1 Events Saved"));
+    EXPECT_TRUE(log.has("| EventTime "));
+    EXPECT_TRUE(log.has("PassOnMatch(" + std::to_string(j->getId()) + ")  (Origin == Origin), time=10, multipass"));
+    j->getBySlot(2)->printAddress();
+    EXPECT_TRUE(log.has("PassOnMatch: (lower half of " + std::to_string(j->getId()) + ")"));
+}
+
+}  // namespace
