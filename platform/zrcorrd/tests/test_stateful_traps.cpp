@@ -2,8 +2,10 @@
 // trapd): a threshold at 3 in 60 s by Origin, an agent join of a down and
 // an up trap, a delay released by the daemon's own heartbeat unless the up
 // trap comes, a global counter, and a join half at its limit dropping its
-// oldest. Each waits for the result a registered client receives.
+// oldest. Each waits for the result a registered client receives; SIGALRM
+// is taken as the daemon's loop event.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 #include <string>
@@ -106,6 +108,12 @@ TEST_F(Delay, HeldDownIsReleasedByTheHeartbeatUnlessUpComes) {
     EXPECT_EQ("down b", f.text);
     EXPECT_EQ("10.0.0.2", f.agent);
     EXPECT_EQ(2, f.specific);
+
+    // SIGALRM is the daemon's loop event (the alarm manager's): it neither
+    // ends the daemon nor disturbs it.
+    ASSERT_EQ(0, kill(zrcorrd_, SIGALRM));
+    snmptrap("down c", "10.0.0.3", 2);
+    EXPECT_EQ("down c", nextForward(client).text);
 }
 
 class Counter : public Stateful {
