@@ -33,12 +33,14 @@
 #include <vector>
 
 #include "actionprocessor.h"
+#include "alarmmgr.h"
 #include "checkroutednode.h"
 #include "aotlog.h"
 #include "corrappl.h"
 #include "corrdef.h"
 #include "corrdnode.h"
 #include "esemessage.h"
+#include "joindnodes.h"
 #include "eventpducodec.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
@@ -409,7 +411,8 @@ int main(int argc, char**) {
     d.name = "zrcorrd";
     d.pidFile = "zrcorrd.pid";
     d.logFile = "zrcorrd.log";
-    d.signals = {SIGHUP};
+    // SIGALRM too: the engine's alarm manager gets it as a loop event.
+    d.signals = {SIGHUP, SIGALRM};
     if (qzdInit(d) < 0) return 1;
 
     AotDebug.reread("AOTDEBUG");
@@ -425,6 +428,18 @@ int main(int argc, char**) {
         }
         logLines = int(v);
     }
+    // Each half of a join keeps at most this many events, the oldest going
+    // first: "ZRCORRD_JOIN_LIMIT" when that is set.
+    if (const char* e = getenv("ZRCORRD_JOIN_LIMIT")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 100000000L) {
+            std::fprintf(stderr, "zrcorrd: ZRCORRD_JOIN_LIMIT must be 1 to 100000000, not \"%s\"\n", e);
+            return 1;
+        }
+        HalfJoinDnode::savedLimit = v;
+    }
+    AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
     // A route search holds up every rule set: it ends after 30 s, or after
     // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
@@ -453,10 +468,16 @@ int main(int argc, char**) {
         qzdLog("SIGHUP: the rule sets are read again");
         applyChanges(ruleSetDir.scan(true));
     });
+    qzdOnSignal(SIGALRM, [](int) {
+        AlarmMgr::dispatch();
+        processors.processAll();
+    });
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
         for (const auto& [name, rs] : running)
             if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
+        // What a heartbeat released (delays) goes out now.
+        processors.processAll();
     });
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });

@@ -189,7 +189,10 @@ std::ostream& operator<<(std::ostream& os, const EventInst& e);
 // reference is taken on `to`, which is returned either way.
 EventInst* eventInstHandOver(EventInst* from, EventInst* to);
 
-// The instances of an event data: 25 at most, each with a reference.
+// The instances of an event data: 25 at most, each with a reference. The
+// first sits in the vector itself and the others in storage grown as they
+// come, so an event data of one instance (what joins, delays and thresholds
+// mostly keep) holds nothing for the slots it does not use.
 struct EventInstVector {
     static constexpr int kCapacity = 25;
     EventInstVector() = default;
@@ -198,11 +201,18 @@ struct EventInstVector {
     EventInstVector& operator=(const EventInstVector&) = delete;
     // A 26th is ignored without a word.
     void add(EventInst* inst);
-    EventInst* at(int i) const { return i >= 0 && i < count && i < kCapacity ? slots[i] : nullptr; }
+    EventInst* at(int i) const {
+        if (i < 0 || i >= count || i >= kCapacity) return nullptr;
+        return i == 0 ? first : more[i - 1];
+    }
 
-    int capacity = kCapacity;
+    static constexpr int capacity = kCapacity;
     int count = 0;
-    EventInst* slots[kCapacity] = {};
+
+private:
+    EventInst* first = nullptr;
+    EventInst** more = nullptr;  // instances 1.., room for moreRoom
+    int moreRoom = 0;
 };
 
 class EventInstCollection {

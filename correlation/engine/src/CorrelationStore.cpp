@@ -14,12 +14,16 @@
 #include "comparemibdnode.h"
 #include "corrdnode.h"
 #include "corrstore.h"
+#include "delaydnodes.h"
 #include "dnode.h"
 #include "eventattrdnode.h"
+#include "globaldnodes.h"
+#include "joindnodes.h"
 #include "pagednode.h"
 #include "rulesetdnode.h"
 #include "setmibdnode.h"
 #include "setstatednode.h"
+#include "threshdnode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
 #include "zrcollcmpdnode.h"
@@ -147,6 +151,12 @@ Dnode* createDnodeOfKind(const zrString& kind) {
         {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
         {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
         {"CheckRoute", [] { return static_cast<Dnode*>(new CheckRouteDnode); }},
+        {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
+        {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
+        {"SetGlobal", [] { return static_cast<Dnode*>(new SetGlobalDnode); }},
+        {"GVCompare", [] { return static_cast<Dnode*>(new GVCompareDnode); }},
+        {"EventThresh", [] { return static_cast<Dnode*>(new EventThreshDnode); }},
+        {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
     };
     for (const Kind& k : kinds)
         if (kind == k.name) return k.make();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "agentaddr.h"
@@ -239,16 +240,30 @@ EventInst* eventInstHandOver(EventInst* from, EventInst* to) {
 // ---- EventInstVector, EventInstCollection ----------------------------------
 
 EventInstVector::~EventInstVector() {
-    for (int i = 0; i < count; ++i) {
-        ZR_UNREF(slots[i], "EventInstVector::~EventInstVector()");
-        slots[i] = nullptr;
-    }
+    for (int i = 0; i < count; ++i) ZR_UNREF(at(i), "EventInstVector::~EventInstVector()");
+    delete[] more;
+    more = nullptr;
+    first = nullptr;
     count = 0;
 }
 
 void EventInstVector::add(EventInst* inst) {
     if (count >= capacity || inst == nullptr) return;
-    slots[count++] = inst;
+    if (count == 0) {
+        first = inst;
+    } else {
+        if (count - 1 >= moreRoom) {
+            const int room = moreRoom ? std::min(moreRoom * 2, kCapacity - 1) : 3;
+            auto** grown = new (std::nothrow) EventInst*[size_t(room)];
+            if (grown == nullptr) return;
+            for (int i = 0; i < count - 1; ++i) grown[i] = more[i];
+            delete[] more;
+            more = grown;
+            moreRoom = room;
+        }
+        more[count - 1] = inst;
+    }
+    ++count;
     ZR_REF(inst, "EventInstVector::add()");
 }
 

@@ -129,8 +129,8 @@ TEST(RuleSetFile, LinksPartsOrderAndTags) {
 
     // A kind not known: logged, its links skipped, the load goes on.
     CorrelationDef unknown;
-    EXPECT_EQ(0, loadText(unknown, "R RuleSet U\n0\nU AttrJoin\nx\n"));
-    EXPECT_TRUE(log.has("unknown class name: 'AttrJoin'"));
+    EXPECT_EQ(0, loadText(unknown, "R RuleSet U\n0\nU NotAKind\nx\n"));
+    EXPECT_TRUE(log.has("unknown class name: 'NotAKind'"));
     EXPECT_TRUE(log.has("Dnode pointer is null for DnodeStore"));
     EXPECT_EQ(0, unknown.getRuleSet()->childCount());
 }

@@ -4,23 +4,15 @@
 // action with the trap's texts arriving literally. trapd restarted, zrcorrd
 // reads again.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <map>
 #include <string>
-#include <vector>
 
-#include "eventpducodec.h"
-#include "esemessage.h"
-#include "qzsnmp_trapstream.h"
-#include "qztest.h"
+#include "live_chain.h"
 
 namespace {
 
-const char kSocket[] = "/usr/QZ/sockets/zrcorrd.socket";
 const char kRecorder[] =
     "#!/bin/sh\n"
     "{ for a in \"$@\"; do printf '<%s>\\n' \"$a\"; done\n"
@@ -36,85 +28,25 @@ const char kRuleSet[] =
     "A Action\n"
     "\"qzrecord %\"two words%\"\" act\n";
 
-class LiveTraps : public ::testing::Test {
+class LiveTraps : public livechain::LiveChain {
 protected:
-    void SetUp() override {
-        for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
-                              "/usr/QZ/sockets", "/usr/QZ/log", "/usr/QZ/pids", "/tmp/live"})
-            mkdir(d, 0755);
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
-        qztest::writeFile("/usr/QZ/bin/qzrecord", kRecorder, 0755);
-        qztest::writeFile("/usr/QZ/conf/rulesets/live.rs", kRuleSet, 0644);
-        port_ = qztest::freeLoopbackPort();
-        startTrapd();
-        actionsvr_ = qztest::startProgram({qztest::binPath("actionsvr")});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/actionsvr.socket", 20000));
-        zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")});
-        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
-        ASSERT_TRUE(qztest::eventually(
-            [] { return qztest::readFile("/usr/QZ/log/zrcorrd.log").find("reading traps from trapd") != std::string::npos; },
-            20000));
-    }
-    void TearDown() override {
-        for (pid_t p : {zrcorrd_, actionsvr_, trapd_})
-            if (p > 0) {
-                EXPECT_TRUE(WIFEXITED(qztest::stopProgram(p)));
-            }
-    }
-    void startTrapd() {
-        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(port_), "-b", "127.0.0.1", "-t", "0"});
-        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000));
-    }
-    void snmptrap(const std::string& text) {
-        auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port_),
-                                     "1.3.6.1.4.1.4242", "10.1.2.3", "6", "17", "12345", "1.3.6.1.2.1.1.5.0", "s", text},
-                                    "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
-        ASSERT_EQ(0, r.exitCode()) << r.err;
-    }
-    int registerClient(_MsgChannel& ch) {
-        if (!ch.call(kSocket)) return -1;
-        _ESEMsg m(5002);
-        int hundred = 100, pid = getpid(), arg = 0;
-        char name[] = "live.rs";
-        char* p = name;
-        m.setIntParameter(&hundred, 0);
-        m.setStringParameter(&p, 0);
-        m.setIntParameter(&pid, 0);
-        m.setIntParameter(&arg, 0);
-        if (m.send(&ch) != 0) return -1;
-        _ESEMsg r;
-        int code = -1;
-        if (r.receive(&ch) == 0) r.getFirstIntParameter(&code);
-        return code;
-    }
-    // The forward's trap text, or "(none)".
+    void prepare() override { qztest::writeFile("/usr/QZ/bin/qzrecord", kRecorder, 0755); }
+    std::map<std::string, std::string> ruleSets() override { return {{"live.rs", kRuleSet}}; }
+    bool withActionsvr() override { return true; }
     std::string forwardedText(_MsgChannel& ch) {
-        _ESEMsg fwd;
-        if (fwd.receive(&ch) != 0) return "(none)";
-        int kind = 0;
-        unsigned long cid = 0;
-        EseBlock b{0, nullptr};
-        fwd.getNextIntParameter(&kind);
-        fwd.getNextULongParameter(&cid);
-        fwd.getNextBlockParameter(&b);
-        auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        std::string text = "(undecoded)";
-        if (kind == 1 && decodeEventPdu(pdu, reinterpret_cast<uint8_t*>(b.bytes), b.length) == 0) {
-            EXPECT_EQ(17, pdu->specific_type);
-            EXPECT_EQ(12345u, pdu->time);
-            EXPECT_EQ(0, std::memcmp(&pdu->agent_addr, "\x0a\x01\x02\x03", 4));
-            if (pdu->variables) text.assign(reinterpret_cast<char*>(pdu->variables->val.string), pdu->variables->val_len);
-        }
-        QZsnmpFreePdu(pdu);
-        return text;
+        livechain::Forward f = nextForward(ch);
+        if (f.kind == 0) return "(none)";
+        if (f.kind != 1) return "(undecoded)";
+        EXPECT_EQ(17, f.specific);
+        EXPECT_EQ(12345u, f.time);
+        EXPECT_EQ("10.1.2.3", f.agent);
+        return f.text;
     }
-    uint16_t port_ = 0;
-    pid_t trapd_ = -1, actionsvr_ = -1, zrcorrd_ = -1;
 };
 
 TEST_F(LiveTraps, ForwardAndActionFromSnmptrap) {
     _MsgChannel client;
-    ASSERT_EQ(111, registerClient(client));
+    ASSERT_EQ(111, registerClient(client, "live.rs"));
     const std::string hostile = "$(touch /tmp/pwned) `touch /tmp/pwned`; a | b \"q\" 'r' \n end";
     snmptrap(hostile);
     EXPECT_EQ(hostile, forwardedText(client));

@@ -1,0 +1,104 @@
+// EventThreshDnode ("Threshold"): passes an event to its children when a
+// count condition holds inside a time window: the first threshCount events
+// of a window, only the threshCount-th, or every one after it. Events are
+// grouped by the values of up to nine attributes (a name, or "name.N" for
+// the N-th word of its value); each group has its own saved events and its
+// own window, which begins with its oldest saved event. The node keeps no
+// timer and takes no part in heartbeats.
+//
+// Groups are found by their key's value, so ten thousand open keys cost an
+// event no more than ten; a group left empty is dropped (creation order is
+// kept for printStatus), so empty groups never pile up.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <unordered_map>
+
+#include "dnode.h"
+#include "zrevent.h"
+
+// The saved events of one key, with the key it is found by.
+struct ThreshCollection : public EventDataCollection {
+    const std::string* key = nullptr;
+};
+
+class EventThreshDnode : public Dnode {
+public:
+    enum { FIRST = 0, AT = 1, AFTER = 2 };
+    static constexpr int kMaxAttributes = 9;
+
+    EventThreshDnode();
+    ~EventThreshDnode() override;
+
+    zrcString typeName() const override { return zrcString("EventThresh"); }
+    zrcString argumentText() const override;
+    bool resolve(EventData* e) override;
+    void enableEventExpiry() override {
+        heartbeatMark = true;
+        enableEventExpiryChildren();
+    }
+    int SetSig(ObjectSig& sig) override;
+    void printAddress() override;
+    void printStatus(const char* prefix) override;
+    const char* typeLabel() const override { return "Threshold"; }
+    int store(zrTokenString& out) override;
+    int load(const zrString& data) override;
+    EventThreshDnode* asEventThreshDnode() override { return this; }
+
+    int getThreshType() const { return threshType; }
+    int setThreshType(int v) { return threshType = v; }
+    int getThreshCount() const { return threshCount; }
+    int setThreshCount(int v) { return threshCount = v; }
+    int getTimePeriod() const { return timePeriod; }
+    int setTimePeriod(int v) { return timePeriod = v; }
+    int getTimeUnit() const { return timeUnit; }
+    int setTimeUnit(int v) { return timeUnit = v; }
+    int getThreshTime() const { return threshTime; }
+    int getAttributeCount() const { return attributeCount; }
+
+    // Name i (0 to 8); a word index is given as "name.N". Other indexes
+    // are refused and logged.
+    void setAttributeName(int i, const char* name);
+    void setAttributeCount(int n);
+    // Name i as the editor shows it ("name.N" with a word index); null when
+    // i is not below the count.
+    const char* attributeName(int i);
+    int attributeIndex(int i) const { return i >= 0 && i < attributeCount ? attributeIndexes[i] : 0; }
+    // How many collections hold events (the default one not counted).
+    int collectionCount() const { return eventLists.size(); }
+
+    friend std::ostream& operator<<(std::ostream& os, const EventThreshDnode& n);
+
+private:
+    void computeThreshTime();
+    // Name and index of a spec into slot i; false (logged) when refused.
+    bool setSpec(int i, const zrString& spec);
+    std::string keyOf(EventData* e, zrcString* firstPart);
+    bool doThreshold(EventDataCollection* c, EventData* e);
+    void enqueueEvent(EventDataCollection* c, EventData* e);
+    void dequeueEvent(EventDataCollection* c);
+    void clearEvents(EventDataCollection* c);
+    void deleteOldest(EventDataCollection* c, time_t latest);
+    EventInst* firstInList(EventDataCollection* c);
+    int eventCount(EventDataCollection* c) { return c ? c->size() : 0; }
+    const char* collectionLabel(EventDataCollection* c);
+    void dropCollection(EventDataCollection* c);
+
+    int threshType = FIRST;
+    int threshCount = 1;
+    int timePeriod = 0;
+    int timeUnit = 1;
+    bool heartbeatMark = false;
+    int threshTime = 0;
+    zrcString attributeNames[kMaxAttributes];
+    int attributeIndexes[kMaxAttributes] = {};
+    int attributeCount = 0;
+    EventDataCollection defaultCollection;
+    _List eventLists;
+    std::unordered_map<std::string, ThreshCollection*> byKey_;
+    char label_[201] = {};
+    zrcString shownName_;
+};
+
+std::ostream& operator<<(std::ostream& os, const EventThreshDnode& n);

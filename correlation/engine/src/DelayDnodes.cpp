@@ -1,0 +1,350 @@
+// The delay halves: holding, resetting and the heartbeat release.
+#include <cstdlib>
+#include <new>
+#include <ostream>
+
+#include "aotclock.h"
+#include "delaydnodes.h"
+#include "zrevent.h"
+#include "zrtoken.h"
+
+HalfDelayDnode::~HalfDelayDnode() {
+    if (otherHalf && otherHalf->otherHalf == this) otherHalf->otherHalf = nullptr;
+    clearOtherHalf();
+}
+
+bool HalfDelayDnode::resolve(EventData* e) { return otherHalf ? otherHalf->otherHalfEvent(e) : false; }
+
+void HalfDelayDnode::setOtherHalf(HalfDelayDnode* h) {
+    clearOtherHalf();
+    otherHalf = h;
+    ZR_REF(otherHalf, "HalfDelayDnode::HalfDelayDnode()");
+}
+
+void HalfDelayDnode::clearOtherHalf() {
+    if (otherHalf == nullptr) return;
+    HalfDelayDnode* h = otherHalf;
+    otherHalf = nullptr;
+    ZR_UNREF(h, "HalfDelayDnode::HalfDelayDnode()");
+}
+
+bool HalfDelayDnode::otherHalfEvent(EventData*) {
+    AOT_ERROR << "trace" << std::endl;
+    return true;
+}
+
+int HalfDelayDnode::SetSig(ObjectSig& sig) {
+    sig.add("HalfDelayDnode");
+    return 1;
+}
+
+void HalfDelayDnode::printAddress() {
+    std::ostream& os = AotLog.current();
+    os << "HalfDelayDnode slot=" << slotNum();
+    if (isBaseSlot())
+        os << " isBaseSlot";
+    else
+        os << " BaseSlot=" << static_cast<const void*>(baseSlotDnode());
+    os << std::endl;
+}
+
+void HalfDelayDnode::dropStaleEvents(EventData* e) {
+    const long now = long(e->time().seconds());
+    for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
+        next = h->next;
+        AOT_TRACE(AOT_RESOLVE) << "event time=" << e->time().timeString() << std::endl;
+        AOT_TRACE(AOT_RESOLVE) << "old event time=" << h->event->time().timeString() << std::endl;
+        AOT_TRACE(AOT_RESOLVE) << "time delta=" << now - h->time << "window=" << timeWindow_ << std::endl;
+        if (now - h->time > timeWindow_) {
+            AOT_TRACE(AOT_RESOLVE) << "removing R" << std::endl;
+            savedEvents.remove(h);
+        }
+    }
+    AOT_TRACE(AOT_RESOLVE) << "R is NULL" << std::endl;
+}
+
+long PriHalfDelayDnode::setTimeWindow(long t) {
+    if (t < 1)
+        AOT_ERROR << "invalid time in PriHalfDelayDnode(long t): " << t << std::endl;
+    else
+        timeWindow_ = int32_t(t);
+    return timeWindow_;
+}
+
+void PriHalfDelayDnode::printAddress() {
+    std::ostream& os = AotLog.current();
+    os << "PriHalfDelayDnode (" << static_cast<const void*>(this) << ", ";
+    Dnode* second = getBySlot(2);
+    if (SecHalfDelayDnode* s = second ? second->asSecHalfDelayDnode() : nullptr) {
+        os << "(";
+        s->SecHalfDelayDnode::printAddress();
+        os << ")";
+    } else {
+        os << "NULL";
+    }
+    os << std::endl;
+    AOT_TRACE(AOT_RESOLVE) << typeName() << " " << label() << std::endl;
+    AOT_TRACE(AOT_RESOLVE) << std::endl;
+}
+
+SecHalfDelayDnode::SecHalfDelayDnode(HalfDelayDnode* primary) {
+    if (primary == nullptr) AOT_ERROR << "ERROR: secondary half created with null parameter " << std::endl;
+    otherHalf = primary;
+}
+
+SecHalfDelayDnode::~SecHalfDelayDnode() { otherHalf = nullptr; }
+
+void SecHalfDelayDnode::printAddress() {
+    AotLog.current() << "SecHalfDelayDnode (" << static_cast<const void*>(this) << ")" << std::endl;
+}
+
+long SecHalfDelayDnode::baseSlotTimeWindow() {
+    Dnode* first = getBySlot(1);
+    if (first == nullptr) {
+        AOT_ERROR << "there is no primary node" << std::endl;
+        return 0;
+    }
+    PriHalfDelayDnode* p = first->asPriHalfDelayDnode();
+    if (p == nullptr) {
+        AOT_ERROR << "other dnode is not a PriHalfDelayDnode" << std::endl;
+        return 0;
+    }
+    return p->timeWindow();
+}
+
+// ---- AttrDelayDnode --------------------------------------------------------------
+
+AttrDelayDnode::AttrDelayDnode() { setOtherHalf(new AttrSecDelayDnode(this)); }
+
+AttrDelayDnode::~AttrDelayDnode() { attrList.clear(); }
+
+void AttrDelayDnode::addAttributePair(const char* primarySpec, const char* secondarySpec, int compareOp) {
+    auto* p = new (std::nothrow) AttrListElem(zrString(primarySpec), compareOp, zrString(secondarySpec));
+    if (p == nullptr) {
+        AOT_TRACE(AOT_RESOLVE) << "Memory failure...attribute pair could not be saved:  " << primarySpec << " "
+                               << compareOp << " " << secondarySpec << std::endl;
+        std::exit(-1);
+    }
+    attrList.add(p);
+}
+
+int AttrDelayDnode::SwapListItems(int a, int b) {
+    const int n = attrList.count();
+    if (a < 0 || b < 0 || a >= n || b >= n) {
+        AOT_ERROR << "AttrDelayDnode::SwapListItems itme out of range. itme1=" << a << " item2=" << b
+                  << " attrList.size()=" << n << std::endl;
+        return 1;
+    }
+    if (a != b) attrList.at(a)->swap(*attrList.at(b));
+    return 0;
+}
+
+bool AttrDelayDnode::hasAttributes(EventData* e, bool primary) {
+    bool complete = true;
+    TListIter<AttrListElem> it(attrList.list());
+    for (AttrListElem* p = it(); p; ++it, p = it()) {
+        if (primary) {
+            if (attrText(e, p->attr1Name, p->attr1Word).length() == 0) {
+                AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event does not have attribute: "
+                                       << p->attr1Name << " word: " << p->attr1Word << std::endl;
+                return false;
+            }
+        } else if (attrText(e, p->attr2Name, p->attr2Word).length() == 0) {
+            AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  (lower half of " << getId()
+                                   << ") event does not have attribute: " << p->attr2Spec << std::endl;
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+bool AttrDelayDnode::resolve(EventData* e) {
+    if (e == nullptr) return false;
+    if (!hasAttributes(e, true)) {
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  event is NOT being SAVED" << std::endl;
+        return false;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event is being SAVED" << std::endl;
+    const long d = (e->time() - lastEventProcessTime_) + timeWindow_;
+    if (d < heartbeatInterval_) {
+        heartbeatInterval_ = int32_t(d);
+        AOT_TRACE(AOT_RESOLVE) << "RestOnMatch:(" << getId() << ") setting  heartbeatInterval = " << d << std::endl;
+    }
+    savedEvents.add(e, nullptr);
+    if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
+    return true;
+}
+
+bool AttrSecDelayDnode::resolve(EventData* e) {
+    Dnode* first = getBySlot(1);
+    AttrDelayDnode* p = first ? first->asAttrDelayDnode() : nullptr;
+    if (p == nullptr || e == nullptr) return false;
+    if (p->attributePairCount() == 0)
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(lower half of " << p->getId() << ")  no attributes to compare"
+                               << std::endl;
+    if (!p->hasAttributes(e, false)) {
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  (lower half of " << p->getId() << ") FALSE.  "
+                               << "Event does not have needed attributes" << std::endl;
+        return false;
+    }
+    return HalfDelayDnode::resolve(e);
+}
+
+bool AttrDelayDnode::compareAttributes(EventData* s, EventData* h) {
+    const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
+    std::ostream* os = tracing ? &(AOT_ERROR << "ResetOnMatch: comparing attributes ") : nullptr;
+    bool result = true;
+    TListIter<AttrListElem> it(attrList.list());
+    for (AttrListElem* p = it(); p && result; ++it, p = it()) {
+        zrcString a = attrText(h, p->attr1Name, p->attr1Word);
+        zrcString b = attrText(s, p->attr2Name, p->attr2Word);
+        if (os) *os << " (" << a << AttrListElem::cmpWord(p->cmp) << b << ")";
+        result = AttrListElem::holds(p->cmp, a, b);
+    }
+    if (os) *os << std::endl;
+    AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  attribute compare result = " << (result ? "TRUE" : "FALSE")
+                           << std::endl;
+    return result;
+}
+
+bool AttrDelayDnode::otherHalfEvent(EventData* s) {
+    if (savedEvents.empty())
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  no events on saved list" << std::endl;
+    SavedEvents::Entry* first = nullptr;
+    for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
+        next = h->next;
+        if (!compareAttributes(s, h->event)) continue;
+        if (multipass_) {
+            AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId()
+                                   << ")  RESETING (multipass) event:" << *h->event->eventInst(0) << std::endl;
+            savedEvents.remove(h);
+            continue;
+        }
+        first = h;
+        break;
+    }
+    if (first) {
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch(" << getId()
+                               << "):  RESETTING (singlepass) event:" << *first->event->eventInst(0) << std::endl;
+        savedEvents.remove(first);
+    }
+    return false;
+}
+
+int AttrDelayDnode::processHeartbeat(const char* ruleSetName) {
+    const AotTimeInfo now;
+    int n = 0;
+    if (now - lastEventProcessTime_ >= heartbeatInterval_) {
+        lastEventProcessTime_ = now;
+        const long w = timeWindow_;
+        heartbeatInterval_ = 120;
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch::processHeartbeat(" << getId()
+                               << ")  RuleSetName=" << (ruleSetName ? ruleSetName : "unknown") << std::endl;
+        for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
+            next = h->next;
+            const long age = long(now.seconds()) - h->time;
+            if (age < w) {
+                const long r = w - age;
+                if (r < heartbeatInterval_) {
+                    heartbeatInterval_ = int32_t(r);
+                    AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch::processHeartbeat (" << getId() << ")"
+                                           << "setting  heartbeatInterval = " << r
+                                           << " for:" << *h->event->eventInst(0) << std::endl;
+                }
+                continue;
+            }
+            AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch::processHeartbeat(" << getId()
+                                   << ")  RESOLVING:" << *h->event->eventInst(0) << std::endl;
+            ++n;
+            resolveChildren(h->event);
+            savedEvents.remove(h);
+        }
+        AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:::processHeartbeat(" << getId() << ")  finished processing heartbeat."
+                               << std::endl;
+    }
+    return heartbeatChildren(ruleSetName) + n;
+}
+
+int AttrDelayDnode::SetSig(ObjectSig& sig) {
+    sig.add("AttrDelayDnode ");
+    sig.add(singlePrimary);
+    sig.add(singleCompare);
+    sig.add(singleSecondary);
+    return 1;
+}
+
+int AttrSecDelayDnode::SetSig(ObjectSig& sig) {
+    sig.add("AttrSecDelayDnode ");
+    return 1;
+}
+
+void AttrDelayDnode::printAddress() {
+    std::ostream& os = AotLog.current();
+    os << "ResetOnMatch(" << getId() << ")";
+    TListIter<AttrListElem> it(attrList.list());
+    for (AttrListElem* p = it(); p; ++it, p = it())
+        os << " (" << p->attr1Name << AttrListElem::cmpSymbol(p->cmp) << " " << p->attr2Name << ")";
+    os << ", time=" << timeWindow_;
+    if (multipass_) os << ", multipass";
+    AotTimeInfo last(lastEventProcessTime_);
+    os << ", heartbeatInterval = " << heartbeatInterval_ << ", lastEventProcessTime = " << last.timeString()
+       << std::endl;
+}
+
+void AttrSecDelayDnode::printAddress() {
+    if (otherHalf) AotLog.current() << "ResetOnMatch: (lower half of " << otherHalf->getId() << ")" << std::endl;
+}
+
+void AttrDelayDnode::printStatus(const char* prefix) {
+    if (prefix == nullptr) return;
+    AotLog.stream(prefix) << "STATUS:" << std::endl;
+    AotLog.stream(prefix) << savedEvents.size() << " Events Saved" << std::endl;
+    for (SavedEvents::Entry* h = savedEvents.oldest(); h; h = h->next) {
+        AotLog.stream(prefix) << "EventTime " << h->event->time().timeString() << std::endl;
+        if (EventInst* inst = h->event->eventInst(0)) inst->printStatus(prefix);
+    }
+}
+
+int AttrDelayDnode::store(zrTokenString& out) {
+    out.addToken(singlePrimary);
+    out.addToken(singleCompare);
+    out.addToken(singleSecondary);
+    out.addToken(timeWindow_);
+    out.addToken(label());
+    out.addToken(reserved1);
+    out.addToken(reserved2);
+    out.addToken(multipass_);
+    zrcString text = attrList.text();
+    out.addToken(text);
+    return 0;
+}
+
+int AttrDelayDnode::load(const zrString& data) {
+    zrTokenReader r(data);
+    singlePrimary = r.text();
+    singleCompare = r.number();
+    singleSecondary = r.text();
+    if (singlePrimary.length() > 0 && singleSecondary.length() > 0) {
+        attrList.addChecked(singlePrimary, singleCompare, singleSecondary, "AttrDelayDnode");
+        singlePrimary = "";
+        singleSecondary = "";
+    }
+    setTimeWindow(r.number());
+    setLabel(r.text());
+    reserved1 = r.number();
+    reserved2 = r.number();
+    multipass_ = r.number();
+    attrList.addFromText(r.text(), "AttrDelayDnode");
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const AttrDelayDnode& n) {
+    os << "AttrDelayDnode(" << n.singlePrimary;
+    const int c = n.singleCompare;
+    os << (c >= 0 && c <= 5 ? AttrListElem::cmpWord(c) : zrcString(" INVALID COMPARE ")) << n.singleSecondary
+       << ", timeWindow=" << n.timeWindow_;
+    if (n.multipass_) os << ", multipass";
+    return os << ")" << std::endl;
+}
+
+std::ostream& operator<<(std::ostream& os, const AttrSecDelayDnode&) { return os << "AttrSecDelayDnode()" << std::endl; }

@@ -1,0 +1,462 @@
+// The event threshold node: per-key collections and the transition table.
+#include "threshdnode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+
+#include "aotlog.h"
+#include "attrlistelem.h"
+#include "attrvalue.h"
+#include "zrtoken.h"
+
+namespace {
+const char* kindWord(int t, bool spaced) {
+    static const char* const plain[] = {"first", "at", "after"};
+    static const char* const spacedWords[] = {" first ", " at ", " after "};
+    if (t >= 0 && t <= 2) return spaced ? spacedWords[t] : plain[t];
+    return spaced ? " INVALID COMPARE " : "INVALID";
+}
+const char* unitWord(int u) {
+    static const char* const words[] = {" seconds", " minutes", " hours", " days"};
+    return u >= 0 && u <= 3 ? words[u] : " INVALID";
+}
+}  // namespace
+
+EventThreshDnode::EventThreshDnode() { computeThreshTime(); }
+
+EventThreshDnode::~EventThreshDnode() {
+    _ListIter it(eventLists);
+    for (void* p = it(); p; ++it, p = it()) delete static_cast<ThreshCollection*>(p);
+    eventLists.clear();
+}
+
+void EventThreshDnode::computeThreshTime() {
+    static const int factor[] = {1, 60, 3600, 86400};
+    threshTime = timeUnit >= 0 && timeUnit <= 3 ? timePeriod * factor[timeUnit] : 0;
+}
+
+zrcString EventThreshDnode::argumentText() const {
+    char b[64];
+    std::snprintf(b, sizeof b, " %d in %d", threshCount, timePeriod);
+    return zrcString(b);
+}
+
+bool EventThreshDnode::setSpec(int i, const zrString& spec) {
+    zrcString name;
+    int word = 0;
+    if (!AttrListElem::splitSpec(spec, name, word)) {
+        AOT_ERROR << "EventThreshDnode: attribute spec refused: '" << spec << "'" << std::endl;
+        return false;
+    }
+    attributeNames[i] = name;
+    attributeIndexes[i] = word;
+    return true;
+}
+
+void EventThreshDnode::setAttributeName(int i, const char* name) {
+    if (i < 0 || i >= kMaxAttributes) {
+        AOT_ERROR << "EventThreshDnode: attribute index " << i << " ignored (0 to 8)" << std::endl;
+        return;
+    }
+    if (!setSpec(i, zrString(name))) return;
+    if (attributeCount < i + 1) attributeCount = i + 1;
+}
+
+void EventThreshDnode::setAttributeCount(int n) {
+    if (n < 0) n = 0;
+    if (n > kMaxAttributes) n = kMaxAttributes;
+    attributeCount = n;
+    for (int i = n; i < kMaxAttributes; ++i) {
+        attributeNames[i] = "";
+        attributeIndexes[i] = 0;
+    }
+}
+
+const char* EventThreshDnode::attributeName(int i) {
+    if (i < 0 || i >= attributeCount) return nullptr;
+    shownName_ = attributeNames[i];
+    if (attributeIndexes[i] != 0) {
+        shownName_.append(".");
+        shownName_.append(zrcString(attributeIndexes[i]));
+    }
+    return shownName_.text();
+}
+
+std::string EventThreshDnode::keyOf(EventData* e, zrcString* firstPart) {
+    std::string key;
+    for (int i = 0; i < attributeCount; ++i) {
+        zrcString part = attrText(e, attributeNames[i], attributeIndexes[i]);
+        if (i == 0 && firstPart) *firstPart = part;
+        key += std::to_string(part.length());
+        key += ':';
+        key.append(part.text(), size_t(part.length()));
+    }
+    return key;
+}
+
+bool EventThreshDnode::resolve(EventData* e) {
+    if (e == nullptr || e->eventInst(0) == nullptr) return false;
+    AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve " << *this << std::endl;
+    EventDataCollection* c = nullptr;
+    ThreshCollection* keyed = nullptr;
+    if (attributeCount <= 0) {
+        AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve using default event collection." << std::endl;
+        c = &defaultCollection;
+    } else {
+        zrcString first;
+        const std::string key = keyOf(e, &first);
+        auto found = byKey_.find(key);
+        if (found != byKey_.end()) {
+            keyed = found->second;
+            AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
+                                   << collectionLabel(keyed) << std::endl;
+        } else {
+            keyed = new (std::nothrow) ThreshCollection;
+            if (keyed == nullptr) {
+                AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
+                return false;
+            }
+            keyed->key = &byKey_.emplace(key, keyed).first->first;
+            eventLists.insert(keyed);
+            AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
+                                   << " : " << collectionLabel(keyed) << std::endl;
+        }
+        c = keyed;
+    }
+    const bool pass = doThreshold(c, e);
+    if (keyed && keyed->size() == 0) dropCollection(keyed);
+    if (!pass) {
+        AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::resolve " << *this << "= FALSE" << std::endl;
+        return false;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::resolve " << *this << "= TRUE" << std::endl;
+    return resolveChildren(e);
+}
+
+void EventThreshDnode::dropCollection(EventDataCollection* c) {
+    auto* t = static_cast<ThreshCollection*>(c);
+    eventLists.remove(t);
+    if (t->key) byKey_.erase(*t->key);
+    delete t;
+}
+
+bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
+    if (c == nullptr) {
+        AOT_ERROR << "EventThreshDnode::doThreshold ERROR: eventDataList is NULL." << std::endl;
+        return false;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "in doThreshold for " << collectionLabel(c) << std::endl;
+    const time_t now = e->eventInst(0)->time().seconds();
+    bool newWindow = false;
+    if (c->size() > 0) {
+        EventInst* first = firstInList(c);
+        const long elapsed = first ? long(now - first->time().seconds()) : 0;
+        if (AotDebug.isSet(AOT_RESOLVE)) {
+            if (first) {
+                AOT_TRACE(AOT_RESOLVE) << "firstInList:" << std::endl;
+                first->printStatus("                              ");
+            } else {
+                AOT_TRACE(AOT_RESOLVE) << "firstInList=NULL" << std::endl;
+            }
+            AOT_TRACE(AOT_RESOLVE) << "elapse time since firstInList: " << elapsed << std::endl;
+        }
+        if (elapsed > threshTime) {
+            AOT_TRACE(AOT_RESOLVE) << "firstInList is older than threshTime" << std::endl;
+            newWindow = true;
+        }
+    }
+    bool result = false;
+    const bool empty = c->size() == 0;
+    switch (threshType) {
+    case FIRST: {
+        if (empty) {
+            result = threshCount > 0;
+            if (result) {
+                enqueueEvent(c, e);
+                AOT_TRACE(AOT_RESOLVE) << "FIRST threshold is TRUE because the eventList is empty" << std::endl;
+            } else {
+                AOT_TRACE(AOT_RESOLVE) << "FIRST threshold is FALSE because the threshCount is 0" << std::endl;
+            }
+            break;
+        }
+        if (newWindow) {
+            AOT_TRACE(AOT_RESOLVE) << "clearing the eventList to start a new " << threshTime << " second time window"
+                                   << std::endl;
+            clearEvents(c);
+        }
+        const int size = eventCount(c);
+        if (size < threshCount) {
+            enqueueEvent(c, e);
+            result = true;
+            AOT_TRACE(AOT_RESOLVE) << "FIRST threshold is TRUE because the eventList size is " << size << std::endl;
+        } else {
+            AOT_TRACE(AOT_RESOLVE) << "FIRST threshold is FALSE because the eventList size is already " << size
+                                   << std::endl;
+        }
+        break;
+    }
+    case AT: {
+        const int size = eventCount(c);
+        if (empty) {
+            enqueueEvent(c, e);
+            result = threshCount == 1;
+            if (result)
+                AOT_TRACE(AOT_RESOLVE) << "AT threshold is TRUE because the eventList "
+                                       << "is empty and threshCount == 1." << std::endl;
+            else
+                AOT_TRACE(AOT_RESOLVE) << "AT threshold is FALSE because the eventList is empty." << std::endl;
+        } else if (!newWindow) {
+            enqueueEvent(c, e);
+            result = size == threshCount - 1;
+            AOT_TRACE(AOT_RESOLVE) << "AT threshold is " << (result ? "TRUE" : "FALSE")
+                                   << " because the eventList has " << size << " events." << std::endl;
+        } else if (size >= threshCount) {
+            clearEvents(c);
+            enqueueEvent(c, e);
+            result = threshCount == 1;
+            if (result)
+                AOT_TRACE(AOT_RESOLVE) << "AT threshold is TRUE because a new threshTime window is "
+                                       << "starting and threshCount==1" << std::endl;
+            else
+                AOT_TRACE(AOT_RESOLVE) << "AT threshold is FALSE because a new threshTime window "
+                                       << "is starting." << std::endl;
+        } else {
+            deleteOldest(c, now);
+            const int slid = eventCount(c);
+            enqueueEvent(c, e);
+            AOT_TRACE(AOT_RESOLVE) << "AT threshold is FALSE threshCount has not yet been reached."
+                                   << " new eventList size is " << slid << std::endl;
+        }
+        break;
+    }
+    case AFTER: {
+        const int size = eventCount(c);
+        if (empty) {
+            enqueueEvent(c, e);
+            result = threshCount == 0;
+            if (result)
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is TRUE because the eventList "
+                                       << "is empty and threshCount == 0." << std::endl;
+            else
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is FALSE because the eventList is empty." << std::endl;
+        } else if (!newWindow) {
+            if (size >= threshCount) {
+                result = true;
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is TRUE because eventList size is " << size << std::endl;
+            } else {
+                enqueueEvent(c, e);
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is FALSE because the eventList has only " << size
+                                       << " events." << std::endl;
+            }
+        } else if (size > threshCount) {
+            clearEvents(c);
+            enqueueEvent(c, e);
+            result = threshCount == 0;
+            if (result)
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is TRUE because a new time window is starting and "
+                                       << "threshCount == 0." << std::endl;
+            else
+                AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is FALSE because a new time window is starting."
+                                       << std::endl;
+        } else {
+            deleteOldest(c, now);
+            const int slid = eventCount(c);
+            enqueueEvent(c, e);
+            AOT_TRACE(AOT_RESOLVE) << "AFTER threshold is FALSE because the eventList has only " << slid
+                                   << " events." << std::endl;
+        }
+        break;
+    }
+    default:
+        AOT_ERROR << "ERROR: threshType = " << threshType << " is invalid." << std::endl;
+        break;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "doThreshold: updated eventList size is " << eventCount(c)
+                           << ", return condition=" << (result ? 1 : 0) << std::endl;
+    return result;
+}
+
+void EventThreshDnode::enqueueEvent(EventDataCollection* c, EventData* e) {
+    c->insert(e);
+    AOT_TRACE(AOT_RESOLVE) << "enqueued event to collection " << collectionLabel(c) << " : " << std::endl;
+}
+
+void EventThreshDnode::dequeueEvent(EventDataCollection* c) {
+    if (c == nullptr) {
+        AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: eventDataList is NULL " << std::endl;
+        return;
+    }
+    _ListIter it(c);
+    auto* e = static_cast<EventData*>(it());
+    if (c->size() == 0) return;
+    if (e == nullptr) {
+        AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: no data to dequeue " << std::endl;
+        return;
+    }
+    EventInst* inst = e->eventInst(0);
+    if (inst == nullptr) {
+        AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: no instance data " << std::endl;
+        return;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "dequeueEvent(): removed from " << collectionLabel(c)
+                           << " : event time=" << inst->time().timeString() << " CID=" << inst->cid() << std::endl;
+    c->remove(e);
+}
+
+void EventThreshDnode::clearEvents(EventDataCollection* c) {
+    AOT_TRACE(AOT_RESOLVE) << "clearEvents(): clearing " << collectionLabel(c) << std::endl;
+    c->clear();
+}
+
+void EventThreshDnode::deleteOldest(EventDataCollection* c, time_t latest) {
+    if (AotDebug.isSet(AOT_RESOLVE)) {
+        AotTimeInfo t;
+        t += long(latest - t.seconds());
+        AOT_TRACE(AOT_RESOLVE) << "deleteOldest: latestTime=" << t.timeString() << std::endl;
+    }
+    if (c == nullptr) {
+        AOT_ERROR << "deleteOldest ERROR: eventDataList is NULL" << std::endl;
+        return;
+    }
+    long elapsed = 0;
+    bool firstLine = true;
+    while (EventInst* oldest = firstInList(c)) {
+        elapsed = long(latest - oldest->time().seconds());
+        if (firstLine) AOT_TRACE(AOT_RESOLVE) << "elapsed time for firstInList: " << elapsed << std::endl;
+        firstLine = false;
+        if (elapsed <= threshTime) break;
+        dequeueEvent(c);
+        elapsed = 0;
+    }
+    AOT_TRACE(AOT_RESOLVE) << "deleteOldest new oldest elapsed time= " << elapsed << std::endl;
+}
+
+EventInst* EventThreshDnode::firstInList(EventDataCollection* c) {
+    if (c == nullptr || c->size() == 0) return nullptr;
+    _ListIter it(c);
+    auto* e = static_cast<EventData*>(it());
+    return e ? e->eventInst(0) : nullptr;
+}
+
+const char* EventThreshDnode::collectionLabel(EventDataCollection* c) {
+    if (c == nullptr || attributeCount <= 0) return "NULL";
+    EventInst* first = firstInList(c);
+    std::string out = "(";
+    bool missing = first == nullptr;
+    for (int i = 0; !missing && i < attributeCount; ++i) {
+        AttrValue v = first->getAttribute(attributeNames[i]);
+        if (v.type() == AttrValue::NULLTYPE) {
+            missing = true;
+            break;
+        }
+        char part[64];
+        zrcString text = v.asString();
+        std::snprintf(part, sizeof part, "%.1s=%.18s,", attributeNames[i].text(), text.text());
+        out += part;
+    }
+    if (missing) {
+        std::snprintf(label_, sizeof label_, "EMPTY(%lx)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c)));
+        return label_;
+    }
+    char id[40];
+    std::snprintf(id, sizeof id, "(%.9lx))", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c)));
+    out.pop_back();
+    out += id;
+    std::snprintf(label_, sizeof label_, "%s", out.c_str());
+    return label_;
+}
+
+int EventThreshDnode::SetSig(ObjectSig& sig) {
+    sig.add("EventThreshDnode");
+    sig.add(threshType);
+    sig.add(threshCount);
+    sig.add(timePeriod);
+    sig.add(timeUnit);
+    return 1;
+}
+
+void EventThreshDnode::printAddress() {
+    AotLog.current() << "EventThreshDnode Count=" << threshCount << " Compare=" << kindWord(threshType, false)
+                     << " Time=" << threshTime << "secs" << std::endl;
+}
+
+void EventThreshDnode::printStatus(const char* prefix) {
+    if (prefix == nullptr) return;
+    AotLog.stream(prefix) << "SAVED EVENTS:" << std::endl;
+    if (attributeCount <= 0) {
+        AotLog.stream(prefix) << "DEFAULT EventDataCollection:" << std::endl;
+        AotLog.stream(prefix) << "EventDataCollection:" << std::endl;
+        if (defaultCollection.size() == 0)
+            AotLog.current() << "EventThreshDnode::printStatus ERROR: first evd is NULL" << std::endl;
+        EventDataIterator it(defaultCollection);
+        for (EventData* e = it(); e; ++it, e = it()) {
+            EventInst* inst = e->eventInst(0);
+            if (inst == nullptr) break;
+            AotLog.stream(prefix) << "EventTime " << e->time().timeString() << std::endl;
+            inst->printStatus(prefix);
+        }
+        return;
+    }
+    if (eventLists.size() == 0) {
+        AotLog.stream(prefix) << "No saved events" << std::endl;
+        return;
+    }
+    _ListIter lists(eventLists);
+    for (void* p = lists(); p; ++lists, p = lists()) {
+        auto* c = static_cast<ThreshCollection*>(p);
+        AotLog.stream(prefix) << "EventDataCollection:" << collectionLabel(c) << std::endl;
+        if (c->size() == 0) AOT_ERROR << "EventThreshDnode::printStatus ERROR: event data is NULL" << std::endl;
+        EventDataIterator it(c);
+        for (EventData* e = it(); e; ++it, e = it()) {
+            EventInst* inst = e->eventInst(0);
+            if (inst == nullptr) break;
+            inst->printStatus(prefix);
+        }
+    }
+}
+
+int EventThreshDnode::store(zrTokenString& out) {
+    out.addToken(threshType);
+    out.addToken(threshCount);
+    out.addToken(timePeriod);
+    out.addToken(timeUnit);
+    out.addToken("~");
+    // A word index is written as "name.N", the form load reads.
+    for (int i = 0; i < attributeCount; ++i) out.addToken(attributeName(i));
+    out.addToken("~");
+    out.addToken(label());
+    return 0;
+}
+
+int EventThreshDnode::load(const zrString& data) {
+    zrTokenReader r(data);
+    threshType = r.number();
+    threshCount = r.number();
+    timePeriod = r.number();
+    timeUnit = r.number();
+    zrcString tok = r.text();
+    setAttributeCount(0);
+    if (tok == "~") {
+        int n = 0;
+        for (tok = r.text(); tok.length() > 0 && !(tok == "~"); tok = r.text()) {
+            if (n >= kMaxAttributes) {
+                AOT_ERROR << "EventThreshDnode: more than nine attribute specs; '" << tok << "' ignored" << std::endl;
+                continue;
+            }
+            if (setSpec(n, tok)) ++n;
+        }
+        attributeCount = n;
+    } else if (tok.length() > 0) {
+        if (setSpec(0, tok)) attributeCount = 1;
+    }
+    setLabel(r.text());
+    computeThreshTime();
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const EventThreshDnode& n) {
+    return os << "EventThreshDnode(Thresh:" << kindWord(n.threshType, true) << n.threshCount << " events in "
+              << n.timePeriod << unitWord(n.timeUnit) << ")";
+}

@@ -1,0 +1,328 @@
+// The event threshold: every row of the transition table, counts 0 and 1,
+// units and the window in seconds, keys by attribute with word indexes and
+// missing attributes, collection labels, printStatus, data strings with and
+// without markers, and word indexes that survive a write and a read.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aotclock.h"
+#include "engine_fixture.h"
+#include "qzsnmp_pdu.h"
+#include "threshdnode.h"
+#include "zrtoken.h"
+
+namespace {
+
+using zrtest::Held;
+
+class Counter : public Dnode {
+public:
+    bool resolve(EventData*) override {
+        ++got;
+        return answer;
+    }
+    int got = 0;
+    bool answer = true;
+};
+
+struct Ev {
+    explicit Ev(long t, const std::string& agent = "10.0.0.1", const std::vector<std::string>& texts = {}) {
+        AotClock::set(t);
+        zrtest::TrapFields f;
+        f.agent = agent;
+        QZsnmpPdu* pdu = zrtest::makePdu(f);
+        for (const std::string& s : texts) zrtest::addBinding(pdu, 0x04, s);
+        e = std::make_unique<zrtest::Event>(pdu);
+    }
+    EventData* d() const { return e->data(); }
+    std::unique_ptr<zrtest::Event> e;
+};
+
+class Threshold : public ::testing::Test {
+protected:
+    void TearDown() override { AotClock::useSystem(); }
+    zrtest::LogCapture log;
+    zrtest::MaskScope trace{AOT_RESOLVE};
+};
+
+struct Step {
+    long t;
+    bool passes;
+    const char* line;  // a trace line the step writes
+};
+struct Row {
+    const char* what;
+    int type, count;
+    std::vector<Step> steps;
+};
+
+// Window 60 s (one minute), one key.
+TEST_F(Threshold, TransitionTable) {
+    const Row rows[] = {
+        {"first: empty, count above 0", 0, 3, {{0, true, "FIRST threshold is TRUE because the eventList is empty"}}},
+        {"first: empty, count 0", 0, 0, {{0, false, "FIRST threshold is FALSE because the threshCount is 0"}}},
+        {"first: inside the window, then full",
+         0,
+         3,
+         {{0, true, ""},
+          {10, true, "FIRST threshold is TRUE because the eventList size is 1"},
+          {20, true, "eventList size is 2"},
+          {30, false, "FIRST threshold is FALSE because the eventList size is already 3"},
+          {60, false, "already 3"},  // exactly the window after the oldest: still inside
+          {61, true, "clearing the eventList to start a new 60 second time window"},
+          {62, true, "FIRST threshold is TRUE because the eventList size is 1"}}},
+        {"at: empty, count 1", 1, 1, {{0, true, "AT threshold is TRUE because the eventList is empty and threshCount == 1."}}},
+        {"at: empty, other count", 1, 3, {{0, false, "AT threshold is FALSE because the eventList is empty."}}},
+        {"at: inside",
+         1,
+         3,
+         {{0, false, ""},
+          {1, false, "AT threshold is FALSE because the eventList has 1 events."},
+          {2, true, "AT threshold is TRUE because the eventList has 2 events."},
+          {3, false, "AT threshold is FALSE because the eventList has 3 events."}}},
+        {"at: new window, reached, count 1",
+         1,
+         1,
+         {{0, true, ""},
+          {61, true, "AT threshold is TRUE because a new threshTime window is starting and threshCount==1"}}},
+        {"at: new window, reached, other count",
+         1,
+         2,
+         {{0, false, ""}, {1, true, ""}, {70, false, "AT threshold is FALSE because a new threshTime window is starting."},
+          {71, true, "has 1 events"}}},
+        {"at: new window, not reached: slide",
+         1,
+         3,
+         {{0, false, ""},
+          {50, false, ""},
+          {100, false, "AT threshold is FALSE threshCount has not yet been reached. new eventList size is 1"},
+          {101, true, "has 2 events"}}},
+        {"after: empty, count 0", 2, 0, {{0, true, "AFTER threshold is TRUE because the eventList is empty and threshCount == 0."}}},
+        {"after: empty, other count", 2, 2, {{0, false, "AFTER threshold is FALSE because the eventList is empty."}}},
+        {"after: inside",
+         2,
+         2,
+         {{0, false, ""},
+          {1, false, "AFTER threshold is FALSE because the eventList has only 1 events."},
+          {2, true, "AFTER threshold is TRUE because eventList size is 2"},
+          {3, true, "size is 2"}}},
+        {"after: new window, above, count 0",
+         2,
+         0,
+         {{0, true, ""}, {1, true, ""}, {70, true, "AFTER threshold is TRUE because a new time window is starting and threshCount == 0."}}},
+        {"after: new window, above, other count",
+         2,
+         1,
+         {{0, false, ""},
+          {1, true, ""},
+          {2, true, ""},
+          {70, false, "AFTER threshold is FALSE because the eventList has only 0 events."}}},
+        {"after: new window, at or below: slide",
+         2,
+         2,
+         {{0, false, ""},
+          {50, false, ""},
+          {100, false, "AFTER threshold is FALSE because the eventList has only 1 events."},
+          {101, true, "size is 2"}}},
+        {"invalid type", 5, 1, {{0, false, "ERROR: threshType = 5 is invalid."}, {1, false, "is invalid."}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Held<EventThreshDnode> n;
+        n->load(zrString((std::to_string(r.type) + " " + std::to_string(r.count) + " 1 1 ~ ~ T").c_str()));
+        ASSERT_EQ(60, n->getThreshTime());
+        auto* c = new Counter;
+        n->Append_dnode(c);
+        for (const Step& s : r.steps) {
+            SCOPED_TRACE("t=" + std::to_string(s.t));
+            zrtest::LogCapture l;
+            Ev e(1000 + s.t);
+            EXPECT_EQ(s.passes, n->resolve(e.d()));
+            if (*s.line) {
+                EXPECT_TRUE(l.has(s.line)) << l.text();
+            }
+        }
+    }
+}
+
+TEST_F(Threshold, AfterWithNewWindowAboveCountClears) {
+    // The after kind stops saving at its count, so a list above the count
+    // is one saved under a larger count, lowered since (as the editor can).
+    Held<EventThreshDnode> n;
+    n->load(zrString("2 3 1 1 ~ ~ T"));
+    std::vector<std::unique_ptr<Ev>> evs;
+    for (long t : {0, 1, 2}) {
+        evs.push_back(std::make_unique<Ev>(1000 + t));
+        n->resolve(evs.back()->d());
+    }
+    n->setThreshCount(1);
+    zrtest::LogCapture l;
+    Ev late(1100);
+    EXPECT_FALSE(n->resolve(late.d()));
+    EXPECT_TRUE(l.has("AFTER threshold is FALSE because a new time window is starting."));
+    EXPECT_TRUE(l.has("doThreshold: updated eventList size is 1, return condition=0"));
+}
+
+TEST_F(Threshold, UnitsAndThreshTime) {
+    struct Row {
+        const char* data;
+        int seconds;
+    };
+    const Row rows[] = {{"0 1 10 0 ~ ~ T", 10}, {"0 1 10 1 ~ ~ T", 600},     {"0 1 5 2 ~ ~ T", 18000},
+                        {"0 1 2 3 ~ ~ T", 172800}, {"0 1 5 7 ~ ~ T", 0}, {"0 1 0 1 ~ ~ T", 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.data);
+        Held<EventThreshDnode> n;
+        n->load(zrString(r.data));
+        EXPECT_EQ(r.seconds, n->getThreshTime());
+    }
+    Held<EventThreshDnode> n;
+    EXPECT_EQ(0, n->getThreshType());
+    EXPECT_EQ(1, n->getThreshCount());
+    EXPECT_EQ(1, n->getTimeUnit());
+    EXPECT_EQ(0, n->getThreshTime());
+    n->setTimePeriod(5);
+    n->setTimeUnit(2);
+    EXPECT_EQ(0, n->getThreshTime());  // the setters do not recompute it
+    // A window of 0 s: one second after the oldest starts a new window.
+    n->setThreshType(0);
+    n->Append_dnode(new Counter);
+    Ev a(0), b(0), c(1);
+    EXPECT_TRUE(n->resolve(a.d()));
+    EXPECT_FALSE(n->resolve(b.d()));
+    EXPECT_TRUE(n->resolve(c.d()));
+}
+
+TEST_F(Threshold, KeysWordIndexesAndMissingAttributes) {
+    Held<EventThreshDnode> n;
+    n->load(zrString("0 1 1 1 ~ 1.2 ~ T"));
+    EXPECT_STREQ("1.2", n->attributeName(0));
+    auto* c = new Counter;
+    n->Append_dnode(c);
+    // Keyed on the second word of binding 1: "x port7 y" and "z port7"
+    // share a key; one word only, or no binding, key on the empty text.
+    Ev a(0, "10.0.0.1", {"x port7 y"}), b(1, "10.0.0.2", {"z port7"}), d(2, "10.0.0.3", {"port8"}),
+        e(3, "10.0.0.4"), f(4, "10.0.0.5", {"a port9"});
+    EXPECT_TRUE(n->resolve(a.d()));
+    EXPECT_FALSE(n->resolve(b.d()));
+    EXPECT_TRUE(n->resolve(d.d()));
+    EXPECT_FALSE(n->resolve(e.d()));  // "" like d
+    EXPECT_TRUE(n->resolve(f.d()));
+    EXPECT_EQ(3, n->collectionCount());
+    // The passing event still asks the children.
+    c->answer = false;
+    Ev g(100, "10.0.0.1", {"q port7"});
+    EXPECT_FALSE(n->resolve(g.d()));
+    EXPECT_EQ(4, c->got);
+}
+
+TEST_F(Threshold, EmptiedCollectionsAreDropped) {
+    // First with count 0 never saves: no collection stays behind and no
+    // event logs about empty ones.
+    Held<EventThreshDnode> n;
+    n->load(zrString("0 0 1 1 ~ Origin ~ T"));
+    std::vector<std::unique_ptr<Ev>> evs;
+    for (int i = 0; i < 20; ++i) {
+        evs.push_back(std::make_unique<Ev>(i, "10.0.0." + std::to_string(i % 3 + 1)));
+        EXPECT_FALSE(n->resolve(evs.back()->d()));
+    }
+    EXPECT_EQ(0, n->collectionCount());
+    EXPECT_FALSE(log.has("evd is NULL"));
+}
+
+TEST_F(Threshold, LabelsAndPrintStatus) {
+    Held<EventThreshDnode> n;
+    n->load(zrString("1 3 1 1 ~ Origin Specific ~ T"));
+    Ev a(0, "10.1.1.5");
+    n->resolve(a.d());
+    {
+        zrtest::LogCapture l;
+        n->printStatus("> ");
+        EXPECT_TRUE(l.has("> SAVED EVENTS:"));
+        // Origin's value is the raw address number; Specific 1.
+        EXPECT_TRUE(l.has("> EventDataCollection:(O=")) << l.text();
+        EXPECT_TRUE(l.has(",S=1(")) << l.text();
+    }
+    Held<EventThreshDnode> plain;
+    {
+        zrtest::LogCapture l;
+        plain->printStatus("> ");
+        EXPECT_TRUE(l.has("DEFAULT EventDataCollection:"));
+        EXPECT_TRUE(l.has("EventThreshDnode::printStatus ERROR: first evd is NULL"));
+    }
+    Ev b(0);
+    plain->resolve(b.d());
+    {
+        zrtest::LogCapture l;
+        plain->printStatus("> ");
+        EXPECT_TRUE(l.has("> EventTime "));
+        EXPECT_FALSE(l.has("first evd is NULL"));
+    }
+    Held<EventThreshDnode> keyed;
+    keyed->load(zrString("0 1 1 1 ~ Origin ~ T"));
+    zrtest::LogCapture l;
+    keyed->printStatus("> ");
+    EXPECT_TRUE(l.has("> No saved events"));
+    keyed->printAddress();
+    EXPECT_TRUE(l.has("EventThreshDnode Count=1 Compare=first Time=60secs"));
+    std::ostringstream os;
+    Held<EventThreshDnode> text;
+    text->load(zrString("0 3 10 1 ~ ~ T"));
+    os << *text.node;
+    EXPECT_EQ("EventThreshDnode(Thresh: first 3 events in 10 minutes)", os.str());
+    EXPECT_STREQ(" 3 in 10", text->argumentText().text());
+}
+
+TEST_F(Threshold, DataStrings) {
+    struct Row {
+        const char* data;
+        int count;
+        const char* stored;
+    };
+    const Row rows[] = {
+        {"2 5 2 1 ~ Origin ~ Thresh1", 1, "2 5 2 1 ~ Origin ~ Thresh1"},
+        {"1 3 10 0 ~ ~ T1", 0, "1 3 10 0 ~ ~ T1"},
+        {"0 1 5 1 Origin T1", 1, "0 1 5 1 ~ Origin ~ T1"},  // the older form, without markers
+        {"0 1 5 1 ~ Origin.2 1.3 ~ T2", 2, "0 1 5 1 ~ Origin.2 1.3 ~ T2"},  // word indexes kept
+        {"0x1 010 5 1 ~ ~ T", 0, "1 8 5 1 ~ ~ T"},
+        {"0 1 5 1 ~ a b c d e f g h i j k ~ T", 9, "0 1 5 1 ~ a b c d e f g h i ~ T"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.data);
+        Held<EventThreshDnode> n;
+        EXPECT_EQ(0, n->load(zrString(r.data)));
+        EXPECT_EQ(r.count, n->getAttributeCount());
+        zrTokenString out;
+        n->store(out);
+        EXPECT_STREQ(r.stored, out.c_str());
+        Held<EventThreshDnode> again;
+        again->load(out);
+        zrTokenString twice;
+        again->store(twice);
+        EXPECT_STREQ(out.c_str(), twice.c_str());
+    }
+    EXPECT_TRUE(log.has("more than nine attribute specs; 'j' ignored"));
+}
+
+TEST_F(Threshold, AttributeSetters) {
+    Held<EventThreshDnode> n;
+    n->setAttributeName(2, "Origin");
+    EXPECT_EQ(3, n->getAttributeCount());
+    EXPECT_STREQ("", n->attributeName(0));
+    n->setAttributeName(9, "x");
+    n->setAttributeName(-1, "x");
+    EXPECT_EQ(3, n->getAttributeCount());
+    EXPECT_TRUE(log.has("attribute index 9 ignored"));
+    EXPECT_TRUE(log.has("attribute index -1 ignored"));
+    n->setAttributeName(0, "1.4");
+    EXPECT_EQ(4, n->attributeIndex(0));
+    n->setAttributeCount(1);
+    EXPECT_EQ(nullptr, n->attributeName(1));
+    n->setAttributeCount(20);
+    EXPECT_EQ(9, n->getAttributeCount());
+}
+
+}  // namespace
