@@ -46,6 +46,7 @@ const std::vector<Library>& libraries() {
         {"libzrsec", 5, {"security/include", "security/src"}},
         {"ipmap", 5, {"topology/ipmap"}},
         {"topm_mirror", 6, {"topology/topm/mirror"}},
+        {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrcorr", 8, {"correlation/engine"}},
