@@ -67,6 +67,9 @@ bool engineRound(int round, double out[2]) {
     if (initTopoQZwDbFields(&th) != 0) return failAt(__LINE__);
 
     // The rows' vertex objects, one per node: its first interface's address.
+    // Made in one batch, as are the engine's objects below: the set-up is
+    // not what is measured.
+    if (QZwDbBeginBatch() != 0) return failAt(__LINE__);
     for (int k = 0; k < kNodes; ++k) {
         std::string name = hexOf(k, 0);
         OctetString n(name.data(), static_cast<unsigned>(name.size()));
@@ -102,6 +105,7 @@ bool engineRound(int round, double out[2]) {
         if (n->node_obj.obj_id == 0) return failAt(__LINE__);
         nodes.push_back(n);
     }
+    if (QZwDbEndBatch(1) != 0) return failAt(__LINE__);
     Clock::time_point t0 = Clock::now();
     for (NodeInfo n : nodes)
         if (updateNodeQZwDbFields(&th, n) != 0) return failAt(__LINE__);

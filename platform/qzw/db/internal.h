@@ -110,7 +110,9 @@ private:
 
 // A write transaction (BEGIN IMMEDIATE, so a writer waits for the lock at the
 // start instead of failing when it would upgrade). Rolled back unless
-// committed.
+// committed. Inside a batch (QZwDbBeginBatch) it is a savepoint of the
+// batch's transaction: a failed call still leaves nothing of itself, and
+// only the batch's end commits.
 class Txn {
 public:
     explicit Txn(Conn& c, bool write = true);
@@ -121,6 +123,7 @@ public:
 private:
     Conn& c_;
     bool write_;
+    bool nested_;
     bool ok_;
     bool done_;
 };
@@ -143,6 +146,9 @@ struct State {
     // starts.
     std::vector<std::unique_ptr<Conn>> retired;
     int depth = 0;
+    // The open batch: its connection and how many begins it has had.
+    Conn* batchConn = nullptr;
+    int batchDepth = 0;
 };
 State& state();
 // Drops the live connection and the snapshots (into retired, or abandoned

@@ -138,8 +138,9 @@ sqlite3_stmt* Conn::prepare(const char* literal) {
     return st;
 }
 
-Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
-    Stmt begin(c, write ? "BEGIN IMMEDIATE" : "BEGIN");
+Txn::Txn(Conn& c, bool write)
+    : c_(c), write_(write), nested_(!sqlite3_get_autocommit(c.db())), ok_(false), done_(false) {
+    Stmt begin(c, nested_ ? "SAVEPOINT qzwcall" : write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!begin.ok()) return;
     int rc = begin.step();
     if (rc != SQLITE_DONE) {
@@ -149,25 +150,35 @@ Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
     ok_ = true;
     // With the write lock held nobody else commits until this transaction
     // ends, and it starts from the last commit: what the connection remembers
-    // of the fields holds in it until it changes fields itself.
-    if (write) c.txnGen = c.memo.generationLocked();
+    // of the fields holds in it until it changes fields itself. A savepoint
+    // keeps the batch's start.
+    if (write && !nested_) c.txnGen = c.memo.generationLocked();
 }
 
 Txn::~Txn() {
-    if (write_) c_.txnGen = 0;
+    if (write_ && !nested_) c_.txnGen = 0;
     if (!ok_ || done_) return;
     // Nothing of what the connection remembers came from this transaction's
     // own changes (a change of fields forgets them as it is made), so it all
     // still holds once they are rolled back.
     int saved = _QZwError;
-    Stmt rollback(c_, "ROLLBACK");
-    if (rollback.ok()) rollback.step();
+    if (nested_) {
+        // What the batch read since its start may have been this call's.
+        c_.memo.forget();
+        Stmt back(c_, "ROLLBACK TO qzwcall");
+        if (back.ok()) back.step();
+        Stmt release(c_, "RELEASE qzwcall");
+        if (release.ok()) release.step();
+    } else {
+        Stmt rollback(c_, "ROLLBACK");
+        if (rollback.ok()) rollback.step();
+    }
     _QZwError = saved;
 }
 
 bool Txn::commit() {
     if (!ok_) return false;
-    Stmt commit(c_, "COMMIT");
+    Stmt commit(c_, nested_ ? "RELEASE qzwcall" : "COMMIT");
     if (!commit.ok()) return false;
     int rc = commit.step();
     if (rc != SQLITE_DONE) {
@@ -175,7 +186,7 @@ bool Txn::commit() {
         return false;
     }
     done_ = true;
-    if (write_) {
+    if (write_ && !nested_) {
         c_.memo.committed(c_.txnGen);
         c_.txnGen = 0;
     }
