@@ -33,6 +33,9 @@ int QZwDbEndBatch(int commit) {
     // A connection dropped during the batch (the database went away) took
     // the transaction with it.
     if (c != s.live.get() || sqlite3_get_autocommit(c->db())) return fail(QZW_ERR_UNREACHABLE);
+    // The writes went to the file in place: when it was removed or replaced
+    // meanwhile, they are dropped with its connection.
+    if (commit && !connFor(0, true)) return -1;
     uint64_t gen = c->txnGen;
     c->txnGen = 0;
     if (commit) {

@@ -265,7 +265,9 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
         return nullptr;
     }
     // A database removed or replaced under us is gone for good: writes into
-    // the unlinked file would be lost without a word.
+    // the unlinked file would be lost without a word. Inside a batch nothing
+    // is kept before its end, which checks once for all its writes.
+    if (s.batchDepth > 0) strict = false;
     int64_t now = strict ? 0 : nowMs();
     if (strict || now - s.movedCheckedMs >= kMovedCheckMs) {
         int moved = 0;

@@ -251,10 +251,16 @@ bool unsetValue(Conn& c, QZwObjectId obj, QZwFieldId fid) {
 }
 
 bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems, bool fresh) {
-    if (!fresh && !unsetValue(c, obj, f.id)) return false;
-    Stmt ins(c,
-             "INSERT INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
-             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    // A single value of a field that names nothing has one row at most: it
+    // is replaced in place. A name's row must not take another object's
+    // name away, so it is removed and inserted (the unique index refuses a
+    // name in use), as is every list.
+    const bool inPlace = !fresh && !f.isList() && !f.isName() && elems.size() == 1;
+    if (!fresh && !inPlace && !unsetValue(c, obj, f.id)) return false;
+    Stmt ins(c, inPlace ? "INSERT OR REPLACE INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                        : "INSERT INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!ins.ok()) return false;
     for (size_t i = 0; i < elems.size(); ++i) {
         const Element& e = elems[i];

@@ -1,6 +1,7 @@
 // Batches: the calls between a begin and its end commit together or not at
 // all, a failing call inside leaves nothing of itself and the rest stands,
-// pairs nest, another process sees nothing until the end.
+// pairs nest, another process sees nothing until the end, and a database
+// moved away meanwhile keeps nothing.
 #include "objdb_fixture.h"
 
 using namespace objdb;
@@ -73,6 +74,25 @@ TEST_F(Batches, PairsNestAndOthersSeeOnlyTheOutermostEnd) {
     // An end without a begin is refused.
     EXPECT_EQ(-1, QZwDbEndBatch(1));
     EXPECT_EQ(QZW_ERR_BAD_ARGUMENT, QZwError());
+}
+
+// Writes inside a batch go to the file in place; one moved away meanwhile
+// takes them with it, and the end says so.
+TEST_F(Batches, ADatabaseMovedAwayDuringABatchKeepsNoneOfItsWrites) {
+    const std::string dir = _QZwDbBuildDbPath(nullptr, nullptr);
+    ASSERT_EQ(0, QZwDbBeginBatch());
+    ASSERT_EQ(0, QZwDbSetFieldIntegerValue(obj, fid, 9));
+    ASSERT_EQ(0, rename(dir.c_str(), (dir + ".old").c_str()));
+    EXPECT_EQ(-1, QZwDbEndBatch(1));
+    EXPECT_EQ(QZW_ERR_UNREACHABLE, QZwError());
+    ASSERT_EQ(0, rename((dir + ".old").c_str(), dir.c_str()));
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ(-1, QZwDbGetFieldIntegerValue(obj, fid));
+    // The next batch works on the database found again.
+    ASSERT_EQ(0, QZwDbBeginBatch());
+    ASSERT_EQ(0, QZwDbSetFieldIntegerValue(obj, fid, 4));
+    ASSERT_EQ(0, QZwDbEndBatch(1));
+    EXPECT_EQ(4, seenOutside());
 }
 
 }  // namespace
