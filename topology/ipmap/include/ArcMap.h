@@ -10,7 +10,6 @@ public:
     explicit ArcMap(Entry* e);
     ~ArcMap() override;
 
-    void addMap() override;
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;

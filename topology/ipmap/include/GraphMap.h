@@ -1,5 +1,5 @@
-// A graph row on the open map: the graph's submap (its name, layout and
-// background) and the box symbols of a box graph.
+// A graph row on the open map: the graph's child submap (its name, layout
+// and background) and the symbols of its members.
 #pragma once
 
 #include "Graph.h"
@@ -13,6 +13,5 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
     static void synchGraphObject(QZwObjectId obj, QZwSubmapId submap, ObjectLst* stale, int flags);
 };

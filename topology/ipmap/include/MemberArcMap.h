@@ -1,11 +1,11 @@
-// A member-arc row on the open map: the arcs between the members of a graph,
-// drawn in the graph's submap.
+// A member-arc row on the open map: an arc drawn between the members of a
+// graph, in the graph's submap.
 #pragma once
 
-#include "Member.h"
+#include "MemberArc.h"
 #include "Submap.h"
 
-class MemberArcMap : public Member, public Submap {
+class MemberArcMap : public MemberArc, public Submap {
 public:
     explicit MemberArcMap(Entry* e);
     ~MemberArcMap() override;
@@ -13,5 +13,4 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
 };

@@ -5,6 +5,7 @@
 #include "Member.h"
 #include "Submap.h"
 
+class EntryLst;
 class MemberPosition;
 class Symbol;
 
@@ -24,14 +25,20 @@ public:
     bool hasMembers() { return entry->getValidAttributes() & 0x10000000u; }
     bool hasMemberArcs() { return entry->getValidAttributes() & 0x8000000u; }
 
-    QZwSubmapId componentChildSubmapId();
-    QZwSubmapId graphSubmapId();
-    int componentProtocolList(QZwFieldValue** out);
-    int checkSeen(int* flags);
-    int checkSeenProtocol(int* flags, Protocol& p);
-    void placeSymbol(QZwSubmapId submap, Symbol& symbols, MemberPosition* at, int* flags, int index, int* largest);
-    void placeSymbolForProtocol(Protocol& p, Symbol& symbols, int layout, int* flags, int index, int* largest);
-    void setStarCentre(int remove);
+    void setCenter(int center);
+    static int graphsContaining(EntryLst* out, int isVertex, const char* protocol, const char* name);
+    static int membersOf(EntryLst* out, const char* protocol, const char* name);
+    static int memberEntry(EntryLst* out, const char* protocol, const char* name, int binding,
+                           const char* componentProtocol, const char* componentName);
+    void updateMemberships(Protocol& component, Symbol* view, int withPosition, int flags, QZwSymbolId* table,
+                           int size);
+    void updateMembership(QZwSubmapId submap, Symbol* view, MemberPosition* at, int mode, QZwSymbolId* table,
+                          int size);
+    QZwSubmapId componentSubmap();
+    QZwSubmapId submap() const { return submapId; }
+    int protocolList(QZwFieldValue** out);
+    bool recordInSynch(int* flags);
+    bool recordBoxInSynch(int* flags, Protocol& p);
 
     int vertexMember = 0;
     int graphMember = 0;

@@ -19,5 +19,6 @@ public:
     }
 
 private:
-    int x_ = 0, y_ = 0, xGrid_ = 0, yGrid_ = 0;
+    // -1: not given.
+    int x_ = -1, y_ = -1, xGrid_ = -1, yGrid_ = -1;
 };

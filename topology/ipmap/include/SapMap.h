@@ -1,5 +1,5 @@
-// An access-point row on the open map: the symbol of the access point on
-// the submap of the vertex that uses or provides it.
+// An access-point row on the open map: the access point between the symbols
+// of the vertex that uses it and the one that provides it.
 #pragma once
 
 #include "Sap.h"
@@ -11,7 +11,5 @@ public:
     ~SapMap() override;
 
     void addMap() override;
-    void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
 };

@@ -10,7 +10,6 @@ public:
     explicit SconnMap(Entry* e);
     ~SconnMap() override;
 
-    void addMap() override;
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;

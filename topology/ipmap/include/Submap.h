@@ -1,6 +1,6 @@
 // The submap part of a map-side class: the submap an object's symbols are
 // placed in, bound by the object's child submap, and the four handlers a
-// notification of the manager reaches (creation, change, removal, state
+// notification of the manager reaches (creation, removal, change, state
 // change), which do nothing unless the table's class overrides them.
 #pragma once
 
@@ -12,9 +12,22 @@ class Symbol;
 class Submap : public virtual Map {
 public:
     Submap() = default;
-    // Bound to the child submap of obj, none when it has none.
+    // Bound to the child submap of obj, none for 0 or an object without one.
     explicit Submap(QZwObjectId obj);
     ~Submap() override;
+
+    void setObject(QZwObjectId obj);
+    void create(QZwObjectId parent, const char* name, int layout);
+    static QZwSubmapId createSubmap(QZwObjectId parent, const char* name, int layout);
+
+    void setName(const char* name);
+    void setBackground(const char* file);
+    void remove();
+    void removeIfEmpty();
+    static QZwSubmapId symbolSubmap(QZwSubmapId submap);
+    static int layoutAlgorithm(QZwSubmapId submap);
+    static void createGraphSubmap(QZwObjectId obj);
+    static void createBoxSubmaps(QZwObjectId obj);
 
     // Hands the notification kind to its handler.
     void notify(int kind);
@@ -23,18 +36,13 @@ public:
     virtual void removeMap() {}
     virtual void statusChangeMap() {}
 
-    void createSubmap(QZwObjectId parent, const char* name, int layout);
-    static QZwSubmapId createChildSubmap(QZwObjectId parent, const char* name, int layout);
-    void setSubmapName(const char* name);
-    void setBackground(const char* file);
-    void removeSubmap();
-    void removeIfEmpty();
-    void removeObjectSymbols(QZwObjectId obj, Protocol* p);
-    void deleteObject(QZwObjectId obj);
-    void updateStatusOfObject(QZwObjectId obj, int bits, Protocol* p);
-    void updateStatus(Symbol& symbols, int bits);
-    void connectEnds(QZwSubmapId submap, Protocol* a, Protocol* z, QZwObjectId conn, QZwObjectId aObj,
-                     QZwObjectId zObj, int kind);
+    void statusChange(QZwObjectId obj, int valid);
+    void updateObjectStatus(QZwObjectId obj, int valid, Protocol& p);
+    void updateViewStatus(Symbol& view, int valid);
+    void removeObject(QZwObjectId obj);
+    void removeProtocolSymbols(QZwObjectId obj, Protocol& p);
+    void removeMemberObject(QZwObjectId obj, Protocol& p, QZwSubmapId submap);
+    void removeObjectFromSubmap(QZwObjectId obj, QZwSubmapId submap);
 
     QZwSubmapId submapId = 0;
     QZwSubmapInfo* submapInfo = nullptr;

@@ -13,13 +13,25 @@ class Protocol;
 
 class Symbol : public virtual Map {
 public:
-    Symbol(QZwObjectId obj, int restricted);
-    Symbol(QZwObjectId obj, QZwSubmapId submap);
+    // The object view: all the application's symbols of the object, only
+    // those on arc-owned or parentless submaps with arcOrRootOnly.
+    Symbol(QZwObjectId obj, bool arcOrRootOnly);
+    // The protocol view: the object view narrowed by the protocol's
+    // symbol-list field; kind 2 the object decides, 3 a graph, 4 a box.
+    Symbol(QZwObjectId obj, Protocol& p, int kind, bool arcOrRootOnly);
+    // The protocol-on-submap view, and its short form (kind 2, looked up).
+    Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap, int kind, bool lookUp);
+    Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap);
+    // The object-on-submap view: with an end id, only the connections
+    // between exactly those two symbols.
+    Symbol(QZwObjectId obj, QZwSubmapId submap, QZwSymbolId end1 = 0, QZwSymbolId end2 = 0);
+    // The connection view: the object's connections on the submap that join
+    // the two end views.
+    Symbol(QZwObjectId obj, QZwSubmapId submap, Symbol& end1, Symbol& end2, QZwSymbolId endId, bool singleEnded,
+           bool lookUp);
+    // The submap view: every application symbol on it and the requests
+    // queued for it.
     explicit Symbol(QZwSubmapId submap);
-    // The end symbols of obj under p in submap; kind 2 box-or-not, 4 box.
-    Symbol(QZwObjectId obj, Protocol* p, QZwSubmapId submap, int kind, int read);
-    // The connection symbols of conn whose ends lie in the two sets.
-    Symbol(QZwObjectId conn, QZwSubmapId submap, Symbol& a, Symbol& z, int multiple, int read);
     ~Symbol() override;
 
     // ---- the list --------------------------------------------------------------
@@ -64,6 +76,12 @@ public:
     void setSymbolType(const char* type);
     void setLabel(const char* label);
     void setPosition(int x, int y, int width, int height);
+    void setXY(int x, int y) { setPosition(x, y, -1, -1); }
+    void setX(int x) { setPosition(x, -1, -1, -1); }
+    void setY(int y) { setPosition(-1, y, -1, -1); }
+    void setSize(int width, int height) { setPosition(-1, -1, width, height); }
+    void setWidth(int width) { setPosition(-1, -1, width, -1); }
+    void setHeight(int height) { setPosition(-1, -1, -1, height); }
     void setPlacement(QZwSubmapId submap, int flag);
     void copySymbols(const Symbol& other);
 

@@ -1,5 +1,5 @@
-// A vertex row on the open map: the vertex's symbols in the submaps of the graphs
-// and boxes it belongs to, their label, type and status.
+// A vertex row on the open map: the vertex's icons in the submaps of the
+// graphs and boxes that hold it, their label, type and status.
 #pragma once
 
 #include "xVertex.h"
@@ -10,7 +10,6 @@ public:
     explicit VertexMap(Entry* e);
     ~VertexMap() override;
 
-    void addMap() override;
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;

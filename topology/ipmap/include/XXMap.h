@@ -1,8 +1,11 @@
 // The map application's connection to the graph-topology manager: its
-// session, the tables it queries and is notified about, and the pattern
-// switch's selection rule. Shared (virtual) base of every map-side class;
-// the copy constructor opens nothing and only counts one more user.
+// session and tables, opened by the first user and closed by the last, the
+// application's name and the pattern switch's selection rule. Shared
+// (virtual) base of every map-side class; the copy constructor opens
+// nothing and only counts one more user.
 #pragma once
+
+#include "zrotsstring.h"
 
 class TopoTables;
 class TopoMgrSessionAppl;
@@ -10,16 +13,19 @@ class TopoMgrSessionAppl;
 class XXMap {
 public:
     XXMap();
+    // The counting form: one more user, nothing connected.
+    explicit XXMap(int);
     XXMap(const XXMap&);
     XXMap& operator=(const XXMap&) = delete;
     virtual ~XXMap();
 
-    // The manager's tables over the open session; null without one.
-    static TopoTables* topoTable();
-    static TopoMgrSessionAppl* session();
-    // The socket of the session's transport, -1 without one.
-    static int socketId();
-    void setPswitchSelectionRule(const char* rule);
+    static SString& appName();
+    static void setPswitchSelectionRule(const char* rule);
+    static void setNotifMask();
 
+    static TopoMgrSessionAppl* topoMgr;
+    static TopoTables* topoTable;
+    static SString appN;
     static int usage;
+    static int pswitchActionId;
 };

@@ -1,11 +1,12 @@
-// An additional-graph row on the open map: the labels and icons a graph
+// An additional-graph row on the open map: the root label and icon a graph
 // shows besides its own.
 #pragma once
 
-#include "Graph.h"
+#include "TableRow.h"
 #include "Submap.h"
+#include "vadoprotocol.h"
 
-class aGraphMap : public Graph, public Submap {
+class aGraphMap : public TableRow, public Submap {
 public:
     explicit aGraphMap(Entry* e);
     ~aGraphMap() override;
@@ -13,5 +14,6 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
+
+    Protocol protocol;
 };

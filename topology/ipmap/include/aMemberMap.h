@@ -1,17 +1,15 @@
-// An additional-member row on the open map: the symbols a member shows in
-// the graphs that hold it as an additional member.
+// An additional-member row on the open map: where a member's symbol is
+// placed in the graphs that hold it.
 #pragma once
 
-#include "Member.h"
+#include "TableRow.h"
 #include "Submap.h"
 
-class aMemberMap : public Member, public Submap {
+class aMemberMap : public TableRow, public Submap {
 public:
     explicit aMemberMap(Entry* e);
     ~aMemberMap() override;
 
     void addMap() override;
     void changeMap() override;
-    void removeMap() override;
-    void statusChangeMap() override;
 };

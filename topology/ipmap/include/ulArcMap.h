@@ -2,10 +2,10 @@
 // shown in the arc's submap.
 #pragma once
 
-#include "Sconn.h"
+#include "ulArc.h"
 #include "Submap.h"
 
-class ulArcMap : public xArc, public Submap {
+class ulArcMap : public ulArc, public Submap {
 public:
     explicit ulArcMap(Entry* e);
     ~ulArcMap() override;
@@ -13,5 +13,4 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
 };

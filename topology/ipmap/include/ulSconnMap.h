@@ -2,16 +2,14 @@
 // a simple connection, shown in the connection's own submap.
 #pragma once
 
-#include "Sconn.h"
+#include "ulSconn.h"
 #include "Submap.h"
 
-class ulSconnMap : public Sconn, public Submap {
+class ulSconnMap : public ulSconn, public Submap {
 public:
     explicit ulSconnMap(Entry* e);
     ~ulSconnMap() override;
 
     void addMap() override;
-    void changeMap() override;
     void removeMap() override;
-    void statusChangeMap() override;
 };
