@@ -2,6 +2,8 @@
 // unique name, selection names and removal.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "Fields.h"
 #include "vadodebug.h"
@@ -11,6 +13,8 @@ ObjectLst _qzwidCache[Fields::CACHE_LISTS];
 int _isGTM = 0;
 
 namespace {
+
+std::unordered_map<QZwFieldId, std::unordered_map<std::string, Fields::Xxmap_qzwids*>>& firstByValue();
 
 // The elements still cached when the process ends go with it; the lists
 // themselves are destroyed after this.
@@ -25,6 +29,7 @@ struct CacheElements {
             }
             l.clearList();
         }
+        firstByValue().clear();
     }
 } cacheElements;
 
@@ -32,13 +37,49 @@ struct CacheElements {
 
 namespace {
 
+// Beside each list, the first of its entries for each value: a look-up
+// does not walk a list of thousands of names. Every change of the lists
+// goes through this file and keeps it in step.
+using FirstByValue = std::unordered_map<std::string, Fields::Xxmap_qzwids*>;
+std::unordered_map<QZwFieldId, FirstByValue>& firstByValue() {
+    static auto* index = new std::unordered_map<QZwFieldId, FirstByValue>;
+    return *index;
+}
+
 Fields::Xxmap_qzwids* cached(QZwFieldId fid, const char* value) {
-    ObjectLstIter it(&_qzwidCache[fid]);
-    for (; it() != nullptr; ++it) {
-        auto* e = static_cast<Fields::Xxmap_qzwids*>(it());
-        if (strcmp(e->fieldValue, value) == 0) return e;
+    auto l = firstByValue().find(fid);
+    if (l == firstByValue().end()) return nullptr;
+    auto e = l->second.find(value);
+    return e != l->second.end() ? e->second : nullptr;
+}
+
+void cache(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
+    _qzwidCache[fid].append(e);
+    firstByValue()[fid].emplace(e->fieldValue, e);
+}
+
+// The list's entry goes; the value's first entry is then the next one the
+// list holds for it, if any.
+void uncacheEntry(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
+    _qzwidCache[fid].remove(e);
+    auto l = firstByValue().find(fid);
+    if (l != firstByValue().end()) {
+        auto at = l->second.find(e->fieldValue);
+        if (at != l->second.end() && at->second == e) {
+            l->second.erase(at);
+            ObjectLstIter it(&_qzwidCache[fid]);
+            for (; it() != nullptr; ++it) {
+                auto* other = static_cast<Fields::Xxmap_qzwids*>(it());
+                if (strcmp(other->fieldValue, e->fieldValue) == 0) {
+                    l->second.emplace(other->fieldValue, other);
+                    break;
+                }
+            }
+        }
+        if (l->second.empty()) firstByValue().erase(l);
     }
-    return nullptr;
+    free(e->fieldValue);
+    delete e;
 }
 
 }  // namespace
@@ -55,8 +96,7 @@ QZwObjectId Fields::searchQzwid(QZwFieldId fid, const char* value) {
         return 0;
     }
     if (cacheable && !oGetBoolField(id, XXMAP_isDeleted_index)) {
-        auto* e = new Xxmap_qzwids{strdup(value), id};
-        _qzwidCache[fid].append(e);
+        cache(fid, new Xxmap_qzwids{strdup(value), id});
     }
     return id;
 }
@@ -130,15 +170,14 @@ void Fields::oSetSelectionName(QZwObjectId obj, const char* name) {
 }
 
 void Fields::uncache(QZwObjectId obj) {
-    for (ObjectLst& l : _qzwidCache) {
+    for (QZwFieldId fid = 0; fid < CACHE_LISTS; ++fid) {
+        ObjectLst& l = _qzwidCache[fid];
         if (l.length() == 0) continue;
         ObjectLstIter it(&l);
         for (; it() != nullptr; ++it) {
             auto* e = static_cast<Xxmap_qzwids*>(it());
             if (e->qzwid == obj) {
-                l.remove(e);
-                free(e->fieldValue);
-                delete e;
+                uncacheEntry(fid, e);
                 break;
             }
         }
