@@ -7,7 +7,7 @@ int QZwDbBeginBatch(void) {
     Call call;
     State& s = state();
     if (s.batchDepth > 0) {
-        if (s.batchConn != s.live.get()) return fail(QZW_ERR_UNREACHABLE);
+        if (s.batchConn == nullptr || s.batchConn != s.live.get()) return fail(QZW_ERR_UNREACHABLE);
         ++s.batchDepth;
         return 0;
     }
@@ -32,7 +32,7 @@ int QZwDbEndBatch(int commit) {
     s.batchConn = nullptr;
     // A connection dropped during the batch (the database went away) took
     // the transaction with it.
-    if (c != s.live.get() || sqlite3_get_autocommit(c->db())) return fail(QZW_ERR_UNREACHABLE);
+    if (c == nullptr || c != s.live.get() || sqlite3_get_autocommit(c->db())) return fail(QZW_ERR_UNREACHABLE);
     // The writes went to the file in place: when it was removed or replaced
     // meanwhile, they are dropped with its connection.
     if (commit && !connFor(0, true)) return -1;

@@ -202,6 +202,8 @@ State& state() {
 void retireConnections() {
     State& s = state();
     bool inherited = s.pid != getpid();
+    // An open batch goes with its connection; its end reports the loss.
+    s.batchConn = nullptr;
     auto park = [&](std::unique_ptr<Conn> c) {
         if (!c) return;
         if (inherited) {
