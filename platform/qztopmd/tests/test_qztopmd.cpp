@@ -788,10 +788,14 @@ TEST_F(Qztopmd, MirroredNodesCorrelateWithTheRowsObjectsAndLongListsAreKept) {
     IfInfo byIp = allocNodeInterface(th, node, "le1", 6, TOPO_STATUS_UP, htonl(0x0A010009), htonl(0xFFFF0000), 6,
                                      otherLla, 0);
     IfInfo bare = allocNodeInterface(th, node, "lo", 24, TOPO_STATUS_UP, 0, 0, 0, nullptr, 0);
-    ASSERT_TRUE(byPhys && byIp && bare);
+    Octet tokenLla[6] = {0, 1, 2, 3, 4, 0xCC};
+    IfInfo down = allocNodeInterface(th, node, "tr0", 9, TOPO_STATUS_UP, htonl(0x0A01000A), htonl(0xFFFFFF00), 6,
+                                     tokenLla, 0);
+    ASSERT_TRUE(byPhys && byIp && bare && down);
+    down->if_obj.obj_flags |= TOPO_ADMIN_DOWN;
     ASSERT_EQ(0, updateNodeInfo(th, node)) << topoErrorText(th) << log();
     const QZwObjectId nodeObj = node->node_obj.obj_id, p = byPhys->if_obj.obj_id, q = byIp->if_obj.obj_id;
-    const QZwObjectId bareObj = bare->if_obj.obj_id;
+    const QZwObjectId bareObj = bare->if_obj.obj_id, downObj = down->if_obj.obj_id;
     freeNode(node);
 
     // By physical address: the ethernet vertex folded into the interface.
@@ -812,11 +816,16 @@ TEST_F(Qztopmd, MirroredNodesCorrelateWithTheRowsObjectsAndLongListsAreKept) {
     EXPECT_EQ(nodeObj, QZwDbHostnameToObjectId("hostm"));
     // Its interface lines: the bare interface is not listed; the unset marks.
     std::vector<std::string> lines = listField(nodeObj, "TopM Interface List");
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(2, intField(nodeObj, "TopM Interface Count"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(3, intField(nodeObj, "TopM Interface Count"));
     EXPECT_NE(std::string::npos, lines[0].find("<None>")) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find("<Unknown>")) << lines[0];
     EXPECT_NE(std::string::npos, lines[1].find("10.1.0.9")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[2].find("10.1.0.10AD")) << lines[2];
+    EXPECT_NE(std::string::npos, lines[2].find("255.255.255.0")) << lines[2];
+    EXPECT_EQ("10.1.0.10AD", stringField(downObj, "IP Address"));
+    EXPECT_EQ("0x0001020304CC", stringField(downObj, "SNMP ifPhysAddr"));
+    EXPECT_EQ(9, enumField(downObj, "SNMP ifType"));
     EXPECT_EQ("<unset>", stringField(bareObj, "IP Address"));
 
     // 2001 listed interfaces: the node is kept, with the first 2000 listed.
