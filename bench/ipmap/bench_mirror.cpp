@@ -14,7 +14,6 @@
 #include "GTMNotify.h"
 #include "TableRow.h"
 #include "topm_mirror.h"
-#include "topo_log.h"
 
 #include <arpa/inet.h>
 #include <sqlite3.h>
@@ -62,8 +61,7 @@ bool engineRound(int round, double out[2]) {
     if (!run("mkdir -p /usr/QZ/conf") || !run(seed.c_str())) return failAt(__LINE__);
     topoHandle_struct th{};
     th.dbname = const_cast<char*>("bench");
-    FILE* quiet = fopen("/dev/null", "w");
-    dblogUseStream(quiet);
+    // The engine's trace stays off, as the topology daemon runs it.
     if (initTopoQZwDbFields(&th) != 0) return failAt(__LINE__);
 
     // The rows' vertex objects, one per node: its first interface's address.
@@ -122,8 +120,6 @@ bool engineRound(int round, double out[2]) {
         if (updateNodeQZwDbFields(&th, n) != 0) return failAt(__LINE__);
     out[1] = kNodes / seconds(t0);
     for (NodeInfo n : nodes) freeNode(n);
-    dblogStop();
-    fclose(quiet);
     return true;
 }
 

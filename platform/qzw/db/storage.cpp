@@ -400,6 +400,10 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
     // In WAL mode NORMAL loses no consistency, only the last commits on a
     // power failure, and spares an fsync per transaction.
     if (!exec(*conn, "PRAGMA synchronous=NORMAL")) return nullptr;
+    // The journals of statements and of the savepoints of a batch hold a
+    // transaction's own pages: in memory, not in files of the system's
+    // temporary directory written page by page.
+    if (!exec(*conn, "PRAGMA temp_store=MEMORY")) return nullptr;
 
     auto hasSchema = [&](bool& has) {
         Stmt q(*conn, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='meta'");
