@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Fields.h"
 #include "vadodebug.h"
@@ -170,10 +171,12 @@ void Fields::oSetSelectionName(QZwObjectId obj, const char* name) {
 }
 
 void Fields::uncache(QZwObjectId obj) {
-    for (QZwFieldId fid = 0; fid < CACHE_LISTS; ++fid) {
-        ObjectLst& l = _qzwidCache[fid];
-        if (l.length() == 0) continue;
-        ObjectLstIter it(&l);
+    // Only the lists that hold entries: those the index knows.
+    std::vector<QZwFieldId> used;
+    used.reserve(firstByValue().size());
+    for (const auto& l : firstByValue()) used.push_back(l.first);
+    for (QZwFieldId fid : used) {
+        ObjectLstIter it(&_qzwidCache[fid]);
         for (; it() != nullptr; ++it) {
             auto* e = static_cast<Xxmap_qzwids*>(it());
             if (e->qzwid == obj) {
