@@ -15,7 +15,9 @@ int _isGTM = 0;
 
 namespace {
 
-std::unordered_map<QZwFieldId, std::unordered_map<std::string, Fields::Xxmap_qzwids*>>& firstByValue();
+struct FirstOf;
+std::unordered_map<QZwFieldId, std::unordered_map<std::string, FirstOf>>& firstByValue();
+std::unordered_map<QZwObjectId, std::vector<std::pair<QZwFieldId, Fields::Xxmap_qzwids*>>>& byObject();
 
 // The elements still cached when the process ends go with it; the lists
 // themselves are destroyed after this.
@@ -31,6 +33,7 @@ struct CacheElements {
             l.clearList();
         }
         firstByValue().clear();
+        byObject().clear();
     }
 } cacheElements;
 
@@ -38,12 +41,22 @@ struct CacheElements {
 
 namespace {
 
-// Beside each list, the first of its entries for each value: a look-up
-// does not walk a list of thousands of names. Every change of the lists
-// goes through this file and keeps it in step.
-using FirstByValue = std::unordered_map<std::string, Fields::Xxmap_qzwids*>;
+// Beside each list, the first of its entries for each value and how many
+// it holds, and each object's entries in the order they were made: a
+// look-up or a removal does not walk a list of thousands of names. Every
+// change of the lists goes through this file and keeps them in step.
+struct FirstOf {
+    Fields::Xxmap_qzwids* first = nullptr;
+    int count = 0;
+};
+using FirstByValue = std::unordered_map<std::string, FirstOf>;
 std::unordered_map<QZwFieldId, FirstByValue>& firstByValue() {
     static auto* index = new std::unordered_map<QZwFieldId, FirstByValue>;
+    return *index;
+}
+using Entries = std::vector<std::pair<QZwFieldId, Fields::Xxmap_qzwids*>>;
+std::unordered_map<QZwObjectId, Entries>& byObject() {
+    static auto* index = new std::unordered_map<QZwObjectId, Entries>;
     return *index;
 }
 
@@ -51,12 +64,15 @@ Fields::Xxmap_qzwids* cached(QZwFieldId fid, const char* value) {
     auto l = firstByValue().find(fid);
     if (l == firstByValue().end()) return nullptr;
     auto e = l->second.find(value);
-    return e != l->second.end() ? e->second : nullptr;
+    return e != l->second.end() ? e->second.first : nullptr;
 }
 
 void cache(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
     _qzwidCache[fid].append(e);
-    firstByValue()[fid].emplace(e->fieldValue, e);
+    FirstOf& f = firstByValue()[fid][e->fieldValue];
+    if (f.first == nullptr) f.first = e;
+    ++f.count;
+    byObject()[e->qzwid].emplace_back(fid, e);
 }
 
 // The list's entry goes; the value's first entry is then the next one the
@@ -66,13 +82,14 @@ void uncacheEntry(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
     auto l = firstByValue().find(fid);
     if (l != firstByValue().end()) {
         auto at = l->second.find(e->fieldValue);
-        if (at != l->second.end() && at->second == e) {
+        if (at != l->second.end() && --at->second.count == 0) {
             l->second.erase(at);
+        } else if (at != l->second.end() && at->second.first == e) {
             ObjectLstIter it(&_qzwidCache[fid]);
             for (; it() != nullptr; ++it) {
                 auto* other = static_cast<Fields::Xxmap_qzwids*>(it());
                 if (strcmp(other->fieldValue, e->fieldValue) == 0) {
-                    l->second.emplace(other->fieldValue, other);
+                    at->second.first = other;
                     break;
                 }
             }
@@ -171,20 +188,23 @@ void Fields::oSetSelectionName(QZwObjectId obj, const char* name) {
 }
 
 void Fields::uncache(QZwObjectId obj) {
-    // Only the lists that hold entries: those the index knows.
-    std::vector<QZwFieldId> used;
-    used.reserve(firstByValue().size());
-    for (const auto& l : firstByValue()) used.push_back(l.first);
-    for (QZwFieldId fid : used) {
-        ObjectLstIter it(&_qzwidCache[fid]);
-        for (; it() != nullptr; ++it) {
-            auto* e = static_cast<Xxmap_qzwids*>(it());
-            if (e->qzwid == obj) {
-                uncacheEntry(fid, e);
-                break;
-            }
+    auto at = byObject().find(obj);
+    if (at == byObject().end()) return;
+    Entries entries = std::move(at->second);
+    byObject().erase(at);
+    // The first of the object's entries in each list goes; a later one in
+    // the same list stays.
+    Entries kept;
+    std::unordered_map<QZwFieldId, bool> done;
+    for (const auto& [fid, e] : entries) {
+        if (done[fid]) {
+            kept.emplace_back(fid, e);
+            continue;
         }
+        done[fid] = true;
+        uncacheEntry(fid, e);
     }
+    if (!kept.empty()) byObject()[obj] = std::move(kept);
 }
 
 void Fields::oKillObject(QZwObjectId obj) {
