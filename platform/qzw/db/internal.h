@@ -112,10 +112,12 @@ private:
 // start instead of failing when it would upgrade). Rolled back unless
 // committed. Inside a batch (QZwDbBeginBatch) it is a savepoint of the
 // batch's transaction: a failed call still leaves nothing of itself, and
-// only the batch's end commits.
+// only the batch's end commits. A call that changes the database with one
+// statement (oneWrite) needs no savepoint there: the statement is whole or
+// nothing by itself.
 class Txn {
 public:
-    explicit Txn(Conn& c, bool write = true);
+    explicit Txn(Conn& c, bool write = true, bool oneWrite = false);
     ~Txn();
     bool ok() const { return ok_; }
     bool commit();   // false with the error set
@@ -124,9 +126,13 @@ private:
     Conn& c_;
     bool write_;
     bool nested_;
+    bool bare_;   // nested without a savepoint of its own
     bool ok_;
     bool done_;
 };
+
+// Whether a transaction (a batch's) is open on the connection.
+inline bool inTransaction(Conn& c) { return !sqlite3_get_autocommit(c.db()); }
 
 // ---- the process's state -----------------------------------------------------------
 

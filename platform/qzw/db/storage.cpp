@@ -138,8 +138,12 @@ sqlite3_stmt* Conn::prepare(const char* literal) {
     return st;
 }
 
-Txn::Txn(Conn& c, bool write)
-    : c_(c), write_(write), nested_(!sqlite3_get_autocommit(c.db())), ok_(false), done_(false) {
+Txn::Txn(Conn& c, bool write, bool oneWrite)
+    : c_(c), write_(write), nested_(inTransaction(c)), bare_(nested_ && oneWrite), ok_(false), done_(false) {
+    if (bare_) {
+        ok_ = true;
+        return;
+    }
     Stmt begin(c, nested_ ? "SAVEPOINT qzwcall" : write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!begin.ok()) return;
     int rc = begin.step();
@@ -157,7 +161,7 @@ Txn::Txn(Conn& c, bool write)
 
 Txn::~Txn() {
     if (write_ && !nested_) c_.txnGen = 0;
-    if (!ok_ || done_) return;
+    if (!ok_ || done_ || bare_) return;
     // Nothing of what the connection remembers came from this transaction's
     // own changes (a change of fields forgets them as it is made), so it all
     // still holds once they are rolled back.
@@ -178,6 +182,7 @@ Txn::~Txn() {
 
 bool Txn::commit() {
     if (!ok_) return false;
+    if (bare_) return done_ = true;
     Stmt commit(c_, nested_ ? "RELEASE qzwcall" : "COMMIT");
     if (!commit.ok()) return false;
     int rc = commit.step();

@@ -111,10 +111,17 @@ bool readScalar(QZwDatabaseVersion v, QZwObjectId obj, QZwFieldId fid, int type,
     return true;
 }
 
+// A single value of a field that names nothing is written with one
+// statement (writeElements).
+bool oneStatement(Conn& c, QZwFieldId fid) {
+    FieldDef f;
+    return inTransaction(c) && loadField(c, fid, f) && !f.isList() && !f.isName();
+}
+
 int setValue(QZwObjectId obj, QZwFieldId fid, const QZwFieldValue& value) {
     Conn* c = writeConn(0);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, oneStatement(*c, fid));
     if (!t.ok()) return -1;
     FieldDef f;
     std::vector<Element> elems;
@@ -453,7 +460,7 @@ extern "C" int _QZwDbSetFieldValues(QZwDatabaseVersion v, QZwObjectId obj, const
     if (!values || values->count < 0 || (values->count > 0 && !values->fields)) return fail(QZW_ERR_BAD_ARGUMENT);
     Conn* c = writeConn(v);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, values->count == 1 && oneStatement(*c, values->fields[0].field_id));
     if (!t.ok() || !requireObject(*c, obj)) return -1;
     std::vector<Element> elems;
     for (int i = 0; i < values->count; ++i) {
@@ -474,7 +481,7 @@ extern "C" int QZwDbUnsetFieldValue(QZwObjectId obj, QZwFieldId fid) {
     Call call;
     Conn* c = writeConn(0);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, true);
     FieldDef f;
     if (!t.ok() || !loadField(*c, fid, f) || !requireObject(*c, obj) || !unsetValue(*c, obj, fid)) return -1;
     return t.commit() ? 0 : -1;

@@ -57,6 +57,10 @@ TEST_F(Batches, AFailedCallInsideLeavesNothingOfItselfAndTheRestCommits) {
     QZwFieldBinding b[2] = {{text, &good}, {fid, &bad}};
     QZwFieldBindList l{2, b};
     EXPECT_NE(0, QZwDbSetFieldValues(obj, &l));
+    // One binding of the wrong type, and a value for an object that is not.
+    QZwFieldBindList one{1, &b[1]};
+    EXPECT_NE(0, QZwDbSetFieldValues(obj, &one));
+    EXPECT_NE(0, QZwDbSetFieldIntegerValue(obj + 1000, fid, 8));
     ASSERT_EQ(0, QZwDbEndBatch(1));
     EXPECT_EQ(3, QZwDbGetFieldIntegerValue(obj, fid));
     Text t(QZwDbGetFieldStringValue(obj, text));
