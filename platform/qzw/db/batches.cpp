@@ -30,6 +30,7 @@ int QZwDbEndBatch(int commit) {
     if (--s.batchDepth > 0) return 0;
     Conn* c = s.batchConn;
     s.batchConn = nullptr;
+    if (c != nullptr) c->batchObjects.clear();
     // A connection dropped during the batch (the database went away) took
     // the transaction with it.
     if (c == nullptr || c != s.live.get() || sqlite3_get_autocommit(c->db())) return fail(QZW_ERR_UNREACHABLE);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "memo.h"
@@ -41,6 +42,9 @@ public:
     // it that the write transaction in progress began at (0: none).
     Memo memo;
     uint64_t txnGen = 0;
+    // The objects found during the open batch: its write lock keeps others
+    // from removing them, so only its own removals and rollbacks undo that.
+    std::unordered_set<QZwObjectId> batchObjects;
     // This connection changes fields: what it remembered of them may no
     // longer hold, even before the change commits.
     void forgetFields() { memo.forget(); }

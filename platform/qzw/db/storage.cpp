@@ -169,6 +169,7 @@ Txn::~Txn() {
     if (nested_) {
         // What the batch read since its start may have been this call's.
         c_.memo.forget();
+        c_.batchObjects.clear();
         Stmt back(c_, "ROLLBACK TO qzwcall");
         if (back.ok()) back.step();
         Stmt release(c_, "RELEASE qzwcall");

@@ -8,6 +8,8 @@
 namespace qzwdb {
 
 bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
+    const bool batched = state().batchConn == &c && inTransaction(c);
+    if (batched && c.batchObjects.count(id) != 0) return exists = true;
     uint64_t gen = c.memo.generation(c.db());
     if (c.memo.exists(gen, id, exists)) return true;
     Stmt q(c, "SELECT 1 FROM objects WHERE id = ?1");
@@ -17,6 +19,7 @@ bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), false;
     exists = rc == SQLITE_ROW;
     c.memo.keepExists(gen, id, exists);
+    if (batched && exists) c.batchObjects.insert(id);
     return true;
 }
 

@@ -99,4 +99,17 @@ TEST_F(Batches, ADatabaseMovedAwayDuringABatchKeepsNoneOfItsWrites) {
     EXPECT_EQ(4, seenOutside());
 }
 
+// An object removed inside the batch is gone for the rest of it, and one
+// made in a call that failed is not taken as there.
+TEST_F(Batches, ObjectsRemovedInsideTheBatchAreGoneForItsRest) {
+    ASSERT_EQ(0, QZwDbBeginBatch());
+    ASSERT_EQ(0, QZwDbSetFieldIntegerValue(obj, fid, 1));
+    ASSERT_EQ(0, QZwDbDeleteObject(obj));
+    EXPECT_EQ(-1, QZwDbSetFieldIntegerValue(obj, fid, 2));
+    EXPECT_EQ(QZW_ERR_NO_SUCH_OBJECT, QZwError());
+    EXPECT_EQ(0, QZwDbDoesObjectExist(obj));
+    ASSERT_EQ(0, QZwDbEndBatch(1));
+    EXPECT_EQ(0, QZwDbDoesObjectExist(obj));
+}
+
 }  // namespace
