@@ -14,7 +14,6 @@
 #include "GTMNotify.h"
 #include "TableRow.h"
 #include "topm_mirror.h"
-#include "topo_log.h"
 
 #include <arpa/inet.h>
 #include <sqlite3.h>
@@ -62,11 +61,13 @@ bool engineRound(int round, double out[2]) {
     if (!run("mkdir -p /usr/QZ/conf") || !run(seed.c_str())) return failAt(__LINE__);
     topoHandle_struct th{};
     th.dbname = const_cast<char*>("bench");
-    FILE* quiet = fopen("/dev/null", "w");
-    dblogUseStream(quiet);
+    // The engine's trace stays off, as the topology daemon runs it.
     if (initTopoQZwDbFields(&th) != 0) return failAt(__LINE__);
 
     // The rows' vertex objects, one per node: its first interface's address.
+    // Made in one batch, as are the engine's objects below: the set-up is
+    // not what is measured.
+    if (QZwDbBeginBatch() != 0) return failAt(__LINE__);
     for (int k = 0; k < kNodes; ++k) {
         std::string name = hexOf(k, 0);
         OctetString n(name.data(), static_cast<unsigned>(name.size()));
@@ -102,6 +103,7 @@ bool engineRound(int round, double out[2]) {
         if (n->node_obj.obj_id == 0) return failAt(__LINE__);
         nodes.push_back(n);
     }
+    if (QZwDbEndBatch(1) != 0) return failAt(__LINE__);
     Clock::time_point t0 = Clock::now();
     for (NodeInfo n : nodes)
         if (updateNodeQZwDbFields(&th, n) != 0) return failAt(__LINE__);
@@ -118,8 +120,6 @@ bool engineRound(int round, double out[2]) {
         if (updateNodeQZwDbFields(&th, n) != 0) return failAt(__LINE__);
     out[1] = kNodes / seconds(t0);
     for (NodeInfo n : nodes) freeNode(n);
-    dblogStop();
-    fclose(quiet);
     return true;
 }
 

@@ -49,6 +49,7 @@ const std::vector<Library>& libraries() {
         {"libzrsec", 5, {"security/include", "security/src"}},
         {"ipmap", 5, {"topology/ipmap"}},
         {"topm_mirror", 6, {"topology/topm/mirror"}},
+        {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -16,6 +17,9 @@
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
 #include "topm_event.h"
+#include "GTMNotify.h"
+#include "TableRow.h"
+#include "zrotentry.h"
 #include "require.h"
 #endif
 
@@ -721,6 +725,134 @@ TEST_F(Qztopmd, ThroughTheEngineStoredMirroredAndReportedOnce) {
     EXPECT_EQ(ifAtNetId, QZwDbNameToObjectId(QZwDbFieldNameToFieldId("IP Address"), "10.1.0.0"));
     topmEventClose(&rx);
     qztest::stopProgram(trapd);
+}
+
+std::vector<std::string> listField(QZwObjectId id, const char* name) {
+    std::vector<std::string> out;
+    QZwFieldValue* v = QZwDbGetFieldValue(id, QZwDbFieldNameToFieldId(name));
+    if (v != nullptr && v->is_list)
+        for (int i = 0; i < v->un.list_val->count; ++i) {
+            const QZwListFieldEntry& e = v->un.list_val->list[i];
+            out.push_back(v->field_type == qzwStringField ? std::string(e.un.string_val ? e.un.string_val : "")
+                                                          : std::to_string(e.un.int_val));
+        }
+    QZwDbFreeFieldValue(v);
+    return out;
+}
+bool listed(const std::vector<std::string>& l, const std::string& v) { return std::find(l.begin(), l.end(), v) != l.end(); }
+
+// A vertex of the graph topology mirrored by the rows in this process, as
+// the daemon that feeds them would.
+QZwObjectId vertexRow(int protocol, const std::string& name) {
+    OctetString n(name.data(), static_cast<unsigned>(name.size()));
+    rowType r{};
+    r.vertexEntry.vertexProtocol = protocol;
+    r.vertexEntry.vertexName = &n;
+    Entry e;
+    e.setTableId(vertexTableId);
+    e.setNotifId(gtmCreate);
+    e.setNameBinding(_VERTEX_NAME_BINDING);
+    e.setValidAttributes(0x3);
+    e.setRow(r);
+    GTMNotifyToRow(&e);
+    return e.getApplVarId();
+}
+
+// The station's fields with the XX Map application's, and the objects the
+// rows made: the daemon's mirroring correlates the nodes it stores with
+// them, node by node, to the end of each interface list.
+TEST_F(Qztopmd, MirroredNodesCorrelateWithTheRowsObjectsAndLongListsAreKept) {
+    auto r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c",
+                                 QZ_SOURCE_DIR "/topology/ipmap/conf/xxmap.fields"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(QZ_SOURCE_DIR "/topology/graphapi/conf/oid_to_protocol"));
+    TableRow::initStatics();
+    QZwObjectId eth = vertexRow(6, "0001020304AA");
+    QZwObjectId ipv = vertexRow(56, "10.1.0.9");
+    ASSERT_GT(eth, 0u);
+    ASSERT_GT(ipv, 0u);
+    QZwObjectId box = QZwDbCreateObjectBySelectionName("box of hostm");
+    Fields::oSetStringFieldI(box, "hostm", Fields::null_index, "IP Name", Fields::Selection_Name_index);
+    Fields::AppendValToList(box, "IP", Fields::Protocol_List_index);
+    Fields::oSetBoolFieldI(box, 1, Fields::isBox_index);
+    EventWatch w;
+    ASSERT_TRUE(w.ok) << "trapd and its event channel";
+    start();
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << log();
+
+    NodeInfo node = allocNode(th, "hostm", TOPO_STATUS_UP, 0, 0);
+    ASSERT_NE(nullptr, node);
+    Octet ethLla[6] = {0, 1, 2, 3, 4, 0xAA}, otherLla[6] = {0, 1, 2, 3, 4, 0xBB};
+    IfInfo byPhys = allocNodeInterface(th, node, "le0", 6, TOPO_STATUS_UP, 0, 0, 6, ethLla, 0);
+    IfInfo byIp = allocNodeInterface(th, node, "le1", 6, TOPO_STATUS_UP, htonl(0x0A010009), htonl(0xFFFF0000), 6,
+                                     otherLla, 0);
+    IfInfo bare = allocNodeInterface(th, node, "lo", 24, TOPO_STATUS_UP, 0, 0, 0, nullptr, 0);
+    Octet tokenLla[6] = {0, 1, 2, 3, 4, 0xCC};
+    IfInfo down = allocNodeInterface(th, node, "tr0", 9, TOPO_STATUS_UP, htonl(0x0A01000A), htonl(0xFFFFFF00), 6,
+                                     tokenLla, 0);
+    ASSERT_TRUE(byPhys && byIp && bare && down);
+    down->if_obj.obj_flags |= TOPO_ADMIN_DOWN;
+    ASSERT_EQ(0, updateNodeInfo(th, node)) << topoErrorText(th) << log();
+    const QZwObjectId nodeObj = node->node_obj.obj_id, p = byPhys->if_obj.obj_id, q = byIp->if_obj.obj_id;
+    const QZwObjectId bareObj = bare->if_obj.obj_id, downObj = down->if_obj.obj_id;
+    freeNode(node);
+
+    // By physical address: the ethernet vertex folded into the interface.
+    EXPECT_EQ(1, boolField(p, "XXMAP Merged By IP")) << log();
+    EXPECT_TRUE(listed(listField(p, "XXMAP Merged List"), std::to_string(eth)));
+    EXPECT_EQ(1, boolField(eth, "XXMAP isMerged"));
+    EXPECT_EQ(p, QZwDbNameToObjectId(QZwDbFieldNameToFieldId("ethernet-csmacd Address"), "0001020304AA"));
+    EXPECT_EQ(listField(p, "XXMAP Protocol List").size(), listField(p, "XXMAP SAPs Used List").size());
+    // By IP address: the interface's object is the IP vertex's.
+    EXPECT_EQ(ipv, q);
+    EXPECT_EQ(std::vector<std::string>{"IP"}, listField(q, "XXMAP Protocol List"));
+    EXPECT_EQ(std::vector<std::string>{"6"}, listField(q, "XXMAP SAPs Used List"));
+    EXPECT_EQ("10.1.0.9", stringField(q, "IP Address"));
+    // The node merged into the box of its host name.
+    EXPECT_EQ(1, boolField(nodeObj, "XXMAP Merged By IP"));
+    EXPECT_TRUE(listed(listField(nodeObj, "XXMAP Merged List"), std::to_string(box)));
+    EXPECT_EQ(1, boolField(box, "XXMAP isMerged"));
+    EXPECT_EQ(nodeObj, QZwDbHostnameToObjectId("hostm"));
+    // Its interface lines: the bare interface is not listed; the unset marks.
+    std::vector<std::string> lines = listField(nodeObj, "TopM Interface List");
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(3, intField(nodeObj, "TopM Interface Count"));
+    EXPECT_NE(std::string::npos, lines[0].find("<None>")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("<Unknown>")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find("10.1.0.9")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[2].find("10.1.0.10AD")) << lines[2];
+    EXPECT_NE(std::string::npos, lines[2].find("255.255.255.0")) << lines[2];
+    EXPECT_EQ("10.1.0.10AD", stringField(downObj, "IP Address"));
+    EXPECT_EQ("0x0001020304CC", stringField(downObj, "SNMP ifPhysAddr"));
+    EXPECT_EQ(9, enumField(downObj, "SNMP ifType"));
+    EXPECT_EQ("<unset>", stringField(bareObj, "IP Address"));
+
+    // 2001 listed interfaces: the node is kept, with the first 2000 listed.
+    NodeInfo big = allocNode(th, "hostbig", TOPO_STATUS_UP, 0, 0);
+    ASSERT_NE(nullptr, big);
+    for (int i = 0; i <= 2000; ++i) {
+        Octet lla[6] = {0, 9, static_cast<Octet>(i >> 8), static_cast<Octet>(i), 0, 0};
+        ASSERT_NE(nullptr, allocNodeInterface(th, big, "x", 6, TOPO_STATUS_UP, 0, 0, 6, lla, 0));
+    }
+    ASSERT_EQ(0, updateNodeInfo(th, big)) << topoErrorText(th) << log();
+    const QZwObjectId bigObj = big->node_obj.obj_id;
+    freeNode(big);
+    EXPECT_EQ(2000, intField(bigObj, "TopM Interface Count"));
+    EXPECT_EQ(2000u, listField(bigObj, "TopM Interface List").size());
+    NodeInfo stored = getNodeInfoByID(th, bigObj);
+    ASSERT_NE(nullptr, stored) << "the node stays stored: " << topoErrorText(th) << log();
+    EXPECT_EQ(2001u, stored->node_ifcnt);
+    freeNode(stored);
+
+    // A removed node takes its objects with it.
+    NodeInfo gone = getNodeInfoByID(th, bigObj);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_EQ(0, deleteNodeInfo(th, gone)) << topoErrorText(th) << log();
+    freeNode(gone);
+    EXPECT_EQ(0, QZwDbDoesObjectExist(bigObj)) << "the daemon answers once it has mirrored";
+    closeTopologyHandle(th);
+    TableRow::doneWithStatics();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "memo.h"
@@ -41,6 +42,9 @@ public:
     // it that the write transaction in progress began at (0: none).
     Memo memo;
     uint64_t txnGen = 0;
+    // The objects found during the open batch: its write lock keeps others
+    // from removing them, so only its own removals and rollbacks undo that.
+    std::unordered_set<QZwObjectId> batchObjects;
     // This connection changes fields: what it remembered of them may no
     // longer hold, even before the change commits.
     void forgetFields() { memo.forget(); }
@@ -110,10 +114,14 @@ private:
 
 // A write transaction (BEGIN IMMEDIATE, so a writer waits for the lock at the
 // start instead of failing when it would upgrade). Rolled back unless
-// committed.
+// committed. Inside a batch (QZwDbBeginBatch) it is a savepoint of the
+// batch's transaction: a failed call still leaves nothing of itself, and
+// only the batch's end commits. A call that changes the database with one
+// statement (oneWrite) needs no savepoint there: the statement is whole or
+// nothing by itself.
 class Txn {
 public:
-    explicit Txn(Conn& c, bool write = true);
+    explicit Txn(Conn& c, bool write = true, bool oneWrite = false);
     ~Txn();
     bool ok() const { return ok_; }
     bool commit();   // false with the error set
@@ -121,9 +129,14 @@ public:
 private:
     Conn& c_;
     bool write_;
+    bool nested_;
+    bool bare_;   // nested without a savepoint of its own
     bool ok_;
     bool done_;
 };
+
+// Whether a transaction (a batch's) is open on the connection.
+inline bool inTransaction(Conn& c) { return !sqlite3_get_autocommit(c.db()); }
 
 // ---- the process's state -----------------------------------------------------------
 
@@ -143,6 +156,9 @@ struct State {
     // starts.
     std::vector<std::unique_ptr<Conn>> retired;
     int depth = 0;
+    // The open batch: its connection and how many begins it has had.
+    Conn* batchConn = nullptr;
+    int batchDepth = 0;
 };
 State& state();
 // Drops the live connection and the snapshots (into retired, or abandoned

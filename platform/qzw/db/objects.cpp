@@ -29,6 +29,7 @@ bool newObject(Conn& c, QZwObjectId& id) {
 }
 
 bool deleteObject(Conn& c, QZwObjectId id) {
+    c.batchObjects.erase(id);
     for (const char* sql : {"DELETE FROM vals WHERE object_id = ?1", "DELETE FROM objects WHERE id = ?1"}) {
         Stmt d(c, sql);
         if (!d.ok()) return false;

@@ -138,8 +138,13 @@ sqlite3_stmt* Conn::prepare(const char* literal) {
     return st;
 }
 
-Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
-    Stmt begin(c, write ? "BEGIN IMMEDIATE" : "BEGIN");
+Txn::Txn(Conn& c, bool write, bool oneWrite)
+    : c_(c), write_(write), nested_(inTransaction(c)), bare_(nested_ && oneWrite), ok_(false), done_(false) {
+    if (bare_) {
+        ok_ = true;
+        return;
+    }
+    Stmt begin(c, nested_ ? "SAVEPOINT qzwcall" : write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!begin.ok()) return;
     int rc = begin.step();
     if (rc != SQLITE_DONE) {
@@ -149,25 +154,37 @@ Txn::Txn(Conn& c, bool write) : c_(c), write_(write), ok_(false), done_(false) {
     ok_ = true;
     // With the write lock held nobody else commits until this transaction
     // ends, and it starts from the last commit: what the connection remembers
-    // of the fields holds in it until it changes fields itself.
-    if (write) c.txnGen = c.memo.generationLocked();
+    // of the fields holds in it until it changes fields itself. A savepoint
+    // keeps the batch's start.
+    if (write && !nested_) c.txnGen = c.memo.generationLocked();
 }
 
 Txn::~Txn() {
-    if (write_) c_.txnGen = 0;
-    if (!ok_ || done_) return;
+    if (write_ && !nested_) c_.txnGen = 0;
+    if (!ok_ || done_ || bare_) return;
     // Nothing of what the connection remembers came from this transaction's
     // own changes (a change of fields forgets them as it is made), so it all
     // still holds once they are rolled back.
     int saved = _QZwError;
-    Stmt rollback(c_, "ROLLBACK");
-    if (rollback.ok()) rollback.step();
+    if (nested_) {
+        // What the batch read since its start may have been this call's.
+        c_.memo.forget();
+        c_.batchObjects.clear();
+        Stmt back(c_, "ROLLBACK TO qzwcall");
+        if (back.ok()) back.step();
+        Stmt release(c_, "RELEASE qzwcall");
+        if (release.ok()) release.step();
+    } else {
+        Stmt rollback(c_, "ROLLBACK");
+        if (rollback.ok()) rollback.step();
+    }
     _QZwError = saved;
 }
 
 bool Txn::commit() {
     if (!ok_) return false;
-    Stmt commit(c_, "COMMIT");
+    if (bare_) return done_ = true;
+    Stmt commit(c_, nested_ ? "RELEASE qzwcall" : "COMMIT");
     if (!commit.ok()) return false;
     int rc = commit.step();
     if (rc != SQLITE_DONE) {
@@ -175,7 +192,7 @@ bool Txn::commit() {
         return false;
     }
     done_ = true;
-    if (write_) {
+    if (write_ && !nested_) {
         c_.memo.committed(c_.txnGen);
         c_.txnGen = 0;
     }
@@ -191,6 +208,8 @@ State& state() {
 void retireConnections() {
     State& s = state();
     bool inherited = s.pid != getpid();
+    // An open batch goes with its connection; its end reports the loss.
+    s.batchConn = nullptr;
     auto park = [&](std::unique_ptr<Conn> c) {
         if (!c) return;
         if (inherited) {
@@ -254,7 +273,9 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
         return nullptr;
     }
     // A database removed or replaced under us is gone for good: writes into
-    // the unlinked file would be lost without a word.
+    // the unlinked file would be lost without a word. Inside a batch nothing
+    // is kept before its end, which checks once for all its writes.
+    if (s.batchDepth > 0) strict = false;
     int64_t now = strict ? 0 : nowMs();
     if (strict || now - s.movedCheckedMs >= kMovedCheckMs) {
         int moved = 0;
@@ -385,6 +406,10 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
     // In WAL mode NORMAL loses no consistency, only the last commits on a
     // power failure, and spares an fsync per transaction.
     if (!exec(*conn, "PRAGMA synchronous=NORMAL")) return nullptr;
+    // The journals of statements and of the savepoints of a batch hold a
+    // transaction's own pages: in memory, not in files of the system's
+    // temporary directory written page by page.
+    if (!exec(*conn, "PRAGMA temp_store=MEMORY")) return nullptr;
 
     auto hasSchema = [&](bool& has) {
         Stmt q(*conn, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='meta'");

@@ -8,6 +8,8 @@
 namespace qzwdb {
 
 bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
+    const bool batched = state().batchConn == &c && inTransaction(c);
+    if (batched && c.batchObjects.count(id) != 0) return exists = true;
     uint64_t gen = c.memo.generation(c.db());
     if (c.memo.exists(gen, id, exists)) return true;
     Stmt q(c, "SELECT 1 FROM objects WHERE id = ?1");
@@ -17,6 +19,7 @@ bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), false;
     exists = rc == SQLITE_ROW;
     c.memo.keepExists(gen, id, exists);
+    if (batched && exists) c.batchObjects.insert(id);
     return true;
 }
 
@@ -111,10 +114,17 @@ bool readScalar(QZwDatabaseVersion v, QZwObjectId obj, QZwFieldId fid, int type,
     return true;
 }
 
+// A single value of a field that names nothing is written with one
+// statement (writeElements).
+bool oneStatement(Conn& c, QZwFieldId fid) {
+    FieldDef f;
+    return inTransaction(c) && loadField(c, fid, f) && !f.isList() && !f.isName();
+}
+
 int setValue(QZwObjectId obj, QZwFieldId fid, const QZwFieldValue& value) {
     Conn* c = writeConn(0);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, oneStatement(*c, fid));
     if (!t.ok()) return -1;
     FieldDef f;
     std::vector<Element> elems;
@@ -251,10 +261,16 @@ bool unsetValue(Conn& c, QZwObjectId obj, QZwFieldId fid) {
 }
 
 bool writeElements(Conn& c, QZwObjectId obj, const FieldDef& f, const std::vector<Element>& elems, bool fresh) {
-    if (!fresh && !unsetValue(c, obj, f.id)) return false;
-    Stmt ins(c,
-             "INSERT INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
-             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    // A single value of a field that names nothing has one row at most: it
+    // is replaced in place. A name's row must not take another object's
+    // name away, so it is removed and inserted (the unique index refuses a
+    // name in use), as is every list.
+    const bool inPlace = !fresh && !f.isList() && !f.isName() && elems.size() == 1;
+    if (!fresh && !inPlace && !unsetValue(c, obj, f.id)) return false;
+    Stmt ins(c, inPlace ? "INSERT OR REPLACE INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                        : "INSERT INTO vals(object_id, field_id, seq, ival, sval, selected, is_name)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!ins.ok()) return false;
     for (size_t i = 0; i < elems.size(); ++i) {
         const Element& e = elems[i];
@@ -447,7 +463,7 @@ extern "C" int _QZwDbSetFieldValues(QZwDatabaseVersion v, QZwObjectId obj, const
     if (!values || values->count < 0 || (values->count > 0 && !values->fields)) return fail(QZW_ERR_BAD_ARGUMENT);
     Conn* c = writeConn(v);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, values->count == 1 && oneStatement(*c, values->fields[0].field_id));
     if (!t.ok() || !requireObject(*c, obj)) return -1;
     std::vector<Element> elems;
     for (int i = 0; i < values->count; ++i) {
@@ -468,7 +484,7 @@ extern "C" int QZwDbUnsetFieldValue(QZwObjectId obj, QZwFieldId fid) {
     Call call;
     Conn* c = writeConn(0);
     if (!c) return -1;
-    Txn t(*c);
+    Txn t(*c, true, true);
     FieldDef f;
     if (!t.ok() || !loadField(*c, fid, f) || !requireObject(*c, obj) || !unsetValue(*c, obj, fid)) return -1;
     return t.commit() ? 0 : -1;

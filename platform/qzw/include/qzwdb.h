@@ -128,6 +128,17 @@ int _QZwDbCloseSnapshot(QZwDatabaseVersion version);
 int QZwDbDeleteDatabase(QZwDatabaseVersion version);
 int _QZwDbDeleteDatabase(QZwDatabaseVersion version);
 
+// ---- batches ---------------------------------------------------------------------
+
+// The calls between a begin and its end change the live database together:
+// the end commits them all (commit non-zero) or none (0). Each call inside
+// still fails whole, leaving nothing of itself. Pairs nest; only the
+// outermost end commits. The database's write lock is held from the begin
+// to the end, so other writers wait: a batch is one short piece of work.
+// 0 on success, -1 with the error set.
+int QZwDbBeginBatch(void);
+int QZwDbEndBatch(int commit);
+
 // ---- objects ---------------------------------------------------------------------
 
 // A new object. With a binding of a name field (a string value), the object

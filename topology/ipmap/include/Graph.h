@@ -12,6 +12,9 @@ public:
     QZwObjectId createOrChange() override;
     QZwObjectId remove() override;
     void removeFromObject(QZwObjectId obj, Protocol& p);
+    // The row's label when it is valid and not empty, else its graph name;
+    // valid until the next call.
+    static const char* entryLabel(Entry* e);
 
     Protocol protocol;
 

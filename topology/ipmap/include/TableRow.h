@@ -74,6 +74,14 @@ public:
     static const char* const notConfigured;
     static Protocol* correlationBoxProtocol;
 
+    // The resolved object, after the name field and the name were set.
+    QZwObjectId setName(QZwFieldId fid, OctetString* nameString) {
+        resolveObjectId(fid, nameString);
+        return objectId;
+    }
+    static bool fromBoolean7603(int v) { return v == TRUE_7603; }
+    static boolean7603Type toBoolean7603(int v) { return v == 1 ? TRUE_7603 : FALSE_7603; }
+
     Entry* entry;
     QZwObjectId objectId = 0;
     QZwFieldId nameFieldId = 0;
@@ -92,6 +100,10 @@ protected:
 // The printable text of a non-empty octet string when flag is set, else
 // dflt; valid until the next call.
 const char* octetStringText(OctetString* s, const char* dflt, int flag);
+// The symbol type of the enterprise object identifier that a non-empty
+// octet string spells (dotted numbers) when flag is set and the type is
+// known and not empty, else dflt.
+const char* octetStringSymbolType(OctetString* s, const char* dflt, int flag);
 // The entry's application variable as the row code reads and writes it.
 inline QZwObjectId applVar(Entry* e) { return e->getApplVarId(); }
 inline bool refused(Entry* e) { return e->getApplVarId() == static_cast<uint32_t>(-1); }

@@ -23,6 +23,14 @@ bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
 
 }  // namespace
 
+const char* Graph::entryLabel(Entry* e) {
+    static SString* text = new SString;
+    graphEntryType& g = e->getRow().graphEntry;
+    OctetString* s = (e->getValidAttributes() & LABEL_BIT) && nonEmpty(g.label) ? g.label : g.graphName;
+    *text = s != nullptr ? static_cast<char*>(*s) : "";
+    return static_cast<char*>(*text);
+}
+
 Graph::Graph(Entry* e) : TableRow(e), protocol(e->getRow().graphEntry.graphProtocol) {
     static const char* const fn = "Graph::Graph";
     // An entry without its name (or without the name's valid bit) names no

@@ -2,6 +2,9 @@
 // unique name, selection names and removal.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Fields.h"
 #include "vadodebug.h"
@@ -11,6 +14,10 @@ ObjectLst _qzwidCache[Fields::CACHE_LISTS];
 int _isGTM = 0;
 
 namespace {
+
+struct FirstOf;
+std::unordered_map<QZwFieldId, std::unordered_map<std::string, FirstOf>>& firstByValue();
+std::unordered_map<QZwObjectId, std::vector<std::pair<QZwFieldId, Fields::Xxmap_qzwids*>>>& byObject();
 
 // The elements still cached when the process ends go with it; the lists
 // themselves are destroyed after this.
@@ -25,6 +32,8 @@ struct CacheElements {
             }
             l.clearList();
         }
+        firstByValue().clear();
+        byObject().clear();
     }
 } cacheElements;
 
@@ -32,13 +41,63 @@ struct CacheElements {
 
 namespace {
 
+// Beside each list, the first of its entries for each value and how many
+// it holds, and each object's entries in the order they were made: a
+// look-up or a removal does not walk a list of thousands of names. Every
+// change of the lists goes through this file and keeps them in step.
+struct FirstOf {
+    Fields::Xxmap_qzwids* first = nullptr;
+    int count = 0;
+};
+using FirstByValue = std::unordered_map<std::string, FirstOf>;
+std::unordered_map<QZwFieldId, FirstByValue>& firstByValue() {
+    static auto* index = new std::unordered_map<QZwFieldId, FirstByValue>;
+    return *index;
+}
+using Entries = std::vector<std::pair<QZwFieldId, Fields::Xxmap_qzwids*>>;
+std::unordered_map<QZwObjectId, Entries>& byObject() {
+    static auto* index = new std::unordered_map<QZwObjectId, Entries>;
+    return *index;
+}
+
 Fields::Xxmap_qzwids* cached(QZwFieldId fid, const char* value) {
-    ObjectLstIter it(&_qzwidCache[fid]);
-    for (; it() != nullptr; ++it) {
-        auto* e = static_cast<Fields::Xxmap_qzwids*>(it());
-        if (strcmp(e->fieldValue, value) == 0) return e;
+    auto l = firstByValue().find(fid);
+    if (l == firstByValue().end()) return nullptr;
+    auto e = l->second.find(value);
+    return e != l->second.end() ? e->second.first : nullptr;
+}
+
+void cache(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
+    _qzwidCache[fid].append(e);
+    FirstOf& f = firstByValue()[fid][e->fieldValue];
+    if (f.first == nullptr) f.first = e;
+    ++f.count;
+    byObject()[e->qzwid].emplace_back(fid, e);
+}
+
+// The list's entry goes; the value's first entry is then the next one the
+// list holds for it, if any.
+void uncacheEntry(QZwFieldId fid, Fields::Xxmap_qzwids* e) {
+    _qzwidCache[fid].remove(e);
+    auto l = firstByValue().find(fid);
+    if (l != firstByValue().end()) {
+        auto at = l->second.find(e->fieldValue);
+        if (at != l->second.end() && --at->second.count == 0) {
+            l->second.erase(at);
+        } else if (at != l->second.end() && at->second.first == e) {
+            ObjectLstIter it(&_qzwidCache[fid]);
+            for (; it() != nullptr; ++it) {
+                auto* other = static_cast<Fields::Xxmap_qzwids*>(it());
+                if (strcmp(other->fieldValue, e->fieldValue) == 0) {
+                    at->second.first = other;
+                    break;
+                }
+            }
+        }
+        if (l->second.empty()) firstByValue().erase(l);
     }
-    return nullptr;
+    free(e->fieldValue);
+    delete e;
 }
 
 }  // namespace
@@ -55,8 +114,7 @@ QZwObjectId Fields::searchQzwid(QZwFieldId fid, const char* value) {
         return 0;
     }
     if (cacheable && !oGetBoolField(id, XXMAP_isDeleted_index)) {
-        auto* e = new Xxmap_qzwids{strdup(value), id};
-        _qzwidCache[fid].append(e);
+        cache(fid, new Xxmap_qzwids{strdup(value), id});
     }
     return id;
 }
@@ -130,19 +188,23 @@ void Fields::oSetSelectionName(QZwObjectId obj, const char* name) {
 }
 
 void Fields::uncache(QZwObjectId obj) {
-    for (ObjectLst& l : _qzwidCache) {
-        if (l.length() == 0) continue;
-        ObjectLstIter it(&l);
-        for (; it() != nullptr; ++it) {
-            auto* e = static_cast<Xxmap_qzwids*>(it());
-            if (e->qzwid == obj) {
-                l.remove(e);
-                free(e->fieldValue);
-                delete e;
-                break;
-            }
+    auto at = byObject().find(obj);
+    if (at == byObject().end()) return;
+    Entries entries = std::move(at->second);
+    byObject().erase(at);
+    // The first of the object's entries in each list goes; a later one in
+    // the same list stays.
+    Entries kept;
+    std::unordered_map<QZwFieldId, bool> done;
+    for (const auto& [fid, e] : entries) {
+        if (done[fid]) {
+            kept.emplace_back(fid, e);
+            continue;
         }
+        done[fid] = true;
+        uncacheEntry(fid, e);
     }
+    if (!kept.empty()) byObject()[obj] = std::move(kept);
 }
 
 void Fields::oKillObject(QZwObjectId obj) {

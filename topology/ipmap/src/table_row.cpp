@@ -2,8 +2,11 @@
 // parallel protocol and access-point lists, and the status fields.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "TableRow.h"
+#include "topo_symtypes.h"
 #include "qzwapi.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
@@ -29,6 +32,25 @@ const char* octetStringText(OctetString* s, const char* dflt, int flag) {
     if (!flag || s == nullptr || s->getLen() == 0) return dflt;
     *text = static_cast<char*>(*s);
     return static_cast<char*>(*text);
+}
+
+const char* octetStringSymbolType(OctetString* s, const char* dflt, int flag) {
+    if (!flag || s == nullptr || s->getLen() == 0) return dflt;
+    // The enterprise identifier in its sub-identifiers: a text that is not
+    // dotted numbers names no type.
+    std::string text(static_cast<char*>(*s));
+    std::vector<Objid_t> subids;
+    size_t at = text.empty() || text[0] != '.' ? 0 : 1;
+    while (at < text.size() && subids.size() < 128) {
+        char* end = nullptr;
+        unsigned long v = strtoul(text.c_str() + at, &end, 10);
+        if (end == text.c_str() + at || (*end != '.' && *end != '\0') || v > UINT32_MAX) return dflt;
+        subids.push_back(static_cast<Objid_t>(v));
+        at = static_cast<size_t>(end - text.c_str()) + (*end == '.' ? 1 : 0);
+    }
+    if (subids.empty()) return dflt;
+    const char* type = lookupOidToSym(subids.data(), static_cast<int>(subids.size()));
+    return type != nullptr && *type != '\0' ? type : dflt;
 }
 
 TableRow::TableRow(Entry* e) : entry(e) {}
@@ -228,6 +250,7 @@ void TableRow::doneWithStatics() {
     delete correlationVertexProtocol;
     delete correlationBoxProtocol;
     correlationVertexProtocol = correlationBoxProtocol = nullptr;
+    freeOidToSym();
     Protocol::doneWithStatics();
     Fields::doneWithStatics();
 }

@@ -62,7 +62,9 @@ QZwObjectId usable(QZwObjectId own, QZwObjectId other) {
 // are asked too, and one that a protocol made is taken.
 QZwObjectId carrier(Protocol& p, const char* value, QZwObjectId own) {
     QZwObjectId found = Fields::Find(p, value);
-    if (found != 0 && found != own) return found;
+    // Another object, or none at all: a look-up that finds nothing is the
+    // database's own answer (the cache keeps only what was found).
+    if (found != own) return found;
     QZwFieldValue v{};
     v.field_type = qzwStringField;
     v.un.string_val = const_cast<char*>(value);

@@ -87,8 +87,9 @@ int updateNodeIfFields(TopoHandle th, NodeInfo node, int removing) {
     return 0;
 }
 
-int updateNodeQZwDbFields(TopoHandle th, NodeInfo node) {
-    dblogPrint(th, DBLOG_DEBUG, "updateNodeQZwDbFields called ");
+namespace {
+
+int mirrorNode(TopoHandle th, NodeInfo node) {
     Obj o = &node->node_obj;
     const flag_t m = o->obj_mflags;
     const bool isRemoved = o->obj_flags & TOPO_REMOVED;
@@ -227,4 +228,20 @@ int updateNodeQZwDbFields(TopoHandle th, NodeInfo node) {
     int rc = setFieldBindList(th, o->obj_id, l);
     free(sel);
     return rc < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int updateNodeQZwDbFields(TopoHandle th, NodeInfo node) {
+    dblogPrint(th, DBLOG_DEBUG, "updateNodeQZwDbFields called ");
+    // A node and its interfaces change the database together: one commit
+    // instead of one per field written, and a failure leaves none of it
+    // (the engine then takes the node out again).
+    bool batch = QZwDbBeginBatch() == 0;
+    int rc = mirrorNode(th, node);
+    if (batch && QZwDbEndBatch(rc == 0) != 0 && rc == 0) {
+        dblogPrint(th, DBLOG_ERROR, "Error: the node's fields could not be written: %s", QZwErrorMsg(QZwError()));
+        rc = -1;
+    }
+    return rc;
 }

@@ -229,6 +229,26 @@ TEST_F(Nodes, InterfacesCorrelateWithTheRowsObjectsAndTheNodeWithItsBox) {
     EXPECT_EQ(obj, QZwDbNameToObjectId(field("IP Name"), "hostc"));
 }
 
+// A node whose object went away behind the engine fails, and none of it
+// is kept: its interfaces' fields were written in the same batch.
+TEST_F(Nodes, AFailedNodeLeavesNothingOfItsInterfaces) {
+    NodeInfo n = node("hostgone");
+    IfInfo a = iface(n, "le0", 6, "10.9.9.9", "255.255.255.0", {0, 0, 0x99, 0, 0, 9});
+    ASSERT_EQ(0, QZwDbDeleteObject(n->node_obj.obj_id));
+    EXPECT_EQ(-1, updateNodeQZwDbFields(&th_, n));
+    QZwObjectId io = a->if_obj.obj_id;
+    EXPECT_EQ(1, QZwDbDoesObjectExist(io));
+    EXPECT_EQ("<unset>", stringOf(io, "SNMP ifPhysAddr"));
+    EXPECT_EQ("<unset>", stringOf(io, "IP Subnet Mask"));
+    EXPECT_EQ(0, boolOf(io, "isInterface"));
+    EXPECT_EQ(std::vector<std::string>{}, listOf(io, "XXMAP Protocol List"));
+    // The database takes the next node as ever.
+    NodeInfo m = node("hostnext");
+    iface(m, "le0", 6, "10.9.9.10", "255.255.255.0", {0, 0, 0x99, 0, 0, 10});
+    EXPECT_EQ(0, updateNodeQZwDbFields(&th_, m)) << log();
+    EXPECT_EQ(1, boolOf(m->node_obj.obj_id, "isNode"));
+}
+
 // 2001 listed interfaces: the node is stored (the engine would otherwise
 // take it out again, so that it could never be kept), the first 2000 are
 // listed and the overflow is logged once.

@@ -1,0 +1,17 @@
+// A vertex row on the open map: the vertex's icons in the submaps of the
+// graphs and boxes that hold it, their label, type and status.
+#pragma once
+
+#include "xVertex.h"
+#include "Submap.h"
+
+class VertexMap : public xVertex, public Submap {
+public:
+    explicit VertexMap(Entry* e);
+    ~VertexMap() override;
+
+    void changeMap() override;
+    void removeMap() override;
+    void statusChangeMap() override;
+    static void synchVertexObject(QZwObjectId obj, QZwSubmapId submap, ObjectLst* stale, int flags);
+};
