@@ -19,6 +19,15 @@
 
 extern char** environ;
 
+// Under the sanitizers: what X, Xt and Motif keep for the life of the
+// process (the drag-and-drop's window properties among it) is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11.so\n"
+           "leak:libXt.so\n"
+           "leak:libXm.so\n"
+           "leak:libXpm.so\n";
+}
+
 namespace {
 
 // The message box shows the words of the text; it runs without a shell.

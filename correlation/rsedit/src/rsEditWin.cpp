@@ -82,7 +82,8 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     rsGuiCfm::onStored = markDocumentChanged;
 
     templates_ = new rsTemplate(app_, toplevel);
-    form_ = XtVaCreateWidget("panel", xmFormWidgetClass, toplevel, nullptr);
+    // Room for a few rows of 100-pixel nodes at first; the shell may grow.
+    form_ = XtVaCreateWidget("panel", xmFormWidgetClass, toplevel, XmNwidth, 760, XmNheight, 560, nullptr);
     graph_ = CreateGraph(form_);
     XtVaSetValues(graph_, XmNuserData, this, nullptr);
 
@@ -103,7 +104,10 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     AddPopupHandler(graph_);
     XtVaSetValues(menuBarWidget_, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                   XmNtopAttachment, XmATTACH_FORM, nullptr);
-    XtVaSetValues(XtParent(graph_), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBarWidget_,
+    // The graph sits in the scrolled window's clip window.
+    Widget scrolled = XtParent(graph_);
+    while (scrolled && !XmIsScrolledWindow(scrolled)) scrolled = XtParent(scrolled);
+    XtVaSetValues(scrolled ? scrolled : XtParent(graph_), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBarWidget_,
                   XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                   XmATTACH_FORM, nullptr);
     XtManageChild(form_);

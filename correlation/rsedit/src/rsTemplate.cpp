@@ -28,7 +28,8 @@ rsTemplate::rsTemplate(XtAppContext app, Widget w) : myThisPtr(this) {
         for (int r = 0; r < 3; ++r) {
             int kind = 7 * r + c;
             Widget l = XtVaCreateManagedWidget(NodeKindDescription(kind), xmLabelWidgetClass, form_, nullptr);
-            Pixmap p = NodeKindPixmap(w, kind);
+            // Drawn over the label's own background, so it blends in.
+            Pixmap p = NodeKindPixmap(l, kind);
             XtVaSetValues(l, XmNlabelType, XmPIXMAP, XmNlabelPixmap, p, XmNwidth, 100, XmNheight, 100,
                           XmNrecomputeSize, False, XmNuserData, static_cast<XtPointer>(reinterpret_cast<void*>(intptr_t(kind))),
                           nullptr);
