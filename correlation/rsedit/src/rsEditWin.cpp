@@ -79,6 +79,8 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     // The window manager's close asks about unsaved changes as Exit does.
     XtVaSetValues(toplevel, XmNdeleteResponse, XmDO_NOTHING, nullptr);
     theWindow = this;
+    // The help viewers the editor starts are reaped in its loop.
+    app_c = app_;
     rsGuiCfm::onStored = markDocumentChanged;
 
     templates_ = new rsTemplate(app_, toplevel);

@@ -25,6 +25,7 @@
 #include "rsDomain.h"
 #include "rsEditWin.h"
 #include "rsGuiCfm.h"
+#include "widgets/Help.h"
 #include "rsGuiNode.h"
 
 namespace rseditdoc {
@@ -46,6 +47,11 @@ protected:
         XtVaSetValues(topLevel(), XmNwidth, 700, XmNheight, 500, nullptr);
         XtRealizeWidget(topLevel());
         XtAppAddTimeOut(app(), 20, answer, this);
+        // As the editor window has it: an OK marks the open document.
+        current_ = this;
+        rsGuiCfm::onStored = [] {
+            if (current_ && current_->doc_) current_->doc_->setModified();
+        };
     }
     void TearDown() override {
         if (doc_) {
@@ -53,6 +59,8 @@ protected:
             doc_.reset();
         }
         done_ = true;
+        current_ = nullptr;
+        rsGuiCfm::onStored = nullptr;
         GuiTest::TearDown();
     }
 
@@ -189,6 +197,7 @@ protected:
     std::vector<Box> seen_;
     std::deque<bool> yes_;
     bool done_ = false;
+    static inline Document* current_ = nullptr;
 };
 
 }  // namespace rseditdoc
