@@ -85,7 +85,7 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
 
     templates_ = new rsTemplate(app_, toplevel);
     // Room for a few rows of 100-pixel nodes at first; the shell may grow.
-    form_ = XtVaCreateWidget("panel", xmFormWidgetClass, toplevel, XmNwidth, 760, XmNheight, 560, nullptr);
+    form_ = XtVaCreateWidget("panel", xmFormWidgetClass, toplevel, XmNwidth, 900, XmNheight, 700, nullptr);
     graph_ = CreateGraph(form_);
     XtVaSetValues(graph_, XmNuserData, this, nullptr);
 

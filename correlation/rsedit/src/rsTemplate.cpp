@@ -103,8 +103,14 @@ void rsTemplate::StartDrag(Widget w, XEvent* event, String*, Cardinal*) {
     RS_TRACE << "toolbar: StartDrag" << std::endl;
     RS_TRACE << "toolbar: StartDrag, data = " << kind << std::endl;
     Pixmap p = NodeKindPixmap(w, kind);
-    Widget icon = XmCreateDragIcon(w, const_cast<char*>("wDrag"), nullptr, 0);
-    XtVaSetValues(icon, XmNpixmap, p, XmNwidth, 100, XmNheight, 100, nullptr);
+    int depth = 0;
+    XtVaGetValues(w, XmNdepth, &depth, nullptr);
+    Arg iconArgs[4];
+    XtSetArg(iconArgs[0], XmNpixmap, p);
+    XtSetArg(iconArgs[1], XmNwidth, 100);
+    XtSetArg(iconArgs[2], XmNheight, 100);
+    XtSetArg(iconArgs[3], XmNdepth, depth);
+    Widget icon = XmCreateDragIcon(w, const_cast<char*>("wDrag"), iconArgs, 4);
     static Atom targets[1];
     targets[0] = target;
     Arg args[9];

@@ -7,6 +7,7 @@
 #include "qztest.h"
 #include "require.h"
 
+#include <X11/extensions/XTest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -31,6 +32,10 @@ protected:
         ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
         input_.reset(new qzwstation::OperatorInput(xvfb_.display()));
         ASSERT_TRUE(input_->ok());
+        // Motif's drag and drop holds the X server while a template is
+        // dragged; the hand's input must reach it all the same, as a
+        // person's does.
+        XTestGrabControl(input_->display(), True);
     }
 
     void TearDown() override {
