@@ -34,9 +34,10 @@ const std::map<std::string, const char*> kElsewhere = {
     {"zorvaned.spmd", "the map daemon's start-up script"},
     // The X programs open their display before they read their options.
     {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
-    {"xnote", "needs a display"}, {"qzxnote", "needs a display"},
+    {"xnote", "needs a display"}, {"qzxnote", "needs a display"}, {"zrrsEdit", "needs a display"},
     // Stand-ins for outside programs that only record how they were run.
     {"qzhelp", "outside program"}, {"netscapeRemote", "outside program"},
+    {"rsam", "outside program"}, {"xrdbrowser", "outside program"},
 };
 
 
