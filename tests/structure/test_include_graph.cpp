@@ -47,6 +47,7 @@ const std::vector<Library>& libraries() {
         {"ipmap", 5, {"topology/ipmap"}},
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"libqzsnmp", 6, {"snmplib"}},
+        {"librsam", 6, {"correlation/rsedit/launcher"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrcorr", 8, {"correlation/engine"}},
     };
