@@ -1,6 +1,7 @@
 // The editor window: construction, the file commands and the ends.
 #include "rsEditWin.h"
 
+#include <X11/Xcms.h>
 #include <X11/Xmu/Editres.h>
 #include <Xm/Form.h>
 #include <Xm/Protocols.h>
@@ -72,6 +73,10 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
         if (std::strcmp(argv[i], "-install") != 0) continue;
         Colormap current = 0;
         XtVaGetValues(toplevel, XmNcolormap, &current, nullptr);
+        // The colour management's screen data is made first: made inside
+        // the copy, it asks for atoms while the display is locked, and
+        // the threaded Xlib waits on itself for ever.
+        XcmsCCCOfColormap(XtDisplay(toplevel), current);
         Colormap copy = XCopyColormapAndFree(XtDisplay(toplevel), current);
         XtVaSetValues(toplevel, XmNcolormap, copy, nullptr);
     }
