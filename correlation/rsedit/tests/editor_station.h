@@ -92,6 +92,32 @@ protected:
 
     qzwstation::OperatorInput& op() { return *input_; }
 
+    // Runs xdotool on the test's display.
+    qztest::RunResult xdotool(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {"/usr/bin/env", "DISPLAY=" + xvfb_.display(),
+                                         "XAUTHORITY=" + qzgui::Xvfb::authorityFile(), "xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return qztest::runProgram(argv);
+    }
+    // Answers the modal box of that title with a key, as a hand does
+    // (Return takes its default button, Escape its Cancel). A modal box
+    // does not answer editres while it holds the input, so it is found by
+    // its title.
+    ::testing::AssertionResult answerBox(const std::string& title, const std::string& key) {
+        std::string id;
+        bool shown = qztest::eventually(
+            [&] {
+                qztest::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+                id = r.out.substr(0, r.out.find('\n'));
+                return r.exitCode() == 0 && !id.empty();
+            },
+            20000);
+        if (!shown) return ::testing::AssertionFailure() << "no box " << title;
+        qztest::RunResult r = xdotool({"windowfocus", "--sync", id, "key", key});
+        if (r.exitCode() != 0) return ::testing::AssertionFailure() << r.err;
+        return ::testing::AssertionSuccess();
+    }
+
     // Chooses through the menu bar of the window of that title: the
     // entry, then the item of its pane (the pane is not raised over).
     ::testing::AssertionResult choose(const std::string& title, const std::string& entry, const std::string& item) {
