@@ -123,12 +123,8 @@ void rsEditWin::TransferProcCallback(Widget transfer, XtPointer client, Atom*, A
     if (*type == nullType) return;
     // Only what a template sends is a kind: four bytes naming one the
     // templates offer. Anything else from another client is refused.
-    int32_t kind = 0;
-    bool ok = *type == newNodeType && value != nullptr && length != nullptr && *length == sizeof kind;
-    if (ok) {
-        std::memcpy(&kind, value, sizeof kind);
-        ok = kind >= kFirstKind && kind <= kLastKind;
-    }
+    int kind = 0;
+    bool ok = *type == newNodeType && length != nullptr && dropKind(value, *length, &kind);
     if (!ok) {
         AOT_ERROR << "TransferProcCallback - returning, problem?" << std::endl;
         XtVaSetValues(transfer, XmNtransferStatus, XmTRANSFER_FAILURE, XmNnumDropTransfers, 0, nullptr);

@@ -6,6 +6,8 @@
 #include <Xm/PushB.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "NodePictures.h"
 #include "aotlog.h"
@@ -57,6 +59,15 @@ const char* NodeKindDescription(int kind) {
 const char* NodeKindMenuLabel(int kind) {
     if (kind < kFirstKind || kind > kLastKind) return nullptr;
     return _eseMsg(1, kKinds[kind].menu, kKinds[kind].menuText);
+}
+
+bool dropKind(const void* value, unsigned long length, int* kind) {
+    int32_t k = 0;
+    if (value == nullptr || length != sizeof k) return false;
+    std::memcpy(&k, value, sizeof k);
+    if (k < kFirstKind || k > kLastKind) return false;
+    *kind = k;
+    return true;
 }
 
 Pixmap NodeKindPixmap(Widget w, int kind) {

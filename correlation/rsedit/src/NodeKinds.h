@@ -20,6 +20,10 @@ Pixmap NodeKindPixmap(Widget w, int kind);
 // draws the label.
 Pixmap BuildPixmap(Widget w, int kind, const char* label);
 
+// The kind a drop on the graph carries: exactly four bytes holding a native
+// integer from 1 to 21. False for anything else another client may send.
+bool dropKind(const void* value, unsigned long length, int* kind);
+
 struct ActionAreaRec {
     const char* label;
     XtCallbackProc callback;
