@@ -95,10 +95,9 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     XtVaSetValues(graph_, XmNuserData, this, nullptr);
 
     std::string path = RulesetPath(argc, argv);
+    std::string refused;
     if (!rsDomain::nameFits(path)) {
-        ShowWarning(toplevel, formatMessage(0, "The rule set name %s is too long; a new rule set is opened.",
-                                            path.c_str())
-                                  .c_str());
+        refused = path;
         path = rsDomain::kUntitled;
         untitled_ = true;
     }
@@ -123,6 +122,11 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     XtRealizeWidget(toplevel);
     Atom wmDelete = XmInternAtom(XtDisplay(toplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(toplevel, wmDelete, DestroyCatch, this);
+    // Said once the window is up, over it; no file of that name was touched.
+    if (!refused.empty())
+        ShowWarning(graph_, formatMessage(0, "The rule set name %s is too long; a new rule set is opened.",
+                                          refused.c_str())
+                                .c_str());
     document_->makeTreeObjects();
     XmGraphLayout(graph_);
 }

@@ -262,9 +262,4 @@ TEST_F(Document, InsertDeleteAndTheProgramWideCounters) {
     EXPECT_TRUE(hasBox(boxes(), "Return code 2 from attempting to delete file /usr/QZ/conf/rulesets/nothing.rs"));
 }
 
-TEST_F(Document, AWorkingCopyTheStoreCannotNameIsRefusedBeforeAnyFileIsTouched) {
-    EXPECT_TRUE(rsDomain::nameFits(kDir + std::string(60, 'a') + ".rs"));
-    EXPECT_FALSE(rsDomain::nameFits(kDir + std::string(70, 'a') + ".rs"));
-}
-
 }  // namespace

@@ -78,6 +78,27 @@ TEST_F(Program, WithTwoNamesTheLastIsOpenedAndANameAfterThemIsTakenAsOne) {
     EXPECT_EQ(0, ended());
 }
 
+TEST_F(Program, ANameWhoseWorkingCopyTheStoreCannotHoldIsRefusedBeforeAnyFileIsTouched) {
+    securityOff();
+    // 98 characters: with the working copy's six more, past the store's 100.
+    const std::string dir = "/tmp/" + std::string(80, 'd');
+    ASSERT_EQ(0, system(("mkdir -p " + dir).c_str()));
+    const std::string path = dir + "/long-name.rs";
+    writeFixture(path);
+    const std::string before = qztest::readFile(path);
+    start({path});
+    ASSERT_TRUE(answerBox("Warning:", "Return"));
+    qzwstation::FoundWidget graph;
+    ASSERT_TRUE(op().find("* Untitled *", {}, "graph", &graph, 60000));
+    // Nothing was made beside the file: no working copy, no backup.
+    qztest::RunResult ls = qztest::runProgram({"/bin/ls", dir});
+    EXPECT_EQ("long-name.rs\n", ls.out);
+    EXPECT_EQ(before, qztest::readFile(path));
+    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_TRUE(choose("* Untitled *", "File", "Exit"));
+    EXPECT_EQ(0, ended());
+}
+
 TEST_F(Program, AUserTheSecurityServiceDoesNotAuthorizeGetsTheMessageBoxAndExitOne) {
     // No security service answers: the editor cannot be authorized.
     start({});
