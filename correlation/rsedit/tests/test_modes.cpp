@@ -119,4 +119,29 @@ TEST_F(Modes, ADoubleClickThenCancelStillCountsAsAChange) {
     EXPECT_FALSE(qztest::readFile(kFile + ".BAK").empty());
 }
 
+TEST_F(Modes, TheWindowManagersCloseAsksAboutUnsavedChangesAsExitDoes) {
+    // A change: a double click, its dialog cancelled.
+    op().click(node("Node 1"), 1, 2);
+    std::vector<FoundWidget> row = op().findAll("Forward", {"button_form"}, "ActionAreaRecPB");
+    ASSERT_EQ(3u, row.size());
+    op().click(centreOf(row[1].widget));
+    FoundWidget g;
+    ASSERT_TRUE(op().find(kFile, {}, "graph", &g));
+    // The close, as a window manager sends it to the main window.
+    Display* dpy = op().display();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = g.shell.window;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, g.shell.window, False, NoEventMask, &ev);
+    XFlush(dpy);
+    // Asked, not ended: No drops the change and ends the editor.
+    ASSERT_TRUE(answerBox("Question:", "Escape"));
+    EXPECT_EQ(0, ended());
+    EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("Non Zero RC"));
+}
+
 }  // namespace
