@@ -92,10 +92,12 @@ namespace {
 struct SlotWait {
     Wait wait;
     Widget form = nullptr;
+    bool confirmed = false;
 };
 
 void slotOk(Widget, XtPointer client, XtPointer) {
     auto* s = static_cast<SlotWait*>(client);
+    s->confirmed = true;
     XtUnmanageChild(s->form);
 }
 
@@ -159,7 +161,8 @@ int AskSlot(Widget parent) {
     XtManageChild(form);
     runUntil(form, s.wait);
     if (!s.wait.done) XtDestroyWidget(shell);
-    return s.wait.answer;
+    // Only OK answers: a box that went any other way was not answered.
+    return s.confirmed ? s.wait.answer : 0;
 }
 
 std::string formatMessage(int number, const char* format, const char* text) {
