@@ -51,6 +51,7 @@ const std::vector<Library>& libraries() {
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
+        {"librsam", 6, {"correlation/rsedit/launcher"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},
         {"libzrcorr", 8, {"correlation/engine"}},

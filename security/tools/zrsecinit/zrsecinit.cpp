@@ -32,8 +32,8 @@ const char* const kAdminTarget = "zrsec_admin";
 // administrator's group is granted what the registration holds, so a
 // program registered here is one the bootstrap administrator may run.
 const char* const kAdminTools[] = {kAdminTarget, "setmaint",   "appexec",    "agentget",  "agentset",
-                                   "agentnext",  "agenttrap",  "agentwalk",  "qzw_binary", "qzobjprint",
-                                   "zrdbformat", "zrdbimport", "zrwakeup"};
+                                   "agentnext",  "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
+                                   "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;

@@ -133,8 +133,8 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     // The group grants the administration and every tool that asks the
     // security service through its permission tree, and nothing else.
     const char* const tools[] = {"zrsec_admin", "setmaint",   "appexec",    "agentget",  "agentset",
-                                 "agentnext",   "agenttrap",  "agentwalk",  "qzw_binary", "qzobjprint",
-                                 "zrdbformat",  "zrdbimport", "zrwakeup"};
+                                 "agentnext",   "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
+                                 "qzobjprint",  "zrdbformat", "zrdbimport", "zrwakeup"};
     ZRGroup* g = groupFind("secadmin", 0);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(0, g->ParserError());

@@ -1,0 +1,36 @@
+// Which dialog a rule node opens: the kinds are tested in a fixed order
+// (a rule set before a plain root, a page node before an action node).
+// Kinds whose dialogs this editor does not have yet open nothing and log
+// as a kind without a dialog does.
+#include "NodeDialogs.h"
+#include "aotlog.h"
+#include "dnode.h"
+
+namespace {
+
+rsGuiCfm* none(Dnode* node) {
+    AOT_ERROR << "Error! Unknown node type " << static_cast<void*>(node) << std::endl;
+    return nullptr;
+}
+
+}  // namespace
+
+rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
+    zrcString text = node->argumentText();
+    const char* arg = text.c_str() ? text.c_str() : "";
+    if (node->asRuleSet()) return new RulesetCfm(guiNode, parent, arg);
+    if (node->asRootDnode()) return nullptr;
+    if (node->asEventAttrDnode() || node->asAttrJoinDnode()) return none(node);
+    if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
+    if (node->asAttrDelayDnode() || node->asEventThreshDnode() || node->asGVCompareDnode() ||
+        node->asSetGlobalDnode() || node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
+        return none(node);
+    if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
+    if (node->asTrapIDDnode()) return none(node);
+    if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);
+    if (node->asOverrideCorrDnode() || node->asSetMIBDnode() || node->asCompareMIBDnode() || node->asSetStateDnode() ||
+        node->asPageDnode() || node->asCheckRouteDnode())
+        return none(node);
+    if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
+    return none(node);
+}

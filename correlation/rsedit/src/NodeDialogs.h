@@ -1,0 +1,88 @@
+// The node dialogs of this editor: the comment-only dialogs (Forward,
+// Resolve, Block), the action dialog and the rule set's dialog; and the
+// choice of a node's dialog by the kind of its rule node.
+#pragma once
+
+#include "rsGuiCfm.h"
+
+class ActionDnode;
+class RuleSet;
+
+// The dialog of the node's kind, open; null for a kind without one (a
+// plain root silently, any other with "Error! Unknown node type").
+rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node);
+
+// Forward, Resolve and Block: a comments field alone.
+class CommentCfm : public rsGuiCfm {
+public:
+    struct Style {
+        const char* shellName;
+        int titleNumber;
+        const char* title;
+        const char* helpName;
+        bool cursorAtStart;
+        bool emptyClears;
+    };
+    CommentCfm(rsGuiNode* guiNode, Widget parent, const Style& style);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return style_.helpName; }
+    Widget GetShell() override { return shell_; }
+
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+    static const Style kForward;
+    static const Style kResolve;
+    static const Style kBlock;
+
+private:
+    Style style_;
+    Widget desText_ = nullptr;
+    Dnode* dnode_;
+    Widget shell_ = nullptr;
+};
+
+class ForwardCfm : public CommentCfm {
+public:
+    ForwardCfm(rsGuiNode* g, Widget parent, const char*) : CommentCfm(g, parent, kForward) {}
+};
+class ResolveCfm : public CommentCfm {
+public:
+    ResolveCfm(rsGuiNode* g, Widget parent, const char*) : CommentCfm(g, parent, kResolve) {}
+};
+class BlockCfm : public CommentCfm {
+public:
+    BlockCfm(rsGuiNode* g, Widget parent, const char*) : CommentCfm(g, parent, kBlock) {}
+};
+
+class ActionCfm : public rsGuiCfm {
+public:
+    ActionCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "ActionCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    ActionDnode* dnode_;
+    Widget actionText_ = nullptr;
+    Widget desText_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+class RulesetCfm : public rsGuiCfm {
+public:
+    RulesetCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "RulesetCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    Widget desText_ = nullptr;
+    Widget radio_ = nullptr;
+    RuleSet* dnode_;
+    Widget shell_ = nullptr;
+};

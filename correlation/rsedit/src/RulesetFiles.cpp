@@ -1,0 +1,164 @@
+// The document's file work.
+#include "RulesetFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace rsfiles {
+
+namespace {
+
+int writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += size_t(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+std::string sixCharacters() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof kChars - 2);
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += kChars[pick(gen)];
+    return s;
+}
+
+// A new file of base and six characters, exclusive, with the mode.
+int createUnique(const std::string& base, mode_t mode, std::string* path, int* fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base + sixCharacters();
+        // A name that ends in ".rs" would be loaded as a rule set.
+        if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".rs") == 0) continue;
+        int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (f >= 0) {
+            ::fchmod(f, mode);
+            *path = name;
+            *fd = f;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    std::string dir = path.substr(0, path.rfind('/') + 1);
+    if (dir.empty()) dir = ".";
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+}
+
+}  // namespace
+
+bool readFile(const std::string& path, std::string* text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    text->clear();
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        text->append(buf, size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int makeUnique(const std::string& base, const std::string& text, std::string* path) {
+    int fd = -1;
+    if (int rc = createUnique(base, 0600, path, &fd)) return rc;
+    int rc = writeAll(fd, text);
+    if (::close(fd) != 0 && rc == 0) rc = errno;
+    if (rc != 0) {
+        ::unlink(path->c_str());
+        path->clear();
+    }
+    return rc;
+}
+
+int rewrite(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int rc = writeAll(fd, text);
+    if (::close(fd) != 0 && rc == 0) rc = errno;
+    return rc;
+}
+
+namespace {
+
+int replaceWithMode(const std::string& target, const std::string& text, const struct stat* like) {
+    struct stat old;
+    bool had = ::lstat(target.c_str(), &old) == 0;
+    if (had && !S_ISREG(old.st_mode)) return EINVAL;
+    if (had && ::access(target.c_str(), W_OK) != 0) return errno;
+    const struct stat* model = like ? like : had ? &old : nullptr;
+    mode_t mode = model ? (model->st_mode & 07777) : 0644;
+    if (like) mode &= 0666;
+
+    std::string aside;
+    int fd = -1;
+    if (int rc = createUnique(target + ".", 0600, &aside, &fd)) return rc;
+    int rc = writeAll(fd, text);
+    if (rc == 0 && model) {
+        // Owner and group as before; only root may give a file away, and a
+        // file of our own stays ours.
+        if (::fchown(fd, model->st_uid, model->st_gid) != 0 && model->st_uid != ::geteuid()) rc = errno;
+    }
+    if (rc == 0 && ::fchmod(fd, mode) != 0) rc = errno;
+    if (::close(fd) != 0 && rc == 0) rc = errno;
+    if (rc == 0 && ::rename(aside.c_str(), target.c_str()) != 0) rc = errno;
+    if (rc != 0) {
+        ::unlink(aside.c_str());
+        return rc;
+    }
+    syncDirectoryOf(target);
+    return 0;
+}
+
+}  // namespace
+
+int replace(const std::string& target, const std::string& text) { return replaceWithMode(target, text, nullptr); }
+
+int backup(const std::string& source) {
+    std::string text;
+    if (!readFile(source, &text)) return errno;
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return errno;
+    const std::string target = source + ".BAK";
+    struct stat old;
+    // A backup is replaced whether or not we may write it: it is ours.
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0)
+        ::unlink(target.c_str());
+    return replaceWithMode(target, text, &st);
+}
+
+}  // namespace rsfiles

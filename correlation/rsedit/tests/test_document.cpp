@@ -1,0 +1,265 @@
+// The rule-set document over a real graph widget: opening, building the
+// graph, the file commands and above all what Save may and may not do to
+// the rule set on disk.
+#include "document_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "actiondnode.h"
+#include "corrdnode.h"
+#include "rulesetdnode.h"
+
+namespace {
+
+using rseditdoc::Box;
+using rseditdoc::Document;
+
+const std::string kDir = "/usr/QZ/conf/rulesets/";
+
+// root -> Action("run it") -> Forward; root -> Block; the Forward is also
+// a child of the Block (a shared child).
+std::string fixtureText() {
+    CorrelationDef def;
+    auto* rs = new RuleSet();
+    def.addDnode(rs);
+    auto* action = new ActionDnode("run it");
+    auto* fwd = new ForwardCorrDnode();
+    auto* block = new BlockCorrDnode();
+    rs->Append_dnode(action);
+    action->Append_dnode(fwd);
+    rs->Append_dnode(block);
+    block->Append_dnode(fwd);
+    return Document::textOf(def);
+}
+
+bool hasBox(const std::vector<Box>& boxes, const std::string& part) {
+    for (const Box& b : boxes)
+        if (b.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string modeOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return "none";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%o", st.st_mode & 07777);
+    return buf;
+}
+
+TEST_F(Document, AFileTheEngineWroteOpensAsOneNodePerRuleNodeAndSavesBackByteIdentical) {
+    const std::string path = kDir + "shared.rs", text = fixtureText();
+    qztest::writeFile(path, text, 0640);
+    open(path);
+    EXPECT_TRUE(boxes().empty());
+    // Root, Action, Block and the Forward once: two lines end at it.
+    ASSERT_EQ(4u, nodes().size());
+    int forwardIn = 0;
+    for (rsGuiNode* n : nodes())
+        if (n->GetDnode()->asForwardCorrDnode()) forwardIn = int(n->IncomingLines().size());
+    EXPECT_EQ(2, forwardIn);
+    EXPECT_EQ(4u, arcNames().size());
+    EXPECT_EQ(0, doc_->isModified());
+    // The working copy beside it, no wider than the file; the backup made.
+    EXPECT_EQ("600", modeOf(doc_->workingCopy()));
+    EXPECT_EQ(text, qztest::readFile(path + ".BAK"));
+    EXPECT_EQ("640", modeOf(path + ".BAK"));
+
+    doc_->setModified();
+    ASSERT_TRUE(doc_->fileSave());
+    EXPECT_EQ(renumbered(text), renumbered(qztest::readFile(path)));
+    EXPECT_EQ("640", modeOf(path));
+    EXPECT_EQ(0, doc_->isModified());
+
+    // And the engine reads what was saved with the same nodes.
+    CorrelationDef back;
+    ASSERT_EQ(0, back.load(path.c_str()));
+    EXPECT_EQ(renumbered(text), renumbered(textOf(back)));
+}
+
+TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;   // the path to open
+        std::vector<std::string> openBoxes;      // texts shown at open
+        size_t boxCount;
+        bool saved;                              // whether Save wrote the file
+        std::vector<std::string> saveBoxes;
+    };
+    const std::string text = fixtureText();
+    std::vector<Case> cases = {
+        {"missing file",
+         [] { return kDir + "missing.rs"; },
+         {"Unable to properly load  '/usr/QZ/conf/rulesets/missing.rs'", "Some nodes missing."},
+         1,
+         true,
+         {}},
+        {"new rule set", [] { return std::string(rsDomain::kUntitled); }, {}, 0, true, {}},
+        {"read-only file",
+         [text] {
+             // Root may write any file a mode forbids; a read-only mount
+             // of the file alone is one no one may write.
+             const std::string p = kDir + "locked.rs";
+             qztest::writeFile(p, text, 0644);
+             system(("mount --bind " + p + " " + p + " && mount -o remount,bind,ro " + p).c_str());
+             return p;
+         },
+         {"You do not have authority to update '/usr/QZ/conf/rulesets/locked.rs'"},
+         1,
+         false,
+         {"File not saved, rc = "}},
+        {"unwritable directory",
+         [text] {
+             const std::string p = "/tmp/rodir/rules.rs";
+             system("mkdir -p /tmp/rodir && mount -t tmpfs tmpfs /tmp/rodir");
+             qztest::writeFile(p, text, 0644);
+             system("mount -o remount,ro /tmp/rodir");
+             return p;
+         },
+         {"You do not have authority to update", "Unable to properly load  '/tmp/rodir/rules.rs'"},
+         2,
+         false,
+         {"File not saved, rc = "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.prepare();
+        const std::string before = qztest::readFile(path);
+        open(path);
+        std::vector<Box> shown = boxes();
+        std::string all;
+        for (const Box& b : shown) all += "[" + b.text + "]";
+        EXPECT_EQ(c.boxCount, shown.size()) << all;
+        for (const std::string& t : c.openBoxes) EXPECT_TRUE(hasBox(shown, t)) << t << " in " << all;
+        ASSERT_GE(nodes().size(), 1u);
+        doc_->setModified();
+        // A file that was there and could not be read whole is not
+        // replaced unasked: the question is answered Yes here.
+        answers({true});
+        EXPECT_EQ(c.saved, doc_->fileSave());
+        shown = boxes();
+        for (const std::string& t : c.saveBoxes) EXPECT_TRUE(hasBox(shown, t)) << t;
+        if (c.saved) {
+            CorrelationDef back;
+            ASSERT_EQ(0, back.load(path.c_str()));
+            EXPECT_NE(nullptr, back.getRuleSet());
+            EXPECT_EQ(0, doc_->isModified());
+        } else {
+            EXPECT_EQ(before, qztest::readFile(path));
+            EXPECT_EQ(1, doc_->isModified());
+        }
+    }
+}
+
+TEST_F(Document, AStoreThatFailsOnAFullDiskLeavesTheFileByteIdenticalAndTheDocumentModified) {
+    ASSERT_EQ(0, system("mkdir -p /tmp/full && mount -t tmpfs -o size=64k tmpfs /tmp/full"));
+    const std::string path = "/tmp/full/big.rs";
+    const std::string text = fixtureText();
+    qztest::writeFile(path, text, 0644);
+    open(path);
+    ASSERT_TRUE(boxes().empty());
+    // A comment long enough that the new rule set cannot be written twice.
+    for (rsGuiNode* n : nodes())
+        if (n->GetDnode()->asActionDnode()) n->GetDnode()->setLabel(zrcString(std::string(40000, 'x').c_str()));
+    doc_->setModified();
+    EXPECT_FALSE(doc_->fileSave());
+    EXPECT_TRUE(hasBox(boxes(), "File not saved, rc = "));
+    EXPECT_EQ(text, qztest::readFile(path));
+    EXPECT_EQ(1, doc_->isModified());
+}
+
+TEST_F(Document, APartlyReadRuleSetIsSavedOnlyWhenTheOperatorSaysSo) {
+    const std::string path = kDir + "cut.rs";
+    const std::string text = fixtureText();
+    // The file ends in the middle of its records.
+    const std::string cut = text.substr(0, text.size() * 2 / 3);
+    qztest::writeFile(path, cut, 0644);
+    open(path);
+    EXPECT_TRUE(hasBox(boxes(), "Some nodes missing."));
+    ASSERT_TRUE(doc_->partialLoad());
+    doc_->setModified();
+    answers({false});
+    EXPECT_FALSE(doc_->fileSave());
+    EXPECT_TRUE(hasBox(boxes(), "was not read whole"));
+    EXPECT_EQ(cut, qztest::readFile(path));
+    answers({true});
+    EXPECT_TRUE(doc_->fileSave());
+    EXPECT_NE(cut, qztest::readFile(path));
+}
+
+TEST_F(Document, NewNodesNotJoinedToTheRootAreNamedBeforeSave) {
+    const std::string path = kDir + "loose.rs";
+    qztest::writeFile(path, fixtureText(), 0644);
+    open(path);
+    boxes();
+    Widget w = XtVaCreateManagedWidget("Node 99", xmPushButtonWidgetClass, graph_, nullptr);
+    rsDomain::aoNewDnode(w, 4, doc_.get());
+    // The forward node's dialog opened; it is closed unanswered.
+    for (rsGuiNode* n : nodes())
+        if (n && n->GetWidget() == w && n->Dialog()) XtDestroyWidget(n->Dialog()->GetShell());
+    pumpPending();
+    EXPECT_EQ(1, doc_->isModified());
+    const std::string before = qztest::readFile(path);
+    answers({false});
+    EXPECT_FALSE(doc_->fileSave());
+    std::vector<Box> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].text.find("Node 99 (Forward to event display)")) << shown[0].text;
+    EXPECT_EQ(before, qztest::readFile(path));
+    answers({true});
+    EXPECT_TRUE(doc_->fileSave());
+}
+
+TEST_F(Document, InsertDeleteAndTheProgramWideCounters) {
+    const std::string path = kDir + "base.rs", other = kDir + "other.rs";
+    qztest::writeFile(path, fixtureText(), 0644);
+    {
+        CorrelationDef def;
+        auto* rs = new RuleSet();
+        def.addDnode(rs);
+        rs->Append_dnode(new ResolvedCorrDnode());
+        qztest::writeFile(other, textOf(def), 0644);
+    }
+    const int nodesBefore = rsDomain::nodeCounter, arcsBefore = rsDomain::arcCounter;
+    open(path);
+    EXPECT_EQ(nodesBefore + 4, rsDomain::nodeCounter);
+    EXPECT_EQ(arcsBefore + 4, rsDomain::arcCounter);
+
+    // Under the Block: the inserted root's child hangs from it.
+    rsGuiNode* block = nullptr;
+    for (rsGuiNode* n : nodes())
+        if (n->GetDnode()->asBlockCorrDnode()) block = n;
+    ASSERT_NE(nullptr, block);
+    doc_->fileInsert(block, other.c_str());
+    EXPECT_EQ(5u, nodes().size());
+    EXPECT_EQ(1, doc_->isModified());
+    bool under = false;
+    for (rsGuiLine* l : block->OutgoingLines()) under |= l->To()->GetDnode()->asResolvedCorrDnode() != nullptr;
+    EXPECT_TRUE(under);
+
+    // A file that cannot be read inserts nothing and changes nothing.
+    doc_->setModified(0);
+    doc_->fileInsert(nullptr, (kDir + "nothing.rs").c_str());
+    EXPECT_EQ(5u, nodes().size());
+    EXPECT_EQ(0, doc_->isModified());
+
+    // Deleting the open file leaves the document open; the next save
+    // writes it again.
+    doc_->fileDelete(path.c_str());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(qztest::readFile(path).size());
+    EXPECT_EQ(5u, nodes().size());
+    EXPECT_TRUE(doc_->fileSave());
+    EXPECT_FALSE(qztest::readFile(path).empty());
+
+    // Opening again numbers on from where the counters stood.
+    const int nodesNow = rsDomain::nodeCounter;
+    doc_->fileOpen(other.c_str());
+    EXPECT_EQ(nodesNow + 2, rsDomain::nodeCounter);
+    doc_->fileDelete((kDir + "nothing.rs").c_str());
+    EXPECT_TRUE(hasBox(boxes(), "Return code 2 from attempting to delete file /usr/QZ/conf/rulesets/nothing.rs"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The launcher of a client station's program: with security off the
+// process becomes the remote starter (the recording stand-in here), whose
+// command words, once it has put in the display and the title, are the
+// program's own arguments whatever they hold; the error box says why a
+// start failed and closes itself when its time is up.
+#include "qzguitest.h"
+#include "qztest.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "ClientRsam.h"
+#include "security_peer.h"
+
+namespace {
+
+const char kLog[] = "/tmp/rsam.log";
+
+struct Launcher : qzgui::GuiTest {
+    void SetUp() override {
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+    }
+    static void installStarter() {
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(RSEDIT_SOURCE_ROOT) + "/tools/install.d/85-remote-starters.sh"}, "",
+            {"PREFIX=/usr/QZ", "BUILD=/nonexistent"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+    }
+    // The words the stand-in was started with: "rsam [w1] [w2] ...".
+    static std::vector<std::string> recorded() {
+        std::string line = qztest::readFile(kLog);
+        std::vector<std::string> out;
+        for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
+            // Words end at "] [" or at the line's end.
+            size_t end = line.find("] [", at);
+            if (end == std::string::npos) end = line.rfind(']');
+            out.push_back(line.substr(at + 1, end - at - 1));
+            at = end + 1;
+        }
+        return out;
+    }
+};
+
+TEST_F(Launcher, SecurityOffBecomesTheStarterAndEveryArgumentArrivesAsTheSameWord) {
+    installStarter();
+    unlink(kLog);
+    pid_t peer = rseditstation::startSecurityOff();
+    ASSERT_GT(peer, 0);
+    const std::vector<std::string> args = {"-install", "my rules.rs", "it's", "100%", "\"quoted\"", "$HOME;ls"};
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("HELPVIEWER_LOG", kLog, 1);
+        setenv("ZRSERVER", "localhost", 1);
+        std::vector<char*> argv = {const_cast<char*>("zrrsEdit")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        clientRsam("/usr/QZ/bin/zrrsEdit", "Ruleset Editor", int(argv.size() - 1), argv.data());
+        _exit(3);   // returned: not what security off does
+    }
+    int status = qztest::waitExit(child, 30000);
+    qztest::stopProgram(peer, 9, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status)) << "the process did not become the starter";
+
+    std::vector<std::string> words = recorded();
+    ASSERT_EQ(4u, words.size()) << qztest::readFile(kLog);
+    EXPECT_EQ("-P /usr/QZ/bin/zrrsEdit", words[0]);
+    EXPECT_EQ("-T \"Ruleset Editor for localhost\"", words[2]);
+    EXPECT_EQ("localhost", words[3]);
+    ASSERT_EQ(0u, words[1].rfind("-C ", 0));
+
+    // The starter formats the command with the display and the title and
+    // runs it with its shell: the words the program then gets.
+    const std::string format = words[1].substr(3);
+    const std::string script = "cmd=$(printf \"$1\" :0 'Ruleset Editor'); eval \"set -- $cmd\"; shift; "
+                               "for a; do printf '<%s>\\n' \"$a\"; done";
+    qztest::RunResult r = qztest::runProgram({"/bin/sh", "-c", script, "sh", format});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    std::string expected;
+    for (const std::string& a : args) expected += "<" + a + ">\n";
+    expected += "<-display>\n<:0>\n<-title>\n<Ruleset>\n<Editor>\n";
+    EXPECT_EQ(expected, r.out) << format;
+}
+
+TEST_F(Launcher, TheErrorBoxSaysWhyAndClosesItselfWhenItsTimeIsUp) {
+    const std::string resources = qztest::makeTempDir("xrd") + "/XRd";
+    qztest::writeFile(resources, "XRd*timeout: 700\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("DISPLAY", server().display().c_str(), 1);
+        setenv("XAUTHORITY", qzgui::Xvfb::authorityFile().c_str(), 1);
+        setenv("XENVIRONMENT", resources.c_str(), 1);
+        errDiag(_xkq_libMsg(1, 81, "Authorization denied."), "Ruleset Editor for srv");
+    }
+    std::string out;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            out.clear();
+            return xdotool({"search", "--onlyvisible", "--name", "Ruleset Editor for srv"}, &out) == 0 &&
+                   !out.empty();
+        },
+        20000));
+    screenshot();
+    int status = qztest::waitExit(child, 20000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+}
+
+TEST_F(Launcher, TheCataloguesTextsAreKeptOnce) {
+    const char* first = _xkq_libMsg(1, 78, "Remote execution failed: ");
+    EXPECT_STREQ("Remote execution failed: ", first);
+    EXPECT_EQ(first, _xkq_libMsg(1, 78, "another default"));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The operator's session with the installed editor, by X input alone: a
+// rule set opened, nodes dragged from the templates and taken from the New
+// menu, lines drawn and one deleted, dialogs filled, saved, and the editor
+// started again on the file to find it all as it was left.
+#include "editor_station.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "actiondnode.h"
+#include "corrdef.h"
+#include "corrdnode.h"
+#include "rulesetdnode.h"
+
+namespace {
+
+using namespace rseditstation;
+using qzwstation::centreOf;
+using qzwstation::FoundWidget;
+using qzwstation::Point;
+
+const std::string kFile = "/usr/QZ/conf/rulesets/session.rs";
+
+class Session : public Editor {
+protected:
+    // The node widgets of the graph, by their pictures' kinds as the
+    // widgets' labels name them (the node's text).
+    std::vector<FoundWidget> graphNodes() {
+        std::vector<FoundWidget> out;
+        for (const qzwstation::RemoteShell& s : op().shells()) {
+            if (s.title != kFile) continue;
+            for (const qzwstation::RemoteWidget& w : s.widgets)
+                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
+                    out.push_back({s, w});
+        }
+        return out;
+    }
+    // The shell's tree as names and classes, one line each, indented.
+    std::string tree(const std::string& title) {
+        for (const qzwstation::RemoteShell& s : op().shells()) {
+            if (s.title != title) continue;
+            std::ostringstream out;
+            for (const qzwstation::RemoteWidget& w : s.widgets)
+                out << std::string(2 * (w.path.size() - 1), ' ') << w.widgetClass << " " << w.name << "\n";
+            return out.str();
+        }
+        return "";
+    }
+    ::testing::AssertionResult ok(const std::string& dialogTitle) {
+        FoundWidget b;
+        if (!op().find(dialogTitle, {"button_form"}, "ActionAreaRecPB", &b))
+            return ::testing::AssertionFailure() << "no dialog " << dialogTitle;
+        op().click(centreOf(b.widget));
+        bool gone = qztest::eventually(
+            [&] {
+                for (const qzwstation::RemoteShell& s : op().shells())
+                    if (s.title == dialogTitle) return false;
+                return true;
+            },
+            20000);
+        return gone ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << dialogTitle << " stays";
+    }
+    Point inGraph(int x, int y) {
+        FoundWidget g;
+        EXPECT_TRUE(op().find(kFile, {}, "graph", &g));
+        return {g.widget.x + x, g.widget.y + y};
+    }
+    ::testing::AssertionResult dragTemplate(const std::string& name, Point to) {
+        FoundWidget t;
+        if (!op().find("Templates", {}, name, &t)) return ::testing::AssertionFailure() << "no template " << name;
+        op().drag(centreOf(t.widget), to, 2, {});
+        return ::testing::AssertionSuccess();
+    }
+    Point nodeAt(const std::string& name) {
+        for (const FoundWidget& n : graphNodes())
+            if (n.widget.name == name) return centreOf(n.widget);
+        ADD_FAILURE() << "no node " << name;
+        return {};
+    }
+    // The kinds under the saved file's root, sorted.
+    static std::string rootChildren() {
+        CorrelationDef def;
+        if (def.load(kFile.c_str()) != 0 || def.getRuleSet() == nullptr) return "";
+        std::vector<std::string> kinds;
+        for (DnodeIterator it = def.getRuleSet()->children(); it(); ++it) kinds.push_back(it()->typeName().c_str());
+        std::sort(kinds.begin(), kinds.end());
+        std::string out;
+        for (const std::string& k : kinds) out += (out.empty() ? "" : " ") + k;
+        return out;
+    }
+    void screenshotStep(const std::string& step) {
+        qzgui::screenshotDisplay(xvfb_.display(),
+                                 qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-" + step + ".png");
+    }
+};
+
+TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
+    securityOff();
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(kFile, out.str(), 0644);
+    }
+    start({kFile});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_EQ(1u, graphNodes().size());
+    screenshotStep("1-opened");
+
+    // With one node selected, a new node comes joined to it: the Forward
+    // dragged from its template under the root, the Action from the New
+    // menu under the root, the Block dragged under the Action. Each opens
+    // its dialog at once. Node widgets are named by the graph's count and
+    // the kind: "Node 5" is the Forward, "Node 15" the Action, "Node 34"
+    // the Block.
+    op().click(nodeAt("Node 0"));
+    ASSERT_TRUE(dragTemplate("Forward to event display", inGraph(300, 60)));
+    ASSERT_TRUE(ok("Forward"));
+    op().click(nodeAt("Node 0"));
+    ASSERT_TRUE(choose(kFile, "New", "Action"));
+    ASSERT_TRUE(op().typeInto("Action", {}, "action_text", "/usr/bin/logger rule fired"));
+    ASSERT_TRUE(ok("Action"));
+    op().click(nodeAt("Node 15"));
+    ASSERT_TRUE(dragTemplate("Do not forward to event display", inGraph(60, 420)));
+    ASSERT_TRUE(ok("Block"));
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 4; }, 20000)) << tree(kFile);
+    screenshotStep("2-added");
+
+    // One line too many, drawn by hand: root to Block. A hand takes its
+    // time between the two nodes: two quick presses are a double click.
+    ASSERT_TRUE(choose(kFile, "Edit", "Connect Two Nodes"));
+    op().click(nodeAt("Node 0"));
+    usleep(700000);
+    op().click(nodeAt("Node 34"));
+    screenshotStep("3-connected");
+    ASSERT_TRUE(choose(kFile, "File", "Save"));
+    ASSERT_TRUE(qztest::eventually([&] { return rootChildren() == "Action BlockCorr ForwardCorr"; }, 20000))
+        << rootChildren();
+
+    // The extra line goes: Delete Line, then the middle of the line, which
+    // runs straight down from the root to the Block (the graph keeps its
+    // lines out of the widget tree editres reads, so the point is worked
+    // out from the two nodes it joins).
+    ASSERT_TRUE(choose(kFile, "Edit", "Delete Line"));
+    const Point root = nodeAt("Node 0"), block = nodeAt("Node 34");
+    op().click({(root.x + block.x) / 2, (root.y + block.y) / 2});
+    screenshotStep("3b-deleted");
+    usleep(700000);
+
+    // The rule set's default action: Pass.
+    op().click(nodeAt("Node 0"), 1, 2);
+    // The radio box's toggles are gadgets, which the probe sees as parts
+    // of their box: "Pass" is its lower half.
+    FoundWidget box;
+    ASSERT_TRUE(op().find("Ruleset", {}, "forwardevent_box", &box));
+    op().click({box.widget.x + 20, box.widget.y + box.widget.height * 3 / 4});
+    ASSERT_TRUE(ok("Ruleset"));
+    screenshotStep("4-edited");
+
+    ASSERT_TRUE(choose(kFile, "File", "Save"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            CorrelationDef def;
+            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && def.getRuleSet()->getPassEvents() == 1;
+        },
+        20000));
+    ASSERT_TRUE(choose(kFile, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+
+    // What the file holds: the root with Forward and Action under it, the
+    // Block under the Action, and the default action Pass.
+    CorrelationDef def;
+    ASSERT_EQ(0, def.load(kFile.c_str()));
+    RuleSet* rs = def.getRuleSet();
+    ASSERT_NE(nullptr, rs);
+    EXPECT_EQ(1, rs->getPassEvents());
+    std::vector<std::string> under;
+    ActionDnode* action = nullptr;
+    for (DnodeIterator it = rs->children(); it(); ++it) {
+        under.push_back(it()->typeName().c_str());
+        if (it()->asActionDnode()) action = it()->asActionDnode();
+    }
+    std::sort(under.begin(), under.end());
+    EXPECT_EQ((std::vector<std::string>{"Action", "ForwardCorr"}), under);
+    ASSERT_NE(nullptr, action);
+    EXPECT_STREQ("/usr/bin/logger rule fired", action->actionText().c_str());
+    ASSERT_EQ(1, action->childCount());
+    DnodeIterator below = action->children();
+    EXPECT_NE(nullptr, below()->asBlockCorrDnode());
+
+    // Started again on the file: the same four nodes and three lines.
+    securityOff();
+    start({kFile});
+    ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 4; }, 20000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+    screenshotStep("5-reopened");
+    EXPECT_TRUE(qzgui::matchesGolden(std::string(RSEDIT_TEST_DIR) + "/golden/session-reopened.txt", tree(kFile)));
+    ASSERT_TRUE(choose(kFile, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+}
+
+}  // namespace
