@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
     zrInitColorConverter(app);
     XtVaSetValues(toplevel, XmNtitle, editorText(87), nullptr);
     XtGetApplicationResources(toplevel, &app_res, resources, XtNumber(resources), nullptr, 0);
+    // Realized unmapped at once: a message box of the start-up needs a
+    // realized parent to show, and the main window maps when it is built.
+    XtVaSetValues(toplevel, XmNwidth, app_res.main_w, XmNheight, app_res.main_h, XmNmappedWhenManaged, False, nullptr);
+    XtRealizeWidget(toplevel);
 
     if (api_open(app) == 0) {
         cf_dialog(toplevel, boxError,
@@ -110,7 +114,8 @@ int main(int argc, char** argv) {
                   nullptr, nullptr, nullptr);
     api_register_callbacks();
     XtAppSetWarningHandler(app, warning_handler);
-    XtRealizeWidget(toplevel);
+    XtSetMappedWhenManaged(toplevel, True);
+    XtMapWidget(toplevel);
     QZwXtAppMainLoop(app);
     return 0;
 }
