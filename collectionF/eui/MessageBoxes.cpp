@@ -28,6 +28,9 @@ void closedByManager(Widget, XtPointer answer, XtPointer) {
     if (*a == 0) *a = 2;
 }
 
+// An information box is not waited for; once hidden by its button it goes.
+void destroyWhenHidden(Widget box, XtPointer, XtPointer) { XtDestroyWidget(XtParent(box)); }
+
 // Draws an hourglass of side n into a bitmap (least significant bit first,
 // as X bitmaps are), wider by `grow` pixels on each side for the mask.
 std::vector<unsigned char> hourglass(int n, int grow) {
@@ -139,6 +142,7 @@ int cf_dialog(Widget w, int kind, const char* text, XtCallbackProc ok, XtCallbac
         XtAddCallback(box, XmNdestroyCallback, closedByManager, &answer);
         XmAddWMProtocolCallback(shell, deleteWindow, closedByManager, &answer);
     }
+    if (!waits) XtAddCallback(box, XmNunmapCallback, destroyWhenHidden, nullptr);
     XtManageChild(box);
     XtPopup(shell, XtGrabNone);
     if (!waits) return 1;

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A map program that ends without a word (killed, or its display gone)
+// sends no end of session, and the library lets the connection go quietly:
+// the editor looks for the session each second and ends with it.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) qzcloseCB(nullptr, 1);
+    XtAppAddTimeOut(app, 1000, watchSession, nullptr);
+}
+
 #define SIZE_RESOURCE(name, cls, field, value)                                                                   \
     {const_cast<char*>(name), const_cast<char*>(cls), XtRInt, sizeof(int), XtOffsetOf(AppResources, field),      \
      XtRImmediate, reinterpret_cast<XtPointer>(value)}
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
         QZwAddCallback(1, nullptr, qzcloseCB, nullptr);
         QZwAddCallback(4, nullptr, qzcloseCB, nullptr);
         QZwAddActionCallback("seteditor", qzwAction_CB, nullptr);
+        XtAppAddTimeOut(app, 1000, watchSession, nullptr);
     }
     Widget form = create_set_editor(toplevel);
     if (qzwinit_error && qzwdbinit_error)

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ protected:
         }
     }
     void TearDown() override {
+        // What the operator saw when it went wrong, before the editor goes.
+        if (HasFailure()) screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                     "-seen");
         if (editor_ > 0) qztest::stopProgram(editor_, 9, 1000);
         zrCollectionDone();
         stopCollections();
@@ -142,6 +146,16 @@ protected:
         op.moveTo({x, y});
         op.key(key);
         return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
+    }
+    // Clicks the k-th line (from 0) of the main window's list.
+    void selectLine(qzwstation::OperatorInput& op, int k) {
+        FoundWidget list;
+        ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+        op.click({list.widget.x + 20, list.widget.y + 10 + 16 * k});
+    }
+    bool shown(const std::string& title) {
+        std::vector<std::string> titles = qzwstation::viewableTitles(server().display());
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
     // The shell's widget of that name, the n-th on the screen (from 0).
     FoundWidget nth(qzwstation::OperatorInput& op, const std::string& shell, const std::vector<std::string>& under,
@@ -260,6 +274,80 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
 
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {"button_form"}, "Close"));
     EXPECT_EQ(1, editorEnded());
+}
+
+TEST_F(SeteditorProgram, DeleteAsksTwiceForADependedOnKohortAndCopyAndResolveKeepTheSource) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("base", "the routers", "isRouter = true", 0));
+    ASSERT_EQ(0, zrCollectionAdd("uses", "", "IN_COLLECTION base", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+
+    // "base" is the first line; "uses" depends on it. Yes, then No.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Warning"); }, 20000));
+    screenshot("seteditor-depends");
+    ASSERT_TRUE(answer(op, "Warning", XK_Escape));
+    EXPECT_EQ(2, collections());
+    EXPECT_EQ("isRouter = true", ruleOf("base"));
+
+    // Resolve lists the members by name; "base" is still selected.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Resolve..."));
+    FoundWidget search;
+    ASSERT_TRUE(op.find("Nodes in Kohort \"base\"", {}, "editable", &search));
+    screenshot("seteditor-resolve");
+    ASSERT_TRUE(op.typeInto(search, "gw\n"));
+    ASSERT_TRUE(op.clickWidget("Nodes in Kohort \"base\"", {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Nodes in Kohort \"base\""); }, 10000));
+
+    // Copy opens the dialog with the rule and an empty name.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Copy..."));
+    FoundWidget name = nth(op, "Copy Kohort", {}, "editable", 0);
+    ASSERT_TRUE(op.typeInto(name, "base2"));
+    screenshot("seteditor-copy");
+    ASSERT_TRUE(op.clickWidget("Copy Kohort", {"action_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return collections() == 3; }, 20000));
+    EXPECT_EQ("('isRouter'=True)", ruleOf("base2"));
+    EXPECT_EQ("isRouter = true", ruleOf("base"));
+}
+
+TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
+    startSecurity();
+    startCollections();
+    const char* wide = "isRouter = true || isRouter = false || isRouter = true || isRouter = false || isRouter = true";
+    ASSERT_EQ(0, zrCollectionAdd("wide", "five leaves", wide, 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+
+    // With "Dialog" set the editor comes with the message.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort") && shown("Information"); }, 20000));
+    screenshot("seteditor-compound");
+    ASSERT_TRUE(answer(op, "Information", XK_Return));
+    ASSERT_TRUE(op.clickWidget("Modify Kohort", {"button_form"}, "Cancel"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
+
+    // With "Text Editor" set it comes alone.
+    FoundWidget format;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "set_ed_radio_box", &format));
+    // "Text Editor" is the second button, right of "Dialog".
+    op.click({format.widget.x + 150, format.widget.y + format.widget.height / 2});
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort"); }, 20000));
+    EXPECT_FALSE(shown("Information"));
+    // Its OK sends the rule as it stands.
+    ASSERT_TRUE(op.clickWidget("Modify Kohort", {"button_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 20000));
+    EXPECT_EQ(wide, ruleOf("wide"));
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The Kohort Editor as the map program starts it: on the station as the
+// install steps leave it, with alice logged on, whose group may run the
+// map program and the editor, zrcold beside it, and the editor's shipped
+// registration. The operator chooses "Kohort Editor..." from the menu bar;
+// a second choice raises the window that is open; the map program's end
+// ends the editor.
+#include "menus_stage.h"
+
+#include "secprofiles.h"
+
+namespace {
+
+using namespace menustage;
+
+const std::string kHome = "Root";
+const std::string kEditor = "Kohort Editor";
+
+class KohortEditorFromMap : public MenuStation {
+protected:
+    void SetUp() override {
+        MenuStation::SetUp();
+        if (HasFatalFailure()) return;
+        // The group's domain as an administrator grants the editor.
+        secpeer::stopZrsecd(zrsecd_);
+        zrsecd_ = -1;
+        ASSERT_TRUE(secpeer::writeDomain("ops", "maps", {{"qzw_binary", "x"}, {"seteditor", "x"}}));
+        ASSERT_TRUE(secpeer::startZrsecd(&zrsecd_, {}));
+        const int port = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", qztest::readFile("/etc/services") + "zrcold " +
+                                                             std::to_string(port) + "/tcp\n"));
+        zrcold_ = qztest::startProgram({qztest::binPath("zrcold"), "-i", "1"});
+        ASSERT_GT(zrcold_, 0);
+        ASSERT_TRUE(qztest::waitForTcpPort(port, 20000));
+        qztest::writeFile(kRegDir + "seteditor",
+                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/collectionF/eui/seteditor.reg"));
+        ASSERT_TRUE(startProgram());
+    }
+    void TearDown() override {
+        MenuStation::TearDown();
+        if (zrcold_ > 0) qztest::stopProgram(zrcold_);
+    }
+    // The viewable top-level windows of that title, bottom first.
+    std::vector<Window> windowsTitled(const std::string& title) {
+        std::vector<Window> out;
+        Display* d = input_;
+        for (Window w : topLevelWindows(d)) {
+            XWindowAttributes attrs{};
+            char* name = nullptr;
+            if (XGetWindowAttributes(d, w, &attrs) != 0 && attrs.map_state == IsViewable &&
+                XFetchName(d, w, &name) != 0 && name != nullptr && title == name)
+                out.push_back(w);
+            if (name) XFree(name);
+        }
+        return out;
+    }
+    bool topmostIs(const std::string& title) {
+        std::vector<Window> all = topLevelWindows(input_);
+        std::vector<Window> mine = windowsTitled(title);
+        return !all.empty() && mine.size() == 1 && all.back() == mine.front();
+    }
+    pid_t zrcold_ = -1;
+};
+
+TEST_F(KohortEditorFromMap, TheMenuStartsItASecondChoiceRaisesItAndTheMapsEndEndsIt) {
+    const std::vector<std::string> path = {menuEntryName("Tools"), menuItemName("Kohort Editor...")};
+    ASSERT_TRUE(hands_->chooseMenu(kHome, path)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kEditor).size() == 1; }, 60000)) << err();
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/seteditor-from-map.png");
+
+    // The map's window above it, then the same choice again.
+    std::vector<Window> home = windowsTitled(kHome);
+    ASSERT_EQ(1u, home.size());
+    XRaiseWindow(input_, home.front());
+    XSync(input_, False);
+    ASSERT_TRUE(qztest::eventually([&] { return topmostIs(kHome); }, 10000));
+    ASSERT_TRUE(hands_->chooseMenu(kHome, path));
+    ASSERT_TRUE(qztest::eventually([&] { return topmostIs(kEditor); }, 20000)) << err();
+    EXPECT_EQ(1u, windowsTitled(kEditor).size());
+
+    // The map session's end takes the editor with it.
+    endRun();
+    EXPECT_TRUE(qztest::eventually([&] { return windowsTitled(kEditor).empty(); }, 20000));
+}
+
+}  // namespace
