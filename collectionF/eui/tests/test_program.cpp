@@ -147,6 +147,22 @@ protected:
         op.key(key);
         return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
     }
+    // The widget tree of the window of that title against its golden file.
+    ::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,
+                                           const std::string& golden) {
+        std::vector<qzwstation::RemoteShell> all;
+        qztest::eventually(
+            [&] {
+                all.clear();
+                for (const qzwstation::RemoteShell& s : op.shells())
+                    if (s.title == title) all.push_back(s);
+                return !all.empty();
+            },
+            20000);
+        if (all.empty()) return ::testing::AssertionFailure() << "no window " << title;
+        return qzgui::matchesGolden(std::string(SETEDITOR_GOLDEN_DIR) + "/" + golden,
+                                    qzwstation::describeShells(all, {}));
+    }
     // Clicks the k-th line (from 0) of the main window's list.
     void selectLine(qzwstation::OperatorInput& op, int k) {
         FoundWidget list;
@@ -218,16 +234,22 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
     FoundWidget list;
     ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
     screenshot("seteditor-main");
+    EXPECT_TRUE(treeMatches(op, "Kohort Editor", "main_window.txt"));
 
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
     FoundWidget name = nth(op, "Add Kohort", {}, "editable", 0);
+    EXPECT_TRUE(treeMatches(op, "Add Kohort", "rule_dialog.txt"));
     ASSERT_TRUE(op.typeInto(name, "edge"));
     ASSERT_TRUE(op.typeInto(nth(op, "Add Kohort", {}, "editable", 1), "built by the operator"));
 
     // Definition 1: the subnet that Calculate makes of an address and a mask.
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
-    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb"));
+    FoundWidget calculate;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb", &calculate));
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_subnet.txt"));
+    op.clickWidget(calculate);
     ASSERT_TRUE(op.typeInto(nth(op, "Calculate Subnet", {}, "editable", 0), "172.16.5.9"));
+    EXPECT_TRUE(treeMatches(op, "Calculate Subnet", "calculate_subnet.txt"));
     ASSERT_TRUE(op.typeInto(nth(op, "Calculate Subnet", {}, "editable", 1), "255.255.240.0"));
     ASSERT_TRUE(op.clickWidget("Calculate Subnet", {}, "calculate_pb"));
     FoundWidget calculated;
@@ -300,6 +322,7 @@ TEST_F(SeteditorProgram, DeleteAsksTwiceForADependedOnKohortAndCopyAndResolveKee
     FoundWidget search;
     ASSERT_TRUE(op.find("Nodes in Kohort \"base\"", {}, "editable", &search));
     screenshot("seteditor-resolve");
+    EXPECT_TRUE(treeMatches(op, "Nodes in Kohort \"base\"", "result_list.txt"));
     ASSERT_TRUE(op.typeInto(search, "gw\n"));
     ASSERT_TRUE(op.clickWidget("Nodes in Kohort \"base\"", {"button_form"}, "Close"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Nodes in Kohort \"base\""); }, 10000));
@@ -330,6 +353,7 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
     ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort") && shown("Information"); }, 20000));
     screenshot("seteditor-compound");
+    EXPECT_TRUE(treeMatches(op, "Modify Kohort", "compound_editor.txt"));
     ASSERT_TRUE(answer(op, "Information", XK_Return));
     ASSERT_TRUE(op.clickWidget("Modify Kohort", {"button_form"}, "Cancel"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
