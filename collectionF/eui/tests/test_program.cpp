@@ -103,9 +103,10 @@ protected:
         free(rule);
         return out;
     }
+    // The daemon gives no list when it holds none.
     int collections() {
         zrCollectionList* all = zrCollectionListCollections();
-        int n = all ? all->count : -1;
+        int n = all ? all->count : 0;
         if (all) zrCollectionFreeList(all);
         return n;
     }
@@ -372,6 +373,36 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     ASSERT_TRUE(answer(op, "Question", XK_Return));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 20000));
     EXPECT_EQ(wide, ruleOf("wide"));
+}
+
+TEST_F(SeteditorProgram, AQuestionClosedByTheWindowManagerCountsAsNo) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    Window box = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return (box = boxWindow(op, "Question")) != 0; }, 20000));
+    // What a window manager sends when its close is chosen.
+    Display* d = op.display();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = box;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, box, False, NoEventMask, &close);
+    XSync(d, False);
+    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Question") != box; }, 20000));
+    EXPECT_EQ(1, collections());
+    // The wait ended: the editor answers the next question.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return collections() == 0; }, 20000));
 }
 
 }  // namespace
