@@ -146,7 +146,10 @@ void api_add_from_map(Widget list) {
     QZwMapInfo* map = QZwGetMapInfo();
     QZwObjectIdList* ids = QZwGetSelections(map, nullptr);
     QZwFreeMapInfo(map);
-    if (!ids) {
+    // The map library answers an empty selection with an empty list, not
+    // with none: both mean that nothing is selected, and the operator is told.
+    if (!ids || ids->count == 0) {
+        if (ids) QZwDbFreeObjectIdList(ids);
         cf_dialog(list, boxInformation, "No nodes selected on map.\n\nAdd from Map could not be performed.\n", nullptr,
                   nullptr, nullptr);
         return;

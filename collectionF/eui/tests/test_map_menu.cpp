@@ -33,16 +33,21 @@ protected:
         ASSERT_TRUE(qztest::waitForTcpPort(port, 20000));
         qztest::writeFile(kRegDir + "seteditor",
                           qztest::readFile(std::string(QZ_SOURCE_DIR) + "/collectionF/eui/seteditor.reg"));
+        // The object list form comes first for an empty definition.
+        qztest::writeFile(kResources, qztest::readFile(kResources) + "seteditor.modifyDefault: 0\n");
         ASSERT_TRUE(startProgram());
     }
     void TearDown() override {
         MenuStation::TearDown();
         if (zrcold_ > 0) qztest::stopProgram(zrcold_);
     }
-    // The viewable top-level windows of that title, bottom first.
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+    // The viewable top-level windows of that title, bottom first; windows
+    // that go while they are looked at are passed over.
     std::vector<Window> windowsTitled(const std::string& title) {
         std::vector<Window> out;
         Display* d = input_;
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
         for (Window w : topLevelWindows(d)) {
             XWindowAttributes attrs{};
             char* name = nullptr;
@@ -51,6 +56,8 @@ protected:
                 out.push_back(w);
             if (name) XFree(name);
         }
+        XSync(d, False);
+        XSetErrorHandler(previous);
         return out;
     }
     bool topmostIs(const std::string& title) {
@@ -66,6 +73,31 @@ TEST_F(KohortEditorFromMap, TheMenuStartsItASecondChoiceRaisesItAndTheMapsEndEnd
     ASSERT_TRUE(hands_->chooseMenu(kHome, path)) << describeShells(shells(), {});
     ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kEditor).size() == 1; }, 60000)) << err();
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/seteditor-from-map.png");
+
+    // Add From Map with nothing selected on the map: the information box,
+    // and the list stays empty.
+    ASSERT_TRUE(hands_->clickWidget(kEditor, {}, "Add..."));
+    std::vector<FoundWidget> rows = hands_->findAll("Add Kohort", {}, "modify_button");
+    ASSERT_FALSE(rows.empty());
+    hands_->clickWidget(rows.front());
+    ASSERT_TRUE(hands_->clickWidget("Modify Definition 1:", {"node_list_form", "add_row_col"}, "Add From Map"));
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled("Information").size() == 1; }, 20000)) << err();
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/seteditor-add-from-map.png");
+    {
+        // Return on the box, the pointer over it.
+        Window box = windowsTitled("Information").front();
+        XWindowAttributes attrs{};
+        XGetWindowAttributes(input_, box, &attrs);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(input_, box, DefaultRootWindow(input_), attrs.width / 2, 10, &x, &y, &child);
+        hands_->moveTo({x, y});
+        hands_->key(XK_Return);
+    }
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled("Information").empty(); }, 20000));
+    ASSERT_TRUE(hands_->clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "Cancel"));
+    ASSERT_TRUE(hands_->clickWidget("Add Kohort", {"action_form"}, "Cancel"));
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled("Add Kohort").empty(); }, 20000));
 
     // The map's window above it, then the same choice again.
     std::vector<Window> home = windowsTitled(kHome);
