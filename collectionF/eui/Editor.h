@@ -65,8 +65,6 @@ enum { boxInformation = 1, boxWarning = 2, boxQuestion = 3, boxError = 4 };
 int cf_dialog(Widget w, int kind, const char* text, XtCallbackProc ok, XtCallbackProc cancel, XtCallbackProc help);
 void response(Widget w, XtPointer answer, XtPointer callData);
 void api_error_dialog(Widget w);
-// The text api_error_dialog shows for a code of the collection API.
-const char* apiErrorText(int code);
 void setWaitCursor(int mode, Widget w);
 Widget find_shell(Widget w);
 Widget find_wm_shell(Widget w);

@@ -145,3 +145,35 @@ std::string editorFormat(int n, const char* arg) {
     out.resize(static_cast<size_t>(len));
     return out;
 }
+
+const char* apiErrorText(int code) {
+    switch (code) {
+    case ZRCOL_NO_MEMORY:
+        return "An api function call returned an\nOut Of Memory error.\n\nThe Kohort Editor will now close\n.";
+    case ZRCOL_DEP_MISSING: return "A Kohort referenced in this\nrule cannot be found\n";
+    case ZRCOL_NO_SUCH: return "No Kohort by this name exists\n";
+    case ZRCOL_EXISTS: return "A Kohort with this name already exists.\n";
+    case ZRCOL_DEP_EXISTS: return "Another Kohort depends on this Kohort.\n";
+    case ZRCOL_CIRCULAR:
+        return "A circular dependency exists between this rule\nand one of the Kohorts included in this rule.\nFor "
+               "example, one part of rule A is 'include rule B' and\none part of rule B is 'include rule A'.\nA "
+               "dependency of this nature cannot exist between two\nrules.\nPlease modify one of the rules to "
+               "remove this dependency\n";
+    case ZRCOL_BAD_RULE:
+        return "The rule for this Kohort is not valid. Please\nexamine the rule for errors.\n\nThe Kohort was not "
+               "modified.\n";
+    case ZRCOL_RULE_TOO_LONG:
+        return "The rule for this Kohort exceeds the\nmaximum length.  Please respecify the rule.\n";
+    case ZRCOL_BAD_FIELD:
+        return "One of the fields in this rule is not valid.Please\nexamine the fields for errors.\n\nThe Kohort was "
+               "not modified.\n";
+    case ZRCOL_BAD_NAME:
+        return "The specified Kohort name is invalid.\nValid characters are all alphanumeric characters,\n'_', '-' "
+               "and '.'";
+    case ZRCOL_QZW_ERROR:
+        // A refusal of the daemon, not a fault of the editor: the editor can
+        // go on, so it does not tell the user to leave.
+        return "The Kohort daemon refused the change.\nThe Kohorts were not changed.\n";
+    default: return "An unknown error has occured\nPlease exit the Kohort editor\n";
+    }
+}

@@ -15,3 +15,6 @@ std::string editorFormat(int n, const char* arg);
 
 // True when both formats hold the same conversions in the same order.
 bool sameConversions(const char* a, const char* b);
+
+// The built-in text shown for an error code of the collection API.
+const char* apiErrorText(int code);

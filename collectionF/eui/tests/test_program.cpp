@@ -133,6 +133,24 @@ protected:
         XSetErrorHandler(previous);
         return found;
     }
+    static bool focusIn(Display* d, Window box) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == PointerRoot) return true;
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        bool inside = false;
+        for (Window w = focus; w != 0 && !inside;) {
+            inside = w == box;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &n)) break;
+            if (children) XFree(children);
+            w = parent == root ? 0 : parent;
+        }
+        XSetErrorHandler(previous);
+        return inside;
+    }
     // Return answers OK or Yes, Escape Cancel or No; true once the box went.
     bool answer(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
         Window box = 0;
@@ -145,6 +163,9 @@ protected:
                               &child);
         XRaiseWindow(op.display(), box);
         op.moveTo({x, y});
+        // The key goes once the box holds the keyboard (or the keyboard
+        // follows the pointer, which is on the box).
+        qztest::eventually([&] { return focusIn(op.display(), box); }, 10000);
         op.key(key);
         return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
     }
@@ -280,6 +301,15 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
     op.click({pairBox.widget.x + pairBox.widget.width * 3 / 4, pairBox.widget.y + pairBox.widget.height / 2});
     screenshot("seteditor-rule-dialog");
 
+    // Test: no node has an address in 10.1, so every node matches.
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "Test"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Nodes in Kohort \"edge\""); }, 20000));
+    screenshot("seteditor-test");
+    ASSERT_TRUE(op.clickWidget("Nodes in Kohort \"edge\"", {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Nodes in Kohort \"edge\""); }, 10000));
+    EXPECT_EQ("(none)", ruleOf("edge"));
+
     ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "OK"));
     ASSERT_TRUE(answer(op, "Question", XK_Return));
     ASSERT_TRUE(qztest::eventually([&] { return ruleOf("edge") != "(none)"; }, 20000));
@@ -403,6 +433,37 @@ TEST_F(SeteditorProgram, AQuestionClosedByTheWindowManagerCountsAsNo) {
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
     ASSERT_TRUE(answer(op, "Question", XK_Return));
     ASSERT_TRUE(qztest::eventually([&] { return collections() == 0; }, 20000));
+}
+
+TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    // The Kohort rule form comes first for an empty definition.
+    startEditor({"-xrm", "seteditor.modifyDefault: 2"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
+    // Another client adds a Kohort that sorts first; the open list shows it.
+    ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            op.click({list.widget.x + 20, list.widget.y + 10});
+            FoundWidget chosen;
+            std::string text;
+            return op.find("Modify Definition 1:", {}, "incl_coll_text_widget", &chosen, 2000) &&
+                   op.readText(chosen, &text) && text == "aaa";
+        },
+        20000));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "OK"));
+    FoundWidget line;
+    ASSERT_TRUE(op.find("Add Kohort", {}, "Definition 1:", &line));
+    std::string text;
+    ASSERT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == "Kohort: \"aaa\""; }, 10000))
+        << text;
 }
 
 }  // namespace

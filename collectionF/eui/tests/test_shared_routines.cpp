@@ -8,6 +8,7 @@
 
 #include "EditorTexts.h"
 #include "ListSearch.h"
+#include "zrcollection.h"
 #include "SubnetMath.h"
 
 namespace {
@@ -86,6 +87,29 @@ TEST(SharedRoutines, CatalogueFormatsKeepTheirConversions) {
     EXPECT_EQ("Are you sure you want to delete Kohort \"x\" ?", editorFormat(19, "x"));
     EXPECT_EQ("Kohort Editor", std::string(editorText(87)));
     EXPECT_EQ("", std::string(editorText(92)));
+}
+
+TEST(SharedRoutines, ErrorTextsOfTheCollectionApi) {
+    struct Case {
+        int code;
+        const char* begins;
+    } cases[] = {
+        {ZRCOL_NO_MEMORY, "An api function call returned an\nOut Of Memory error."},
+        {ZRCOL_DEP_MISSING, "A Kohort referenced in this\nrule cannot be found\n"},
+        {ZRCOL_NO_SUCH, "No Kohort by this name exists\n"},
+        {ZRCOL_EXISTS, "A Kohort with this name already exists.\n"},
+        {ZRCOL_DEP_EXISTS, "Another Kohort depends on this Kohort.\n"},
+        {ZRCOL_CIRCULAR, "A circular dependency exists"},
+        {ZRCOL_BAD_RULE, "The rule for this Kohort is not valid."},
+        {ZRCOL_RULE_TOO_LONG, "The rule for this Kohort exceeds the\nmaximum length."},
+        {ZRCOL_BAD_FIELD, "One of the fields in this rule is not valid."},
+        {ZRCOL_BAD_NAME, "The specified Kohort name is invalid."},
+        // A refusal of the daemon is not a reason to leave the editor.
+        {ZRCOL_QZW_ERROR, "The Kohort daemon refused the change.\nThe Kohorts were not changed.\n"},
+        {ZRCOL_CONNECTION_LOST, "An unknown error has occured\nPlease exit the Kohort editor\n"},
+        {99, "An unknown error has occured\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(0u, std::string(apiErrorText(c.code)).find(c.begins)) << c.code;
 }
 
 }  // namespace
