@@ -31,8 +31,12 @@ protected:
         zrcold_ = qztest::startProgram({qztest::binPath("zrcold"), "-i", "1"});
         ASSERT_GT(zrcold_, 0);
         ASSERT_TRUE(qztest::waitForTcpPort(port, 20000));
-        qztest::writeFile(kRegDir + "seteditor",
-                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/collectionF/eui/seteditor.reg"));
+        // The editor's registration as the install step puts it in place.
+        qztest::RunResult reg = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/61-seteditor.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
+        ASSERT_EQ(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/collectionF/eui/seteditor.reg"),
+                  qztest::readFile(kRegDir + "seteditor"));
         // The object list form comes first for an empty definition.
         qztest::writeFile(kResources, qztest::readFile(kResources) + "seteditor.modifyDefault: 0\n");
         ASSERT_TRUE(startProgram());
