@@ -84,7 +84,16 @@ TEST_F(KohortEditorFromMap, TheMenuStartsItASecondChoiceRaisesItAndTheMapsEndEnd
     std::vector<FoundWidget> rows = hands_->findAll("Add Kohort", {}, "modify_button");
     ASSERT_FALSE(rows.empty());
     hands_->clickWidget(rows.front());
-    ASSERT_TRUE(hands_->clickWidget("Modify Definition 1:", {"node_list_form", "add_row_col"}, "Add From Map"));
+    FoundWidget fromMap;
+    ASSERT_TRUE(hands_->find("Modify Definition 1:", {"node_list_form", "add_row_col"}, "Add From Map", &fromMap));
+    {
+        std::vector<RemoteShell> mine;
+        for (const RemoteShell& sh : shells())
+            if (sh.title == "Modify Definition 1:") mine.push_back(sh);
+        EXPECT_TRUE(qzgui::matchesGolden(std::string(QZ_SOURCE_DIR) + "/collectionF/eui/tests/golden/definition_objects.txt",
+                                         describeShells(mine, {})));
+    }
+    hands_->clickWidget(fromMap);
     ASSERT_TRUE(qztest::eventually([&] { return windowsTitled("Information").size() == 1; }, 20000)) << err();
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/seteditor-add-from-map.png");
     {

@@ -447,6 +447,7 @@ TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
     FoundWidget list;
     ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_kohort.txt"));
     // Another client adds a Kohort that sorts first; the open list shows it.
     ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
     ASSERT_TRUE(qztest::eventually(
@@ -464,6 +465,22 @@ TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
     std::string text;
     ASSERT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == "Kohort: \"aaa\""; }, 10000))
         << text;
+}
+
+TEST_F(SeteditorProgram, TheAttributeFormComesFirstByDefault) {
+    startSecurity();
+    startCollections();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget fieldList;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {}, "attribute_list_w", &fieldList));
+    screenshot("seteditor-attribute");
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_attribute.txt"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "Cancel"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Definition 1:"); }, 10000));
 }
 
 }  // namespace
