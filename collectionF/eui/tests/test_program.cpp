@@ -1,0 +1,486 @@
+// The real seteditor on the test's own X server, driven through XTest by the
+// operator's hands alone, beside a real zrcold and zrsecd over an object
+// database with fixture nodes: what it refuses, how it ends, and a Kohort
+// built in the rule dialog and deleted from the list.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "objdb_setup.h"
+#include "qzguitest.h"
+#include "qztest.h"
+#include "qzwdb.h"
+#include "security_off.h"
+#include "station/operator_input.h"
+#include "zrcollection.h"
+
+namespace {
+
+using qzwstation::FoundWidget;
+
+class SeteditorProgram : public qzgui::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        port_ = qztest::freeLoopbackPort();
+        secPort_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\nzrsecd " +
+                                                             std::to_string(secPort_) + "/tcp\n"));
+        setenv("ZRSERVER", "127.0.0.1", 1);
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        ASSERT_TRUE(qztest::openObjectDatabase());
+        QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
+        QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, 0);
+        ASSERT_NE(0u, QZwDbCreateField("IP Hostname", qzwStringField, 0));
+        ASSERT_TRUE(router && status);
+        char* names[] = {const_cast<char*>("Unknown"), const_cast<char*>("Normal"),
+                         const_cast<char*>("Acknowledged"), const_cast<char*>("Critical")};
+        QZwEnumConstants c{4, names};
+        ASSERT_EQ(0, QZwDbSetEnumConstants(status, &c));
+        for (const char* node : {"gw-172-16-5-9", "host-10-1-2-3", "printer"}) {
+            QZwObjectId o = QZwDbCreateObjectBySelectionName(node);
+            ASSERT_NE(0u, o);
+            ASSERT_EQ(0, QZwDbSetFieldBooleanValue(o, router, node[0] == 'g'));
+        }
+    }
+    void TearDown() override {
+        // What the operator saw when it went wrong, before the editor goes.
+        if (HasFailure()) screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                     "-seen");
+        if (editor_ > 0) qztest::stopProgram(editor_, 9, 1000);
+        zrCollectionDone();
+        stopCollections();
+        stopSecurity();
+        QZwDone();
+        GuiTest::TearDown();
+    }
+    void startSecurity() {
+        secPid_ = startSecurityOff(secPort_);
+        ASSERT_GT(secPid_, 0);
+    }
+    void stopSecurity() {
+        if (secPid_ > 0) qztest::stopProgram(secPid_);
+        secPid_ = -1;
+    }
+    void startCollections() {
+        colPid_ = qztest::startProgram({qztest::binPath("zrcold"), "-i", "1"});
+        ASSERT_GT(colPid_, 0);
+        ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
+        ASSERT_GE(zrCollectionOpen(), 0) << zrCollectionErrorMsg(zrCollectionError());
+    }
+    void stopCollections() {
+        if (colPid_ > 0) qztest::stopProgram(colPid_);
+        colPid_ = -1;
+    }
+    std::vector<std::string> env() const {
+        std::vector<std::string> e = displayEnv();
+        e.push_back("NLSPATH=/nonexistent/%N");
+        return e;
+    }
+    void startEditor(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv = {qztest::binPath("seteditor")};
+        argv.insert(argv.end(), options.begin(), options.end());
+        editor_ = qztest::startProgram(argv, env());
+        ASSERT_GT(editor_, 0);
+    }
+    int editorEnded(int timeoutMs = 20000) {
+        int status = qztest::waitExit(editor_, timeoutMs);
+        if (status == -1) return -1;
+        editor_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string ruleOf(const char* name) {
+        char* desc = nullptr;
+        char* rule = nullptr;
+        if (zrCollectionGetInfo(name, &desc, &rule) < 0) return "(none)";
+        std::string out = rule ? rule : "";
+        free(desc);
+        free(rule);
+        return out;
+    }
+    // The daemon gives no list when it holds none.
+    int collections() {
+        zrCollectionList* all = zrCollectionListCollections();
+        int n = all ? all->count : 0;
+        if (all) zrCollectionFreeList(all);
+        return n;
+    }
+    // A message box's window by its title. Its buttons are gadgets, which
+    // the widget probe cannot place, so the operator answers with the keys
+    // of its default and cancel buttons, as one does at the station.
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+    // Windows may go while they are looked at; their errors are not ours.
+    Window boxWindow(qzwstation::OperatorInput& op, const std::string& title) {
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        Window found = 0;
+        for (Window w : qzwstation::topLevelWindows(op.display())) {
+            XWindowAttributes attrs{};
+            char* name = nullptr;
+            bool match = XGetWindowAttributes(op.display(), w, &attrs) != 0 && attrs.map_state == IsViewable &&
+                         XFetchName(op.display(), w, &name) != 0 && name != nullptr && title == name;
+            if (name) XFree(name);
+            if (match) {
+                found = w;
+                break;
+            }
+        }
+        XSync(op.display(), False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+    static bool focusIn(Display* d, Window box) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == PointerRoot) return true;
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        bool inside = false;
+        for (Window w = focus; w != 0 && !inside;) {
+            inside = w == box;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &n)) break;
+            if (children) XFree(children);
+            w = parent == root ? 0 : parent;
+        }
+        XSetErrorHandler(previous);
+        return inside;
+    }
+    // Return answers OK or Yes, Escape Cancel or No; true once the box went.
+    bool answer(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
+        Window box = 0;
+        if (!qztest::eventually([&] { return (box = boxWindow(op, title)) != 0; }, 20000)) return false;
+        XWindowAttributes attrs{};
+        XGetWindowAttributes(op.display(), box, &attrs);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(op.display(), box, DefaultRootWindow(op.display()), attrs.width / 2, 10, &x, &y,
+                              &child);
+        XRaiseWindow(op.display(), box);
+        op.moveTo({x, y});
+        // The key goes once the box holds the keyboard (or the keyboard
+        // follows the pointer, which is on the box).
+        qztest::eventually([&] { return focusIn(op.display(), box); }, 10000);
+        op.key(key);
+        return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
+    }
+    // The widget tree of the window of that title against its golden file.
+    ::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,
+                                           const std::string& golden) {
+        std::vector<qzwstation::RemoteShell> all;
+        qztest::eventually(
+            [&] {
+                all.clear();
+                for (const qzwstation::RemoteShell& s : op.shells())
+                    if (s.title == title) all.push_back(s);
+                return !all.empty();
+            },
+            20000);
+        if (all.empty()) return ::testing::AssertionFailure() << "no window " << title;
+        return qzgui::matchesGolden(std::string(SETEDITOR_GOLDEN_DIR) + "/" + golden,
+                                    qzwstation::describeShells(all, {}));
+    }
+    // Clicks the k-th line (from 0) of the main window's list.
+    void selectLine(qzwstation::OperatorInput& op, int k) {
+        FoundWidget list;
+        ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+        op.click({list.widget.x + 20, list.widget.y + 10 + 16 * k});
+    }
+    bool shown(const std::string& title) {
+        std::vector<std::string> titles = qzwstation::viewableTitles(server().display());
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    }
+    // The shell's widget of that name, the n-th on the screen (from 0).
+    FoundWidget nth(qzwstation::OperatorInput& op, const std::string& shell, const std::vector<std::string>& under,
+                    const std::string& name, size_t n) {
+        std::vector<FoundWidget> all = op.findAll(shell, under, name);
+        EXPECT_GT(all.size(), n) << shell << " " << name;
+        return all.size() > n ? all[n] : FoundWidget();
+    }
+
+    int port_ = 0, secPort_ = 0;
+    pid_t secPid_ = -1, colPid_ = -1, editor_ = -1;
+};
+
+TEST_F(SeteditorProgram, AUserTheSecurityServiceRefusesGetsTwoLinesAndNoWindow) {
+    // No security daemon answers: the service cannot grant the permission.
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("seteditor")}, "", env(), 30000);
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.err;
+    EXPECT_EQ(1, WEXITSTATUS(r.status));
+    EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"seteditor\".\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(" authorized=")) << r.err;
+    EXPECT_TRUE(qzwstation::viewableTitles(server().display()).empty());
+}
+
+TEST_F(SeteditorProgram, WithoutZrcoldTheErrorBoxAndOkEndsItWithStatusOne) {
+    startSecurity();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
+    screenshot("seteditor-no-zrcold");
+    ASSERT_TRUE(answer(op, "Error", XK_Return));
+    EXPECT_EQ(1, editorEnded());
+}
+
+TEST_F(SeteditorProgram, ZrcoldStoppedWhileItRunsGivesTheLostConnectionBox) {
+    startSecurity();
+    startCollections();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    zrCollectionDone();
+    stopCollections();
+    int early = editorEnded(3000);
+    ASSERT_EQ(-1, early);
+    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
+    screenshot("seteditor-lost-zrcold");
+    ASSERT_TRUE(answer(op, "Error", XK_Return));
+    EXPECT_EQ(1, editorEnded());
+}
+
+TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "core and edge", "isRouter = true", 0));
+    // The subnet form comes first for an empty definition.
+    startEditor({"-xrm", "seteditor.modifyDefault: 3"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    screenshot("seteditor-main");
+    EXPECT_TRUE(treeMatches(op, "Kohort Editor", "main_window.txt"));
+
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    FoundWidget name = nth(op, "Add Kohort", {}, "editable", 0);
+    EXPECT_TRUE(treeMatches(op, "Add Kohort", "rule_dialog.txt"));
+    ASSERT_TRUE(op.typeInto(name, "edge"));
+    ASSERT_TRUE(op.typeInto(nth(op, "Add Kohort", {}, "editable", 1), "built by the operator"));
+
+    // Definition 1: the subnet that Calculate makes of an address and a mask.
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget calculate;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb", &calculate));
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_subnet.txt"));
+    op.clickWidget(calculate);
+    ASSERT_TRUE(op.typeInto(nth(op, "Calculate Subnet", {}, "editable", 0), "172.16.5.9"));
+    EXPECT_TRUE(treeMatches(op, "Calculate Subnet", "calculate_subnet.txt"));
+    ASSERT_TRUE(op.typeInto(nth(op, "Calculate Subnet", {}, "editable", 1), "255.255.240.0"));
+    ASSERT_TRUE(op.clickWidget("Calculate Subnet", {}, "calculate_pb"));
+    FoundWidget calculated;
+    ASSERT_TRUE(op.find("Calculate Subnet", {}, "subnet text w", &calculated));
+    std::string subnet;
+    ASSERT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && subnet == "172.16.0.0"; }, 10000))
+        << subnet;
+    screenshot("seteditor-calculate");
+    ASSERT_TRUE(op.clickWidget("Calculate Subnet", {"button_form"}, "OK"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 3; }, 10000));
+    screenshot("seteditor-definition");
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"subnet_form", "action_rc"}, "OK"));
+
+    // Definition 2: a typed subnet, negated, joined by Or.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 2; }, 10000));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 1));
+    ASSERT_TRUE(op.typeInto("Modify Definition 2:", {"subnet_form"}, "editable", "10.1.0.0\n"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 2; }, 10000));
+    // The row's Not sits left of its definition, the pair's Or right of And.
+    FoundWidget second, pairBox;
+    ASSERT_TRUE(op.find("Add Kohort", {}, "Definition 2:", &second));
+    op.click({second.widget.x - 35, second.widget.y + second.widget.height / 2});
+    ASSERT_TRUE(op.find("Add Kohort", {"top_super_form", "top_frame", "form"}, "radio_box", &pairBox));
+    op.click({pairBox.widget.x + pairBox.widget.width * 3 / 4, pairBox.widget.y + pairBox.widget.height / 2});
+    screenshot("seteditor-rule-dialog");
+
+    // Test: no node has an address in 10.1, so every node matches.
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "Test"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Nodes in Kohort \"edge\""); }, 20000));
+    screenshot("seteditor-test");
+    ASSERT_TRUE(op.clickWidget("Nodes in Kohort \"edge\"", {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Nodes in Kohort \"edge\""); }, 10000));
+    EXPECT_EQ("(none)", ruleOf("edge"));
+
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return ruleOf("edge") != "(none)"; }, 20000));
+    EXPECT_EQ("((IN_SUBNET 172.16.0.0) || (!(IN_SUBNET 10.1.0.0)))", ruleOf("edge"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 1; }, 10000));
+    screenshot("seteditor-added");
+
+    // The first line of the list, selected and deleted.
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    op.click({list.widget.x + 20, list.widget.y + 8});
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return collections() == 1; }, 20000));
+
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {"button_form"}, "Close"));
+    EXPECT_EQ(1, editorEnded());
+}
+
+TEST_F(SeteditorProgram, DeleteAsksTwiceForADependedOnKohortAndCopyAndResolveKeepTheSource) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("base", "the routers", "isRouter = true", 0));
+    ASSERT_EQ(0, zrCollectionAdd("uses", "", "IN_COLLECTION base", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+
+    // "base" is the first line; "uses" depends on it. Yes, then No.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Warning"); }, 20000));
+    screenshot("seteditor-depends");
+    ASSERT_TRUE(answer(op, "Warning", XK_Escape));
+    EXPECT_EQ(2, collections());
+    EXPECT_EQ("isRouter = true", ruleOf("base"));
+
+    // Resolve lists the members by name; "base" is still selected.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Resolve..."));
+    FoundWidget search;
+    ASSERT_TRUE(op.find("Nodes in Kohort \"base\"", {}, "editable", &search));
+    screenshot("seteditor-resolve");
+    EXPECT_TRUE(treeMatches(op, "Nodes in Kohort \"base\"", "result_list.txt"));
+    ASSERT_TRUE(op.typeInto(search, "gw\n"));
+    ASSERT_TRUE(op.clickWidget("Nodes in Kohort \"base\"", {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Nodes in Kohort \"base\""); }, 10000));
+
+    // Copy opens the dialog with the rule and an empty name.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Copy..."));
+    FoundWidget name = nth(op, "Copy Kohort", {}, "editable", 0);
+    ASSERT_TRUE(op.typeInto(name, "base2"));
+    screenshot("seteditor-copy");
+    ASSERT_TRUE(op.clickWidget("Copy Kohort", {"action_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return collections() == 3; }, 20000));
+    EXPECT_EQ("('isRouter'=True)", ruleOf("base2"));
+    EXPECT_EQ("isRouter = true", ruleOf("base"));
+}
+
+TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
+    startSecurity();
+    startCollections();
+    const char* wide = "isRouter = true || isRouter = false || isRouter = true || isRouter = false || isRouter = true";
+    ASSERT_EQ(0, zrCollectionAdd("wide", "five leaves", wide, 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+
+    // With "Dialog" set the editor comes with the message.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort") && shown("Information"); }, 20000));
+    screenshot("seteditor-compound");
+    EXPECT_TRUE(treeMatches(op, "Modify Kohort", "compound_editor.txt"));
+    ASSERT_TRUE(answer(op, "Information", XK_Return));
+    ASSERT_TRUE(op.clickWidget("Modify Kohort", {"button_form"}, "Cancel"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
+
+    // With "Text Editor" set it comes alone.
+    FoundWidget format;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "set_ed_radio_box", &format));
+    // "Text Editor" is the second button, right of "Dialog".
+    op.click({format.widget.x + 150, format.widget.y + format.widget.height / 2});
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort"); }, 20000));
+    EXPECT_FALSE(shown("Information"));
+    // Its OK sends the rule as it stands.
+    ASSERT_TRUE(op.clickWidget("Modify Kohort", {"button_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 20000));
+    EXPECT_EQ(wide, ruleOf("wide"));
+}
+
+TEST_F(SeteditorProgram, AQuestionClosedByTheWindowManagerCountsAsNo) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    Window box = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return (box = boxWindow(op, "Question")) != 0; }, 20000));
+    // What a window manager sends when its close is chosen.
+    Display* d = op.display();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = box;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, box, False, NoEventMask, &close);
+    XSync(d, False);
+    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Question") != box; }, 20000));
+    EXPECT_EQ(1, collections());
+    // The wait ended: the editor answers the next question.
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return collections() == 0; }, 20000));
+}
+
+TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    // The Kohort rule form comes first for an empty definition.
+    startEditor({"-xrm", "seteditor.modifyDefault: 2"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_kohort.txt"));
+    // Another client adds a Kohort that sorts first; the open list shows it.
+    ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            op.click({list.widget.x + 20, list.widget.y + 10});
+            FoundWidget chosen;
+            std::string text;
+            return op.find("Modify Definition 1:", {}, "incl_coll_text_widget", &chosen, 2000) &&
+                   op.readText(chosen, &text) && text == "aaa";
+        },
+        20000));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "OK"));
+    FoundWidget line;
+    ASSERT_TRUE(op.find("Add Kohort", {}, "Definition 1:", &line));
+    std::string text;
+    ASSERT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == "Kohort: \"aaa\""; }, 10000))
+        << text;
+}
+
+TEST_F(SeteditorProgram, TheAttributeFormComesFirstByDefault) {
+    startSecurity();
+    startCollections();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget fieldList;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {}, "attribute_list_w", &fieldList));
+    screenshot("seteditor-attribute");
+    EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_attribute.txt"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "Cancel"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Definition 1:"); }, 10000));
+}
+
+}  // namespace
