@@ -63,7 +63,7 @@ struct CorrStatShow : qzgui::GuiTest {
         }
         stat1_ = QZwDbFieldNameToFieldId("CorrStat1");
         ASSERT_NE(stat1_, 0u);
-        for (const char* name : {"router7", "gw2"}) ASSERT_NE(QZwDbCreateObjectBySelectionName(name), 0u) << name;
+        for (const char* name : {"router7", "gw2"}) ASSERT_NE(QZwDbCreateObjectByHostname(name), 0u) << name;
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
