@@ -38,3 +38,16 @@ int runProgram(const std::vector<std::string>& argv) {
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+bool startDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        _exit(startProgram(argv) > 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
