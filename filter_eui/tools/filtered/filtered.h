@@ -72,5 +72,13 @@ void showFilterDisplay(const std::string& rule, const std::string* content, Widg
 std::string displayText(const std::string& content);
 // The shared file selection dialog under mainForm.
 void createFileDialog();
+// The main window's form, insensitive while an editor is up above it.
+void setMainWindowSensitive(bool sensitive);
+// The compound editor for a new rule (name null) or an existing one, in a
+// popup shell of its own (popup 1) or in toplevel.
+void buildCompoundDialog(const std::string* name, const std::string& description, const std::string* contents,
+                         int popup);
+// Opens a rule of the current file in its editor.
+void openRuleEditor(const std::string& name, int popup);
 void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data = nullptr);
 void CloseCB(Widget, XtPointer, XtPointer);

@@ -92,9 +92,6 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // The one-rule editor needs the editors, which this program does not hold
-    // yet: -e shows the rule as -r alone does.
-    (void)edit;
 
     qzwErr = QZwInit();
     if (qzwErr == 0) {
@@ -120,6 +117,8 @@ int main(int argc, char** argv) {
     if (!rule || readStatus != ZRFILTER_OK) {
         int listStatus = createMainWindow(currentpath.c_str());
         report = readStatus != ZRFILTER_OK ? readStatus : listStatus;
+    } else if (edit) {
+        openRuleEditor(rule, 0);
     } else {
         showFilterDisplay(rule, &content, toplevel, 0);
     }

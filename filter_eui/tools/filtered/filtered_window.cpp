@@ -33,6 +33,7 @@ std::vector<std::string> listNames;
 namespace {
 
 std::string selItem;
+Widget mainWindowForm = nullptr;
 
 XmString label(int number, const char* text) {
     return XmStringCreateLocalized(const_cast<char*>(_filteredMsg(1, number, text)));
@@ -129,6 +130,17 @@ void DisplayFilterCB(Widget, XtPointer, XtPointer) {
     showFilterDisplay(item, &content, toplevel, 1);
 }
 
+void AddCompoundCB(Widget, XtPointer, XtPointer) {
+    log("Add Complex button pushed.");
+    buildCompoundDialog(nullptr, "", nullptr, 1);
+    setMainWindowSensitive(false);
+}
+
+void ModifyCB(Widget, XtPointer, XtPointer) {
+    if (item.empty()) return;
+    openRuleEditor(item, 1);
+}
+
 void DeleteFilterCB(Widget, XtPointer, XtPointer) {
     if (item.empty()) return;
     XtManageChild(DeleteWarningDialog);
@@ -188,6 +200,18 @@ void CloseCB(Widget, XtPointer, XtPointer) {
     std::exit(0);
 }
 
+void setMainWindowSensitive(bool sensitive) {
+    if (mainWindowForm) XtSetSensitive(mainWindowForm, sensitive ? True : False);
+}
+
+void openRuleEditor(const std::string& name, int popup) {
+    traceLine("Modify Filter %s.", name.c_str());
+    std::string content, desc;
+    readRule(name, currentpath, &content, &desc);
+    buildCompoundDialog(&name, desc, &content, popup);
+    if (popup) setMainWindowSensitive(false);
+}
+
 void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data) {
     Atom del = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
@@ -197,6 +221,7 @@ void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data) 
 int createMainWindow(const char* path) {
     Widget form = XtVaCreateWidget("mainForm", xmFormWidgetClass, toplevel, nullptr);
     mainForm = form;
+    mainWindowForm = form;
     DeleteWarningDialog = createMessageDialog(0, _filteredMsg(1, 21, "Delete Filter Warning"),
                                               _filteredMsg(1, 1,
                                                            "The selected filtering rule will be deleted\nfrom the "
@@ -245,12 +270,13 @@ int createMainWindow(const char* path) {
         XmNleftPosition, 80, XmNrightAttachment, XmATTACH_OPPOSITE_WIDGET, XmNrightWidget, separator,
         XmNrightOffset, 5, nullptr);
     button(buttons, "displayButton", 26, "Display", DisplayFilterCB, toplevel);
-    // The simple and compound editors are not part of this program yet: their
-    // buttons stay, insensitive, so the window keeps its shape.
+    // The simple editor is not part of this program yet: its button stays,
+    // insensitive, so the window keeps its shape, and Modify opens every
+    // rule in the compound editor.
     XtSetSensitive(button(buttons, "AddSimpleButton", 27, "Add Simple...", nullptr, nullptr), False);
-    XtSetSensitive(button(buttons, "AddCompoundButton", 28, "Add Compound...", nullptr, nullptr), False);
+    button(buttons, "AddCompoundButton", 28, "Add Compound...", AddCompoundCB, nullptr);
     button(buttons, "DeleteButton", 29, "Delete", DeleteFilterCB, nullptr);
-    XtSetSensitive(button(buttons, "ModifyButton", 30, "Modify...", nullptr, nullptr), False);
+    button(buttons, "ModifyButton", 30, "Modify...", ModifyCB, nullptr);
     button(buttons, "copyButton", 31, "Copy to File...", CopyCB, nullptr);
     s = label(32, "Close");
     Widget close = XtVaCreateManagedWidget(

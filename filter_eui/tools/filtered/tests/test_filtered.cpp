@@ -85,13 +85,14 @@ struct Filtered : qzgui::GuiTest {
             },
             20000);
     }
-    // OK of a message box: Return on it, as its default button.
-    void ok(const std::string& title) {
+    // OK of a message box: Return on it, as its default button; Cancel by
+    // Escape.
+    void ok(const std::string& title, const std::string& key = "Return") {
         std::string out;
         ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, &out)) << title;
         std::string id = out.substr(0, out.find('\n'));
         ASSERT_EQ(0, xdotool({"windowfocus", "--sync", id}));
-        ASSERT_EQ(0, xdotool({"key", "Return"}));
+        ASSERT_EQ(0, xdotool({"key", key}));
         ASSERT_TRUE(gone(title)) << title;
     }
     // A path typed into the file selection dialog, taken by Return.
@@ -249,6 +250,91 @@ TEST_F(Filtered, OneRuleModes) {
     EXPECT_TRUE(hands_->find(kMain, {}, "Filter List", &list));
     ASSERT_TRUE(hands_->clickWidget(kMain, {}, "closeButton"));
     EXPECT_EQ(ended(), 0);
+}
+
+const char kCompound[] = "Compound Filter Editor";
+
+// Add Compound: an error on the third line puts the cursor there (the
+// operator's next key lands at it), the mended text is saved and listed;
+// AND goes in at the cursor; a blank text takes the default after the
+// question; a name of another rule asks before it overwrites.
+TEST_F(Filtered, CompoundEditorChecksPlacesTheCursorAndSaves) {
+    const std::string file = dir_ + "/compound.filters";
+    qztest::writeFile(file, rule("a", "first", "PRESENT=SNMP_TRAP"));
+    start({"-f", file});
+    ASSERT_TRUE(shown(kMain));
+
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "compoundname", "joined"));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "PRESENT=SNMP_TRAP\n&& (IP_ADDR=gw1)\n&& FOO"));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(shown("Invalid filter contents"));
+    EXPECT_FALSE(screenshot("filtered-compound-error").empty());
+    ok("Invalid filter contents");
+    ASSERT_TRUE(hands_->type("X"));
+    EXPECT_EQ(read(kCompound, "scrolledtext"), "PRESENT=SNMP_TRAP\n&& (IP_ADDR=gw1)\n&& XFOO");
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "(IP_ADDR=gw1) (IP_ADDR=gw2)"));
+    for (int i = 0; i < 13; ++i) hands_->key(XK_Left);
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "ANDButton"));
+    EXPECT_EQ(read(kCompound, "scrolledtext"), "(IP_ADDR=gw1) && (IP_ADDR=gw2)");
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(gone(kCompound));
+    EXPECT_EQ(qztest::readFile(file),
+              rule("a", "first", "PRESENT=SNMP_TRAP") + "RuleName=joined\nRuleContent=(IP_ADDR=gw1) && (IP_ADDR=gw2)\n");
+    // The new line is listed: the second line now displays it.
+    down(1);
+    EXPECT_EQ(displayed(), "joined|(IP_ADDR=gw1) && (IP_ADDR=gw2)");
+
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "compoundname", "blank"));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "  \n "));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(shown("Filter empty"));
+    ok("Filter empty");
+    ASSERT_TRUE(gone(kCompound));
+    EXPECT_NE(qztest::readFile(file).find("RuleName=blank\nRuleContent=PRESENT=SNMP_TRAP\n"), std::string::npos);
+
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "compoundname", "a"));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "(SNMP_TRAP=3)"));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(shown("Overwrite Previous Filter"));
+    ok("Overwrite Previous Filter");
+    ASSERT_TRUE(gone(kCompound));
+    const std::string text = qztest::readFile(file);
+    EXPECT_EQ(text.find("RuleName=a\nRuleContent=(SNMP_TRAP=3)\n"), 0u) << text;
+    EXPECT_EQ(text.find("RuleName=a\n", 1), std::string::npos) << text;
+}
+
+// Modify under its own name replaces the rule without a question; under
+// the name of another rule it asks first.
+TEST_F(Filtered, ModifyAsksBeforeTakingAnotherRulesName) {
+    const std::string file = dir_ + "/modify.filters";
+    qztest::writeFile(file, rule("a", "", "PRESENT=SNMP_TRAP") + rule("b", "", "(SNMP_TRAP=1)"));
+    start({"-f", file});
+    ASSERT_TRUE(shown(kMain));
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "ModifyButton"));
+    ASSERT_TRUE(shown(kCompound));
+    EXPECT_EQ(read(kCompound, "compoundname"), "a");
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "(SNMP_TRAP=2)"));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(gone(kCompound));
+    // An empty description is stored as none.
+    const std::string after = "RuleName=a\nRuleContent=(SNMP_TRAP=2)\n" + rule("b", "", "(SNMP_TRAP=1)");
+    EXPECT_EQ(qztest::readFile(file), after);
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "ModifyButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "compoundname", "b"));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(shown("Overwrite Previous Filter"));
+    EXPECT_EQ(qztest::readFile(file), after);
+    ok("Overwrite Previous Filter", "Escape");
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "cancelButton"));
+    ASSERT_TRUE(gone(kCompound));
+    EXPECT_EQ(qztest::readFile(file), after);
 }
 
 TEST(FilteredCommandLine, UsageErrorsEndWithTwo) {
