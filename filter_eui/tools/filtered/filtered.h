@@ -78,6 +78,11 @@ void setMainWindowSensitive(bool sensitive);
 // popup shell of its own (popup 1) or in toplevel.
 void buildCompoundDialog(const std::string* name, const std::string& description, const std::string* contents,
                          int popup);
+// Inserts into a text at its insertion point and moves the point past it.
+void insertAtCursor(Widget text, const std::string& inserted);
+// The get-filter dialog of the compound editor, built on first use for the
+// current file; its OK inserts into the expression at its cursor.
+void showGetFilterDialog(Widget editorShell, Widget expression);
 // Opens a rule of the current file in its editor.
 void openRuleEditor(const std::string& name, int popup);
 void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data = nullptr);

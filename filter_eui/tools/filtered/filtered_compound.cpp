@@ -176,14 +176,9 @@ void EmptyWarningOKCB(Widget w, XtPointer, XtPointer) {
     ComplexOKCB(nullptr, nullptr, nullptr);
 }
 
-void insertAtCursor(const char* text) {
-    XmTextPosition at = XmTextGetInsertionPosition(ScrolledText);
-    XmTextInsert(ScrolledText, at, const_cast<char*>(text));
-    XmTextSetInsertionPosition(ScrolledText, at + static_cast<XmTextPosition>(std::string(text).size()));
-}
-
-void AndCB(Widget, XtPointer, XtPointer) { insertAtCursor("&& "); }
-void OrCB(Widget, XtPointer, XtPointer) { insertAtCursor("|| "); }
+void AndCB(Widget, XtPointer, XtPointer) { insertAtCursor(ScrolledText, "&& "); }
+void GetFilterCB(Widget, XtPointer, XtPointer) { showGetFilterDialog(toplevel3, ScrolledText); }
+void OrCB(Widget, XtPointer, XtPointer) { insertAtCursor(ScrolledText, "|| "); }
 
 void ActivateButtons(Widget w, XtPointer, XtPointer) {
     XtSetSensitive(okButton, !fieldText(w, true).empty());
@@ -211,6 +206,12 @@ Widget warning(int titleNumber, const char* title, int textNumber, const char* t
 }
 
 }  // namespace
+
+void insertAtCursor(Widget text, const std::string& inserted) {
+    XmTextPosition at = XmTextGetInsertionPosition(text);
+    XmTextInsert(text, at, const_cast<char*>(inserted.c_str()));
+    XmTextSetInsertionPosition(text, at + static_cast<XmTextPosition>(inserted.size()));
+}
 
 void buildCompoundDialog(const std::string* name, const std::string& description, const std::string* contents,
                          int popup) {
@@ -283,7 +284,7 @@ void buildCompoundDialog(const std::string* name, const std::string& description
         const char* text;
         XtCallbackProc cb;
     } column[] = {{"ANDButton", 97, "AND", AndCB}, {"ORButton", 98, "OR", OrCB},
-                  {"getButton", 99, "Get Filter...", nullptr}};
+                  {"getButton", 99, "Get Filter...", GetFilterCB}};
     for (const B& b : column) {
         XmString s = XmStringCreateLocalized(const_cast<char*>(_filteredMsg(1, b.number, b.text)));
         Widget w = XtVaCreateManagedWidget(
@@ -291,10 +292,7 @@ void buildCompoundDialog(const std::string* name, const std::string& description
             XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
             previous ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, previous, nullptr);
         XmStringFree(s);
-        if (b.cb)
-            XtAddCallback(w, XmNactivateCallback, b.cb, nullptr);
-        else
-            XtSetSensitive(w, False);  // the get-filter dialog is not built yet
+        XtAddCallback(w, XmNactivateCallback, b.cb, nullptr);
         previous = w;
     }
     struct Bottom {

@@ -337,6 +337,41 @@ TEST_F(Filtered, ModifyAsksBeforeTakingAnotherRulesName) {
     EXPECT_EQ(qztest::readFile(file), after);
 }
 
+// Get Filter...: the selected rule by reference at the cursor, then by its
+// contents; a file that cannot be listed keeps the dialog's previous one.
+TEST_F(Filtered, GetFilterInsertsAReferenceOrTheContents) {
+    const std::string file = dir_ + "/get.filters";
+    qztest::writeFile(file, rule("a", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file});
+    ASSERT_TRUE(shown(kMain));
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "compoundname", "ref"));
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "(SNMP_TRAP=1) || "));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "getButton"));
+    const std::string get = "Get Filter Dialog";
+    ASSERT_TRUE(shown(get));
+    ASSERT_TRUE(hands_->clickWidget(get, {"getForm"}, "okButton"));
+    ASSERT_TRUE(gone(get));
+    const std::string reference = "(SNMP_TRAP=1) || (FilterName=a && FilterFile=" + file + ")";
+    EXPECT_EQ(read(kCompound, "scrolledtext"), reference);
+    ASSERT_TRUE(hands_->typeInto(kCompound, {}, "scrolledtext", "(SNMP_TRAP=1) || "));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "getButton"));
+    ASSERT_TRUE(shown(get));
+    ASSERT_TRUE(hands_->typeInto(get, {"getForm"}, "getfiletext", dir_ + "/missing.filters\n"));
+    ASSERT_TRUE(shown("API Error"));
+    ok("API Error");
+    EXPECT_EQ(read(get, "getfiletext"), file);
+    ASSERT_TRUE(hands_->clickWidget(get, {"rowcolumn"}, "byvalueButton"));
+    ASSERT_TRUE(hands_->clickWidget(get, {"getForm"}, "okButton"));
+    ASSERT_TRUE(gone(get));
+    EXPECT_EQ(read(kCompound, "scrolledtext"), "(SNMP_TRAP=1) || PRESENT=SNMP_TRAP");
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
+    ASSERT_TRUE(gone(kCompound));
+    EXPECT_NE(qztest::readFile(file).find("RuleName=ref\nRuleContent=(SNMP_TRAP=1) || PRESENT=SNMP_TRAP\n"),
+              std::string::npos);
+}
+
 TEST(FilteredCommandLine, UsageErrorsEndWithTwo) {
     SecurityService security;
     security.start(false);
