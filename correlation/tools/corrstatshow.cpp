@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     char* value = field ? QZwDbGetFieldStringValue(object, field) : nullptr;
-    std::string message = !value || std::strcmp(value, " ") == 0 ? std::string("No Correlation Status")
-                                                                  : "The current correlation status is: " + std::string(value);
+    std::string message = !value || std::strcmp(value, " ") == 0
+                              ? std::string("No Correlation Status")
+                              : "The current correlation status is: " + std::string(value);
     std::free(value);
     showNote(message);
     QZwDone();

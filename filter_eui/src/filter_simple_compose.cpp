@@ -257,8 +257,10 @@ SimpleComposeResult composeSimpleFilter(SimpleFilterFields& f, const std::tm& to
         }
         out += ")";
     }
-    if (!f.startTime.empty() || !f.startDate.empty()) out += " && (LOGGED_TIME>=" + f.startDate + ":" + f.startTime + ")";
-    if (!f.stopTime.empty() || !f.stopDate.empty()) out += " && (LOGGED_TIME<=" + f.stopDate + ":" + f.stopTime + ")";
+    if (!f.startTime.empty() || !f.startDate.empty())
+        out += " && (LOGGED_TIME>=" + f.startDate + ":" + f.startTime + ")";
+    if (!f.stopTime.empty() || !f.stopDate.empty())
+        out += " && (LOGGED_TIME<=" + f.stopDate + ":" + f.stopTime + ")";
     if (!f.frequency.empty() && !f.period.empty())
         out += " && (TIME_PERIOD=" + f.period + " && THRESHOLD" + (f.lessEqual ? "<=" : ">=") + f.frequency + ")";
     out += "\n";

@@ -66,7 +66,8 @@ SimpleFilterFields simpleFieldsFromParsed(const ParsedFilter& p, const char* nam
             e.oid = oid;
             e.line = simpleEnterpriseLine(enterpriseName ? enterpriseName(oid) : std::string(), oid);
         }
-        for (int t = 0; t < c.trap_count; ++t) e.traps.push_back(simpleTrapLine(c.traps[t].generic, c.traps[t].specific));
+        for (int t = 0; t < c.trap_count; ++t)
+            e.traps.push_back(simpleTrapLine(c.traps[t].generic, c.traps[t].specific));
         // A line already present takes the later class's traps.
         bool merged = false;
         for (SimpleEventEntry& old : f.entries)

@@ -39,7 +39,8 @@ TEST(ZakQuery, OriginListsAndDumpCommands) {
         // A quote inside an origin is doubled, as the console reads literals.
         {"", 10, {"a'b", "''"}, "fwevdump|-f|/r/out.zak|-o|DESC|-m|10|-w|origin in ('a''b','''''')|-d"},
     };
-    for (const auto& c : cases) EXPECT_EQ(joined(zakDumpCommand(c.server, "/r/out.zak", c.count, c.addresses)), c.command);
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(zakDumpCommand(c.server, "/r/out.zak", c.count, c.addresses)), c.command);
     EXPECT_EQ(zakInterfaceName("gw1", "le0 Ethernet"), "gw1:le0");
     EXPECT_EQ(zakInterfaceName("gw1", "le0"), "gw1:le0");  // no blank: the whole entry
     EXPECT_EQ(zakInterfaceName("gw1", ""), "gw1");

@@ -45,7 +45,8 @@ Pixmap makeIcon(Display* dpy) {
     unsigned char bits[stride * size] = {};
     for (int y = 4; y < 37; ++y) {
         int half = y < 22 ? 18 - (y - 4) : 3;
-        for (int x = 20 - half; x <= 20 + half; ++x) bits[y * stride + x / 8] |= static_cast<unsigned char>(1 << (x % 8));
+        for (int x = 20 - half; x <= 20 + half; ++x)
+            bits[y * stride + x / 8] |= static_cast<unsigned char>(1 << (x % 8));
     }
     return XCreateBitmapFromData(dpy, RootWindow(dpy, DefaultScreen(dpy)), reinterpret_cast<char*>(bits), size,
                                  size);

@@ -151,6 +151,20 @@ TEST_F(Filtered, TheDefaultFileIsListedAndDisplayShowsTheSelectedRule) {
     EXPECT_EQ(ended(), 0);
 }
 
+// The display breaks a long expression at the first blank 80 or more
+// characters on, and leaves one without such a blank whole.
+TEST_F(Filtered, TheDisplayBreaksLongExpressionsAtBlanks) {
+    const std::string file = dir_ + "/display.filters";
+    const std::string longTerm = "(IP_ADDR=h" + std::string(80, 'x') + ")";
+    qztest::writeFile(file, rule("broken", "", longTerm + " || (IP_ADDR=b)") +
+                                rule("whole", "", "(IP_ADDR=h" + std::string(100, 'y') + ")"));
+    start({"-f", file});
+    ASSERT_TRUE(shown(kMain));
+    EXPECT_EQ(displayed(), "broken|" + longTerm + "\n|| (IP_ADDR=b)");
+    down(1);
+    EXPECT_EQ(displayed(), "whole|(IP_ADDR=h" + std::string(100, 'y') + ")");
+}
+
 // The list cuts both names alike; what the operator picks is the rule of
 // that line, by its whole name.
 TEST_F(Filtered, LongNamesAreActedOnWhole) {
@@ -172,7 +186,10 @@ TEST_F(Filtered, LongNamesAreActedOnWhole) {
     ASSERT_TRUE(hands_->clickWidget(kMain, {}, "DeleteButton"));
     ok("Delete Filter Warning");
     EXPECT_TRUE(qztest::eventually(
-        [&] { return qztest::readFile(file) == rule(kLongA, "a", "PRESENT=SNMP_TRAP") + rule("last", "", "(IP_ADDR=gw2)"); },
+        [&] {
+            return qztest::readFile(file) ==
+                   rule(kLongA, "a", "PRESENT=SNMP_TRAP") + rule("last", "", "(IP_ADDR=gw2)");
+        },
         10000))
         << qztest::readFile(file);
     EXPECT_EQ(displayed(), "last|(IP_ADDR=gw2)");
@@ -281,7 +298,8 @@ TEST_F(Filtered, CompoundEditorChecksPlacesTheCursorAndSaves) {
     ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
     ASSERT_TRUE(gone(kCompound));
     EXPECT_EQ(qztest::readFile(file),
-              rule("a", "first", "PRESENT=SNMP_TRAP") + "RuleName=joined\nRuleContent=(IP_ADDR=gw1) && (IP_ADDR=gw2)\n");
+              rule("a", "first", "PRESENT=SNMP_TRAP") +
+                  "RuleName=joined\nRuleContent=(IP_ADDR=gw1) && (IP_ADDR=gw2)\n");
     // The new line is listed: the second line now displays it.
     down(1);
     EXPECT_EQ(displayed(), "joined|(IP_ADDR=gw1) && (IP_ADDR=gw2)");
