@@ -390,6 +390,30 @@ TEST_F(Filtered, GetFilterInsertsAReferenceOrTheContents) {
               std::string::npos);
 }
 
+// FILTER_TRACE: the trace file of the process, made anew, the group's to
+// read and no one else's.
+TEST_F(Filtered, TheTraceFileIsThisProcesssOwn) {
+    const std::string file = dir_ + "/trace.filters";
+    qztest::writeFile(file, rule("only", "", "PRESENT=SNMP_TRAP"));
+    std::vector<std::string> e = env();
+    e.push_back("FILTER_TRACE=1");
+    pid_ = qztest::startProgram({qztest::binPath("filtered"), "-f", file}, e);
+    ASSERT_GT(pid_, 0);
+    const pid_t pid = pid_;
+    ASSERT_TRUE(shown(kMain));
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "closeButton"));
+    EXPECT_EQ(ended(), 0);
+    const std::string trace = "/usr/QZ/log/filtered.trace." + std::to_string(pid);
+    struct stat st {};
+    ASSERT_EQ(lstat(trace.c_str(), &st), 0) << trace;
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const std::string text = qztest::readFile(trace);
+    EXPECT_EQ(text.find("Filter editor, filtered, starting PID = " + std::to_string(pid) + ".\n"), 0u) << text;
+    EXPECT_NE(text.find("Filter directory = " + file + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Close button pushed; Filter Editor ending.\n"), std::string::npos) << text;
+}
+
 TEST(FilteredCommandLine, UsageErrorsEndWithTwo) {
     SecurityService security;
     security.start(false);
