@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "event_dump.h"
+
 namespace {
 
 // The install step tells its own stand-in from a program of another make by
@@ -19,36 +21,6 @@ __attribute__((used)) const char kStandIn[] = "Stand-in for an outside program";
 
 const char kUsage[] = "usage: fwevdump [-S server] -f file [-o ASC|DESC] [-m count] -w condition [-d]\n";
 const char kTrapLog[] = "/usr/QZ/log/trapd.log";
-// The host begins after the time, the category and the date.
-const size_t kHostColumn = 39;
-
-// The quoted literals of the condition, a doubled quote read as one.
-bool origins(const std::string& condition, std::set<std::string>* out) {
-    size_t open = condition.find('(');
-    if (condition.compare(0, 9, "origin in") != 0 || open == std::string::npos) return false;
-    size_t i = open + 1;
-    while (i < condition.size()) {
-        while (i < condition.size() && (condition[i] == ' ' || condition[i] == ',')) ++i;
-        if (i < condition.size() && condition[i] == ')') return true;
-        if (i >= condition.size() || condition[i] != '\'') return false;
-        std::string value;
-        for (++i;; ++i) {
-            if (i >= condition.size()) return false;
-            if (condition[i] == '\'') {
-                if (i + 1 < condition.size() && condition[i + 1] == '\'') {
-                    value += '\'';
-                    ++i;
-                    continue;
-                }
-                ++i;
-                break;
-            }
-            value += condition[i];
-        }
-        out->insert(value);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -69,16 +41,15 @@ int main(int argc, char** argv) {
         }
     }
     std::set<std::string> wanted;
-    if (optind < argc || file.empty() || !origins(condition, &wanted) || (order != "ASC" && order != "DESC")) {
+    if (optind < argc || file.empty() || !dumpOrigins(condition, &wanted) || (order != "ASC" && order != "DESC")) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<std::string> matched;
     std::ifstream log(kTrapLog);
     for (std::string line; std::getline(log, line);) {
-        if (line.size() <= kHostColumn) continue;
-        std::string host = line.substr(kHostColumn, line.find(' ', kHostColumn) - kHostColumn);
-        if (wanted.count(host)) matched.push_back(line);
+        std::string host = dumpLineHost(line);
+        if (!host.empty() && wanted.count(host)) matched.push_back(line);
     }
     if (count >= 0 && matched.size() > static_cast<size_t>(count))
         matched.erase(matched.begin(), matched.end() - count);
