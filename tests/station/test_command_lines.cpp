@@ -35,9 +35,13 @@ const std::map<std::string, const char*> kElsewhere = {
     // The X programs open their display before they read their options.
     {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
     {"xnote", "needs a display"}, {"qzxnote", "needs a display"}, {"zrrsEdit", "needs a display"},
+    {"xrdappmon", "needs a display"},
     // Asks the security service, then opens its display; it takes only the
     // toolkit's options.
     {"seteditor", "needs a display"},
+    // A map application: an option it does not know only resets its count,
+    // and without a map session it shows why in a message box.
+    {"dispzak", "a map application, tested with the correlation tools"},
     // Asks whether qztopmd answers before it reads its options, and the
     // station runs it; its own tests give it unknown options.
     {"topoclear", "refuses while the topology daemon runs"},

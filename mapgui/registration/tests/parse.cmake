@@ -5,7 +5,7 @@
 set(regparse_tests ${CMAKE_CURRENT_LIST_DIR}/parse)
 set(regparse_real mapgui_registration_parse mapgui_model mapgui_model_symbols mapgui_appmgr)
 mapgui_fakes_except(regparse_fakes REAL ${regparse_real} DIRS ${MAPGUI_DIRS})
-foreach(t language meaning badinput fields)
+foreach(t language meaning badinput fields station_apps)
   if(NOT EXISTS ${regparse_tests}/test_${t}.cpp)
     continue()
   endif()
@@ -17,6 +17,7 @@ foreach(t language meaning badinput fields)
   target_compile_definitions(mapgui_registration_test_parse_${t} PRIVATE REGPARSE_TEST_DIR="${regparse_tests}")
 endforeach()
 target_include_directories(mapgui_registration_test_parse_fields PRIVATE ${CMAKE_SOURCE_DIR}/platform/qzw/db/tests)
+target_compile_definitions(mapgui_registration_test_parse_station_apps PRIVATE QZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # What a parse frees and keeps, over the real records and with the leak
 # checker on (the driver above turns it off, so this program goes without it).

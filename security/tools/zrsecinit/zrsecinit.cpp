@@ -33,7 +33,8 @@ const char* const kAdminTarget = "zrsec_admin";
 // program registered here is one the bootstrap administrator may run.
 const char* const kAdminTools[] = {kAdminTarget, "setmaint",   "appexec",    "agentget",  "agentset",
                                    "agentnext",  "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
-                                   "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor"};
+                                   "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor",
+                                   "filtered"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;

@@ -134,7 +134,8 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     // security service through its permission tree, and nothing else.
     const char* const tools[] = {"zrsec_admin", "setmaint",   "appexec",    "agentget",  "agentset",
                                  "agentnext",   "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
-                                 "qzobjprint",  "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor"};
+                                 "qzobjprint",  "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor",
+                                 "filtered"};
     ZRGroup* g = groupFind("secadmin", 0);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(0, g->ParserError());

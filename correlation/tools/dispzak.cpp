@@ -1,0 +1,232 @@
+// dispzak: a map application that shows the event console's latest events
+// for the nodes selected on a map. For each node it takes the address of the
+// first interface, asks the console's dump command for the events from those
+// origins, and shows the result in the application monitor's window.
+//
+// The result file is this process's own, in a directory only it can enter,
+// so operators never share one and a link planted by someone else is never
+// written through; the log is the station group's alone.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/program_run.h"
+#include "common/zak_query.h"
+#include "qzcat.h"
+#include "qzsafefile.h"
+#include "qzwapi.h"
+
+QZ_DEFINE_MSG_CATALOG(_zipkMsg, "zipk.cat", Program)
+
+namespace {
+
+const char kLog[] = "/usr/QZ/log/dispzak.log";
+std::string progname;
+int numEvents = 10;
+std::string serverName;
+QZwMapInfo* map = nullptr;
+std::string resultDir;
+std::string ZAK_OUT_FILE;
+
+void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void logMessage(const char* format, ...) {
+    char stamp[100];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%x %X ", &local);
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line = stamp;
+    if (n > 0) {
+        std::vector<char> text(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        line.append(text.data(), static_cast<size_t>(n));
+    }
+    va_end(again);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    int fd = QZopenNoFollow(kLog, QZ_SAFE_APPEND, 0660);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: Could not open \"%s\": %s.\n", progname.c_str(), kLog, std::strerror(errno));
+        return;
+    }
+    // A new log belongs to the station's group and to no one else.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size == 0) {
+        if (struct group* g = getgrnam("qz")) {
+            if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* the owner's group is kept */ }
+        }
+        fchmod(fd, 0660);
+    }
+    ssize_t written = write(fd, line.data(), line.size());
+    if (written <= 0)
+        std::fprintf(stderr, "%s: write to \"%s\" returned %d: %s.\n", progname.c_str(), kLog,
+                     static_cast<int>(written), std::strerror(errno));
+    close(fd);
+}
+
+void showMessage(const std::string& text) {
+    std::vector<std::string> argv = {"/usr/QZ/bin/qzxnote"};
+    for (std::string& w : splitWords(progname + ": " + text)) argv.push_back(w);
+    runProgram(argv);
+}
+
+// Shows and logs a start-up failure and ends.
+[[noreturn]] void startFailed(int number, const char* text, bool done) {
+    const char* format = _zipkMsg(1, number, text);
+    const char* reason = QZwErrorMsg(QZwError());
+    int n = std::snprintf(nullptr, 0, format, reason);
+    std::vector<char> line(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    std::snprintf(line.data(), line.size(), format, reason);
+    showMessage(line.data());
+    logMessage("%s", line.data());
+    if (done) QZwDone();
+    std::exit(1);
+}
+
+// The "IP Address" of the object of that selection name, or "".
+std::string ipAddressBySelectionName(const std::string& name) {
+    QZwFieldId sel = QZwDbFieldNameToFieldId("Selection Name");
+    QZwFieldId ip = QZwDbFieldNameToFieldId("IP Address");
+    if (!sel || !ip) return "";
+    QZwObjectId object = QZwDbNameToObjectId(sel, name.c_str());
+    if (!object) return "";
+    char* value = QZwDbGetFieldStringValue(object, ip);
+    std::string out = value ? value : "";
+    std::free(value);
+    return out;
+}
+
+// The selection name of the node's first interface, or "".
+std::string interfaceSelectionName(const std::string& host) {
+    QZwFieldId sel = QZwDbFieldNameToFieldId("Selection Name");
+    QZwFieldId list = QZwDbFieldNameToFieldId("TopM Interface List");
+    if (!sel || !list) return "";
+    QZwObjectId node = QZwDbNameToObjectId(sel, host.c_str());
+    if (!node) return "";
+    QZwFieldValue* value = QZwDbGetFieldValue(node, list);
+    if (!value) return "";
+    std::string first;
+    bool any = value->is_list && value->un.list_val && value->un.list_val->count > 0;
+    if (any && value->un.list_val->list[0].un.string_val) first = value->un.list_val->list[0].un.string_val;
+    QZwDbFreeFieldValue(value);
+    return any ? zakInterfaceName(host, first) : "";
+}
+
+std::string hostToOriginAddress(const std::string& host) {
+    if (host.empty()) return "";
+    std::string name = interfaceSelectionName(host);
+    return name.empty() ? "" : ipAddressBySelectionName(name);
+}
+
+bool resultExists() { return access(ZAK_OUT_FILE.c_str(), R_OK) == 0; }
+
+void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, int, char**) {
+    if (!selection) return;
+    unlink(ZAK_OUT_FILE.c_str());
+    std::vector<std::string> addresses;
+    size_t size = 0;
+    for (int i = 0; i < selection->count; ++i) {
+        char* host = QZwDbObjectIdToHostname(selection->object_ids[i]);
+        if (!host) continue;
+        std::string address = hostToOriginAddress(host);
+        std::free(host);
+        if (address.empty()) continue;
+        size += address.size();
+        addresses.push_back(address);
+    }
+    if (!addresses.empty()) {
+        logMessage("cmdSize = %d", static_cast<int>(size));
+        logMessage("cmdZak = %s", zakOriginList(addresses).c_str());
+        unlink(ZAK_OUT_FILE.c_str());
+        std::vector<std::string> argv = zakDumpCommand(serverName, ZAK_OUT_FILE, numEvents, addresses);
+        std::string line;
+        for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+        logMessage("cmdQuery = %s", line.c_str());
+        runProgram(argv);
+    }
+    if (resultExists()) {
+        std::vector<std::string> argv = {"/usr/QZ/bin/xrdappmon", "-commandTitle", "showZakEvents", "-singleDialog",
+                                         "-cmd", "cat", ZAK_OUT_FILE};
+        startDetached(argv);
+        std::string line;
+        for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+        logMessage("%s", line.c_str());
+    } else {
+        const char* text = _zipkMsg(1, 1, "No events available for the selected resources");
+        showMessage(text);
+        logMessage("%s", text);
+    }
+}
+
+void removeResult() {
+    unlink(ZAK_OUT_FILE.c_str());
+    rmdir(resultDir.c_str());
+}
+
+void mapCloseCB(void*, int, QZwMapInfo* closing, long) { QZwAckMapClose(closing, 0); }
+
+void endSessionCB(void*, int, int normalEnd) {
+    QZwDone();
+    removeResult();
+    std::exit(normalEnd ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    progname = argv[0];
+    numEvents = 10;
+    opterr = 0;
+    const char* server = nullptr;
+    int c;
+    while ((c = getopt(argc, argv, "n:s:a")) != -1) {
+        switch (c) {
+        case 'n': numEvents = std::atoi(optarg); break;
+        case 's': server = optarg; break;
+        // No hold for a debugger: one attaches to the running process.
+        case 'a': break;
+        default: numEvents = 10; break;
+        }
+    }
+    if (QZwInit() < 0) startFailed(2, "QZwInit failed: %s.  Exiting...", false);
+    map = QZwGetMapInfo();
+    if (!map) startFailed(3, "Unable to get map info: %s.  Exiting...", true);
+    if (QZwAddActionCallback("dispzak", qzwAction_CB, nullptr) != 0)
+        startFailed(4, "Unable to register for qzwAction: %s.  Exiting...", true);
+    if (QZwAddCallback(4, nullptr, reinterpret_cast<QZwCallbackProc>(mapCloseCB), nullptr) < 0)
+        startFailed(5, "Unable to register for qzwMapClose: %s.  Exiting...", true);
+    if (QZwAddCallback(1, nullptr, reinterpret_cast<QZwCallbackProc>(endSessionCB), nullptr) < 0)
+        startFailed(6, "Unable to register for qzwEndSession: %s.  Exiting...", true);
+    logMessage("dispzak initialized");
+    if (server) serverName = server;
+    char dir[] = "/usr/QZ/tmp/dispzak.XXXXXX";
+    if (!mkdtemp(dir)) {
+        logMessage("no result directory in /usr/QZ/tmp: %s", std::strerror(errno));
+        QZwDone();
+        return 1;
+    }
+    resultDir = dir;
+    ZAK_OUT_FILE = resultDir + "/out.zak";
+    logMessage("temporary output file at: %s", ZAK_OUT_FILE.c_str());
+    while (QZwProcessEvent() >= 0) {
+    }
+    removeResult();
+    return 0;
+}
