@@ -1,0 +1,173 @@
+#include "gtmmodelserver.h"
+
+#include <memory>
+#include <vector>
+
+#include "gtmgetreply.h"
+#include "gtmgetscoped.h"
+#include "gtmnametree.h"
+#include "gtmnotifqueue.h"
+#include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
+
+namespace {
+
+bool isUpdate(gtmNotification n) { return n == gtmCreate || n == gtmDelete || n == gtmAVC || n == gtmStatus; }
+
+bool isQuery(gtmNotification n) {
+    return n == gtmGet || n == gtmGetSynchGraphs || n == gtmGetMemberOf || n == gtmSpecialGetMemberOf ||
+           n == gtmGetDeleteable;
+}
+
+bool modelTable(tableIds t) { return t != unknownId && t != allTableId && t != trapGenerationId && t <= sapTableId; }
+
+int invalid(const char* label) {
+    GtmError(gtmCode(GTM_INVALID_OPERATION), label);
+    return gtmCode(GTM_INVALID_OPERATION);
+}
+
+// The get method of a found instance by its table and the query's kind;
+// null where the model keeps no rows of the table.
+EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
+    switch (t) {
+        case vertexTableId:
+            if (n == gtmGetDeleteable) return Trap_Method::GetVertexDeleteable(index, instance);
+            if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetVertexMemberOf(index, instance);
+            return GetVertex(index, instance);
+        case graphTableId:
+            if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetGraphMemberOf(index, instance);
+            return GetGraph(index, instance);
+        case simpleConnTableId: return GetSimpleConnection(index, instance);
+        case arcTableId: return GetArc(index, instance);
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+TMSDispatcher::TMSDispatcher(DataStorage* s) : storage(s) {}
+
+TMSDispatcher::~TMSDispatcher() {
+    if (dirty) flush();
+    if (_dispatcher == this) _dispatcher = nullptr;
+}
+
+int TMSDispatcher::init() {
+    GtmError(0, "");
+    notifListStaticInit();
+    InitNotifTable();
+    _dispatcher = this;
+    return retrieve();
+}
+
+int TMSDispatcher::retrieve() {
+    if (storage == nullptr) return 0;
+    int rc = retrieveDb(*storage, SendNotif);
+    if (rc != 0) GtmForwardError("TMSDispatcher::retrieve");
+    SendNotif();
+    return rc;
+}
+
+int TMSDispatcher::flush() {
+    if (flushing || retrieving) return invalid("TMSDispatcher::flush");
+    if (storage == nullptr) return 0;
+    flushing = true;
+    int rc = flushDb(*storage);
+    // No process is started for a flush: it is over when flushDb returns.
+    flushing = false;
+    if (rc != 0) GtmForwardError("TMSDispatcher::flush");
+    else dirty = false;
+    return rc;
+}
+
+int TMSDispatcher::applyUpdate(Entry& e) {
+    const char* label = "TMSDispatcher::handlerRecvNotif";
+    if (!modelTable(e.getTableId())) return invalid(label);
+    // Journaled first: an update that cannot be kept is not applied.
+    if (storage != nullptr) {
+        int rc = storage->journalAppend(e);
+        if (rc != 0) {
+            GtmForwardError(label);
+            return rc;
+        }
+    }
+    dirty = true;
+    if (TrapToMethod(e) != 0) {
+        GtmForwardError(label);
+        GtmError(0, "");
+    }
+    SendNotif();
+    return 0;
+}
+
+int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
+    std::unique_ptr<Entry> own(entry);
+    gtmNotification n = entry->getNotifId();
+    if (isUpdate(n)) return applyUpdate(*entry);
+    switch (n) {
+        case gtmSet:
+            if (entry->getTableId() != trapGenerationId) return invalid("TMSDispatcher::handlerRecvNotif");
+            return session->setTrapVar(*entry);
+        case gtmFlush:
+            flush();
+            return 0;
+        case gtmRetrieve: {
+            if (flushing) return invalid("TMSDispatcher::handlerRecvNotif");
+            retrieving = true;
+            _rootName.removeSubtree();
+            SendNotif();
+            retrieve();
+            retrieving = false;
+            return 0;
+        }
+        default: return invalid("TMSDispatcher::handlerRecvNotif");
+    }
+}
+
+int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
+    gtmNotification n = query.getNotifId();
+    tableIds t = query.getTableId();
+    if (t != vertexTableId && t != graphTableId && t != simpleConnTableId && t != arcTableId) {
+        // A table the model keeps no rows of has none to give.
+        session.sendRespError(gtmCode(GTM_EMPTY_ENTRY));
+        return 0;
+    }
+    std::vector<EntryLst*> lists;
+    GetScoped search(&_rootName);
+    Entry* index = nullptr;
+    Top* instance = nullptr;
+    int rc = 0;
+    for (search.first(query, index, instance); index != nullptr; search.next(index, instance)) {
+        index->setNotifId(n);
+        index->setApplVarId(query.getApplVarId());
+        EntryLst* l = getOne(n, query.getTableId(), *index, instance);
+        if (l == nullptr) {
+            rc = GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
+            break;
+        }
+        lists.push_back(l);
+    }
+    std::vector<Entry*> replies;
+    for (EntryLst* l : lists) {
+        l->reset();
+        for (Entry* e; (e = (*l)++) != nullptr;) replies.push_back(e);
+    }
+    if (rc != 0) session.sendRespError(rc);
+    else if (replies.empty()) session.sendRespError(gtmCode(GTM_EMPTY_ENTRY));
+    else
+        for (size_t i = 0; i < replies.size(); i++) session.sendGetResp(*replies[i], i + 1 < replies.size() ? 1 : 0);
+    for (EntryLst* l : lists) CleanEntryLst(l);
+    return rc;
+}
+
+int TMSDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
+    if (isQuery(entry->getNotifId()) && modelTable(entry->getTableId())) {
+        int rc = answer(*entry, *session);
+        if (rc != 0) GtmForwardError("TMSDispatcher::handlerRecvGet");
+        return rc;
+    }
+    // Answered, so the application is not left waiting.
+    session->sendRespError(gtmCode(GTM_INVALID_OPERATION));
+    if (!isQuery(entry->getNotifId())) return invalid("TMSDispatcher::handlerRecvGet");
+    return gtmCode(GTM_INVALID_OPERATION);
+}
