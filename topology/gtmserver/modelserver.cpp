@@ -48,6 +48,7 @@ EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
 TMSDispatcher::TMSDispatcher(DataStorage* s) : storage(s) {}
 
 TMSDispatcher::~TMSDispatcher() {
+    if (quietTimer != 0) qzdCancelTimer(quietTimer);
     if (dirty) flush();
     if (_dispatcher == this) _dispatcher = nullptr;
 }
@@ -92,6 +93,13 @@ int TMSDispatcher::applyUpdate(Entry& e) {
         }
     }
     dirty = true;
+    if (quietMs > 0) {
+        if (quietTimer != 0) qzdCancelTimer(quietTimer);
+        quietTimer = qzdAfter(quietMs, [this] {
+            quietTimer = 0;
+            if (dirty) flush();
+        });
+    }
     if (TrapToMethod(e) != 0) {
         GtmForwardError(label);
         GtmError(0, "");

@@ -32,6 +32,10 @@ public:
     int retrieve();
     // Whether updates were applied since the last flush.
     bool changed() const { return dirty; }
+    // Once the model has been quiet for ms after changes it is flushed, so
+    // the journal a load replays stays short (0: only when asked and at
+    // the end).
+    void setQuietFlush(int ms) { quietMs = ms; }
 
 private:
     int applyUpdate(Entry& e);
@@ -41,4 +45,6 @@ private:
     bool flushing = false;
     bool retrieving = false;
     bool dirty = false;
+    int quietMs = 0;
+    uint64_t quietTimer = 0;
 };

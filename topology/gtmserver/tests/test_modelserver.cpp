@@ -44,7 +44,7 @@ protected:
         }
     }
     std::string log() { return qztest::readFile("/usr/QZ/log/gtmms.log"); }
-    void start() {
+    void start(int quietMs = 0) {
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -56,6 +56,7 @@ protected:
             DataStorage* ds = new DataStorage(dir_, nullptr);
             if (ds->open() != 0) _exit(5);
             TMSDispatcher* disp = new TMSDispatcher(ds);
+            disp->setQuietFlush(quietMs);
             disp->init();
             QZdListener l = disp->listener(1, nullptr);
             l.unixPath = kSocket;
@@ -189,6 +190,31 @@ TEST_F(ModelServer, KillNineDuringAStreamLosesNoAcknowledgedUpdate) {
     s = session();
     std::vector<std::string> got = vertices(*s);
     for (const std::string& n : sent) EXPECT_TRUE(std::binary_search(got.begin(), got.end(), n)) << n;
+}
+
+TEST_F(ModelServer, AQuietModelIsFlushedAndTheJournalEmptied) {
+    start(100);
+    auto s = session();
+    for (const char* n : {"x", "y"}) {
+        Entry e = vertex(n, gtmCreate);
+        ASSERT_EQ(0, s->send7603Trap(e));
+    }
+    ASSERT_EQ((std::vector<std::string>{"x", "y"}), vertices(*s));
+    DataStorage probe(dir_, nullptr);
+    EXPECT_TRUE(qztest::eventually([&] {
+        return qztest::readFile(probe.journalPath()).empty() && !qztest::readFile(probe.dataPath()).empty();
+    }, 20000)) << log();
+    // The file alone brings them back.
+    ASSERT_EQ(0, kill(pid_, SIGKILL));
+    int st;
+    waitpid(pid_, &st, 0);
+    pid_ = -1;
+    s.reset();
+    unlink(kSocket);
+    unlink(probe.journalPath().c_str());
+    start();
+    s = session();
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), vertices(*s));
 }
 
 }  // namespace
