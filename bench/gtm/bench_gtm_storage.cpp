@@ -3,7 +3,9 @@
 // written to a new file, synced, renamed over the old one) and reloaded
 // (the file read, each record applied through TrapToMethod into an empty
 // model), in rows per second, beside SQLite writing the same rows in one
-// transaction and reading them back, in the same run and in turns. Both
+// transaction and reading them back, in the same run and in turns; the
+// file's records read without building the model ("read") are set beside
+// the same SQLite read. Both
 // sides sync to the disk as they would in service (SQLite's default
 // synchronous setting).
 //
@@ -89,7 +91,7 @@ void buildModel() {
 }
 
 struct Rates {
-    double flush, reload;  // rows per second
+    double flush, read, reload;  // rows per second
 };
 
 Rates runModel() {
@@ -101,6 +103,12 @@ Rates runModel() {
     Clock::time_point t0 = Clock::now();
     if (flushDb(ds) != 0) die("the flush failed");
     r.flush = kRows / seconds(t0);
+    // The file's records alone, then the model built from them.
+    t0 = Clock::now();
+    EntryLst records;
+    if (ds.dataRetrieve(false, records) != 0 || records.length() != kRows) die("the read lost a row");
+    r.read = kRows / seconds(t0);
+    records.freeUp();
     _rootName.removeSubtree();
     t0 = Clock::now();
     if (retrieveDb(ds) != 0) die("the reload failed");
@@ -181,7 +189,7 @@ Rates runSqlite() {
         }
         sqlite3_finalize(s);
     }
-    r.reload = rows / seconds(t0);
+    r.read = r.reload = rows / seconds(t0);
     if (rows != kRows || bytes == 0) die("sqlite lost a row");
     sqlite3_close(db);
     unlink(file.c_str());
@@ -204,16 +212,18 @@ int main(int argc, char** argv) {
     const int rounds = 5;
     runModel();
     runSqlite();
-    qzbench::Figure mf, mr, sf, sr;
+    qzbench::Figure mf, mr, md, sf, sr, sd;
     qzbench::inTurns(rounds, {
         [&] {
             Rates r = runModel();
             mf.add(r.flush);
+            md.add(r.read);
             mr.add(r.reload);
         },
         [&] {
             Rates r = runSqlite();
             sf.add(r.flush);
+            sd.add(r.read);
             sr.add(r.reload);
         },
     });
@@ -221,6 +231,7 @@ int main(int argc, char** argv) {
            " reloaded into an empty model\n",
            kRows, kVertices, kGraphs, kArcs);
     report("flush", mf, sf);
+    report("read", md, sd);
     report("reload", mr, sr);
     _rootName.removeSubtree();
     return 0;

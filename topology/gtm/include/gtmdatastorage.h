@@ -67,8 +67,8 @@ public:
     const std::string& journalPath() const { return jpath; }
 
 private:
-    // The record of one entry: a new array (delete[]) of len bytes.
-    int encode(Entry& e, char*& record, unsigned& len);
+    // Appends the record of one entry.
+    int encode(Entry& e, std::string& out);
 
     std::string dir;
     std::string path;

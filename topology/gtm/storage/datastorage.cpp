@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,18 +43,38 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-// 1 all n bytes, 0 end of file before the first, -1 cut short, -2 failed.
-int readAll(int fd, char* p, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::read(fd, p + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -2;
-        if (r == 0) return got == 0 ? 0 : -1;
-        got += static_cast<size_t>(r);
+constexpr size_t kChunk = 1u << 20;
+
+// Reads through a buffer of its own, not a call per record.
+class Reader {
+public:
+    explicit Reader(int f) : fd(f) {}
+    // 1 all n bytes, 0 end of file before the first, -1 cut short, -2
+    // failed.
+    int readAll(char* p, size_t n) {
+        size_t got = 0;
+        while (got < n) {
+            if (pos == len) {
+                ssize_t r = ::read(fd, buf, sizeof buf);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) return -2;
+                if (r == 0) return got == 0 ? 0 : -1;
+                pos = 0;
+                len = static_cast<size_t>(r);
+            }
+            size_t take = std::min(n - got, len - pos);
+            std::memcpy(p + got, buf + pos, take);
+            pos += take;
+            got += take;
+        }
+        return 1;
     }
-    return 1;
-}
+
+private:
+    int fd;
+    char buf[64 * 1024];
+    size_t pos = 0, len = 0;
+};
 
 }  // namespace
 
@@ -102,28 +123,27 @@ long DataStorage::journalBytes() const {
     return static_cast<long>(st.st_size);
 }
 
-int DataStorage::encode(Entry& e, char*& record, unsigned& len) {
-    bufferType packed = nullptr;
-    gtmReturnCode rc = packEntry(e, packed);
-    if (rc != 0) return rc;
-    std::unique_ptr<char[]> hold(packed);
-    bufferHeaderType h = getBufferHeader(packed);
-    record = new (std::nothrow) char[h.size];
-    if (record == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), " DataStorage::encode");
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
+int DataStorage::encode(Entry& e, std::string& out) {
+    // The record packEntry and the wire's buffer coding would make, in one
+    // pass: the XDR header, then the entry's XDR form.
+    char record[MAX_BUFFER_ALLOWED];
     XDR xdrs;
-    xdrmem_create(&xdrs, record, h.size, XDR_ENCODE);
-    bool ok = XdrBufferHeaderAndEncodedEntry(&xdrs, &packed) != 0;
-    len = xdr_getpos(&xdrs);
+    xdrmem_create(&xdrs, record + BUFFER_HEADER_SIZE, sizeof record - BUFFER_HEADER_SIZE, XDR_ENCODE);
+    Entry* p = &e;
+    bool ok = xdr_EntryPtr(&xdrs, &p) != 0;
+    unsigned used = xdr_getpos(&xdrs);
     xdr_destroy(&xdrs);
+    bufferHeaderType h = {gtmNoCommand, FULL_ENTRY, BUFFER_HEADER_SIZE + used};
+    if (ok) {
+        xdrmem_create(&xdrs, record, BUFFER_HEADER_SIZE, XDR_ENCODE);
+        ok = xdr_bufferHeaderType(&xdrs, &h) != 0;
+        xdr_destroy(&xdrs);
+    }
     if (!ok) {
-        delete[] record;
-        record = nullptr;
         GtmError(gtmCode(GTM_INTERNAL_ERROR), " DataStorage::encode");
         return gtmCode(GTM_INTERNAL_ERROR);
     }
+    out.append(record, h.size);
     return 0;
 }
 
@@ -137,16 +157,22 @@ int DataStorage::dataWrite(EntryLst& entries) {
     if (fd < 0) return fileError(label);
     giveToQz(fd, 0660);
     int rc = 0;
+    std::string chunk;
     entries.reset();
     for (Entry* e; rc == 0 && (e = entries++) != nullptr;) {
-        char* record = nullptr;
-        unsigned len = 0;
-        rc = encode(*e, record, len);
-        if (rc == 0 && !writeAll(fd, record, len)) {
-            GtmError(gtmCode(DS_WRITE_ERROR), label);
-            rc = gtmCode(DS_WRITE_ERROR);
+        rc = encode(*e, chunk);
+        // Written a chunk at a time, not a call per record.
+        if (rc == 0 && chunk.size() >= kChunk) {
+            if (!writeAll(fd, chunk.data(), chunk.size())) {
+                GtmError(gtmCode(DS_WRITE_ERROR), label);
+                rc = gtmCode(DS_WRITE_ERROR);
+            }
+            chunk.clear();
         }
-        delete[] record;
+    }
+    if (rc == 0 && !chunk.empty() && !writeAll(fd, chunk.data(), chunk.size())) {
+        GtmError(gtmCode(DS_WRITE_ERROR), label);
+        rc = gtmCode(DS_WRITE_ERROR);
     }
     if (rc == 0 && fsync(fd) != 0) {
         GtmError(gtmCode(DS_WRITE_ERROR), label);
@@ -171,13 +197,11 @@ int DataStorage::dataWrite(EntryLst& entries) {
 int DataStorage::journalAppend(Entry& update) {
     const char* label = " DataStorage::journalAppend";
     if (journalFd < 0) return fileError(label);
-    char* record = nullptr;
-    unsigned len = 0;
-    int rc = encode(update, record, len);
+    std::string record;
+    int rc = encode(update, record);
     if (rc != 0) return rc;
     off_t end = lseek(journalFd, 0, SEEK_END);
-    bool ok = end >= 0 && writeAll(journalFd, record, len) && fdatasync(journalFd) == 0;
-    delete[] record;
+    bool ok = end >= 0 && writeAll(journalFd, record.data(), record.size()) && fdatasync(journalFd) == 0;
     if (!ok) {
         // A record half written would hide every later one: cut it off.
         if (end >= 0 && ftruncate(journalFd, end) != 0) { /* the reader drops a torn tail */ }
@@ -209,10 +233,14 @@ int DataStorage::dataRetrieve(bool journal, EntryLst& entries) {
 
 int DataStorage::readRecords(int fd, EntryLst& entries) {
     const char* label = " DataStorage::dataRetrieve";
-    PackHandler packer;
+    std::unique_ptr<Reader> in(new (std::nothrow) Reader(fd));
+    if (in == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
     for (;;) {
-        char head[BUFFER_HEADER_SIZE];
-        int got = readAll(fd, head, sizeof head);
+        char record[MAX_BUFFER_ALLOWED];
+        int got = in->readAll(record, BUFFER_HEADER_SIZE);
         if (got == 0) return 0;
         if (got == -2) {
             GtmError(gtmCode(DS_READ_ERROR), label);
@@ -220,7 +248,7 @@ int DataStorage::readRecords(int fd, EntryLst& entries) {
         }
         bufferHeaderType h = {0, 0, 0};
         XDR xdrs;
-        xdrmem_create(&xdrs, head, sizeof head, XDR_DECODE);
+        xdrmem_create(&xdrs, record, BUFFER_HEADER_SIZE, XDR_DECODE);
         bool ok = got == 1 && xdr_bufferHeaderType(&xdrs, &h) != 0;
         xdr_destroy(&xdrs);
         // No writer makes a record below the header or above the wire's
@@ -229,24 +257,17 @@ int DataStorage::readRecords(int fd, EntryLst& entries) {
             GtmError(gtmCode(DS_READ_ERROR), label);
             return gtmCode(DS_READ_ERROR);
         }
-        char record[MAX_BUFFER_ALLOWED];
-        std::memcpy(record, head, sizeof head);
-        if (readAll(fd, record + sizeof head, h.size - sizeof head) != 1) {
+        if (in->readAll(record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE) != 1) {
             GtmError(gtmCode(DS_READ_ERROR), label);
             return gtmCode(DS_READ_ERROR);
         }
-        char* buffer = nullptr;
-        xdrmem_create(&xdrs, record, h.size, XDR_DECODE);
-        ok = XdrBufferHeaderAndEncodedEntry(&xdrs, &buffer) != 0;
-        xdr_destroy(&xdrs);
-        if (!ok) continue;
         Entry* e = nullptr;
-        commandType command = gtmNoCommand;
-        gtmReturnCode rc = packer.unpack(e, buffer, command);
-        delete[] buffer;
-        // A record that does not unpack is skipped: the next one is whole.
-        if (rc != 0 || e == nullptr || entries.append(e) != ObjectLstOk) {
-            GtmForwardError(label);
+        xdrmem_create(&xdrs, record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE, XDR_DECODE);
+        ok = xdr_EntryPtr(&xdrs, &e) != 0;
+        xdr_destroy(&xdrs);
+        // A record that does not decode is skipped: the next one is whole.
+        if (!ok || e == nullptr || entries.append(e) != ObjectLstOk) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), label);
             delete e;
         }
     }
