@@ -1,6 +1,7 @@
 #include "gtmmodelserver.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "gtmgetreply.h"
@@ -9,8 +10,12 @@
 #include "gtmnotifqueue.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
+#include "zrottransp.h"
 
 namespace {
+
+// The dispatcher the in-process transport's handlers reach.
+TMSDispatcher* current = nullptr;
 
 bool isUpdate(gtmNotification n) { return n == gtmCreate || n == gtmDelete || n == gtmAVC || n == gtmStatus; }
 
@@ -51,6 +56,10 @@ TMSDispatcher::~TMSDispatcher() {
     if (quietTimer != 0) qzdCancelTimer(quietTimer);
     if (dirty) flush();
     if (_dispatcher == this) _dispatcher = nullptr;
+    if (current == this) {
+        current = nullptr;
+        TMSTranspDSInstallHandlers(nullptr, nullptr);
+    }
 }
 
 int TMSDispatcher::init() {
@@ -58,6 +67,8 @@ int TMSDispatcher::init() {
     notifListStaticInit();
     InitNotifTable();
     _dispatcher = this;
+    current = this;
+    TMSTranspDSInstallHandlers(dataStorageQuery, dataStorageUpdate);
     return retrieve();
 }
 
@@ -114,7 +125,8 @@ int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
     if (isUpdate(n)) return applyUpdate(*entry);
     switch (n) {
         case gtmSet:
-            if (entry->getTableId() != trapGenerationId) return invalid("TMSDispatcher::handlerRecvNotif");
+            if (entry->getTableId() != trapGenerationId || session == nullptr)
+                return invalid("TMSDispatcher::handlerRecvNotif");
             return session->setTrapVar(*entry);
         case gtmFlush:
             flush();
@@ -132,29 +144,65 @@ int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
     }
 }
 
-int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
+namespace {
+
+bool modelRowsTable(tableIds t) {
+    return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId;
+}
+
+// The reply lists of every instance the query finds; 0 or the failure's
+// code (the lists made before it stay for the caller to clean).
+int collect(Entry& query, std::vector<EntryLst*>& lists) {
+    if (!modelRowsTable(query.getTableId())) return 0;
     gtmNotification n = query.getNotifId();
-    tableIds t = query.getTableId();
-    if (t != vertexTableId && t != graphTableId && t != simpleConnTableId && t != arcTableId) {
-        // A table the model keeps no rows of has none to give.
-        session.sendRespError(gtmCode(GTM_EMPTY_ENTRY));
-        return 0;
-    }
-    std::vector<EntryLst*> lists;
     GetScoped search(&_rootName);
     Entry* index = nullptr;
     Top* instance = nullptr;
-    int rc = 0;
     for (search.first(query, index, instance); index != nullptr; search.next(index, instance)) {
         index->setNotifId(n);
         index->setApplVarId(query.getApplVarId());
         EntryLst* l = getOne(n, query.getTableId(), *index, instance);
-        if (l == nullptr) {
-            rc = GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
-            break;
-        }
+        if (l == nullptr) return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
         lists.push_back(l);
     }
+    return 0;
+}
+
+}  // namespace
+
+gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
+    std::vector<EntryLst*> lists;
+    int rc = collect(query, lists);
+    if (rc != 0) GtmForwardError("GetScopedHandle to DS");
+    for (EntryLst* l : lists) {
+        l->reset();
+        // The replies borrow the model's strings; the caller gets its own.
+        for (Entry* e; rc == 0 && (e = (*l)++) != nullptr;) {
+            Entry* own = new (std::nothrow) Entry(*e);
+            if (own == nullptr || answers.append(own) != ObjectLstOk) {
+                delete own;
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "dataStorageQuery");
+                rc = gtmCode(GTM_MEMORY_ERROR);
+            }
+        }
+        CleanEntryLst(l);
+    }
+    return rc;
+}
+
+gtmReturnCode dataStorageUpdate(Entry& update) {
+    if (current == nullptr) return 0;
+    Entry* copy = new (std::nothrow) Entry(update);
+    if (copy == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), "dataStorageUpdate");
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return current->handlerRecvNotif(copy, nullptr);
+}
+
+int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
+    std::vector<EntryLst*> lists;
+    int rc = collect(query, lists);
     std::vector<Entry*> replies;
     for (EntryLst* l : lists) {
         l->reset();

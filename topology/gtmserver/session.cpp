@@ -134,3 +134,8 @@ size_t TopoMgrSessionGtm::pendingCount() {
     while (queued.size() > waiting) queued.pop_front();
     return waiting;
 }
+
+int TopoMgrSessionGtm::getSocketId() const {
+    QZdConn* c = notif != 0 ? qzdFindConn(notif) : nullptr;
+    return c != nullptr ? qzdFd(c) : -1;
+}

@@ -48,3 +48,9 @@ private:
     int quietMs = 0;
     uint64_t quietTimer = 0;
 };
+
+// The in-process transport's way into the model (installed by init): the
+// answers of a query as entries of the caller's own, and an update applied
+// as if an application had sent it. 0 or the failure's code.
+gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers);
+gtmReturnCode dataStorageUpdate(Entry& update);

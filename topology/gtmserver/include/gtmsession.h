@@ -54,6 +54,8 @@ public:
     // Notifications handed to the line that it has not yet written.
     size_t pendingCount();
 
+    // The notification line's descriptor; -1 for a session without one.
+    int getSocketId() const;
     uint32_t applId() const { return id; }
     uint64_t getLine() const { return get; }
     uint64_t notifLine() const { return notif; }
