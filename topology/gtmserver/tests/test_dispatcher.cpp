@@ -18,6 +18,7 @@
 
 #include "gtmdispatcher.h"
 #include "gtmdn.h"
+#include "forkdaemon.h"
 #include "qztest.h"
 #include "zrotpackets.h"
 #include "zrotsession.h"
@@ -148,24 +149,13 @@ protected:
         }
     }
     void start(unsigned bufferLen = 1000) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            QZdDescription d;
-            d.name = "gtmsrv";
-            d.pidFile = "gtmsrv.pid";
-            d.logFile = "gtmsrv.log";
-            if (qzdInit(d) < 0) _exit(3);
+        pid_ = gtmtest::forkDaemon("gtmsrv", [bufferLen](std::shared_ptr<void>&) {
             _trapBufferLen = bufferLen;
             EchoDispatcher* disp = new EchoDispatcher;
             disp->partnerDeadlineMs = 2000;
-            QZdListener l = disp->listener(1, nullptr);
-            l.unixPath = kSocket;
-            if (qzdListen(l) < 0) _exit(4);
-            int rc = qzdRun();
-            delete disp;
-            _exit(rc);
-        }
+            return disp;
+        });
+        ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/gtmsrv.log");
     }
     std::unique_ptr<TopoMgrSessionAppl> session(applTypeType type = noDataStorageAppl) {

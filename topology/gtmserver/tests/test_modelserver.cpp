@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "forkdaemon.h"
 #include "gtmdn.h"
 #include "gtmmodelserver.h"
 #include "qztest.h"
@@ -45,27 +46,17 @@ protected:
     }
     std::string log() { return qztest::readFile("/usr/QZ/log/gtmms.log"); }
     void start(int quietMs = 0) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            QZdDescription d;
-            d.name = "gtmms";
-            d.pidFile = "gtmms.pid";
-            d.logFile = "gtmms.log";
-            if (qzdInit(d) < 0) _exit(3);
-            DataStorage* ds = new DataStorage(dir_, nullptr);
+        std::string dir = dir_;
+        pid_ = gtmtest::forkDaemon("gtmms", [dir, quietMs](std::shared_ptr<void>& keep) -> TMSDispatcherFather* {
+            std::shared_ptr<DataStorage> ds(new DataStorage(dir, nullptr));
             if (ds->open() != 0) _exit(5);
-            TMSDispatcher* disp = new TMSDispatcher(ds);
+            keep = ds;
+            TMSDispatcher* disp = new TMSDispatcher(ds.get());
             disp->setQuietFlush(quietMs);
             disp->init();
-            QZdListener l = disp->listener(1, nullptr);
-            l.unixPath = kSocket;
-            if (qzdListen(l) < 0) _exit(4);
-            int rc = qzdRun();
-            delete disp;
-            delete ds;
-            _exit(rc);
-        }
+            return disp;
+        });
+        ASSERT_GT(pid_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
     }
     void stop() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "forkdaemon.h"
 #include "gtmmodelserver.h"
 #include "gtmtrapfeed.h"
 #include "trapd_fixture.h"
@@ -35,26 +36,15 @@ protected:
         TrapdTest::TearDown();
     }
     void startManager() {
-        manager_ = fork();
-        ASSERT_GE(manager_, 0);
-        if (manager_ == 0) {
-            QZdDescription d;
-            d.name = "gtmfeed";
-            d.pidFile = "gtmfeed.pid";
-            d.logFile = "gtmfeed.log";
-            if (qzdInit(d) < 0) _exit(3);
+        manager_ = gtmtest::forkDaemon("gtmfeed", [](std::shared_ptr<void>& keep) -> TMSDispatcherFather* {
             TMSDispatcher* disp = new TMSDispatcher(nullptr);
             disp->init();
-            TrapFeed* feed = new TrapFeed(*disp, 100);
+            std::shared_ptr<TrapFeed> feed(new TrapFeed(*disp, 100));
             feed->start();
-            QZdListener l = disp->listener(1, nullptr);
-            l.unixPath = kSocket;
-            if (qzdListen(l) < 0) _exit(4);
-            int rc = qzdRun();
-            delete feed;
-            delete disp;
-            _exit(rc);
-        }
+            keep = feed;
+            return disp;
+        });
+        ASSERT_GT(manager_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
     }
     // A vertex creation trap.
