@@ -1,5 +1,5 @@
 // A daemon of the skeleton forked from a test: its dispatcher serving the
-// manager's local socket, so a test talks to it over the real socket and
+// manager's local socket (or another path), so a test talks to it over the real socket and
 // stops it as any daemon.
 #pragma once
 
@@ -21,7 +21,8 @@ constexpr const char* kManagerSocket = "/usr/QZ/sockets/gtm.socket";
 // (destroyed after the loop, dispatcher first). The child's pid; its log
 // is /usr/QZ/log/<name>.log.
 inline pid_t forkDaemon(const std::string& name,
-                        const std::function<TMSDispatcherFather*(std::shared_ptr<void>& keep)>& make) {
+                        const std::function<TMSDispatcherFather*(std::shared_ptr<void>& keep)>& make,
+                        const std::string& path = kManagerSocket) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     QZdDescription d;
@@ -32,7 +33,7 @@ inline pid_t forkDaemon(const std::string& name,
     std::shared_ptr<void> keep;
     TMSDispatcherFather* disp = make(keep);
     QZdListener l = disp->listener(1, nullptr);
-    l.unixPath = kManagerSocket;
+    l.unixPath = path;
     if (qzdListen(l) < 0) _exit(4);
     int rc = qzdRun();
     delete disp;

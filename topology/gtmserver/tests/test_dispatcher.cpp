@@ -18,7 +18,9 @@
 
 #include "gtmdispatcher.h"
 #include "gtmdn.h"
+#include "echodispatcher.h"
 #include "forkdaemon.h"
+#include "sessionentries.h"
 #include "qztest.h"
 #include "zrotpackets.h"
 #include "zrotsession.h"
@@ -27,48 +29,8 @@ namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
 
-OctetString* str(const std::string& t) { return new OctetString(t.data(), static_cast<unsigned int>(t.size())); }
-
-// Updates come back as notifications to whoever subscribed; a query is
-// answered with the asker's id as the vertex name.
-class EchoDispatcher : public TMSDispatcherFather {
-public:
-    int handlerRecvNotif(Entry* e, TopoMgrSessionGtm* s) override {
-        std::unique_ptr<Entry> own(e);
-        if (e->getNotifId() == gtmSet && e->getTableId() == trapGenerationId) return s->setTrapVar(*e);
-        sendAllAppl(*e);
-        return 0;
-    }
-    int handlerRecvGet(Entry* e, TopoMgrSessionGtm* s) override {
-        Entry r(*e);
-        r.freeRow();
-        r.setValidAttributes(0x3);
-        r.getRow().vertexEntry.vertexName = str("appl " + std::to_string(s->applId()));
-        s->sendGetResp(r, 0);
-        return 0;
-    }
-};
-
-Entry vertex(const std::string& name, gtmNotification notif) {
-    Entry e;
-    e.setTableId(vertexTableId);
-    e.setNotifId(notif);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setValidAttributes(0x3);
-    e.getRow().vertexEntry.vertexProtocol = 6;
-    e.getRow().vertexEntry.vertexName = str(name);
-    return e;
-}
-
-// Every kind of change of every table, or those of validAttributes.
-Entry subscription(attributeBitmap fields = 0x7FFF) {
-    Entry e;
-    e.setTableId(trapGenerationId);
-    e.setNotifId(gtmSet);
-    e.setValidAttributes(fields);
-    for (int i = 0; i < 15; i++) e.getRow().slot[i].num = TRAP_ON_7603;
-    return e;
-}
+using gtmtest::subscription;
+using gtmtest::vertex;
 
 // A raw line of the protocol.
 struct RawLine {
@@ -151,7 +113,7 @@ protected:
     void start(unsigned bufferLen = 1000) {
         pid_ = gtmtest::forkDaemon("gtmsrv", [bufferLen](std::shared_ptr<void>&) {
             _trapBufferLen = bufferLen;
-            EchoDispatcher* disp = new EchoDispatcher;
+            gtmtest::EchoDispatcher* disp = new gtmtest::EchoDispatcher;
             disp->partnerDeadlineMs = 2000;
             return disp;
         });

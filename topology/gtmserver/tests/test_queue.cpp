@@ -9,17 +9,11 @@
 
 #include "gtmdispatcher.h"
 #include "gtmnotifqueue.h"
+#include "sessionentries.h"
 
 namespace {
 
-Entry subscription(attributeBitmap fields, stateTrap7603Type value) {
-    Entry e;
-    e.setTableId(trapGenerationId);
-    e.setNotifId(gtmSet);
-    e.setValidAttributes(fields);
-    for (int i = 0; i < 15; i++) e.getRow().slot[i].num = value;
-    return e;
-}
+using gtmtest::subscription;
 
 TEST(Subscription, EachFieldSelectsItsTablesAndKind) {
     struct Case {
