@@ -241,6 +241,25 @@ TEST_F(Dispatcher, TwoSpecialApplicationsStartingTogetherGetTheirOwnLines) {
     EXPECT_TRUE(mine.readExactly(packet, sizeof packet));
 }
 
+TEST_F(Dispatcher, AnApplicationThatClosedItsGetLineStillGetsNotifications) {
+    start();
+    RawAppl half;
+    ASSERT_TRUE(half.open(0));
+    Entry sub = subscription();
+    ASSERT_TRUE(half.notif.send(sub));
+    Entry q = vertex("", gtmGet);
+    ASSERT_TRUE(half.notif.send(q));
+    char answer[PDU_PACKET_SIZE];
+    ASSERT_TRUE(half.get.readExactly(answer, sizeof answer));
+    close(half.get.fd);
+    half.get.fd = -1;
+    auto sender = session();
+    Entry e = vertex("heard", gtmCreate);
+    ASSERT_EQ(0, sender->send7603Trap(e));
+    char packet[PDU_PACKET_SIZE];
+    EXPECT_TRUE(half.notif.readExactly(packet, sizeof packet));
+}
+
 TEST_F(Dispatcher, AGetLineWhosePartnerNeverComesIsClosed) {
     start();
     RawLine l;
