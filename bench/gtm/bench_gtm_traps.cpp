@@ -23,29 +23,18 @@
 
 #include "../figures.h"
 #include "../reexec_isolated.h"
+#include "gtmbenchrows.h"
 #include "gtmgetreply.h"
 #include "gtmgetscoped.h"
 #include "gtmtrapmethod.h"
 
+using namespace gtmbench;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
 const int kVertices = 100000, kGraphs = 10000, kArcs = 50000;
-const long kVertexProtocol = 6;
-const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
 
-std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
-std::string graphName(int i) { return "graph-" + std::to_string(i); }
 int arcZ(int i) { return (i + 1) % kVertices; }
-
-OctetString* str(const std::string& s) { return new OctetString(s.data(), static_cast<unsigned int>(s.size())); }
-
-[[noreturn]] void die(const char* what) {
-    fprintf(stderr, "bench_gtm_traps: %s\n", what);
-    exit(1);
-}
 
 struct Rates {
     double traps, rows;  // per second
@@ -60,42 +49,17 @@ Rates runTraps() {
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kVertices; ++i) {
         Entry e;
-        e.setTableId(vertexTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(VERTEX_NAME_BINDING);
-        e.setValidAttributes(0x3 | 0x4 | 0x8);
-        vertexEntryType& v = e.getRow().vertexEntry;
-        v.vertexProtocol = kVertexProtocol;
-        v.vertexName = str(vertexName(i));
-        v.type = VERTEX_7603;
-        v.label = str("v");
+        vertexTrap(e, i);
         apply(e);
     }
     for (int g = 0; g < kGraphs; ++g) {
         Entry e;
-        e.setTableId(graphTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(GRAPH_NAME_BINDING);
-        e.setValidAttributes(0x3 | 0x800);
-        graphEntryType& row = e.getRow().graphEntry;
-        row.graphProtocol = str(kGraphProtocol);
-        row.graphName = str(graphName(g));
-        row.label = str("g");
+        graphTrap(e, g);
         apply(e);
     }
     for (int i = 0; i < kArcs; ++i) {
         Entry e;
-        e.setTableId(arcTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
-        e.setValidAttributes(0x1F | 0x40);
-        arcEntryType& a = e.getRow().arcEntry;
-        a.aEndpointProtocol.vertex = kVertexProtocol;
-        a.zEndpointProtocol.vertex = kVertexProtocol;
-        a.aEndpointName = str(vertexName(i));
-        a.zEndpointName = str(vertexName(arcZ(i)));
-        a.arcIndexId = 1;
-        a.label = str("a");
+        arcTrap(e, i, arcZ(i));
         apply(e);
     }
     for (int i = 0; i < kVertices; ++i) {
@@ -138,68 +102,19 @@ Rates runTraps() {
     return r;
 }
 
-void exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "bench_gtm_traps: sqlite: %s\n", err);
-        sqlite3_free(err);
-        exit(1);
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
-    return s;
-}
-
-void step(sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) die("sqlite step");
-    sqlite3_reset(s);
-}
-
 Rates runSqlite() {
     Rates r{};
     const char* file = "/tmp/bench_gtm_traps.sqlite";
     unlink(file);
     sqlite3* db = nullptr;
     if (sqlite3_open(file, &db) != SQLITE_OK) die("sqlite open");
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
-             "CREATE TABLE vertices(protocol INTEGER, name TEXT, type INTEGER, label TEXT, PRIMARY KEY(protocol, name));"
-             "CREATE TABLE graphs(protocol TEXT, name TEXT, label TEXT, PRIMARY KEY(protocol, name));"
-             "CREATE TABLE arcs(ap INTEGER, aname TEXT, zp INTEGER, zname TEXT, idx INTEGER, label TEXT,"
-             " PRIMARY KEY(ap, aname, zp, zname, idx));");
-    sqlite3_stmt* v = prepare(db, "INSERT INTO vertices VALUES(?,?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
-                                  " type = excluded.type, label = excluded.label");
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+    sqliteTables(db);
     sqlite3_stmt* vl = prepare(db, "INSERT INTO vertices(protocol, name, label) VALUES(?,?,?) ON CONFLICT(protocol,"
                                    " name) DO UPDATE SET label = excluded.label");
-    sqlite3_stmt* g = prepare(db, "INSERT INTO graphs VALUES(?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
-                                  " label = excluded.label");
-    sqlite3_stmt* a = prepare(db, "INSERT INTO arcs VALUES(?,?,?,?,1,?) ON CONFLICT(ap, aname, zp, zname, idx) DO"
-                                  " UPDATE SET label = excluded.label");
     Clock::time_point t0 = Clock::now();
     exec(db, "BEGIN");
-    for (int i = 0; i < kVertices; ++i) {
-        sqlite3_bind_int64(v, 1, kVertexProtocol);
-        sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(v, 3, VERTEX_7603);
-        sqlite3_bind_text(v, 4, "v", -1, SQLITE_STATIC);
-        step(v);
-    }
-    for (int k = 0; k < kGraphs; ++k) {
-        sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
-        sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(g, 3, "g", -1, SQLITE_STATIC);
-        step(g);
-    }
-    for (int i = 0; i < kArcs; ++i) {
-        sqlite3_bind_int64(a, 1, kVertexProtocol);
-        sqlite3_bind_text(a, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(a, 3, kVertexProtocol);
-        sqlite3_bind_text(a, 4, vertexName(arcZ(i)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(a, 5, "a", -1, SQLITE_STATIC);
-        step(a);
-    }
+    sqliteRows(db, kVertices, kGraphs, kArcs, arcZ);
     for (int i = 0; i < kVertices; ++i) {
         sqlite3_bind_int64(vl, 1, kVertexProtocol);
         sqlite3_bind_text(vl, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
@@ -208,20 +123,11 @@ Rates runSqlite() {
     }
     exec(db, "COMMIT");
     r.traps = (2.0 * kVertices + kGraphs + kArcs) / seconds(t0);
-    for (sqlite3_stmt* s : {v, vl, g, a}) sqlite3_finalize(s);
+    sqlite3_finalize(vl);
 
     t0 = Clock::now();
-    long rows = 0, bytes = 0;
-    for (const char* sql : {"SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name",
-                            "SELECT protocol, name, label FROM graphs ORDER BY protocol, name",
-                            "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}) {
-        sqlite3_stmt* s = prepare(db, sql);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c);
-            rows++;
-        }
-        sqlite3_finalize(s);
-    }
+    long bytes = 0;
+    long rows = sqliteReadRows(db, bytes);
     r.rows = rows / seconds(t0);
     if (rows != kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
     sqlite3_close(db);

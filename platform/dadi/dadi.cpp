@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "gtmsession.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
 #include "qzwdb.h"
@@ -120,20 +121,10 @@ void endSession(uint32_t id) {
 }
 
 bool sendEntries(QZdConn* c, const std::vector<std::unique_ptr<Entry>>& entries, commandType command) {
-    PackHandler packer;
+    std::vector<Entry*> all;
+    for (const auto& e : entries) all.push_back(e.get());
     std::vector<char> packets;
-    for (size_t i = 0; i < entries.size(); i++) {
-        bufferType b = nullptr;
-        if (packer.packEntry(*entries[i], b) != 0) return false;
-        bufferHeaderType h;
-        std::memcpy(&h, b, sizeof h);
-        h.command = command;
-        std::memcpy(b, &h, sizeof h);
-        bufferTypeTMS tms = {static_cast<int>(h.size), b};
-        gtmReturnCode rc = cutIntoPackets(tms, i + 1 < entries.size() ? 1 : 0, packets);
-        delete[] b;
-        if (rc != 0) return false;
-    }
+    if (!gtmPackEntries(all.data(), all.size(), command, packets)) return false;
     return qzdSend(c, packets.data(), packets.size());
 }
 

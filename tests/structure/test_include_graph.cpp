@@ -56,6 +56,7 @@ const std::vector<Library>& libraries() {
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},
         {"libzrcorr", 8, {"correlation/engine"}},
         {"gtmtrapd", 8, {"topology/gtmtrapd"}},
+        {"gtmserver", 4, {"topology/gtmserver"}},
     };
     return libs;
 }

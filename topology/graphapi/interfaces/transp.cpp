@@ -441,7 +441,39 @@ gtmReturnCode TMSTranspPhone::recvBufferAssync(bufferTypeTMS*& buffer) {
 
 gtmSocketIdType TMSTranspPhone::getSocketId() { return fdOf(NOTIF); }
 
-gtmReturnCode TMSTranspDS::sendEntry(Entry&, unsigned int, commandType) {
+namespace {
+dsQueryHandlerType dsQueryHandler = nullptr;
+dsUpdateHandlerType dsUpdateHandler = nullptr;
+}  // namespace
+
+void TMSTranspDSInstallHandlers(dsQueryHandlerType query, dsUpdateHandlerType update) {
+    dsQueryHandler = query;
+    dsUpdateHandler = update;
+}
+
+gtmReturnCode TMSTranspDS::sendEntry(Entry& entry, unsigned int, commandType) {
     GtmError(0, "");
+    flushRespLst.freeUp();
+    if (dsQueryHandler == nullptr) return 0;
+    gtmReturnCode rc = dsQueryHandler(entry, flushRespLst);
+    if (rc != 0) GtmForwardError("TMSTranspDS::sendEntry");
+    return rc;
+}
+
+gtmReturnCode TMSTranspDS::send7603Notif(Entry& entry, unsigned char) {
+    GtmError(0, "");
+    if (dsUpdateHandler == nullptr) return 0;
+    gtmReturnCode rc = dsUpdateHandler(entry);
+    if (rc != 0) GtmForwardError("TMSTranspDS::send7603Notif");
+    return rc;
+}
+
+gtmReturnCode TMSTranspDS::recvEntryLst(EntryLst*& entryLst) {
+    entryLst = new (std::nothrow) EntryLst();
+    if (entryLst == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), "TMSTranspDS::recvEntryLst");
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    entryLst->appendLst(flushRespLst);
     return 0;
 }

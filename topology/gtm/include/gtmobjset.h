@@ -21,8 +21,10 @@ public:
     ObjectLstSet& operator=(const ObjectLstSet&) = delete;
     ~ObjectLstSet() = default;
 
-    // Appends each element of other that is not a member, in other's order.
-    void merge(const ObjectLstSet& other);
+    // Appends each element of other that is not a member, in other's order;
+    // false when a holder could not be allocated (the elements before it
+    // stay added).
+    bool merge(const ObjectLstSet& other);
     // Removes each element of other from this set.
     void difference(const ObjectLstSet& other);
     // Appends every element of other, members or not.

@@ -34,15 +34,22 @@ handlerReturnCode Arc::correlateEndpointToAttachedArcs(Dn*& field, Dn* value) {
     Dn* me = ownName(rootOf(this), label);
     if (me == nullptr) return HANDLER_CANNOT;
     if (removeFromEndpoint(field) != 0) return HANDLER_DONE;
-    field = value;
     if (value == nullptr) return HANDLER_DONE;
     Vertex* v = lookUp<Vertex>(VERTEX_ID, value);
     if (v == nullptr) {
         notFound(label);
         return HANDLER_CANNOT;
     }
+    // The end is kept only once the vertex lists the arc: a vertex that
+    // does not know the arc cannot clear the name when it goes, and the
+    // arc would later follow a freed name.
     OneName one(me);
-    if (v->handleAttachedArcs(LOCAL_ADD, one) != 0) GtmForwardError(label);
+    if (!one.held || v->handleAttachedArcs(LOCAL_ADD, one) != 0) {
+        if (!one.held) GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        else GtmForwardError(label);
+        return HANDLER_CANNOT;
+    }
+    field = value;
     return HANDLER_DONE;
 }
 

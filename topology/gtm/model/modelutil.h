@@ -23,7 +23,9 @@ inline Dn* ownName(TopAttr* root, const char* label) {
 // A set of one name, as the related objects' handlers take it.
 class OneName : public ObjectLstSet {
 public:
-    explicit OneName(const Dn* dn) { append(dn); }
+    explicit OneName(const Dn* dn) { held = append(dn) == ObjectLstOk; }
+    // False when the name's holder could not be allocated: the set is empty.
+    bool held = false;
 };
 
 template <typename T>

@@ -12,7 +12,12 @@ handlerReturnCode Vertex::handleAttachedArcs(operationType op, ObjectLstSet& val
             attachedArcs.takeHeader(value);
             return HANDLER_DONE;
         case ADD:
-        case LOCAL_ADD: attachedArcs.merge(value); return HANDLER_DONE;
+        case LOCAL_ADD:
+            if (!attachedArcs.merge(value)) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "Vertex: handleAttachedArcs");
+                return HANDLER_CANNOT;
+            }
+            return HANDLER_DONE;
         case REMOVE:
         case LOCAL_REMOVE: attachedArcs.difference(value); return HANDLER_DONE;
         case REPLACE:

@@ -1,6 +1,5 @@
-// The small notification queue the model's tests link in place of the
-// manager's: builders wait in per-slot pending lists and the flush prints
-// every entry it would send, in order, to the stream a test chooses.
+// The manager's notification queue as the model's tests use it: the flush
+// prints every entry it offers, in order, to the stream a test chooses.
 #pragma once
 
 #include <cstdio>

@@ -124,6 +124,30 @@ TEST(TrapMethodNoMemory, EachAllocationOfACreateFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+// An arc's ends list the arc before the arc keeps their names: when the
+// listing fails, the ends deleted with the tree must not leave the arc a
+// freed name to follow (AddressSanitizer sees the use).
+TEST(TrapMethodNoMemory, EachAllocationOfAnArcCreateFailsInTurnAndTheTreeStillGoes) {
+    bool whole = false;
+    int failures = 0;
+    for (long n = 0; !whole && n < 1000; n++) {
+        _rootName.removeSubtree();
+        auto e = arcTrap();
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        if (rc != 0) failures++;
+        else if (!injected) whole = true;
+        // Every vertex first, then what is left: the order a freed end
+        // name would be followed in.
+        _rootName.removeSubtree();
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(failures, 3);
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));

@@ -98,19 +98,32 @@ private:
     unsigned int applId;
 };
 
+// The in-process transport reaches the model of its own process through
+// the handlers the model installs (this library lies below the model): the
+// query handler appends the answers, as entries of their own, to the list;
+// the update handler applies one update. Without them a query finds
+// nothing and an update is dropped.
+typedef gtmReturnCode (*dsQueryHandlerType)(Entry& query, EntryLst& answers);
+typedef gtmReturnCode (*dsUpdateHandlerType)(Entry& update);
+void TMSTranspDSInstallHandlers(dsQueryHandlerType query, dsUpdateHandlerType update);
+
 class TMSTranspDS : public TMSTransp {
 public:
     TMSTranspDS() {}
-    ~TMSTranspDS() override { flushRespLst.restart(); }
-    gtmReturnCode sendEntry(Entry&, unsigned int, commandType) override;
+    ~TMSTranspDS() override { flushRespLst.freeUp(); }
+    // A query: its answers wait for recvEntryLst.
+    gtmReturnCode sendEntry(Entry& entry, unsigned int, commandType) override;
     gtmReturnCode sendError(gtmReturnCode) override { return 0; }
     gtmReturnCode recvIndex(Entry*& entry) override { entry = nullptr; return 0; }
-    gtmReturnCode send7603Notif(Entry&, unsigned char) override { return 0; }
+    // An update, applied at once.
+    gtmReturnCode send7603Notif(Entry& entry, unsigned char) override;
     gtmReturnCode recv7603Notif(Entry*& entry) override { entry = nullptr; return 0; }
     gtmReturnCode sendBuffer(bufferTypeTMS&) override { return 0; }
     gtmReturnCode recvBufferAssync(bufferTypeTMS*& buffer) override { buffer = nullptr; return 0; }
     gtmReturnCode recvBufferLst(ObjectLst&) override { return 0; }
-    gtmReturnCode recvEntryLst(EntryLst*&) override { return 0; }
+    // A new list holding the answers of the last query, which the
+    // transport forgets.
+    gtmReturnCode recvEntryLst(EntryLst*& entryLst) override;
     gtmSocketIdType getSocketId() override { return 0; }
 
 private:

@@ -383,6 +383,10 @@ TEST(Session, WithoutATransportEveryCallFails) {
     TopoMgrSessionAppl local(dataStorageAppl, nullptr, -1, nullptr);
     EXPECT_EQ(0, GtmGetError());
     EXPECT_EQ(0, local.callGtm(e, reply));
+    // With no model in the process the answer is a list of its own, empty.
+    ASSERT_NE(nullptr, reply);
+    EXPECT_EQ(0, reply->length());
+    delete reply;
     EXPECT_EQ(0, local.setNotif(e));
 }
 

@@ -1,0 +1,274 @@
+#include "gtmdatastorage.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "qzsafefile.h"
+#include "zrotgtm.h"
+#include "zrotwire.h"
+
+namespace {
+
+// Group qz shares the directory and the files with root; a station without
+// the group keeps the owner's.
+void giveToQz(int fd, mode_t mode) {
+    if (struct group* g = getgrnam("qz")) {
+        if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* the owner's group stays */ }
+    }
+    if (fchmod(fd, mode) != 0) { /* the mode through the umask stays */ }
+}
+
+int fileError(const char* label) {
+    GtmError(gtmCode(DS_FILE_ERROR), label);
+    return gtmCode(DS_FILE_ERROR);
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+constexpr size_t kChunk = 1u << 20;
+
+// Reads through a buffer of its own, not a call per record.
+class Reader {
+public:
+    explicit Reader(int f) : fd(f) {}
+    // 1 all n bytes, 0 end of file before the first, -1 cut short, -2
+    // failed.
+    int readAll(char* p, size_t n) {
+        size_t got = 0;
+        while (got < n) {
+            if (pos == len) {
+                ssize_t r = ::read(fd, buf, sizeof buf);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) return -2;
+                if (r == 0) return got == 0 ? 0 : -1;
+                pos = 0;
+                len = static_cast<size_t>(r);
+            }
+            size_t take = std::min(n - got, len - pos);
+            std::memcpy(p + got, buf + pos, take);
+            pos += take;
+            got += take;
+        }
+        return 1;
+    }
+
+private:
+    int fd;
+    char buf[64 * 1024];
+    size_t pos = 0, len = 0;
+};
+
+}  // namespace
+
+DataStorage::DataStorage(const std::string& d, const char* fileName)
+    : dir(d), path(d + "/" + (fileName != nullptr ? fileName : "gtmdb.data")), jpath(path + ".journal") {}
+
+DataStorage::~DataStorage() { close(); }
+
+int DataStorage::open() {
+    const char* label = " DataStorage::open";
+    if (journalFd >= 0) return 0;
+    bool made = false;
+    int dfd = QZopenDirNoFollow(dir.c_str(), true, 02770, &made);
+    if (dfd < 0) return fileError(label);
+    // A directory made here is searchable by the group and keeps it for
+    // its files, whatever the umask took away.
+    if (made) giveToQz(dfd, 02770);
+    ::close(dfd);
+    bool created = false;
+    int fd = QZopenDbNoFollow(jpath.c_str(), O_RDWR | O_CREAT, 0660, &created);
+    if (fd < 0) return fileError(label);
+    if (created) giveToQz(fd, 0660);
+    if (lockf(fd, F_TLOCK, 0) != 0) {
+        ::close(fd);
+        return fileError(label);
+    }
+    if (lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return fileError(label);
+    }
+    journalFd = fd;
+    return 0;
+}
+
+void DataStorage::close() {
+    if (journalFd < 0) return;
+    lseek(journalFd, 0, SEEK_SET);
+    if (lockf(journalFd, F_ULOCK, 0) != 0) { /* closing releases it too */ }
+    ::close(journalFd);
+    journalFd = -1;
+}
+
+long DataStorage::journalBytes() const {
+    struct stat st;
+    if (journalFd < 0 || fstat(journalFd, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+int DataStorage::encode(Entry& e, std::string& out) {
+    // The record packEntry and the wire's buffer coding would make, in one
+    // pass: the XDR header, then the entry's XDR form.
+    char record[MAX_BUFFER_ALLOWED];
+    XDR xdrs;
+    xdrmem_create(&xdrs, record + BUFFER_HEADER_SIZE, sizeof record - BUFFER_HEADER_SIZE, XDR_ENCODE);
+    Entry* p = &e;
+    bool ok = xdr_EntryPtr(&xdrs, &p) != 0;
+    unsigned used = xdr_getpos(&xdrs);
+    xdr_destroy(&xdrs);
+    bufferHeaderType h = {gtmNoCommand, FULL_ENTRY, BUFFER_HEADER_SIZE + used};
+    if (ok) {
+        xdrmem_create(&xdrs, record, BUFFER_HEADER_SIZE, XDR_ENCODE);
+        ok = xdr_bufferHeaderType(&xdrs, &h) != 0;
+        xdr_destroy(&xdrs);
+    }
+    if (!ok) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), " DataStorage::encode");
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    out.append(record, h.size);
+    return 0;
+}
+
+int DataStorage::dataWrite(EntryLst& entries) {
+    const char* label = " DataStorage::dataWrite";
+    if (journalFd < 0) return fileError(label);
+    std::string tmp = path + ".new";
+    // A leftover of a write that did not finish is nobody's.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fileError(label);
+    int fd = QZopenDbNoFollow(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0660);
+    if (fd < 0) return fileError(label);
+    giveToQz(fd, 0660);
+    int rc = 0;
+    std::string chunk;
+    entries.reset();
+    for (Entry* e; rc == 0 && (e = entries++) != nullptr;) {
+        rc = encode(*e, chunk);
+        // Written a chunk at a time, not a call per record.
+        if (rc == 0 && chunk.size() >= kChunk) {
+            if (!writeAll(fd, chunk.data(), chunk.size())) {
+                GtmError(gtmCode(DS_WRITE_ERROR), label);
+                rc = gtmCode(DS_WRITE_ERROR);
+            }
+            chunk.clear();
+        }
+    }
+    if (rc == 0 && !chunk.empty() && !writeAll(fd, chunk.data(), chunk.size())) {
+        GtmError(gtmCode(DS_WRITE_ERROR), label);
+        rc = gtmCode(DS_WRITE_ERROR);
+    }
+    if (rc == 0 && fsync(fd) != 0) {
+        GtmError(gtmCode(DS_WRITE_ERROR), label);
+        rc = gtmCode(DS_WRITE_ERROR);
+    }
+    ::close(fd);
+    if (rc == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) rc = fileError(label);
+    if (rc != 0) {
+        ::unlink(tmp.c_str());
+        return rc;
+    }
+    if (int dfd = QZopenDirNoFollow(dir.c_str()); dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+    // The new file holds what the journal told: only now may it go.
+    if (ftruncate(journalFd, 0) != 0 || fsync(journalFd) != 0) return fileError(label);
+    journaled = 0;
+    return 0;
+}
+
+int DataStorage::journalAppend(Entry& update) {
+    const char* label = " DataStorage::journalAppend";
+    if (journalFd < 0) return fileError(label);
+    std::string record;
+    int rc = encode(update, record);
+    if (rc != 0) return rc;
+    off_t end = lseek(journalFd, 0, SEEK_END);
+    bool ok = end >= 0 && writeAll(journalFd, record.data(), record.size()) && fdatasync(journalFd) == 0;
+    if (!ok) {
+        // A record half written would hide every later one: cut it off.
+        if (end >= 0 && ftruncate(journalFd, end) != 0) { /* the reader drops a torn tail */ }
+        GtmError(gtmCode(DS_WRITE_ERROR), label);
+        return gtmCode(DS_WRITE_ERROR);
+    }
+    journaled++;
+    return 0;
+}
+
+int DataStorage::dataRetrieve(bool journal, EntryLst& entries) {
+    const char* label = " DataStorage::dataRetrieve";
+    if (journalFd < 0) return fileError(label);
+    if (journal) {
+        if (lseek(journalFd, 0, SEEK_SET) < 0) return fileError(label);
+        int rc = readRecords(journalFd, entries);
+        lseek(journalFd, 0, SEEK_END);
+        return rc;
+    }
+    int fd = QZopenDbNoFollow(path.c_str(), O_RDONLY, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        return fileError(label);
+    }
+    int rc = readRecords(fd, entries);
+    ::close(fd);
+    return rc;
+}
+
+int DataStorage::readRecords(int fd, EntryLst& entries) {
+    const char* label = " DataStorage::dataRetrieve";
+    std::unique_ptr<Reader> in(new (std::nothrow) Reader(fd));
+    if (in == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    for (;;) {
+        char record[MAX_BUFFER_ALLOWED];
+        int got = in->readAll(record, BUFFER_HEADER_SIZE);
+        if (got == 0) return 0;
+        if (got == -2) {
+            GtmError(gtmCode(DS_READ_ERROR), label);
+            return gtmCode(DS_READ_ERROR);
+        }
+        bufferHeaderType h = {0, 0, 0};
+        XDR xdrs;
+        xdrmem_create(&xdrs, record, BUFFER_HEADER_SIZE, XDR_DECODE);
+        bool ok = got == 1 && xdr_bufferHeaderType(&xdrs, &h) != 0;
+        xdr_destroy(&xdrs);
+        // No writer makes a record below the header or above the wire's
+        // largest buffer: what follows such a size is not to be trusted.
+        if (!ok || h.size < BUFFER_HEADER_SIZE || h.size > MAX_BUFFER_ALLOWED) {
+            GtmError(gtmCode(DS_READ_ERROR), label);
+            return gtmCode(DS_READ_ERROR);
+        }
+        if (in->readAll(record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE) != 1) {
+            GtmError(gtmCode(DS_READ_ERROR), label);
+            return gtmCode(DS_READ_ERROR);
+        }
+        Entry* e = nullptr;
+        xdrmem_create(&xdrs, record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE, XDR_DECODE);
+        ok = xdr_EntryPtr(&xdrs, &e) != 0;
+        xdr_destroy(&xdrs);
+        // A record that does not decode is skipped: the next one is whole.
+        if (!ok || e == nullptr || entries.append(e) != ObjectLstOk) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), label);
+            delete e;
+        }
+    }
+}

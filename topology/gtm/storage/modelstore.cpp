@@ -1,0 +1,99 @@
+#include <new>
+
+#include "gtmdatastorage.h"
+#include "gtmgetreply.h"
+#include "gtmgetscoped.h"
+#include "gtmnametree.h"
+#include "gtmtrapmethod.h"
+#include "zrotgtm.h"
+
+namespace {
+
+struct TableRows {
+    tableIds table;
+    EntryLst* (*get)(Entry& request, Top* instance);
+};
+
+// The tables the model holds rows of, ends before what names them.
+const TableRows kTables[] = {
+    {vertexTableId, GetVertex},
+    {graphTableId, GetGraph},
+    {simpleConnTableId, GetSimpleConnection},
+    {arcTableId, GetArc},
+};
+
+// Applies one stored update; a row the model refuses is left out of the
+// model, not a reason to stop the load.
+void apply(Entry& e, long& applied, void (*sendNotif)()) {
+    GtmError(0, "");
+    if (TrapToMethod(e) != 0) GtmForwardError(" DataStorage::retrieveDb");
+    if (++applied % 100 == 0 && sendNotif != nullptr) sendNotif();
+}
+
+}  // namespace
+
+int modelRows(EntryLst& rows) {
+    const char* label = " DataStorage::flushDb";
+    for (const TableRows& t : kTables) {
+        Entry request;
+        request.setTableId(t.table);
+        request.setNotifId(gtmGet);
+        request.setValidAttributes(0);
+        GetScoped search(&_rootName);
+        Entry* index = nullptr;
+        Top* instance = nullptr;
+        for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
+            index->setNotifId(gtmCreate);
+            EntryLst* replies = t.get(*index, instance);
+            if (replies == nullptr) {
+                GtmForwardError(label);
+                return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_MEMORY_ERROR);
+            }
+            // The replies move to the rows list, which needs no memory.
+            rows.appendLst(*replies);
+            delete replies;
+        }
+    }
+    return 0;
+}
+
+int flushDb(DataStorage& storage) {
+    EntryLst* rows = new (std::nothrow) EntryLst;
+    if (rows == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), " DataStorage::flushDb");
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    int rc = modelRows(*rows);
+    if (rc == 0) rc = storage.dataWrite(*rows);
+    if (rc != 0) GtmForwardError(" DataStorage::flushDb");
+    CleanEntryLst(rows);
+    return rc;
+}
+
+int retrieveDb(DataStorage& storage, void (*sendNotif)()) {
+    long applied = 0;
+    int rc = 0;
+    for (bool journal : {false, true}) {
+        EntryLst records;
+        int read = storage.dataRetrieve(journal, records);
+        // A file that stopped early still gives what came before the stop.
+        if (read != 0) {
+            GtmForwardError(" DataStorage::retrieveDb");
+            rc = read;
+        }
+        records.reset();
+        for (Entry* e; (e = records++) != nullptr;) {
+            if (!journal) e->setNotifId(gtmCreate);
+            apply(*e, applied, sendNotif);
+        }
+        records.freeUp();
+    }
+    if (sendNotif != nullptr) sendNotif();
+    // What the journal told, or a tail that was dropped, is folded into a
+    // new file now: later records are never appended after a torn one.
+    if (rc != 0 || storage.journalBytes() > 0) {
+        int w = flushDb(storage);
+        if (w != 0) return w;
+    }
+    return rc;
+}

@@ -1,0 +1,104 @@
+#include "gtmnotifqueue.h"
+
+#include <deque>
+
+#include "gtmdispatcher.h"
+
+NotifBuilder* _notifTable[NOTIF_SLOTS];
+TMSDispatcherFather* _dispatcher = nullptr;
+
+namespace {
+
+std::deque<NotifBuilder*>* _notifList = nullptr;
+
+// The slots SendNotif walks: for each kind the vertex, graph, simple
+// connection and arc records, then the SAP deletions last.
+void sendNotifObject(NotifBuilder* b) {
+    EntryLst list;
+    b->buildTrap(list);
+    SendEntryLst(list);
+    if (attrNotifEnabled(b)) b->restart();
+}
+
+void sendSlot(int slot) {
+    if (_notifList != nullptr) {
+        std::deque<NotifBuilder*>& q = _notifList[slot];
+        while (!q.empty()) {
+            NotifBuilder* b = q.front();
+            q.pop_front();
+            sendNotifObject(b);
+            delete b;
+        }
+    }
+    if (_notifTable[slot] != nullptr) sendNotifObject(_notifTable[slot]);
+}
+
+}  // namespace
+
+void notifListStaticInit() {
+    if (_notifList == nullptr) _notifList = new std::deque<NotifBuilder*>[NOTIF_SLOTS];
+}
+
+void InitNotifTable() {
+    for (int slot = 0; slot < NOTIF_SLOTS; ++slot)
+        if (_notifTable[slot] == nullptr) _notifTable[slot] = NewNotifBuilder(slot);
+}
+
+NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
+    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
+    NotifBuilder* b = _notifTable[slot];
+    if (b->link != nullptr && b->link != dn) {
+        pushNotifObject(slot);
+        b = _notifTable[slot];
+        if (b == nullptr) return nullptr;
+    }
+    b->link = dn;
+    return b;
+}
+
+void pushNotifObject(int slot) {
+    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), "SendNotif: SendNotifSap");
+        return;
+    }
+    notifListStaticInit();
+    NotifBuilder* fresh = NewNotifBuilder(slot);
+    if (fresh == nullptr) {
+        // Without a fresh record the current one goes out now, so the
+        // change it holds is not overwritten by the next object's.
+        sendNotifObject(_notifTable[slot]);
+        return;
+    }
+    _notifList[slot].push_back(_notifTable[slot]);
+    _notifTable[slot] = fresh;
+}
+
+void SendEntryLst(EntryLst& list) {
+    if (_dispatcher != nullptr) {
+        list.reset();
+        while (Entry* e = ++list) _dispatcher->sendAllAppl(*e);
+    }
+    list.restart();
+}
+
+void SendNotif() {
+    for (int kind : {NOTIF_OC, NOTIF_AVC, NOTIF_SC, NOTIF_OD})
+        for (int row : {NOTIF_VERTEX_ROW, NOTIF_GRAPH_ROW, NOTIF_SIMPLE_CONN_ROW, NOTIF_ARC_ROW})
+            if (!(row == NOTIF_GRAPH_ROW && kind == NOTIF_SC)) sendSlot(notifSlot(static_cast<notifRowType>(row), static_cast<notifKindType>(kind)));
+    sendSlot(notifSlot(NOTIF_SAP_ROW, NOTIF_OD));
+}
+
+void notifQueueClear() {
+    for (int slot = 0; slot < NOTIF_SLOTS; ++slot) {
+        if (_notifList != nullptr) {
+            for (NotifBuilder* b : _notifList[slot]) delete b;
+            _notifList[slot].clear();
+        }
+        delete _notifTable[slot];
+        _notifTable[slot] = nullptr;
+    }
+}
+
+int notifPendingCount(int slot) {
+    return _notifList != nullptr && slot >= 0 && slot < NOTIF_SLOTS ? static_cast<int>(_notifList[slot].size()) : 0;
+}

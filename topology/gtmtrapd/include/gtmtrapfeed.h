@@ -1,0 +1,36 @@
+// The manager's own input: trapd's topology traps as updates of a
+// pseudo-session of the dispatcher, on the daemon skeleton.
+//
+// When trapd's stream fails (trapd ended or restarted), the subscription is
+// opened again every retry period until trapd answers, so topology traps
+// reach the model again without the manager being restarted.
+#pragma once
+
+#include <memory>
+
+#include "gtmdispatcher.h"
+#include "tmstransptrapd.h"
+
+class TrapFeed {
+public:
+    TrapFeed(TMSDispatcherFather& dispatcher, int retryMs = 3000);
+    ~TrapFeed();
+    TrapFeed(const TrapFeed&) = delete;
+    TrapFeed& operator=(const TrapFeed&) = delete;
+
+    // Opens the subscription now, or keeps trying from the loop.
+    void start();
+    bool connected() const { return transport != nullptr; }
+
+private:
+    void open();
+    void drop();
+    void onReadable();
+
+    TMSDispatcherFather& disp;
+    TopoMgrSessionGtm* pseudo;
+    std::unique_ptr<TMSTranspTrapd> transport;
+    int fd = -1;
+    int retryMs;
+    uint64_t retry = 0;
+};
