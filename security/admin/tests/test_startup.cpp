@@ -1,0 +1,130 @@
+// zrsec_admin's start against a real zrsecd: every refusal writes its two
+// lines on standard error and ends the program with 1 before any window; an
+// administrator's start passes the checks and goes on to the display (which
+// these tests do not give it). Also the lines of the main window's lists, as
+// built from the daemon.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProfileLines.h"
+#include "qztest.h"
+#include "secclient.h"
+#include "secdaemon.h"
+#include "secpeer.h"
+#include "secprofiles.h"
+#include "zrgss/zelta_fcc.h"
+#include "zrsec.h"
+
+namespace {
+
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+const char* kProgram = "/usr/QZ/bin/zrsec_admin";
+using secpeer::kDaemonErr;
+
+const char* kRefusal = "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n";
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(secpeer::prepareDaemon(&port_));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", secpeer::kAlicePasskey, {"ops", "secadmin"}));
+        secpeer::seedCache("alice@SEKVO", secpeer::kAlicePasskey, ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
+        ASSERT_TRUE(secpeer::writeGroup("secadmin"));
+        ASSERT_TRUE(secpeer::writeDomain("secadmin", "zrsec_admin", {{"zrsec_admin", "x"}}));
+        chmod("/usr/QZ/sockets", 0755);
+    }
+    void startDaemon(const char* level) {
+        qztest::writeFile(kConf, std::string("SECURITY_LEVEL_FLAG = ") + level + "\nAUDITLOG_MASK = ALL\n", 0644);
+        ASSERT_TRUE(secpeer::startZrsecd(&pid_));
+    }
+    void TearDown() override { secpeer::stopZrsecd(pid_); }
+
+    // The program without a display, from the calling process.
+    static qztest::RunResult run() { return qztest::runProgram({kProgram}, "", {"-DISPLAY"}); }
+
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// The program's run in the case's process: 0 when its exit code and output
+// are as expected.
+int expectRefused(const qztest::RunResult& r) {
+    if (r.exitCode() != 1) return 10 + (r.exitCode() & 0x3f);
+    if (r.err.rfind(kRefusal, 0) != 0) return 2;
+    if (r.err.find("authorized=0, status=") == std::string::npos) return 3;
+    // Refused before the display was asked for.
+    return r.out.find("No display.") == std::string::npos ? 0 : 4;
+}
+
+TEST_F(Startup, RefusedWithTwoLinesAndNoWindow) {
+    startDaemon("ON");
+    // Nobody logged on.
+    EXPECT_EQ(expectRefused(run()), 0) << run().err;
+
+    // Logged on in a group without "zrsec_admin".
+    ASSERT_EQ(secpeer::loginFromOwnProcess("alice", "ops", secpeer::kAlicePasskey), 0) << qztest::readFile(kDaemonErr);
+    EXPECT_EQ(secpeer::inSession([] { return expectRefused(run()); }), 0) << qztest::readFile(kDaemonErr);
+    EXPECT_EQ(secpeer::logoutFromOwnProcess("alice"), 0);
+
+    // The administrators' group: the checks pass and the program goes on
+    // to its display.
+    ASSERT_EQ(secpeer::loginFromOwnProcess("alice", "secadmin", secpeer::kAlicePasskey), 0);
+    EXPECT_EQ(secpeer::inSession([] {
+                  const qztest::RunResult r = run();
+                  return r.exitCode() == 1 && r.out == "No display.\n" && r.err.find(kRefusal) == std::string::npos
+                             ? 0
+                             : 1;
+              }),
+              0)
+        << qztest::readFile(kDaemonErr);
+    EXPECT_EQ(secpeer::logoutFromOwnProcess("alice"), 0);
+}
+
+// With security off the authorization says yes to everybody: the daemon
+// still refuses the administration to anybody but local root.
+TEST_F(Startup, SecurityOffOnlyLocalRoot) {
+    startDaemon("OFF");
+    const int nobody = secpeer::inClient([] {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 100;
+        return expectRefused(run());
+    });
+    EXPECT_EQ(nobody, 0);
+    const qztest::RunResult root = run();
+    EXPECT_EQ(root.exitCode(), 1) << root.err;
+    EXPECT_EQ(root.out, "No display.\n") << root.err;
+}
+
+// The lists' lines, each keyed by its first word.
+TEST_F(Startup, ListLinesFromTheDaemon) {
+    startDaemon("OFF");
+    ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", secpeer::kAlicePasskey, {"ops"}));
+    ASSERT_EQ(system("install -d -m 0700 /usr/QZ/security/C/Domains/registration"), 0);
+    qztest::writeFile("/usr/QZ/security/C/Domains/registration/app",
+                      "DOMAIN_ID = app\nDESCRIPTION = \"The\tapplication\"\nSEPARATORS = .\n"
+                      "VALID_PERMISSIONS = rx\nELEMENTS =\n    \"viewer\" rx FALSE 0\n",
+                      0600);
+    std::vector<std::string> users, groups, files;
+    ASSERT_EQ(zrsadmin::buildUserLines(users), 0);
+    ASSERT_EQ(zrsadmin::buildGroupLines(groups), 0);
+    ASSERT_EQ(zrsadmin::buildRegistrationLines(files), 0);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].substr(0, 33), "alice         ops secadmin       ");
+    EXPECT_EQ(zrsadmin::lineKey(users[1]), "bob");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].substr(0, 17), "ops           app");
+    EXPECT_EQ(groups[1].substr(0, 25), "secadmin      zrsec_admin");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], "app                            The application");
+}
+
+}  // namespace
