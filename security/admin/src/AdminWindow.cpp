@@ -92,19 +92,19 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     s = xms(msg(172, "Security Registration Files    Description"));
     Widget regTitle = XtVaCreateManagedWidget("DomainSelListTitle", xmLabelWidgetClass, groupForm, XmNlabelString, s,
                                               XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-                                              XmNleftPosition, 42, nullptr);
+                                              XmNleftPosition, 45, nullptr);
     XmStringFree(s);
     Arg args[2];
     XtSetArg(args[0], XmNselectionPolicy, XmEXTENDED_SELECT);
     XtSetArg(args[1], XmNvisibleItemCount, 6);
     registration_.list = XmCreateScrolledList(groupForm, const_cast<char*>("DomainSelList"), args, 2);
     XtVaSetValues(XtParent(registration_.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, regTitle,
-                  XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 42, XmNrightAttachment, XmATTACH_POSITION,
+                  XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 45, XmNrightAttachment, XmATTACH_POSITION,
                   XmNrightPosition, 80, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(registration_.list);
     XtAddCallback(registration_.list, XmNextendedSelectionCallback, onGroupSelected, this);
     // The group list stops where the registration files begin.
-    XtVaSetValues(XtParent(groups_.list), XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 40, nullptr);
+    XtVaSetValues(XtParent(groups_.list), XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 43, nullptr);
 
     XtAddCallback(users_.list, XmNextendedSelectionCallback, onUserSelected, this);
     XtAddCallback(groups_.list, XmNextendedSelectionCallback, onGroupSelected, this);

@@ -5,9 +5,11 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <clocale>
 
@@ -23,7 +25,9 @@
 namespace {
 
 Widget wToplevel = nullptr;
-XtSignalId termSignal = 0;
+// The signal handler only notes SIGTERM on this pipe; the end runs in the
+// event loop, which the pipe wakes.
+int termPipe[2] = {-1, -1};
 
 void terminateAdmin() {
     killHelpProcesses();
@@ -31,11 +35,15 @@ void terminateAdmin() {
     exit(0);
 }
 
-void onTerm(XtPointer, XtSignalId*) { terminateAdmin(); }
+void onTerm(XtPointer, int*, XtInputId*) { terminateAdmin(); }
 
 void signalHandler(int sig) {
     signal(sig, signalHandler);
-    if (sig == SIGTERM && termSignal) XtNoticeSignal(termSignal);
+    if (sig == SIGTERM && termPipe[1] >= 0) {
+        const char note = 't';
+        const ssize_t n = write(termPipe[1], &note, 1);
+        (void)n;
+    }
 }
 
 void closeCallback(Widget, XtPointer mainWindow, XtPointer) {
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const zrsadmin::StartupResult start = zrsadmin::runStartupChecks(stderr);
     if (start.exitStatus) return start.exitStatus;
+    if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
     signal(SIGTERM, signalHandler);
     const char* title = zrsadmin::adminText(50, "Zoradod_Ivirivo_z Security Administration");
     Display* probe = XOpenDisplay(nullptr);
@@ -77,7 +86,8 @@ int main(int argc, char** argv) {
     XtAppContext app = nullptr;
     wToplevel = XtVaAppInitialize(&app, "Zrsec_admin", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
     app_c = app;
-    termSignal = XtAppAddSignal(app, onTerm, nullptr);
+    if (termPipe[0] >= 0)
+        XtAppAddInput(app, termPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), onTerm, nullptr);
     zrInitColorConverter(app);
     auto* window = new zrsadmin::AdminWindow(wToplevel, start.level);
     Atom protocols = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_PROTOCOLS"), False);
