@@ -1,7 +1,9 @@
 // The real zrsec_admin on the test's own X server beside a real zrsecd (root
 // on the local socket while security is off, whom the daemon serves): its
 // main window comes up under its title with the daemon's users, a screenshot
-// of it is kept, and SIGTERM ends it cleanly.
+// of it is kept, and SIGTERM ends it cleanly. Driven through XTest: the view
+// of a user, and a refused deletion that shows the daemon's status and
+// leaves the profiles as they were.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -19,6 +21,23 @@ namespace {
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
 
 struct Window : qzgui::GuiTest {
+    // The program's visible window of that name, "" when none comes.
+    std::string windowNamed(const std::string& name) {
+        std::string out;
+        if (xdotool({"search", "--sync", "--onlyvisible", "--name", name}, &out) != 0) return "";
+        std::istringstream in(out);
+        std::string id;
+        in >> id;
+        return id;
+    }
+    void clickAt(int x, int y) { ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"})); }
+    void start() {
+        std::vector<std::string> env = displayEnv();
+        env.push_back("NLSPATH=/nonexistent/%N");
+        pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
+        ASSERT_GT(pid_, 0);
+        ASSERT_FALSE(windowNamed("Zoradod_Ivirivo_z Security Administration").empty());
+    }
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
         GuiTest::SetUp();
@@ -57,6 +76,45 @@ TEST_F(Window, TheMainWindowComesUpAndEndsOnSigterm) {
     const int status = qztest::stopProgram(pid_, 15, 10000);
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+namespace {
+
+// Where the main window's parts are at its default size, from its top left
+// corner at the screen's.
+const int kFirstUser[] = {31, 72}, kUserView[] = {551, 159};
+const int kFirstGroup[] = {25, 298}, kGroupDelete[] = {536, 357};
+const int kViewOk[] = {298, 466};
+
+TEST_F(Window, ViewAUserAndARefusedDelete) {
+    start();
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserView[0], kUserView[1]);
+    EXPECT_FALSE(windowNamed("^alice$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-view-user").empty());
+    clickAt(kViewOk[0], kViewOk[1]);
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^alice$"}, &out) != 0;
+    }, 10000));
+
+    // The group ops is still named by alice: the daemon refuses, and the
+    // program says so.
+    const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
+    clickAt(kFirstGroup[0], kFirstGroup[1]);
+    clickAt(kGroupDelete[0], kGroupDelete[1]);
+    const std::string confirm = windowNamed("^Delete$");
+    ASSERT_FALSE(confirm.empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(windowNamed("^ERROR$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-delete-refused").empty());
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/ops"), before);
+    // With security off the daemon keeps no audit trail; the records of
+    // changes are the daemon's own tests'.
 }
 
 }  // namespace
