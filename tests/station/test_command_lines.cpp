@@ -34,7 +34,7 @@ const std::map<std::string, const char*> kElsewhere = {
     {"zorvaned.spmd", "the map daemon's start-up script"},
     // The X programs open their display before they read their options.
     {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
-    {"xnote", "needs a display"}, {"qzxnote", "needs a display"},
+    {"xnote", "needs a display"}, {"qzxnote", "needs a display"}, {"zrsec_admin", "needs a display"},
     // Asks whether qztopmd answers before it reads its options, and the
     // station runs it; its own tests give it unknown options.
     {"topoclear", "refuses while the topology daemon runs"},
