@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include "ProfileLines.h"
+#include "UserDialog.h"
 #include "widgets/Help.h"
 
 namespace zrsadmin {
@@ -108,13 +109,15 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
 
     XtAddCallback(users_.list, XmNextendedSelectionCallback, onUserSelected, this);
     XtAddCallback(groups_.list, XmNextendedSelectionCallback, onGroupSelected, this);
+    XtAddCallback(users_.buttons[0], XmNactivateCallback, onAddUser, this);
+    XtAddCallback(users_.buttons[1], XmNactivateCallback, onChangeUser, this);
     XtAddCallback(users_.buttons[2], XmNactivateCallback, onDeleteUser, this);
     XtAddCallback(users_.buttons[3], XmNactivateCallback, onViewUser, this);
     XtAddCallback(groups_.buttons[2], XmNactivateCallback, onDeleteGroup, this);
     XtAddCallback(groups_.buttons[3], XmNactivateCallback, onViewGroup, this);
-    // The user dialogs, the query of logged-in users and the group
-    // registration and copy dialogs are not part of this program yet.
-    for (Widget w : {users_.buttons[0], users_.buttons[1], users_.buttons[4], groups_.buttons[0], groups_.buttons[1]})
+    // The query of logged-in users and the group registration and copy
+    // dialogs are not part of this program yet.
+    for (Widget w : {users_.buttons[4], groups_.buttons[0], groups_.buttons[1]})
         XtSetSensitive(w, False);
     XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
     XtVaSetValues(main_, XmNmessageWindow, frame, nullptr);
@@ -224,6 +227,7 @@ std::vector<std::string> AdminWindow::selectedKeys(Widget list) const {
 void AdminWindow::selectionChanged() {
     const size_t users = selectedKeys(users_.list).size();
     XtSetSensitive(users_.buttons[2], users >= 1);
+    XtSetSensitive(users_.buttons[1], users == 1);
     XtSetSensitive(users_.buttons[3], users == 1);
     const size_t groups = selectedKeys(groups_.list).size();
     const size_t files = selectedKeys(registration_.list).size();
@@ -281,6 +285,17 @@ void AdminWindow::onViewUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
     if (keys.size() == 1) w->view(ZRS_PROFILE_KIND_USER, keys[0]);
+}
+
+void AdminWindow::onAddUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    new UserDialog(w->main_, "", [w] { w->refresh(); });
+}
+
+void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
+    if (keys.size() == 1) new UserDialog(w->main_, keys[0], [w] { w->refresh(); });
 }
 
 void AdminWindow::onDeleteUser(Widget, XtPointer self, XtPointer) {

@@ -42,6 +42,8 @@ private:
 
     static void onUserSelected(Widget, XtPointer self, XtPointer);
     static void onGroupSelected(Widget, XtPointer self, XtPointer);
+    static void onAddUser(Widget, XtPointer self, XtPointer);
+    static void onChangeUser(Widget, XtPointer self, XtPointer);
     static void onViewUser(Widget, XtPointer self, XtPointer);
     static void onDeleteUser(Widget, XtPointer self, XtPointer);
     static void onViewGroup(Widget, XtPointer self, XtPointer);
