@@ -46,12 +46,18 @@ const int kDayBits[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 // ---- the password dialog --------------------------------------------------------------------------
 
 PasswordDialog::PasswordDialog(Widget parent) {
-    XmString title = xms(adminText(75, "Set Password..."));
-    Arg args[2];
+    XmString title = xms(adminText(75, "Set Password...")), ok = xms(adminText(2, "Ok")),
+             cancel = xms(adminText(3, "Cancel"));
+    Arg args[4];
     XtSetArg(args[0], XmNdialogTitle, title);
     XtSetArg(args[1], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-    dialog_ = XmCreateTemplateDialog(parent, const_cast<char*>("passkey"), args, 2);
+    // The template dialog makes the buttons whose labels it is given.
+    XtSetArg(args[2], XmNokLabelString, ok);
+    XtSetArg(args[3], XmNcancelLabelString, cancel);
+    dialog_ = XmCreateTemplateDialog(parent, const_cast<char*>("passkey"), args, 4);
     XmStringFree(title);
+    XmStringFree(ok);
+    XmStringFree(cancel);
     Widget form = XtVaCreateManagedWidget("passForm", xmFormWidgetClass, dialog_, nullptr);
     Widget fields[2];
     const char* captions[2] = {adminText(76, "Enter new password:"), adminText(77, "Enter password again:")};
@@ -72,12 +78,8 @@ PasswordDialog::PasswordDialog(Widget parent) {
     }
     first_ = fields[0];
     second_ = fields[1];
-    XmString ok = xms(adminText(2, "Ok")), cancel = xms(adminText(3, "Cancel"));
-    XtVaSetValues(dialog_, XmNokLabelString, ok, XmNcancelLabelString, cancel, nullptr);
-    XmStringFree(ok);
-    XmStringFree(cancel);
+    // Return in a field presses the default button, OK.
     XtAddCallback(dialog_, XmNokCallback, onOk, this);
-    XtAddCallback(second_, XmNactivateCallback, onOk, this);
 }
 
 PasswordDialog::~PasswordDialog() {
@@ -92,17 +94,20 @@ void PasswordDialog::show() {
 }
 
 void PasswordDialog::clear() {
+    clearing_ = true;
+    XmTextFieldSetString(first_, const_cast<char*>(""));
+    XmTextFieldSetString(second_, const_cast<char*>(""));
+    clearing_ = false;
     wipe(typed_[0]);
     wipe(typed_[1]);
     wipe(confirmed_);
-    XmTextFieldSetString(first_, const_cast<char*>(""));
-    XmTextFieldSetString(second_, const_cast<char*>(""));
 }
 
 // The field shows one '*' for each character; the characters themselves
 // are kept aside, as they were typed, blanks included.
 void PasswordDialog::onModify(Widget w, XtPointer self, XtPointer call) {
     auto* d = static_cast<PasswordDialog*>(self);
+    if (d->clearing_) return;
     auto* cbs = static_cast<XmTextVerifyCallbackStruct*>(call);
     std::string& typed = d->typed_[w == d->first_ ? 0 : 1];
     const size_t from = static_cast<size_t>(cbs->startPos), to = static_cast<size_t>(cbs->endPos);
@@ -146,11 +151,11 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
         XtManageChild(d->dialog_);
         return;
     }
-    d->confirmed_ = d->typed_[0];
-    wipe(d->typed_[0]);
-    wipe(d->typed_[1]);
-    XmTextFieldSetString(d->first_, const_cast<char*>(""));
-    XmTextFieldSetString(d->second_, const_cast<char*>(""));
+    // Moved, never copied: no stray copy of the password is left.
+    std::string password;
+    password.swap(d->typed_[0]);
+    d->clear();
+    d->confirmed_.swap(password);
     XtUnmanageChild(d->dialog_);
     if (d->confirmed) d->confirmed();
 }

@@ -35,6 +35,7 @@ private:
     Widget first_, second_;
     std::string typed_[2];
     std::string confirmed_;
+    bool clearing_ = false;   // the fields are emptied: nothing is typed
 };
 
 class UserDialog {

@@ -20,6 +20,11 @@ namespace {
 
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 struct Window : qzgui::GuiTest {
     // The program's visible window of that name, "" when none comes.
     std::string windowNamed(const std::string& name) {
@@ -115,6 +120,71 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
     EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/ops"), before);
     // With security off the daemon keeps no audit trail; the records of
     // changes are the daemon's own tests'.
+}
+
+}  // namespace
+
+namespace {
+
+const int kAddUser[] = {540, 75};
+// In the add dialog.
+const int kUserField[] = {449, 25}, kGroupField[] = {449, 69}, kSetPassword[] = {331, 218}, kUserOk[] = {143, 587};
+// In the password dialog over it.
+const int kFirstPassword[] = {428, 266}, kSecondPassword[] = {428, 293};
+
+TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
+    start();
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    clickAt(kUserField[0], kUserField[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "carol"}));
+    clickAt(kGroupField[0], kGroupField[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "tools"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-add-user").empty());
+
+    // A confirmation that does not match changes nothing.
+    clickAt(kSetPassword[0], kSetPassword[1]);
+    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgx"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-password").empty());
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    const std::string mismatch = windowNamed("^Error$");
+    ASSERT_FALSE(mismatch.empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-password-mismatch").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", mismatch}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Users/carol"));
+
+    // Typed twice alike: the dialog closes and the user is saved.
+    const std::string pw = windowNamed("^Set Password...$");
+    ASSERT_FALSE(pw.empty());
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^Error$"}, &out) != 0;
+    }, 10000));
+    // The keyboard went to the refusal's box; it comes back to the dialog.
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", pw}));
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-password-again").empty());
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^Set Password...$"}, &out) != 0;
+    }, 10000));
+    clickAt(kUserOk[0], kUserOk[1]);
+    ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Users/carol"); }, 10000));
+    const std::string carol = qztest::readFile("/usr/QZ/security/C/Users/carol");
+    EXPECT_NE(carol.find("GROUP_LIST = tools\n"), std::string::npos) << carol;
+    EXPECT_NE(carol.find("PASSKEY =" + secpeer::passkeyOf("abcdefgh") + "\n"), std::string::npos);
+    EXPECT_NE(carol.find("LOGIN_DAYS_OF_WEEK = SUN,MON,TUE,WED,THU,FRI,SAT\n"), std::string::npos) << carol;
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools"));
+    EXPECT_FALSE(screenshot("zrsec_admin-user-added").empty());
 }
 
 }  // namespace
