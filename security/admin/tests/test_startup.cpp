@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProfileLines.h"
+#include "UserEdit.h"
 #include "qztest.h"
 #include "secclient.h"
 #include "secdaemon.h"
@@ -125,6 +126,88 @@ TEST_F(Startup, ListLinesFromTheDaemon) {
     EXPECT_EQ(groups[1].substr(0, 25), "secadmin      zrsec_admin");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], "app                            The application");
+}
+
+TEST(ListTokens, CommasAndBlanks) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"", {}},
+        {" , ,", {}},
+        {"a,b", {"a", "b"}},
+        {", a b ,c", {"a b ", "c"}},
+        {"ops,,tools", {"ops", "tools"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        size_t at = 0;
+        std::string t;
+        while (zrsadmin::nextListToken(c.text, at, t)) got.push_back(t);
+        EXPECT_EQ(got, c.tokens) << c.text;
+    }
+    EXPECT_TRUE(zrsadmin::validTime("24:00"));
+    EXPECT_FALSE(zrsadmin::validTime("24:01"));
+    EXPECT_FALSE(zrsadmin::validTime("25:00"));
+    EXPECT_FALSE(zrsadmin::isValidName("ab cd"));
+    EXPECT_FALSE(zrsadmin::isValidName("host!"));
+}
+
+// The user dialog's saves through the daemon (root while security is off),
+// each refusal with its message and nothing written.
+TEST_F(Startup, UserSaves) {
+    startDaemon("OFF");
+    zrsadmin::UserFields f;
+    f.id = "carol";
+    f.groups = "ops";
+    f.clients = f.managers = "*";
+    struct Case {
+        const char* what;
+        std::function<void(zrsadmin::UserFields&)> change;
+        bool isAdd;
+        const char* password;
+        const char* message;
+    } cases[] = {
+        {"empty group", [](zrsadmin::UserFields& u) { u.groups = ""; }, true, "secret1", "These fields cannot"},
+        {"bad start", [](zrsadmin::UserFields& u) { u.start = "25:00"; }, true, "secret1", "HH:MM"},
+        {"existing user", [](zrsadmin::UserFields& u) { u.id = "alice"; }, true, "secret1", "already exists"},
+        {"bad id", [](zrsadmin::UserFields& u) { u.id = "ca rol"; }, true, "secret1", "invalid characters"},
+        {"no password", [](zrsadmin::UserFields&) {}, true, "", "\nRetype it."},
+        {"bad group", [](zrsadmin::UserFields& u) { u.groups = "ops,a b"; }, true, "secret1", "This group has"},
+        {"bad client", [](zrsadmin::UserFields& u) { u.clients = "host!"; }, true, "secret1", "This name has"},
+    };
+    for (const Case& c : cases) {
+        zrsadmin::UserFields u = f;
+        c.change(u);
+        const zrsadmin::SaveError e = zrsadmin::saveUser(u, c.isAdd, "", "", c.password, nullptr, nullptr);
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << c.what << ": " << e.message;
+    }
+    struct stat st;
+    EXPECT_NE(stat("/usr/QZ/security/C/Users/carol", &st), 0);
+
+    // Saved: a 10-character group is cut to 8 and gets a profile.
+    zrsadmin::UserFields u = f;
+    u.groups = "ops, toolsgroup";
+    std::vector<std::string> joined, left;
+    ASSERT_TRUE(zrsadmin::saveUser(u, true, "", "", "secret1", &joined, &left).empty());
+    EXPECT_EQ(joined, (std::vector<std::string>{"ops", "toolsgro"}));
+    EXPECT_EQ(stat("/usr/QZ/security/C/Groups/toolsgro", &st), 0);
+    const std::string carol = qztest::readFile("/usr/QZ/security/C/Users/carol");
+    EXPECT_NE(carol.find("GROUP_LIST = ops, toolsgro\n"), std::string::npos) << carol;
+
+    // A change under a new id keeps the opened user's passkey; the groups
+    // left are those of this dialog's own opening.
+    zrsadmin::UserFields renamed = f;
+    renamed.id = "dave";
+    renamed.groups = "toolsgro";
+    joined.clear();
+    left.clear();
+    ASSERT_TRUE(zrsadmin::saveUser(renamed, false, "carol", "ops,toolsgro", "", &joined, &left).empty());
+    EXPECT_EQ(left, std::vector<std::string>{"ops"});
+    EXPECT_TRUE(joined.empty());
+    const std::string dave = qztest::readFile("/usr/QZ/security/C/Users/dave");
+    EXPECT_NE(dave.find("PASSKEY =" + secpeer::passkeyOf("secret1") + "\n"), std::string::npos);
+    EXPECT_EQ(stat("/usr/QZ/security/C/Users/carol", &st), 0);
 }
 
 }  // namespace

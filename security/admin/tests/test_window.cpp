@@ -188,3 +188,24 @@ TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank is part of the password, never its end: "ab cd" is refused whole
+// rather than saved as "ab".
+TEST_F(Window, APasswordWithABlankIsRefused) {
+    start();
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    clickAt(kSetPassword[0], kSetPassword[1]);
+    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(windowNamed("^Error$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-password-blank").empty());
+}
+
+}  // namespace
