@@ -192,7 +192,8 @@ bool listDir(const std::string& dir, int nameKind, std::vector<std::string>& nam
         return false;
     }
     for (struct dirent* e; (e = readdir(d)) != nullptr;) {
-        if (!zrs_validProfileName(e->d_name, nameKind)) continue;
+        // Hidden names are nobody's profile (an editor's backup, a lock).
+        if (e->d_name[0] == '.' || !zrs_validProfileName(e->d_name, nameKind)) continue;
         struct stat st;
         if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         names.emplace_back(e->d_name);

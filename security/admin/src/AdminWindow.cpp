@@ -10,11 +10,13 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 #include <stdlib.h>
 
 #include "ProfileLines.h"
 #include "UserDialog.h"
+#include "UserEdit.h"
 #include "widgets/Help.h"
 
 namespace zrsadmin {
@@ -113,11 +115,12 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     XtAddCallback(users_.buttons[1], XmNactivateCallback, onChangeUser, this);
     XtAddCallback(users_.buttons[2], XmNactivateCallback, onDeleteUser, this);
     XtAddCallback(users_.buttons[3], XmNactivateCallback, onViewUser, this);
+    XtAddCallback(groups_.buttons[1], XmNactivateCallback, onCopyGroup, this);
     XtAddCallback(groups_.buttons[2], XmNactivateCallback, onDeleteGroup, this);
     XtAddCallback(groups_.buttons[3], XmNactivateCallback, onViewGroup, this);
-    // The query of logged-in users and the group registration and copy
-    // dialogs are not part of this program yet.
-    for (Widget w : {users_.buttons[4], groups_.buttons[0], groups_.buttons[1]})
+    // The query of logged-in users and the group registration dialog are
+    // not part of this program yet.
+    for (Widget w : {users_.buttons[4], groups_.buttons[0]})
         XtSetSensitive(w, False);
     XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
     XtVaSetValues(main_, XmNmessageWindow, frame, nullptr);
@@ -231,6 +234,7 @@ void AdminWindow::selectionChanged() {
     XtSetSensitive(users_.buttons[3], users == 1);
     const size_t groups = selectedKeys(groups_.list).size();
     const size_t files = selectedKeys(registration_.list).size();
+    XtSetSensitive(groups_.buttons[1], groups == 1 && files == 0);
     XtSetSensitive(groups_.buttons[2], groups >= 1 && files == 0);
     XtSetSensitive(groups_.buttons[3], groups + files == 1);
 }
@@ -310,6 +314,74 @@ void AdminWindow::onViewGroup(Widget, XtPointer self, XtPointer) {
     if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
     else if (groups.size() == 1) w->view(ZRS_PROFILE_KIND_GROUP, groups[0]);
 }
+
+// The copy dialog: the source group (the one selected) and the new name.
+void AdminWindow::onCopyGroup(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
+    XmString title = xms(msg(215, "Copy Group Profile and Permissions"));
+    Arg args[3];
+    XtSetArg(args[0], XmNdialogTitle, title);
+    XtSetArg(args[1], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    XtSetArg(args[2], XmNwidth, 450);
+    Widget dialog = XmCreateFormDialog(w->main_, const_cast<char*>("grpcopyFormDialog"), args, 3);
+    XmStringFree(title);
+    Widget above = nullptr;
+    const std::pair<const char*, const char*> fields[] = {{"groups", msg(216, "Source Group:")},
+                                                          {"target_group", msg(217, "Target Group:")}};
+    for (const auto& f : fields) {
+        XmString c = xms(f.second);
+        Widget label = XtVaCreateManagedWidget("label", xmLabelWidgetClass, dialog, XmNlabelString, c,
+                                               XmNtopAttachment, above ? XmATTACH_WIDGET : XmATTACH_FORM,
+                                               XmNtopWidget, above, XmNtopOffset, 10, XmNleftAttachment,
+                                               XmATTACH_FORM, XmNleftOffset, 5, nullptr);
+        XmStringFree(c);
+        above = XtVaCreateManagedWidget(f.first, xmTextFieldWidgetClass, dialog, XmNtopAttachment,
+                                        XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, label, XmNleftAttachment,
+                                        XmATTACH_POSITION, XmNleftPosition, 35, XmNrightAttachment, XmATTACH_FORM,
+                                        XmNrightOffset, 5, nullptr);
+    }
+    Widget source = XtNameToWidget(dialog, "groups");
+    XtVaSetValues(above, XmNmaxLength, 8, nullptr);
+    if (groups.size() == 1) XmTextFieldSetString(source, const_cast<char*>(groups[0].c_str()));
+    int left = 10;
+    for (const char* name : {"Ok", "Cancel"}) {
+        XmString c = xms(left == 10 ? msg(2, "Ok") : msg(3, "Cancel"));
+        Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, dialog, XmNlabelString, c,
+                                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20,
+                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
+                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20, nullptr);
+        XmStringFree(c);
+        XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
+                      left == 10 ? static_cast<XtPointer>(w) : nullptr);
+        left += 30;
+    }
+    XtVaSetValues(dialog, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);
+    w->copyDialog_ = dialog;
+    XtManageChild(dialog);
+}
+
+void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    Widget dialog = w->copyDialog_;
+    char* source = XmTextFieldGetString(XtNameToWidget(dialog, "groups"));
+    char* target = XmTextFieldGetString(XtNameToWidget(dialog, "target_group"));
+    const SaveError e = copyGroup(source ? source : "", target ? target : "");
+    XtFree(source);
+    XtFree(target);
+    w->copyDialog_ = nullptr;
+    XtDestroyWidget(XtParent(dialog));
+    w->refresh();
+    if (!e.empty()) {
+        Widget box = messageBox(w->main_, "errDialog", XmDIALOG_ERROR, e.title, e.message);
+        XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+        XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+        XtManageChild(box);
+    }
+}
+
+void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(w))); }
 
 void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);

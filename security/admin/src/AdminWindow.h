@@ -47,6 +47,9 @@ private:
     static void onViewUser(Widget, XtPointer self, XtPointer);
     static void onDeleteUser(Widget, XtPointer self, XtPointer);
     static void onViewGroup(Widget, XtPointer self, XtPointer);
+    static void onCopyGroup(Widget, XtPointer self, XtPointer);
+    static void onCopyConfirmed(Widget, XtPointer self, XtPointer);
+    static void onDialogShellDone(Widget, XtPointer, XtPointer);
     static void onDeleteGroup(Widget, XtPointer self, XtPointer);
     static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
     static void onExit(Widget, XtPointer self, XtPointer);
@@ -56,6 +59,7 @@ private:
     Widget shell_;
     Widget main_ = nullptr;
     Widget quit_ = nullptr;
+    Widget copyDialog_ = nullptr;   // the copy dialog open, if any
     Row users_;
     Row groups_;
     Row registration_;

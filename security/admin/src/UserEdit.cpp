@@ -1,5 +1,6 @@
 #include "UserEdit.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -162,6 +163,36 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
     const int status = zrs_adminWriteProfile(ZRS_PROFILE_KIND_USER, f.id.c_str(), nullptr, u.ProfileText(false),
                                              password.empty() ? nullptr : password.c_str(), from.c_str());
     if (status) return error(adminText(43, "ERROR"), statusText(status));
+    return SaveError();
+}
+
+SaveError copyGroup(const std::string& source, const std::string& target) {
+    if (source.empty() || target.empty())
+        return error(adminText(43, "ERROR"), adminText(192, "Both fields can not have\nempty entries."));
+    std::string text;
+    if (zrs_adminReadProfile(ZRS_PROFILE_KIND_GROUP, source.c_str(), nullptr, text) != 0)
+        return error(adminText(218, "Group profile does not exist"), source);
+    if (zrs_adminReadProfile(ZRS_PROFILE_KIND_GROUP, target.c_str(), nullptr, text) == 0)
+        return error(adminText(219, "Group profile already exists"), target);
+    ZRGroup group(target.c_str(), std::string("GROUP_ID = ") + target + "\n");
+    if (group.ParserError()) return error(adminText(90, "Error") + std::string(": ") + target,
+                                          adminText(94, "This group has invalid characters.\nRetype it."));
+    if (const int status = zrs_adminWriteProfile(ZRS_PROFILE_KIND_GROUP, target.c_str(), nullptr, group.ProfileText()))
+        return error(adminText(219, "Group profile already exists"), statusText(status));
+    std::vector<std::string> domains;
+    int status = zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, source.c_str(), domains);
+    for (size_t i = 0; !status && i < domains.size(); ++i) {
+        status = zrs_adminReadProfile(ZRS_PROFILE_KIND_DOMAIN, source.c_str(), domains[i].c_str(), text);
+        if (!status)
+            status = zrs_adminWriteProfile(ZRS_PROFILE_KIND_DOMAIN, target.c_str(), domains[i].c_str(), text);
+    }
+    if (status) {
+        // Half a copy would grant some of the permissions: none stays.
+        zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, target.c_str());
+        char title[300];
+        snprintf(title, sizeof title, adminText(221, "Could not copy the permissions: %s"), statusText(status).c_str());
+        return error(title, statusText(status));
+    }
     return SaveError();
 }
 

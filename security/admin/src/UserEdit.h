@@ -46,6 +46,11 @@ SaveError saveUser(const UserFields& fields, bool isAdd, const std::string& open
                    const std::string& openedGroups, const std::string& password, std::vector<std::string>* joined,
                    std::vector<std::string>* left);
 
+// Makes the group target as a copy of source: its own group profile and a
+// copy of each of source's domain profiles. An existing target is refused;
+// a copy that fails half way is taken back.
+SaveError copyGroup(const std::string& source, const std::string& target);
+
 // Wipes a typed password's copy.
 void wipe(std::string& secret);
 

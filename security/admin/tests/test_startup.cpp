@@ -210,4 +210,20 @@ TEST_F(Startup, UserSaves) {
     EXPECT_EQ(stat("/usr/QZ/security/C/Users/carol", &st), 0);
 }
 
+// A copy takes the group's domains but no hidden name, refuses a target
+// that exists, and names a source that does not.
+TEST_F(Startup, GroupCopy) {
+    startDaemon("OFF");
+    qztest::writeFile("/usr/QZ/security/C/Domains/ops/.app.swp", "DOMAIN_ID = x\n", 0600);
+    EXPECT_TRUE(zrsadmin::copyGroup("ops", "ops2").empty());
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Domains/ops2/app"),
+              qztest::readFile("/usr/QZ/security/C/Domains/ops/app"));
+    struct stat st;
+    EXPECT_NE(lstat("/usr/QZ/security/C/Domains/ops2/.app.swp", &st), 0);
+    EXPECT_EQ(zrsadmin::copyGroup("ops", "secadmin").title, "Group profile already exists");
+    EXPECT_EQ(zrsadmin::copyGroup("nogroup", "ops3").title, "Group profile does not exist");
+    EXPECT_NE(lstat("/usr/QZ/security/C/Groups/ops3", &st), 0);
+    EXPECT_NE(zrsadmin::copyGroup("", "ops3").message.find("empty entries"), std::string::npos);
+}
+
 }  // namespace
