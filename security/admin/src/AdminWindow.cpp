@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include "ProfileLines.h"
+#include "QueryWindow.h"
 #include "UserDialog.h"
 #include "UserEdit.h"
 #include "widgets/Help.h"
@@ -114,14 +115,15 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     XtAddCallback(users_.buttons[0], XmNactivateCallback, onAddUser, this);
     XtAddCallback(users_.buttons[1], XmNactivateCallback, onChangeUser, this);
     XtAddCallback(users_.buttons[2], XmNactivateCallback, onDeleteUser, this);
+    XtAddCallback(users_.buttons[4], XmNactivateCallback, onQueryUsers, this);
     XtAddCallback(users_.buttons[3], XmNactivateCallback, onViewUser, this);
     XtAddCallback(groups_.buttons[1], XmNactivateCallback, onCopyGroup, this);
     XtAddCallback(groups_.buttons[2], XmNactivateCallback, onDeleteGroup, this);
     XtAddCallback(groups_.buttons[3], XmNactivateCallback, onViewGroup, this);
-    // The query of logged-in users and the group registration dialog are
-    // not part of this program yet.
-    for (Widget w : {users_.buttons[4], groups_.buttons[0]})
-        XtSetSensitive(w, False);
+    // The group registration dialog is not part of this program yet.
+    XtSetSensitive(groups_.buttons[0], False);
+    // Query... only while security is on.
+    XtSetSensitive(users_.buttons[4], level_ == 22);
     XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
     XtVaSetValues(main_, XmNmessageWindow, frame, nullptr);
     refresh();
@@ -143,10 +145,10 @@ void AdminWindow::buildMenus() {
     XtVaSetValues(options, XmNspacing, 4, nullptr);
     Widget optionsCascade = cascade(bar, "Options", msg(55, "Options"), 'O');
     XtVaSetValues(optionsCascade, XmNsubMenuId, options, nullptr);
+    query_ = new QueryWindow(main_, level_);
     Widget query = cascade(options, "QueryAll", msg(56, "Query All"), 'Q');
-    // The logged-in users' window is not built yet: nothing stands in for it.
-    XtSetSensitive(query, False);
-    (void)level_;
+    XtSetSensitive(query, level_ == 22);
+    XtAddCallback(query, XmNactivateCallback, onQueryAll, this);
     // The forms of the settings, the audit and the distribution come later;
     // their entries are there, insensitive.
     for (auto item : {std::make_pair("GlobalSettings", std::make_pair(57, "Global Settings...")),
@@ -301,6 +303,14 @@ void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
     const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
     if (keys.size() == 1) new UserDialog(w->main_, keys[0], [w] { w->refresh(); });
 }
+
+void AdminWindow::onQueryUsers(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
+    w->query_->show(keys.empty() ? std::string() : keys[0]);
+}
+
+void AdminWindow::onQueryAll(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->query_->show(""); }
 
 void AdminWindow::onDeleteUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);

@@ -12,6 +12,8 @@
 
 namespace zrsadmin {
 
+class QueryWindow;
+
 class AdminWindow {
 public:
     // Builds the window as the shell's child; level is the security level
@@ -44,6 +46,8 @@ private:
     static void onGroupSelected(Widget, XtPointer self, XtPointer);
     static void onAddUser(Widget, XtPointer self, XtPointer);
     static void onChangeUser(Widget, XtPointer self, XtPointer);
+    static void onQueryUsers(Widget, XtPointer self, XtPointer);
+    static void onQueryAll(Widget, XtPointer self, XtPointer);
     static void onViewUser(Widget, XtPointer self, XtPointer);
     static void onDeleteUser(Widget, XtPointer self, XtPointer);
     static void onViewGroup(Widget, XtPointer self, XtPointer);
@@ -59,7 +63,8 @@ private:
     Widget shell_;
     Widget main_ = nullptr;
     Widget quit_ = nullptr;
-    Widget copyDialog_ = nullptr;   // the copy dialog open, if any
+    Widget copyDialog_ = nullptr;
+    QueryWindow* query_ = nullptr;  // made once, for the program's life   // the copy dialog open, if any
     Row users_;
     Row groups_;
     Row registration_;

@@ -15,6 +15,7 @@
 
 #include "ProfileLines.h"
 #include "UserEdit.h"
+#include "Sessions.h"
 #include "qztest.h"
 #include "secclient.h"
 #include "secdaemon.h"
@@ -208,6 +209,43 @@ TEST_F(Startup, UserSaves) {
     const std::string dave = qztest::readFile("/usr/QZ/security/C/Users/dave");
     EXPECT_NE(dave.find("PASSKEY =" + secpeer::passkeyOf("secret1") + "\n"), std::string::npos);
     EXPECT_EQ(stat("/usr/QZ/security/C/Users/carol", &st), 0);
+}
+
+// The logged-in users' lines, and a forced log-off that ends the session.
+TEST_F(Startup, SessionsAndLogoff) {
+    startDaemon("ON");
+    ASSERT_EQ(secpeer::loginFromOwnProcess("alice", "secadmin", secpeer::kAlicePasskey), 0) << qztest::readFile(kDaemonErr);
+    const int rc = secpeer::inSession([] {
+        zrs_setReplyTimeout(20);
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("zrsec_admin", "x", &authorized, &status);
+        std::vector<zrsadmin::SessionLine> lines;
+        if (zrsadmin::querySessions("", lines) != 0 || lines.empty()) return 1;
+        const zrsadmin::SessionLine user = lines[0];
+        if (user.isProcess || user.login != "alice" || user.text.rfind("alice     secadmin  ", 0) != 0) return 2;
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (!lines[i].isProcess || lines[i].text.rfind("          [", 0) != 0) return 3;
+        if (zrsadmin::querySessions("nobody", lines) != 36) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);
+    // The log-off ends the session's processes, the asking one among them.
+    const int asked = secpeer::inSession([] {
+        zrs_setReplyTimeout(20);
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("zrsec_admin", "x", &authorized, &status);
+        std::vector<zrsadmin::SessionLine> lines;
+        if (zrsadmin::querySessions("alice", lines) != 0 || lines.empty()) return 1;
+        zrsadmin::logoffSession(lines[0]);
+        return 2;
+    });
+    EXPECT_EQ(asked, -1) << qztest::readFile(kDaemonErr);
+    const int later = secpeer::inSession([] {
+        int authorized = 0, status = 0;
+        zrs_isClientAuthorized("zrsec_admin", "x", &authorized, &status);
+        return authorized == 1 ? 1 : 0;
+    });
+    EXPECT_NE(later, 1);
 }
 
 // A copy takes the group's domains but no hidden name, refuses a target
