@@ -12,6 +12,7 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "ProfileLines.h"
@@ -403,13 +404,50 @@ void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
 void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     std::string failures;
+    const bool users = w->pendingKind_ == ZRS_PROFILE_KIND_USER;
+    const std::vector<std::string> groups = users ? groupsOfUsers(w->pending_) : std::vector<std::string>();
     for (const std::string& name : w->pending_) {
         const int status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
         if (status) failures += name + ": " + statusText(status) + "\n";
     }
     w->pending_.clear();
+    // A group whose last user went: without profiles of its own it goes
+    // too; with some, the administrator is asked first.
+    for (const std::string& g : unusedGroups(groups)) {
+        if (!hasDomains(g)) {
+            if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
+                failures += g + ": " + statusText(status) + "\n";
+            continue;
+        }
+        char question[300];
+        snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
+        Widget box = messageBox(w->main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"),
+                                std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
+        w->orphans_.push_back(g);
+        XtAddCallback(box, XmNokCallback, onOrphanConfirmed, w);
+        XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+        XtAddCallback(box, XmNcancelCallback, onOrphanKept, w);
+        XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
+        XtManageChild(box);
+    }
     w->refresh();
     if (!failures.empty()) w->showError(failures);
+}
+
+// The confirmations answer in the order they were asked.
+void AdminWindow::onOrphanConfirmed(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->orphans_.empty()) return;
+    const std::string g = w->orphans_.front();
+    w->orphans_.erase(w->orphans_.begin());
+    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str());
+    w->refresh();
+    if (status) w->showError(g + ": " + statusText(status));
+}
+
+void AdminWindow::onOrphanKept(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (!w->orphans_.empty()) w->orphans_.erase(w->orphans_.begin());
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }

@@ -56,6 +56,8 @@ private:
     static void onDialogShellDone(Widget, XtPointer, XtPointer);
     static void onDeleteGroup(Widget, XtPointer self, XtPointer);
     static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
+    static void onOrphanConfirmed(Widget, XtPointer self, XtPointer);
+    static void onOrphanKept(Widget, XtPointer self, XtPointer);
     static void onExit(Widget, XtPointer self, XtPointer);
     static void onQuitConfirmed(Widget, XtPointer, XtPointer);
     static void onDialogDone(Widget, XtPointer, XtPointer);
@@ -72,6 +74,8 @@ private:
     // The confirmation open: what its OK deletes.
     int pendingKind_ = 0;
     std::vector<std::string> pending_;
+    // Groups whose last user was deleted, each asked about in turn.
+    std::vector<std::string> orphans_;
 };
 
 }  // namespace zrsadmin

@@ -166,6 +166,31 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
     return SaveError();
 }
 
+std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users) {
+    std::vector<std::string> out;
+    for (const std::string& id : users) {
+        UserFields f;
+        if (!loadUser(id, f, nullptr)) continue;
+        for (const std::string& g : tokens(f.groups, 8))
+            if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+    }
+    return out;
+}
+
+std::vector<std::string> unusedGroups(const std::vector<std::string>& groups) {
+    std::vector<std::string> users, out;
+    if (zrs_adminListProfiles(ZRS_PROFILE_KIND_USER, nullptr, users)) return out;
+    const std::vector<std::string> named = groupsOfUsers(users);
+    for (const std::string& g : groups)
+        if (std::find(named.begin(), named.end(), g) == named.end()) out.push_back(g);
+    return out;
+}
+
+bool hasDomains(const std::string& group) {
+    std::vector<std::string> domains;
+    return zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, group.c_str(), domains) == 0 && !domains.empty();
+}
+
 SaveError copyGroup(const std::string& source, const std::string& target) {
     if (source.empty() || target.empty())
         return error(adminText(43, "ERROR"), adminText(192, "Both fields can not have\nempty entries."));

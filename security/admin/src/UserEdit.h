@@ -51,6 +51,14 @@ SaveError saveUser(const UserFields& fields, bool isAdd, const std::string& open
 // a copy that fails half way is taken back.
 SaveError copyGroup(const std::string& source, const std::string& target);
 
+// The groups of the users' profiles, each once.
+std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users);
+// Of the groups, those that no user profile names now (as this run sees
+// the daemon's profiles; the daemon checks again when one is deleted).
+std::vector<std::string> unusedGroups(const std::vector<std::string>& groups);
+// Whether the group holds domain profiles.
+bool hasDomains(const std::string& group);
+
 // Wipes a typed password's copy.
 void wipe(std::string& secret);
 

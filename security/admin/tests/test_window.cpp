@@ -209,3 +209,36 @@ TEST_F(Window, APasswordWithABlankIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+const int kUserDelete[] = {551, 131};
+
+// Deleting the group's last user asks whether the group's profiles go; Yes
+// removes the group with its domains.
+TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
+    start();
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserDelete[0], kUserDelete[1]);
+    const std::string confirm = windowNamed("^Delete$");
+    ASSERT_FALSE(confirm.empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
+    // The question about ops, whose domain app is still there.
+    std::string question;
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        if (xdotool({"search", "--onlyvisible", "--name", "^Delete$"}, &out) != 0) return false;
+        question = out.substr(0, out.find('\n'));
+        return true;
+    }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    EXPECT_FALSE(screenshot("zrsec_admin-last-user").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", question}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops"); }, 10000));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
+}
+
+}  // namespace
