@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "RemoteLaunch.h"
 #include "qzlookup.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
@@ -23,6 +24,12 @@ void refuse(FILE* err, int authorized, int status) {
 secInfo* offConnection = nullptr;
 
 }  // namespace
+
+void launchOnServerIfClient(int argc, char** argv) {
+    if (ZRisClient())
+        clientRsam("/usr/QZ/bin/zrsec_admin", _zrsecMsg(4, 50, "Zoradod_Ivirivo_z Security Administration"), argc,
+                   argv);
+}
 
 StartupResult runStartupChecks(FILE* err) {
     StartupResult r;

@@ -13,6 +13,11 @@ struct StartupResult {
     int level = 0;        // the level zrs_isSecOn gave
 };
 
+// On a client station the program runs on the security server instead
+// (the remote launcher ends this process); when the launcher returns, the
+// start goes on here, through the checks below.
+void launchOnServerIfClient(int argc, char** argv);
+
 // Runs the checks, writing their refusals to err; on a refusal the security
 // context is deleted before it returns.
 StartupResult runStartupChecks(FILE* err);

@@ -68,6 +68,7 @@ void mapGuiEnd(void*, int, ...) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    zrsadmin::launchOnServerIfClient(argc, argv);
     const zrsadmin::StartupResult start = zrsadmin::runStartupChecks(stderr);
     if (start.exitStatus) return start.exitStatus;
     if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
