@@ -50,6 +50,7 @@ const std::vector<Library>& libraries() {
         {"ipmap", 5, {"topology/ipmap"}},
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"libqzsnmp", 6, {"snmplib"}},
+        {"zrsremote", 6, {"security/remote"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},
         {"libzrcorr", 8, {"correlation/engine"}},
