@@ -5,12 +5,14 @@
 // password, and the audit file holds one change record per change.
 #include <gtest/gtest.h>
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,20 @@ std::vector<std::string> changeRecords() {
     return out;
 }
 
+// Mode and owner of every file and directory under the profiles.
+std::map<std::string, std::pair<mode_t, uid_t>>* walked = nullptr;
+int note(const char* path, const struct stat* st, int, struct FTW*) {
+    (*walked)[path] = {st->st_mode & 07777, st->st_uid};
+    return 0;
+}
+std::map<std::string, std::pair<mode_t, uid_t>> profileModes() {
+    std::map<std::string, std::pair<mode_t, uid_t>> out;
+    walked = &out;
+    nftw("/usr/QZ/security/C", note, 8, FTW_PHYS);
+    walked = nullptr;
+    return out;
+}
+
 class ProfileAdmin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,6 +98,7 @@ protected:
 };
 
 TEST_F(ProfileAdmin, TheAdministratorMakesAUserWhoThenLogsIn) {
+    const auto before = profileModes();
     ASSERT_EQ(secpeer::loginFromOwnProcess("alice", "secadmin", secpeer::kAlicePasskey), 0)
         << qztest::readFile(kDaemonErr);
     const int rc = asAlice([] {
@@ -114,10 +131,23 @@ TEST_F(ProfileAdmin, TheAdministratorMakesAUserWhoThenLogsIn) {
         return 0;
     });
     EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);
-    struct stat st;
-    ASSERT_EQ(stat("/usr/QZ/security/C/Users/carol", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(st.st_uid, 0u);
+    // Nothing wider or of another owner than before; what the daemon made
+    // is root's alone.
+    const auto after = profileModes();
+    for (const auto& e : after) {
+        const auto was = before.find(e.first);
+        if (was != before.end()) {
+            EXPECT_EQ(e.second.first & ~was->second.first, 0u) << e.first;
+            EXPECT_EQ(e.second.second, was->second.second) << e.first;
+            continue;
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(e.first.c_str(), &st), 0) << e.first;
+        EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 0700u : 0600u) << e.first;
+        EXPECT_EQ(st.st_uid, 0u) << e.first;
+    }
+    EXPECT_TRUE(after.count("/usr/QZ/security/C/Users/carol"));
+    EXPECT_TRUE(after.count("/usr/QZ/security/C/Domains/tools"));
     EXPECT_EQ(secpeer::logoutFromOwnProcess("alice"), 0);
 
     // The new user logs in with the whole typed password, blank included,
