@@ -184,9 +184,22 @@ bool parseFile(const char* buf, int length) {
     return true;
 }
 
+// What an accepted profile request holds must be a request the handler can
+// serve as it is: a kind it knows and fields within their widths.
+bool parseProfileAdmin(const char* buf, int length, bool write) {
+    ZRSProfileRequest r;
+    if (!zrsd_parseProfileRequest(buf, length, write, r)) return false;
+    require(r.kind >= ZRS_PROFILE_KIND_USER && r.kind <= ZRS_PROFILE_KIND_REGISTRATION);
+    require(r.name.size() <= 255 && r.domain.size() <= 255 && r.from.size() <= 8 && r.password.size() <= 256);
+    require(r.name.find('\0') == std::string::npos && r.password.find('\0') == std::string::npos);
+    require(write || r.text.empty());
+    return true;
+}
+
 }  // namespace
 
-const uint8_t kZrsdFuzzRequestTypes[] = {8, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
+const uint8_t kZrsdFuzzRequestTypes[] = {8,  11, 12, 13, 14, 15, 16, 18, 19, 21, 22,
+                                         23, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37};
 const size_t kZrsdFuzzRequestTypeCount = sizeof kZrsdFuzzRequestTypes;
 
 int zrsdFuzzRequest(const uint8_t* data, size_t size) {
@@ -217,6 +230,10 @@ int zrsdFuzzRequest(const uint8_t* data, size_t size) {
         case ZRS_MSG_SEC_DISTRIBUTE_FILES: ok = parseFile(buf, length); break;
         case ZRS_MSG_SEC_UNAUTH_ELEMENTS: ok = parseUnauth(buf, length); break;
         case ZRS_MSG_SEC_QUERY_LIST: ok = parseQueryList(buf, length); break;
+        case ZRS_MSG_SEC_LIST_PROFILES:
+        case ZRS_MSG_SEC_READ_PROFILE:
+        case ZRS_MSG_SEC_DELETE_PROFILE: ok = parseProfileAdmin(buf, length, false); break;
+        case ZRS_MSG_SEC_WRITE_PROFILE: ok = parseProfileAdmin(buf, length, true); break;
         default: return -1;
     }
     return ok ? 0 : -1;

@@ -97,7 +97,14 @@ int main(int argc, char** argv) {
               z("2/usr/QZ/security/C/Users/alice") + "LOGIN = alice\nGROUP = ops\n") &&
         write(dir, ZRS_MSG_SEC_UNAUTH_ELEMENTS, "unauth",
               accessHeader() + z("3") + z("map.open") + z("map.edit") + z("alarm.ack")) &&
-        write(dir, ZRS_MSG_SEC_QUERY_LIST, "querylist", z(std::to_string(GROUP_QUERY)));
+        write(dir, ZRS_MSG_SEC_QUERY_LIST, "querylist", z(std::to_string(GROUP_QUERY))) &&
+        write(dir, ZRS_MSG_SEC_LIST_PROFILES, "listprofiles", z("3") + z("ops") + z("")) &&
+        write(dir, ZRS_MSG_SEC_READ_PROFILE, "readprofile", z("1") + z("alice") + z("")) &&
+        write(dir, ZRS_MSG_SEC_WRITE_PROFILE, "writeprofile",
+              z("3") + z("ops") + z("app") + z("") + z("") +
+                  "DOMAIN_ID = app\nDESCRIPTION = \"Tools\"\nSEPARATORS = .\nVALID_PERMISSIONS = rx\nELEMENTS =\n"
+                  "    \"viewer\" rx TRUE 0\n") &&
+        write(dir, ZRS_MSG_SEC_DELETE_PROFILE, "deleteprofile", z("2") + z("ops") + z(""));
     if (!ok) {
         perror(dir.c_str());
         return 1;

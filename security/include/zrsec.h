@@ -148,6 +148,10 @@ int zrs_unpackLogInfo(const unsigned char in[ZRS_LOGINFO_SIZE], ZRSLogInfo& info
 class ZRUser {
 public:
     explicit ZRUser(const char* userid);
+    // The profile of that login from the text of one (ProfileText's or a
+    // file's), touching no file; ParserError when the text does not parse or
+    // names another login.
+    ZRUser(const char* userid, const std::string& text);
     ~ZRUser();
     ZRUser(const ZRUser&) = delete;
     ZRUser& operator=(const ZRUser&) = delete;
@@ -177,7 +181,12 @@ public:
     time_t GetTimeSet() const { return timeSet; }
     time_t GetPKTimeChg() const { return passkeyTimeChanged; }
 
+    // The bytes SaveUserProfile writes; without the passkey, eight 'x' in
+    // its place.
+    std::string ProfileText(bool withPasskey) const;
     void AdminSetPassKey(const char* password);
+    // The passkey and its time of change of another profile.
+    void AdminCopyPassKey(const ZRUser& from);
     const unsigned char* AdminGetPassKey() const { return passkey; }
     void setPermissibleTime(const char* start, const char* end, int days);
     const char* getPermStartTime() const { return PermStartTime; }
@@ -216,6 +225,7 @@ public:
 
 private:
     int UserParser();
+    int ParseText(const std::string& text);
     static void ClearList(GList<char>* list);
     static int RemoveFromList(GList<char>* list, const char* name);
 
@@ -346,11 +356,16 @@ public:
     // Reads the group's copy of the domain, or the registration copy when
     // checkRegFile is set or the group has none; saving writes the group's.
     ZRADomain(const char* groupid, const char* domain, int checkRegFile);
+    // The group's copy of the domain from the text of one, touching no file
+    // (saving writes the group's); ParserError when it does not parse.
+    ZRADomain(const char* groupid, const char* domain, const std::string& text);
     ~ZRADomain();
     ZRADomain(const ZRADomain&) = delete;
     ZRADomain& operator=(const ZRADomain&) = delete;
 
     int SaveDomainProfile();
+    // The bytes SaveDomainProfile writes.
+    std::string ProfileText();
     int DeleteDomain();
     void InsertElement(const zrelement& e);
     void ChangeElement(const zrelement& e);
@@ -375,6 +390,10 @@ public:
 
 private:
     int DomainParser(const char* path);
+    int ParseText(const std::string& text);
+    // The group's copy's path, or false (parserError set) for names that
+    // are not profile names or a path too long.
+    bool SetFileName(const char* groupid, const char* domain);
 
     char* FileName;
     char* c_label;
@@ -394,11 +413,16 @@ public:
     // Reads the group's profile; for a group without one, creates the
     // group's (empty) domain directory, which the administration relies on.
     explicit ZRGroup(const char* groupid);
+    // The profile from the text of one, touching no file and listing no
+    // domain; ParserError when it does not parse or names another group.
+    ZRGroup(const char* groupid, const std::string& text);
     ~ZRGroup();
     ZRGroup(const ZRGroup&) = delete;
     ZRGroup& operator=(const ZRGroup&) = delete;
 
     int SaveGroupProfile();
+    // The bytes SaveGroupProfile writes.
+    std::string ProfileText() const;
     int DeleteGroup();
     void SetGroupId(const char* id);
     const char* GetGroupId() const { return zrgroupid; }
@@ -422,6 +446,7 @@ public:
 
 private:
     int GroupParser();
+    int ParseText(const std::string& text);
 
     char zrgroupid[9];
     GList<char>* domainList;
@@ -564,6 +589,12 @@ enum {
     ZRS_MSG_SEC_QUERY_GROUPS = 2331,
     ZRS_MSG_SEC_DUMP_DATA = 2332,
     ZRS_MSG_SEC_DUMP_DATA_2 = 2333,
+    // The administration of the profiles (zrsprofiles.h).
+    ZRS_MSG_SEC_LIST_PROFILES = 2334,
+    ZRS_MSG_SEC_READ_PROFILE = 2335,
+    ZRS_MSG_SEC_WRITE_PROFILE = 2336,
+    ZRS_MSG_SEC_DELETE_PROFILE = 2337,
+    ZRS_MSG_SEC_MAY_ADMINISTER = 2338,
 };
 enum { ZRS_REPLY_TIMEOUT_DEFAULT = 120 };   // seconds
 
@@ -601,3 +632,4 @@ extern authproto_t authproto;
 #include "zrslogin.h"
 #include "zrsauth.h"
 #include "zrsaudit.h"
+#include "zrsprofiles.h"

@@ -46,3 +46,8 @@ int zrs_trustTcpSecOff(const char* settingsFile);
 // Releases out. fromDaemon names the other side in the log texts.
 int zrs_takeUnsealed(OM_uint32 major, OM_uint32 minor, gss_buffer_desc& out, int conf, char* msg_buf, int buf_len,
                      int& data_length, bool fromDaemon);
+
+// A profile request (2334 to 2338) sent unsealed on the connection, as
+// local root sends it while security is off, and the answer's bytes; 0, or
+// 6 when no answer came.
+int zrs_plainProfileExchange(secInfo& conn, int type, const std::string& request, std::string& reply);

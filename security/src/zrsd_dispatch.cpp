@@ -87,6 +87,7 @@ void zrsd_registerCoreHandlers() {
     zrsd_registerAdminHandlers();
     zrsd_registerDistributionHandlers();
     zrsd_registerRestrictedHandlers();
+    zrsd_registerProfileHandlers();
 }
 
 int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg) {

@@ -83,3 +83,7 @@ bool zrsd_parseDistributionRequest(const char* buf, int length, int& mask, char 
 // 2328: the kind's digits, the path, NUL, then the file's bytes.
 bool zrsd_parseDistributedFile(const char* buf, int length, int& kind, std::string& path, const char*& bytes,
                                size_t& size);
+
+// 2334 to 2337: the kind, the name and the domain; a write (2336) adds the
+// password, the login whose passkey is kept and the text.
+bool zrsd_parseProfileRequest(const char* buf, int length, bool write, ZRSProfileRequest& r);

@@ -162,8 +162,37 @@ int ZRADomain::DomainParser(const char* path) {
     }
     std::ostringstream all;
     all << in.rdbuf();
+    return ParseText(all.str());
+}
+
+ZRADomain::ZRADomain(const char* groupid, const char* domain, const std::string& text)
+    : FileName(nullptr), c_label(nullptr), c_description(nullptr), c_separator(strdup("")),
+      c_validPerms(nullptr), c_element(new GList<zrelement>),
+      c_trueElements(new GList<zrelement>), c_noteBuffer(nullptr), newDomain(0),
+      parserError(0) {
+    if (!c_separator) exit(50);
+    if (!SetFileName(groupid, domain)) return;
+    if (ParseText(text) != 1) parserError = 1;
+}
+
+bool ZRADomain::SetFileName(const char* groupid, const char* domain) {
+    if (!zrs_validProfileName(groupid, ZRS_NAME_GROUP) || !zrs_validProfileName(domain, ZRS_NAME_DOMAIN)) {
+        parserError = 1;
+        return false;
+    }
+    const std::string own = std::string(zrs_getNlsPath(ZRS_DOMAINS_ROOT)) + "/" + groupid + "/" + domain;
+    if (own.size() > kMaxPath) {
+        parserError = 1;
+        return false;
+    }
+    free(FileName);
+    FileName = strdup(own.c_str());
+    return FileName != nullptr;
+}
+
+int ZRADomain::ParseText(const std::string& text) {
     Reader r;
-    r.text = all.str();
+    r.text = text;
 
     static const char* const kKeys[] = {"DOMAIN_ID", "DESCRIPTION", "SEPARATORS",
                                         "VALID_PERMISSIONS", "ELEMENTS"};
@@ -251,6 +280,18 @@ int ZRADomain::DomainParser(const char* path) {
 
 int ZRADomain::SaveDomainProfile() {
     if (!FileName) return 0;
+    const std::string out = ProfileText();
+    std::string dir = FileName;
+    dir.resize(dir.rfind('/'));
+    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(FileName, out, 0600)) {
+        secLogMsg(4, 1, 0, "Cannot save domain profile: %s.  File: %s, Line: %d", FileName,
+                  __FILE__, __LINE__);
+        return 0;
+    }
+    return 1;
+}
+
+std::string ZRADomain::ProfileText() {
     std::string out = zrs_profileBanner("Domain Profile file created by SaveDomainProfile method");
     auto text = [](const char* s) { return std::string(s ? s : ""); };
     out += "DOMAIN_ID = " + text(c_label) + "\n";
@@ -262,14 +303,7 @@ int ZRADomain::SaveDomainProfile() {
         out += std::string("    \"") + e->label + "\" " + (*e->perms ? e->perms : ".") + " " +
                e->pflag + " " + e->tag + "\n";
     if (c_noteBuffer) out += std::string("NOTES =") + c_noteBuffer;
-    std::string dir = FileName;
-    dir.resize(dir.rfind('/'));
-    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(FileName, out, 0600)) {
-        secLogMsg(4, 1, 0, "Cannot save domain profile: %s.  File: %s, Line: %d", FileName,
-                  __FILE__, __LINE__);
-        return 0;
-    }
-    return 1;
+    return out;
 }
 
 int ZRADomain::DeleteDomain() { return FileName ? unlink(FileName) : -1; }

@@ -112,8 +112,20 @@ int ZRGroup::GroupParser() {
     }
     std::ostringstream all;
     all << in.rdbuf();
+    return ParseText(all.str());
+}
+
+ZRGroup::ZRGroup(const char* groupid, const std::string& text)
+    : domainList(new GList<char>), bufNotes(nullptr), newGroup(0), parserError(0) {
+    SetGroupId(groupid);
+    if (!groupid || !zrs_validProfileName(zrgroupid, ZRS_NAME_GROUP) || strcmp(zrgroupid, groupid) != 0 ||
+        ParseText(text) != 1)
+        parserError = 1;
+}
+
+int ZRGroup::ParseText(const std::string& text) {
     Reader r;
-    r.text = all.str();
+    r.text = text;
     int state = RW_GROUPID;
     while (!r.eof() && state != P_ERROR && state != END_OF_FILE) {
         r.skip();
@@ -149,9 +161,13 @@ int ZRGroup::GroupParser() {
     return state == END_OF_FILE ? 1 : 0;
 }
 
+std::string ZRGroup::ProfileText() const {
+    return zrs_profileBanner("Group Profile file created by SaveGroupProfile method") + "GROUP_ID = " + zrgroupid +
+           "\n";
+}
+
 int ZRGroup::SaveGroupProfile() {
-    const std::string out = zrs_profileBanner("Group Profile file created by SaveGroupProfile method") +
-                            "GROUP_ID = " + zrgroupid + "\n";
+    const std::string out = ProfileText();
     if (!zrs_validProfileName(zrgroupid, ZRS_NAME_GROUP) ||
         !zrs_makeProfileDir(zrs_getNlsPath(ZRS_GROUPS_ROOT)) ||
         !zrs_rewriteFile(groupPath(zrgroupid).c_str(), out, 0600)) {

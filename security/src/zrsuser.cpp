@@ -129,8 +129,27 @@ int ZRUser::UserParser() {
     if (!in) return -1;
     std::ostringstream all;
     all << in.rdbuf();
+    return ParseText(all.str());
+}
+
+ZRUser::ZRUser(const char* userid, const std::string& text)
+    : groupList(new GList<char>), clientList(new GList<char>), managerList(new GList<char>),
+      timeSet(0), DayOfWeek(0), WarnMsgSent(0), force_off_time(0), passkeyTimeChanged(0),
+      isAlpha(0), bufNotes(nullptr), actual_login_time(0), newUser(0), parserError(0) {
+    zruserid[0] = PermStartTime[0] = PermEndTime[0] = npager[0] = apager[0] = carrierName[0] =
+        actual_client_id[0] = actual_client_host[0] = actual_group_id[0] = '\0';
+    memset(passkey, 0, sizeof passkey);
+    SetUserId(userid);
+    // The text must name the profile it is sent as: a text of another login
+    // would otherwise be stored under this name with that login inside.
+    if (!zrs_validProfileName(zruserid, ZRS_NAME_USER) || ParseText(text) < 0 ||
+        strcmp(zruserid, userid ? userid : "") != 0)
+        parserError = 1;
+}
+
+int ZRUser::ParseText(const std::string& text) {
     Reader r;
-    r.text = all.str();
+    r.text = text;
 
     int state = LOGINID;
     int nextToken = 0;
@@ -265,6 +284,18 @@ int ZRUser::UserParser() {
 int ZRUser::SaveUserProfile() {
     if (!zrs_validProfileName(zruserid, ZRS_NAME_USER)) return 0;
     timeSet = time(nullptr);
+    const std::string out = ProfileText(true);
+    const std::string dir = zrs_getNlsPath(ZRS_USERS_ROOT);
+    if (!zrs_makeProfileDir(dir.c_str()) ||
+        !zrs_rewriteFile(userPath(zruserid).c_str(), out, 0600)) {
+        secLogMsg(4, 1, 0, " Cannot open user profile %s, File: %s, Line: %d", zruserid,
+                  __FILE__, __LINE__);
+        return 0;
+    }
+    return 1;
+}
+
+std::string ZRUser::ProfileText(bool withPasskey) const {
     std::string out;
     char line[600];
     const time_t stamp = timeSet;
@@ -290,7 +321,9 @@ int ZRUser::SaveUserProfile() {
     list("MANAGER_LIST =", managerList);
     out += "TIME_SET = " + std::to_string(static_cast<long long>(timeSet)) + "\n";
     out += "PASSKEY =";
-    out.append(reinterpret_cast<const char*>(passkey), 8);
+    // Eight bytes all the same, so that the text still parses.
+    if (withPasskey) out.append(reinterpret_cast<const char*>(passkey), 8);
+    else out.append(8, 'x');
     out += "\n";
     out += "PASSKEY_TIME_CHANGED = " +
            std::to_string(static_cast<long long>(passkeyTimeChanged)) + "\n";
@@ -307,14 +340,7 @@ int ZRUser::SaveUserProfile() {
     out += std::string("PAGER_ALPHANUM_NUMBER = ") + (*apager ? apager : none) + "\n";
     out += std::string("PAGER_CARRIER_NAME = ") + (*carrierName ? carrierName : none) + "\n";
     if (bufNotes) out += std::string("NOTES =") + bufNotes;
-    const std::string dir = zrs_getNlsPath(ZRS_USERS_ROOT);
-    if (!zrs_makeProfileDir(dir.c_str()) ||
-        !zrs_rewriteFile(userPath(zruserid).c_str(), out, 0600)) {
-        secLogMsg(4, 1, 0, " Cannot open user profile %s, File: %s, Line: %d", zruserid,
-                  __FILE__, __LINE__);
-        return 0;
-    }
-    return 1;
+    return out;
 }
 
 int ZRUser::DeleteUser() {
@@ -330,6 +356,11 @@ char* ZRUser::GetFirstClient() { clientList->reset(); return (*clientList)++; }
 char* ZRUser::GetFirstManager() { managerList->reset(); return (*managerList)++; }
 
 void ZRUser::SetTimeSet(const char* t) { timeSet = t ? strtol(t, nullptr, 10) : 0; }
+
+void ZRUser::AdminCopyPassKey(const ZRUser& from) {
+    memcpy(passkey, from.passkey, sizeof passkey);
+    passkeyTimeChanged = from.passkeyTimeChanged;
+}
 
 void ZRUser::AdminSetPassKey(const char* password) {
     unsigned char digest[16];

@@ -102,7 +102,10 @@ TEST(SecDigest, UpdateAfterTheLastBlockChangesNothing) {
 TEST(SecErrMsg, TextsByCode) {
     const struct { int code; const char* text; } cases[] = {
         {77, "This host is configured to be a security distribution server."},
-        {78, "Unknown security error 78"},
+        // The administration's statuses follow the catalogue's last one.
+        {78, "The group is still named in a user profile."},
+        {83, "This kind of profile cannot be changed here."},
+        {84, "Unknown security error 84"},
         {-1, "Unknown security error -1"},
         {0, " "},
         {65, " "},

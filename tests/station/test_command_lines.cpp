@@ -35,6 +35,7 @@ const std::map<std::string, const char*> kElsewhere = {
     // The X programs open their display before they read their options.
     {"qzw", "needs a display"}, {"qzw_binary", "needs a display"}, {"ShowAbout", "needs a display"},
     {"xnote", "needs a display"}, {"qzxnote", "needs a display"}, {"zrrsEdit", "needs a display"},
+    {"zrsec_admin", "needs a display"},
     {"xrdappmon", "needs a display"},
     // Asks the security service, then opens its display; it takes only the
     // toolkit's options.

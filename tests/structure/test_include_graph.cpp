@@ -52,6 +52,7 @@ const std::vector<Library>& libraries() {
         {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
         {"librsam", 6, {"correlation/rsedit/launcher"}},
+        {"zrsremote", 6, {"security/remote"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},
         {"libzrcorr", 8, {"correlation/engine"}},

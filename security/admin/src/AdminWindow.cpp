@@ -1,0 +1,463 @@
+#include "AdminWindow.h"
+
+#include <Xm/CascadeB.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MainW.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "ProfileLines.h"
+#include "QueryWindow.h"
+#include "UserDialog.h"
+#include "UserEdit.h"
+#include "widgets/Help.h"
+
+namespace zrsadmin {
+
+namespace {
+
+const char* msg(int n, const char* text) { return adminText(n, text); }
+
+XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
+
+Widget cascade(Widget menu, const char* name, const char* label, char mnemonic) {
+    XmString s = xms(label);
+    Widget w = XtVaCreateManagedWidget(name, xmCascadeButtonWidgetClass, menu, XmNlabelString, s, XmNmnemonic,
+                                       static_cast<KeySym>(mnemonic), nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+Widget pushButton(Widget parent, const char* name, const char* label) {
+    XmString s = xms(label);
+    Widget w = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+// A message box of the kind, with OK alone; it goes when it is answered.
+Widget messageBox(Widget parent, const char* name, unsigned char type, const std::string& title,
+                  const std::string& text) {
+    Arg args[3];
+    XmString t = xms(title), m = xms(text);
+    XtSetArg(args[0], XmNdialogTitle, t);
+    XtSetArg(args[1], XmNmessageString, m);
+    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 3);
+    XtVaSetValues(box, XmNdialogType, type, nullptr);
+    XmStringFree(t);
+    XmStringFree(m);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    return box;
+}
+
+}  // namespace
+
+AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level) {
+    main_ = XtVaCreateManagedWidget("SecAdminMainW", xmMainWindowWidgetClass, shell, XmNwidth, 600, XmNheight, 600,
+                                    nullptr);
+    buildMenus();
+    Widget frame = XtVaCreateManagedWidget("msgArea", xmFrameWidgetClass, main_, XmNshadowType, XmSHADOW_OUT, nullptr);
+    XmString s = xms(msg(60, "Choose an option of the menubar..."));
+    Widget label = XtVaCreateManagedWidget("msgLab", xmLabelWidgetClass, frame, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    (void)label;
+
+    Widget work = XtVaCreateManagedWidget("workAreaForm", xmFormWidgetClass, main_, XmNresizable, True, nullptr);
+    Widget userFrame = buildList(work, "UserListFrame", "SLBusers",
+                                 msg(61, "Users         Group List...       Notes..."), users_,
+                                 {{"addUserButton", msg(62, "Add...")},
+                                  {"changeUserButton", msg(63, "Change...")},
+                                  {"deleteUserButton", msg(64, "Delete")},
+                                  {"viewUserButton", msg(65, "View")},
+                                  {"queryUserButton", msg(66, "Query...")}});
+    XtVaSetValues(userFrame, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNbottomAttachment,
+                  XmATTACH_POSITION, XmNbottomPosition, 41, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
+                  XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+    Widget groupFrame = buildList(work, "GroupDomainEUI", "GroupSelList",
+                                  msg(171, "Groups        Security Registration Files List..."), groups_,
+                                  {{"addChangeButton", msg(173, "Add/Chg...")},
+                                   {"copyGroupButton", msg(174, "Copy")},
+                                   {"deleteButton", msg(64, "Delete")},
+                                   {"viewButton", msg(65, "View")}});
+    XtVaSetValues(groupFrame, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 43, XmNbottomAttachment,
+                  XmATTACH_FORM, XmNbottomOffset, 15, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
+                  XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+    // The registration files beside the groups, in the same frame's form.
+    Widget groupForm = XtParent(XtParent(groups_.list));
+    s = xms(msg(172, "Security Registration Files    Description"));
+    Widget regTitle = XtVaCreateManagedWidget("DomainSelListTitle", xmLabelWidgetClass, groupForm, XmNlabelString, s,
+                                              XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+                                              XmNleftPosition, 45, nullptr);
+    XmStringFree(s);
+    Arg args[2];
+    XtSetArg(args[0], XmNselectionPolicy, XmEXTENDED_SELECT);
+    XtSetArg(args[1], XmNvisibleItemCount, 6);
+    registration_.list = XmCreateScrolledList(groupForm, const_cast<char*>("DomainSelList"), args, 2);
+    XtVaSetValues(XtParent(registration_.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, regTitle,
+                  XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 45, XmNrightAttachment, XmATTACH_POSITION,
+                  XmNrightPosition, 80, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XtManageChild(registration_.list);
+    XtAddCallback(registration_.list, XmNextendedSelectionCallback, onGroupSelected, this);
+    // The group list stops where the registration files begin.
+    XtVaSetValues(XtParent(groups_.list), XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 43, nullptr);
+
+    XtAddCallback(users_.list, XmNextendedSelectionCallback, onUserSelected, this);
+    XtAddCallback(groups_.list, XmNextendedSelectionCallback, onGroupSelected, this);
+    XtAddCallback(users_.buttons[0], XmNactivateCallback, onAddUser, this);
+    XtAddCallback(users_.buttons[1], XmNactivateCallback, onChangeUser, this);
+    XtAddCallback(users_.buttons[2], XmNactivateCallback, onDeleteUser, this);
+    XtAddCallback(users_.buttons[4], XmNactivateCallback, onQueryUsers, this);
+    XtAddCallback(users_.buttons[3], XmNactivateCallback, onViewUser, this);
+    XtAddCallback(groups_.buttons[1], XmNactivateCallback, onCopyGroup, this);
+    XtAddCallback(groups_.buttons[2], XmNactivateCallback, onDeleteGroup, this);
+    XtAddCallback(groups_.buttons[3], XmNactivateCallback, onViewGroup, this);
+    // The group registration dialog is not part of this program yet.
+    XtSetSensitive(groups_.buttons[0], False);
+    // Query... only while security is on.
+    XtSetSensitive(users_.buttons[4], level_ == 22);
+    XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
+    XtVaSetValues(main_, XmNmessageWindow, frame, nullptr);
+    refresh();
+}
+
+void AdminWindow::buildMenus() {
+    Widget bar = XmCreateMenuBar(main_, const_cast<char*>("MainMenuBar"), nullptr, 0);
+    XtVaSetValues(bar, XmNspacing, 10, nullptr);
+    XtManageChild(bar);
+
+    Widget file = XmCreatePulldownMenu(bar, const_cast<char*>("filemenu"), nullptr, 0);
+    XtVaSetValues(file, XmNspacing, 4, nullptr);
+    Widget fileCascade = cascade(bar, "File", msg(53, "File"), 'F');
+    XtVaSetValues(fileCascade, XmNsubMenuId, file, nullptr);
+    Widget exitItem = cascade(file, "Exit", msg(54, "Exit"), 'Q');
+    XtAddCallback(exitItem, XmNactivateCallback, onExit, this);
+
+    Widget options = XmCreatePulldownMenu(bar, const_cast<char*>("optionsmenu"), nullptr, 0);
+    XtVaSetValues(options, XmNspacing, 4, nullptr);
+    Widget optionsCascade = cascade(bar, "Options", msg(55, "Options"), 'O');
+    XtVaSetValues(optionsCascade, XmNsubMenuId, options, nullptr);
+    query_ = new QueryWindow(main_, level_);
+    Widget query = cascade(options, "QueryAll", msg(56, "Query All"), 'Q');
+    XtSetSensitive(query, level_ == 22);
+    XtAddCallback(query, XmNactivateCallback, onQueryAll, this);
+    // The forms of the settings, the audit and the distribution come later;
+    // their entries are there, insensitive.
+    for (auto item : {std::make_pair("GlobalSettings", std::make_pair(57, "Global Settings...")),
+                      std::make_pair("AuditReport", std::make_pair(58, "Audit Report...")),
+                      std::make_pair("Distribution", std::make_pair(59, "Distribution..."))}) {
+        Widget w = cascade(options, item.first, msg(item.second.first, item.second.second), item.second.second[0]);
+        XtSetSensitive(w, False);
+    }
+
+    Widget help = cascade(bar, "Help", msg(10, "Help"), 'H');
+    XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/secadmin.hlp"));
+    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
+
+    quit_ = messageBox(main_, "quitDialog", XmDIALOG_INFORMATION, msg(16, "Information"), msg(15, "Confirm exit !"));
+    XmString ok = xms(msg(2, "Ok")), cancel = xms(msg(3, "Cancel"));
+    XtVaSetValues(quit_, XmNokLabelString, ok, XmNcancelLabelString, cancel, nullptr);
+    XmStringFree(ok);
+    XmStringFree(cancel);
+    XtAddCallback(quit_, XmNokCallback, onQuitConfirmed, nullptr);
+}
+
+Widget AdminWindow::buildList(Widget parent, const char* frameName, const char* listName, const char* title, Row& row,
+                              const std::vector<std::pair<const char*, const char*>>& buttons) {
+    Widget frame = XtVaCreateManagedWidget(frameName, xmFrameWidgetClass, parent, nullptr);
+    Widget form = XtVaCreateManagedWidget("listForm", xmFormWidgetClass, frame, nullptr);
+    XmString s = xms(title);
+    Widget label = XtVaCreateManagedWidget("title", xmLabelWidgetClass, form, XmNlabelString, s, XmNtopAttachment,
+                                           XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
+    XmStringFree(s);
+    Widget column = XtVaCreateManagedWidget("buttons", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, label,
+                                            XmNrightAttachment, XmATTACH_FORM, nullptr);
+    for (const auto& b : buttons) row.buttons.push_back(pushButton(column, b.first, b.second));
+    Arg args[2];
+    XtSetArg(args[0], XmNselectionPolicy, XmEXTENDED_SELECT);
+    XtSetArg(args[1], XmNvisibleItemCount, 6);
+    row.list = XmCreateScrolledList(form, const_cast<char*>(listName), args, 2);
+    XtVaSetValues(XtParent(row.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, label, XmNleftAttachment,
+                  XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, column, XmNbottomAttachment,
+                  XmATTACH_FORM, nullptr);
+    XtManageChild(row.list);
+    return frame;
+}
+
+void AdminWindow::fill(Widget list, const std::vector<std::string>& lines) {
+    XmListDeleteAllItems(list);
+    for (const std::string& l : lines) {
+        XmString s = xms(l);
+        XmListAddItemUnselected(list, s, 0);
+        XmStringFree(s);
+    }
+}
+
+void AdminWindow::refresh() {
+    std::vector<std::string> lines;
+    int status = buildUserLines(lines);
+    fill(users_.list, lines);
+    if (!status) status = buildGroupLines(lines);
+    fill(groups_.list, status ? std::vector<std::string>() : lines);
+    if (!status) status = buildRegistrationLines(lines);
+    fill(registration_.list, status ? std::vector<std::string>() : lines);
+    if (status) showError(statusText(status));
+    selectionChanged();
+}
+
+std::vector<std::string> AdminWindow::selectedKeys(Widget list) const {
+    std::vector<std::string> keys;
+    XmString* items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNselectedItems, &items, XmNselectedItemCount, &count, nullptr);
+    for (int i = 0; i < count; ++i) {
+        char* text = nullptr;
+        if (XmStringGetLtoR(items[i], const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text) && text) {
+            keys.push_back(lineKey(text));
+            XtFree(text);
+        }
+    }
+    return keys;
+}
+
+void AdminWindow::selectionChanged() {
+    const size_t users = selectedKeys(users_.list).size();
+    XtSetSensitive(users_.buttons[2], users >= 1);
+    XtSetSensitive(users_.buttons[1], users == 1);
+    XtSetSensitive(users_.buttons[3], users == 1);
+    const size_t groups = selectedKeys(groups_.list).size();
+    const size_t files = selectedKeys(registration_.list).size();
+    XtSetSensitive(groups_.buttons[1], groups == 1 && files == 0);
+    XtSetSensitive(groups_.buttons[2], groups >= 1 && files == 0);
+    XtSetSensitive(groups_.buttons[3], groups + files == 1);
+}
+
+void AdminWindow::showError(const std::string& text) {
+    logError(text, __FILE__, __LINE__);
+    Widget box = messageBox(main_, "errorDialog", XmDIALOG_ERROR, msg(43, "ERROR"), text);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+    XtManageChild(box);
+}
+
+void AdminWindow::view(int kind, const std::string& name) {
+    std::string text;
+    const int status = zrs_adminReadProfile(kind, name.c_str(), nullptr, text);
+    if (status) {
+        showError(statusText(status));
+        return;
+    }
+    Widget box = messageBox(main_, "ViewFileEUI", XmDIALOG_MESSAGE, name, "");
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    Arg args[5];
+    XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
+    XtSetArg(args[1], XmNeditable, False);
+    XtSetArg(args[2], XmNrows, 20);
+    XtSetArg(args[3], XmNcolumns, 70);
+    XtSetArg(args[4], XmNcursorPositionVisible, False);
+    Widget area = XmCreateScrolledText(box, const_cast<char*>("viewText"), args, 5);
+    XmTextSetString(area, const_cast<char*>(text.c_str()));
+    XtManageChild(area);
+    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+    XtManageChild(box);
+}
+
+void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    pendingKind_ = kind;
+    pending_ = names;
+    std::string text = msg(67, "Delete the following ?");
+    for (const std::string& n : names) text += "\n" + n;
+    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"), text);
+    XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
+    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+    XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
+    XtManageChild(box);
+}
+
+void AdminWindow::onUserSelected(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->selectionChanged(); }
+void AdminWindow::onGroupSelected(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->selectionChanged(); }
+
+void AdminWindow::onViewUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
+    if (keys.size() == 1) w->view(ZRS_PROFILE_KIND_USER, keys[0]);
+}
+
+void AdminWindow::onAddUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    new UserDialog(w->main_, "", [w] { w->refresh(); });
+}
+
+void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
+    if (keys.size() == 1) new UserDialog(w->main_, keys[0], [w] { w->refresh(); });
+}
+
+void AdminWindow::onQueryUsers(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
+    w->query_->show(keys.empty() ? std::string() : keys[0]);
+}
+
+void AdminWindow::onQueryAll(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->query_->show(""); }
+
+void AdminWindow::onDeleteUser(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    w->confirmDelete(ZRS_PROFILE_KIND_USER, w->selectedKeys(w->users_.list));
+}
+
+void AdminWindow::onViewGroup(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
+    const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
+    if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
+    else if (groups.size() == 1) w->view(ZRS_PROFILE_KIND_GROUP, groups[0]);
+}
+
+// The copy dialog: the source group (the one selected) and the new name.
+void AdminWindow::onCopyGroup(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
+    XmString title = xms(msg(215, "Copy Group Profile and Permissions"));
+    Arg args[3];
+    XtSetArg(args[0], XmNdialogTitle, title);
+    XtSetArg(args[1], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    XtSetArg(args[2], XmNwidth, 450);
+    Widget dialog = XmCreateFormDialog(w->main_, const_cast<char*>("grpcopyFormDialog"), args, 3);
+    XmStringFree(title);
+    Widget above = nullptr;
+    const std::pair<const char*, const char*> fields[] = {{"groups", msg(216, "Source Group:")},
+                                                          {"target_group", msg(217, "Target Group:")}};
+    for (const auto& f : fields) {
+        XmString c = xms(f.second);
+        Widget label = XtVaCreateManagedWidget("label", xmLabelWidgetClass, dialog, XmNlabelString, c,
+                                               XmNtopAttachment, above ? XmATTACH_WIDGET : XmATTACH_FORM,
+                                               XmNtopWidget, above, XmNtopOffset, 10, XmNleftAttachment,
+                                               XmATTACH_FORM, XmNleftOffset, 5, nullptr);
+        XmStringFree(c);
+        above = XtVaCreateManagedWidget(f.first, xmTextFieldWidgetClass, dialog, XmNtopAttachment,
+                                        XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, label, XmNleftAttachment,
+                                        XmATTACH_POSITION, XmNleftPosition, 35, XmNrightAttachment, XmATTACH_FORM,
+                                        XmNrightOffset, 5, nullptr);
+    }
+    Widget source = XtNameToWidget(dialog, "groups");
+    XtVaSetValues(above, XmNmaxLength, 8, nullptr);
+    if (groups.size() == 1) XmTextFieldSetString(source, const_cast<char*>(groups[0].c_str()));
+    int left = 10;
+    for (const char* name : {"Ok", "Cancel"}) {
+        XmString c = xms(left == 10 ? msg(2, "Ok") : msg(3, "Cancel"));
+        Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, dialog, XmNlabelString, c,
+                                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20,
+                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
+                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20, nullptr);
+        XmStringFree(c);
+        XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
+                      left == 10 ? static_cast<XtPointer>(w) : nullptr);
+        left += 30;
+    }
+    XtVaSetValues(dialog, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);
+    w->copyDialog_ = dialog;
+    XtManageChild(dialog);
+}
+
+void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    Widget dialog = w->copyDialog_;
+    char* source = XmTextFieldGetString(XtNameToWidget(dialog, "groups"));
+    char* target = XmTextFieldGetString(XtNameToWidget(dialog, "target_group"));
+    const SaveError e = copyGroup(source ? source : "", target ? target : "");
+    XtFree(source);
+    XtFree(target);
+    w->copyDialog_ = nullptr;
+    XtDestroyWidget(XtParent(dialog));
+    w->refresh();
+    if (!e.empty()) {
+        Widget box = messageBox(w->main_, "errDialog", XmDIALOG_ERROR, e.title, e.message);
+        XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+        XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+        XtManageChild(box);
+    }
+}
+
+void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(w))); }
+
+void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    w->confirmDelete(ZRS_PROFILE_KIND_GROUP, w->selectedKeys(w->groups_.list));
+}
+
+// Each deletion's failure is shown with the daemon's status text; the
+// lists are then built again from what the daemon holds.
+void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    std::string failures;
+    const bool users = w->pendingKind_ == ZRS_PROFILE_KIND_USER;
+    const std::vector<std::string> groups = users ? groupsOfUsers(w->pending_) : std::vector<std::string>();
+    for (const std::string& name : w->pending_) {
+        const int status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
+        if (status) failures += name + ": " + statusText(status) + "\n";
+    }
+    w->pending_.clear();
+    // A group whose last user went: without profiles of its own it goes
+    // too; with some, the administrator is asked first.
+    for (const std::string& g : unusedGroups(groups)) {
+        if (!hasDomains(g)) {
+            if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
+                failures += g + ": " + statusText(status) + "\n";
+            continue;
+        }
+        char question[300];
+        snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
+        Widget box = messageBox(w->main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"),
+                                std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
+        w->orphans_.push_back(g);
+        XtAddCallback(box, XmNokCallback, onOrphanConfirmed, w);
+        XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+        XtAddCallback(box, XmNcancelCallback, onOrphanKept, w);
+        XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
+        XtManageChild(box);
+    }
+    w->refresh();
+    if (!failures.empty()) w->showError(failures);
+}
+
+// The confirmations answer in the order they were asked.
+void AdminWindow::onOrphanConfirmed(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->orphans_.empty()) return;
+    const std::string g = w->orphans_.front();
+    w->orphans_.erase(w->orphans_.begin());
+    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str());
+    w->refresh();
+    if (status) w->showError(g + ": " + statusText(status));
+}
+
+void AdminWindow::onOrphanKept(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (!w->orphans_.empty()) w->orphans_.erase(w->orphans_.begin());
+}
+
+void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }
+
+void AdminWindow::onQuitConfirmed(Widget, XtPointer, XtPointer) {
+    killHelpProcesses();
+    endSecuritySession();
+    exit(0);
+}
+
+void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }
+
+}  // namespace zrsadmin

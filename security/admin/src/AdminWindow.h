@@ -1,0 +1,81 @@
+// The main window of zrsec_admin: the menu bar, the user list with its
+// buttons, the groups and registration-file lists with theirs, and the
+// viewer, delete confirmation, error and quit dialogs they open. Every list
+// is built from what the security daemon holds and built again after each
+// change, so that a failed change never shows as done.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+#include <vector>
+
+namespace zrsadmin {
+
+class QueryWindow;
+
+class AdminWindow {
+public:
+    // Builds the window as the shell's child; level is the security level
+    // read at start-up.
+    AdminWindow(Widget shell, int level);
+    AdminWindow(const AdminWindow&) = delete;
+    AdminWindow& operator=(const AdminWindow&) = delete;
+
+    Widget mainWindow() const { return main_; }
+    // Rebuilds the three lists from the daemon.
+    void refresh();
+
+private:
+    struct Row {
+        Widget list = nullptr;
+        std::vector<Widget> buttons;
+    };
+
+    void buildMenus();
+    Widget buildList(Widget parent, const char* frameName, const char* listName, const char* title, Row& row,
+                     const std::vector<std::pair<const char*, const char*>>& buttons);
+    void fill(Widget list, const std::vector<std::string>& lines);
+    std::vector<std::string> selectedKeys(Widget list) const;
+    void selectionChanged();
+    void showError(const std::string& text);
+    void view(int kind, const std::string& name);
+    void confirmDelete(int kind, const std::vector<std::string>& names);
+
+    static void onUserSelected(Widget, XtPointer self, XtPointer);
+    static void onGroupSelected(Widget, XtPointer self, XtPointer);
+    static void onAddUser(Widget, XtPointer self, XtPointer);
+    static void onChangeUser(Widget, XtPointer self, XtPointer);
+    static void onQueryUsers(Widget, XtPointer self, XtPointer);
+    static void onQueryAll(Widget, XtPointer self, XtPointer);
+    static void onViewUser(Widget, XtPointer self, XtPointer);
+    static void onDeleteUser(Widget, XtPointer self, XtPointer);
+    static void onViewGroup(Widget, XtPointer self, XtPointer);
+    static void onCopyGroup(Widget, XtPointer self, XtPointer);
+    static void onCopyConfirmed(Widget, XtPointer self, XtPointer);
+    static void onDialogShellDone(Widget, XtPointer, XtPointer);
+    static void onDeleteGroup(Widget, XtPointer self, XtPointer);
+    static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
+    static void onOrphanConfirmed(Widget, XtPointer self, XtPointer);
+    static void onOrphanKept(Widget, XtPointer self, XtPointer);
+    static void onExit(Widget, XtPointer self, XtPointer);
+    static void onQuitConfirmed(Widget, XtPointer, XtPointer);
+    static void onDialogDone(Widget, XtPointer, XtPointer);
+
+    Widget shell_;
+    Widget main_ = nullptr;
+    Widget quit_ = nullptr;
+    Widget copyDialog_ = nullptr;
+    QueryWindow* query_ = nullptr;  // made once, for the program's life   // the copy dialog open, if any
+    Row users_;
+    Row groups_;
+    Row registration_;
+    int level_;
+    // The confirmation open: what its OK deletes.
+    int pendingKind_ = 0;
+    std::vector<std::string> pending_;
+    // Groups whose last user was deleted, each asked about in turn.
+    std::vector<std::string> orphans_;
+};
+
+}  // namespace zrsadmin

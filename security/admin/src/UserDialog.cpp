@@ -1,0 +1,319 @@
+#include "UserDialog.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+#include <string.h>
+
+#include "ProfileLines.h"
+#include "UserEdit.h"
+
+namespace zrsadmin {
+
+namespace {
+
+XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
+
+// An OK-only box on the parent; it goes when answered.
+void messageBox(Widget parent, const char* name, unsigned char type, const std::string& title, const std::string& text) {
+    XmString t = xms(title), m = xms(text);
+    Arg args[3];
+    XtSetArg(args[0], XmNdialogTitle, t);
+    XtSetArg(args[1], XmNmessageString, m);
+    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 3);
+    XtVaSetValues(box, XmNdialogType, type, nullptr);
+    XmStringFree(t);
+    XmStringFree(m);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(
+        box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
+    XtManageChild(box);
+}
+
+const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const int kDayBits[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+
+}  // namespace
+
+// ---- the password dialog --------------------------------------------------------------------------
+
+PasswordDialog::PasswordDialog(Widget parent) {
+    XmString title = xms(adminText(75, "Set Password...")), ok = xms(adminText(2, "Ok")),
+             cancel = xms(adminText(3, "Cancel"));
+    Arg args[4];
+    XtSetArg(args[0], XmNdialogTitle, title);
+    XtSetArg(args[1], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    // The template dialog makes the buttons whose labels it is given.
+    XtSetArg(args[2], XmNokLabelString, ok);
+    XtSetArg(args[3], XmNcancelLabelString, cancel);
+    dialog_ = XmCreateTemplateDialog(parent, const_cast<char*>("passkey"), args, 4);
+    XmStringFree(title);
+    XmStringFree(ok);
+    XmStringFree(cancel);
+    Widget form = XtVaCreateManagedWidget("passForm", xmFormWidgetClass, dialog_, nullptr);
+    Widget fields[2];
+    const char* captions[2] = {adminText(76, "Enter new password:"), adminText(77, "Enter password again:")};
+    Widget above = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        XmString c = xms(captions[i]);
+        Widget label = XtVaCreateManagedWidget(i ? "label2" : "label1", xmLabelWidgetClass, form, XmNlabelString, c,
+                                               XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                               above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above,
+                                               XmNtopOffset, 10, nullptr);
+        XmStringFree(c);
+        fields[i] = XtVaCreateManagedWidget(i ? "hiddenText2" : "hiddenText1", xmTextFieldWidgetClass, form,
+                                            XmNcolumns, 20, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+                                            50, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+                                            XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, label, nullptr);
+        XtAddCallback(fields[i], XmNmodifyVerifyCallback, onModify, this);
+        above = label;
+    }
+    first_ = fields[0];
+    second_ = fields[1];
+    // Return in a field presses the default button, OK.
+    XtAddCallback(dialog_, XmNokCallback, onOk, this);
+}
+
+PasswordDialog::~PasswordDialog() {
+    wipe(typed_[0]);
+    wipe(typed_[1]);
+    wipe(confirmed_);
+}
+
+void PasswordDialog::show() {
+    XtManageChild(dialog_);
+    XmProcessTraversal(first_, XmTRAVERSE_CURRENT);
+}
+
+void PasswordDialog::clear() {
+    clearing_ = true;
+    XmTextFieldSetString(first_, const_cast<char*>(""));
+    XmTextFieldSetString(second_, const_cast<char*>(""));
+    clearing_ = false;
+    wipe(typed_[0]);
+    wipe(typed_[1]);
+    wipe(confirmed_);
+}
+
+// The field shows one '*' for each character; the characters themselves
+// are kept aside, as they were typed, blanks included.
+void PasswordDialog::onModify(Widget w, XtPointer self, XtPointer call) {
+    auto* d = static_cast<PasswordDialog*>(self);
+    if (d->clearing_) return;
+    auto* cbs = static_cast<XmTextVerifyCallbackStruct*>(call);
+    std::string& typed = d->typed_[w == d->first_ ? 0 : 1];
+    const size_t from = static_cast<size_t>(cbs->startPos), to = static_cast<size_t>(cbs->endPos);
+    if (from > typed.size() || to > typed.size() || from > to) {
+        cbs->doit = False;
+        return;
+    }
+    std::string inserted;
+    if (cbs->text && cbs->text->ptr && cbs->text->length > 0) {
+        inserted.assign(cbs->text->ptr, static_cast<size_t>(cbs->text->length));
+        // The widget's copy holds only stars.
+        memset(cbs->text->ptr, '*', static_cast<size_t>(cbs->text->length));
+    }
+    if (typed.size() - (to - from) + inserted.size() > 256) {
+        wipe(inserted);
+        cbs->doit = False;
+        return;
+    }
+    typed.replace(from, to - from, inserted);
+    wipe(inserted);
+}
+
+void PasswordDialog::message(const char* title, const std::string& text) {
+    messageBox(dialog_, "passwordError", XmDIALOG_ERROR, title, text);
+}
+
+void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
+    auto* d = static_cast<PasswordDialog*>(self);
+    wipe(d->confirmed_);
+    if (d->typed_[0] != d->typed_[1]) {
+        d->message(adminText(90, "Error"), adminText(97, "The passwords do not match.\nRetype them."));
+        d->clear();
+        XtManageChild(d->dialog_);
+        return;
+    }
+    // The whole text is the password: a blank in it is refused, never cut.
+    if (d->typed_[0].size() < 1 || !isValidName(d->typed_[0])) {
+        logError("Invalid Password.", __FILE__, __LINE__);
+        d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.\nRetype it.")));
+        d->clear();
+        XtManageChild(d->dialog_);
+        return;
+    }
+    // Moved, never copied: no stray copy of the password is left.
+    std::string password;
+    password.swap(d->typed_[0]);
+    d->clear();
+    d->confirmed_.swap(password);
+    XtUnmanageChild(d->dialog_);
+    if (d->confirmed) d->confirmed();
+}
+
+// ---- the user dialog -------------------------------------------------------------------------------
+
+UserDialog::UserDialog(Widget parent, const std::string& id, std::function<void()> done)
+    : isAdd_(id.empty()), done_(std::move(done)) {
+    UserFields f;
+    f.clients = f.managers = "*";
+    int status = 0;
+    if (!isAdd_) {
+        if (!loadUser(id, f, &status)) logError("Error parsing User Profile " + id + ".", __FILE__, __LINE__);
+        f.id = id;
+        openedId_ = id;
+        openedGroups_ = f.groups;
+    }
+    char title[300];
+    snprintf(title, sizeof title, isAdd_ ? adminText(67, "Add User") : adminText(68, "Change User: %s/%s"),
+             "/usr/QZ/security/C/Users", id.c_str());
+    XmString t = xms(title);
+    Arg args[4];
+    XtSetArg(args[0], XmNdialogTitle, t);
+    XtSetArg(args[1], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    XtSetArg(args[2], XmNwidth, 720);
+    XtSetArg(args[3], XmNheight, 615);
+    dialog_ = XmCreateFormDialog(parent, const_cast<char*>("userdialog"), args, 4);
+    XmStringFree(t);
+    XtVaSetValues(dialog_, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
+    Widget form = XtVaCreateManagedWidget("formInsideForm", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
+                                          XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment,
+                                          XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
+                                          XmNrightOffset, 10, XmNbottomAttachment, XmATTACH_POSITION,
+                                          XmNbottomPosition, 90, nullptr);
+    user_ = field(form, "user", adminText(70, "ZR User ID:"), 0, f.id);
+    XtVaSetValues(user_, XmNmaxLength, 8, nullptr);
+    group_ = field(form, "group", adminText(12, "ZR Group IDs:"), 8, f.groups);
+    client_ = field(form, "client", adminText(72, "Client List:"), 15, f.clients);
+    manager_ = field(form, "manager", adminText(73, "Manager List:"), 22, f.managers);
+    field(form, "timeset", adminText(74, "Last Profile Update:"), 29, f.timeSet, false);
+    XmString pw = xms(adminText(75, "Set Password..."));
+    Widget pwButton = XtVaCreateManagedWidget("passwordButton", xmPushButtonWidgetClass, form, XmNlabelString, pw,
+                                              XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 36,
+                                              XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 30,
+                                              XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 62, nullptr);
+    XmStringFree(pw);
+    XtAddCallback(pwButton, XmNactivateCallback, onPassword, this);
+    field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
+    start_ = field(form, "start", adminText(80, "Start Time: "), 52, f.start);
+    end_ = field(form, "end", adminText(81, "End Time: "), 59, f.end);
+    Widget row = XtVaCreateManagedWidget("toggleButtonRowColmn", xmRowColumnWidgetClass, form, XmNorientation,
+                                         XmHORIZONTAL, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 66,
+                                         XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, nullptr);
+    for (int i = 0; i < 7; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "tbg_%d", i);
+        XmString c = xms(adminText(82 + i, kDays[i]));
+        days_[i] = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, row, XmNlabelString, c, XmNset,
+                                           (f.days & kDayBits[i]) ? True : False, nullptr);
+        XmStringFree(c);
+    }
+    XmString nc = xms(adminText(89, "Notes:"));
+    Widget notesLabel = XtVaCreateManagedWidget("notesLabel", xmLabelWidgetClass, form, XmNlabelString, nc,
+                                                XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 75,
+                                                XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, nullptr);
+    XmStringFree(nc);
+    notes_ = XtVaCreateManagedWidget("notes", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, XmNrows, 4,
+                                     XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 75, XmNleftAttachment,
+                                     XmATTACH_POSITION, XmNleftPosition, 25, XmNrightAttachment, XmATTACH_FORM,
+                                     XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
+                                     nullptr);
+    (void)notesLabel;
+    XmTextSetString(notes_, const_cast<char*>(f.notes.c_str()));
+
+    const std::pair<const char*, const char*> buttons[] = {{"Ok", adminText(2, "Ok")},
+                                                           {"Cancel", adminText(3, "Cancel")}};
+    int left = 10;
+    for (const auto& b : buttons) {
+        XmString c = xms(b.second);
+        Widget w = XtVaCreateManagedWidget(b.first, xmPushButtonWidgetClass, dialog_, XmNlabelString, c,
+                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 92,
+                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
+                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20,
+                                           nullptr);
+        XmStringFree(c);
+        XtAddCallback(w, XmNactivateCallback, left == 10 ? onOk : onCancel, this);
+        left += 30;
+    }
+    password_ = new PasswordDialog(dialog_);
+    XtAddCallback(dialog_, XmNdestroyCallback, onDestroyed, this);
+    XtManageChild(dialog_);
+}
+
+UserDialog::~UserDialog() { delete password_; }
+
+Widget UserDialog::field(Widget form, const char* name, const char* caption, int top, const std::string& value,
+                         bool editable) {
+    XmString c = xms(caption);
+    std::string labelName = std::string(name) + "Label";
+    XtVaCreateManagedWidget(labelName.c_str(), xmLabelWidgetClass, form, XmNlabelString, c, XmNtopAttachment,
+                            XmATTACH_POSITION, XmNtopPosition, top, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset,
+                            5, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 25, XmNalignment,
+                            XmALIGNMENT_END, nullptr);
+    XmStringFree(c);
+    Widget w = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, form, XmNtopAttachment, XmATTACH_POSITION,
+                                       XmNtopPosition, top, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+                                       26, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 5, XmNeditable,
+                                       editable ? True : False, XmNcursorPositionVisible, editable ? True : False,
+                                       XmNtraversalOn, editable ? True : False, nullptr);
+    XmTextFieldSetString(w, const_cast<char*>(value.c_str()));
+    return w;
+}
+
+std::string UserDialog::text(Widget w) const {
+    char* s = XmIsTextField(w) ? XmTextFieldGetString(w) : XmTextGetString(w);
+    std::string out = s ? s : "";
+    XtFree(s);
+    return out;
+}
+
+void UserDialog::showError(const std::string& title, const std::string& text) {
+    logError(title + " " + text, __FILE__, __LINE__);
+    messageBox(dialog_, "errorDialog", XmDIALOG_ERROR, title, text);
+}
+
+void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
+    auto* d = static_cast<UserDialog*>(self);
+    UserFields f;
+    f.id = d->text(d->user_);
+    f.groups = d->text(d->group_);
+    f.clients = d->text(d->client_);
+    f.managers = d->text(d->manager_);
+    f.start = d->text(d->start_);
+    f.end = d->text(d->end_);
+    f.notes = d->text(d->notes_);
+    f.days = 0;
+    for (int i = 0; i < 7; ++i)
+        if (XmToggleButtonGetState(d->days_[i])) f.days |= kDayBits[i];
+    const SaveError e =
+        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), nullptr, nullptr);
+    if (!e.empty()) {
+        d->showError(e.title, e.message);
+        return;
+    }
+    d->password_->clear();
+    if (d->done_) d->done_();
+    XtDestroyWidget(XtParent(d->dialog_));
+}
+
+void UserDialog::onCancel(Widget, XtPointer self, XtPointer) {
+    auto* d = static_cast<UserDialog*>(self);
+    XtDestroyWidget(XtParent(d->dialog_));
+}
+
+void UserDialog::onPassword(Widget, XtPointer self, XtPointer) { static_cast<UserDialog*>(self)->password_->show(); }
+
+// The dialog's object goes with its widgets.
+void UserDialog::onDestroyed(Widget, XtPointer self, XtPointer) { delete static_cast<UserDialog*>(self); }
+
+}  // namespace zrsadmin

@@ -1,0 +1,72 @@
+// The user add/change dialog and its password dialog. The dialog keeps the
+// id and groups it opened with; the typed password lives only in the
+// password dialog's own buffers, shown as '*', and is wiped after use and
+// when the dialog goes.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <functional>
+#include <string>
+
+namespace zrsadmin {
+
+// Two hidden fields: the typed texts are kept here, the fields show '*'.
+class PasswordDialog {
+public:
+    explicit PasswordDialog(Widget parent);
+    ~PasswordDialog();
+    PasswordDialog(const PasswordDialog&) = delete;
+    PasswordDialog& operator=(const PasswordDialog&) = delete;
+
+    void show();
+    // The confirmed password, or "" when none was confirmed.
+    const std::string& password() const { return confirmed_; }
+    void clear();
+    // Called after a password was confirmed.
+    std::function<void()> confirmed;
+
+private:
+    static void onModify(Widget, XtPointer self, XtPointer call);
+    static void onOk(Widget, XtPointer self, XtPointer);
+    void message(const char* title, const std::string& text);
+
+    Widget dialog_;
+    Widget first_, second_;
+    std::string typed_[2];
+    std::string confirmed_;
+    bool clearing_ = false;   // the fields are emptied: nothing is typed
+};
+
+class UserDialog {
+public:
+    // An add dialog when id is empty, else the change dialog of that user;
+    // done runs after a save, before the dialog goes.
+    UserDialog(Widget parent, const std::string& id, std::function<void()> done);
+    ~UserDialog();
+    UserDialog(const UserDialog&) = delete;
+    UserDialog& operator=(const UserDialog&) = delete;
+
+    Widget widget() const { return dialog_; }
+
+private:
+    static void onOk(Widget, XtPointer self, XtPointer);
+    static void onCancel(Widget, XtPointer self, XtPointer);
+    static void onPassword(Widget, XtPointer self, XtPointer);
+    static void onDestroyed(Widget, XtPointer self, XtPointer);
+    Widget field(Widget form, const char* name, const char* caption, int top, const std::string& value,
+                 bool editable = true);
+    std::string text(Widget w) const;
+    void showError(const std::string& title, const std::string& text);
+
+    Widget dialog_;
+    Widget user_, group_, client_, manager_, start_, end_, notes_;
+    Widget days_[7];
+    PasswordDialog* password_ = nullptr;
+    bool isAdd_;
+    // What this dialog opened with; never another dialog's.
+    std::string openedId_, openedGroups_;
+    std::function<void()> done_;
+};
+
+}  // namespace zrsadmin

@@ -1,0 +1,102 @@
+// zrsec_admin: the security administrator's program. It starts only after
+// the checks of AdminStartup (no window before them), then shows the main
+// window; every profile it shows or changes goes through the security
+// daemon.
+#include <X11/Intrinsic.h>
+#include <Xm/Protocols.h>
+#include <Xm/Xm.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <clocale>
+
+#include "AdminStartup.h"
+#include "AdminWindow.h"
+#include "qzwapi.h"
+#include "qzwsession.h"
+#include "widgets/ColorConverter.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Help.h"
+#include "ProfileLines.h"
+
+namespace {
+
+Widget wToplevel = nullptr;
+// The signal handler only notes SIGTERM on this pipe; the end runs in the
+// event loop, which the pipe wakes.
+int termPipe[2] = {-1, -1};
+
+void terminateAdmin() {
+    killHelpProcesses();
+    zrsadmin::endSecuritySession();
+    exit(0);
+}
+
+void onTerm(XtPointer, int*, XtInputId*) { terminateAdmin(); }
+
+void signalHandler(int sig) {
+    signal(sig, signalHandler);
+    if (sig == SIGTERM && termPipe[1] >= 0) {
+        const char note = 't';
+        const ssize_t n = write(termPipe[1], &note, 1);
+        (void)n;
+    }
+}
+
+void closeCallback(Widget, XtPointer mainWindow, XtPointer) {
+    Widget quit = XtNameToWidget(static_cast<Widget>(mainWindow), "*quitDialog");
+    if (quit) XtManageChild(quit);
+}
+
+void raiseMainWindow(void*, const char*, const char*, QZwObjectIdList*, int, char**) {
+    if (wToplevel && XtIsRealized(wToplevel)) {
+        XMapRaised(XtDisplay(wToplevel), XtWindow(wToplevel));
+        XFlush(XtDisplay(wToplevel));
+    }
+}
+
+void mapGuiEnd(void*, int, ...) {
+    killHelpProcesses();
+    zrsadmin::endSecuritySession();
+    exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    zrsadmin::launchOnServerIfClient(argc, argv);
+    const zrsadmin::StartupResult start = zrsadmin::runStartupChecks(stderr);
+    if (start.exitStatus) return start.exitStatus;
+    if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
+    signal(SIGTERM, signalHandler);
+    const char* title = zrsadmin::adminText(50, "Zoradod_Ivirivo_z Security Administration");
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) {
+        printf("No display.\n");
+        return 1;
+    }
+    XCloseDisplay(probe);
+    if (QZwInit() == 0) {
+        QZwAddCallback(1, nullptr, mapGuiEnd, nullptr);
+        QZwAddActionCallback("zrsec_admin", raiseMainWindow, nullptr);
+    }
+    XtAppContext app = nullptr;
+    wToplevel = XtVaAppInitialize(&app, "Zrsec_admin", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
+    app_c = app;
+    if (termPipe[0] >= 0)
+        XtAppAddInput(app, termPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), onTerm, nullptr);
+    zrInitColorConverter(app);
+    auto* window = new zrsadmin::AdminWindow(wToplevel, start.level);
+    Atom protocols = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_PROTOCOLS"), False);
+    Atom deleteWindow = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddProtocolCallback(wToplevel, protocols, deleteWindow, closeCallback, window->mainWindow());
+    XtVaSetValues(wToplevel, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XtRealizeWidget(wToplevel);
+    toplevel = wToplevel;
+    QZwXtAppMainLoop(app);
+    return 0;
+}

@@ -1,0 +1,244 @@
+// The real zrsec_admin on the test's own X server beside a real zrsecd (root
+// on the local socket while security is off, whom the daemon serves): its
+// main window comes up under its title with the daemon's users, a screenshot
+// of it is kept, and SIGTERM ends it cleanly. Driven through XTest: the view
+// of a user, and a refused deletion that shows the daemon's status and
+// leaves the profiles as they were.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qzguitest.h"
+#include "qztest.h"
+#include "secdaemon.h"
+#include "secprofiles.h"
+
+namespace {
+
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+struct Window : qzgui::GuiTest {
+    // The program's visible window of that name, "" when none comes.
+    std::string windowNamed(const std::string& name) {
+        std::string out;
+        if (xdotool({"search", "--sync", "--onlyvisible", "--name", name}, &out) != 0) return "";
+        std::istringstream in(out);
+        std::string id;
+        in >> id;
+        return id;
+    }
+    void clickAt(int x, int y) { ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"})); }
+    void start() {
+        std::vector<std::string> env = displayEnv();
+        env.push_back("NLSPATH=/nonexistent/%N");
+        pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
+        ASSERT_GT(pid_, 0);
+        ASSERT_FALSE(windowNamed("Zoradod_Ivirivo_z Security Administration").empty());
+    }
+    void SetUp() override {
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+        uint16_t port = 0;
+        ASSERT_TRUE(secpeer::prepareDaemon(&port));
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
+        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", std::string("ALICEKEY"), {"ops"}));
+        ASSERT_TRUE(secpeer::writeGroup("ops"));
+        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
+        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+        ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
+        secpeer::stopZrsecd(daemon_);
+        GuiTest::TearDown();
+    }
+    pid_t pid_ = -1;
+    pid_t daemon_ = -1;
+};
+
+TEST_F(Window, TheMainWindowComesUpAndEndsOnSigterm) {
+    std::vector<std::string> env = displayEnv();
+    env.push_back("NLSPATH=/nonexistent/%N");
+    pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
+    ASSERT_GT(pid_, 0);
+    std::string out;
+    ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", "Zrsec_admin"}, &out));
+    std::istringstream in(out);
+    std::string id;
+    in >> id;
+    std::string title;
+    ASSERT_EQ(0, xdotool({"getwindowname", id}, &title));
+    EXPECT_EQ(title, "Zoradod_Ivirivo_z Security Administration\n");
+    EXPECT_FALSE(screenshot("zrsec_admin-main").empty());
+    const int status = qztest::stopProgram(pid_, 15, 10000);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+namespace {
+
+// Where the main window's parts are at its default size, from its top left
+// corner at the screen's.
+const int kFirstUser[] = {31, 72}, kUserView[] = {551, 159};
+const int kFirstGroup[] = {25, 298}, kGroupDelete[] = {536, 357};
+const int kViewOk[] = {298, 466};
+
+TEST_F(Window, ViewAUserAndARefusedDelete) {
+    start();
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserView[0], kUserView[1]);
+    EXPECT_FALSE(windowNamed("^alice$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-view-user").empty());
+    clickAt(kViewOk[0], kViewOk[1]);
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^alice$"}, &out) != 0;
+    }, 10000));
+
+    // The group ops is still named by alice: the daemon refuses, and the
+    // program says so.
+    const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
+    clickAt(kFirstGroup[0], kFirstGroup[1]);
+    clickAt(kGroupDelete[0], kGroupDelete[1]);
+    const std::string confirm = windowNamed("^Delete$");
+    ASSERT_FALSE(confirm.empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(windowNamed("^ERROR$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-delete-refused").empty());
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/ops"), before);
+    // With security off the daemon keeps no audit trail; the records of
+    // changes are the daemon's own tests'.
+}
+
+}  // namespace
+
+namespace {
+
+const int kAddUser[] = {540, 75};
+// In the add dialog.
+const int kUserField[] = {449, 25}, kGroupField[] = {449, 69}, kSetPassword[] = {331, 218}, kUserOk[] = {143, 587};
+// In the password dialog over it.
+const int kFirstPassword[] = {428, 266}, kSecondPassword[] = {428, 293};
+
+TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
+    start();
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    clickAt(kUserField[0], kUserField[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "carol"}));
+    clickAt(kGroupField[0], kGroupField[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "tools"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-add-user").empty());
+
+    // A confirmation that does not match changes nothing.
+    clickAt(kSetPassword[0], kSetPassword[1]);
+    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgx"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-password").empty());
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    const std::string mismatch = windowNamed("^Error$");
+    ASSERT_FALSE(mismatch.empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-password-mismatch").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", mismatch}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Users/carol"));
+
+    // Typed twice alike: the dialog closes and the user is saved.
+    const std::string pw = windowNamed("^Set Password...$");
+    ASSERT_FALSE(pw.empty());
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^Error$"}, &out) != 0;
+    }, 10000));
+    // The keyboard went to the refusal's box; it comes back to the dialog.
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", pw}));
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
+    EXPECT_FALSE(screenshot("zrsec_admin-password-again").empty());
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        return xdotool({"search", "--onlyvisible", "--name", "^Set Password...$"}, &out) != 0;
+    }, 10000));
+    clickAt(kUserOk[0], kUserOk[1]);
+    ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Users/carol"); }, 10000));
+    const std::string carol = qztest::readFile("/usr/QZ/security/C/Users/carol");
+    EXPECT_NE(carol.find("GROUP_LIST = tools\n"), std::string::npos) << carol;
+    EXPECT_NE(carol.find("PASSKEY =" + secpeer::passkeyOf("abcdefgh") + "\n"), std::string::npos);
+    EXPECT_NE(carol.find("LOGIN_DAYS_OF_WEEK = SUN,MON,TUE,WED,THU,FRI,SAT\n"), std::string::npos) << carol;
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools"));
+    EXPECT_FALSE(screenshot("zrsec_admin-user-added").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A blank is part of the password, never its end: "ab cd" is refused whole
+// rather than saved as "ab".
+TEST_F(Window, APasswordWithABlankIsRefused) {
+    start();
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    clickAt(kSetPassword[0], kSetPassword[1]);
+    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
+    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
+    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    EXPECT_FALSE(windowNamed("^Error$").empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-password-blank").empty());
+}
+
+}  // namespace
+
+namespace {
+
+const int kUserDelete[] = {551, 131};
+
+// Deleting the group's last user asks whether the group's profiles go; Yes
+// removes the group with its domains.
+TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
+    start();
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserDelete[0], kUserDelete[1]);
+    const std::string confirm = windowNamed("^Delete$");
+    ASSERT_FALSE(confirm.empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
+    // The question about ops, whose domain app is still there.
+    std::string question;
+    ASSERT_TRUE(qztest::eventually([&] {
+        std::string out;
+        if (xdotool({"search", "--onlyvisible", "--name", "^Delete$"}, &out) != 0) return false;
+        question = out.substr(0, out.find('\n'));
+        return true;
+    }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    EXPECT_FALSE(screenshot("zrsec_admin-last-user").empty());
+    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", question}));
+    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops"); }, 10000));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
+}
+
+}  // namespace
