@@ -10,14 +10,6 @@
 
 namespace {
 
-std::vector<QueuedRequest*> requestsOf(const Symbol& v) {
-    std::vector<QueuedRequest*> out;
-    ObjectLstIter it(const_cast<ObjectLst&>(v.pending));
-    for (void* p; (p = it++) != nullptr;)
-        if (QueuedRequest* r = symbolqueue::at(*static_cast<int*>(p))) out.push_back(r);
-    return out;
-}
-
 bool sameText(const char* a, const char* b) { return strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
 
 void deleteIds(const std::vector<QZwSymbolId>& ids) {
@@ -66,7 +58,7 @@ void Symbol::deleteMapSymbols() {
 }
 
 void Symbol::cancelPending() {
-    for (QueuedRequest* r : requestsOf(*this)) r->cancel();
+    for (QueuedRequest* r : queuedRequestsOf(*this)) r->cancel();
     ObjectLstIter it(pending);
     for (void* p; (p = it++) != nullptr;) delete static_cast<int*>(p);
     pending.clearList();
@@ -118,7 +110,7 @@ void Symbol::deleteConnection(bool keepSharedEnds) {
         endIds[0] = c.var_un.conninfo.endpoint1_id;
         endIds[1] = c.var_un.conninfo.endpoint2_id;
     } else {
-        std::vector<QueuedRequest*> mine = requestsOf(*this);
+        std::vector<QueuedRequest*> mine = queuedRequestsOf(*this);
         if (mine.empty()) return;
         QueuedRequest* r = mine.front();
         r->cancel();
@@ -147,7 +139,7 @@ void Symbol::setSymbolType(const char* type) {
         if (s.symbol_id != 0 && !sameText(s.symbol_type, type) && QZwSetSymbolType(mapInfo, s.symbol_id, type, 2) < 0)
             QZwDebug(__FILE__, __LINE__);
     }
-    for (QueuedRequest* r : requestsOf(*this)) r->setType(type);
+    for (QueuedRequest* r : queuedRequestsOf(*this)) r->setType(type);
 }
 
 void Symbol::setLabel(const char* label) {
@@ -157,7 +149,7 @@ void Symbol::setLabel(const char* label) {
         if (s.symbol_id != 0 && !sameText(s.symbol_label, label) && QZwSetSymbolLabel(mapInfo, s.symbol_id, label) < 0)
             QZwDebug(__FILE__, __LINE__);
     }
-    for (QueuedRequest* r : requestsOf(*this)) r->setLabel(label);
+    for (QueuedRequest* r : queuedRequestsOf(*this)) r->setLabel(label);
 }
 
 void Symbol::setPosition(int x, int y, int width, int height) {
@@ -169,7 +161,7 @@ void Symbol::setPosition(int x, int y, int width, int height) {
         QZwSymbolPosition p = m.applied(&s.var_un.position);
         if (QZwSetSymbolPosition(mapInfo, s.symbol_id, &p) < 0) QZwDebug(__FILE__, __LINE__);
     }
-    for (QueuedRequest* r : requestsOf(*this)) {
+    for (QueuedRequest* r : queuedRequestsOf(*this)) {
         if (r->isConnection()) continue;
         QZwSymbolPosition*& at = r->info.sc_var_un.position;
         if (at == nullptr) {

@@ -69,6 +69,14 @@ void QueuedRequest::setType(const char* text) {
 
 std::vector<std::unique_ptr<QueuedRequest>>& symbolqueue::requests() { return createQueue; }
 
+std::vector<QueuedRequest*> queuedRequestsOf(const Symbol& view) {
+    std::vector<QueuedRequest*> out;
+    ObjectLstIter it(const_cast<ObjectLst&>(view.pending));
+    for (void* p; (p = it++) != nullptr;)
+        if (QueuedRequest* r = symbolqueue::at(*static_cast<int*>(p))) out.push_back(r);
+    return out;
+}
+
 int symbolqueue::queueRequest(std::unique_ptr<QueuedRequest> request, bool noFlush) {
     createQueue.push_back(std::move(request));
     if (length() >= Map::FlushTrigger && !noFlush) {
@@ -163,6 +171,13 @@ std::unique_ptr<QueuedRequest> iconRequest(Symbol& view, QZwSubmapId submap, con
     return r;
 }
 
+// The view knows its own requests as it knows those it loads, so that
+// its edits and its cancel reach them before the flush.
+int keep(Symbol& view, int index) {
+    if (index >= 0) view.pending.append(new int(index));
+    return index;
+}
+
 }  // namespace
 
 int Symbol::createIconFromEntry(QZwSubmapId submap, Entry* e, void* position, int noFlush) {
@@ -199,8 +214,8 @@ int Symbol::createIconFromEntry(QZwSubmapId submap, Entry* e, void* position, in
         Dbg(__FILE__, __LINE__, fn, "Invalid name binding specified.", 4);
         return -1;
     }
-    return symbolqueue::queueRequest(iconRequest(*this, submap, label, status, source, type, positionOf(position)),
-                                     noFlush != 0);
+    std::unique_ptr<QueuedRequest> r = iconRequest(*this, submap, label, status, source, type, positionOf(position));
+    return keep(*this, symbolqueue::queueRequest(std::move(r), noFlush != 0));
 }
 
 int Symbol::createIconFromObject(QZwSubmapId submap, OctetString* name, OctetString* typeOid, int binding,
@@ -233,8 +248,8 @@ int Symbol::createIconFromObject(QZwSubmapId submap, OctetString* name, OctetStr
         Dbg(__FILE__, __LINE__, fn, "Invalid name binding specified.", 4);
         return -1;
     }
-    return symbolqueue::queueRequest(iconRequest(*this, submap, label, status, source, type, positionOf(position)),
-                                     false);
+    std::unique_ptr<QueuedRequest> r = iconRequest(*this, submap, label, status, source, type, positionOf(position));
+    return keep(*this, symbolqueue::queueRequest(std::move(r), false));
 }
 
 namespace {
@@ -325,7 +340,7 @@ int Symbol::createConnection(const char* label, const char* type, QZwSymbolId en
     r->connection->endSymbolId2 = index2 == -1 ? end2 : 0;
     r->connection->endIndex2 = singleEnded ? -1 : index2;
     r->connection->placeInSequence = inSequence != 0;
-    return symbolqueue::queueRequest(std::move(r), false);
+    return keep(*this, symbolqueue::queueRequest(std::move(r), false));
 }
 
 int Symbol::createPendingConnection(const char* label, const char* type, int index1, int index2, Symbol* view1,
@@ -350,7 +365,7 @@ int Symbol::createPendingConnection(const char* label, const char* type, int ind
     r->connection->endView1 = view1;
     r->connection->endView2 = view2;
     r->connection->endIndex2 = index2;
-    return symbolqueue::queueRequest(std::move(r), false);
+    return keep(*this, symbolqueue::queueRequest(std::move(r), false));
 }
 
 // ---- flush ------------------------------------------------------------------------

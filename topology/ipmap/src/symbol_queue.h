@@ -58,6 +58,9 @@ void move(int m, int k, Symbol* a, Symbol* b, Symbol* c);
 
 }  // namespace symbolqueue
 
+// The requests a view's pending cells name, in the view's order.
+std::vector<QueuedRequest*> queuedRequestsOf(const Symbol& view);
+
 // Copies of a text the request owns; null stays null.
 char* ownCopy(const char* text);
 // A symbol list the view builds and frees itself.

@@ -21,13 +21,6 @@ void trace(const char* text) {
     if (GtmTraceFlag) Dbg(__FILE__, __LINE__, statusClass, text, 1);
 }
 
-std::vector<QueuedRequest*> requestsOf(const Symbol& v) {
-    std::vector<QueuedRequest*> out;
-    ObjectLstIter it(const_cast<ObjectLst&>(v.pending));
-    for (void* p; (p = it++) != nullptr;)
-        if (QueuedRequest* r = symbolqueue::at(*static_cast<int*>(p))) out.push_back(r);
-    return out;
-}
 
 bool nothingToDo(const Symbol& v) { return v.symbols == nullptr || (v.symbols->count == 0 && v.pending.length() == 0); }
 
@@ -97,7 +90,7 @@ void Symbol::setStatus(int status) {
 
 void Symbol::setPendingStatus(int status) {
     if (nothingToDo(*this)) return;
-    for (QueuedRequest* r : requestsOf(*this)) r->info.status = status;
+    for (QueuedRequest* r : queuedRequestsOf(*this)) r->info.status = status;
 }
 
 void Symbol::setStatusSource(int source) {
@@ -111,7 +104,7 @@ void Symbol::setStatusSource(int source) {
         if (s.symbol_id != 0 && s.status_source != source && QZwSetSymbolStatusSource(mapInfo, s.symbol_id, source) < 0)
             QZwDebug(__FILE__, __LINE__);
     }
-    for (QueuedRequest* r : requestsOf(*this)) r->info.status_source = source;
+    for (QueuedRequest* r : queuedRequestsOf(*this)) r->info.status_source = source;
 }
 
 void Symbol::setBoxStatus(int status) {

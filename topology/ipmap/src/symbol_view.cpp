@@ -355,7 +355,8 @@ Symbol::Symbol(QZwObjectId obj, QZwSubmapId submap, Symbol& end1, Symbol& end2, 
     symbols = newSymbolList();
     auto ids = [](Symbol& v) {
         std::vector<QZwSymbolId> out;
-        for (int i = 0; v.symbols != nullptr && i < v.symbols->count; ++i) out.push_back(v.symbols->symbols[i].symbol_id);
+        for (int i = 0; v.symbols != nullptr && i < v.symbols->count; ++i)
+            out.push_back(v.symbols->symbols[i].symbol_id);
         return out;
     };
     if (endId != 0 || singleEnded) {

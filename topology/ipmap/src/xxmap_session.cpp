@@ -77,7 +77,8 @@ XXMap::~XXMap() {
 }
 
 SString& XXMap::appName() {
-    if (*static_cast<char*>(appN) != '\0') return appN;
+    const char* known = static_cast<char*>(appN);
+    if (known != nullptr && *known != '\0') return appN;
     char* name = QZwGetAppName();
     if (name != nullptr) {
         appN = name;

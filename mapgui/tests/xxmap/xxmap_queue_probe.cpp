@@ -1,0 +1,151 @@
+// A map application over the XX Map symbol classes for the end-to-end tests
+// of the creation queue: the map program starts it from its registration,
+// it joins the session, runs the toolkit loop the queue's timer needs, and
+// runs the steps the test writes to its command pipe, one a line:
+//
+//   config TRIGGER TIMEOUT_MS    the queue's length trigger and first delay
+//   icon NAME                    queues an icon of a new object NAME on the
+//                                root submap (its view is kept)
+//   conn NAME A B                queues a connection of a new object NAME
+//                                between the queued icons of A and B
+//   cancel NAME                  cancels the queued requests of NAME's view
+//   flush                        sends the queue now
+//   list                         the application's symbols on the root
+//                                submap and the queue's length
+//
+// Each step's lines end with "done STEP"; the report is
+// /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
+#include <X11/Intrinsic.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "FlushTimer.h"
+#include "Map.h"
+#include "Symbol.h"
+#include "Fields.h"
+#include "TableRow.h"
+#include "qzwapi.h"
+
+namespace {
+
+int reportFd = -1;
+int commandFd = -1;
+std::string partial;
+std::map<std::string, std::unique_ptr<Symbol>> views;
+std::map<std::string, int> indexOf;
+
+void say(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(reportFd, l.data(), l.size()) < 0) return;
+}
+
+QZwObjectId newObject(const std::string& name) {
+    QZwObjectId id = QZwDbCreateObjectBySelectionName(name.c_str());
+    // A status the creators can read for the request.
+    if (id != 0) Fields::oSetEnumFieldI(id, 2, Fields::Status_index);
+    return id;
+}
+
+int queueLength() {
+    // The length the views see: a fresh submap view holds every live
+    // request for the submap.
+    Symbol all(Map::mapInfo->root_submap_id);
+    return all.pendingCount();
+}
+
+void run(const std::string& line) {
+    std::istringstream in(line);
+    std::string step;
+    in >> step;
+    if (step.empty()) return;
+    if (step == "config") {
+        in >> Map::FlushTrigger >> Map::FlushTimeOut;
+    } else if (step == "icon") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        OctetString label(name.c_str());
+        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        indexOf[name] = at;
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "conn") {
+        std::string name, a, b;
+        in >> name >> a >> b;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        int at = views[name]->createPendingConnection(name.c_str(), "Connection:Generic", indexOf[a], indexOf[b],
+                                                      views[a].get(), views[b].get());
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "cancel") {
+        std::string name;
+        in >> name;
+        if (views.count(name)) views[name]->cancelPending();
+    } else if (step == "flush") {
+        Symbol::flushNow();
+    } else if (step == "list") {
+        QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
+        std::map<QZwSymbolId, std::string> labels;
+        for (int i = 0; l != nullptr && i < l->count; ++i)
+            labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
+        for (int i = 0; l != nullptr && i < l->count; ++i) {
+            const QZwSymbolInfo& s = l->symbols[i];
+            std::string out = "symbol " + labels[s.symbol_id];
+            if (s.symbol_variety == 2)
+                out += " from=" + labels[s.var_un.conninfo.endpoint1_id] +
+                       " to=" + labels[s.var_un.conninfo.endpoint2_id];
+            say(out);
+        }
+        say("count=" + std::to_string(l != nullptr ? l->count : -1) + " queued=" + std::to_string(queueLength()));
+        if (l != nullptr) QZwFreeSymbolList(l);
+    }
+    say("done " + step);
+}
+
+void commandInput(int fd, void*) {
+    char buf[512];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
+    partial.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+        std::string line = partial.substr(0, nl);
+        partial.erase(0, nl + 1);
+        run(line);
+    }
+}
+
+}  // namespace
+
+int main() {
+    const std::string dir = "/tmp/xxmap";
+    mkdir(dir.c_str(), 0755);
+    reportFd = open((dir + "/probe.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (reportFd < 0) return 1;
+    const std::string pipePath = dir + "/probe.cmd";
+    if (mkfifo(pipePath.c_str(), 0600) != 0 && errno != EEXIST) return 1;
+    commandFd = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int keepOpen = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    (void)keepOpen;
+    if (QZwInit() != 0) {
+        say("init failed " + std::to_string(QZwError()));
+        return 1;
+    }
+    Map::mapInfo = QZwGetMapInfo();
+    if (Map::mapInfo == nullptr) return 1;
+    Fields::initStatics();
+    XtToolkitInitialize();
+    xxmapAppContext = XtCreateApplicationContext();
+    QZwAddInput(commandFd, QZwInputReadable, commandInput, nullptr);
+    const char* app = XXMap::appName();
+    say("ready app=" + std::string(app != nullptr ? app : ""));
+    QZwXtAppMainLoop(xxmapAppContext);
+    QZwDone();
+    return 0;
+}
