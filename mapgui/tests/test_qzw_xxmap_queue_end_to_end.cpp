@@ -57,10 +57,16 @@ protected:
         return out;
     }
 
-    // The map's symbols of the probe, sorted, and the queue's length last.
-    std::vector<std::string> listing() {
+    // The map's symbols of the probe, sorted, and the queue's length last;
+    // without withStatus the statuses are left out.
+    std::vector<std::string> listing(bool withStatus = false) {
         std::vector<std::string> l = step("list");
         if (l.empty()) return l;
+        if (!withStatus)
+            for (std::string& line : l) {
+                const size_t at = line.find(" status=");
+                if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+            }
         std::sort(l.begin(), l.end() - 1);
         return l;
     }
@@ -102,6 +108,45 @@ TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOn
     step("flush");
     EXPECT_EQ((std::vector<std::string>{"symbol a", "symbol ab from=a to=b", "symbol b", "symbol d",
                                         "count=4 queued=0"}),
+              listing());
+}
+
+TEST_F(QueueStation, AViewsChangesReachItsQueuedRequestsAndItsSymbols) {
+    step("config 100 600000");
+    step("icon a");
+    step("label a queued-a");
+    step("flush");
+    EXPECT_EQ((std::vector<std::string>{"symbol queued-a", "count=1 queued=0"}), listing())
+        << "a queued request takes the label with it";
+    // The flush gave the view its new symbol: the next change goes to the map.
+    step("label a shown-a");
+    step("status a 4");
+    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing(true));
+    // The same status again sends nothing and changes nothing.
+    step("status a 4");
+    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing(true));
+    step("delete a");
+    EXPECT_EQ(std::vector<std::string>{"count=0 queued=0"}, listing());
+}
+
+TEST_F(QueueStation, DeletingAConnectionKeepsTheEndsAnotherConnectionUses) {
+    step("config 100 600000");
+    for (const char* n : {"a", "b", "c", "d", "e"}) step(std::string("icon ") + n);
+    step("conn ab a b");
+    step("conn bc b c");
+    step("conn de d e");
+    step("flush");
+    ASSERT_EQ(8u, listing().size() - 1) << report();
+    // With its shared ends kept, b stays for bc; a goes with ab.
+    EXPECT_EQ(std::vector<std::string>{"view ab symbols=1 pending=0"}, step("view ab"));
+    step("delconn ab keep");
+    EXPECT_EQ((std::vector<std::string>{"symbol b", "symbol bc from=b to=c", "symbol c", "symbol d",
+                                        "symbol de from=d to=e", "symbol e", "count=6 queued=0"}),
+              listing());
+    // Without, both ends go whatever else uses them.
+    step("view de");
+    step("delconn de all");
+    EXPECT_EQ((std::vector<std::string>{"symbol b", "symbol bc from=b to=c", "symbol c", "count=3 queued=0"}),
               listing());
 }
 

@@ -10,6 +10,12 @@
 //                                between the queued icons of A and B
 //   cancel NAME                  cancels the queued requests of NAME's view
 //   flush                        sends the queue now
+//   view NAME                    NAME's view made again from the map
+//   label NAME TEXT              relabels NAME's symbols and requests
+//   status NAME STATUS           sets the status of NAME's symbols
+//   delete NAME                  deletes NAME's symbols and requests
+//   delconn NAME keep|all        deletes NAME's connection with its ends,
+//                                or with those no other connection uses
 //   list                         the application's symbols on the root
 //                                submap and the queue's length
 //
@@ -40,6 +46,7 @@ int commandFd = -1;
 std::string partial;
 std::map<std::string, std::unique_ptr<Symbol>> views;
 std::map<std::string, int> indexOf;
+std::map<std::string, QZwObjectId> objectOf;
 
 void say(const std::string& line) {
     std::string l = line + "\n";
@@ -48,6 +55,7 @@ void say(const std::string& line) {
 
 QZwObjectId newObject(const std::string& name) {
     QZwObjectId id = QZwDbCreateObjectBySelectionName(name.c_str());
+    objectOf[name] = id;
     // A status the creators can read for the request.
     if (id != 0) Fields::oSetEnumFieldI(id, 2, Fields::Status_index);
     return id;
@@ -90,6 +98,29 @@ void run(const std::string& line) {
         if (views.count(name)) views[name]->cancelPending();
     } else if (step == "flush") {
         Symbol::flushNow();
+    } else if (step == "view") {
+        std::string name;
+        in >> name;
+        views[name].reset(new Symbol(objectOf[name], false));
+        say("view " + name + " symbols=" + std::to_string(views[name]->symbols ? views[name]->symbols->count : 0) +
+            " pending=" + std::to_string(views[name]->pendingCount()));
+    } else if (step == "label") {
+        std::string name, text;
+        in >> name >> text;
+        views[name]->setLabel(text.c_str());
+    } else if (step == "status") {
+        std::string name;
+        int status = 0;
+        in >> name >> status;
+        views[name]->setStatus(status);
+    } else if (step == "delete") {
+        std::string name;
+        in >> name;
+        views[name]->deleteSymbols();
+    } else if (step == "delconn") {
+        std::string name, how;
+        in >> name >> how;
+        views[name]->deleteConnection(how == "keep");
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;
@@ -97,7 +128,7 @@ void run(const std::string& line) {
             labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
         for (int i = 0; l != nullptr && i < l->count; ++i) {
             const QZwSymbolInfo& s = l->symbols[i];
-            std::string out = "symbol " + labels[s.symbol_id];
+            std::string out = "symbol " + labels[s.symbol_id] + " status=" + std::to_string(s.symbol_status);
             if (s.symbol_variety == 2)
                 out += " from=" + labels[s.var_un.conninfo.endpoint1_id] +
                        " to=" + labels[s.var_un.conninfo.endpoint2_id];
