@@ -150,4 +150,13 @@ TEST_F(QueueStation, DeletingAConnectionKeepsTheEndsAnotherConnectionUses) {
               listing());
 }
 
+TEST_F(QueueStation, AMergedObjectLeavesTheMapWithItsSymbols) {
+    step("config 100 600000");
+    step("icon a");
+    step("icon b");
+    step("flush");
+    EXPECT_EQ(std::vector<std::string>{"purged a parents=0 object=gone"}, step("purge a"));
+    EXPECT_EQ((std::vector<std::string>{"symbol b", "count=1 queued=0"}), listing());
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 //   delete NAME                  deletes NAME's symbols and requests
 //   delconn NAME keep|all        deletes NAME's connection with its ends,
 //                                or with those no other connection uses
+//   purge NAME                   removes NAME as a merged object: its
+//                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
 //                                submap and the queue's length
 //
@@ -27,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -121,6 +124,15 @@ void run(const std::string& line) {
         std::string name, how;
         in >> name >> how;
         views[name]->deleteConnection(how == "keep");
+    } else if (step == "purge") {
+        std::string name;
+        in >> name;
+        views.erase(name);
+        ObjectLst parents;
+        Map(0).deleteMergedObject(objectOf[name], &parents);
+        char* left = QZwDbObjectIdToSelectionName(objectOf[name]);
+        say("purged " + name + " parents=" + std::to_string(parents.length()) + " object=" + (left ? "kept" : "gone"));
+        free(left);
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;
