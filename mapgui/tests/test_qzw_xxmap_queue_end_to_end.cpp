@@ -58,15 +58,18 @@ protected:
     }
 
     // The map's symbols of the probe, sorted, and the queue's length last;
-    // without withStatus the statuses are left out.
-    std::vector<std::string> listing(bool withStatus = false) {
+    // of the statuses ("status") and the predecessors ("after") only those
+    // asked for.
+    std::vector<std::string> listing(const std::vector<std::string>& keep = {}) {
         std::vector<std::string> l = step("list");
         if (l.empty()) return l;
-        if (!withStatus)
+        for (const std::string key : {"status", "after"}) {
+            if (std::find(keep.begin(), keep.end(), key) != keep.end()) continue;
             for (std::string& line : l) {
-                const size_t at = line.find(" status=");
+                const size_t at = line.find(" " + key + "=");
                 if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
             }
+        }
         std::sort(l.begin(), l.end() - 1);
         return l;
     }
@@ -121,10 +124,10 @@ TEST_F(QueueStation, AViewsChangesReachItsQueuedRequestsAndItsSymbols) {
     // The flush gave the view its new symbol: the next change goes to the map.
     step("label a shown-a");
     step("status a 4");
-    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing(true));
+    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing({"status"}));
     // The same status again sends nothing and changes nothing.
     step("status a 4");
-    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing(true));
+    EXPECT_EQ((std::vector<std::string>{"symbol shown-a status=4", "count=1 queued=0"}), listing({"status"}));
     step("delete a");
     EXPECT_EQ(std::vector<std::string>{"count=0 queued=0"}, listing());
 }
@@ -157,6 +160,21 @@ TEST_F(QueueStation, AMergedObjectLeavesTheMapWithItsSymbols) {
     step("flush");
     EXPECT_EQ(std::vector<std::string>{"purged a parents=0 object=gone"}, step("purge a"));
     EXPECT_EQ((std::vector<std::string>{"symbol b", "count=1 queued=0"}), listing());
+}
+
+TEST_F(QueueStation, AConnectionInSequenceBringsItsEndsTogetherInTheQueue) {
+    step("config 100 600000");
+    for (const char* n : {"a", "b", "c"}) step(std::string("icon ") + n);
+    // The second end stands before the first: the first moves to it, the
+    // second and everything between move one place on, and the connection
+    // still joins the icons it named.
+    EXPECT_EQ(std::vector<std::string>{"queued ca index=3 c=0 a=1"}, step("seq ca c a"));
+    step("flush");
+    // Icons without a position follow each other in the batch's order: c,
+    // then a directly after it, then b.
+    EXPECT_EQ((std::vector<std::string>{"symbol a after=c", "symbol b after=a", "symbol c after=",
+                                        "symbol ca from=c to=a", "count=4 queued=0"}),
+              listing({"after"}));
 }
 
 }  // namespace

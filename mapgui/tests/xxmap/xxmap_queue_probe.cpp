@@ -8,6 +8,9 @@
 //                                root submap (its view is kept)
 //   conn NAME A B                queues a connection of a new object NAME
 //                                between the queued icons of A and B
+//   seq NAME A B                 queues a connection of a new object NAME
+//                                from the queued icon of A to that of B,
+//                                B to be placed directly after A
 //   cancel NAME                  cancels the queued requests of NAME's view
 //   flush                        sends the queue now
 //   view NAME                    NAME's view made again from the map
@@ -95,6 +98,19 @@ void run(const std::string& line) {
         int at = views[name]->createPendingConnection(name.c_str(), "Connection:Generic", indexOf[a], indexOf[b],
                                                       views[a].get(), views[b].get());
         say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "seq") {
+        std::string name, a, b;
+        in >> name >> a >> b;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        int at = views[name]->createConnection(name.c_str(), "Connection:Generic", 0, 0, indexOf[a], indexOf[b],
+                                               views[a].get(), views[b].get(), 0, 1);
+        // Queue indexes after a reordering: each icon's view holds its own.
+        for (auto& v : views)
+            if (v.second->pendingCount() > 0 && indexOf.count(v.first))
+                indexOf[v.first] = *static_cast<int*>(v.second->pending.getFirst());
+        say("queued " + name + " index=" + std::to_string(at) + " " + a + "=" + std::to_string(indexOf[a]) + " " +
+            b + "=" + std::to_string(indexOf[b]));
     } else if (step == "cancel") {
         std::string name;
         in >> name;
@@ -141,6 +157,8 @@ void run(const std::string& line) {
         for (int i = 0; l != nullptr && i < l->count; ++i) {
             const QZwSymbolInfo& s = l->symbols[i];
             std::string out = "symbol " + labels[s.symbol_id] + " status=" + std::to_string(s.symbol_status);
+            if (s.symbol_variety == 1 && s.var_un.position.placement == 2)
+                out += " after=" + labels[s.var_un.position.un.pred_symbol];
             if (s.symbol_variety == 2)
                 out += " from=" + labels[s.var_un.conninfo.endpoint1_id] +
                        " to=" + labels[s.var_un.conninfo.endpoint2_id];
