@@ -177,4 +177,46 @@ TEST_F(QueueStation, AConnectionInSequenceBringsItsEndsTogetherInTheQueue) {
               listing({"after"}));
 }
 
+// The ids in a box's symbol-list field and the ids of its symbols on the
+// map, from the probe's "field" line.
+struct FieldLine {
+    std::string ids, shown;
+};
+
+FieldLine fieldOf(const std::vector<std::string>& lines) {
+    FieldLine f;
+    if (lines.size() != 1) return f;
+    const std::string& l = lines.front();
+    const size_t i = l.find(" ids="), s = l.find(" shown=");
+    if (i == std::string::npos || s == std::string::npos) return f;
+    f.ids = l.substr(i + 5, s - i - 5);
+    f.shown = l.substr(s + 7);
+    return f;
+}
+
+TEST_F(QueueStation, ABoxsSymbolListFieldFollowsItsSymbolsAndItsMaps) {
+    step("config 100 600000");
+    step("watch");
+    step("bicon a");
+    step("bicon b");
+    step("flush");
+    // The flush records each new symbol in its box's field for the map.
+    FieldLine a = fieldOf(step("field a"));
+    ASSERT_FALSE(a.shown.empty()) << report();
+    EXPECT_EQ(a.shown, a.ids);
+    // Saved as another map: the other map's field gets the same ids; the
+    // map deleted: its field goes.
+    step("savedas copy");
+    EXPECT_EQ(a.shown, fieldOf(step("field a copy")).ids);
+    step("deletedmap copy");
+    EXPECT_EQ("", fieldOf(step("field a copy")).ids);
+    // A symbol deleted behind the view (as the operator does) leaves the
+    // field when the map confirms the deletion.
+    EXPECT_EQ(std::vector<std::string>{"rawdelete rc=0"}, step("rawdelete a"));
+    EXPECT_TRUE(qztest::eventually([&] { return fieldOf(step("field a")).ids.empty(); }, 20000)) << report();
+    FieldLine b = fieldOf(step("field b"));
+    EXPECT_FALSE(b.ids.empty());
+    EXPECT_EQ(b.shown, b.ids) << "the other box keeps its field";
+}
+
 }  // namespace

@@ -19,6 +19,17 @@
 //   delete NAME                  deletes NAME's symbols and requests
 //   delconn NAME keep|all        deletes NAME's connection with its ends,
 //                                or with those no other connection uses
+//   bicon NAME                   queues an icon of a new box NAME under the
+//                                protocol "Box" (its view has the box's
+//                                symbol-list field for the open map)
+//   field NAME [MAP]             the ids in NAME's symbol-list field for
+//                                the open map (or MAP) and those it shows
+//   watch                        the symbol-list fields follow symbols
+//                                deleted on the map (event 14)
+//   rawdelete NAME               deletes NAME's symbols by the map API,
+//                                behind the view
+//   savedas MAP                  as after the open map was saved as MAP
+//   deletedmap MAP               as after the map MAP was deleted
 //   purge NAME                   removes NAME as a merged object: its
 //                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
@@ -37,13 +48,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FlushTimer.h"
 #include "Map.h"
+#include "MapCallbacks.h"
 #include "Symbol.h"
 #include "Fields.h"
 #include "TableRow.h"
 #include "qzwapi.h"
+#include "vadoprotocol.h"
 
 namespace {
 
@@ -140,6 +154,60 @@ void run(const std::string& line) {
         std::string name, how;
         in >> name >> how;
         views[name]->deleteConnection(how == "keep");
+    } else if (step == "bicon") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        Fields::AppendValToList(obj, "Box", Fields::Protocol_List_index);
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        views[name].reset(new Symbol(obj, box, 4, false));
+        OctetString label(name.c_str());
+        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 4);
+        indexOf[name] = at;
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "field") {
+        std::string name, mapName;
+        in >> name >> mapName;
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        QZwFieldId fid = QZwDbFieldNameToFieldId(box.SymbolListFieldName(mapName.empty() ? Map::mapInfo->map_name
+                                                                                          : mapName.c_str()));
+        std::string ids, shown;
+        if (QZwFieldValue* v = fid != 0 ? QZwDbGetFieldValue(objectOf[name], fid) : nullptr) {
+            for (int i = 0; v->is_list && i < v->un.list_val->count; ++i)
+                ids += (i ? "," : "") + std::to_string(v->un.list_val->list[i].un.int_val);
+            QZwDbFreeFieldValue(v);
+        }
+        if (QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, objectOf[name])) {
+            for (int i = 0; i < l->count; ++i) shown += (i ? "," : "") + std::to_string(l->symbols[i].symbol_id);
+            QZwFreeSymbolList(l);
+        }
+        say("field " + name + " ids=" + ids + " shown=" + shown);
+    } else if (step == "watch") {
+        // Through the generic function type: the callbacks answer an int
+        // the library does not read.
+        auto generic = reinterpret_cast<void (*)()>(xxmap_confirmDeleteSymbolsCallback);
+        QZwAddCallback(14, nullptr, reinterpret_cast<QZwCallbackProc>(generic), nullptr);
+    } else if (step == "rawdelete") {
+        std::string name;
+        in >> name;
+        if (QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, objectOf[name])) {
+            std::vector<QZwSymbolId> ids;
+            for (int i = 0; i < l->count; ++i) ids.push_back(l->symbols[i].symbol_id);
+            QZwSymbolIdList del{static_cast<int>(ids.size()), ids.data()};
+            say("rawdelete rc=" + std::to_string(QZwDeleteSymbols(Map::mapInfo, &del)));
+            QZwFreeSymbolList(l);
+        }
+    } else if (step == "savedas" || step == "deletedmap") {
+        std::string mapName;
+        in >> mapName;
+        std::vector<QZwObjectId> all;
+        for (auto& o : objectOf) all.push_back(o.second);
+        QZwObjectIdList objects{static_cast<int>(all.size()), all.data()};
+        QZwMapInfo other = *Map::mapInfo;
+        other.map_name = const_cast<char*>(mapName.c_str());
+        if (step == "savedas") xxmap_confirmSaveMapCallback(nullptr, 36, Map::mapInfo, &other, &objects);
+        else xxmap_confirmDeleteMapCallback(nullptr, 37, &other, &objects);
     } else if (step == "purge") {
         std::string name;
         in >> name;
