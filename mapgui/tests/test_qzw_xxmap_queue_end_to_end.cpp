@@ -219,4 +219,35 @@ TEST_F(QueueStation, ABoxsSymbolListFieldFollowsItsSymbolsAndItsMaps) {
     EXPECT_EQ(b.shown, b.ids) << "the other box keeps its field";
 }
 
+TEST_F(QueueStation, AnAcknowledgedMembersBoxTakesTheWorstStatusAroundIt) {
+    step("config 100 600000");
+    for (const char* n : {"box", "member", "calm", "alarmed"}) step(std::string("icon ") + n);
+    step("flush");
+    struct Case {
+        const char* what;
+        int calm, alarmed;
+        std::string box;
+    };
+    // Statuses as the symbols show them: 1, 2 and 3 are worse in the order
+    // 3 over 1 over 2; the member's own symbol counts too.
+    const Case cases[] = {
+        {"a critical neighbour", 1, 3, "3"},
+        {"an unknown one among normal ones", 2, 1, "1"},
+        {"only normal ones", 2, 2, "2"},
+    };
+    // The box stands beside its member here, so its own status counts:
+    // each case starts it over.
+    for (const Case& c : cases) {
+        step("status box 2");
+        step("status member 2");
+        step("status calm " + std::to_string(c.calm));
+        step("status alarmed " + std::to_string(c.alarmed));
+        step("acknowledge member box");
+        std::string seen;
+        for (const std::string& l : listing({"status"}))
+            if (l.rfind("symbol box ", 0) == 0) seen = l.substr(l.find("status=") + 7);
+        EXPECT_EQ(c.box, seen) << c.what;
+    }
+}
+
 }  // namespace

@@ -15,7 +15,8 @@
 //   flush                        sends the queue now
 //   view NAME                    NAME's view made again from the map
 //   label NAME TEXT              relabels NAME's symbols and requests
-//   status NAME STATUS           sets the status of NAME's symbols
+//   status NAME STATUS           sets the status of NAME's symbols, its
+//                                view read again from the map first
 //   delete NAME                  deletes NAME's symbols and requests
 //   delconn NAME keep|all        deletes NAME's connection with its ends,
 //                                or with those no other connection uses
@@ -30,6 +31,9 @@
 //                                behind the view
 //   savedas MAP                  as after the open map was saved as MAP
 //   deletedmap MAP               as after the map MAP was deleted
+//   acknowledge NAME BOX         as after NAME, a member of the box BOX,
+//                                was acknowledged on the map, statuses
+//                                kept per protocol
 //   purge NAME                   removes NAME as a merged object: its
 //                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
@@ -145,6 +149,9 @@ void run(const std::string& line) {
         std::string name;
         int status = 0;
         in >> name >> status;
+        // A view's copies keep the statuses they were read with: read the
+        // map's own first.
+        views[name].reset(new Symbol(objectOf[name], false));
         views[name]->setStatus(status);
     } else if (step == "delete") {
         std::string name;
@@ -208,6 +215,17 @@ void run(const std::string& line) {
         other.map_name = const_cast<char*>(mapName.c_str());
         if (step == "savedas") xxmap_confirmSaveMapCallback(nullptr, 36, Map::mapInfo, &other, &objects);
         else xxmap_confirmDeleteMapCallback(nullptr, 37, &other, &objects);
+    } else if (step == "acknowledge") {
+        std::string name, box;
+        in >> name >> box;
+        Fields::oSetIntFieldI(objectOf[name], static_cast<int>(objectOf[box]), Fields::TopM_Node_ID_index);
+        Fields::oSetBoolFieldI(objectOf[box], 1, Fields::isBox_index);
+        QZwObjectInfo acknowledged{};
+        acknowledged.object_id = objectOf[name];
+        QZwObjectList objects{1, &acknowledged};
+        Map::PropagatePerProtocol = true;
+        xxmap_confirmAcknowledgeObjectsCallback(nullptr, 33, Map::mapInfo, &objects);
+        Map::PropagatePerProtocol = false;
     } else if (step == "purge") {
         std::string name;
         in >> name;

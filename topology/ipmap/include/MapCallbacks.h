@@ -1,7 +1,8 @@
-// The map events through which the map application keeps the per-map
-// symbol-list fields of its objects in step with what the operator does
-// on the map directly: symbols deleted, a map saved under a new name, a map
-// deleted. Each has the parameters its event carries; all return 0.
+// The map events through which the map application keeps its objects in
+// step with what the operator does on the map directly: the per-map
+// symbol-list fields when symbols are deleted, a map saved under a new name
+// or deleted, and a box's status when objects it holds are acknowledged.
+// Each has the parameters its event carries; all return 0.
 #pragma once
 
 #include "qzwapi.h"
@@ -10,3 +11,4 @@ int xxmap_confirmDeleteSymbolsCallback(void* userData, int kind, QZwMapInfo* map
 int xxmap_confirmSaveMapCallback(void* userData, int kind, QZwMapInfo* from, QZwMapInfo* to,
                                  QZwObjectIdList* objects);
 int xxmap_confirmDeleteMapCallback(void* userData, int kind, QZwMapInfo* map, QZwObjectIdList* objects);
+int xxmap_confirmAcknowledgeObjectsCallback(void* userData, int kind, QZwMapInfo* map, QZwObjectList* objects);
