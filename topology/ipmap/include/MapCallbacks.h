@@ -1,7 +1,8 @@
 // The map events through which the map application keeps its objects in
 // step with what the operator does on the map directly: the per-map
 // symbol-list fields when symbols are deleted, a map saved under a new name
-// or deleted, and a box's status when objects it holds are acknowledged.
+// or deleted, a box's status when objects it holds are acknowledged, and
+// the objects waiting for their removal when the operator deletes them.
 // Each has the parameters its event carries; all return 0.
 #pragma once
 
@@ -12,3 +13,4 @@ int xxmap_confirmSaveMapCallback(void* userData, int kind, QZwMapInfo* from, QZw
                                  QZwObjectIdList* objects);
 int xxmap_confirmDeleteMapCallback(void* userData, int kind, QZwMapInfo* map, QZwObjectIdList* objects);
 int xxmap_confirmAcknowledgeObjectsCallback(void* userData, int kind, QZwMapInfo* map, QZwObjectList* objects);
+int xxmap_confirmDeleteObjectsCallback(void* userData, int kind, QZwMapInfo* map, QZwObjectList* objects);
