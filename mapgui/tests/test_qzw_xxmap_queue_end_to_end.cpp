@@ -58,12 +58,12 @@ protected:
     }
 
     // The map's symbols of the probe, sorted, and the queue's length last;
-    // of the statuses ("status") and the predecessors ("after") only those
-    // asked for.
+    // of the statuses ("status"), their sources ("source") and the
+    // predecessors ("after") only those asked for.
     std::vector<std::string> listing(const std::vector<std::string>& keep = {}) {
         std::vector<std::string> l = step("list");
         if (l.empty()) return l;
-        for (const std::string key : {"status", "after"}) {
+        for (const std::string key : {"status", "source", "after"}) {
             if (std::find(keep.begin(), keep.end(), key) != keep.end()) continue;
             for (std::string& line : l) {
                 const size_t at = line.find(" " + key + "=");
@@ -248,6 +248,28 @@ TEST_F(QueueStation, AnAcknowledgedMembersBoxTakesTheWorstStatusAroundIt) {
             if (l.rfind("symbol box ", 0) == 0) seen = l.substr(l.find("status=") + 7);
         EXPECT_EQ(c.box, seen) << c.what;
     }
+}
+
+TEST_F(QueueStation, AConfigurationChangeTakesEffectAndMovesBoxStatusesToTheirSymbols) {
+    step("config 100 600000");
+    step("bicon box");
+    step("icon plain");
+    step("flush");
+    // The flush settings alone: in force, no box touched.
+    EXPECT_EQ(std::vector<std::string>{"config trigger=7 timeout=5000 perProtocol=0"}, step("appconfig 7 5 0"));
+    EXPECT_EQ((std::vector<std::string>{"symbol box source=2", "symbol plain source=2", "count=2 queued=0"}),
+              listing({"source"}));
+    // Statuses per protocol: the box's symbols take their own; back again,
+    // the compound.
+    EXPECT_EQ(std::vector<std::string>{"config trigger=7 timeout=5000 perProtocol=1"}, step("appconfig 7 5 1"));
+    EXPECT_EQ((std::vector<std::string>{"symbol box source=3", "symbol plain source=2", "count=2 queued=0"}),
+              listing({"source"}));
+    step("appconfig 7 5 0");
+    EXPECT_EQ((std::vector<std::string>{"symbol box source=2", "symbol plain source=2", "count=2 queued=0"}),
+              listing({"source"}));
+    // The new trigger holds: the seventh request sends the batch.
+    for (int i = 1; i < 7; ++i) step("icon q" + std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>{"queued q7 index=-1"}, step("icon q7"));
 }
 
 }  // namespace

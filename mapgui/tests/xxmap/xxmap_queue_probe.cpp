@@ -34,6 +34,9 @@
 //   acknowledge NAME BOX         as after NAME, a member of the box BOX,
 //                                was acknowledged on the map, statuses
 //                                kept per protocol
+//   appconfig TRIGGER SECONDS ON as after the operator set the application's
+//                                configuration: the flush settings and
+//                                whether box statuses are kept per protocol
 //   purge NAME                   removes NAME as a merged object: its
 //                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
@@ -226,6 +229,23 @@ void run(const std::string& line) {
         Map::PropagatePerProtocol = true;
         xxmap_confirmAcknowledgeObjectsCallback(nullptr, 33, Map::mapInfo, &objects);
         Map::PropagatePerProtocol = false;
+    } else if (step == "appconfig") {
+        int trigger = 0, seconds = 0, on = 0;
+        in >> trigger >> seconds >> on;
+        QZwFieldValue v[3]{};
+        QZwFieldBinding b[3]{};
+        const char* names[3] = {"XXMAP Flush Trigger", "XXMAP Flush TimeOut", "XXMAP Protocol Status"};
+        const int values[3] = {trigger, seconds, on};
+        for (int i = 0; i < 3; ++i) {
+            b[i].field_id = QZwDbFieldNameToFieldId(names[i]);
+            b[i].field_val = &v[i];
+            v[i].field_type = i < 2 ? qzwIntField : qzwBooleanField;
+            v[i].un.int_val = values[i];
+        }
+        QZwFieldBindList list{3, b};
+        xxmap_confirmAppConfigCallback(nullptr, 6, Map::mapInfo, &list);
+        say("config trigger=" + std::to_string(Map::FlushTrigger) + " timeout=" + std::to_string(Map::FlushTimeOut) +
+            " perProtocol=" + std::to_string(Map::PropagatePerProtocol ? 1 : 0));
     } else if (step == "purge") {
         std::string name;
         in >> name;
@@ -242,7 +262,8 @@ void run(const std::string& line) {
             labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
         for (int i = 0; l != nullptr && i < l->count; ++i) {
             const QZwSymbolInfo& s = l->symbols[i];
-            std::string out = "symbol " + labels[s.symbol_id] + " status=" + std::to_string(s.symbol_status);
+            std::string out = "symbol " + labels[s.symbol_id] + " status=" + std::to_string(s.symbol_status) +
+                              " source=" + std::to_string(s.status_source);
             if (s.symbol_variety == 1 && s.var_un.position.placement == 2)
                 out += " after=" + labels[s.var_un.position.un.pred_symbol];
             if (s.symbol_variety == 2)
