@@ -69,6 +69,7 @@ TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
     startDadi();
     std::string upper = hostName();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    ASSERT_NE(hostName(), upper) << "the host name has no letter whose case could differ";
     // Overlaid so that the case-changed name resolves as the host does.
     ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost " + upper + "\n"));
     struct Case {
@@ -82,7 +83,6 @@ TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
         {"a name differing only in case", upper, AF_INET},
     };
     for (const Case& c : cases) {
-        if (upper == hostName() && c.family == AF_INET && c.server == upper) continue;  // a name with no letters
         setenv("ZRSERVER", c.server.c_str(), 1);
         {
             XXMap user;
