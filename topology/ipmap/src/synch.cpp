@@ -130,3 +130,11 @@ void Synch::addSubmap(int index, OidSubmapArray* array, QZwSubmapId submap) {
 void Synch::markFilled(int index, OidSubmapArray* array) {
     if (usage > 0 && index >= 0) array->item(index).filled = 1;
 }
+
+void Synch::addSubmap(int index, OidProtocolArray* array, QZwSubmapId submap) {
+    if (usage > 0 && index >= 0) array->item(index).addSubmap(submap);
+}
+
+void Synch::markFilled(int index, OidProtocolArray* array) {
+    if (usage > 0 && index >= 0) array->item(index).filled = 1;
+}

@@ -76,6 +76,13 @@ TEST_F(SynchTest, OneBoxUnderTwoProtocolsIsTwoItems) {
     EXPECT_EQ(0, i3) << "the same box and protocol is found again";
     EXPECT_EQ(2, Synch::boxes->count());
     EXPECT_STREQ("IPX", static_cast<char*>(Synch::boxes->item(1).protocol));
+    // Placed and filled under one protocol: that one needs nothing more.
+    Synch::addSubmap(i1, Synch::boxes, 100);
+    Synch::markFilled(i1, Synch::boxes);
+    flags = 1;
+    EXPECT_EQ(0, Synch::checkBox(&i3, Synch::boxes, "IP", 9, 100, &flags));
+    flags = 1;
+    EXPECT_EQ(1, Synch::checkBox(&i3, Synch::boxes, "IPX", 9, 100, &flags));
 }
 
 TEST(Sympac, ResizeRemoveAndGrowthByIndex) {
