@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 
+#include "station/map_app.h"
 #include "station/operator_input.h"
 #include "station/widget_probe.h"
 
@@ -38,16 +39,8 @@ const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 // The product information window goes at once, so that it covers nothing.
 const std::string kResources = "/tmp/qzw-resources";
 
-inline std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-inline bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
+using mapapp::linesOf;
+using mapapp::startsWith;
 
 inline std::string joined(const std::vector<std::string>& lines) {
     std::string out;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "station/map_app.h"
 #include "station/widget_probe.h"
 
 namespace {
@@ -32,14 +33,8 @@ const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 // twenty seconds, so that the screenshots show the map.
 const std::string kResources = "/tmp/qzw-resources";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+using mapapp::MapApp;
+using mapapp::startsWith;
 
 // The value of "key=" in a report line, up to the next blank.
 std::string field(const std::string& line, const std::string& key) {
@@ -59,63 +54,6 @@ std::vector<std::string> split(const std::string& s, char by) {
 
 // The event kind of a report line, 0 for other lines.
 int eventKind(const std::string& line) { return startsWith(line, "event ") ? atoi(line.c_str() + 6) : 0; }
-
-// One test application as the test sees it: its report and its command pipe.
-class MapApp {
-public:
-    explicit MapApp(const std::string& name) : name_(name) {}
-
-    std::vector<std::string> lines() const { return linesOf(qztest::readFile(kAppDir + "/" + name_ + ".log")); }
-
-    bool has(const std::string& prefix) const {
-        for (const std::string& l : lines())
-            if (startsWith(l, prefix)) return true;
-        return false;
-    }
-
-    std::vector<std::string> matching(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const std::string& l : lines())
-            if (startsWith(l, prefix)) out.push_back(l);
-        return out;
-    }
-
-    bool waitFor(const std::string& prefix, int timeoutMs = 60000) const {
-        return qztest::eventually([&] { return has(prefix); }, timeoutMs);
-    }
-
-    // Runs one step: the lines the application wrote for it, its closing
-    // "done" line last; empty when it did not finish in time.
-    std::vector<std::string> step(const std::string& line, int timeoutMs = 30000) {
-        const size_t before = lines().size();
-        const int fd = open((kAppDir + "/" + name_ + ".cmd").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return {};
-        const std::string text = line + "\n";
-        const bool sent = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd);
-        if (!sent) return {};
-        const std::string done = "done " + line.substr(0, line.find(' '));
-        std::vector<std::string> out;
-        qztest::eventually(
-            [&] {
-                std::vector<std::string> all = lines();
-                for (size_t i = before; i < all.size(); ++i)
-                    if (startsWith(all[i], done)) {
-                        out.assign(all.begin() + static_cast<long>(before), all.begin() + static_cast<long>(i) + 1);
-                        return true;
-                    }
-                return false;
-            },
-            timeoutMs);
-        return out;
-    }
-
-    std::string dump() const { return qztest::readFile(kAppDir + "/" + name_ + ".log"); }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
 
 class ApiStation : public Operator {
 protected:

@@ -7,10 +7,19 @@
 class FlushTimer {
 public:
     explicit FlushTimer(XtIntervalId id) : id_(id) {}
-    ~FlushTimer() { XtRemoveTimeOut(id_); }
+    ~FlushTimer() {
+        if (id_ != 0) XtRemoveTimeOut(id_);
+    }
+    // The time-out has fired: the toolkit has dropped it already.
+    void forget() { id_ = 0; }
     FlushTimer(const FlushTimer&) = delete;
     FlushTimer& operator=(const FlushTimer&) = delete;
 
 private:
     XtIntervalId id_;
 };
+
+// The toolkit context the application's loop runs; the queue's timers are
+// its time-outs. Null while no loop runs: then only the length trigger and
+// explicit flushes send the queue.
+extern XtAppContext xxmapAppContext;

@@ -53,3 +53,7 @@ public:
     static int inputIdforGTMEvent;
     static ObjectLst submapsToSynchAfterNotify;
 };
+
+// The application's long-lived map, destroyed by the exit routine; null
+// until the application sets it.
+extern Map* theMap;

@@ -7,6 +7,7 @@
 #include "Map.h"
 #include "qzobjectlst.h"
 
+class Entry;
 class EntryLst;
 class OctetString;
 class Protocol;

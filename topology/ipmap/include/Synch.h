@@ -27,6 +27,9 @@ public:
                         QZwSubmapId submap, int* flags);
     static void addSubmap(int index, OidSubmapArray* array, QZwSubmapId submap);
     static void markFilled(int index, OidSubmapArray* array);
+    // The same for a box met under a protocol.
+    static void addSubmap(int index, OidProtocolArray* array, QZwSubmapId submap);
+    static void markFilled(int index, OidProtocolArray* array);
     static void clearMapIsClosing() { MapIsClosing = 0; }
 
     static OidProtocolArray* boxes;

@@ -1,0 +1,319 @@
+// A map application over the XX Map symbol classes for the end-to-end tests
+// of the creation queue: the map program starts it from its registration,
+// it joins the session, runs the toolkit loop the queue's timer needs, and
+// runs the steps the test writes to its command pipe, one a line:
+//
+//   config TRIGGER TIMEOUT_MS    the queue's length trigger and first delay
+//   icon NAME                    queues an icon of a new object NAME on the
+//                                root submap (its view is kept)
+//   conn NAME A B                queues a connection of a new object NAME
+//                                between the queued icons of A and B
+//   seq NAME A B                 queues a connection of a new object NAME
+//                                from the queued icon of A to that of B,
+//                                B to be placed directly after A
+//   cancel NAME                  cancels the queued requests of NAME's view
+//   flush                        sends the queue now
+//   view NAME                    NAME's view made again from the map
+//   label NAME TEXT              relabels NAME's symbols and requests
+//   status NAME STATUS           sets the status of NAME's symbols, its
+//                                view read again from the map first
+//   delete NAME                  deletes NAME's symbols and requests
+//   delconn NAME keep|all        deletes NAME's connection with its ends,
+//                                or with those no other connection uses
+//   bicon NAME                   queues an icon of a new box NAME under the
+//                                protocol "Box" (its view has the box's
+//                                symbol-list field for the open map)
+//   field NAME [MAP]             the ids in NAME's symbol-list field for
+//                                the open map (or MAP) and those it shows
+//   watch                        the symbol-list fields follow symbols
+//                                deleted on the map (event 14)
+//   rawdelete NAME               deletes NAME's symbols by the map API,
+//                                behind the view
+//   savedas MAP                  as after the open map was saved as MAP
+//   deletedmap MAP               as after the map MAP was deleted
+//   acknowledge NAME BOX         as after NAME, a member of the box BOX,
+//                                was acknowledged on the map, statuses
+//                                kept per protocol
+//   appconfig TRIGGER SECONDS ON as after the operator set the application's
+//                                configuration: the flush settings and
+//                                whether box statuses are kept per protocol
+//   purge NAME                   removes NAME as a merged object: its
+//                                symbols, its child submap, the object
+//   list                         the application's symbols on the root
+//                                submap and the queue's length
+//
+// Each step's lines end with "done STEP"; the report is
+// /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
+#include <X11/Intrinsic.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FlushTimer.h"
+#include "Map.h"
+#include "MapCallbacks.h"
+#include "Symbol.h"
+#include "Fields.h"
+#include "TableRow.h"
+#include "qzwapi.h"
+#include "vadoprotocol.h"
+
+namespace {
+
+int reportFd = -1;
+int commandFd = -1;
+std::string partial;
+std::map<std::string, std::unique_ptr<Symbol>> views;
+std::map<std::string, int> indexOf;
+std::map<std::string, QZwObjectId> objectOf;
+
+void say(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(reportFd, l.data(), l.size()) < 0) return;
+}
+
+QZwObjectId newObject(const std::string& name) {
+    QZwObjectId id = QZwDbCreateObjectBySelectionName(name.c_str());
+    objectOf[name] = id;
+    // A status the creators can read for the request.
+    if (id != 0) Fields::oSetEnumFieldI(id, 2, Fields::Status_index);
+    return id;
+}
+
+int queueLength() {
+    // The length the views see: a fresh submap view holds every live
+    // request for the submap.
+    Symbol all(Map::mapInfo->root_submap_id);
+    return all.pendingCount();
+}
+
+void run(const std::string& line) {
+    std::istringstream in(line);
+    std::string step;
+    in >> step;
+    if (step.empty()) return;
+    if (step == "config") {
+        in >> Map::FlushTrigger >> Map::FlushTimeOut;
+    } else if (step == "icon") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        OctetString label(name.c_str());
+        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        indexOf[name] = at;
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "conn") {
+        std::string name, a, b;
+        in >> name >> a >> b;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        int at = views[name]->createPendingConnection(name.c_str(), "Connection:Generic", indexOf[a], indexOf[b],
+                                                      views[a].get(), views[b].get());
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "seq") {
+        std::string name, a, b;
+        in >> name >> a >> b;
+        QZwObjectId obj = newObject(name);
+        views[name].reset(new Symbol(obj, false));
+        int at = views[name]->createConnection(name.c_str(), "Connection:Generic", 0, 0, indexOf[a], indexOf[b],
+                                               views[a].get(), views[b].get(), 0, 1);
+        // Queue indexes after a reordering: each icon's view holds its own.
+        for (auto& v : views)
+            if (v.second->pendingCount() > 0 && indexOf.count(v.first))
+                indexOf[v.first] = *static_cast<int*>(v.second->pending.getFirst());
+        say("queued " + name + " index=" + std::to_string(at) + " " + a + "=" + std::to_string(indexOf[a]) + " " +
+            b + "=" + std::to_string(indexOf[b]));
+    } else if (step == "cancel") {
+        std::string name;
+        in >> name;
+        if (views.count(name)) views[name]->cancelPending();
+    } else if (step == "flush") {
+        Symbol::flushNow();
+    } else if (step == "view") {
+        std::string name;
+        in >> name;
+        views[name].reset(new Symbol(objectOf[name], false));
+        say("view " + name + " symbols=" + std::to_string(views[name]->symbols ? views[name]->symbols->count : 0) +
+            " pending=" + std::to_string(views[name]->pendingCount()));
+    } else if (step == "label") {
+        std::string name, text;
+        in >> name >> text;
+        views[name]->setLabel(text.c_str());
+    } else if (step == "status") {
+        std::string name;
+        int status = 0;
+        in >> name >> status;
+        // A view's copies keep the statuses they were read with: read the
+        // map's own first.
+        views[name].reset(new Symbol(objectOf[name], false));
+        views[name]->setStatus(status);
+    } else if (step == "delete") {
+        std::string name;
+        in >> name;
+        views[name]->deleteSymbols();
+    } else if (step == "delconn") {
+        std::string name, how;
+        in >> name >> how;
+        views[name]->deleteConnection(how == "keep");
+    } else if (step == "bicon") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        Fields::AppendValToList(obj, "Box", Fields::Protocol_List_index);
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        views[name].reset(new Symbol(obj, box, 4, false));
+        OctetString label(name.c_str());
+        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 4);
+        indexOf[name] = at;
+        say("queued " + name + " index=" + std::to_string(at));
+    } else if (step == "field") {
+        std::string name, mapName;
+        in >> name >> mapName;
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        QZwFieldId fid = QZwDbFieldNameToFieldId(box.SymbolListFieldName(mapName.empty() ? Map::mapInfo->map_name
+                                                                                          : mapName.c_str()));
+        std::string ids, shown;
+        if (QZwFieldValue* v = fid != 0 ? QZwDbGetFieldValue(objectOf[name], fid) : nullptr) {
+            for (int i = 0; v->is_list && i < v->un.list_val->count; ++i)
+                ids += (i ? "," : "") + std::to_string(v->un.list_val->list[i].un.int_val);
+            QZwDbFreeFieldValue(v);
+        }
+        if (QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, objectOf[name])) {
+            for (int i = 0; i < l->count; ++i) shown += (i ? "," : "") + std::to_string(l->symbols[i].symbol_id);
+            QZwFreeSymbolList(l);
+        }
+        say("field " + name + " ids=" + ids + " shown=" + shown);
+    } else if (step == "watch") {
+        // Through the generic function type: the callbacks answer an int
+        // the library does not read.
+        auto generic = reinterpret_cast<void (*)()>(xxmap_confirmDeleteSymbolsCallback);
+        QZwAddCallback(14, nullptr, reinterpret_cast<QZwCallbackProc>(generic), nullptr);
+    } else if (step == "rawdelete") {
+        std::string name;
+        in >> name;
+        if (QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, objectOf[name])) {
+            std::vector<QZwSymbolId> ids;
+            for (int i = 0; i < l->count; ++i) ids.push_back(l->symbols[i].symbol_id);
+            QZwSymbolIdList del{static_cast<int>(ids.size()), ids.data()};
+            say("rawdelete rc=" + std::to_string(QZwDeleteSymbols(Map::mapInfo, &del)));
+            QZwFreeSymbolList(l);
+        }
+    } else if (step == "savedas" || step == "deletedmap") {
+        std::string mapName;
+        in >> mapName;
+        std::vector<QZwObjectId> all;
+        for (auto& o : objectOf) all.push_back(o.second);
+        QZwObjectIdList objects{static_cast<int>(all.size()), all.data()};
+        QZwMapInfo other = *Map::mapInfo;
+        other.map_name = const_cast<char*>(mapName.c_str());
+        if (step == "savedas") xxmap_confirmSaveMapCallback(nullptr, 36, Map::mapInfo, &other, &objects);
+        else xxmap_confirmDeleteMapCallback(nullptr, 37, &other, &objects);
+    } else if (step == "acknowledge") {
+        std::string name, box;
+        in >> name >> box;
+        Fields::oSetIntFieldI(objectOf[name], static_cast<int>(objectOf[box]), Fields::TopM_Node_ID_index);
+        Fields::oSetBoolFieldI(objectOf[box], 1, Fields::isBox_index);
+        QZwObjectInfo acknowledged{};
+        acknowledged.object_id = objectOf[name];
+        QZwObjectList objects{1, &acknowledged};
+        Map::PropagatePerProtocol = true;
+        xxmap_confirmAcknowledgeObjectsCallback(nullptr, 33, Map::mapInfo, &objects);
+        Map::PropagatePerProtocol = false;
+    } else if (step == "appconfig") {
+        int trigger = 0, seconds = 0, on = 0;
+        in >> trigger >> seconds >> on;
+        QZwFieldValue v[3]{};
+        QZwFieldBinding b[3]{};
+        const char* names[3] = {"XXMAP Flush Trigger", "XXMAP Flush TimeOut", "XXMAP Protocol Status"};
+        const int values[3] = {trigger, seconds, on};
+        for (int i = 0; i < 3; ++i) {
+            b[i].field_id = QZwDbFieldNameToFieldId(names[i]);
+            b[i].field_val = &v[i];
+            v[i].field_type = i < 2 ? qzwIntField : qzwBooleanField;
+            v[i].un.int_val = values[i];
+        }
+        QZwFieldBindList list{3, b};
+        xxmap_confirmAppConfigCallback(nullptr, 6, Map::mapInfo, &list);
+        say("config trigger=" + std::to_string(Map::FlushTrigger) + " timeout=" + std::to_string(Map::FlushTimeOut) +
+            " perProtocol=" + std::to_string(Map::PropagatePerProtocol ? 1 : 0));
+    } else if (step == "purge") {
+        std::string name;
+        in >> name;
+        views.erase(name);
+        ObjectLst parents;
+        Map(0).deleteMergedObject(objectOf[name], &parents);
+        char* left = QZwDbObjectIdToSelectionName(objectOf[name]);
+        say("purged " + name + " parents=" + std::to_string(parents.length()) + " object=" + (left ? "kept" : "gone"));
+        free(left);
+    } else if (step == "list") {
+        QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
+        std::map<QZwSymbolId, std::string> labels;
+        for (int i = 0; l != nullptr && i < l->count; ++i)
+            labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
+        for (int i = 0; l != nullptr && i < l->count; ++i) {
+            const QZwSymbolInfo& s = l->symbols[i];
+            std::string out = "symbol " + labels[s.symbol_id] + " status=" + std::to_string(s.symbol_status) +
+                              " source=" + std::to_string(s.status_source);
+            if (s.symbol_variety == 1 && s.var_un.position.placement == 2)
+                out += " after=" + labels[s.var_un.position.un.pred_symbol];
+            if (s.symbol_variety == 2)
+                out += " from=" + labels[s.var_un.conninfo.endpoint1_id] +
+                       " to=" + labels[s.var_un.conninfo.endpoint2_id];
+            say(out);
+        }
+        say("count=" + std::to_string(l != nullptr ? l->count : -1) + " queued=" + std::to_string(queueLength()));
+        if (l != nullptr) QZwFreeSymbolList(l);
+    }
+    say("done " + step);
+}
+
+void commandInput(int fd, void*) {
+    char buf[512];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return;
+    partial.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+        std::string line = partial.substr(0, nl);
+        partial.erase(0, nl + 1);
+        run(line);
+    }
+}
+
+}  // namespace
+
+int main() {
+    const std::string dir = "/tmp/xxmap";
+    mkdir(dir.c_str(), 0755);
+    reportFd = open((dir + "/probe.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (reportFd < 0) return 1;
+    const std::string pipePath = dir + "/probe.cmd";
+    if (mkfifo(pipePath.c_str(), 0600) != 0 && errno != EEXIST) return 1;
+    commandFd = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int keepOpen = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    (void)keepOpen;
+    if (QZwInit() != 0) {
+        say("init failed " + std::to_string(QZwError()));
+        return 1;
+    }
+    Map::mapInfo = QZwGetMapInfo();
+    if (Map::mapInfo == nullptr) return 1;
+    Fields::initStatics();
+    XtToolkitInitialize();
+    xxmapAppContext = XtCreateApplicationContext();
+    QZwAddInput(commandFd, QZwInputReadable, commandInput, nullptr);
+    const char* app = XXMap::appName();
+    say("ready app=" + std::string(app != nullptr ? app : ""));
+    QZwXtAppMainLoop(xxmapAppContext);
+    QZwDone();
+    return 0;
+}

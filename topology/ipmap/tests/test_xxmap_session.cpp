@@ -1,0 +1,148 @@
+// The map application's session with the graph-topology daemon, against the
+// real dadi: the local socket on the server, TCP by the "xxmd" service when
+// the station names another server (also one differing only in case), one
+// session shared by every user and opened again after the last one went or
+// after a failed open.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "XXMap.h"
+#include "ipmap_fixture.h"
+#include "qztest.h"
+#include "zrotsession.h"
+
+namespace {
+
+const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
+
+std::string hostName() {
+    char h[256] = "";
+    gethostname(h, sizeof h - 1);
+    return h;
+}
+
+// The address family of the session's socket; -1 without a session.
+int familyOfSession() {
+    if (XXMap::topoMgr == nullptr) return -1;
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (getsockname(XXMap::topoMgr->getSocketId(), reinterpret_cast<sockaddr*>(&a), &n) != 0) return -1;
+    return a.ss_family;
+}
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = qztest::freeLoopbackPort();
+        // The daemon's TCP service, and the service a client station's map
+        // application asks for, both lead to the one daemon.
+        std::string p = std::to_string(port_);
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + p + "/tcp\nxxmd " + p + "/tcp\n"));
+        ipmaptest::listenToLog();
+        unsetenv("ZRSERVER");
+    }
+    void TearDown() override {
+        ASSERT_EQ(0, XXMap::usage) << "a case left a user of the session behind";
+        if (pid_ > 0) {
+            int st = qztest::stopProgram(pid_);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << qztest::readFile("/usr/QZ/log/dadi.log");
+        }
+        unsetenv("ZRSERVER");
+    }
+    void startDadi() {
+        pid_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+    }
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
+    startDadi();
+    std::string upper = hostName();
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    ASSERT_NE(hostName(), upper) << "the host name has no letter whose case could differ";
+    // Overlaid so that the case-changed name resolves as the host does.
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost " + upper + "\n"));
+    struct Case {
+        const char* what;
+        std::string server;
+        int family;
+    };
+    const Case cases[] = {
+        {"the server itself", hostName(), AF_UNIX},
+        {"another server", "localhost", AF_INET},
+        {"a name differing only in case", upper, AF_INET},
+    };
+    for (const Case& c : cases) {
+        setenv("ZRSERVER", c.server.c_str(), 1);
+        {
+            XXMap user;
+            ASSERT_NE(nullptr, XXMap::topoMgr) << c.what << "\n" << ipmaptest::takeLog();
+            ASSERT_NE(nullptr, XXMap::topoTable) << c.what;
+            EXPECT_EQ(c.family, familyOfSession()) << c.what;
+            // The session answers: an empty table is a success.
+            Entry q;
+            q.setTableId(graphTableId);
+            q.setValidAttributes(0);
+            EntryLst rows;
+            EXPECT_EQ(0, XXMap::topoTable->queryEntry(q, rows, gtmQueryTable)) << c.what;
+        }
+        EXPECT_EQ(nullptr, XXMap::topoMgr) << c.what << ": the last user closes the session";
+    }
+}
+
+TEST_F(Session, OneSessionIsSharedByEveryUserAndReopenedAfterTheLastWent) {
+    startDadi();
+    auto first = std::make_unique<XXMap>();
+    TopoMgrSessionAppl* opened = XXMap::topoMgr;
+    ASSERT_NE(nullptr, opened);
+    auto second = std::make_unique<XXMap>();
+    auto third = std::make_unique<XXMap>(*second);
+    auto counted = std::make_unique<XXMap>(0);
+    EXPECT_EQ(4, XXMap::usage);
+    EXPECT_EQ(opened, XXMap::topoMgr);
+    // Any order of going: the session stays while one user is left.
+    first.reset();
+    counted.reset();
+    third.reset();
+    EXPECT_EQ(opened, XXMap::topoMgr);
+    EXPECT_EQ(1, XXMap::usage);
+    second.reset();
+    EXPECT_EQ(0, XXMap::usage);
+    EXPECT_EQ(nullptr, XXMap::topoMgr);
+    EXPECT_EQ(nullptr, XXMap::topoTable);
+
+    XXMap fourth;
+    EXPECT_NE(nullptr, XXMap::topoMgr) << "a user after the last one opens a new session";
+}
+
+TEST_F(Session, AFailedOpenIsTriedAgainByTheNextUser) {
+    // No server name (one too long to be one), then no daemon: each user
+    // counts, none has a session, and the user after the cause went has.
+    setenv("ZRSERVER", std::string(300, 'x').c_str(), 1);
+    XXMap noServer;
+    EXPECT_EQ(nullptr, XXMap::topoMgr);
+    EXPECT_NE(std::string::npos, ipmaptest::takeLog().find("Can't get Zorvane's server hostname."));
+    unsetenv("ZRSERVER");
+    XXMap noDaemon;
+    EXPECT_EQ(nullptr, XXMap::topoMgr);
+    EXPECT_EQ(nullptr, XXMap::topoTable);
+    EXPECT_EQ(2, XXMap::usage);
+    startDadi();
+    XXMap late;
+    EXPECT_NE(nullptr, XXMap::topoMgr);
+    EXPECT_NE(nullptr, XXMap::topoTable);
+    EXPECT_EQ(AF_UNIX, familyOfSession());
+    EXPECT_EQ(3, XXMap::usage);
+}
+
+}  // namespace
