@@ -4,7 +4,6 @@
 
 #include "gtmdispatcher.h"
 
-NotifBuilder* _notifTable[NOTIF_SLOTS];
 TMSDispatcherFather* _dispatcher = nullptr;
 
 namespace {
@@ -39,22 +38,7 @@ void notifListStaticInit() {
     if (_notifList == nullptr) _notifList = new std::deque<NotifBuilder*>[NOTIF_SLOTS];
 }
 
-void InitNotifTable() {
-    for (int slot = 0; slot < NOTIF_SLOTS; ++slot)
-        if (_notifTable[slot] == nullptr) _notifTable[slot] = NewNotifBuilder(slot);
-}
-
-NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
-    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
-    NotifBuilder* b = _notifTable[slot];
-    if (b->link != nullptr && b->link != dn) {
-        pushNotifObject(slot);
-        b = _notifTable[slot];
-        if (b == nullptr) return nullptr;
-    }
-    b->link = dn;
-    return b;
-}
+// The table, InitNotifTable and GetNotifPtr are the model's own.
 
 void pushNotifObject(int slot) {
     if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) {
