@@ -32,5 +32,6 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
         node->asPageDnode() || node->asCheckRouteDnode())
         return none(node);
     if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
+    if (node->asUserExitDnode()) return new UserExitCfm(guiNode, parent, arg);
     return none(node);
 }

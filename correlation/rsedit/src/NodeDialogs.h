@@ -1,12 +1,13 @@
 // The node dialogs of this editor: the comment-only dialogs (Forward,
-// Resolve, Block), the action dialog and the rule set's dialog; and the
-// choice of a node's dialog by the kind of its rule node.
+// Resolve, Block), the action and inline-action dialogs and the rule set's
+// dialog; and the choice of a node's dialog by the kind of its rule node.
 #pragma once
 
 #include "rsGuiCfm.h"
 
 class ActionDnode;
 class RuleSet;
+class UserExitDnode;
 
 // The dialog of the node's kind, open; null for a kind without one (a
 // plain root silently, any other with "Error! Unknown node type").
@@ -69,6 +70,32 @@ private:
     Widget actionText_ = nullptr;
     Widget desText_ = nullptr;
     Widget shell_ = nullptr;
+};
+
+// The inline action: its command, the wait for it and the comparison of
+// its exit code.
+class UserExitCfm : public rsGuiCfm {
+public:
+    static constexpr int kOperatorCount = 6;
+    UserExitCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "UserExitCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    // The code of the operator button the menu shows.
+    int SelectedOperator() const;
+
+    Widget desText_ = nullptr;
+    Widget commandText_ = nullptr;
+    Widget timeoutText_ = nullptr;
+    Widget optionMenu_ = nullptr;
+    Widget rcText_ = nullptr;
+    UserExitDnode* dnode_;
+    Widget shell_ = nullptr;
+    Widget operators_[kOperatorCount] = {};
 };
 
 class RulesetCfm : public rsGuiCfm {

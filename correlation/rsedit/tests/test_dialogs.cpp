@@ -13,6 +13,7 @@
 #include "aotlog.h"
 #include "corrdnode.h"
 #include "rulesetdnode.h"
+#include "userexitdnode.h"
 
 namespace {
 
@@ -40,14 +41,37 @@ protected:
         auto* block = new BlockCorrDnode();
         block->setLabel(zrcString("stop it"));
         rs->Append_dnode(block);
+        auto* check = new UserExitDnode();
+        check->setLabel(zrcString("runs a check"));
+        check->setCommand("/usr/bin/test -f /tmp/flag");
+        check->setWaitInterval(30);
+        check->setExitValue(2);
+        check->setCompareType(3);
+        rs->Append_dnode(check);
+        // As the engine makes it, and one whose operator it does not know.
+        auto* fresh = new UserExitDnode();
+        fresh->setLabel(zrcString("fresh"));
+        block->Append_dnode(fresh);
+        auto* unknown = new UserExitDnode();
+        unknown->setLabel(zrcString("unknown operator"));
+        unknown->setCompareType(7);
+        block->Append_dnode(unknown);
         qztest::writeFile(kPath, textOf(def), 0644);
         open(kPath);
         boxes();
     }
 
+    // The first level's node of the kind (of the inline actions, the one
+    // with settings of its own).
     rsGuiNode* node(int kind) {
+        if (kind == 14) return labelled("runs a check");
         for (rsGuiNode* n : nodes())
             if (n->Kind() == kind) return n;
+        return nullptr;
+    }
+    rsGuiNode* labelled(const std::string& label) {
+        for (rsGuiNode* n : nodes())
+            if (n->GetDnode() && label == n->GetDnode()->getLabel()) return n;
         return nullptr;
     }
     Widget shellOf(rsGuiNode* n) { return n->Dialog() ? n->Dialog()->GetShell() : nullptr; }
@@ -108,6 +132,7 @@ TEST_F(Dialogs, EachDialogShowsItsNodeAndOkStoresTheCommentsOnOneLine) {
         {18, "resolve_dialog", "Resolve", "clear it", 325, 205},
         {11, "block_dialog", "Block", "stop it", 325, 205},
         {0, "ruleset_dialog", "Ruleset", "the root", 325, 255},
+        {14, "userexit_dialog", "Inline Action", "runs a check", 433, 449},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shellName);
@@ -145,7 +170,7 @@ TEST_F(Dialogs, EachDialogShowsItsNodeAndOkStoresTheCommentsOnOneLine) {
 }
 
 TEST_F(Dialogs, CancelAndTheWindowManagersCloseChangeNothingAndLetTheNodeBeEditedAgain) {
-    for (int kind : {7, 4, 18, 11, 0}) {
+    for (int kind : {7, 4, 18, 11, 0, 14}) {
         SCOPED_TRACE(kind);
         rsGuiNode* n = node(kind);
         const std::string before = n->GetDnode()->getLabel();
@@ -169,11 +194,11 @@ TEST_F(Dialogs, CancelAndTheWindowManagersCloseChangeNothingAndLetTheNodeBeEdite
     }
 }
 
-TEST_F(Dialogs, EmptiedCommentsClearActionBlockAndRulesetButNotForwardOrResolve) {
+TEST_F(Dialogs, EmptiedCommentsClearActionBlockAndRulesetButNotForwardResolveOrInlineAction) {
     const struct {
         int kind;
         const char* after;
-    } cases[] = {{7, ""}, {11, ""}, {0, ""}, {4, "to the display"}, {18, "clear it"}};
+    } cases[] = {{7, ""}, {11, ""}, {0, ""}, {4, "to the display"}, {18, "clear it"}, {14, "runs a check"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         rsGuiNode* n = node(c.kind);
@@ -202,6 +227,119 @@ TEST_F(Dialogs, TheRulesetDialogStoresTheDefaultAction) {
     press(shell, 1);
 }
 
+// The operator menu's current button, by name.
+std::string shownOperator(Widget shell) {
+    Widget current = nullptr;
+    XtVaGetValues(XtNameToWidget(shell, "*opt_menu"), XmNmenuHistory, &current, nullptr);
+    return current ? XtName(current) : "";
+}
+
+TEST_F(Dialogs, TheInlineActionDialogShowsItsNodesCommandWaitAndComparison) {
+    const struct {
+        const char* label;
+        const char* command;
+        const char* wait;
+        const char* rc;
+        const char* op;
+    } cases[] = {
+        {"runs a check", "/usr/bin/test -f /tmp/flag", "30", "2", "lessthan_pb"},
+        // A new node: one blank, no wait, 0, "Equal To".
+        {"fresh", " ", "0", "0", "equalto_pb"},
+        {"unknown operator", " ", "0", "0", "equalto_pb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        rsGuiNode* n = labelled(c.label);
+        ASSERT_NE(nullptr, n);
+        Widget shell = openDialog(n);
+        ASSERT_NE(nullptr, shell);
+        EXPECT_EQ(c.command, text(shell, "*command_text"));
+        EXPECT_EQ(c.wait, text(shell, "*timeout_text"));
+        EXPECT_EQ(c.rc, text(shell, "*command_rc_text"));
+        EXPECT_EQ(c.op, shownOperator(shell));
+        press(shell, 1);
+    }
+    // OK without touching the menu stores the code shown.
+    rsGuiNode* n = labelled("unknown operator");
+    press(openDialog(n), 0);
+    EXPECT_EQ(0, n->GetDnode()->asUserExitDnode()->compareType());
+}
+
+TEST_F(Dialogs, TheInlineActionDialogStoresNumbersByTheirLeadingDigitsAndTheChosenOperator) {
+    const struct {
+        const char* wait;
+        const char* rc;
+        const char* op;
+        int32_t waitStored, rcStored, opStored;
+    } cases[] = {
+        {"12abc", "abc", "equalto_pb", 12, 0, 0},
+        {"-3", "-1", "notequalto_pb", -3, -1, 1},
+        {" 7", "255", "greaterthan_pb", 7, 255, 2},
+        {"", "3x", "lessthan_pb", 0, 3, 3},
+        {"99999", "+4", "greaterthanoreq_pb", 99999, 4, 4},
+        {"0", "0", "lessthanoreq_pb", 0, 0, 5},
+    };
+    rsGuiNode* n = labelled("runs a check");
+    UserExitDnode* node = n->GetDnode()->asUserExitDnode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        Widget shell = openDialog(n);
+        XmTextSetString(field(shell, "*command_text"), const_cast<char*>("  false; echo 'x' "));
+        XmTextSetString(field(shell, "*timeout_text"), const_cast<char*>(c.wait));
+        XmTextSetString(field(shell, "*command_rc_text"), const_cast<char*>(c.rc));
+        // The menu's choice by hand is the operator session's; here the
+        // menu is set as a choice leaves it.
+        Widget b = XtNameToWidget(shell, (std::string("*pulldown.") + c.op).c_str());
+        ASSERT_NE(nullptr, b);
+        XtVaSetValues(XtNameToWidget(shell, "*opt_menu"), XmNmenuHistory, b, nullptr);
+        doc_->setModified(0);
+        press(shell, 0);
+        EXPECT_EQ(1, doc_->isModified());
+        EXPECT_STREQ("  false; echo 'x' ", node->command().c_str());
+        EXPECT_EQ(c.waitStored, node->waitInterval());
+        EXPECT_EQ(c.rcStored, node->exitValue());
+        EXPECT_EQ(c.opStored, node->compareType());
+        // And shown again as stored.
+        shell = openDialog(n);
+        EXPECT_EQ(std::to_string(c.waitStored), text(shell, "*timeout_text"));
+        EXPECT_EQ(c.op, shownOperator(shell));
+        press(shell, 1);
+    }
+    // The wait takes five characters at most from the keyboard.
+    Widget shell = openDialog(n);
+    int longest = 0;
+    XtVaGetValues(field(shell, "*timeout_text"), XmNmaxLength, &longest, nullptr);
+    EXPECT_EQ(5, longest);
+    press(shell, 1);
+}
+
+TEST_F(Dialogs, AnInlineActionsSettingsReachTheFileAndTheEngineAsStored) {
+    rsGuiNode* n = labelled("fresh");
+    Widget shell = openDialog(n);
+    XmTextSetString(field(shell, "*command_text"), const_cast<char*>("false"));
+    XmTextSetString(field(shell, "*timeout_text"), const_cast<char*>("5"));
+    XtVaSetValues(XtNameToWidget(shell, "*opt_menu"), XmNmenuHistory, XtNameToWidget(shell, "*notequalto_pb"),
+                  nullptr);
+    press(shell, 0);
+    ASSERT_TRUE(doc_->fileSave());
+    CorrelationDef def;
+    ASSERT_EQ(0, def.load(kPath.c_str()));
+    UserExitDnode* stored = nullptr;
+    std::vector<Dnode*> todo{def.getRuleSet()};
+    while (!todo.empty()) {
+        Dnode* d = todo.back();
+        todo.pop_back();
+        if (d->asUserExitDnode() && std::string(d->getLabel()) == "fresh") stored = d->asUserExitDnode();
+        for (DnodeIterator it = d->children(); it(); ++it) todo.push_back(it());
+    }
+    ASSERT_NE(nullptr, stored);
+    EXPECT_STREQ("false", stored->command().c_str());
+    EXPECT_EQ(5, stored->waitInterval());
+    EXPECT_EQ(1, stored->compareType());
+    EXPECT_TRUE(stored->compareExitCode(1));
+    EXPECT_FALSE(stored->compareExitCode(0));
+}
+
 TEST_F(Dialogs, ASecondEditRaisesTheOpenDialogAndDeletingTheNodeClosesIt) {
     rsGuiNode* n = node(4);
     Widget shell = openDialog(n);
@@ -228,18 +366,18 @@ TEST_F(Dialogs, HelpAsksTheViewerForTheDialogsKey) {
         {"PREFIX=/usr/QZ", "BUILD=/nonexistent"});
     ASSERT_EQ(0, r.exitCode()) << r.err;
     const std::string dir = qztest::makeTempDir("help");
-    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm"})
+    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm", "UserExitCfm"})
         qztest::writeFile(dir + "/" + topic, "help text\n");
     setenv("QZwHelpDir", dir.c_str(), 1);
     app_c = app();
-    for (int kind : {18, 11, 4, 7, 0}) {
+    for (int kind : {18, 11, 4, 7, 14, 0}) {
         Widget shell = openDialog(node(kind));
         press(shell, 2);
         press(shell, 1);
     }
     auto lines = [] { return qztest::readFile("/usr/QZ/tmp/helpviewer.log"); };
     ASSERT_TRUE(pumpUntil([&] { return lines().find("RulesetCfm") != std::string::npos; }));
-    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm"})
+    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm", "UserExitCfm"})
         EXPECT_NE(std::string::npos, lines().find(dir + "/" + topic)) << topic << " in " << lines();
     killHelpProcesses();
 }
