@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <Xm/PushB.h>
+
 #include <fstream>
 
 #include "actiondnode.h"
@@ -260,6 +262,26 @@ TEST_F(Document, InsertDeleteAndTheProgramWideCounters) {
     EXPECT_EQ(nodesNow + 2, rsDomain::nodeCounter);
     doc_->fileDelete((kDir + "nothing.rs").c_str());
     EXPECT_TRUE(hasBox(boxes(), "Return code 2 from attempting to delete file /usr/QZ/conf/rulesets/nothing.rs"));
+}
+
+TEST_F(Document, EveryKindOfTheTemplatesMakesItsOwnRuleNode) {
+    qztest::writeFile(kDir + "kinds.rs", fixtureText(), 0644);
+    open(kDir + "kinds.rs");
+    for (int kind = 1; kind <= 21; ++kind) {
+        SCOPED_TRACE(kind);
+        doc_->setModified(0);
+        Widget w = XtVaCreateManagedWidget(("Node new " + std::to_string(kind)).c_str(), xmPushButtonWidgetClass,
+                                           doc_->graph(), nullptr);
+        rsDomain::aoNewDnode(w, kind, doc_.get());
+        XtPointer made = nullptr;
+        XtVaGetValues(w, XmNuserData, &made, nullptr);
+        auto* n = static_cast<rsGuiNode*>(made);
+        ASSERT_NE(nullptr, n);
+        ASSERT_NE(nullptr, n->GetDnode());
+        // The picture's kind read back from the rule node is the one asked for.
+        EXPECT_EQ(kind, n->Kind());
+        EXPECT_EQ(1, doc_->isModified());
+    }
 }
 
 }  // namespace
