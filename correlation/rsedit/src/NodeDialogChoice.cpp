@@ -29,8 +29,9 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asTrapIDDnode()) return none(node);
     if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);
     if (node->asOverrideCorrDnode() || node->asSetMIBDnode() || node->asCompareMIBDnode() || node->asSetStateDnode() ||
-        node->asPageDnode() || node->asCheckRouteDnode())
+        node->asPageDnode())
         return none(node);
+    if (node->asCheckRouteDnode()) return new CheckRtCfm(guiNode, parent, arg);
     if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
     if (node->asUserExitDnode()) return new UserExitCfm(guiNode, parent, arg);
     return none(node);

@@ -1,11 +1,12 @@
 // The node dialogs of this editor: the comment-only dialogs (Forward,
-// Resolve, Block), the action and inline-action dialogs and the rule set's
-// dialog; and the choice of a node's dialog by the kind of its rule node.
+// Resolve, Block), the action, inline-action and check-route dialogs and the
+// rule set's dialog; and the choice of a node's dialog by the kind of its rule node.
 #pragma once
 
 #include "rsGuiCfm.h"
 
 class ActionDnode;
+class CheckRouteDnode;
 class RuleSet;
 class UserExitDnode;
 
@@ -96,6 +97,35 @@ private:
     UserExitDnode* dnode_;
     Widget shell_ = nullptr;
     Widget operators_[kOperatorCount] = {};
+};
+
+// The check-route node: the route's two ends, when the event goes on, and
+// the SNMP settings of the walk.
+class CheckRtCfm : public rsGuiCfm {
+public:
+    CheckRtCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "CheckRtCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    // A read-only text beside its "Select..." button; returns the text.
+    Widget selectRow(Widget form, Widget above, const char* textName, const char* buttonName, XtCallbackProc select);
+    static void sourceSelectCB(Widget w, XtPointer client, XtPointer call);
+    static void destSelectCB(Widget w, XtPointer client, XtPointer call);
+
+    CheckRouteDnode* dnode_;
+    Widget sourceText_ = nullptr;
+    Widget destText_ = nullptr;
+    Widget radio_ = nullptr;
+    Widget communityText_ = nullptr;
+    Widget remotePortText_ = nullptr;
+    Widget localPortText_ = nullptr;
+    Widget retriesText_ = nullptr;
+    Widget desText_ = nullptr;
+    Widget shell_ = nullptr;
 };
 
 class RulesetCfm : public rsGuiCfm {

@@ -5,12 +5,15 @@
 #include "document_fixture.h"
 
 #include <X11/Xatom.h>
+#include <Xm/List.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 
 #include "NodeDialogs.h"
 #include "actiondnode.h"
+#include "SelectionDialog.h"
 #include "aotlog.h"
+#include "checkroutednode.h"
 #include "corrdnode.h"
 #include "rulesetdnode.h"
 #include "userexitdnode.h"
@@ -56,6 +59,17 @@ protected:
         unknown->setLabel(zrcString("unknown operator"));
         unknown->setCompareType(7);
         block->Append_dnode(unknown);
+        auto* route = new CheckRouteDnode();
+        route->setLabel(zrcString("untitled"));
+        rs->Append_dnode(route);
+        auto* back = new CheckRouteDnode("Origin", "7");
+        back->setLabel(zrcString("the way back"));
+        back->setPassOnUp(false);
+        back->setCommunity("private");
+        back->setRetries(5);
+        back->setRemotePort(1161);
+        back->setLocalPort(2000);
+        route->Append_dnode(back);
         qztest::writeFile(kPath, textOf(def), 0644);
         open(kPath);
         boxes();
@@ -338,6 +352,165 @@ TEST_F(Dialogs, AnInlineActionsSettingsReachTheFileAndTheEngineAsStored) {
     EXPECT_EQ(1, stored->compareType());
     EXPECT_TRUE(stored->compareExitCode(1));
     EXPECT_FALSE(stored->compareExitCode(0));
+}
+
+// The check-route dialog's fields by name, its radio box's first toggle.
+struct Route {
+    std::string source, dest, community, retries, remote, local, comments;
+    bool available;
+};
+
+TEST_F(Dialogs, TheCheckRouteDialogShowsItsNodesRouteAndSnmpSettings) {
+    const struct {
+        const char* label;
+        Route shown;
+    } cases[] = {
+        // A new node as the engine makes it.
+        {"untitled", {"", "", "", "3", "161", "0", "untitled", true}},
+        {"the way back", {"Origin", "7", "private", "5", "1161", "2000", "the way back", false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Widget shell = openDialog(labelled(c.label));
+        ASSERT_NE(nullptr, shell);
+        char* title = nullptr;
+        Dimension w = 0, h = 0;
+        XtVaGetValues(shell, XmNtitle, &title, XmNwidth, &w, XmNheight, &h, nullptr);
+        EXPECT_STREQ("checkrt_dialog", XtName(shell));
+        EXPECT_STREQ("Check Route", title);
+        EXPECT_EQ(335, w);
+        EXPECT_EQ(569, h);
+        EXPECT_EQ(c.shown.source, text(shell, "*checkrt_source_text"));
+        EXPECT_EQ(c.shown.dest, text(shell, "*checkrt_dest_text"));
+        EXPECT_EQ(c.shown.community, text(shell, "*community_text"));
+        EXPECT_EQ(c.shown.retries, text(shell, "*retries_text"));
+        EXPECT_EQ(c.shown.remote, text(shell, "*remoteport_text"));
+        EXPECT_EQ(c.shown.local, text(shell, "*localport_text"));
+        EXPECT_EQ(c.shown.comments, text(shell, "*des_text"));
+        EXPECT_EQ(c.shown.available, XmToggleButtonGetState(XtNameToWidget(shell, "*forwardevent_box.button_0")));
+        EXPECT_EQ(!c.shown.available, XmToggleButtonGetState(XtNameToWidget(shell, "*forwardevent_box.button_1")));
+        press(shell, 1);
+    }
+}
+
+TEST_F(Dialogs, TheCheckRouteDialogStoresWhatFitsAndRefusesPortsAndRetriesThatDoNot) {
+    const struct {
+        const char* retries;
+        const char* remote;
+        const char* local;
+        bool stored;
+        int32_t retriesStored;
+        uint16_t remoteStored, localStored;
+    } cases[] = {
+        {"3", "161", "0", true, 3, 161, 0},
+        {"12abc", "", "65535", true, 12, 0, 65535},
+        {"0", "65537", "0", false, 0, 0, 0},
+        {"-1", "161", "0", false, 0, 0, 0},
+        {"2", "161", "-5", false, 0, 0, 0},
+        {"2", "99999999999999999999", "0", false, 0, 0, 0},
+    };
+    rsGuiNode* n = labelled("the way back");
+    CheckRouteDnode* node = n->GetDnode()->asCheckRouteDnode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.retries) + " " + c.remote + " " + c.local);
+        node->setRetries(5);
+        node->setRemotePort(1161);
+        node->setLocalPort(2000);
+        node->setCommunity("private");
+        Widget shell = openDialog(n);
+        XmTextSetString(field(shell, "*community_text"), const_cast<char*>("public"));
+        XmTextSetString(field(shell, "*retries_text"), const_cast<char*>(c.retries));
+        XmTextSetString(field(shell, "*remoteport_text"), const_cast<char*>(c.remote));
+        XmTextSetString(field(shell, "*localport_text"), const_cast<char*>(c.local));
+        XmTextSetString(field(shell, "*des_text"), const_cast<char*>("two\nlines"));
+        XmToggleButtonSetState(XtNameToWidget(shell, "*forwardevent_box.button_0"), True, True);
+        doc_->setModified(0);
+        boxes();  // those shown so far
+        press(shell, 0);
+        const std::vector<rseditdoc::Box> shown = boxes();
+        if (c.stored) {
+            EXPECT_EQ(nullptr, n->Dialog());
+            EXPECT_EQ(1, doc_->isModified());
+            EXPECT_EQ(c.retriesStored, node->retries());
+            EXPECT_EQ(c.remoteStored, node->remotePort());
+            EXPECT_EQ(c.localStored, node->localPort());
+            EXPECT_STREQ("public", node->community().c_str());
+            EXPECT_TRUE(node->passOnUp());
+            EXPECT_STREQ("two lines", node->getLabel());
+            EXPECT_TRUE(shown.empty());
+        } else {
+            // Refused in the error box: nothing stored, the dialog open.
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_EQ("Error", shown[0].name);
+            EXPECT_NE(nullptr, n->Dialog());
+            EXPECT_EQ(0, doc_->isModified());
+            EXPECT_EQ(5, node->retries());
+            EXPECT_EQ(1161, node->remotePort());
+            EXPECT_STREQ("private", node->community().c_str());
+            press(shell, 1);
+        }
+        node->setPassOnUp(false);
+    }
+}
+
+TEST_F(Dialogs, ACheckRouteSelectionIsOneOfItsKindFillsByListAndGoesWithItsOwner) {
+    rsGuiNode* first = labelled("untitled");
+    rsGuiNode* second = labelled("the way back");
+    Widget a = openDialog(first);
+    Widget b = openDialog(second);
+    callCallbacks(XtNameToWidget(a, "*checkrt_source_select_pb"), XmNactivateCallback);
+    pumpPending();
+    ASSERT_TRUE(SelectionDialog::isOpen("checkrt_source"));
+    Widget sub = XtNameToWidget(a, "checkrt_source_dialog");
+    ASSERT_NE(nullptr, sub);
+    EXPECT_TRUE(waitViewable(sub));
+    // The other dialog's button opens no second one of the kind.
+    callCallbacks(XtNameToWidget(b, "*checkrt_source_select_pb"), XmNactivateCallback);
+    pumpPending();
+    EXPECT_EQ(nullptr, XtNameToWidget(b, "checkrt_source_dialog"));
+
+    Widget list = XtNameToWidget(sub, "*checkrt_source_selection_list_w");
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    EXPECT_EQ(52, count);
+    // A double click fills the selection and leaves the sub-dialog open;
+    // the selection text takes no typing.
+    Widget selected = XtNameToWidget(sub, "*checkrt_source_select_text");
+    EXPECT_FALSE(XmTextGetEditable(selected));
+    XmListSelectPos(list, 1, False);
+    XmListCallbackStruct cb{};
+    cb.reason = XmCR_DEFAULT_ACTION;
+    cb.item = XmStringCreateLocalized(const_cast<char*>("This zorvane"));
+    cb.item_position = 1;
+    XtCallCallbacks(list, XmNdefaultActionCallback, &cb);
+    XmStringFree(cb.item);
+    pumpPending();
+    EXPECT_EQ("This zorvane", text(sub, "*checkrt_source_select_text"));
+    EXPECT_TRUE(SelectionDialog::isOpen("checkrt_source"));
+    // OK there fills the owner's field; OK in the owner stores it.
+    Widget subOk = nullptr;
+    {
+        Widget row = XtNameToWidget(sub, "*button_form");
+        WidgetList kids = nullptr;
+        Cardinal k = 0;
+        XtVaGetValues(row, XmNchildren, &kids, XmNnumChildren, &k, nullptr);
+        ASSERT_EQ(3u, k);
+        subOk = kids[0];
+    }
+    callCallbacks(subOk, XmNactivateCallback);
+    pumpPending();
+    EXPECT_FALSE(SelectionDialog::isOpen("checkrt_source"));
+    EXPECT_EQ("This zorvane", text(a, "*checkrt_source_text"));
+    press(a, 0);
+    EXPECT_STREQ("This zorvane", first->GetDnode()->asCheckRouteDnode()->source().c_str());
+
+    // The other dialog may open it now; closing its owner closes it and
+    // frees the kind.
+    callCallbacks(XtNameToWidget(b, "*checkrt_dest_select_pb"), XmNactivateCallback);
+    pumpPending();
+    ASSERT_TRUE(SelectionDialog::isOpen("checkrt_dest"));
+    press(b, 1);
+    EXPECT_FALSE(SelectionDialog::isOpen("checkrt_dest"));
 }
 
 TEST_F(Dialogs, ASecondEditRaisesTheOpenDialogAndDeletingTheNodeClosesIt) {
