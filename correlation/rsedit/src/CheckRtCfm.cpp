@@ -27,18 +27,6 @@ namespace {
 const SelectionDialog::Kind kSource = {"checkrt_source", 129, "Source Selection", "SelectOid", false};
 const SelectionDialog::Kind kDest = {"checkrt_dest", 130, "Destination Selection", "SelectOid", false};
 
-Widget label(Widget form, const char* name, int number, const char* text, unsigned char alignment) {
-    XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, number, text)));
-    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNlabelString, s, XmNalignment, alignment,
-                                       nullptr);
-    XmStringFree(s);
-    return w;
-}
-
-void below(Widget w, Widget above, int offset) {
-    XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, offset, nullptr);
-}
-
 // Between two form positions (0 meaning the form's left edge, 100 its
 // right), 10 pixels in from an edge.
 void span(Widget w, int from, int to) {
@@ -81,20 +69,20 @@ CheckRtCfm::CheckRtCfm(rsGuiNode* guiNode, Widget parent, const char*)
                         &form, &sep);
     XtVaSetValues(form, XmNfractionBase, 100, nullptr);
 
-    Widget srcLab = label(form, "checkrt_source_lab", 119, "Source:", XmALIGNMENT_BEGINNING);
+    Widget srcLab = makeLabel(form, "checkrt_source_lab", 119, "Source:", XmALIGNMENT_BEGINNING);
     XtVaSetValues(srcLab, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 15, nullptr);
     span(srcLab, 0, 100);
     sourceText_ = selectRow(form, srcLab, "checkrt_source_text", "checkrt_source_select_pb", sourceSelectCB);
-    Widget destLab = label(form, "checkrt_dest_lab", 120, "Destination:", XmALIGNMENT_BEGINNING);
-    below(destLab, sourceText_, 0);
+    Widget destLab = makeLabel(form, "checkrt_dest_lab", 120, "Destination:", XmALIGNMENT_BEGINNING);
+    attachBelow(destLab, sourceText_, 0);
     span(destLab, 0, 100);
     destText_ = selectRow(form, destLab, "checkrt_dest_text", "checkrt_dest_select_pb", destSelectCB);
 
     Widget fourth = XtVaCreateManagedWidget("fourth_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                             XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    below(fourth, destText_, 5);
-    Widget fwdLab = label(form, "forwardevent_label", 121, "Forward Event When:", XmALIGNMENT_BEGINNING);
-    below(fwdLab, fourth, 5);
+    attachBelow(fourth, destText_, 5);
+    Widget fwdLab = makeLabel(form, "forwardevent_label", 121, "Forward Event When:", XmALIGNMENT_BEGINNING);
+    attachBelow(fwdLab, fourth, 5);
     span(fwdLab, 0, 100);
     XmString avail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 122, "Path Is Available")));
     XmString notAvail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 123, "Path Is Not Available")));
@@ -103,46 +91,46 @@ CheckRtCfm::CheckRtCfm(rsGuiNode* guiNode, Widget parent, const char*)
                                       XmNorientation, XmVERTICAL, nullptr);
     XmStringFree(avail);
     XmStringFree(notAvail);
-    below(radio_, fwdLab, 0);
+    attachBelow(radio_, fwdLab, 0);
     XtVaSetValues(radio_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
     XtManageChild(radio_);
 
     Widget third = XtVaCreateManagedWidget("third_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    below(third, radio_, 5);
-    Widget heading = label(form, "snmpdefaults_lab", 124, "SNMP DEFAULTS:", XmALIGNMENT_CENTER);
-    below(heading, third, 5);
+    attachBelow(third, radio_, 5);
+    Widget heading = makeLabel(form, "snmpdefaults_lab", 124, "SNMP DEFAULTS:", XmALIGNMENT_CENTER);
+    attachBelow(heading, third, 5);
     span(heading, 0, 100);
 
-    Widget commLab = label(form, "community_lab", 125, "Community:", XmALIGNMENT_BEGINNING);
-    below(commLab, heading, 15);
+    Widget commLab = makeLabel(form, "community_lab", 125, "Community:", XmALIGNMENT_BEGINNING);
+    attachBelow(commLab, heading, 15);
     span(commLab, 0, 50);
-    Widget retrLab = label(form, "retries_lab", 126, "Retries:", XmALIGNMENT_BEGINNING);
-    below(retrLab, heading, 15);
+    Widget retrLab = makeLabel(form, "retries_lab", 126, "Retries:", XmALIGNMENT_BEGINNING);
+    attachBelow(retrLab, heading, 15);
     span(retrLab, 50, 100);
     communityText_ = text(form, "community_text");
-    below(communityText_, commLab, 0);
+    attachBelow(communityText_, commLab, 0);
     span(communityText_, 0, 50);
     retriesText_ = text(form, "retries_text");
-    below(retriesText_, retrLab, 0);
+    attachBelow(retriesText_, retrLab, 0);
     span(retriesText_, 50, 100);
 
-    Widget remLab = label(form, "remoteport_lab", 127, "Remote Port:", XmALIGNMENT_BEGINNING);
-    below(remLab, communityText_, 0);
+    Widget remLab = makeLabel(form, "remoteport_lab", 127, "Remote Port:", XmALIGNMENT_BEGINNING);
+    attachBelow(remLab, communityText_, 0);
     span(remLab, 0, 50);
-    Widget locLab = label(form, "localport_lab", 128, "Local Port:", XmALIGNMENT_BEGINNING);
-    below(locLab, communityText_, 0);
+    Widget locLab = makeLabel(form, "localport_lab", 128, "Local Port:", XmALIGNMENT_BEGINNING);
+    attachBelow(locLab, communityText_, 0);
     span(locLab, 50, 100);
     remotePortText_ = text(form, "remoteport_text");
-    below(remotePortText_, remLab, 0);
+    attachBelow(remotePortText_, remLab, 0);
     span(remotePortText_, 0, 50);
     localPortText_ = text(form, "localport_text");
-    below(localPortText_, locLab, 0);
+    attachBelow(localPortText_, locLab, 0);
     span(localPortText_, 50, 100);
 
     Widget second = XtVaCreateManagedWidget("second_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                             XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    below(second, remotePortText_, 5);
+    attachBelow(second, remotePortText_, 5);
     desText_ = buildComments(form, second, 5, 10, sep);
     DisplayDnode();
 }
@@ -152,11 +140,11 @@ Widget CheckRtCfm::selectRow(Widget form, Widget above, const char* textName, co
     Widget t = XtVaCreateManagedWidget(textName, xmTextWidgetClass, form, XmNeditable, False, XmNleftAttachment,
                                        XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_POSITION,
                                        XmNrightPosition, 69, nullptr);
-    below(t, above, 0);
+    attachBelow(t, above, 0);
     Widget row = XtVaCreateManagedWidget("button_form", xmFormWidgetClass, form, XmNleftAttachment,
                                          XmATTACH_POSITION, XmNleftPosition, 70, XmNrightAttachment, XmATTACH_FORM,
                                          XmNrightOffset, 10, nullptr);
-    below(row, above, 0);
+    attachBelow(row, above, 0);
     XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 22, "Select...")));
     Widget b = XtVaCreateManagedWidget(buttonName, xmPushButtonWidgetClass, row, XmNlabelString, s, XmNmarginHeight,
                                        5, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,

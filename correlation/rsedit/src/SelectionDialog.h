@@ -22,7 +22,8 @@ public:
     // Opens the kind's sub-dialog over the pressed button, filling `target`
     // on OK; does nothing while one of the kind is open anywhere. Returns
     // the sub-dialog, or null when none was made.
-    static SelectionDialog* open(const Kind& kind, Widget pressed, Widget target, const std::vector<std::string>& items);
+    static SelectionDialog* open(const Kind& kind, Widget pressed, Widget target,
+                                 const std::vector<std::string>& items);
     static bool isOpen(const char* prefix);
 
     Widget shell() const { return shell_; }

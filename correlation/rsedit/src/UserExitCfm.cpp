@@ -33,21 +33,6 @@ const Operator kOperators[UserExitCfm::kOperatorCount] = {
     {"lessthanoreq_pb", 70, "Less Than Or Equal To"},
 };
 
-Widget label(Widget form, const char* name, int number, const char* text, unsigned char alignment) {
-    XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, number, text)));
-    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNlabelString, s, XmNalignment, alignment,
-                                       nullptr);
-    XmStringFree(s);
-    return w;
-}
-
-void below(Widget w, Widget above, int offset) {
-    if (above)
-        XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, offset, nullptr);
-    else
-        XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, offset, nullptr);
-}
-
 void sides(Widget w, int offset) {
     XtVaSetValues(w, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, offset, XmNrightAttachment, XmATTACH_FORM,
                   XmNrightOffset, offset, nullptr);
@@ -74,29 +59,29 @@ UserExitCfm::UserExitCfm(rsGuiNode* guiNode, Widget parent, const char*)
                         CancelDnode, &form, &sep);
     XtVaSetValues(form, XmNfractionBase, 100, nullptr);
 
-    Widget commandLabel = label(form, "command_label", 209, "Command:", XmALIGNMENT_BEGINNING);
-    below(commandLabel, nullptr, 15);
+    Widget commandLabel = makeLabel(form, "command_label", 209, "Command:", XmALIGNMENT_BEGINNING);
+    attachBelow(commandLabel, nullptr, 15);
     sides(commandLabel, 10);
     commandText_ = XtVaCreateManagedWidget("command_text", xmTextWidgetClass, form, nullptr);
-    below(commandText_, commandLabel, 0);
+    attachBelow(commandText_, commandLabel, 0);
     sides(commandText_, 10);
 
-    Widget timeoutLabel = label(form, "timeout_label", 210, "Wait Interval (seconds):", XmALIGNMENT_BEGINNING);
-    below(timeoutLabel, commandText_, 0);
+    Widget timeoutLabel = makeLabel(form, "timeout_label", 210, "Wait Interval (seconds):", XmALIGNMENT_BEGINNING);
+    attachBelow(timeoutLabel, commandText_, 0);
     sides(timeoutLabel, 10);
     timeoutText_ = XtVaCreateManagedWidget("timeout_text", xmTextWidgetClass, form, XmNmaxLength, 5,
                                            XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment,
                                            XmATTACH_POSITION, XmNrightPosition, 30, nullptr);
-    below(timeoutText_, timeoutLabel, 0);
+    attachBelow(timeoutText_, timeoutLabel, 0);
 
     Widget firstSep = XtVaCreateManagedWidget("first_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                               XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    below(firstSep, timeoutText_, 15);
-    Widget compareLabel = label(form, "rc_compare_label", 211, "Command exit code comparison", XmALIGNMENT_CENTER);
-    below(compareLabel, firstSep, 5);
+    attachBelow(firstSep, timeoutText_, 15);
+    Widget compareLabel = makeLabel(form, "rc_compare_label", 211, "Command exit code comparison", XmALIGNMENT_CENTER);
+    attachBelow(compareLabel, firstSep, 5);
     sides(compareLabel, 10);
-    Widget valueLabel = label(form, "rc_value_lab", 212, "Exit Code", XmALIGNMENT_BEGINNING);
-    below(valueLabel, compareLabel, 5);
+    Widget valueLabel = makeLabel(form, "rc_value_lab", 212, "Exit Code", XmALIGNMENT_BEGINNING);
+    attachBelow(valueLabel, compareLabel, 5);
     XtVaSetValues(valueLabel, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 60, XmNrightAttachment,
                   XmATTACH_FORM, XmNrightOffset, 10, nullptr);
 
@@ -112,7 +97,7 @@ UserExitCfm::UserExitCfm(rsGuiNode* guiNode, Widget parent, const char*)
     Arg args[1];
     XtSetArg(args[0], XmNsubMenuId, pulldown);
     optionMenu_ = XmCreateOptionMenu(form, const_cast<char*>("opt_menu"), args, 1);
-    below(optionMenu_, valueLabel, 0);
+    attachBelow(optionMenu_, valueLabel, 0);
     XtVaSetValues(optionMenu_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment,
                   XmATTACH_POSITION, XmNrightPosition, 60, nullptr);
     XtManageChild(optionMenu_);
@@ -120,11 +105,11 @@ UserExitCfm::UserExitCfm(rsGuiNode* guiNode, Widget parent, const char*)
     rcText_ = XtVaCreateManagedWidget("command_rc_text", xmTextWidgetClass, form, XmNleftAttachment,
                                       XmATTACH_POSITION, XmNleftPosition, 60, XmNrightAttachment, XmATTACH_FORM,
                                       XmNrightOffset, 10, nullptr);
-    below(rcText_, valueLabel, 0);
+    attachBelow(rcText_, valueLabel, 0);
 
     Widget secondSep = XtVaCreateManagedWidget("second_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                                XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    below(secondSep, optionMenu_, 5);
+    attachBelow(secondSep, optionMenu_, 5);
     desText_ = buildComments(form, secondSep, 5, 10, sep);
     DisplayDnode();
 }

@@ -157,6 +157,21 @@ void rsGuiCfm::storeComments(Widget text, Dnode* node, bool emptyClears) {
     XtFree(typed);
 }
 
+Widget rsGuiCfm::makeLabel(Widget form, const char* name, int number, const char* text, unsigned char alignment) {
+    XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, number, text)));
+    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNlabelString, s, XmNalignment, alignment,
+                                       nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+void rsGuiCfm::attachBelow(Widget w, Widget above, int offset) {
+    if (above)
+        XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, offset, nullptr);
+    else
+        XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, offset, nullptr);
+}
+
 void rsGuiCfm::showComments(Widget text, Dnode* node, bool cursorAtStart) {
     XmTextSetString(text, const_cast<char*>(node ? node->getLabel() : ""));
     if (cursorAtStart) XmTextSetInsertionPosition(text, 0);
