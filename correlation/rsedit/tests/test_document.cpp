@@ -8,10 +8,12 @@
 
 #include <Xm/PushB.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "actiondnode.h"
 #include "corrdnode.h"
+#include "joindnodes.h"
 #include "rulesetdnode.h"
 
 namespace {
@@ -282,6 +284,40 @@ TEST_F(Document, EveryKindOfTheTemplatesMakesItsOwnRuleNode) {
         EXPECT_EQ(kind, n->Kind());
         EXPECT_EQ(1, doc_->isModified());
     }
+}
+
+TEST_F(Document, AJoinPairIsOneNodeWhoseTwoInputLinesAreNamedByTheirHalfAndSavesBack) {
+    // root -> join (first input); root -> Action -> join (second input);
+    // join -> Forward.
+    CorrelationDef def;
+    auto* rs = new RuleSet();
+    def.addDnode(rs);
+    auto* join = new AttrJoinDnode();
+    join->addPair("Origin", "Origin", 0);
+    auto* action = new ActionDnode("run it");
+    rs->Append_dnode(join);
+    rs->Append_dnode(action);
+    action->Append_dnode(join->getBySlot(2));
+    join->Append_dnode(new ForwardCorrDnode());
+    const std::string path = kDir + "pair.rs", text = Document::textOf(def);
+    qztest::writeFile(path, text, 0644);
+    open(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(4u, nodes().size());
+    std::vector<std::string> arcs = arcNames();
+    std::sort(arcs.begin(), arcs.end());
+    ASSERT_EQ(4u, arcs.size());
+    EXPECT_EQ("Input 1", arcs[2]);
+    EXPECT_EQ("Input 2", arcs[3]);
+    for (rsGuiNode* n : nodes())
+        if (n->GetDnode()->asAttrJoinDnode()) {
+            EXPECT_EQ(2, n->SlotCount());
+            EXPECT_EQ(2u, n->IncomingLines().size());
+        }
+
+    doc_->setModified();
+    ASSERT_TRUE(doc_->fileSave());
+    EXPECT_EQ(renumbered(text), renumbered(qztest::readFile(path)));
 }
 
 }  // namespace
