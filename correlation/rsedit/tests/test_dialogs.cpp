@@ -184,7 +184,7 @@ TEST_F(Dialogs, EachDialogShowsItsNodeAndOkStoresTheCommentsOnOneLine) {
 }
 
 TEST_F(Dialogs, CancelAndTheWindowManagersCloseChangeNothingAndLetTheNodeBeEditedAgain) {
-    for (int kind : {7, 4, 18, 11, 0, 14}) {
+    for (int kind : {7, 4, 18, 11, 0, 14, 17}) {
         SCOPED_TRACE(kind);
         rsGuiNode* n = node(kind);
         const std::string before = n->GetDnode()->getLabel();
@@ -539,18 +539,20 @@ TEST_F(Dialogs, HelpAsksTheViewerForTheDialogsKey) {
         {"PREFIX=/usr/QZ", "BUILD=/nonexistent"});
     ASSERT_EQ(0, r.exitCode()) << r.err;
     const std::string dir = qztest::makeTempDir("help");
-    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm", "UserExitCfm"})
+    const char* const topics[] = {"ResolvedCfm", "BlockCfm",    "ForwardCfm", "ActionCfm",
+                                  "RulesetCfm",  "UserExitCfm", "CheckRtCfm"};
+    for (const char* topic : topics)
         qztest::writeFile(dir + "/" + topic, "help text\n");
     setenv("QZwHelpDir", dir.c_str(), 1);
     app_c = app();
-    for (int kind : {18, 11, 4, 7, 14, 0}) {
+    for (int kind : {18, 11, 4, 7, 14, 17, 0}) {
         Widget shell = openDialog(node(kind));
         press(shell, 2);
         press(shell, 1);
     }
     auto lines = [] { return qztest::readFile("/usr/QZ/tmp/helpviewer.log"); };
     ASSERT_TRUE(pumpUntil([&] { return lines().find("RulesetCfm") != std::string::npos; }));
-    for (const char* topic : {"ResolvedCfm", "BlockCfm", "ForwardCfm", "ActionCfm", "RulesetCfm", "UserExitCfm"})
+    for (const char* topic : topics)
         EXPECT_NE(std::string::npos, lines().find(dir + "/" + topic)) << topic << " in " << lines();
     killHelpProcesses();
 }
