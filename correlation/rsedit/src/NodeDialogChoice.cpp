@@ -22,9 +22,10 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asRootDnode()) return nullptr;
     if (node->asEventAttrDnode() || node->asAttrJoinDnode()) return none(node);
     if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
-    if (node->asAttrDelayDnode() || node->asEventThreshDnode() || node->asGVCompareDnode() ||
+    if (node->asAttrDelayDnode() || node->asGVCompareDnode() ||
         node->asSetGlobalDnode() || node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
         return none(node);
+    if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
     if (node->asTrapIDDnode()) return none(node);
     if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);

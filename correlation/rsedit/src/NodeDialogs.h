@@ -1,12 +1,16 @@
 // The node dialogs of this editor: the comment-only dialogs (Forward,
-// Resolve, Block), the action, inline-action and check-route dialogs and the
-// rule set's dialog; and the choice of a node's dialog by the kind of its rule node.
+// Resolve, Block), the action, inline-action, check-route and threshold
+// dialogs and the rule set's dialog; and the choice of a node's dialog by the
+// kind of its rule node.
 #pragma once
+
+#include <string>
 
 #include "rsGuiCfm.h"
 
 class ActionDnode;
 class CheckRouteDnode;
+class EventThreshDnode;
 class RuleSet;
 class UserExitDnode;
 
@@ -125,6 +129,45 @@ private:
     Widget localPortText_ = nullptr;
     Widget retriesText_ = nullptr;
     Widget desText_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+// The threshold node: which of the like events go on, the count and the
+// time window, and the attributes that make events alike.
+class ThresholdCfm : public rsGuiCfm {
+public:
+    static constexpr int kRows = 9;
+    static constexpr int kUnits = 4;
+    ThresholdCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "ThresholdCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    static void toggled(Widget w, XtPointer client, XtPointer call);
+    static void attrSelectCB(Widget w, XtPointer client, XtPointer call);
+
+private:
+    struct Row {
+        Widget toggle = nullptr;
+        Widget select = nullptr;
+        Widget text = nullptr;
+        Widget label = nullptr;
+        Widget buttons = nullptr;
+    };
+    // A row set or unset: an unset row empties itself and every row below.
+    void rowChanged(int r, bool set);
+    // The attribute selection's open flag, one per dialog.
+    std::string selectionKey() const;
+
+    EventThreshDnode* dnode_;
+    Widget countText_ = nullptr;
+    Widget desText_ = nullptr;
+    Widget periodText_ = nullptr;
+    Widget typeBox_ = nullptr;
+    Widget unitMenu_ = nullptr;
+    Row rows_[kRows];
+    Widget units_[kUnits] = {};
     Widget shell_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "NodeKinds.h"
 #include "esemsg.h"
 #include "rsGuiCfm.h"
+#include "zrevent.h"
 
 namespace {
 
@@ -26,12 +27,21 @@ void helpFor(Widget w, XtPointer client, XtPointer call) { help_CB(w, client, ca
 
 }  // namespace
 
-bool SelectionDialog::isOpen(const char* prefix) { return openKinds().count(prefix) != 0; }
+bool SelectionDialog::isOpen(const std::string& key) { return openKinds().count(key) != 0; }
 
 SelectionDialog* SelectionDialog::open(const Kind& kind, Widget pressed, Widget target,
-                                       const std::vector<std::string>& items) {
-    if (isOpen(kind.prefix)) return nullptr;
-    return new SelectionDialog(kind, pressed, target, items);
+                                       const std::vector<std::string>& items, const std::string& key) {
+    const std::string flag = key.empty() ? kind.prefix : key;
+    if (isOpen(flag)) return nullptr;
+    return new SelectionDialog(kind, pressed, target, items, flag);
+}
+
+std::vector<std::string> SelectionDialog::extendedAttributes() {
+    std::vector<std::string> out{EventInst::eventSeverity, EventInst::eventCategory, EventInst::eventSource,
+                                 EventInst::enterpriseIndex, EventInst::agentIndex, EventInst::genericIndex,
+                                 EventInst::specificIndex, EventInst::timestampIndex, EventInst::communityIndex};
+    for (int i = 1; i <= 50; ++i) out.push_back(std::to_string(i));
+    return out;
 }
 
 std::vector<std::string> SelectionDialog::varbindSources() {
@@ -41,13 +51,14 @@ std::vector<std::string> SelectionDialog::varbindSources() {
 }
 
 SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target,
-                                 const std::vector<std::string>& items)
-    : prefix_(kind.prefix), helpKey_(kind.helpKey), target_(target) {
-    openKinds().insert(prefix_);
+                                 const std::vector<std::string>& items, const std::string& key)
+    : key_(key), helpKey_(kind.helpKey), target_(target) {
+    openKinds().insert(key_);
+    const std::string prefix = kind.prefix;
     ActionAreaRec actions[] = {{_eseMsg(1, 1, "OK"), okCB, this},
                                {_eseMsg(1, 2, "Cancel"), cancelCB, this},
                                {_eseMsg(1, 3, "Help"), helpFor, const_cast<char*>(helpKey_.c_str())}};
-    shell_ = XtVaCreatePopupShell((prefix_ + "_dialog").c_str(), xmDialogShellWidgetClass,
+    shell_ = XtVaCreatePopupShell((prefix + "_dialog").c_str(), xmDialogShellWidgetClass,
                                   rsGuiCfm::FindWMShell(pressed), XmNtitle, _eseMsg(1, kind.titleNumber, kind.title),
                                   XmNdeleteResponse, XmDESTROY, XmNminWidth, 300, XmNminHeight, 275, nullptr);
     // However it goes (OK, Cancel, the window manager, its owner), the kind
@@ -59,12 +70,12 @@ SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target
     Widget sep = XtVaCreateManagedWidget("sep", xmSeparatorGadgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                          XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
                                          XmNbottomWidget, buttons, XmNbottomOffset, 15, nullptr);
-    text_ = XtVaCreateManagedWidget((prefix_ + "_select_text").c_str(), xmTextWidgetClass, form, XmNeditable,
+    text_ = XtVaCreateManagedWidget((kind.textName ? std::string(kind.textName) : prefix + "_select_text").c_str(), xmTextWidgetClass, form, XmNeditable,
                                     kind.editable ? True : False, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
                                     XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNbottomAttachment,
                                     XmATTACH_WIDGET, XmNbottomWidget, sep, XmNbottomOffset, 15, nullptr);
     XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 24, "Selection:")));
-    Widget label = XtVaCreateManagedWidget((prefix_ + "_select_label").c_str(), xmLabelWidgetClass, form,
+    Widget label = XtVaCreateManagedWidget((kind.labelName ? std::string(kind.labelName) : prefix + "_select_label").c_str(), xmLabelWidgetClass, form,
                                            XmNlabelString, s, XmNalignment, XmALIGNMENT_BEGINNING, XmNleftAttachment,
                                            XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
                                            XmNrightOffset, 10, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
@@ -80,7 +91,7 @@ SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target
     XtSetArg(args[n], XmNrightOffset, 10), ++n;
     XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET), ++n;
     XtSetArg(args[n], XmNbottomWidget, label), ++n;
-    list_ = XmCreateScrolledList(form, const_cast<char*>((prefix_ + "_selection_list_w").c_str()), args, n);
+    list_ = XmCreateScrolledList(form, const_cast<char*>((kind.listName ? std::string(kind.listName) : prefix + "_selection_list_w").c_str()), args, n);
     XtVaSetValues(XtParent(list_), XmNbottomOffset, 3, nullptr);
     XtAddCallback(list_, XmNbrowseSelectionCallback, listCB, this);
     XtAddCallback(list_, XmNdefaultActionCallback, listCB, this);
@@ -116,6 +127,6 @@ void SelectionDialog::cancelCB(Widget, XtPointer client, XtPointer) {
 
 void SelectionDialog::destroyCB(Widget, XtPointer client, XtPointer) {
     auto* self = static_cast<SelectionDialog*>(client);
-    openKinds().erase(self->prefix_);
+    openKinds().erase(self->key_);
     delete self;
 }

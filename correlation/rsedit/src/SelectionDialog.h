@@ -17,14 +17,23 @@ public:
         const char* title;
         const char* helpKey;
         bool editable;  // whether the selection text takes typing
+        // Names that differ from the prefix's (null: the prefix's).
+        const char* textName = nullptr;
+        const char* labelName = nullptr;
+        const char* listName = nullptr;
     };
 
     // Opens the kind's sub-dialog over the pressed button, filling `target`
     // on OK; does nothing while one of the kind is open anywhere. Returns
-    // the sub-dialog, or null when none was made.
+    // the sub-dialog, or null when none was made. `key` names the open
+    // flag when it is not the kind's own (one per owning dialog).
     static SelectionDialog* open(const Kind& kind, Widget pressed, Widget target,
-                                 const std::vector<std::string>& items);
-    static bool isOpen(const char* prefix);
+                                 const std::vector<std::string>& items, const std::string& key = "");
+    static bool isOpen(const std::string& key);
+
+    // The event attributes with the event's severity, category and source
+    // in front.
+    static std::vector<std::string> extendedAttributes();
 
     Widget shell() const { return shell_; }
     Widget list() const { return list_; }
@@ -34,13 +43,14 @@ public:
     static std::vector<std::string> varbindSources();
 
 private:
-    SelectionDialog(const Kind& kind, Widget pressed, Widget target, const std::vector<std::string>& items);
+    SelectionDialog(const Kind& kind, Widget pressed, Widget target, const std::vector<std::string>& items,
+                    const std::string& key);
     static void listCB(Widget w, XtPointer client, XtPointer call);
     static void okCB(Widget w, XtPointer client, XtPointer call);
     static void cancelCB(Widget w, XtPointer client, XtPointer call);
     static void destroyCB(Widget w, XtPointer client, XtPointer call);
 
-    std::string prefix_;
+    std::string key_;
     std::string helpKey_;
     Widget target_;
     Widget shell_ = nullptr;

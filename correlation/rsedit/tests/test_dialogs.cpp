@@ -14,6 +14,7 @@
 #include "SelectionDialog.h"
 #include "aotlog.h"
 #include "checkroutednode.h"
+#include "threshdnode.h"
 #include "corrdnode.h"
 #include "rulesetdnode.h"
 #include "userexitdnode.h"
@@ -70,6 +71,16 @@ protected:
         back->setRemotePort(1161);
         back->setLocalPort(2000);
         route->Append_dnode(back);
+        auto* count = new EventThreshDnode();
+        count->setLabel(zrcString("counts them"));
+        rs->Append_dnode(count);
+        auto* odd = new EventThreshDnode();
+        odd->setLabel(zrcString("odd unit"));
+        odd->setThreshType(5);
+        odd->setTimeUnit(7);
+        odd->setThreshCount(4);
+        odd->setTimePeriod(30);
+        count->Append_dnode(odd);
         qztest::writeFile(kPath, textOf(def), 0644);
         open(kPath);
         boxes();
@@ -511,6 +522,169 @@ TEST_F(Dialogs, ACheckRouteSelectionIsOneOfItsKindFillsByListAndGoesWithItsOwner
     ASSERT_TRUE(SelectionDialog::isOpen("checkrt_dest"));
     press(b, 1);
     EXPECT_FALSE(SelectionDialog::isOpen("checkrt_dest"));
+}
+
+// The threshold dialog's rows: the children of its row form by name, in
+// row order.
+std::vector<Widget> rowWidgets(Widget shell, const char* name) {
+    std::vector<Widget> out;
+    Widget rows = XtNameToWidget(shell, "*scrollForm");
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(rows, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; ++i)
+        if (std::string(XtName(kids[i])) == name) out.push_back(kids[i]);
+    // The Select... buttons sit in their rows' forms.
+    if (out.empty())
+        for (Cardinal i = 0; i < n; ++i)
+            if (Widget b = XtNameToWidget(kids[i], name)) out.push_back(b);
+    return out;
+}
+
+std::string shownUnit(Widget shell) {
+    Widget current = nullptr;
+    XtVaGetValues(XtNameToWidget(shell, "*opt_menu"), XmNmenuHistory, &current, nullptr);
+    return current ? XtName(current) : "";
+}
+
+TEST_F(Dialogs, TheThresholdDialogShowsItsNodeAndFallsBackOnTypesAndUnitsItDoesNotKnow) {
+    const struct {
+        const char* label;
+        const char* type;  // the set toggle
+        const char* count;
+        const char* period;
+        const char* unit;
+    } cases[] = {
+        // A new node as the engine makes it.
+        {"counts them", "button_0", "1", "0", "minutes_opt"},
+        {"odd unit", "button_0", "4", "30", "minutes_opt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Widget shell = openDialog(labelled(c.label));
+        ASSERT_NE(nullptr, shell);
+        EXPECT_STREQ("thresholds_dialog", XtName(shell));
+        EXPECT_TRUE(XmToggleButtonGetState(XtNameToWidget(shell, (std::string("*type_box.") + c.type).c_str())));
+        EXPECT_EQ(c.count, text(shell, "*count_text"));
+        EXPECT_EQ(c.period, text(shell, "*timep_text"));
+        EXPECT_EQ(c.unit, shownUnit(shell));
+        std::vector<Widget> toggles = rowWidgets(shell, "attr_thres_tog");
+        ASSERT_EQ(9u, toggles.size());
+        for (size_t r = 0; r < toggles.size(); ++r) {
+            EXPECT_FALSE(XmToggleButtonGetState(toggles[r])) << r;
+            EXPECT_EQ(r == 0, bool(XtIsSensitive(toggles[r]))) << r;
+        }
+        press(shell, 1);
+    }
+    // OK without a choice stores what was shown.
+    rsGuiNode* odd = labelled("odd unit");
+    press(openDialog(odd), 0);
+    EXPECT_EQ(0, odd->GetDnode()->asEventThreshDnode()->getThreshType());
+    EXPECT_EQ(1, odd->GetDnode()->asEventThreshDnode()->getTimeUnit());
+}
+
+TEST_F(Dialogs, ThresholdRowsAreSetInOrderStoredInOrderAndUnsetFromTheRowDown) {
+    rsGuiNode* n = labelled("counts them");
+    EventThreshDnode* node = n->GetDnode()->asEventThreshDnode();
+    Widget shell = openDialog(n);
+    std::vector<Widget> toggles = rowWidgets(shell, "attr_thres_tog");
+    std::vector<Widget> texts = rowWidgets(shell, "attrText");
+    ASSERT_EQ(9u, texts.size());
+    const char* names[] = {"Origin", "3", "Specific", "7"};
+    for (int r = 0; r < 4; ++r) {
+        ASSERT_TRUE(XtIsSensitive(toggles[r])) << r;
+        XmToggleButtonSetState(toggles[r], True, True);
+        EXPECT_TRUE(XtIsSensitive(texts[r]));
+        XmTextSetString(texts[r], const_cast<char*>(names[r]));
+    }
+    EXPECT_TRUE(XtIsSensitive(toggles[4]));
+    // Row 2 unset: rows 2 to 9 emptied and shut, its own toggle still usable.
+    XmToggleButtonSetState(toggles[1], False, True);
+    EXPECT_EQ("Origin", text(shell, "*scrollForm.attrText"));
+    for (int r = 1; r < 9; ++r) {
+        SCOPED_TRACE(r);
+        char* t = XmTextGetString(texts[r]);
+        EXPECT_STREQ("", t);
+        XtFree(t);
+        EXPECT_FALSE(XtIsSensitive(texts[r]));
+        EXPECT_FALSE(XmToggleButtonGetState(toggles[r]));
+        EXPECT_EQ(r == 1, bool(XtIsSensitive(toggles[r])));
+    }
+    // Rows 1 to 3 set again, the third left empty: three attributes, in order.
+    XmToggleButtonSetState(toggles[1], True, True);
+    XmTextSetString(texts[1], const_cast<char*>("3"));
+    XmToggleButtonSetState(toggles[2], True, True);
+    XmTextSetString(field(shell, "*count_text"), const_cast<char*>("12abc"));
+    XmTextSetString(field(shell, "*timep_text"), const_cast<char*>("-2"));
+    XtVaSetValues(XtNameToWidget(shell, "*opt_menu"), XmNmenuHistory, XtNameToWidget(shell, "*hours_opt"), nullptr);
+    XmToggleButtonSetState(XtNameToWidget(shell, "*type_box.button_2"), True, True);
+    XmTextSetString(field(shell, "*des_text"), const_cast<char*>(""));
+    doc_->setModified(0);
+    press(shell, 0);
+    EXPECT_EQ(1, doc_->isModified());
+    EXPECT_EQ(3, node->getAttributeCount());
+    EXPECT_STREQ("Origin", node->attributeName(0));
+    EXPECT_STREQ("3", node->attributeName(1));
+    EXPECT_STREQ("", node->attributeName(2));
+    EXPECT_EQ(12, node->getThreshCount());
+    EXPECT_EQ(-2, node->getTimePeriod());
+    EXPECT_EQ(2, node->getTimeUnit());
+    EXPECT_EQ(2, node->getThreshType());
+    EXPECT_STREQ("counts them", node->getLabel());
+
+    // Opened again: the same three rows set, the fourth usable.
+    shell = openDialog(n);
+    toggles = rowWidgets(shell, "attr_thres_tog");
+    for (int r = 0; r < 9; ++r) {
+        EXPECT_EQ(r < 3, bool(XmToggleButtonGetState(toggles[r]))) << r;
+        EXPECT_EQ(r < 4, bool(XtIsSensitive(toggles[r]))) << r;
+    }
+    EXPECT_EQ("hours_opt", shownUnit(shell));
+    press(shell, 1);
+}
+
+TEST_F(Dialogs, AThresholdsAttributeSelectionFillsTheRowThatAskedAndIsOneAtATime) {
+    rsGuiNode* n = labelled("counts them");
+    Widget shell = openDialog(n);
+    std::vector<Widget> toggles = rowWidgets(shell, "attr_thres_tog");
+    std::vector<Widget> selects = rowWidgets(shell, "attrSelect_pb");
+    std::vector<Widget> texts = rowWidgets(shell, "attrText");
+    ASSERT_EQ(9u, selects.size());
+    XmToggleButtonSetState(toggles[0], True, True);
+    XmToggleButtonSetState(toggles[1], True, True);
+    callCallbacks(selects[1], XmNactivateCallback);
+    pumpPending();
+    Widget sub = XtNameToWidget(shell, "attribute_dialog");
+    ASSERT_NE(nullptr, sub);
+    callCallbacks(selects[0], XmNactivateCallback);
+    pumpPending();
+    int subs = 0;
+    for (Widget w : popupsOf(shell)) subs += std::string(XtName(w)) == "attribute_dialog" && !w->core.being_destroyed;
+    EXPECT_EQ(1, subs);
+    Widget list = XtNameToWidget(sub, "*attrSelection_list_w");
+    ASSERT_NE(nullptr, list);
+    int count = 0;
+    XtVaGetValues(list, XmNitemCount, &count, nullptr);
+    EXPECT_EQ(59, count);
+    XmListCallbackStruct cb{};
+    cb.reason = XmCR_BROWSE_SELECT;
+    cb.item = XmStringCreateLocalized(const_cast<char*>("Severity"));
+    XtCallCallbacks(list, XmNbrowseSelectionCallback, &cb);
+    XmStringFree(cb.item);
+    Widget row = XtNameToWidget(sub, "*button_form");
+    WidgetList kids = nullptr;
+    Cardinal k = 0;
+    XtVaGetValues(row, XmNchildren, &kids, XmNnumChildren, &k, nullptr);
+    ASSERT_EQ(3u, k);
+    callCallbacks(kids[0], XmNactivateCallback);
+    pumpPending();
+    char* t = XmTextGetString(texts[1]);
+    EXPECT_STREQ("Severity", t);
+    XtFree(t);
+    t = XmTextGetString(texts[0]);
+    EXPECT_STREQ("", t);
+    XtFree(t);
+    press(shell, 1);
 }
 
 TEST_F(Dialogs, ASecondEditRaisesTheOpenDialogAndDeletingTheNodeClosesIt) {
