@@ -36,11 +36,16 @@ SelectionDialog* SelectionDialog::open(const Kind& kind, Widget pressed, Widget 
     return new SelectionDialog(kind, pressed, target, items, flag);
 }
 
-std::vector<std::string> SelectionDialog::extendedAttributes() {
-    std::vector<std::string> out{EventInst::eventSeverity, EventInst::eventCategory, EventInst::eventSource,
-                                 EventInst::enterpriseIndex, EventInst::agentIndex, EventInst::genericIndex,
-                                 EventInst::specificIndex, EventInst::timestampIndex, EventInst::communityIndex};
+std::vector<std::string> SelectionDialog::eventAttributes() {
+    std::vector<std::string> out{EventInst::enterpriseIndex, EventInst::agentIndex,     EventInst::genericIndex,
+                                 EventInst::specificIndex,   EventInst::timestampIndex, EventInst::communityIndex};
     for (int i = 1; i <= 50; ++i) out.push_back(std::to_string(i));
+    return out;
+}
+
+std::vector<std::string> SelectionDialog::extendedAttributes() {
+    std::vector<std::string> out{EventInst::eventSeverity, EventInst::eventCategory, EventInst::eventSource};
+    for (const std::string& a : eventAttributes()) out.push_back(a);
     return out;
 }
 

@@ -31,6 +31,8 @@ public:
                                  const std::vector<std::string>& items, const std::string& key = "");
     static bool isOpen(const std::string& key);
 
+    // The event attributes: the trap's six, then "1" to "50".
+    static std::vector<std::string> eventAttributes();
     // The event attributes with the event's severity, category and source
     // in front.
     static std::vector<std::string> extendedAttributes();
