@@ -22,15 +22,18 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asRootDnode()) return nullptr;
     if (node->asEventAttrDnode() || node->asAttrJoinDnode()) return none(node);
     if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
-    if (node->asAttrDelayDnode() || node->asEventThreshDnode() || node->asGVCompareDnode() ||
+    if (node->asAttrDelayDnode() || node->asGVCompareDnode() ||
         node->asSetGlobalDnode() || node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
         return none(node);
+    if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
     if (node->asTrapIDDnode()) return none(node);
     if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);
     if (node->asOverrideCorrDnode() || node->asSetMIBDnode() || node->asCompareMIBDnode() || node->asSetStateDnode() ||
-        node->asPageDnode() || node->asCheckRouteDnode())
+        node->asPageDnode())
         return none(node);
+    if (node->asCheckRouteDnode()) return new CheckRtCfm(guiNode, parent, arg);
     if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
+    if (node->asUserExitDnode()) return new UserExitCfm(guiNode, parent, arg);
     return none(node);
 }

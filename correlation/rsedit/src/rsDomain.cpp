@@ -14,6 +14,7 @@
 #include "Graph.h"
 #include "MessageBoxes.h"
 #include "NodeKinds.h"
+#include "RuleNodes.h"
 #include "RulesetFiles.h"
 #include "actiondnode.h"
 #include "corrdef.h"
@@ -382,17 +383,7 @@ void rsDomain::editUnselCmd(Widget, XtPointer client, XtPointer) {
 void rsDomain::aoNewDnode(Widget nodeWidget, int kind, rsDomain* domPtr) {
     assert(domPtr == domPtr->myThisPtr);
     auto* g = new rsGuiNode(nullptr, nodeWidget);
-    Dnode* node = nullptr;
-    switch (kind) {
-    case 1: node = new EventAttrDnode("", nullptr); break;
-    case 4: node = new ForwardCorrDnode(); break;
-    case 7: node = new ActionDnode(""); break;
-    case 8: node = new TrapIDDnode(); break;
-    case 11: node = new BlockCorrDnode(); break;
-    case 18: node = new ResolvedCorrDnode(); break;
-    case 20: node = new OverrideCorrDnode(); break;
-    default: break;
-    }
+    Dnode* node = newRuleNode(kind);
     if (node == nullptr) {
         AOT_ERROR << "Unrecognized Node type: " << kind << std::endl;
         return;

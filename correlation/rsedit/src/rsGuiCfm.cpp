@@ -15,11 +15,11 @@
 
 #include "widgets/Help.h"
 #include "NodeKinds.h"
+#include "SelectionDialog.h"
 #include "dnode.h"
 #include "esemsg.h"
 #include "rsGuiNode.h"
 #include "rsTrace.h"
-#include "zrevent.h"
 
 void (*rsGuiCfm::onStored)() = nullptr;
 
@@ -51,23 +51,15 @@ void appendItem(Widget list, const char* text) {
     XmStringFree(s);
 }
 
-void appendNumbers(Widget list) {
-    for (int i = 1; i <= 50; ++i) appendItem(list, std::to_string(i).c_str());
+void appendAll(Widget list, const std::vector<std::string>& items) {
+    for (const std::string& item : items) appendItem(list, item.c_str());
 }
 
 }  // namespace
 
-void rsGuiCfm::FillAttributeList(Widget list) {
-    for (const char* name : {EventInst::enterpriseIndex, EventInst::agentIndex, EventInst::genericIndex,
-                             EventInst::specificIndex, EventInst::timestampIndex, EventInst::communityIndex})
-        appendItem(list, name);
-    appendNumbers(list);
-}
+void rsGuiCfm::FillAttributeList(Widget list) { appendAll(list, SelectionDialog::eventAttributes()); }
 
-void rsGuiCfm::FillVarbindList(Widget list) {
-    appendItem(list, EventInst::agentIndex);
-    appendNumbers(list);
-}
+void rsGuiCfm::FillVarbindList(Widget list) { appendAll(list, SelectionDialog::varbindSources()); }
 
 void rsGuiCfm::ShowError(Widget parent, const char* message) {
     XmString msg = XmStringCreateLocalized(const_cast<char*>(message));
@@ -155,6 +147,21 @@ void rsGuiCfm::storeComments(Widget text, Dnode* node, bool emptyClears) {
         node->setLabel(zrcString(typed));
     }
     XtFree(typed);
+}
+
+Widget rsGuiCfm::makeLabel(Widget form, const char* name, int number, const char* text, unsigned char alignment) {
+    XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, number, text)));
+    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNlabelString, s, XmNalignment, alignment,
+                                       nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+void rsGuiCfm::attachBelow(Widget w, Widget above, int offset) {
+    if (above)
+        XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, offset, nullptr);
+    else
+        XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, offset, nullptr);
 }
 
 void rsGuiCfm::showComments(Widget text, Dnode* node, bool cursorAtStart) {

@@ -47,6 +47,10 @@ protected:
     // clears the label only when `emptyClears`.
     static void storeComments(Widget text, Dnode* node, bool emptyClears);
     static void showComments(Widget text, Dnode* node, bool cursorAtStart);
+    // A managed label of the form with its catalogue text (set 1).
+    static Widget makeLabel(Widget form, const char* name, int number, const char* text, unsigned char alignment);
+    // Attached under `above`, or to the form's top when it is null.
+    static void attachBelow(Widget w, Widget above, int offset);
     // Closes after OK or Cancel: the shell goes, the node is told.
     void finish(Widget button, bool stored);
 

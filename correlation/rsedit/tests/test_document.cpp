@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <Xm/PushB.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "actiondnode.h"
 #include "corrdnode.h"
+#include "joindnodes.h"
 #include "rulesetdnode.h"
 
 namespace {
@@ -260,6 +264,60 @@ TEST_F(Document, InsertDeleteAndTheProgramWideCounters) {
     EXPECT_EQ(nodesNow + 2, rsDomain::nodeCounter);
     doc_->fileDelete((kDir + "nothing.rs").c_str());
     EXPECT_TRUE(hasBox(boxes(), "Return code 2 from attempting to delete file /usr/QZ/conf/rulesets/nothing.rs"));
+}
+
+TEST_F(Document, EveryKindOfTheTemplatesMakesItsOwnRuleNode) {
+    qztest::writeFile(kDir + "kinds.rs", fixtureText(), 0644);
+    open(kDir + "kinds.rs");
+    for (int kind = 1; kind <= 21; ++kind) {
+        SCOPED_TRACE(kind);
+        doc_->setModified(0);
+        Widget w = XtVaCreateManagedWidget(("Node new " + std::to_string(kind)).c_str(), xmPushButtonWidgetClass,
+                                           doc_->graph(), nullptr);
+        rsDomain::aoNewDnode(w, kind, doc_.get());
+        XtPointer made = nullptr;
+        XtVaGetValues(w, XmNuserData, &made, nullptr);
+        auto* n = static_cast<rsGuiNode*>(made);
+        ASSERT_NE(nullptr, n);
+        ASSERT_NE(nullptr, n->GetDnode());
+        // The picture's kind read back from the rule node is the one asked for.
+        EXPECT_EQ(kind, n->Kind());
+        EXPECT_EQ(1, doc_->isModified());
+    }
+}
+
+TEST_F(Document, AJoinPairIsOneNodeWhoseTwoInputLinesAreNamedByTheirHalfAndSavesBack) {
+    // root -> join (first input); root -> Action -> join (second input);
+    // join -> Forward.
+    CorrelationDef def;
+    auto* rs = new RuleSet();
+    def.addDnode(rs);
+    auto* join = new AttrJoinDnode();
+    join->addPair("Origin", "Origin", 0);
+    auto* action = new ActionDnode("run it");
+    rs->Append_dnode(join);
+    rs->Append_dnode(action);
+    action->Append_dnode(join->getBySlot(2));
+    join->Append_dnode(new ForwardCorrDnode());
+    const std::string path = kDir + "pair.rs", text = Document::textOf(def);
+    qztest::writeFile(path, text, 0644);
+    open(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(4u, nodes().size());
+    std::vector<std::string> arcs = arcNames();
+    std::sort(arcs.begin(), arcs.end());
+    ASSERT_EQ(4u, arcs.size());
+    EXPECT_EQ("Input 1", arcs[2]);
+    EXPECT_EQ("Input 2", arcs[3]);
+    for (rsGuiNode* n : nodes())
+        if (n->GetDnode()->asAttrJoinDnode()) {
+            EXPECT_EQ(2, n->SlotCount());
+            EXPECT_EQ(2u, n->IncomingLines().size());
+        }
+
+    doc_->setModified();
+    ASSERT_TRUE(doc_->fileSave());
+    EXPECT_EQ(renumbered(text), renumbered(qztest::readFile(path)));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The selection sub-dialog of a node dialog: a list of the values a field
+// may take, the chosen one in a selection text, and OK copying it into the
+// owning dialog's field. At most one sub-dialog of a kind is open in the
+// whole editor; it goes with its owner, whose shell is its parent.
+#pragma once
+
+#include <Xm/Xm.h>
+
+#include <string>
+#include <vector>
+
+class SelectionDialog {
+public:
+    struct Kind {
+        const char* prefix;  // names the shell, the text, the label and the list
+        int titleNumber;
+        const char* title;
+        const char* helpKey;
+        bool editable;  // whether the selection text takes typing
+        // Names that differ from the prefix's (null: the prefix's).
+        const char* textName = nullptr;
+        const char* labelName = nullptr;
+        const char* listName = nullptr;
+    };
+
+    // Opens the kind's sub-dialog over the pressed button, filling `target`
+    // on OK; does nothing while one of the kind is open anywhere. Returns
+    // the sub-dialog, or null when none was made. `key` names the open
+    // flag when it is not the kind's own (one per owning dialog).
+    static SelectionDialog* open(const Kind& kind, Widget pressed, Widget target,
+                                 const std::vector<std::string>& items, const std::string& key = "");
+    static bool isOpen(const std::string& key);
+
+    // The event attributes: the trap's six, then "1" to "50".
+    static std::vector<std::string> eventAttributes();
+    // The event attributes with the event's severity, category and source
+    // in front.
+    static std::vector<std::string> extendedAttributes();
+
+    Widget shell() const { return shell_; }
+    Widget list() const { return list_; }
+    Widget text() const { return text_; }
+
+    // The object id sources: "Origin", then "1" to "50".
+    static std::vector<std::string> varbindSources();
+
+private:
+    SelectionDialog(const Kind& kind, Widget pressed, Widget target, const std::vector<std::string>& items,
+                    const std::string& key);
+    static void listCB(Widget w, XtPointer client, XtPointer call);
+    static void okCB(Widget w, XtPointer client, XtPointer call);
+    static void cancelCB(Widget w, XtPointer client, XtPointer call);
+    static void destroyCB(Widget w, XtPointer client, XtPointer call);
+
+    std::string key_;
+    std::string helpKey_;
+    Widget target_;
+    Widget shell_ = nullptr;
+    Widget list_ = nullptr;
+    Widget text_ = nullptr;
+};
