@@ -47,12 +47,12 @@ void InitNotifTable() {
 NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
     if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
     NotifBuilder* b = _notifTable[slot];
-    if (b->link != nullptr && b->link != dn) {
+    if (b->builderLink != nullptr && b->builderLink != dn) {
         pushNotifObject(slot);
         b = _notifTable[slot];
         if (b == nullptr) return nullptr;
     }
-    b->link = dn;
+    b->builderLink = dn;
     return b;
 }
 
