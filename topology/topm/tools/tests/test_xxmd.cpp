@@ -1,0 +1,94 @@
+// xxmd for real: zrlockd, dadi and the tool started under the name xxmd,
+// with the station's fields in the object database; applications talk to
+// xxmd on its socket while a writer changes dadi's rows directly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "gtmtestentries.h"
+#include "qztest.h"
+#include "qzwdb.h"
+#include "zrotsession.h"
+
+namespace {
+
+const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
+const char* const kXxmdSocket = "/usr/QZ/sockets/xxmd.socket";
+const char* const kLockSocket = "/usr/QZ/sockets/zrlockd.socket";
+
+class Xxmd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
+        qztest::writeFile("/usr/QZ/conf/oid_to_protocol",
+                          qztest::readFile(QZ_SOURCE_DIR "/topology/graphapi/conf/oid_to_protocol"));
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
+                                                  QZ_SOURCE_DIR "/platform/qzw_fields/base.fields",
+                                                  QZ_SOURCE_DIR "/topology/ipmap/conf/xxmap.fields"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
+        ASSERT_GT(lockd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kLockSocket, 20000));
+        dadi_ = qztest::startProgram({qztest::binPath("dadi")});
+        ASSERT_GT(dadi_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kDadiSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        ASSERT_GT(xxmd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << log();
+    }
+    void TearDown() override {
+        for (pid_t* p : {&xxmd_, &dadi_, &lockd_})
+            if (*p > 0) qztest::stopProgram(*p);
+    }
+    static std::string log() { return qztest::readFile("/usr/QZ/log/xxmd.log"); }
+    pid_t lockd_ = -1, dadi_ = -1, xxmd_ = -1;
+};
+
+// The vertex's object is in the object database when its notification
+// reaches an application of xxmd.
+TEST_F(Xxmd, ANotificationReachesItsSessionsAfterItsRowIsInTheObjectDatabase) {
+    TopoMgrSessionAppl watcher(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError()) << log();
+    Entry all;
+    all.setTableId(allTableId);
+    all.setNotifId(gtmSet);
+    ASSERT_EQ(0, watcher.setNotif(all));
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    Entry v = gtmtest::vertex("0001020304AA");
+    ASSERT_EQ(0, writer.send7603Trap(v));
+
+    QZwObjectId seen = 0;
+    ASSERT_EQ(0, QZwDbInit());
+    QZwFieldId field = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
+    ASSERT_NE(0u, field);
+    bool got = qztest::eventually([&] {
+        EntryLst* list = nullptr;
+        bool any = watcher.recvNotif(list) == 0 && list != nullptr && list->length() > 0;
+        if (any) seen = QZwDbNameToObjectId(field, "0001020304AA");
+        if (list != nullptr) list->freeUp();
+        delete list;
+        return any;
+    }, 20000);
+    ASSERT_TRUE(got) << log();
+    EXPECT_NE(0u, seen) << "the notification came before its object\n" << log();
+}
+
+TEST_F(Xxmd, EndsWithStatusOneWhenDadiEnds) {
+    qztest::stopProgram(dadi_);
+    dadi_ = -1;
+    int st = qztest::waitExit(xxmd_, 20000);
+    xxmd_ = -1;
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << "\n" << log();
+}
+
+TEST(XxmdCommandLine, AWordItDoesNotKnowIsRefusedWithItsUsage) {
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("xxmd"), "-x"});
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ("usage: xxmd [-s]\n", r.err);
+}
+
+}  // namespace
