@@ -52,9 +52,13 @@ protected:
 TEST_F(Xxmd, ANotificationReachesItsSessionsAfterItsRowIsInTheObjectDatabase) {
     TopoMgrSessionAppl watcher(noDataStorageAppl, kXxmdSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError()) << log();
+    // Every flag of the subscription row on: the proxy keeps each of its
+    // sessions' subscriptions itself.
     Entry all;
-    all.setTableId(allTableId);
+    all.setTableId(trapGenerationId);
     all.setNotifId(gtmSet);
+    all.setValidAttributes(0x7FFF);
+    for (int i = 0; i < 15; i++) all.getRow().slot[i].num = TRAP_ON_7603;
     ASSERT_EQ(0, watcher.setNotif(all));
     TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError());
@@ -63,12 +67,11 @@ TEST_F(Xxmd, ANotificationReachesItsSessionsAfterItsRowIsInTheObjectDatabase) {
 
     QZwObjectId seen = 0;
     ASSERT_EQ(0, QZwDbInit());
-    QZwFieldId field = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
-    ASSERT_NE(0u, field);
     bool got = qztest::eventually([&] {
         EntryLst* list = nullptr;
         bool any = watcher.recvNotif(list) == 0 && list != nullptr && list->length() > 0;
-        if (any) seen = QZwDbNameToObjectId(field, "0001020304AA");
+        // The rows make a protocol's address field when they first need it.
+        if (any) seen = QZwDbNameToObjectId(QZwDbFieldNameToFieldId("ethernet-csmacd Address"), "0001020304AA");
         if (list != nullptr) list->freeUp();
         delete list;
         return any;
