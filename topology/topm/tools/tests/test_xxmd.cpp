@@ -1,15 +1,19 @@
 // xxmd for real: zrlockd, dadi and the tool started under the name xxmd,
 // with the station's fields in the object database; applications talk to
 // xxmd on its socket while a writer changes dadi's rows directly.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "gtmtestentries.h"
 #include "qztest.h"
 #include "qzwdb.h"
+#include "require.h"
+#include "station.h"
 #include "zrotsession.h"
 
 namespace {
@@ -35,9 +39,16 @@ protected:
         dadi_ = qztest::startProgram({qztest::binPath("dadi")});
         ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kDadiSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+        startXxmd();
+    }
+    void startXxmd() {
         xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
         ASSERT_GT(xxmd_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << log();
+    }
+    void stopXxmd() {
+        if (xxmd_ > 0) qztest::stopProgram(xxmd_);
+        xxmd_ = -1;
     }
     void TearDown() override {
         for (pid_t* p : {&xxmd_, &dadi_, &lockd_})
@@ -86,6 +97,54 @@ TEST_F(Xxmd, EndsWithStatusOneWhenDadiEnds) {
     int st = qztest::waitExit(xxmd_, 20000);
     xxmd_ = -1;
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << "\n" << log();
+}
+
+// A client station over TCP "xxmd": refused while another address is
+// listed, served with dadi's rows once it is.
+class XxmdStations : public Xxmd {
+protected:
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi 17668/tcp\nxxmd " + std::to_string(kPort) + "/tcp\n"));
+        station_.reset(new qztest::Station(7));
+        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
+        qztest::writeFile("/usr/QZ/conf/xxmd.clients", "10.99.7.9\n", 0644);
+        Xxmd::SetUp();
+    }
+    static constexpr uint16_t kPort = 17669;
+    std::unique_ptr<qztest::Station> station_;
+};
+
+TEST_F(XxmdStations, AnUnlistedStationIsRefusedAndAListedOneServed) {
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    Entry v = gtmtest::vertex("remote");
+    ASSERT_EQ(0, writer.send7603Trap(v));
+    std::string server = station_->localAddress();
+    auto client = [&](bool expectAdmitted) {
+        return [&, expectAdmitted] {
+            if (!station_->join()) return 10;
+            TopoMgrSessionAppl s(noDataStorageAppl, nullptr, htons(kPort), server.c_str());
+            if (!expectAdmitted) return GtmGetError() != 0 ? 0 : 11;
+            if (GtmGetError() != 0) return 12;
+            TopoTables t(&s);
+            EntryLst result;
+            Entry q = gtmtest::vertex("remote", gtmGet);
+            if (t.queryEntry(q, result, gtmQueryTable) != 0) return 13;
+            int n = result.length();
+            result.freeUp();
+            return n == 1 ? 0 : 14;
+        };
+    };
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPort, 20000)) << log();
+    EXPECT_EQ(0, qztest::inChild(client(false))) << log();
+    EXPECT_NE(std::string::npos, log().find("refused")) << log();
+    stopXxmd();
+    qztest::writeFile("/usr/QZ/conf/xxmd.clients", "# the client station\n" + station_->address() + "\n", 0644);
+    startXxmd();
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPort, 20000)) << log();
+    EXPECT_EQ(0, qztest::inChild(client(true))) << log();
 }
 
 TEST(XxmdCommandLine, AWordItDoesNotKnowIsRefusedWithItsUsage) {
