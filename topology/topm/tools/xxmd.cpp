@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ namespace {
 const char* const kSocketPath = "/usr/QZ/sockets/xxmd.socket";
 const char* const kClientsFile = "/usr/QZ/conf/xxmd.clients";
 const char* const kSemaphore = "/usr/QZ/xxmap";
+
+// A query dadi leaves unanswered this long ends xxmd (XXMD_REPLY_TIMEOUT_MS
+// for tests).
+int replyTimeoutMs() {
+    const char* v = getenv("XXMD_REPLY_TIMEOUT_MS");
+    int ms = v != nullptr ? atoi(v) : 0;
+    return ms > 0 ? ms : 30000;
+}
 
 int usage() {
     std::fputs("usage: xxmd [-s]\n", stderr);
@@ -84,6 +93,7 @@ int xxmdMain(int argc, char** argv) {
         delete session;
         return qzdFail("cannot open a session to dadi");
     }
+    session->setReplyTimeout(replyTimeoutMs());
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");

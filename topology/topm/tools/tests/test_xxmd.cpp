@@ -2,6 +2,7 @@
 // with the station's fields in the object database; applications talk to
 // xxmd on its socket while a writer changes dadi's rows directly.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,7 @@ protected:
         startXxmd();
     }
     void startXxmd() {
-        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=300"});
         ASSERT_GT(xxmd_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << log();
     }
@@ -145,6 +146,25 @@ TEST_F(XxmdStations, AnUnlistedStationIsRefusedAndAListedOneServed) {
     startXxmd();
     ASSERT_TRUE(qztest::waitForTcpAddress(server, kPort, 20000)) << log();
     EXPECT_EQ(0, qztest::inChild(client(true))) << log();
+}
+
+// dadi stopped (not gone): a query through xxmd waits no longer than the
+// time-out, and xxmd ends, as dadi's late answer would be taken for the
+// next one's.
+TEST_F(Xxmd, AQueryDadiLeavesUnansweredEndsXxmdWithStatusOne) {
+    TopoMgrSessionAppl s(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError()) << log();
+    ASSERT_EQ(0, kill(dadi_, SIGSTOP));
+    TopoTables t(&s);
+    EntryLst result;
+    Entry q = gtmtest::vertex("any", gtmGet);
+    EXPECT_NE(0, t.queryEntry(q, result, gtmQueryTable));
+    result.freeUp();
+    int st = qztest::waitExit(xxmd_, 20000);
+    xxmd_ = -1;
+    kill(dadi_, SIGCONT);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << "\n" << log();
+    EXPECT_NE(std::string::npos, log().find("did not answer a query in time")) << log();
 }
 
 TEST(XxmdCommandLine, AWordItDoesNotKnowIsRefusedWithItsUsage) {
