@@ -167,6 +167,28 @@ TEST_F(Xxmd, AQueryDadiLeavesUnansweredEndsXxmdWithStatusOne) {
     EXPECT_NE(std::string::npos, log().find("did not answer a query in time")) << log();
 }
 
+// With -s the parent hears SIGUSR1 from xxmd once it listens (without it
+// the test itself is the parent, which the signal would end).
+TEST_F(Xxmd, WithSTheParentIsSignalledOnceXxmdListens) {
+    stopXxmd();
+    EXPECT_EQ(0, qztest::inChild([] {
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        if (sigprocmask(SIG_BLOCK, &usr1, nullptr) != 0) return 10;
+        pid_t x = qztest::startProgram({qztest::binPath("xxmd"), "-s"});
+        if (x <= 0) return 11;
+        siginfo_t info{};
+        timespec bound{20, 0};
+        int sig = sigtimedwait(&usr1, &info, &bound);
+        bool listening = access(kXxmdSocket, F_OK) == 0;
+        qztest::stopProgram(x);
+        if (sig != SIGUSR1) return 12;
+        if (info.si_pid != x) return 13;
+        return listening ? 0 : 14;
+    })) << log();
+}
+
 TEST(XxmdCommandLine, AWordItDoesNotKnowIsRefusedWithItsUsage) {
     qztest::RunResult r = qztest::runProgram({qztest::binPath("xxmd"), "-x"});
     EXPECT_EQ(1, r.exitCode());
