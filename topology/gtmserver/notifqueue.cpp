@@ -4,7 +4,7 @@
 
 #include "gtmdispatcher.h"
 
-NotifBuilder* _notifTable[NOTIF_SLOTS];
+// The builder table, InitNotifTable and GetNotifPtr are the model's.
 TMSDispatcherFather* _dispatcher = nullptr;
 
 namespace {
@@ -37,23 +37,6 @@ void sendSlot(int slot) {
 
 void notifListStaticInit() {
     if (_notifList == nullptr) _notifList = new std::deque<NotifBuilder*>[NOTIF_SLOTS];
-}
-
-void InitNotifTable() {
-    for (int slot = 0; slot < NOTIF_SLOTS; ++slot)
-        if (_notifTable[slot] == nullptr) _notifTable[slot] = NewNotifBuilder(slot);
-}
-
-NotifBuilder* GetNotifPtr(int slot, Dn* dn) {
-    if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) return nullptr;
-    NotifBuilder* b = _notifTable[slot];
-    if (b->builderLink != nullptr && b->builderLink != dn) {
-        pushNotifObject(slot);
-        b = _notifTable[slot];
-        if (b == nullptr) return nullptr;
-    }
-    b->builderLink = dn;
-    return b;
 }
 
 void pushNotifObject(int slot) {

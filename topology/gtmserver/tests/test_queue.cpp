@@ -82,14 +82,14 @@ TEST(Subscription, ChangesNoFieldCoversAreRefusedWithTheirCodes) {
 // A record that gives one entry tagged with its number.
 class Tagged : public NotifBuilder {
 public:
-    explicit Tagged(int n) : tag(n) { link = reinterpret_cast<Dn*>(this); }
+    explicit Tagged(int n) : tag(n) { builderLink = reinterpret_cast<Dn*>(this); }
     void buildTrap(EntryLst& list) override {
-        if (link == nullptr) return;
+        if (builderLink == nullptr) return;
         Entry* e = new Entry();
         e->setApplVarId(tag);
         list.append(e);
     }
-    void restart() override { link = nullptr; }
+    void restart() override { builderLink = nullptr; }
     int tag;
 };
 
