@@ -136,6 +136,8 @@ void PrintTo(const DaemonCase& d, std::ostream* os) { *os << d.name; }
 
 const DaemonCase kDaemons[] = {
     {"dadi", {}, "/usr/QZ/sockets/gtm.socket", true, dadiProtocol, "/usr/QZ/log/dadi.log"},
+    // dadi's protocol, with dadi and zrlockd behind it.
+    {"xxmd", {}, "/usr/QZ/sockets/xxmd.socket", true, dadiProtocol, "/usr/QZ/log/xxmd.log"},
     {"zrlockd", {}, "/usr/QZ/sockets/zrlockd.socket", true, zrlockdProtocol, "/usr/QZ/log/zrlockd.log"},
     {"qztopmd", {}, "/usr/QZ/sockets/TOPM.s", true, qztopmdProtocol, "/usr/QZ/log/qztopmd.log"},
     {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, nullptr, true},
@@ -235,8 +237,12 @@ protected:
             qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
         }
         const std::string n = std::to_string(kPort);
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + n + "/tcp\nzrlockd " + n + "/tcp\nqztopmd " + n +
-                                                             "/tcp\nzrsecd " + n + "/tcp\n"));
+        // xxmd's daemons behind it keep ports of their own.
+        const std::string behind = name == "xxmd" ? std::to_string(kPort + 1) : n;
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + behind + "/tcp\nzrlockd " +
+                                                             std::to_string(name == "xxmd" ? kPort + 2 : kPort) +
+                                                             "/tcp\nqztopmd " + n + "/tcp\nzrsecd " + n +
+                                                             "/tcp\nxxmd " + n + "/tcp\n"));
         unsetenv("TOPM_SERVER");
         unsetenv("TOPM_PORT");
         unsetenv("ZRSERVER");
@@ -252,10 +258,28 @@ protected:
             ASSERT_TRUE(qztest::openObjectDatabase());
             QZwDone();
         }
+        if (name == "xxmd") {
+            ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+            auto r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
+                                         QZ_SOURCE_DIR "/platform/qzw_fields/base.fields",
+                                         QZ_SOURCE_DIR "/topology/ipmap/conf/xxmap.fields"});
+            ASSERT_EQ(0, r.status) << r.out << r.err;
+            qztest::writeFile("/usr/QZ/conf/oid_to_protocol",
+                              qztest::readFile(QZ_SOURCE_DIR "/topology/graphapi/conf/oid_to_protocol"));
+            for (const char* behindIt : {"zrlockd", "dadi"}) {
+                pid_t p = qztest::startProgram({qztest::binPath(behindIt)});
+                ASSERT_GT(p, 0);
+                behind_.push_back(p);
+            }
+            ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/zrlockd.socket", 20000));
+            ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000));
+        }
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_);
+        for (pid_t p : behind_) qztest::stopProgram(p);
     }
+    std::vector<pid_t> behind_;
 
     void start(std::vector<std::string> env = {}) {
         const DaemonCase& d = GetParam();

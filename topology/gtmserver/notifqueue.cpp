@@ -4,6 +4,7 @@
 
 #include "gtmdispatcher.h"
 
+// The builder table, InitNotifTable and GetNotifPtr are the model's.
 TMSDispatcherFather* _dispatcher = nullptr;
 
 namespace {
@@ -37,8 +38,6 @@ void sendSlot(int slot) {
 void notifListStaticInit() {
     if (_notifList == nullptr) _notifList = new std::deque<NotifBuilder*>[NOTIF_SLOTS];
 }
-
-// The table, InitNotifTable and GetNotifPtr are the model's own.
 
 void pushNotifObject(int slot) {
     if (slot < 0 || slot >= NOTIF_SLOTS || _notifTable[slot] == nullptr) {

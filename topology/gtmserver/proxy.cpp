@@ -55,6 +55,12 @@ int XxmapDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
         session->sendRespError(rc);
         GtmForwardError("XxmapDispatcher::handlerRecvGet");
         result.freeUp();
+        if (rc == gtmCode(GTM_NO_RESPONSE)) {
+            // The manager's late answer would be taken for the next query's:
+            // the session to it can no longer be trusted.
+            qzdLog("the topology manager did not answer a query in time: ending");
+            qzdStop(1);
+        }
         return rc;
     }
     if (result.length() == 0) {

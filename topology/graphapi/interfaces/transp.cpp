@@ -307,6 +307,12 @@ gtmReturnCode TMSTranspPhone::recvBuffer(int line, bufferTypeTMS& buffer, uint32
     PacketReassembly gather;
     char packet[PDU_PACKET_SIZE];
     for (;;) {
+        // A manager that stops answering must not hold a caller that serves
+        // others (a proxy) for ever.
+        if (line == GET && replyTimeoutMs >= 0 && waitFor(fd, POLLIN, replyTimeoutMs) == 0) {
+            GtmError(gtmCode(GTM_NO_RESPONSE), label);
+            return gtmCode(GTM_NO_RESPONSE);
+        }
         if (RecvMessage(fd, PDU_PACKET_SIZE, packet) != PDU_PACKET_SIZE) {
             GtmError(gtmCode(GTM_RECEIVE_FAILED), label);
             return gtmCode(GTM_RECEIVE_FAILED);

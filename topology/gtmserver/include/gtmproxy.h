@@ -4,8 +4,9 @@
 // notification the manager sends is first handed to the mirror (which
 // writes it where the proxy's own readers look) and only then offered to
 // the proxy's applications, in the order the manager sent them. When the
-// session to the manager ends, the proxy's loop ends with status 1, so no
-// application is served a view that no longer changes.
+// session to the manager ends, or the manager leaves a query unanswered
+// past the session's reply time-out, the proxy's loop ends with status 1, so
+// no application is served a view that no longer changes.
 #pragma once
 
 #include <functional>

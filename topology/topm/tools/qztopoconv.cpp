@@ -15,6 +15,7 @@
 #include "topo_lists.h"
 #include "topo_log.h"
 #include "topo_ndbm.h"
+#include "xxmd.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -203,6 +204,9 @@ void convertAll(TopoHandle src, TopoHandle dst) {
 
 int main(int argc, char** argv) {
     command = argv[0] ? argv[0] : "qztopoconv";
+    // Installed as a link named xxmd, the tool is the manager's proxy daemon.
+    const char* base = strrchr(command, '/');
+    if (strcmp(base ? base + 1 : command, "xxmd") == 0) return xxmdMain(argc, argv);
     parse_options(argc, argv);
 
     trace("Verifying that there is no qztopmd executing.\n");

@@ -32,6 +32,10 @@ public:
     gtmReturnCode send7603Trap(Entry& entry);
     gtmReturnCode setNotif(Entry& entry);
     gtmSocketIdType getSocketId() { return transp != nullptr ? transp->getSocketId() : -1; }
+    // Bounds the wait for each packet of a reply (negative: no bound).
+    void setReplyTimeout(int ms) {
+        if (transp != nullptr) transp->setReplyTimeout(ms);
+    }
     unsigned int getApplId() const { return applId; }
 
 private:

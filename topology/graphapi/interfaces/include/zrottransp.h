@@ -37,6 +37,10 @@ public:
     virtual gtmReturnCode recvBufferLst(ObjectLst& bufferLst) = 0;
     virtual gtmReturnCode recvEntryLst(EntryLst*& entryLst) = 0;
     virtual gtmSocketIdType getSocketId() = 0;
+    // How long a reply may keep the caller waiting for each of its packets
+    // (negative: without limit); then GTM_NO_RESPONSE. Only where replies
+    // travel on a line of their own.
+    virtual void setReplyTimeout(int) {}
 };
 
 struct pendingPacketType {
@@ -68,6 +72,7 @@ public:
     gtmReturnCode recvBufferLst(ObjectLst& bufferLst) override;
     gtmReturnCode recvEntryLst(EntryLst*& entryLst) override;
     gtmSocketIdType getSocketId() override;
+    void setReplyTimeout(int ms) override { replyTimeoutMs = ms; }
 
     unsigned int getApplId() const { return applId; }
 
@@ -96,6 +101,7 @@ private:
     _phoneline* plGet;
     _phoneline* plNotif;
     unsigned int applId;
+    int replyTimeoutMs = -1;
 };
 
 // The in-process transport reaches the model of its own process through

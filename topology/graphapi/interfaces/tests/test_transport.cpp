@@ -370,6 +370,28 @@ TEST(Session, TablesOverAScriptedDaemon) {
     EXPECT_EQ(2, got.length());
 }
 
+// With a reply time-out, a query whose answer does not come fails with
+// GTM_NO_RESPONSE instead of waiting; one whose answer is there is served.
+TEST(Session, AReplyTimeOutBoundsTheWaitForAnAnswer) {
+    ScriptedDaemon d("/tmp/zrot-timeout.socket");
+    d.answer({0x3000000Au, 0x4000000Au});
+    TopoMgrSessionAppl session(noDataStorageAppl, d.path.c_str(), -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    d.server.join();
+    session.setReplyTimeout(100);
+    TopoTables tables(&session);
+    Entry query = namedVertex("q", gtmGet);
+    EntryLst result;
+    EXPECT_EQ(gtmCode(GTM_NO_RESPONSE), tables.queryEntry(query, result, gtmQueryTable));
+    EXPECT_EQ(0, result.length());
+    Entry r1 = namedVertex("r1", gtmGet);
+    std::vector<char> reply = packetsOf(r1, gtmQueryResponse, 0);
+    writeAll(d.lines[0], reply.data(), reply.size());
+    EXPECT_EQ(0, tables.queryEntry(query, result, gtmQueryTable));
+    EXPECT_EQ(1, result.length());
+    result.freeUp();
+}
+
 TEST(Session, WithoutATransportEveryCallFails) {
     TopoMgrSessionAppl session(noDataStorageAppl, "/tmp/zrot-absent.socket", -1, nullptr);
     EXPECT_EQ(gtmCode(GTM_NO_RESPONSE), GtmGetError());
