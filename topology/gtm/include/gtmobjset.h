@@ -21,8 +21,9 @@ public:
     ObjectLstSet& operator=(const ObjectLstSet&) = delete;
     ~ObjectLstSet() = default;
 
-    // Appends each element of other that is not a member, in other's order.
-    void merge(const ObjectLstSet& other);
+    // Appends each element of other that is not a member, in other's order;
+    // false when a cell could not be had, some elements then left out.
+    bool merge(const ObjectLstSet& other);
     // Removes each element of other from this set.
     void difference(const ObjectLstSet& other);
     // Appends every element of other, members or not.

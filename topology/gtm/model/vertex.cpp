@@ -12,7 +12,14 @@ handlerReturnCode Vertex::handleAttachedArcs(operationType op, ObjectLstSet& val
             attachedArcs.takeHeader(value);
             return HANDLER_DONE;
         case ADD:
-        case LOCAL_ADD: attachedArcs.merge(value); return HANDLER_DONE;
+        case LOCAL_ADD:
+            // An arc left out must not keep this vertex as its end: the
+            // vertex would go without telling it.
+            if (!attachedArcs.merge(value)) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "Vertex: handleAttachedArcs");
+                return HANDLER_CANNOT;
+            }
+            return HANDLER_DONE;
         case REMOVE:
         case LOCAL_REMOVE: attachedArcs.difference(value); return HANDLER_DONE;
         case REPLACE:

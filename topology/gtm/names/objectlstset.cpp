@@ -1,10 +1,12 @@
 // Set operations of the model's lists.
 #include "gtmobjset.h"
 
-void ObjectLstSet::merge(const ObjectLstSet& other) {
-    if (&other == this) return;
+bool ObjectLstSet::merge(const ObjectLstSet& other) {
+    if (&other == this) return true;
+    bool whole = true;
     for (ObjectListElement* c = other.head; c != nullptr; c = c->next)
-        if (seek(c->elementPtr) < 0) append(c->elementPtr);
+        if (seek(c->elementPtr) < 0 && append(c->elementPtr) != ObjectLstOk) whole = false;
+    return whole;
 }
 
 void ObjectLstSet::difference(const ObjectLstSet& other) {

@@ -74,9 +74,7 @@ std::unique_ptr<Entry> arcTrap() {
     return e;
 }
 
-// A vertex and a connection of it: the arc's ends are left out, since the
-// model's link of an arc to its ends does not yet survive a failed
-// allocation.
+// A vertex and a connection of it.
 std::unique_ptr<Entry> connTrap() {
     std::unique_ptr<Entry> e(new Entry());
     e->setTableId(simpleConnTableId);
@@ -121,6 +119,93 @@ TEST(TrapMethodNoMemory, EachAllocationOfACreateFailsInTurn) {
     }
     EXPECT_TRUE(whole);
     EXPECT_GT(failures, 3);
+    _rootName.removeSubtree();
+}
+
+// An arc whose end could not list it keeps no name of that end: taking the
+// tree down after each failure must not follow a freed vertex's name
+// (AddressSanitizer reports it if it does).
+TEST(TrapMethodNoMemory, EachAllocationOfAnArcCreateFailsInTurn) {
+    bool whole = false;
+    int failures = 0;
+    for (long n = 0; !whole && n < 600; n++) {
+        _rootName.removeSubtree();
+        auto e = arcTrap();
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        Dn* dn = arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Arc* arc = t != nullptr ? dynamic_cast<Arc*>(t) : nullptr;
+        if (arc != nullptr) {
+            // Whatever end the arc names lists the arc.
+            Dn* ends[2] = {nullptr, nullptr};
+            arc->handleAEndpointName(GET, ends[0]);
+            arc->handleZEndpointName(GET, ends[1]);
+            Dn* me = GetDN(t);
+            for (Dn* end : ends) {
+                if (end == nullptr) continue;
+                Top* v = _rootName.getInstance(end);
+                Vertex* vx = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr;
+                ASSERT_NE(nullptr, vx) << n;
+                ObjectLstSet arcs;
+                vx->handleAttachedArcs(GET, arcs);
+                EXPECT_GE(arcs.seek(me), 0) << n;
+                arcs.restart();
+            }
+        }
+        if (rc != 0) {
+            failures++;
+            continue;
+        }
+        if (injected) continue;
+        ASSERT_NE(nullptr, arc) << n;
+        whole = true;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(failures, 3);
+    _rootName.removeSubtree();
+}
+
+// The same of an arc's deletion: a vertex never goes on listing an arc that
+// is gone.
+TEST(TrapMethodNoMemory, EachAllocationOfAnArcDeleteFailsInTurn) {
+    bool whole = false;
+    for (long n = 0; !whole && n < 600; n++) {
+        _rootName.removeSubtree();
+        auto e = arcTrap();
+        ASSERT_EQ(0, TrapToMethod(*e)) << n;
+        auto d = arcTrap();
+        d->setNotifId(gtmDelete);
+        delete d->getRow().arcEntry.label;
+        d->getRow().arcEntry.label = nullptr;
+        d->setValidAttributes(0x1F);
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*d);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        Dn* dn = arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Dn* vdn = vertexDn(6, "router-1");
+        Top* v = _rootName.getInstance(vdn);
+        releaseDn(vdn);
+        Vertex* vx = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr;
+        ASSERT_NE(nullptr, vx) << n;
+        ObjectLstSet arcs;
+        vx->handleAttachedArcs(GET, arcs);
+        EXPECT_EQ(t != nullptr ? 1 : 0, arcs.length()) << n;
+        arcs.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ(nullptr, t) << n;
+            whole = true;
+        }
+    }
+    EXPECT_TRUE(whole);
     _rootName.removeSubtree();
 }
 
