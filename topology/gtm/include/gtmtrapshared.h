@@ -32,8 +32,8 @@ enum : attributeBitmap {
     PERF_COMPONENTS = 0x40000000u,
     PERF_DETAILS = 0x80000000u,
 };
-// The performance bits of the instance a name names (0 for none). Lists the
-// model does not keep yet (member arcs, underlying connections) add nothing.
+// The performance bits of the instance a name names (0 for none), as the
+// model's builders give them.
 attributeBitmap SetPerformanceBits(const Dn* dn);
 
 }  // namespace Trap_Method

@@ -3,6 +3,7 @@
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmnametree.h"
+#include "gtmnotif.h"
 #include "gtmtrapshared.h"
 
 namespace {
@@ -120,47 +121,7 @@ EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
     return l;
 }
 
-attributeBitmap SetPerformanceBits(const Dn* dn) {
-    const char* place = "Trap_Method: SetPerformanceBits";
-    if (dn == nullptr) return 0;
-    nameBinding7603Type b = dn->nameBinding;
-    if (b != GRAPH_NAME_BINDING && (b < ARC_GRAPH_GRAPH_NAME_BINDING || b > ARC_VERTEX_VERTEX_NAME_BINDING)) return 0;
-    Top* t = _rootName.getInstance(dn);
-    if (t == nullptr) return 0;
-    attributeBitmap bits = 0;
-    if (b == GRAPH_NAME_BINDING) {
-        Graph7603* g = dynamic_cast<Graph7603*>(t);
-        if (g == nullptr) return 0;
-        int type = 0;
-        if (g->handleType(GET, type) == HANDLER_DONE && ObjectStatusTypeToGraph7603Type(type) == BOX_7603)
-            bits |= PERF_BOX;
-        ObjectLstSet members;
-        handlerReturnCode rc = g->handleMember(GET, members);
-        bool any = members.length() > 0;
-        members.restart();
-        if (rc != HANDLER_DONE) {
-            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-            return 0;
-        }
-        if (any) bits |= PERF_MEMBERS;
-        return bits;
-    }
-    Arc7603* a = dynamic_cast<Arc7603*>(t);
-    if (a == nullptr) return 0;
-    componentNamesType components;
-    handlerReturnCode rc = a->handleComponentNames(GET, components);
-    bool any = components.names.length() > 0;
-    components.names.restart();
-    Dn* aDetails = nullptr;
-    Dn* zDetails = nullptr;
-    if (rc != HANDLER_DONE || a->handleADetails(GET, aDetails) != HANDLER_DONE ||
-        a->handleZDetails(GET, zDetails) != HANDLER_DONE) {
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        return 0;
-    }
-    if (any) bits |= PERF_COMPONENTS;
-    if (aDetails != nullptr || zDetails != nullptr) bits |= PERF_DETAILS;
-    return bits;
-}
+// One answer for the replies and the builders: the model's.
+attributeBitmap SetPerformanceBits(const Dn* dn) { return ::SetPerformanceBits(dn); }
 
 }  // namespace Trap_Method
