@@ -14,6 +14,11 @@ EntryLst* GetVertex(Entry& request, Top* vertex);
 EntryLst* GetGraph(Entry& request, Top* graph);
 EntryLst* GetSimpleConnection(Entry& request, Top* connection);
 EntryLst* GetArc(Entry& request, Top* arc);
+// The members rows of a father graph: the one of the request's index, or
+// of its named component, or else every one in the list's order.
+EntryLst* GetMember(Entry& request, Top* graph);
+// One members reply of the element appended to list: 0 or 0xE0000002.
+int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
 
 void RestartEntry(Entry& reply);
 void CleanEntryLst(EntryLst*& list);

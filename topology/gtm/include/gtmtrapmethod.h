@@ -73,6 +73,15 @@ int NewArc(Entry& trap);
 int DeleteArc(Entry& trap);
 int ArcVariableValueChange(Entry& trap);
 int ArcStateChange(Entry& trap);
+// The father graph of a members row, found or made; the row's father
+// protocol and name are deleted. 2 made now, 5 failed.
+int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph);
+// The component of a members row, found or made; its name (and a graph's
+// protocol) are deleted. A kind other than graph or vertex fails (5).
+int FindOrCreateMember(membersEntryType& row, Top*& component);
+int NewMember(Entry& trap);
+int DeleteMember(Entry& trap);
+int MemberVariableValueChange(Entry& trap);
 
 // Shared steps of the methods.
 namespace trapmethod {
@@ -83,6 +92,10 @@ void checkPlain(handlerReturnCode rc, const char* place);
 // The row's string goes to the model on success; the object is deleted and
 // the row's pointer cleared in every case.
 void checkString(handlerReturnCode rc, OctetString*& s, const char* place);
+// An index list (additional-information list) given to a handler: what the
+// handler left in it is freed and the list emptied.
+void checkIndexList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
+void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
 void dropString(OctetString*& s);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.

@@ -22,6 +22,11 @@ EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
 EntryLst* GetVertexMemberOf(Entry& request, Top* vertex);
 EntryLst* GetGraphMemberOf(Entry& request, Top* graph);
 
+// Each additional-graph row of the graph whose root is the member of that
+// index takes the member's name as its root: 0, or 0xE0000002 after the
+// report.
+int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn);
+
 // The bits of a reply's mask that tell a client an instance has
 // sub-objects, without further queries.
 enum : attributeBitmap {

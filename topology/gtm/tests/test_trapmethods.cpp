@@ -1,5 +1,6 @@
 // Update entries through TrapToMethod: the acceptance test of every table,
-// and the methods of the vertex, graph, simple-connection and arc tables,
+// and the methods of the vertex, graph, simple-connection and arc tables
+// (the members table's have their own file),
 // checked in the model afterwards. Every string a trap carries ends in the
 // model or is freed once (the sanitizers see to the rest).
 #include <gtest/gtest.h>
@@ -156,6 +157,15 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             e->getRow().simpleConnectionEntry.localEndpointProtocol.vertex = 6;
             e->getRow().simpleConnectionEntry.localEndpointName = str("v");
         }
+        if (c.accepted && c.table == membersTableId) {
+            e->getRow().membersEntry.memberProtocol = str("1.3");
+            e->getRow().membersEntry.memberName = str("g");
+            if (c.mask & 0x40) {
+                e->getRow().membersEntry.memberNameBinding = VERTEX_NAME_BINDING;
+                e->getRow().membersEntry.memberComponentProtocol.vertex = 6;
+                e->getRow().membersEntry.memberComponentName = str("v");
+            }
+        }
         if (c.accepted && c.table == arcTableId) {
             e->getRow().arcEntry.aEndpointProtocol.vertex = 6;
             e->getRow().arcEntry.zEndpointProtocol.vertex = 6;
@@ -178,7 +188,7 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
 }
 
 TEST_F(TrapMethodTest, RowsWhoseModelListsAreNotKeptYetAreNotTakenAsDone) {
-    auto e = trap(membersTableId, gtmCreate, 0x7);
+    auto e = trap(maGraphTableId, gtmCreate, 0x7);
     EXPECT_EQ(gtmCode(GTM_INTERNAL_ERROR), TrapToMethod(*e));
 }
 

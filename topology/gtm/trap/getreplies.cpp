@@ -1,5 +1,5 @@
-// The get reply builders of the vertex, graph, simple-connection and arc
-// tables, and the disposal of replies of every table.
+// The get reply builders of the vertex, graph, simple-connection, arc and
+// members tables, and the disposal of replies of every table.
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
@@ -273,4 +273,107 @@ EntryLst* GetArc(Entry& request, Top* instance) {
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
+}
+
+int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertMemberInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    membersEntryType& r = e->getRow().membersEntry;
+    const membersEntryType& q = request.getRow().membersEntry;
+    r.memberProtocol = q.memberProtocol;
+    r.memberName = q.memberName;
+    attributeBitmap mask = 0x3;
+    if (el.flags & INDEX_ID) {
+        r.memberIndexId = el.indexId;
+        mask |= 0x4;
+    }
+    r.memberType = el.type;
+    mask |= 0x8;
+    long kind = 0;
+    if (el.dn != nullptr && DnToComponentMembersTable(el.dn, &r.memberComponentProtocol, &r.memberComponentName,
+                                                      &kind) == 0) {
+        r.memberNameBinding = kind;
+        mask |= 0x70;
+    }
+    // The reply's label and icon objects share the element's bytes.
+    bool ok = true;
+    auto share = [&](const OctetString& from, OctetString*& field, attributeBitmap bit) {
+        OctetString* s = new (std::nothrow) OctetString;
+        if (s == nullptr) {
+            ok = false;
+            return;
+        }
+        s->copy(from);
+        field = s;
+        mask |= bit;
+    };
+    // An element holding no bytes of one says nothing of it, as elsewhere.
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) share(el.label, r.memberLabel, 0x80);
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) share(el.icon, r.memberIcon, 0x100);
+    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    mask |= Trap_Method::SetPerformanceBits(el.dn);
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+EntryLst* GetMember(Entry& request, Top* instance) {
+    const char* place = "GetMember";
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    ObjectLstSet lent;
+    handlerReturnCode hrc = HANDLER_CANNOT;
+    if (g != nullptr) hrc = g->handleIndexMembers(GET, lent);
+    if (hrc == HANDLER_CANNOT) {
+        if (g == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        else GtmForwardError(place);
+        lent.restart();
+        delete l;
+        return nullptr;
+    }
+    int rc = 0;
+    if (hrc == HANDLER_DONE) {
+        auto& members = static_cast<ObjectLstIndex&>(lent);
+        attributeBitmap mask = request.getValidAttributes();
+        membersEntryType& q = request.getRow().membersEntry;
+        const IndexElement* one = nullptr;
+        bool single = true;
+        if (mask & 0x4) {
+            one = members.findByIndex(static_cast<int32_t>(q.memberIndexId));
+        } else if ((mask & 0x70) == 0x70) {
+            int kind = static_cast<int>(q.memberNameBinding);
+            Top* c = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
+                         ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), q.memberComponentProtocol,
+                                                 q.memberComponentName)
+                         : nullptr;
+            Dn* dn = c != nullptr ? GetDN(c) : nullptr;
+            one = dn != nullptr ? members.findByDn(dn) : nullptr;
+        } else {
+            single = false;
+            for (ObjectListElement* c = members.firstCell(); c != nullptr && rc == 0; c = c->next)
+                rc = InsertMemberInEntryList(*l, request, *static_cast<const IndexElement*>(c->elementPtr));
+        }
+        if (single && one != nullptr) {
+            rc = InsertMemberInEntryList(*l, request, *one);
+        } else if (single) {
+            if (GtmGetError() != 0) GtmForwardError(place);
+            else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+        }
+    }
+    lent.restart();
+    if (rc != 0) {
+        GtmForwardError(place);
+        CleanEntryLst(l);
+        return nullptr;
+    }
+    return l;
 }

@@ -13,6 +13,20 @@ void checkString(handlerReturnCode rc, OctetString*& s, const char* place) {
     s = nullptr;
 }
 
+void checkIndexList(handlerReturnCode rc, ObjectLstSet& list, const char* place) {
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next)
+        delete static_cast<IndexElement*>(c->elementPtr);
+    list.clearList();
+}
+
+void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* place) {
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next)
+        delete static_cast<AddInfoElement*>(c->elementPtr);
+    list.clearList();
+}
+
 void dropString(OctetString*& s) {
     delete s;
     s = nullptr;

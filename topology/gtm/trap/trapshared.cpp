@@ -4,6 +4,7 @@
 #include "gtmgetreply.h"
 #include "gtmnametree.h"
 #include "gtmnotif.h"
+#include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
 namespace {
@@ -119,6 +120,43 @@ EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
     // The model lends its list.
     graphs.restart();
     return l;
+}
+
+int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn) {
+    const char* place = "Trap_Method: SetRootGraphCenter";
+    Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    if (g == nullptr) return 0;
+    // The indexes first: a replace must not change the list being walked.
+    ObjectLstSet rows;
+    ObjectLstSet lent;
+    bool whole = true;
+    if (g->handleGraphAddInfo(GET, lent) == HANDLER_DONE)
+        for (ObjectListElement* c = lent.firstCell(); c != nullptr; c = c->next) {
+            auto* el = static_cast<AddInfoElement*>(c->elementPtr);
+            if ((el->flags & ADDINFO_ROOT_INDEX) && el->rootIndexId == rootIndex && rows.append(el) != ObjectLstOk)
+                whole = false;
+        }
+    lent.restart();
+    int result = 0;
+    for (ObjectListElement* c = rows.firstCell(); c != nullptr; c = c->next) {
+        AddInfoElement* el = new (std::nothrow) AddInfoElement;
+        ObjectLstSet one;
+        if (el == nullptr || one.append(el) != ObjectLstOk) {
+            delete el;
+            whole = false;
+            continue;
+        }
+        el->indexId = static_cast<AddInfoElement*>(c->elementPtr)->indexId;
+        el->flags = ADDINFO_INDEX | ADDINFO_ROOT_DN;
+        el->rootDn = dn;
+        trapmethod::checkAddInfoList(g->handleGraphAddInfo(LOCAL_REPLACE, one), one, place);
+    }
+    rows.clearList();
+    if (!whole) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        result = gtmCode(GTM_MEMORY_ERROR);
+    }
+    return result;
 }
 
 // One answer for the replies and the builders: the model's.

@@ -1,0 +1,297 @@
+// The members table through TrapToMethod: creates, changes and deletes of
+// a graph's member rows, checked through GetMember's replies afterwards and
+// through the entries the graph's change builder makes for each trap; the
+// father's additional information and root description kept in step.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtmgetreply.h"
+#include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
+#include "notiffixture.h"
+
+using namespace gtmtest;
+
+namespace {
+
+OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
+std::string text(const OctetString* s) {
+    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
+}
+
+// One reply row as text: index, component, label and icon.
+struct Row {
+    long index;
+    std::string component;
+    std::string label;
+    std::string icon;
+    bool operator==(const Row& o) const {
+        return index == o.index && component == o.component && label == o.label && icon == o.icon;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "{" << r.index << " " << r.component << " " << r.label << " " << r.icon << "}";
+}
+
+class TrapMembers : public NotifFixture {
+protected:
+    void SetUp() override {
+        NotifFixture::SetUp();
+        GtmError(0, "");
+    }
+    void TearDown() override {
+        _rootName.removeSubtree();
+        NotifFixture::TearDown();
+    }
+
+    // A members row of graph 1.3/"campus"; a vertex component (6, name)
+    // unless name is null; index -1 leaves the index out.
+    std::unique_ptr<Entry> member(gtmNotification n, long index, const char* vertexName, attributeBitmap extra = 0) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(membersTableId);
+        e->setNotifId(n);
+        e->setNameBinding(INVALID_NAME_BINDING);
+        membersEntryType& r = e->getRow().membersEntry;
+        r.memberProtocol = str("1.3");
+        r.memberName = str("campus");
+        attributeBitmap mask = 0x3 | extra;
+        if (index >= 0) {
+            r.memberIndexId = index;
+            mask |= 0x4;
+        }
+        if (vertexName != nullptr) {
+            r.memberNameBinding = VERTEX_NAME_BINDING;
+            r.memberComponentProtocol.vertex = 6;
+            r.memberComponentName = str(vertexName);
+            mask |= 0x70;
+        }
+        if (mask & 0x8) r.memberType = 1;
+        e->setValidAttributes(mask);
+        return e;
+    }
+    Graph7603* father() {
+        Dn* dn = graphDn("1.3", "campus");
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+    }
+    Top* vertexOf(const char* name) {
+        Dn* dn = vertexDn(6, name);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        return t;
+    }
+    // GetMember's answer to a request of the father graph.
+    std::vector<Row> rows(long index = -1, const char* vertexName = nullptr) {
+        std::vector<Row> out;
+        auto q = member(gtmGet, index, vertexName);
+        EntryLst* l = GetMember(*q, father());
+        if (l == nullptr) return {{-2, "<null>", "", ""}};
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++)) {
+            const membersEntryType& r = e->getRow().membersEntry;
+            attributeBitmap m = e->getValidAttributes();
+            EXPECT_EQ(0x3u, m & 0x3u);
+            out.push_back({(m & 0x4) ? static_cast<long>(r.memberIndexId) : -1,
+                           (m & 0x40) ? text(r.memberComponentName) : "<none>",
+                           (m & 0x80) ? text(r.memberLabel) : "<none>", (m & 0x100) ? text(r.memberIcon) : "<none>"});
+        }
+        CleanEntryLst(l);
+        return out;
+    }
+    void labelVertex(const char* name, const char* label) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(vertexTableId);
+        e->setNotifId(gtmCreate);
+        e->setNameBinding(VERTEX_NAME_BINDING);
+        e->setValidAttributes(0x3 | 0x8);
+        e->getRow().vertexEntry.vertexProtocol = 6;
+        e->getRow().vertexEntry.vertexName = str(name);
+        e->getRow().vertexEntry.label = str(label);
+        ASSERT_EQ(0, TrapToMethod(*e));
+    }
+    // The father's additional rows: member information of index 3 and a
+    // root description whose root is member 3.
+    void addInfo() {
+        Graph7603* g = father();
+        ASSERT_NE(nullptr, g);
+        ObjectLstSet one;
+        auto* m = new IndexElement;
+        m->indexId = 3;
+        m->flags = INDEX_ID | INDEX_X;
+        m->xCoordinate = 40;
+        one.append(m);
+        ASSERT_EQ(0, g->handleMemberAddInfo(LOCAL_ADD, one));
+        one.clearList();
+        auto* a = new AddInfoElement;
+        a->indexId = 1;
+        a->flags = ADDINFO_INDEX | ADDINFO_ROOT_INDEX;
+        a->rootIndexId = 3;
+        one.append(a);
+        ASSERT_EQ(0, g->handleGraphAddInfo(LOCAL_ADD, one));
+        one.clearList();
+    }
+    IndexElement* addInfoOf(int index) {
+        ObjectLstSet lent;
+        father()->handleMemberAddInfo(GET, lent);
+        IndexElement* e = static_cast<ObjectLstIndex&>(lent).findByIndex(index);
+        lent.restart();
+        return e;
+    }
+    Dn* rootOfDescription() {
+        ObjectLstSet lent;
+        father()->handleGraphAddInfo(GET, lent);
+        auto* a = static_cast<AddInfoElement*>(lent.getFirst());
+        lent.restart();
+        return a != nullptr && (a->flags & ADDINFO_ROOT_DN) ? a->rootDn : nullptr;
+    }
+    int apply(std::unique_ptr<Entry> e) {
+        GtmError(0, "");
+        return TrapToMethod(*e);
+    }
+};
+
+TEST_F(TrapMembers, ACreateWithAnIndexNamesTheAdditionalRowAndTheRootCentre) {
+    labelVertex("r1", "core");
+    // The father first, with its additional rows, then the member.
+    auto g = member(gtmAVC, 3, nullptr);
+    ASSERT_EQ(gtmCode(TRAP_INDEX_NOT_FOUND), apply(std::move(g)));
+    addInfo();
+    flush();
+    // No icon on the vertex: the icon's absence is the method's result.
+    EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(member(gtmCreate, 3, "r1", 0x8)));
+    Top* v = vertexOf("r1");
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(GetDN(v), addInfoOf(3)->dn);
+    EXPECT_EQ(GetDN(v), rootOfDescription());
+    EXPECT_EQ(std::vector<Row>({{3, "r1", "core", "<none>"}}), rows());
+    // The vertex knows the graph that holds it.
+    ObjectLstSet holders;
+    dynamic_cast<Vertex*>(v)->handleLocalIsVertexOf(GET, holders);
+    EXPECT_EQ(1, holders.length());
+    holders.restart();
+    std::string sent = flush();
+    EXPECT_NE(std::string::npos, sent.find("r1")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("core")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("Table ID:    Members")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("memberIndexId: 3")) << sent;
+}
+
+TEST_F(TrapMembers, ACreateWithoutAnIndexReadsNothingOfTheComponent) {
+    labelVertex("r1", "core");
+    EXPECT_EQ(0, apply(member(gtmCreate, -1, "r1", 0x8)));
+    EXPECT_EQ(std::vector<Row>({{-1, "r1", "<none>", "<none>"}}), rows());
+    // The trap's own label and icon go to the element.
+    auto e = member(gtmCreate, 5, "r2", 0x8 | 0x80 | 0x100);
+    e->getRow().membersEntry.memberLabel = str("edge");
+    e->getRow().membersEntry.memberIcon = str("1.3.6.9");
+    ASSERT_EQ(0, apply(std::move(e)));
+    EXPECT_EQ(std::vector<Row>({{-1, "r1", "<none>", "<none>"}, {5, "r2", "edge", "1.3.6.9"}}), rows());
+    EXPECT_EQ(std::vector<Row>({{5, "r2", "edge", "1.3.6.9"}}), rows(5));
+    EXPECT_EQ(std::vector<Row>({{-1, "r1", "<none>", "<none>"}}), rows(-1, "r1"));
+    EXPECT_TRUE(rows(9).empty());
+    EXPECT_TRUE(rows(-1, "absent").empty());
+}
+
+TEST_F(TrapMembers, ACreateMissingItsComponentIsReportedAndChangesNothing) {
+    auto e = member(gtmCreate, 2, nullptr, 0x8);
+    EXPECT_EQ(0, apply(std::move(e)));
+    EXPECT_EQ(gtmCode(TRAP_INVALID), GtmGetError());
+    EXPECT_TRUE(rows().empty());
+    // A component kind other than graph or vertex makes nothing.
+    auto bad = member(gtmCreate, 2, "r1", 0x8);
+    bad->getRow().membersEntry.memberNameBinding = SAP_NAME_BINDING;
+    EXPECT_EQ(gtmCode(TRAP_INVALID), apply(std::move(bad)));
+    EXPECT_EQ(nullptr, vertexOf("r1"));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(TrapMembers, AChangeByIndexAloneKeepsTheLabel) {
+    auto e = member(gtmCreate, 4, "r1", 0x8 | 0x80);
+    e->getRow().membersEntry.memberLabel = str("kept");
+    ASSERT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(std::move(e)));
+    flush();
+    EXPECT_EQ(0, apply(member(gtmAVC, 4, nullptr, 0x8)));
+    EXPECT_EQ(std::vector<Row>({{4, "r1", "kept", "<none>"}}), rows());
+    auto relabel = member(gtmAVC, 4, nullptr, 0x80);
+    relabel->getRow().membersEntry.memberLabel = str("new");
+    EXPECT_EQ(0, apply(std::move(relabel)));
+    EXPECT_EQ(std::vector<Row>({{4, "r1", "new", "<none>"}}), rows());
+    std::string sent = flush();
+    EXPECT_NE(std::string::npos, sent.find("new")) << sent;
+    // A change of an index the graph has no member of changes nothing.
+    EXPECT_EQ(gtmCode(TRAP_INDEX_NOT_FOUND), apply(member(gtmAVC, 8, nullptr, 0x8)));
+    EXPECT_EQ(std::vector<Row>({{4, "r1", "new", "<none>"}}), rows());
+}
+
+TEST_F(TrapMembers, ADeleteByNameTakesTheAdditionalRowByIndexOnlyItsName) {
+    labelVertex("r1", "core");
+    labelVertex("r2", "edge");
+    apply(member(gtmAVC, 3, nullptr));
+    addInfo();
+    apply(member(gtmCreate, 3, "r1", 0x8));
+    apply(member(gtmCreate, 6, "r2", 0x8));
+    ASSERT_EQ(2u, rows().size());
+    flush();
+
+    // By index: the member goes, the additional row stays without a name.
+    EXPECT_EQ(0, apply(member(gtmDelete, 3, nullptr)));
+    EXPECT_EQ(std::vector<Row>({{6, "r2", "edge", "<none>"}}), rows());
+    ASSERT_NE(nullptr, addInfoOf(3));
+    EXPECT_EQ(nullptr, addInfoOf(3)->dn);
+    std::string sent = flush();
+    EXPECT_NE(std::string::npos, sent.find("r1")) << sent;
+
+    // By name: the member and an additional row naming it go.
+    IndexElement* info = addInfoOf(3);
+    info->dn = GetDN(vertexOf("r2"));
+    info->flags |= INDEX_DN;
+    EXPECT_EQ(0, apply(member(gtmDelete, -1, "r2", 0x8)));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(nullptr, addInfoOf(3));
+    // The vertex is no longer held.
+    ObjectLstSet holders;
+    dynamic_cast<Vertex*>(vertexOf("r2"))->handleLocalIsVertexOf(GET, holders);
+    EXPECT_EQ(0, holders.length());
+    holders.restart();
+
+    // Deletes of what is not there are notes only.
+    EXPECT_EQ(0, apply(member(gtmDelete, 3, nullptr)));
+    auto other = member(gtmDelete, 3, nullptr);
+    delete other->getRow().membersEntry.memberName;
+    other->getRow().membersEntry.memberName = str("elsewhere");
+    EXPECT_EQ(0, apply(std::move(other)));
+}
+
+TEST_F(TrapMembers, AGraphComponentKeepsItsProtocol) {
+    auto e = member(gtmCreate, 1, nullptr, 0x8 | 0x70 | 0x80);
+    membersEntryType& r = e->getRow().membersEntry;
+    r.memberNameBinding = GRAPH_NAME_BINDING;
+    r.memberComponentProtocol.graph = str("1.3.7");
+    r.memberComponentName = str("building");
+    r.memberLabel = str("B1");
+    // The component graph has no icon.
+    EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(std::move(e)));
+    EXPECT_EQ(std::vector<Row>({{1, "building", "B1", "<none>"}}), rows());
+    auto q = member(gtmGet, 1, nullptr);
+    EntryLst* l = GetMember(*q, father());
+    ASSERT_NE(nullptr, l);
+    Entry* reply = static_cast<Entry*>(l->getFirst());
+    ASSERT_NE(nullptr, reply);
+    EXPECT_EQ(GRAPH_NAME_BINDING, reply->getRow().membersEntry.memberNameBinding);
+    EXPECT_EQ("1.3.7", text(reply->getRow().membersEntry.memberComponentProtocol.graph));
+    CleanEntryLst(l);
+    // A deleted component graph leaves the father's members.
+    std::unique_ptr<Entry> d(new Entry());
+    d->setTableId(graphTableId);
+    d->setNotifId(gtmDelete);
+    d->setNameBinding(GRAPH_NAME_BINDING);
+    d->setValidAttributes(0x3);
+    d->getRow().graphEntry.graphProtocol = str("1.3.7");
+    d->getRow().graphEntry.graphName = str("building");
+    ASSERT_EQ(0, apply(std::move(d)));
+    EXPECT_TRUE(rows().empty());
+}
+
+}  // namespace
