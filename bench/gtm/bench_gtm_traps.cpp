@@ -1,14 +1,15 @@
 // The topology manager's traps at scale: creation traps for V vertices,
-// V/10 graphs and V/2 arcs between the vertices applied in process with
-// TrapToMethod, then an attribute change (a new label) of every vertex;
+// V/10 graphs holding them as members (ten each) and V/2 arcs between the
+// vertices applied in process with TrapToMethod, then an attribute change
+// (a new label) of every vertex;
 // then a scoped get of every table that holds them, each row answered by
 // its get reply. Traps per second and rows answered per second are set
 // beside raw SQLite upserting the same rows (keys indexed) in one
 // transaction and selecting them back, in the same run and in turns.
 //
 // Each trap is built in the timed loop, as SQLite's side binds the names it
-// builds there. The graphs are not filled with members: the members table's
-// trap method comes with the model's member lists.
+// builds there. A member trap carries its label and icon, so that nothing
+// is read from the member.
 //
 // The program re-runs itself inside tools/qz-isolate, like the tests.
 #include <sqlite3.h>
@@ -39,6 +40,9 @@ const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
 std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
 std::string graphName(int i) { return "graph-" + std::to_string(i); }
 int arcZ(int i) { return (i + 1) % kVertices; }
+// Vertex i is member i / kGraphs of graph i % kGraphs.
+int fatherOf(int i) { return i % kGraphs; }
+int memberIndex(int i) { return i / kGraphs; }
 
 OctetString* str(const std::string& s) { return new OctetString(s.data(), static_cast<unsigned int>(s.size())); }
 
@@ -83,6 +87,24 @@ Rates runTraps() {
         row.label = str("g");
         apply(e);
     }
+    for (int i = 0; i < kVertices; ++i) {
+        Entry e;
+        e.setTableId(membersTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(INVALID_NAME_BINDING);
+        e.setValidAttributes(0x1FF);
+        membersEntryType& m = e.getRow().membersEntry;
+        m.memberProtocol = str(kGraphProtocol);
+        m.memberName = str(graphName(fatherOf(i)));
+        m.memberIndexId = memberIndex(i);
+        m.memberType = 1;
+        m.memberNameBinding = VERTEX_NAME_BINDING;
+        m.memberComponentProtocol.vertex = kVertexProtocol;
+        m.memberComponentName = str(vertexName(i));
+        m.memberLabel = str("m");
+        m.memberIcon = str("1.3.6.1.4.1.2.9");
+        apply(e);
+    }
     for (int i = 0; i < kArcs; ++i) {
         Entry e;
         e.setTableId(arcTableId);
@@ -110,14 +132,15 @@ Rates runTraps() {
         v.label = str("changed");
         apply(e);
     }
-    r.traps = (2.0 * kVertices + kGraphs + kArcs) / seconds(t0);
+    r.traps = (3.0 * kVertices + kGraphs + kArcs) / seconds(t0);
 
     t0 = Clock::now();
     long rows = 0;
     struct Table {
         tableIds id;
         EntryLst* (*get)(Entry&, Top*);
-    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {arcTableId, GetArc}};
+    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {membersTableId, GetMember},
+                  {arcTableId, GetArc}};
     for (const Table& t : tables) {
         Entry request;
         request.setTableId(t.id);
@@ -133,7 +156,7 @@ Rates runTraps() {
         }
     }
     r.rows = rows / seconds(t0);
-    if (rows != kVertices + kGraphs + kArcs) die("a row was not answered");
+    if (rows != 2L * kVertices + kGraphs + kArcs) die("a row was not answered");
     _rootName.removeSubtree();
     return r;
 }
@@ -167,6 +190,8 @@ Rates runSqlite() {
     exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
              "CREATE TABLE vertices(protocol INTEGER, name TEXT, type INTEGER, label TEXT, PRIMARY KEY(protocol, name));"
              "CREATE TABLE graphs(protocol TEXT, name TEXT, label TEXT, PRIMARY KEY(protocol, name));"
+             "CREATE TABLE members(gp TEXT, gname TEXT, idx INTEGER, type INTEGER, kind INTEGER, cp INTEGER,"
+             " cname TEXT, label TEXT, icon TEXT, PRIMARY KEY(gp, gname, idx));"
              "CREATE TABLE arcs(ap INTEGER, aname TEXT, zp INTEGER, zname TEXT, idx INTEGER, label TEXT,"
              " PRIMARY KEY(ap, aname, zp, zname, idx));");
     sqlite3_stmt* v = prepare(db, "INSERT INTO vertices VALUES(?,?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
@@ -175,6 +200,9 @@ Rates runSqlite() {
                                    " name) DO UPDATE SET label = excluded.label");
     sqlite3_stmt* g = prepare(db, "INSERT INTO graphs VALUES(?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
                                   " label = excluded.label");
+    sqlite3_stmt* m = prepare(db, "INSERT INTO members VALUES(?,?,?,1,1,?,?,?,?) ON CONFLICT(gp, gname, idx) DO"
+                                  " UPDATE SET cp = excluded.cp, cname = excluded.cname, label = excluded.label,"
+                                  " icon = excluded.icon");
     sqlite3_stmt* a = prepare(db, "INSERT INTO arcs VALUES(?,?,?,?,1,?) ON CONFLICT(ap, aname, zp, zname, idx) DO"
                                   " UPDATE SET label = excluded.label");
     Clock::time_point t0 = Clock::now();
@@ -192,6 +220,16 @@ Rates runSqlite() {
         sqlite3_bind_text(g, 3, "g", -1, SQLITE_STATIC);
         step(g);
     }
+    for (int i = 0; i < kVertices; ++i) {
+        sqlite3_bind_text(m, 1, kGraphProtocol, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m, 2, graphName(fatherOf(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(m, 3, memberIndex(i));
+        sqlite3_bind_int64(m, 4, kVertexProtocol);
+        sqlite3_bind_text(m, 5, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m, 6, "m", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m, 7, "1.3.6.1.4.1.2.9", -1, SQLITE_STATIC);
+        step(m);
+    }
     for (int i = 0; i < kArcs; ++i) {
         sqlite3_bind_int64(a, 1, kVertexProtocol);
         sqlite3_bind_text(a, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
@@ -207,13 +245,15 @@ Rates runSqlite() {
         step(vl);
     }
     exec(db, "COMMIT");
-    r.traps = (2.0 * kVertices + kGraphs + kArcs) / seconds(t0);
-    for (sqlite3_stmt* s : {v, vl, g, a}) sqlite3_finalize(s);
+    r.traps = (3.0 * kVertices + kGraphs + kArcs) / seconds(t0);
+    for (sqlite3_stmt* s : {v, vl, g, m, a}) sqlite3_finalize(s);
 
     t0 = Clock::now();
     long rows = 0, bytes = 0;
     for (const char* sql : {"SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name",
                             "SELECT protocol, name, label FROM graphs ORDER BY protocol, name",
+                            "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members"
+                            " ORDER BY gp, gname, idx",
                             "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}) {
         sqlite3_stmt* s = prepare(db, sql);
         while (sqlite3_step(s) == SQLITE_ROW) {
@@ -223,7 +263,7 @@ Rates runSqlite() {
         sqlite3_finalize(s);
     }
     r.rows = rows / seconds(t0);
-    if (rows != kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
+    if (rows != 2L * kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
     sqlite3_close(db);
     unlink(file);
     return r;
@@ -259,9 +299,9 @@ int main(int argc, char** argv) {
             sr.add(r.rows);
         },
     });
-    printf("bench_gtm_traps: creation traps of %d vertices, %d graphs, %d arcs, then %d attribute changes; a scoped"
-           " get of each table\n",
-           kVertices, kGraphs, kArcs, kVertices);
+    printf("bench_gtm_traps: creation traps of %d vertices, %d graphs, %d members, %d arcs, then %d attribute"
+           " changes; a scoped get of each table\n",
+           kVertices, kGraphs, kVertices, kArcs, kVertices);
     report("traps", mt, st);
     report("gets", mr, sr);
     return 0;

@@ -399,6 +399,44 @@ TEST_F(GetTest, PerformanceBitsTellOfSubObjects) {
     dn = arcVGDn(6, "r1", "1.3", "plain", 0);
     EXPECT_EQ(Trap_Method::PERF_DETAILS, Trap_Method::SetPerformanceBits(dn));
     releaseDn(dn);
+
+    // A connection over another carries the underlying bit, in its reply
+    // too; the one below carries none.
+    conn(6, "r1", 7);
+    conn(6, "r1", 8);
+    auto* over = dynamic_cast<SimpleConnection7603*>(find(connOfVertexDn(6, "r1", 7)));
+    Top* under = find(connOfVertexDn(6, "r1", 8));
+    ASSERT_NE(nullptr, over);
+    ASSERT_NE(nullptr, under);
+    auto* row = new IndexElement;
+    row->indexId = 1;
+    row->dn = GetDN(under);
+    row->kind = 1;
+    row->flags = INDEX_ID | INDEX_DN | INDEX_KIND;
+    ObjectLstSet list;
+    list.append(row);
+    ASSERT_EQ(0, over->handleIndexUnderlyingConnection(LOCAL_ADD, list));
+    list.clearList();
+    struct Case {
+        long index;
+        attributeBitmap bits;
+    } cases[] = {{7, Trap_Method::PERF_UNDERLYING}, {8, 0}};
+    for (const Case& c : cases) {
+        dn = connOfVertexDn(6, "r1", c.index);
+        EXPECT_EQ(c.bits, Trap_Method::SetPerformanceBits(dn)) << c.index;
+        releaseDn(dn);
+        auto q = request(simpleConnTableId, 0x7, SIMPLE_CONN_VERTEX_NAME_BINDING);
+        q->getRow().simpleConnectionEntry.localEndpointProtocol.vertex = 6;
+        q->getRow().simpleConnectionEntry.localEndpointName = str("r1");
+        q->getRow().simpleConnectionEntry.simpleConnIndexId = c.index;
+        EntryLst* l = GetSimpleConnection(*q, find(connOfVertexDn(6, "r1", c.index)));
+        ASSERT_NE(nullptr, l);
+        l->reset();
+        Entry* reply = (*l)();
+        ASSERT_NE(nullptr, reply);
+        EXPECT_EQ(c.bits, reply->getValidAttributes() & 0xFC000000u) << c.index;
+        CleanEntryLst(l);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // members tables, and the disposal of replies of every table.
 #include "gtmconv.h"
 #include "gtmgetreply.h"
+#include "gtmnotif.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -179,7 +180,8 @@ EntryLst* GetGraph(Entry& request, Top* instance) {
     }
     bool ok = g == nullptr ||
               lendCommon(g, {0x800, 0x80, 0x100, 0x200, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    if (instance != nullptr) mask |= Trap_Method::SetPerformanceBits(GetDN(instance));
+    // The instance is at hand: its name is not looked up again.
+    mask |= PerformanceBitsOf(instance, GRAPH_NAME_BINDING);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -228,6 +230,7 @@ EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
         }
     }
     bool ok = lendCommon(c, {0x10, 0x100, 0x200, 0x400, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -269,7 +272,7 @@ EntryLst* GetArc(Entry& request, Top* instance) {
         mask |= 0x20;
     }
     bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    mask |= Trap_Method::SetPerformanceBits(dn);
+    mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
