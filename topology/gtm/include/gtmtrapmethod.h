@@ -96,6 +96,9 @@ void checkString(handlerReturnCode rc, OctetString*& s, const char* place);
 // handler left in it is freed and the list emptied.
 void checkIndexList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
 void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
+// A status set given to a handler: the set object is deleted, with what
+// cells the handler left in it.
+void checkStatusSet(handlerReturnCode rc, ObjectLstSet*& set, const char* place);
 void dropString(OctetString*& s);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.
@@ -123,6 +126,15 @@ struct CommonAttrs {
     OctetString*& addr;
     OctetString*& icon;
 };
+// The state attributes of a row: where each is in the mask, and its 7603
+// value, converted here to the model's.
+struct StateAttrs {
+    attributeBitmap operationalBit, unknownBit, availabilityBit, alarmBit;
+    gtmFixed operational, unknown, availability, alarm;
+};
+void applyStates(Function7603* object, attributeBitmap mask, StateAttrs attrs, const char* place, operationType op,
+                 uint32_t missing);
+
 // Applies what the mask gives with the operation, notes what it lacks.
 void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs attrs, const char* place, operationType op,
                  uint32_t missing);

@@ -213,8 +213,9 @@ TEST_F(GetTest, RepliesCarryTheRowAndLeaveEveryStringWhereItWas) {
     l->reset();
     Entry* e = (*l)();
     ASSERT_NE(nullptr, e);
-    // The model holds no management texts or icon: those are left out.
-    EXPECT_EQ(0x3u | 0x4 | 0x8, e->getValidAttributes());
+    // The model holds no management texts, location or icon: those are
+    // left out; the owner and the four states are always there.
+    EXPECT_EQ(0x3u | 0x4 | 0x8 | 0x10 | 0x1E00, e->getValidAttributes());
     EXPECT_EQ(VERTEX_NAME_BINDING, e->getNameBinding());
     EXPECT_EQ("Router one", text(e->getRow().vertexEntry.label));
     EXPECT_EQ(VERTEX_7603, e->getRow().vertexEntry.type);

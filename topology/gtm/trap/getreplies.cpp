@@ -100,6 +100,41 @@ bool lendCommon(Common7603* c, CommonReply r, attributeBitmap& mask) {
            lend([&](OctetString& v) { return c->handleIcon(GET, v); }, r.icon, r.iconBit, mask);
 }
 
+// The four states of a reply; a state its handler does not give is left
+// out.
+struct StateReply {
+    attributeBitmap operationalBit, unknownBit, availabilityBit, alarmBit;
+    gtmFixed& operational;
+    gtmFixed& unknown;
+    gtmFixed& availability;
+    gtmFixed& alarm;
+};
+
+void replyStates(Top* instance, StateReply r, attributeBitmap& mask) {
+    Function7603* f = instance != nullptr ? dynamic_cast<Function7603*>(instance) : nullptr;
+    if (f == nullptr) return;
+    int v = 0;
+    if (f->handleOperationalState(GET, v) == HANDLER_DONE) {
+        r.operational = OperationalStateTypeToOperationalState7603Type(v);
+        mask |= r.operationalBit;
+    }
+    if (f->handleUnknownStatus(GET, v) == HANDLER_DONE) {
+        r.unknown = UnknownStatusTypeToUnknownStatus7603Type(v);
+        mask |= r.unknownBit;
+    }
+    ObjectLstSet lent;
+    if (f->handleAvailabilityStatus(GET, lent) == HANDLER_DONE) {
+        r.availability = AvailabilityStatusTypeToAvailabilityStatus7603Type(lent);
+        mask |= r.availabilityBit;
+    }
+    lent.restart();
+    if (f->handleAlarmStatus(GET, lent) == HANDLER_DONE) {
+        r.alarm = AlarmStatusTypeToAlarmStatus7603Type(lent);
+        mask |= r.alarmBit;
+    }
+    lent.restart();
+}
+
 EntryLst* outOfMemory(Entry* reply, const char* place) {
     GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     RestartEntry(*reply);
@@ -155,9 +190,19 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
         r.type = ObjectStatusTypeToVertex7603Type(type);
         mask |= 0x4;
     }
-    // Owner, location and states are not kept by the model yet: left out.
     bool ok = v == nullptr ||
               lendCommon(v, {0x8, 0x40, 0x80, 0x100, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    if (auto* vx = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr) {
+        int mine = 0;
+        if (vx->handleVertexMine(GET, mine) == HANDLER_DONE) {
+            r.vertexMine = mine;
+            mask |= 0x10;
+        }
+        ok = ok && lend([&](OctetString& t) { return vx->handleVertexLocation(GET, t); }, r.vertexLocation, 0x20, mask);
+    }
+    replyStates(instance, {0x200, 0x400, 0x800, 0x1000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -230,6 +275,9 @@ EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
         }
     }
     bool ok = lendCommon(c, {0x10, 0x100, 0x200, 0x400, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    replyStates(instance, {0x800, 0x1000, 0x2000, 0x4000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
     mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
@@ -272,6 +320,9 @@ EntryLst* GetArc(Entry& request, Top* instance) {
         mask |= 0x20;
     }
     bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    replyStates(instance, {0x1000, 0x2000, 0x4000, 0x8000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
     mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);

@@ -1,3 +1,4 @@
+#include "gtmconv.h"
 #include "gtmtrapmethod.h"
 
 namespace trapmethod {
@@ -85,6 +86,51 @@ void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs a, const 
     else if (!(mask & a.addrBit)) noteMissing(missing, place);
     if ((mask & a.iconBit) && a.icon != nullptr) checkString(object->handleIcon(op, *a.icon, quiet), a.icon, place);
     else if (!(mask & a.iconBit)) noteMissing(missing, place);
+}
+
+void checkStatusSet(handlerReturnCode rc, ObjectLstSet*& set, const char* place) {
+    // A taken or refused set is empty or still the caller's: deleting the
+    // set object frees exactly what is left.
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    delete set;
+    set = nullptr;
+}
+
+void applyStates(Function7603* object, attributeBitmap mask, StateAttrs s, const char* place, operationType op,
+                 uint32_t missing) {
+    if (mask & s.operationalBit) {
+        int v = OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(s.operational));
+        checkPlain(object->handleOperationalState(op, v), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    if (mask & s.unknownBit) {
+        int v = UnknownStatus7603TypeToUnknownStatusType(static_cast<unknownStatus7603Type>(s.unknown));
+        checkPlain(object->handleUnknownStatus(op, v), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    struct Set {
+        attributeBitmap bit;
+        ObjectLstSet* (*convert)(int);
+        int value;
+        handlerReturnCode (Function7603::*handler)(operationType, ObjectLstSet&);
+    } sets[2] = {{s.availabilityBit, AvailabilityStatus7603TypeToAvailabilityStatusType, static_cast<int>(s.availability),
+                  &Function7603::handleAvailabilityStatus},
+                 {s.alarmBit, AlarmStatus7603TypeToAlarmStatusType, static_cast<int>(s.alarm),
+                  &Function7603::handleAlarmStatus}};
+    for (const Set& one : sets) {
+        if (!(mask & one.bit)) {
+            noteMissing(missing, place);
+            continue;
+        }
+        ObjectLstSet* set = one.convert(one.value);
+        if (set == nullptr) {
+            GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+            continue;
+        }
+        checkStatusSet((object->*one.handler)(op, *set), set, place);
+    }
 }
 
 }  // namespace trapmethod
