@@ -22,6 +22,17 @@ EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
 EntryLst* GetVertexMemberOf(Entry& request, Top* vertex);
 EntryLst* GetGraphMemberOf(Entry& request, Top* graph);
 
+// A vertex's (kind 1) or graph's (kind 0) new label or icon, copied into
+// its member element in every graph that holds it: 0, or the first
+// failure's code; an object no graph holds changes nothing.
+int ChangeMemberLabel(int kind, Top* instance, const OctetString& label);
+int ChangeMemberIcon(int kind, Top* instance, const OctetString& icon);
+// A root graph's new label or icon, copied into the root label (icon) of
+// each of its additional-graph rows, or of a first row 0 when it has none:
+// 0, or 0xE0000002 after the report.
+int ChangeRootLabel(Top* graph, const OctetString& label);
+int ChangeRootIcon(Top* graph, const OctetString& icon);
+
 // Each additional-graph row of the graph whose root is the member of that
 // index takes the member's name as its root: 0, or 0xE0000002 after the
 // report.

@@ -295,3 +295,110 @@ TEST_F(TrapMembers, AGraphComponentKeepsItsProtocol) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label or icon change of a vertex or graph shows in its member element
+// in every graph that holds it, unless the trap says not to; a root graph's
+// shows in its root information.
+TEST_F(TrapMembers, LabelsAndIconsReachEveryHoldingGraph) {
+    labelVertex("r1", "core");
+    auto inOther = member(gtmCreate, 2, "r1", 0x8 | 0x80 | 0x100);
+    delete inOther->getRow().membersEntry.memberName;
+    inOther->getRow().membersEntry.memberName = str("other");
+    inOther->getRow().membersEntry.memberLabel = str("old");
+    inOther->getRow().membersEntry.memberIcon = str("1.1");
+    ASSERT_EQ(0, apply(std::move(inOther)));
+    auto here = member(gtmCreate, 1, "r1", 0x8 | 0x80 | 0x100);
+    here->getRow().membersEntry.memberLabel = str("old");
+    here->getRow().membersEntry.memberIcon = str("1.1");
+    ASSERT_EQ(0, apply(std::move(here)));
+    auto otherRows = [&] {
+        Dn* dn = graphDn("1.3", "other");
+        Top* g = _rootName.getInstance(dn);
+        releaseDn(dn);
+        auto q = member(gtmGet, -1, nullptr);
+        std::vector<Row> out;
+        EntryLst* l = GetMember(*q, g);
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++))
+            out.push_back({static_cast<long>(e->getRow().membersEntry.memberIndexId), "r1",
+                           text(e->getRow().membersEntry.memberLabel), text(e->getRow().membersEntry.memberIcon)});
+        CleanEntryLst(l);
+        return out;
+    };
+
+    struct Case {
+        const char* name;
+        attributeBitmap extra;
+        const char* label;
+        const char* icon;
+        bool carried;
+    } cases[] = {
+        {"label and icon", 0x8 | 0x100, "new", "1.2", true},
+        {"label alone", 0x8, "newer", nullptr, true},
+        {"not to be carried", 0x8 | TRAP_NO_PROPAGATION, "quiet", nullptr, false},
+    };
+    std::string label = "old", icon = "1.1";
+    for (const Case& c : cases) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(vertexTableId);
+        e->setNotifId(gtmAVC);
+        e->setNameBinding(VERTEX_NAME_BINDING);
+        e->setValidAttributes(0x3 | c.extra);
+        e->getRow().vertexEntry.vertexProtocol = 6;
+        e->getRow().vertexEntry.vertexName = str("r1");
+        e->getRow().vertexEntry.label = str(c.label);
+        if (c.icon != nullptr) e->getRow().vertexEntry.icon = str(c.icon);
+        ASSERT_EQ(0, apply(std::move(e))) << c.name;
+        if (c.carried) {
+            label = c.label;
+            if (c.icon != nullptr) icon = c.icon;
+        }
+        EXPECT_EQ(std::vector<Row>({{1, "r1", label, icon}}), rows()) << c.name;
+        EXPECT_EQ(std::vector<Row>({{2, "r1", label, icon}}), otherRows()) << c.name;
+    }
+
+    // A graph held by another: its member element; a root graph: its root
+    // information, a first row made when it has none.
+    auto graphLabel = [&](const char* name, const char* text, bool root) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(graphTableId);
+        e->setNotifId(gtmAVC);
+        e->setNameBinding(GRAPH_NAME_BINDING);
+        e->setValidAttributes(0x3 | 0x800 | (root ? 0x400 : 0));
+        e->getRow().graphEntry.graphProtocol = str("1.3");
+        e->getRow().graphEntry.graphName = str(name);
+        e->getRow().graphEntry.label = str(text);
+        e->getRow().graphEntry.isRoot = TRUE_7603;
+        return apply(std::move(e));
+    };
+    auto sub = member(gtmCreate, 9, nullptr, 0x8 | 0x70 | 0x80 | 0x100);
+    sub->getRow().membersEntry.memberNameBinding = GRAPH_NAME_BINDING;
+    sub->getRow().membersEntry.memberComponentProtocol.graph = str("1.3");
+    sub->getRow().membersEntry.memberComponentName = str("other");
+    sub->getRow().membersEntry.memberLabel = str("before");
+    sub->getRow().membersEntry.memberIcon = str("1.9");
+    ASSERT_EQ(0, apply(std::move(sub)));
+    ASSERT_EQ(0, graphLabel("other", "renamed", false));
+    std::vector<Row> got = rows(9);
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ("renamed", got[0].label);
+    ASSERT_EQ(0, graphLabel("campus", "top", true));
+    ObjectLstSet lent;
+    father()->handleGraphAddInfo(GET, lent);
+    ASSERT_EQ(1, lent.length());
+    auto* a = static_cast<AddInfoElement*>(lent.getFirst());
+    EXPECT_EQ(0, a->indexId);
+    EXPECT_EQ(ADDINFO_INDEX | ADDINFO_ROOT_LABEL, a->flags & (ADDINFO_INDEX | ADDINFO_ROOT_LABEL));
+    EXPECT_EQ("top", text(&a->rootLabel));
+    lent.restart();
+    // A second root label changes that row.
+    ASSERT_EQ(0, graphLabel("campus", "top two", true));
+    father()->handleGraphAddInfo(GET, lent);
+    ASSERT_EQ(1, lent.length());
+    EXPECT_EQ("top two", text(&static_cast<AddInfoElement*>(lent.getFirst())->rootLabel));
+    lent.restart();
+}
+
+}  // namespace

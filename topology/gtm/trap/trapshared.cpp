@@ -122,6 +122,120 @@ EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
     return l;
 }
 
+namespace {
+
+// The label (icon) of a vertex or graph carried into its member element in
+// every graph that holds it.
+int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t flag, const char* place) {
+    Dn* dn = (kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING) && instance != nullptr
+                 ? _rootName.GetDN(static_cast<nameBinding7603Type>(kind), instance)
+                 : nullptr;
+    Vertex* v = dn != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    if (v == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    ObjectLstSet graphs;
+    if (v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        graphs.restart();
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    int result = 0;
+    for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
+        Top* t = _rootName.getInstance(static_cast<const Dn*>(c->elementPtr));
+        Graph7603* g = t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+        if (g == nullptr) {
+            if (GtmTraceFlag) GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
+            continue;
+        }
+        ObjectLstSet lent;
+        const IndexElement* found = nullptr;
+        if (g->handleIndexMembers(GET, lent) == HANDLER_DONE) found = static_cast<ObjectLstIndex&>(lent).findByDn(dn);
+        bool indexed = found != nullptr && (found->flags & INDEX_ID);
+        int index = found != nullptr ? found->indexId : 0;
+        lent.restart();
+        if (found == nullptr) continue;
+        IndexElement* el = new (std::nothrow) IndexElement;
+        ObjectLstSet one;
+        if (el == nullptr || one.append(el) != ObjectLstOk ||
+            (flag == INDEX_LABEL ? el->label : el->icon).setOct(value.getStrPtr(), value.getLen()) != 0) {
+            one.clearList();
+            delete el;
+            GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+            result = gtmCode(GTM_MEMORY_ERROR);
+            continue;
+        }
+        el->dn = dn;
+        el->flags = flag | INDEX_DN;
+        if (indexed) {
+            el->indexId = index;
+            el->flags |= INDEX_ID;
+        }
+        trapmethod::checkIndexList(g->handleIndexMembers(LOCAL_REPLACE, one), one, place);
+    }
+    graphs.restart();
+    return result;
+}
+
+// The root label (icon) of each additional-graph row of the graph, or of a
+// first row when it has none.
+int changeRootText(Top* graph, const OctetString& value, uint32_t flag, const char* place) {
+    Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    if (g == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    ObjectLstSet indexes;
+    ObjectLstSet lent;
+    bool whole = true;
+    if (g->handleGraphAddInfo(GET, lent) == HANDLER_DONE)
+        for (ObjectListElement* c = lent.firstCell(); c != nullptr; c = c->next)
+            if (indexes.append(c->elementPtr) != ObjectLstOk) whole = false;
+    lent.restart();
+    bool first = indexes.length() == 0 && whole;
+    for (ObjectListElement* c = indexes.firstCell(); c != nullptr || first; c = c != nullptr ? c->next : nullptr) {
+        AddInfoElement* el = new (std::nothrow) AddInfoElement;
+        ObjectLstSet one;
+        if (el == nullptr || one.append(el) != ObjectLstOk ||
+            (flag == ADDINFO_ROOT_LABEL ? el->rootLabel : el->rootIcon).setOct(value.getStrPtr(), value.getLen()) != 0) {
+            one.clearList();
+            delete el;
+            whole = false;
+            if (first) break;
+            continue;
+        }
+        el->indexId = c != nullptr ? static_cast<AddInfoElement*>(c->elementPtr)->indexId : 0;
+        el->flags = flag | ADDINFO_INDEX;
+        trapmethod::checkAddInfoList(g->handleGraphAddInfo(first ? LOCAL_ADD : LOCAL_REPLACE, one), one, place);
+        if (first) break;
+    }
+    indexes.clearList();
+    if (!whole) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ChangeMemberLabel(int kind, Top* instance, const OctetString& label) {
+    return changeMemberText(kind, instance, label, INDEX_LABEL, "Trap_Method: ChangeMemberLabel");
+}
+
+int ChangeMemberIcon(int kind, Top* instance, const OctetString& icon) {
+    return changeMemberText(kind, instance, icon, INDEX_ICON, "Trap_Method: ChangeMemberIcon");
+}
+
+int ChangeRootLabel(Top* graph, const OctetString& label) {
+    return changeRootText(graph, label, ADDINFO_ROOT_LABEL, "Trap_Method: ChangeRootLabel");
+}
+
+int ChangeRootIcon(Top* graph, const OctetString& icon) {
+    return changeRootText(graph, icon, ADDINFO_ROOT_ICON, "Trap_Method: ChangeRootIcon");
+}
+
 int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn) {
     const char* place = "Trap_Method: SetRootGraphCenter";
     Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;

@@ -3,6 +3,7 @@
 
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 using namespace trapmethod;
 
@@ -16,10 +17,18 @@ enum : attributeBitmap {
 void SetVertexAttributes(vertexEntryType& row, attributeBitmap mask, Common7603* v, const char* place,
                          operationType op, uint32_t missing) {
     int type = Vertex7603TypeToObjectStatusType(static_cast<vertex7603Type>(row.type));
+    auto* vertex = dynamic_cast<Vertex7603*>(v);
+    // The graphs that hold the vertex show its new label and icon first.
+    if (vertex != nullptr && !(mask & TRAP_NO_PROPAGATION)) {
+        Top* t = static_cast<Top*>(vertex);
+        if ((mask & V_LABEL) && row.label != nullptr && Trap_Method::ChangeMemberLabel(VERTEX_NAME_BINDING, t, *row.label) != 0)
+            GtmForwardError(place);
+        if ((mask & V_ICON) && row.icon != nullptr && Trap_Method::ChangeMemberIcon(VERTEX_NAME_BINDING, t, *row.icon) != 0)
+            GtmForwardError(place);
+    }
     applyCommon(v, mask, {V_TYPE, V_LABEL, V_EXTENSION, V_ADDR, V_ICON, type, row.label, row.managementExtension,
                           row.managementAddr, row.icon},
                 place, op, missing);
-    auto* vertex = dynamic_cast<Vertex7603*>(v);
     if (mask & V_MINE) {
         int mine = static_cast<int>(row.vertexMine);
         if (vertex != nullptr) checkPlain(vertex->handleVertexMine(op, mine), place);
