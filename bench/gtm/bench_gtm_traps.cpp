@@ -148,19 +148,12 @@ Rates runTraps() {
         GetScoped search(&_rootName);
         Entry* index = nullptr;
         Top* instance = nullptr;
-        Clock::time_point tt = Clock::now();
-        long walked = 0;
-        for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) walked++;
-        double tw = seconds(tt);
-        tt = Clock::now();
-        long before = rows;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
             EntryLst* replies = t.get(*index, instance);
             if (replies == nullptr) die("a row got no reply");
             rows += replies->length();
             CleanEntryLst(replies);
         }
-        if (getenv("SPLIT")) fprintf(stderr, "table %d: walk %ld in %.1f ns each, get %ld rows %.1f ns each\n", t.id, walked, tw * 1e9 / walked, rows - before, seconds(tt) * 1e9 / (rows - before));
     }
     r.rows = rows / seconds(t0);
     if (rows != 2L * kVertices + kGraphs + kArcs) die("a row was not answered");
