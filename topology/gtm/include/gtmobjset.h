@@ -32,7 +32,8 @@ public:
     compResultType compare(const ObjectLstSet& other) const;
     // Forgets the cells without releasing them.
     void restart();
-    // -1 when appended; 2 when already a member (nothing changes).
+    // -1 when appended; 2 when already a member (nothing changes); 0 when
+    // no cell could be had (nothing changes).
     int addElement(const void* element);
     // 2 when removed; -1 when not a member.
     int removeElement(const void* element);

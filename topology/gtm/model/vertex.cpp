@@ -45,7 +45,12 @@ handlerReturnCode Vertex::handleLocalIsVertexOf(operationType op, ObjectLstSet& 
             localIsVertexOf.clearList();
             localIsVertexOf.takeHeader(value);
             return HANDLER_DONE;
-        case LOCAL_ADD: localIsVertexOf.merge(value); return HANDLER_DONE;
+        case LOCAL_ADD:
+            if (!localIsVertexOf.merge(value)) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "Vertex: handleLocalIsVertexOf");
+                return HANDLER_CANNOT;
+            }
+            return HANDLER_DONE;
         case LOCAL_REMOVE: localIsVertexOf.difference(value); return HANDLER_DONE;
         case LOCAL_REPL_DEF: localIsVertexOf.clearList(); return HANDLER_DONE;
         default: return refuse("Vertex: handleLocalIsVertexOf");

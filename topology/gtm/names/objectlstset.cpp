@@ -41,8 +41,7 @@ void ObjectLstSet::restart() {
 
 int ObjectLstSet::addElement(const void* element) {
     if (seek(element) >= 0) return 2;
-    append(element);
-    return -1;
+    return append(element) == ObjectLstOk ? -1 : 0;
 }
 
 int ObjectLstSet::removeElement(const void* element) {

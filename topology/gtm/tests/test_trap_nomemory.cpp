@@ -209,6 +209,83 @@ TEST(TrapMethodNoMemory, EachAllocationOfAnArcDeleteFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+std::unique_ptr<Entry> memberTrap(gtmNotification n) {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(membersTableId);
+    e->setNotifId(n);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    membersEntryType& r = e->getRow().membersEntry;
+    r.memberProtocol = str("1.3");
+    r.memberName = str("campus");
+    r.memberIndexId = 3;
+    r.memberType = 1;
+    r.memberNameBinding = VERTEX_NAME_BINDING;
+    r.memberComponentProtocol.vertex = 6;
+    r.memberComponentName = str("router-1");
+    attributeBitmap mask = 0x7F;
+    if (n == gtmCreate) {
+        r.memberLabel = str("core");
+        r.memberIcon = str("1.3.6.1");
+        mask |= 0x180;
+    }
+    e->setValidAttributes(mask);
+    return e;
+}
+
+// A member's create and delete with each allocation failing in turn: every
+// string of the trap ends in the model or is freed, the vertex lists the
+// graph exactly when the graph lists the vertex, and the tree comes down
+// cleanly.
+TEST(TrapMethodNoMemory, EachAllocationOfAMemberCreateAndDeleteFailsInTurn) {
+    for (gtmNotification n : {gtmCreate, gtmDelete}) {
+        bool whole = false;
+        int failures = 0;
+        for (long k = 0; !whole && k < 600; k++) {
+            _rootName.removeSubtree();
+            if (n == gtmDelete) {
+                auto c = memberTrap(gtmCreate);
+                ASSERT_EQ(0, TrapToMethod(*c)) << k;
+            }
+            auto e = memberTrap(n);
+            GtmError(0, "");
+            g_countdown = k;
+            int rc = TrapToMethod(*e);
+            bool injected = g_countdown.load() == -1;
+            g_countdown = -1;
+            Dn* gdn = graphDn("1.3", "campus");
+            Top* g = _rootName.getInstance(gdn);
+            releaseDn(gdn);
+            Dn* vdn = vertexDn(6, "router-1");
+            Top* v = _rootName.getInstance(vdn);
+            releaseDn(vdn);
+            int listed = 0, holders = 0;
+            if (auto* graph = g != nullptr ? dynamic_cast<Graph7603*>(g) : nullptr) {
+                ObjectLstSet members;
+                graph->handleIndexMembers(GET, members);
+                listed = members.length();
+                members.restart();
+            }
+            if (auto* vertex = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr) {
+                ObjectLstSet graphs;
+                vertex->handleLocalIsVertexOf(GET, graphs);
+                holders = graphs.length();
+                graphs.restart();
+            }
+            EXPECT_EQ(listed, holders) << k;
+            if (rc != 0) failures++;
+            if (rc == 0 && !injected) {
+                EXPECT_EQ(n == gtmCreate ? 1 : 0, listed) << k;
+                whole = true;
+            }
+        }
+        EXPECT_TRUE(whole) << n;
+        if (n == gtmCreate) {
+            EXPECT_GT(failures, 3);
+        }
+    }
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));
