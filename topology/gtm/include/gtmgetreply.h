@@ -20,5 +20,13 @@ EntryLst* GetMember(Entry& request, Top* graph);
 // One members reply of the element appended to list: 0 or 0xE0000002.
 int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
 
+// Whether a graph or an arc may be deleted, one reply with the answer in
+// its applVarId (1 yes, 0 no, -1 unreadable): a graph that no graph holds,
+// that no arc is attached to and that has no members; an arc without
+// components. Lists the model does not keep yet (a graph's member arcs, the
+// graphs an arc is a member of or attached to) count as empty.
+EntryLst* GetGraphDeleteable(Entry& request, Top* graph);
+EntryLst* GetArcDeleteable(Entry& request, Top* arc);
+
 void RestartEntry(Entry& reply);
 void CleanEntryLst(EntryLst*& list);

@@ -95,8 +95,12 @@ int GetIcon(int kind, Top* instance, OctetString& out) {
                    [](Common7603& c, OctetString& v) { return c.handleIcon(GET, v); });
 }
 
-EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
-    const char* place = "Trap_Method: GetVertexDeleteable";
+namespace {
+
+// One deleteable answer: 1 when every list the check reads is empty, 0
+// when one holds something, -1 (reported) when one cannot be read.
+template <class Check>
+EntryLst* deleteable(tableIds table, nameBinding7603Type binding, const char* place, Check check) {
     EntryLst* l = new (std::nothrow) EntryLst;
     Entry* e = new (std::nothrow) Entry();
     if (l == nullptr || e == nullptr || l->append(e) != ObjectLstOk) {
@@ -105,21 +109,33 @@ EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
         delete l;
         return nullptr;
     }
-    e->setTableId(vertexTableId);
+    e->setTableId(table);
     e->setNotifId(gtmGetDeleteable);
-    e->setNameBinding(VERTEX_NAME_BINDING);
+    e->setNameBinding(binding);
     e->setValidAttributes(0);
-    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
-    ObjectLstSet graphs;
-    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        e->setApplVarId(static_cast<uint32_t>(-1));
-    } else {
-        e->setApplVarId(graphs.length() == 0 ? 1 : 0);
-    }
-    // The model lends its list.
-    graphs.restart();
+    int answer = check();
+    if (answer < 0) GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+    e->setApplVarId(static_cast<uint32_t>(answer));
     return l;
+}
+
+// 1 when the lent list is empty, 0 when not, -1 when it cannot be read;
+// the model's list is forgotten, never freed.
+template <class Get>
+int emptyList(Get get) {
+    ObjectLstSet lent;
+    int answer = get(lent) != HANDLER_DONE ? -1 : lent.length() == 0 ? 1 : 0;
+    lent.restart();
+    return answer;
+}
+
+}  // namespace
+
+EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    return deleteable(vertexTableId, VERTEX_NAME_BINDING, "Trap_Method: GetVertexDeleteable", [&] {
+        return v == nullptr ? -1 : emptyList([&](ObjectLstSet& s) { return v->handleLocalIsVertexOf(GET, s); });
+    });
 }
 
 namespace {
@@ -277,3 +293,29 @@ int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn) {
 attributeBitmap SetPerformanceBits(const Dn* dn) { return ::SetPerformanceBits(dn); }
 
 }  // namespace Trap_Method
+
+EntryLst* GetGraphDeleteable(Entry&, Top* instance) {
+    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    // The model keeps no member arcs of a graph yet: they count as none.
+    return Trap_Method::deleteable(graphTableId, GRAPH_NAME_BINDING, "trapGraph: GetGraphDeleteable.", [&] {
+        if (g == nullptr) return -1;
+        int answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleLocalIsVertexOf(GET, s); });
+        if (answer == 1) answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleAttachedArcs(GET, s); });
+        if (answer == 1) answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleMember(GET, s); });
+        return answer;
+    });
+}
+
+EntryLst* GetArcDeleteable(Entry&, Top* instance) {
+    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    // The model keeps no graphs an arc is a member of or attached to yet:
+    // they count as none.
+    return Trap_Method::deleteable(arcTableId, DONT_CARE_NAME_BINDING, "trapArc: GetArcDeleteable.", [&] {
+        if (a == nullptr) return -1;
+        componentNamesType components;
+        handlerReturnCode rc = a->handleComponentNames(GET, components);
+        int answer = rc != HANDLER_DONE ? -1 : components.names.length() == 0 ? 1 : 0;
+        components.names.restart();
+        return answer;
+    });
+}
