@@ -110,8 +110,7 @@ struct StateReply {
     gtmFixed& alarm;
 };
 
-void replyStates(Top* instance, StateReply r, attributeBitmap& mask) {
-    Function7603* f = instance != nullptr ? dynamic_cast<Function7603*>(instance) : nullptr;
+void replyStates(Function7603* f, StateReply r, attributeBitmap& mask) {
     if (f == nullptr) return;
     int v = 0;
     if (f->handleOperationalState(GET, v) == HANDLER_DONE) {
@@ -177,7 +176,9 @@ void CleanEntryLst(EntryLst*& list) {
 
 EntryLst* GetVertex(Entry& request, Top* instance) {
     const char* place = "GetVertex";
-    Common7603* v = instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    // One cast: the other parts of a vertex are its bases.
+    Vertex7603* vx = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr;
+    Common7603* v = vx;
     Entry* e = newReply(request, place);
     if (e == nullptr) return nullptr;
     e->setNameBinding(VERTEX_NAME_BINDING);
@@ -192,7 +193,7 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
     }
     bool ok = v == nullptr ||
               lendCommon(v, {0x8, 0x40, 0x80, 0x100, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    if (auto* vx = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr) {
+    if (vx != nullptr) {
         int mine = 0;
         if (vx->handleVertexMine(GET, mine) == HANDLER_DONE) {
             r.vertexMine = mine;
@@ -200,7 +201,7 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
         }
         ok = ok && lend([&](OctetString& t) { return vx->handleVertexLocation(GET, t); }, r.vertexLocation, 0x20, mask);
     }
-    replyStates(instance, {0x200, 0x400, 0x800, 0x1000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+    replyStates(vx, {0x200, 0x400, 0x800, 0x1000, r.operationalState, r.unknownStatus, r.availabilityStatus,
                            r.alarmStatus},
                 mask);
     e->setValidAttributes(mask);
@@ -275,7 +276,7 @@ EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
         }
     }
     bool ok = lendCommon(c, {0x10, 0x100, 0x200, 0x400, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    replyStates(instance, {0x800, 0x1000, 0x2000, 0x4000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+    replyStates(c, {0x800, 0x1000, 0x2000, 0x4000, r.operationalState, r.unknownStatus, r.availabilityStatus,
                            r.alarmStatus},
                 mask);
     mask |= PerformanceBitsOf(instance, dn->nameBinding);
@@ -320,7 +321,7 @@ EntryLst* GetArc(Entry& request, Top* instance) {
         mask |= 0x20;
     }
     bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    replyStates(instance, {0x1000, 0x2000, 0x4000, 0x8000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+    replyStates(a, {0x1000, 0x2000, 0x4000, 0x8000, r.operationalState, r.unknownStatus, r.availabilityStatus,
                            r.alarmStatus},
                 mask);
     mask |= PerformanceBitsOf(instance, dn->nameBinding);
