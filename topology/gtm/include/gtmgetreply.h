@@ -20,6 +20,13 @@ EntryLst* GetMember(Entry& request, Top* graph);
 // One members reply of the element appended to list: 0 or 0xE0000002.
 int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
 
+// The additional-graph rows of a graph: the one of the request's index, or
+// every one. A reply lends the row's description and shares its root texts.
+EntryLst* GetAddGraph(Entry& request, Top* graph);
+// One additional-graph reply of the element appended to list: 0 or
+// 0xE0000002.
+int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& element);
+
 // Whether a graph or an arc may be deleted, one reply with the answer in
 // its applVarId (1 yes, 0 no, -1 unreadable): a graph that no graph holds,
 // that no arc is attached to and that has no members; an arc without

@@ -79,6 +79,11 @@ int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph);
 // The component of a members row, found or made; its name (and a graph's
 // protocol) are deleted. A kind other than graph or vertex fails (5).
 int FindOrCreateMember(membersEntryType& row, Top*& component);
+// The same of an additional-graph row.
+int FindOrCreateFatherGraph(addGraphEntryType& row, Top*& graph);
+int NewAddGraph(Entry& trap);
+int DeleteAddGraph(Entry& trap);
+int AddGraphVariableValueChange(Entry& trap);
 int NewMember(Entry& trap);
 int DeleteMember(Entry& trap);
 int MemberVariableValueChange(Entry& trap);

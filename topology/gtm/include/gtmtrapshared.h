@@ -33,6 +33,10 @@ int ChangeMemberIcon(int kind, Top* instance, const OctetString& icon);
 int ChangeRootLabel(Top* graph, const OctetString& label);
 int ChangeRootIcon(Top* graph, const OctetString& icon);
 
+// The name of the graph's member of that index; null for a negative index,
+// a member without a name or none.
+Dn* GetMemberDnByIndex(Top* graph, int index);
+
 // Each additional-graph row of the graph whose root is the member of that
 // index takes the member's name as its root: 0, or 0xE0000002 after the
 // report.

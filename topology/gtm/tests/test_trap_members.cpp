@@ -402,3 +402,114 @@ TEST_F(TrapMembers, LabelsAndIconsReachEveryHoldingGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// The additional-graph rows of a graph: made, changed and deleted by their
+// index; a row naming a root by member index or by graph name takes the
+// root's name, and the graph's own label and icon as the root's when the
+// row gives none.
+TEST_F(TrapMembers, AdditionalGraphRowsAndTheirRoot) {
+    labelVertex("r1", "core");
+    ASSERT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(member(gtmCreate, 3, "r1", 0x8)));
+    auto addGraph = [](gtmNotification n, long index, attributeBitmap extra) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(addGraphTableId);
+        e->setNotifId(n);
+        e->setNameBinding(INVALID_NAME_BINDING);
+        e->setValidAttributes(0x7 | extra);
+        addGraphEntryType& r = e->getRow().addGraphEntry;
+        r.addGraphProtocol = str("1.3");
+        r.addGraphName = str("campus");
+        r.addGraphIndexId = index;
+        r.addGraphType = 1;
+        return e;
+    };
+    struct Reply {
+        long index;
+        long rootIndex;
+        std::string description, rootName, rootLabel, rootIcon;
+        bool operator==(const Reply& o) const {
+            return index == o.index && rootIndex == o.rootIndex && description == o.description &&
+                   rootName == o.rootName && rootLabel == o.rootLabel && rootIcon == o.rootIcon;
+        }
+    };
+    auto replies = [&](long index) {
+        std::unique_ptr<Entry> q(new Entry());
+        q->setTableId(addGraphTableId);
+        q->setNotifId(gtmGet);
+        q->setValidAttributes(index >= 0 ? 0x7 : 0x3);
+        q->getRow().addGraphEntry.addGraphProtocol = str("1.3");
+        q->getRow().addGraphEntry.addGraphName = str("campus");
+        q->getRow().addGraphEntry.addGraphIndexId = index;
+        std::vector<Reply> out;
+        EntryLst* l = GetAddGraph(*q, father());
+        if (l == nullptr) return out;
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++)) {
+            const addGraphEntryType& r = e->getRow().addGraphEntry;
+            attributeBitmap m = e->getValidAttributes();
+            out.push_back({static_cast<long>(r.addGraphIndexId), (m & 0x10) ? static_cast<long>(r.graphRootIndexId) : -1,
+                           text(r.graphDesc1), (m & 0x200) ? text(r.graphRootName) : "<none>",
+                           (m & 0x400) ? text(r.rootGraphLabel) : "<none>", (m & 0x800) ? text(r.rootGraphIcon) : "<none>"});
+        }
+        CleanEntryLst(l);
+        return out;
+    };
+
+    // A plain row: type and description, no root.
+    auto plain = addGraph(gtmCreate, 1, 0x8 | 0x20 | 0x40 | 0x80);
+    plain->getRow().addGraphEntry.graphDesc1 = str("the campus");
+    ASSERT_EQ(0, apply(std::move(plain)));
+    // A root row by member index, with its own root label and icon.
+    auto byIndex = addGraph(gtmCreate, 2, 0x8 | 0x10 | 0x400 | 0x800);
+    byIndex->getRow().addGraphEntry.graphRootIndexId = 3;
+    byIndex->getRow().addGraphEntry.rootGraphLabel = str("root");
+    byIndex->getRow().addGraphEntry.rootGraphIcon = str("1.3.9");
+    ASSERT_EQ(0, apply(std::move(byIndex)));
+    std::vector<Reply> want = {{1, -1, "the campus", "<none>", "<none>", "<none>"},
+                               {2, 3, "", "<none>", "root", "1.3.9"}};
+    EXPECT_EQ(want, replies(-1));
+    EXPECT_EQ(std::vector<Reply>({want[1]}), replies(2));
+    EXPECT_TRUE(replies(7).empty());
+    // The root row names the member of index 3.
+    ObjectLstSet lent;
+    father()->handleGraphAddInfo(GET, lent);
+    auto* second = static_cast<AddInfoElement*>(lent.firstCell()->next->elementPtr);
+    EXPECT_EQ(GetDN(vertexOf("r1")), second->rootDn);
+    lent.restart();
+
+    // A root row by graph name takes the graph's own label; without an
+    // icon on the graph that is the method's result.
+    auto named = addGraph(gtmCreate, 4, 0x8 | 0x300);
+    named->getRow().addGraphEntry.graphRootProtocol = str("1.3");
+    named->getRow().addGraphEntry.graphRootName = str("campus");
+    std::unique_ptr<Entry> gl(new Entry());
+    gl->setTableId(graphTableId);
+    gl->setNotifId(gtmAVC);
+    gl->setNameBinding(GRAPH_NAME_BINDING);
+    gl->setValidAttributes(0x3 | 0x800 | TRAP_NO_PROPAGATION);
+    gl->getRow().graphEntry.graphProtocol = str("1.3");
+    gl->getRow().graphEntry.graphName = str("campus");
+    gl->getRow().graphEntry.label = str("Campus");
+    ASSERT_EQ(0, apply(std::move(gl)));
+    EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(std::move(named)));
+    EXPECT_EQ(std::vector<Reply>({{4, -1, "", "campus", "Campus", "<none>"}}), replies(4));
+
+    // A change replaces what it carries; a delete takes the row.
+    auto moved = addGraph(gtmAVC, 1, 0x40);
+    moved->getRow().addGraphEntry.graphDescrX = 99;
+    ASSERT_EQ(0, apply(std::move(moved)));
+    EXPECT_EQ(std::vector<Reply>({want[0]}), replies(1));
+    ASSERT_EQ(0, apply(addGraph(gtmDelete, 1, 0)));
+    EXPECT_TRUE(replies(1).empty());
+    EXPECT_EQ(2u, replies(-1).size());
+    // Deletes of rows or graphs not there are notes only.
+    ASSERT_EQ(0, apply(addGraph(gtmDelete, 1, 0)));
+    auto elsewhere = addGraph(gtmDelete, 1, 0);
+    delete elsewhere->getRow().addGraphEntry.addGraphName;
+    elsewhere->getRow().addGraphEntry.addGraphName = str("nowhere");
+    ASSERT_EQ(0, apply(std::move(elsewhere)));
+}
+
+}  // namespace

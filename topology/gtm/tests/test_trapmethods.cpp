@@ -168,6 +168,10 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
                 e->getRow().membersEntry.memberComponentName = str("v");
             }
         }
+        if (c.accepted && c.table == addGraphTableId) {
+            e->getRow().addGraphEntry.addGraphProtocol = str("1.3");
+            e->getRow().addGraphEntry.addGraphName = str("g");
+        }
         if (c.accepted && c.table == arcTableId) {
             e->getRow().arcEntry.aEndpointProtocol.vertex = 6;
             e->getRow().arcEntry.zEndpointProtocol.vertex = 6;

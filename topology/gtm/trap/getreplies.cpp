@@ -432,3 +432,89 @@ EntryLst* GetMember(Entry& request, Top* instance) {
     }
     return l;
 }
+
+int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el) {
+    const char* place = "InsertAddGraphInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    addGraphEntryType& r = e->getRow().addGraphEntry;
+    const addGraphEntryType& q = request.getRow().addGraphEntry;
+    r.addGraphProtocol = q.addGraphProtocol;
+    r.addGraphName = q.addGraphName;
+    r.addGraphIndexId = el.indexId;
+    r.addGraphType = el.type;
+    attributeBitmap mask = 0xF;
+    if (el.flags & ADDINFO_ROOT_INDEX) {
+        r.graphRootIndexId = el.rootIndexId;
+        mask |= 0x10;
+    }
+    // The description object itself is lent: RestartEntry forgets it.
+    r.graphDesc1 = &el.description;
+    r.graphDescrX = el.descrX;
+    r.graphDescrY = el.descrY;
+    mask |= 0x20 | 0x40 | 0x80;
+    if ((el.flags & ADDINFO_ROOT_DN) && el.rootDn != nullptr &&
+        DnToIndexGraphTable(el.rootDn, &r.graphRootProtocol, &r.graphRootName) == 0)
+        mask |= 0x100 | 0x200;
+    bool ok = true;
+    auto share = [&](const OctetString& from, OctetString*& field, attributeBitmap bit) {
+        OctetString* s = new (std::nothrow) OctetString;
+        if (s == nullptr) {
+            ok = false;
+            return;
+        }
+        s->copy(from);
+        field = s;
+        mask |= bit;
+    };
+    if ((el.flags & ADDINFO_ROOT_LABEL) && el.rootLabel.getLen() != 0) share(el.rootLabel, r.rootGraphLabel, 0x400);
+    if ((el.flags & ADDINFO_ROOT_ICON) && el.rootIcon.getLen() != 0) share(el.rootIcon, r.rootGraphIcon, 0x800);
+    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+EntryLst* GetAddGraph(Entry& request, Top* instance) {
+    const char* place = "GetAddGraph";
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    if (g == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        delete l;
+        return nullptr;
+    }
+    ObjectLstSet lent;
+    handlerReturnCode hrc = g->handleGraphAddInfo(GET, lent);
+    int rc = 0;
+    if (hrc == HANDLER_DONE) {
+        bool byIndex = (request.getValidAttributes() & 0x4) != 0;
+        int index = static_cast<int32_t>(request.getRow().addGraphEntry.addGraphIndexId);
+        bool found = false;
+        for (ObjectListElement* c = lent.firstCell(); c != nullptr && rc == 0; c = c->next) {
+            auto* el = static_cast<AddInfoElement*>(c->elementPtr);
+            if (byIndex && el->indexId != index) continue;
+            found = true;
+            rc = InsertAddGraphInEntryList(*l, request, *el);
+        }
+        if (byIndex && !found) {
+            if (GtmGetError() != 0) GtmForwardError(place);
+            else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+        }
+    }
+    lent.restart();
+    if (hrc == HANDLER_CANNOT || rc != 0) {
+        GtmForwardError(place);
+        CleanEntryLst(l);
+        return nullptr;
+    }
+    return l;
+}

@@ -73,7 +73,7 @@ const trapMethodRow trapMethodTable[14] = {
     {membersOk, {NewMember, DeleteMember, MemberVariableValueChange, nullptr}},
     {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
-    {addGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
     {addMembersOk, {nullptr, nullptr, nullptr, nullptr}},
     {sapOk, {nullptr, nullptr, nullptr, nullptr}},
 };

@@ -252,6 +252,19 @@ int ChangeRootIcon(Top* graph, const OctetString& icon) {
     return changeRootText(graph, icon, ADDINFO_ROOT_ICON, "Trap_Method: ChangeRootIcon");
 }
 
+Dn* GetMemberDnByIndex(Top* graph, int index) {
+    Graph7603* g = graph != nullptr && index >= 0 ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    if (g == nullptr) return nullptr;
+    ObjectLstSet lent;
+    Dn* dn = nullptr;
+    if (g->handleIndexMembers(GET, lent) == HANDLER_DONE) {
+        const IndexElement* el = static_cast<ObjectLstIndex&>(lent).findByIndex(index);
+        if (el != nullptr && (el->flags & INDEX_DN)) dn = el->dn;
+    }
+    lent.restart();
+    return dn;
+}
+
 int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn) {
     const char* place = "Trap_Method: SetRootGraphCenter";
     Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;
