@@ -27,6 +27,13 @@ EntryLst* GetAddGraph(Entry& request, Top* graph);
 // 0xE0000002.
 int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& element);
 
+// The placements of a graph's members: the one of the request's index, or
+// of its named member, or every one.
+EntryLst* GetAddMember(Entry& request, Top* graph);
+// One additional-members reply of the element appended to list: 0 or
+// 0xE0000002.
+int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
+
 // Whether a graph or an arc may be deleted, one reply with the answer in
 // its applVarId (1 yes, 0 no, -1 unreadable): a graph that no graph holds,
 // that no arc is attached to and that has no members; an arc without

@@ -81,6 +81,10 @@ int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph);
 int FindOrCreateMember(membersEntryType& row, Top*& component);
 // The same of an additional-graph row.
 int FindOrCreateFatherGraph(addGraphEntryType& row, Top*& graph);
+int FindOrCreateFatherGraph(addMembersEntryType& row, Top*& graph);
+int NewAddMember(Entry& trap);
+int DeleteAddMember(Entry& trap);
+int AddMemberVariableValueChange(Entry& trap);
 int NewAddGraph(Entry& trap);
 int DeleteAddGraph(Entry& trap);
 int AddGraphVariableValueChange(Entry& trap);
@@ -105,6 +109,17 @@ void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* plac
 // cells the handler left in it.
 void checkStatusSet(handlerReturnCode rc, ObjectLstSet*& set, const char* place);
 void dropString(OctetString*& s);
+// The graph a row's two index strings name, found or made (a note when
+// made); the strings are deleted. 2 made now, 5 failed, 0 found.
+int findOrCreateGraph(OctetString*& protocol, OctetString*& name, Top*& graph, const char* place);
+// A member's kind: a graph or a vertex.
+bool memberKindOk(gtmFixed kind);
+// The member a row names (kind, protocol, name), found or made (a note when
+// made); its name and a graph's protocol are deleted. 2 made, 5 failed.
+int findOrCreateComponent(gtmFixed kind, endpointProtocol7603Type& protocol, OctetString*& name, Top*& component,
+                          const char* place);
+// The graph two strings name, or null; nothing is made.
+Top* graphNamed(OctetString* protocol, OctetString* name);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.
 void dropProtocol(endpointProtocol7603Type& p, int kind);

@@ -16,6 +16,10 @@ using namespace gtmtest;
 namespace {
 
 OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
+void dropString(OctetString*& s) {
+    delete s;
+    s = nullptr;
+}
 std::string text(const OctetString* s) {
     return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
 }
@@ -510,6 +514,96 @@ TEST_F(TrapMembers, AdditionalGraphRowsAndTheirRoot) {
     delete elsewhere->getRow().addGraphEntry.addGraphName;
     elsewhere->getRow().addGraphEntry.addGraphName = str("nowhere");
     ASSERT_EQ(0, apply(std::move(elsewhere)));
+}
+
+}  // namespace
+
+namespace {
+
+// A member's placement, named by its member index or by its own name, is
+// made, changed and deleted in the graph's member additional information.
+TEST_F(TrapMembers, PlacementsByIndexOrByName) {
+    labelVertex("r1", "core");
+    ASSERT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(member(gtmCreate, 3, "r1", 0x8)));
+    auto place = [](gtmNotification n, long index, const char* name, attributeBitmap extra) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(addMembersTableId);
+        e->setNotifId(n);
+        e->setNameBinding(INVALID_NAME_BINDING);
+        addMembersEntryType& r = e->getRow().addMembersEntry;
+        r.aMemberProtocol = str("1.3");
+        r.aMemberName = str("campus");
+        attributeBitmap mask = 0x3 | extra;
+        if (index >= 0) {
+            r.aMemberIndexId = index;
+            mask |= 0x4;
+        } else {
+            r.aMemberNameBinding = VERTEX_NAME_BINDING;
+            r.aMemberComponentProtocol.vertex = 6;
+            r.aMemberComponentName = str(name);
+            mask |= 0x700;
+        }
+        r.aMemberType = 1;
+        r.xCoordinate = 10;
+        r.yCoordinate = 20;
+        r.xGrid = 30;
+        r.yGrid = 40;
+        e->setValidAttributes(mask);
+        return e;
+    };
+    struct Placement {
+        long index;
+        std::string name;
+        long x, y;
+        bool operator==(const Placement& o) const { return index == o.index && name == o.name && x == o.x && y == o.y; }
+    };
+    auto placements = [&](long index, const char* name) {
+        auto q = place(gtmGet, index, name != nullptr ? name : "any", 0);
+        q->setValidAttributes(q->getValidAttributes() & 0x707);
+        if (index < 0 && name == nullptr) {
+            dropString(q->getRow().addMembersEntry.aMemberComponentName);
+            q->setValidAttributes(0x3);
+        }
+        std::vector<Placement> out;
+        EntryLst* l = GetAddMember(*q, father());
+        if (l == nullptr) return out;
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++)) {
+            const addMembersEntryType& r = e->getRow().addMembersEntry;
+            attributeBitmap m = e->getValidAttributes();
+            out.push_back({(m & 0x4) ? static_cast<long>(r.aMemberIndexId) : -1,
+                           (m & 0x400) ? text(r.aMemberComponentName) : "<none>", static_cast<long>(r.xCoordinate),
+                           static_cast<long>(r.yCoordinate)});
+        }
+        CleanEntryLst(l);
+        return out;
+    };
+    // By index: the member of that index is named; by name: a vertex not
+    // yet a member is made and named.
+    ASSERT_EQ(0, apply(place(gtmCreate, 3, nullptr, 0xF8)));
+    ASSERT_EQ(0, apply(place(gtmCreate, -1, "r9", 0xF8)));
+    EXPECT_NE(nullptr, vertexOf("r9"));
+    std::vector<Placement> want = {{3, "r1", 10, 20}, {-1, "r9", 10, 20}};
+    EXPECT_EQ(want, placements(-1, nullptr));
+    EXPECT_EQ(std::vector<Placement>({want[0]}), placements(3, nullptr));
+    EXPECT_EQ(std::vector<Placement>({want[1]}), placements(-1, "r9"));
+    EXPECT_TRUE(placements(5, nullptr).empty());
+    EXPECT_TRUE(placements(-1, "absent").empty());
+
+    // A change replaces only what it carries.
+    auto moved = place(gtmAVC, 3, nullptr, 0x10);
+    moved->getRow().addMembersEntry.xCoordinate = 77;
+    ASSERT_EQ(0, apply(std::move(moved)));
+    EXPECT_EQ(std::vector<Placement>({{3, "r1", 77, 20}}), placements(3, nullptr));
+
+    // Deletes by index and by name; again, a note only.
+    ASSERT_EQ(0, apply(place(gtmDelete, 3, nullptr, 0)));
+    ASSERT_EQ(0, apply(place(gtmDelete, -1, "r9", 0)));
+    EXPECT_TRUE(placements(-1, nullptr).empty());
+    ASSERT_EQ(0, apply(place(gtmDelete, -1, "r9", 0)));
+    ASSERT_EQ(0, apply(place(gtmDelete, -1, "never", 0)));
+    // The member itself stays.
+    EXPECT_EQ(1u, rows().size());
 }
 
 }  // namespace

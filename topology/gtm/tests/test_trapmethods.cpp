@@ -168,6 +168,13 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
                 e->getRow().membersEntry.memberComponentName = str("v");
             }
         }
+        if (c.accepted && c.table == addMembersTableId) {
+            e->getRow().addMembersEntry.aMemberProtocol = str("1.3");
+            e->getRow().addMembersEntry.aMemberName = str("g");
+            e->getRow().addMembersEntry.aMemberNameBinding = VERTEX_NAME_BINDING;
+            e->getRow().addMembersEntry.aMemberComponentProtocol.vertex = 6;
+            e->getRow().addMembersEntry.aMemberComponentName = str("v");
+        }
         if (c.accepted && c.table == addGraphTableId) {
             e->getRow().addGraphEntry.addGraphProtocol = str("1.3");
             e->getRow().addGraphEntry.addGraphName = str("g");

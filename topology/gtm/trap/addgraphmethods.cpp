@@ -15,13 +15,6 @@ enum : attributeBitmap {
     AG_ROOT_NAMED = AG_ROOT_PROTOCOL | AG_ROOT_NAME,
 };
 
-Top* graphNamed(OctetString* protocol, OctetString* name) {
-    if (protocol == nullptr || name == nullptr) return nullptr;
-    endpointProtocol7603Type p;
-    p.graph = protocol;
-    return _rootName.getInstance(GRAPH_NAME_BINDING, p, name);
-}
-
 void moveText(OctetString*& row, OctetString& into) {
     into.copy(*row);
     row->restart();
@@ -136,22 +129,7 @@ int change(Entry& trap, bool create, const char* place) {
 }  // namespace
 
 int FindOrCreateFatherGraph(addGraphEntryType& row, Top*& graph) {
-    const char* place = "FindOrCreateFatherGraph";
-    graph = nullptr;
-    if (row.addGraphProtocol == nullptr || row.addGraphName == nullptr) {
-        GtmError(gtmCode(TRAP_INVALID), place);
-        return 5;
-    }
-    int rc = _rootName.createOrGetInstance(row.addGraphProtocol, row.addGraphName, graph);
-    if (rc == 5 || graph == nullptr || dynamic_cast<Graph7603*>(graph) == nullptr) {
-        GtmForwardError(place);
-        rc = 5;
-    } else if (rc == 2) {
-        note(TRAP_NEW_ELEMENT, place);
-    }
-    dropString(row.addGraphProtocol);
-    dropString(row.addGraphName);
-    return rc;
+    return findOrCreateGraph(row.addGraphProtocol, row.addGraphName, graph, "FindOrCreateFatherGraph");
 }
 
 int NewAddGraph(Entry& trap) { return change(trap, true, "NewAddGraph"); }

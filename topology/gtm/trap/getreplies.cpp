@@ -377,60 +377,79 @@ int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& 
     return 0;
 }
 
-EntryLst* GetMember(Entry& request, Top* instance) {
-    const char* place = "GetMember";
+namespace {
+
+// The replies of a graph's index list (members or their placements): the
+// element of the request's index, or the one naming the request's
+// component, or else every element in list order; the walk stops at a
+// failed reply. A single element not found is a note, or the current
+// error forwarded.
+template <class Insert>
+int answerIndexList(const ObjectLstIndex& list, bool byIndex, gtmFixed index, bool byName, gtmFixed kind,
+                    endpointProtocol7603Type protocol, OctetString* name, const char* place, Insert insert) {
+    if (!byIndex && !byName) {
+        int rc = 0;
+        for (ObjectListElement* c = list.firstCell(); c != nullptr && rc == 0; c = c->next)
+            rc = insert(*static_cast<const IndexElement*>(c->elementPtr));
+        return rc;
+    }
+    const IndexElement* one = nullptr;
+    if (byIndex) {
+        one = list.findByIndex(static_cast<int32_t>(index));
+    } else {
+        Top* c = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
+                     ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), protocol, name)
+                     : nullptr;
+        Dn* dn = c != nullptr ? GetDN(c) : nullptr;
+        one = dn != nullptr ? list.findByDn(dn) : nullptr;
+    }
+    if (one != nullptr) return insert(*one);
+    if (GtmGetError() != 0) GtmForwardError(place);
+    else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+    return 0;
+}
+
+// The replies of one of a graph's lists: fetch lends the list, answer
+// appends the replies; null when the list cannot be had or a reply fails.
+template <class Fetch, class Answer>
+EntryLst* graphListReplies(Top* instance, const char* place, Fetch fetch, Answer answer) {
     EntryLst* l = new (std::nothrow) EntryLst;
     if (l == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), place);
         return nullptr;
     }
     Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
-    ObjectLstSet lent;
-    handlerReturnCode hrc = HANDLER_CANNOT;
-    if (g != nullptr) hrc = g->handleIndexMembers(GET, lent);
-    if (hrc == HANDLER_CANNOT) {
-        if (g == nullptr) GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        else GtmForwardError(place);
-        lent.restart();
+    if (g == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         delete l;
         return nullptr;
     }
-    int rc = 0;
-    if (hrc == HANDLER_DONE) {
-        auto& members = static_cast<ObjectLstIndex&>(lent);
-        attributeBitmap mask = request.getValidAttributes();
-        membersEntryType& q = request.getRow().membersEntry;
-        const IndexElement* one = nullptr;
-        bool single = true;
-        if (mask & 0x4) {
-            one = members.findByIndex(static_cast<int32_t>(q.memberIndexId));
-        } else if ((mask & 0x70) == 0x70) {
-            int kind = static_cast<int>(q.memberNameBinding);
-            Top* c = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
-                         ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), q.memberComponentProtocol,
-                                                 q.memberComponentName)
-                         : nullptr;
-            Dn* dn = c != nullptr ? GetDN(c) : nullptr;
-            one = dn != nullptr ? members.findByDn(dn) : nullptr;
-        } else {
-            single = false;
-            for (ObjectListElement* c = members.firstCell(); c != nullptr && rc == 0; c = c->next)
-                rc = InsertMemberInEntryList(*l, request, *static_cast<const IndexElement*>(c->elementPtr));
-        }
-        if (single && one != nullptr) {
-            rc = InsertMemberInEntryList(*l, request, *one);
-        } else if (single) {
-            if (GtmGetError() != 0) GtmForwardError(place);
-            else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
-        }
-    }
+    ObjectLstSet lent;
+    handlerReturnCode hrc = fetch(*g, lent);
+    int rc = hrc == HANDLER_DONE ? answer(*l, lent) : 0;
     lent.restart();
-    if (rc != 0) {
+    if (hrc == HANDLER_CANNOT || rc != 0) {
         GtmForwardError(place);
         CleanEntryLst(l);
         return nullptr;
     }
     return l;
+}
+
+}  // namespace
+
+EntryLst* GetMember(Entry& request, Top* instance) {
+    const char* place = "GetMember";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleIndexMembers(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            attributeBitmap mask = request.getValidAttributes();
+            membersEntryType& q = request.getRow().membersEntry;
+            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.memberIndexId,
+                                   (mask & 0x70) == 0x70, q.memberNameBinding, q.memberComponentProtocol,
+                                   q.memberComponentName, place,
+                                   [&](const IndexElement& el) { return InsertMemberInEntryList(l, request, el); });
+        });
 }
 
 int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el) {
@@ -481,40 +500,70 @@ int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el
 
 EntryLst* GetAddGraph(Entry& request, Top* instance) {
     const char* place = "GetAddGraph";
-    EntryLst* l = new (std::nothrow) EntryLst;
-    if (l == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return nullptr;
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleGraphAddInfo(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            bool byIndex = (request.getValidAttributes() & 0x4) != 0;
+            int index = static_cast<int32_t>(request.getRow().addGraphEntry.addGraphIndexId);
+            bool found = false;
+            int rc = 0;
+            for (ObjectListElement* c = lent.firstCell(); c != nullptr && rc == 0; c = c->next) {
+                auto* el = static_cast<AddInfoElement*>(c->elementPtr);
+                if (byIndex && el->indexId != index) continue;
+                found = true;
+                rc = InsertAddGraphInEntryList(l, request, *el);
+            }
+            if (byIndex && !found) {
+                if (GtmGetError() != 0) GtmForwardError(place);
+                else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+            }
+            return rc;
+        });
+}
+
+int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertAddMemberInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    addMembersEntryType& r = e->getRow().addMembersEntry;
+    const addMembersEntryType& q = request.getRow().addMembersEntry;
+    r.aMemberProtocol = q.aMemberProtocol;
+    r.aMemberName = q.aMemberName;
+    attributeBitmap mask = 0x3 | 0xF8;
+    if (el.flags & INDEX_ID) {
+        r.aMemberIndexId = el.indexId;
+        mask |= 0x4;
     }
-    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
-    if (g == nullptr) {
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        delete l;
-        return nullptr;
+    long kind = 0;
+    if ((el.flags & INDEX_DN) && el.dn != nullptr &&
+        DnToComponentMembersTable(el.dn, &r.aMemberComponentProtocol, &r.aMemberComponentName, &kind) == 0) {
+        r.aMemberNameBinding = kind;
+        mask |= 0x700;
     }
-    ObjectLstSet lent;
-    handlerReturnCode hrc = g->handleGraphAddInfo(GET, lent);
-    int rc = 0;
-    if (hrc == HANDLER_DONE) {
-        bool byIndex = (request.getValidAttributes() & 0x4) != 0;
-        int index = static_cast<int32_t>(request.getRow().addGraphEntry.addGraphIndexId);
-        bool found = false;
-        for (ObjectListElement* c = lent.firstCell(); c != nullptr && rc == 0; c = c->next) {
-            auto* el = static_cast<AddInfoElement*>(c->elementPtr);
-            if (byIndex && el->indexId != index) continue;
-            found = true;
-            rc = InsertAddGraphInEntryList(*l, request, *el);
-        }
-        if (byIndex && !found) {
-            if (GtmGetError() != 0) GtmForwardError(place);
-            else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
-        }
+    r.aMemberType = el.type;
+    r.xCoordinate = el.xCoordinate;
+    r.yCoordinate = el.yCoordinate;
+    r.xGrid = el.xGrid;
+    r.yGrid = el.yGrid;
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
     }
-    lent.restart();
-    if (hrc == HANDLER_CANNOT || rc != 0) {
-        GtmForwardError(place);
-        CleanEntryLst(l);
-        return nullptr;
-    }
-    return l;
+    return 0;
+}
+
+EntryLst* GetAddMember(Entry& request, Top* instance) {
+    const char* place = "GetAddMember";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleMemberAddInfo(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            attributeBitmap mask = request.getValidAttributes();
+            addMembersEntryType& q = request.getRow().addMembersEntry;
+            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.aMemberIndexId,
+                                   (mask & 0x700) == 0x700, q.aMemberNameBinding, q.aMemberComponentProtocol,
+                                   q.aMemberComponentName, place,
+                                   [&](const IndexElement& el) { return InsertAddMemberInEntryList(l, request, el); });
+        });
 }

@@ -16,7 +16,6 @@ enum : attributeBitmap {
     M_COMPONENT = M_KIND | M_COMPONENT_PROTOCOL | M_COMPONENT_NAME,
 };
 
-bool componentKindOk(gtmFixed kind) { return kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING; }
 
 // The label (icon) of the row goes to the element, the row keeping nothing.
 void takeText(OctetString*& row, OctetString& into, IndexElement& el, uint32_t flag) {
@@ -83,47 +82,12 @@ Graph7603* fatherOf(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) 
 }  // namespace
 
 int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph) {
-    const char* place = "FindOrCreateFatherGraph";
-    graph = nullptr;
-    if (row.memberProtocol == nullptr || row.memberName == nullptr) {
-        GtmError(gtmCode(TRAP_INVALID), place);
-        return 5;
-    }
-    int rc = _rootName.createOrGetInstance(row.memberProtocol, row.memberName, graph);
-    if (rc == 5 || fatherOf(graph) == nullptr) {
-        GtmForwardError(place);
-        rc = 5;
-    } else if (rc == 2) {
-        note(TRAP_NEW_ELEMENT, place);
-    }
-    dropString(row.memberProtocol);
-    dropString(row.memberName);
-    return rc;
+    return findOrCreateGraph(row.memberProtocol, row.memberName, graph, "FindOrCreateFatherGraph");
 }
 
 int FindOrCreateMember(membersEntryType& row, Top*& component) {
-    const char* place = "FindOrCreateMember";
-    component = nullptr;
-    int kind = static_cast<int>(row.memberNameBinding);
-    // Only a graph or a vertex can be a member: another binding would make
-    // an object of a class no member list can name.
-    if (!componentKindOk(row.memberNameBinding) || row.memberComponentName == nullptr ||
-        (kind == GRAPH_NAME_BINDING && row.memberComponentProtocol.graph == nullptr)) {
-        GtmError(gtmCode(TRAP_INVALID), place);
-        return 5;
-    }
-    int rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(kind), row.memberComponentProtocol,
-                                           row.memberComponentName, component);
-    if (rc == 5 || component == nullptr) {
-        GtmForwardError(place);
-        rc = 5;
-    } else if (rc == 2) {
-        note(TRAP_NEW_ELEMENT, place);
-    }
-    dropString(row.memberComponentName);
-    dropProtocol(row.memberComponentProtocol, kind);
-    row.memberComponentProtocol.graph = nullptr;
-    return rc;
+    return findOrCreateComponent(row.memberNameBinding, row.memberComponentProtocol, row.memberComponentName,
+                                 component, "FindOrCreateMember");
 }
 
 int NewMember(Entry& trap) {
@@ -227,12 +191,7 @@ int DeleteMember(Entry& trap) {
     attributeBitmap mask = trap.getValidAttributes();
     if (mask & M_TYPE) note(TRAP_DELETE_EXTRA, place);
     int result = 0;
-    Graph7603* father = nullptr;
-    if (row.memberProtocol != nullptr && row.memberName != nullptr) {
-        endpointProtocol7603Type p;
-        p.graph = row.memberProtocol;
-        father = fatherOf(_rootName.getInstance(GRAPH_NAME_BINDING, p, row.memberName));
-    }
+    Graph7603* father = fatherOf(graphNamed(row.memberProtocol, row.memberName));
     bool byIndex = (mask & 0x7) == 0x7;
     bool byName = (mask & 0x73) == 0x73;
     int kind = static_cast<int>(row.memberNameBinding);
@@ -247,7 +206,7 @@ int DeleteMember(Entry& trap) {
                 key->indexId = static_cast<int32_t>(row.memberIndexId);
                 key->flags = INDEX_ID;
             } else {
-                Top* component = componentKindOk(row.memberNameBinding)
+                Top* component = memberKindOk(row.memberNameBinding)
                                      ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind),
                                                              row.memberComponentProtocol, row.memberComponentName)
                                      : nullptr;
@@ -308,7 +267,7 @@ int DeleteMember(Entry& trap) {
     dropString(row.memberName);
     if (byName) {
         dropString(row.memberComponentName);
-        if (componentKindOk(row.memberNameBinding)) {
+        if (memberKindOk(row.memberNameBinding)) {
             dropProtocol(row.memberComponentProtocol, kind);
             row.memberComponentProtocol.graph = nullptr;
         }

@@ -28,6 +28,55 @@ void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* plac
     list.clearList();
 }
 
+int findOrCreateGraph(OctetString*& protocol, OctetString*& name, Top*& graph, const char* place) {
+    graph = nullptr;
+    if (protocol == nullptr || name == nullptr) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return 5;
+    }
+    int rc = _rootName.createOrGetInstance(protocol, name, graph);
+    if (rc == 5 || graph == nullptr || dynamic_cast<Graph7603*>(graph) == nullptr) {
+        GtmForwardError(place);
+        rc = 5;
+    } else if (rc == 2) {
+        note(TRAP_NEW_ELEMENT, place);
+    }
+    dropString(protocol);
+    dropString(name);
+    return rc;
+}
+
+bool memberKindOk(gtmFixed kind) { return kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING; }
+
+int findOrCreateComponent(gtmFixed kind, endpointProtocol7603Type& protocol, OctetString*& name, Top*& component,
+                          const char* place) {
+    component = nullptr;
+    // Only a graph or a vertex can be a member: another binding would make
+    // an object of a class no member list can name.
+    if (!memberKindOk(kind) || name == nullptr || (kind == GRAPH_NAME_BINDING && protocol.graph == nullptr)) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return 5;
+    }
+    int rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(kind), protocol, name, component);
+    if (rc == 5 || component == nullptr) {
+        GtmForwardError(place);
+        rc = 5;
+    } else if (rc == 2) {
+        note(TRAP_NEW_ELEMENT, place);
+    }
+    dropString(name);
+    dropProtocol(protocol, static_cast<int>(kind));
+    protocol.graph = nullptr;
+    return rc;
+}
+
+Top* graphNamed(OctetString* protocol, OctetString* name) {
+    if (protocol == nullptr || name == nullptr) return nullptr;
+    endpointProtocol7603Type p;
+    p.graph = protocol;
+    return _rootName.getInstance(GRAPH_NAME_BINDING, p, name);
+}
+
 void dropString(OctetString*& s) {
     delete s;
     s = nullptr;

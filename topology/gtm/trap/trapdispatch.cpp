@@ -74,7 +74,7 @@ const trapMethodRow trapMethodTable[14] = {
     {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
-    {addMembersOk, {nullptr, nullptr, nullptr, nullptr}},
+    {addMembersOk, {NewAddMember, DeleteAddMember, AddMemberVariableValueChange, nullptr}},
     {sapOk, {nullptr, nullptr, nullptr, nullptr}},
 };
 
