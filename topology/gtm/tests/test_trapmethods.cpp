@@ -12,9 +12,12 @@
 
 #include "gtmconv.h"
 #include "gtmgetreply.h"
+#include "gtmnotif.h"
 #include "gtmreports.h"
+#include "gtmtesttext.h"
 #include "gtmtrapmethod.h"
 #include "nametreefixture.h"
+#include "notifqueue.h"
 
 using namespace gtmtest;
 
@@ -376,6 +379,14 @@ namespace {
 // not on an attribute change, and come back in the row's get reply; a
 // vertex's owner and location too.
 TEST_F(TrapMethodTest, StatesOwnerAndLocationReachTheModelAndTheReplies) {
+    InitNotifTable();
+    auto flushed = [] {
+        return captured([](FILE* f) {
+            setSentStream(f);
+            SendNotif();
+            setSentStream(nullptr);
+        });
+    };
     struct Case {
         const char* name;
         std::function<std::unique_ptr<Entry>(gtmNotification, attributeBitmap)> make;
@@ -455,7 +466,9 @@ TEST_F(TrapMethodTest, StatesOwnerAndLocationReachTheModelAndTheReplies) {
         ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
         EXPECT_EQ(want, reply(c, *like)) << c.name;
 
-        // A state change sets each state it gives, one at a time too.
+        // A state change sets each state it gives, one at a time too; the
+        // object's builders send it as a status entry.
+        flushed();
         e = c.make(gtmStatus, all);
         s = states(*e);
         *s[0] = ENABLED_7603;
@@ -463,6 +476,9 @@ TEST_F(TrapMethodTest, StatesOwnerAndLocationReachTheModelAndTheReplies) {
         *s[2] = 0x1;
         *s[3] = 0;
         ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
+        std::string sent = flushed();
+        EXPECT_NE(std::string::npos, sent.find("Status Notification")) << c.name << "\n" << sent;
+        EXPECT_NE(std::string::npos, sent.find("OperationalState: 2")) << c.name << "\n" << sent;
         want[0] = ENABLED_7603;
         want[1] = FALSE_7603;
         want[2] = 0x1;
@@ -479,6 +495,7 @@ TEST_F(TrapMethodTest, StatesOwnerAndLocationReachTheModelAndTheReplies) {
         TrapToMethod(*e);
         EXPECT_EQ(want, reply(c, *like)) << c.name;
     }
+    resetNotifQueue();
 }
 
 }  // namespace
