@@ -16,6 +16,11 @@ int GetIcon(int kind, Top* instance, OctetString& out);
 // when no graph holds it, 0 when one does, -1 when that cannot be read.
 EntryLst* GetVertexDeleteable(Entry& request, Top* vertex);
 
+// The members-table replies naming the vertex (a vertex-table request) or
+// graph (a graph-table request) in every graph that holds it; a new list
+// the caller disposes of with CleanEntryLst, or null when none can be made.
+EntryLst* GetMemberOf(Entry& request, Top* instance);
+
 // The graph-table replies of every graph that holds the vertex (graph) as a
 // member; a new list the caller disposes of with CleanEntryLst, or null
 // when no list can be made.

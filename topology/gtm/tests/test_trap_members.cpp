@@ -607,3 +607,60 @@ TEST_F(TrapMembers, PlacementsByIndexOrByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The members rows that name a vertex or a graph, one per graph holding it.
+TEST_F(TrapMembers, TheMemberRowsOfEveryHoldingGraph) {
+    labelVertex("r1", "core");
+    for (const char* g : {"campus", "other"}) {
+        auto e = member(gtmCreate, 4, "r1", 0x8 | 0x80 | 0x100);
+        delete e->getRow().membersEntry.memberName;
+        e->getRow().membersEntry.memberName = str(g);
+        e->getRow().membersEntry.memberLabel = str(g);
+        e->getRow().membersEntry.memberIcon = str("1.5");
+        ASSERT_EQ(0, apply(std::move(e))) << g;
+    }
+    auto sub = member(gtmCreate, 7, nullptr, 0x8 | 0x70 | 0x80 | 0x100);
+    sub->getRow().membersEntry.memberNameBinding = GRAPH_NAME_BINDING;
+    sub->getRow().membersEntry.memberComponentProtocol.graph = str("1.3");
+    sub->getRow().membersEntry.memberComponentName = str("other");
+    sub->getRow().membersEntry.memberLabel = str("sub");
+    sub->getRow().membersEntry.memberIcon = str("1.6");
+    ASSERT_EQ(0, apply(std::move(sub)));
+
+    auto answer = [&](Entry& q, Top* t) {
+        std::vector<std::string> out;
+        EntryLst* l = Trap_Method::GetMemberOf(q, t);
+        if (l == nullptr) return out;
+        ObjectLstIter it(l);
+        while (Entry* e = static_cast<Entry*>(it++)) {
+            const membersEntryType& r = e->getRow().membersEntry;
+            out.push_back(text(r.memberName) + "/" + std::to_string(r.memberIndexId) + "/" + text(r.memberComponentName) +
+                          "/" + text(r.memberLabel));
+        }
+        CleanEntryLst(l);
+        return out;
+    };
+    Entry vq;
+    vq.setTableId(vertexTableId);
+    vq.setNotifId(gtmSpecialGetMemberOf);
+    vq.setValidAttributes(0x3);
+    vq.getRow().vertexEntry.vertexProtocol = 6;
+    vq.getRow().vertexEntry.vertexName = str("r1");
+    EXPECT_EQ(std::vector<std::string>({"campus/4/r1/campus", "other/4/r1/other"}), answer(vq, vertexOf("r1")));
+    Entry gq;
+    gq.setTableId(graphTableId);
+    gq.setNotifId(gtmSpecialGetMemberOf);
+    gq.setValidAttributes(0x3);
+    gq.getRow().graphEntry.graphProtocol = str("1.3");
+    gq.getRow().graphEntry.graphName = str("other");
+    Dn* dn = graphDn("1.3", "other");
+    Top* other = _rootName.getInstance(dn);
+    releaseDn(dn);
+    EXPECT_EQ(std::vector<std::string>({"campus/7/other/sub"}), answer(gq, other));
+    // Nothing holds the father.
+    EXPECT_TRUE(answer(gq, father()).empty());
+}
+
+}  // namespace

@@ -81,6 +81,60 @@ EntryLst* holdingGraphs(Top* instance, const char* place) {
 
 namespace Trap_Method {
 
+EntryLst* GetMemberOf(Entry& request, Top* instance) {
+    const char* place = "Trap_Method: GetMemberOf";
+    EntryLst* result = new (std::nothrow) EntryLst;
+    if (result == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    bool ofVertex = request.getTableId() == vertexTableId;
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    ObjectLstSet graphs;
+    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        graphs.restart();
+        return result;
+    }
+    for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
+        const Dn* dn = static_cast<const Dn*>(c->elementPtr);
+        Top* graph = _rootName.getInstance(dn);
+        if (graph == nullptr) {
+            if (GtmTraceFlag) GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
+            continue;
+        }
+        // Every string of the members request is borrowed (the graph's name,
+        // the request's component) and forgotten after the answer.
+        Entry members;
+        members.setTableId(membersTableId);
+        members.setNotifId(gtmGet);
+        membersEntryType& m = members.getRow().membersEntry;
+        if (DnToIndexGraphTable(dn, &m.memberProtocol, &m.memberName) != 0) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            members.restart();
+            break;
+        }
+        if (ofVertex) {
+            m.memberNameBinding = VERTEX_NAME_BINDING;
+            m.memberComponentProtocol.vertex = request.getRow().vertexEntry.vertexProtocol;
+            m.memberComponentName = request.getRow().vertexEntry.vertexName;
+        } else {
+            m.memberNameBinding = GRAPH_NAME_BINDING;
+            m.memberComponentProtocol.graph = request.getRow().graphEntry.graphProtocol;
+            m.memberComponentName = request.getRow().graphEntry.graphName;
+        }
+        members.setValidAttributes(0x3 | 0x70);
+        EntryLst* replies = GetMember(members, graph);
+        if (replies != nullptr) {
+            result->appendLst(*replies);
+            delete replies;
+        }
+        members.restart();
+    }
+    graphs.restart();
+    return result;
+}
+
 EntryLst* GetVertexMemberOf(Entry&, Top* vertex) { return holdingGraphs(vertex, "Trap_Method: GetVertexMemberOf"); }
 
 EntryLst* GetGraphMemberOf(Entry&, Top* graph) { return holdingGraphs(graph, "Trap_Method: GetGraphMemberOf"); }
