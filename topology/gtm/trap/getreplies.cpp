@@ -134,6 +134,17 @@ void replyStates(Function7603* f, StateReply r, attributeBitmap& mask) {
     lent.restart();
 }
 
+// A new object of the reply sharing a list element's bytes; false when
+// none could be made (the field is left out).
+bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
+    OctetString* s = new (std::nothrow) OctetString;
+    if (s == nullptr) return false;
+    s->copy(from);
+    field = s;
+    mask |= bit;
+    return true;
+}
+
 EntryLst* outOfMemory(Entry* reply, const char* place) {
     GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     RestartEntry(*reply);
@@ -354,19 +365,9 @@ int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& 
     }
     // The reply's label and icon objects share the element's bytes.
     bool ok = true;
-    auto share = [&](const OctetString& from, OctetString*& field, attributeBitmap bit) {
-        OctetString* s = new (std::nothrow) OctetString;
-        if (s == nullptr) {
-            ok = false;
-            return;
-        }
-        s->copy(from);
-        field = s;
-        mask |= bit;
-    };
     // An element holding no bytes of one says nothing of it, as elsewhere.
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) share(el.label, r.memberLabel, 0x80);
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) share(el.icon, r.memberIcon, 0x100);
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.memberLabel, 0x80, mask) && ok;
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.memberIcon, 0x100, mask) && ok;
     if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
@@ -477,18 +478,10 @@ int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el
         DnToIndexGraphTable(el.rootDn, &r.graphRootProtocol, &r.graphRootName) == 0)
         mask |= 0x100 | 0x200;
     bool ok = true;
-    auto share = [&](const OctetString& from, OctetString*& field, attributeBitmap bit) {
-        OctetString* s = new (std::nothrow) OctetString;
-        if (s == nullptr) {
-            ok = false;
-            return;
-        }
-        s->copy(from);
-        field = s;
-        mask |= bit;
-    };
-    if ((el.flags & ADDINFO_ROOT_LABEL) && el.rootLabel.getLen() != 0) share(el.rootLabel, r.rootGraphLabel, 0x400);
-    if ((el.flags & ADDINFO_ROOT_ICON) && el.rootIcon.getLen() != 0) share(el.rootIcon, r.rootGraphIcon, 0x800);
+    if ((el.flags & ADDINFO_ROOT_LABEL) && el.rootLabel.getLen() != 0)
+        ok = share(el.rootLabel, r.rootGraphLabel, 0x400, mask) && ok;
+    if ((el.flags & ADDINFO_ROOT_ICON) && el.rootIcon.getLen() != 0)
+        ok = share(el.rootIcon, r.rootGraphIcon, 0x800, mask) && ok;
     if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     e->setValidAttributes(mask);
     if (list.append(e) != ObjectLstOk) {

@@ -33,62 +33,16 @@ int copyOut(int kind, Top* instance, OctetString& out, const char* place, Get ge
     return rc;
 }
 
-// The replies of the graphs whose names the instance's member-of list
-// holds, in that list's order.
-EntryLst* holdingGraphs(Top* instance, const char* place) {
+// A new result list and each graph that holds the instance, in the
+// instance's member-of list's order; visit appends the graph's replies and
+// says whether to go on. Null only when no list can be made.
+template <class Visit>
+EntryLst* eachHoldingGraph(Top* instance, const char* place, Visit visit) {
     EntryLst* result = new (std::nothrow) EntryLst;
     if (result == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), place);
         return nullptr;
     }
-    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
-    ObjectLstSet graphs;
-    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        graphs.restart();
-        return result;
-    }
-    for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
-        const Dn* dn = static_cast<const Dn*>(c->elementPtr);
-        Top* graph = _rootName.getInstance(dn);
-        if (graph == nullptr) {
-            GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
-            continue;
-        }
-        Entry request;
-        request.setTableId(graphTableId);
-        request.setNotifId(gtmGet);
-        graphEntryType& r = request.getRow().graphEntry;
-        if (DnToIndexGraphTable(dn, &r.graphProtocol, &r.graphName) != 0) {
-            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-            request.restart();
-            break;
-        }
-        request.setValidAttributes(0x3);
-        EntryLst* replies = GetGraph(request, graph);
-        if (replies != nullptr) {
-            result->appendLst(*replies);
-            delete replies;
-        }
-        // The request's strings are the graph's name's.
-        request.restart();
-    }
-    graphs.restart();
-    return result;
-}
-
-}  // namespace
-
-namespace Trap_Method {
-
-EntryLst* GetMemberOf(Entry& request, Top* instance) {
-    const char* place = "Trap_Method: GetMemberOf";
-    EntryLst* result = new (std::nothrow) EntryLst;
-    if (result == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return nullptr;
-    }
-    bool ofVertex = request.getTableId() == vertexTableId;
     Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
     ObjectLstSet graphs;
     if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
@@ -103,8 +57,49 @@ EntryLst* GetMemberOf(Entry& request, Top* instance) {
             if (GtmTraceFlag) GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
             continue;
         }
-        // Every string of the members request is borrowed (the graph's name,
-        // the request's component) and forgotten after the answer.
+        if (!visit(*result, dn, graph)) break;
+    }
+    graphs.restart();
+    return result;
+}
+
+void appendReplies(EntryLst& result, EntryLst* replies) {
+    if (replies == nullptr) return;
+    result.appendLst(*replies);
+    delete replies;
+}
+
+// The replies of the graphs whose names the instance's member-of list
+// holds, in that list's order.
+EntryLst* holdingGraphs(Top* instance, const char* place) {
+    return eachHoldingGraph(instance, place, [&](EntryLst& result, const Dn* dn, Top* graph) {
+        Entry request;
+        request.setTableId(graphTableId);
+        request.setNotifId(gtmGet);
+        graphEntryType& r = request.getRow().graphEntry;
+        if (DnToIndexGraphTable(dn, &r.graphProtocol, &r.graphName) != 0) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            request.restart();
+            return false;
+        }
+        request.setValidAttributes(0x3);
+        appendReplies(result, GetGraph(request, graph));
+        // The request's strings are the graph's name's.
+        request.restart();
+        return true;
+    });
+}
+
+}  // namespace
+
+namespace Trap_Method {
+
+EntryLst* GetMemberOf(Entry& request, Top* instance) {
+    const char* place = "Trap_Method: GetMemberOf";
+    bool ofVertex = request.getTableId() == vertexTableId;
+    return eachHoldingGraph(instance, place, [&](EntryLst& result, const Dn* dn, Top* graph) {
+        // Every string of the members request is borrowed (the graph's
+        // name, the request's component) and forgotten after the answer.
         Entry members;
         members.setTableId(membersTableId);
         members.setNotifId(gtmGet);
@@ -112,7 +107,7 @@ EntryLst* GetMemberOf(Entry& request, Top* instance) {
         if (DnToIndexGraphTable(dn, &m.memberProtocol, &m.memberName) != 0) {
             GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
             members.restart();
-            break;
+            return false;
         }
         if (ofVertex) {
             m.memberNameBinding = VERTEX_NAME_BINDING;
@@ -124,15 +119,10 @@ EntryLst* GetMemberOf(Entry& request, Top* instance) {
             m.memberComponentName = request.getRow().graphEntry.graphName;
         }
         members.setValidAttributes(0x3 | 0x70);
-        EntryLst* replies = GetMember(members, graph);
-        if (replies != nullptr) {
-            result->appendLst(*replies);
-            delete replies;
-        }
+        appendReplies(result, GetMember(members, graph));
         members.restart();
-    }
-    graphs.restart();
-    return result;
+        return true;
+    });
 }
 
 EntryLst* GetVertexMemberOf(Entry&, Top* vertex) { return holdingGraphs(vertex, "Trap_Method: GetVertexMemberOf"); }
