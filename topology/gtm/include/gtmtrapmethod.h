@@ -136,6 +136,23 @@ void noteMissing(uint32_t code, const char* place);
 // The current error after a failure, GTM_INTERNAL_ERROR when none is set.
 int currentFailure();
 
+// One new element handed to a list handler in a list of its own: the list
+// or its builder takes it, or the checker frees it. 0, or the failure's
+// code (no cell for the list: 0xE0000002, the element freed).
+template <class E, class Handle>
+int applyElement(E* element, Handle handle, void (*check)(handlerReturnCode, ObjectLstSet&, const char*),
+                 const char* place) {
+    ObjectLstSet one;
+    if (one.append(element) != ObjectLstOk) {
+        delete element;
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    handlerReturnCode rc = handle(one);
+    check(rc, one, place);
+    return rc == HANDLER_CANNOT ? currentFailure() : 0;
+}
+
 // The common attributes of a row: where each is in the mask, and the row's
 // fields. A bit whose string is null counts as absent.
 struct CommonAttrs {

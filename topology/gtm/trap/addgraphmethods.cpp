@@ -103,15 +103,8 @@ AddInfoElement* buildElement(addGraphEntryType& row, attributeBitmap mask, Graph
 }
 
 int apply(Graph7603* g, operationType op, AddInfoElement* el, const char* place) {
-    ObjectLstSet one;
-    if (one.append(el) != ObjectLstOk) {
-        delete el;
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    handlerReturnCode rc = g->handleGraphAddInfo(op, one);
-    checkAddInfoList(rc, one, place);
-    return rc == HANDLER_CANNOT ? currentFailure() : 0;
+    return applyElement(el, [&](ObjectLstSet& one) { return g->handleGraphAddInfo(op, one); }, checkAddInfoList,
+                        place);
 }
 
 int change(Entry& trap, bool create, const char* place) {

@@ -75,15 +75,9 @@ int change(Entry& trap, bool create, const char* place) {
         el->*f.to = static_cast<int>(f.value);
         el->flags |= f.flag;
     }
-    ObjectLstSet one;
-    if (one.append(el) != ObjectLstOk) {
-        delete el;
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    handlerReturnCode rc = g->handleMemberAddInfo(create ? LOCAL_ADD : LOCAL_REPLACE, one);
-    checkIndexList(rc, one, place);
-    return rc == HANDLER_CANNOT ? currentFailure() : 0;
+    operationType op = create ? LOCAL_ADD : LOCAL_REPLACE;
+    return applyElement(el, [&](ObjectLstSet& one) { return g->handleMemberAddInfo(op, one); }, checkIndexList,
+                        place);
 }
 
 }  // namespace

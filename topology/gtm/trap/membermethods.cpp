@@ -63,18 +63,22 @@ IndexElement* newElement(const char* place) {
     return el;
 }
 
-// The element goes to the father's member index: the list or its builder
-// takes it, or it is destroyed.
-int applyMember(Graph7603* father, operationType op, IndexElement* el, const char* place) {
-    ObjectLstSet one;
-    if (one.append(el) != ObjectLstOk) {
-        delete el;
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    handlerReturnCode rc = father->handleIndexMembers(op, one);
-    checkIndexList(rc, one, place);
-    return rc == HANDLER_CANNOT ? currentFailure() : 0;
+// The rest of a create or change: the father's bookkeeping for an indexed
+// element, the row's label and icon or (given a component to read) the
+// component's, then the element to the father's member index, which or
+// whose builder takes it. The first failure's code, or that of a text read.
+int finishMember(membersEntryType& row, attributeBitmap mask, IndexElement* el, Graph7603* father, operationType op,
+                 int kind, Top* readFrom, const char* place) {
+    int result = 0;
+    if (el->flags & INDEX_ID) result = fatherBookkeeping(father, el->indexId, el->dn, place);
+    bool label = (mask & M_LABEL) && row.memberLabel != nullptr;
+    bool icon = (mask & M_ICON) && row.memberIcon != nullptr;
+    if (label) takeText(row.memberLabel, el->label, *el, INDEX_LABEL);
+    if (icon) takeText(row.memberIcon, el->icon, *el, INDEX_ICON);
+    if (readFrom != nullptr) readTexts(*el, kind, readFrom, !label, !icon, result);
+    int rc = applyElement(el, [&](ObjectLstSet& one) { return father->handleIndexMembers(op, one); }, checkIndexList,
+                          place);
+    return rc != 0 ? rc : result;
 }
 
 Graph7603* fatherOf(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr; }
@@ -122,15 +126,7 @@ int NewMember(Entry& trap) {
         return gtmCode(GTM_INTERNAL_ERROR);
     }
     el->flags |= INDEX_DN;
-    int result = 0;
-    if (indexed) result = fatherBookkeeping(father, el->indexId, el->dn, place);
-    bool label = (mask & M_LABEL) && row.memberLabel != nullptr;
-    bool icon = (mask & M_ICON) && row.memberIcon != nullptr;
-    if (label) takeText(row.memberLabel, el->label, *el, INDEX_LABEL);
-    if (icon) takeText(row.memberIcon, el->icon, *el, INDEX_ICON);
-    if (indexed) readTexts(*el, kind, component, !label, !icon, result);
-    int rc = applyMember(father, LOCAL_ADD, el, place);
-    return rc != 0 ? rc : result;
+    return finishMember(row, mask, el, father, LOCAL_ADD, kind, indexed ? component : nullptr, place);
 }
 
 int MemberVariableValueChange(Entry& trap) {
@@ -174,15 +170,7 @@ int MemberVariableValueChange(Entry& trap) {
     }
     el->dn = dn;
     el->flags |= INDEX_DN;
-    int result = 0;
-    if (indexed) result = fatherBookkeeping(father, index, dn, place);
-    bool label = (mask & M_LABEL) && row.memberLabel != nullptr;
-    bool icon = (mask & M_ICON) && row.memberIcon != nullptr;
-    if (label) takeText(row.memberLabel, el->label, *el, INDEX_LABEL);
-    if (icon) takeText(row.memberIcon, el->icon, *el, INDEX_ICON);
-    if (indexed && component != nullptr) readTexts(*el, kind, component, !label, !icon, result);
-    int rc = applyMember(father, LOCAL_REPLACE, el, place);
-    return rc != 0 ? rc : result;
+    return finishMember(row, mask, el, father, LOCAL_REPLACE, kind, indexed ? component : nullptr, place);
 }
 
 int DeleteMember(Entry& trap) {
