@@ -1,14 +1,15 @@
 // The topology manager's traps at scale: creation traps for V vertices,
-// V/10 graphs and V/2 arcs between the vertices applied in process with
-// TrapToMethod, then an attribute change (a new label) of every vertex;
+// V/10 graphs holding them as members (ten each) and V/2 arcs between the
+// vertices applied in process with TrapToMethod, then an attribute change
+// (a new label) of every vertex;
 // then a scoped get of every table that holds them, each row answered by
 // its get reply. Traps per second and rows answered per second are set
 // beside raw SQLite upserting the same rows (keys indexed) in one
 // transaction and selecting them back, in the same run and in turns.
 //
 // Each trap is built in the timed loop, as SQLite's side binds the names it
-// builds there. The graphs are not filled with members: the members table's
-// trap method comes with the model's member lists.
+// builds there. A member trap carries its label and icon, so that nothing
+// is read from the member.
 //
 // The program re-runs itself inside tools/qz-isolate, like the tests.
 #include <sqlite3.h>
@@ -23,18 +24,32 @@
 
 #include "../figures.h"
 #include "../reexec_isolated.h"
-#include "gtmbenchrows.h"
 #include "gtmgetreply.h"
 #include "gtmgetscoped.h"
 #include "gtmtrapmethod.h"
 
-using namespace gtmbench;
-
 namespace {
 
-const int kVertices = 100000, kGraphs = 10000, kArcs = 50000;
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+const int kVertices = 100000, kGraphs = 10000, kArcs = 50000;
+const long kVertexProtocol = 6;
+const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
+
+std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
+std::string graphName(int i) { return "graph-" + std::to_string(i); }
 int arcZ(int i) { return (i + 1) % kVertices; }
+// Vertex i is member i / kGraphs of graph i % kGraphs.
+int fatherOf(int i) { return i % kGraphs; }
+int memberIndex(int i) { return i / kGraphs; }
+
+OctetString* str(const std::string& s) { return new OctetString(s.data(), static_cast<unsigned int>(s.size())); }
+
+[[noreturn]] void die(const char* what) {
+    fprintf(stderr, "bench_gtm_traps: %s\n", what);
+    exit(1);
+}
 
 struct Rates {
     double traps, rows;  // per second
@@ -49,17 +64,60 @@ Rates runTraps() {
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < kVertices; ++i) {
         Entry e;
-        vertexTrap(e, i);
+        e.setTableId(vertexTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x4 | 0x8);
+        vertexEntryType& v = e.getRow().vertexEntry;
+        v.vertexProtocol = kVertexProtocol;
+        v.vertexName = str(vertexName(i));
+        v.type = VERTEX_7603;
+        v.label = str("v");
         apply(e);
     }
     for (int g = 0; g < kGraphs; ++g) {
         Entry e;
-        graphTrap(e, g);
+        e.setTableId(graphTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(GRAPH_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x800);
+        graphEntryType& row = e.getRow().graphEntry;
+        row.graphProtocol = str(kGraphProtocol);
+        row.graphName = str(graphName(g));
+        row.label = str("g");
+        apply(e);
+    }
+    for (int i = 0; i < kVertices; ++i) {
+        Entry e;
+        e.setTableId(membersTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(INVALID_NAME_BINDING);
+        e.setValidAttributes(0x1FF);
+        membersEntryType& m = e.getRow().membersEntry;
+        m.memberProtocol = str(kGraphProtocol);
+        m.memberName = str(graphName(fatherOf(i)));
+        m.memberIndexId = memberIndex(i);
+        m.memberType = 1;
+        m.memberNameBinding = VERTEX_NAME_BINDING;
+        m.memberComponentProtocol.vertex = kVertexProtocol;
+        m.memberComponentName = str(vertexName(i));
+        m.memberLabel = str("m");
+        m.memberIcon = str("1.3.6.1.4.1.2.9");
         apply(e);
     }
     for (int i = 0; i < kArcs; ++i) {
         Entry e;
-        arcTrap(e, i, arcZ(i));
+        e.setTableId(arcTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x1F | 0x40);
+        arcEntryType& a = e.getRow().arcEntry;
+        a.aEndpointProtocol.vertex = kVertexProtocol;
+        a.zEndpointProtocol.vertex = kVertexProtocol;
+        a.aEndpointName = str(vertexName(i));
+        a.zEndpointName = str(vertexName(arcZ(i)));
+        a.arcIndexId = 1;
+        a.label = str("a");
         apply(e);
     }
     for (int i = 0; i < kVertices; ++i) {
@@ -74,14 +132,15 @@ Rates runTraps() {
         v.label = str("changed");
         apply(e);
     }
-    r.traps = (2.0 * kVertices + kGraphs + kArcs) / seconds(t0);
+    r.traps = (3.0 * kVertices + kGraphs + kArcs) / seconds(t0);
 
     t0 = Clock::now();
     long rows = 0;
     struct Table {
         tableIds id;
         EntryLst* (*get)(Entry&, Top*);
-    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {arcTableId, GetArc}};
+    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {membersTableId, GetMember},
+                  {arcTableId, GetArc}};
     for (const Table& t : tables) {
         Entry request;
         request.setTableId(t.id);
@@ -97,9 +156,29 @@ Rates runTraps() {
         }
     }
     r.rows = rows / seconds(t0);
-    if (rows != kVertices + kGraphs + kArcs) die("a row was not answered");
+    if (rows != 2L * kVertices + kGraphs + kArcs) die("a row was not answered");
     _rootName.removeSubtree();
     return r;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "bench_gtm_traps: sqlite: %s\n", err);
+        sqlite3_free(err);
+        exit(1);
+    }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
+    return s;
+}
+
+void step(sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) die("sqlite step");
+    sqlite3_reset(s);
 }
 
 Rates runSqlite() {
@@ -108,13 +187,57 @@ Rates runSqlite() {
     unlink(file);
     sqlite3* db = nullptr;
     if (sqlite3_open(file, &db) != SQLITE_OK) die("sqlite open");
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
-    sqliteTables(db);
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+             "CREATE TABLE vertices(protocol INTEGER, name TEXT, type INTEGER, label TEXT, PRIMARY KEY(protocol, name));"
+             "CREATE TABLE graphs(protocol TEXT, name TEXT, label TEXT, PRIMARY KEY(protocol, name));"
+             "CREATE TABLE members(gp TEXT, gname TEXT, idx INTEGER, type INTEGER, kind INTEGER, cp INTEGER,"
+             " cname TEXT, label TEXT, icon TEXT, PRIMARY KEY(gp, gname, idx));"
+             "CREATE TABLE arcs(ap INTEGER, aname TEXT, zp INTEGER, zname TEXT, idx INTEGER, label TEXT,"
+             " PRIMARY KEY(ap, aname, zp, zname, idx));");
+    sqlite3_stmt* v = prepare(db, "INSERT INTO vertices VALUES(?,?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
+                                  " type = excluded.type, label = excluded.label");
     sqlite3_stmt* vl = prepare(db, "INSERT INTO vertices(protocol, name, label) VALUES(?,?,?) ON CONFLICT(protocol,"
                                    " name) DO UPDATE SET label = excluded.label");
+    sqlite3_stmt* g = prepare(db, "INSERT INTO graphs VALUES(?,?,?) ON CONFLICT(protocol, name) DO UPDATE SET"
+                                  " label = excluded.label");
+    sqlite3_stmt* m = prepare(db, "INSERT INTO members VALUES(?,?,?,1,1,?,?,?,?) ON CONFLICT(gp, gname, idx) DO"
+                                  " UPDATE SET cp = excluded.cp, cname = excluded.cname, label = excluded.label,"
+                                  " icon = excluded.icon");
+    sqlite3_stmt* a = prepare(db, "INSERT INTO arcs VALUES(?,?,?,?,1,?) ON CONFLICT(ap, aname, zp, zname, idx) DO"
+                                  " UPDATE SET label = excluded.label");
     Clock::time_point t0 = Clock::now();
     exec(db, "BEGIN");
-    sqliteRows(db, kVertices, kGraphs, kArcs, arcZ);
+    for (int i = 0; i < kVertices; ++i) {
+        sqlite3_bind_int64(v, 1, kVertexProtocol);
+        sqlite3_bind_text(v, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(v, 3, VERTEX_7603);
+        sqlite3_bind_text(v, 4, "v", -1, SQLITE_STATIC);
+        step(v);
+    }
+    for (int k = 0; k < kGraphs; ++k) {
+        sqlite3_bind_text(g, 1, kGraphProtocol, -1, SQLITE_STATIC);
+        sqlite3_bind_text(g, 2, graphName(k).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(g, 3, "g", -1, SQLITE_STATIC);
+        step(g);
+    }
+    for (int i = 0; i < kVertices; ++i) {
+        sqlite3_bind_text(m, 1, kGraphProtocol, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m, 2, graphName(fatherOf(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(m, 3, memberIndex(i));
+        sqlite3_bind_int64(m, 4, kVertexProtocol);
+        sqlite3_bind_text(m, 5, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m, 6, "m", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m, 7, "1.3.6.1.4.1.2.9", -1, SQLITE_STATIC);
+        step(m);
+    }
+    for (int i = 0; i < kArcs; ++i) {
+        sqlite3_bind_int64(a, 1, kVertexProtocol);
+        sqlite3_bind_text(a, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(a, 3, kVertexProtocol);
+        sqlite3_bind_text(a, 4, vertexName(arcZ(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(a, 5, "a", -1, SQLITE_STATIC);
+        step(a);
+    }
     for (int i = 0; i < kVertices; ++i) {
         sqlite3_bind_int64(vl, 1, kVertexProtocol);
         sqlite3_bind_text(vl, 2, vertexName(i).c_str(), -1, SQLITE_TRANSIENT);
@@ -122,14 +245,25 @@ Rates runSqlite() {
         step(vl);
     }
     exec(db, "COMMIT");
-    r.traps = (2.0 * kVertices + kGraphs + kArcs) / seconds(t0);
-    sqlite3_finalize(vl);
+    r.traps = (3.0 * kVertices + kGraphs + kArcs) / seconds(t0);
+    for (sqlite3_stmt* s : {v, vl, g, m, a}) sqlite3_finalize(s);
 
     t0 = Clock::now();
-    long bytes = 0;
-    long rows = sqliteReadRows(db, bytes);
+    long rows = 0, bytes = 0;
+    for (const char* sql : {"SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name",
+                            "SELECT protocol, name, label FROM graphs ORDER BY protocol, name",
+                            "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members"
+                            " ORDER BY gp, gname, idx",
+                            "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}) {
+        sqlite3_stmt* s = prepare(db, sql);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c);
+            rows++;
+        }
+        sqlite3_finalize(s);
+    }
     r.rows = rows / seconds(t0);
-    if (rows != kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
+    if (rows != 2L * kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
     sqlite3_close(db);
     unlink(file);
     return r;
@@ -165,9 +299,9 @@ int main(int argc, char** argv) {
             sr.add(r.rows);
         },
     });
-    printf("bench_gtm_traps: creation traps of %d vertices, %d graphs, %d arcs, then %d attribute changes; a scoped"
-           " get of each table\n",
-           kVertices, kGraphs, kArcs, kVertices);
+    printf("bench_gtm_traps: creation traps of %d vertices, %d graphs, %d members, %d arcs, then %d attribute"
+           " changes; a scoped get of each table\n",
+           kVertices, kGraphs, kVertices, kArcs, kVertices);
     report("traps", mt, st);
     report("gets", mr, sr);
     return 0;

@@ -14,6 +14,33 @@ EntryLst* GetVertex(Entry& request, Top* vertex);
 EntryLst* GetGraph(Entry& request, Top* graph);
 EntryLst* GetSimpleConnection(Entry& request, Top* connection);
 EntryLst* GetArc(Entry& request, Top* arc);
+// The members rows of a father graph: the one of the request's index, or
+// of its named component, or else every one in the list's order.
+EntryLst* GetMember(Entry& request, Top* graph);
+// One members reply of the element appended to list: 0 or 0xE0000002.
+int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
+
+// The additional-graph rows of a graph: the one of the request's index, or
+// every one. A reply lends the row's description and shares its root texts.
+EntryLst* GetAddGraph(Entry& request, Top* graph);
+// One additional-graph reply of the element appended to list: 0 or
+// 0xE0000002.
+int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& element);
+
+// The placements of a graph's members: the one of the request's index, or
+// of its named member, or every one.
+EntryLst* GetAddMember(Entry& request, Top* graph);
+// One additional-members reply of the element appended to list: 0 or
+// 0xE0000002.
+int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
+
+// Whether a graph or an arc may be deleted, one reply with the answer in
+// its applVarId (1 yes, 0 no, -1 unreadable): a graph that no graph holds,
+// that no arc is attached to and that has no members; an arc without
+// components. Lists the model does not keep yet (a graph's member arcs, the
+// graphs an arc is a member of or attached to) count as empty.
+EntryLst* GetGraphDeleteable(Entry& request, Top* graph);
+EntryLst* GetArcDeleteable(Entry& request, Top* arc);
 
 void RestartEntry(Entry& reply);
 void CleanEntryLst(EntryLst*& list);

@@ -161,8 +161,9 @@ public:
 private:
     handlerReturnCode tell(operationType op, const IndexElement* element) const;
     void displaced(IndexElement* element, ObjectLstIndex* removed, uint32_t* mask, uint32_t bit, Dn** link);
+    // An element already held (held) is not appended again.
     void appendNew(ObjectLstSet& list, IndexElement* element, ObjectLstIndex* changed, uint32_t* mask,
-                   uint32_t bit, int report);
+                   uint32_t bit, int report, bool held = false);
     void merge(ObjectLstSet& list, IndexElement* stored, IndexElement* element, ObjectLstIndex* removed,
                ObjectLstIndex* changed, uint32_t* mask, uint32_t bit, bool alwaysCallersList);
 

@@ -372,6 +372,8 @@ enum : attributeBitmap {
     PERF_HAS_UNDERLYING = 0x20000000u, PERF_HAS_COMPONENTS = 0x40000000u, PERF_HAS_DETAILS = 0x80000000u,
 };
 attributeBitmap SetPerformanceBits(const Dn* dn);
+// The same of an instance already found, named with that binding.
+attributeBitmap PerformanceBitsOf(Top* instance, nameBinding7603Type binding);
 
 // The one empty text that rows name where a value is gone.
 OctetString* nullOctetString();

@@ -22,8 +22,7 @@ public:
     ~ObjectLstSet() = default;
 
     // Appends each element of other that is not a member, in other's order;
-    // false when a holder could not be allocated (the elements before it
-    // stay added).
+    // false when a cell could not be had, some elements then left out.
     bool merge(const ObjectLstSet& other);
     // Removes each element of other from this set.
     void difference(const ObjectLstSet& other);
@@ -33,7 +32,8 @@ public:
     compResultType compare(const ObjectLstSet& other) const;
     // Forgets the cells without releasing them.
     void restart();
-    // -1 when appended; 2 when already a member (nothing changes).
+    // -1 when appended; 2 when already a member (nothing changes); 0 when
+    // no cell could be had (nothing changes).
     int addElement(const void* element);
     // 2 when removed; -1 when not a member.
     int removeElement(const void* element);

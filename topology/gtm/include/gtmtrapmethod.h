@@ -73,6 +73,24 @@ int NewArc(Entry& trap);
 int DeleteArc(Entry& trap);
 int ArcVariableValueChange(Entry& trap);
 int ArcStateChange(Entry& trap);
+// The father graph of a members row, found or made; the row's father
+// protocol and name are deleted. 2 made now, 5 failed.
+int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph);
+// The component of a members row, found or made; its name (and a graph's
+// protocol) are deleted. A kind other than graph or vertex fails (5).
+int FindOrCreateMember(membersEntryType& row, Top*& component);
+// The same of an additional-graph row.
+int FindOrCreateFatherGraph(addGraphEntryType& row, Top*& graph);
+int FindOrCreateFatherGraph(addMembersEntryType& row, Top*& graph);
+int NewAddMember(Entry& trap);
+int DeleteAddMember(Entry& trap);
+int AddMemberVariableValueChange(Entry& trap);
+int NewAddGraph(Entry& trap);
+int DeleteAddGraph(Entry& trap);
+int AddGraphVariableValueChange(Entry& trap);
+int NewMember(Entry& trap);
+int DeleteMember(Entry& trap);
+int MemberVariableValueChange(Entry& trap);
 
 // Shared steps of the methods.
 namespace trapmethod {
@@ -83,7 +101,25 @@ void checkPlain(handlerReturnCode rc, const char* place);
 // The row's string goes to the model on success; the object is deleted and
 // the row's pointer cleared in every case.
 void checkString(handlerReturnCode rc, OctetString*& s, const char* place);
+// An index list (additional-information list) given to a handler: what the
+// handler left in it is freed and the list emptied.
+void checkIndexList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
+void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* place);
+// A status set given to a handler: the set object is deleted, with what
+// cells the handler left in it.
+void checkStatusSet(handlerReturnCode rc, ObjectLstSet*& set, const char* place);
 void dropString(OctetString*& s);
+// The graph a row's two index strings name, found or made (a note when
+// made); the strings are deleted. 2 made now, 5 failed, 0 found.
+int findOrCreateGraph(OctetString*& protocol, OctetString*& name, Top*& graph, const char* place);
+// A member's kind: a graph or a vertex.
+bool memberKindOk(gtmFixed kind);
+// The member a row names (kind, protocol, name), found or made (a note when
+// made); its name and a graph's protocol are deleted. 2 made, 5 failed.
+int findOrCreateComponent(gtmFixed kind, endpointProtocol7603Type& protocol, OctetString*& name, Top*& component,
+                          const char* place);
+// The graph two strings name, or null; nothing is made.
+Top* graphNamed(OctetString* protocol, OctetString* name);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.
 void dropProtocol(endpointProtocol7603Type& p, int kind);
@@ -100,6 +136,23 @@ void noteMissing(uint32_t code, const char* place);
 // The current error after a failure, GTM_INTERNAL_ERROR when none is set.
 int currentFailure();
 
+// One new element handed to a list handler in a list of its own: the list
+// or its builder takes it, or the checker frees it. 0, or the failure's
+// code (no cell for the list: 0xE0000002, the element freed).
+template <class E, class Handle>
+int applyElement(E* element, Handle handle, void (*check)(handlerReturnCode, ObjectLstSet&, const char*),
+                 const char* place) {
+    ObjectLstSet one;
+    if (one.append(element) != ObjectLstOk) {
+        delete element;
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    handlerReturnCode rc = handle(one);
+    check(rc, one, place);
+    return rc == HANDLER_CANNOT ? currentFailure() : 0;
+}
+
 // The common attributes of a row: where each is in the mask, and the row's
 // fields. A bit whose string is null counts as absent.
 struct CommonAttrs {
@@ -110,6 +163,15 @@ struct CommonAttrs {
     OctetString*& addr;
     OctetString*& icon;
 };
+// The state attributes of a row: where each is in the mask, and its 7603
+// value, converted here to the model's.
+struct StateAttrs {
+    attributeBitmap operationalBit, unknownBit, availabilityBit, alarmBit;
+    gtmFixed operational, unknown, availability, alarm;
+};
+void applyStates(Function7603* object, attributeBitmap mask, StateAttrs attrs, const char* place, operationType op,
+                 uint32_t missing);
+
 // Applies what the mask gives with the operation, notes what it lacks.
 void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs attrs, const char* place, operationType op,
                  uint32_t missing);

@@ -25,7 +25,10 @@ handlerReturnCode Arc::removeFromEndpoint(Dn*& field) {
     }
     field = nullptr;
     OneName one(me);
-    if (v->handleAttachedArcs(LOCAL_REMOVE, one) != 0) GtmForwardError(label);
+    // Without the cell of a one-name set the arc is still taken out: a
+    // vertex listing a deleted arc would later follow its freed name.
+    if (!one.whole()) v->attachedArcs.removeElement(me);
+    else if (v->handleAttachedArcs(LOCAL_REMOVE, one) != 0) GtmForwardError(label);
     return HANDLER_DONE;
 }
 
@@ -40,13 +43,13 @@ handlerReturnCode Arc::correlateEndpointToAttachedArcs(Dn*& field, Dn* value) {
         notFound(label);
         return HANDLER_CANNOT;
     }
-    // The end is kept only once the vertex lists the arc: a vertex that
-    // does not know the arc cannot clear the name when it goes, and the
-    // arc would later follow a freed name.
+    // The end is kept only once the vertex lists the arc: an end the vertex
+    // does not know would outlive it, and the arc's deletion would then
+    // follow a freed name.
     OneName one(me);
-    if (!one.held || v->handleAttachedArcs(LOCAL_ADD, one) != 0) {
-        if (!one.held) GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-        else GtmForwardError(label);
+    if (!one.whole()) GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+    if (!one.whole() || v->handleAttachedArcs(LOCAL_ADD, one) != 0) {
+        GtmForwardError(label);
         return HANDLER_CANNOT;
     }
     field = value;
@@ -93,7 +96,11 @@ handlerReturnCode Arc::endpointHandler(operationType op, Dn*& field, Dn*& value,
             Dn* before = field;
             handlerReturnCode rc = details ? correlateXDetailsToEndpointForArc(field, value)
                                            : correlateEndpointToAttachedArcs(field, value);
-            if (rc != 0) GtmForwardError(label);
+            if (rc != 0) {
+                GtmForwardError(label);
+                // An end the vertex could not list is not kept: say so.
+                if (!details && field != value) return rc;
+            }
             if (details && field != before) recordDetails(op, &field == &aDetails, before, field, label);
             return HANDLER_DONE;
         }

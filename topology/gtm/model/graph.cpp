@@ -11,18 +11,33 @@ handlerReturnCode Graph7603::correlateGraph7603ToMember(operationType op, const 
     Dn* me = ownName(static_cast<Top*>(this), label);
     if (me == nullptr) return HANDLER_CANNOT;
     OneName one(me);
+    // A member joins only when both sides can list each other: a graph
+    // listing a member that does not know it would outlive the member's
+    // name.
+    auto noMemory = [&] {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return HANDLER_CANNOT;
+    };
+    if (op == LOCAL_ADD && !one.whole()) return noMemory();
     for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
         Dn* member = static_cast<Dn*>(c->elementPtr);
         // The count is the index lists' business, not this walk's.
-        if ((op == LOCAL_ADD ? collection.addElement(member) : collection.removeElement(member)) !=
-            (op == LOCAL_ADD ? -1 : 2))
-            continue;
+        int r = op == LOCAL_ADD ? collection.addElement(member) : collection.removeElement(member);
+        if (op == LOCAL_ADD && r == 0) return noMemory();
+        if (r != (op == LOCAL_ADD ? -1 : 2)) continue;
         Vertex* v = lookUp<Vertex>(VERTEX_ID, member);
         if (v == nullptr) {
             notFound(label);
             continue;
         }
-        v->handleLocalIsVertexOf(op, one);
+        if (op == LOCAL_REMOVE && !one.whole()) {
+            v->localIsVertexOf.removeElement(me);
+            continue;
+        }
+        if (v->handleLocalIsVertexOf(op, one) != HANDLER_DONE) {
+            collection.removeElement(member);
+            return HANDLER_CANNOT;
+        }
     }
     return HANDLER_DONE;
 }

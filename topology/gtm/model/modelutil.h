@@ -23,9 +23,12 @@ inline Dn* ownName(TopAttr* root, const char* label) {
 // A set of one name, as the related objects' handlers take it.
 class OneName : public ObjectLstSet {
 public:
-    explicit OneName(const Dn* dn) { held = append(dn) == ObjectLstOk; }
-    // False when the name's holder could not be allocated: the set is empty.
-    bool held = false;
+    explicit OneName(const Dn* dn) : held(append(dn) == ObjectLstOk) {}
+    // False when the set's one cell could not be had: the set is empty.
+    bool whole() const { return held; }
+
+private:
+    bool held;
 };
 
 template <typename T>

@@ -56,7 +56,11 @@ handlerReturnCode ObjectLstIndex::tell(operationType op, const IndexElement* ele
     // An element without a name has nothing the owner could link.
     if (callback_ == nullptr || !(element->flags & INDEX_DN) || element->dn == nullptr) return HANDLER_DONE;
     ObjectLstSet names;
-    names.append(element->dn);
+    // Without the cell the owner would not hear of a name the index keeps.
+    if (names.append(element->dn) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), "ObjectLstIndex: tell");
+        return HANDLER_CANNOT;
+    }
     _choiceService = element->serviceType;
     return callback_(owner_, op, names);
 }
@@ -78,9 +82,9 @@ void ObjectLstIndex::displaced(IndexElement* element, ObjectLstIndex* removed, u
 }
 
 void ObjectLstIndex::appendNew(ObjectLstSet& list, IndexElement* element, ObjectLstIndex* changed, uint32_t* mask,
-                               uint32_t bit, int report) {
+                               uint32_t bit, int report, bool held) {
     checkAttributes(element);
-    append(element);
+    if (!held) append(element);
     list.remove(element);
     if (report == 0) GtmMsg(gtmCode(GTM_MSG_CREATED_BY_GTM), "ObjectLstIndex: add");
     if (changed != nullptr) {
@@ -121,8 +125,18 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
     };
 
     if (byIndex == nullptr && byDn == nullptr) {
-        if ((rc = tell(LOCAL_ADD, element)) != 0) return refused(true);
-        appendNew(list, element, changed, mask, bit, report);
+        // The index holds the element before the owner links its name, so
+        // that a link is never made for an element the index lost.
+        if (append(element) != ObjectLstOk) {
+            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+            rc = HANDLER_CANNOT;
+            return refused(true);
+        }
+        if ((rc = tell(LOCAL_ADD, element)) != 0) {
+            ObjectLst::remove(element);
+            return refused(true);
+        }
+        appendNew(list, element, changed, mask, bit, report, true);
         return HANDLER_DONE;
     }
     if (byDn == nullptr) {
@@ -203,8 +217,19 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
         request->indexId = stored->indexId;
         request->flags |= INDEX_ID;
     }
+    // The owner's one-name set is had before anything goes: an element
+    // gone without the owner told would leave the owner linked to it.
+    ObjectLstSet names;
+    bool named = callback_ != nullptr && (stored->flags & INDEX_DN) && stored->dn != nullptr;
+    if (named && names.append(stored->dn) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), "ObjectLstIndex: remove");
+        return nullptr;
+    }
     ObjectLst::remove(stored);
-    tell(LOCAL_REMOVE, stored);
+    if (named) {
+        _choiceService = stored->serviceType;
+        callback_(owner_, LOCAL_REMOVE, names);
+    }
     Dn* dn = stored->dn;
     delete stored;
     return dn;

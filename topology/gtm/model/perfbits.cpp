@@ -4,13 +4,26 @@
 #include "gtmnotif.h"
 #include "gtmnametree.h"
 
+namespace {
+
+bool mayHaveBits(nameBinding7603Type b) {
+    return b == GRAPH_NAME_BINDING || b == SIMPLE_CONN_GRAPH_NAME_BINDING || b == SIMPLE_CONN_VERTEX_NAME_BINDING ||
+           (b >= ARC_GRAPH_GRAPH_NAME_BINDING && b <= ARC_VERTEX_VERTEX_NAME_BINDING);
+}
+
+}  // namespace
+
 attributeBitmap SetPerformanceBits(const Dn* dn) {
-    // A name that cannot be looked up names no object with anything.
-    if (dn == nullptr || !dn->hasValue() || !dn->isValid()) return 0;
-    Top* top = _rootName.getInstance(dn);
+    // A name that cannot be looked up names no object with anything; a
+    // binding that has no bits is not looked up at all.
+    if (dn == nullptr || !dn->hasValue() || !dn->isValid() || !mayHaveBits(dn->getNameBinding())) return 0;
+    return PerformanceBitsOf(_rootName.getInstance(dn), dn->getNameBinding());
+}
+
+attributeBitmap PerformanceBitsOf(Top* top, nameBinding7603Type binding) {
     if (top == nullptr) return 0;
     attributeBitmap bits = 0;
-    switch (dn->getNameBinding()) {
+    switch (binding) {
         case GRAPH_NAME_BINDING: {
             auto* graph = dynamic_cast<Graph7603*>(top);
             if (graph == nullptr) return 0;

@@ -13,6 +13,8 @@ handlerReturnCode Vertex::handleAttachedArcs(operationType op, ObjectLstSet& val
             return HANDLER_DONE;
         case ADD:
         case LOCAL_ADD:
+            // An arc left out must not keep this vertex as its end: the
+            // vertex would go without telling it.
             if (!attachedArcs.merge(value)) {
                 GtmError(gtmCode(GTM_MEMORY_ERROR), "Vertex: handleAttachedArcs");
                 return HANDLER_CANNOT;
@@ -43,7 +45,12 @@ handlerReturnCode Vertex::handleLocalIsVertexOf(operationType op, ObjectLstSet& 
             localIsVertexOf.clearList();
             localIsVertexOf.takeHeader(value);
             return HANDLER_DONE;
-        case LOCAL_ADD: localIsVertexOf.merge(value); return HANDLER_DONE;
+        case LOCAL_ADD:
+            if (!localIsVertexOf.merge(value)) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "Vertex: handleLocalIsVertexOf");
+                return HANDLER_CANNOT;
+            }
+            return HANDLER_DONE;
         case LOCAL_REMOVE: localIsVertexOf.difference(value); return HANDLER_DONE;
         case LOCAL_REPL_DEF: localIsVertexOf.clearList(); return HANDLER_DONE;
         default: return refuse("Vertex: handleLocalIsVertexOf");

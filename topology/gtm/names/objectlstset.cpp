@@ -3,9 +3,10 @@
 
 bool ObjectLstSet::merge(const ObjectLstSet& other) {
     if (&other == this) return true;
+    bool whole = true;
     for (ObjectListElement* c = other.head; c != nullptr; c = c->next)
-        if (seek(c->elementPtr) < 0 && append(c->elementPtr) != ObjectLstOk) return false;
-    return true;
+        if (seek(c->elementPtr) < 0 && append(c->elementPtr) != ObjectLstOk) whole = false;
+    return whole;
 }
 
 void ObjectLstSet::difference(const ObjectLstSet& other) {
@@ -40,8 +41,7 @@ void ObjectLstSet::restart() {
 
 int ObjectLstSet::addElement(const void* element) {
     if (seek(element) >= 0) return 2;
-    append(element);
-    return -1;
+    return append(element) == ObjectLstOk ? -1 : 0;
 }
 
 int ObjectLstSet::removeElement(const void* element) {

@@ -213,8 +213,9 @@ TEST_F(GetTest, RepliesCarryTheRowAndLeaveEveryStringWhereItWas) {
     l->reset();
     Entry* e = (*l)();
     ASSERT_NE(nullptr, e);
-    // The model holds no management texts or icon: those are left out.
-    EXPECT_EQ(0x3u | 0x4 | 0x8, e->getValidAttributes());
+    // The model holds no management texts, location or icon: those are
+    // left out; the owner and the four states are always there.
+    EXPECT_EQ(0x3u | 0x4 | 0x8 | 0x10 | 0x1E00, e->getValidAttributes());
     EXPECT_EQ(VERTEX_NAME_BINDING, e->getNameBinding());
     EXPECT_EQ("Router one", text(e->getRow().vertexEntry.label));
     EXPECT_EQ(VERTEX_7603, e->getRow().vertexEntry.type);
@@ -399,6 +400,111 @@ TEST_F(GetTest, PerformanceBitsTellOfSubObjects) {
     dn = arcVGDn(6, "r1", "1.3", "plain", 0);
     EXPECT_EQ(Trap_Method::PERF_DETAILS, Trap_Method::SetPerformanceBits(dn));
     releaseDn(dn);
+
+    // A connection over another carries the underlying bit, in its reply
+    // too; the one below carries none.
+    conn(6, "r1", 7);
+    conn(6, "r1", 8);
+    auto* over = dynamic_cast<SimpleConnection7603*>(find(connOfVertexDn(6, "r1", 7)));
+    Top* under = find(connOfVertexDn(6, "r1", 8));
+    ASSERT_NE(nullptr, over);
+    ASSERT_NE(nullptr, under);
+    auto* row = new IndexElement;
+    row->indexId = 1;
+    row->dn = GetDN(under);
+    row->kind = 1;
+    row->flags = INDEX_ID | INDEX_DN | INDEX_KIND;
+    ObjectLstSet list;
+    list.append(row);
+    ASSERT_EQ(0, over->handleIndexUnderlyingConnection(LOCAL_ADD, list));
+    list.clearList();
+    struct Case {
+        long index;
+        attributeBitmap bits;
+    } cases[] = {{7, Trap_Method::PERF_UNDERLYING}, {8, 0}};
+    for (const Case& c : cases) {
+        dn = connOfVertexDn(6, "r1", c.index);
+        EXPECT_EQ(c.bits, Trap_Method::SetPerformanceBits(dn)) << c.index;
+        releaseDn(dn);
+        auto q = request(simpleConnTableId, 0x7, SIMPLE_CONN_VERTEX_NAME_BINDING);
+        q->getRow().simpleConnectionEntry.localEndpointProtocol.vertex = 6;
+        q->getRow().simpleConnectionEntry.localEndpointName = str("r1");
+        q->getRow().simpleConnectionEntry.simpleConnIndexId = c.index;
+        EntryLst* l = GetSimpleConnection(*q, find(connOfVertexDn(6, "r1", c.index)));
+        ASSERT_NE(nullptr, l);
+        l->reset();
+        Entry* reply = (*l)();
+        ASSERT_NE(nullptr, reply);
+        EXPECT_EQ(c.bits, reply->getValidAttributes() & 0xFC000000u) << c.index;
+        CleanEntryLst(l);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A graph may go when nothing holds it, no arc ends at it and it has no
+// members; an arc when it has no components.
+TEST_F(GetTest, WhetherAGraphOrAnArcMayGo) {
+    vertex(6, "r1", "");
+    vertex(6, "r2", "");
+    graph("1.3", "empty");
+    graph("1.3", "holder");
+    graph("1.3", "held");
+    graph("1.3", "ended");
+    arc("r1", "ended", true, 0);
+    arc("r1", "r2", false, 0);
+    arc("r2", "r1", false, 0);
+    auto find = [](Dn* dn) {
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        return t;
+    };
+    ObjectLstSet members;
+    members.append(GetDN(find(graphDn("1.3", "held"))));
+    dynamic_cast<Graph7603*>(find(graphDn("1.3", "holder")))->handleMember(LOCAL_ADD, members);
+    members.clearList();
+    auto* whole = dynamic_cast<Arc7603*>(find(arcVVDn(6, "r1", 6, "r2", 0)));
+    ASSERT_NE(nullptr, whole);
+    auto* part = new IndexElement;
+    part->indexId = 1;
+    part->dn = GetDN(find(arcVVDn(6, "r2", 6, "r1", 0)));
+    part->kind = 2;
+    part->flags = INDEX_ID | INDEX_DN | INDEX_KIND;
+    ObjectLstSet list;
+    list.append(part);
+    ASSERT_EQ(0, whole->handleIndexComponentNames(LOCAL_ADD, list));
+    list.clearList();
+
+    struct Case {
+        const char* name;
+        EntryLst* (*get)(Entry&, Top*);
+        Top* instance;
+        tableIds table;
+        uint32_t answer;
+    } cases[] = {
+        {"an empty graph nothing holds", GetGraphDeleteable, find(graphDn("1.3", "empty")), graphTableId, 1},
+        {"a graph with a member", GetGraphDeleteable, find(graphDn("1.3", "holder")), graphTableId, 0},
+        {"a graph another holds", GetGraphDeleteable, find(graphDn("1.3", "held")), graphTableId, 0},
+        {"a graph an arc ends at", GetGraphDeleteable, find(graphDn("1.3", "ended")), graphTableId, 0},
+        {"no graph", GetGraphDeleteable, nullptr, graphTableId, static_cast<uint32_t>(-1)},
+        {"an arc with a component", GetArcDeleteable, whole, arcTableId, 0},
+        {"an arc without", GetArcDeleteable, find(arcVVDn(6, "r2", 6, "r1", 0)), arcTableId, 1},
+        {"a vertex as an arc", GetArcDeleteable, find(vertexDn(6, "r1")), arcTableId, static_cast<uint32_t>(-1)},
+    };
+    for (const Case& c : cases) {
+        Entry q;
+        EntryLst* l = c.get(q, c.instance);
+        ASSERT_NE(nullptr, l) << c.name;
+        ASSERT_EQ(1, l->length()) << c.name;
+        Entry* e = static_cast<Entry*>(l->getFirst());
+        EXPECT_EQ(c.answer, e->getApplVarId()) << c.name;
+        EXPECT_EQ(c.table, e->getTableId()) << c.name;
+        EXPECT_EQ(gtmGetDeleteable, e->getNotifId()) << c.name;
+        EXPECT_EQ(0u, e->getValidAttributes()) << c.name;
+        CleanEntryLst(l);
+    }
 }
 
 }  // namespace

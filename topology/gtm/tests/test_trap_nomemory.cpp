@@ -74,9 +74,7 @@ std::unique_ptr<Entry> arcTrap() {
     return e;
 }
 
-// A vertex and a connection of it: the arc's ends are left out, since the
-// model's link of an arc to its ends does not yet survive a failed
-// allocation.
+// A vertex and a connection of it.
 std::unique_ptr<Entry> connTrap() {
     std::unique_ptr<Entry> e(new Entry());
     e->setTableId(simpleConnTableId);
@@ -124,13 +122,13 @@ TEST(TrapMethodNoMemory, EachAllocationOfACreateFailsInTurn) {
     _rootName.removeSubtree();
 }
 
-// An arc's ends list the arc before the arc keeps their names: when the
-// listing fails, the ends deleted with the tree must not leave the arc a
-// freed name to follow (AddressSanitizer sees the use).
-TEST(TrapMethodNoMemory, EachAllocationOfAnArcCreateFailsInTurnAndTheTreeStillGoes) {
+// An arc whose end could not list it keeps no name of that end: taking the
+// tree down after each failure must not follow a freed vertex's name
+// (AddressSanitizer reports it if it does).
+TEST(TrapMethodNoMemory, EachAllocationOfAnArcCreateFailsInTurn) {
     bool whole = false;
     int failures = 0;
-    for (long n = 0; !whole && n < 1000; n++) {
+    for (long n = 0; !whole && n < 600; n++) {
         _rootName.removeSubtree();
         auto e = arcTrap();
         GtmError(0, "");
@@ -138,14 +136,154 @@ TEST(TrapMethodNoMemory, EachAllocationOfAnArcCreateFailsInTurnAndTheTreeStillGo
         int rc = TrapToMethod(*e);
         bool injected = g_countdown.load() == -1;
         g_countdown = -1;
-        if (rc != 0) failures++;
-        else if (!injected) whole = true;
-        // Every vertex first, then what is left: the order a freed end
-        // name would be followed in.
-        _rootName.removeSubtree();
+        Dn* dn = arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Arc* arc = t != nullptr ? dynamic_cast<Arc*>(t) : nullptr;
+        if (arc != nullptr) {
+            // Whatever end the arc names lists the arc.
+            Dn* ends[2] = {nullptr, nullptr};
+            arc->handleAEndpointName(GET, ends[0]);
+            arc->handleZEndpointName(GET, ends[1]);
+            Dn* me = GetDN(t);
+            for (Dn* end : ends) {
+                if (end == nullptr) continue;
+                Top* v = _rootName.getInstance(end);
+                Vertex* vx = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr;
+                ASSERT_NE(nullptr, vx) << n;
+                ObjectLstSet arcs;
+                vx->handleAttachedArcs(GET, arcs);
+                EXPECT_GE(arcs.seek(me), 0) << n;
+                arcs.restart();
+            }
+        }
+        if (rc != 0) {
+            failures++;
+            continue;
+        }
+        if (injected) continue;
+        ASSERT_NE(nullptr, arc) << n;
+        whole = true;
     }
     EXPECT_TRUE(whole);
     EXPECT_GT(failures, 3);
+    _rootName.removeSubtree();
+}
+
+// The same of an arc's deletion: a vertex never goes on listing an arc that
+// is gone.
+TEST(TrapMethodNoMemory, EachAllocationOfAnArcDeleteFailsInTurn) {
+    bool whole = false;
+    for (long n = 0; !whole && n < 600; n++) {
+        _rootName.removeSubtree();
+        auto e = arcTrap();
+        ASSERT_EQ(0, TrapToMethod(*e)) << n;
+        auto d = arcTrap();
+        d->setNotifId(gtmDelete);
+        delete d->getRow().arcEntry.label;
+        d->getRow().arcEntry.label = nullptr;
+        d->setValidAttributes(0x1F);
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*d);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        Dn* dn = arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Dn* vdn = vertexDn(6, "router-1");
+        Top* v = _rootName.getInstance(vdn);
+        releaseDn(vdn);
+        Vertex* vx = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr;
+        ASSERT_NE(nullptr, vx) << n;
+        ObjectLstSet arcs;
+        vx->handleAttachedArcs(GET, arcs);
+        EXPECT_EQ(t != nullptr ? 1 : 0, arcs.length()) << n;
+        arcs.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ(nullptr, t) << n;
+            whole = true;
+        }
+    }
+    EXPECT_TRUE(whole);
+    _rootName.removeSubtree();
+}
+
+std::unique_ptr<Entry> memberTrap(gtmNotification n) {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(membersTableId);
+    e->setNotifId(n);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    membersEntryType& r = e->getRow().membersEntry;
+    r.memberProtocol = str("1.3");
+    r.memberName = str("campus");
+    r.memberIndexId = 3;
+    r.memberType = 1;
+    r.memberNameBinding = VERTEX_NAME_BINDING;
+    r.memberComponentProtocol.vertex = 6;
+    r.memberComponentName = str("router-1");
+    attributeBitmap mask = 0x7F;
+    if (n == gtmCreate) {
+        r.memberLabel = str("core");
+        r.memberIcon = str("1.3.6.1");
+        mask |= 0x180;
+    }
+    e->setValidAttributes(mask);
+    return e;
+}
+
+// A member's create and delete with each allocation failing in turn: every
+// string of the trap ends in the model or is freed, the vertex lists the
+// graph exactly when the graph lists the vertex, and the tree comes down
+// cleanly.
+TEST(TrapMethodNoMemory, EachAllocationOfAMemberCreateAndDeleteFailsInTurn) {
+    for (gtmNotification n : {gtmCreate, gtmDelete}) {
+        bool whole = false;
+        int failures = 0;
+        for (long k = 0; !whole && k < 600; k++) {
+            _rootName.removeSubtree();
+            if (n == gtmDelete) {
+                auto c = memberTrap(gtmCreate);
+                ASSERT_EQ(0, TrapToMethod(*c)) << k;
+            }
+            auto e = memberTrap(n);
+            GtmError(0, "");
+            g_countdown = k;
+            int rc = TrapToMethod(*e);
+            bool injected = g_countdown.load() == -1;
+            g_countdown = -1;
+            Dn* gdn = graphDn("1.3", "campus");
+            Top* g = _rootName.getInstance(gdn);
+            releaseDn(gdn);
+            Dn* vdn = vertexDn(6, "router-1");
+            Top* v = _rootName.getInstance(vdn);
+            releaseDn(vdn);
+            int listed = 0, holders = 0;
+            if (auto* graph = g != nullptr ? dynamic_cast<Graph7603*>(g) : nullptr) {
+                ObjectLstSet members;
+                graph->handleIndexMembers(GET, members);
+                listed = members.length();
+                members.restart();
+            }
+            if (auto* vertex = v != nullptr ? dynamic_cast<Vertex*>(v) : nullptr) {
+                ObjectLstSet graphs;
+                vertex->handleLocalIsVertexOf(GET, graphs);
+                holders = graphs.length();
+                graphs.restart();
+            }
+            EXPECT_EQ(listed, holders) << k;
+            if (rc != 0) failures++;
+            if (rc == 0 && !injected) {
+                EXPECT_EQ(n == gtmCreate ? 1 : 0, listed) << k;
+                whole = true;
+            }
+        }
+        EXPECT_TRUE(whole) << n;
+        if (n == gtmCreate) {
+            EXPECT_GT(failures, 3);
+        }
+    }
+    _rootName.removeSubtree();
 }
 
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {

@@ -1,17 +1,23 @@
 // Update entries through TrapToMethod: the acceptance test of every table,
-// and the methods of the vertex, graph, simple-connection and arc tables,
+// and the methods of the vertex, graph, simple-connection and arc tables
+// (the members table's have their own file),
 // checked in the model afterwards. Every string a trap carries ends in the
 // model or is freed once (the sanitizers see to the rest).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gtmconv.h"
+#include "gtmgetreply.h"
+#include "gtmnotif.h"
 #include "gtmreports.h"
+#include "gtmtesttext.h"
 #include "gtmtrapmethod.h"
 #include "nametreefixture.h"
+#include "notifqueue.h"
 
 using namespace gtmtest;
 
@@ -156,6 +162,26 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             e->getRow().simpleConnectionEntry.localEndpointProtocol.vertex = 6;
             e->getRow().simpleConnectionEntry.localEndpointName = str("v");
         }
+        if (c.accepted && c.table == membersTableId) {
+            e->getRow().membersEntry.memberProtocol = str("1.3");
+            e->getRow().membersEntry.memberName = str("g");
+            if (c.mask & 0x40) {
+                e->getRow().membersEntry.memberNameBinding = VERTEX_NAME_BINDING;
+                e->getRow().membersEntry.memberComponentProtocol.vertex = 6;
+                e->getRow().membersEntry.memberComponentName = str("v");
+            }
+        }
+        if (c.accepted && c.table == addMembersTableId) {
+            e->getRow().addMembersEntry.aMemberProtocol = str("1.3");
+            e->getRow().addMembersEntry.aMemberName = str("g");
+            e->getRow().addMembersEntry.aMemberNameBinding = VERTEX_NAME_BINDING;
+            e->getRow().addMembersEntry.aMemberComponentProtocol.vertex = 6;
+            e->getRow().addMembersEntry.aMemberComponentName = str("v");
+        }
+        if (c.accepted && c.table == addGraphTableId) {
+            e->getRow().addGraphEntry.addGraphProtocol = str("1.3");
+            e->getRow().addGraphEntry.addGraphName = str("g");
+        }
         if (c.accepted && c.table == arcTableId) {
             e->getRow().arcEntry.aEndpointProtocol.vertex = 6;
             e->getRow().arcEntry.zEndpointProtocol.vertex = 6;
@@ -178,7 +204,7 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
 }
 
 TEST_F(TrapMethodTest, RowsWhoseModelListsAreNotKeptYetAreNotTakenAsDone) {
-    auto e = trap(membersTableId, gtmCreate, 0x7);
+    auto e = trap(maGraphTableId, gtmCreate, 0x7);
     EXPECT_EQ(gtmCode(GTM_INTERNAL_ERROR), TrapToMethod(*e));
 }
 
@@ -343,6 +369,133 @@ TEST_F(TrapMethodTest, AnArcsDetailsAreMadeWithTheirPartnerAndRemovedByMinusOne)
     e = arcVV(gtmDelete, 0x1F, "a", "z", 0);
     EXPECT_EQ(0, TrapToMethod(*e));
     EXPECT_FALSE(has(_rootName, arcVVDn(6, "a", 6, "z", 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The states a row gives reach the model on a create and a state change,
+// not on an attribute change, and come back in the row's get reply; a
+// vertex's owner and location too.
+TEST_F(TrapMethodTest, StatesOwnerAndLocationReachTheModelAndTheReplies) {
+    InitNotifTable();
+    auto flushed = [] {
+        return captured([](FILE* f) {
+            setSentStream(f);
+            SendNotif();
+            setSentStream(nullptr);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Entry>(gtmNotification, attributeBitmap)> make;
+        attributeBitmap first;  // the operational state's bit; the others follow it
+        std::function<Dn*()> dn;
+        EntryLst* (*get)(Entry&, Top*);
+    };
+    std::vector<Case> cases = {
+        {"vertex", [&](gtmNotification n, attributeBitmap m) { return vertex(n, 0x3 | m, 6, "r1"); }, 0x200,
+         [] { return vertexDn(6, "r1"); }, GetVertex},
+        {"connection", [&](gtmNotification n, attributeBitmap m) { return vertexConn(n, 0x7 | m, 6, "r1", 2); }, 0x800,
+         [] { return connOfVertexDn(6, "r1", 2); }, GetSimpleConnection},
+        {"arc", [&](gtmNotification n, attributeBitmap m) { return arcVV(n, 0x1F | m, "r1", "r2", 0); }, 0x1000,
+         [] { return arcVVDn(6, "r1", 6, "r2", 0); }, GetArc},
+    };
+    // Slots of the four states in each row.
+    auto states = [](Entry& e) -> std::vector<gtmFixed*> {
+        rowType& r = e.getRow();
+        switch (e.getTableId()) {
+        case vertexTableId:
+            return {&r.vertexEntry.operationalState, &r.vertexEntry.unknownStatus, &r.vertexEntry.availabilityStatus,
+                    &r.vertexEntry.alarmStatus};
+        case simpleConnTableId:
+            return {&r.simpleConnectionEntry.operationalState, &r.simpleConnectionEntry.unknownStatus,
+                    &r.simpleConnectionEntry.availabilityStatus, &r.simpleConnectionEntry.alarmStatus};
+        default:
+            return {&r.arcEntry.operationalState, &r.arcEntry.unknownStatus, &r.arcEntry.availabilityStatus,
+                    &r.arcEntry.alarmStatus};
+        }
+    };
+    auto reply = [&](const Case& c, Entry& like) {
+        std::vector<gtmFixed> out;
+        Entry q(like);
+        q.setNotifId(gtmGet);
+        Dn* dn = c.dn();
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        EntryLst* l = c.get(q, t);
+        if (l == nullptr) return out;
+        Entry* e = static_cast<Entry*>(l->getFirst());
+        for (int i = 0; i < 4; i++)
+            out.push_back((e->getValidAttributes() & (c.first << i)) ? *states(*e)[i] : -1);
+        if (e->getTableId() == vertexTableId) {
+            out.push_back((e->getValidAttributes() & 0x10) ? e->getRow().vertexEntry.vertexMine : -1);
+            out.push_back((e->getValidAttributes() & 0x20) ? static_cast<gtmFixed>(e->getRow().vertexEntry.vertexLocation->getLen()) : -1);
+        }
+        CleanEntryLst(l);
+        return out;
+    };
+    for (const Case& c : cases) {
+        attributeBitmap all = c.first * 0xF;
+        auto e = c.make(gtmCreate, all);
+        std::vector<gtmFixed*> s = states(*e);
+        *s[0] = DISABLED_7603;
+        *s[1] = TRUE_7603;
+        *s[2] = 0x5;
+        *s[3] = 0x2;
+        bool isVertex = e->getTableId() == vertexTableId;
+        if (isVertex) {
+            e->setValidAttributes(e->getValidAttributes() | 0x10 | 0x20);
+            e->getRow().vertexEntry.vertexMine = 2;
+            e->getRow().vertexEntry.vertexLocation = str("room 4");
+        }
+        auto like = c.make(gtmGet, 0);
+        ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
+        std::vector<gtmFixed> want = {DISABLED_7603, TRUE_7603, 0x5, 0x2};
+        if (isVertex) want.insert(want.end(), {2, 6});
+        EXPECT_EQ(want, reply(c, *like)) << c.name;
+
+        // An attribute change carrying states leaves them as they are.
+        e = c.make(gtmAVC, all);
+        s = states(*e);
+        *s[0] = ENABLED_7603;
+        *s[1] = FALSE_7603;
+        *s[2] = 0;
+        *s[3] = 0;
+        ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
+        EXPECT_EQ(want, reply(c, *like)) << c.name;
+
+        // A state change sets each state it gives, one at a time too; the
+        // object's builders send it as a status entry.
+        flushed();
+        e = c.make(gtmStatus, all);
+        s = states(*e);
+        *s[0] = ENABLED_7603;
+        *s[1] = FALSE_7603;
+        *s[2] = 0x1;
+        *s[3] = 0;
+        ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
+        std::string sent = flushed();
+        EXPECT_NE(std::string::npos, sent.find("Status Notification")) << c.name << "\n" << sent;
+        EXPECT_NE(std::string::npos, sent.find("OperationalState: 2")) << c.name << "\n" << sent;
+        want[0] = ENABLED_7603;
+        want[1] = FALSE_7603;
+        want[2] = 0x1;
+        want[3] = 0;
+        EXPECT_EQ(want, reply(c, *like)) << c.name;
+        e = c.make(gtmStatus, c.first << 3);
+        *states(*e)[3] = 0x10;
+        ASSERT_EQ(0, TrapToMethod(*e)) << c.name;
+        want[3] = 0x10;
+        EXPECT_EQ(want, reply(c, *like)) << c.name;
+        // A value the model cannot hold is refused and changes nothing.
+        e = c.make(gtmStatus, c.first);
+        *states(*e)[0] = 7;
+        TrapToMethod(*e);
+        EXPECT_EQ(want, reply(c, *like)) << c.name;
+    }
+    resetNotifQueue();
 }
 
 }  // namespace

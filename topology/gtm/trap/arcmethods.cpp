@@ -33,6 +33,13 @@ void applyCommonOf(arcEntryType& row, attributeBitmap mask, Common7603* c, const
 }
 
 // What a change or state method shares: the arc found or made.
+void applyArcStates(arcEntryType& row, attributeBitmap mask, Arc7603* arc, const char* place, operationType op,
+                    uint32_t missing) {
+    applyStates(arc, mask, {0x1000, 0x2000, 0x4000, 0x8000, row.operationalState, row.unknownStatus,
+                            row.availabilityStatus, row.alarmStatus},
+                place, op, missing);
+}
+
 int lookup(Entry& trap, Arc7603*& arc, operationType& op, const char* place, bool create) {
     int rc = FindOrCreateArc(trap.getRow().arcEntry, trap.getNameBinding(), arc);
     if (rc == 5) {
@@ -186,9 +193,7 @@ int NewArc(Entry& trap) {
     if (lookup(trap, arc, op, place, true) == 5) return currentFailure();
     attributeBitmap mask = trap.getValidAttributes();
     applyCommonOf(row, mask, arc, place, op, TRAP_CREATE_INCOMPLETE);
-    // The model keeps no state of an arc yet: each is missing.
-    for (attributeBitmap b = 0x1000; b <= 0x8000; b <<= 1)
-        if (!(mask & b)) noteMissing(TRAP_CREATE_INCOMPLETE, place);
+    applyArcStates(row, mask, arc, place, op, TRAP_CREATE_INCOMPLETE);
     applyDetails(trap, arc, op, place, true);
     int aKind, zKind;
     arcEndKinds(trap.getNameBinding(), aKind, zKind);
@@ -220,6 +225,7 @@ int ArcStateChange(Entry& trap) {
     Arc7603* arc = nullptr;
     operationType op;
     if (lookup(trap, arc, op, place, false) == 5) return currentFailure();
+    applyArcStates(row, trap.getValidAttributes(), arc, place, op, TRAP_SILENT);
     int aKind, zKind;
     arcEndKinds(trap.getNameBinding(), aKind, zKind);
     dropEnds(row, aKind, zKind);

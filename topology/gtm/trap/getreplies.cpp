@@ -1,7 +1,8 @@
-// The get reply builders of the vertex, graph, simple-connection and arc
-// tables, and the disposal of replies of every table.
+// The get reply builders of the vertex, graph, simple-connection, arc and
+// members tables, and the disposal of replies of every table.
 #include "gtmconv.h"
 #include "gtmgetreply.h"
+#include "gtmnotif.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -99,6 +100,51 @@ bool lendCommon(Common7603* c, CommonReply r, attributeBitmap& mask) {
            lend([&](OctetString& v) { return c->handleIcon(GET, v); }, r.icon, r.iconBit, mask);
 }
 
+// The four states of a reply; a state its handler does not give is left
+// out.
+struct StateReply {
+    attributeBitmap operationalBit, unknownBit, availabilityBit, alarmBit;
+    gtmFixed& operational;
+    gtmFixed& unknown;
+    gtmFixed& availability;
+    gtmFixed& alarm;
+};
+
+void replyStates(Function7603* f, StateReply r, attributeBitmap& mask) {
+    if (f == nullptr) return;
+    int v = 0;
+    if (f->handleOperationalState(GET, v) == HANDLER_DONE) {
+        r.operational = OperationalStateTypeToOperationalState7603Type(v);
+        mask |= r.operationalBit;
+    }
+    if (f->handleUnknownStatus(GET, v) == HANDLER_DONE) {
+        r.unknown = UnknownStatusTypeToUnknownStatus7603Type(v);
+        mask |= r.unknownBit;
+    }
+    ObjectLstSet lent;
+    if (f->handleAvailabilityStatus(GET, lent) == HANDLER_DONE) {
+        r.availability = AvailabilityStatusTypeToAvailabilityStatus7603Type(lent);
+        mask |= r.availabilityBit;
+    }
+    lent.restart();
+    if (f->handleAlarmStatus(GET, lent) == HANDLER_DONE) {
+        r.alarm = AlarmStatusTypeToAlarmStatus7603Type(lent);
+        mask |= r.alarmBit;
+    }
+    lent.restart();
+}
+
+// A new object of the reply sharing a list element's bytes; false when
+// none could be made (the field is left out).
+bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
+    OctetString* s = new (std::nothrow) OctetString;
+    if (s == nullptr) return false;
+    s->copy(from);
+    field = s;
+    mask |= bit;
+    return true;
+}
+
 EntryLst* outOfMemory(Entry* reply, const char* place) {
     GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     RestartEntry(*reply);
@@ -141,7 +187,9 @@ void CleanEntryLst(EntryLst*& list) {
 
 EntryLst* GetVertex(Entry& request, Top* instance) {
     const char* place = "GetVertex";
-    Common7603* v = instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    // One cast: the other parts of a vertex are its bases.
+    Vertex7603* vx = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr;
+    Common7603* v = vx;
     Entry* e = newReply(request, place);
     if (e == nullptr) return nullptr;
     e->setNameBinding(VERTEX_NAME_BINDING);
@@ -154,9 +202,19 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
         r.type = ObjectStatusTypeToVertex7603Type(type);
         mask |= 0x4;
     }
-    // Owner, location and states are not kept by the model yet: left out.
     bool ok = v == nullptr ||
               lendCommon(v, {0x8, 0x40, 0x80, 0x100, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    if (vx != nullptr) {
+        int mine = 0;
+        if (vx->handleVertexMine(GET, mine) == HANDLER_DONE) {
+            r.vertexMine = mine;
+            mask |= 0x10;
+        }
+        ok = ok && lend([&](OctetString& t) { return vx->handleVertexLocation(GET, t); }, r.vertexLocation, 0x20, mask);
+    }
+    replyStates(vx, {0x200, 0x400, 0x800, 0x1000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -179,7 +237,8 @@ EntryLst* GetGraph(Entry& request, Top* instance) {
     }
     bool ok = g == nullptr ||
               lendCommon(g, {0x800, 0x80, 0x100, 0x200, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    if (instance != nullptr) mask |= Trap_Method::SetPerformanceBits(GetDN(instance));
+    // The instance is at hand: its name is not looked up again.
+    mask |= PerformanceBitsOf(instance, GRAPH_NAME_BINDING);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -228,6 +287,10 @@ EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
         }
     }
     bool ok = lendCommon(c, {0x10, 0x100, 0x200, 0x400, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    replyStates(c, {0x800, 0x1000, 0x2000, 0x4000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
+    mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
@@ -269,8 +332,231 @@ EntryLst* GetArc(Entry& request, Top* instance) {
         mask |= 0x20;
     }
     bool ok = lendCommon(a, {0x40, 0x200, 0x400, 0x800, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
-    mask |= Trap_Method::SetPerformanceBits(dn);
+    replyStates(a, {0x1000, 0x2000, 0x4000, 0x8000, r.operationalState, r.unknownStatus, r.availabilityStatus,
+                           r.alarmStatus},
+                mask);
+    mask |= PerformanceBitsOf(instance, dn->nameBinding);
     e->setValidAttributes(mask);
     if (!ok) return outOfMemory(e, place);
     return single(e, place);
+}
+
+int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertMemberInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    membersEntryType& r = e->getRow().membersEntry;
+    const membersEntryType& q = request.getRow().membersEntry;
+    r.memberProtocol = q.memberProtocol;
+    r.memberName = q.memberName;
+    attributeBitmap mask = 0x3;
+    if (el.flags & INDEX_ID) {
+        r.memberIndexId = el.indexId;
+        mask |= 0x4;
+    }
+    r.memberType = el.type;
+    mask |= 0x8;
+    long kind = 0;
+    if (el.dn != nullptr && DnToComponentMembersTable(el.dn, &r.memberComponentProtocol, &r.memberComponentName,
+                                                      &kind) == 0) {
+        r.memberNameBinding = kind;
+        mask |= 0x70;
+    }
+    // The reply's label and icon objects share the element's bytes.
+    bool ok = true;
+    // An element holding no bytes of one says nothing of it, as elsewhere.
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.memberLabel, 0x80, mask) && ok;
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.memberIcon, 0x100, mask) && ok;
+    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    mask |= Trap_Method::SetPerformanceBits(el.dn);
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+namespace {
+
+// The replies of a graph's index list (members or their placements): the
+// element of the request's index, or the one naming the request's
+// component, or else every element in list order; the walk stops at a
+// failed reply. A single element not found is a note, or the current
+// error forwarded.
+template <class Insert>
+int answerIndexList(const ObjectLstIndex& list, bool byIndex, gtmFixed index, bool byName, gtmFixed kind,
+                    endpointProtocol7603Type protocol, OctetString* name, const char* place, Insert insert) {
+    if (!byIndex && !byName) {
+        int rc = 0;
+        for (ObjectListElement* c = list.firstCell(); c != nullptr && rc == 0; c = c->next)
+            rc = insert(*static_cast<const IndexElement*>(c->elementPtr));
+        return rc;
+    }
+    const IndexElement* one = nullptr;
+    if (byIndex) {
+        one = list.findByIndex(static_cast<int32_t>(index));
+    } else {
+        Top* c = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
+                     ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), protocol, name)
+                     : nullptr;
+        Dn* dn = c != nullptr ? GetDN(c) : nullptr;
+        one = dn != nullptr ? list.findByDn(dn) : nullptr;
+    }
+    if (one != nullptr) return insert(*one);
+    if (GtmGetError() != 0) GtmForwardError(place);
+    else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+    return 0;
+}
+
+// The replies of one of a graph's lists: fetch lends the list, answer
+// appends the replies; null when the list cannot be had or a reply fails.
+template <class Fetch, class Answer>
+EntryLst* graphListReplies(Top* instance, const char* place, Fetch fetch, Answer answer) {
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    if (g == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        delete l;
+        return nullptr;
+    }
+    ObjectLstSet lent;
+    handlerReturnCode hrc = fetch(*g, lent);
+    int rc = hrc == HANDLER_DONE ? answer(*l, lent) : 0;
+    lent.restart();
+    if (hrc == HANDLER_CANNOT || rc != 0) {
+        GtmForwardError(place);
+        CleanEntryLst(l);
+        return nullptr;
+    }
+    return l;
+}
+
+}  // namespace
+
+EntryLst* GetMember(Entry& request, Top* instance) {
+    const char* place = "GetMember";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleIndexMembers(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            attributeBitmap mask = request.getValidAttributes();
+            membersEntryType& q = request.getRow().membersEntry;
+            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.memberIndexId,
+                                   (mask & 0x70) == 0x70, q.memberNameBinding, q.memberComponentProtocol,
+                                   q.memberComponentName, place,
+                                   [&](const IndexElement& el) { return InsertMemberInEntryList(l, request, el); });
+        });
+}
+
+int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el) {
+    const char* place = "InsertAddGraphInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    addGraphEntryType& r = e->getRow().addGraphEntry;
+    const addGraphEntryType& q = request.getRow().addGraphEntry;
+    r.addGraphProtocol = q.addGraphProtocol;
+    r.addGraphName = q.addGraphName;
+    r.addGraphIndexId = el.indexId;
+    r.addGraphType = el.type;
+    attributeBitmap mask = 0xF;
+    if (el.flags & ADDINFO_ROOT_INDEX) {
+        r.graphRootIndexId = el.rootIndexId;
+        mask |= 0x10;
+    }
+    // The description object itself is lent: RestartEntry forgets it.
+    r.graphDesc1 = &el.description;
+    r.graphDescrX = el.descrX;
+    r.graphDescrY = el.descrY;
+    mask |= 0x20 | 0x40 | 0x80;
+    if ((el.flags & ADDINFO_ROOT_DN) && el.rootDn != nullptr &&
+        DnToIndexGraphTable(el.rootDn, &r.graphRootProtocol, &r.graphRootName) == 0)
+        mask |= 0x100 | 0x200;
+    bool ok = true;
+    if ((el.flags & ADDINFO_ROOT_LABEL) && el.rootLabel.getLen() != 0)
+        ok = share(el.rootLabel, r.rootGraphLabel, 0x400, mask) && ok;
+    if ((el.flags & ADDINFO_ROOT_ICON) && el.rootIcon.getLen() != 0)
+        ok = share(el.rootIcon, r.rootGraphIcon, 0x800, mask) && ok;
+    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+EntryLst* GetAddGraph(Entry& request, Top* instance) {
+    const char* place = "GetAddGraph";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleGraphAddInfo(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            bool byIndex = (request.getValidAttributes() & 0x4) != 0;
+            int index = static_cast<int32_t>(request.getRow().addGraphEntry.addGraphIndexId);
+            bool found = false;
+            int rc = 0;
+            for (ObjectListElement* c = lent.firstCell(); c != nullptr && rc == 0; c = c->next) {
+                auto* el = static_cast<AddInfoElement*>(c->elementPtr);
+                if (byIndex && el->indexId != index) continue;
+                found = true;
+                rc = InsertAddGraphInEntryList(l, request, *el);
+            }
+            if (byIndex && !found) {
+                if (GtmGetError() != 0) GtmForwardError(place);
+                else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+            }
+            return rc;
+        });
+}
+
+int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertAddMemberInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    addMembersEntryType& r = e->getRow().addMembersEntry;
+    const addMembersEntryType& q = request.getRow().addMembersEntry;
+    r.aMemberProtocol = q.aMemberProtocol;
+    r.aMemberName = q.aMemberName;
+    attributeBitmap mask = 0x3 | 0xF8;
+    if (el.flags & INDEX_ID) {
+        r.aMemberIndexId = el.indexId;
+        mask |= 0x4;
+    }
+    long kind = 0;
+    if ((el.flags & INDEX_DN) && el.dn != nullptr &&
+        DnToComponentMembersTable(el.dn, &r.aMemberComponentProtocol, &r.aMemberComponentName, &kind) == 0) {
+        r.aMemberNameBinding = kind;
+        mask |= 0x700;
+    }
+    r.aMemberType = el.type;
+    r.xCoordinate = el.xCoordinate;
+    r.yCoordinate = el.yCoordinate;
+    r.xGrid = el.xGrid;
+    r.yGrid = el.yGrid;
+    e->setValidAttributes(mask);
+    if (list.append(e) != ObjectLstOk) {
+        outOfMemory(e, place);
+        return gtmCode(GTM_MEMORY_ERROR);
+    }
+    return 0;
+}
+
+EntryLst* GetAddMember(Entry& request, Top* instance) {
+    const char* place = "GetAddMember";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleMemberAddInfo(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            attributeBitmap mask = request.getValidAttributes();
+            addMembersEntryType& q = request.getRow().addMembersEntry;
+            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.aMemberIndexId,
+                                   (mask & 0x700) == 0x700, q.aMemberNameBinding, q.aMemberComponentProtocol,
+                                   q.aMemberComponentName, place,
+                                   [&](const IndexElement& el) { return InsertAddMemberInEntryList(l, request, el); });
+        });
 }

@@ -170,13 +170,21 @@ void GetScoped::store(const Frame& f) {
 
 bool GetScoped::descend(AvaComponent* node, int l, nameBinding7603Type b) {
     if (l > levels) return false;
+    // One walk of the node's schemes finds both alternatives of the level:
+    // most nodes the walk passes hold neither, and each walk is a chain of
+    // cache misses.
+    const rdnAttr7603Type* kinds = scheme[l - 1];
+    SchemeComponent* found[2] = {nullptr, nullptr};
+    for (ObjectListElement* c = node->schemeLst.firstCell(); c != nullptr; c = c->next) {
+        auto* s = static_cast<SchemeComponent*>(c->elementPtr);
+        for (int k = 0; k < 2; k++)
+            if (kinds[k] != NONE && s->attr == kinds[k] && found[k] == nullptr) found[k] = s;
+    }
     bool pushed = false;
-    for (rdnAttr7603Type kind : scheme[l - 1]) {
-        if (kind == NONE) continue;
-        int status = SEARCH_LOOKUP;
-        SchemeComponent* s = NameTree::searchRdnInSchemeLst(node, kind, &status);
+    for (int k = 0; k < 2; k++) {
+        SchemeComponent* s = found[k];
         if (s == nullptr || s->avaLst.firstCell() == nullptr || top + 1 >= STACK_ROOM) continue;
-        stack[++top] = Frame{computeNameBinding(kind, b), s->avaLst.firstCell(), l, kind};
+        stack[++top] = Frame{computeNameBinding(kinds[k], b), s->avaLst.firstCell(), l, kinds[k]};
         pushed = true;
     }
     return pushed;
@@ -195,6 +203,9 @@ bool GetScoped::advance() {
         }
         if (top < 0) return false;
         Frame& f = stack[top];
+        // The next sibling is wanted soon: its node is fetched while this
+        // one is walked.
+        if (f.current->next != nullptr) __builtin_prefetch(f.current->next->elementPtr);
         binding = f.binding;
         level = f.level;
         store(f);

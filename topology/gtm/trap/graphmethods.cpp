@@ -1,6 +1,7 @@
 // The graph table's trap methods.
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 using namespace trapmethod;
 
@@ -40,6 +41,21 @@ void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g
         noteMissing(missing, place);
     if (!(mask & G_ROOT)) noteMissing(missing, place);
     unsigned char quiet = (mask & TRAP_NO_PROPAGATION) ? 1 : 0;
+    // A new label or icon shows first in the graphs that hold this one, or,
+    // for a root graph, in its root information. The model keeps no root
+    // flag: the trap's says which.
+    Top* self = dynamic_cast<Graph7603*>(g) != nullptr ? static_cast<Top*>(dynamic_cast<Graph7603*>(g)) : nullptr;
+    bool root = (mask & G_ROOT) && row.isRoot == TRUE_7603;
+    if (self != nullptr && !quiet) {
+        if ((mask & G_ICON) && row.icon != nullptr &&
+            (root ? Trap_Method::ChangeRootIcon(self, *row.icon)
+                  : Trap_Method::ChangeMemberIcon(GRAPH_NAME_BINDING, self, *row.icon)) != 0)
+            GtmForwardError(place);
+        if ((mask & G_LABEL) && row.label != nullptr &&
+            (root ? Trap_Method::ChangeRootLabel(self, *row.label)
+                  : Trap_Method::ChangeMemberLabel(GRAPH_NAME_BINDING, self, *row.label)) != 0)
+            GtmForwardError(place);
+    }
     if ((mask & G_ICON) && row.icon != nullptr) checkString(g->handleIcon(op, *row.icon, quiet), row.icon, place);
     else if (!(mask & G_ICON)) noteMissing(missing, place);
     if ((mask & G_LABEL) && row.label != nullptr) checkString(g->handleLabel(op, *row.label, quiet), row.label, place);

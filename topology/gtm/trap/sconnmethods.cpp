@@ -52,6 +52,13 @@ Lookup lookup(Entry& trap, const char* place, bool create) {
     return l;
 }
 
+void applyConnStates(simpleConnectionEntryType& row, attributeBitmap mask, SimpleConnection7603* c, const char* place,
+                     operationType op, uint32_t missing) {
+    applyStates(c, mask, {0x800, 0x1000, 0x2000, 0x4000, row.operationalState, row.unknownStatus,
+                          row.availabilityStatus, row.alarmStatus},
+                place, op, missing);
+}
+
 void dropEndpoint(simpleConnectionEntryType& row, int kind) {
     dropString(row.localEndpointName);
     dropProtocol(row.localEndpointProtocol, kind);
@@ -86,9 +93,7 @@ int changeWithPartner(Entry& trap, const char* place, bool create) {
     attributeBitmap mask = trap.getValidAttributes();
     applyCommonOf(row, mask, c, place, l.op, create ? TRAP_CREATE_INCOMPLETE : TRAP_SILENT);
     if (create) {
-        // The model keeps no state of a connection yet: each is missing.
-        for (attributeBitmap b = 0x800; b <= 0x4000; b <<= 1)
-            if (!(mask & b)) noteMissing(TRAP_CREATE_INCOMPLETE, place);
+        applyConnStates(row, mask, c, place, l.op, TRAP_CREATE_INCOMPLETE);
     } else if (mask & C_STATES) {
         note(TRAP_STATE_IN_AVC, place);
     }
@@ -148,7 +153,10 @@ int SimpleConnectionStateChange(Entry& trap) {
     Lookup l = lookup(trap, place, false);
     if (l.rc == 5) return currentFailure();
     dropEndpoint(row, l.kind);
-    if (trap.getValidAttributes() & C_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
+    attributeBitmap mask = trap.getValidAttributes();
+    if (mask & C_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
+    auto* c = dynamic_cast<SimpleConnection7603*>(l.connection);
+    if (c != nullptr) applyConnStates(row, mask, c, place, l.op, TRAP_SILENT);
     return 0;
 }
 

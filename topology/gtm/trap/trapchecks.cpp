@@ -1,3 +1,4 @@
+#include "gtmconv.h"
 #include "gtmtrapmethod.h"
 
 namespace trapmethod {
@@ -11,6 +12,69 @@ void checkString(handlerReturnCode rc, OctetString*& s, const char* place) {
     else if (rc == HANDLER_CANNOT) GtmForwardError(place);
     delete s;
     s = nullptr;
+}
+
+void checkIndexList(handlerReturnCode rc, ObjectLstSet& list, const char* place) {
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next)
+        delete static_cast<IndexElement*>(c->elementPtr);
+    list.clearList();
+}
+
+void checkAddInfoList(handlerReturnCode rc, ObjectLstSet& list, const char* place) {
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next)
+        delete static_cast<AddInfoElement*>(c->elementPtr);
+    list.clearList();
+}
+
+int findOrCreateGraph(OctetString*& protocol, OctetString*& name, Top*& graph, const char* place) {
+    graph = nullptr;
+    if (protocol == nullptr || name == nullptr) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return 5;
+    }
+    int rc = _rootName.createOrGetInstance(protocol, name, graph);
+    if (rc == 5 || graph == nullptr || dynamic_cast<Graph7603*>(graph) == nullptr) {
+        GtmForwardError(place);
+        rc = 5;
+    } else if (rc == 2) {
+        note(TRAP_NEW_ELEMENT, place);
+    }
+    dropString(protocol);
+    dropString(name);
+    return rc;
+}
+
+bool memberKindOk(gtmFixed kind) { return kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING; }
+
+int findOrCreateComponent(gtmFixed kind, endpointProtocol7603Type& protocol, OctetString*& name, Top*& component,
+                          const char* place) {
+    component = nullptr;
+    // Only a graph or a vertex can be a member: another binding would make
+    // an object of a class no member list can name.
+    if (!memberKindOk(kind) || name == nullptr || (kind == GRAPH_NAME_BINDING && protocol.graph == nullptr)) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return 5;
+    }
+    int rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(kind), protocol, name, component);
+    if (rc == 5 || component == nullptr) {
+        GtmForwardError(place);
+        rc = 5;
+    } else if (rc == 2) {
+        note(TRAP_NEW_ELEMENT, place);
+    }
+    dropString(name);
+    dropProtocol(protocol, static_cast<int>(kind));
+    protocol.graph = nullptr;
+    return rc;
+}
+
+Top* graphNamed(OctetString* protocol, OctetString* name) {
+    if (protocol == nullptr || name == nullptr) return nullptr;
+    endpointProtocol7603Type p;
+    p.graph = protocol;
+    return _rootName.getInstance(GRAPH_NAME_BINDING, p, name);
 }
 
 void dropString(OctetString*& s) {
@@ -71,6 +135,51 @@ void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs a, const 
     else if (!(mask & a.addrBit)) noteMissing(missing, place);
     if ((mask & a.iconBit) && a.icon != nullptr) checkString(object->handleIcon(op, *a.icon, quiet), a.icon, place);
     else if (!(mask & a.iconBit)) noteMissing(missing, place);
+}
+
+void checkStatusSet(handlerReturnCode rc, ObjectLstSet*& set, const char* place) {
+    // A taken or refused set is empty or still the caller's: deleting the
+    // set object frees exactly what is left.
+    if (rc == HANDLER_CANNOT) GtmForwardError(place);
+    delete set;
+    set = nullptr;
+}
+
+void applyStates(Function7603* object, attributeBitmap mask, StateAttrs s, const char* place, operationType op,
+                 uint32_t missing) {
+    if (mask & s.operationalBit) {
+        int v = OperationalState7603TypeToOperationalStateType(static_cast<operationalState7603Type>(s.operational));
+        checkPlain(object->handleOperationalState(op, v), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    if (mask & s.unknownBit) {
+        int v = UnknownStatus7603TypeToUnknownStatusType(static_cast<unknownStatus7603Type>(s.unknown));
+        checkPlain(object->handleUnknownStatus(op, v), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    struct Set {
+        attributeBitmap bit;
+        ObjectLstSet* (*convert)(int);
+        int value;
+        handlerReturnCode (Function7603::*handler)(operationType, ObjectLstSet&);
+    } sets[2] = {{s.availabilityBit, AvailabilityStatus7603TypeToAvailabilityStatusType, static_cast<int>(s.availability),
+                  &Function7603::handleAvailabilityStatus},
+                 {s.alarmBit, AlarmStatus7603TypeToAlarmStatusType, static_cast<int>(s.alarm),
+                  &Function7603::handleAlarmStatus}};
+    for (const Set& one : sets) {
+        if (!(mask & one.bit)) {
+            noteMissing(missing, place);
+            continue;
+        }
+        ObjectLstSet* set = one.convert(one.value);
+        if (set == nullptr) {
+            GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+            continue;
+        }
+        checkStatusSet((object->*one.handler)(op, *set), set, place);
+    }
 }
 
 }  // namespace trapmethod

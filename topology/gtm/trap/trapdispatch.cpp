@@ -57,7 +57,7 @@ bool sapOk(const Entry& t) {
 }  // namespace
 
 // The tables whose rows are elements of a model object's lists (underlying
-// connections and arcs, members, member and attached arcs, additional
+// connections and arcs, member and attached arcs, additional
 // graph and member rows, SAPs) are tested and refused like the others;
 // their methods come with those lists in the model.
 const trapMethodRow trapMethodTable[14] = {
@@ -70,11 +70,11 @@ const trapMethodRow trapMethodTable[14] = {
     {arcOk, {NewArc, DeleteArc, ArcVariableValueChange, ArcStateChange}},
     {ulArcOk, {nullptr, nullptr, nullptr, nullptr}},
     {graphOk, {NewGraph, DeleteGraph, GraphVariableValueChange, nullptr}},
-    {membersOk, {nullptr, nullptr, nullptr, nullptr}},
+    {membersOk, {NewMember, DeleteMember, MemberVariableValueChange, nullptr}},
     {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
-    {addGraphOk, {nullptr, nullptr, nullptr, nullptr}},
-    {addMembersOk, {nullptr, nullptr, nullptr, nullptr}},
+    {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
+    {addMembersOk, {NewAddMember, DeleteAddMember, AddMemberVariableValueChange, nullptr}},
     {sapOk, {nullptr, nullptr, nullptr, nullptr}},
 };
 

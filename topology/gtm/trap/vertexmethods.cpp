@@ -3,6 +3,7 @@
 
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 using namespace trapmethod;
 
@@ -13,16 +14,41 @@ enum : attributeBitmap {
     V_ICON = 0x100, V_STATES = 0x1E00, V_ATTRIBUTES = 0x1FC,
 };
 
-// The model keeps no owner or location of a vertex yet: those two stay in
-// the row and go with it.
 void SetVertexAttributes(vertexEntryType& row, attributeBitmap mask, Common7603* v, const char* place,
                          operationType op, uint32_t missing) {
     int type = Vertex7603TypeToObjectStatusType(static_cast<vertex7603Type>(row.type));
+    auto* vertex = dynamic_cast<Vertex7603*>(v);
+    // The graphs that hold the vertex show its new label and icon first.
+    if (vertex != nullptr && !(mask & TRAP_NO_PROPAGATION)) {
+        Top* t = static_cast<Top*>(vertex);
+        if ((mask & V_LABEL) && row.label != nullptr && Trap_Method::ChangeMemberLabel(VERTEX_NAME_BINDING, t, *row.label) != 0)
+            GtmForwardError(place);
+        if ((mask & V_ICON) && row.icon != nullptr && Trap_Method::ChangeMemberIcon(VERTEX_NAME_BINDING, t, *row.icon) != 0)
+            GtmForwardError(place);
+    }
     applyCommon(v, mask, {V_TYPE, V_LABEL, V_EXTENSION, V_ADDR, V_ICON, type, row.label, row.managementExtension,
                           row.managementAddr, row.icon},
                 place, op, missing);
-    if (!(mask & V_MINE)) noteMissing(missing, place);
-    if (!(mask & V_LOCATION)) noteMissing(missing, place);
+    if (mask & V_MINE) {
+        int mine = static_cast<int>(row.vertexMine);
+        if (vertex != nullptr) checkPlain(vertex->handleVertexMine(op, mine), place);
+    } else {
+        noteMissing(missing, place);
+    }
+    if ((mask & V_LOCATION) && row.vertexLocation != nullptr) {
+        if (vertex != nullptr) checkString(vertex->handleVertexLocation(op, *row.vertexLocation), row.vertexLocation, place);
+    } else if (!(mask & V_LOCATION)) {
+        noteMissing(missing, place);
+    }
+}
+
+void SetVertexStates(vertexEntryType& row, attributeBitmap mask, Common7603* v, const char* place, operationType op,
+                     uint32_t missing) {
+    auto* f = dynamic_cast<Function7603*>(v);
+    if (f == nullptr) return;
+    applyStates(f, mask, {0x200, 0x400, 0x800, 0x1000, row.operationalState, row.unknownStatus,
+                          row.availabilityStatus, row.alarmStatus},
+                place, op, missing);
 }
 
 // The vertex of the row, found or made; 5 after a failure forwarded.
@@ -57,9 +83,7 @@ int NewVertex(Entry& trap) {
     dropString(row.vertexName);
     attributeBitmap mask = trap.getValidAttributes();
     SetVertexAttributes(row, mask, v, place, op, TRAP_CREATE_INCOMPLETE);
-    // The model keeps no state of a vertex yet: every state is missing.
-    for (attributeBitmap b = 0x200; b <= 0x1000; b <<= 1)
-        if (!(mask & b)) noteMissing(TRAP_CREATE_INCOMPLETE, place);
+    SetVertexStates(row, mask, v, place, op, TRAP_CREATE_INCOMPLETE);
     return 0;
 }
 
@@ -93,9 +117,15 @@ int VertexStateChange(Entry& trap) {
         GtmMsg(0, note);
     }
     if (rc == 5) return currentFailure();
-    if (rc != 0) note(TRAP_NEW_ELEMENT, place);
+    operationType op = LOCAL_REPLACE;
+    if (rc != 0) {
+        note(TRAP_NEW_ELEMENT, place);
+        op = INITIALIZE;
+    }
     dropString(row.vertexName);
-    if (trap.getValidAttributes() & V_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
+    attributeBitmap mask = trap.getValidAttributes();
+    if (mask & V_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
+    SetVertexStates(row, mask, v, place, op, TRAP_SILENT);
     return 0;
 }
 
