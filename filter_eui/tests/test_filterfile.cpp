@@ -382,7 +382,7 @@ TEST_F(FilterFile, LoggedTimesBecomeUtcAsPythonSaysUnderTz) {
         EXPECT_EQ(got, "LOGGED_TIME >= " + pythonUtc(tz, c.y, c.mo, c.d, c.h, c.mi, c.s) + " && PRESENT=SNMP_TRAP")
             << c.written;
     }
-    // The spec's own example: one hour back, month from 0, a three-digit year for 2003.
+    // The format's own worked example: one hour back, month from 0, a three-digit year for 2003.
     ASSERT_EQ(put(path(), "t", nullptr, "LOGGED_TIME >= 01:02:03:10:00:00", 1), 0);
     int st;
     EXPECT_EQ(get(path(), "t", &st, nullptr, 1), "LOGGED_TIME >= 01:01:103:09:00:00");

@@ -3,8 +3,8 @@
 // An attribute written "name.N" stands for the N-th blank-separated word of
 // its value.
 //
-// Pair texts ("spec1 spec2 cmp~" per pair) and specs come from rule-set
-// files: they are read without fixed buffers, and a spec or a piece past the
+// Pair texts ("ref1 ref2 cmp~" per pair) and attribute references come from rule-set
+// files: they are read without fixed buffers, and a reference or a piece past the
 // limits the file format has always had is refused with a log line rather
 // than cut.
 #pragma once
@@ -46,7 +46,7 @@ private:
 class AttrListElem {
 public:
     enum { EQ = 0, NE = 1, GT = 2, LT = 3, GE = 4, LE = 5 };
-    // The longest spec a pair text may hold, and the longest name before
+    // The longest attribute reference a pair text may hold, and the longest name before
     // the dot and index text after it.
     static constexpr int kSpecMax = 79;
     static constexpr int kNameMax = 111;
@@ -56,11 +56,11 @@ public:
     AttrListElem(const zrString& spec1, int cmp, const zrString& spec2);
     void swap(AttrListElem& other);
 
-    // Name and word of a spec: before the first dot, the run of dots
+    // Name and word of an attribute reference: before the first dot, the run of dots
     // skipped, then a decimal word number (0 when none). False, with the
     // name and word left empty and 0, for a name or index text past the
-    // limits or a spec that begins with a dot.
-    static bool splitSpec(const zrString& spec, zrcString& name, int& word);
+    // limits or a reference that begins with a dot.
+    static bool splitSpec(const zrString& ref, zrcString& name, int& word);
     // a <cmp> b with the engine's string comparisons: eq needs both whole
     // and equal, the other five compare as many characters as a holds.
     static bool holds(int cmp, const zrString& a, const zrString& b);
@@ -98,7 +98,7 @@ public:
     // "spec1 spec2 cmp~" per pair; empty without pairs.
     zrcString text();
     // Appends the pairs of a pair text; "" and "0" hold none. Empty pieces
-    // are skipped; a piece without three fields or with a spec past the
+    // are skipped; a piece without three fields or with a ref past the
     // limit is refused and logged under `who`. Returns the pairs added.
     int addFromText(const zrString& text, const char* who);
     // Appends one pair when both specs can stand in a pair text (no white

@@ -72,8 +72,8 @@ public:
 
 private:
     void computeThreshTime();
-    // Name and index of a spec into slot i; false (logged) when refused.
-    bool setSpec(int i, const zrString& spec);
+    // Name and index of an attribute reference into slot i; false (logged) when refused.
+    bool setSpec(int i, const zrString& ref);
     std::string keyOf(EventData* e, zrcString* firstPart);
     bool doThreshold(EventDataCollection* c, EventData* e);
     void enqueueEvent(EventDataCollection* c, EventData* e);

@@ -27,8 +27,8 @@ void AttrListElem::swap(AttrListElem& other) {
     other = held;
 }
 
-bool AttrListElem::splitSpec(const zrString& spec, zrcString& name, int& word) {
-    const std::string s = plain(spec);
+bool AttrListElem::splitSpec(const zrString& ref, zrcString& name, int& word) {
+    const std::string s = plain(ref);
     name = "";
     word = 0;
     const size_t dot = s.find('.');
@@ -145,11 +145,11 @@ int AttrPairs::addFromText(const zrString& text, const char* who) {
 }
 
 bool AttrPairs::addChecked(const zrString& spec1, int code, const zrString& spec2, const char* who) {
-    auto fits = [](const zrString& spec) {
-        const std::string t = plain(spec);
+    auto fits = [](const zrString& ref) {
+        const std::string t = plain(ref);
         zrcString name;
         int word = 0;
-        if (t.empty() || t.size() > size_t(AttrListElem::kSpecMax) || !AttrListElem::splitSpec(spec, name, word))
+        if (t.empty() || t.size() > size_t(AttrListElem::kSpecMax) || !AttrListElem::splitSpec(ref, name, word))
             return false;
         for (char c : t)
             if (c == '~' || std::isspace(static_cast<unsigned char>(c))) return false;

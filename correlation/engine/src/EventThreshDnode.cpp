@@ -43,11 +43,11 @@ zrcString EventThreshDnode::argumentText() const {
     return zrcString(b);
 }
 
-bool EventThreshDnode::setSpec(int i, const zrString& spec) {
+bool EventThreshDnode::setSpec(int i, const zrString& ref) {
     zrcString name;
     int word = 0;
-    if (!AttrListElem::splitSpec(spec, name, word)) {
-        AOT_ERROR << "EventThreshDnode: attribute spec refused: '" << spec << "'" << std::endl;
+    if (!AttrListElem::splitSpec(ref, name, word)) {
+        AOT_ERROR << "EventThreshDnode: attribute reference refused: '" << ref << "'" << std::endl;
         return false;
     }
     attributeNames[i] = name;

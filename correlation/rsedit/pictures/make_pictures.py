@@ -30,7 +30,7 @@ SYMS = " .XoO+@#$%&*=-;:>,<1234"
 class Picture:
     def __init__(self, w, h, colours):
         self.w, self.h = w, h
-        self.colours = colours  # list of (xpm colour spec)
+        self.colours = colours  # list of XPM colour entries
         self.px = [[0] * w for _ in range(h)]
 
     def set(self, x, y, c):
@@ -97,8 +97,8 @@ class Picture:
     def xpm(self, name):
         out = ["static const char* %s[] = {" % name,
                '    "%d %d %d 1",' % (self.w, self.h, len(self.colours))]
-        for i, spec in enumerate(self.colours):
-            out.append('    "%s %s",' % (SYMS[i], spec))
+        for i, colour in enumerate(self.colours):
+            out.append('    "%s %s",' % (SYMS[i], colour))
         for row in self.px:
             out.append('    "%s",' % "".join(SYMS[c] for c in row))
         out.append("};")

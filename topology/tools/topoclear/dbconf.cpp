@@ -12,7 +12,7 @@ namespace {
 
 const char kPath[] = "/usr/QZ/conf/dbconf.dat";
 
-struct LineSpec {
+struct LineField {
     char* field;
     size_t longest;  // characters, the line feed not counted
 };
@@ -29,7 +29,7 @@ int readDbConf(DbConfRecord* record) {
     }
     DbConfRecord read{};
     char mask[100] = "";
-    const LineSpec lines[] = {
+    const LineField lines[] = {
         {read.kind, 29},    {read.user, 29},      {read.password, 29}, {read.server, 98},
         {read.logPath, 98}, {read.tracePath, 98}, {mask, 98},
     };
@@ -37,7 +37,7 @@ int readDbConf(DbConfRecord* record) {
     char* text = nullptr;
     size_t cap = 0;
     int number = 0;
-    for (const LineSpec& spec : lines) {
+    for (const LineField& line : lines) {
         ++number;
         ssize_t n = getline(&text, &cap, f);
         if (n <= 0) {
@@ -46,12 +46,12 @@ int readDbConf(DbConfRecord* record) {
             break;
         }
         if (text[n - 1] == '\n') text[--n] = '\0';
-        if (static_cast<size_t>(n) > spec.longest) {
-            fprintf(stderr, "dbconf.dat: line %d is longer than %zu characters.\n", number, spec.longest);
+        if (static_cast<size_t>(n) > line.longest) {
+            fprintf(stderr, "dbconf.dat: line %d is longer than %zu characters.\n", number, line.longest);
             result = 2;
             break;
         }
-        memcpy(spec.field, text, static_cast<size_t>(n) + 1);
+        memcpy(line.field, text, static_cast<size_t>(n) + 1);
     }
     if (text) explicit_bzero(text, cap);
     free(text);
