@@ -165,6 +165,15 @@ TEST_F(Topodump, DumpModeWritesEveryTableAsTheDaemonAnswersIt) {
         EXPECT_EQ(g.out, "topodump: Data from -g option will be printed in /tmp/dump.txt file\n");
     }
     EXPECT_EQ(qztest::readFile("/tmp/dump.txt"), expected + expected);
+
+    // A link planted at the file's name is not followed: standard output
+    // takes the dump and the link's target stays as it was.
+    qztest::writeFile("/tmp/target.txt", "kept\n");
+    ASSERT_EQ(0, symlink("/tmp/target.txt", "/tmp/planted.txt"));
+    qztest::RunResult linked = topodump({"-g", "/tmp/planted.txt"});
+    EXPECT_EQ(linked.exitCode(), 0) << linked.err;
+    EXPECT_EQ(qztest::readFile("/tmp/target.txt"), "kept\n");
+    EXPECT_EQ(linked.out, "topodump: Unable to open file /tmp/planted.txt. The stdout will be used instead\n" + expected);
 }
 
 TEST_F(Topodump, WatchModeWritesWhatArrivedUntilEnter) {

@@ -15,6 +15,7 @@
 #include "zrotgtm.h"
 #include "zrotsession.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -150,7 +151,10 @@ void InitializeSession() {
 }
 
 FILE* openOutput(const std::string& name, const char* option, const char* what) {
-    FILE* f = fopen(name.c_str(), "a+");
+    // Appended to, never through a link: root may run the dump.
+    int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
+    if (!f && fd >= 0) close(fd);
     if (!f) {
         printf("topodump: Unable to open file %s. The stdout will be used instead\n", name.c_str());
         return stdout;
