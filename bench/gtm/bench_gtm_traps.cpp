@@ -24,27 +24,23 @@
 
 #include "../figures.h"
 #include "../reexec_isolated.h"
+#include "gtmbenchrows.h"
 #include "gtmgetreply.h"
 #include "gtmgetscoped.h"
 #include "gtmtrapmethod.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+// The names, rows and SQLite calls the storage benchmark uses too.
+using namespace gtmbench;
 
 const int kVertices = 100000, kGraphs = 10000, kArcs = 50000;
-const long kVertexProtocol = 6;
-const char kGraphProtocol[] = "1.3.6.1.4.1.2.1";
 
-std::string vertexName(int i) { return "vertex-" + std::to_string(i) + ".bench.example"; }
-std::string graphName(int i) { return "graph-" + std::to_string(i); }
 int arcZ(int i) { return (i + 1) % kVertices; }
 // Vertex i is member i / kGraphs of graph i % kGraphs.
 int fatherOf(int i) { return i % kGraphs; }
 int memberIndex(int i) { return i / kGraphs; }
 
-OctetString* str(const std::string& s) { return new OctetString(s.data(), static_cast<unsigned int>(s.size())); }
 
 [[noreturn]] void die(const char* what) {
     fprintf(stderr, "bench_gtm_traps: %s\n", what);
@@ -159,26 +155,6 @@ Rates runTraps() {
     if (rows != 2L * kVertices + kGraphs + kArcs) die("a row was not answered");
     _rootName.removeSubtree();
     return r;
-}
-
-void exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "bench_gtm_traps: sqlite: %s\n", err);
-        sqlite3_free(err);
-        exit(1);
-    }
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
-    return s;
-}
-
-void step(sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) die("sqlite step");
-    sqlite3_reset(s);
 }
 
 Rates runSqlite() {
