@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "PagerCheck.h"
 #include "ProfileLines.h"
 #include "zrsec.h"
 
@@ -89,6 +90,10 @@ bool loadUser(const std::string& id, UserFields& f, int* status) {
     f.end = u.getPermEndTime();
     f.days = u.getDayOfWeek();
     f.notes = u.GetNoteBuffer() ? u.GetNoteBuffer() : "";
+    // Without a pager the form starts as Alpha, as for a new user.
+    f.pager.alpha = u.retrieve_pin_type() != 0 || !*u.retrieve_NumericPagerId();
+    f.pager.pin = f.pager.alpha ? u.retrieve_AlphNumPagerId() : u.retrieve_NumericPagerId();
+    f.pager.carrier = u.retrieve_PagerCarrierName();
     f.timeSet = timeText(u.GetTimeSet());
     f.passwordChanged = timeText(u.GetPKTimeChg());
     return true;
@@ -155,6 +160,14 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
         }
     }
     u.setPermissibleTime(f.start.c_str(), f.end.c_str(), f.days);
+    const SaveError pagerError = checkSavedPager(f.pager);
+    if (!pagerError.empty()) return pagerError;
+    if (!f.pager.pin.empty()) {
+        u.set_pin_type(f.pager.alpha ? 1 : 0);
+        if (f.pager.alpha) u.setAlphNumPagerId(f.pager.pin.c_str());
+        else u.setNumericPagerId(f.pager.pin.c_str());
+    }
+    u.setPagerCarrierName(f.pager.carrier.c_str());
     if (!f.notes.empty()) {
         u.InsertNote("");
         u.InsertNote(f.notes.c_str());
