@@ -11,6 +11,8 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
+
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "SelectField.h"
@@ -162,18 +164,30 @@ void RegistrationDialog::showElements() {
     files_.reset();
     XtRemoveAllCallbacks(help_, XmNactivateCallback);
     XtAddCallback(help_, XmNactivateCallback, help_CB, kDomainsTopic);
+    // The window grows to the second stage's size while it is down, and
+    // comes back up where the first stage was.
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    Widget shell = XtParent(dialog_);
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int centreX = x + width / 2, centreY = y + height / 2;
+    XtUnmanageChild(dialog_);
     elements_ = XtVaCreateWidget("elementsScrolledWindow", xmScrolledWindowWidgetClass, dialog_, XmNscrollingPolicy,
                                  XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmSTATIC, XmNtopAttachment, XmATTACH_FORM,
                                  XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
                                  XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNbottomAttachment,
-                                 XmATTACH_WIDGET, XmNbottomWidget, separator_, XmNbottomOffset, 10, nullptr);
+                                 XmATTACH_WIDGET, XmNbottomWidget, separator_, XmNbottomOffset, 10, XmNwidth,
+                                 kStageTwoWidth - 20, XmNheight, kStageTwoHeight - 80, nullptr);
     Widget rows = XtVaCreateManagedWidget("elementsRowColumn", xmFormWidgetClass, elements_, XmNwidth,
                                           kStageTwoWidth - 60, XmNresizePolicy, XmRESIZE_GROW, nullptr);
     XtVaSetValues(elements_, XmNworkWindow, rows, nullptr);
     int top = 0;
     for (size_t i = 0; i < reg_.rows.size(); ++i, top += kRowOffset) addRow(i, top);
     XtManageChild(elements_);
-    XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, nullptr);
+    XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
+    XtVaSetValues(shell, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNx, std::max(0, centreX - kStageTwoWidth / 2), XmNy,
+                  std::max(0, centreY - kStageTwoHeight / 2), nullptr);
+    XtManageChild(dialog_);
 }
 
 void RegistrationDialog::addRow(size_t index, int top) {

@@ -41,8 +41,12 @@ SelectField::SelectField(Widget parent, const char* name, const char* label, con
     XtAddCallback(form_, XmNdestroyCallback, onDestroyed, this);
 }
 
+// Destroying a widget from a callback is finished later, when this object
+// is gone: its destroy callback must not reach it then.
 SelectField::~SelectField() {
-    if (!destroyed_) XtDestroyWidget(form_);
+    if (destroyed_) return;
+    XtRemoveCallback(form_, XmNdestroyCallback, onDestroyed, this);
+    XtDestroyWidget(form_);
 }
 
 void SelectField::onDestroyed(Widget, XtPointer self, XtPointer) { static_cast<SelectField*>(self)->destroyed_ = true; }
