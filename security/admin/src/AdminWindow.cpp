@@ -363,16 +363,19 @@ void AdminWindow::onCopyGroup(Widget, XtPointer self, XtPointer) {
     XtVaSetValues(above, XmNmaxLength, 8, nullptr);
     if (groups.size() == 1) XmTextFieldSetString(source, const_cast<char*>(groups[0].c_str()));
     int left = 10;
-    for (const char* name : {"Ok", "Cancel"}) {
-        XmString c = xms(left == 10 ? msg(2, "Ok") : msg(3, "Cancel"));
+    for (const char* name : {"Ok", "Cancel", "Help"}) {
+        XmString c = xms(left == 10 ? msg(2, "Ok") : left == 40 ? msg(3, "Cancel") : msg(10, "Help"));
         Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, dialog, XmNlabelString, c,
                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20,
                                            XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
                                            XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
                                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20, nullptr);
         XmStringFree(c);
-        XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
-                      left == 10 ? static_cast<XtPointer>(w) : nullptr);
+        if (left == 70)
+            XtAddCallback(b, XmNactivateCallback, help_CB, const_cast<char*>("security/groups/copy"));
+        else
+            XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
+                          left == 10 ? static_cast<XtPointer>(w) : nullptr);
         left += 30;
     }
     XtVaSetValues(dialog, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);

@@ -10,6 +10,7 @@
 #include <Xm/Xm.h>
 #include <stdio.h>
 
+#include "widgets/Help.h"
 #include "ProfileLines.h"
 
 namespace zrsadmin {
@@ -66,6 +67,8 @@ QueryWindow::QueryWindow(Widget parent, int level) : level_(level) {
     message_ = button(column, "messageButton", msg(121, "Message..."));
     Widget refresh = button(column, "refreshButton", msg(122, "Refresh"));
     Widget close = button(column, "closeButton", msg(112, "Close"));
+    Widget help = button(column, "helpButton", msg(10, "Help"));
+    XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/Users/query"));
     XmString t = xms(msg(110, "User      Group     Client                         Time Logged-in             "));
     Widget label = XtVaCreateManagedWidget("title", xmLabelWidgetClass, dialog_, XmNlabelString, t, XmNtopAttachment,
                                            XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM,

@@ -15,6 +15,7 @@
 #include "PagerDialog.h"
 #include "ProfileLines.h"
 #include "UserEdit.h"
+#include "widgets/Help.h"
 
 namespace zrsadmin {
 
@@ -220,7 +221,8 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
     XmTextSetString(notes_, const_cast<char*>(f.notes.c_str()));
 
     const std::pair<const char*, const char*> buttons[] = {{"Ok", adminText(2, "Ok")},
-                                                           {"Cancel", adminText(3, "Cancel")}};
+                                                           {"Cancel", adminText(3, "Cancel")},
+                                                           {"Help", adminText(10, "Help")}};
     int left = 10;
     for (const auto& b : buttons) {
         XmString c = xms(b.second);
@@ -231,7 +233,11 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
                                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20,
                                            nullptr);
         XmStringFree(c);
-        XtAddCallback(w, XmNactivateCallback, left == 10 ? onOk : onCancel, this);
+        if (left == 70)
+            XtAddCallback(w, XmNactivateCallback, help_CB,
+                          const_cast<char*>(isAdd_ ? "security/Users/add" : "security/Users/change"));
+        else
+            XtAddCallback(w, XmNactivateCallback, left == 10 ? onOk : onCancel, this);
         left += 30;
     }
     password_ = new PasswordDialog(dialog_);

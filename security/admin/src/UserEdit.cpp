@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "HostNames.h"
 #include "PagerCheck.h"
 #include "ProfileLines.h"
 #include "zrsec.h"
@@ -155,8 +156,9 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
         for (const std::string& h : tokens(kind ? f.managers : f.clients, 255)) {
             if (h != "*" && !isValidName(h))
                 return error(kError + ": " + h, adminText(95, "This name has invalid characters.\nRetype it."));
-            if (kind) u.InsertManager(h.c_str());
-            else u.InsertClient(h.c_str());
+            const std::string host = completeHostName(h);
+            if (kind) u.InsertManager(host.c_str());
+            else u.InsertClient(host.c_str());
         }
     }
     u.setPermissibleTime(f.start.c_str(), f.end.c_str(), f.days);
