@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "ButtonRow.h"
 #include "ProfileLines.h"
 #include "QueryWindow.h"
 #include "RegistrationDialog.h"
@@ -362,22 +363,13 @@ void AdminWindow::onCopyGroup(Widget, XtPointer self, XtPointer) {
     Widget source = XtNameToWidget(dialog, "groups");
     XtVaSetValues(above, XmNmaxLength, 8, nullptr);
     if (groups.size() == 1) XmTextFieldSetString(source, const_cast<char*>(groups[0].c_str()));
-    int left = 10;
-    for (const char* name : {"Ok", "Cancel", "Help"}) {
-        XmString c = xms(left == 10 ? msg(2, "Ok") : left == 40 ? msg(3, "Cancel") : msg(10, "Help"));
-        Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, dialog, XmNlabelString, c,
-                                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20,
-                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
-                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
-                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20, nullptr);
-        XmStringFree(c);
-        if (left == 70)
-            XtAddCallback(b, XmNactivateCallback, help_CB, const_cast<char*>("security/groups/copy"));
-        else
-            XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
-                          left == 10 ? static_cast<XtPointer>(w) : nullptr);
-        left += 30;
-    }
+    const std::vector<Widget> buttons = makeButtonRow(dialog, {{"Ok", msg(2, "Ok")}, {"Cancel", msg(3, "Cancel")},
+                                                               {"Help", msg(10, "Help")}}, 10);
+    for (Widget b : buttons)
+        XtVaSetValues(b, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20, nullptr);
+    XtAddCallback(buttons[0], XmNactivateCallback, onCopyConfirmed, w);
+    XtAddCallback(buttons[1], XmNactivateCallback, onDialogShellDone, nullptr);
+    XtAddCallback(buttons[2], XmNactivateCallback, help_CB, const_cast<char*>("security/groups/copy"));
     XtVaSetValues(dialog, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);
     w->copyDialog_ = dialog;
     XtManageChild(dialog);

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "ButtonRow.h"
 #include "Carriers.h"
 #include "MessageBoxes.h"
 #include "PagerCheck.h"
@@ -68,18 +69,7 @@ PagerDialog::PagerDialog(Widget userForm, Widget userId, Widget group) : userId_
     XmStringFree(t);
     XtVaSetValues(form_, XmNautoUnmanage, False, nullptr);
 
-    const char* labels[3] = {adminText(2, "Ok"), adminText(3, "Cancel"), adminText(10, "Help")};
-    const char* names[3] = {"Ok", "Cancel", "Help"};
-    Widget buttons[3];
-    for (int i = 0; i < 3; ++i) {
-        XmString l = xms(labels[i]);
-        buttons[i] = XtVaCreateManagedWidget(names[i], xmPushButtonWidgetClass, form_, XmNlabelString, l,
-                                             XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
-                                             XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 10 + 30 * i,
-                                             XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 30 + 30 * i,
-                                             nullptr);
-        XmStringFree(l);
-    }
+    const std::vector<Widget> buttons = makeOkCancelHelp(form_);
     Widget bottom = XtVaCreateManagedWidget("separator_bottom", xmSeparatorWidgetClass, form_, XmNleftAttachment,
                                             XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                             XmATTACH_WIDGET, XmNbottomWidget, buttons[0], XmNbottomOffset, 10, nullptr);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "ButtonRow.h"
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "SelectField.h"
@@ -73,18 +74,7 @@ RegistrationDialog::RegistrationDialog(Widget parent, const std::vector<std::str
     files_->setItems(names);
     files_->setValue(joined(files));
 
-    const char* labels[3] = {adminText(2, "Ok"), adminText(3, "Cancel"), adminText(10, "Help")};
-    const char* buttonNames[3] = {"Ok", "Cancel", "Help"};
-    Widget buttons[3];
-    for (int i = 0; i < 3; ++i) {
-        XmString c = xms(labels[i]);
-        buttons[i] = XtVaCreateManagedWidget(buttonNames[i], xmPushButtonWidgetClass, dialog_, XmNlabelString, c,
-                                             XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
-                                             XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 10 + 30 * i,
-                                             XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 30 + 30 * i,
-                                             nullptr);
-        XmStringFree(c);
-    }
+    const std::vector<Widget> buttons = makeOkCancelHelp(dialog_);
     ok_ = buttons[0];
     help_ = buttons[2];
     separator_ = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, dialog_, XmNleftAttachment,

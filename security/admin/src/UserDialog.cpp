@@ -11,6 +11,7 @@
 #include <Xm/Xm.h>
 #include <string.h>
 
+#include "ButtonRow.h"
 #include "MessageBoxes.h"
 #include "PagerDialog.h"
 #include "ProfileLines.h"
@@ -220,26 +221,12 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
     (void)notesLabel;
     XmTextSetString(notes_, const_cast<char*>(f.notes.c_str()));
 
-    const std::pair<const char*, const char*> buttons[] = {{"Ok", adminText(2, "Ok")},
-                                                           {"Cancel", adminText(3, "Cancel")},
-                                                           {"Help", adminText(10, "Help")}};
-    int left = 10;
-    for (const auto& b : buttons) {
-        XmString c = xms(b.second);
-        Widget w = XtVaCreateManagedWidget(b.first, xmPushButtonWidgetClass, dialog_, XmNlabelString, c,
-                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 92,
-                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
-                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
-                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20,
-                                           nullptr);
-        XmStringFree(c);
-        if (left == 70)
-            XtAddCallback(w, XmNactivateCallback, help_CB,
-                          const_cast<char*>(isAdd_ ? "security/Users/add" : "security/Users/change"));
-        else
-            XtAddCallback(w, XmNactivateCallback, left == 10 ? onOk : onCancel, this);
-        left += 30;
-    }
+    const std::vector<Widget> buttons = makeOkCancelHelp(dialog_);
+    for (Widget w : buttons) XtVaSetValues(w, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 92, nullptr);
+    XtAddCallback(buttons[0], XmNactivateCallback, onOk, this);
+    XtAddCallback(buttons[1], XmNactivateCallback, onCancel, this);
+    XtAddCallback(buttons[2], XmNactivateCallback, help_CB,
+                  const_cast<char*>(isAdd_ ? "security/Users/add" : "security/Users/change"));
     password_ = new PasswordDialog(dialog_);
     XtAddCallback(dialog_, XmNdestroyCallback, onDestroyed, this);
     XtManageChild(dialog_);

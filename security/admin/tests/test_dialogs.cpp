@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "AdminFixtures.h"
+#include "AdminScreen.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
@@ -27,36 +29,20 @@ using qzwstation::FoundWidget;
 
 const char* kMain = "Zoradod_Ivirivo_z Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
-const char* kDomains = "/usr/QZ/security/C/Domains";
 
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
 
-void writeRegistration(const std::string& name, const std::vector<std::string>& labels) {
-    std::string text = "DOMAIN_ID = " + name + "\nDESCRIPTION = \"" + name + " tool\"\nSEPARATORS = ->\n"
-                       "VALID_PERMISSIONS = rx\nELEMENTS =\n";
-    for (const std::string& l : labels) text += "    \"" + l + "\" . FALSE " + l + "-tag\n";
-    ASSERT_EQ(0, system((std::string("mkdir -p ") + kDomains + "/registration").c_str()));
-    qztest::writeFile(std::string(kDomains) + "/registration/" + name, text, 0600);
-}
-
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 class Dialogs : public qzgui::GuiTest {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
         GuiTest::SetUp();
-        uint16_t port = 0;
-        ASSERT_TRUE(secpeer::prepareDaemon(&port));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
-        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", std::string("ALICEKEY"), {"ops"}));
-        ASSERT_TRUE(secpeer::writeGroup("ops"));
-        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
-        writeRegistration("tools", {"edit", "view"});
-        qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+        zrsadmin_test::prepareSecurityOff();
+        zrsadmin_test::writeRegistration("tools", {"edit", "view"});
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf"));
         qztest::writeFile("/usr/QZ/conf/zr.carriers", "Carrier: SkyTel\n# paging\nCarrier: PageNet\n", 0644);
     }
@@ -79,22 +65,8 @@ protected:
         FoundWidget list;
         ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &list));
     }
-    // The viewable top-level windows of that title, bottom first.
     std::vector<Window> windows(const std::string& title) {
-        Display* d = op_->display();
-        XErrorHandler previous = XSetErrorHandler(ignoreXError);
-        std::vector<Window> out;
-        for (Window w : qzwstation::topLevelWindows(d)) {
-            XWindowAttributes attrs{};
-            char* name = nullptr;
-            const bool match = XGetWindowAttributes(d, w, &attrs) != 0 && attrs.map_state == IsViewable &&
-                               XFetchName(d, w, &name) != 0 && name != nullptr && title == name;
-            if (name) XFree(name);
-            if (match) out.push_back(w);
-        }
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        return out;
+        return zrsadmin_test::windowsTitled(op_->display(), title);
     }
     bool shown(const std::string& title, int timeoutMs = 20000) {
         return qztest::eventually([&] { return !windows(title).empty(); }, timeoutMs);
@@ -102,34 +74,7 @@ protected:
     bool gone(const std::string& title) {
         return qztest::eventually([&] { return windows(title).empty(); }, 20000);
     }
-    // The topmost box of that title answered with the key (Return: its
-    // default button; Escape: Cancel or No). A box's buttons are gadgets,
-    // which the probe cannot place, so the operator uses the keys.
-    bool answerTop(const std::string& title, KeySym key) {
-        Window box = 0;
-        if (!qztest::eventually([&] {
-                std::vector<Window> all = windows(title);
-                box = all.empty() ? 0 : all.back();
-                return box != 0;
-            }, 20000))
-            return false;
-        Display* d = op_->display();
-        XWindowAttributes attrs{};
-        XGetWindowAttributes(d, box, &attrs);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(d, box, DefaultRootWindow(d), attrs.width / 2, 10, &x, &y, &child);
-        XRaiseWindow(d, box);
-        XSetInputFocus(d, box, RevertToPointerRoot, CurrentTime);
-        op_->moveTo({x, y});
-        XSync(d, False);
-        usleep(200000);
-        op_->key(key);
-        return qztest::eventually([&] {
-            std::vector<Window> all = windows(title);
-            return std::find(all.begin(), all.end(), box) == all.end();
-        }, 20000);
-    }
+    bool answerTop(const std::string& title, KeySym key) { return zrsadmin_test::answerTop(*op_, title, key); }
     // Selects the lines (from 0) of the main window's list of that name,
     // first to last, by a sweep of the pointer over them.
     void selectLines(const std::string& list, int first, int last) {
@@ -144,16 +89,7 @@ protected:
         return op_->clickWidget(shell, under, name);
     }
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
-        std::vector<qzwstation::RemoteShell> all;
-        qztest::eventually([&] {
-            all.clear();
-            for (const qzwstation::RemoteShell& s : op_->shells())
-                if (s.title == title) all.push_back(s);
-            return !all.empty();
-        }, 20000);
-        if (all.empty()) return ::testing::AssertionFailure() << "no window " << title;
-        return qzgui::matchesGolden(std::string(ZRSADMIN_GOLDEN_DIR) + "/" + golden,
-                                    qzwstation::describeShells(all, {}));
+        return zrsadmin_test::treeMatches(*op_, title, golden);
     }
 
     pid_t pid_ = -1, daemon_ = -1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminScreen.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
@@ -159,52 +160,8 @@ protected:
             return std::find(t.begin(), t.end(), title) == t.end();
         }, 20000);
     }
-    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
-    // Return on the box of that title (its default button); a box's
-    // buttons are gadgets, which the probe cannot place. True once it went.
-    bool answer(const std::string& title) {
-        Display* d = op_->display();
-        auto find = [&]() -> Window {
-            XErrorHandler previous = XSetErrorHandler(ignoreXError);
-            Window found = 0;
-            for (Window w : qzwstation::topLevelWindows(d)) {
-                XWindowAttributes attrs{};
-                char* name = nullptr;
-                if (XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable && XFetchName(d, w, &name) &&
-                    name && title == name)
-                    found = w;
-                if (name) XFree(name);
-            }
-            XSync(d, False);
-            XSetErrorHandler(previous);
-            return found;
-        };
-        Window box = 0;
-        if (!qztest::eventually([&] { return (box = find()) != 0; }, 20000)) return false;
-        XWindowAttributes attrs{};
-        XGetWindowAttributes(d, box, &attrs);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(d, box, DefaultRootWindow(d), attrs.width / 2, 10, &x, &y, &child);
-        XRaiseWindow(d, box);
-        XSetInputFocus(d, box, RevertToPointerRoot, CurrentTime);
-        op_->moveTo({x, y});
-        XSync(d, False);
-        usleep(200000);
-        op_->key(XK_Return);
-        return qztest::eventually([&] { return find() != box; }, 20000);
-    }
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
-        std::vector<qzwstation::RemoteShell> all;
-        qztest::eventually([&] {
-            all.clear();
-            for (const qzwstation::RemoteShell& s : op_->shells())
-                if (s.title == title) all.push_back(s);
-            return !all.empty();
-        }, 20000);
-        if (all.empty()) return ::testing::AssertionFailure() << "no window " << title;
-        return qzgui::matchesGolden(std::string(ZRSADMIN_GOLDEN_DIR) + "/" + golden,
-                                    qzwstation::describeShells(all, {}));
+        return zrsadmin_test::treeMatches(*op_, title, golden);
     }
     // The program as that account, refused before any window: its two
     // lines on standard error and exit status 1, and no window more.
@@ -299,7 +256,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(op_->find("Logged In Users", {}, "SLBusers", &sessions));
     op_->click({sessions.widget.x + 20, sessions.widget.y + 10});
     ASSERT_TRUE(click("Logged In Users", {}, "logoffButton"));
-    ASSERT_TRUE(answer("LogOff Confirmation"));
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "LogOff Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([&] { return permCheck(kUserAccount, "Crew->File") == 2; }, 20000));
 
     // The profiles are root's alone, as they were; the new ones too.

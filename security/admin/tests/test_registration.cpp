@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminFixtures.h"
 #include "ProfileLines.h"
 #include "RegistrationEdit.h"
 #include "qztest.h"
@@ -22,15 +23,7 @@ namespace {
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
 const char* kDomains = "/usr/QZ/security/C/Domains";
 
-// A registration file as c_reg2sec writes one: valid permissions rx, the
-// elements ungranted.
-void writeRegistration(const std::string& name, const std::vector<std::string>& labels) {
-    std::string text = "DOMAIN_ID = " + name + "\nDESCRIPTION = \"" + name + " tool\"\nSEPARATORS = ->\n"
-                       "VALID_PERMISSIONS = rx\nELEMENTS =\n";
-    for (const std::string& l : labels) text += "    \"" + l + "\" . FALSE " + l + "-tag\n";
-    ASSERT_EQ(0, system((std::string("mkdir -p ") + kDomains + "/registration").c_str()));
-    qztest::writeFile(std::string(kDomains) + "/registration/" + name, text, 0600);
-}
+using zrsadmin_test::writeRegistration;
 
 class Registration : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminFixtures.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* kConf = "/usr/QZ/security/conf/sec.conf";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -46,13 +46,7 @@ struct Window : qzgui::GuiTest {
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
         GuiTest::SetUp();
-        uint16_t port = 0;
-        ASSERT_TRUE(secpeer::prepareDaemon(&port));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
-        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", std::string("ALICEKEY"), {"ops"}));
-        ASSERT_TRUE(secpeer::writeGroup("ops"));
-        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
-        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+        zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
     }
     void TearDown() override {
