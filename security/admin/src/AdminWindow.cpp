@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include "ButtonRow.h"
+#include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "QueryWindow.h"
 #include "RegistrationDialog.h"
@@ -240,7 +241,7 @@ void AdminWindow::selectionChanged() {
     const size_t files = selectedKeys(registration_.list).size();
     XtSetSensitive(groups_.buttons[1], groups == 1 && files == 0);
     XtSetSensitive(groups_.buttons[2], groups >= 1);
-    XtSetSensitive(groups_.buttons[3], groups + files == 1);
+    XtSetSensitive(groups_.buttons[3], groups + files == 1 || (groups == 1 && files == 1));
 }
 
 void AdminWindow::showError(const std::string& text) {
@@ -251,14 +252,14 @@ void AdminWindow::showError(const std::string& text) {
     XtManageChild(box);
 }
 
-void AdminWindow::view(int kind, const std::string& name) {
+void AdminWindow::view(int kind, const std::string& name, const std::string& domain) {
     std::string text;
-    const int status = zrs_adminReadProfile(kind, name.c_str(), nullptr, text);
+    const int status = zrs_adminReadProfile(kind, name.c_str(), domain.empty() ? nullptr : domain.c_str(), text);
     if (status) {
         showError(statusText(status));
         return;
     }
-    Widget box = messageBox(main_, "ViewFileEUI", XmDIALOG_MESSAGE, name, "");
+    Widget box = messageBox(main_, "ViewFileEUI", XmDIALOG_MESSAGE, domain.empty() ? name : name + "/" + domain, "");
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
     Arg args[5];
     XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
@@ -277,9 +278,12 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
     if (names.empty()) return;
     pendingKind_ = kind;
     pending_ = names;
-    std::string text = msg(67, "Delete the following ?");
+    std::string text = msg(182, "Do you really want to delete this file?");
     for (const std::string& n : names) text += "\n" + n;
-    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"), text);
+    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text);
+    XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
+    XtVaSetValues(box, XmNokLabelString, ok, nullptr);
+    XmStringFree(ok);
     XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
     XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
     XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
@@ -330,7 +334,9 @@ void AdminWindow::onViewGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
     const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
-    if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
+    // One group and one file: the group's own copy of it.
+    if (files.size() == 1 && groups.size() == 1) w->view(ZRS_PROFILE_KIND_DOMAIN, groups[0], files[0]);
+    else if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
     else if (groups.size() == 1) w->view(ZRS_PROFILE_KIND_GROUP, groups[0]);
 }
 
@@ -384,7 +390,7 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
     XtFree(source);
     XtFree(target);
     w->copyDialog_ = nullptr;
-    XtDestroyWidget(XtParent(dialog));
+    closeDialog(dialog);
     w->refresh();
     if (!e.empty()) {
         Widget box = messageBox(w->main_, "errDialog", XmDIALOG_ERROR, e.title, e.message);
@@ -394,7 +400,7 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
     }
 }
 
-void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(w))); }
+void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { closeDialog(XtParent(w)); }
 
 // With registration files selected too, each group's copy of each file
 // goes (the group stays); without, the groups themselves.
@@ -456,7 +462,7 @@ void AdminWindow::releaseGroups(const std::vector<std::string>& groups, std::str
         }
         char question[300];
         snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
-        Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"),
+        Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
                                 std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
         auto* orphan = new Orphan{this, g};
         XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
@@ -491,6 +497,6 @@ void AdminWindow::onQuitConfirmed(Widget, XtPointer, XtPointer) {
     exit(0);
 }
 
-void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }
+void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { closeDialog(w); }
 
 }  // namespace zrsadmin

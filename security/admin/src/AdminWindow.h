@@ -39,7 +39,8 @@ private:
     std::vector<std::string> selectedKeys(Widget list) const;
     void selectionChanged();
     void showError(const std::string& text);
-    void view(int kind, const std::string& name);
+    // The profile in a viewer; a domain is named by its group and domain.
+    void view(int kind, const std::string& name, const std::string& domain = "");
     void confirmDelete(int kind, const std::vector<std::string>& names);
 
     static void onUserSelected(Widget, XtPointer self, XtPointer);

@@ -16,13 +16,18 @@ struct Answer {
 void onAnswered(Widget w, XtPointer data, XtPointer) {
     auto* a = static_cast<Answer*>(data);
     std::function<void()> then = std::move(a->answered);
-    XtDestroyWidget(XtParent(w));
+    closeDialog(w);
     if (then) then();
 }
 
 void onDestroyed(Widget, XtPointer data, XtPointer) { delete static_cast<Answer*>(data); }
 
 }  // namespace
+
+void closeDialog(Widget dialog) {
+    XtUnmanageChild(dialog);
+    XtDestroyWidget(XtParent(dialog));
+}
 
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
                    const std::string& text, std::function<void()> answered) {

@@ -10,6 +10,11 @@
 
 namespace zrsadmin {
 
+// Takes a dialog down, so that its modal grab goes with it, then destroys
+// its shell. Destroyed while up, a modal dialog leaves its grab behind and
+// the windows under it take no more input.
+void closeDialog(Widget dialog);
+
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
                    const std::string& text, std::function<void()> answered = nullptr);
 

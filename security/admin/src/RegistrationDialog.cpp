@@ -113,7 +113,7 @@ void RegistrationDialog::close() {
     if (closing_) return;
     closing_ = true;
     if (done_) done_();
-    XtDestroyWidget(XtParent(dialog_));
+    closeDialog(dialog_);
 }
 
 // Acknowledging an error of either stage closes the whole dialog.

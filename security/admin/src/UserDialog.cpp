@@ -290,12 +290,12 @@ void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
     }
     d->password_->clear();
     if (d->done_) d->done_(left);
-    XtDestroyWidget(XtParent(d->dialog_));
+    closeDialog(d->dialog_);
 }
 
 void UserDialog::onCancel(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<UserDialog*>(self);
-    XtDestroyWidget(XtParent(d->dialog_));
+    closeDialog(d->dialog_);
 }
 
 void UserDialog::onPassword(Widget, XtPointer self, XtPointer) { static_cast<UserDialog*>(self)->password_->show(); }

@@ -210,16 +210,16 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     start();
     selectLines("SLBusers", 0, 1);
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
-    EXPECT_TRUE(treeMatches("Delete", "delete_dialog.txt"));
-    ASSERT_TRUE(answerTop("Delete", XK_Return));
+    EXPECT_TRUE(treeMatches("Delete Confirmation", "delete_dialog.txt"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
     // Two questions, ops (alice's) asked first, lab's on top of it.
-    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete").size() == 2; }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
     screenshot("zrsec_admin-two-questions");
-    ASSERT_TRUE(answerTop("Delete", XK_Return));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/lab"); }, 10000));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
-    ASSERT_TRUE(answerTop("Delete", XK_Escape));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
 }
@@ -233,11 +233,46 @@ TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     ASSERT_TRUE(shown(title));
     ASSERT_TRUE(op_->typeInto(title, {}, "group", "tools2"));
     ASSERT_TRUE(click(title, {}, "Ok"));
-    ASSERT_TRUE(shown("Delete"));
-    ASSERT_TRUE(answerTop("Delete", XK_Return));
+    ASSERT_TRUE(shown("Delete Confirmation"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools2"));
+}
+
+// With a file selected beside the group, View shows the group's copy and
+// Delete removes it; a deletion the daemon refuses is shown, not taken as done.
+TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
+    ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"edit", "r"}}));
+    start();
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "viewButton"));
+    ASSERT_TRUE(shown("ops/tools"));
+    screenshot("zrsec_admin-view-copy");
+    ASSERT_TRUE(answerTop("ops/tools", XK_Return));
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    EXPECT_TRUE(windows("ERROR").empty());
+    // Each text has its own catalogue number: after a deletion the user
+    // dialog is still titled as its own.
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    EXPECT_TRUE(shown("Add User"));
+    ASSERT_TRUE(click("Add User", {}, "Cancel"));
+    ASSERT_TRUE(gone("Add User"));
+    // Again, now that ops holds no copy: the daemon's refusal is shown.
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(shown("ERROR"));
+    screenshot("zrsec_admin-delete-copy-refused");
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/registration/tools"));
 }
 
 TEST_F(Dialogs, TheCopyDialogsTree) {

@@ -104,7 +104,7 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
     const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
     clickAt(kFirstGroup[0], kFirstGroup[1]);
     clickAt(kGroupDelete[0], kGroupDelete[1]);
-    const std::string confirm = windowNamed("^Delete$");
+    const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
     ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
@@ -214,7 +214,7 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
     clickAt(kUserDelete[0], kUserDelete[1]);
-    const std::string confirm = windowNamed("^Delete$");
+    const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
     ASSERT_EQ(0, xdotool({"key", "Return"}));
@@ -223,7 +223,7 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     std::string question;
     ASSERT_TRUE(qztest::eventually([&] {
         std::string out;
-        if (xdotool({"search", "--onlyvisible", "--name", "^Delete$"}, &out) != 0) return false;
+        if (xdotool({"search", "--onlyvisible", "--name", "^Delete Confirmation$"}, &out) != 0) return false;
         question = out.substr(0, out.find('\n'));
         return true;
     }, 10000));
