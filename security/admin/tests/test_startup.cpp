@@ -265,3 +265,18 @@ TEST_F(Startup, GroupCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed program carries its own dialogs and no recording fake of
+// the test harness.
+TEST(Program, LinksItsOwnCodeAndNoFake) {
+    const qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", kProgram});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    for (const char* own : {"zrsadmin::RegistrationDialog::save(", "zrsadmin::PagerDialog::onOk(",
+                            "zrsadmin::UserDialog::onOk(", "zrsadmin::saveElementRows("})
+        EXPECT_NE(r.out.find(own), std::string::npos) << own;
+    EXPECT_EQ(r.out.find("qzfake::"), std::string::npos);
+}
+
+}  // namespace
