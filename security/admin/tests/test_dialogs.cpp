@@ -259,20 +259,32 @@ TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     EXPECT_TRUE(windows("ERROR").empty());
-    // Each text has its own catalogue number: after a deletion the user
-    // dialog is still titled as its own.
-    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
-    EXPECT_TRUE(shown("Add User"));
-    ASSERT_TRUE(click("Add User", {}, "Cancel"));
-    ASSERT_TRUE(gone("Add User"));
-    // Again, now that ops holds no copy: the daemon's refusal is shown.
-    selectLine("GroupSelList", 0);
-    selectLine("DomainSelList", 0);
-    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    // Again, now that ops holds no copy: the daemon's refusal is shown. The
+    // box goes before the program has built its lists again, which clears
+    // a selection made meanwhile: the operator selects again until Delete
+    // asks.
+    bool asked = false;
+    for (int i = 0; i < 5 && !asked; ++i) {
+        selectLine("GroupSelList", 0);
+        selectLine("DomainSelList", 0);
+        ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+        asked = shown("Delete Confirmation", 3000);
+    }
+    ASSERT_TRUE(asked);
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(shown("ERROR"));
     screenshot("zrsec_admin-delete-copy-refused");
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/registration/tools"));
+    ASSERT_TRUE(answerTop("ERROR", XK_Return));
+    // Each text has its own catalogue number: after a deletion the user
+    // dialog is still titled as its own, and its Cancel gives the main
+    // window its input back.
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    EXPECT_TRUE(shown("Add User"));
+    ASSERT_TRUE(click("Add User", {}, "Cancel"));
+    ASSERT_TRUE(gone("Add User"));
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    EXPECT_TRUE(shown("Add User"));
 }
 
 TEST_F(Dialogs, TheCopyDialogsTree) {
