@@ -15,8 +15,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "ButtonRow.h"
+#include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "QueryWindow.h"
+#include "RegistrationDialog.h"
 #include "UserDialog.h"
 #include "UserEdit.h"
 #include "widgets/Help.h"
@@ -118,11 +121,10 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     XtAddCallback(users_.buttons[2], XmNactivateCallback, onDeleteUser, this);
     XtAddCallback(users_.buttons[4], XmNactivateCallback, onQueryUsers, this);
     XtAddCallback(users_.buttons[3], XmNactivateCallback, onViewUser, this);
+    XtAddCallback(groups_.buttons[0], XmNactivateCallback, onRegistration, this);
     XtAddCallback(groups_.buttons[1], XmNactivateCallback, onCopyGroup, this);
     XtAddCallback(groups_.buttons[2], XmNactivateCallback, onDeleteGroup, this);
     XtAddCallback(groups_.buttons[3], XmNactivateCallback, onViewGroup, this);
-    // The group registration dialog is not part of this program yet.
-    XtSetSensitive(groups_.buttons[0], False);
     // Query... only while security is on.
     XtSetSensitive(users_.buttons[4], level_ == 22);
     XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
@@ -238,8 +240,8 @@ void AdminWindow::selectionChanged() {
     const size_t groups = selectedKeys(groups_.list).size();
     const size_t files = selectedKeys(registration_.list).size();
     XtSetSensitive(groups_.buttons[1], groups == 1 && files == 0);
-    XtSetSensitive(groups_.buttons[2], groups >= 1 && files == 0);
-    XtSetSensitive(groups_.buttons[3], groups + files == 1);
+    XtSetSensitive(groups_.buttons[2], groups >= 1);
+    XtSetSensitive(groups_.buttons[3], groups + files == 1 || (groups == 1 && files == 1));
 }
 
 void AdminWindow::showError(const std::string& text) {
@@ -250,14 +252,14 @@ void AdminWindow::showError(const std::string& text) {
     XtManageChild(box);
 }
 
-void AdminWindow::view(int kind, const std::string& name) {
+void AdminWindow::view(int kind, const std::string& name, const std::string& domain) {
     std::string text;
-    const int status = zrs_adminReadProfile(kind, name.c_str(), nullptr, text);
+    const int status = zrs_adminReadProfile(kind, name.c_str(), domain.empty() ? nullptr : domain.c_str(), text);
     if (status) {
         showError(statusText(status));
         return;
     }
-    Widget box = messageBox(main_, "ViewFileEUI", XmDIALOG_MESSAGE, name, "");
+    Widget box = messageBox(main_, "ViewFileEUI", XmDIALOG_MESSAGE, domain.empty() ? name : name + "/" + domain, "");
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
     Arg args[5];
     XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
@@ -276,9 +278,12 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
     if (names.empty()) return;
     pendingKind_ = kind;
     pending_ = names;
-    std::string text = msg(67, "Delete the following ?");
+    std::string text = msg(182, "Do you really want to delete this file?");
     for (const std::string& n : names) text += "\n" + n;
-    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"), text);
+    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text);
+    XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
+    XtVaSetValues(box, XmNokLabelString, ok, nullptr);
+    XmStringFree(ok);
     XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
     XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
     XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
@@ -296,13 +301,20 @@ void AdminWindow::onViewUser(Widget, XtPointer self, XtPointer) {
 
 void AdminWindow::onAddUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
-    new UserDialog(w->main_, "", [w] { w->refresh(); });
+    new UserDialog(w->main_, "", [w](const std::vector<std::string>&) { w->refresh(); });
 }
 
 void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
-    if (keys.size() == 1) new UserDialog(w->main_, keys[0], [w] { w->refresh(); });
+    // The groups the user left are released as a deletion releases them.
+    if (keys.size() == 1)
+        new UserDialog(w->main_, keys[0], [w](const std::vector<std::string>& left) {
+            std::string failures;
+            w->releaseGroups(left, failures);
+            w->refresh();
+            if (!failures.empty()) w->showError(failures);
+        });
 }
 
 void AdminWindow::onQueryUsers(Widget, XtPointer self, XtPointer) {
@@ -322,7 +334,9 @@ void AdminWindow::onViewGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
     const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
-    if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
+    // One group and one file: the group's own copy of it.
+    if (files.size() == 1 && groups.size() == 1) w->view(ZRS_PROFILE_KIND_DOMAIN, groups[0], files[0]);
+    else if (files.size() == 1) w->view(ZRS_PROFILE_KIND_REGISTRATION, files[0]);
     else if (groups.size() == 1) w->view(ZRS_PROFILE_KIND_GROUP, groups[0]);
 }
 
@@ -355,19 +369,13 @@ void AdminWindow::onCopyGroup(Widget, XtPointer self, XtPointer) {
     Widget source = XtNameToWidget(dialog, "groups");
     XtVaSetValues(above, XmNmaxLength, 8, nullptr);
     if (groups.size() == 1) XmTextFieldSetString(source, const_cast<char*>(groups[0].c_str()));
-    int left = 10;
-    for (const char* name : {"Ok", "Cancel"}) {
-        XmString c = xms(left == 10 ? msg(2, "Ok") : msg(3, "Cancel"));
-        Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, dialog, XmNlabelString, c,
-                                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20,
-                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
-                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
-                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20, nullptr);
-        XmStringFree(c);
-        XtAddCallback(b, XmNactivateCallback, left == 10 ? onCopyConfirmed : onDialogShellDone,
-                      left == 10 ? static_cast<XtPointer>(w) : nullptr);
-        left += 30;
-    }
+    const std::vector<Widget> buttons = makeButtonRow(dialog, {{"Ok", msg(2, "Ok")}, {"Cancel", msg(3, "Cancel")},
+                                                               {"Help", msg(10, "Help")}}, 10);
+    for (Widget b : buttons)
+        XtVaSetValues(b, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 20, nullptr);
+    XtAddCallback(buttons[0], XmNactivateCallback, onCopyConfirmed, w);
+    XtAddCallback(buttons[1], XmNactivateCallback, onDialogShellDone, nullptr);
+    XtAddCallback(buttons[2], XmNactivateCallback, help_CB, const_cast<char*>("security/groups/copy"));
     XtVaSetValues(dialog, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);
     w->copyDialog_ = dialog;
     XtManageChild(dialog);
@@ -382,7 +390,7 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
     XtFree(source);
     XtFree(target);
     w->copyDialog_ = nullptr;
-    XtDestroyWidget(XtParent(dialog));
+    closeDialog(dialog);
     w->refresh();
     if (!e.empty()) {
         Widget box = messageBox(w->main_, "errDialog", XmDIALOG_ERROR, e.title, e.message);
@@ -392,11 +400,28 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
     }
 }
 
-void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(w))); }
+void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { closeDialog(XtParent(w)); }
 
+// With registration files selected too, each group's copy of each file
+// goes (the group stays); without, the groups themselves.
 void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
-    w->confirmDelete(ZRS_PROFILE_KIND_GROUP, w->selectedKeys(w->groups_.list));
+    const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
+    const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
+    if (files.empty()) {
+        w->confirmDelete(ZRS_PROFILE_KIND_GROUP, groups);
+        return;
+    }
+    std::vector<std::string> pairs;
+    for (const std::string& g : groups)
+        for (const std::string& f : files) pairs.push_back(g + "/" + f);
+    w->confirmDelete(ZRS_PROFILE_KIND_DOMAIN, pairs);
+}
+
+void AdminWindow::onRegistration(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    new RegistrationDialog(w->main_, w->selectedKeys(w->groups_.list), w->selectedKeys(w->registration_.list),
+                           [w] { w->refresh(); });
 }
 
 // Each deletion's failure is shown with the daemon's status text; the
@@ -407,12 +432,28 @@ void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
     const bool users = w->pendingKind_ == ZRS_PROFILE_KIND_USER;
     const std::vector<std::string> groups = users ? groupsOfUsers(w->pending_) : std::vector<std::string>();
     for (const std::string& name : w->pending_) {
-        const int status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
+        int status;
+        if (w->pendingKind_ == ZRS_PROFILE_KIND_DOMAIN) {
+            const size_t slash = name.find('/');
+            status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, name.substr(0, slash).c_str(),
+                                            name.substr(slash + 1).c_str());
+        } else {
+            status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
+        }
         if (status) failures += name + ": " + statusText(status) + "\n";
     }
     w->pending_.clear();
-    // A group whose last user went: without profiles of its own it goes
-    // too; with some, the administrator is asked first.
+    w->releaseGroups(groups, failures);
+    w->refresh();
+    if (!failures.empty()) w->showError(failures);
+}
+
+// A group whose last user went: without profiles of its own it goes too;
+// with some, the administrator is asked first. The questions stack up, each
+// a little lower right than the one before, and are answered top first, so
+// each one carries its own group.
+void AdminWindow::releaseGroups(const std::vector<std::string>& groups, std::string& failures) {
+    int shift = 0;
     for (const std::string& g : unusedGroups(groups)) {
         if (!hasDomains(g)) {
             if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
@@ -421,33 +462,31 @@ void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
         }
         char question[300];
         snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
-        Widget box = messageBox(w->main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(64, "Delete"),
+        Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
                                 std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
-        w->orphans_.push_back(g);
-        XtAddCallback(box, XmNokCallback, onOrphanConfirmed, w);
+        auto* orphan = new Orphan{this, g};
+        XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
         XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
-        XtAddCallback(box, XmNcancelCallback, onOrphanKept, w);
         XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
+        XtAddCallback(
+            box, XmNdestroyCallback, [](Widget, XtPointer o, XtPointer) { delete static_cast<Orphan*>(o); }, orphan);
+        if (shift) XtVaSetValues(box, XmNdefaultPosition, False, nullptr);
         XtManageChild(box);
+        if (shift) {
+            Position x = 0, y = 0;
+            XtVaGetValues(XtParent(box), XmNx, &x, XmNy, &y, nullptr);
+            XtVaSetValues(XtParent(box), XmNx, x + shift, XmNy, y + shift, nullptr);
+        }
+        shift += 25;
     }
-    w->refresh();
-    if (!failures.empty()) w->showError(failures);
 }
 
-// The confirmations answer in the order they were asked.
-void AdminWindow::onOrphanConfirmed(Widget, XtPointer self, XtPointer) {
-    auto* w = static_cast<AdminWindow*>(self);
-    if (w->orphans_.empty()) return;
-    const std::string g = w->orphans_.front();
-    w->orphans_.erase(w->orphans_.begin());
-    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str());
+void AdminWindow::onOrphanConfirmed(Widget, XtPointer data, XtPointer) {
+    auto* orphan = static_cast<Orphan*>(data);
+    AdminWindow* w = orphan->window;
+    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, orphan->group.c_str());
     w->refresh();
-    if (status) w->showError(g + ": " + statusText(status));
-}
-
-void AdminWindow::onOrphanKept(Widget, XtPointer self, XtPointer) {
-    auto* w = static_cast<AdminWindow*>(self);
-    if (!w->orphans_.empty()) w->orphans_.erase(w->orphans_.begin());
+    if (status) w->showError(orphan->group + ": " + statusText(status));
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }
@@ -458,6 +497,6 @@ void AdminWindow::onQuitConfirmed(Widget, XtPointer, XtPointer) {
     exit(0);
 }
 
-void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }
+void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { closeDialog(w); }
 
 }  // namespace zrsadmin

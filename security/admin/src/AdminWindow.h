@@ -39,7 +39,8 @@ private:
     std::vector<std::string> selectedKeys(Widget list) const;
     void selectionChanged();
     void showError(const std::string& text);
-    void view(int kind, const std::string& name);
+    // The profile in a viewer; a domain is named by its group and domain.
+    void view(int kind, const std::string& name, const std::string& domain = "");
     void confirmDelete(int kind, const std::vector<std::string>& names);
 
     static void onUserSelected(Widget, XtPointer self, XtPointer);
@@ -56,8 +57,11 @@ private:
     static void onDialogShellDone(Widget, XtPointer, XtPointer);
     static void onDeleteGroup(Widget, XtPointer self, XtPointer);
     static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
-    static void onOrphanConfirmed(Widget, XtPointer self, XtPointer);
-    static void onOrphanKept(Widget, XtPointer self, XtPointer);
+    static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
+    static void onRegistration(Widget, XtPointer self, XtPointer);
+    // Deletes the groups no user names any more, asking first about those
+    // with domain profiles; refusals are added to failures.
+    void releaseGroups(const std::vector<std::string>& groups, std::string& failures);
     static void onExit(Widget, XtPointer self, XtPointer);
     static void onQuitConfirmed(Widget, XtPointer, XtPointer);
     static void onDialogDone(Widget, XtPointer, XtPointer);
@@ -66,7 +70,7 @@ private:
     Widget main_ = nullptr;
     Widget quit_ = nullptr;
     Widget copyDialog_ = nullptr;
-    QueryWindow* query_ = nullptr;  // made once, for the program's life   // the copy dialog open, if any
+    QueryWindow* query_ = nullptr;  // made once, for the program's life
     Row users_;
     Row groups_;
     Row registration_;
@@ -74,8 +78,11 @@ private:
     // The confirmation open: what its OK deletes.
     int pendingKind_ = 0;
     std::vector<std::string> pending_;
-    // Groups whose last user was deleted, each asked about in turn.
-    std::vector<std::string> orphans_;
+    // A question about a group whose last user went: its answer's group.
+    struct Orphan {
+        AdminWindow* window;
+        std::string group;
+    };
 };
 
 }  // namespace zrsadmin

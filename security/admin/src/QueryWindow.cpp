@@ -10,6 +10,8 @@
 #include <Xm/Xm.h>
 #include <stdio.h>
 
+#include "widgets/Help.h"
+#include "MessageBoxes.h"
 #include "ProfileLines.h"
 
 namespace zrsadmin {
@@ -41,7 +43,7 @@ Widget box(Widget parent, const char* name, unsigned char type, const std::strin
     XmStringFree(m);
     if (!withCancel) XtUnmanageChild(XmMessageBoxGetChild(b, XmDIALOG_CANCEL_BUTTON));
     XtUnmanageChild(XmMessageBoxGetChild(b, XmDIALOG_HELP_BUTTON));
-    auto gone = [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); };
+    auto gone = [](Widget w, XtPointer, XtPointer) { closeDialog(w); };
     XtAddCallback(b, XmNokCallback, gone, nullptr);
     XtAddCallback(b, XmNcancelCallback, gone, nullptr);
     return b;
@@ -66,6 +68,8 @@ QueryWindow::QueryWindow(Widget parent, int level) : level_(level) {
     message_ = button(column, "messageButton", msg(121, "Message..."));
     Widget refresh = button(column, "refreshButton", msg(122, "Refresh"));
     Widget close = button(column, "closeButton", msg(112, "Close"));
+    Widget help = button(column, "helpButton", msg(10, "Help"));
+    XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/Users/query"));
     XmString t = xms(msg(110, "User      Group     Client                         Time Logged-in             "));
     Widget label = XtVaCreateManagedWidget("title", xmLabelWidgetClass, dialog_, XmNlabelString, t, XmNtopAttachment,
                                            XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM,
@@ -193,7 +197,7 @@ void QueryWindow::onMessage(Widget, XtPointer self, XtPointer) {
                             nullptr);
     XtAddCallback(send, XmNactivateCallback, onSend, q);
     XtAddCallback(
-        cancel, XmNactivateCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(w))); },
+        cancel, XmNactivateCallback, [](Widget w, XtPointer, XtPointer) { closeDialog(XtParent(w)); },
         nullptr);
     q->messageDialog_ = d;
     XtManageChild(d);
@@ -206,7 +210,7 @@ void QueryWindow::onSend(Widget, XtPointer self, XtPointer) {
     const int rc = messageSession(q->target_, text ? text : "");
     XtFree(text);
     q->messageDialog_ = nullptr;
-    XtDestroyWidget(XtParent(d));
+    closeDialog(d);
     char out[400];
     if (rc) {
         snprintf(out, sizeof out, "%s(%d)\n%s\n%s.", msg(43, "ERROR"), rc, msg(48, "Cannot send message to "),

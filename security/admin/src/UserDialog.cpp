@@ -11,32 +11,18 @@
 #include <Xm/Xm.h>
 #include <string.h>
 
+#include "ButtonRow.h"
+#include "MessageBoxes.h"
+#include "PagerDialog.h"
 #include "ProfileLines.h"
 #include "UserEdit.h"
+#include "widgets/Help.h"
 
 namespace zrsadmin {
 
 namespace {
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
-
-// An OK-only box on the parent; it goes when answered.
-void messageBox(Widget parent, const char* name, unsigned char type, const std::string& title, const std::string& text) {
-    XmString t = xms(title), m = xms(text);
-    Arg args[3];
-    XtSetArg(args[0], XmNdialogTitle, t);
-    XtSetArg(args[1], XmNmessageString, m);
-    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 3);
-    XtVaSetValues(box, XmNdialogType, type, nullptr);
-    XmStringFree(t);
-    XmStringFree(m);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(
-        box, XmNokCallback, [](Widget w, XtPointer, XtPointer) { XtDestroyWidget(XtParent(w)); }, nullptr);
-    XtManageChild(box);
-}
 
 const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const int kDayBits[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
@@ -131,7 +117,7 @@ void PasswordDialog::onModify(Widget w, XtPointer self, XtPointer call) {
 }
 
 void PasswordDialog::message(const char* title, const std::string& text) {
-    messageBox(dialog_, "passwordError", XmDIALOG_ERROR, title, text);
+    showMessage(dialog_, "passwordError", XmDIALOG_ERROR, title, text);
 }
 
 void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
@@ -162,7 +148,8 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
 
 // ---- the user dialog -------------------------------------------------------------------------------
 
-UserDialog::UserDialog(Widget parent, const std::string& id, std::function<void()> done)
+UserDialog::UserDialog(Widget parent, const std::string& id,
+                       std::function<void(const std::vector<std::string>&)> done)
     : isAdd_(id.empty()), done_(std::move(done)) {
     UserFields f;
     f.clients = f.managers = "*";
@@ -203,6 +190,10 @@ UserDialog::UserDialog(Widget parent, const std::string& id, std::function<void(
                                               XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 62, nullptr);
     XmStringFree(pw);
     XtAddCallback(pwButton, XmNactivateCallback, onPassword, this);
+    pager_ = new PagerDialog(form, user_, group_);
+    XtVaSetValues(pager_->button(), XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 36, XmNleftAttachment,
+                  XmATTACH_POSITION, XmNleftPosition, 65, nullptr);
+    if (!isAdd_) pager_->fill(f.pager);
     field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
     start_ = field(form, "start", adminText(80, "Start Time: "), 52, f.start);
     end_ = field(form, "end", adminText(81, "End Time: "), 59, f.end);
@@ -230,27 +221,21 @@ UserDialog::UserDialog(Widget parent, const std::string& id, std::function<void(
     (void)notesLabel;
     XmTextSetString(notes_, const_cast<char*>(f.notes.c_str()));
 
-    const std::pair<const char*, const char*> buttons[] = {{"Ok", adminText(2, "Ok")},
-                                                           {"Cancel", adminText(3, "Cancel")}};
-    int left = 10;
-    for (const auto& b : buttons) {
-        XmString c = xms(b.second);
-        Widget w = XtVaCreateManagedWidget(b.first, xmPushButtonWidgetClass, dialog_, XmNlabelString, c,
-                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 92,
-                                           XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
-                                           XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
-                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, left + 20,
-                                           nullptr);
-        XmStringFree(c);
-        XtAddCallback(w, XmNactivateCallback, left == 10 ? onOk : onCancel, this);
-        left += 30;
-    }
+    const std::vector<Widget> buttons = makeOkCancelHelp(dialog_);
+    for (Widget w : buttons) XtVaSetValues(w, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 92, nullptr);
+    XtAddCallback(buttons[0], XmNactivateCallback, onOk, this);
+    XtAddCallback(buttons[1], XmNactivateCallback, onCancel, this);
+    XtAddCallback(buttons[2], XmNactivateCallback, help_CB,
+                  const_cast<char*>(isAdd_ ? "security/Users/add" : "security/Users/change"));
     password_ = new PasswordDialog(dialog_);
     XtAddCallback(dialog_, XmNdestroyCallback, onDestroyed, this);
     XtManageChild(dialog_);
 }
 
-UserDialog::~UserDialog() { delete password_; }
+UserDialog::~UserDialog() {
+    delete password_;
+    delete pager_;
+}
 
 Widget UserDialog::field(Widget form, const char* name, const char* caption, int top, const std::string& value,
                          bool editable) {
@@ -279,7 +264,7 @@ std::string UserDialog::text(Widget w) const {
 
 void UserDialog::showError(const std::string& title, const std::string& text) {
     logError(title + " " + text, __FILE__, __LINE__);
-    messageBox(dialog_, "errorDialog", XmDIALOG_ERROR, title, text);
+    showMessage(dialog_, "errorDialog", XmDIALOG_ERROR, title, text);
 }
 
 void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
@@ -295,20 +280,22 @@ void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
     f.days = 0;
     for (int i = 0; i < 7; ++i)
         if (XmToggleButtonGetState(d->days_[i])) f.days |= kDayBits[i];
+    f.pager = d->pager_->fields();
+    std::vector<std::string> left;
     const SaveError e =
-        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), nullptr, nullptr);
+        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), nullptr, &left);
     if (!e.empty()) {
         d->showError(e.title, e.message);
         return;
     }
     d->password_->clear();
-    if (d->done_) d->done_();
-    XtDestroyWidget(XtParent(d->dialog_));
+    if (d->done_) d->done_(left);
+    closeDialog(d->dialog_);
 }
 
 void UserDialog::onCancel(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<UserDialog*>(self);
-    XtDestroyWidget(XtParent(d->dialog_));
+    closeDialog(d->dialog_);
 }
 
 void UserDialog::onPassword(Widget, XtPointer self, XtPointer) { static_cast<UserDialog*>(self)->password_->show(); }

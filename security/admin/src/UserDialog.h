@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zrsadmin {
 
@@ -38,11 +39,15 @@ private:
     bool clearing_ = false;   // the fields are emptied: nothing is typed
 };
 
+class PagerDialog;
+
 class UserDialog {
 public:
     // An add dialog when id is empty, else the change dialog of that user;
-    // done runs after a save, before the dialog goes.
-    UserDialog(Widget parent, const std::string& id, std::function<void()> done);
+    // done runs after a save, before the dialog goes, with the groups the
+    // save dropped from the user.
+    UserDialog(Widget parent, const std::string& id,
+               std::function<void(const std::vector<std::string>& left)> done);
     ~UserDialog();
     UserDialog(const UserDialog&) = delete;
     UserDialog& operator=(const UserDialog&) = delete;
@@ -63,10 +68,11 @@ private:
     Widget user_, group_, client_, manager_, start_, end_, notes_;
     Widget days_[7];
     PasswordDialog* password_ = nullptr;
+    PagerDialog* pager_ = nullptr;
     bool isAdd_;
     // What this dialog opened with; never another dialog's.
     std::string openedId_, openedGroups_;
-    std::function<void()> done_;
+    std::function<void(const std::vector<std::string>&)> done_;
 };
 
 }  // namespace zrsadmin

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "HostNames.h"
+#include "PagerCheck.h"
 #include "ProfileLines.h"
 #include "zrsec.h"
 
@@ -89,6 +91,10 @@ bool loadUser(const std::string& id, UserFields& f, int* status) {
     f.end = u.getPermEndTime();
     f.days = u.getDayOfWeek();
     f.notes = u.GetNoteBuffer() ? u.GetNoteBuffer() : "";
+    // Without a pager the form starts as Alpha, as for a new user.
+    f.pager.alpha = u.retrieve_pin_type() != 0 || !*u.retrieve_NumericPagerId();
+    f.pager.pin = f.pager.alpha ? u.retrieve_AlphNumPagerId() : u.retrieve_NumericPagerId();
+    f.pager.carrier = u.retrieve_PagerCarrierName();
     f.timeSet = timeText(u.GetTimeSet());
     f.passwordChanged = timeText(u.GetPKTimeChg());
     return true;
@@ -150,11 +156,20 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
         for (const std::string& h : tokens(kind ? f.managers : f.clients, 255)) {
             if (h != "*" && !isValidName(h))
                 return error(kError + ": " + h, adminText(95, "This name has invalid characters.\nRetype it."));
-            if (kind) u.InsertManager(h.c_str());
-            else u.InsertClient(h.c_str());
+            const std::string host = completeHostName(h);
+            if (kind) u.InsertManager(host.c_str());
+            else u.InsertClient(host.c_str());
         }
     }
     u.setPermissibleTime(f.start.c_str(), f.end.c_str(), f.days);
+    const SaveError pagerError = checkSavedPager(f.pager);
+    if (!pagerError.empty()) return pagerError;
+    if (!f.pager.pin.empty()) {
+        u.set_pin_type(f.pager.alpha ? 1 : 0);
+        if (f.pager.alpha) u.setAlphNumPagerId(f.pager.pin.c_str());
+        else u.setNumericPagerId(f.pager.pin.c_str());
+    }
+    u.setPagerCarrierName(f.pager.carrier.c_str());
     if (!f.notes.empty()) {
         u.InsertNote("");
         u.InsertNote(f.notes.c_str());

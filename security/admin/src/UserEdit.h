@@ -9,11 +9,18 @@
 
 namespace zrsadmin {
 
+struct PagerFields {
+    std::string pin;       // the pager ID
+    std::string carrier;
+    bool alpha = true;     // an alphanumeric pager; else a numeric one
+};
+
 struct UserFields {
     std::string id, groups, clients, managers;
     std::string start = "00:00", end = "24:00";
     int days = 0x80 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40;
     std::string notes;
+    PagerFields pager;
     std::string timeSet, passwordChanged;   // shown only
 };
 

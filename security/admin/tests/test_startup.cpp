@@ -265,3 +265,37 @@ TEST_F(Startup, GroupCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed program carries its own dialogs and no recording fake of
+// the test harness.
+TEST(Program, LinksItsOwnCodeAndNoFake) {
+    const qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", kProgram});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    for (const char* own : {"zrsadmin::RegistrationDialog::save(", "zrsadmin::PagerDialog::onOk(",
+                            "zrsadmin::UserDialog::onOk(", "zrsadmin::saveElementRows("})
+        EXPECT_NE(r.out.find(own), std::string::npos) << own;
+    EXPECT_EQ(r.out.find("qzfake::"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The install step puts a page in place for every help topic the program's
+// Help buttons and menu ask for, beside its map registration.
+TEST(Program, EveryHelpTopicIsInstalled) {
+    const qztest::RunResult r = qztest::runProgram({"/bin/sh", ZRSADMIN_INSTALL_STEP}, "", {"PREFIX=/tmp/inst"});
+    ASSERT_EQ(r.exitCode(), 0) << r.out << r.err;
+    for (const char* topic : {"security/secadmin.hlp", "security/Users/add", "security/Users/change",
+                              "security/Users/query", "security/groups/add.change", "security/domains/add.change",
+                              "security/groups/copy", "security/pager"}) {
+        const std::string page = qztest::readFile(std::string("/tmp/inst/help/C/") + topic);
+        EXPECT_EQ(page.compare(0, 6, "Help: "), 0) << topic;
+    }
+    EXPECT_NE(qztest::readFile("/tmp/inst/registration/C/zrsec_admin").find("f.action \"zrsec_admin\""),
+              std::string::npos);
+}
+
+}  // namespace

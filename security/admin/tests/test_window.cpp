@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminFixtures.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* kConf = "/usr/QZ/security/conf/sec.conf";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -46,13 +46,7 @@ struct Window : qzgui::GuiTest {
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
         GuiTest::SetUp();
-        uint16_t port = 0;
-        ASSERT_TRUE(secpeer::prepareDaemon(&port));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/audit/old && install -d -m 1733 /usr/QZ/security/cache"), 0);
-        ASSERT_TRUE(secpeer::writeUserWithPasskey("alice", std::string("ALICEKEY"), {"ops"}));
-        ASSERT_TRUE(secpeer::writeGroup("ops"));
-        ASSERT_TRUE(secpeer::writeDomain("ops", "app", {{"viewer", "r"}}));
-        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+        zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
     }
     void TearDown() override {
@@ -110,7 +104,7 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
     const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
     clickAt(kFirstGroup[0], kFirstGroup[1]);
     clickAt(kGroupDelete[0], kGroupDelete[1]);
-    const std::string confirm = windowNamed("^Delete$");
+    const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
     ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
@@ -220,7 +214,7 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
     clickAt(kUserDelete[0], kUserDelete[1]);
-    const std::string confirm = windowNamed("^Delete$");
+    const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
     ASSERT_EQ(0, xdotool({"key", "Return"}));
@@ -229,7 +223,7 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     std::string question;
     ASSERT_TRUE(qztest::eventually([&] {
         std::string out;
-        if (xdotool({"search", "--onlyvisible", "--name", "^Delete$"}, &out) != 0) return false;
+        if (xdotool({"search", "--onlyvisible", "--name", "^Delete Confirmation$"}, &out) != 0) return false;
         question = out.substr(0, out.find('\n'));
         return true;
     }, 10000));

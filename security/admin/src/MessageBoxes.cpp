@@ -1,0 +1,58 @@
+#include "MessageBoxes.h"
+
+#include <Xm/MessageB.h>
+#include <Xm/Xm.h>
+
+#include "ProfileLines.h"
+
+namespace zrsadmin {
+
+namespace {
+
+struct Answer {
+    std::function<void()> answered;
+};
+
+void onAnswered(Widget w, XtPointer data, XtPointer) {
+    auto* a = static_cast<Answer*>(data);
+    std::function<void()> then = std::move(a->answered);
+    closeDialog(w);
+    if (then) then();
+}
+
+void onDestroyed(Widget, XtPointer data, XtPointer) { delete static_cast<Answer*>(data); }
+
+}  // namespace
+
+void closeDialog(Widget dialog) {
+    XtUnmanageChild(dialog);
+    XtDestroyWidget(XtParent(dialog));
+}
+
+Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
+                   const std::string& text, std::function<void()> answered) {
+    XmString t = XmStringCreateLocalized(const_cast<char*>(title.c_str()));
+    XmString m = XmStringCreateLtoR(const_cast<char*>(text.c_str()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    XmString ok = XmStringCreateLocalized(const_cast<char*>(adminText(2, "Ok")));
+    Arg args[6];
+    XtSetArg(args[0], XmNdialogTitle, t);
+    XtSetArg(args[1], XmNmessageString, m);
+    XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    XtSetArg(args[3], XmNmessageAlignment, XmALIGNMENT_CENTER);
+    XtSetArg(args[4], XmNokLabelString, ok);
+    XtSetArg(args[5], XmNnoResize, True);
+    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 6);
+    XtVaSetValues(box, XmNdialogType, type, nullptr);
+    XmStringFree(t);
+    XmStringFree(m);
+    XmStringFree(ok);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    auto* a = new Answer{std::move(answered)};
+    XtAddCallback(box, XmNokCallback, onAnswered, a);
+    XtAddCallback(box, XmNdestroyCallback, onDestroyed, a);
+    XtManageChild(box);
+    return box;
+}
+
+}  // namespace zrsadmin

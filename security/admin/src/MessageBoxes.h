@@ -1,0 +1,21 @@
+// The program's OK-only message boxes: an error or a warning on a dialog,
+// gone once answered; answered runs then (closing the dialog it came from,
+// where the form says so). The callers log their refusals themselves.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <functional>
+#include <string>
+
+namespace zrsadmin {
+
+// Takes a dialog down, so that its modal grab goes with it, then destroys
+// its shell. Destroyed while up, a modal dialog leaves its grab behind and
+// the windows under it take no more input.
+void closeDialog(Widget dialog);
+
+Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
+                   const std::string& text, std::function<void()> answered = nullptr);
+
+}  // namespace zrsadmin

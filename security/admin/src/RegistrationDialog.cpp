@@ -1,0 +1,290 @@
+#include "RegistrationDialog.h"
+
+#include <X11/cursorfont.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+
+#include "ButtonRow.h"
+#include "MessageBoxes.h"
+#include "ProfileLines.h"
+#include "SelectField.h"
+#include "widgets/Help.h"
+
+namespace zrsadmin {
+
+namespace {
+
+XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+}
+
+const int kRowOffset = 40;
+const int kStageTwoWidth = 1055, kStageTwoHeight = 600;
+
+char kGroupsTopic[] = "security/groups/add.change";
+char kDomainsTopic[] = "security/domains/add.change";
+
+Widget label(Widget parent, const char* name, const std::string& text, int left, int right) {
+    XmString s = xms(text);
+    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNlabelString, s, XmNalignment,
+                                       XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                       XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+                                       XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, right, nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+}  // namespace
+
+RegistrationDialog::RegistrationDialog(Widget parent, const std::vector<std::string>& groups,
+                                       const std::vector<std::string>& files, std::function<void()> done)
+    : done_(std::move(done)) {
+    XmString t = xms(adminText(184, "Add/Change Group Security Registration"));
+    Arg args[4];
+    XtSetArg(args[0], XmNdialogTitle, t);
+    XtSetArg(args[1], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    XtSetArg(args[2], XmNwidth, 450);
+    XtSetArg(args[3], XmNfractionBase, 100);
+    dialog_ = XmCreateFormDialog(parent, const_cast<char*>("addChgFormDialog"), args, 4);
+    XmStringFree(t);
+    XtVaSetValues(dialog_, XmNautoUnmanage, False, nullptr);
+
+    std::vector<std::string> names;
+    (void)zrs_adminListProfiles(ZRS_PROFILE_KIND_GROUP, nullptr, names);
+    groups_.reset(new SelectField(dialog_, "groups", adminText(185, "Groups:"), adminText(71, "Select Groups"), true));
+    groups_->setItems(names);
+    groups_->setValue(joined(groups));
+    names.clear();
+    (void)zrs_adminListProfiles(ZRS_PROFILE_KIND_REGISTRATION, nullptr, names);
+    files_.reset(new SelectField(dialog_, "applics", adminText(186, "Applications:"),
+                                 adminText(187, "Select Applications"), true));
+    files_->setItems(names);
+    files_->setValue(joined(files));
+
+    const std::vector<Widget> buttons = makeOkCancelHelp(dialog_);
+    ok_ = buttons[0];
+    help_ = buttons[2];
+    separator_ = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, dialog_, XmNleftAttachment,
+                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                         XmATTACH_WIDGET, XmNbottomWidget, ok_, XmNbottomOffset, 5, nullptr);
+    XtVaSetValues(groups_->widget(), XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment,
+                  XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 5, nullptr);
+    XtVaSetValues(files_->widget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, groups_->widget(), XmNtopOffset,
+                  10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator_,
+                  XmNbottomOffset, 10, nullptr);
+    XtManageChild(groups_->widget());
+    XtManageChild(files_->widget());
+    XtAddCallback(ok_, XmNactivateCallback, onOk, this);
+    XtAddCallback(buttons[1], XmNactivateCallback, onCancel, this);
+    XtAddCallback(help_, XmNactivateCallback, help_CB, kGroupsTopic);
+    XtAddCallback(dialog_, XmNdestroyCallback, onDestroyed, this);
+    XtManageChild(dialog_);
+}
+
+RegistrationDialog::~RegistrationDialog() = default;
+
+void RegistrationDialog::setBusy(bool on) {
+    if (!XtIsRealized(dialog_)) return;
+    Display* dpy = XtDisplay(dialog_);
+    if (on) {
+        static Cursor watch = XCreateFontCursor(dpy, XC_watch);
+        XDefineCursor(dpy, XtWindow(dialog_), watch);
+        XFlush(dpy);
+    } else {
+        XUndefineCursor(dpy, XtWindow(dialog_));
+    }
+}
+
+void RegistrationDialog::close() {
+    if (closing_) return;
+    closing_ = true;
+    if (done_) done_();
+    closeDialog(dialog_);
+}
+
+// Acknowledging an error of either stage closes the whole dialog.
+void RegistrationDialog::fail(const SaveError& e) {
+    setBusy(false);
+    showMessage(dialog_, "errDialog", XmDIALOG_ERROR, e.title, e.message, [this] { close(); });
+}
+
+void RegistrationDialog::onOk(Widget, XtPointer self, XtPointer) {
+    auto* d = static_cast<RegistrationDialog*>(self);
+    if (d->closing_) return;
+    if (d->stageTwo_) {
+        d->save();
+        return;
+    }
+    const std::string groups = d->groups_->value(), files = d->files_->value();
+    if (splitNames(groups).empty() || splitNames(files).empty()) {
+        const std::string title = adminText(43, "ERROR");
+        const std::string text = adminText(192, "Both fields can not have\nempty entries.");
+        logError(title + " " + text, __FILE__, __LINE__);
+        showMessage(d->dialog_, "MessageDialog", XmDIALOG_WARNING, title, text);
+        return;
+    }
+    d->setBusy(true);
+    SaveError e = checkRegistrationNames(groups, files, d->reg_);
+    if (e.empty()) e = buildElementRows(d->reg_);
+    if (!e.empty()) {
+        d->fail(e);
+        return;
+    }
+    d->showElements();
+    d->setBusy(false);
+}
+
+void RegistrationDialog::showElements() {
+    stageTwo_ = true;
+    groups_.reset();
+    files_.reset();
+    XtRemoveAllCallbacks(help_, XmNactivateCallback);
+    XtAddCallback(help_, XmNactivateCallback, help_CB, kDomainsTopic);
+    // The window grows to the second stage's size while it is down, and
+    // comes back up where the first stage was.
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    Widget shell = XtParent(dialog_);
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int centreX = x + width / 2, centreY = y + height / 2;
+    XtUnmanageChild(dialog_);
+    elements_ = XtVaCreateWidget("elementsScrolledWindow", xmScrolledWindowWidgetClass, dialog_, XmNscrollingPolicy,
+                                 XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmSTATIC, XmNtopAttachment, XmATTACH_FORM,
+                                 XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
+                                 XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNbottomAttachment,
+                                 XmATTACH_WIDGET, XmNbottomWidget, separator_, XmNbottomOffset, 10, XmNwidth,
+                                 kStageTwoWidth - 20, XmNheight, kStageTwoHeight - 80, nullptr);
+    Widget rows = XtVaCreateManagedWidget("elementsRowColumn", xmFormWidgetClass, elements_, XmNwidth,
+                                          kStageTwoWidth - 60, XmNresizePolicy, XmRESIZE_GROW, nullptr);
+    XtVaSetValues(elements_, XmNworkWindow, rows, nullptr);
+    int top = 0;
+    for (size_t i = 0; i < reg_.rows.size(); ++i, top += kRowOffset) addRow(i, top);
+    XtManageChild(elements_);
+    XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
+    XtVaSetValues(shell, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNx, std::max(0, centreX - kStageTwoWidth / 2), XmNy,
+                  std::max(0, centreY - kStageTwoHeight / 2), nullptr);
+    XtManageChild(dialog_);
+}
+
+void RegistrationDialog::addRow(size_t index, int top) {
+    const ElementRow& element = reg_.rows[index];
+    Widget parent = XtNameToWidget(elements_, "*elementsRowColumn");
+    auto row = std::make_unique<Row>();
+    row->owner = this;
+    row->index = index;
+    row->form = XtVaCreateManagedWidget("domainText", xmFormWidgetClass, parent, XmNfractionBase, 100,
+                                        XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, top, XmNleftAttachment,
+                                        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    // The label is the registration file's: editing it would grant a label
+    // the file does not list.
+    Widget name = XtVaCreateManagedWidget("element", xmTextFieldWidgetClass, row->form, XmNeditable, False,
+                                          XmNcursorPositionVisible, False, XmNtraversalOn, False, XmNtopAttachment,
+                                          XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 0,
+                                          XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 38, nullptr);
+    XmTextFieldSetString(name, const_cast<char*>(element.label.c_str()));
+    label(row->form, "tag", element.tag, 39, 52);
+    label(row->form, "group", element.group, 53, 64);
+    row->letters = label(row->form, "letters", element.perms, 65, 73);
+    XmString c = xms(adminText(198, "Display"));
+    Widget display = XtVaCreateManagedWidget("Display", xmPushButtonWidgetClass, row->form, XmNlabelString, c,
+                                             XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+                                             XmNleftPosition, 74, XmNrightAttachment, XmATTACH_POSITION,
+                                             XmNrightPosition, 84, nullptr);
+    XmStringFree(c);
+    XtAddCallback(display, XmNactivateCallback, onDisplay, row.get());
+    c = xms(adminText(199, "Propagate"));
+    row->propagate = XtVaCreateManagedWidget("Propagate", xmToggleButtonWidgetClass, row->form, XmNlabelString, c,
+                                             XmNset, element.propagate ? True : False, XmNtopAttachment,
+                                             XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+                                             86, nullptr);
+    XmStringFree(c);
+    rows_.push_back(std::move(row));
+}
+
+// The letters of one row: a toggle per letter the file allows; what is
+// granted changes only at this dialog's OK.
+void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
+    auto* row = static_cast<Row*>(data);
+    const ElementRow& element = row->owner->reg_.rows[row->index];
+    if (!row->lettersDialog) {
+        XmString t = xms(element.label);
+        Arg args[3];
+        XtSetArg(args[0], XmNdialogTitle, t);
+        XtSetArg(args[1], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+        XtSetArg(args[2], XmNfractionBase, 100);
+        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 3);
+        XmStringFree(t);
+        XtVaSetValues(row->lettersDialog, XmNautoUnmanage, False, nullptr);
+        Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, row->lettersDialog,
+                                             XmNorientation, XmHORIZONTAL, XmNtopAttachment, XmATTACH_FORM,
+                                             XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
+                                             XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+        for (char letter : element.validPerms) {
+            const std::string name = std::string("perm_") + letter;
+            XmString c = xms(std::string(1, letter));
+            row->toggles.push_back(
+                XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box, XmNlabelString, c, nullptr));
+            XmStringFree(c);
+        }
+        XmString c = xms(adminText(2, "Ok"));
+        Widget ok = XtVaCreateManagedWidget("Ok", xmPushButtonWidgetClass, row->lettersDialog, XmNlabelString, c,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, box, XmNtopOffset, 10,
+                                            XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
+                                            XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 30,
+                                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 70, nullptr);
+        XmStringFree(c);
+        XtAddCallback(ok, XmNactivateCallback, onLettersOk, row);
+    }
+    for (size_t i = 0; i < row->toggles.size(); ++i)
+        XmToggleButtonSetState(row->toggles[i], element.perms.find(element.validPerms[i]) != std::string::npos, False);
+    XtManageChild(row->lettersDialog);
+}
+
+void RegistrationDialog::onLettersOk(Widget, XtPointer data, XtPointer) {
+    auto* row = static_cast<Row*>(data);
+    ElementRow& element = row->owner->reg_.rows[row->index];
+    std::string letters;
+    for (size_t i = 0; i < row->toggles.size(); ++i)
+        if (XmToggleButtonGetState(row->toggles[i])) letters += element.validPerms[i];
+    element.perms = letters;
+    XmString s = xms(letters);
+    XtVaSetValues(row->letters, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    XtUnmanageChild(row->lettersDialog);
+}
+
+void RegistrationDialog::save() {
+    for (const auto& row : rows_) reg_.rows[row->index].propagate = XmToggleButtonGetState(row->propagate);
+    setBusy(true);
+    const SaveError e = saveElementRows(reg_);
+    if (!e.empty()) {
+        fail(e);
+        return;
+    }
+    close();
+}
+
+void RegistrationDialog::onCancel(Widget, XtPointer self, XtPointer) { static_cast<RegistrationDialog*>(self)->close(); }
+
+void RegistrationDialog::onDestroyed(Widget, XtPointer self, XtPointer) {
+    auto* d = static_cast<RegistrationDialog*>(self);
+    // The fields' widgets go with the dialog's.
+    d->closing_ = true;
+    delete d;
+}
+
+}  // namespace zrsadmin

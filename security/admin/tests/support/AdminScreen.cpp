@@ -1,0 +1,91 @@
+#include "AdminScreen.h"
+
+#include <algorithm>
+
+#include "qzguitest.h"
+#include "qztest.h"
+
+namespace zrsadmin_test {
+
+namespace {
+
+// Windows may go while they are looked at; their errors are not the test's.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+bool focusIn(Display* d, Window box) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    bool inside = false;
+    for (Window w = focus; w != 0 && w != PointerRoot && !inside;) {
+        inside = w == box;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent == root ? 0 : parent;
+    }
+    XSetErrorHandler(previous);
+    return inside;
+}
+
+}  // namespace
+
+std::vector<Window> windowsTitled(Display* d, const std::string& title) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    std::vector<Window> out;
+    for (Window w : qzwstation::topLevelWindows(d)) {
+        XWindowAttributes attrs{};
+        char* name = nullptr;
+        const bool match = XGetWindowAttributes(d, w, &attrs) != 0 && attrs.map_state == IsViewable &&
+                           XFetchName(d, w, &name) != 0 && name != nullptr && title == name;
+        if (name) XFree(name);
+        if (match) out.push_back(w);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
+    Display* d = op.display();
+    Window box = 0;
+    if (!qztest::eventually([&] {
+            const std::vector<Window> all = windowsTitled(d, title);
+            box = all.empty() ? 0 : all.back();
+            return box != 0;
+        }, 20000))
+        return false;
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(d, box, &attrs);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, box, DefaultRootWindow(d), attrs.width / 2, 10, &x, &y, &child);
+    XRaiseWindow(d, box);
+    XSetInputFocus(d, box, RevertToPointerRoot, CurrentTime);
+    op.moveTo({x, y});
+    XSync(d, False);
+    // The key goes once the box holds the keyboard.
+    qztest::eventually([&] { return focusIn(d, box); }, 10000);
+    op.key(key);
+    return qztest::eventually([&] {
+        const std::vector<Window> all = windowsTitled(d, title);
+        return std::find(all.begin(), all.end(), box) == all.end();
+    }, 20000);
+}
+
+::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,
+                                       const std::string& golden) {
+    std::vector<qzwstation::RemoteShell> all;
+    qztest::eventually([&] {
+        all.clear();
+        for (const qzwstation::RemoteShell& s : op.shells())
+            if (s.title == title) all.push_back(s);
+        return !all.empty();
+    }, 20000);
+    if (all.empty()) return ::testing::AssertionFailure() << "no window " << title;
+    return qzgui::matchesGolden(std::string(ZRSADMIN_GOLDEN_DIR) + "/" + golden, qzwstation::describeShells(all, {}));
+}
+
+}  // namespace zrsadmin_test

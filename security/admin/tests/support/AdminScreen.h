@@ -1,0 +1,30 @@
+// What the operator sees of zrsec_admin on the test's X server: its windows
+// by title, its message boxes answered with the keys (their buttons are
+// gadgets, which the widget probe cannot place), and a window's widget tree
+// against its golden file.
+#pragma once
+
+#include <gtest/gtest.h>
+// After the test framework, whose names the X headers' macros would take.
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+#include "station/operator_input.h"
+
+namespace zrsadmin_test {
+
+// The viewable top-level windows of that title, bottom first.
+std::vector<Window> windowsTitled(Display* d, const std::string& title);
+
+// The topmost box of that title answered with the key (Return: its default
+// button; Escape: Cancel or No); true once that box has gone.
+bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
+
+// The tree of the window of that title against the golden file of that
+// name in the program's golden directory.
+::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,
+                                       const std::string& golden);
+
+}  // namespace zrsadmin_test

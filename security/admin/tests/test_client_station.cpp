@@ -1,0 +1,110 @@
+// zrsec_admin started on a client station: the program hands itself to the
+// remote launcher, which with security off makes the outside starter (a
+// recording /usr/QZ/bin/rsam of the station) run it on the security
+// server; with the server out of reach the launcher returns and the
+// program's own authorization check refuses it, before any window.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "qzguitest.h"
+#include "qztest.h"
+#include "require.h"
+#include "secdaemon.h"
+#include "station.h"
+
+namespace secpeer {
+void installEngine();   // secpeer.h's, whose security types are not needed here
+}
+
+namespace {
+
+const uint16_t kSecPort = 1663;
+const char* kRefusal = "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n";
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+class ClientStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        secpeer::installEngine();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(kSecPort) + "/tcp\n"));
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
+                                                          "\n10.99.1.2 clientst\n"));
+        station_.reset(new qztest::Station(1, "clientst"));
+        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
+        station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
+        ASSERT_EQ(station_->run({"/bin/sh", "-c", "chmod 1777 /tmp && mkdir -p /usr/QZ/security/conf"}).exitCode(), 0);
+        // An answer of security off over the network is believed only where
+        // the station's own settings, root's, say so too.
+        station_->writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+        station_->writeFile("/usr/QZ/bin/rsam",
+                            "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > /tmp/rsam.args\n", 0755);
+        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/audit/old && "
+                         "install -d -m 0700 /usr/QZ/security/Daemons && "
+                         "install -d -m 01733 /usr/QZ/security/cache"),
+                  0);
+        secpeer::writeSeeds();
+        chmod("/usr/QZ/sockets", 0755);
+        qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
+    }
+    void TearDown() override {
+        if (server_ > 0) qztest::stopProgram(server_);
+        if (display_ > 0) qztest::stopProgram(display_);
+    }
+    // The station's own X server: the launcher hands its display to the
+    // starter.
+    void startDisplay() {
+        const std::string xvfb = qzgui::Xvfb::findBinary();
+        QZTEST_REQUIRE(!xvfb.empty(), "Xvfb", "not found");
+        display_ = station_->start({xvfb, ":7", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        ASSERT_GT(display_, 0);
+        ASSERT_TRUE(qztest::eventually([&] {
+            struct stat st;
+            return stat(station_->path("/tmp/.X11-unix/X7").c_str(), &st) == 0;
+        }, 20000));
+    }
+    void startServer() {
+        ASSERT_TRUE(secpeer::startZrsecd(&server_));
+        ASSERT_TRUE(qztest::waitForTcpAddress("10.99.1.1", kSecPort, 20000)) << qztest::readFile(secpeer::kDaemonErr);
+    }
+    qztest::RunResult runThere(const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {qztest::binPath("zrsec_admin")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return station_->run(argv, "", {"ZRSERVER=" + hostName(), "NLSPATH=/nonexistent/%N", "DISPLAY=:7"});
+    }
+
+    std::unique_ptr<qztest::Station> station_;
+    pid_t server_ = -1, display_ = -1;
+};
+
+TEST_F(ClientStation, WithSecurityOffTheStarterRunsItOnTheServer) {
+    startServer();
+    startDisplay();
+    const qztest::RunResult r = runThere({"-geometry", "+10+10"});
+    EXPECT_EQ(r.exitCode(), 0) << r.out << r.err;
+    EXPECT_EQ(station_->readFile("/tmp/rsam.args"),
+              "[-P /usr/QZ/bin/zrsec_admin]\n"
+              "[-C /usr/QZ/bin/zrsec_admin -geometry +10+10  -display %s -title %s]\n"
+              "[-T \"Zoradod_Ivirivo_z Security Administration for " + hostName() + "\"]\n"
+              "[" + hostName() + "]\n");
+}
+
+TEST_F(ClientStation, WithTheServerOutOfReachItsOwnCheckRefuses) {
+    const qztest::RunResult r = runThere();
+    EXPECT_EQ(r.exitCode(), 1) << r.out << r.err;
+    EXPECT_EQ(r.err.find(kRefusal), 0u) << r.err;
+    EXPECT_EQ(station_->readFile("/tmp/rsam.args"), "");
+}
+
+}  // namespace

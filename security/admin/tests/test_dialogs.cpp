@@ -1,0 +1,299 @@
+// The real zrsec_admin on the test's own X server beside a real zrsecd
+// (root on the local socket while security is off, whom the daemon serves),
+// driven by the operator's hands alone: the widget trees of its windows
+// against their goldens, the group registration dialog's two stages, the
+// pager form with its refusals, and the questions about groups whose last
+// user went, each answered for its own group.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdminFixtures.h"
+#include "AdminScreen.h"
+#include "qzguitest.h"
+#include "qztest.h"
+#include "secdaemon.h"
+#include "secprofiles.h"
+#include "station/operator_input.h"
+
+namespace {
+
+using qzwstation::FoundWidget;
+
+const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kRegistrationTitle = "Add/Change Group Security Registration";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+
+class Dialogs : public qzgui::GuiTest {
+protected:
+    void SetUp() override {
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+        zrsadmin_test::prepareSecurityOff();
+        zrsadmin_test::writeRegistration("tools", {"edit", "view"});
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf"));
+        qztest::writeFile("/usr/QZ/conf/zr.carriers", "Carrier: SkyTel\n# paging\nCarrier: PageNet\n", 0644);
+    }
+    void TearDown() override {
+        if (HasFailure()) screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                     "-seen");
+        op_.reset();
+        if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
+        secpeer::stopZrsecd(daemon_);
+        GuiTest::TearDown();
+    }
+    void start() {
+        ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
+        std::vector<std::string> env = displayEnv();
+        env.push_back("NLSPATH=/nonexistent/%N");
+        pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
+        ASSERT_GT(pid_, 0);
+        op_.reset(new qzwstation::OperatorInput(server().display()));
+        ASSERT_TRUE(op_->ok());
+        FoundWidget list;
+        ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &list));
+    }
+    std::vector<Window> windows(const std::string& title) {
+        return zrsadmin_test::windowsTitled(op_->display(), title);
+    }
+    bool shown(const std::string& title, int timeoutMs = 20000) {
+        return qztest::eventually([&] { return !windows(title).empty(); }, timeoutMs);
+    }
+    bool gone(const std::string& title) {
+        return qztest::eventually([&] { return windows(title).empty(); }, 20000);
+    }
+    bool answerTop(const std::string& title, KeySym key) { return zrsadmin_test::answerTop(*op_, title, key); }
+    // Selects the lines (from 0) of the main window's list of that name,
+    // first to last, by a sweep of the pointer over them.
+    void selectLines(const std::string& list, int first, int last) {
+        FoundWidget w;
+        ASSERT_TRUE(op_->find(kMain, {}, list, &w));
+        const qzwstation::Point from{w.widget.x + 20, w.widget.y + 10 + 16 * first};
+        if (first == last) op_->click(from);
+        else op_->drag(from, {w.widget.x + 20, w.widget.y + 10 + 16 * last}, 1, {});
+    }
+    void selectLine(const std::string& list, int line) { selectLines(list, line, line); }
+    bool click(const std::string& shell, const std::vector<std::string>& under, const std::string& name) {
+        return op_->clickWidget(shell, under, name);
+    }
+    ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
+        return zrsadmin_test::treeMatches(*op_, title, golden);
+    }
+
+    pid_t pid_ = -1, daemon_ = -1;
+    std::unique_ptr<qzwstation::OperatorInput> op_;
+};
+
+TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
+    start();
+    EXPECT_TRUE(treeMatches(kMain, "main_window.txt"));
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(shown(kRegistrationTitle));
+    EXPECT_TRUE(treeMatches(kRegistrationTitle, "registration_names.txt"));
+    screenshot("zrsec_admin-registration-names");
+    // The selections of the main window are the fields' values.
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    FoundWidget display;
+    ASSERT_TRUE(op_->find(kRegistrationTitle, {"domainText"}, "Display", &display));
+    EXPECT_EQ(op_->findAll(kRegistrationTitle, {}, "domainText").size(), 2u);
+    EXPECT_TRUE(treeMatches(kRegistrationTitle, "registration_elements.txt"));
+    screenshot("zrsec_admin-registration-elements");
+    // The letters of the first row (edit): r granted.
+    op_->clickWidget(display);
+    ASSERT_TRUE(click("edit", {}, "perm_r"));
+    screenshot("zrsec_admin-registration-letters");
+    ASSERT_TRUE(click("edit", {}, "Ok"));
+    ASSERT_TRUE(gone("edit"));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    ASSERT_TRUE(gone(kRegistrationTitle));
+    ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
+    const std::string copy = qztest::readFile("/usr/QZ/security/C/Domains/ops/tools");
+    EXPECT_NE(copy.find("\"edit\" r FALSE edit-tag\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("\"view\" . FALSE view-tag\n"), std::string::npos) << copy;
+}
+
+TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
+    start();
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(shown(kRegistrationTitle));
+    // Both fields empty: the message, and the dialog stays in its first stage.
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    ASSERT_TRUE(answerTop("ERROR", XK_Return));
+    FoundWidget field;
+    ASSERT_TRUE(op_->find(kRegistrationTitle, {"groups"}, "text", &field));
+    // Cancel in the second stage writes nothing.
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "ops"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "tools"));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    FoundWidget display;
+    ASSERT_TRUE(op_->find(kRegistrationTitle, {"domainText"}, "Display", &display));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Cancel"));
+    ASSERT_TRUE(gone(kRegistrationTitle));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops/tools"));
+    // A group that does not exist: its acknowledgement closes the dialog.
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "nosuch"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "tools"));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    ASSERT_TRUE(shown("ERROR"));
+    screenshot("zrsec_admin-registration-refused");
+    ASSERT_TRUE(answerTop("ERROR", XK_Return));
+    ASSERT_TRUE(gone(kRegistrationTitle));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/nosuch"));
+}
+
+TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
+    start();
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    ASSERT_TRUE(shown("Add User"));
+    EXPECT_TRUE(treeMatches("Add User", "user_dialog.txt"));
+    // No group yet: the form does not open.
+    ASSERT_TRUE(click("Add User", {}, "pager"));
+    ASSERT_TRUE(answerTop("ERROR: Set Pager Information", XK_Return));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "user", "pat"));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "group", "ops"));
+    ASSERT_TRUE(click("Add User", {}, "pager"));
+    ASSERT_TRUE(shown("Pager Information"));
+    EXPECT_TRUE(treeMatches("Pager Information", "pager_dialog.txt"));
+    screenshot("zrsec_admin-pager");
+    // Numeric, with a letter in the pager ID: refused, the form stays.
+    ASSERT_TRUE(click("Pager Information", {}, "button_1"));
+    ASSERT_TRUE(op_->typeInto("Pager Information", {"pin"}, "text", "555A"));
+    ASSERT_TRUE(click("Pager Information", {}, "Ok"));
+    ASSERT_TRUE(answerTop("ERROR: Pager ID Information", XK_Return));
+    ASSERT_TRUE(op_->typeInto("Pager Information", {"pin"}, "text", "5551234"));
+    // The carrier from the list of the carriers file.
+    ASSERT_TRUE(click("Pager Information", {"carrier"}, "select"));
+    ASSERT_TRUE(shown("Carrier Selection"));
+    FoundWidget list;
+    ASSERT_TRUE(op_->find("Carrier Selection", {}, "selectList", &list));
+    op_->click({list.widget.x + 20, list.widget.y + 8 + 17});   // the second: PageNet
+    ASSERT_TRUE(click("Carrier Selection", {}, "Ok"));
+    ASSERT_TRUE(gone("Carrier Selection"));
+    ASSERT_TRUE(click("Pager Information", {}, "Ok"));
+    ASSERT_TRUE(gone("Pager Information"));
+    // The password, then the save.
+    ASSERT_TRUE(click("Add User", {}, "passwordButton"));
+    ASSERT_TRUE(shown("Set Password..."));
+    EXPECT_TRUE(treeMatches("Set Password...", "password_dialog.txt"));
+    ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", "abcdefgh"));
+    ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText2", "abcdefgh"));
+    op_->key(XK_Return);
+    ASSERT_TRUE(gone("Set Password..."));
+    ASSERT_TRUE(click("Add User", {}, "Ok"));
+    ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Users/pat"); }, 10000));
+    const std::string pat = qztest::readFile("/usr/QZ/security/C/Users/pat");
+    EXPECT_NE(pat.find("PAGER_NUMERIC_NUMBER = 5551234\n"), std::string::npos) << pat;
+    EXPECT_NE(pat.find("PAGER_CARRIER_NAME = PageNet\n"), std::string::npos) << pat;
+}
+
+// Stacked questions are answered top first: each answer is for the group
+// its own question names.
+TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
+    ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
+    ASSERT_TRUE(secpeer::writeGroup("lab"));
+    ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
+    start();
+    selectLines("SLBusers", 0, 1);
+    ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
+    EXPECT_TRUE(treeMatches("Delete Confirmation", "delete_dialog.txt"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
+    // Two questions, ops (alice's) asked first, lab's on top of it.
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+    screenshot("zrsec_admin-two-questions");
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/lab"); }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+}
+
+// A user changed out of his last group releases it as a deletion would.
+TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
+    start();
+    selectLine("SLBusers", 0);
+    ASSERT_TRUE(click(kMain, {}, "changeUserButton"));
+    const std::string title = "Change User: /usr/QZ/security/C/Users/alice";
+    ASSERT_TRUE(shown(title));
+    ASSERT_TRUE(op_->typeInto(title, {}, "group", "tools2"));
+    ASSERT_TRUE(click(title, {}, "Ok"));
+    ASSERT_TRUE(shown("Delete Confirmation"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools2"));
+}
+
+// With a file selected beside the group, View shows the group's copy and
+// Delete removes it; a deletion the daemon refuses is shown, not taken as done.
+TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
+    ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"edit", "r"}}));
+    start();
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "viewButton"));
+    ASSERT_TRUE(shown("ops/tools"));
+    screenshot("zrsec_admin-view-copy");
+    ASSERT_TRUE(answerTop("ops/tools", XK_Return));
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    EXPECT_TRUE(windows("ERROR").empty());
+    // Again, now that ops holds no copy: the daemon's refusal is shown. The
+    // box goes before the program has built its lists again, which clears
+    // a selection made meanwhile: the operator selects again until Delete
+    // asks.
+    bool asked = false;
+    for (int i = 0; i < 5 && !asked; ++i) {
+        selectLine("GroupSelList", 0);
+        selectLine("DomainSelList", 0);
+        ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+        asked = shown("Delete Confirmation", 3000);
+    }
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(shown("ERROR"));
+    screenshot("zrsec_admin-delete-copy-refused");
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/registration/tools"));
+    ASSERT_TRUE(answerTop("ERROR", XK_Return));
+    // Each text has its own catalogue number: after a deletion the user
+    // dialog is still titled as its own, and its Cancel gives the main
+    // window its input back.
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    EXPECT_TRUE(shown("Add User"));
+    ASSERT_TRUE(click("Add User", {}, "Cancel"));
+    ASSERT_TRUE(gone("Add User"));
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    EXPECT_TRUE(shown("Add User"));
+}
+
+TEST_F(Dialogs, TheCopyDialogsTree) {
+    start();
+    selectLine("GroupSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "copyGroupButton"));
+    ASSERT_TRUE(shown("Copy Group Profile and Permissions"));
+    EXPECT_TRUE(treeMatches("Copy Group Profile and Permissions", "copy_dialog.txt"));
+    screenshot("zrsec_admin-copy");
+}
+
+}  // namespace
