@@ -649,13 +649,24 @@ void buildObjectArea(Widget sep2, Widget sep3) {
 // The time range in the left half and the threshold in the right, standing
 // on sep5; sep3 above them.
 Widget buildTimeAndThreshold(Widget sep5) {
+    // The threshold is the taller half: it stands on sep5, sep3 above its
+    // heading, and the time range hangs from sep3.
+    Widget thresholdForm = XtVaCreateManagedWidget("thresholdForm", xmFormWidgetClass, simpleForm, nullptr);
+    at(thresholdForm, Bottom, XmATTACH_WIDGET, wid(sep5), 8);
+    at(thresholdForm, Left, XmATTACH_POSITION, 52);
+    at(thresholdForm, Right, XmATTACH_FORM, 0, 10);
+    Widget thresholdHeading = labelled(simpleForm, "thresholdlabel", xmLabelWidgetClass, 81, "THRESHOLD");
+    at(thresholdHeading, Bottom, XmATTACH_WIDGET, wid(thresholdForm), 4);
+    at(thresholdHeading, Left, XmATTACH_POSITION, 52);
+    Widget sep3 = separator("separator3", nullptr);
+    at(sep3, Bottom, XmATTACH_WIDGET, wid(thresholdHeading), 6);
+    Widget timeHeading = labelled(simpleForm, "timerangelabel", xmLabelWidgetClass, 76, "TIME RANGE");
+    at(timeHeading, Top, XmATTACH_WIDGET, wid(sep3), 6);
+    at(timeHeading, Left, XmATTACH_FORM, 0, 10);
     Widget timeForm = XtVaCreateManagedWidget("timeForm", xmFormWidgetClass, simpleForm, nullptr);
-    at(timeForm, Bottom, XmATTACH_WIDGET, wid(sep5), 8);
+    at(timeForm, Top, XmATTACH_WIDGET, wid(timeHeading), 4);
     at(timeForm, Left, XmATTACH_FORM, 0, 10);
     at(timeForm, Right, XmATTACH_POSITION, 48);
-    Widget timeHeading = labelled(simpleForm, "timerangelabel", xmLabelWidgetClass, 76, "TIME RANGE");
-    at(timeHeading, Bottom, XmATTACH_WIDGET, wid(timeForm), 4);
-    at(timeHeading, Left, XmATTACH_FORM, 0, 10);
     Widget timeLabel = labelled(timeForm, "timelabel", xmLabelWidgetClass, 74, "Time (HH:MM:SS)");
     Widget dateLabel = labelled(timeForm, "datelabel", xmLabelWidgetClass, 75, "Date (DD:MM:YY)");
     at(timeLabel, Top, XmATTACH_FORM, 0);
@@ -684,15 +695,7 @@ Widget buildTimeAndThreshold(Widget sep5) {
         at(r.label, Top, XmATTACH_OPPOSITE_WIDGET, wid(r.time), 8);
         at(r.label, Left, XmATTACH_FORM, 0);
     }
-    at(StopTimeText, Bottom, XmATTACH_FORM, 0);
 
-    Widget thresholdForm = XtVaCreateManagedWidget("thresholdForm", xmFormWidgetClass, simpleForm, nullptr);
-    at(thresholdForm, Bottom, XmATTACH_WIDGET, wid(sep5), 8);
-    at(thresholdForm, Left, XmATTACH_POSITION, 52);
-    at(thresholdForm, Right, XmATTACH_FORM, 0, 10);
-    Widget thresholdHeading = labelled(simpleForm, "thresholdlabel", xmLabelWidgetClass, 81, "THRESHOLD");
-    at(thresholdHeading, Bottom, XmATTACH_WIDGET, wid(thresholdForm), 4);
-    at(thresholdHeading, Left, XmATTACH_POSITION, 52);
     Widget frequencyLabel = labelled(thresholdForm, "frequencylabel", xmLabelWidgetClass, 77, "Frequency");
     at(frequencyLabel, Top, XmATTACH_FORM, 0);
     at(frequencyLabel, Left, XmATTACH_FORM, 0);
@@ -717,8 +720,6 @@ Widget buildTimeAndThreshold(Widget sep5) {
     at(TimePeriodText, Right, XmATTACH_POSITION, 40);
     at(TimePeriodText, Bottom, XmATTACH_FORM, 0);
 
-    Widget sep3 = separator("separator3", nullptr);
-    at(sep3, Bottom, XmATTACH_WIDGET, wid(timeHeading), 6);
     Widget sep4 = separator("separator4", nullptr, XmVERTICAL);
     at(sep4, Left, XmATTACH_POSITION, 50);
     at(sep4, Top, XmATTACH_WIDGET, wid(sep3));

@@ -75,6 +75,22 @@ struct SimpleEditor : Filtered {
             if (ch == '\n') ch = ' ';
         return text;
     }
+    // The shell's tree over editres against its golden file, and a
+    // screenshot beside it.
+    void golden(const std::string& title, const std::string& name) {
+        std::vector<qzwstation::RemoteShell> mine;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                mine.clear();
+                for (const qzwstation::RemoteShell& s : hands_->shells())
+                    if (s.title == title) mine.push_back(s);
+                return !mine.empty();
+            },
+            20000));
+        EXPECT_TRUE(qzgui::matchesGolden(std::string(FILTERED_GOLDEN_DIR) + "/" + name + ".txt",
+                                         qzwstation::describeShells(mine, {})));
+        screenshot("filtered-" + name);
+    }
     std::string file_;
 };
 
@@ -97,11 +113,13 @@ TEST_F(SimpleEditor, ARuleBuiltInTheFormIsStoredAndListed) {
     ASSERT_TRUE(shown(kMain));
     click(kMain, "AddSimpleButton");
     ASSERT_TRUE(shown(kSimple));
+    golden(kSimple, "simple_new");
     type(kSimple, "filternametext", "my_rule_1");
     type(kSimple, "descriptiontext", "from the form");
     click(kSimple, "includeeventsButton");
     click(kSimple, "addeventButton");
     ASSERT_TRUE(shown(kTraps));
+    golden(kTraps, "trap_selection");
     // acme is the first configured enterprise, after ALL; its traps come in
     // the configuration's order 6 12, 2 0, 6 3.
     pick(kTraps, "entlist", 1, true);
@@ -251,6 +269,76 @@ TEST_F(SimpleEditor, TheAllAllConflicts) {
     ok("Event List Conflict");
     ASSERT_TRUE(gone(kSimple));
     EXPECT_EQ(stored("nothing"), "(none)");
+}
+
+// ALL's seven lines; a specific trap beside any enterprise-specific one
+// asks to drop the latter; typed numbers and patterns come back as typed
+// after Remove All and Select All.
+TEST_F(SimpleEditor, TheTrapSelectionsLinesAndTypedNumbers) {
+    qztest::writeFile(file_, rule("old", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file_});
+    ASSERT_TRUE(shown(kMain));
+    click(kMain, "AddSimpleButton");
+    ASSERT_TRUE(shown(kSimple));
+    type(kSimple, "filternametext", "traps");
+    click(kSimple, "includeeventsButton");
+    click(kSimple, "addeventButton");
+    ASSERT_TRUE(shown(kTraps));
+    pick(kTraps, "entlist", 0, true);
+    clickNth(kTraps, "removeButton", 1);
+    click(kTraps, "ApplyButton");
+    click(kSimple, "okButton");
+    ASSERT_TRUE(gone(kSimple));
+    EXPECT_EQ(stored("traps"),
+              "(((SNMP_TRAP=0) || (SNMP_TRAP=1) || (SNMP_TRAP=2) || (SNMP_TRAP=3) || (SNMP_TRAP=4) || (SNMP_TRAP=5) "
+              "|| (SNMP_TRAP=6)))  ");
+
+    click(kMain, "AddSimpleButton");
+    ASSERT_TRUE(shown(kSimple));
+    type(kSimple, "filternametext", "typed");
+    click(kSimple, "includeeventsButton");
+    click(kSimple, "addeventButton");
+    ASSERT_TRUE(shown(kTraps));
+    pick(kTraps, "entlist", 0, true);
+    clickNth(kTraps, "removeButton", 1);
+    type(kTraps, "trapdefaddtext", "12");
+    click(kTraps, "trapdefaddbutton");
+    ASSERT_TRUE(shown("Redundant Selection"));
+    ok("Redundant Selection");
+    type(kTraps, "trapdefaddtext", "2[0-9]");
+    click(kTraps, "trapdefaddbutton");
+    // Remove All and Select All rebuild the lists from the configuration
+    // and put the typed lines back, in order; beside "*" they ask again,
+    // and Cancel keeps them all.
+    clickNth(kTraps, "removeButton", 2);
+    clickNth(kTraps, "removeButton", 1);
+    ASSERT_TRUE(shown("Redundant Selection"));
+    ok("Redundant Selection", "Escape");
+    click(kTraps, "okButton");
+    ASSERT_TRUE(gone(kTraps));
+    click(kSimple, "okButton");
+    ASSERT_TRUE(gone(kSimple));
+    EXPECT_EQ(stored("typed"),
+              "(((SNMP_TRAP=0) || (SNMP_TRAP=1) || (SNMP_TRAP=2) || (SNMP_TRAP=3) || (SNMP_TRAP=4) || (SNMP_TRAP=5) "
+              "|| (SNMP_TRAP=6) || (SNMP_SPECIFIC=2[0-9]) || (SNMP_SPECIFIC=12)))  ");
+}
+
+// The compound editor's Save as writes the chosen file and leaves the
+// current one as it was.
+TEST_F(SimpleEditor, TheCompoundEditorsSaveAs) {
+    const std::string other = dir_ + "/other.filters";
+    qztest::writeFile(file_, rule("old", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file_});
+    ASSERT_TRUE(shown(kMain));
+    click(kMain, "AddCompoundButton");
+    ASSERT_TRUE(shown("Compound Filter Editor"));
+    type("Compound Filter Editor", "compoundname", "elsewhere");
+    type("Compound Filter Editor", "scrolledtext", "(SNMP_TRAP=1) || (SNMP_TRAP=2)");
+    click("Compound Filter Editor", "saveasButton");
+    choose(other);
+    ASSERT_TRUE(gone("Compound Filter Editor"));
+    EXPECT_EQ(qztest::readFile(other), "RuleName=elsewhere\nRuleContent=(SNMP_TRAP=1) || (SNMP_TRAP=2)\n");
+    EXPECT_EQ(qztest::readFile(file_), rule("old", "", "PRESENT=SNMP_TRAP"));
 }
 
 // -r and -e on a simple rule: the editor is the program's window; a
