@@ -64,6 +64,13 @@ void endSessionCB(void*, int, ...) {
     std::exit(0);
 }
 
+// A map program that goes without saying so (killed, or its connection
+// lost) ends the session all the same.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) endSessionCB(nullptr, 1);
+    XtAppAddTimeOut(context, 1000, watchSession, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,12 +104,14 @@ int main(int argc, char** argv) {
     qzwErr = QZwInit();
     if (qzwErr == 0) {
         QZwAddCallback(1, nullptr, reinterpret_cast<QZwCallbackProc>(endSessionCB), nullptr);
+        QZwAddCallback(4, nullptr, reinterpret_cast<QZwCallbackProc>(endSessionCB), nullptr);
         QZwAddActionCallback("filtered", raiseMainWindowCB, nullptr);
     }
 
     const char* title = _filteredMsg(1, 35, "Filter Editor");
     toplevel = XtVaAppInitialize(&context, "Filtered", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
     zrInitColorConverter(context);
+    if (qzwErr == 0) XtAppAddTimeOut(context, 1000, watchSession, nullptr);
     XtVaSetValues(toplevel, XmNiconPixmap, makeIcon(XtDisplay(toplevel)), XmNiconName, title, nullptr);
     if (file) {
         currentpath = file;
