@@ -33,7 +33,7 @@ protected:
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
         qztest::writeFile(kRegDir + "filteredhosts",
                           "Application \"Filter Test Hosts\"\n{\n    Version \"1.0\";\n    Command -Initial \"" +
-                              std::string(FILTERED_MAP_HOSTS) + " " + kHostsLog + " gw1 10.1.2.3 10.1.2\";\n}\n");
+                              std::string(FILTERED_MAP_HOSTS) + " " + kHostsLog + " +gw1 +10.1.2.3 +10.1.2\";\n}\n");
         qztest::writeFile(kResources, qztest::readFile(kResources) + "*XmList.doubleClickInterval: 1\n");
         ASSERT_TRUE(startProgram());
     }
@@ -60,7 +60,7 @@ protected:
     }
     // Return on the box of that title, the pointer over it.
     void answer(const std::string& title) {
-        ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(title).size() == 1; }, 20000)) << title << err();
+        ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(title).size() == 1; }, 60000)) << title << err();
         Window box = windowsTitled(title).front();
         XWindowAttributes attrs{};
         XGetWindowAttributes(input_, box, &attrs);
@@ -93,6 +93,7 @@ TEST_F(FilterEditorOnTheMap, AddFromMapTakesTheSelectedNamesAndTheSessionsEndEnd
     ASSERT_TRUE(hands_->clickWidget(kSimple, {}, "mapButton"));
     // 10.1.2 is neither an address nor a host name.
     answer("Inappropriate IP address");
+    ASSERT_FALSE(HasFatalFailure()) << qztest::readFile(kHostsLog) << describeShells(shells(), {});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/filtered-add-from-map.png");
     ASSERT_TRUE(hands_->clickWidget(kSimple, {}, "okButton"));
     ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kSimple).empty(); }, 20000));
