@@ -369,8 +369,9 @@ TEST(SimpleCompose, RandomFieldsComeBackThroughTheGrammar) {
 namespace {
 
 TEST(SimpleTraps, TheAllEnterpriseHasSevenLines) {
-    const std::vector<std::string> expected = {"  0           0", "  1           0", "  2           0", "  3           0",
-                                               "  4           0", "  5           0", "  6           *"};
+    const std::vector<std::string> expected = {"  0           0", "  1           0", "  2           0",
+                                               "  3           0", "  4           0", "  5           0",
+                                               "  6           *"};
     EXPECT_EQ(simpleAllTrapLines(), expected);
     EXPECT_TRUE(simpleIsAnySpecificLine(expected.back()));
     EXPECT_FALSE(simpleIsAnySpecificLine(simpleTrapLine(6, "12")));

@@ -490,11 +490,16 @@ XtArgVal wid(Widget w) { return reinterpret_cast<XtArgVal>(w); }
 // The scrolled window of a list, which the form places.
 Widget sw(Widget list) { return XtParent(list); }
 
-Widget radioBox(Widget parent, const char* name, const std::vector<std::pair<const char*, std::pair<int, const char*>>>& toggles,
-                std::vector<Widget>* made) {
+// A toggle's widget name, catalogue number and default label.
+struct Toggle {
+    const char* name;
+    int number;
+    const char* text;
+};
+
+Widget radioBox(Widget parent, const char* name, const std::vector<Toggle>& toggles, std::vector<Widget>* made) {
     Widget box = XmCreateRadioBox(parent, const_cast<char*>(name), nullptr, 0);
-    for (const auto& t : toggles) made->push_back(labelled(box, t.first, xmToggleButtonWidgetClass, t.second.first,
-                                                           t.second.second));
+    for (const Toggle& t : toggles) made->push_back(labelled(box, t.name, xmToggleButtonWidgetClass, t.number, t.text));
     XtManageChild(box);
     return box;
 }
@@ -543,9 +548,9 @@ void buildEventArea(Widget sep1) {
     at(heading, Left, XmATTACH_FORM, 0, 10);
     std::vector<Widget> t;
     EventRadioBox = radioBox(simpleForm, "eventradiobox",
-                             {{"alleventsButton", {65, "All Events"}},
-                              {"includeeventsButton", {66, "Events Equal to Selected"}},
-                              {"excludeeventsButton", {67, "Events not Equal to Selected"}}},
+                             {{"alleventsButton", 65, "All Events"},
+                              {"includeeventsButton", 66, "Events Equal to Selected"},
+                              {"excludeeventsButton", 67, "Events not Equal to Selected"}},
                              &t);
     AllEventsButton = t[0], IncludeEventsButton = t[1], ExcludeEventsButton = t[2];
     at(EventRadioBox, Top, XmATTACH_WIDGET, wid(heading), 4);
@@ -597,9 +602,9 @@ void buildObjectArea(Widget sep2, Widget sep3) {
     at(heading, Left, XmATTACH_FORM, 0, 10);
     std::vector<Widget> t;
     ObjectRadioBox = radioBox(simpleForm, "objectradiobox",
-                              {{"allobjectsButton", {83, "From all Objects"}},
-                               {"includeobjectsButton", {84, "From Objects Equal to List"}},
-                               {"excludeobjectsButton", {85, "From Objects not Equal to List"}}},
+                              {{"allobjectsButton", 83, "From all Objects"},
+                               {"includeobjectsButton", 84, "From Objects Equal to List"},
+                               {"excludeobjectsButton", 85, "From Objects not Equal to List"}},
                               &t);
     AllObjectsButton = t[0], IncludeObjectsButton = t[1], ExcludeObjectsButton = t[2];
     at(ObjectRadioBox, Top, XmATTACH_WIDGET, wid(heading), 4);
@@ -683,7 +688,8 @@ Widget buildTimeAndThreshold(Widget sep5) {
     Widget stopLabel = labelled(timeForm, "stoplabel", xmLabelWidgetClass, 73, "Stop");
     const struct {
         Widget label, time, date, above;
-    } rows[] = {{startLabel, StartTimeText, StartDateText, timeLabel}, {stopLabel, StopTimeText, StopDateText, nullptr}};
+    } rows[] = {{startLabel, StartTimeText, StartDateText, timeLabel},
+                {stopLabel, StopTimeText, StopDateText, nullptr}};
     for (const auto& r : rows) {
         Widget above = r.above ? r.above : StartTimeText;
         at(r.time, Top, XmATTACH_WIDGET, wid(above), 4);
@@ -705,8 +711,8 @@ Widget buildTimeAndThreshold(Widget sep5) {
     at(FrequencyText, Right, XmATTACH_POSITION, 40);
     std::vector<Widget> t;
     FrequencyRadioBox = radioBox(thresholdForm, "frequencyradiobox",
-                                 {{"lessequalButton", {79, "Less Than or Equal To"}},
-                                  {"greaterequalButton", {80, "Greater Than or Equal To"}}},
+                                 {{"lessequalButton", 79, "Less Than or Equal To"},
+                                  {"greaterequalButton", 80, "Greater Than or Equal To"}},
                                  &t);
     LessEqualButton = t[0], GreaterEqualButton = t[1];
     at(FrequencyRadioBox, Top, XmATTACH_FORM, 0);

@@ -228,7 +228,8 @@ TEST_F(Filtered, ModifyAsksBeforeTakingAnotherRulesName) {
     ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "okButton"));
     ASSERT_TRUE(gone(kCompound));
     // An empty description is stored as none.
-    const std::string after = "RuleName=a\nRuleContent=(SNMP_TRAP=2) || (SNMP_TRAP=3)\n" + rule("b", "", "(SNMP_TRAP=1)");
+    const std::string after =
+        "RuleName=a\nRuleContent=(SNMP_TRAP=2) || (SNMP_TRAP=3)\n" + rule("b", "", "(SNMP_TRAP=1)");
     EXPECT_EQ(qztest::readFile(file), after);
     ASSERT_TRUE(hands_->clickWidget(kMain, {}, "ModifyButton"));
     ASSERT_TRUE(shown(kCompound));

@@ -1,10 +1,11 @@
 // filtered as the map program starts it: on the station as the install
 // steps leave it, alice logged on, whose group may run the map program and
 // the editor. The editor comes from the Events menu; Add From Map takes the
-// map's selection (three objects named gw1, 10.1.2.3 and 10.1.2, made and
-// highlighted by a small map application, then selected through the Edit
-// menu) only as Add to List would take the names typed; a second choice of
-// the menu raises the editor; the map session's end ends it.
+// map's selection (objects named gw1, 10.1.2.3, 10.1.2 and 300.1.2.3, made
+// and highlighted by a small map application, then selected through the
+// Edit menu) only as Add to List would take the names typed, so neither
+// 10.1.2 nor the address out of range is taken; a second choice of the menu
+// raises the editor; the map session's end ends it.
 #include "menus_stage.h"
 
 #include "filter_lang.h"
@@ -35,7 +36,8 @@ protected:
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
         qztest::writeFile(kRegDir + "filteredhosts",
                           "Application \"Filter Test Hosts\"\n{\n    Version \"1.0\";\n    Command -Initial \"" +
-                              std::string(FILTERED_MAP_HOSTS) + " " + kHostsLog + " +gw1 +10.1.2.3 +10.1.2\";\n}\n");
+                              std::string(FILTERED_MAP_HOSTS) + " " + kHostsLog +
+                              " +gw1 +10.1.2.3 +10.1.2 +300.1.2.3\";\n}\n");
         qztest::writeFile(kResources, qztest::readFile(kResources) + "*XmList.doubleClickInterval: 1\n");
         ASSERT_TRUE(startProgram());
     }
@@ -146,7 +148,7 @@ TEST_F(FilterEditorOnTheMap, AddFromMapTakesTheSelectedNamesAndTheSessionsEndEnd
     ASSERT_TRUE(hands_->typeInto(kSimple, {}, "filternametext", "from_map"));
     ASSERT_TRUE(hands_->clickWidget(kSimple, {}, "includeobjectsButton"));
     ASSERT_TRUE(hands_->clickWidget(kSimple, {}, "mapButton"));
-    // 10.1.2 is neither an address nor a host name.
+    // 10.1.2 and 300.1.2.3 are neither addresses nor host names.
     answer("Inappropriate IP address");
     ASSERT_FALSE(HasFatalFailure()) << qztest::readFile(kHostsLog) << describeShells(shells(), {});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/filtered-add-from-map.png");
