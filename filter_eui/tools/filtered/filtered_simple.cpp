@@ -92,17 +92,6 @@ std::vector<std::string> itemsOf(Widget list) {
     return out;
 }
 
-std::vector<int> selectedOf(Widget list) {
-    int* pos = nullptr;
-    int count = 0;
-    std::vector<int> out;
-    if (XmListGetSelectedPos(list, &pos, &count)) {
-        out.assign(pos, pos + count);
-        XtFree(reinterpret_cast<char*>(pos));
-    }
-    return out;
-}
-
 void addLine(Widget list, const std::string& line) {
     XmString s = xs(line);
     XmListAddItemUnselected(list, s, 0);
@@ -134,10 +123,10 @@ void areaSensitive(Widget area, bool sensitive) {
     XtSetSensitive(area, sensitive);
     if (!sensitive) return;
     if (area == EventForm) {
-        XtSetSensitive(DeleteEventButton, !selectedOf(EnterpriseList).empty());
+        XtSetSensitive(DeleteEventButton, !selectedPositions(EnterpriseList).empty());
     } else {
         XtSetSensitive(AddObjectButton, False);
-        XtSetSensitive(DeleteObjectButton, !selectedOf(ObjectList).empty());
+        XtSetSensitive(DeleteObjectButton, !selectedPositions(ObjectList).empty());
         XtSetSensitive(MapButton, qzwErr == 0);
     }
 }
@@ -322,7 +311,7 @@ void removeEntry(int pos) {
 
 void AllAllWarningOKCB(Widget w, XtPointer, XtPointer) {
     XtUnmanageChild(w);
-    std::vector<int> sel = selectedOf(EnterpriseList);
+    std::vector<int> sel = selectedPositions(EnterpriseList);
     if (!sel.empty()) removeEntry(sel[0]);
     repeatAction();
 }
@@ -354,10 +343,10 @@ void ShowTrapsCB(Widget, XtPointer, XtPointer) {
 void AddEventCB(Widget, XtPointer, XtPointer) { openTrapSelection(); }
 
 void DeleteEventCB(Widget, XtPointer, XtPointer) {
-    std::vector<int> sel = selectedOf(EnterpriseList);
+    std::vector<int> sel = selectedPositions(EnterpriseList);
     if (sel.empty() || sel[0] > static_cast<int>(EntList.size())) return;
     SimpleEventEntry& e = EntList[static_cast<size_t>(sel[0] - 1)];
-    std::vector<int> traps = selectedOf(TrapList);
+    std::vector<int> traps = selectedPositions(TrapList);
     if (!traps.empty() && e.traps.size() > 1 && traps.size() < e.traps.size()) {
         XmListDeletePositions(TrapList, traps.data(), static_cast<int>(traps.size()));
         e.traps = itemsOf(TrapList);
@@ -372,7 +361,7 @@ void AddObjectButtonCB(Widget, XtPointer, XtPointer) {
     XtSetSensitive(AddObjectButton, !fieldOf(EnterObjectText).empty());
 }
 
-void ObjectSelCB(Widget, XtPointer, XtPointer) { XtSetSensitive(DeleteObjectButton, !selectedOf(ObjectList).empty()); }
+void ObjectSelCB(Widget, XtPointer, XtPointer) { XtSetSensitive(DeleteObjectButton, !selectedPositions(ObjectList).empty()); }
 
 void AddObjectCB(Widget, XtPointer, XtPointer) {
     XmProcessTraversal(EnterObjectText, XmTRAVERSE_CURRENT);
@@ -425,7 +414,7 @@ void MapCB(Widget, XtPointer, XtPointer) {
 }
 
 void DeleteCB(Widget, XtPointer, XtPointer) {
-    std::vector<int> sel = selectedOf(ObjectList);
+    std::vector<int> sel = selectedPositions(ObjectList);
     int count = 0;
     XtVaGetValues(ObjectList, XmNitemCount, &count, nullptr);
     if (static_cast<int>(sel.size()) == count)
@@ -437,35 +426,13 @@ void DeleteCB(Widget, XtPointer, XtPointer) {
 
 // ---- building ----
 
-XmString msg(int number, const char* text) { return xs(_filteredMsg(1, number, text)); }
-
-// A label, button or toggle with its text from the catalogue; the rest of
-// its resources (attachments) from the list.
-Widget labelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text, ArgList args = nullptr,
-                Cardinal n = 0) {
-    XmString s = msg(number, text);
-    Widget w = XtCreateManagedWidget(name, cls, parent, args, n);
-    XtVaSetValues(w, XmNlabelString, s, nullptr);
-    if (cls == xmLabelWidgetClass) XtVaSetValues(w, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-    XmStringFree(s);
-    return w;
+Widget labelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text) {
+    return catalogueLabelled(parent, name, cls, number, text);
 }
 
 Widget field(Widget parent, const char* name, int maxLength) {
     Widget w = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, nullptr);
     if (maxLength > 0) XtVaSetValues(w, XmNmaxLength, maxLength, nullptr);
-    return w;
-}
-
-Widget scrolledList(Widget parent, const char* name, unsigned char policy, int visible) {
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, policy), ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, visible), ++n;
-    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
-    Widget w = XmCreateScrolledList(parent, const_cast<char*>(name), args, n);
-    XtManageChild(w);
     return w;
 }
 
@@ -567,7 +534,7 @@ void buildEventArea(Widget sep1) {
     at(entLabel, Top, XmATTACH_FORM, 0);
     at(entLabel, Left, XmATTACH_FORM, 0);
     at(entLabel, Right, XmATTACH_POSITION, 42);
-    EnterpriseList = scrolledList(EventForm, "enterpriseList", XmSINGLE_SELECT, 8);
+    EnterpriseList = makeScrolledList(EventForm, "enterpriseList", XmSINGLE_SELECT, 8);
     at(sw(EnterpriseList), Top, XmATTACH_WIDGET, wid(entLabel), 2);
     at(sw(EnterpriseList), Left, XmATTACH_FORM, 0);
     at(sw(EnterpriseList), Right, XmATTACH_POSITION, 42);
@@ -577,7 +544,7 @@ void buildEventArea(Widget sep1) {
     at(trapLabel, Top, XmATTACH_FORM, 0);
     at(trapLabel, Left, XmATTACH_POSITION, 45);
     at(trapLabel, Right, XmATTACH_POSITION, 73);
-    TrapList = scrolledList(EventForm, "trapList", XmEXTENDED_SELECT, 8);
+    TrapList = makeScrolledList(EventForm, "trapList", XmEXTENDED_SELECT, 8);
     at(sw(TrapList), Top, XmATTACH_WIDGET, wid(trapLabel), 2);
     at(sw(TrapList), Left, XmATTACH_POSITION, 45);
     at(sw(TrapList), Right, XmATTACH_POSITION, 73);
@@ -629,7 +596,7 @@ void buildObjectArea(Widget sep2, Widget sep3) {
     at(EnterObjectText, Left, XmATTACH_FORM, 0);
     at(EnterObjectText, Right, XmATTACH_POSITION, 73);
     XtAddCallback(EnterObjectText, XmNvalueChangedCallback, AddObjectButtonCB, nullptr);
-    ObjectList = scrolledList(ObjectForm, "objectList", XmEXTENDED_SELECT, 7);
+    ObjectList = makeScrolledList(ObjectForm, "objectList", XmEXTENDED_SELECT, 7);
     at(sw(ObjectList), Top, XmATTACH_WIDGET, wid(EnterObjectText), 6);
     at(sw(ObjectList), Left, XmATTACH_FORM, 0);
     at(sw(ObjectList), Right, XmATTACH_POSITION, 73);
@@ -787,6 +754,37 @@ void load(const SimpleFilterFields& f) {
 
 }  // namespace
 
+std::vector<int> selectedPositions(Widget list) {
+    int* pos = nullptr;
+    int count = 0;
+    std::vector<int> out;
+    if (XmListGetSelectedPos(list, &pos, &count)) {
+        out.assign(pos, pos + count);
+        XtFree(reinterpret_cast<char*>(pos));
+    }
+    return out;
+}
+
+Widget catalogueLabelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text) {
+    XmString s = xs(_filteredMsg(1, number, text));
+    Widget w = XtVaCreateManagedWidget(name, cls, parent, XmNlabelString, s, nullptr);
+    if (cls == xmLabelWidgetClass) XtVaSetValues(w, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    XmStringFree(s);
+    return w;
+}
+
+Widget makeScrolledList(Widget parent, const char* name, unsigned char policy, int visible) {
+    Arg args[4];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNselectionPolicy, policy), ++n;
+    XtSetArg(args[n], XmNvisibleItemCount, visible), ++n;
+    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
+    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
+    Widget w = XmCreateScrolledList(parent, const_cast<char*>(name), args, n);
+    XtManageChild(w);
+    return w;
+}
+
 SimpleEventEntry* findEventEntry(const std::string& line, const std::string& oid) {
     for (SimpleEventEntry& e : EntList)
         if (oid.empty() ? e.oid.empty() && e.line == line : e.oid == oid) return &e;
@@ -794,7 +792,7 @@ SimpleEventEntry* findEventEntry(const std::string& line, const std::string& oid
 }
 
 SimpleEventEntry* selectedEventEntry() {
-    std::vector<int> sel = selectedOf(EnterpriseList);
+    std::vector<int> sel = selectedPositions(EnterpriseList);
     if (sel.empty() || sel[0] > static_cast<int>(EntList.size())) return nullptr;
     return &EntList[static_cast<size_t>(sel[0] - 1)];
 }

@@ -30,5 +30,14 @@ void openTrapSelection();
 // The shell went with the editor's: built afresh next time.
 void forgetTrapSelection();
 
+// The selected positions of a list (from 1), in order.
+std::vector<int> selectedPositions(Widget list);
+// A label, button or toggle whose text is the catalogue's (set 1) under that
+// number; labels aligned to the left.
+Widget catalogueLabelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text);
+// A managed scrolled list of constant size with its scroll bars always
+// shown.
+Widget makeScrolledList(Widget parent, const char* name, unsigned char policy, int visible);
+
 // The trap configuration's name of an enterprise identifier, "" when unknown.
 std::string enterpriseNameOf(const std::string& oid);

@@ -57,17 +57,6 @@ void showBoth() {
     show(SelList, sel);
 }
 
-std::vector<int> selectedOf(Widget list) {
-    int* pos = nullptr;
-    int count = 0;
-    std::vector<int> out;
-    if (XmListGetSelectedPos(list, &pos, &count)) {
-        out.assign(pos, pos + count);
-        XtFree(reinterpret_cast<char*>(pos));
-    }
-    return out;
-}
-
 bool holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -141,7 +130,7 @@ void resetTrapSelection() {
 }
 
 void EntChosenCB(Widget, XtPointer, XtPointer) {
-    std::vector<int> pos = selectedOf(EnterpriseList2);
+    std::vector<int> pos = selectedPositions(EnterpriseList2);
     if (pos.empty() || pos[0] > static_cast<int>(enterprises.size())) {
         resetTrapSelection();
         setApplicable(false);
@@ -155,7 +144,7 @@ void EntChosenCB(Widget, XtPointer, XtPointer) {
 }
 
 void move(Widget fromList, std::vector<std::string>& from, std::vector<std::string>& to) {
-    std::vector<int> pos = selectedOf(fromList);
+    std::vector<int> pos = selectedPositions(fromList);
     if (pos.empty()) return;
     std::vector<std::string> moving;
     for (int p : pos) moving.push_back(from[static_cast<size_t>(p - 1)]);
@@ -245,7 +234,7 @@ void RedundantOKCB(Widget w, XtPointer, XtPointer) {
 void hideCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
 
 void applyTrapSelection() {
-    if (chosen < 0 || selectedOf(EnterpriseList2).empty()) return;
+    if (chosen < 0 || selectedPositions(EnterpriseList2).empty()) return;
     const Enterprise& e = enterprises[static_cast<size_t>(chosen)];
     applyEventEntry(e.line, e.oid, sel);
 }
@@ -290,23 +279,11 @@ void fillEnterpriseList() {
 }
 
 Widget labelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text) {
-    XmString s = xs(_filteredMsg(1, number, text));
-    Widget w = XtVaCreateManagedWidget(name, cls, parent, XmNlabelString, s, nullptr);
-    if (cls == xmLabelWidgetClass) XtVaSetValues(w, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-    XmStringFree(s);
-    return w;
+    return catalogueLabelled(parent, name, cls, number, text);
 }
 
 Widget scrolledList(Widget parent, const char* name, unsigned char policy) {
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, policy), ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, 8), ++n;
-    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
-    Widget w = XmCreateScrolledList(parent, const_cast<char*>(name), args, n);
-    XtManageChild(w);
-    return w;
+    return makeScrolledList(parent, name, policy, 8);
 }
 
 void buildTrapSelectionDialog() {
