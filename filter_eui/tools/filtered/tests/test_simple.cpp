@@ -323,6 +323,36 @@ TEST_F(SimpleEditor, TheTrapSelectionsLinesAndTypedNumbers) {
               "|| (SNMP_TRAP=6) || (SNMP_SPECIFIC=2[0-9]) || (SNMP_SPECIFIC=12)))  ");
 }
 
+// Delete in the event area drops the selected traps while others stay;
+// an Equal choice with an empty object list asks, and OK of the question
+// takes every object and stores.
+TEST_F(SimpleEditor, EventAreaDeleteAndTheNothingSelectedQuestion) {
+    qztest::writeFile(file_, rule("old", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file_});
+    ASSERT_TRUE(shown(kMain));
+    click(kMain, "AddSimpleButton");
+    ASSERT_TRUE(shown(kSimple));
+    type(kSimple, "filternametext", "deleting");
+    click(kSimple, "includeeventsButton");
+    click(kSimple, "addeventButton");
+    ASSERT_TRUE(shown(kTraps));
+    pick(kTraps, "entlist", 1, true);
+    // Select All with nothing selected yet moves the lines as they stand:
+    // 6 12, 2 0, 6 3.
+    clickNth(kTraps, "removeButton", 1);
+    click(kTraps, "okButton");
+    ASSERT_TRUE(gone(kTraps));
+    // OK selected acme's line: its traps show; the first goes.
+    pick(kSimple, "trapList", 0);
+    click(kSimple, "deleteeventButton");
+    click(kSimple, "includeobjectsButton");
+    click(kSimple, "okButton");
+    ASSERT_TRUE(shown("Nothing Selected"));
+    ok("Nothing Selected");
+    ASSERT_TRUE(gone(kSimple));
+    EXPECT_EQ(stored("deleting"), "((CLASS=1.3.6.1.4.1.32473 && ((SNMP_TRAP=2) || (SNMP_SPECIFIC=3))))  ");
+}
+
 // The compound editor's Save as writes the chosen file and leaves the
 // current one as it was.
 TEST_F(SimpleEditor, TheCompoundEditorsSaveAs) {
