@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> labels;
     std::vector<bool> marked;
     for (int i = 2; i < argc; ++i) {
-        std::string spec = argv[i];
-        const bool mark = !spec.empty() && spec[0] == '+';
-        if (mark) spec.erase(0, 1);
-        const bool offMap = !spec.empty() && spec[0] == '=';
-        if (offMap) spec.erase(0, 1);
-        std::istringstream parts(spec);
+        std::string given = argv[i];
+        const bool mark = !given.empty() && given[0] == '+';
+        if (mark) given.erase(0, 1);
+        const bool offMap = !given.empty() && given[0] == '=';
+        if (offMap) given.erase(0, 1);
+        std::istringstream parts(given);
         std::string name;
         std::getline(parts, name, '/');
         QZwObjectId id = offMap ? QZwDbCreateObjectBySelectionName(name.c_str())
