@@ -88,6 +88,9 @@ void openRuleEditor(const std::string& name, int popup);
 void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data = nullptr);
 void CloseCB(Widget, XtPointer, XtPointer);
 
+// The format with its one "%s" filled, whatever the value's length.
+std::string filledText(const char* format, const char* value);
+
 // The main list's line of a rule: "%-35.35s %s" of name and description.
 std::string ruleListLine(const std::string& name, const std::string& desc);
 

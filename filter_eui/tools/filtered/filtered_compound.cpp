@@ -45,14 +45,6 @@ void oneShot(const char* title, const std::string& message) {
     XtManageChild(createMessageDialog(1, title, message.c_str(), "WarningDialog", toplevel3, nullptr, nullptr));
 }
 
-std::string filled(const char* format, const char* value) {
-    int size = std::snprintf(nullptr, 0, format, value);
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&text[0], text.size(), format, value);
-    text.resize(static_cast<size_t>(size));
-    return text;
-}
-
 bool nameValid(const std::string& name) {
     std::mbstate_t st{};
     const char* p = name.c_str();
@@ -108,7 +100,7 @@ void compoundStore(const std::string& target) {
             XmTextShowPosition(ScrolledText, offset);
         }
         oneShot(_filteredMsg(1, 91, "Invalid filter contents"),
-                filled(_filteredMsg(1, 90,
+                filledText(_filteredMsg(1, 90,
                                     "Syntax error in filter contents.\nThe cursor is positioned at the error.\nA "
                                     "description of the error is:\n\n%s"),
                        app_par_error_text()));

@@ -134,12 +134,8 @@ int main(int argc, char** argv) {
     }
     Widget fileNotFound = nullptr;
     if (report != 0) {
-        const char* format = _filteredMsg(1, 36, "Error while reading rule from file:\n%s");
-        const char* reason = zrFilterStatusText(report);
-        int size = std::snprintf(nullptr, 0, format, reason);
-        std::string text(static_cast<size_t>(size) + 1, '\0');
-        std::snprintf(&text[0], text.size(), format, reason);
-        text.resize(static_cast<size_t>(size));
+        const std::string text =
+            filledText(_filteredMsg(1, 36, "Error while reading rule from file:\n%s"), zrFilterStatusText(report));
         fileNotFound = createMessageDialog(1, _filteredMsg(1, 37, "Error Reading Rule"), text.c_str(),
                                            "WarningDialog", mainForm, nullptr, nullptr);
     }

@@ -21,6 +21,8 @@ void putLine(const std::string& name, const std::string& desc, int pos, bool rep
     XmStringFree(s);
 }
 
+}  // namespace
+
 std::string filledText(const char* format, const char* value) {
     int size = std::snprintf(nullptr, 0, format, value);
     std::string text(static_cast<size_t>(size) + 1, '\0');
@@ -28,8 +30,6 @@ std::string filledText(const char* format, const char* value) {
     text.resize(static_cast<size_t>(size));
     return text;
 }
-
-}  // namespace
 
 std::string ruleListLine(const std::string& name, const std::string& desc) {
     int size = std::snprintf(nullptr, 0, "%-35.35s %s", name.c_str(), desc.c_str());
