@@ -114,3 +114,26 @@ SimpleFilterFields simpleFieldsFromParsed(const ParsedFilter& parsed, const char
 // (letters, digits, "-", "." and "_", at least one letter and not beginning
 // with a digit, which the grammar would refuse). False when refused.
 bool simpleObjectEntry(const std::string& typed, std::string& line);
+
+// ---- the trap lines of the trap selection, without X ----
+
+// The ALL enterprise's trap lines: the generic traps 0 to 5 (specific 0),
+// then any enterprise-specific trap (6 and "*").
+std::vector<std::string> simpleAllTrapLines();
+// Whether the line is the any-enterprise-specific one (6 and "*").
+bool simpleIsAnySpecificLine(const std::string& line);
+// The generic number of a line (-1 when it has none).
+int simpleTrapGeneric(const std::string& line);
+// Puts the line into lines, kept in ascending (generic, specific) order,
+// both read as integers (a pattern or "*" as its leading number, 0 when it
+// has none): before the first greater line, after those that compare equal.
+// The index it took.
+size_t simpleInsertTrapLine(std::vector<std::string>& lines, const std::string& line);
+
+// What "Specific Trap Number" holds, as Add To List reads it.
+enum class SimpleTypedTrap { Invalid, Number, Pattern };
+// Digits fitting 32 bits with nothing but blanks around them are a number;
+// any other text is a pattern when regexp_check_string accepts it and no
+// blank stands inside it (the line is read back by words, so a blank would
+// store another trap). line gets the trap line of generic 6.
+SimpleTypedTrap simpleTypedTrap(const std::string& typed, std::string& line);

@@ -365,3 +365,60 @@ TEST(SimpleCompose, RandomFieldsComeBackThroughTheGrammar) {
         EXPECT_EQ(back.description, f.description);
     }
 }
+
+namespace {
+
+TEST(SimpleTraps, TheAllEnterpriseHasSevenLines) {
+    const std::vector<std::string> expected = {"  0           0", "  1           0", "  2           0",
+                                               "  3           0", "  4           0", "  5           0",
+                                               "  6           *"};
+    EXPECT_EQ(simpleAllTrapLines(), expected);
+    EXPECT_TRUE(simpleIsAnySpecificLine(expected.back()));
+    EXPECT_FALSE(simpleIsAnySpecificLine(simpleTrapLine(6, "12")));
+}
+
+TEST(SimpleTraps, InsertedLinesKeepGenericThenSpecificOrder) {
+    // 6 12, then 1 0, then 6 3 read 1 0, 6 3, 6 12: ordered by number, not
+    // by text ("12" sorts before "3" as text).
+    std::vector<std::string> lines;
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(6, "12")), 0u);
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(1, nullptr)), 0u);
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(6, "3")), 1u);
+    EXPECT_EQ(lines, (std::vector<std::string>{simpleTrapLine(1, nullptr), simpleTrapLine(6, "3"),
+                                               simpleTrapLine(6, "12")}));
+    // "*" and a pattern read as their leading number, 0 without one, and go
+    // after the lines that compare equal.
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(6, "*")), 1u);
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(6, "3[0-9]")), 3u);
+    EXPECT_EQ(simpleInsertTrapLine(lines, simpleTrapLine(7, "0")), 5u);
+}
+
+TEST(SimpleTraps, TypedSpecificNumbers) {
+    struct Case {
+        const char* typed;
+        SimpleTypedTrap kind;
+        const char* line;
+    } cases[] = {
+        {"17", SimpleTypedTrap::Number, "  6          17"},
+        {" 17  ", SimpleTypedTrap::Number, "  6          17"},
+        {"007", SimpleTypedTrap::Number, "  6           7"},
+        {"4294967295", SimpleTypedTrap::Number, "  6  4294967295"},
+        // Wider than 32 bits: kept as typed, a pattern.
+        {"4294967296", SimpleTypedTrap::Pattern, "  6  4294967296"},
+        {"1[0-9]", SimpleTypedTrap::Pattern, "  6      1[0-9]"},
+        {".*", SimpleTypedTrap::Pattern, "  6          .*"},
+        // A blank inside would make the stored line read as another trap.
+        {"1 2", SimpleTypedTrap::Invalid, ""},
+        {"1[0-9", SimpleTypedTrap::Invalid, ""},
+        {"   ", SimpleTypedTrap::Invalid, ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        EXPECT_EQ(simpleTypedTrap(c.typed, line), c.kind) << c.typed;
+        if (c.kind != SimpleTypedTrap::Invalid) {
+            EXPECT_EQ(line, c.line) << c.typed;
+        }
+    }
+}
+
+}  // namespace

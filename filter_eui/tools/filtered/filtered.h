@@ -87,3 +87,41 @@ void showGetFilterDialog(Widget editorShell, Widget expression);
 void openRuleEditor(const std::string& name, int popup);
 void addDeleteWindowCallback(Widget shell, XtCallbackProc proc, XtPointer data = nullptr);
 void CloseCB(Widget, XtPointer, XtPointer);
+
+// The format with its one "%s" filled, whatever the value's length.
+std::string filledText(const char* format, const char* value);
+
+// The main list's line of a rule: "%-35.35s %s" of name and description.
+std::string ruleListLine(const std::string& name, const std::string& desc);
+
+// A rule an editor stores: where, and what the editor was opened with.
+struct EditorSave {
+    std::string name, description, text;
+    std::string target;           // the file written: the chosen one of Save as, else the current file
+    std::string origName;         // the rule the editor was opened with; empty for a new rule
+    std::string origPath;         // the file it was opened from
+    bool overwriteConfirmed = false;
+    bool topLevel = false;        // the editor is the program's only window
+    const char* failTitle = "";
+    Widget dialogParent = nullptr;
+};
+enum class SaveOutcome { Stored, AskOverwrite, Failed };
+// Writes the rule and keeps the main list in step when the rule went to the
+// current file. AskOverwrite: a rule of that name is there and may be
+// replaced only after the operator's yes (nothing written). Failed: the
+// "Unable to save" error is showing.
+SaveOutcome saveEditorRule(const EditorSave& save);
+
+// The shared file selection dialog, opened in the current file's directory
+// for the dialog numbered who (1 File List, 2 Copy to File, 4 the simple
+// editor's Save as, 5 the compound editor's).
+void openFileSelection(int who);
+// A file chosen for an editor's Save as: the editor stores into it.
+void simpleFileChosen(const std::string& path);
+void compoundFileChosen(const std::string& path);
+
+struct ParsedFilter;
+// The simple editor for a new rule (name null) or a stored simple filter
+// (parsed), in a popup shell of its own (popup 1) or in toplevel.
+void buildSimpleDialog(const std::string* name, const std::string& description, const ParsedFilter* parsed,
+                       int popup);

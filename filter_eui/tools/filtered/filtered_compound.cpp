@@ -26,9 +26,10 @@ Widget ScrolledText = nullptr;
 Widget nameField = nullptr;
 Widget descField = nullptr;
 Widget okButton = nullptr;
+Widget saveAsButton = nullptr;
 Widget missingName = nullptr, invalidName = nullptr, overwrite = nullptr, emptyFilter = nullptr;
 std::string compoundOrigName;
-bool compoundExisting = false;
+std::string compoundOrigPath;
 // Set while the operator's yes to the overwrite question is being carried
 // out.
 bool overwriteConfirmed = false;
@@ -40,24 +41,8 @@ std::string fieldText(Widget w, bool textField) {
     return s;
 }
 
-std::string ruleLine(const std::string& name, const std::string& desc) {
-    int size = std::snprintf(nullptr, 0, "%-35.35s %s", name.c_str(), desc.c_str());
-    std::string line(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&line[0], line.size(), "%-35.35s %s", name.c_str(), desc.c_str());
-    line.resize(static_cast<size_t>(size));
-    return line;
-}
-
 void oneShot(const char* title, const std::string& message) {
     XtManageChild(createMessageDialog(1, title, message.c_str(), "WarningDialog", toplevel3, nullptr, nullptr));
-}
-
-std::string filled(const char* format, const char* value) {
-    int size = std::snprintf(nullptr, 0, format, value);
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&text[0], text.size(), format, value);
-    text.resize(static_cast<size_t>(size));
-    return text;
 }
 
 bool nameValid(const std::string& name) {
@@ -80,7 +65,13 @@ void finish() {
     if (alone) std::exit(0);
 }
 
-void ComplexOKCB(Widget, XtPointer, XtPointer) {
+// The file the action under way writes: the current file for OK, the chosen
+// one for Save as; a warning's OK carries the same action on. A Save as that
+// stores nothing is forgotten, so the next OK writes the current file.
+std::string pendingTarget;
+
+void compoundStore(const std::string& target) {
+    pendingTarget = target;
     std::string name = fieldText(nameField, true);
     if (name.empty()) {
         XmProcessTraversal(nameField, XmTRAVERSE_CURRENT);
@@ -109,71 +100,50 @@ void ComplexOKCB(Widget, XtPointer, XtPointer) {
             XmTextShowPosition(ScrolledText, offset);
         }
         oneShot(_filteredMsg(1, 91, "Invalid filter contents"),
-                filled(_filteredMsg(1, 90,
+                filledText(_filteredMsg(1, 90,
                                     "Syntax error in filter contents.\nThe cursor is positioned at the error.\nA "
                                     "description of the error is:\n\n%s"),
                        app_par_error_text()));
         return;
     }
-    FilterRule rule{const_cast<char*>(name.c_str()), const_cast<char*>(description)};
-    const std::string target = alternatepath.empty() ? currentpath : alternatepath;
-    bool toMainList = toplevel3 != toplevel && target == currentpath;
-    int status = zrFilterPutRule(&rule, target.c_str(), text.c_str(), 0);
-    if (status == ZRFILTER_OK) {
-        if (toMainList) {
-            XmString s = XmStringCreateLocalized(const_cast<char*>(ruleLine(name, desc).c_str()));
-            XmListAddItemUnselected(list, s, 0);
-            XmStringFree(s);
-            listNames.push_back(name);
-        }
-        alternatepath.clear();
-        finish();
-        return;
-    }
-    // The rule the editor was opened with is replaced without a question;
-    // any other rule of that name only when the operator said so.
-    bool ownRule = compoundExisting && name == compoundOrigName;
-    if (status == ZRFILTER_EXISTS && !ownRule && !overwriteConfirmed) {
+    EditorSave save;
+    save.name = name;
+    save.description = desc;
+    save.text = text;
+    save.target = target;
+    save.origName = compoundOrigName;
+    save.origPath = compoundOrigPath;
+    save.overwriteConfirmed = overwriteConfirmed;
+    save.topLevel = toplevel3 == toplevel;
+    save.failTitle = _filteredMsg(1, 92, "Cannot save filter rule");
+    save.dialogParent = toplevel3;
+    switch (saveEditorRule(save)) {
+    case SaveOutcome::Stored: finish(); return;
+    case SaveOutcome::AskOverwrite:
         XmProcessTraversal(nameField, XmTRAVERSE_CURRENT);
         XtManageChild(overwrite);
         return;
+    case SaveOutcome::Failed: return;
     }
-    if (status == ZRFILTER_EXISTS) {
-        status = zrFilterPutRule(&rule, target.c_str(), text.c_str(), 1);
-        if (status == ZRFILTER_OK) {
-            if (toMainList) {
-                // The line of that name, wherever it stands.
-                for (size_t i = 0; i < listNames.size(); ++i)
-                    if (listNames[i] == name) {
-                        XmString s = XmStringCreateLocalized(const_cast<char*>(ruleLine(name, desc).c_str()));
-                        XmListReplaceItemsPos(list, &s, 1, static_cast<int>(i) + 1);
-                        XmStringFree(s);
-                        XmListSelectPos(list, static_cast<int>(i) + 1, True);
-                        break;
-                    }
-            }
-            alternatepath.clear();
-            finish();
-            return;
-        }
-    }
-    oneShot(_filteredMsg(1, 92, "Cannot save filter rule"),
-            filled(_filteredMsg(1, 49, "Unable to save filter rule\n%s"), zrFilterStatusText(status)));
 }
+
+void ComplexOKCB(Widget, XtPointer, XtPointer) { compoundStore(currentpath); }
+
+void ComplexSaveAsCB(Widget, XtPointer, XtPointer) { openFileSelection(5); }
 
 void hideCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
 
 void OverwriteWarning2OKCB(Widget w, XtPointer, XtPointer) {
     XtUnmanageChild(w);
     overwriteConfirmed = true;
-    ComplexOKCB(nullptr, nullptr, nullptr);
+    compoundStore(pendingTarget);
     overwriteConfirmed = false;
 }
 
 void EmptyWarningOKCB(Widget w, XtPointer, XtPointer) {
     XmTextSetString(ScrolledText, const_cast<char*>("PRESENT=SNMP_TRAP"));
     XtUnmanageChild(w);
-    ComplexOKCB(nullptr, nullptr, nullptr);
+    compoundStore(pendingTarget);
 }
 
 void AndCB(Widget, XtPointer, XtPointer) { insertAtCursor(ScrolledText, "&& "); }
@@ -181,8 +151,16 @@ void GetFilterCB(Widget, XtPointer, XtPointer) { showGetFilterDialog(toplevel3, 
 void OrCB(Widget, XtPointer, XtPointer) { insertAtCursor(ScrolledText, "|| "); }
 
 void ActivateButtons(Widget w, XtPointer, XtPointer) {
-    XtSetSensitive(okButton, !fieldText(w, true).empty());
+    const Boolean named = !fieldText(w, true).empty();
+    XtSetSensitive(okButton, named);
+    XtSetSensitive(saveAsButton, named);
 }
+
+}  // namespace
+
+void compoundFileChosen(const std::string& path) { compoundStore(path); }
+
+namespace {
 
 void ComplexCancelCB(Widget, XtPointer, XtPointer) { finish(); }
 
@@ -302,7 +280,7 @@ void buildCompoundDialog(const std::string* name, const std::string& description
         int left, right;
         XtCallbackProc cb;
     } bottom[] = {{"okButton", 39, "OK", 10, 25, ComplexOKCB},
-                  {"saveasButton", 71, "Save as...", 32, 47, nullptr},
+                  {"saveasButton", 71, "Save as...", 32, 47, ComplexSaveAsCB},
                   {"cancelButton", 40, "Cancel", 54, 69, ComplexCancelCB},
                   {"helpButton", 33, "Help", 76, 91, help_CB}};
     Widget ok = nullptr;
@@ -315,11 +293,10 @@ void buildCompoundDialog(const std::string* name, const std::string& description
         XmStringFree(s);
         if (b.cb == help_CB)
             XtAddCallback(w, XmNactivateCallback, help_CB, const_cast<char*>("qzsnmp/Dialogs/filtcomp"));
-        else if (b.cb)
-            XtAddCallback(w, XmNactivateCallback, b.cb, nullptr);
         else
-            XtSetSensitive(w, False);  // Save as is not built yet
+            XtAddCallback(w, XmNactivateCallback, b.cb, nullptr);
         if (!ok) ok = w;
+        if (b.cb == ComplexSaveAsCB) saveAsButton = w;
     }
     okButton = ok;
     n = 0;
@@ -333,8 +310,8 @@ void buildCompoundDialog(const std::string* name, const std::string& description
     XtManageChild(text);
     ScrolledText = text;
     XtAddCallback(nameField, XmNvalueChangedCallback, ActivateButtons, nullptr);
-    compoundExisting = name != nullptr;
     compoundOrigName = name ? *name : "";
+    compoundOrigPath = currentpath;
     if (name) {
         XmTextFieldSetString(nameField, const_cast<char*>(name->c_str()));
         XmTextFieldSetInsertionPosition(nameField, 0);
@@ -348,6 +325,7 @@ void buildCompoundDialog(const std::string* name, const std::string& description
     XmAddTabGroup(buttons);
     XtManageChild(compoundForm);
     XtSetSensitive(okButton, name != nullptr);
+    XtSetSensitive(saveAsButton, name != nullptr);
     if (popup) {
         addDeleteWindowCallback(toplevel3, DestroyWidgetOnCB);
         XtPopup(toplevel3, XtGrabNone);

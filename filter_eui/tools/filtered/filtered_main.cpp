@@ -64,6 +64,13 @@ void endSessionCB(void*, int, ...) {
     std::exit(0);
 }
 
+// A map program that goes without saying so (killed, or its connection
+// lost) ends the session all the same.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) endSessionCB(nullptr, 1);
+    XtAppAddTimeOut(context, 1000, watchSession, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,12 +104,14 @@ int main(int argc, char** argv) {
     qzwErr = QZwInit();
     if (qzwErr == 0) {
         QZwAddCallback(1, nullptr, reinterpret_cast<QZwCallbackProc>(endSessionCB), nullptr);
+        QZwAddCallback(4, nullptr, reinterpret_cast<QZwCallbackProc>(endSessionCB), nullptr);
         QZwAddActionCallback("filtered", raiseMainWindowCB, nullptr);
     }
 
     const char* title = _filteredMsg(1, 35, "Filter Editor");
     toplevel = XtVaAppInitialize(&context, "Filtered", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
     zrInitColorConverter(context);
+    if (qzwErr == 0) XtAppAddTimeOut(context, 1000, watchSession, nullptr);
     XtVaSetValues(toplevel, XmNiconPixmap, makeIcon(XtDisplay(toplevel)), XmNiconName, title, nullptr);
     if (file) {
         currentpath = file;
@@ -125,12 +134,8 @@ int main(int argc, char** argv) {
     }
     Widget fileNotFound = nullptr;
     if (report != 0) {
-        const char* format = _filteredMsg(1, 36, "Error while reading rule from file:\n%s");
-        const char* reason = zrFilterStatusText(report);
-        int size = std::snprintf(nullptr, 0, format, reason);
-        std::string text(static_cast<size_t>(size) + 1, '\0');
-        std::snprintf(&text[0], text.size(), format, reason);
-        text.resize(static_cast<size_t>(size));
+        const std::string text =
+            filledText(_filteredMsg(1, 36, "Error while reading rule from file:\n%s"), zrFilterStatusText(report));
         fileNotFound = createMessageDialog(1, _filteredMsg(1, 37, "Error Reading Rule"), text.c_str(),
                                            "WarningDialog", mainForm, nullptr, nullptr);
     }

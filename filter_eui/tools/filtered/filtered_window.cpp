@@ -87,24 +87,8 @@ void FileTextCB(Widget w, XtPointer, XtPointer) {
     switchFile(path, false);
 }
 
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) return path.substr(0, slash);
-    char cwd[PATH_MAX];
-    return getcwd(cwd, sizeof cwd) ? cwd : ".";
-}
-
-void openFileDialog(int who) {
-    std::string dir = directoryOf(currentpath);
-    XmString s = XmStringCreateLocalized(const_cast<char*>(dir.c_str()));
-    XtVaSetValues(fileDialogBox, XmNdirectory, s, nullptr);
-    XmStringFree(s);
-    whoCalled = who;
-    XtManageChild(fileDialogBox);
-}
-
-void FileListCB(Widget, XtPointer, XtPointer) { openFileDialog(1); }
-void CopyCB(Widget, XtPointer, XtPointer) { openFileDialog(2); }
+void FileListCB(Widget, XtPointer, XtPointer) { openFileSelection(1); }
+void CopyCB(Widget, XtPointer, XtPointer) { openFileSelection(2); }
 
 // The selected line's rule is the whole name kept beside the line: the line
 // shows at most 35 characters of it.
@@ -128,6 +112,12 @@ void DisplayFilterCB(Widget, XtPointer, XtPointer) {
         return;
     }
     showFilterDisplay(item, &content, toplevel, 1);
+}
+
+void AddSimpleCB(Widget, XtPointer, XtPointer) {
+    log("Add Simple button pushed.");
+    buildSimpleDialog(nullptr, "", nullptr, 1);
+    setMainWindowSensitive(false);
 }
 
 void AddCompoundCB(Widget, XtPointer, XtPointer) {
@@ -187,11 +177,31 @@ void FileDialogOKCB(Widget w, XtPointer, XtPointer call) {
         switchFile(path, true);
     else if (whoCalled == 2)
         copyRule(path);
+    else if (whoCalled == 4)
+        simpleFileChosen(path);
+    else if (whoCalled == 5)
+        compoundFileChosen(path);
 }
 
 void FileDialogCancelCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
 
 }  // namespace
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(0, slash);
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+void openFileSelection(int who) {
+    std::string dir = directoryOf(currentpath);
+    XmString s = XmStringCreateLocalized(const_cast<char*>(dir.c_str()));
+    XtVaSetValues(fileDialogBox, XmNdirectory, s, nullptr);
+    XmStringFree(s);
+    whoCalled = who;
+    XtManageChild(fileDialogBox);
+}
 
 void CloseCB(Widget, XtPointer, XtPointer) {
     log("Close button pushed; Filter Editor ending.");
@@ -208,7 +218,13 @@ void openRuleEditor(const std::string& name, int popup) {
     traceLine("Modify Filter %s.", name.c_str());
     std::string content, desc;
     readRule(name, currentpath, &content, &desc);
-    buildCompoundDialog(&name, desc, &content, popup);
+    ParsedFilter parsed{};
+    if (filter_from_text(name.c_str(), desc.empty() ? nullptr : desc.c_str(), content.c_str(), &parsed) == 1) {
+        buildSimpleDialog(&name, desc, &parsed, popup);
+        filter_free_fields(&parsed);
+    } else {
+        buildCompoundDialog(&name, desc, &content, popup);
+    }
     if (popup) setMainWindowSensitive(false);
 }
 
@@ -270,10 +286,7 @@ int createMainWindow(const char* path) {
         XmNleftPosition, 80, XmNrightAttachment, XmATTACH_OPPOSITE_WIDGET, XmNrightWidget, separator,
         XmNrightOffset, 5, nullptr);
     button(buttons, "displayButton", 26, "Display", DisplayFilterCB, toplevel);
-    // The simple editor is not part of this program yet: its button stays,
-    // insensitive, so the window keeps its shape, and Modify opens every
-    // rule in the compound editor.
-    XtSetSensitive(button(buttons, "AddSimpleButton", 27, "Add Simple...", nullptr, nullptr), False);
+    button(buttons, "AddSimpleButton", 27, "Add Simple...", AddSimpleCB, nullptr);
     button(buttons, "AddCompoundButton", 28, "Add Compound...", AddCompoundCB, nullptr);
     button(buttons, "DeleteButton", 29, "Delete", DeleteFilterCB, nullptr);
     button(buttons, "ModifyButton", 30, "Modify...", ModifyCB, nullptr);

@@ -30,45 +30,6 @@ void put32(std::vector<uint8_t>* out, uint32_t v) {
     put16(out, v & 0xffff);
 }
 
-// Reads the protocol's big-endian fields; any overrun makes it bad for good.
-class Reader {
-public:
-    explicit Reader(const std::vector<uint8_t>& data) : data_(data) {}
-    bool good() const { return good_; }
-    uint32_t get(int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            if (at_ >= data_.size()) {
-                good_ = false;
-                return 0;
-            }
-            v = (v << 8) | data_[at_++];
-        }
-        return v;
-    }
-    std::string text() {
-        const uint32_t n = get(2);
-        if (!good_ || at_ + n > data_.size()) {
-            good_ = false;
-            return "";
-        }
-        std::string s(data_.begin() + static_cast<long>(at_), data_.begin() + static_cast<long>(at_ + n));
-        at_ += n;
-        return s;
-    }
-    std::vector<uint32_t> ids() {
-        const uint32_t n = get(2);
-        std::vector<uint32_t> v;
-        for (uint32_t i = 0; i < n && good_; ++i) v.push_back(get(4));
-        return v;
-    }
-
-private:
-    const std::vector<uint8_t>& data_;
-    size_t at_ = 0;
-    bool good_ = true;
-};
-
 std::string windowTitle(Display* dpy, Window w) {
     char* name = nullptr;
     std::string title;
@@ -189,17 +150,7 @@ bool WidgetProbe::readTree(Window shell, std::vector<RemoteWidget>* out, int tim
     out->clear();
     std::vector<uint8_t> reply;
     if (!transact(shell, kSendWidgetTree, {}, &reply, timeoutMs)) return false;
-    Reader tree(reply);
-    const uint32_t n = tree.get(2);
-    for (uint32_t i = 0; i < n && tree.good(); ++i) {
-        RemoteWidget w;
-        w.path = tree.ids();
-        w.name = tree.text();
-        w.widgetClass = tree.text();
-        w.window = tree.get(4);
-        out->push_back(w);
-    }
-    if (!tree.good()) return false;
+    if (!decodeWidgetTree(reply.data(), reply.size(), out)) return false;
 
     // The ids are the program's pointers cut to 32 bits, which it cannot
     // take back: the places come from the widgets' windows instead.
@@ -237,19 +188,9 @@ std::vector<RemoteShell> WidgetProbe::viewableShells(int timeoutMs) {
 
 namespace {
 
-// The words one widget takes in a path: the tree's root is alone in its own.
-size_t idWords(const RemoteShell& shell) { return shell.widgets.empty() ? 1 : std::max<size_t>(1, shell.widgets[0].path.size()); }
-
-bool isParentOf(const RemoteWidget& parent, const RemoteWidget& child, size_t words) {
-    return child.path.size() == parent.path.size() + words &&
-           std::equal(parent.path.begin(), parent.path.end(), child.path.begin());
-}
-
 const RemoteWidget* parentOf(const RemoteShell& shell, const RemoteWidget& w) {
-    const size_t words = idWords(shell);
-    for (const RemoteWidget& p : shell.widgets)
-        if (isParentOf(p, w, words)) return &p;
-    return nullptr;
+    if (w.parent < 0 || static_cast<size_t>(w.parent) >= shell.widgets.size()) return nullptr;
+    return &shell.widgets[static_cast<size_t>(w.parent)];
 }
 
 void describe(const RemoteShell& shell, const RemoteWidget& w, int depth, const std::vector<std::string>& placed,
@@ -317,9 +258,8 @@ bool onScreen(const RemoteWidget& w) { return w.window == 2 || (w.window != 0 &&
 
 std::vector<const RemoteWidget*> childrenOf(const RemoteShell& shell, const RemoteWidget& parent) {
     std::vector<const RemoteWidget*> out;
-    const size_t words = idWords(shell);
     for (const RemoteWidget& w : shell.widgets)
-        if (isParentOf(parent, w, words)) out.push_back(&w);
+        if (parentOf(shell, w) == &parent) out.push_back(&w);
     return out;
 }
 

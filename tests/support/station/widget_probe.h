@@ -11,17 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace qzwstation {
+#include "station/widget_tree.h"
 
-struct RemoteWidget {
-    std::vector<uint32_t> path;   // the ids from the tree's root down to the widget itself
-    std::string name;
-    std::string widgetClass;
-    uint32_t window = 0;          // 0 unrealized, 2 a windowless object
-    bool mapped = false;
-    int x = 0, y = 0;             // root coordinates, outside the border
-    int width = 0, height = 0;
-};
+namespace qzwstation {
 
 struct RemoteShell {
     Window window = 0;

@@ -1,0 +1,138 @@
+// dispzak and corrstatshow as the map program runs them: on the station as
+// the install steps leave it, their registrations giving the Events menu its
+// entries, the nodes made and highlighted on the real map by a small map
+// application and selected through the Edit menu. dispzak asks the event
+// console's dump command (the stand-in, answering from the trap log) for the
+// events of the selected nodes' first interfaces, a node without interface
+// list left out, and shows them in the application monitor (the stand-in);
+// corrstatshow shows the selected node's correlation state in the real
+// xnote. The session's end ends dispzak and removes its result.
+#include "menus_stage.h"
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace menustage;
+
+const std::string kHome = "Root";
+const std::string kHostsLog = "/tmp/corrtools-hosts.log";
+
+std::string logLine(long long when, const std::string& host, const std::string& text) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%10lld %2d %-24.24s %s a %s", when, 1, "Tue Dec 29 10:00:00 2026",
+                  host.c_str(), text.c_str());
+    return line;
+}
+
+// The command lines of the processes running now, by pid.
+std::vector<std::pair<pid_t, std::string>> processes() {
+    std::vector<std::pair<pid_t, std::string>> out;
+    DIR* d = opendir("/proc");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline");
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!all.empty() && all.back() == '\0') all.pop_back();
+        for (char& c : all)
+            if (c == '\0') c = ' ';
+        if (!all.empty()) out.emplace_back(pid, all);
+    }
+    if (d) closedir(d);
+    return out;
+}
+
+pid_t runningAs(const std::string& prefix) {
+    for (const auto& p : processes())
+        if (p.second.compare(0, prefix.size(), prefix) == 0) return p.first;
+    return -1;
+}
+
+class ToolsOnTheMap : public MenuStation {
+protected:
+    // The map application's objects (see its head comment).
+    virtual std::string objects() const = 0;
+    void SetUp() override {
+        MenuStation::SetUp();
+        if (HasFatalFailure()) return;
+        // The tools find the console's commands where the station keeps them.
+        setenv("PATH", ("/usr/QZ/bin:" + std::string(getenv("PATH"))).c_str(), 1);
+        for (const char* script : {"58-correlation-fields.sh", "59-filter-editor.sh"}) {
+            qztest::RunResult r = qztest::runProgram(
+                {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/" + script}, "", {"PREFIX=/usr/QZ"});
+            ASSERT_EQ(0, r.exitCode()) << script << r.out << r.err;
+        }
+        for (const char* d : {"/usr/QZ/log", "/usr/QZ/tmp"}) mkdir(d, 0755);
+        qztest::writeFile("/usr/QZ/log/trapd.log", logLine(1, "10.1.2.3", "gw1 went down") + "\n" +
+                                                       logLine(2, "10.9.9.9", "another node") + "\n" +
+                                                       logLine(3, "10.1.2.4", "router2 came back") + "\n");
+        qztest::writeFile(kRegDir + "corrtoolshosts",
+                          "Application \"Tools Test Hosts\"\n{\n    Version \"1.0\";\n    Command -Initial \"" +
+                              std::string(CORRTOOLS_MAP_HOSTS) + " " + kHostsLog + " " + objects() + "\";\n}\n");
+        ASSERT_TRUE(startProgram());
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(kHostsLog).find("ready\n") != std::string::npos; }, 60000))
+            << qztest::readFile(kHostsLog) << err();
+        ASSERT_TRUE(chooseIn("Edit", "Select Highlighted")) << describeShells(shells(), {});
+    }
+    bool chooseIn(const std::string& entry, const std::string& item) {
+        return hands_->chooseMenu(kHome, {menuEntryName(entry), menuItemName(item)});
+    }
+};
+
+class DispzakOnTheMap : public ToolsOnTheMap {
+    std::string objects() const override {
+        return "+gw1/if=le0 =gw1:le0/ip=10.1.2.3 +router2/if=qe0 =router2:qe0/ip=10.1.2.4 +bare";
+    }
+};
+
+TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
+    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
+    FoundWidget output;
+    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
+        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+    std::string shown;
+    ASSERT_TRUE(hands_->readText(output, &shown));
+    EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-from-map.png");
+    // The node without interface list is left out of the query; no server,
+    // no -S.
+    const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
+    EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4') -d"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" -S "), std::string::npos) << log;
+    ASSERT_TRUE(hands_->clickWidget("showZakEvents", {}, "OK"));
+
+    const pid_t dispzak = runningAs("dispzak");
+    ASSERT_GT(dispzak, 0);
+    endRun();
+    EXPECT_TRUE(qztest::eventually([&] { return runningAs("dispzak") < 0; }, 20000));
+    DIR* tmp = opendir("/usr/QZ/tmp");
+    bool left = false;
+    while (dirent* e = tmp ? readdir(tmp) : nullptr)
+        left = left || std::string(e->d_name).compare(0, 8, "dispzak.") == 0;
+    if (tmp) closedir(tmp);
+    EXPECT_FALSE(left);
+}
+
+class CorrstatshowOnTheMap : public ToolsOnTheMap {
+    std::string objects() const override { return "+gw2/corr=Critical_since_10:00 router7/corr=Normal"; }
+};
+
+TEST_F(CorrstatshowOnTheMap, TheSelectedNodesStateShowsInXnote) {
+    ASSERT_TRUE(chooseIn("Events", "Correlation Status...")) << describeShells(shells(), {});
+    const std::string note = "/usr/QZ/bin/xnote -bg skyblue";
+    ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000)) << err();
+    std::string line;
+    for (const auto& p : processes())
+        if (p.second.compare(0, note.size(), note) == 0) line = p.second;
+    EXPECT_EQ(line, note + " The current correlation status is: Critical_since_10:00");
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/corrstatshow-from-map.png");
+}
+
+}  // namespace

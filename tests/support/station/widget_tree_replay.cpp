@@ -1,0 +1,5 @@
+// The fuzz target's entry over its checked-in corpus and seeded mutations of
+// it, in every build. usage: PROGRAM CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
+#include "corpus_replay.h"
+#include "station/widget_tree_one.h"
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, widgetTreeOne); }
