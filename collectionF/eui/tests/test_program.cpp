@@ -432,7 +432,9 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     startCollections();
     const char* wide = "isRouter = true || isRouter = false || isRouter = true || isRouter = false || isRouter = true";
     ASSERT_EQ(0, zrCollectionAdd("wide", "five leaves", wide, 0));
-    startEditor();
+    // Every second click on a widget counts as a double click: the test
+    // holds whatever the machine's speed puts between two clicks.
+    startEditor({"-xrm", "*multiClickTime: 60000"});
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
 
@@ -451,9 +453,8 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     ASSERT_TRUE(op.find("Kohort Editor", {}, "set_ed_radio_box", &format));
     // "Text Editor" is the second button, right of "Dialog".
     op.click({format.widget.x + 150, format.widget.y + format.widget.height / 2});
-    // The line is still selected. A second click on it could fall within
-    // the double-click time of the first under load, and the list's default
-    // action would open a second editor beside the one Modify opens.
+    // The line is still selected. A second click on it would be a double
+    // click, whose default action opens a second editor beside Modify's.
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
     ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort"); }, 20000));
     EXPECT_FALSE(shown("Information"));
