@@ -507,6 +507,7 @@ TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
     FoundWidget list;
     ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
+    screenshot("seteditor-definition-kohort");
     EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_kohort.txt"));
     // Another client adds a Kohort that sorts first; the open list shows it.
     ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
@@ -711,6 +712,87 @@ TEST_F(SeteditorProgram, AStringConditionFromTheAttributeFormReachesTheDaemonAnd
     EXPECT_GE(first, 0);
     EXPECT_GT(second, first);
     EXPECT_EQ(first, third);
+}
+
+TEST_F(SeteditorProgram, StoredRulesFillTheRuleDialogAndItsOkSendsTheComposedRule) {
+    for (const char* f : {"a", "b", "c", "d"}) ASSERT_NE(0u, QZwDbCreateField(f, qzwIntField, QZW_LOCATE_FIELD));
+    startSecurity();
+    startCollections();
+    struct Case {
+        const char* stored;
+        const char* lines[4];   // the four definitions as the dialog shows them
+        const char* composed;   // what its OK sends unchanged
+    } cases[] = {
+        {"a = 1", {"Int attr:  'a'=1", "", "", ""}, "('a'=1)"},
+        {"a = 1 || !(b = 2)", {"Int attr:  'a'=1", "Int attr:  'b'=2", "", ""}, "(('a'=1) || (!('b'=2)))"},
+        // Two definitions in different pairs, one under a doubled Not.
+        {"!(!(a = 1)) && b = 2", {"Int attr:  'a'=1", "", "Int attr:  'b'=2", ""}, "((!(!('a'=1))) && ('b'=2))"},
+        {"!(a = 1 || b = 2) && !(c = 3)",
+         {"Int attr:  'a'=1", "Int attr:  'b'=2", "Int attr:  'c'=3", ""},
+         "((!(('a'=1) || ('b'=2))) && (!('c'=3)))"},
+        {"!(a = 1 && b = 2) || (c = 3 || !(d = 4))",
+         {"Int attr:  'a'=1", "Int attr:  'b'=2", "Int attr:  'c'=3", "Int attr:  'd'=4"},
+         "((!(('a'=1) && ('b'=2))) || (('c'=3) || (!('d'=4))))"},
+        {"'IP Status' = 'Critical'", {"List attr:  'IP Status'='Critical'", "", "", ""}, "('IP Status'='Critical')"},
+        // Opened in the attribute form and written back with its OK, in the
+        // form's own spelling of the header.
+        {"'IP Hostname' ~ '10.1.*'", {"String attr:  'IP Hostname'~'10.1.*'", "", "", ""},
+         "('IP Hostname' ~ '10.1.*')"},
+        {"IN  '\"printer\" \"gw-172-16-5-9\"'", {"Node List: '\"printer\" \"gw-172-16-5-9\"'", "", "", ""},
+         "(IN  '\"printer\" \"gw-172-16-5-9\"')"},
+        {"IN_SUBNET 172.16.0.0 && !(isRouter = true)",
+         {"Subnet: 172.16.0.0", "Bool attr:  'isRouter'=True", "", ""},
+         "((IN_SUBNET 172.16.0.0) && (!('isRouter'=True)))"},
+    };
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    // Named so that the list shows them in the table's order.
+    for (int k = 0; k < count; ++k)
+        ASSERT_EQ(0, zrCollectionAdd(("k" + std::to_string(k)).c_str(), "", cases[k].stored, 0)) << cases[k].stored;
+    startEditor({"-xrm", "seteditor.ruleDialogW: 1000"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    for (int k = 0; k < count; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.stored);
+        const std::string name = "k" + std::to_string(k);
+        selectLine(op, k);
+        ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+        FoundWidget line;
+        ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition 1:", &line));
+        for (int d = 0; d < 4; ++d) {
+            // An empty field gives the operator nothing to copy; one filled
+            // where it should not be shows in the rule that OK sends.
+            if (!*c.lines[d]) continue;
+            ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition " + std::to_string(d + 1) + ":", &line));
+            std::string text;
+            EXPECT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == c.lines[d]; }, 5000))
+                << "definition " << d + 1 << ": " << text;
+        }
+        if (k == 6) {
+            // The line read back into the attribute form: field, comparison, value.
+            op.clickWidget(nth(op, "Modify Kohort", {}, "modify_button", 0));
+            FoundWidget value;
+            ASSERT_TRUE(op.find("Modify Definition 1:", {"string_form"}, "editable", &value));
+            std::string text;
+            ASSERT_TRUE(op.readText(value, &text));
+            EXPECT_EQ("10.1.*", text);
+            ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "OK"));
+            ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Definition 1:"); }, 10000));
+            ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition 1:", &line));
+            std::string text2;
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return op.readText(line, &text2) && text2 == "String Attr:  'IP Hostname' ~ '10.1.*'"; },
+                5000))
+                << text2;
+        }
+        ASSERT_TRUE(op.clickWidget("Modify Kohort", {"action_form"}, "OK"));
+        ASSERT_TRUE(answer(op, "Question", XK_Return));
+        ASSERT_TRUE(qztest::eventually([&] { return ruleOf(name.c_str()) != c.stored; }, 20000));
+        EXPECT_EQ(c.composed, ruleOf(name.c_str()));
+        ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
+    }
 }
 
 }  // namespace
