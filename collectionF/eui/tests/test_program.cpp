@@ -106,7 +106,12 @@ protected:
                                        e);
         ASSERT_GT(editor_, 0);
     }
-    bool running() { return editor_ > 0 && qztest::waitExit(editor_, 0) == -1; }
+    bool running() {
+        if (editor_ <= 0) return false;
+        if (qztest::waitExit(editor_, 0) == -1) return true;
+        editor_ = -1;   // reaped: nothing left to stop
+        return false;
+    }
     int editorEnded(int timeoutMs = 20000) {
         int status = qztest::waitExit(editor_, timeoutMs);
         if (status == -1) return -1;
