@@ -311,8 +311,7 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
     startSecurity();
     startCollections();
     ASSERT_EQ(0, zrCollectionAdd("routers", "core and edge", "isRouter = true", 0));
-    // The subnet form comes first for an empty definition.
-    startEditor({"-xrm", "seteditor.modifyDefault: 3"});
+    startEditor();
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
     FoundWidget list;
@@ -326,8 +325,10 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
     ASSERT_TRUE(op.typeInto(name, "edge"));
     ASSERT_TRUE(op.typeInto(nth(op, "Add Kohort", {}, "editable", 1), "built by the operator"));
 
-    // Definition 1: the subnet that Calculate makes of an address and a mask.
+    // Definition 1: the subnet that Calculate makes of an address and a mask,
+    // the kind chosen from the dialog's menu.
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    ASSERT_TRUE(chooseOption(op, "Modify Definition 1:", "opt_menu", "subnet_opt"));
     FoundWidget calculate;
     ASSERT_TRUE(op.find("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb", &calculate));
     EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_subnet.txt"));
@@ -352,6 +353,7 @@ TEST_F(SeteditorProgram, ARuleBuiltInTheDialogReachesTheDaemonAndTheListDeletes)
     ASSERT_TRUE(qztest::eventually(
         [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 2; }, 10000));
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 1));
+    ASSERT_TRUE(chooseOption(op, "Modify Definition 2:", "opt_menu", "subnet_opt"));
     ASSERT_TRUE(op.typeInto("Modify Definition 2:", {"subnet_form"}, "editable", "10.1.0.0\n"));
     ASSERT_TRUE(qztest::eventually(
         [&] { return qzwstation::viewableTitles(server().display(), "Seteditor").size() == 2; }, 10000));
@@ -504,12 +506,12 @@ TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
     startSecurity();
     startCollections();
     ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
-    // The Kohort rule form comes first for an empty definition.
-    startEditor({"-xrm", "seteditor.modifyDefault: 2"});
+    startEditor();
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    ASSERT_TRUE(chooseOption(op, "Modify Definition 1:", "opt_menu", "collection_opt"));
     FoundWidget list;
     ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
     screenshot("seteditor-definition-kohort");
