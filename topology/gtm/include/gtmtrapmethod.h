@@ -91,6 +91,20 @@ int AddGraphVariableValueChange(Entry& trap);
 int NewMember(Entry& trap);
 int DeleteMember(Entry& trap);
 int MemberVariableValueChange(Entry& trap);
+int NewSap(Entry& trap);
+int DeleteSap(Entry& trap);
+int SapVariableValueChange(Entry& trap);
+int NewUnderlyingConnection(Entry& trap);
+int DeleteUnderlyingConnection(Entry& trap);
+// The father arc of an underlying-arc row (the entry's binding, the ula
+// ends and arc index) and its underlying arc (the uconn fields), each found
+// or made with its ends: 2 made now, 5 failed (reported), else found. The
+// row's end names and graph-end protocols of those fields are deleted.
+int FindOrCreateFatherArc(ulArcEntryType& row, nameBinding7603Type binding, Arc7603*& arc);
+int FindOrCreateUnderlyingArc(ulArcEntryType& row, Arc7603*& arc);
+int NewUnderlyingArc(Entry& trap);
+int DeleteUnderlyingArc(Entry& trap);
+int UnderlyingArcVariableValueChange(Entry& trap);
 
 // Shared steps of the methods.
 namespace trapmethod {
@@ -123,6 +137,24 @@ Top* graphNamed(OctetString* protocol, OctetString* name);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.
 void dropProtocol(endpointProtocol7603Type& p, int kind);
+// Whether the parts name an arc of that binding: every end name, and a
+// protocol for each graph end.
+bool arcNameUsable(nameBinding7603Type binding, const endpointProtocol7603Type& aProtocol, const OctetString* aName,
+                   const endpointProtocol7603Type& zProtocol, const OctetString* zName);
+// The arc the parts name, or null (also for parts that name none); nothing
+// is made.
+Top* arcNamed(gtmFixed binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+              endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index);
+// The arc the parts name, its ends made first when they are new (a note
+// for each made): 2 made now, 5 failed (reported), another value found.
+// The strings stay the caller's.
+int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+                    endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index, Arc7603*& arc,
+                    const char* place);
+// A row of an index that names a removed row as the next of its serial
+// chain forgets it: the first one naming gone, or (gone unknown and the
+// row removed by index) the row of that index's name. Gives the name.
+Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index);
 // 0 graph, 1 vertex, 12 for any other binding.
 int simpleConnEndKind(nameBinding7603Type b);
 // The kinds of an arc binding's two ends; false for another binding.

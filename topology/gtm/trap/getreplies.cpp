@@ -5,8 +5,11 @@
 #include "gtmnotif.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
+#include "replyparts.h"
 
 #include <new>
+
+using namespace replyparts;
 
 namespace {
 
@@ -34,31 +37,7 @@ const ReplySlots kReplySlots[14] = {
     {{1, 4, END}, {END}},
 };
 
-// A new reply with the request's header; null after the report.
-Entry* newReply(const Entry& request, const char* place) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return nullptr;
-    }
-    e->setTableId(request.getTableId());
-    e->setNotifId(request.getNotifId());
-    e->setApplVarId(request.getApplVarId());
-    return e;
-}
 
-// The reply list holding one reply, or null with the reply disposed of.
-EntryLst* single(Entry* reply, const char* place) {
-    EntryLst* l = new (std::nothrow) EntryLst;
-    if (l == nullptr || l->append(reply) != ObjectLstOk) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        RestartEntry(*reply);
-        delete reply;
-        delete l;
-        return nullptr;
-    }
-    return l;
-}
 
 // A string attribute lent by its handler, held by a new object of the
 // reply; false when no object could be made. An attribute the model holds
@@ -134,8 +113,34 @@ void replyStates(Function7603* f, StateReply r, attributeBitmap& mask) {
     lent.restart();
 }
 
-// A new object of the reply sharing a list element's bytes; false when
-// none could be made (the field is left out).
+}  // namespace
+
+namespace replyparts {
+
+Entry* newReply(const Entry& request, const char* place) {
+    Entry* e = new (std::nothrow) Entry();
+    if (e == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    e->setTableId(request.getTableId());
+    e->setNotifId(request.getNotifId());
+    e->setApplVarId(request.getApplVarId());
+    return e;
+}
+
+EntryLst* single(Entry* reply, const char* place) {
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr || l->append(reply) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        RestartEntry(*reply);
+        delete reply;
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
 bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
     OctetString* s = new (std::nothrow) OctetString;
     if (s == nullptr) return false;
@@ -152,7 +157,13 @@ EntryLst* outOfMemory(Entry* reply, const char* place) {
     return nullptr;
 }
 
-}  // namespace
+int appendReply(EntryLst& list, Entry* reply, const char* place) {
+    if (list.append(reply) == ObjectLstOk) return 0;
+    outOfMemory(reply, place);
+    return gtmCode(GTM_MEMORY_ERROR);
+}
+
+}  // namespace replyparts
 
 void RestartEntry(Entry& reply) {
     tableIds t = reply.getTableId();
@@ -371,11 +382,7 @@ int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& 
     if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 namespace {
@@ -484,11 +491,7 @@ int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el
         ok = share(el.rootIcon, r.rootGraphIcon, 0x800, mask) && ok;
     if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 EntryLst* GetAddGraph(Entry& request, Top* instance) {
@@ -540,11 +543,7 @@ int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElemen
     r.xGrid = el.xGrid;
     r.yGrid = el.yGrid;
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 EntryLst* GetAddMember(Entry& request, Top* instance) {

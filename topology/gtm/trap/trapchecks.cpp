@@ -111,6 +111,23 @@ void noteMissing(uint32_t code, const char* place) {
     if (code != TRAP_SILENT) note(code, place);
 }
 
+Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index) {
+    if (gone == nullptr && indexed) {
+        const IndexElement* byIndex = list.findByIndex(index);
+        if (byIndex != nullptr && (byIndex->flags & INDEX_DN)) gone = byIndex->dn;
+    }
+    if (gone == nullptr) return nullptr;
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next) {
+        auto* other = static_cast<IndexElement*>(c->elementPtr);
+        if ((other->flags & INDEX_NEXT_SERIAL_DN) && other->nextSerialDn == gone) {
+            other->nextSerialDn = nullptr;
+            other->flags &= ~static_cast<uint32_t>(INDEX_NEXT_SERIAL_DN);
+            break;
+        }
+    }
+    return gone;
+}
+
 int currentFailure() {
     int e = GtmGetError();
     return e != 0 ? e : gtmCode(GTM_INTERNAL_ERROR);

@@ -56,26 +56,24 @@ bool sapOk(const Entry& t) {
 
 }  // namespace
 
-// The tables whose rows are elements of a model object's lists (underlying
-// connections and arcs, member and attached arcs, additional
-// graph and member rows, SAPs) are tested and refused like the others;
-// their methods come with those lists in the model.
+// The member-arc and attached-arc rows are tested and refused like the
+// others; their methods come with the graph's arc lists in the model.
 const trapMethodRow trapMethodTable[14] = {
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
     {vertexOk, {NewVertex, DeleteVertex, VertexVariableValueChange, VertexStateChange}},
     {simpleConnOk,
      {NewSimpleConnection, DeleteSimpleConnection, SimpleConnectionVariableValueChange, SimpleConnectionStateChange}},
-    {ulConnOk, {nullptr, nullptr, nullptr, nullptr}},
+    {ulConnOk, {NewUnderlyingConnection, DeleteUnderlyingConnection, nullptr, nullptr}},
     {arcOk, {NewArc, DeleteArc, ArcVariableValueChange, ArcStateChange}},
-    {ulArcOk, {nullptr, nullptr, nullptr, nullptr}},
+    {ulArcOk, {NewUnderlyingArc, DeleteUnderlyingArc, UnderlyingArcVariableValueChange, nullptr}},
     {graphOk, {NewGraph, DeleteGraph, GraphVariableValueChange, nullptr}},
     {membersOk, {NewMember, DeleteMember, MemberVariableValueChange, nullptr}},
     {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
     {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
     {addMembersOk, {NewAddMember, DeleteAddMember, AddMemberVariableValueChange, nullptr}},
-    {sapOk, {nullptr, nullptr, nullptr, nullptr}},
+    {sapOk, {NewSap, DeleteSap, SapVariableValueChange, nullptr}},
 };
 
 namespace {
