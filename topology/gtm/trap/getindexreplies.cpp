@@ -37,40 +37,37 @@ const IndexElement* requested(const ObjectLstIndex& list, bool byIndex, gtmFixed
     return dn != nullptr ? list.findByDn(dn) : nullptr;
 }
 
-// The replies of an index: fetch lends it, insert appends one element's
-// reply. single says whether the request names one element (which
-// requested() finds) or asks for all. Null when the index cannot be read,
-// a reply fails, or a single element is not there.
+// What reading an index for its replies came to.
+enum : int { REPLIES_MADE = 0, INDEX_REFUSED = -1, INDEX_FAILED = -2 };
+
+// The replies of an index appended to l: fetch lends the index, insert
+// appends one element's reply. one says whether the request names one
+// element (which find finds) or asks for all. REPLIES_MADE, INDEX_FAILED
+// (forwarded) or INDEX_REFUSED when the index cannot be read, or the code
+// of a reply that failed (forwarded).
 template <class Fetch, class Find, class Insert>
-EntryLst* indexReplies(const char* place, Fetch fetch, bool one, Find find, Insert insert) {
+int indexReplies(EntryLst& l, const char* place, Fetch fetch, bool one, Find find, Insert insert) {
     ObjectLstSet lent;
     handlerReturnCode hrc = fetch(lent);
     if (hrc != HANDLER_DONE) {
-        if (hrc == HANDLER_CANNOT) GtmForwardError(place);
         lent.restart();
-        return nullptr;
+        if (hrc != HANDLER_CANNOT) return INDEX_REFUSED;
+        GtmForwardError(place);
+        return INDEX_FAILED;
     }
     auto& list = static_cast<ObjectLstIndex&>(lent);
-    EntryLst* l = nullptr;
     int rc = 0;
     if (one) {
         const IndexElement* el = find(list);
-        if (el == nullptr) {
-            notFound(place);
-        } else if ((l = newList(place)) != nullptr) {
-            rc = insert(*l, *el);
-        }
-    } else if ((l = newList(place)) != nullptr) {
+        if (el == nullptr) notFound(place);
+        else rc = insert(l, *el);
+    } else {
         for (ObjectListElement* c = list.firstCell(); c != nullptr && rc == 0; c = c->next)
-            rc = insert(*l, *static_cast<const IndexElement*>(c->elementPtr));
+            rc = insert(l, *static_cast<const IndexElement*>(c->elementPtr));
     }
     lent.restart();
-    if (rc != 0) {
-        GtmForwardError(place);
-        CleanEntryLst(l);
-        return nullptr;
-    }
-    return l;
+    if (rc != 0) GtmForwardError(place);
+    return rc;
 }
 
 }  // namespace
@@ -188,19 +185,92 @@ EntryLst* GetUnderlyingConnection(Entry& request, Top* instance) {
     bool byIndex = (mask & 0x8) != 0;
     bool byName = !byIndex && (mask & 0x3C7) == 0x3C7;
     nameBinding7603Type binding = dn->nameBinding;
-    return indexReplies(
-        place, [&](ObjectLstSet& lent) { return c->handleIndexUnderlyingConnection(GET, lent); }, byIndex || byName,
+    EntryLst* l = newList(place);
+    if (l == nullptr) return nullptr;
+    int rc = indexReplies(
+        *l, place, [&](ObjectLstSet& lent) { return c->handleIndexUnderlyingConnection(GET, lent); },
+        byIndex || byName,
         [&](const ObjectLstIndex& list) {
-            return requested(
-                list, byIndex, q.ulcIndexId,
-                [&]() -> Top* {
-                    int kind = trapmethod::simpleConnEndKind(static_cast<nameBinding7603Type>(q.uconnNameBinding));
-                    if (kind == INVALID_NAME_BINDING || q.uconnEndpointName == nullptr ||
-                        (kind == GRAPH_NAME_BINDING && q.uconnEndpointProtocol.graph == nullptr))
-                        return nullptr;
-                    return _rootName.getInstance(static_cast<nameBinding7603Type>(q.uconnNameBinding),
-                                                 q.uconnEndpointProtocol, q.uconnEndpointName, q.uconnSimpleConnId);
-                });
+            return requested(list, byIndex, q.ulcIndexId, [&]() -> Top* {
+                int kind = trapmethod::simpleConnEndKind(static_cast<nameBinding7603Type>(q.uconnNameBinding));
+                if (kind == INVALID_NAME_BINDING || q.uconnEndpointName == nullptr ||
+                    (kind == GRAPH_NAME_BINDING && q.uconnEndpointProtocol.graph == nullptr))
+                    return nullptr;
+                return _rootName.getInstance(static_cast<nameBinding7603Type>(q.uconnNameBinding),
+                                             q.uconnEndpointProtocol, q.uconnEndpointName, q.uconnSimpleConnId);
+            });
         },
-        [&](EntryLst& l, const IndexElement& el) { return InsertUlcInEntryList(l, request, binding, el); });
+        [&](EntryLst& into, const IndexElement& el) { return InsertUlcInEntryList(into, request, binding, el); });
+    // A single row that is not there gets no list.
+    if (rc != REPLIES_MADE || ((byIndex || byName) && l->length() == 0)) CleanEntryLst(l);
+    return l;
+}
+
+int InsertUlaInEntryList(EntryLst& list, Entry& request, nameBinding7603Type binding, const IndexElement& el) {
+    const char* place = "InsertUlaInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(binding);
+    ulArcEntryType& r = e->getRow().ulArcEntry;
+    const ulArcEntryType& q = request.getRow().ulArcEntry;
+    r.ulaAendpointProtocol = q.ulaAendpointProtocol;
+    r.ulaZendpointProtocol = q.ulaZendpointProtocol;
+    r.ulaAendpointName = q.ulaAendpointName;
+    r.ulaZendpointName = q.ulaZendpointName;
+    r.ulaArcIndexId = q.ulaArcIndexId;
+    r.ulaIndexId = el.indexId;
+    r.ulaType = el.type;
+    r.underlyingArcKind = el.kind;
+    r.nextSerialUlaIndexId = el.nextSerialIndexId;
+    attributeBitmap mask = 0x1F | 0x20 | 0x200 | 0x400 | 0x4000;
+    if ((el.flags & INDEX_NEXT_SERIAL_DN) && el.nextSerialDn != nullptr &&
+        DnToIndexArcTable(el.nextSerialDn, &r.nextSerialAendpointProtocol, &r.nextSerialAendpointName,
+                          &r.nextSerialZendpointProtocol, &r.nextSerialZendpointName, &r.nextSerialArcIndexId,
+                          &r.nextSerialNameBinding) == 0)
+        mask |= 0x1F8000;
+    if (el.dn != nullptr && DnToIndexArcTable(el.dn, &r.uconnAendpointProtocol, &r.uconnAendpointName,
+                                              &r.uconnZendpointProtocol, &r.uconnZendpointName, &r.uconnArcIndexId,
+                                              &r.uconnNameBinding) == 0)
+        mask |= 0x39C0;
+    bool ok = true;
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.ulaLabel, 0x200000, mask) && ok;
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.ulaIcon, 0x400000, mask) && ok;
+    mask |= Trap_Method::SetPerformanceBits(el.dn);
+    e->setValidAttributes(mask);
+    int rc = appendReply(list, e, place);
+    if (rc == 0 && !ok) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        rc = gtmCode(GTM_MEMORY_ERROR);
+    }
+    return rc;
+}
+
+EntryLst* GetUlArc(Entry& request, Top* instance) {
+    const char* place = "GetUlArc";
+    EntryLst* l = newList(place);
+    if (l == nullptr) return nullptr;
+    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
+    if (dn == nullptr) {
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        CleanEntryLst(l);
+        return nullptr;
+    }
+    attributeBitmap mask = request.getValidAttributes();
+    ulArcEntryType& q = request.getRow().ulArcEntry;
+    bool byIndex = (mask & 0x20) != 0;
+    bool byName = !byIndex && (mask & 0x39DF) == 0x39DF;
+    nameBinding7603Type binding = dn->nameBinding;
+    int rc = indexReplies(
+        *l, place, [&](ObjectLstSet& lent) { return a->handleIndexComponentNames(GET, lent); }, byIndex || byName,
+        [&](const ObjectLstIndex& list) {
+            return requested(list, byIndex, q.ulaIndexId, [&]() {
+                return trapmethod::arcNamed(q.uconnNameBinding, q.uconnAendpointProtocol, q.uconnAendpointName,
+                                            q.uconnZendpointProtocol, q.uconnZendpointName, q.uconnArcIndexId);
+            });
+        },
+        [&](EntryLst& into, const IndexElement& el) { return InsertUlaInEntryList(into, request, binding, el); });
+    // An index the arc refuses to show leaves the list empty.
+    if (rc != REPLIES_MADE && rc != INDEX_REFUSED) CleanEntryLst(l);
+    return l;
 }
