@@ -152,6 +152,12 @@ handlerReturnCode correlateComponents(Arc& self, const ObjectLstSet& names, bool
     Dn* me = ownName(static_cast<CTop*>(&self), label);
     if (me == nullptr) return HANDLER_CANNOT;
     OneName one(me);
+    // Without the cell a component would not hear of the change: a removal
+    // it missed leaves it naming this arc after it is gone.
+    if (!one.whole()) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return HANDLER_CANNOT;
+    }
     handlerReturnCode result = HANDLER_DONE;
     ObjectLstSet& own = self.componentNames.names;
     for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {

@@ -286,6 +286,132 @@ TEST(TrapMethodNoMemory, EachAllocationOfAMemberCreateAndDeleteFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+// Rows of the index tables: a SAP of a vertex, an underlying connection
+// of a connection, a component of an arc, each with its strings.
+std::unique_ptr<Entry> sapTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(sapTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    sapEntryType& r = e->getRow().sapEntry;
+    r.sapVertexProtocol = 6;
+    r.sapVertexName = str("router-1");
+    r.sapVertexIndexId = 1;
+    r.sapProtocol = 9;
+    r.sapAddress = str("a-1");
+    r.sapServiceType = USED_7603;
+    r.sapType = VALID_7603;
+    e->setValidAttributes(0x7F);
+    return e;
+}
+
+std::unique_ptr<Entry> ulcTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(ulConnectionTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    ulConnectionEntryType& r = e->getRow().ulConnectionEntry;
+    r.ulcEndpointProtocol.vertex = 6;
+    r.ulcEndpointName = str("router-1");
+    r.ulcEndpointId = 1;
+    r.ulcIndexId = 1;
+    r.ulcType = VALID_7603;
+    r.underlyingConnectionKind = SERIAL_7603;
+    r.uconnNameBinding = SIMPLE_CONN_GRAPH_NAME_BINDING;
+    r.uconnEndpointProtocol.graph = str("1.3.6");
+    r.uconnEndpointName = str("campus");
+    r.uconnSimpleConnId = 2;
+    r.ulcLabel = str("trunk");
+    r.ulcIcon = str("1.3.6.7");
+    e->setValidAttributes(0x7 | 0x8 | 0x10 | 0x20 | 0x3C0 | 0x18000);
+    return e;
+}
+
+std::unique_ptr<Entry> ulaTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(ulArcTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+    ulArcEntryType& r = e->getRow().ulArcEntry;
+    r.ulaAendpointProtocol.vertex = 6;
+    r.ulaAendpointName = str("router-1");
+    r.ulaZendpointProtocol.graph = str("1.3.6");
+    r.ulaZendpointName = str("campus");
+    r.ulaIndexId = 1;
+    r.uconnNameBinding = ARC_GRAPH_VERTEX_NAME_BINDING;
+    r.uconnAendpointProtocol.graph = str("1.3.6");
+    r.uconnAendpointName = str("campus");
+    r.uconnZendpointProtocol.vertex = 6;
+    r.uconnZendpointName = str("router-2");
+    r.ulaType = VALID_7603;
+    r.underlyingArcKind = SERIAL_7603;
+    r.ulaLabel = str("leg");
+    r.ulaIcon = str("1.3.6.8");
+    e->setValidAttributes(0x1F | 0x20 | 0x39C0 | 0x600 | 0x600000);
+    return e;
+}
+
+// How many rows the index of the row's owner holds, -1 without the owner.
+int indexLength(tableIds table) {
+    Dn* dn = table == sapTableId            ? vertexDn(6, "router-1")
+             : table == ulConnectionTableId ? connOfVertexDn(6, "router-1", 1)
+                                            : arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+    Top* t = _rootName.getInstance(dn);
+    releaseDn(dn);
+    if (t == nullptr) return -1;
+    ObjectLstSet lent;
+    if (table == sapTableId) dynamic_cast<Vertex7603*>(t)->handleIndexLocalSapNames(GET, lent);
+    else if (table == ulConnectionTableId) dynamic_cast<SimpleConnection7603*>(t)->handleIndexUnderlyingConnection(GET, lent);
+    else dynamic_cast<Arc7603*>(t)->handleIndexComponentNames(GET, lent);
+    int n = lent.length();
+    lent.restart();
+    return n;
+}
+
+// A create and then a delete of each, with each allocation failing in
+// turn: every string of the trap ends in the model or is freed
+// (LeakSanitizer), a failure is a code or a row left out, and the tree
+// comes down cleanly.
+TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowCreateAndDeleteFailsInTurn) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<Entry> (*make)();
+    } cases[] = {{"SAP", sapTrap}, {"underlying connection", ulcTrap}, {"underlying arc", ulaTrap}};
+    for (const Case& c : cases) {
+        for (gtmNotification n : {gtmCreate, gtmDelete}) {
+            bool whole = false;
+            int failures = 0;
+            for (long k = 0; !whole && k < 800; k++) {
+                _rootName.removeSubtree();
+                if (n == gtmDelete) {
+                    auto made = c.make();
+                    ASSERT_EQ(0, TrapToMethod(*made)) << c.name << " " << k;
+                }
+                auto e = c.make();
+                e->setNotifId(n);
+                GtmError(0, "");
+                g_countdown = k;
+                int rc = TrapToMethod(*e);
+                bool injected = g_countdown.load() == -1;
+                g_countdown = -1;
+                tableIds table = e->getTableId();
+                e.reset();
+                int rows = indexLength(table);
+                if (rc != 0) failures++;
+                if (rc == 0 && !injected) {
+                    EXPECT_EQ(n == gtmCreate ? 1 : 0, rows) << c.name << " " << k;
+                    whole = true;
+                }
+            }
+            EXPECT_TRUE(whole) << c.name << " " << n;
+            if (n == gtmCreate) {
+                EXPECT_GT(failures, 3) << c.name;
+            }
+        }
+    }
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));
