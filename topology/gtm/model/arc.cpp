@@ -322,6 +322,8 @@ Arc::~Arc() {
 }
 
 Arc7603::~Arc7603() {
+    removeFromGraphsRelationships(localIsArcMemberOf, 0);
+    removeFromGraphsRelationships(localIsArcAttachedGraphOf, 1);
     // The deletion builder takes the name (the CTop part's) before the
     // states go to it.
     if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), ARC7603_ID) != nullptr) CTop::handOverName();

@@ -36,4 +36,11 @@ T* lookUp(modelClassIdType code, const Dn* dn) {
     return static_cast<T*>(_rootName.getInstancePtr(code, dn));
 }
 
+// The whole object a name names, when it is of class T.
+template <typename T>
+T* instanceOf(const Dn* dn) {
+    Top* t = dn != nullptr ? _rootName.getInstance(dn) : nullptr;
+    return t != nullptr ? dynamic_cast<T*>(t) : nullptr;
+}
+
 }  // namespace gtmmodel

@@ -147,9 +147,16 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
         return HANDLER_DONE;
     }
     if (byIndex == nullptr) {
-        if (!(byDn->flags & INDEX_ID)) {
+        if (!(byDn->flags & INDEX_ID) || !(element->flags & INDEX_ID)) {
+            // A change that names the row by its object alone changes that
+            // row, which keeps its index: the change carries it too.
+            bool indexed = (byDn->flags & INDEX_ID) != 0;
+            if (indexed) {
+                element->indexId = byDn->indexId;
+                element->flags |= INDEX_ID;
+            }
             propagateChangeOfServiceType(element, byDn);
-            merge(list, byDn, element, removed, changed, mask, bit, true);
+            merge(list, byDn, element, removed, changed, mask, bit, !indexed);
             return HANDLER_DONE;
         }
         // The object moves to a new index id.
@@ -233,6 +240,18 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
     Dn* dn = stored->dn;
     delete stored;
     return dn;
+}
+
+bool ObjectLstIndex::forget(const Dn* dn) {
+    IndexElement* stored = findByDn(dn);
+    if (stored == nullptr) return false;
+    drop(stored);
+    return true;
+}
+
+void ObjectLstIndex::drop(IndexElement* element) {
+    ObjectLst::remove(element);
+    delete element;
 }
 
 bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
