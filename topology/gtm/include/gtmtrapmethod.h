@@ -91,6 +91,21 @@ int AddGraphVariableValueChange(Entry& trap);
 int NewMember(Entry& trap);
 int DeleteMember(Entry& trap);
 int MemberVariableValueChange(Entry& trap);
+// The father graph of a member-arc (attached-arc) row, found or made; the
+// row's graph protocol and name are deleted. 2 made now, 5 failed.
+int FindOrCreateFatherGraph(maGraphEntryType& row, Top*& graph);
+int FindOrCreateFatherGraph(aaGraphEntryType& row, Top*& graph);
+// The arc of a member-arc (attached-arc) row, found or made with its ends;
+// the row's end names and graph-end protocols are deleted unless the
+// binding is no arc's. 2 made now, 5 failed (reported).
+int FindOrCreateMemberArc(maGraphEntryType& row, Arc7603*& arc);
+int FindOrCreateAttachedArc(aaGraphEntryType& row, Arc7603*& arc);
+int NewMemberArc(Entry& trap);
+int DeleteMemberArc(Entry& trap);
+int MemberArcVariableValueChange(Entry& trap);
+int NewAttachedArc(Entry& trap);
+int DeleteAttachedArc(Entry& trap);
+int AttachedArcVariableValueChange(Entry& trap);
 int NewSap(Entry& trap);
 int DeleteSap(Entry& trap);
 int SapVariableValueChange(Entry& trap);

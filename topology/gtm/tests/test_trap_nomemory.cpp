@@ -287,7 +287,8 @@ TEST(TrapMethodNoMemory, EachAllocationOfAMemberCreateAndDeleteFailsInTurn) {
 }
 
 // Rows of the index tables: a SAP of a vertex, an underlying connection
-// of a connection, a component of an arc, each with its strings.
+// of a connection, a component of an arc, a graph's member or attached
+// arc, each with its strings.
 std::unique_ptr<Entry> sapTrap() {
     std::unique_ptr<Entry> e(new Entry());
     e->setTableId(sapTableId);
@@ -351,18 +352,50 @@ std::unique_ptr<Entry> ulaTrap() {
     return e;
 }
 
+std::unique_ptr<Entry> graphArcTrap(tableIds table) {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(table);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    // The two rows share their layout up to the member arc's texts.
+    maGraphEntryType& r = e->getRow().maGraphEntry;
+    r.maGraphProtocol = str("1.3");
+    r.maGraphName = str("campus");
+    r.maIndexId = 1;
+    r.maType = VALID_7603;
+    r.maNameBinding = ARC_VERTEX_GRAPH_NAME_BINDING;
+    r.maAendpointProtocol.vertex = 6;
+    r.maAendpointName = str("router-1");
+    r.maZendpointProtocol.graph = str("1.3.6");
+    r.maZendpointName = str("core");
+    r.maArcIndexId = 0;
+    attributeBitmap mask = 0x3FF;
+    if (table == maGraphTableId) {
+        r.maLabel = str("drawn");
+        r.maIcon = str("1.3.6.9");
+        mask |= 0xC00;
+    }
+    e->setValidAttributes(mask);
+    return e;
+}
+std::unique_ptr<Entry> maTrap() { return graphArcTrap(maGraphTableId); }
+std::unique_ptr<Entry> aaTrap() { return graphArcTrap(aaGraphTableId); }
+
 // How many rows the index of the row's owner holds, -1 without the owner.
 int indexLength(tableIds table) {
     Dn* dn = table == sapTableId            ? vertexDn(6, "router-1")
              : table == ulConnectionTableId ? connOfVertexDn(6, "router-1", 1)
-                                            : arcVGDn(6, "router-1", "1.3.6", "campus", 0);
+             : table == ulArcTableId        ? arcVGDn(6, "router-1", "1.3.6", "campus", 0)
+                                            : graphDn("1.3", "campus");
     Top* t = _rootName.getInstance(dn);
     releaseDn(dn);
     if (t == nullptr) return -1;
     ObjectLstSet lent;
     if (table == sapTableId) dynamic_cast<Vertex7603*>(t)->handleIndexLocalSapNames(GET, lent);
     else if (table == ulConnectionTableId) dynamic_cast<SimpleConnection7603*>(t)->handleIndexUnderlyingConnection(GET, lent);
-    else dynamic_cast<Arc7603*>(t)->handleIndexComponentNames(GET, lent);
+    else if (table == ulArcTableId) dynamic_cast<Arc7603*>(t)->handleIndexComponentNames(GET, lent);
+    else if (table == maGraphTableId) dynamic_cast<Graph7603*>(t)->handleIndexMemberArcs(GET, lent);
+    else dynamic_cast<Graph7603*>(t)->handleIndexAttachedArcs(GET, lent);
     int n = lent.length();
     lent.restart();
     return n;
@@ -376,7 +409,8 @@ TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowCreateAndDeleteFailsInTurn) {
     struct Case {
         const char* name;
         std::unique_ptr<Entry> (*make)();
-    } cases[] = {{"SAP", sapTrap}, {"underlying connection", ulcTrap}, {"underlying arc", ulaTrap}};
+    } cases[] = {{"SAP", sapTrap},      {"underlying connection", ulcTrap}, {"underlying arc", ulaTrap},
+                 {"member arc", maTrap}, {"attached arc", aaTrap}};
     for (const Case& c : cases) {
         for (gtmNotification n : {gtmCreate, gtmDelete}) {
             bool whole = false;

@@ -182,6 +182,14 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             e->getRow().addGraphEntry.addGraphProtocol = str("1.3");
             e->getRow().addGraphEntry.addGraphName = str("g");
         }
+        if (c.accepted && c.table == maGraphTableId) {
+            e->getRow().maGraphEntry.maGraphProtocol = str("1.3");
+            e->getRow().maGraphEntry.maGraphName = str("g");
+        }
+        if (c.accepted && c.table == aaGraphTableId) {
+            e->getRow().aaGraphEntry.aaGraphProtocol = str("1.3");
+            e->getRow().aaGraphEntry.aaGraphName = str("g");
+        }
         if (c.accepted && c.table == sapTableId) e->getRow().sapEntry.sapVertexName = str("v");
         if (c.accepted && c.table == arcTableId) {
             e->getRow().arcEntry.aEndpointProtocol.vertex = 6;
@@ -202,11 +210,6 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             EXPECT_EQ(want, lines) << c.name << "\n" << joined(lines);
         }
     }
-}
-
-TEST_F(TrapMethodTest, RowsWhoseModelListsAreNotKeptYetAreNotTakenAsDone) {
-    auto e = trap(maGraphTableId, gtmCreate, 0x7);
-    EXPECT_EQ(gtmCode(GTM_INTERNAL_ERROR), TrapToMethod(*e));
 }
 
 TEST_F(TrapMethodTest, VertexCreateChangeAndDelete) {

@@ -1,6 +1,7 @@
 // The arc table's trap methods.
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 using namespace trapmethod;
 
@@ -18,8 +19,15 @@ void dropEnds(arcEntryType& row, int aKind, int zKind) {
     dropProtocol(row.zEndpointProtocol, zKind);
 }
 
-void applyCommonOf(arcEntryType& row, attributeBitmap mask, Common7603* c, const char* place, operationType op,
+void applyCommonOf(arcEntryType& row, attributeBitmap mask, Arc7603* c, const char* place, operationType op,
                    uint32_t missing) {
+    // The graphs that draw the arc show its new label and icon first.
+    if (!(mask & TRAP_NO_PROPAGATION)) {
+        if ((mask & A_LABEL) && row.label != nullptr && Trap_Method::ChangeMemberArcLabel(c, *row.label) != 0)
+            GtmForwardError(place);
+        if ((mask & A_ICON) && row.icon != nullptr && Trap_Method::ChangeMemberArcIcon(c, *row.icon) != 0)
+            GtmForwardError(place);
+    }
     int type = Arc7603TypeToObjectStatusType(static_cast<arc7603Type>(row.type));
     applyCommon(c, mask, {A_TYPE, A_LABEL, A_EXTENSION, A_ADDR, A_ICON, type, row.label, row.managementExtension,
                           row.managementAddr, row.icon},

@@ -56,8 +56,6 @@ bool sapOk(const Entry& t) {
 
 }  // namespace
 
-// The member-arc and attached-arc rows are tested and refused like the
-// others; their methods come with the graph's arc lists in the model.
 const trapMethodRow trapMethodTable[14] = {
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
@@ -69,8 +67,8 @@ const trapMethodRow trapMethodTable[14] = {
     {ulArcOk, {NewUnderlyingArc, DeleteUnderlyingArc, UnderlyingArcVariableValueChange, nullptr}},
     {graphOk, {NewGraph, DeleteGraph, GraphVariableValueChange, nullptr}},
     {membersOk, {NewMember, DeleteMember, MemberVariableValueChange, nullptr}},
-    {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
-    {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {maGraphOk, {NewMemberArc, DeleteMemberArc, MemberArcVariableValueChange, nullptr}},
+    {aaGraphOk, {NewAttachedArc, DeleteAttachedArc, AttachedArcVariableValueChange, nullptr}},
     {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
     {addMembersOk, {NewAddMember, DeleteAddMember, AddMemberVariableValueChange, nullptr}},
     {sapOk, {NewSap, DeleteSap, SapVariableValueChange, nullptr}},
@@ -110,8 +108,8 @@ int TrapToMethod(Entry& trap) {
     if (!serves(t, n, trap.getValidAttributes())) return gtmCode(TRAP_INVALID);
     trapMethodType method = row.method[n - gtmCreate];
     if (method == nullptr) {
-        // Accepted, but the model keeps no such rows yet: say so rather
-        // than answer as if the row had been changed.
+        // Every notification a table serves has its method; a row without
+        // one is refused rather than taken as done.
         GtmError(gtmCode(GTM_INTERNAL_ERROR), "TrapToMethod");
         return gtmCode(GTM_INTERNAL_ERROR);
     }
