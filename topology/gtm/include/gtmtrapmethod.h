@@ -170,6 +170,35 @@ int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProto
 // chain forgets it: the first one naming gone, or (gone unknown and the
 // row removed by index) the row of that index's name. Gives the name.
 Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index);
+// A new element of an index, or null after the lack of memory reported.
+IndexElement* newIndexElement(const char* place);
+// An element's label and icon: the row's (label, icon; each given when
+// not null) are moved into it; those the row does not give are read from
+// readFrom's own (kind: its endpoint kind or arc binding) when readFrom is
+// not null. A read's result, when not 0, becomes result.
+void rowOrOwnTexts(OctetString*& label, OctetString*& icon, IndexElement& el, int kind, Top* readFrom, int& result);
+// The next row of a serial chain a row names: with indexGiven the next
+// row's index goes into the element; named() finds the next object by
+// the row's name of it when nameGiven, else the row of that index in list
+// gives its name. Neither given: the create's note. 0, or 0xE0000003 for
+// a named object without a name.
+// The name the row of that index in an index (lent by fetch) holds, or
+// null; none without indexed.
+template <class Fetch>
+Dn* dnAtIndex(Fetch fetch, bool indexed, int index, const char* place) {
+    ObjectLstSet lent;
+    handlerReturnCode rc = fetch(lent);
+    checkPlain(rc, place);
+    const IndexElement* found =
+        rc == HANDLER_DONE && indexed ? static_cast<ObjectLstIndex&>(lent).findByIndex(index) : nullptr;
+    Dn* dn = found != nullptr ? found->dn : nullptr;
+    lent.restart();
+    return dn;
+}
+
+template <class Named>
+int chainNext(bool indexGiven, int nextIndex, bool nameGiven, Named named, const ObjectLstIndex& list,
+              IndexElement& el, const char* place);
 // 0 graph, 1 vertex, 12 for any other binding.
 int simpleConnEndKind(nameBinding7603Type b);
 // The kinds of an arc binding's two ends; false for another binding.
@@ -222,5 +251,32 @@ void applyStates(Function7603* object, attributeBitmap mask, StateAttrs attrs, c
 // Applies what the mask gives with the operation, notes what it lacks.
 void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs attrs, const char* place, operationType op,
                  uint32_t missing);
+
+template <class Named>
+int chainNext(bool indexGiven, int nextIndex, bool nameGiven, Named named, const ObjectLstIndex& list,
+              IndexElement& el, const char* place) {
+    if (indexGiven) {
+        el.nextSerialIndexId = nextIndex;
+        el.flags |= INDEX_NEXT_SERIAL;
+    }
+    Dn* next = nullptr;
+    if (nameGiven) {
+        Top* t = named();
+        if (t != nullptr && (next = GetDN(t)) == nullptr) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            return gtmCode(GTM_INTERNAL_ERROR);
+        }
+    } else if (indexGiven) {
+        const IndexElement* other = list.findByIndex(nextIndex);
+        if (other != nullptr && (other->flags & INDEX_DN)) next = other->dn;
+    } else {
+        note(TRAP_CREATE_INCOMPLETE, place);
+    }
+    if (next != nullptr) {
+        el.nextSerialDn = next;
+        el.flags |= INDEX_NEXT_SERIAL_DN;
+    }
+    return 0;
+}
 
 }  // namespace trapmethod

@@ -70,6 +70,17 @@ int indexReplies(EntryLst& l, const char* place, Fetch fetch, bool one, Find fin
     return rc;
 }
 
+// The reply appended; a text it could not share makes the result
+// 0xE0000002 all the same.
+int appendSharing(EntryLst& list, Entry* reply, bool shared, const char* place) {
+    int rc = appendReply(list, reply, place);
+    if (rc == 0 && !shared) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        rc = gtmCode(GTM_MEMORY_ERROR);
+    }
+    return rc;
+}
+
 }  // namespace
 
 int FillEntry(Entry& request, bool indexGiven, EntryLst& list, Top* instance) {
@@ -160,16 +171,9 @@ int InsertUlcInEntryList(EntryLst& list, Entry& request, nameBinding7603Type bin
         DnToIndexSimpleConnTable(el.nextSerialDn, &r.nextSerialEndpointProtocol, &r.nextSerialEndpointName,
                                  &r.nextSerialSimpleConnId, &r.nextSerialNameBinding) == 0)
         mask |= 0x7800;
-    bool ok = true;
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.ulcLabel, 0x8000, mask) && ok;
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.ulcIcon, 0x10000, mask) && ok;
+    bool ok = shareTexts(el, r.ulcLabel, 0x8000, r.ulcIcon, 0x10000, mask);
     e->setValidAttributes(mask);
-    int rc = appendReply(list, e, place);
-    if (rc == 0 && !ok) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        rc = gtmCode(GTM_MEMORY_ERROR);
-    }
-    return rc;
+    return appendSharing(list, e, ok, place);
 }
 
 EntryLst* GetUnderlyingConnection(Entry& request, Top* instance) {
@@ -232,17 +236,10 @@ int InsertUlaInEntryList(EntryLst& list, Entry& request, nameBinding7603Type bin
                                               &r.uconnZendpointProtocol, &r.uconnZendpointName, &r.uconnArcIndexId,
                                               &r.uconnNameBinding) == 0)
         mask |= 0x39C0;
-    bool ok = true;
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.ulaLabel, 0x200000, mask) && ok;
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.ulaIcon, 0x400000, mask) && ok;
+    bool ok = shareTexts(el, r.ulaLabel, 0x200000, r.ulaIcon, 0x400000, mask);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
-    int rc = appendReply(list, e, place);
-    if (rc == 0 && !ok) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        rc = gtmCode(GTM_MEMORY_ERROR);
-    }
-    return rc;
+    return appendSharing(list, e, ok, place);
 }
 
 EntryLst* GetUlArc(Entry& request, Top* instance) {

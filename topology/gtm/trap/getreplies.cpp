@@ -150,6 +150,15 @@ bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, at
     return true;
 }
 
+bool shareTexts(const IndexElement& el, OctetString*& label, attributeBitmap labelBit, OctetString*& icon,
+                attributeBitmap iconBit, attributeBitmap& mask) {
+    // An element holding no bytes of one says nothing of it.
+    bool ok = true;
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, label, labelBit, mask) && ok;
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, icon, iconBit, mask) && ok;
+    return ok;
+}
+
 EntryLst* outOfMemory(Entry* reply, const char* place) {
     GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     RestartEntry(*reply);
@@ -374,12 +383,7 @@ int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& 
         r.memberNameBinding = kind;
         mask |= 0x70;
     }
-    // The reply's label and icon objects share the element's bytes.
-    bool ok = true;
-    // An element holding no bytes of one says nothing of it, as elsewhere.
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.memberLabel, 0x80, mask) && ok;
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.memberIcon, 0x100, mask) && ok;
-    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    if (!shareTexts(el, r.memberLabel, 0x80, r.memberIcon, 0x100, mask)) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
     return appendReply(list, e, place);
@@ -583,10 +587,7 @@ int InsertMemberArcInEntryList(EntryLst& list, Entry& request, const IndexElemen
     if (el.dn != nullptr && DnToIndexArcTable(el.dn, &r.maAendpointProtocol, &r.maAendpointName, &r.maZendpointProtocol,
                                               &r.maZendpointName, &r.maArcIndexId, &r.maNameBinding) == 0)
         mask |= 0x3F0;
-    bool ok = true;
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.maLabel, 0x400, mask) && ok;
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.maIcon, 0x800, mask) && ok;
-    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    if (!shareTexts(el, r.maLabel, 0x400, r.maIcon, 0x800, mask)) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
     return appendReply(list, e, place);

@@ -2,8 +2,6 @@
 // arc is drawn inside a graph (a member arc) or attached to it, which the
 // graph (the father) keeps as an element of its member-arc or attached-arc
 // index, numbered by the row's index.
-#include <new>
-
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -18,12 +16,6 @@ enum : attributeBitmap {
 
 Graph7603* asGraph(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr; }
 Dn* dnOf(Arc7603* arc) { return arc != nullptr ? GetDN(static_cast<CTop*>(arc)) : nullptr; }
-
-IndexElement* newElement(const char* place) {
-    IndexElement* el = new (std::nothrow) IndexElement;
-    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-    return el;
-}
 
 // The arc a row names, found or made with its ends; the row's end names
 // and graph-end protocols are deleted unless the binding is no arc's.
@@ -42,48 +34,15 @@ int findOrCreateRowArc(gtmFixed binding, endpointProtocol7603Type& aProtocol, Oc
     return rc;
 }
 
-void takeText(OctetString*& row, OctetString& into, IndexElement& el, uint32_t flag) {
-    into.copy(*row);
-    row->restart();
-    dropString(row);
-    el.flags |= flag;
-}
-
 // A member arc's label and icon: the row's when it gives them, else (an
 // indexed element whose arc is at hand) the arc's own; each result of a
 // read, when not 0, becomes the method's.
 void memberArcTexts(maGraphEntryType& row, attributeBitmap mask, IndexElement& el, Arc7603* arc, int& result) {
-    struct Text {
-        attributeBitmap bit;
-        OctetString*& row;
-        OctetString& into;
-        uint32_t flag;
-        int (*read)(int, Top*, OctetString&);
-    } texts[2] = {{MA_LABEL, row.maLabel, el.label, INDEX_LABEL, Trap_Method::GetLabel},
-                  {MA_ICON, row.maIcon, el.icon, INDEX_ICON, Trap_Method::GetIcon}};
-    for (Text& t : texts) {
-        if ((mask & t.bit) && t.row != nullptr) {
-            takeText(t.row, t.into, el, t.flag);
-        } else if (!(mask & t.bit) && (el.flags & INDEX_ID) && arc != nullptr) {
-            int rc = t.read(static_cast<int>(row.maNameBinding), arc, t.into);
-            if (rc == 0) el.flags |= t.flag;
-            else result = rc;
-        }
-    }
-}
-
-// The element of the father's index of that index, read through fetch;
-// its arc's name, or null.
-template <class Fetch>
-Dn* dnAtIndex(Fetch fetch, bool indexed, int index, const char* place) {
-    ObjectLstSet lent;
-    handlerReturnCode rc = fetch(lent);
-    checkPlain(rc, place);
-    const IndexElement* found =
-        rc == HANDLER_DONE && indexed ? static_cast<ObjectLstIndex&>(lent).findByIndex(index) : nullptr;
-    Dn* dn = found != nullptr ? found->dn : nullptr;
-    lent.restart();
-    return dn;
+    Top* from = nullptr;
+    if (arc != nullptr && (el.flags & INDEX_ID)) from = arc;
+    OctetString* none = nullptr;
+    rowOrOwnTexts((mask & MA_LABEL) ? row.maLabel : none, (mask & MA_ICON) ? row.maIcon : none, el,
+                  static_cast<int>(row.maNameBinding), from, result);
 }
 
 // An element given to one of the father's arc indexes: 0, or 0xE0000002.
@@ -131,7 +90,7 @@ int NewMemberArc(Entry& trap) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = -1;
     if (mask & G_INDEX) {
@@ -178,7 +137,7 @@ int MemberArcVariableValueChange(Entry& trap) {
             return e;
         }
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = index;
     if (indexed) el->flags |= INDEX_ID;
@@ -204,7 +163,7 @@ int DeleteMemberArc(Entry& trap) {
     int result = 0;
     if (father == nullptr) {
         note(TRAP_DELETE_INEXISTENT, place);
-    } else if (IndexElement* key = newElement(place)) {
+    } else if (IndexElement* key = newIndexElement(place)) {
         if ((mask & 0x7) == 0x7) {
             key->indexId = static_cast<int32_t>(row.maIndexId);
             key->flags = INDEX_ID;
@@ -265,7 +224,7 @@ int NewAttachedArc(Entry& trap) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     // The row's index word names the element even when the mask leaves
     // it out.
@@ -305,7 +264,7 @@ int AttachedArcVariableValueChange(Entry& trap) {
             return e;
         }
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = -1;
     if (mask & G_INDEX) {
@@ -329,7 +288,7 @@ int DeleteAttachedArc(Entry& trap) {
     int result = 0;
     if (father == nullptr) {
         note(TRAP_DELETE_INEXISTENT, place);
-    } else if (IndexElement* key = newElement(place)) {
+    } else if (IndexElement* key = newIndexElement(place)) {
         key->indexId = static_cast<int32_t>(row.aaIndexId);
         key->flags = INDEX_ID;
         result =

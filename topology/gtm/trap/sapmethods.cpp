@@ -1,8 +1,6 @@
 // The SAP table's trap methods: a row says that a vertex uses or provides
 // a service access point, which the vertex keeps as an element of its SAP
 // index; the SAP itself is an instance named by its protocol and address.
-#include <new>
-
 #include "gtmtrapmethod.h"
 
 using namespace trapmethod;
@@ -55,12 +53,6 @@ Dn* sapNamed(sapEntryType& row, const char* place) {
     return dn;
 }
 
-IndexElement* newElement(const char* place) {
-    IndexElement* el = new (std::nothrow) IndexElement;
-    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-    return el;
-}
-
 int applyToIndex(Vertex7603* vertex, IndexElement* el, operationType op, const char* place) {
     return applyElement(el, [&](ObjectLstSet& one) { return vertex->handleIndexLocalSapNames(op, one); },
                         checkIndexList, place);
@@ -80,7 +72,7 @@ int NewSap(Entry& trap) {
     }
     Dn* dn = sapNamed(row, place);
     if (dn == nullptr) return currentFailure();
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = -1;
     if (mask & S_INDEX) {
@@ -114,22 +106,15 @@ int SapVariableValueChange(Entry& trap) {
         service = static_cast<int>(row.sapServiceType);
     } else {
         // Named by its index alone: the SAP the vertex keeps there.
-        ObjectLstSet lent;
-        handlerReturnCode rc = vertex->handleIndexLocalSapNames(GET, lent);
-        checkPlain(rc, place);
-        const IndexElement* found = rc == HANDLER_DONE && (mask & S_INDEX)
-                                        ? static_cast<ObjectLstIndex&>(lent).findByIndex(
-                                              static_cast<int32_t>(row.sapVertexIndexId))
-                                        : nullptr;
-        if (found != nullptr) dn = found->dn;
-        lent.restart();
+        dn = dnAtIndex([&](ObjectLstSet& lent) { return vertex->handleIndexLocalSapNames(GET, lent); },
+                       (mask & S_INDEX) != 0, static_cast<int32_t>(row.sapVertexIndexId), place);
         if (dn == nullptr) {
             int e = GtmGetError();
             if (e != 0) GtmForwardError(place);
             return e;
         }
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = -1;
     if (mask & S_INDEX) {
@@ -165,7 +150,7 @@ int DeleteSap(Entry& trap) {
             return e;
         }
         note(TRAP_DELETE_INEXISTENT, place);
-    } else if (IndexElement* key = newElement(place)) {
+    } else if (IndexElement* key = newIndexElement(place)) {
         if ((mask & 0x7) == 0x7) {
             key->indexId = static_cast<int32_t>(row.sapVertexIndexId);
             key->flags = INDEX_ID;

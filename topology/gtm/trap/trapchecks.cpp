@@ -1,5 +1,8 @@
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
+
+#include <new>
 
 namespace trapmethod {
 
@@ -126,6 +129,35 @@ Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index) {
         }
     }
     return gone;
+}
+
+IndexElement* newIndexElement(const char* place) {
+    IndexElement* el = new (std::nothrow) IndexElement;
+    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    return el;
+}
+
+void rowOrOwnTexts(OctetString*& label, OctetString*& icon, IndexElement& el, int kind, Top* readFrom, int& result) {
+    struct Text {
+        OctetString*& row;
+        OctetString& into;
+        uint32_t flag;
+        int (*read)(int, Top*, OctetString&);
+    } texts[2] = {{label, el.label, INDEX_LABEL, Trap_Method::GetLabel},
+                  {icon, el.icon, INDEX_ICON, Trap_Method::GetIcon}};
+    for (Text& t : texts) {
+        if (t.row != nullptr) {
+            // The element takes the row's bytes; the row keeps nothing.
+            t.into.copy(*t.row);
+            t.row->restart();
+            dropString(t.row);
+            el.flags |= t.flag;
+        } else if (readFrom != nullptr) {
+            int rc = t.read(kind, readFrom, t.into);
+            if (rc == 0) el.flags |= t.flag;
+            else result = rc;
+        }
+    }
 }
 
 int currentFailure() {

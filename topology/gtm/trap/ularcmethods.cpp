@@ -2,8 +2,6 @@
 // father) is made of another arc, which the father keeps as an element of
 // its component index; a component may name the next one of a serial
 // chain.
-#include <new>
-
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -40,24 +38,11 @@ Dn* dnOf(Arc7603* arc) { return arc != nullptr ? GetDN(static_cast<CTop*>(arc)) 
 Dn* dnOf(Top* t) { return t != nullptr ? GetDN(t) : nullptr; }
 Arc7603* asArc(Top* t) { return t != nullptr ? dynamic_cast<Arc7603*>(t) : nullptr; }
 
-void takeText(OctetString*& row, OctetString& into, IndexElement& el, uint32_t flag) {
-    into.copy(*row);
-    row->restart();
-    dropString(row);
-    el.flags |= flag;
-}
-
-IndexElement* newElement(const char* place) {
-    IndexElement* el = new (std::nothrow) IndexElement;
-    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-    return el;
-}
-
 // A replace of the component of that arc, the row's label and icon taken
 // over; the element keeps the stored component's index, so the index does
 // not take the change for a component moving to none. 0, or 0xE0000002.
 int replaceTexts(ulArcEntryType& row, attributeBitmap mask, Arc7603* father, Dn* dn, const char* place) {
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = -1;
     el->dn = dn;
@@ -71,41 +56,13 @@ int replaceTexts(ulArcEntryType& row, attributeBitmap mask, Arc7603* father, Dn*
         }
     }
     lent.restart();
-    if ((mask & UA_LABEL) && row.ulaLabel != nullptr) takeText(row.ulaLabel, el->label, *el, INDEX_LABEL);
-    if ((mask & UA_ICON) && row.ulaIcon != nullptr) takeText(row.ulaIcon, el->icon, *el, INDEX_ICON);
+    OctetString* none = nullptr;
+    int unread = 0;
+    rowOrOwnTexts((mask & UA_LABEL) ? row.ulaLabel : none, (mask & UA_ICON) ? row.ulaIcon : none, *el, 0, nullptr,
+                  unread);
     int rc = applyElement(el, [&](ObjectLstSet& one) { return father->handleIndexComponentNames(LOCAL_REPLACE, one); },
                           checkIndexList, place);
     return rc == gtmCode(GTM_MEMORY_ERROR) ? rc : 0;
-}
-
-// The next arc of the chain the row names: by name when it gives any part
-// of one, else by the index of another component. 0, or 0xE0000003 for a
-// named arc without a name.
-int nextSerial(const ulArcEntryType& row, attributeBitmap mask, const ObjectLstIndex& components, IndexElement& el,
-               const char* place) {
-    if (mask & UA_NEXT_INDEX) {
-        el.nextSerialIndexId = static_cast<int32_t>(row.nextSerialUlaIndexId);
-        el.flags |= INDEX_NEXT_SERIAL;
-    }
-    Dn* next = nullptr;
-    if (mask & UA_NEXT_NAME) {
-        Top* t = arcNamed(row.nextSerialNameBinding, row.nextSerialAendpointProtocol, row.nextSerialAendpointName,
-                          row.nextSerialZendpointProtocol, row.nextSerialZendpointName, row.nextSerialArcIndexId);
-        if (t != nullptr && (next = GetDN(t)) == nullptr) {
-            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-            return gtmCode(GTM_INTERNAL_ERROR);
-        }
-    } else if (mask & UA_NEXT_INDEX) {
-        const IndexElement* other = components.findByIndex(el.nextSerialIndexId);
-        if (other != nullptr && (other->flags & INDEX_DN)) next = other->dn;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
-    if (next != nullptr) {
-        el.nextSerialDn = next;
-        el.flags |= INDEX_NEXT_SERIAL_DN;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -166,7 +123,7 @@ int NewUnderlyingArc(Entry& trap) {
         GtmForwardError(place);
         return 0;
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) {
         lent.restart();
         return gtmCode(GTM_MEMORY_ERROR);
@@ -189,28 +146,21 @@ int NewUnderlyingArc(Entry& trap) {
     } else {
         note(TRAP_CREATE_INCOMPLETE, place);
     }
-    int nrc = nextSerial(row, mask, components, *el, place);
+    int nrc = chainNext(
+        (mask & UA_NEXT_INDEX) != 0, static_cast<int32_t>(row.nextSerialUlaIndexId), (mask & UA_NEXT_NAME) != 0,
+        [&] {
+            return arcNamed(row.nextSerialNameBinding, row.nextSerialAendpointProtocol, row.nextSerialAendpointName,
+                            row.nextSerialZendpointProtocol, row.nextSerialZendpointName, row.nextSerialArcIndexId);
+        },
+        components, *el, place);
     if (nrc != 0) result = nrc;
     lent.restart();
-    int kind = static_cast<int>(row.uconnNameBinding);
-    struct Text {
-        attributeBitmap bit;
-        OctetString*& row;
-        OctetString& into;
-        uint32_t flag;
-        int (*read)(int, Top*, OctetString&);
-    } texts[2] = {{UA_LABEL, row.ulaLabel, el->label, INDEX_LABEL, Trap_Method::GetLabel},
-                  {UA_ICON, row.ulaIcon, el->icon, INDEX_ICON, Trap_Method::GetIcon}};
-    for (Text& t : texts) {
-        if ((mask & t.bit) && t.row != nullptr) {
-            takeText(t.row, t.into, *el, t.flag);
-        } else if (el->flags & INDEX_ID) {
-            // An indexed component shows its arc's own text.
-            int rc = t.read(kind, under, t.into);
-            if (rc == 0) el->flags |= t.flag;
-            else result = rc;
-        }
-    }
+    // An indexed component shows its arc's own texts the row does not give.
+    Top* from = nullptr;
+    if (under != nullptr && (el->flags & INDEX_ID)) from = under;
+    OctetString* none = nullptr;
+    rowOrOwnTexts((mask & UA_LABEL) ? row.ulaLabel : none, (mask & UA_ICON) ? row.ulaIcon : none, *el,
+                  static_cast<int>(row.uconnNameBinding), from, result);
     el->dn = underDn;
     el->flags |= INDEX_DN;
     int rc = applyElement(el, [&](ObjectLstSet& one) { return father->handleIndexComponentNames(LOCAL_ADD, one); },
@@ -242,7 +192,7 @@ int DeleteUnderlyingArc(Entry& trap) {
     Top* under = indexed ? nullptr : underlyingNamed(row);
     int result = 0;
     if (father != nullptr && (indexed || under != nullptr)) {
-        if (IndexElement* key = newElement(place)) {
+        if (IndexElement* key = newIndexElement(place)) {
             key->indexId = -1;
             Dn* gone = dnOf(under);
             if (indexed) {

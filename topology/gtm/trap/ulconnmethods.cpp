@@ -2,8 +2,6 @@
 // connection runs over another one, which it keeps as an element of its
 // underlying-connection index; an element may name the next connection of
 // a serial chain.
-#include <new>
-
 #include "gtmtrapmethod.h"
 
 using namespace trapmethod;
@@ -66,43 +64,6 @@ void dropEnds(Entry& trap) {
 
 SimpleConnection7603* asConn(Top* t) { return t != nullptr ? dynamic_cast<SimpleConnection7603*>(t) : nullptr; }
 
-// The next connection of the chain that the row names: by name when it
-// gives any part of one, else by the index of another element of the
-// list. 0, or 0xE0000003 for a named connection without a name.
-int nextSerial(const ulConnectionEntryType& row, attributeBitmap mask, const ObjectLstIndex& list, IndexElement& el,
-               const char* place) {
-    if (mask & U_NEXT_INDEX) {
-        el.nextSerialIndexId = static_cast<int32_t>(row.nextSerialulcIndexId);
-        el.flags |= INDEX_NEXT_SERIAL;
-    }
-    Dn* next = nullptr;
-    if (mask & U_NEXT_NAME) {
-        Top* t = connNamed(row.nextSerialNameBinding, row.nextSerialEndpointProtocol, row.nextSerialEndpointName,
-                           row.nextSerialSimpleConnId);
-        if (t != nullptr && (next = GetDN(t)) == nullptr) {
-            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-            return gtmCode(GTM_INTERNAL_ERROR);
-        }
-    } else if (mask & U_NEXT_INDEX) {
-        const IndexElement* other = list.findByIndex(el.nextSerialIndexId);
-        if (other != nullptr && (other->flags & INDEX_DN)) next = other->dn;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
-    if (next != nullptr) {
-        el.nextSerialDn = next;
-        el.flags |= INDEX_NEXT_SERIAL_DN;
-    }
-    return 0;
-}
-
-void takeText(OctetString*& row, OctetString& into, IndexElement& el, uint32_t flag) {
-    into.copy(*row);
-    row->restart();
-    dropString(row);
-    el.flags |= flag;
-}
-
 }  // namespace
 
 int NewUnderlyingConnection(Entry& trap) {
@@ -127,10 +88,9 @@ int NewUnderlyingConnection(Entry& trap) {
     handlerReturnCode hrc = conn->handleIndexUnderlyingConnection(GET, lent);
     checkPlain(hrc, place);
     auto& list = static_cast<ObjectLstIndex&>(lent);
-    IndexElement* el = new (std::nothrow) IndexElement;
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) {
         lent.restart();
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
         return gtmCode(GTM_MEMORY_ERROR);
     }
     if (dn != nullptr) {
@@ -164,10 +124,16 @@ int NewUnderlyingConnection(Entry& trap) {
     } else {
         note(TRAP_CREATE_INCOMPLETE, place);
     }
-    int result = nextSerial(row, mask, list, *el, place);
+    int result = chainNext(
+        (mask & U_NEXT_INDEX) != 0, static_cast<int32_t>(row.nextSerialulcIndexId), (mask & U_NEXT_NAME) != 0,
+        [&] {
+            return connNamed(row.nextSerialNameBinding, row.nextSerialEndpointProtocol, row.nextSerialEndpointName,
+                             row.nextSerialSimpleConnId);
+        },
+        list, *el, place);
     lent.restart();
-    if ((mask & U_LABEL) && row.ulcLabel != nullptr) takeText(row.ulcLabel, el->label, *el, INDEX_LABEL);
-    if ((mask & U_ICON) && row.ulcIcon != nullptr) takeText(row.ulcIcon, el->icon, *el, INDEX_ICON);
+    OctetString* none = nullptr;
+    rowOrOwnTexts((mask & U_LABEL) ? row.ulcLabel : none, (mask & U_ICON) ? row.ulcIcon : none, *el, 0, nullptr, result);
     int rc = applyElement(el, [&](ObjectLstSet& one) { return conn->handleIndexUnderlyingConnection(LOCAL_ADD, one); },
                           checkIndexList, place);
     if (rc == gtmCode(GTM_MEMORY_ERROR)) result = rc;
@@ -187,9 +153,8 @@ int DeleteUnderlyingConnection(Entry& trap) {
                           : nullptr;
     int result = 0;
     if (conn != nullptr && (indexed || under != nullptr)) {
-        IndexElement* key = new (std::nothrow) IndexElement;
+        IndexElement* key = newIndexElement(place);
         if (key == nullptr) {
-            GtmError(gtmCode(GTM_MEMORY_ERROR), place);
             result = gtmCode(GTM_MEMORY_ERROR);
         } else {
             key->indexId = -1;
