@@ -172,6 +172,13 @@ int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProto
 Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index);
 // A new element of an index, or null after the lack of memory reported.
 IndexElement* newIndexElement(const char* place);
+// A new element of a row: its index (-1 without indexed), its type when
+// typed, its name when dn is not null, each with its flag. Null after the
+// lack of memory reported.
+IndexElement* rowElement(bool indexed, gtmFixed index, bool typed, gtmFixed type, Dn* dn, const char* place);
+// A row that names no element there: the current error forwarded and
+// returned, 0 when none is set.
+int noSuchRow(const char* place);
 // An element's label and icon: the row's (label, icon; each given when
 // not null) are moved into it; those the row does not give are read from
 // readFrom's own (kind: its endpoint kind or arc binding) when readFrom is

@@ -90,21 +90,9 @@ int NewMemberArc(Entry& trap) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
     }
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(mask & G_INDEX, row.maIndexId, mask & G_TYPE, row.maType, dn, place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
-    el->indexId = -1;
-    if (mask & G_INDEX) {
-        el->indexId = static_cast<int32_t>(row.maIndexId);
-        el->flags |= INDEX_ID;
-    }
-    if (mask & G_TYPE) {
-        el->type = static_cast<int>(row.maType);
-        el->flags |= INDEX_TYPE;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
-    el->dn = dn;
-    el->flags |= INDEX_DN;
+    if (!(mask & G_TYPE)) note(TRAP_CREATE_INCOMPLETE, place);
     int result = 0;
     memberArcTexts(row, mask, *el, arc, result);
     int rc = toFather(el, [&](ObjectLstSet& one) { return father->handleIndexMemberArcs(LOCAL_ADD, one); }, place);
@@ -131,22 +119,10 @@ int MemberArcVariableValueChange(Entry& trap) {
     } else {
         dn = dnAtIndex([&](ObjectLstSet& lent) { return father->handleIndexMemberArcs(GET, lent); }, indexed, index,
                        place);
-        if (dn == nullptr) {
-            int e = GtmGetError();
-            if (e != 0) GtmForwardError(place);
-            return e;
-        }
+        if (dn == nullptr) return noSuchRow(place);
     }
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(indexed, index, mask & G_TYPE, row.maType, dn, place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
-    el->indexId = index;
-    if (indexed) el->flags |= INDEX_ID;
-    if (mask & G_TYPE) {
-        el->type = static_cast<int>(row.maType);
-        el->flags |= INDEX_TYPE;
-    }
-    el->dn = dn;
-    el->flags |= INDEX_DN;
     int result = 0;
     memberArcTexts(row, mask, *el, arc, result);
     int rc = toFather(el, [&](ObjectLstSet& one) { return father->handleIndexMemberArcs(LOCAL_REPLACE, one); }, place);
@@ -224,19 +200,11 @@ int NewAttachedArc(Entry& trap) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
     }
-    IndexElement* el = newIndexElement(place);
-    if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     // The row's index word names the element even when the mask leaves
     // it out.
-    el->indexId = static_cast<int32_t>(row.aaIndexId);
-    el->flags = INDEX_ID | INDEX_DN;
-    el->dn = dn;
-    if (mask & G_TYPE) {
-        el->type = static_cast<int>(row.aaType);
-        el->flags |= INDEX_TYPE;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
+    IndexElement* el = rowElement(true, row.aaIndexId, mask & G_TYPE, row.aaType, dn, place);
+    if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    if (!(mask & G_TYPE)) note(TRAP_CREATE_INCOMPLETE, place);
     return toFather(el, [&](ObjectLstSet& one) { return father->handleIndexAttachedArcs(LOCAL_ADD, one); }, place);
 }
 
@@ -258,25 +226,10 @@ int AttachedArcVariableValueChange(Entry& trap) {
     } else {
         dn = dnAtIndex([&](ObjectLstSet& lent) { return father->handleIndexAttachedArcs(GET, lent); }, true,
                        static_cast<int32_t>(row.aaIndexId), place);
-        if (dn == nullptr) {
-            int e = GtmGetError();
-            if (e != 0) GtmForwardError(place);
-            return e;
-        }
+        if (dn == nullptr) return noSuchRow(place);
     }
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(mask & G_INDEX, row.aaIndexId, mask & G_TYPE, row.aaType, dn, place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
-    el->indexId = -1;
-    if (mask & G_INDEX) {
-        el->indexId = static_cast<int32_t>(row.aaIndexId);
-        el->flags |= INDEX_ID;
-    }
-    if (mask & G_TYPE) {
-        el->type = static_cast<int>(row.aaType);
-        el->flags |= INDEX_TYPE;
-    }
-    el->dn = dn;
-    el->flags |= INDEX_DN;
     return toFather(el, [&](ObjectLstSet& one) { return father->handleIndexAttachedArcs(LOCAL_REPLACE, one); }, place);
 }
 

@@ -72,22 +72,11 @@ int NewSap(Entry& trap) {
     }
     Dn* dn = sapNamed(row, place);
     if (dn == nullptr) return currentFailure();
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(mask & S_INDEX, row.sapVertexIndexId, mask & S_TYPE, row.sapType, dn, place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
-    el->indexId = -1;
-    if (mask & S_INDEX) {
-        el->indexId = static_cast<int32_t>(row.sapVertexIndexId);
-        el->flags |= INDEX_ID;
-    }
-    el->dn = dn;
     el->serviceType = static_cast<int>(row.sapServiceType);
-    el->flags |= INDEX_DN | INDEX_SERVICE_TYPE;
-    if (mask & S_TYPE) {
-        el->type = static_cast<int>(row.sapType);
-        el->flags |= INDEX_TYPE;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
+    el->flags |= INDEX_SERVICE_TYPE;
+    if (!(mask & S_TYPE)) note(TRAP_CREATE_INCOMPLETE, place);
     int rc = applyToIndex(vertex, el, LOCAL_ADD, place);
     return rc == gtmCode(GTM_MEMORY_ERROR) ? rc : 0;
 }
@@ -108,29 +97,14 @@ int SapVariableValueChange(Entry& trap) {
         // Named by its index alone: the SAP the vertex keeps there.
         dn = dnAtIndex([&](ObjectLstSet& lent) { return vertex->handleIndexLocalSapNames(GET, lent); },
                        (mask & S_INDEX) != 0, static_cast<int32_t>(row.sapVertexIndexId), place);
-        if (dn == nullptr) {
-            int e = GtmGetError();
-            if (e != 0) GtmForwardError(place);
-            return e;
-        }
+        if (dn == nullptr) return noSuchRow(place);
     }
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(mask & S_INDEX, row.sapVertexIndexId, mask & S_TYPE, row.sapType, dn, place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
-    el->indexId = -1;
-    if (mask & S_INDEX) {
-        el->indexId = static_cast<int32_t>(row.sapVertexIndexId);
-        el->flags |= INDEX_ID;
-    }
-    if (mask & S_TYPE) {
-        el->type = static_cast<int>(row.sapType);
-        el->flags |= INDEX_TYPE;
-    }
     if (service != 0) {
         el->serviceType = service;
         el->flags |= INDEX_SERVICE_TYPE;
     }
-    el->dn = dn;
-    el->flags |= INDEX_DN;
     int rc = applyToIndex(vertex, el, LOCAL_REPLACE, place);
     return rc == gtmCode(GTM_MEMORY_ERROR) ? rc : 0;
 }

@@ -137,6 +137,31 @@ IndexElement* newIndexElement(const char* place) {
     return el;
 }
 
+IndexElement* rowElement(bool indexed, gtmFixed index, bool typed, gtmFixed type, Dn* dn, const char* place) {
+    IndexElement* el = newIndexElement(place);
+    if (el == nullptr) return nullptr;
+    el->indexId = -1;
+    if (indexed) {
+        el->indexId = static_cast<int32_t>(index);
+        el->flags |= INDEX_ID;
+    }
+    if (typed) {
+        el->type = static_cast<int>(type);
+        el->flags |= INDEX_TYPE;
+    }
+    if (dn != nullptr) {
+        el->dn = dn;
+        el->flags |= INDEX_DN;
+    }
+    return el;
+}
+
+int noSuchRow(const char* place) {
+    int e = GtmGetError();
+    if (e != 0) GtmForwardError(place);
+    return e;
+}
+
 void rowOrOwnTexts(OctetString*& label, OctetString*& icon, IndexElement& el, int kind, Top* readFrom, int& result) {
     struct Text {
         OctetString*& row;

@@ -123,23 +123,13 @@ int NewUnderlyingArc(Entry& trap) {
         GtmForwardError(place);
         return 0;
     }
-    IndexElement* el = newIndexElement(place);
+    IndexElement* el = rowElement(mask & UA_INDEX, row.ulaIndexId, mask & UA_TYPE, row.ulaType, nullptr, place);
     if (el == nullptr) {
         lent.restart();
         return gtmCode(GTM_MEMORY_ERROR);
     }
     int result = 0;
-    el->indexId = -1;
-    if (mask & UA_INDEX) {
-        el->indexId = static_cast<int32_t>(row.ulaIndexId);
-        el->flags |= INDEX_ID;
-    }
-    if (mask & UA_TYPE) {
-        el->type = static_cast<int>(row.ulaType);
-        el->flags |= INDEX_TYPE;
-    } else {
-        note(TRAP_CREATE_INCOMPLETE, place);
-    }
+    if (!(mask & UA_TYPE)) note(TRAP_CREATE_INCOMPLETE, place);
     if (mask & UA_KIND) {
         el->kind = static_cast<int>(row.underlyingArcKind);
         el->flags |= INDEX_KIND;
