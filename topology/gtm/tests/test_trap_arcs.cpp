@@ -11,16 +11,11 @@
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
-#include "notiffixture.h"
+#include "traptablefixture.h"
 
 using namespace gtmtest;
 
 namespace {
-
-OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-std::string text(const OctetString* s) {
-    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
-}
 
 // One reply as text: index, type, the arc's Z end, label.
 struct Row {
@@ -44,16 +39,8 @@ struct ArcRow {
     const char* label = nullptr;
 };
 
-class TrapArcs : public NotifFixture {
+class TrapArcs : public TrapTableFixture {
 protected:
-    void SetUp() override {
-        NotifFixture::SetUp();
-        GtmError(0, "");
-    }
-    void TearDown() override {
-        _rootName.removeSubtree();
-        NotifFixture::TearDown();
-    }
 
     static std::unique_ptr<Entry> memberArc(gtmNotification n, const ArcRow& a) {
         std::unique_ptr<Entry> e(new Entry());
@@ -132,15 +119,6 @@ protected:
         e->setValidAttributes(0x1F | 0x40 | extra);
         GtmError(0, "");
         return TrapToMethod(*e);
-    }
-    static int apply(std::unique_ptr<Entry> e) {
-        GtmError(0, "");
-        return TrapToMethod(*e);
-    }
-    static Top* instance(Dn* dn) {
-        Top* t = _rootName.getInstance(dn);
-        releaseDn(dn);
-        return t;
     }
     static Top* father() { return instance(graphDn("1.3", "campus")); }
     static Top* arcTo(const char* z) { return instance(arcGVDn("1.3.6", "core", 6, z, 0)); }

@@ -9,16 +9,11 @@
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
-#include "notiffixture.h"
+#include "traptablefixture.h"
 
 using namespace gtmtest;
 
 namespace {
-
-OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-std::string text(const OctetString* s) {
-    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
-}
 
 // One SAP reply as text: index, protocol, address, service type, type.
 struct Row {
@@ -36,16 +31,8 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
     return os << "{" << r.index << " " << r.protocol << " " << r.address << " " << r.service << " " << r.type << "}";
 }
 
-class TrapSaps : public NotifFixture {
+class TrapSaps : public TrapTableFixture {
 protected:
-    void SetUp() override {
-        NotifFixture::SetUp();
-        GtmError(0, "");
-    }
-    void TearDown() override {
-        _rootName.removeSubtree();
-        NotifFixture::TearDown();
-    }
 
     // A SAP row of vertex (6, vertex); index -1 and a null address leave
     // them out, service 0 leaves the service type out, type 0 the type.
@@ -78,15 +65,6 @@ protected:
         }
         e->setValidAttributes(mask);
         return e;
-    }
-    static Top* instance(Dn* dn) {
-        Top* t = _rootName.getInstance(dn);
-        releaseDn(dn);
-        return t;
-    }
-    static int apply(std::unique_ptr<Entry> e) {
-        GtmError(0, "");
-        return TrapToMethod(*e);
     }
     // GetSap's answer for the vertex; index -1 asks for every row.
     static std::vector<Row> rows(const char* vertex, long index = -1) {

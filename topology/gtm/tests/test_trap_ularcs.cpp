@@ -10,16 +10,11 @@
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
-#include "notiffixture.h"
+#include "traptablefixture.h"
 
 using namespace gtmtest;
 
 namespace {
-
-OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-std::string text(const OctetString* s) {
-    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
-}
 
 // One reply as text: index, type, the underlying arc's ends, the next
 // arc's A end, label.
@@ -52,16 +47,8 @@ struct Ula {
     const char* label = nullptr;
 };
 
-class TrapUlArcs : public NotifFixture {
+class TrapUlArcs : public TrapTableFixture {
 protected:
-    void SetUp() override {
-        NotifFixture::SetUp();
-        GtmError(0, "");
-    }
-    void TearDown() override {
-        _rootName.removeSubtree();
-        NotifFixture::TearDown();
-    }
 
     static std::unique_ptr<Entry> ula(gtmNotification n, const Ula& u) {
         std::unique_ptr<Entry> e(new Entry());
@@ -115,10 +102,6 @@ protected:
         e->setValidAttributes(mask);
         return e;
     }
-    static int apply(std::unique_ptr<Entry> e) {
-        GtmError(0, "");
-        return TrapToMethod(*e);
-    }
     // An arc between two vertices with its own label.
     static void labelledArc(const char* a, const char* z, const char* label) {
         std::unique_ptr<Entry> e(new Entry());
@@ -134,12 +117,7 @@ protected:
         e->setValidAttributes(0x1F | 0x40);
         ASSERT_EQ(0, TrapToMethod(*e));
     }
-    static Top* arc(const char* a, const char* z) {
-        Dn* dn = arcVVDn(6, a, 6, z, 0);
-        Top* t = _rootName.getInstance(dn);
-        releaseDn(dn);
-        return t;
-    }
+    static Top* arc(const char* a, const char* z) { return instance(arcVVDn(6, a, 6, z, 0)); }
     static std::vector<Row> rows(const Ula& u = Ula()) {
         auto q = ula(gtmGet, u);
         EntryLst* l = GetUlArc(*q, arc("r1", "r2"));

@@ -10,16 +10,11 @@
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
-#include "notiffixture.h"
+#include "traptablefixture.h"
 
 using namespace gtmtest;
 
 namespace {
-
-OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
-std::string text(const OctetString* s) {
-    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
-}
 
 // One reply as text: index, type, kind, underlying connection, next
 // serial index and connection, label, and the reply's mask.
@@ -55,16 +50,8 @@ struct Ulc {
     long underId = 1;
 };
 
-class TrapUlConns : public NotifFixture {
+class TrapUlConns : public TrapTableFixture {
 protected:
-    void SetUp() override {
-        NotifFixture::SetUp();
-        GtmError(0, "");
-    }
-    void TearDown() override {
-        _rootName.removeSubtree();
-        NotifFixture::TearDown();
-    }
 
     static std::unique_ptr<Entry> ulc(gtmNotification n, const Ulc& u) {
         std::unique_ptr<Entry> e(new Entry());
@@ -112,16 +99,7 @@ protected:
         e->setValidAttributes(mask);
         return e;
     }
-    static int apply(std::unique_ptr<Entry> e) {
-        GtmError(0, "");
-        return TrapToMethod(*e);
-    }
-    static Top* owner() {
-        Dn* dn = connOfVertexDn(6, "r1", 1);
-        Top* t = _rootName.getInstance(dn);
-        releaseDn(dn);
-        return t;
-    }
+    static Top* owner() { return instance(connOfVertexDn(6, "r1", 1)); }
     // The answer to a request naming u's index or underlying connection,
     // or every row.
     static std::vector<Row> rows(const Ulc& u = Ulc()) {
