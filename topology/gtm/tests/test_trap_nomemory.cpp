@@ -446,6 +446,60 @@ TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowCreateAndDeleteFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+// The replies of each index table's row with each allocation failing in
+// turn: no list and the lack of memory current, or the whole reply; no
+// reply or string leaks (LeakSanitizer).
+TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowsReplyFailsInTurn) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<Entry> (*make)();
+        EntryLst* (*get)(Entry&, Top*);
+    } cases[] = {{"SAP", sapTrap, GetSap},
+                 {"underlying connection", ulcTrap, GetUnderlyingConnection},
+                 {"underlying arc", ulaTrap, GetUlArc},
+                 {"member arc", maTrap, GetMemberArc},
+                 {"attached arc", aaTrap, GetAttachedArc}};
+    for (const Case& c : cases) {
+        _rootName.removeSubtree();
+        auto made = c.make();
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*made)) << c.name;
+        // The request names the row by its index.
+        auto q = c.make();
+        tableIds table = q->getTableId();
+        q->setNotifId(gtmGet);
+        Dn* dn = table == sapTableId            ? vertexDn(6, "router-1")
+                 : table == ulConnectionTableId ? connOfVertexDn(6, "router-1", 1)
+                 : table == ulArcTableId        ? arcVGDn(6, "router-1", "1.3.6", "campus", 0)
+                                                : graphDn("1.3", "campus");
+        Top* owner = _rootName.getInstance(dn);
+        releaseDn(dn);
+        ASSERT_NE(nullptr, owner) << c.name;
+        bool whole = false;
+        int failures = 0;
+        for (long n = 0; !whole && n < 100; n++) {
+            GtmError(0, "");
+            g_countdown = n;
+            EntryLst* l = c.get(*q, owner);
+            bool injected = g_countdown.load() == -1;
+            g_countdown = -1;
+            if (l == nullptr) {
+                EXPECT_EQ(gtmCode(GTM_MEMORY_ERROR), GtmGetError()) << c.name << " " << n;
+                failures++;
+                continue;
+            }
+            if (!injected) {
+                EXPECT_EQ(1, l->length()) << c.name;
+                whole = true;
+            }
+            CleanEntryLst(l);
+        }
+        EXPECT_TRUE(whole) << c.name;
+        EXPECT_GT(failures, 0) << c.name;
+    }
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));
