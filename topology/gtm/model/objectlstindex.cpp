@@ -289,7 +289,16 @@ bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
         OctetString& to = flag == INDEX_LABEL ? stored->label : stored->icon;
         const OctetString& from = flag == INDEX_LABEL ? e->label : e->icon;
         if (to != from) {
-            to = from;
+            // The new bytes first: a copy that finds no memory would
+            // leave the row without its text, the old one gone.
+            OctetString fresh;
+            if (fresh.setOct(from.getStrPtr(), from.getLen()) != 0) {
+                e->flags &= ~flag;
+                continue;
+            }
+            to.clear();
+            to.copy(fresh);
+            fresh.restart();
             changed = true;
         } else {
             e->flags &= ~flag;

@@ -500,6 +500,55 @@ TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowsReplyFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+// An arc drawn in a graph takes a new label with each allocation failing
+// in turn: the graph's row keeps its old label or shows the new one, the
+// new one when the whole change went through, and nothing leaks.
+TEST(TrapMethodNoMemory, EachAllocationOfALabelCarriedToADrawingGraphFailsInTurn) {
+    bool whole = false;
+    for (long n = 0; !whole && n < 400; n++) {
+        _rootName.removeSubtree();
+        auto drawn = maTrap();
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*drawn)) << n;
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(arcTableId);
+        e->setNotifId(gtmAVC);
+        e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+        arcEntryType& r = e->getRow().arcEntry;
+        r.aEndpointProtocol.vertex = 6;
+        r.aEndpointName = str("router-1");
+        r.zEndpointProtocol.graph = str("1.3.6");
+        r.zEndpointName = str("core");
+        r.label = str("relabelled");
+        e->setValidAttributes(0x1F | 0x40);
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        e.reset();
+        Dn* gdn = graphDn("1.3", "campus");
+        Top* g = _rootName.getInstance(gdn);
+        releaseDn(gdn);
+        ASSERT_NE(nullptr, g) << n;
+        ObjectLstSet lent;
+        dynamic_cast<Graph7603*>(g)->handleIndexMemberArcs(GET, lent);
+        ASSERT_EQ(1, lent.length()) << n;
+        const IndexElement* row = static_cast<const IndexElement*>(lent.getFirst());
+        std::string label(row->label.getStrPtr() != nullptr ? row->label.getStrPtr() : "", row->label.getLen());
+        lent.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ("relabelled", label) << n;
+            whole = true;
+        } else {
+            // The old label or the new one, never none.
+            EXPECT_TRUE(label == "relabelled" || label == "drawn") << n << " [" << label << "]";
+        }
+    }
+    EXPECT_TRUE(whole);
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));
