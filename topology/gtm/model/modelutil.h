@@ -10,6 +10,17 @@ inline handlerReturnCode refuse(const char* label) {
     return HANDLER_INVALID_OPERATION;
 }
 
+// A stored text takes a copy of from; false, the stored text kept, when no
+// memory is left for the copy (a plain assignment would leave it empty).
+inline bool copyTextKeeping(OctetString& to, const OctetString& from) {
+    OctetString fresh;
+    if (fresh.setOct(from.getStrPtr(), from.getLen()) != 0) return false;
+    to.clear();
+    to.copy(fresh);
+    fresh.restart();
+    return true;
+}
+
 inline void notFound(const char* label) { GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), label); }
 
 // The object's own name, or none after the report every routine makes.

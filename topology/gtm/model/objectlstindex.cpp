@@ -3,6 +3,7 @@
 // the other side of the link; a refusal leaves the list as it was.
 #include "gtmlists.h"
 #include "gtmnotif.h"
+#include "modelutil.h"
 
 namespace {
 
@@ -289,16 +290,10 @@ bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
         OctetString& to = flag == INDEX_LABEL ? stored->label : stored->icon;
         const OctetString& from = flag == INDEX_LABEL ? e->label : e->icon;
         if (to != from) {
-            // The new bytes first: a copy that finds no memory would
-            // leave the row without its text, the old one gone.
-            OctetString fresh;
-            if (fresh.setOct(from.getStrPtr(), from.getLen()) != 0) {
+            if (!gtmmodel::copyTextKeeping(to, from)) {
                 e->flags &= ~flag;
                 continue;
             }
-            to.clear();
-            to.copy(fresh);
-            fresh.restart();
             changed = true;
         } else {
             e->flags &= ~flag;

@@ -549,6 +549,58 @@ TEST(TrapMethodNoMemory, EachAllocationOfALabelCarriedToADrawingGraphFailsInTurn
     _rootName.removeSubtree();
 }
 
+// A graph's additional row takes a new description with each allocation
+// failing in turn: the old description or the new one, never none.
+TEST(TrapMethodNoMemory, EachAllocationOfADescriptionChangeFailsInTurn) {
+    auto row = [](gtmNotification n, const char* description) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(addGraphTableId);
+        e->setNotifId(n);
+        e->setNameBinding(INVALID_NAME_BINDING);
+        addGraphEntryType& r = e->getRow().addGraphEntry;
+        r.addGraphProtocol = str("1.3");
+        r.addGraphName = str("campus");
+        r.addGraphIndexId = 1;
+        r.addGraphType = 1;
+        r.graphDesc1 = str(description);
+        e->setValidAttributes(0x7 | 0x8 | 0x20);
+        return e;
+    };
+    bool whole = false;
+    for (long n = 0; !whole && n < 400; n++) {
+        _rootName.removeSubtree();
+        auto made = row(gtmCreate, "first");
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*made)) << n;
+        auto e = row(gtmAVC, "second");
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        e.reset();
+        Dn* gdn = graphDn("1.3", "campus");
+        Top* g = _rootName.getInstance(gdn);
+        releaseDn(gdn);
+        ASSERT_NE(nullptr, g) << n;
+        ObjectLstSet lent;
+        dynamic_cast<Graph7603*>(g)->handleGraphAddInfo(GET, lent);
+        ASSERT_EQ(1, lent.length()) << n;
+        const auto* info = static_cast<const AddInfoElement*>(lent.getFirst());
+        std::string text(info->description.getStrPtr() != nullptr ? info->description.getStrPtr() : "",
+                         info->description.getLen());
+        lent.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ("second", text) << n;
+            whole = true;
+        } else {
+            EXPECT_TRUE(text == "first" || text == "second") << n << " [" << text << "]";
+        }
+    }
+    EXPECT_TRUE(whole);
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));
