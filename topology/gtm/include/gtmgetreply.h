@@ -34,11 +34,38 @@ EntryLst* GetAddMember(Entry& request, Top* graph);
 // 0xE0000002.
 int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
 
+// The member arcs of a father graph: the one of the request's index, or of
+// its named arc, or else every one; a reply shares the element's texts.
+EntryLst* GetMemberArc(Entry& request, Top* graph);
+int InsertMemberArcInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
+// The attached arcs of a father graph: the one of the request's index, or
+// every one; each reply carries every field.
+EntryLst* GetAttachedArc(Entry& request, Top* graph);
+int InsertAttachedArcInEntryList(EntryLst& list, Entry& request, const IndexElement& element);
+
+// The SAP rows of a vertex: the one of the request's index, or every one.
+EntryLst* GetSap(Entry& request, Top* vertex);
+// Appends to list the SAP replies of the vertex, only the one of the
+// request's index when indexGiven: 0 or the failure's code.
+int FillEntry(Entry& request, bool indexGiven, EntryLst& list, Top* vertex);
+
+// The underlying-connection rows of a simple connection: the one of the
+// request's index, or of its named underlying connection (null when not
+// there), or every one.
+EntryLst* GetUnderlyingConnection(Entry& request, Top* connection);
+// One reply of the element, of that name binding, appended to list: 0 or
+// 0xE0000002.
+int InsertUlcInEntryList(EntryLst& list, Entry& request, nameBinding7603Type binding, const IndexElement& element);
+
+// The component rows of a father arc, chosen as the underlying
+// connections' are.
+EntryLst* GetUlArc(Entry& request, Top* arc);
+int InsertUlaInEntryList(EntryLst& list, Entry& request, nameBinding7603Type binding, const IndexElement& element);
+
 // Whether a graph or an arc may be deleted, one reply with the answer in
 // its applVarId (1 yes, 0 no, -1 unreadable): a graph that no graph holds,
-// that no arc is attached to and that has no members; an arc without
-// components. Lists the model does not keep yet (a graph's member arcs, the
-// graphs an arc is a member of or attached to) count as empty.
+// that no arc is attached to and that has no member arcs or members; an
+// arc that no graph holds or has attached and that has no components.
 EntryLst* GetGraphDeleteable(Entry& request, Top* graph);
 EntryLst* GetArcDeleteable(Entry& request, Top* arc);
 

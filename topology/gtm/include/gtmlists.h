@@ -142,6 +142,11 @@ public:
     // Removes the element the request (list's first element) names by Dn,
     // or else by index id, completing the request from it; gives its Dn.
     Dn* remove(ObjectLstSet& list);
+    // Destroys the element that names dn, without telling the owner or
+    // allocating; false when there is none.
+    bool forget(const Dn* dn);
+    // Destroys one element of the list, without telling the owner.
+    void drop(IndexElement* element);
     // True when a field of stored changed.
     bool replaceIndex(IndexElement* stored, IndexElement* element);
     void checkAttributes(IndexElement* element);

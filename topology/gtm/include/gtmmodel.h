@@ -229,6 +229,25 @@ public:
     // LOCAL_ADD and LOCAL_REMOVE tell each member which graphs hold it.
     handlerReturnCode handleMember(operationType op, ObjectLstSet& value);
     handlerReturnCode correlateGraph7603ToMember(operationType op, const ObjectLstSet& names);
+    // The arcs' rows: the member-arc and the attached-arc tables. GET gives
+    // a view; LOCAL_ADD, LOCAL_REPLACE and LOCAL_REMOVE work on the
+    // caller's one element as the members' rows do, each row named by the
+    // arc telling the arc which graphs hold it.
+    handlerReturnCode handleIndexMemberArcs(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleIndexAttachedArcs(operationType op, ObjectLstSet& value);
+    static handlerReturnCode sHandleMemberArcs(void* owner, operationType op, ObjectLstSet& names);
+    static handlerReturnCode sHandleGraphAttachedArcs(void* owner, operationType op, ObjectLstSet& names);
+    // The names of the arcs the rows name: GET a view, REPL_DEF empties,
+    // INITIALIZE takes the caller's cells, LOCAL_ADD and LOCAL_REMOVE link
+    // or unlink the first name's arc.
+    handlerReturnCode handleMemberArcs(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleGraphAttachedArcs(operationType op, ObjectLstSet& value);
+    handlerReturnCode correlateGraph7603ToArc(operationType op, bool attached, const ObjectLstSet& names);
+    // Drops one arc row unrecorded, the arc forgetting this graph.
+    void dropArcRow(IndexElement* row, bool attached);
+    // Drops, unrecorded and without allocating, the row that names a
+    // deleted arc when its recorded removal could not be made.
+    void forgetArcRow(Dn* arc, bool attached);
     // Unlinks a graph being deleted from the graphs that hold it.
     handlerReturnCode RemoveFromGraphs();
     // Deletes the arcs whose z end the graph is.
@@ -237,11 +256,22 @@ public:
     handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
     handlerReturnCode removeFromSimpleConnPartners();
 
+    // Each row of one list goes as a recorded removal of its own.
+    handlerReturnCode deleteIndexMembers();
+    handlerReturnCode deleteIndexMemberArcs();
+    handlerReturnCode deleteIndexAttachedArcs();
+    handlerReturnCode deleteAddMember();
+    handlerReturnCode deleteAddGraph();
+
 private:
     ObjectLstSet localSimpleConnPartners;
     ObjectLstIndex indexMembers;
     ObjectLstIndex memberAddInfo;
     ObjectLstAddInfo graphAddInfo;
+    ObjectLstIndex indexAttachedArcs;
+    ObjectLstIndex indexMemberArcs;
+    ObjectLstSet graphAttachedArcs;  // derived from indexAttachedArcs
+    ObjectLstSet memberArcs;         // derived from indexMemberArcs
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
@@ -316,11 +346,26 @@ public:
     handlerReturnCode handleDontKnowComponentNames(operationType op, ObjectLstSet& names);
     static handlerReturnCode sHandleDontKnowComponentNames(void* owner, operationType op, ObjectLstSet& names);
     bool forgetIndexedName(Dn* name) override;
-    // Hands the name to the deletion builder, which the states go to.
+    // The graphs that hold the arc among their member arcs and among their
+    // attached arcs; kept by the graphs, nothing recorded. GET a view;
+    // INITIALIZE and LOCAL_REPLACE take the caller's cells; LOCAL_ADD and
+    // LOCAL_REMOVE leave them the caller's.
+    handlerReturnCode handleLocalIsArcMemberOf(operationType op, ObjectLstSet& value);
+    handlerReturnCode handleLocalIsArcAttachedGraphOf(operationType op, ObjectLstSet& value);
+    // Takes the arc's row out of the member-arc (which 0) or attached-arc
+    // (which 1) list of every graph of graphs, each removal recorded in
+    // that graph's change builder.
+    handlerReturnCode removeFromGraphsRelationships(ObjectLstSet& graphs, int which);
+    // Forgets a holding graph without allocating.
+    void forgetHolder(Dn* graph, bool attached);
+    // Leaves the graphs that hold it, then hands the name to the deletion
+    // builder, which the states go to.
     ~Arc7603() override;
 
 private:
     ObjectLstIndex indexComponentNames;
+    ObjectLstSet localIsArcMemberOf;
+    ObjectLstSet localIsArcAttachedGraphOf;
 };
 
 // Deletes a SAP a vertex has just stopped naming when no entity uses or

@@ -91,6 +91,35 @@ int AddGraphVariableValueChange(Entry& trap);
 int NewMember(Entry& trap);
 int DeleteMember(Entry& trap);
 int MemberVariableValueChange(Entry& trap);
+// The father graph of a member-arc (attached-arc) row, found or made; the
+// row's graph protocol and name are deleted. 2 made now, 5 failed.
+int FindOrCreateFatherGraph(maGraphEntryType& row, Top*& graph);
+int FindOrCreateFatherGraph(aaGraphEntryType& row, Top*& graph);
+// The arc of a member-arc (attached-arc) row, found or made with its ends;
+// the row's end names and graph-end protocols are deleted unless the
+// binding is no arc's. 2 made now, 5 failed (reported).
+int FindOrCreateMemberArc(maGraphEntryType& row, Arc7603*& arc);
+int FindOrCreateAttachedArc(aaGraphEntryType& row, Arc7603*& arc);
+int NewMemberArc(Entry& trap);
+int DeleteMemberArc(Entry& trap);
+int MemberArcVariableValueChange(Entry& trap);
+int NewAttachedArc(Entry& trap);
+int DeleteAttachedArc(Entry& trap);
+int AttachedArcVariableValueChange(Entry& trap);
+int NewSap(Entry& trap);
+int DeleteSap(Entry& trap);
+int SapVariableValueChange(Entry& trap);
+int NewUnderlyingConnection(Entry& trap);
+int DeleteUnderlyingConnection(Entry& trap);
+// The father arc of an underlying-arc row (the entry's binding, the ula
+// ends and arc index) and its underlying arc (the uconn fields), each found
+// or made with its ends: 2 made now, 5 failed (reported), else found. The
+// row's end names and graph-end protocols of those fields are deleted.
+int FindOrCreateFatherArc(ulArcEntryType& row, nameBinding7603Type binding, Arc7603*& arc);
+int FindOrCreateUnderlyingArc(ulArcEntryType& row, Arc7603*& arc);
+int NewUnderlyingArc(Entry& trap);
+int DeleteUnderlyingArc(Entry& trap);
+int UnderlyingArcVariableValueChange(Entry& trap);
 
 // Shared steps of the methods.
 namespace trapmethod {
@@ -123,6 +152,60 @@ Top* graphNamed(OctetString* protocol, OctetString* name);
 // A row's endpoint protocol: a graph's is a string of the row, a vertex's a
 // number that stays.
 void dropProtocol(endpointProtocol7603Type& p, int kind);
+// Whether the parts name an arc of that binding: every end name, and a
+// protocol for each graph end.
+bool arcNameUsable(nameBinding7603Type binding, const endpointProtocol7603Type& aProtocol, const OctetString* aName,
+                   const endpointProtocol7603Type& zProtocol, const OctetString* zName);
+// The arc the parts name, or null (also for parts that name none); nothing
+// is made.
+Top* arcNamed(gtmFixed binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+              endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index);
+// The arc the parts name, its ends made first when they are new (a note
+// for each made): 2 made now, 5 failed (reported), another value found.
+// The strings stay the caller's.
+int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+                    endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index, Arc7603*& arc,
+                    const char* place);
+// A row of an index that names a removed row as the next of its serial
+// chain forgets it: the first one naming gone, or (gone unknown and the
+// row removed by index) the row of that index's name. Gives the name.
+Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index);
+// A new element of an index, or null after the lack of memory reported.
+IndexElement* newIndexElement(const char* place);
+// A new element of a row: its index (-1 without indexed), its type when
+// typed, its name when dn is not null, each with its flag. Null after the
+// lack of memory reported.
+IndexElement* rowElement(bool indexed, gtmFixed index, bool typed, gtmFixed type, Dn* dn, const char* place);
+// A row that names no element there: the current error forwarded and
+// returned, 0 when none is set.
+int noSuchRow(const char* place);
+// An element's label and icon: the row's (label, icon; each given when
+// not null) are moved into it; those the row does not give are read from
+// readFrom's own (kind: its endpoint kind or arc binding) when readFrom is
+// not null. A read's result, when not 0, becomes result.
+void rowOrOwnTexts(OctetString*& label, OctetString*& icon, IndexElement& el, int kind, Top* readFrom, int& result);
+// The next row of a serial chain a row names: with indexGiven the next
+// row's index goes into the element; named() finds the next object by
+// the row's name of it when nameGiven, else the row of that index in list
+// gives its name. Neither given: the create's note. 0, or 0xE0000003 for
+// a named object without a name.
+// The name the row of that index in an index (lent by fetch) holds, or
+// null; none without indexed.
+template <class Fetch>
+Dn* dnAtIndex(Fetch fetch, bool indexed, int index, const char* place) {
+    ObjectLstSet lent;
+    handlerReturnCode rc = fetch(lent);
+    checkPlain(rc, place);
+    const IndexElement* found =
+        rc == HANDLER_DONE && indexed ? static_cast<ObjectLstIndex&>(lent).findByIndex(index) : nullptr;
+    Dn* dn = found != nullptr ? found->dn : nullptr;
+    lent.restart();
+    return dn;
+}
+
+template <class Named>
+int chainNext(bool indexGiven, int nextIndex, bool nameGiven, Named named, const ObjectLstIndex& list,
+              IndexElement& el, const char* place);
 // 0 graph, 1 vertex, 12 for any other binding.
 int simpleConnEndKind(nameBinding7603Type b);
 // The kinds of an arc binding's two ends; false for another binding.
@@ -175,5 +258,32 @@ void applyStates(Function7603* object, attributeBitmap mask, StateAttrs attrs, c
 // Applies what the mask gives with the operation, notes what it lacks.
 void applyCommon(Common7603* object, attributeBitmap mask, CommonAttrs attrs, const char* place, operationType op,
                  uint32_t missing);
+
+template <class Named>
+int chainNext(bool indexGiven, int nextIndex, bool nameGiven, Named named, const ObjectLstIndex& list,
+              IndexElement& el, const char* place) {
+    if (indexGiven) {
+        el.nextSerialIndexId = nextIndex;
+        el.flags |= INDEX_NEXT_SERIAL;
+    }
+    Dn* next = nullptr;
+    if (nameGiven) {
+        Top* t = named();
+        if (t != nullptr && (next = GetDN(t)) == nullptr) {
+            GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+            return gtmCode(GTM_INTERNAL_ERROR);
+        }
+    } else if (indexGiven) {
+        const IndexElement* other = list.findByIndex(nextIndex);
+        if (other != nullptr && (other->flags & INDEX_DN)) next = other->dn;
+    } else {
+        note(TRAP_CREATE_INCOMPLETE, place);
+    }
+    if (next != nullptr) {
+        el.nextSerialDn = next;
+        el.flags |= INDEX_NEXT_SERIAL_DN;
+    }
+    return 0;
+}
 
 }  // namespace trapmethod

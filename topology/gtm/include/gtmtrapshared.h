@@ -26,12 +26,18 @@ EntryLst* GetMemberOf(Entry& request, Top* instance);
 // when no list can be made.
 EntryLst* GetVertexMemberOf(Entry& request, Top* vertex);
 EntryLst* GetGraphMemberOf(Entry& request, Top* graph);
+// The same of the graphs that draw the arc among their member arcs.
+EntryLst* GetArcMemberOf(Entry& request, Top* arc);
 
 // A vertex's (kind 1) or graph's (kind 0) new label or icon, copied into
 // its member element in every graph that holds it: 0, or the first
 // failure's code; an object no graph holds changes nothing.
 int ChangeMemberLabel(int kind, Top* instance, const OctetString& label);
 int ChangeMemberIcon(int kind, Top* instance, const OctetString& icon);
+// An arc's new label or icon, copied into its member-arc element in every
+// graph that draws it: 0, or the first failure's code.
+int ChangeMemberArcLabel(Top* arc, const OctetString& label);
+int ChangeMemberArcIcon(Top* arc, const OctetString& icon);
 // A root graph's new label or icon, copied into the root label (icon) of
 // each of its additional-graph rows, or of a first row 0 when it has none:
 // 0, or 0xE0000002 after the report.

@@ -152,6 +152,12 @@ handlerReturnCode correlateComponents(Arc& self, const ObjectLstSet& names, bool
     Dn* me = ownName(static_cast<CTop*>(&self), label);
     if (me == nullptr) return HANDLER_CANNOT;
     OneName one(me);
+    // Without the cell a component would not hear of the change: a removal
+    // it missed leaves it naming this arc after it is gone.
+    if (!one.whole()) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return HANDLER_CANNOT;
+    }
     handlerReturnCode result = HANDLER_DONE;
     ObjectLstSet& own = self.componentNames.names;
     for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
@@ -316,6 +322,8 @@ Arc::~Arc() {
 }
 
 Arc7603::~Arc7603() {
+    removeFromGraphsRelationships(localIsArcMemberOf, 0);
+    removeFromGraphsRelationships(localIsArcAttachedGraphOf, 1);
     // The deletion builder takes the name (the CTop part's) before the
     // states go to it.
     if (GetNotifPtr(NOTIF_OD, static_cast<CTop*>(this), ARC7603_ID) != nullptr) CTop::handOverName();

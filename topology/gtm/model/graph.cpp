@@ -1,4 +1,6 @@
 // A graph's members and what its deletion undoes.
+#include <new>
+
 #include "gtmmodel.h"
 #include "gtmnotif.h"
 #include "indexhandler.h"
@@ -122,14 +124,123 @@ handlerReturnCode Graph7603::deleteArcFromZEndpoint() {
     return HANDLER_DONE;
 }
 
+namespace {
+
+// Takes each row of a list out through the graph's own remove handler, one
+// recorded removal a row: the key names the row by its index when it has
+// one. A row the removal leaves, for lack of memory, is dropped unrecorded
+// by drop: ending the walk there would leave it naming what goes.
+template <class Remove, class Drop>
+handlerReturnCode deleteRows(ObjectLstIndex& list, Remove remove, Drop drop, const char* label) {
+    handlerReturnCode result = HANDLER_DONE;
+    while (auto* first = static_cast<IndexElement*>(list.getFirst())) {
+        auto* key = new (std::nothrow) IndexElement;
+        ObjectLstSet one;
+        if (key != nullptr && one.append(key) == ObjectLstOk) {
+            if (first->flags & INDEX_ID) {
+                key->indexId = first->indexId;
+                key->flags = INDEX_ID;
+            } else {
+                key->dn = first->dn;
+                key->flags = INDEX_DN;
+            }
+            remove(one);
+        } else {
+            delete key;
+            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+            result = HANDLER_CANNOT;
+        }
+        // Compared, never followed: a removed row is gone from the list.
+        if (list.getFirst() == first) drop(first);
+    }
+    return result;
+}
+
+}  // namespace
+
+handlerReturnCode Graph7603::deleteIndexMembers() {
+    // A member whose row is dropped leaves the collection when the graph
+    // goes, which unlinks it.
+    return deleteRows(
+        indexMembers, [this](ObjectLstSet& key) { handleIndexMembers(LOCAL_REMOVE, key); },
+        [this](IndexElement* e) { indexMembers.drop(e); }, "Graph7603: deleteIndexMembers");
+}
+
+handlerReturnCode Graph7603::deleteIndexMemberArcs() {
+    return deleteRows(
+        indexMemberArcs, [this](ObjectLstSet& key) { handleIndexMemberArcs(LOCAL_REMOVE, key); },
+        [this](IndexElement* e) { dropArcRow(e, false); }, "Graph7603: deleteIndexMemberArcs");
+}
+
+handlerReturnCode Graph7603::deleteIndexAttachedArcs() {
+    return deleteRows(
+        indexAttachedArcs, [this](ObjectLstSet& key) { handleIndexAttachedArcs(LOCAL_REMOVE, key); },
+        [this](IndexElement* e) { dropArcRow(e, true); }, "Graph7603: deleteIndexAttachedArcs");
+}
+
+handlerReturnCode Graph7603::deleteAddMember() {
+    return deleteRows(
+        memberAddInfo, [this](ObjectLstSet& key) { handleMemberAddInfo(LOCAL_REMOVE, key); },
+        [this](IndexElement* e) { memberAddInfo.drop(e); }, "Graph7603: deleteAddMember");
+}
+
+handlerReturnCode Graph7603::deleteAddGraph() {
+    const char* label = "Graph7603: deleteAddGraph";
+    handlerReturnCode result = HANDLER_DONE;
+    while (auto* first = static_cast<AddInfoElement*>(graphAddInfo.getFirst())) {
+        auto* key = new (std::nothrow) AddInfoElement;
+        ObjectLstSet one;
+        if (key != nullptr && one.append(key) == ObjectLstOk) {
+            key->indexId = first->indexId;
+            key->flags = ADDINFO_INDEX;
+            handleGraphAddInfo(LOCAL_REMOVE, one);
+        } else {
+            delete key;
+            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+            result = HANDLER_CANNOT;
+        }
+        if (graphAddInfo.getFirst() == first) {
+            graphAddInfo.ObjectLst::remove(first);
+            delete first;
+        }
+    }
+    return result;
+}
+
+void Graph7603::dropArcRow(IndexElement* row, bool attached) {
+    Dn* arc = (row->flags & INDEX_DN) ? row->dn : nullptr;
+    (attached ? indexAttachedArcs : indexMemberArcs).drop(row);
+    if (arc == nullptr) return;
+    (attached ? graphAttachedArcs : memberArcs).removeElement(arc);
+    Dn* me = nullptr;
+    handleInternalObjectDN(GET, me);
+    if (auto* a = instanceOf<Arc7603>(arc)) a->forgetHolder(me, attached);
+}
+
 Graph7603::~Graph7603() {
     deleteArcFromZEndpoint();
     RemoveFromGraphs();
     removeFromSimpleConnPartners();
-    // The members stop naming this graph among those that hold them.
+    deleteIndexMembers();
+    deleteIndexMemberArcs();
+    deleteIndexAttachedArcs();
+    deleteAddMember();
+    deleteAddGraph();
+    // Members that joined without a row stop naming this graph among those
+    // that hold them.
     ObjectLstSet members;
     members.duplicate(collection);
     correlateGraph7603ToMember(LOCAL_REMOVE, members);
+    // Arcs named without a row stop naming it too.
+    Dn* me = nullptr;
+    handleInternalObjectDN(GET, me);
+    for (bool attached : {false, true}) {
+        ObjectLstSet& set = attached ? graphAttachedArcs : memberArcs;
+        while (auto* arc = static_cast<Dn*>(set.getFirst())) {
+            set.remove(arc);
+            if (auto* a = instanceOf<Arc7603>(arc)) a->forgetHolder(me, attached);
+        }
+    }
     // The deletion builder takes the name: change builders that still name
     // the graph keep a valid name until the flush sends them first.
     if (GetNotifPtr(NOTIF_OD, this, GRAPH7603_ID) != nullptr) handOverName();

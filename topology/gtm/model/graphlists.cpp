@@ -28,7 +28,11 @@ Graph7603AVC* addInfoBuilder(Graph7603* g) {
 
 }  // namespace
 
-Graph7603::Graph7603(Dn* dn) : Top(dn) { indexMembers.setOwner(this, &Graph7603::sHandleMember); }
+Graph7603::Graph7603(Dn* dn) : Top(dn) {
+    indexMembers.setOwner(this, &Graph7603::sHandleMember);
+    indexAttachedArcs.setOwner(this, &Graph7603::sHandleGraphAttachedArcs);
+    indexMemberArcs.setOwner(this, &Graph7603::sHandleMemberArcs);
+}
 
 handlerReturnCode Graph7603::sHandleMember(void* owner, operationType op, ObjectLstSet& names) {
     return static_cast<Graph7603*>(owner)->handleMember(op, names);
@@ -55,6 +59,16 @@ handlerReturnCode indexList(Graph7603* g, ObjectLstIndex& list, IndexChange Grap
 handlerReturnCode Graph7603::handleIndexMembers(operationType op, ObjectLstSet& value) {
     return indexList(this, indexMembers, &Graph7603AVC::members, GRAPH_MEMBERS_CHANGED, op, value,
                      "Graph7603: handleIndexMembers");
+}
+
+handlerReturnCode Graph7603::handleIndexMemberArcs(operationType op, ObjectLstSet& value) {
+    return indexList(this, indexMemberArcs, &Graph7603AVC::memberArcs, GRAPH_MEMBER_ARCS_CHANGED, op, value,
+                     "Graph7603: handleIndexMemberArcs");
+}
+
+handlerReturnCode Graph7603::handleIndexAttachedArcs(operationType op, ObjectLstSet& value) {
+    return indexList(this, indexAttachedArcs, &Graph7603AVC::attachedArcs, GRAPH_ATTACHED_ARCS_CHANGED, op, value,
+                     "Graph7603: handleIndexAttachedArcs");
 }
 
 handlerReturnCode Graph7603::handleMemberAddInfo(operationType op, ObjectLstSet& value) {

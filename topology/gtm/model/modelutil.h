@@ -10,6 +10,17 @@ inline handlerReturnCode refuse(const char* label) {
     return HANDLER_INVALID_OPERATION;
 }
 
+// A stored text takes a copy of from; false, the stored text kept, when no
+// memory is left for the copy (a plain assignment would leave it empty).
+inline bool copyTextKeeping(OctetString& to, const OctetString& from) {
+    OctetString fresh;
+    if (fresh.setOct(from.getStrPtr(), from.getLen()) != 0) return false;
+    to.clear();
+    to.copy(fresh);
+    fresh.restart();
+    return true;
+}
+
 inline void notFound(const char* label) { GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), label); }
 
 // The object's own name, or none after the report every routine makes.
@@ -34,6 +45,13 @@ private:
 template <typename T>
 T* lookUp(modelClassIdType code, const Dn* dn) {
     return static_cast<T*>(_rootName.getInstancePtr(code, dn));
+}
+
+// The whole object a name names, when it is of class T.
+template <typename T>
+T* instanceOf(const Dn* dn) {
+    Top* t = dn != nullptr ? _rootName.getInstance(dn) : nullptr;
+    return t != nullptr ? dynamic_cast<T*>(t) : nullptr;
 }
 
 }  // namespace gtmmodel

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "gtmlists.h"
+#include "modelutil.h"
 
 namespace {
 
@@ -91,10 +92,9 @@ int ObjectLstAddInfo::replaceElement(AddInfoElement* stored, AddInfoElement* e) 
         }
     }
     if (e->flags & ADDINFO_DESCRIPTION) {
-        if (stored->description != e->description) {
+        if (stored->description != e->description && gtmmodel::copyTextKeeping(stored->description, e->description)) {
             // A copy, not the bytes themselves: the change element then goes
             // to a builder that frees it on its own.
-            stored->description = e->description;
             rc = LIST_ELEMENT_CHANGED;
         } else {
             drop(ADDINFO_DESCRIPTION);
@@ -104,8 +104,7 @@ int ObjectLstAddInfo::replaceElement(AddInfoElement* stored, AddInfoElement* e) 
     for (auto [flag, to, from] : {std::make_tuple(ADDINFO_ROOT_LABEL, &stored->rootLabel, &e->rootLabel),
                                   std::make_tuple(ADDINFO_ROOT_ICON, &stored->rootIcon, &e->rootIcon)}) {
         if (!(e->flags & flag)) continue;
-        if (*to != *from) {
-            *to = *from;
+        if (*to != *from && gtmmodel::copyTextKeeping(*to, *from)) {
             rc = LIST_ELEMENT_CHANGED;
         } else {
             drop(flag);

@@ -3,6 +3,7 @@
 // the other side of the link; a refusal leaves the list as it was.
 #include "gtmlists.h"
 #include "gtmnotif.h"
+#include "modelutil.h"
 
 namespace {
 
@@ -147,9 +148,16 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
         return HANDLER_DONE;
     }
     if (byIndex == nullptr) {
-        if (!(byDn->flags & INDEX_ID)) {
+        if (!(byDn->flags & INDEX_ID) || !(element->flags & INDEX_ID)) {
+            // A change that names the row by its object alone changes that
+            // row, which keeps its index: the change carries it too.
+            bool indexed = (byDn->flags & INDEX_ID) != 0;
+            if (indexed) {
+                element->indexId = byDn->indexId;
+                element->flags |= INDEX_ID;
+            }
             propagateChangeOfServiceType(element, byDn);
-            merge(list, byDn, element, removed, changed, mask, bit, true);
+            merge(list, byDn, element, removed, changed, mask, bit, !indexed);
             return HANDLER_DONE;
         }
         // The object moves to a new index id.
@@ -235,6 +243,18 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
     return dn;
 }
 
+bool ObjectLstIndex::forget(const Dn* dn) {
+    IndexElement* stored = findByDn(dn);
+    if (stored == nullptr) return false;
+    drop(stored);
+    return true;
+}
+
+void ObjectLstIndex::drop(IndexElement* element) {
+    ObjectLst::remove(element);
+    delete element;
+}
+
 bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
     const char* label = "ObjectLstIndex: replaceIndex";
     bool changed = false;
@@ -270,7 +290,10 @@ bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
         OctetString& to = flag == INDEX_LABEL ? stored->label : stored->icon;
         const OctetString& from = flag == INDEX_LABEL ? e->label : e->icon;
         if (to != from) {
-            to = from;
+            if (!gtmmodel::copyTextKeeping(to, from)) {
+                e->flags &= ~flag;
+                continue;
+            }
             changed = true;
         } else {
             e->flags &= ~flag;

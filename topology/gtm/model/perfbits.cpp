@@ -32,6 +32,9 @@ attributeBitmap PerformanceBitsOf(Top* top, nameBinding7603Type binding) {
                 ObjectStatusTypeToGraph7603Type(type) == 4)
                 bits |= PERF_BOX_GRAPH;
             if (graph->collection.length() != 0) bits |= PERF_HAS_MEMBERS;
+            ObjectLstSet arcs;
+            if (graph->handleMemberArcs(GET, arcs) == HANDLER_DONE && arcs.length() != 0) bits |= PERF_HAS_MEMBER_ARCS;
+            arcs.restart();
             return bits;
         }
         case SIMPLE_CONN_GRAPH_NAME_BINDING:

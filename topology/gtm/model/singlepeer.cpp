@@ -72,6 +72,12 @@ handlerReturnCode correlateUnderlying(SinglePeerConnection& self, ObjectLstSet& 
     Dn* me = ownName(static_cast<CTop*>(&self), label);
     if (me == nullptr) return HANDLER_CANNOT;
     OneName one(me);
+    // Without the cell the other side would not hear of the change: a
+    // removal it missed leaves it naming this connection after it is gone.
+    if (!one.whole()) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+        return HANDLER_CANNOT;
+    }
     for (ObjectListElement* c = names.firstCell(); c != nullptr; c = c->next) {
         Dn* name = static_cast<Dn*>(c->elementPtr);
         if ((add ? own.addElement(name) : own.removeElement(name)) != (add ? -1 : 2)) continue;

@@ -9,19 +9,15 @@
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
-#include "notiffixture.h"
+#include "traptablefixture.h"
 
 using namespace gtmtest;
 
 namespace {
 
-OctetString* str(const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); }
 void dropString(OctetString*& s) {
     delete s;
     s = nullptr;
-}
-std::string text(const OctetString* s) {
-    return s == nullptr ? "<none>" : std::string(s->getStrPtr() != nullptr ? s->getStrPtr() : "", s->getLen());
 }
 
 // One reply row as text: index, component, label and icon.
@@ -38,16 +34,8 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
     return os << "{" << r.index << " " << r.component << " " << r.label << " " << r.icon << "}";
 }
 
-class TrapMembers : public NotifFixture {
+class TrapMembers : public TrapTableFixture {
 protected:
-    void SetUp() override {
-        NotifFixture::SetUp();
-        GtmError(0, "");
-    }
-    void TearDown() override {
-        _rootName.removeSubtree();
-        NotifFixture::TearDown();
-    }
 
     // A members row of graph 1.3/"campus"; a vertex component (6, name)
     // unless name is null; index -1 leaves the index out.
@@ -149,10 +137,6 @@ protected:
         auto* a = static_cast<AddInfoElement*>(lent.getFirst());
         lent.restart();
         return a != nullptr && (a->flags & ADDINFO_ROOT_DN) ? a->rootDn : nullptr;
-    }
-    int apply(std::unique_ptr<Entry> e) {
-        GtmError(0, "");
-        return TrapToMethod(*e);
     }
 };
 

@@ -286,6 +286,321 @@ TEST(TrapMethodNoMemory, EachAllocationOfAMemberCreateAndDeleteFailsInTurn) {
     _rootName.removeSubtree();
 }
 
+// Rows of the index tables: a SAP of a vertex, an underlying connection
+// of a connection, a component of an arc, a graph's member or attached
+// arc, each with its strings.
+std::unique_ptr<Entry> sapTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(sapTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    sapEntryType& r = e->getRow().sapEntry;
+    r.sapVertexProtocol = 6;
+    r.sapVertexName = str("router-1");
+    r.sapVertexIndexId = 1;
+    r.sapProtocol = 9;
+    r.sapAddress = str("a-1");
+    r.sapServiceType = USED_7603;
+    r.sapType = VALID_7603;
+    e->setValidAttributes(0x7F);
+    return e;
+}
+
+std::unique_ptr<Entry> ulcTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(ulConnectionTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(SIMPLE_CONN_VERTEX_NAME_BINDING);
+    ulConnectionEntryType& r = e->getRow().ulConnectionEntry;
+    r.ulcEndpointProtocol.vertex = 6;
+    r.ulcEndpointName = str("router-1");
+    r.ulcEndpointId = 1;
+    r.ulcIndexId = 1;
+    r.ulcType = VALID_7603;
+    r.underlyingConnectionKind = SERIAL_7603;
+    r.uconnNameBinding = SIMPLE_CONN_GRAPH_NAME_BINDING;
+    r.uconnEndpointProtocol.graph = str("1.3.6");
+    r.uconnEndpointName = str("campus");
+    r.uconnSimpleConnId = 2;
+    r.ulcLabel = str("trunk");
+    r.ulcIcon = str("1.3.6.7");
+    e->setValidAttributes(0x7 | 0x8 | 0x10 | 0x20 | 0x3C0 | 0x18000);
+    return e;
+}
+
+std::unique_ptr<Entry> ulaTrap() {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(ulArcTableId);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+    ulArcEntryType& r = e->getRow().ulArcEntry;
+    r.ulaAendpointProtocol.vertex = 6;
+    r.ulaAendpointName = str("router-1");
+    r.ulaZendpointProtocol.graph = str("1.3.6");
+    r.ulaZendpointName = str("campus");
+    r.ulaIndexId = 1;
+    r.uconnNameBinding = ARC_GRAPH_VERTEX_NAME_BINDING;
+    r.uconnAendpointProtocol.graph = str("1.3.6");
+    r.uconnAendpointName = str("campus");
+    r.uconnZendpointProtocol.vertex = 6;
+    r.uconnZendpointName = str("router-2");
+    r.ulaType = VALID_7603;
+    r.underlyingArcKind = SERIAL_7603;
+    r.ulaLabel = str("leg");
+    r.ulaIcon = str("1.3.6.8");
+    e->setValidAttributes(0x1F | 0x20 | 0x39C0 | 0x600 | 0x600000);
+    return e;
+}
+
+std::unique_ptr<Entry> graphArcTrap(tableIds table) {
+    std::unique_ptr<Entry> e(new Entry());
+    e->setTableId(table);
+    e->setNotifId(gtmCreate);
+    e->setNameBinding(INVALID_NAME_BINDING);
+    // The two rows share their layout up to the member arc's texts.
+    maGraphEntryType& r = e->getRow().maGraphEntry;
+    r.maGraphProtocol = str("1.3");
+    r.maGraphName = str("campus");
+    r.maIndexId = 1;
+    r.maType = VALID_7603;
+    r.maNameBinding = ARC_VERTEX_GRAPH_NAME_BINDING;
+    r.maAendpointProtocol.vertex = 6;
+    r.maAendpointName = str("router-1");
+    r.maZendpointProtocol.graph = str("1.3.6");
+    r.maZendpointName = str("core");
+    r.maArcIndexId = 0;
+    attributeBitmap mask = 0x3FF;
+    if (table == maGraphTableId) {
+        r.maLabel = str("drawn");
+        r.maIcon = str("1.3.6.9");
+        mask |= 0xC00;
+    }
+    e->setValidAttributes(mask);
+    return e;
+}
+std::unique_ptr<Entry> maTrap() { return graphArcTrap(maGraphTableId); }
+std::unique_ptr<Entry> aaTrap() { return graphArcTrap(aaGraphTableId); }
+
+// How many rows the index of the row's owner holds, -1 without the owner.
+int indexLength(tableIds table) {
+    Dn* dn = table == sapTableId            ? vertexDn(6, "router-1")
+             : table == ulConnectionTableId ? connOfVertexDn(6, "router-1", 1)
+             : table == ulArcTableId        ? arcVGDn(6, "router-1", "1.3.6", "campus", 0)
+                                            : graphDn("1.3", "campus");
+    Top* t = _rootName.getInstance(dn);
+    releaseDn(dn);
+    if (t == nullptr) return -1;
+    ObjectLstSet lent;
+    if (table == sapTableId) dynamic_cast<Vertex7603*>(t)->handleIndexLocalSapNames(GET, lent);
+    else if (table == ulConnectionTableId) dynamic_cast<SimpleConnection7603*>(t)->handleIndexUnderlyingConnection(GET, lent);
+    else if (table == ulArcTableId) dynamic_cast<Arc7603*>(t)->handleIndexComponentNames(GET, lent);
+    else if (table == maGraphTableId) dynamic_cast<Graph7603*>(t)->handleIndexMemberArcs(GET, lent);
+    else dynamic_cast<Graph7603*>(t)->handleIndexAttachedArcs(GET, lent);
+    int n = lent.length();
+    lent.restart();
+    return n;
+}
+
+// A create and then a delete of each, with each allocation failing in
+// turn: every string of the trap ends in the model or is freed
+// (LeakSanitizer), a failure is a code or a row left out, and the tree
+// comes down cleanly.
+TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowCreateAndDeleteFailsInTurn) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<Entry> (*make)();
+    } cases[] = {{"SAP", sapTrap},      {"underlying connection", ulcTrap}, {"underlying arc", ulaTrap},
+                 {"member arc", maTrap}, {"attached arc", aaTrap}};
+    for (const Case& c : cases) {
+        for (gtmNotification n : {gtmCreate, gtmDelete}) {
+            bool whole = false;
+            int failures = 0;
+            for (long k = 0; !whole && k < 800; k++) {
+                _rootName.removeSubtree();
+                if (n == gtmDelete) {
+                    auto made = c.make();
+                    ASSERT_EQ(0, TrapToMethod(*made)) << c.name << " " << k;
+                }
+                auto e = c.make();
+                e->setNotifId(n);
+                GtmError(0, "");
+                g_countdown = k;
+                int rc = TrapToMethod(*e);
+                bool injected = g_countdown.load() == -1;
+                g_countdown = -1;
+                tableIds table = e->getTableId();
+                e.reset();
+                int rows = indexLength(table);
+                if (rc != 0) failures++;
+                if (rc == 0 && !injected) {
+                    EXPECT_EQ(n == gtmCreate ? 1 : 0, rows) << c.name << " " << k;
+                    whole = true;
+                }
+            }
+            EXPECT_TRUE(whole) << c.name << " " << n;
+            if (n == gtmCreate) {
+                EXPECT_GT(failures, 3) << c.name;
+            }
+        }
+    }
+    _rootName.removeSubtree();
+}
+
+// The replies of each index table's row with each allocation failing in
+// turn: no list and the lack of memory current, or the whole reply; no
+// reply or string leaks (LeakSanitizer).
+TEST(TrapMethodNoMemory, EachAllocationOfAnIndexRowsReplyFailsInTurn) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<Entry> (*make)();
+        EntryLst* (*get)(Entry&, Top*);
+    } cases[] = {{"SAP", sapTrap, GetSap},
+                 {"underlying connection", ulcTrap, GetUnderlyingConnection},
+                 {"underlying arc", ulaTrap, GetUlArc},
+                 {"member arc", maTrap, GetMemberArc},
+                 {"attached arc", aaTrap, GetAttachedArc}};
+    for (const Case& c : cases) {
+        _rootName.removeSubtree();
+        auto made = c.make();
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*made)) << c.name;
+        // The request names the row by its index.
+        auto q = c.make();
+        tableIds table = q->getTableId();
+        q->setNotifId(gtmGet);
+        Dn* dn = table == sapTableId            ? vertexDn(6, "router-1")
+                 : table == ulConnectionTableId ? connOfVertexDn(6, "router-1", 1)
+                 : table == ulArcTableId        ? arcVGDn(6, "router-1", "1.3.6", "campus", 0)
+                                                : graphDn("1.3", "campus");
+        Top* owner = _rootName.getInstance(dn);
+        releaseDn(dn);
+        ASSERT_NE(nullptr, owner) << c.name;
+        bool whole = false;
+        int failures = 0;
+        for (long n = 0; !whole && n < 100; n++) {
+            GtmError(0, "");
+            g_countdown = n;
+            EntryLst* l = c.get(*q, owner);
+            bool injected = g_countdown.load() == -1;
+            g_countdown = -1;
+            if (l == nullptr) {
+                EXPECT_EQ(gtmCode(GTM_MEMORY_ERROR), GtmGetError()) << c.name << " " << n;
+                failures++;
+                continue;
+            }
+            if (!injected) {
+                EXPECT_EQ(1, l->length()) << c.name;
+                whole = true;
+            }
+            CleanEntryLst(l);
+        }
+        EXPECT_TRUE(whole) << c.name;
+        EXPECT_GT(failures, 0) << c.name;
+    }
+    _rootName.removeSubtree();
+}
+
+// An arc drawn in a graph takes a new label with each allocation failing
+// in turn: the graph's row keeps its old label or shows the new one, the
+// new one when the whole change went through, and nothing leaks.
+TEST(TrapMethodNoMemory, EachAllocationOfALabelCarriedToADrawingGraphFailsInTurn) {
+    bool whole = false;
+    for (long n = 0; !whole && n < 400; n++) {
+        _rootName.removeSubtree();
+        auto drawn = maTrap();
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*drawn)) << n;
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(arcTableId);
+        e->setNotifId(gtmAVC);
+        e->setNameBinding(ARC_VERTEX_GRAPH_NAME_BINDING);
+        arcEntryType& r = e->getRow().arcEntry;
+        r.aEndpointProtocol.vertex = 6;
+        r.aEndpointName = str("router-1");
+        r.zEndpointProtocol.graph = str("1.3.6");
+        r.zEndpointName = str("core");
+        r.label = str("relabelled");
+        e->setValidAttributes(0x1F | 0x40);
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        e.reset();
+        Dn* gdn = graphDn("1.3", "campus");
+        Top* g = _rootName.getInstance(gdn);
+        releaseDn(gdn);
+        ASSERT_NE(nullptr, g) << n;
+        ObjectLstSet lent;
+        dynamic_cast<Graph7603*>(g)->handleIndexMemberArcs(GET, lent);
+        ASSERT_EQ(1, lent.length()) << n;
+        const IndexElement* row = static_cast<const IndexElement*>(lent.getFirst());
+        std::string label(row->label.getStrPtr() != nullptr ? row->label.getStrPtr() : "", row->label.getLen());
+        lent.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ("relabelled", label) << n;
+            whole = true;
+        } else {
+            // The old label or the new one, never none.
+            EXPECT_TRUE(label == "relabelled" || label == "drawn") << n << " [" << label << "]";
+        }
+    }
+    EXPECT_TRUE(whole);
+    _rootName.removeSubtree();
+}
+
+// A graph's additional row takes a new description with each allocation
+// failing in turn: the old description or the new one, never none.
+TEST(TrapMethodNoMemory, EachAllocationOfADescriptionChangeFailsInTurn) {
+    auto row = [](gtmNotification n, const char* description) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(addGraphTableId);
+        e->setNotifId(n);
+        e->setNameBinding(INVALID_NAME_BINDING);
+        addGraphEntryType& r = e->getRow().addGraphEntry;
+        r.addGraphProtocol = str("1.3");
+        r.addGraphName = str("campus");
+        r.addGraphIndexId = 1;
+        r.addGraphType = 1;
+        r.graphDesc1 = str(description);
+        e->setValidAttributes(0x7 | 0x8 | 0x20);
+        return e;
+    };
+    bool whole = false;
+    for (long n = 0; !whole && n < 400; n++) {
+        _rootName.removeSubtree();
+        auto made = row(gtmCreate, "first");
+        GtmError(0, "");
+        ASSERT_EQ(0, TrapToMethod(*made)) << n;
+        auto e = row(gtmAVC, "second");
+        GtmError(0, "");
+        g_countdown = n;
+        int rc = TrapToMethod(*e);
+        bool injected = g_countdown.load() == -1;
+        g_countdown = -1;
+        e.reset();
+        Dn* gdn = graphDn("1.3", "campus");
+        Top* g = _rootName.getInstance(gdn);
+        releaseDn(gdn);
+        ASSERT_NE(nullptr, g) << n;
+        ObjectLstSet lent;
+        dynamic_cast<Graph7603*>(g)->handleGraphAddInfo(GET, lent);
+        ASSERT_EQ(1, lent.length()) << n;
+        const auto* info = static_cast<const AddInfoElement*>(lent.getFirst());
+        std::string text(info->description.getStrPtr() != nullptr ? info->description.getStrPtr() : "",
+                         info->description.getLen());
+        lent.restart();
+        if (rc == 0 && !injected) {
+            EXPECT_EQ("second", text) << n;
+            whole = true;
+        } else {
+            EXPECT_TRUE(text == "first" || text == "second") << n << " [" << text << "]";
+        }
+    }
+    EXPECT_TRUE(whole);
+    _rootName.removeSubtree();
+}
+
 TEST(TrapMethodNoMemory, EachAllocationOfAReplyFailsInTurn) {
     auto e = arcTrap();
     ASSERT_EQ(0, TrapToMethod(*e));

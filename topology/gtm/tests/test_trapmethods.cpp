@@ -115,8 +115,8 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
         {"connection with binding 0", simpleConnTableId, gtmCreate, 0x7, GRAPH_NAME_BINDING, {{2, 0}}, false, true},
         {"connection with a negative index", simpleConnTableId, gtmCreate, 0x7, SIMPLE_CONN_VERTEX_NAME_BINDING, {{2, -1}}, false, true},
         {"connection without its index", simpleConnTableId, gtmCreate, 0x3, SIMPLE_CONN_VERTEX_NAME_BINDING, {{2, 0}}, false, true},
-        {"underlying connection by its index", ulConnectionTableId, gtmCreate, 0xF, NB, {{2, 0}, {3, 0}}, true, false},
-        {"underlying connection by name, negative index", ulConnectionTableId, gtmCreate, 0x3C7, NB, {{2, 0}, {3, -1}}, true, false},
+        {"underlying connection deleted by its index", ulConnectionTableId, gtmDelete, 0xF, NB, {{2, 0}, {3, 0}}, true, false},
+        {"underlying connection deleted by name, negative index", ulConnectionTableId, gtmDelete, 0x3C7, NB, {{2, 0}, {3, -1}}, true, false},
         {"underlying connection with a negative index", ulConnectionTableId, gtmCreate, 0xF, NB, {{2, 0}, {3, -1}}, false, true},
         {"underlying connection with a negative owner", ulConnectionTableId, gtmCreate, 0x3C7, NB, {{2, -1}}, false, true},
         {"attribute change of an underlying connection", ulConnectionTableId, gtmAVC, 0xF, NB, {{2, 0}, {3, 0}}, false, false},
@@ -140,7 +140,7 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
         {"additional graph with a negative index", addGraphTableId, gtmCreate, 0x7, NB, {{2, -1}}, false, true},
         {"additional member by name", addMembersTableId, gtmCreate, 0x703, NB, {{2, -1}}, true, false},
         {"additional member with a negative index", addMembersTableId, gtmCreate, 0x7, NB, {{2, -1}}, false, true},
-        {"SAP by index", sapTableId, gtmCreate, 0x7, NB, {{2, 0}}, true, false},
+        {"SAP changed by index", sapTableId, gtmAVC, 0x7, NB, {{2, 0}}, true, false},
         {"SAP by protocol and address", sapTableId, gtmDelete, 0x1B, NB, {{2, -1}}, true, false},
         {"SAP with only the vertex", sapTableId, gtmCreate, 0x3, NB, {}, false, true},
         {"state change of a SAP", sapTableId, gtmStatus, 0x7, NB, {{2, 0}}, false, false},
@@ -182,6 +182,15 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             e->getRow().addGraphEntry.addGraphProtocol = str("1.3");
             e->getRow().addGraphEntry.addGraphName = str("g");
         }
+        if (c.accepted && c.table == maGraphTableId) {
+            e->getRow().maGraphEntry.maGraphProtocol = str("1.3");
+            e->getRow().maGraphEntry.maGraphName = str("g");
+        }
+        if (c.accepted && c.table == aaGraphTableId) {
+            e->getRow().aaGraphEntry.aaGraphProtocol = str("1.3");
+            e->getRow().aaGraphEntry.aaGraphName = str("g");
+        }
+        if (c.accepted && c.table == sapTableId) e->getRow().sapEntry.sapVertexName = str("v");
         if (c.accepted && c.table == arcTableId) {
             e->getRow().arcEntry.aEndpointProtocol.vertex = 6;
             e->getRow().arcEntry.zEndpointProtocol.vertex = 6;
@@ -201,11 +210,6 @@ TEST_F(TrapMethodTest, EachTableAcceptsOnlyTheRowsItsIndexNames) {
             EXPECT_EQ(want, lines) << c.name << "\n" << joined(lines);
         }
     }
-}
-
-TEST_F(TrapMethodTest, RowsWhoseModelListsAreNotKeptYetAreNotTakenAsDone) {
-    auto e = trap(maGraphTableId, gtmCreate, 0x7);
-    EXPECT_EQ(gtmCode(GTM_INTERNAL_ERROR), TrapToMethod(*e));
 }
 
 TEST_F(TrapMethodTest, VertexCreateChangeAndDelete) {

@@ -3,6 +3,7 @@
 // that facility's own tests do. Without tracing no note is written.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,92 @@ TEST_F(TrapNotes, EachMethodNotesWhatItsTrapLacksOrCarriesTooMuch) {
     v->getRow().vertexEntry.vertexName = str("r9");
     ASSERT_EQ(0, TrapToMethod(*v));
     EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(TrapNotes, TheIndexTablesNoteWhatTheirTrapsLackOrCarryTooMuch) {
+    using Make = std::function<std::unique_ptr<Entry>()>;
+    auto sap = [](gtmNotification n, attributeBitmap mask, const char* vertex) {
+        auto e = trap(sapTableId, n, mask, INVALID_NAME_BINDING);
+        sapEntryType& r = e->getRow().sapEntry;
+        r.sapVertexProtocol = 6;
+        r.sapVertexName = str(vertex);
+        r.sapVertexIndexId = 1;
+        r.sapProtocol = 9;
+        // An entry releases only the strings its mask gives.
+        if (mask & 0x10) r.sapAddress = str("a-1");
+        r.sapServiceType = USED_7603;
+        return e;
+    };
+    auto ulc = [](gtmNotification n, attributeBitmap mask) {
+        auto e = trap(ulConnectionTableId, n, mask, SIMPLE_CONN_VERTEX_NAME_BINDING);
+        ulConnectionEntryType& r = e->getRow().ulConnectionEntry;
+        r.ulcEndpointProtocol.vertex = 6;
+        r.ulcEndpointName = str("r1");
+        r.uconnNameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        r.uconnEndpointProtocol.vertex = 6;
+        r.uconnEndpointName = str("r2");
+        return e;
+    };
+    auto ula = [](gtmNotification n, attributeBitmap mask, const char* a) {
+        auto e = trap(ulArcTableId, n, mask, ARC_VERTEX_VERTEX_NAME_BINDING);
+        ulArcEntryType& r = e->getRow().ulArcEntry;
+        r.ulaAendpointProtocol.vertex = 6;
+        r.ulaZendpointProtocol.vertex = 6;
+        r.ulaAendpointName = str(a);
+        r.ulaZendpointName = str("r2");
+        r.uconnNameBinding = ARC_VERTEX_VERTEX_NAME_BINDING;
+        r.uconnAendpointProtocol.vertex = 6;
+        r.uconnZendpointProtocol.vertex = 6;
+        if (mask & 0x1800) {
+            r.uconnAendpointName = str("r1");
+            r.uconnZendpointName = str("r3");
+        }
+        return e;
+    };
+    auto graphArc = [](tableIds t, gtmNotification n, attributeBitmap mask, const char* z) {
+        auto e = trap(t, n, mask, INVALID_NAME_BINDING);
+        maGraphEntryType& r = e->getRow().maGraphEntry;
+        r.maGraphProtocol = str("1.3");
+        r.maGraphName = str("g");
+        r.maNameBinding = ARC_GRAPH_VERTEX_NAME_BINDING;
+        r.maAendpointProtocol.graph = str("1.3.7");
+        r.maAendpointName = str("core");
+        r.maZendpointProtocol.vertex = 6;
+        r.maZendpointName = str(z);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        Make make;
+        std::string note;
+        size_t times;
+    } cases[] = {
+        {"a SAP without its type", [&] { return sap(gtmCreate, 0x3F, "r1"); }, "NewSap: Create trap was incompleted", 1},
+        {"a SAP of no vertex", [&] { return sap(gtmDelete, 0x7, "nobody"); },
+         "DeleteSap: Delete trap received for an inexistent Object.", 1},
+        {"a SAP delete with its service type", [&] { return sap(gtmDelete, 0x27, "r1"); },
+         "DeleteSap: Delete trap contains attributes in addition to indexes", 1},
+        {"an underlying connection without type, kind and chain", [&] { return ulc(gtmCreate, 0xF | 0x3C0); },
+         "NewUnderlyingConnection: Create trap was incompleted", 3},
+        {"a component without type, kind and chain", [&] { return ula(gtmCreate, 0x3F | 0x39C0, "r1"); },
+         "NewUnderlyingArc: Create trap was incompleted", 3},
+        {"a component of no father", [&] { return ula(gtmDelete, 0x3F, "nobody"); },
+         "DeleteUnderlyingArc: Delete trap received for an inexistent Object.", 1},
+        {"a member arc making both its ends", [&] { return graphArc(maGraphTableId, gtmCreate, 0x3FF, "r5"); },
+         "FindOrCreateMemberArc: New element created by GTM", 2},
+        {"a member arc delete of no arc", [&] { return graphArc(maGraphTableId, gtmDelete, 0x3F3, "r9"); },
+         "DeleteMemberArc: Delete trap received for an inexistent Object.", 1},
+        {"an attached arc delete with its ends", [&] { return graphArc(aaGraphTableId, gtmDelete, 0x3F7, "r5"); },
+         "DeleteAttachedArc: Delete trap contains attributes in addition to indexes", 1},
+    };
+    for (const Case& c : cases) {
+        auto e = c.make();
+        notes();
+        GtmError(0, "");
+        TrapToMethod(*e);
+        std::vector<std::string> n = notes();
+        EXPECT_EQ(c.times, count(n, c.note)) << c.name << " " << ::testing::PrintToString(n);
+    }
 }
 
 }  // namespace

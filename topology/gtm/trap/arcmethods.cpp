@@ -1,6 +1,7 @@
 // The arc table's trap methods.
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
 
 using namespace trapmethod;
 
@@ -11,12 +12,6 @@ enum : attributeBitmap {
     A_ICON = 0x800, A_STATES = 0xF000, A_ATTRIBUTES = 0xFE0,
 };
 
-bool endsNamed(const arcEntryType& row, int aKind, int zKind) {
-    return row.aEndpointName != nullptr && row.zEndpointName != nullptr &&
-           (aKind != GRAPH_NAME_BINDING || row.aEndpointProtocol.graph != nullptr) &&
-           (zKind != GRAPH_NAME_BINDING || row.zEndpointProtocol.graph != nullptr);
-}
-
 void dropEnds(arcEntryType& row, int aKind, int zKind) {
     dropString(row.aEndpointName);
     dropString(row.zEndpointName);
@@ -24,8 +19,15 @@ void dropEnds(arcEntryType& row, int aKind, int zKind) {
     dropProtocol(row.zEndpointProtocol, zKind);
 }
 
-void applyCommonOf(arcEntryType& row, attributeBitmap mask, Common7603* c, const char* place, operationType op,
+void applyCommonOf(arcEntryType& row, attributeBitmap mask, Arc7603* c, const char* place, operationType op,
                    uint32_t missing) {
+    // The graphs that draw the arc show its new label and icon first.
+    if (!(mask & TRAP_NO_PROPAGATION)) {
+        if ((mask & A_LABEL) && row.label != nullptr && Trap_Method::ChangeMemberArcLabel(c, *row.label) != 0)
+            GtmForwardError(place);
+        if ((mask & A_ICON) && row.icon != nullptr && Trap_Method::ChangeMemberArcIcon(c, *row.icon) != 0)
+            GtmForwardError(place);
+    }
     int type = Arc7603TypeToObjectStatusType(static_cast<arc7603Type>(row.type));
     applyCommon(c, mask, {A_TYPE, A_LABEL, A_EXTENSION, A_ADDR, A_ICON, type, row.label, row.managementExtension,
                           row.managementAddr, row.icon},
@@ -58,33 +60,48 @@ int lookup(Entry& trap, Arc7603*& arc, operationType& op, const char* place, boo
 
 }  // namespace
 
-int FindOrCreateArc(arcEntryType& row, nameBinding7603Type binding, Arc7603*& arc) {
-    const char* place = "FindOrCreateArc";
+namespace trapmethod {
+
+bool arcNameUsable(nameBinding7603Type binding, const endpointProtocol7603Type& aProtocol, const OctetString* aName,
+                   const endpointProtocol7603Type& zProtocol, const OctetString* zName) {
+    int aKind, zKind;
+    return arcEndKinds(binding, aKind, zKind) && aName != nullptr && zName != nullptr &&
+           (aKind != GRAPH_NAME_BINDING || aProtocol.graph != nullptr) &&
+           (zKind != GRAPH_NAME_BINDING || zProtocol.graph != nullptr);
+}
+
+Top* arcNamed(gtmFixed binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+              endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index) {
+    auto b = static_cast<nameBinding7603Type>(binding);
+    if (!arcNameUsable(b, aProtocol, aName, zProtocol, zName)) return nullptr;
+    return _rootName.getInstance(b, aProtocol, aName, zProtocol, zName, index);
+}
+
+int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProtocol, OctetString* aName,
+                    endpointProtocol7603Type zProtocol, OctetString* zName, gtmFixed index, Arc7603*& arc,
+                    const char* place) {
     arc = nullptr;
     int aKind, zKind;
-    if (!arcEndKinds(binding, aKind, zKind) || !endsNamed(row, aKind, zKind)) {
+    if (!arcEndKinds(binding, aKind, zKind) || !arcNameUsable(binding, aProtocol, aName, zProtocol, zName)) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return 5;
     }
     Top* a = nullptr;
     Top* z = nullptr;
-    int rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(aKind), row.aEndpointProtocol,
-                                           row.aEndpointName, a);
+    int rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(aKind), aProtocol, aName, a);
     if (rc == 5) {
         GtmForwardError(place);
         return 5;
     }
     if (rc == 2) note(TRAP_NEW_ELEMENT, place);
-    rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(zKind), row.zEndpointProtocol, row.zEndpointName,
-                                       z);
+    rc = _rootName.createOrGetInstance(static_cast<nameBinding7603Type>(zKind), zProtocol, zName, z);
     if (rc == 5) {
         GtmForwardError(place);
         return 5;
     }
     if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     Top* t = nullptr;
-    rc = _rootName.createOrGetInstance(binding, row.aEndpointProtocol, row.aEndpointName, row.zEndpointProtocol,
-                                       row.zEndpointName, row.arcIndexId, t);
+    rc = _rootName.createOrGetInstance(binding, aProtocol, aName, zProtocol, zName, index, t);
     if (rc == 5 || (arc = dynamic_cast<Arc7603*>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
@@ -103,6 +120,13 @@ int FindOrCreateArc(arcEntryType& row, nameBinding7603Type binding, Arc7603*& ar
         }
     }
     return rc;
+}
+
+}  // namespace trapmethod
+
+int FindOrCreateArc(arcEntryType& row, nameBinding7603Type binding, Arc7603*& arc) {
+    return findOrCreateArc(binding, row.aEndpointProtocol, row.aEndpointName, row.zEndpointProtocol, row.zEndpointName,
+                           row.arcIndexId, arc, "FindOrCreateArc");
 }
 
 int FillXDetails(Arc7603* arc, int kind, endpointProtocol7603Type protocol, OctetString* name, int otherKind,
@@ -238,7 +262,8 @@ int DeleteArc(Entry& trap) {
     arcEntryType& row = trap.getRow().arcEntry;
     if (trap.getValidAttributes() & (A_ATTRIBUTES | A_STATES)) note(TRAP_DELETE_EXTRA, place);
     int aKind, zKind;
-    if (!arcEndKinds(trap.getNameBinding(), aKind, zKind) || !endsNamed(row, aKind, zKind)) {
+    if (!arcEndKinds(trap.getNameBinding(), aKind, zKind) || !arcNameUsable(trap.getNameBinding(), row.aEndpointProtocol, row.aEndpointName,
+                                                                    row.zEndpointProtocol, row.zEndpointName)) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
     }

@@ -5,8 +5,11 @@
 #include "gtmnotif.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
+#include "replyparts.h"
 
 #include <new>
+
+using namespace replyparts;
 
 namespace {
 
@@ -34,31 +37,7 @@ const ReplySlots kReplySlots[14] = {
     {{1, 4, END}, {END}},
 };
 
-// A new reply with the request's header; null after the report.
-Entry* newReply(const Entry& request, const char* place) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        return nullptr;
-    }
-    e->setTableId(request.getTableId());
-    e->setNotifId(request.getNotifId());
-    e->setApplVarId(request.getApplVarId());
-    return e;
-}
 
-// The reply list holding one reply, or null with the reply disposed of.
-EntryLst* single(Entry* reply, const char* place) {
-    EntryLst* l = new (std::nothrow) EntryLst;
-    if (l == nullptr || l->append(reply) != ObjectLstOk) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-        RestartEntry(*reply);
-        delete reply;
-        delete l;
-        return nullptr;
-    }
-    return l;
-}
 
 // A string attribute lent by its handler, held by a new object of the
 // reply; false when no object could be made. An attribute the model holds
@@ -134,8 +113,34 @@ void replyStates(Function7603* f, StateReply r, attributeBitmap& mask) {
     lent.restart();
 }
 
-// A new object of the reply sharing a list element's bytes; false when
-// none could be made (the field is left out).
+}  // namespace
+
+namespace replyparts {
+
+Entry* newReply(const Entry& request, const char* place) {
+    Entry* e = new (std::nothrow) Entry();
+    if (e == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        return nullptr;
+    }
+    e->setTableId(request.getTableId());
+    e->setNotifId(request.getNotifId());
+    e->setApplVarId(request.getApplVarId());
+    return e;
+}
+
+EntryLst* single(Entry* reply, const char* place) {
+    EntryLst* l = new (std::nothrow) EntryLst;
+    if (l == nullptr || l->append(reply) != ObjectLstOk) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+        RestartEntry(*reply);
+        delete reply;
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
 bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, attributeBitmap& mask) {
     OctetString* s = new (std::nothrow) OctetString;
     if (s == nullptr) return false;
@@ -145,6 +150,15 @@ bool share(const OctetString& from, OctetString*& field, attributeBitmap bit, at
     return true;
 }
 
+bool shareTexts(const IndexElement& el, OctetString*& label, attributeBitmap labelBit, OctetString*& icon,
+                attributeBitmap iconBit, attributeBitmap& mask) {
+    // An element holding no bytes of one says nothing of it.
+    bool ok = true;
+    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, label, labelBit, mask) && ok;
+    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, icon, iconBit, mask) && ok;
+    return ok;
+}
+
 EntryLst* outOfMemory(Entry* reply, const char* place) {
     GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     RestartEntry(*reply);
@@ -152,7 +166,13 @@ EntryLst* outOfMemory(Entry* reply, const char* place) {
     return nullptr;
 }
 
-}  // namespace
+int appendReply(EntryLst& list, Entry* reply, const char* place) {
+    if (list.append(reply) == ObjectLstOk) return 0;
+    outOfMemory(reply, place);
+    return gtmCode(GTM_MEMORY_ERROR);
+}
+
+}  // namespace replyparts
 
 void RestartEntry(Entry& reply) {
     tableIds t = reply.getTableId();
@@ -363,31 +383,21 @@ int InsertMemberInEntryList(EntryLst& list, Entry& request, const IndexElement& 
         r.memberNameBinding = kind;
         mask |= 0x70;
     }
-    // The reply's label and icon objects share the element's bytes.
-    bool ok = true;
-    // An element holding no bytes of one says nothing of it, as elsewhere.
-    if ((el.flags & INDEX_LABEL) && el.label.getLen() != 0) ok = share(el.label, r.memberLabel, 0x80, mask) && ok;
-    if ((el.flags & INDEX_ICON) && el.icon.getLen() != 0) ok = share(el.icon, r.memberIcon, 0x100, mask) && ok;
-    if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    if (!shareTexts(el, r.memberLabel, 0x80, r.memberIcon, 0x100, mask)) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     mask |= Trap_Method::SetPerformanceBits(el.dn);
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 namespace {
 
-// The replies of a graph's index list (members or their placements): the
-// element of the request's index, or the one naming the request's
-// component, or else every element in list order; the walk stops at a
-// failed reply. A single element not found is a note, or the current
-// error forwarded.
-template <class Insert>
-int answerIndexList(const ObjectLstIndex& list, bool byIndex, gtmFixed index, bool byName, gtmFixed kind,
-                    endpointProtocol7603Type protocol, OctetString* name, const char* place, Insert insert) {
+// The replies of one of a graph's index lists: the element of the
+// request's index, or of the object named() finds (byName), or else every
+// element in list order; the walk stops at a failed reply. A single element
+// not there is a note, or the current error forwarded.
+template <class Named, class Insert>
+int answerIndexList(const ObjectLstIndex& list, bool byIndex, gtmFixed index, bool byName, Named named,
+                   const char* place, Insert insert) {
     if (!byIndex && !byName) {
         int rc = 0;
         for (ObjectListElement* c = list.firstCell(); c != nullptr && rc == 0; c = c->next)
@@ -398,16 +408,21 @@ int answerIndexList(const ObjectLstIndex& list, bool byIndex, gtmFixed index, bo
     if (byIndex) {
         one = list.findByIndex(static_cast<int32_t>(index));
     } else {
-        Top* c = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
-                     ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), protocol, name)
-                     : nullptr;
-        Dn* dn = c != nullptr ? GetDN(c) : nullptr;
+        Top* object = named();
+        Dn* dn = object != nullptr ? GetDN(object) : nullptr;
         one = dn != nullptr ? list.findByDn(dn) : nullptr;
     }
     if (one != nullptr) return insert(*one);
     if (GtmGetError() != 0) GtmForwardError(place);
-    else if (GtmTraceFlag) GtmMsg(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+    else trapmethod::note(TRAP_INDEX_NOT_FOUND, place);
     return 0;
+}
+
+// The vertex or graph a members row names, or null.
+Top* memberNamed(gtmFixed kind, endpointProtocol7603Type protocol, OctetString* name) {
+    return kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING
+               ? _rootName.getInstance(static_cast<nameBinding7603Type>(kind), protocol, name)
+               : nullptr;
 }
 
 // The replies of one of a graph's lists: fetch lends the list, answer
@@ -446,10 +461,10 @@ EntryLst* GetMember(Entry& request, Top* instance) {
         [&](EntryLst& l, ObjectLstSet& lent) {
             attributeBitmap mask = request.getValidAttributes();
             membersEntryType& q = request.getRow().membersEntry;
-            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.memberIndexId,
-                                   (mask & 0x70) == 0x70, q.memberNameBinding, q.memberComponentProtocol,
-                                   q.memberComponentName, place,
-                                   [&](const IndexElement& el) { return InsertMemberInEntryList(l, request, el); });
+            return answerIndexList(
+                static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.memberIndexId, (mask & 0x70) == 0x70,
+                [&]() { return memberNamed(q.memberNameBinding, q.memberComponentProtocol, q.memberComponentName); },
+                place, [&](const IndexElement& el) { return InsertMemberInEntryList(l, request, el); });
         });
 }
 
@@ -484,11 +499,7 @@ int InsertAddGraphInEntryList(EntryLst& list, Entry& request, AddInfoElement& el
         ok = share(el.rootIcon, r.rootGraphIcon, 0x800, mask) && ok;
     if (!ok) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 EntryLst* GetAddGraph(Entry& request, Top* instance) {
@@ -540,11 +551,7 @@ int InsertAddMemberInEntryList(EntryLst& list, Entry& request, const IndexElemen
     r.xGrid = el.xGrid;
     r.yGrid = el.yGrid;
     e->setValidAttributes(mask);
-    if (list.append(e) != ObjectLstOk) {
-        outOfMemory(e, place);
-        return gtmCode(GTM_MEMORY_ERROR);
-    }
-    return 0;
+    return appendReply(list, e, place);
 }
 
 EntryLst* GetAddMember(Entry& request, Top* instance) {
@@ -554,9 +561,83 @@ EntryLst* GetAddMember(Entry& request, Top* instance) {
         [&](EntryLst& l, ObjectLstSet& lent) {
             attributeBitmap mask = request.getValidAttributes();
             addMembersEntryType& q = request.getRow().addMembersEntry;
-            return answerIndexList(static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.aMemberIndexId,
-                                   (mask & 0x700) == 0x700, q.aMemberNameBinding, q.aMemberComponentProtocol,
-                                   q.aMemberComponentName, place,
-                                   [&](const IndexElement& el) { return InsertAddMemberInEntryList(l, request, el); });
+            return answerIndexList(
+                static_cast<ObjectLstIndex&>(lent), (mask & 0x4) != 0, q.aMemberIndexId, (mask & 0x700) == 0x700,
+                [&]() { return memberNamed(q.aMemberNameBinding, q.aMemberComponentProtocol, q.aMemberComponentName); },
+                place, [&](const IndexElement& el) { return InsertAddMemberInEntryList(l, request, el); });
+        });
+}
+
+
+int InsertMemberArcInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertMemberArcInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    maGraphEntryType& r = e->getRow().maGraphEntry;
+    const maGraphEntryType& q = request.getRow().maGraphEntry;
+    r.maGraphProtocol = q.maGraphProtocol;
+    r.maGraphName = q.maGraphName;
+    attributeBitmap mask = 0x3 | 0x8;
+    if (el.flags & INDEX_ID) {
+        r.maIndexId = el.indexId;
+        mask |= 0x4;
+    }
+    r.maType = el.type;
+    if (el.dn != nullptr && DnToIndexArcTable(el.dn, &r.maAendpointProtocol, &r.maAendpointName, &r.maZendpointProtocol,
+                                              &r.maZendpointName, &r.maArcIndexId, &r.maNameBinding) == 0)
+        mask |= 0x3F0;
+    if (!shareTexts(el, r.maLabel, 0x400, r.maIcon, 0x800, mask)) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    mask |= Trap_Method::SetPerformanceBits(el.dn);
+    e->setValidAttributes(mask);
+    return appendReply(list, e, place);
+}
+
+EntryLst* GetMemberArc(Entry& request, Top* instance) {
+    const char* place = "GetMemberArc";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleIndexMemberArcs(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            attributeBitmap mask = request.getValidAttributes();
+            maGraphEntryType& q = request.getRow().maGraphEntry;
+            return answerIndexList(
+                static_cast<ObjectLstIndex&>(lent), (mask & 0x7) == 0x7, q.maIndexId, (mask & 0x3F3) == 0x3F3,
+                [&]() {
+                    return trapmethod::arcNamed(q.maNameBinding, q.maAendpointProtocol, q.maAendpointName,
+                                                q.maZendpointProtocol, q.maZendpointName, q.maArcIndexId);
+                },
+                place, [&](const IndexElement& el) { return InsertMemberArcInEntryList(l, request, el); });
+        });
+}
+
+int InsertAttachedArcInEntryList(EntryLst& list, Entry& request, const IndexElement& el) {
+    const char* place = "InsertAttachedArcInEntryList";
+    Entry* e = newReply(request, place);
+    if (e == nullptr) return gtmCode(GTM_MEMORY_ERROR);
+    e->setNameBinding(static_cast<nameBinding7603Type>(0));
+    aaGraphEntryType& r = e->getRow().aaGraphEntry;
+    const aaGraphEntryType& q = request.getRow().aaGraphEntry;
+    r.aaGraphProtocol = q.aaGraphProtocol;
+    r.aaGraphName = q.aaGraphName;
+    r.aaIndexId = el.indexId;
+    r.aaType = el.type;
+    if (el.dn != nullptr)
+        DnToIndexArcTable(el.dn, &r.aaAendpointProtocol, &r.aaAendpointName, &r.aaZendpointProtocol, &r.aaZendpointName,
+                          &r.aaArcIndexId, &r.aaNameBinding);
+    // Every field, whatever the element gives.
+    e->setValidAttributes(0x3FF);
+    return appendReply(list, e, place);
+}
+
+EntryLst* GetAttachedArc(Entry& request, Top* instance) {
+    const char* place = "GetAttachedArc";
+    return graphListReplies(
+        instance, place, [](Graph7603& g, ObjectLstSet& lent) { return g.handleIndexAttachedArcs(GET, lent); },
+        [&](EntryLst& l, ObjectLstSet& lent) {
+            aaGraphEntryType& q = request.getRow().aaGraphEntry;
+            return answerIndexList(
+                static_cast<ObjectLstIndex&>(lent), (request.getValidAttributes() & 0x4) != 0, q.aaIndexId, false,
+                []() -> Top* { return nullptr; }, place,
+                [&](const IndexElement& el) { return InsertAttachedArcInEntryList(l, request, el); });
         });
 }

@@ -1,8 +1,6 @@
 // The members table's trap methods: a row says that a vertex or graph (the
 // component) is a member of a graph (the father), which keeps its members
 // as index elements numbered by the row's index.
-#include <new>
-
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -16,29 +14,6 @@ enum : attributeBitmap {
     M_COMPONENT = M_KIND | M_COMPONENT_PROTOCOL | M_COMPONENT_NAME,
 };
 
-
-// The label (icon) of the row goes to the element, the row keeping nothing.
-void takeText(OctetString*& row, OctetString& into, IndexElement& el, uint32_t flag) {
-    into.copy(*row);
-    row->restart();
-    dropString(row);
-    el.flags |= flag;
-}
-
-// A component's own label and icon for an element the row gave none of;
-// each result, when not 0, becomes the method's.
-void readTexts(IndexElement& el, int kind, Top* component, bool label, bool icon, int& result) {
-    if (label) {
-        int rc = Trap_Method::GetLabel(kind, component, el.label);
-        if (rc == 0) el.flags |= INDEX_LABEL;
-        else result = rc;
-    }
-    if (icon) {
-        int rc = Trap_Method::GetIcon(kind, component, el.icon);
-        if (rc == 0) el.flags |= INDEX_ICON;
-        else result = rc;
-    }
-}
 
 // The father's additional information of the member's index takes the
 // component's name, and a root description centred on that index follows.
@@ -57,12 +32,6 @@ int fatherBookkeeping(Graph7603* father, int index, Dn* dn, const char* place) {
     return rc;
 }
 
-IndexElement* newElement(const char* place) {
-    IndexElement* el = new (std::nothrow) IndexElement;
-    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
-    return el;
-}
-
 // The rest of a create or change: the father's bookkeeping for an indexed
 // element, the row's label and icon or (given a component to read) the
 // component's, then the element to the father's member index, which or
@@ -71,11 +40,9 @@ int finishMember(membersEntryType& row, attributeBitmap mask, IndexElement* el, 
                  int kind, Top* readFrom, const char* place) {
     int result = 0;
     if (el->flags & INDEX_ID) result = fatherBookkeeping(father, el->indexId, el->dn, place);
-    bool label = (mask & M_LABEL) && row.memberLabel != nullptr;
-    bool icon = (mask & M_ICON) && row.memberIcon != nullptr;
-    if (label) takeText(row.memberLabel, el->label, *el, INDEX_LABEL);
-    if (icon) takeText(row.memberIcon, el->icon, *el, INDEX_ICON);
-    if (readFrom != nullptr) readTexts(*el, kind, readFrom, !label, !icon, result);
+    OctetString* none = nullptr;
+    rowOrOwnTexts((mask & M_LABEL) ? row.memberLabel : none, (mask & M_ICON) ? row.memberIcon : none, *el, kind,
+                  readFrom, result);
     int rc = applyElement(el, [&](ObjectLstSet& one) { return father->handleIndexMembers(op, one); }, checkIndexList,
                           place);
     return rc != 0 ? rc : result;
@@ -108,7 +75,7 @@ int NewMember(Entry& trap) {
     int kind = static_cast<int>(row.memberNameBinding);
     Top* component = nullptr;
     if (FindOrCreateMember(row, component) == 5) return currentFailure();
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     bool indexed = (mask & M_INDEX) != 0;
     el->indexId = indexed ? static_cast<int32_t>(row.memberIndexId) : -1;
@@ -160,7 +127,7 @@ int MemberVariableValueChange(Entry& trap) {
             return currentFailure();
         }
     }
-    IndexElement* el = newElement(place);
+    IndexElement* el = newIndexElement(place);
     if (el == nullptr) return gtmCode(GTM_MEMORY_ERROR);
     el->indexId = index;
     if (indexed) el->flags |= INDEX_ID;
@@ -186,7 +153,7 @@ int DeleteMember(Entry& trap) {
     if (father == nullptr) {
         note(TRAP_DELETE_INEXISTENT, place);
     } else if (byIndex || byName) {
-        IndexElement* key = newElement(place);
+        IndexElement* key = newIndexElement(place);
         if (key == nullptr) {
             result = gtmCode(GTM_MEMORY_ERROR);
         } else {
@@ -223,7 +190,7 @@ int DeleteMember(Entry& trap) {
                     info.restart();
                 } else if (key->dn != nullptr && list.findByDn(key->dn) != nullptr) {
                     info.restart();
-                    IndexElement* gone = newElement(place);
+                    IndexElement* gone = newIndexElement(place);
                     ObjectLstSet one;
                     if (gone == nullptr || one.append(gone) != ObjectLstOk) {
                         delete gone;

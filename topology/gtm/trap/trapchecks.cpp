@@ -1,5 +1,8 @@
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
+#include "gtmtrapshared.h"
+
+#include <new>
 
 namespace trapmethod {
 
@@ -109,6 +112,77 @@ void note(uint32_t code, const char* place) {
 
 void noteMissing(uint32_t code, const char* place) {
     if (code != TRAP_SILENT) note(code, place);
+}
+
+Dn* forgetChainLink(ObjectLstIndex& list, Dn* gone, bool indexed, int index) {
+    if (gone == nullptr && indexed) {
+        const IndexElement* byIndex = list.findByIndex(index);
+        if (byIndex != nullptr && (byIndex->flags & INDEX_DN)) gone = byIndex->dn;
+    }
+    if (gone == nullptr) return nullptr;
+    for (ObjectListElement* c = list.firstCell(); c != nullptr; c = c->next) {
+        auto* other = static_cast<IndexElement*>(c->elementPtr);
+        if ((other->flags & INDEX_NEXT_SERIAL_DN) && other->nextSerialDn == gone) {
+            other->nextSerialDn = nullptr;
+            other->flags &= ~static_cast<uint32_t>(INDEX_NEXT_SERIAL_DN);
+            break;
+        }
+    }
+    return gone;
+}
+
+IndexElement* newIndexElement(const char* place) {
+    IndexElement* el = new (std::nothrow) IndexElement;
+    if (el == nullptr) GtmError(gtmCode(GTM_MEMORY_ERROR), place);
+    return el;
+}
+
+IndexElement* rowElement(bool indexed, gtmFixed index, bool typed, gtmFixed type, Dn* dn, const char* place) {
+    IndexElement* el = newIndexElement(place);
+    if (el == nullptr) return nullptr;
+    el->indexId = -1;
+    if (indexed) {
+        el->indexId = static_cast<int32_t>(index);
+        el->flags |= INDEX_ID;
+    }
+    if (typed) {
+        el->type = static_cast<int>(type);
+        el->flags |= INDEX_TYPE;
+    }
+    if (dn != nullptr) {
+        el->dn = dn;
+        el->flags |= INDEX_DN;
+    }
+    return el;
+}
+
+int noSuchRow(const char* place) {
+    int e = GtmGetError();
+    if (e != 0) GtmForwardError(place);
+    return e;
+}
+
+void rowOrOwnTexts(OctetString*& label, OctetString*& icon, IndexElement& el, int kind, Top* readFrom, int& result) {
+    struct Text {
+        OctetString*& row;
+        OctetString& into;
+        uint32_t flag;
+        int (*read)(int, Top*, OctetString&);
+    } texts[2] = {{label, el.label, INDEX_LABEL, Trap_Method::GetLabel},
+                  {icon, el.icon, INDEX_ICON, Trap_Method::GetIcon}};
+    for (Text& t : texts) {
+        if (t.row != nullptr) {
+            // The element takes the row's bytes; the row keeps nothing.
+            t.into.copy(*t.row);
+            t.row->restart();
+            dropString(t.row);
+            el.flags |= t.flag;
+        } else if (readFrom != nullptr) {
+            int rc = t.read(kind, readFrom, t.into);
+            if (rc == 0) el.flags |= t.flag;
+            else result = rc;
+        }
+    }
 }
 
 int currentFailure() {

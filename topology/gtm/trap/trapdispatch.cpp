@@ -56,26 +56,22 @@ bool sapOk(const Entry& t) {
 
 }  // namespace
 
-// The tables whose rows are elements of a model object's lists (underlying
-// connections and arcs, member and attached arcs, additional
-// graph and member rows, SAPs) are tested and refused like the others;
-// their methods come with those lists in the model.
 const trapMethodRow trapMethodTable[14] = {
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
     {nullptr, {nullptr, nullptr, nullptr, nullptr}},
     {vertexOk, {NewVertex, DeleteVertex, VertexVariableValueChange, VertexStateChange}},
     {simpleConnOk,
      {NewSimpleConnection, DeleteSimpleConnection, SimpleConnectionVariableValueChange, SimpleConnectionStateChange}},
-    {ulConnOk, {nullptr, nullptr, nullptr, nullptr}},
+    {ulConnOk, {NewUnderlyingConnection, DeleteUnderlyingConnection, nullptr, nullptr}},
     {arcOk, {NewArc, DeleteArc, ArcVariableValueChange, ArcStateChange}},
-    {ulArcOk, {nullptr, nullptr, nullptr, nullptr}},
+    {ulArcOk, {NewUnderlyingArc, DeleteUnderlyingArc, UnderlyingArcVariableValueChange, nullptr}},
     {graphOk, {NewGraph, DeleteGraph, GraphVariableValueChange, nullptr}},
     {membersOk, {NewMember, DeleteMember, MemberVariableValueChange, nullptr}},
-    {maGraphOk, {nullptr, nullptr, nullptr, nullptr}},
-    {aaGraphOk, {nullptr, nullptr, nullptr, nullptr}},
+    {maGraphOk, {NewMemberArc, DeleteMemberArc, MemberArcVariableValueChange, nullptr}},
+    {aaGraphOk, {NewAttachedArc, DeleteAttachedArc, AttachedArcVariableValueChange, nullptr}},
     {addGraphOk, {NewAddGraph, DeleteAddGraph, AddGraphVariableValueChange, nullptr}},
     {addMembersOk, {NewAddMember, DeleteAddMember, AddMemberVariableValueChange, nullptr}},
-    {sapOk, {nullptr, nullptr, nullptr, nullptr}},
+    {sapOk, {NewSap, DeleteSap, SapVariableValueChange, nullptr}},
 };
 
 namespace {
@@ -112,8 +108,8 @@ int TrapToMethod(Entry& trap) {
     if (!serves(t, n, trap.getValidAttributes())) return gtmCode(TRAP_INVALID);
     trapMethodType method = row.method[n - gtmCreate];
     if (method == nullptr) {
-        // Accepted, but the model keeps no such rows yet: say so rather
-        // than answer as if the row had been changed.
+        // Every notification a table serves has its method; a row without
+        // one is refused rather than taken as done.
         GtmError(gtmCode(GTM_INTERNAL_ERROR), "TrapToMethod");
         return gtmCode(GTM_INTERNAL_ERROR);
     }

@@ -43,9 +43,14 @@ EntryLst* eachHoldingGraph(Top* instance, const char* place, Visit visit) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), place);
         return nullptr;
     }
+    // A vertex or graph is held as a member, an arc as a member arc.
     Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    Arc7603* a = v == nullptr && instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
     ObjectLstSet graphs;
-    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+    handlerReturnCode rc = HANDLER_CANNOT;
+    if (v != nullptr) rc = v->handleLocalIsVertexOf(GET, graphs);
+    else if (a != nullptr) rc = a->handleLocalIsArcMemberOf(GET, graphs);
+    if (rc != HANDLER_DONE) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         graphs.restart();
         return result;
@@ -129,6 +134,8 @@ EntryLst* GetVertexMemberOf(Entry&, Top* vertex) { return holdingGraphs(vertex, 
 
 EntryLst* GetGraphMemberOf(Entry&, Top* graph) { return holdingGraphs(graph, "Trap_Method: GetGraphMemberOf"); }
 
+EntryLst* GetArcMemberOf(Entry&, Top* arc) { return holdingGraphs(arc, "Trap_Method: GetArcMemberOf"); }
+
 int GetLabel(int kind, Top* instance, OctetString& out) {
     return copyOut(kind, instance, out, "Trap_Method: GetLabel",
                    [](Common7603& c, OctetString& v) { return c.handleLabel(GET, v); });
@@ -184,23 +191,11 @@ EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
 
 namespace {
 
-// The label (icon) of a vertex or graph carried into its member element in
-// every graph that holds it.
-int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t flag, const char* place) {
-    Dn* dn = (kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING) && instance != nullptr
-                 ? _rootName.GetDN(static_cast<nameBinding7603Type>(kind), instance)
-                 : nullptr;
-    Vertex* v = dn != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
-    if (v == nullptr) {
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        return gtmCode(GTM_INTERNAL_ERROR);
-    }
-    ObjectLstSet graphs;
-    if (v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
-        graphs.restart();
-        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
-        return gtmCode(GTM_INTERNAL_ERROR);
-    }
+// A new label (icon) carried into the element naming dn in one list of
+// every graph of graphs (names the model lends): list is the graph's
+// member or member-arc index handler.
+int changeHeldText(Dn* dn, ObjectLstSet& graphs, handlerReturnCode (Graph7603::*list)(operationType, ObjectLstSet&),
+                   const OctetString& value, uint32_t flag, const char* place) {
     int result = 0;
     for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
         Top* t = _rootName.getInstance(static_cast<const Dn*>(c->elementPtr));
@@ -211,7 +206,7 @@ int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t
         }
         ObjectLstSet lent;
         const IndexElement* found = nullptr;
-        if (g->handleIndexMembers(GET, lent) == HANDLER_DONE) found = static_cast<ObjectLstIndex&>(lent).findByDn(dn);
+        if ((g->*list)(GET, lent) == HANDLER_DONE) found = static_cast<ObjectLstIndex&>(lent).findByDn(dn);
         bool indexed = found != nullptr && (found->flags & INDEX_ID);
         int index = found != nullptr ? found->indexId : 0;
         lent.restart();
@@ -232,10 +227,39 @@ int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t
             el->indexId = index;
             el->flags |= INDEX_ID;
         }
-        trapmethod::checkIndexList(g->handleIndexMembers(LOCAL_REPLACE, one), one, place);
+        trapmethod::checkIndexList((g->*list)(LOCAL_REPLACE, one), one, place);
     }
     graphs.restart();
     return result;
+}
+
+// The label (icon) of a vertex or graph carried into its member element in
+// every graph that holds it.
+int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t flag, const char* place) {
+    Dn* dn = (kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING) && instance != nullptr
+                 ? _rootName.GetDN(static_cast<nameBinding7603Type>(kind), instance)
+                 : nullptr;
+    Vertex* v = dn != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    ObjectLstSet graphs;
+    if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
+        graphs.restart();
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    return changeHeldText(dn, graphs, &Graph7603::handleIndexMembers, value, flag, place);
+}
+
+// The same of an arc, in the member-arc rows of the graphs it is drawn in.
+int changeMemberArcText(Top* arc, const OctetString& value, uint32_t flag, const char* place) {
+    Arc7603* a = arc != nullptr ? dynamic_cast<Arc7603*>(arc) : nullptr;
+    Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
+    ObjectLstSet graphs;
+    if (dn == nullptr || a->handleLocalIsArcMemberOf(GET, graphs) != HANDLER_DONE) {
+        graphs.restart();
+        GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
+        return gtmCode(GTM_INTERNAL_ERROR);
+    }
+    return changeHeldText(dn, graphs, &Graph7603::handleIndexMemberArcs, value, flag, place);
 }
 
 // The root label (icon) of each additional-graph row of the graph, or of a
@@ -286,6 +310,14 @@ int ChangeMemberLabel(int kind, Top* instance, const OctetString& label) {
 
 int ChangeMemberIcon(int kind, Top* instance, const OctetString& icon) {
     return changeMemberText(kind, instance, icon, INDEX_ICON, "Trap_Method: ChangeMemberIcon");
+}
+
+int ChangeMemberArcLabel(Top* arc, const OctetString& label) {
+    return changeMemberArcText(arc, label, INDEX_LABEL, "Trap_Method: ChangeMemberArcLabel");
+}
+
+int ChangeMemberArcIcon(Top* arc, const OctetString& icon) {
+    return changeMemberArcText(arc, icon, INDEX_ICON, "Trap_Method: ChangeMemberArcIcon");
 }
 
 int ChangeRootLabel(Top* graph, const OctetString& label) {
@@ -353,11 +385,11 @@ attributeBitmap SetPerformanceBits(const Dn* dn) { return ::SetPerformanceBits(d
 
 EntryLst* GetGraphDeleteable(Entry&, Top* instance) {
     Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
-    // The model keeps no member arcs of a graph yet: they count as none.
     return Trap_Method::deleteable(graphTableId, GRAPH_NAME_BINDING, "trapGraph: GetGraphDeleteable.", [&] {
         if (g == nullptr) return -1;
         int answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleLocalIsVertexOf(GET, s); });
         if (answer == 1) answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleAttachedArcs(GET, s); });
+        if (answer == 1) answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleMemberArcs(GET, s); });
         if (answer == 1) answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleMember(GET, s); });
         return answer;
     });
@@ -365,10 +397,12 @@ EntryLst* GetGraphDeleteable(Entry&, Top* instance) {
 
 EntryLst* GetArcDeleteable(Entry&, Top* instance) {
     Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
-    // The model keeps no graphs an arc is a member of or attached to yet:
-    // they count as none.
     return Trap_Method::deleteable(arcTableId, DONT_CARE_NAME_BINDING, "trapArc: GetArcDeleteable.", [&] {
         if (a == nullptr) return -1;
+        int held = Trap_Method::emptyList([&](ObjectLstSet& s) { return a->handleLocalIsArcMemberOf(GET, s); });
+        if (held == 1)
+            held = Trap_Method::emptyList([&](ObjectLstSet& s) { return a->handleLocalIsArcAttachedGraphOf(GET, s); });
+        if (held != 1) return held;
         componentNamesType components;
         handlerReturnCode rc = a->handleComponentNames(GET, components);
         int answer = rc != HANDLER_DONE ? -1 : components.names.length() == 0 ? 1 : 0;

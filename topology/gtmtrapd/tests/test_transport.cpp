@@ -215,15 +215,22 @@ TEST_F(TranspTrapdTest, AStoppedTrapdGivesTheReceiveError) {
     EXPECT_EQ(0xC8000004u, static_cast<uint32_t>(rc));
 }
 
-// Every row of the model as its get reply prints: the four tables whose
-// rows the model keeps.
+// Every row of the model as its get reply prints: the four tables of
+// named objects, and the SAPs of each vertex and the member and attached
+// arcs of each graph, asked for with the object's index.
 std::vector<std::string> modelRows() {
     std::vector<std::string> rows;
     struct Table {
         tableIds id;
+        tableIds rows;  // the table a request of each object's rows names
         EntryLst* (*get)(Entry&, Top*);
-    } tables[] = {{vertexTableId, GetVertex}, {graphTableId, GetGraph}, {simpleConnTableId, GetSimpleConnection},
-                  {arcTableId, GetArc}};
+    } tables[] = {{vertexTableId, vertexTableId, GetVertex},
+                  {graphTableId, graphTableId, GetGraph},
+                  {simpleConnTableId, simpleConnTableId, GetSimpleConnection},
+                  {arcTableId, arcTableId, GetArc},
+                  {vertexTableId, sapTableId, GetSap},
+                  {graphTableId, maGraphTableId, GetMemberArc},
+                  {graphTableId, aaGraphTableId, GetAttachedArc}};
     for (const Table& t : tables) {
         Entry request;
         request.setTableId(t.id);
@@ -232,7 +239,15 @@ std::vector<std::string> modelRows() {
         Entry* index = nullptr;
         Top* instance = nullptr;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
-            EntryLst* replies = t.get(*index, instance);
+            // The rows' request borrows the object's two index words.
+            Entry ofRows;
+            ofRows.setTableId(t.rows);
+            ofRows.setNotifId(gtmGet);
+            ofRows.getRow().slot[0] = index->getRow().slot[0];
+            ofRows.getRow().slot[1] = index->getRow().slot[1];
+            ofRows.setValidAttributes(0x3);
+            EntryLst* replies = t.get(t.rows == t.id ? *index : ofRows, instance);
+            ofRows.restart();
             if (replies == nullptr) {
                 rows.push_back("no reply");
                 continue;
@@ -319,6 +334,92 @@ TEST_F(TranspTrapdTest, EntriesOfTrapsBuildTheModelTheSameRowsSentAsEntriesBuild
     std::string all;
     for (const std::string& r : fromTraps) all += r + "\n";
     EXPECT_EQ(5u, fromTraps.size()) << all;
+    _rootName.removeSubtree();
+}
+
+TEST_F(TranspTrapdTest, SapAndGraphArcTrapsBuildTheModelTheSameRowsSentAsEntriesBuild) {
+    open();
+    send(6, 0x70000000, {I(column(VERTEX, 2), 6), S(column(VERTEX, 3), "r1")});
+    send(6, 0x70000004, {I(column(SAP, 2), 6), S(column(SAP, 3), "r1"), I(column(SAP, 4), 1), I(column(SAP, 5), 2),
+                         I(column(SAP, 6), 9), S(column(SAP, 7), "a-1"), I(column(SAP, 1), 1)});
+    send(6, 0x70000015, {O(column(GRAPH, 2), ".1.3.6.1.4.1.9"), S(column(GRAPH, 3), "campus")});
+    send(6, 0x70000018, {O(column(MAGRAPH, 2), ".1.3.6.1.4.1.9"), S(column(MAGRAPH, 3), "campus"),
+                         I(column(MAGRAPH, 4), 1), I(column(MAGRAPH, 1), 1), I(column(MAGRAPH, 5), 6),
+                         S(column(MAGRAPH, 6), "r1"), I(column(MAGRAPH, 7), 6), S(column(MAGRAPH, 8), "r2"),
+                         I(column(MAGRAPH, 9), 0), S(column(MAGRAPH, 10), "drawn"),
+                         O(column(MAGRAPH, 11), ".1.3.6.1.4.1.9.1")});
+    send(6, 0x7000001B, {O(column(AAGRAPH, 2), ".1.3.6.1.4.1.9"), S(column(AAGRAPH, 3), "campus"),
+                         I(column(AAGRAPH, 4), 2), I(column(AAGRAPH, 1), 2), I(column(AAGRAPH, 5), 6),
+                         S(column(AAGRAPH, 6), "r1"), I(column(AAGRAPH, 7), 6), S(column(AAGRAPH, 8), "r2"),
+                         I(column(AAGRAPH, 9), 0)});
+    for (int i = 0; i < 5; i++) {
+        gtmReturnCode rc = 0;
+        auto e = next(&rc);
+        ASSERT_NE(nullptr, e) << std::hex << rc;
+        EXPECT_EQ(0, TrapToMethod(*e)) << "trap " << i;
+    }
+    std::vector<std::string> fromTraps = modelRows();
+    _rootName.removeSubtree();
+
+    auto entry = [](tableIds t, nameBinding7603Type b, attributeBitmap mask) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(t);
+        e->setNotifId(gtmCreate);
+        e->setNameBinding(b);
+        e->setValidAttributes(mask);
+        return e;
+    };
+    auto str = [](const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); };
+    std::vector<std::unique_ptr<Entry>> sent;
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x3));
+    sent.back()->getRow().vertexEntry.vertexProtocol = 6;
+    sent.back()->getRow().vertexEntry.vertexName = str("r1");
+    sent.push_back(entry(sapTableId, INVALID_NAME_BINDING, 0x7F));
+    sapEntryType& p = sent.back()->getRow().sapEntry;
+    p.sapVertexProtocol = 6;
+    p.sapVertexName = str("r1");
+    p.sapVertexIndexId = 1;
+    p.sapServiceType = PROVIDED_7603;
+    p.sapProtocol = 9;
+    p.sapAddress = str("a-1");
+    p.sapType = VALID_7603;
+    sent.push_back(entry(graphTableId, GRAPH_NAME_BINDING, 0x3));
+    sent.back()->getRow().graphEntry.graphProtocol = str("1.3.6.1.4.1.9");
+    sent.back()->getRow().graphEntry.graphName = str("campus");
+    sent.push_back(entry(maGraphTableId, INVALID_NAME_BINDING, 0xFFF));
+    maGraphEntryType& m = sent.back()->getRow().maGraphEntry;
+    m.maGraphProtocol = str("1.3.6.1.4.1.9");
+    m.maGraphName = str("campus");
+    m.maIndexId = 1;
+    m.maType = VALID_7603;
+    m.maNameBinding = ARC_VERTEX_VERTEX_NAME_BINDING;
+    m.maAendpointProtocol.vertex = 6;
+    m.maAendpointName = str("r1");
+    m.maZendpointProtocol.vertex = 6;
+    m.maZendpointName = str("r2");
+    m.maLabel = str("drawn");
+    m.maIcon = str("1.3.6.1.4.1.9.1");
+    sent.push_back(entry(aaGraphTableId, INVALID_NAME_BINDING, 0x3FF));
+    aaGraphEntryType& a = sent.back()->getRow().aaGraphEntry;
+    a.aaGraphProtocol = str("1.3.6.1.4.1.9");
+    a.aaGraphName = str("campus");
+    a.aaIndexId = 2;
+    a.aaType = INVALID_7603;
+    a.aaNameBinding = ARC_VERTEX_VERTEX_NAME_BINDING;
+    a.aaAendpointProtocol.vertex = 6;
+    a.aaAendpointName = str("r1");
+    a.aaZendpointProtocol.vertex = 6;
+    a.aaZendpointName = str("r2");
+    for (auto& e : sent) EXPECT_EQ(0, TrapToMethod(*e));
+    std::vector<std::string> fromEntries = modelRows();
+    EXPECT_EQ(fromEntries, fromTraps);
+    std::string all;
+    for (const std::string& r : fromTraps) all += r + "\n";
+    // Two vertices, the graph, the arc, the SAP, the member and the
+    // attached arc.
+    EXPECT_EQ(7u, fromTraps.size()) << all;
+    EXPECT_NE(std::string::npos, all.find("drawn")) << all;
+    EXPECT_NE(std::string::npos, all.find("a-1")) << all;
     _rootName.removeSubtree();
 }
 
