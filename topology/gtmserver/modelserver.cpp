@@ -31,6 +31,11 @@ int invalid(const char* label) {
     return gtmCode(GTM_INVALID_OPERATION);
 }
 
+// The tables whose rows are lists of a graph the search finds: their
+// builders get the query's own attributes (the member, placement or row it
+// names) beside the graph.
+bool graphListTable(tableIds t) { return t == membersTableId || t == addGraphTableId || t == addMembersTableId; }
+
 // The get method of a found instance by its table and the query's kind;
 // null where the model keeps no rows of the table.
 EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
@@ -40,12 +45,35 @@ EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
             if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetVertexMemberOf(index, instance);
             return GetVertex(index, instance);
         case graphTableId:
+            if (n == gtmGetDeleteable) return GetGraphDeleteable(index, instance);
             if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetGraphMemberOf(index, instance);
             return GetGraph(index, instance);
         case simpleConnTableId: return GetSimpleConnection(index, instance);
-        case arcTableId: return GetArc(index, instance);
+        case arcTableId:
+            if (n == gtmGetDeleteable) return GetArcDeleteable(index, instance);
+            return GetArc(index, instance);
+        case membersTableId: return GetMember(index, instance);
+        case addGraphTableId: return GetAddGraph(index, instance);
+        case addMembersTableId: return GetAddMember(index, instance);
         default: return nullptr;
     }
+}
+
+// A list builder's request: the query with the father graph the search
+// found in place of what the query gave of it. Null when out of memory.
+Entry* listRequest(const Entry& query, Entry& index) {
+    Entry* req = new (std::nothrow) Entry(query);
+    if (req == nullptr) return nullptr;
+    rowType& r = req->getRow();
+    const attributeBitmap father = 0x3;
+    // The query's own father strings go; the search's are copied in.
+    for (int s = 0; s < 2; s++) {
+        if ((query.getValidAttributes() & (1u << s)) != 0) delete r.slot[s].str;
+        OctetString* from = index.getRow().slot[s].str;
+        r.slot[s].str = from != nullptr ? new (std::nothrow) OctetString(*from) : nullptr;
+    }
+    req->setValidAttributes(query.getValidAttributes() | father);
+    return req;
 }
 
 }  // namespace
@@ -56,6 +84,14 @@ TMSDispatcher::~TMSDispatcher() {
     if (quietTimer != 0) qzdCancelTimer(quietTimer);
     if (dirty) flush();
     if (_dispatcher == this) _dispatcher = nullptr;
+    // The model is emptied while it is whole: left to the static
+    // destructors, a graph going after the name tree would look its
+    // members up in a half-destroyed tree. With no dispatcher the
+    // deletions are told to nobody.
+    if (current == this && _dispatcher == nullptr) {
+        _rootName.removeSubtree();
+        notifQueueClear();
+    }
     if (current == this) {
         current = nullptr;
         TMSTranspDSInstallHandlers(nullptr, nullptr);
@@ -147,23 +183,47 @@ int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
 namespace {
 
 bool modelRowsTable(tableIds t) {
-    return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId;
+    return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId ||
+           graphListTable(t);
 }
+
+// The reply lists of a query, with the requests their replies borrow from.
+struct Answer {
+    std::vector<EntryLst*> lists;
+    std::vector<std::unique_ptr<Entry>> requests;
+    Answer() = default;
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    // The replies go before the requests whose strings they lend.
+    ~Answer() {
+        for (EntryLst* l : lists) CleanEntryLst(l);
+    }
+};
 
 // The reply lists of every instance the query finds; 0 or the failure's
 // code (the lists made before it stay for the caller to clean).
-int collect(Entry& query, std::vector<EntryLst*>& lists) {
+int collect(Entry& query, Answer& out) {
     if (!modelRowsTable(query.getTableId())) return 0;
     gtmNotification n = query.getNotifId();
+    bool ofList = graphListTable(query.getTableId());
     GetScoped search(&_rootName);
     Entry* index = nullptr;
     Top* instance = nullptr;
     for (search.first(query, index, instance); index != nullptr; search.next(index, instance)) {
-        index->setNotifId(n);
-        index->setApplVarId(query.getApplVarId());
-        EntryLst* l = getOne(n, query.getTableId(), *index, instance);
+        Entry* request = index;
+        if (ofList) {
+            request = listRequest(query, *index);
+            if (request == nullptr) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "GetScopedHandle");
+                return gtmCode(GTM_MEMORY_ERROR);
+            }
+            out.requests.emplace_back(request);
+        }
+        request->setNotifId(n);
+        request->setApplVarId(query.getApplVarId());
+        EntryLst* l = getOne(n, query.getTableId(), *request, instance);
         if (l == nullptr) return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
-        lists.push_back(l);
+        out.lists.push_back(l);
     }
     return 0;
 }
@@ -171,10 +231,10 @@ int collect(Entry& query, std::vector<EntryLst*>& lists) {
 }  // namespace
 
 gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
-    std::vector<EntryLst*> lists;
-    int rc = collect(query, lists);
+    Answer found;
+    int rc = collect(query, found);
     if (rc != 0) GtmForwardError("GetScopedHandle to DS");
-    for (EntryLst* l : lists) {
+    for (EntryLst* l : found.lists) {
         l->reset();
         // The replies borrow the model's strings; the caller gets its own.
         for (Entry* e; rc == 0 && (e = (*l)++) != nullptr;) {
@@ -185,7 +245,6 @@ gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
                 rc = gtmCode(GTM_MEMORY_ERROR);
             }
         }
-        CleanEntryLst(l);
     }
     return rc;
 }
@@ -201,10 +260,10 @@ gtmReturnCode dataStorageUpdate(Entry& update) {
 }
 
 int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
-    std::vector<EntryLst*> lists;
-    int rc = collect(query, lists);
+    Answer found;
+    int rc = collect(query, found);
     std::vector<Entry*> replies;
-    for (EntryLst* l : lists) {
+    for (EntryLst* l : found.lists) {
         l->reset();
         for (Entry* e; (e = (*l)++) != nullptr;) replies.push_back(e);
     }
@@ -212,7 +271,6 @@ int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
     else if (replies.empty()) session.sendRespError(gtmCode(GTM_EMPTY_ENTRY));
     else
         for (size_t i = 0; i < replies.size(); i++) session.sendGetResp(*replies[i], i + 1 < replies.size() ? 1 : 0);
-    for (EntryLst* l : lists) CleanEntryLst(l);
     return rc;
 }
 

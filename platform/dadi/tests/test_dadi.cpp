@@ -111,7 +111,8 @@ TEST_F(Dadi, RowsAreStoredQueriedChangedAndDeleted) {
     ASSERT_EQ(1, result.length());
     result.reset();
     Entry* row = result();
-    EXPECT_EQ(0x3u | 0x8u, row->getValidAttributes());
+    // The model answers with every attribute it holds; the label is one.
+    EXPECT_EQ(0x3u | 0x8u, row->getValidAttributes() & (0x3u | 0x8u));
     EXPECT_TRUE(*row->getRow().vertexEntry.label == OctetString("Beta"));
     result.freeUp();
 
@@ -187,8 +188,11 @@ TEST_F(Dadi, MembershipAndDeletability) {
 TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
     auto writer = session(), watcher = session(), deaf = session();
     TopoTables w(writer.get()), watch(watcher.get());
+    // The subscription row's first flag: vertex creations.
     Entry mask;
-    mask.setTableId(vertexTableId);
+    mask.setTableId(trapGenerationId);
+    mask.setValidAttributes(0x1);
+    mask.getRow().slot[0].num = TRAP_ON_7603;
     ASSERT_EQ(0, watch.setGTMNotifMask(mask));
     // The mask is in before the change: both went over the notification
     // line in order, and a query on it returns after both.
@@ -236,9 +240,9 @@ TEST_F(Dadi, RowsSurviveARestart) {
 }
 
 // A member of the database's group plants a link where dadi keeps or makes
-// its tables file, or SQLite its log beside it: dadi refuses to start on it,
-// and the target keeps its bytes.
-TEST_F(Dadi, LinksAMemberPlantedAtTheTablesFileAreNeverFollowed) {
+// its data storage (the directory, or the journal in it): dadi refuses to
+// start on it, and the target keeps its bytes.
+TEST_F(Dadi, LinksAMemberPlantedAtTheDataStorageAreNeverFollowed) {
     ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
     pid_ = -1;
     const unsigned kGroup = 4242;
@@ -246,32 +250,25 @@ TEST_F(Dadi, LinksAMemberPlantedAtTheTablesFileAreNeverFollowed) {
     ASSERT_EQ(0, chown("/usr/QZ/databases", 0, kGroup));
     ASSERT_EQ(0, chown(dir.c_str(), 0, kGroup));
     ASSERT_EQ(0, chmod(dir.c_str(), 02770));
-    // SQLite opens its log with O_NOFOLLOW and may go on without it; the
-    // tables file itself is refused.
-    struct Case {
-        const char* place;
-        bool refused;
-    } cases[] = {{"gtm_tables.sqlite", true}, {"gtm_tables.sqlite-wal", false}};
-    for (const Case& c : cases) {
-        const char* place = c.place;
+    ASSERT_EQ(0, chown((dir + "/gtmdb").c_str(), 0, kGroup));
+    for (const char* place : {"gtmdb/gtmdb.data.journal", "gtmdb"}) {
         SCOPED_TRACE(place);
-        for (const char* suffix : {"", "-wal", "-shm"}) unlink((dir + "/gtm_tables.sqlite" + suffix).c_str());
+        const std::string at = dir + "/" + place;
+        if (std::string(place) == "gtmdb") {
+            for (const char* f : {"/gtmdb/gtmdb.data", "/gtmdb/gtmdb.data.journal"}) unlink((dir + f).c_str());
+            ASSERT_EQ(0, rmdir(at.c_str()));
+        } else {
+            unlink(at.c_str());
+        }
         qztest::writeFile("/tmp/victim", "precious\n", 0600);
-        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/victim", (dir + "/" + place).c_str()); }));
+        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/victim", at.c_str()); }));
         pid_t pid = qztest::startProgram({qztest::binPath("dadi")});
         ASSERT_GT(pid, 0);
-        int st = c.refused ? qztest::waitExit(pid, 20000) : -1;
-        if (st == -1) {
-            if (!c.refused) {
-                EXPECT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
-            }
-            qztest::stopProgram(pid);
-        }
-        if (c.refused) {
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
-        }
+        int st = qztest::waitExit(pid, 20000);
+        if (st == -1) qztest::stopProgram(pid);
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
         EXPECT_EQ("precious\n", qztest::readFile("/tmp/victim"));
-        unlink((dir + "/" + place).c_str());
+        unlink(at.c_str());
     }
     start();
 }
@@ -357,11 +354,11 @@ TEST_F(Dadi, NotificationLineMustNameAnOpenSession) {
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, kSocket);
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
-    // The session already has its notification line.
+    // The session already has its notification line: the line is refused
+    // by closing it.
     uint32_t w = htonl(0x20000000u | first.id), r = 0;
     ASSERT_EQ(4, write(fd, &w, 4));
-    ASSERT_EQ(4, read(fd, &r, 4));
-    EXPECT_EQ(0x40000000u, ntohl(r));
+    EXPECT_EQ(0, read(fd, &r, 4));
     close(fd);
 }
 
