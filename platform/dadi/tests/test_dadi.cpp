@@ -225,18 +225,86 @@ TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
     EXPECT_EQ(0, none.length());
 }
 
-TEST_F(Dadi, RowsSurviveARestart) {
+// A row of every table the model keeps: a vertex, a graph, a connection of
+// the vertex, an arc, and the graph's member, additional-graph and placement
+// rows that name them.
+std::vector<Entry> rowOfEveryTable() {
+    std::vector<Entry> rows;
+    rows.push_back(vertex("kept", gtmCreate));
+    rows.push_back(graph("net", gtmCreate));
+    Entry c;
+    c.setTableId(simpleConnTableId);
+    c.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
+    c.setNotifId(gtmCreate);
+    c.setValidAttributes(0x7);
+    c.getRow().simpleConnectionEntry.localEndpointProtocol.vertex = ETHERNET_CSMACD;
+    c.getRow().simpleConnectionEntry.localEndpointName = new OctetString("kept");
+    c.getRow().simpleConnectionEntry.simpleConnIndexId = 4;
+    rows.push_back(c);
+    rows.push_back(gtmtest::arc("kept", "other", 1, gtmCreate));
+    rows.push_back(member("net", "kept", gtmCreate));
+    Entry ag;
+    ag.setTableId(addGraphTableId);
+    ag.setNotifId(gtmCreate);
+    ag.setValidAttributes(0x7 | 0x8 | 0x20);
+    ag.getRow().addGraphEntry.addGraphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    ag.getRow().addGraphEntry.addGraphName = new OctetString("net");
+    ag.getRow().addGraphEntry.addGraphIndexId = 2;
+    ag.getRow().addGraphEntry.addGraphType = 1;
+    ag.getRow().addGraphEntry.graphDesc1 = new OctetString("plan");
+    rows.push_back(ag);
+    Entry am;
+    am.setTableId(addMembersTableId);
+    am.setNotifId(gtmCreate);
+    am.setValidAttributes(0x7 | 0x10 | 0x20);
+    am.getRow().addMembersEntry.aMemberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    am.getRow().addMembersEntry.aMemberName = new OctetString("net");
+    am.getRow().addMembersEntry.aMemberIndexId = 1;
+    am.getRow().addMembersEntry.xCoordinate = 30;
+    am.getRow().addMembersEntry.yCoordinate = 40;
+    rows.push_back(am);
+    return rows;
+}
+
+// How many rows each table of rowOfEveryTable answers to a query of all.
+std::vector<int> rowCounts(TopoTables& t) {
+    std::vector<int> counts;
+    for (tableIds table : {vertexTableId, graphTableId, simpleConnTableId, arcTableId, membersTableId,
+                           addGraphTableId, addMembersTableId}) {
+        Entry q;
+        q.setTableId(table);
+        q.setNameBinding(table == arcTableId          ? _ARC_VERTEX_VERTEX_NAME_BINDING
+                         : table == simpleConnTableId ? _SIMPLE_CONN_VERTEX_NAME_BINDING
+                                                      : _VERTEX_NAME_BINDING);
+        EntryLst result;
+        EXPECT_EQ(0, t.queryEntry(q, result, gtmQueryTable)) << table;
+        counts.push_back(result.length());
+    }
+    return counts;
+}
+
+TEST_F(Dadi, ARowOfEveryTableSurvivesARestart) {
+    std::vector<int> before;
     {
         auto s = session();
-        Entry v = vertex("kept", gtmCreate);
-        ASSERT_EQ(0, s->send7603Trap(v));
+        for (Entry& e : rowOfEveryTable()) ASSERT_EQ(0, s->send7603Trap(e)) << e.getTableId();
         TopoTables t(s.get());
-        ASSERT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+        before = rowCounts(t);
     }
+    // The arc made its far end: two vertices.
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 1, 1, 1, 1}), before);
     restart();
     auto s = session();
     TopoTables t(s.get());
+    EXPECT_EQ(before, rowCounts(t));
     EXPECT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+    Entry q;
+    q.setTableId(addMembersTableId);
+    EntryLst placed;
+    ASSERT_EQ(0, t.queryEntry(q, placed, gtmQueryTable));
+    ASSERT_EQ(1, placed.length());
+    placed.reset();
+    EXPECT_EQ(30, placed()->getRow().addMembersEntry.xCoordinate);
 }
 
 // A member of the database's group plants a link where dadi keeps or makes
