@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
 
     TMSDispatcher dispatcher(&storage);
     dispatcher.setQuietFlush(kQuietFlushMs);
+    // The one load of the saved model; only after it may a flush write.
     if (int rc = dispatcher.init())
         qzdLog("the saved model loaded only in part (0x%08X): serving what was read", static_cast<unsigned>(rc));
+    _dadiState = 1;
     TrapFeed feed(dispatcher);
     feed.start();
 

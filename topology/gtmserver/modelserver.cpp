@@ -12,6 +12,8 @@
 #include "gtmtrapshared.h"
 #include "zrottransp.h"
 
+int _dadiState = 0;
+
 namespace {
 
 // The dispatcher the in-process transport's handlers reach.
@@ -118,7 +120,7 @@ int TMSDispatcher::retrieve() {
 
 int TMSDispatcher::flush() {
     if (flushing || retrieving) return invalid("TMSDispatcher::flush");
-    if (storage == nullptr) return 0;
+    if (storage == nullptr || _dadiState == 0) return 0;
     flushing = true;
     int rc = flushDb(*storage);
     // No process is started for a flush: it is over when flushDb returns.

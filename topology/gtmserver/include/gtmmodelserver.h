@@ -11,6 +11,11 @@
 #include "gtmdatastorage.h"
 #include "gtmdispatcher.h"
 
+// Set by the daemon once its start-up (the one load of the saved model) is
+// done; while 0 a flush writes nothing, so a request that comes early can
+// never replace the saved model by a part of it.
+extern int _dadiState;
+
 class TMSDispatcher : public TMSDispatcherFather {
 public:
     // storage null: the model is not saved (a flush does nothing).
@@ -25,8 +30,8 @@ public:
     int handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) override;
     int handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) override;
 
-    // Writes the whole model and folds the journal in; refused while a
-    // flush or a reload runs.
+    // Writes the whole model and folds the journal in (nothing while
+    // _dadiState is 0); refused while a flush or a reload runs.
     int flush();
     // Loads the file and the journal into the model.
     int retrieve();
