@@ -1,5 +1,6 @@
 #include "gtmmodelserver.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "gtmnotifqueue.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
+#include "qzdaemon.h"
 #include "zrottransp.h"
 
 int _dadiState = 0;
@@ -84,6 +86,7 @@ TMSDispatcher::TMSDispatcher(DataStorage* s) : storage(s) {}
 
 TMSDispatcher::~TMSDispatcher() {
     if (quietTimer != 0) qzdCancelTimer(quietTimer);
+    if (settleTimer != 0) qzdCancelTimer(settleTimer);
     if (dirty) flush();
     if (_dispatcher == this) _dispatcher = nullptr;
     // The model is emptied while it is whole: left to the static
@@ -118,7 +121,28 @@ int TMSDispatcher::retrieve() {
     return rc;
 }
 
+void TMSDispatcher::settle() {
+    if (settleTimer != 0) qzdCancelTimer(settleTimer);
+    settleTimer = 0;
+    settleQueued = false;
+    if (unsynced && storage != nullptr && storage->journalSync() != 0) {
+        GtmForwardError("TMSDispatcher::settle");
+        // The journal cannot be trusted: the whole model, written and
+        // synced beside it and renamed over the file, stands in for it.
+        qzdLog("the journal could not be synced: saving the whole model");
+        if (flushDb(*storage) != 0) {
+            qzdLog("the model could not be saved either: ending before its updates are told");
+            std::_Exit(1);
+        }
+        dirty = false;
+    }
+    unsynced = false;
+    SendNotif();
+    notifRelease();
+}
+
 int TMSDispatcher::flush() {
+    settle();
     if (flushing || retrieving) return invalid("TMSDispatcher::flush");
     if (storage == nullptr || _dadiState == 0) return 0;
     flushing = true;
@@ -133,13 +157,15 @@ int TMSDispatcher::flush() {
 int TMSDispatcher::applyUpdate(Entry& e) {
     const char* label = "TMSDispatcher::handlerRecvNotif";
     if (!modelTable(e.getTableId())) return invalid(label);
-    // Journaled first: an update that cannot be kept is not applied.
+    // Journaled first: an update that cannot be kept is not applied. The
+    // sync waits for the end of this pass, shared with the other updates.
     if (storage != nullptr) {
-        int rc = storage->journalAppend(e);
+        int rc = storage->journalAppend(e, false);
         if (rc != 0) {
             GtmForwardError(label);
             return rc;
         }
+        unsynced = true;
     }
     dirty = true;
     if (quietMs > 0) {
@@ -149,11 +175,22 @@ int TMSDispatcher::applyUpdate(Entry& e) {
             if (dirty) flush();
         });
     }
+    // The notifications are made now, while the objects they tell of
+    // stand, and held until the pass's updates are synced (a 0 ms timer
+    // runs before the loop's next wait). Without a journal nothing waits.
+    if (storage != nullptr) notifHold();
     if (TrapToMethod(e) != 0) {
         GtmForwardError(label);
         GtmError(0, "");
     }
     SendNotif();
+    if (storage != nullptr && !settleQueued) {
+        settleQueued = true;
+        settleTimer = qzdAfter(0, [this] {
+            settleTimer = 0;
+            settle();
+        });
+    }
     return 0;
 }
 
@@ -161,6 +198,8 @@ int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
     std::unique_ptr<Entry> own(entry);
     gtmNotification n = entry->getNotifId();
     if (isUpdate(n)) return applyUpdate(*entry);
+    // What was applied is told before anything else is done.
+    settle();
     switch (n) {
         case gtmSet:
             if (entry->getTableId() != trapGenerationId || session == nullptr)
@@ -233,6 +272,7 @@ int collect(Entry& query, Answer& out) {
 }  // namespace
 
 gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
+    if (current != nullptr) current->settle();
     Answer found;
     int rc = collect(query, found);
     if (rc != 0) GtmForwardError("GetScopedHandle to DS");
@@ -277,6 +317,8 @@ int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
 }
 
 int TMSDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
+    // An answer shows the updates before it: they are made durable first.
+    settle();
     if (isQuery(entry->getNotifId()) && modelTable(entry->getTableId())) {
         int rc = answer(*entry, *session);
         if (rc != 0) GtmForwardError("TMSDispatcher::handlerRecvGet");

@@ -3,9 +3,11 @@
 // and journaled, queries answered from it, the model saved and reloaded
 // through its data storage.
 //
-// An update reaches the journal, synced, before it is applied and before
-// anything of it goes out, so an update an application saw the effect of
-// (its notification, or the answer to a later query) survives a crash.
+// An update reaches the journal before it is applied, and the journal is
+// synced before anything of it goes out, so an update an application saw
+// the effect of (its notification, or the answer to a later query)
+// survives a crash. The updates of one pass of the daemon's loop share one
+// sync: their notifications wait for it, and a query syncs first.
 #pragma once
 
 #include "gtmdatastorage.h"
@@ -42,6 +44,12 @@ public:
     // the end).
     void setQuietFlush(int ms) { quietMs = ms; }
 
+    // Makes the updates applied so far durable, then offers their
+    // notifications. A failed sync writes the whole model instead; when
+    // that fails too the process ends (status 1) before anyone hears of
+    // them.
+    void settle();
+
 private:
     int applyUpdate(Entry& e);
     int answer(Entry& query, TopoMgrSessionGtm& session);
@@ -50,6 +58,11 @@ private:
     bool flushing = false;
     bool retrieving = false;
     bool dirty = false;
+    // Updates journaled but not yet synced; a settle queued for the end
+    // of this pass of the loop.
+    bool unsynced = false;
+    bool settleQueued = false;
+    uint64_t settleTimer = 0;
     int quietMs = 0;
     uint64_t quietTimer = 0;
 };
