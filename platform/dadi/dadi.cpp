@@ -15,6 +15,9 @@
 // stations listed in /usr/QZ/conf/dadi.clients. Single-threaded, on the
 // daemon skeleton.
 #include <arpa/inet.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +29,13 @@
 #include "gtmdatastorage.h"
 #include "gtmmodelserver.h"
 #include "gtmtrapfeed.h"
+#include "oldtables.h"
 #include "qzdaemon.h"
+#include "qzsafefile.h"
 #include "qzpeers.h"
 #include "qzwdb.h"
 #include "qzwmsgchannel.h"
+#include "zrotgtm.h"
 
 namespace {
 
@@ -38,9 +44,26 @@ const char* const kClientsFile = "/usr/QZ/conf/dadi.clients";
 // After changes, a second without any saves the model.
 constexpr int kQuietFlushMs = 1000;
 
+// The gtm messages and trace: beside the daemon's own log, which is
+// dadi.log.
+const char* const kGtmLog = "/usr/QZ/log/gtm.log";
+const char* const kGtmTrace = "/usr/QZ/log/gtm.trace";
+
 int usage() {
     std::fputs("usage: dadi [-b size]\n", stderr);
     return 1;
+}
+
+// One of the gtm files, cut to nothing, 0640 with group qz; -1 for a link
+// or another owner's file at the name.
+int openGtmFile(const char* path) {
+    int fd = QZopenNoFollow(path, QZ_SAFE_TRUNCATE, 0640);
+    if (fd < 0) return -1;
+    if (struct group* g = getgrnam("qz")) {
+        if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* the owner's group stays */ }
+    }
+    if (fchmod(fd, 0640) != 0) { /* the mode through the umask stays */ }
+    return fd;
 }
 
 }  // namespace
@@ -63,6 +86,17 @@ int main(int argc, char** argv) {
     d.logFile = "dadi.log";
     if (qzdInit(d) < 0) return 1;
 
+    int logFd = openGtmFile(kGtmLog);
+    int traceFd = logFd >= 0 ? openGtmFile(kGtmTrace) : -1;
+    if (traceFd < 0) {
+        std::string why = std::string("cannot open ") + (logFd < 0 ? kGtmLog : kGtmTrace) + ": " + strerror(errno);
+        if (logFd >= 0) close(logFd);
+        return qzdFail(why);
+    }
+    OpenGtmErrorFiles(logFd, traceFd, 0);
+    qzdOnSignal(SIGUSR1, setTraceBySignal);
+    qzdOnSignal(SIGUSR2, setTraceBySignal);
+
     const char* dbName = QZwDbGetDefDbName();
     if (QZwDbMakeDbDir(dbName) < 0) return qzdFail(std::string("cannot make the database directory: ") + strerror(errno));
     const char* path = _QZwDbBuildDbPath(dbName, "gtmdb");
@@ -71,12 +105,27 @@ int main(int argc, char** argv) {
     DataStorage storage(dir, nullptr);
     if (storage.open() != 0) return qzdFail("cannot open the data storage in " + dir);
 
+    // Whether there is a saved model, before anything is written.
+    struct stat saved;
+    bool fresh = lstat(storage.dataPath().c_str(), &saved) != 0 && errno == ENOENT && storage.journalBytes() == 0;
+
     TMSDispatcher dispatcher(&storage);
     dispatcher.setQuietFlush(kQuietFlushMs);
     // The one load of the saved model; only after it may a flush write.
     if (int rc = dispatcher.init())
         qzdLog("the saved model loaded only in part (0x%08X): serving what was read", static_cast<unsigned>(rc));
     _dadiState = 1;
+    // Without one, the tables an older dadi kept become the model, once:
+    // saved at once, the old file is never read again.
+    const char* old = fresh ? _QZwDbBuildDbPath(dbName, "gtm_tables.sqlite") : nullptr;
+    struct stat oldStat;
+    if (old != nullptr && lstat(old, &oldStat) == 0) {
+        std::string why;
+        long rows = importOldTables(old, &why);
+        if (rows < 0) return qzdFail(why);
+        if (dispatcher.flush() != 0) return qzdFail("cannot save the tables read from " + std::string(old));
+        qzdLog("%ld rows read from %s", rows, old);
+    }
     TrapFeed feed(dispatcher);
     feed.start();
 

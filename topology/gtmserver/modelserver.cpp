@@ -1,5 +1,6 @@
 #include "gtmmodelserver.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -197,6 +198,10 @@ int TMSDispatcher::applyUpdate(Entry& e) {
 int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
     std::unique_ptr<Entry> own(entry);
     gtmNotification n = entry->getNotifId();
+    static const char* const kReceived[] = {nullptr, "gtmCreate", "gtmDelete", "gtmAVC", "gtmStatus", "gtmSet",
+                                            nullptr, nullptr, "gtmFlush", "gtmRetrieve"};
+    if (n > 0 && n < 10 && kReceived[n] != nullptr)
+        GtmDebug("TMSDispatcher::handlerRecvNotif", "%s entry received", kReceived[n]);
     if (isUpdate(n)) return applyUpdate(*entry);
     // What was applied is told before anything else is done.
     settle();
@@ -328,4 +333,9 @@ int TMSDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
     session->sendRespError(gtmCode(GTM_INVALID_OPERATION));
     if (!isQuery(entry->getNotifId())) return invalid("TMSDispatcher::handlerRecvGet");
     return gtmCode(GTM_INVALID_OPERATION);
+}
+
+void setTraceBySignal(int sig) {
+    if (sig == SIGUSR1) GtmTraceFlag = 1;
+    else if (sig == SIGUSR2) GtmTraceFlag = 0;
 }

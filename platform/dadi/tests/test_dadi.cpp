@@ -3,6 +3,8 @@
 // rows across a restart, and peers that send what they should not.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +19,7 @@
 #include "qztest.h"
 #include "gtmtestentries.h"
 #include "zrotsession.h"
+#include "zrotwire.h"
 
 namespace {
 
@@ -339,6 +342,147 @@ TEST_F(Dadi, LinksAMemberPlantedAtTheDataStorageAreNeverFollowed) {
         unlink(at.c_str());
     }
     start();
+}
+
+// The gtm messages and trace are dadi's own files, 0640 and never opened
+// through a link; the trace is switched by SIGUSR1 and SIGUSR2.
+TEST_F(Dadi, GtmFilesAreItsOwnAndTheTraceFollowsTheSignals) {
+    const char* const trace = "/usr/QZ/log/gtm.trace";
+    for (const char* f : {"/usr/QZ/log/gtm.log", trace}) {
+        struct stat st;
+        ASSERT_EQ(0, lstat(f, &st)) << f;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+        EXPECT_EQ(0640u, st.st_mode & 07777) << f;
+    }
+    auto s = session();
+    TopoTables t(s.get());
+    auto traced = [&](const std::string& name) {
+        Entry v = vertex(name, gtmCreate);
+        EXPECT_EQ(0, s->send7603Trap(v));
+        // Answered after the update: its line, if any, is written.
+        EXPECT_EQ((std::vector<std::string>{name}), names(t, vertex(name, gtmGet)));
+        std::string text = qztest::readFile(trace);
+        size_t n = 0;
+        for (size_t at = 0; (at = text.find("gtmCreate entry received", at)) != std::string::npos; at++) n++;
+        return n;
+    };
+    EXPECT_EQ(0u, traced("quiet"));
+    ASSERT_EQ(0, kill(pid_, SIGUSR1));
+    EXPECT_TRUE(qztest::eventually([&] { return traced("loud") > 0; }, 5000));
+    size_t on = traced("louder");
+    EXPECT_GT(on, 0u);
+    ASSERT_EQ(0, kill(pid_, SIGUSR2));
+    size_t last = on;
+    // Once the switch is off, the count stops growing.
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            size_t now = traced("hushed" + std::to_string(last));
+            bool still = now == last;
+            last = now;
+            return still;
+        },
+        5000));
+
+    // A link planted at either file: dadi refuses to start, the target
+    // keeps its bytes.
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    for (const char* f : {"/usr/QZ/log/gtm.log", trace}) {
+        SCOPED_TRACE(f);
+        qztest::writeFile("/tmp/victim", "precious\n", 0600);
+        unlink(f);
+        ASSERT_EQ(0, symlink("/tmp/victim", f));
+        pid_t pid = qztest::startProgram({qztest::binPath("dadi")});
+        ASSERT_GT(pid, 0);
+        int st = qztest::waitExit(pid, 20000);
+        if (st == -1) qztest::stopProgram(pid);
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
+        EXPECT_EQ("precious\n", qztest::readFile("/tmp/victim"));
+        unlink(f);
+    }
+    start();
+}
+
+// The tables file of an older dadi becomes the model once, when there is
+// no saved model: the objects before the rows that name them (a member row
+// stored first would otherwise make the graph, and the graph's own row
+// could no longer set its type), and the old file is never written.
+TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    const std::string db = "/usr/QZ/databases/default";
+    ASSERT_EQ(0, system(("rm -rf " + db + "/gtmdb").c_str()));
+    const std::string old = db + "/gtm_tables.sqlite";
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(old.c_str(), &h));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(h,
+                                          "CREATE TABLE gtm_rows (tbl INTEGER NOT NULL, idx BLOB NOT NULL,"
+                                          " body BLOB NOT NULL, PRIMARY KEY (tbl, idx));",
+                                          nullptr, nullptr, nullptr));
+        Entry box = graph("rack", gtmCreate);
+        box.setValidAttributes(0x3 | 0x4);
+        box.getRow().graphEntry.type = BOX_7603;
+        Entry label = vertex("host", gtmCreate);
+        label.setValidAttributes(0x3 | 0x8);
+        label.getRow().vertexEntry.label = new OctetString("Host");
+        // The member first, as the file may hold it.
+        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label};
+        int key = 0;
+        for (Entry& e : rows) {
+            std::vector<char> body;
+            ASSERT_TRUE(encodeEntryBytes(e, body));
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(h, "INSERT INTO gtm_rows VALUES (?, ?, ?)", -1, &st, nullptr));
+            sqlite3_bind_int(st, 1, e.getTableId());
+            sqlite3_bind_int(st, 2, key++);
+            sqlite3_bind_blob(st, 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(SQLITE_DONE, sqlite3_step(st));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+    }
+    const std::string before = qztest::readFile(old);
+    start();
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto s = session();
+        TopoTables t(s.get());
+        EntryLst r;
+        Entry q = graph("rack", gtmGet);
+        ASSERT_EQ(0, t.queryEntry(q, r, gtmQueryTable));
+        ASSERT_EQ(1, r.length());
+        r.reset();
+        Entry* g = r();
+        EXPECT_TRUE(g->getValidAttributes() & 0x4);
+        EXPECT_EQ(BOX_7603, g->getRow().graphEntry.type);
+        EXPECT_EQ((std::vector<std::string>{"rack"}), names(t, vertex("host", gtmGetMemberOf)));
+    };
+    check("read in");
+    EXPECT_EQ(before, qztest::readFile(old));
+    struct stat st;
+    EXPECT_EQ(0, stat((db + "/gtmdb/gtmdb.data").c_str(), &st)) << "saved at once";
+    EXPECT_GT(st.st_size, 0);
+
+    // A row added to the old file later is not read: the saved model is.
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(old.c_str(), &h));
+        Entry late = vertex("late", gtmCreate);
+        std::vector<char> body;
+        ASSERT_TRUE(encodeEntryBytes(late, body));
+        sqlite3_stmt* ins = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(h, "INSERT INTO gtm_rows VALUES (2, 'late', ?)", -1, &ins, nullptr));
+        sqlite3_bind_blob(ins, 1, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(ins));
+        sqlite3_finalize(ins);
+        sqlite3_close(h);
+    }
+    restart();
+    check("restarted");
+    auto s = session();
+    TopoTables t(s.get());
+    EXPECT_TRUE(names(t, vertex("late", gtmGet)).empty());
 }
 
 // A raw session: the two opening words, then whatever the test sends.

@@ -72,3 +72,7 @@ private:
 // as if an application had sent it. 0 or the failure's code.
 gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers);
 gtmReturnCode dataStorageUpdate(Entry& update);
+
+// The trace switch: SIGUSR1 (10) turns the gtm trace on, SIGUSR2 (12) off,
+// any other number changes nothing.
+void setTraceBySignal(int sig);
