@@ -7,14 +7,18 @@
 // traps outstanding: above that the kernel drops datagrams at a full
 // receive buffer, for either side alike. Rounds take turns.
 //
-// usage: bench_dadi_traps [ROUNDS]   (default 5)
+// usage: bench_dadi_traps [ROUNDS] [DIR]   (default 5; the model's storage
+//        on the isolation's tmpfs, or in DIR, a directory on a disk, so
+//        that its syncs cost what they cost there)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +201,14 @@ int main(int argc, char** argv) {
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/sockets", "/usr/QZ/log",
                           "/usr/QZ/pids", "/tmp/dadib"})
         mkdir(d, 0755);
+    const char* disk = argc > 2 ? argv[2] : nullptr;
+    if (disk != nullptr) {
+        mkdir("/usr/QZ/databases", 0755);
+        if (mount(disk, "/usr/QZ/databases", nullptr, MS_BIND, nullptr) != 0) {
+            std::fprintf(stderr, "bench_dadi_traps: cannot put the storage in %s: %s\n", disk, strerror(errno));
+            return 1;
+        }
+    }
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
     qztest::writeFile("/tmp/dadib/snmptrapd.conf", "disableAuthorization yes\n", 0644);
 
@@ -261,6 +273,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::vector<std::string>> traps;
     for (int r = 0; r < rounds; r++) traps.push_back(roundTraps(r));
+    std::printf("storage: %s\n", disk != nullptr ? disk : "tmpfs");
     std::printf("bench_dadi_traps: %d topology traps a round (%d vertex creations, %d arcs, %d state changes), "
                 "%zu to %zu bytes a datagram, at most %ld outstanding\n",
                 kTraps, kVertices, kArcs, kStates, traps[0][0].size(), traps[0][kVertices].size(), kWindow);
