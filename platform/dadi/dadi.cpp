@@ -122,9 +122,11 @@ int main(int argc, char** argv) {
     if (old != nullptr && lstat(old, &oldStat) == 0) {
         std::string why;
         long rows = importOldTables(old, &why);
-        if (rows < 0) return qzdFail(why);
-        if (dispatcher.flush() != 0) return qzdFail("cannot save the tables read from " + std::string(old));
-        qzdLog("%ld rows read from %s", rows, old);
+        // An old file that cannot be read (or a link at its name) is not a
+        // reason to serve nothing: the model starts empty, and says so.
+        if (rows < 0) qzdLog("the older tables are not read: %s", why.c_str());
+        else if (dispatcher.flush() != 0) return qzdFail("cannot save the tables read from " + std::string(old));
+        else qzdLog("%ld rows read from %s", rows, old);
     }
     TrapFeed feed(dispatcher);
     feed.start();

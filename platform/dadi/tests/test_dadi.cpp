@@ -344,6 +344,31 @@ TEST_F(Dadi, LinksAMemberPlantedAtTheDataStorageAreNeverFollowed) {
     start();
 }
 
+// -b takes the notification cap, 1 to 10,000,000; anything else is the
+// usage, before dadi takes its sockets or files.
+TEST_F(Dadi, TheBufferOptionTakesOneToTenMillion) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"-b"}, {"-b", "0"}, {"-b", "10000001"}, {"-b", "-5"}, {"-b", "12x"}, {"-b", ""}, {"-x", "5"}, {"5"}};
+    for (const auto& args : refused) {
+        std::vector<std::string> argv = {qztest::binPath("dadi")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(1, r.exitCode()) << args.back();
+        EXPECT_NE(std::string::npos, r.err.find("usage: dadi [-b size]")) << args.back();
+    }
+    // The running dadi was not disturbed; the bounds themselves start one.
+    EXPECT_EQ(-1, qztest::waitExit(pid_, 0));
+    for (const char* size : {"1", "10000000"}) {
+        ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+        pid_ = qztest::startProgram({qztest::binPath("dadi"), "-b", size});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << size;
+        auto s = session();
+        TopoTables t(s.get());
+        EXPECT_TRUE(names(t, vertex("none", gtmGet)).empty()) << size;
+    }
+}
+
 // The gtm messages and trace are dadi's own files, 0640 and never opened
 // through a link; the trace is switched by SIGUSR1 and SIGUSR2.
 TEST_F(Dadi, GtmFilesAreItsOwnAndTheTraceFollowsTheSignals) {
