@@ -203,10 +203,6 @@ int main(int argc, char** argv) {
 
     kill(dadi, SIGTERM);
     waitpid(dadi, nullptr, 0);
-    if (apiVertices != kVertices || apiArcs != kArcs) {
-        fprintf(stderr, "bench_topology: the graph API read back %ld vertices and %ld arcs\n", apiVertices, apiArcs);
-        return 1;
-    }
     const qzbench::Figure readRatio = readRate.over(anchor), apiReadRatio = apiReadRate.over(apiAnchor);
     printf("10,000 vertices and 30,000 arcs through a session with dadi, rows per second:\n");
     printf("anchor  raw 256-byte packets one way, then one round trip: %s\n",
@@ -224,5 +220,10 @@ int main(int argc, char** argv) {
     printf("ours    vadoGetVerticesInGraph + vadoGetArcsInGraph %s\n", apiReadRate.text("%.0f", " objects/s").c_str());
     printf("ratio   graph API read / raw stream %s\n", apiReadRatio.text("%.3f").c_str());
     qzbench::warnIfUntrusted("graph API read / raw stream", apiReadRatio);
+    // The figures stand for what was read; a short read fails the run.
+    if (apiVertices != kVertices || apiArcs != kArcs) {
+        fprintf(stderr, "bench_topology: the graph API read back %ld vertices and %ld arcs\n", apiVertices, apiArcs);
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "gtmmodelserver.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -10,7 +12,10 @@
 #include "gtmnotifqueue.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
+#include "qzdaemon.h"
 #include "zrottransp.h"
+
+int _dadiState = 0;
 
 namespace {
 
@@ -31,6 +36,11 @@ int invalid(const char* label) {
     return gtmCode(GTM_INVALID_OPERATION);
 }
 
+// The tables whose rows are lists of a graph the search finds: their
+// builders get the query's own attributes (the member, placement or row it
+// names) beside the graph.
+bool graphListTable(tableIds t) { return t == membersTableId || t == addGraphTableId || t == addMembersTableId; }
+
 // The get method of a found instance by its table and the query's kind;
 // null where the model keeps no rows of the table.
 EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
@@ -40,12 +50,35 @@ EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
             if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetVertexMemberOf(index, instance);
             return GetVertex(index, instance);
         case graphTableId:
+            if (n == gtmGetDeleteable) return GetGraphDeleteable(index, instance);
             if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetGraphMemberOf(index, instance);
             return GetGraph(index, instance);
         case simpleConnTableId: return GetSimpleConnection(index, instance);
-        case arcTableId: return GetArc(index, instance);
+        case arcTableId:
+            if (n == gtmGetDeleteable) return GetArcDeleteable(index, instance);
+            return GetArc(index, instance);
+        case membersTableId: return GetMember(index, instance);
+        case addGraphTableId: return GetAddGraph(index, instance);
+        case addMembersTableId: return GetAddMember(index, instance);
         default: return nullptr;
     }
+}
+
+// A list builder's request: the query with the father graph the search
+// found in place of what the query gave of it. Null when out of memory.
+Entry* listRequest(const Entry& query, Entry& index) {
+    Entry* req = new (std::nothrow) Entry(query);
+    if (req == nullptr) return nullptr;
+    rowType& r = req->getRow();
+    const attributeBitmap father = 0x3;
+    // The query's own father strings go; the search's are copied in.
+    for (int s = 0; s < 2; s++) {
+        if ((query.getValidAttributes() & (1u << s)) != 0) delete r.slot[s].str;
+        OctetString* from = index.getRow().slot[s].str;
+        r.slot[s].str = from != nullptr ? new (std::nothrow) OctetString(*from) : nullptr;
+    }
+    req->setValidAttributes(query.getValidAttributes() | father);
+    return req;
 }
 
 }  // namespace
@@ -54,8 +87,17 @@ TMSDispatcher::TMSDispatcher(DataStorage* s) : storage(s) {}
 
 TMSDispatcher::~TMSDispatcher() {
     if (quietTimer != 0) qzdCancelTimer(quietTimer);
+    if (settleTimer != 0) qzdCancelTimer(settleTimer);
     if (dirty) flush();
     if (_dispatcher == this) _dispatcher = nullptr;
+    // The model is emptied while it is whole: left to the static
+    // destructors, a graph going after the name tree would look its
+    // members up in a half-destroyed tree. With no dispatcher the
+    // deletions are told to nobody.
+    if (current == this && _dispatcher == nullptr) {
+        _rootName.removeSubtree();
+        notifQueueClear();
+    }
     if (current == this) {
         current = nullptr;
         TMSTranspDSInstallHandlers(nullptr, nullptr);
@@ -80,9 +122,30 @@ int TMSDispatcher::retrieve() {
     return rc;
 }
 
+void TMSDispatcher::settle() {
+    if (settleTimer != 0) qzdCancelTimer(settleTimer);
+    settleTimer = 0;
+    settleQueued = false;
+    if (unsynced && storage != nullptr && storage->journalSync() != 0) {
+        GtmForwardError("TMSDispatcher::settle");
+        // The journal cannot be trusted: the whole model, written and
+        // synced beside it and renamed over the file, stands in for it.
+        qzdLog("the journal could not be synced: saving the whole model");
+        if (flushDb(*storage) != 0) {
+            qzdLog("the model could not be saved either: ending before its updates are told");
+            std::_Exit(1);
+        }
+        dirty = false;
+    }
+    unsynced = false;
+    SendNotif();
+    notifRelease();
+}
+
 int TMSDispatcher::flush() {
+    settle();
     if (flushing || retrieving) return invalid("TMSDispatcher::flush");
-    if (storage == nullptr) return 0;
+    if (storage == nullptr || _dadiState == 0) return 0;
     flushing = true;
     int rc = flushDb(*storage);
     // No process is started for a flush: it is over when flushDb returns.
@@ -95,13 +158,15 @@ int TMSDispatcher::flush() {
 int TMSDispatcher::applyUpdate(Entry& e) {
     const char* label = "TMSDispatcher::handlerRecvNotif";
     if (!modelTable(e.getTableId())) return invalid(label);
-    // Journaled first: an update that cannot be kept is not applied.
+    // Journaled first: an update that cannot be kept is not applied. The
+    // sync waits for the end of this pass, shared with the other updates.
     if (storage != nullptr) {
-        int rc = storage->journalAppend(e);
+        int rc = storage->journalAppend(e, false);
         if (rc != 0) {
             GtmForwardError(label);
             return rc;
         }
+        unsynced = true;
     }
     dirty = true;
     if (quietMs > 0) {
@@ -111,18 +176,35 @@ int TMSDispatcher::applyUpdate(Entry& e) {
             if (dirty) flush();
         });
     }
+    // The notifications are made now, while the objects they tell of
+    // stand, and held until the pass's updates are synced (a 0 ms timer
+    // runs before the loop's next wait). Without a journal nothing waits.
+    if (storage != nullptr) notifHold();
     if (TrapToMethod(e) != 0) {
         GtmForwardError(label);
         GtmError(0, "");
     }
     SendNotif();
+    if (storage != nullptr && !settleQueued) {
+        settleQueued = true;
+        settleTimer = qzdAfter(0, [this] {
+            settleTimer = 0;
+            settle();
+        });
+    }
     return 0;
 }
 
 int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
     std::unique_ptr<Entry> own(entry);
     gtmNotification n = entry->getNotifId();
+    static const char* const kReceived[] = {nullptr, "gtmCreate", "gtmDelete", "gtmAVC", "gtmStatus", "gtmSet",
+                                            nullptr, nullptr, "gtmFlush", "gtmRetrieve"};
+    if (n > 0 && n < 10 && kReceived[n] != nullptr)
+        GtmDebug("TMSDispatcher::handlerRecvNotif", "%s entry received", kReceived[n]);
     if (isUpdate(n)) return applyUpdate(*entry);
+    // What was applied is told before anything else is done.
+    settle();
     switch (n) {
         case gtmSet:
             if (entry->getTableId() != trapGenerationId || session == nullptr)
@@ -147,23 +229,47 @@ int TMSDispatcher::handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) {
 namespace {
 
 bool modelRowsTable(tableIds t) {
-    return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId;
+    return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId ||
+           graphListTable(t);
 }
+
+// The reply lists of a query, with the requests their replies borrow from.
+struct Answer {
+    std::vector<EntryLst*> lists;
+    std::vector<std::unique_ptr<Entry>> requests;
+    Answer() = default;
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    // The replies go before the requests whose strings they lend.
+    ~Answer() {
+        for (EntryLst* l : lists) CleanEntryLst(l);
+    }
+};
 
 // The reply lists of every instance the query finds; 0 or the failure's
 // code (the lists made before it stay for the caller to clean).
-int collect(Entry& query, std::vector<EntryLst*>& lists) {
+int collect(Entry& query, Answer& out) {
     if (!modelRowsTable(query.getTableId())) return 0;
     gtmNotification n = query.getNotifId();
+    bool ofList = graphListTable(query.getTableId());
     GetScoped search(&_rootName);
     Entry* index = nullptr;
     Top* instance = nullptr;
     for (search.first(query, index, instance); index != nullptr; search.next(index, instance)) {
-        index->setNotifId(n);
-        index->setApplVarId(query.getApplVarId());
-        EntryLst* l = getOne(n, query.getTableId(), *index, instance);
+        Entry* request = index;
+        if (ofList) {
+            request = listRequest(query, *index);
+            if (request == nullptr) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "GetScopedHandle");
+                return gtmCode(GTM_MEMORY_ERROR);
+            }
+            out.requests.emplace_back(request);
+        }
+        request->setNotifId(n);
+        request->setApplVarId(query.getApplVarId());
+        EntryLst* l = getOne(n, query.getTableId(), *request, instance);
         if (l == nullptr) return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
-        lists.push_back(l);
+        out.lists.push_back(l);
     }
     return 0;
 }
@@ -171,10 +277,11 @@ int collect(Entry& query, std::vector<EntryLst*>& lists) {
 }  // namespace
 
 gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
-    std::vector<EntryLst*> lists;
-    int rc = collect(query, lists);
+    if (current != nullptr) current->settle();
+    Answer found;
+    int rc = collect(query, found);
     if (rc != 0) GtmForwardError("GetScopedHandle to DS");
-    for (EntryLst* l : lists) {
+    for (EntryLst* l : found.lists) {
         l->reset();
         // The replies borrow the model's strings; the caller gets its own.
         for (Entry* e; rc == 0 && (e = (*l)++) != nullptr;) {
@@ -185,7 +292,6 @@ gtmReturnCode dataStorageQuery(Entry& query, EntryLst& answers) {
                 rc = gtmCode(GTM_MEMORY_ERROR);
             }
         }
-        CleanEntryLst(l);
     }
     return rc;
 }
@@ -201,10 +307,10 @@ gtmReturnCode dataStorageUpdate(Entry& update) {
 }
 
 int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
-    std::vector<EntryLst*> lists;
-    int rc = collect(query, lists);
+    Answer found;
+    int rc = collect(query, found);
     std::vector<Entry*> replies;
-    for (EntryLst* l : lists) {
+    for (EntryLst* l : found.lists) {
         l->reset();
         for (Entry* e; (e = (*l)++) != nullptr;) replies.push_back(e);
     }
@@ -212,11 +318,12 @@ int TMSDispatcher::answer(Entry& query, TopoMgrSessionGtm& session) {
     else if (replies.empty()) session.sendRespError(gtmCode(GTM_EMPTY_ENTRY));
     else
         for (size_t i = 0; i < replies.size(); i++) session.sendGetResp(*replies[i], i + 1 < replies.size() ? 1 : 0);
-    for (EntryLst* l : lists) CleanEntryLst(l);
     return rc;
 }
 
 int TMSDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
+    // An answer shows the updates before it: they are made durable first.
+    settle();
     if (isQuery(entry->getNotifId()) && modelTable(entry->getTableId())) {
         int rc = answer(*entry, *session);
         if (rc != 0) GtmForwardError("TMSDispatcher::handlerRecvGet");
@@ -226,4 +333,9 @@ int TMSDispatcher::handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) {
     session->sendRespError(gtmCode(GTM_INVALID_OPERATION));
     if (!isQuery(entry->getNotifId())) return invalid("TMSDispatcher::handlerRecvGet");
     return gtmCode(GTM_INVALID_OPERATION);
+}
+
+void setTraceBySignal(int sig) {
+    if (sig == SIGUSR1) GtmTraceFlag = 1;
+    else if (sig == SIGUSR2) GtmTraceFlag = 0;
 }

@@ -1,6 +1,9 @@
 #include "gtmnotifqueue.h"
 
 #include <deque>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "gtmdispatcher.h"
 
@@ -10,6 +13,9 @@ TMSDispatcherFather* _dispatcher = nullptr;
 namespace {
 
 std::deque<NotifBuilder*>* _notifList = nullptr;
+
+bool holding = false;
+std::vector<std::unique_ptr<Entry>> held;
 
 // The slots SendNotif walks: for each kind the vertex, graph, simple
 // connection and arc records, then the SAP deletions last.
@@ -59,9 +65,35 @@ void pushNotifObject(int slot) {
 void SendEntryLst(EntryLst& list) {
     if (_dispatcher != nullptr) {
         list.reset();
-        while (Entry* e = ++list) _dispatcher->sendAllAppl(*e);
+        while (Entry* e = ++list) {
+            if (!holding) {
+                _dispatcher->sendAllAppl(*e);
+                continue;
+            }
+            Entry* copy = new (std::nothrow) Entry(*e);
+            // Without memory for the copy it goes now rather than never.
+            if (copy == nullptr) _dispatcher->sendAllAppl(*e);
+            else held.emplace_back(copy);
+        }
     }
     list.restart();
+}
+
+void notifHold() { holding = true; }
+
+bool notifHolding() { return holding; }
+
+void notifRelease() {
+    holding = false;
+    std::vector<std::unique_ptr<Entry>> out;
+    out.swap(held);
+    if (_dispatcher != nullptr)
+        for (auto& e : out) _dispatcher->sendAllAppl(*e);
+}
+
+void notifDrop() {
+    holding = false;
+    held.clear();
 }
 
 void SendNotif() {
@@ -72,6 +104,7 @@ void SendNotif() {
 }
 
 void notifQueueClear() {
+    notifDrop();
     for (int slot = 0; slot < NOTIF_SLOTS; ++slot) {
         if (_notifList != nullptr) {
             for (NotifBuilder* b : _notifList[slot]) delete b;

@@ -3,6 +3,8 @@
 // rows across a restart, and peers that send what they should not.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +19,7 @@
 #include "qztest.h"
 #include "gtmtestentries.h"
 #include "zrotsession.h"
+#include "zrotwire.h"
 
 namespace {
 
@@ -111,7 +114,8 @@ TEST_F(Dadi, RowsAreStoredQueriedChangedAndDeleted) {
     ASSERT_EQ(1, result.length());
     result.reset();
     Entry* row = result();
-    EXPECT_EQ(0x3u | 0x8u, row->getValidAttributes());
+    // The model answers with every attribute it holds; the label is one.
+    EXPECT_EQ(0x3u | 0x8u, row->getValidAttributes() & (0x3u | 0x8u));
     EXPECT_TRUE(*row->getRow().vertexEntry.label == OctetString("Beta"));
     result.freeUp();
 
@@ -187,8 +191,11 @@ TEST_F(Dadi, MembershipAndDeletability) {
 TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
     auto writer = session(), watcher = session(), deaf = session();
     TopoTables w(writer.get()), watch(watcher.get());
+    // The subscription row's first flag: vertex creations.
     Entry mask;
-    mask.setTableId(vertexTableId);
+    mask.setTableId(trapGenerationId);
+    mask.setValidAttributes(0x1);
+    mask.getRow().slot[0].num = TRAP_ON_7603;
     ASSERT_EQ(0, watch.setGTMNotifMask(mask));
     // The mask is in before the change: both went over the notification
     // line in order, and a query on it returns after both.
@@ -221,24 +228,92 @@ TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
     EXPECT_EQ(0, none.length());
 }
 
-TEST_F(Dadi, RowsSurviveARestart) {
+// A row of every table the model keeps: a vertex, a graph, a connection of
+// the vertex, an arc, and the graph's member, additional-graph and placement
+// rows that name them.
+std::vector<Entry> rowOfEveryTable() {
+    std::vector<Entry> rows;
+    rows.push_back(vertex("kept", gtmCreate));
+    rows.push_back(graph("net", gtmCreate));
+    Entry c;
+    c.setTableId(simpleConnTableId);
+    c.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
+    c.setNotifId(gtmCreate);
+    c.setValidAttributes(0x7);
+    c.getRow().simpleConnectionEntry.localEndpointProtocol.vertex = ETHERNET_CSMACD;
+    c.getRow().simpleConnectionEntry.localEndpointName = new OctetString("kept");
+    c.getRow().simpleConnectionEntry.simpleConnIndexId = 4;
+    rows.push_back(c);
+    rows.push_back(gtmtest::arc("kept", "other", 1, gtmCreate));
+    rows.push_back(member("net", "kept", gtmCreate));
+    Entry ag;
+    ag.setTableId(addGraphTableId);
+    ag.setNotifId(gtmCreate);
+    ag.setValidAttributes(0x7 | 0x8 | 0x20);
+    ag.getRow().addGraphEntry.addGraphProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    ag.getRow().addGraphEntry.addGraphName = new OctetString("net");
+    ag.getRow().addGraphEntry.addGraphIndexId = 2;
+    ag.getRow().addGraphEntry.addGraphType = 1;
+    ag.getRow().addGraphEntry.graphDesc1 = new OctetString("plan");
+    rows.push_back(ag);
+    Entry am;
+    am.setTableId(addMembersTableId);
+    am.setNotifId(gtmCreate);
+    am.setValidAttributes(0x7 | 0x10 | 0x20);
+    am.getRow().addMembersEntry.aMemberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+    am.getRow().addMembersEntry.aMemberName = new OctetString("net");
+    am.getRow().addMembersEntry.aMemberIndexId = 1;
+    am.getRow().addMembersEntry.xCoordinate = 30;
+    am.getRow().addMembersEntry.yCoordinate = 40;
+    rows.push_back(am);
+    return rows;
+}
+
+// How many rows each table of rowOfEveryTable answers to a query of all.
+std::vector<int> rowCounts(TopoTables& t) {
+    std::vector<int> counts;
+    for (tableIds table : {vertexTableId, graphTableId, simpleConnTableId, arcTableId, membersTableId,
+                           addGraphTableId, addMembersTableId}) {
+        Entry q;
+        q.setTableId(table);
+        q.setNameBinding(table == arcTableId          ? _ARC_VERTEX_VERTEX_NAME_BINDING
+                         : table == simpleConnTableId ? _SIMPLE_CONN_VERTEX_NAME_BINDING
+                                                      : _VERTEX_NAME_BINDING);
+        EntryLst result;
+        EXPECT_EQ(0, t.queryEntry(q, result, gtmQueryTable)) << table;
+        counts.push_back(result.length());
+    }
+    return counts;
+}
+
+TEST_F(Dadi, ARowOfEveryTableSurvivesARestart) {
+    std::vector<int> before;
     {
         auto s = session();
-        Entry v = vertex("kept", gtmCreate);
-        ASSERT_EQ(0, s->send7603Trap(v));
+        for (Entry& e : rowOfEveryTable()) ASSERT_EQ(0, s->send7603Trap(e)) << e.getTableId();
         TopoTables t(s.get());
-        ASSERT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+        before = rowCounts(t);
     }
+    // The arc made its far end: two vertices.
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 1, 1, 1, 1}), before);
     restart();
     auto s = session();
     TopoTables t(s.get());
+    EXPECT_EQ(before, rowCounts(t));
     EXPECT_EQ((std::vector<std::string>{"kept"}), names(t, vertex("kept", gtmGet)));
+    Entry q;
+    q.setTableId(addMembersTableId);
+    EntryLst placed;
+    ASSERT_EQ(0, t.queryEntry(q, placed, gtmQueryTable));
+    ASSERT_EQ(1, placed.length());
+    placed.reset();
+    EXPECT_EQ(30, placed()->getRow().addMembersEntry.xCoordinate);
 }
 
 // A member of the database's group plants a link where dadi keeps or makes
-// its tables file, or SQLite its log beside it: dadi refuses to start on it,
-// and the target keeps its bytes.
-TEST_F(Dadi, LinksAMemberPlantedAtTheTablesFileAreNeverFollowed) {
+// its data storage (the directory, or the journal in it): dadi refuses to
+// start on it, and the target keeps its bytes.
+TEST_F(Dadi, LinksAMemberPlantedAtTheDataStorageAreNeverFollowed) {
     ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
     pid_ = -1;
     const unsigned kGroup = 4242;
@@ -246,34 +321,193 @@ TEST_F(Dadi, LinksAMemberPlantedAtTheTablesFileAreNeverFollowed) {
     ASSERT_EQ(0, chown("/usr/QZ/databases", 0, kGroup));
     ASSERT_EQ(0, chown(dir.c_str(), 0, kGroup));
     ASSERT_EQ(0, chmod(dir.c_str(), 02770));
-    // SQLite opens its log with O_NOFOLLOW and may go on without it; the
-    // tables file itself is refused.
-    struct Case {
-        const char* place;
-        bool refused;
-    } cases[] = {{"gtm_tables.sqlite", true}, {"gtm_tables.sqlite-wal", false}};
-    for (const Case& c : cases) {
-        const char* place = c.place;
+    ASSERT_EQ(0, chown((dir + "/gtmdb").c_str(), 0, kGroup));
+    for (const char* place : {"gtmdb/gtmdb.data.journal", "gtmdb"}) {
         SCOPED_TRACE(place);
-        for (const char* suffix : {"", "-wal", "-shm"}) unlink((dir + "/gtm_tables.sqlite" + suffix).c_str());
+        const std::string at = dir + "/" + place;
+        if (std::string(place) == "gtmdb") {
+            for (const char* f : {"/gtmdb/gtmdb.data", "/gtmdb/gtmdb.data.journal"}) unlink((dir + f).c_str());
+            ASSERT_EQ(0, rmdir(at.c_str()));
+        } else {
+            unlink(at.c_str());
+        }
         qztest::writeFile("/tmp/victim", "precious\n", 0600);
-        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/victim", (dir + "/" + place).c_str()); }));
+        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] { return symlink("/tmp/victim", at.c_str()); }));
         pid_t pid = qztest::startProgram({qztest::binPath("dadi")});
         ASSERT_GT(pid, 0);
-        int st = c.refused ? qztest::waitExit(pid, 20000) : -1;
-        if (st == -1) {
-            if (!c.refused) {
-                EXPECT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
-            }
-            qztest::stopProgram(pid);
-        }
-        if (c.refused) {
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
-        }
+        int st = qztest::waitExit(pid, 20000);
+        if (st == -1) qztest::stopProgram(pid);
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
         EXPECT_EQ("precious\n", qztest::readFile("/tmp/victim"));
-        unlink((dir + "/" + place).c_str());
+        unlink(at.c_str());
     }
     start();
+}
+
+// -b takes the notification cap, 1 to 10,000,000; anything else is the
+// usage, before dadi takes its sockets or files.
+TEST_F(Dadi, TheBufferOptionTakesOneToTenMillion) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"-b"}, {"-b", "0"}, {"-b", "10000001"}, {"-b", "-5"}, {"-b", "12x"}, {"-b", ""}, {"-x", "5"}, {"5"}};
+    for (const auto& args : refused) {
+        std::vector<std::string> argv = {qztest::binPath("dadi")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(1, r.exitCode()) << args.back();
+        EXPECT_NE(std::string::npos, r.err.find("usage: dadi [-b size]")) << args.back();
+    }
+    // The running dadi was not disturbed; the bounds themselves start one.
+    EXPECT_EQ(-1, qztest::waitExit(pid_, 0));
+    for (const char* size : {"1", "10000000"}) {
+        ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+        pid_ = qztest::startProgram({qztest::binPath("dadi"), "-b", size});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << size;
+        auto s = session();
+        TopoTables t(s.get());
+        EXPECT_TRUE(names(t, vertex("none", gtmGet)).empty()) << size;
+    }
+}
+
+// The gtm messages and trace are dadi's own files, 0640 and never opened
+// through a link; the trace is switched by SIGUSR1 and SIGUSR2.
+TEST_F(Dadi, GtmFilesAreItsOwnAndTheTraceFollowsTheSignals) {
+    const char* const trace = "/usr/QZ/log/gtm.trace";
+    for (const char* f : {"/usr/QZ/log/gtm.log", trace}) {
+        struct stat st;
+        ASSERT_EQ(0, lstat(f, &st)) << f;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+        EXPECT_EQ(0640u, st.st_mode & 07777) << f;
+    }
+    auto s = session();
+    TopoTables t(s.get());
+    auto traced = [&](const std::string& name) {
+        Entry v = vertex(name, gtmCreate);
+        EXPECT_EQ(0, s->send7603Trap(v));
+        // Answered after the update: its line, if any, is written.
+        EXPECT_EQ((std::vector<std::string>{name}), names(t, vertex(name, gtmGet)));
+        std::string text = qztest::readFile(trace);
+        size_t n = 0;
+        for (size_t at = 0; (at = text.find("gtmCreate entry received", at)) != std::string::npos; at++) n++;
+        return n;
+    };
+    EXPECT_EQ(0u, traced("quiet"));
+    ASSERT_EQ(0, kill(pid_, SIGUSR1));
+    EXPECT_TRUE(qztest::eventually([&] { return traced("loud") > 0; }, 5000));
+    size_t on = traced("louder");
+    EXPECT_GT(on, 0u);
+    ASSERT_EQ(0, kill(pid_, SIGUSR2));
+    size_t last = on;
+    // Once the switch is off, the count stops growing.
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            size_t now = traced("hushed" + std::to_string(last));
+            bool still = now == last;
+            last = now;
+            return still;
+        },
+        5000));
+
+    // A link planted at either file: dadi refuses to start, the target
+    // keeps its bytes.
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    for (const char* f : {"/usr/QZ/log/gtm.log", trace}) {
+        SCOPED_TRACE(f);
+        qztest::writeFile("/tmp/victim", "precious\n", 0600);
+        unlink(f);
+        ASSERT_EQ(0, symlink("/tmp/victim", f));
+        pid_t pid = qztest::startProgram({qztest::binPath("dadi")});
+        ASSERT_GT(pid, 0);
+        int st = qztest::waitExit(pid, 20000);
+        if (st == -1) qztest::stopProgram(pid);
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << "dadi served on the link";
+        EXPECT_EQ("precious\n", qztest::readFile("/tmp/victim"));
+        unlink(f);
+    }
+    start();
+}
+
+// The tables file of an older dadi becomes the model once, when there is
+// no saved model: the objects before the rows that name them (a member row
+// stored first would otherwise make the graph, and the graph's own row
+// could no longer set its type), and the old file is never written.
+TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    const std::string db = "/usr/QZ/databases/default";
+    ASSERT_EQ(0, system(("rm -rf " + db + "/gtmdb").c_str()));
+    const std::string old = db + "/gtm_tables.sqlite";
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(old.c_str(), &h));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(h,
+                                          "CREATE TABLE gtm_rows (tbl INTEGER NOT NULL, idx BLOB NOT NULL,"
+                                          " body BLOB NOT NULL, PRIMARY KEY (tbl, idx));",
+                                          nullptr, nullptr, nullptr));
+        Entry box = graph("rack", gtmCreate);
+        box.setValidAttributes(0x3 | 0x4);
+        box.getRow().graphEntry.type = BOX_7603;
+        Entry label = vertex("host", gtmCreate);
+        label.setValidAttributes(0x3 | 0x8);
+        label.getRow().vertexEntry.label = new OctetString("Host");
+        // The member first, as the file may hold it.
+        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label};
+        int key = 0;
+        for (Entry& e : rows) {
+            std::vector<char> body;
+            ASSERT_TRUE(encodeEntryBytes(e, body));
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(h, "INSERT INTO gtm_rows VALUES (?, ?, ?)", -1, &st, nullptr));
+            sqlite3_bind_int(st, 1, e.getTableId());
+            sqlite3_bind_int(st, 2, key++);
+            sqlite3_bind_blob(st, 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(SQLITE_DONE, sqlite3_step(st));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+    }
+    const std::string before = qztest::readFile(old);
+    start();
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto s = session();
+        TopoTables t(s.get());
+        EntryLst r;
+        Entry q = graph("rack", gtmGet);
+        ASSERT_EQ(0, t.queryEntry(q, r, gtmQueryTable));
+        ASSERT_EQ(1, r.length());
+        r.reset();
+        Entry* g = r();
+        EXPECT_TRUE(g->getValidAttributes() & 0x4);
+        EXPECT_EQ(BOX_7603, g->getRow().graphEntry.type);
+        EXPECT_EQ((std::vector<std::string>{"rack"}), names(t, vertex("host", gtmGetMemberOf)));
+    };
+    check("read in");
+    EXPECT_EQ(before, qztest::readFile(old));
+    struct stat st;
+    EXPECT_EQ(0, stat((db + "/gtmdb/gtmdb.data").c_str(), &st)) << "saved at once";
+    EXPECT_GT(st.st_size, 0);
+
+    // A row added to the old file later is not read: the saved model is.
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(old.c_str(), &h));
+        Entry late = vertex("late", gtmCreate);
+        std::vector<char> body;
+        ASSERT_TRUE(encodeEntryBytes(late, body));
+        sqlite3_stmt* ins = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(h, "INSERT INTO gtm_rows VALUES (2, 'late', ?)", -1, &ins, nullptr));
+        sqlite3_bind_blob(ins, 1, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(ins));
+        sqlite3_finalize(ins);
+        sqlite3_close(h);
+    }
+    restart();
+    check("restarted");
+    auto s = session();
+    TopoTables t(s.get());
+    EXPECT_TRUE(names(t, vertex("late", gtmGet)).empty());
 }
 
 // A raw session: the two opening words, then whatever the test sends.
@@ -357,11 +591,11 @@ TEST_F(Dadi, NotificationLineMustNameAnOpenSession) {
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, kSocket);
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
-    // The session already has its notification line.
+    // The session already has its notification line: the line is refused
+    // by closing it.
     uint32_t w = htonl(0x20000000u | first.id), r = 0;
     ASSERT_EQ(4, write(fd, &w, 4));
-    ASSERT_EQ(4, read(fd, &r, 4));
-    EXPECT_EQ(0x40000000u, ntohl(r));
+    EXPECT_EQ(0, read(fd, &r, 4));
     close(fd);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ TEST_F(DadiStations, ClientStationReachesTheServerOverTcpWhenListed) {
 
 // Two writers put vertices, their memberships and arcs into one graph while
 // a third application queries and a fourth watches the notifications.
+// Subscribing is the subscription row's alone, and an arc makes the ends it
+// names: the hubs are vertices too.
 TEST_F(DadiStations, WritersQueriersAndWatchersAtOnce) {
     start();
     const int kPerWriter = 60;
@@ -137,29 +140,44 @@ TEST_F(DadiStations, WritersQueriersAndWatchersAtOnce) {
         if (GtmGetError() != 0) return 20;
         TopoTables t(&s);
         Entry all;
-        all.setTableId(allTableId);
+        all.setTableId(trapGenerationId);
+        all.setValidAttributes(0x7FFF);
+        for (int i = 0; i < 15; i++) all.getRow().slot[i].num = TRAP_ON_7603;
         if (t.setGTMNotifMask(all) != 0) return 21;
         // The mask is in once a query on the same line has its answer.
         allNames(t, vertexTableId, 1);
         char one = 1;
         if (write(ready[1], &one, 1) != 1) return 22;
-        std::set<std::string> seen;
-        size_t expected = 2u * kPerWriter * 3;  // vertex, member and arc each
-        size_t total = 0;
+        std::set<std::string> expected, seen;
+        for (const char* prefix : {"a", "b"}) {
+            expected.insert(std::to_string(vertexTableId) + ":" + prefix + "hub");
+            for (int i = 0; i < kPerWriter; i++) {
+                std::string name = prefix + std::to_string(i);
+                for (tableIds table : {vertexTableId, membersTableId, arcTableId})
+                    expected.insert(std::to_string(table) + ":" + name);
+            }
+        }
+        std::map<std::string, int> created;
         bool ok = qztest::eventually(
             [&] {
                 EntryLst notes;
                 t.queryNotify(notes);
                 notes.reset();
                 for (Entry* e; (e = notes++) != nullptr;) {
-                    total++;
+                    if (e->getNotifId() != gtmCreate) continue;
                     int slot = e->getTableId() == membersTableId ? 6 : e->getTableId() == arcTableId ? 2 : 1;
-                    seen.insert(std::to_string(e->getTableId()) + ":" + nameAt(e, slot));
+                    std::string key = std::to_string(e->getTableId()) + ":" + nameAt(e, slot);
+                    seen.insert(key);
+                    created[key]++;
                 }
-                return total >= expected;
+                return std::includes(seen.begin(), seen.end(), expected.begin(), expected.end());
             },
             30000);
-        return ok && total == expected && seen.size() == expected ? 0 : 23;
+        if (!ok) return 23;
+        // Each row was told of once.
+        for (const std::string& k : expected)
+            if (created[k] != 1) return 24;
+        return 0;
     });
     char one;
     ASSERT_EQ(1, read(ready[0], &one, 1));
@@ -200,7 +218,7 @@ TEST_F(DadiStations, WritersQueriersAndWatchersAtOnce) {
     ASSERT_EQ(0, GtmGetError());
     TopoTables t(&s);
     std::vector<std::string> vertices = allNames(t, vertexTableId, 1);
-    EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), vertices.size());
+    EXPECT_EQ(static_cast<size_t>(2 * kPerWriter + 2), vertices.size());
     EXPECT_EQ(vertices.size(), std::set<std::string>(vertices.begin(), vertices.end()).size());
     EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), allNames(t, arcTableId, 0).size());
     EXPECT_EQ(static_cast<size_t>(2 * kPerWriter), allNames(t, membersTableId, 6).size());

@@ -6,6 +6,8 @@
 // that came from a peer is reported with GtmReportCode, which prints its
 // text as it stands: texts hold conversions such as "%1$s" whose arguments
 // only a local caller can give.
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -279,6 +281,9 @@ void GtmDebug_impl(const char* file, int line, const char* routine, const char* 
     trace(out);
     if (isFileOpen) {
         fprintf(gtmTraceFile, "%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text);
+        // Tracing is switched on to watch a running daemon: its lines show
+        // as they come.
+        fflush(gtmTraceFile);
         countLine(gtmTraceFile, countTraceLine);
     }
 }
@@ -318,6 +323,24 @@ void OpenGtmError(const char* baseName, unsigned int wrapLines) {
 }
 
 void OpenGtmError(unsigned int wrapLines) { OpenGtmError(nullptr, nullptr, wrapLines); }
+
+void OpenGtmErrorFiles(int logFd, int traceFd, unsigned int wrapLines) {
+    CloseGtmError();
+    gtmErrno = 0;
+    gtmLogFile = logFd >= 0 ? fdopen(logFd, "w") : nullptr;
+    gtmTraceFile = traceFd >= 0 ? fdopen(traceFd, "w") : nullptr;
+    isFileOpen = gtmLogFile != nullptr && gtmTraceFile != nullptr;
+    if (!isFileOpen) {
+        // Half a facility is none: what was handed over is closed.
+        if (gtmLogFile != nullptr) fclose(gtmLogFile);
+        else if (logFd >= 0) close(logFd);
+        if (gtmTraceFile != nullptr) fclose(gtmTraceFile);
+        else if (traceFd >= 0) close(traceFd);
+        gtmLogFile = gtmTraceFile = nullptr;
+    }
+    countFlush = 0;
+    maxLines = wrapLines;
+}
 
 void CloseGtmError() {
     if (!isFileOpen) return;

@@ -47,8 +47,11 @@ public:
 
     // Replaces the file by the list's entries and empties the journal.
     int dataWrite(EntryLst& entries);
-    // One applied update, synced to the journal before the call returns.
-    int journalAppend(Entry& update);
+    // One applied update written to the journal, and synced before the
+    // call returns unless sync is false: then journalSync makes a batch of
+    // them durable at once.
+    int journalAppend(Entry& update, bool sync = true);
+    int journalSync();
     // The entries of the file (journal false) or of the journal, in order,
     // appended to the list. 0 when every record was read; DS_READ_ERROR
     // when reading stopped at a torn or impossible record (what came before

@@ -194,14 +194,14 @@ int DataStorage::dataWrite(EntryLst& entries) {
     return 0;
 }
 
-int DataStorage::journalAppend(Entry& update) {
+int DataStorage::journalAppend(Entry& update, bool sync) {
     const char* label = " DataStorage::journalAppend";
     if (journalFd < 0) return fileError(label);
     std::string record;
     int rc = encode(update, record);
     if (rc != 0) return rc;
     off_t end = lseek(journalFd, 0, SEEK_END);
-    bool ok = end >= 0 && writeAll(journalFd, record.data(), record.size()) && fdatasync(journalFd) == 0;
+    bool ok = end >= 0 && writeAll(journalFd, record.data(), record.size()) && (!sync || fdatasync(journalFd) == 0);
     if (!ok) {
         // A record half written would hide every later one: cut it off.
         if (end >= 0 && ftruncate(journalFd, end) != 0) { /* the reader drops a torn tail */ }
@@ -209,6 +209,15 @@ int DataStorage::journalAppend(Entry& update) {
         return gtmCode(DS_WRITE_ERROR);
     }
     journaled++;
+    return 0;
+}
+
+int DataStorage::journalSync() {
+    if (journalFd < 0) return fileError(" DataStorage::journalSync");
+    if (fdatasync(journalFd) != 0) {
+        GtmError(gtmCode(DS_WRITE_ERROR), " DataStorage::journalSync");
+        return gtmCode(DS_WRITE_ERROR);
+    }
     return 0;
 }
 

@@ -14,12 +14,12 @@ struct TableRows {
     EntryLst* (*get)(Entry& request, Top* instance);
 };
 
-// The tables the model holds rows of, ends before what names them.
+// The tables the model holds rows of, ends before what names them: the
+// objects, then the lists of a graph that name them.
 const TableRows kTables[] = {
-    {vertexTableId, GetVertex},
-    {graphTableId, GetGraph},
-    {simpleConnTableId, GetSimpleConnection},
-    {arcTableId, GetArc},
+    {vertexTableId, GetVertex},           {graphTableId, GetGraph},       {simpleConnTableId, GetSimpleConnection},
+    {arcTableId, GetArc},                 {membersTableId, GetMember},    {addGraphTableId, GetAddGraph},
+    {addMembersTableId, GetAddMember},
 };
 
 // Applies one stored update; a row the model refuses is left out of the

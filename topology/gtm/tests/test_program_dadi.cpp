@@ -51,9 +51,9 @@ Entry* graphEntry(const std::string& name, const std::string& label) {
     g.graphProtocol = text(kNet);
     g.graphName = text(name);
     g.type = GRAPH_7603;
-    g.layoutAlgorithm = 1;
     g.label = text(label);
-    e->setValidAttributes(0x1 | 0x2 | 0x4 | 0x8 | 0x800);
+    // No layout: dadi's model keeps none of a graph yet.
+    e->setValidAttributes(0x1 | 0x2 | 0x4 | 0x800);
     return e;
 }
 

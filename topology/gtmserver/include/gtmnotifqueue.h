@@ -17,3 +17,12 @@ void notifListStaticInit();
 void notifQueueClear();
 // How many records wait in a slot's pending list.
 int notifPendingCount(int slot);
+
+// While held, the entries SendNotif builds are kept (as copies: they borrow
+// the model's strings, and the model may change before they go) instead of
+// being offered; notifRelease offers them in order and ends the hold,
+// notifDrop forgets them.
+void notifHold();
+bool notifHolding();
+void notifRelease();
+void notifDrop();

@@ -14,6 +14,7 @@
 #include "forkdaemon.h"
 #include "gtmdn.h"
 #include "gtmmodelserver.h"
+#include "gtmtrapmethod.h"
 #include "qztest.h"
 #include "zrotsession.h"
 
@@ -54,6 +55,7 @@ protected:
             TMSDispatcher* disp = new TMSDispatcher(ds.get());
             disp->setQuietFlush(quietMs);
             disp->init();
+            _dadiState = 1;
             return disp;
         });
         ASSERT_GT(pid_, 0);
@@ -206,6 +208,35 @@ TEST_F(ModelServer, AQuietModelIsFlushedAndTheJournalEmptied) {
     start();
     s = session();
     EXPECT_EQ((std::vector<std::string>{"x", "y"}), vertices(*s));
+}
+
+// Until the start-up is done a flush writes nothing: the saved model stays
+// whole whatever the model holds; after it, the same flush writes.
+TEST_F(ModelServer, AFlushBeforeTheStartUpIsDoneWritesNothing) {
+    pid_t child = fork();
+    if (child == 0) {
+        DataStorage ds(dir_, nullptr);
+        if (ds.open() != 0) _exit(10);
+        EntryLst saved;
+        saved.append(new Entry(vertex("saved", gtmCreate)));
+        if (ds.dataWrite(saved) != 0) _exit(11);
+        const std::string before = qztest::readFile(ds.dataPath());
+        _dadiState = 0;
+        TMSDispatcher disp(&ds);
+        disp.init();
+        Entry other = vertex("other", gtmCreate);
+        if (TrapToMethod(other) != 0) _exit(12);
+        if (disp.flush() != 0) _exit(13);
+        if (qztest::readFile(ds.dataPath()) != before) _exit(14);
+        _dadiState = 1;
+        if (disp.flush() != 0) _exit(15);
+        const std::string after = qztest::readFile(ds.dataPath());
+        _exit(after != before && after.find("other") != std::string::npos ? 0 : 16);
+    }
+    int st = 0;
+    ASSERT_EQ(child, waitpid(child, &st, 0));
+    EXPECT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(0, WEXITSTATUS(st));
 }
 
 }  // namespace

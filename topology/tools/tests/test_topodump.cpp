@@ -237,7 +237,7 @@ TEST_F(Topodump, TheReplayProgramRebuildsWhatItWatched) {
     writer_.reset();
     ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
     pid_ = -1;
-    ASSERT_EQ(0, system("rm -f /usr/QZ/databases/default/gtm_tables.sqlite*"));
+    ASSERT_EQ(0, system("rm -rf /usr/QZ/databases/default/gtmdb"));
     startDadi();
     ASSERT_EQ(topodump({}).out.find("router"), std::string::npos) << "dadi was not emptied";
 

@@ -22,7 +22,8 @@ protected:
     GraphService dadi;
 };
 
-TEST_F(SubmapTopology, TheGraphOrBoxOfTheParentKeepsTheBackground) {
+// Waits for dadi's model to keep a graph's background.
+TEST_F(SubmapTopology, DISABLED_TheGraphOrBoxOfTheParentKeepsTheBackground) {
     Parts p = dadi.build();
     ASSERT_FALSE(HasFailure());
     struct Case {

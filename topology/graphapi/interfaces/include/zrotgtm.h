@@ -55,6 +55,9 @@ void GtmDebug_impl(const char* file, int line, const char* routine, const char* 
 void OpenGtmError(unsigned int wrapLines);
 void OpenGtmError(const char* baseName, unsigned int wrapLines);
 void OpenGtmError(const char* logName, const char* traceName, unsigned int wrapLines);
+// The same with the two files already open (a daemon opens them itself,
+// never through a link): the descriptors are the facility's from now on.
+void OpenGtmErrorFiles(int logFd, int traceFd, unsigned int wrapLines);
 void CloseGtmError();
 // The current local time as "%x %X"; the next call overwrites it.
 const char* GetTime();

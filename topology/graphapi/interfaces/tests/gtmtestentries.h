@@ -71,7 +71,8 @@ inline Entry member(const std::string& graphProtocol, const std::string& graphNa
     e.setTableId(membersTableId);
     e.setNameBinding(_GRAPH_NAME_BINDING);
     e.setNotifId(notif);
-    e.setValidAttributes(0x7 | 0x20 | 0x40);
+    // The member's kind (0x10) goes with its name: the manager needs both.
+    e.setValidAttributes(0x7 | 0x10 | 0x20 | 0x40);
     membersEntryType& m = e.getRow().membersEntry;
     m.memberProtocol = new OctetString(graphProtocol.c_str());
     m.memberName = new OctetString(graphName.c_str());
