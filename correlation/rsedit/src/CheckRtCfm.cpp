@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DialogFields.h"
 #include "NodeDialogs.h"
 #include "SelectionDialog.h"
 #include "aotlog.h"
@@ -22,42 +23,14 @@
 #include "esemsg.h"
 #include "rsGuiNode.h"
 
+using namespace dialogfields;
+
 namespace {
 
 const SelectionDialog::Kind kSource = {"checkrt_source", 129, "Source Selection", "SelectOid", false};
 const SelectionDialog::Kind kDest = {"checkrt_dest", 130, "Destination Selection", "SelectOid", false};
 
-// Between two form positions (0 meaning the form's left edge, 100 its
-// right), 10 pixels in from an edge.
-void span(Widget w, int from, int to) {
-    if (from == 0)
-        XtVaSetValues(w, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, nullptr);
-    else
-        XtVaSetValues(w, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, from, nullptr);
-    if (to == 100)
-        XtVaSetValues(w, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
-    else
-        XtVaSetValues(w, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, to, nullptr);
-}
-
 Widget text(Widget form, const char* name) { return XtVaCreateManagedWidget(name, xmTextWidgetClass, form, nullptr); }
-
-std::string textOf(Widget w) {
-    char* t = XmTextGetString(w);
-    std::string s = t ? t : "";
-    XtFree(t);
-    return s;
-}
-
-void setText(Widget w, const std::string& s) { XmTextSetString(w, const_cast<char*>(s.c_str())); }
-
-// The leading number of a text (blanks skipped, a sign, digits), 0 when it
-// has none; false when it does not fit a long.
-bool leadingNumber(const std::string& s, long* out) {
-    errno = 0;
-    *out = std::strtol(s.c_str(), nullptr, 10);
-    return errno != ERANGE;
-}
 
 }  // namespace
 

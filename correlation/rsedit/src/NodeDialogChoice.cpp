@@ -20,9 +20,11 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     const char* arg = text.c_str() ? text.c_str() : "";
     if (node->asRuleSet()) return new RulesetCfm(guiNode, parent, arg);
     if (node->asRootDnode()) return nullptr;
-    if (node->asEventAttrDnode() || node->asAttrJoinDnode()) return none(node);
+    if (node->asEventAttrDnode()) return none(node);
+    if (node->asAttrJoinDnode()) return new CorrAttrCfm(guiNode, parent, arg);
     if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
-    if (node->asAttrDelayDnode() || node->asGVCompareDnode() ||
+    if (node->asAttrDelayDnode()) return new CorrDelayCfm(guiNode, parent, arg);
+    if (node->asGVCompareDnode() ||
         node->asSetGlobalDnode() || node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
         return none(node);
     if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);

@@ -6,9 +6,15 @@
 
 #include <string>
 
+#include <vector>
+
+#include "DialogFields.h"
 #include "rsGuiCfm.h"
 
 class ActionDnode;
+class AttrDelayDnode;
+class AttrJoinDnode;
+class AttrListElem;
 class CheckRouteDnode;
 class EventThreshDnode;
 class RuleSet;
@@ -185,4 +191,124 @@ private:
     Widget radio_ = nullptr;
     RuleSet* dnode_;
     Widget shell_ = nullptr;
+};
+
+// Pass on Match and Reset on Match: the comparison list of an attribute-pair
+// node in a working copy, the time window and the multiple-match choice.
+class ComparisonCfm : public rsGuiCfm {
+public:
+    static constexpr int kOperators = 6;
+    // "Add" stops at this many lines; a node that holds more keeps them all.
+    static constexpr int kAddLimit = 10;
+    struct Style {
+        int titleNumber;
+        const char* title;
+        const char* helpName;
+        int geNumber;  // the menu's labels of codes 4 and 5
+        const char* geLabel;
+        int leNumber;
+        const char* leLabel;
+        int event2Number;
+        const char* event2Label;
+        int timeNumber;
+        const char* timeLabel;
+        int event1Offset;
+        int commentsOffset;
+        const char* noNodeOnShow;
+        const char* noNodeOnStore;
+    };
+    static const Style kPassOnMatch;
+    static const Style kResetOnMatch;
+    struct Entry {
+        std::string attr1;
+        std::string attr2;
+        int op;
+    };
+
+    void* DisplayDnode() override;
+    const char* HelpName() override { return style_.helpName; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+    // The list label of an operator code ("Equal To" for one it does not know)
+    // and a comparison's list line.
+    static std::string operatorName(int code);
+    static std::string lineOf(const Entry& e);
+
+protected:
+    ComparisonCfm(rsGuiNode* guiNode, Widget parent, const Style& style, Dnode* node);
+    virtual int pairCount() = 0;
+    virtual AttrListElem* pairAt(int i) = 0;
+    virtual void clearPairs() = 0;
+    virtual void addPair(const char* attr1, const char* attr2, int op) = 0;
+    virtual long timeWindow() = 0;
+    virtual void setTimeWindow(long t) = 0;
+    virtual int multiMatch() = 0;
+    virtual void setMultiMatch(int m) = 0;
+
+private:
+    static void selectedCB(Widget w, XtPointer client, XtPointer call);
+    static void addCB(Widget w, XtPointer client, XtPointer call);
+    static void modifyCB(Widget w, XtPointer client, XtPointer call);
+    static void deleteCB(Widget w, XtPointer client, XtPointer call);
+    static void upCB(Widget w, XtPointer client, XtPointer call);
+    static void downCB(Widget w, XtPointer client, XtPointer call);
+    static void textEnteredCB(Widget w, XtPointer client, XtPointer call);
+    static void select1CB(Widget w, XtPointer client, XtPointer call);
+    static void select2CB(Widget w, XtPointer client, XtPointer call);
+    // The selected line's position from 1; 0 with none.
+    int selected() const;
+    Entry typed() const;
+    // True, after the error box, when an attribute could not be stored.
+    bool refused(const Entry& e);
+    void refreshAdd();
+
+    Style style_;
+    Dnode* node_;
+    std::vector<Entry> work_;
+    Widget list_ = nullptr;
+    Widget add_ = nullptr, modify_ = nullptr, delete_ = nullptr, up_ = nullptr, down_ = nullptr;
+    Widget attr1_ = nullptr, attr2_ = nullptr;
+    Widget hours_ = nullptr, minutes_ = nullptr, seconds_ = nullptr;
+    dialogfields::OptionMenu operators_;
+    dialogfields::OptionMenu multi_;
+    Widget desText_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+class CorrAttrCfm : public ComparisonCfm {
+public:
+    CorrAttrCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+
+protected:
+    int pairCount() override;
+    AttrListElem* pairAt(int i) override;
+    void clearPairs() override;
+    void addPair(const char* attr1, const char* attr2, int op) override;
+    long timeWindow() override;
+    void setTimeWindow(long t) override;
+    int multiMatch() override;
+    void setMultiMatch(int m) override;
+
+private:
+    AttrJoinDnode* join_;
+};
+
+class CorrDelayCfm : public ComparisonCfm {
+public:
+    CorrDelayCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+
+protected:
+    int pairCount() override;
+    AttrListElem* pairAt(int i) override;
+    void clearPairs() override;
+    void addPair(const char* attr1, const char* attr2, int op) override;
+    long timeWindow() override;
+    void setTimeWindow(long t) override;
+    int multiMatch() override;
+    void setMultiMatch(int m) override;
+
+private:
+    AttrDelayDnode* delay_;
 };
