@@ -31,9 +31,11 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
     if (node->asTrapIDDnode()) return none(node);
     if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);
-    if (node->asOverrideCorrDnode() || node->asSetMIBDnode() || node->asCompareMIBDnode() || node->asSetStateDnode() ||
-        node->asPageDnode())
-        return none(node);
+    if (node->asOverrideCorrDnode()) return new OverrideCfm(guiNode, parent, arg);
+    if (node->asSetMIBDnode()) return new SetMIBCfm(guiNode, parent, arg);
+    if (node->asCompareMIBDnode()) return new CompareMIBCfm(guiNode, parent, arg);
+    if (node->asSetStateDnode()) return new SetStateCfm(guiNode, parent, arg);
+    if (node->asPageDnode()) return none(node);
     if (node->asCheckRouteDnode()) return new CheckRtCfm(guiNode, parent, arg);
     if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
     if (node->asUserExitDnode()) return new UserExitCfm(guiNode, parent, arg);

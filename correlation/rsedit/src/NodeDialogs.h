@@ -16,6 +16,10 @@ class AttrDelayDnode;
 class AttrJoinDnode;
 class AttrListElem;
 class CheckRouteDnode;
+class CompareMIBDnode;
+class OverrideCorrDnode;
+class SetMIBDnode;
+class SetStateDnode;
 class EventThreshDnode;
 class RuleSet;
 class UserExitDnode;
@@ -311,4 +315,81 @@ protected:
 
 private:
     AttrDelayDnode* delay_;
+};
+
+// Set State: the state value and the attribute naming the object.
+class SetStateCfm : public rsGuiCfm {
+public:
+    SetStateCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "SetStateCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    static void selectCB(Widget w, XtPointer client, XtPointer call);
+    SetStateDnode* dnode_;
+    Widget desText_ = nullptr;
+    Widget valueText_ = nullptr;
+    Widget objectText_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+// Override: the status and severity menus.
+class OverrideCfm : public rsGuiCfm {
+public:
+    OverrideCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "OverrideCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    OverrideCorrDnode* dnode_;
+    Widget desText_ = nullptr;
+    dialogfields::OptionMenu status_;
+    dialogfields::OptionMenu severity_;
+    Widget shell_ = nullptr;
+};
+
+// Starts the MIB browser, collected by its pid from the event loop.
+void startMibBrowser(Widget w);
+
+class SetMIBCfm : public rsGuiCfm {
+public:
+    SetMIBCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "SetMIBCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    static void MibBrowse(Widget w, XtPointer client, XtPointer call);
+
+private:
+    static void selectCB(Widget w, XtPointer client, XtPointer call);
+    SetMIBDnode* dnode_;
+    Widget nameText_ = nullptr, typeText_ = nullptr, valueText_ = nullptr, communityText_ = nullptr;
+    Widget sourceText_ = nullptr, desText_ = nullptr, shell_ = nullptr;
+};
+
+class CompareMIBCfm : public rsGuiCfm {
+public:
+    CompareMIBCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "CompareMIBCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    static void MibBrowse(Widget w, XtPointer client, XtPointer call);
+    // The six comparison buttons, codes 0 to 5.
+    static const std::vector<dialogfields::MenuItem> kOperatorItems;
+
+private:
+    static void selectCB(Widget w, XtPointer client, XtPointer call);
+    CompareMIBDnode* dnode_;
+    Widget nameText_ = nullptr, valueText_ = nullptr, communityText_ = nullptr;
+    Widget sourceText_ = nullptr, desText_ = nullptr, shell_ = nullptr;
+    dialogfields::OptionMenu operators_;
 };

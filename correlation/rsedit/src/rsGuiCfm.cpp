@@ -94,17 +94,20 @@ void helpFor(Widget w, XtPointer client, XtPointer call) {
 }  // namespace
 
 Widget rsGuiCfm::buildFrame(Widget parent, const char* shellName, const char* title, int width, int height,
-                            XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator) {
-    ActionAreaRec items[] = {{_eseMsg(1, 1, "OK"), ok, this},
-                             {_eseMsg(1, 2, "Cancel"), cancel, this},
-                             {_eseMsg(1, 3, "Help"), helpFor, this}};
+                            XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator,
+                            const char* extraLabel, XtCallbackProc extra) {
+    ActionAreaRec items[4] = {{_eseMsg(1, 1, "OK"), ok, this}};
+    int count = 1;
+    if (extraLabel) items[count++] = {extraLabel, extra, this};
+    items[count++] = {_eseMsg(1, 2, "Cancel"), cancel, this};
+    items[count++] = {_eseMsg(1, 3, "Help"), helpFor, this};
     Widget shell = XtVaCreatePopupShell(shellName, xmDialogShellWidgetClass, FindWMShell(parent), XmNtitle, title,
                                         nullptr);
     XtAddCallback(shell, XmNdestroyCallback, DestroyCB, guiNode_);
     XtVaSetValues(shell, XmNdeleteResponse, XmDESTROY, XmNminWidth, width, XmNminHeight, height, nullptr);
     *form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell, nullptr);
     XtVaSetValues(shell, XmNwidth, width, XmNheight, height, nullptr);
-    Widget buttons = CreateActionArea(items, 3, *form);
+    Widget buttons = CreateActionArea(items, count, *form);
     *separator = XtVaCreateManagedWidget("dialog_sep", xmSeparatorGadgetClass, *form, XmNleftAttachment,
                                          XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                          XmATTACH_WIDGET, XmNbottomWidget, buttons, XmNbottomOffset, 15, nullptr);

@@ -45,6 +45,8 @@ protected:
         rsGuiNode* n = labelled(label);
         return n ? dynamic_cast<T*>(n->GetDnode()) : nullptr;
     }
+    // An engine string as text (its empty one has no characters at all).
+    static std::string str(const zrcString& z) { return z.c_str() ? z.c_str() : ""; }
     static Widget field(Widget shell, const char* name) { return XtNameToWidget(shell, name); }
     static std::string text(Widget shell, const char* name) {
         Widget w = field(shell, name);
