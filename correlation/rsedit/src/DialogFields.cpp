@@ -42,16 +42,12 @@ void span(Widget w, int from, int to, int margin) {
         XtVaSetValues(w, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, to, nullptr);
 }
 
-namespace {
-
 void below(Widget w, Widget above, int offset) {
     if (above)
         XtVaSetValues(w, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, offset, nullptr);
     else
         XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, offset, nullptr);
 }
-
-}  // namespace
 
 SelectRow selectRow(Widget form, Widget above, int aboveOffset, const char* textName, const char* buttonName,
                     bool editable, XtCallbackProc select, XtPointer client) {

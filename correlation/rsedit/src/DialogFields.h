@@ -24,6 +24,9 @@ int leadingInt(Widget text);
 // right), `margin` pixels in from an edge.
 void span(Widget w, int from, int to, int margin = 10);
 
+// Attached under `above`, or to the form's top when it is null.
+void below(Widget w, Widget above, int offset);
+
 // A text from the form's left margin to 70 % and, beside it, the form
 // "button_form" holding the push button `buttonName` ("Select..."); both
 // under `above`.

@@ -24,8 +24,9 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asAttrJoinDnode()) return new CorrAttrCfm(guiNode, parent, arg);
     if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
     if (node->asAttrDelayDnode()) return new CorrDelayCfm(guiNode, parent, arg);
-    if (node->asGVCompareDnode() ||
-        node->asSetGlobalDnode() || node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
+    if (node->asGVCompareDnode()) return new QueryGlobalCfm(guiNode, parent, arg);
+    if (node->asSetGlobalDnode()) return new SetGlobCfm(guiNode, parent, arg);
+    if (node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
         return none(node);
     if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);

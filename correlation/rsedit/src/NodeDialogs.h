@@ -21,6 +21,8 @@ class OverrideCorrDnode;
 class SetMIBDnode;
 class SetStateDnode;
 class EventThreshDnode;
+class GVCompareDnode;
+class SetGlobalDnode;
 class RuleSet;
 class UserExitDnode;
 
@@ -392,4 +394,51 @@ private:
     Widget nameText_ = nullptr, valueText_ = nullptr, communityText_ = nullptr;
     Widget sourceText_ = nullptr, desText_ = nullptr, shell_ = nullptr;
     dialogfields::OptionMenu operators_;
+};
+
+// "name.index" split at the first dot: the name before it and the leading
+// digits after the run of dots (0 when none); true when there was a dot.
+// Without one the whole text is the name and the index is left alone.
+bool splitAttribute(const std::string& typed, std::string* name, int* index);
+
+class SetGlobCfm : public rsGuiCfm {
+public:
+    SetGlobCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "SetGlobCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    // One toggle on (none for null), the fields it allows sensitive.
+    void choose(Widget chosen);
+    static void toggledCB(Widget w, XtPointer client, XtPointer call);
+    static void selectCB(Widget w, XtPointer client, XtPointer call);
+    SetGlobalDnode* dnode_;
+    Widget nameText_ = nullptr, desText_ = nullptr;
+    Widget increment_ = nullptr, decrement_ = nullptr, literal_ = nullptr, attribute_ = nullptr;
+    Widget literalText_ = nullptr, attributeText_ = nullptr, select_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+class QueryGlobalCfm : public rsGuiCfm {
+public:
+    QueryGlobalCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "QueryGlobalCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+private:
+    void choose(Widget chosen);
+    static void toggledCB(Widget w, XtPointer client, XtPointer call);
+    static void selectCB(Widget w, XtPointer client, XtPointer call);
+    GVCompareDnode* dnode_;
+    Widget nameText_ = nullptr, desText_ = nullptr;
+    dialogfields::OptionMenu operators_;
+    Widget literal_ = nullptr, attribute_ = nullptr, literalText_ = nullptr, attributeText_ = nullptr;
+    Widget select_ = nullptr;
+    Widget shell_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "SelectionDialog.h"
 #include "dnode.h"
 #include "rulesetdnode.h"
+#include "zrtoken.h"
 
 namespace rseditdoc {
 
@@ -47,6 +48,12 @@ protected:
     }
     // An engine string as text (its empty one has no characters at all).
     static std::string str(const zrcString& z) { return z.c_str() ? z.c_str() : ""; }
+    // The node as the file carries it.
+    static std::string stored(Dnode* d) {
+        zrTokenString out;
+        d->store(out);
+        return str(out);
+    }
     static Widget field(Widget shell, const char* name) { return XtNameToWidget(shell, name); }
     static std::string text(Widget shell, const char* name) {
         Widget w = field(shell, name);

@@ -12,7 +12,6 @@
 #include <fstream>
 
 #include "ChildWatch.h"
-#include "zrtoken.h"
 #include "comparemibdnode.h"
 #include "corrdnode.h"
 #include "setmibdnode.h"
@@ -64,12 +63,6 @@ protected:
             oddCmp->setCompareType(9);
             rs->Append_dnode(oddCmp);
         });
-    }
-    // The node as the file carries it.
-    static std::string stored(Dnode* d) {
-        zrTokenString out;
-        d->store(out);
-        return out.c_str() ? out.c_str() : "";
     }
     // Cancel: the second from the right (the MIB dialogs have a fourth button).
     static int cancelButton(Widget shell) {
