@@ -20,7 +20,7 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     const char* arg = text.c_str() ? text.c_str() : "";
     if (node->asRuleSet()) return new RulesetCfm(guiNode, parent, arg);
     if (node->asRootDnode()) return nullptr;
-    if (node->asEventAttrDnode()) return none(node);
+    if (node->asEventAttrDnode()) return new EventAttrCfm(guiNode, parent, arg);
     if (node->asAttrJoinDnode()) return new CorrAttrCfm(guiNode, parent, arg);
     if (node->asBlockCorrDnode()) return new BlockCfm(guiNode, parent, arg);
     if (node->asAttrDelayDnode()) return new CorrDelayCfm(guiNode, parent, arg);
@@ -30,7 +30,7 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
         return none(node);
     if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
-    if (node->asTrapIDDnode()) return none(node);
+    if (node->asTrapIDDnode()) return new TrapSetCfm(guiNode, parent, arg);
     if (node->asResolvedCorrDnode()) return new ResolveCfm(guiNode, parent, arg);
     if (node->asOverrideCorrDnode()) return new OverrideCfm(guiNode, parent, arg);
     if (node->asSetMIBDnode()) return new SetMIBCfm(guiNode, parent, arg);

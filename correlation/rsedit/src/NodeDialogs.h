@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DialogFields.h"
+#include "TrapCatalog.h"
 #include "rsGuiCfm.h"
 
 class ActionDnode;
@@ -20,7 +21,10 @@ class CompareMIBDnode;
 class OverrideCorrDnode;
 class SetMIBDnode;
 class SetStateDnode;
+class EventAttrDnode;
 class EventThreshDnode;
+class TrapIDDnode;
+class zrcString;
 class GVCompareDnode;
 class SetGlobalDnode;
 class RuleSet;
@@ -440,5 +444,57 @@ private:
     dialogfields::OptionMenu operators_;
     Widget literal_ = nullptr, attribute_ = nullptr, literalText_ = nullptr, attributeText_ = nullptr;
     Widget select_ = nullptr;
+    Widget shell_ = nullptr;
+};
+
+// Event Attributes: an attribute of the event, the comparison and the value.
+class EventAttrCfm : public rsGuiCfm {
+public:
+    EventAttrCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "EventAttrCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+    // The value list of an attribute (empty for one without a list) and
+    // the code a chosen item stands for.
+    static std::vector<std::string> valueItems(const std::string& attribute);
+    static std::string codeOf(const std::string& attribute, const std::string& item);
+
+private:
+    static void attributeSelectCB(Widget w, XtPointer client, XtPointer call);
+    static void valueSelectCB(Widget w, XtPointer client, XtPointer call);
+    void valueButtonFor(const std::string& attribute);
+    EventAttrDnode* dnode_;
+    Widget attributeText_ = nullptr, valueText_ = nullptr, valueSelect_ = nullptr, desText_ = nullptr;
+    dialogfields::OptionMenu operators_;
+    Widget shell_ = nullptr;
+};
+
+// Trap Settings: an enterprise of the trap configuration and the traps of
+// it that match.
+class TrapSetCfm : public rsGuiCfm {
+public:
+    static constexpr size_t kMostTraps = 160;
+    TrapSetCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "TrapSetCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    static void loadGenSpecBox(Widget w, XtPointer client, XtPointer call);
+    static void loadTrapDesc(Widget w, XtPointer client, XtPointer call);
+
+private:
+    // The enterprise of the selected line, null with none.
+    const TrapCatalog::Enterprise* chosen() const;
+    static std::string str(const zrcString& s);
+    TrapIDDnode* dnode_;
+    Widget parent_;
+    TrapCatalog catalog_;
+    const TrapCatalog::Enterprise* enterprise_ = nullptr;
+    Widget enterpriseList_ = nullptr, trapList_ = nullptr, descText_ = nullptr, desText_ = nullptr;
+    dialogfields::OptionMenu operators_;
     Widget shell_ = nullptr;
 };

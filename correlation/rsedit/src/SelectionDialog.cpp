@@ -30,10 +30,11 @@ void helpFor(Widget w, XtPointer client, XtPointer call) { help_CB(w, client, ca
 bool SelectionDialog::isOpen(const std::string& key) { return openKinds().count(key) != 0; }
 
 SelectionDialog* SelectionDialog::open(const Kind& kind, Widget pressed, Widget target,
-                                       const std::vector<std::string>& items, const std::string& key) {
+                                       const std::vector<std::string>& items, const std::string& key,
+                                       Chosen chosen, int width) {
     const std::string flag = key.empty() ? kind.prefix : key;
     if (isOpen(flag)) return nullptr;
-    return new SelectionDialog(kind, pressed, target, items, flag);
+    return new SelectionDialog(kind, pressed, target, items, flag, std::move(chosen), width);
 }
 
 std::vector<std::string> SelectionDialog::eventAttributes() {
@@ -56,8 +57,9 @@ std::vector<std::string> SelectionDialog::varbindSources() {
 }
 
 SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target,
-                                 const std::vector<std::string>& items, const std::string& key)
-    : key_(key), helpKey_(kind.helpKey), target_(target) {
+                                 const std::vector<std::string>& items, const std::string& key, Chosen chosen,
+                                 int width)
+    : key_(key), chosen_(std::move(chosen)), helpKey_(kind.helpKey), target_(target) {
     openKinds().insert(key_);
     const std::string prefix = kind.prefix;
     ActionAreaRec actions[] = {{_eseMsg(1, 1, "OK"), okCB, this},
@@ -70,7 +72,7 @@ SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target
     // is free again.
     XtAddCallback(shell_, XmNdestroyCallback, destroyCB, this);
     Widget form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell_, nullptr);
-    XtVaSetValues(shell_, XmNwidth, 300, XmNheight, 275, nullptr);
+    XtVaSetValues(shell_, XmNwidth, width, XmNheight, 275, nullptr);
     Widget buttons = CreateActionArea(actions, 3, form);
     Widget sep = XtVaCreateManagedWidget("sep", xmSeparatorGadgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                          XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
@@ -113,7 +115,8 @@ void SelectionDialog::listCB(Widget, XtPointer client, XtPointer call) {
     auto* cb = static_cast<XmListCallbackStruct*>(call);
     char* chosen = nullptr;
     if (cb && cb->item && XmStringGetLtoR(cb->item, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &chosen) && chosen) {
-        XmTextSetString(self->text_, chosen);
+        const std::string shown = self->chosen_ ? self->chosen_(chosen) : std::string(chosen);
+        XmTextSetString(self->text_, const_cast<char*>(shown.c_str()));
         XtFree(chosen);
     }
 }
@@ -123,6 +126,7 @@ void SelectionDialog::okCB(Widget, XtPointer client, XtPointer) {
     char* chosen = XmTextGetString(self->text_);
     if (self->target_) XmTextSetString(self->target_, chosen ? chosen : const_cast<char*>(""));
     XtFree(chosen);
+    if (self->filled_) self->filled_();
     XtDestroyWidget(self->shell_);
 }
 
