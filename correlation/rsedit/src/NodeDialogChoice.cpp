@@ -36,7 +36,7 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asSetMIBDnode()) return new SetMIBCfm(guiNode, parent, arg);
     if (node->asCompareMIBDnode()) return new CompareMIBCfm(guiNode, parent, arg);
     if (node->asSetStateDnode()) return new SetStateCfm(guiNode, parent, arg);
-    if (node->asPageDnode()) return none(node);
+    if (node->asPageDnode()) return new PageCfm(guiNode, parent, arg);
     if (node->asCheckRouteDnode()) return new CheckRtCfm(guiNode, parent, arg);
     if (node->asActionDnode()) return new ActionCfm(guiNode, parent, arg);
     if (node->asUserExitDnode()) return new UserExitCfm(guiNode, parent, arg);

@@ -4,6 +4,7 @@
 // kind of its rule node.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <vector>
@@ -22,6 +23,8 @@ class OverrideCorrDnode;
 class SetMIBDnode;
 class SetStateDnode;
 class EventAttrDnode;
+class PageDnode;
+class PagingProfile;
 class EventThreshDnode;
 class TrapIDDnode;
 class zrcString;
@@ -497,4 +500,41 @@ private:
     Widget enterpriseList_ = nullptr, trapList_ = nullptr, descText_ = nullptr, desText_ = nullptr;
     dialogfields::OptionMenu operators_;
     Widget shell_ = nullptr;
+};
+
+// Pager: whom to page and the message, and the pager fields of the user's
+// paging profile completed when they are missing.
+class PageCfm : public rsGuiCfm {
+public:
+    PageCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    ~PageCfm() override { *alive_ = false; }
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "PageCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+
+    // A user id that stays one argument of pageAction.
+    static bool validUserId(const std::string& id);
+    // The action text: line breaks and "~" as blanks.
+    static std::string commandLine(const std::string& user, const std::string& message);
+
+private:
+    // False when the user has no profile or it could not be saved.
+    bool completeProfile(const std::string& user);
+    // The modal "User Paging Information" sub-dialog over profile_.
+    void runUserInfo();
+    static void userInfoOkCB(Widget w, XtPointer client, XtPointer call);
+    static void userInfoCancelCB(Widget w, XtPointer client, XtPointer call);
+    static void userInfoGoneCB(Widget w, XtPointer client, XtPointer call);
+    static void carrierSelectCB(Widget w, XtPointer client, XtPointer call);
+
+    PageDnode* dnode_;
+    Widget parent_;
+    Widget userText_ = nullptr, messageText_ = nullptr, desText_ = nullptr, shell_ = nullptr;
+    PagingProfile* profile_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool saved_ = true;
+    bool done_ = false;
+    Widget infoShell_ = nullptr, pinText_ = nullptr, carrierText_ = nullptr, typeBox_ = nullptr;
 };
