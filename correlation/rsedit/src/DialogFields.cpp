@@ -50,13 +50,13 @@ void below(Widget w, Widget above, int offset) {
 }
 
 SelectRow selectRow(Widget form, Widget above, int aboveOffset, const char* textName, const char* buttonName,
-                    bool editable, XtCallbackProc select, XtPointer client) {
+                    bool editable, XtCallbackProc select, XtPointer client, const char* formName) {
     SelectRow row{};
     row.text = XtVaCreateManagedWidget(textName, xmTextWidgetClass, form, XmNeditable, editable ? True : False,
                                        nullptr);
     below(row.text, above, aboveOffset);
     span(row.text, 0, 70);
-    Widget box = XtVaCreateManagedWidget("button_form", xmFormWidgetClass, form, nullptr);
+    Widget box = XtVaCreateManagedWidget(formName, xmFormWidgetClass, form, nullptr);
     below(box, above, aboveOffset);
     span(box, 70, 100);
     XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 22, "Select...")));

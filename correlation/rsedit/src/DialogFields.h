@@ -35,7 +35,7 @@ struct SelectRow {
     Widget button;
 };
 SelectRow selectRow(Widget form, Widget above, int aboveOffset, const char* textName, const char* buttonName,
-                    bool editable, XtCallbackProc select, XtPointer client);
+                    bool editable, XtCallbackProc select, XtPointer client, const char* formName = "button_form");
 
 // A label over the form's width (10 from the sides) under `above`.
 Widget rowLabel(Widget form, Widget above, int aboveOffset, const char* name, int number, const char* text);

@@ -26,8 +26,9 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asAttrDelayDnode()) return new CorrDelayCfm(guiNode, parent, arg);
     if (node->asGVCompareDnode()) return new QueryGlobalCfm(guiNode, parent, arg);
     if (node->asSetGlobalDnode()) return new SetGlobCfm(guiNode, parent, arg);
-    if (node->asSetZRFieldDnode() || node->asZRFldCmpDnode() || node->asZRCollCmpDnode())
-        return none(node);
+    if (node->asSetZRFieldDnode()) return new SetDbfCfm(guiNode, parent, arg);
+    if (node->asZRFldCmpDnode()) return new QdbfCfm(guiNode, parent, arg);
+    if (node->asZRCollCmpDnode()) return none(node);
     if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
     if (node->asTrapIDDnode()) return new TrapSetCfm(guiNode, parent, arg);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DialogFields.h"
+#include "SelectionDialog.h"
 #include "TrapCatalog.h"
 #include "rsGuiCfm.h"
 
@@ -23,6 +24,7 @@ class OverrideCorrDnode;
 class SetMIBDnode;
 class SetStateDnode;
 class EventAttrDnode;
+struct ZRFieldSettings;
 class PageDnode;
 class PagingProfile;
 class EventThreshDnode;
@@ -537,4 +539,61 @@ private:
     bool saved_ = true;
     bool done_ = false;
     Widget infoShell_ = nullptr, pinText_ = nullptr, carrierText_ = nullptr, typeBox_ = nullptr;
+};
+
+// The object database, opened once for the editor; false while it cannot be.
+bool openObjectDatabase();
+
+// Set Database Field and Query Database Field.
+class DbFieldCfm : public rsGuiCfm {
+public:
+    struct Style {
+        bool query;
+        const char* prefix;       // of the widgets and sub-dialogs
+        const char* fieldPrefix;  // of the field sub-dialog
+        const char* shellName;
+        int titleNumber;
+        const char* title;
+        int height;
+        int headingNumber;
+        const char* heading;
+        const char* helpName;
+        const SelectionDialog::Kind* attrKind;
+        const SelectionDialog::Kind* oidKind;
+        const SelectionDialog::Kind* fieldKind;
+    };
+    void* DisplayDnode() override;
+    const char* HelpName() override { return style_.helpName; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    // The object database's fields the nodes can work on: every one but
+    // the list fields; the one error item when the database cannot be opened.
+    static std::vector<std::string> fieldNames();
+
+protected:
+    DbFieldCfm(rsGuiNode* guiNode, Widget parent, const Style& style);
+
+private:
+    void choose(Widget chosen);
+    static void toggledCB(Widget w, XtPointer client, XtPointer call);
+    static void attributeSelectCB(Widget w, XtPointer client, XtPointer call);
+    static void oidSelectCB(Widget w, XtPointer client, XtPointer call);
+    static void fieldSelectCB(Widget w, XtPointer client, XtPointer call);
+    Style style_;
+    ZRFieldSettings* settings_;
+    Widget fieldText_ = nullptr, oidText_ = nullptr, literal_ = nullptr, literalText_ = nullptr;
+    Widget attribute_ = nullptr, attributeText_ = nullptr, attributeSelect_ = nullptr, desText_ = nullptr;
+    dialogfields::OptionMenu operators_;
+    Widget shell_ = nullptr;
+};
+
+class SetDbfCfm : public DbFieldCfm {
+public:
+    SetDbfCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+};
+
+class QdbfCfm : public DbFieldCfm {
+public:
+    QdbfCfm(rsGuiNode* guiNode, Widget parent, const char* text);
 };
