@@ -16,6 +16,7 @@
 
 #include "DialogFields.h"
 #include "NodeDialogs.h"
+#include "ObjectDatabase.h"
 #include "SelectionDialog.h"
 #include "aotlog.h"
 #include "esemsg.h"

@@ -1,7 +1,7 @@
 // Which dialog a rule node opens: the kinds are tested in a fixed order
 // (a rule set before a plain root, a page node before an action node).
-// Kinds whose dialogs this editor does not have yet open nothing and log
-// as a kind without a dialog does.
+// Every kind the editor makes has its dialog; a rule node of another kind
+// (one only a file written elsewhere can hold) opens nothing and is logged.
 #include "NodeDialogs.h"
 #include "aotlog.h"
 #include "dnode.h"
@@ -28,7 +28,7 @@ rsGuiCfm* makeNodeDialog(rsGuiNode* guiNode, Widget parent, Dnode* node) {
     if (node->asSetGlobalDnode()) return new SetGlobCfm(guiNode, parent, arg);
     if (node->asSetZRFieldDnode()) return new SetDbfCfm(guiNode, parent, arg);
     if (node->asZRFldCmpDnode()) return new QdbfCfm(guiNode, parent, arg);
-    if (node->asZRCollCmpDnode()) return none(node);
+    if (node->asZRCollCmpDnode()) return new CollCfm(guiNode, parent, arg);
     if (node->asEventThreshDnode()) return new ThresholdCfm(guiNode, parent, arg);
     if (node->asForwardCorrDnode()) return new ForwardCfm(guiNode, parent, arg);
     if (node->asTrapIDDnode()) return new TrapSetCfm(guiNode, parent, arg);

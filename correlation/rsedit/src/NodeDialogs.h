@@ -1,12 +1,11 @@
-// The node dialogs of this editor: the comment-only dialogs (Forward,
-// Resolve, Block), the action, inline-action, check-route and threshold
-// dialogs and the rule set's dialog; and the choice of a node's dialog by the
-// kind of its rule node.
+// The node dialogs of this editor, one for each kind of rule node it makes,
+// and the choice of a node's dialog by the kind of its rule node.
 #pragma once
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
-
 #include <vector>
 
 #include "DialogFields.h"
@@ -24,6 +23,7 @@ class OverrideCorrDnode;
 class SetMIBDnode;
 class SetStateDnode;
 class EventAttrDnode;
+class ZRCollCmpDnode;
 struct ZRFieldSettings;
 class PageDnode;
 class PagingProfile;
@@ -541,9 +541,6 @@ private:
     Widget infoShell_ = nullptr, pinText_ = nullptr, carrierText_ = nullptr, typeBox_ = nullptr;
 };
 
-// The object database, opened once for the editor; false while it cannot be.
-bool openObjectDatabase();
-
 // Set Database Field and Query Database Field.
 class DbFieldCfm : public rsGuiCfm {
 public:
@@ -596,4 +593,32 @@ public:
 class QdbfCfm : public DbFieldCfm {
 public:
     QdbfCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+};
+
+// The collection query: the object's attribute, the Kohort, in or not in.
+class CollCfm : public rsGuiCfm {
+public:
+    CollCfm(rsGuiNode* guiNode, Widget parent, const char* text);
+    ~CollCfm() override;
+    void* DisplayDnode() override;
+    const char* HelpName() override { return "CollCfm"; }
+    Widget GetShell() override { return shell_; }
+    static void StoreDnode(Widget w, XtPointer client, XtPointer call);
+    static void CancelDnode(Widget w, XtPointer client, XtPointer call);
+    // The Kohort editor the sub-dialog's button starts.
+    static const char* editorPath;
+    // The Kohort sub-dialog open from this dialog, null with none.
+    SelectionDialog* kohortDialog() const { return kohort_; }
+
+private:
+    static void sourceSelectCB(Widget w, XtPointer client, XtPointer call);
+    static void kohortSelectCB(Widget w, XtPointer client, XtPointer call);
+    void openKohorts(Widget over);
+    void startEditor();
+    ZRCollCmpDnode* dnode_;
+    Widget sourceText_ = nullptr, kohortText_ = nullptr, radio_ = nullptr, desText_ = nullptr;
+    Widget shell_ = nullptr;
+    SelectionDialog* kohort_ = nullptr;
+    pid_t editor_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

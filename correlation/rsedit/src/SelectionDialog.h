@@ -22,6 +22,11 @@ public:
         const char* textName = nullptr;
         const char* labelName = nullptr;
         const char* listName = nullptr;
+        // A button of its own above the selection text (named, with its
+        // catalogue text), when given.
+        const char* extraName = nullptr;
+        int extraNumber = 0;
+        const char* extraLabel = nullptr;
     };
 
     // Opens the kind's sub-dialog over the pressed button, filling `target`
@@ -44,6 +49,12 @@ public:
 
     // Called after OK has filled the owner's field.
     void onFilled(std::function<void()> filled) { filled_ = std::move(filled); }
+    // Called when the kind's own button is pressed.
+    void onExtra(std::function<void()> extra) { extra_ = std::move(extra); }
+    // Called once the sub-dialog is gone, however it went.
+    void onGone(std::function<void()> gone) { gone_ = std::move(gone); }
+    // Closes it now: the kind is free at once, before the shell has gone.
+    void close();
 
     Widget shell() const { return shell_; }
     Widget list() const { return list_; }
@@ -59,10 +70,15 @@ private:
     static void okCB(Widget w, XtPointer client, XtPointer call);
     static void cancelCB(Widget w, XtPointer client, XtPointer call);
     static void destroyCB(Widget w, XtPointer client, XtPointer call);
+    static void extraCB(Widget w, XtPointer client, XtPointer call);
+    // Frees the kind's open flag when this one holds it.
+    void release();
 
     std::string key_;
     Chosen chosen_;
     std::function<void()> filled_;
+    std::function<void()> extra_;
+    std::function<void()> gone_;
     std::string helpKey_;
     Widget target_;
     Widget shell_ = nullptr;
