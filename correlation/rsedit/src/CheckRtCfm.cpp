@@ -57,16 +57,7 @@ CheckRtCfm::CheckRtCfm(rsGuiNode* guiNode, Widget parent, const char*)
     Widget fwdLab = makeLabel(form, "forwardevent_label", 121, "Forward Event When:", XmALIGNMENT_BEGINNING);
     attachBelow(fwdLab, fourth, 5);
     span(fwdLab, 0, 100);
-    XmString avail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 122, "Path Is Available")));
-    XmString notAvail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 123, "Path Is Not Available")));
-    radio_ = XmVaCreateSimpleRadioBox(form, const_cast<char*>("forwardevent_box"), 0, nullptr, XmVaRADIOBUTTON, avail,
-                                      0, nullptr, nullptr, XmVaRADIOBUTTON, notAvail, 0, nullptr, nullptr,
-                                      XmNorientation, XmVERTICAL, nullptr);
-    XmStringFree(avail);
-    XmStringFree(notAvail);
-    attachBelow(radio_, fwdLab, 0);
-    XtVaSetValues(radio_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
-    XtManageChild(radio_);
+    radio_ = twoWayBox(form, "forwardevent_box", fwdLab, 122, "Path Is Available", 123, "Path Is Not Available");
 
     Widget third = XtVaCreateManagedWidget("third_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);

@@ -59,16 +59,7 @@ CollCfm::CollCfm(rsGuiNode* guiNode, Widget parent, const char*)
     XtVaSetValues(kohortText_, XmNrightPosition, 69, nullptr);
     Widget fourth = separator(form, kohortText_, 10, "fourth_sep");
     l = rowLabel(form, fourth, 5, "forwardevent_label", 121, "Forward Event When:");
-    XmString in = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 140, "Contained in Kohort")));
-    XmString out = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 141, "Not Contained in Kohort")));
-    radio_ = XmVaCreateSimpleRadioBox(form, const_cast<char*>("forwardevent_box"), 0, nullptr, XmVaRADIOBUTTON, in, 0,
-                                      nullptr, nullptr, XmVaRADIOBUTTON, out, 0, nullptr, nullptr, XmNorientation,
-                                      XmVERTICAL, nullptr);
-    XmStringFree(in);
-    XmStringFree(out);
-    below(radio_, l, 0);
-    XtVaSetValues(radio_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
-    XtManageChild(radio_);
+    radio_ = twoWayBox(form, "forwardevent_box", l, 140, "Contained in Kohort", 141, "Not Contained in Kohort");
     Widget second = separator(form, radio_, 5, "second_sep");
     desText_ = buildComments(form, second, 5, 10, sep);
     DisplayDnode();

@@ -93,6 +93,21 @@ Widget separator(Widget form, Widget above, int offset, const char* name) {
     return w;
 }
 
+Widget twoWayBox(Widget form, const char* name, Widget above, int firstNumber, const char* first, int secondNumber,
+                 const char* second) {
+    XmString a = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, firstNumber, first)));
+    XmString b = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, secondNumber, second)));
+    Widget box = XmVaCreateSimpleRadioBox(form, const_cast<char*>(name), 0, nullptr, XmVaRADIOBUTTON, a, 0, nullptr,
+                                          nullptr, XmVaRADIOBUTTON, b, 0, nullptr, nullptr, XmNorientation,
+                                          XmVERTICAL, nullptr);
+    XmStringFree(a);
+    XmStringFree(b);
+    below(box, above, 0);
+    XtVaSetValues(box, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
+    XtManageChild(box);
+    return box;
+}
+
 int OptionMenu::current() const {
     Widget shown = nullptr;
     XtVaGetValues(menu, XmNmenuHistory, &shown, nullptr);

@@ -44,6 +44,11 @@ Widget rowText(Widget form, Widget above, int aboveOffset, const char* name);
 // A full-width separator gadget under `above`.
 Widget separator(Widget form, Widget above, int offset, const char* name);
 
+// A vertical radio box of two toggles ("button_0", "button_1") with their
+// catalogue texts, its left edge at 15 % under `above`.
+Widget twoWayBox(Widget form, const char* name, Widget above, int firstNumber, const char* first, int secondNumber,
+                 const char* second);
+
 // An option menu "opt_menu" over the pulldown "pulldown"; each button
 // carries its code as user data.
 struct MenuItem {

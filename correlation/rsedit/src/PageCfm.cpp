@@ -175,16 +175,7 @@ void PageCfm::runUserInfo() {
                        .text;
     Widget third = separator(form, carrierText_, 5, "third_sep");
     l = rowLabel(form, third, 5, "pagertype_label", 110, "Pager Type:");
-    XmString alpha = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 111, "Alpha")));
-    XmString numeric = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 112, "Numeric")));
-    typeBox_ = XmVaCreateSimpleRadioBox(form, const_cast<char*>("pagertype_box"), 0, nullptr, XmVaRADIOBUTTON, alpha,
-                                        0, nullptr, nullptr, XmVaRADIOBUTTON, numeric, 0, nullptr, nullptr,
-                                        XmNorientation, XmVERTICAL, nullptr);
-    XmStringFree(alpha);
-    XmStringFree(numeric);
-    below(typeBox_, l, 0);
-    XtVaSetValues(typeBox_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
-    XtManageChild(typeBox_);
+    typeBox_ = twoWayBox(form, "pagertype_box", l, 111, "Alpha", 112, "Numeric");
     const bool isNumeric = !profile_->numericId().empty();
     XmToggleButtonSetState(XtNameToWidget(typeBox_, "button_0"), !isNumeric, False);
     XmToggleButtonSetState(XtNameToWidget(typeBox_, "button_1"), isNumeric, False);

@@ -96,6 +96,20 @@ protected:
         XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
         XFlush(dpy);
     }
+    // Cancel (the second button from the right: some rows have a fourth),
+    // or the window manager's close; the dialog is gone after either.
+    void dismiss(rsGuiNode* n, Widget shell, bool byWindowManager) {
+        if (byWindowManager) {
+            closeByWindowManager(shell);
+        } else {
+            WidgetList kids = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(XtNameToWidget(shell, "*button_form"), XmNchildren, &kids, XmNnumChildren, &count, nullptr);
+            ASSERT_GE(count, 3u);
+            callCallbacks(kids[count - 2], XmNactivateCallback);
+        }
+        EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
+    }
     Widget openDialog(rsGuiNode* n) {
         if (n == nullptr) {
             ADD_FAILURE() << "no such node";

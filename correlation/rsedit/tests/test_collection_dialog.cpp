@@ -194,12 +194,7 @@ TEST_F(Collection, CancelAndTheWindowManagersCloseStoreNothing) {
         type(shell, "*collcfm_coll_text", "other");
         XmToggleButtonSetState(XtNameToWidget(shell, "*forwardevent_box.button_0"), True, True);
         doc_->setModified(0);
-        if (byWindowManager) {
-            closeByWindowManager(shell);
-            EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-        } else {
-            press(shell, 1);
-        }
+        dismiss(n, shell, byWindowManager);
         EXPECT_EQ(before, stored(n->GetDnode()));
         EXPECT_EQ(0, doc_->isModified());
     }

@@ -291,12 +291,7 @@ TEST_F(Comparisons, CancelAndTheWindowManagersCloseLeaveTheNodeAsItWas) {
             choose(shell, "yesPB", 1);
             type(shell, "*des_text", "dropped");
             doc_->setModified(0);
-            if (byWindowManager) {
-                closeByWindowManager(shell);
-                EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-            } else {
-                press(shell, 1);
-            }
+            dismiss(n, shell, byWindowManager);
             EXPECT_EQ(nullptr, n->Dialog());
             EXPECT_EQ(pairs, pairText(d, *p));
             EXPECT_EQ(3725, p->time(d));

@@ -172,12 +172,7 @@ TEST_F(DbFields, CancelAndTheWindowManagersCloseStoreNothing) {
             type(shell, "*fieldname_text", "changed");
             type(shell, "*des_text", "changed");
             doc_->setModified(0);
-            if (byWindowManager) {
-                closeByWindowManager(shell);
-                EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-            } else {
-                press(shell, 1);
-            }
+            dismiss(n, shell, byWindowManager);
             EXPECT_EQ(before, stored(n->GetDnode()));
             EXPECT_EQ(0, doc_->isModified());
         }

@@ -242,12 +242,7 @@ TEST_F(Globals, CancelAndTheWindowManagersCloseStoreNothing) {
             type(shell, "*varname_text", "changed");
             type(shell, "*des_text", "changed");
             doc_->setModified(0);
-            if (byWindowManager) {
-                closeByWindowManager(shell);
-                EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-            } else {
-                press(shell, 1);
-            }
+            dismiss(n, shell, byWindowManager);
             EXPECT_EQ(before, stored(n->GetDnode()));
             EXPECT_EQ(0, doc_->isModified());
         }

@@ -238,12 +238,7 @@ TEST_F(Settings, CancelAndTheWindowManagersCloseStoreNothing) {
                 if (field(shell, f)) type(shell, f, "typed");
             if (std::string(XtName(shell)) == "override_dialog") choose(shell, "user1_pb", 0);
             doc_->setModified(0);
-            if (byWindowManager) {
-                closeByWindowManager(shell);
-                EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-            } else {
-                press(shell, cancelButton(shell));
-            }
+            dismiss(n, shell, byWindowManager);
             EXPECT_EQ(nullptr, n->Dialog());
             EXPECT_EQ(before, stored(n->GetDnode()));
             EXPECT_STREQ(label, n->GetDnode()->getLabel());

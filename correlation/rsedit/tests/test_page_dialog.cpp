@@ -264,12 +264,7 @@ TEST_F(Page, CancelAndTheWindowManagersCloseStoreNothing) {
         Widget shell = openDialog(n);
         type(shell, "*userid_text", "other");
         doc_->setModified(0);
-        if (byWindowManager) {
-            closeByWindowManager(shell);
-            EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-        } else {
-            press(shell, 1);
-        }
+        dismiss(n, shell, byWindowManager);
         EXPECT_EQ(before, stored(n->GetDnode()));
         EXPECT_EQ(0, doc_->isModified());
     }

@@ -342,12 +342,7 @@ TEST_F(Traps, CancelAndTheWindowManagersCloseStoreNothing) {
             if (field(shell, "*attribute_text")) type(shell, "*attribute_text", "Origin");
             type(shell, "*des_text", "changed");
             doc_->setModified(0);
-            if (byWindowManager) {
-                closeByWindowManager(shell);
-                EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
-            } else {
-                press(shell, 1);
-            }
+            dismiss(n, shell, byWindowManager);
             EXPECT_EQ(before, stored(n->GetDnode()));
             EXPECT_EQ(0, doc_->isModified());
         }
