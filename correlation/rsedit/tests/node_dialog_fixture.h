@@ -110,6 +110,26 @@ protected:
         }
         EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
     }
+    // For each node: its dialog opened, edited by `edit`, then closed by
+    // Cancel and, opened again, by the window manager: the node as the
+    // file carries it and the document unchanged after each.
+    void expectDismissStoresNothing(const std::vector<std::string>& labels, const std::function<void(Widget)>& edit) {
+        for (const std::string& label : labels) {
+            for (bool byWindowManager : {false, true}) {
+                SCOPED_TRACE(label + (byWindowManager ? " closed" : " cancelled"));
+                rsGuiNode* n = labelled(label);
+                ASSERT_NE(nullptr, n);
+                const std::string before = stored(n->GetDnode());
+                Widget shell = openDialog(n);
+                ASSERT_NE(nullptr, shell);
+                edit(shell);
+                doc_->setModified(0);
+                dismiss(n, shell, byWindowManager);
+                EXPECT_EQ(before, stored(n->GetDnode()));
+                EXPECT_EQ(0, doc_->isModified());
+            }
+        }
+    }
     Widget openDialog(rsGuiNode* n) {
         if (n == nullptr) {
             ADD_FAILURE() << "no such node";

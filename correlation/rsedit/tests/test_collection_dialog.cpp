@@ -187,17 +187,10 @@ TEST_F(Collection, TheKohortEditorRunsWhileTheEditorWorksAndTheFreshListShowsWha
 }
 
 TEST_F(Collection, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (bool byWindowManager : {false, true}) {
-        rsGuiNode* n = labelled("not a router");
-        const std::string before = stored(n->GetDnode());
-        Widget shell = openDialog(n);
+    expectDismissStoresNothing({"not a router"}, [&](Widget shell) {
         type(shell, "*collcfm_coll_text", "other");
         XmToggleButtonSetState(XtNameToWidget(shell, "*forwardevent_box.button_0"), True, True);
-        doc_->setModified(0);
-        dismiss(n, shell, byWindowManager);
-        EXPECT_EQ(before, stored(n->GetDnode()));
-        EXPECT_EQ(0, doc_->isModified());
-    }
+    });
 }
 
 }  // namespace

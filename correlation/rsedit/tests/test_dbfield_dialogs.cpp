@@ -163,20 +163,10 @@ TEST_F(DbFields, EmptiedCommentsKeepTheSetLabelAndClearTheQuerys) {
 }
 
 TEST_F(DbFields, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (const char* label : {"sets a field", "queries a field"}) {
-        for (bool byWindowManager : {false, true}) {
-            SCOPED_TRACE(std::string(label) + (byWindowManager ? " closed" : " cancelled"));
-            rsGuiNode* n = labelled(label);
-            const std::string before = stored(n->GetDnode());
-            Widget shell = openDialog(n);
-            type(shell, "*fieldname_text", "changed");
-            type(shell, "*des_text", "changed");
-            doc_->setModified(0);
-            dismiss(n, shell, byWindowManager);
-            EXPECT_EQ(before, stored(n->GetDnode()));
-            EXPECT_EQ(0, doc_->isModified());
-        }
-    }
+    expectDismissStoresNothing({"sets a field", "queries a field"}, [&](Widget shell) {
+        type(shell, "*fieldname_text", "changed");
+        type(shell, "*des_text", "changed");
+    });
 }
 
 }  // namespace

@@ -233,20 +233,10 @@ TEST_F(Globals, EmptiedCommentsClearTheQueryButNotTheSet) {
 }
 
 TEST_F(Globals, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (const char* label : {"from the event", "query attribute"}) {
-        for (bool byWindowManager : {false, true}) {
-            SCOPED_TRACE(std::string(label) + (byWindowManager ? " closed" : " cancelled"));
-            rsGuiNode* n = labelled(label);
-            const std::string before = stored(n->GetDnode());
-            Widget shell = openDialog(n);
-            type(shell, "*varname_text", "changed");
-            type(shell, "*des_text", "changed");
-            doc_->setModified(0);
-            dismiss(n, shell, byWindowManager);
-            EXPECT_EQ(before, stored(n->GetDnode()));
-            EXPECT_EQ(0, doc_->isModified());
-        }
-    }
+    expectDismissStoresNothing({"from the event", "query attribute"}, [&](Widget shell) {
+        type(shell, "*varname_text", "changed");
+        type(shell, "*des_text", "changed");
+    });
 }
 
 TEST_F(Globals, TheAttributeSelectionsFillTheirFieldsAndTakeNoTyping) {

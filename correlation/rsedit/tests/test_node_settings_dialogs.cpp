@@ -64,13 +64,6 @@ protected:
             rs->Append_dnode(oddCmp);
         });
     }
-    // Cancel: the second from the right (the MIB dialogs have a fourth button).
-    static int cancelButton(Widget shell) {
-        WidgetList kids = nullptr;
-        Cardinal n = 0;
-        XtVaGetValues(XtNameToWidget(shell, "*button_form"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-        return int(n) - 2;
-    }
     std::string title(Widget shell) {
         char* t = nullptr;
         XtVaGetValues(shell, XmNtitle, &t, nullptr);
@@ -228,23 +221,11 @@ TEST_F(Settings, EmptiedCommentsClearAllButTheCompareMibNode) {
 }
 
 TEST_F(Settings, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (const char* label : {"state set", "overridden", "sets it", "compares it"}) {
-        for (bool byWindowManager : {false, true}) {
-            SCOPED_TRACE(std::string(label) + (byWindowManager ? " closed" : " cancelled"));
-            rsGuiNode* n = labelled(label);
-            const std::string before = stored(n->GetDnode());
-            Widget shell = openDialog(n);
-            for (const char* f : {"*statevalue_text", "*mibvarname_text", "*commname_text", "*des_text"})
-                if (field(shell, f)) type(shell, f, "typed");
-            if (std::string(XtName(shell)) == "override_dialog") choose(shell, "user1_pb", 0);
-            doc_->setModified(0);
-            dismiss(n, shell, byWindowManager);
-            EXPECT_EQ(nullptr, n->Dialog());
-            EXPECT_EQ(before, stored(n->GetDnode()));
-            EXPECT_STREQ(label, n->GetDnode()->getLabel());
-            EXPECT_EQ(0, doc_->isModified());
-        }
-    }
+    expectDismissStoresNothing({"state set", "overridden", "sets it", "compares it"}, [&](Widget shell) {
+        for (const char* f : {"*statevalue_text", "*mibvarname_text", "*commname_text", "*des_text"})
+            if (field(shell, f)) type(shell, f, "typed");
+        if (std::string(XtName(shell)) == "override_dialog") choose(shell, "user1_pb", 0);
+    });
 }
 
 TEST_F(Settings, ObjectSourcesAreChosenInTheirSubDialogAndTypedOnlyWhereTheFieldTakesIt) {
@@ -285,7 +266,7 @@ TEST_F(Settings, ObjectSourcesAreChosenInTheirSubDialogAndTypedOnlyWhereTheField
         EXPECT_EQ("", text(shell, c.field));
         // Closing the owner with the sub-dialog open closes both.
         activate(shell, c.button);
-        press(shell, cancelButton(shell));
+        dismiss(labelled(c.label), shell, false);
         std::string kind = std::string(c.sub).substr(0, std::string(c.sub).size() - 7);
         EXPECT_FALSE(SelectionDialog::isOpen(kind));
     }

@@ -258,16 +258,7 @@ TEST_F(Page, CancelInThePagingInformationStoresTheNodeWithoutTheProfile) {
 }
 
 TEST_F(Page, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (bool byWindowManager : {false, true}) {
-        rsGuiNode* n = labelled("pages ready");
-        const std::string before = stored(n->GetDnode());
-        Widget shell = openDialog(n);
-        type(shell, "*userid_text", "other");
-        doc_->setModified(0);
-        dismiss(n, shell, byWindowManager);
-        EXPECT_EQ(before, stored(n->GetDnode()));
-        EXPECT_EQ(0, doc_->isModified());
-    }
+    expectDismissStoresNothing({"pages ready"}, [&](Widget shell) { type(shell, "*userid_text", "other"); });
 }
 
 TEST_F(Page, TheCarriersFileOffersTheFirstWordOfEachCarrierLine) {

@@ -332,21 +332,11 @@ TEST_F(Traps, AtMost160TrapsAndARefusalStoresNothing) {
 }
 
 TEST_F(Traps, CancelAndTheWindowManagersCloseStoreNothing) {
-    for (const char* label : {"third word", "fresh trap"}) {
-        for (bool byWindowManager : {false, true}) {
-            SCOPED_TRACE(std::string(label) + (byWindowManager ? " closed" : " cancelled"));
-            rsGuiNode* n = labelled(label);
-            const std::string before = stored(n->GetDnode());
-            Widget shell = openDialog(n);
-            if (field(shell, "*enterprise_sl")) selectEnterprise(shell, line("many", "1.3.6.1.4.1.161"));
-            if (field(shell, "*attribute_text")) type(shell, "*attribute_text", "Origin");
-            type(shell, "*des_text", "changed");
-            doc_->setModified(0);
-            dismiss(n, shell, byWindowManager);
-            EXPECT_EQ(before, stored(n->GetDnode()));
-            EXPECT_EQ(0, doc_->isModified());
-        }
-    }
+    expectDismissStoresNothing({"third word", "fresh trap"}, [&](Widget shell) {
+        if (field(shell, "*enterprise_sl")) selectEnterprise(shell, line("many", "1.3.6.1.4.1.161"));
+        if (field(shell, "*attribute_text")) type(shell, "*attribute_text", "Origin");
+        type(shell, "*des_text", "changed");
+    });
 }
 
 TEST_F(Traps, AConfigurationOfTenThousandTrapsIsListedWhole) {
