@@ -1,5 +1,6 @@
 // Every kind of node the editor makes opens its own dialog, as a new node
-// does right after it is made; none is left to a stand-in.
+// does right after it is made; none is left to a stand-in. Each dialog's
+// tree is held against its golden file, and a screenshot of each is kept.
 #include "node_dialog_fixture.h"
 
 #include <Xm/PushB.h>
@@ -39,6 +40,11 @@ TEST_F(EveryKind, ANewNodeOfEachKindOpensItsOwnDialog) {
         ASSERT_NE(nullptr, shell);
         EXPECT_STREQ(shells[kind], XtName(shell));
         EXPECT_TRUE(waitViewable(shell));
+        pumpPending();
+        EXPECT_TRUE(treeMatchesGolden(std::string(RSEDIT_TEST_DIR) + "/golden/dialog-kind" + std::to_string(kind) +
+                                          ".txt",
+                                      shell));
+        screenshot(std::string("dialog-kind") + std::to_string(kind));
         // Cancel: the second button from the right.
         WidgetList kids = nullptr;
         Cardinal count = 0;
