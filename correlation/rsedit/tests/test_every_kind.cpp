@@ -45,6 +45,14 @@ TEST_F(EveryKind, ANewNodeOfEachKindOpensItsOwnDialog) {
                                           ".txt",
                                       shell));
         screenshot(std::string("dialog-kind") + std::to_string(kind));
+        // A new set-global node is set to the literal 0; a new compare-MIB
+        // node asks with "public".
+        if (kind == 13) {
+            EXPECT_EQ("0", text(shell, "*setglob_literal_text"));
+        }
+        if (kind == 3) {
+            EXPECT_EQ("public", text(shell, "*commname_text"));
+        }
         // Cancel: the second button from the right.
         WidgetList kids = nullptr;
         Cardinal count = 0;

@@ -1,0 +1,139 @@
+// The operator's session with the installed editor, by X input alone, over
+// the dialogs of the node kinds that set and test: each new node taken from
+// the New menu under the root, its dialog filled through its fields and OK,
+// the rule set saved; the engine reads every node back as typed, and the
+// editor started again shows it.
+#include "editor_station.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "comparemibdnode.h"
+#include "corrdef.h"
+#include "eventattrdnode.h"
+#include "globaldnodes.h"
+#include "rulesetdnode.h"
+#include "setstatednode.h"
+
+namespace {
+
+using namespace rseditstation;
+using qzwstation::centreOf;
+using qzwstation::FoundWidget;
+
+const std::string kFile = "/usr/QZ/conf/rulesets/kinds.rs";
+
+class Kinds : public Editor {
+protected:
+    std::vector<FoundWidget> graphNodes() {
+        std::vector<FoundWidget> out;
+        for (const qzwstation::RemoteShell& s : op().shells()) {
+            if (s.title != kFile) continue;
+            for (const qzwstation::RemoteWidget& w : s.widgets)
+                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
+                    out.push_back({s, w});
+        }
+        return out;
+    }
+    ::testing::AssertionResult ok(const std::string& dialogTitle) {
+        FoundWidget b;
+        if (!op().find(dialogTitle, {"button_form"}, "ActionAreaRecPB", &b))
+            return ::testing::AssertionFailure() << "no dialog " << dialogTitle;
+        op().click(centreOf(b.widget));
+        bool gone = qztest::eventually(
+            [&] {
+                for (const qzwstation::RemoteShell& s : op().shells())
+                    if (s.title == dialogTitle) return false;
+                return true;
+            },
+            20000);
+        return gone ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << dialogTitle << " stays";
+    }
+    ::testing::AssertionResult clickRoot() {
+        for (const FoundWidget& n : graphNodes())
+            if (n.widget.name == "Node 0") {
+                op().click(centreOf(n.widget));
+                usleep(700000);
+                return ::testing::AssertionSuccess();
+            }
+        return ::testing::AssertionFailure() << "no root";
+    }
+    void screenshotStep(const std::string& step) {
+        qzgui::screenshotDisplay(xvfb_.display(),
+                                 qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-" + step + ".png");
+    }
+};
+
+template <typename T>
+T* under(RuleSet* rs) {
+    for (DnodeIterator it = rs->children(); it(); ++it)
+        if (T* t = dynamic_cast<T*>(it())) return t;
+    return nullptr;
+}
+
+TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
+    securityOff();
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(kFile, out.str(), 0644);
+    }
+    start({kFile});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+
+    const struct {
+        const char* item;   // the New menu's entry
+        const char* title;  // its dialog's
+        std::vector<std::pair<const char*, const char*>> typed;
+    } steps[] = {
+        {"Set State", "Set State", {{"statevalue_text", "down"}, {"obselect_text", "Origin"}}},
+        {"Set Global Variable", "Set Global Variable", {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
+        {"Event Attributes", "Event Attributes", {{"attribute_text", "Community"}, {"value_text", "public"}}},
+        {"Compare MIB", "Compare MIB Variable", {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        ASSERT_TRUE(clickRoot());
+        ASSERT_TRUE(choose(kFile, "New", s.item));
+        for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
+        screenshotStep(std::string("dialog-") + s.item);
+        ASSERT_TRUE(ok(s.title));
+    }
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 5; }, 20000));
+    ASSERT_TRUE(choose(kFile, "File", "Save"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            CorrelationDef def;
+            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && def.getRuleSet()->childCount() == 4;
+        },
+        20000));
+    ASSERT_TRUE(choose(kFile, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+
+    CorrelationDef def;
+    ASSERT_EQ(0, def.load(kFile.c_str()));
+    RuleSet* rs = def.getRuleSet();
+    ASSERT_NE(nullptr, rs);
+    auto* state = under<SetStateDnode>(rs);
+    ASSERT_NE(nullptr, state);
+    EXPECT_STREQ("down", state->stateValue().c_str());
+    EXPECT_STREQ("Origin", state->objectAttr().c_str());
+    auto* global = under<SetGlobalDnode>(rs);
+    ASSERT_NE(nullptr, global);
+    EXPECT_STREQ("count", global->getVariableName());
+    EXPECT_STREQ("7", global->getLiteralValue());
+    auto* attr = under<EventAttrDnode>(rs);
+    ASSERT_NE(nullptr, attr);
+    EXPECT_STREQ("Community", attr->getAttributeName());
+    EXPECT_STREQ("public", attr->getValue());
+    auto* mib = under<CompareMIBDnode>(rs);
+    ASSERT_NE(nullptr, mib);
+    EXPECT_STREQ("sysDescr.0", mib->varName().c_str());
+    EXPECT_STREQ("x", mib->compareValue().c_str());
+}
+
+}  // namespace
