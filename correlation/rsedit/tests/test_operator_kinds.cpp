@@ -3,12 +3,17 @@
 // the New menu under the root, its dialog filled through its fields and OK,
 // the rule set saved; the engine reads every node back as typed, and the
 // editor started again shows it.
+#include "zrfielddnodes.h"  // before the X headers
+
 #include "editor_station.h"
 
 #include <algorithm>
 #include <sstream>
 
 #include "comparemibdnode.h"
+#include "corrdnode.h"
+#include "setmibdnode.h"
+#include "zrcollcmpdnode.h"
 #include "corrdef.h"
 #include "eventattrdnode.h"
 #include "globaldnodes.h"
@@ -89,26 +94,42 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
         const char* item;   // the New menu's entry
         const char* title;  // its dialog's
         std::vector<std::pair<const char*, const char*>> typed;
+        const char* toggle = nullptr;  // clicked first
     } steps[] = {
         {"Set State", "Set State", {{"statevalue_text", "down"}, {"obselect_text", "Origin"}}},
         {"Set Global Variable", "Set Global Variable", {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
         {"Event Attributes", "Event Attributes", {{"attribute_text", "Community"}, {"value_text", "public"}}},
         {"Compare MIB", "Compare MIB Variable", {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
+        {"Set MIB Variable", "Set MIB Variable", {{"mibvarname_text", "sysContact.0"}, {"vardatatype_text", "s"}}},
+        {"Query Global Variable", "Query Global Variable", {{"varname_text", "count"}, {"literal_text", "3"}},
+         "queryglobal_literal_tog"},
+        {"Set Database Field", "Set Database Field", {{"fieldname_text", "vendor"}, {"setdbf_literal_text", "acme"}}},
+        {"Query Database Field", "Query Database Field", {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
+        {"Query Kohort", "Kohort Query", {{"collcfm_coll_text", "routers"}}},
+        {"Override", "Override", {}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
         ASSERT_TRUE(clickRoot());
         ASSERT_TRUE(choose(kFile, "New", s.item));
+        if (s.toggle) {
+            // A new query compares with an attribute: the literal is chosen.
+            FoundWidget t;
+            ASSERT_TRUE(op().find(s.title, {}, s.toggle, &t));
+            op().click({t.widget.x + 10, t.widget.y + t.widget.height / 2});
+            usleep(300000);
+        }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
         screenshotStep(std::string("dialog-") + s.item);
         ASSERT_TRUE(ok(s.title));
     }
-    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 5; }, 20000));
+    const size_t made = sizeof steps / sizeof *steps;
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == made + 1; }, 20000));
     ASSERT_TRUE(choose(kFile, "File", "Save"));
     ASSERT_TRUE(qztest::eventually(
         [&] {
             CorrelationDef def;
-            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && def.getRuleSet()->childCount() == 4;
+            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && size_t(def.getRuleSet()->childCount()) == made;
         },
         20000));
     ASSERT_TRUE(choose(kFile, "File", "Exit"));
@@ -134,6 +155,24 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
     ASSERT_NE(nullptr, mib);
     EXPECT_STREQ("sysDescr.0", mib->varName().c_str());
     EXPECT_STREQ("x", mib->compareValue().c_str());
+    auto* set = under<SetMIBDnode>(rs);
+    ASSERT_NE(nullptr, set);
+    EXPECT_STREQ("sysContact.0", set->varName().c_str());
+    auto* query = under<GVCompareDnode>(rs);
+    ASSERT_NE(nullptr, query);
+    EXPECT_STREQ("3", query->getLiteralValue());
+    auto* field = under<SetZRFieldDnode>(rs);
+    ASSERT_NE(nullptr, field);
+    EXPECT_STREQ("acme", field->settings().value.c_str());
+    auto* cmp = under<ZRFldCmpDnode>(rs);
+    ASSERT_NE(nullptr, cmp);
+    EXPECT_STREQ("hp", cmp->settings().value.c_str());
+    auto* coll = under<ZRCollCmpDnode>(rs);
+    ASSERT_NE(nullptr, coll);
+    EXPECT_STREQ("routers", coll->collectionName().c_str());
+    auto* over = under<OverrideCorrDnode>(rs);
+    ASSERT_NE(nullptr, over);
+    EXPECT_EQ(99, over->getStatus());
 }
 
 }  // namespace
