@@ -302,6 +302,25 @@ TEST_F(Comparisons, CancelAndTheWindowManagersCloseLeaveTheNodeAsItWas) {
     }
 }
 
+TEST_F(Comparisons, ATallDialogOpensWithItsButtonsOnTheScreen) {
+    // The editor's window low on the screen: centred over it, the dialog's
+    // 750 pixels would end below the screen's edge.
+    XtVaSetValues(topLevel(), XmNy, 600, nullptr);
+    pumpPending();
+    Widget shell = openDialog("joined");
+    ASSERT_NE(nullptr, shell);
+    pumpPending();
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &w, XmNheight, &h, nullptr);
+    EXPECT_LE(int(y) + int(h), HeightOfScreen(XtScreen(shell)));
+    EXPECT_GE(y, 0);
+    Position ox = 0, oy = 0;
+    XtTranslateCoords(button(shell, 0), 0, 0, &ox, &oy);
+    EXPECT_LT(int(oy), HeightOfScreen(XtScreen(shell)));
+    press(shell, 1);
+}
+
 TEST_F(Comparisons, AnAttributeSelectionFillsItsFieldAndIsOneOfItsKind) {
     Widget a = openDialog("joined");
     Widget b = openDialog("delayed");
