@@ -4,9 +4,12 @@
 // where one exists, and the carriers file it offers.
 #include "node_dialog_fixture.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "CarriersFile.h"
@@ -242,6 +245,31 @@ TEST_F(Page, AnExistingProfileWithoutPagerFieldsIsCompleted) {
     press(shell, 0);
     EXPECT_FALSE(asked_);
     EXPECT_EQ(nullptr, n->Dialog());
+}
+
+TEST_F(Page, AProfileThatCannotBeWrittenIsSaid) {
+    // The profiles read-only, as for a process that may not write them.
+    ASSERT_EQ(0, mount(kUsers.c_str(), kUsers.c_str(), nullptr, MS_BIND, nullptr)) << strerror(errno);
+    ASSERT_EQ(0, mount(nullptr, kUsers.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)) << strerror(errno);
+    struct Unmount {
+        ~Unmount() { umount(kUsers.c_str()); }
+    } unmount;
+    const std::string profile = qztest::readFile(kUsers + "oper1");
+    rsGuiNode* n = labelled("fresh page");
+    Widget shell = openDialog(n);
+    type(shell, "*userid_text", "oper1");
+    whenAsked([&](Widget info) {
+        type(info, "*pin_text", "A1");
+        type(info, "*userinfo_carrier_text", "skytel");
+        pressIn(info, 0);
+    });
+    press(shell, 0);
+    EXPECT_TRUE(asked_);
+    const std::vector<rseditdoc::Box> shown = boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("You are not authorized to access paging profiles", shown[0].text);
+    EXPECT_EQ(profile, qztest::readFile(kUsers + "oper1"));
+    EXPECT_STREQ("/usr/QZ/bin/pageAction oper1 ", n->GetDnode()->asPageDnode()->actionText().c_str());
 }
 
 TEST_F(Page, CancelInThePagingInformationStoresTheNodeWithoutTheProfile) {
