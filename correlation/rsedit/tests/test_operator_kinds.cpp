@@ -12,7 +12,9 @@
 
 #include "comparemibdnode.h"
 #include "corrdnode.h"
+#include "pagednode.h"
 #include "setmibdnode.h"
+#include "trapdnodes.h"
 #include "zrcollcmpdnode.h"
 #include "corrdef.h"
 #include "eventattrdnode.h"
@@ -69,10 +71,26 @@ protected:
     }
 };
 
+// The nodes below the root, each once (a two-input node is met by its
+// halves' shared record once).
+std::vector<Dnode*> below(Dnode* root) {
+    std::vector<Dnode*> out, todo{root};
+    while (!todo.empty()) {
+        Dnode* d = todo.back();
+        todo.pop_back();
+        if (d != root && std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+        for (DnodeIterator it = d->children(); it(); ++it) todo.push_back(it());
+    }
+    return out;
+}
+
+// The node of the kind anywhere below the root: a hand's click that lands
+// beside the root joins a new node under the node selected before, and it
+// is kept all the same.
 template <typename T>
 T* under(RuleSet* rs) {
-    for (DnodeIterator it = rs->children(); it(); ++it)
-        if (T* t = dynamic_cast<T*>(it())) return t;
+    for (Dnode* d : below(rs))
+        if (T* t = dynamic_cast<T*>(d)) return t;
     return nullptr;
 }
 
@@ -85,6 +103,11 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
         def.store(out);
         qztest::writeFile(kFile, out.str(), 0644);
     }
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
+                      "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n",
+                      0644);
     start({kFile});
     FoundWidget graph;
     ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
@@ -107,6 +130,8 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
         {"Query Database Field", "Query Database Field", {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
         {"Query Kohort", "Kohort Query", {{"collcfm_coll_text", "routers"}}},
         {"Override", "Override", {}},
+        {"Trap Settings", "Trap Settings", {}},
+        {"Pager", "Pager", {{"userid_text", "oper1"}, {"message_text", "Router down"}}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
@@ -120,7 +145,29 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
             usleep(300000);
         }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
+        if (std::string(s.title) == "Trap Settings") {
+            // The first enterprise of the list, by its line.
+            FoundWidget list;
+            ASSERT_TRUE(op().find(s.title, {}, "enterprise_sl", &list));
+            op().click({list.widget.x + 20, list.widget.y + 8});
+            usleep(500000);
+        }
         screenshotStep(std::string("dialog-") + s.item);
+        if (std::string(s.title) == "Pager") {
+            // oper1 has no paging profile: said, and the node stored.
+            FoundWidget b;
+            ASSERT_TRUE(op().find(s.title, {"button_form"}, "ActionAreaRecPB", &b));
+            op().click(centreOf(b.widget));
+            ASSERT_TRUE(answerBox("Warning:", "Return"));
+            ASSERT_TRUE(qztest::eventually(
+                [&] {
+                    for (const qzwstation::RemoteShell& sh : op().shells())
+                        if (sh.title == "Pager") return false;
+                    return true;
+                },
+                20000));
+            continue;
+        }
         ASSERT_TRUE(ok(s.title));
     }
     const size_t made = sizeof steps / sizeof *steps;
@@ -129,7 +176,7 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
     ASSERT_TRUE(qztest::eventually(
         [&] {
             CorrelationDef def;
-            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && size_t(def.getRuleSet()->childCount()) == made;
+            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && below(def.getRuleSet()).size() == made;
         },
         20000));
     ASSERT_TRUE(choose(kFile, "File", "Exit"));
@@ -173,6 +220,14 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
     auto* over = under<OverrideCorrDnode>(rs);
     ASSERT_NE(nullptr, over);
     EXPECT_EQ(99, over->getStatus());
+    auto* trap = under<TrapIDDnode>(rs);
+    ASSERT_NE(nullptr, trap);
+    EXPECT_STREQ("acme labs", trap->getEnterpriseName());
+    EXPECT_STREQ("1.3.6.1.4.1.4242", trap->getEnterpriseID());
+    EXPECT_EQ(1, trap->getAllTraps());
+    auto* page = under<PageDnode>(rs);
+    ASSERT_NE(nullptr, page);
+    EXPECT_STREQ("/usr/QZ/bin/pageAction oper1 Router down", page->actionText().c_str());
 }
 
 }  // namespace
