@@ -110,6 +110,20 @@ protected:
         }
         EXPECT_TRUE(pumpUntil([&] { return n->Dialog() == nullptr; }));
     }
+    // For each (label, label after): the node's comments emptied and OK
+    // pressed, the node's label after it.
+    void expectEmptiedComments(const std::vector<std::pair<std::string, std::string>>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.first);
+            rsGuiNode* n = labelled(c.first);
+            ASSERT_NE(nullptr, n);
+            Widget shell = openDialog(n);
+            ASSERT_NE(nullptr, shell);
+            type(shell, "*des_text", "");
+            press(shell, 0);
+            EXPECT_EQ(c.second, n->GetDnode()->getLabel());
+        }
+    }
     // For each node: its dialog opened, edited by `edit`, then closed by
     // Cancel and, opened again, by the window manager: the node as the
     // file carries it and the document unchanged after each.

@@ -152,14 +152,7 @@ TEST_F(DbFields, TheSetToggleStaysOnWhenClickedAndTheQueryStoresItsComparison) {
 }
 
 TEST_F(DbFields, EmptiedCommentsKeepTheSetLabelAndClearTheQuerys) {
-    for (const auto& c : {std::make_pair("sets a field", "sets a field"), std::make_pair("queries a field", "")}) {
-        SCOPED_TRACE(c.first);
-        rsGuiNode* n = labelled(c.first);
-        Widget shell = openDialog(n);
-        type(shell, "*des_text", "");
-        press(shell, 0);
-        EXPECT_STREQ(c.second, n->GetDnode()->getLabel());
-    }
+    expectEmptiedComments({{"sets a field", "sets a field"}, {"queries a field", ""}});
 }
 
 TEST_F(DbFields, CancelAndTheWindowManagersCloseStoreNothing) {

@@ -222,14 +222,7 @@ TEST_F(Globals, TheQueryDialogShowsAndStoresItsComparison) {
 }
 
 TEST_F(Globals, EmptiedCommentsClearTheQueryButNotTheSet) {
-    for (const auto& c : {std::make_pair("counts up", "counts up"), std::make_pair("query literal", "")}) {
-        SCOPED_TRACE(c.first);
-        rsGuiNode* n = labelled(c.first);
-        Widget shell = openDialog(n);
-        type(shell, "*des_text", "");
-        press(shell, 0);
-        EXPECT_STREQ(c.second, n->GetDnode()->getLabel());
-    }
+    expectEmptiedComments({{"counts up", "counts up"}, {"query literal", ""}});
 }
 
 TEST_F(Globals, CancelAndTheWindowManagersCloseStoreNothing) {

@@ -206,18 +206,7 @@ TEST_F(Settings, OkStoresWhatWasChosenAndTypedAndShowsItAgain) {
 }
 
 TEST_F(Settings, EmptiedCommentsClearAllButTheCompareMibNode) {
-    const struct {
-        const char* label;
-        const char* after;
-    } cases[] = {{"state set", ""}, {"overridden", ""}, {"sets it", ""}, {"compares it", "compares it"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        rsGuiNode* n = labelled(c.label);
-        Widget shell = openDialog(n);
-        type(shell, "*des_text", "");
-        press(shell, 0);
-        EXPECT_STREQ(c.after, n->GetDnode()->getLabel());
-    }
+    expectEmptiedComments({{"state set", ""}, {"overridden", ""}, {"sets it", ""}, {"compares it", "compares it"}});
 }
 
 TEST_F(Settings, CancelAndTheWindowManagersCloseStoreNothing) {
