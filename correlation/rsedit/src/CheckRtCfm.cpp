@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DialogFields.h"
 #include "NodeDialogs.h"
 #include "SelectionDialog.h"
 #include "aotlog.h"
@@ -22,42 +23,14 @@
 #include "esemsg.h"
 #include "rsGuiNode.h"
 
+using namespace dialogfields;
+
 namespace {
 
 const SelectionDialog::Kind kSource = {"checkrt_source", 129, "Source Selection", "SelectOid", false};
 const SelectionDialog::Kind kDest = {"checkrt_dest", 130, "Destination Selection", "SelectOid", false};
 
-// Between two form positions (0 meaning the form's left edge, 100 its
-// right), 10 pixels in from an edge.
-void span(Widget w, int from, int to) {
-    if (from == 0)
-        XtVaSetValues(w, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, nullptr);
-    else
-        XtVaSetValues(w, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, from, nullptr);
-    if (to == 100)
-        XtVaSetValues(w, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
-    else
-        XtVaSetValues(w, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, to, nullptr);
-}
-
 Widget text(Widget form, const char* name) { return XtVaCreateManagedWidget(name, xmTextWidgetClass, form, nullptr); }
-
-std::string textOf(Widget w) {
-    char* t = XmTextGetString(w);
-    std::string s = t ? t : "";
-    XtFree(t);
-    return s;
-}
-
-void setText(Widget w, const std::string& s) { XmTextSetString(w, const_cast<char*>(s.c_str())); }
-
-// The leading number of a text (blanks skipped, a sign, digits), 0 when it
-// has none; false when it does not fit a long.
-bool leadingNumber(const std::string& s, long* out) {
-    errno = 0;
-    *out = std::strtol(s.c_str(), nullptr, 10);
-    return errno != ERANGE;
-}
 
 }  // namespace
 
@@ -84,16 +57,7 @@ CheckRtCfm::CheckRtCfm(rsGuiNode* guiNode, Widget parent, const char*)
     Widget fwdLab = makeLabel(form, "forwardevent_label", 121, "Forward Event When:", XmALIGNMENT_BEGINNING);
     attachBelow(fwdLab, fourth, 5);
     span(fwdLab, 0, 100);
-    XmString avail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 122, "Path Is Available")));
-    XmString notAvail = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 123, "Path Is Not Available")));
-    radio_ = XmVaCreateSimpleRadioBox(form, const_cast<char*>("forwardevent_box"), 0, nullptr, XmVaRADIOBUTTON, avail,
-                                      0, nullptr, nullptr, XmVaRADIOBUTTON, notAvail, 0, nullptr, nullptr,
-                                      XmNorientation, XmVERTICAL, nullptr);
-    XmStringFree(avail);
-    XmStringFree(notAvail);
-    attachBelow(radio_, fwdLab, 0);
-    XtVaSetValues(radio_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 15, nullptr);
-    XtManageChild(radio_);
+    radio_ = twoWayBox(form, "forwardevent_box", fwdLab, 122, "Path Is Available", 123, "Path Is Not Available");
 
     Widget third = XtVaCreateManagedWidget("third_sep", xmSeparatorGadgetClass, form, XmNleftAttachment,
                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);

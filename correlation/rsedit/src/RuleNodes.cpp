@@ -21,7 +21,12 @@ Dnode* newRuleNode(int kind) {
     switch (kind) {
     case 1: return new EventAttrDnode("", nullptr);
     case 2: return new AttrJoinDnode();
-    case 3: return new CompareMIBDnode();
+    case 3: {
+        // Asked with the community most agents answer, until one is typed.
+        auto* n = new CompareMIBDnode();
+        n->setCommunity("public");
+        return n;
+    }
     case 4: return new ForwardCorrDnode();
     case 5: return new ZRFldCmpDnode();
     case 6: return new GVCompareDnode();
@@ -31,7 +36,8 @@ Dnode* newRuleNode(int kind) {
     case 10: return new SetMIBDnode();
     case 11: return new BlockCorrDnode();
     case 12: return new SetZRFieldDnode();
-    case 13: return new SetGlobalDnode();
+    // Set to the literal 0 until another value is chosen.
+    case 13: return new SetGlobalDnode("", "0");
     case 14: return new UserExitDnode();
     case 15: return new EventThreshDnode();
     case 16: return new SetStateDnode();

@@ -4,10 +4,11 @@
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
+#include <Xm/PushB.h>
 #include <Xm/SeparatoG.h>
 #include <Xm/Text.h>
 
-#include <set>
+#include <map>
 
 #include "widgets/Help.h"
 #include "NodeKinds.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-// The kinds open now, in any dialog.
-std::set<std::string>& openKinds() {
-    static std::set<std::string> kinds;
+// The kinds open now, in any dialog, with the sub-dialog that holds each.
+std::map<std::string, SelectionDialog*>& openKinds() {
+    static std::map<std::string, SelectionDialog*> kinds;
     return kinds;
 }
 
@@ -30,10 +31,11 @@ void helpFor(Widget w, XtPointer client, XtPointer call) { help_CB(w, client, ca
 bool SelectionDialog::isOpen(const std::string& key) { return openKinds().count(key) != 0; }
 
 SelectionDialog* SelectionDialog::open(const Kind& kind, Widget pressed, Widget target,
-                                       const std::vector<std::string>& items, const std::string& key) {
+                                       const std::vector<std::string>& items, const std::string& key,
+                                       Chosen chosen, int width) {
     const std::string flag = key.empty() ? kind.prefix : key;
     if (isOpen(flag)) return nullptr;
-    return new SelectionDialog(kind, pressed, target, items, flag);
+    return new SelectionDialog(kind, pressed, target, items, flag, std::move(chosen), width);
 }
 
 std::vector<std::string> SelectionDialog::eventAttributes() {
@@ -56,9 +58,10 @@ std::vector<std::string> SelectionDialog::varbindSources() {
 }
 
 SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target,
-                                 const std::vector<std::string>& items, const std::string& key)
-    : key_(key), helpKey_(kind.helpKey), target_(target) {
-    openKinds().insert(key_);
+                                 const std::vector<std::string>& items, const std::string& key, Chosen chosen,
+                                 int width)
+    : key_(key), chosen_(std::move(chosen)), helpKey_(kind.helpKey), target_(target) {
+    openKinds()[key_] = this;
     const std::string prefix = kind.prefix;
     ActionAreaRec actions[] = {{_eseMsg(1, 1, "OK"), okCB, this},
                                {_eseMsg(1, 2, "Cancel"), cancelCB, this},
@@ -70,15 +73,25 @@ SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target
     // is free again.
     XtAddCallback(shell_, XmNdestroyCallback, destroyCB, this);
     Widget form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell_, nullptr);
-    XtVaSetValues(shell_, XmNwidth, 300, XmNheight, 275, nullptr);
+    XtVaSetValues(shell_, XmNwidth, width, XmNheight, 275, nullptr);
     Widget buttons = CreateActionArea(actions, 3, form);
     Widget sep = XtVaCreateManagedWidget("sep", xmSeparatorGadgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                          XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
                                          XmNbottomWidget, buttons, XmNbottomOffset, 15, nullptr);
+    Widget aboveSep = sep;
+    if (kind.extraName) {
+        XmString e = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, kind.extraNumber, kind.extraLabel)));
+        aboveSep = XtVaCreateManagedWidget(kind.extraName, xmPushButtonWidgetClass, form, XmNlabelString, e,
+                                           XmNmarginHeight, 5, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 75,
+                                           XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, sep,
+                                           XmNbottomOffset, 10, nullptr);
+        XmStringFree(e);
+        XtAddCallback(aboveSep, XmNactivateCallback, extraCB, this);
+    }
     text_ = XtVaCreateManagedWidget((kind.textName ? std::string(kind.textName) : prefix + "_select_text").c_str(), xmTextWidgetClass, form, XmNeditable,
                                     kind.editable ? True : False, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
                                     XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNbottomAttachment,
-                                    XmATTACH_WIDGET, XmNbottomWidget, sep, XmNbottomOffset, 15, nullptr);
+                                    XmATTACH_WIDGET, XmNbottomWidget, aboveSep, XmNbottomOffset, 15, nullptr);
     XmString s = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 24, "Selection:")));
     Widget label = XtVaCreateManagedWidget((kind.labelName ? std::string(kind.labelName) : prefix + "_select_label").c_str(), xmLabelWidgetClass, form,
                                            XmNlabelString, s, XmNalignment, XmALIGNMENT_BEGINNING, XmNleftAttachment,
@@ -113,7 +126,8 @@ void SelectionDialog::listCB(Widget, XtPointer client, XtPointer call) {
     auto* cb = static_cast<XmListCallbackStruct*>(call);
     char* chosen = nullptr;
     if (cb && cb->item && XmStringGetLtoR(cb->item, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &chosen) && chosen) {
-        XmTextSetString(self->text_, chosen);
+        const std::string shown = self->chosen_ ? self->chosen_(chosen) : std::string(chosen);
+        XmTextSetString(self->text_, const_cast<char*>(shown.c_str()));
         XtFree(chosen);
     }
 }
@@ -123,6 +137,7 @@ void SelectionDialog::okCB(Widget, XtPointer client, XtPointer) {
     char* chosen = XmTextGetString(self->text_);
     if (self->target_) XmTextSetString(self->target_, chosen ? chosen : const_cast<char*>(""));
     XtFree(chosen);
+    if (self->filled_) self->filled_();
     XtDestroyWidget(self->shell_);
 }
 
@@ -130,8 +145,29 @@ void SelectionDialog::cancelCB(Widget, XtPointer client, XtPointer) {
     XtDestroyWidget(static_cast<SelectionDialog*>(client)->shell_);
 }
 
+void SelectionDialog::extraCB(Widget, XtPointer client, XtPointer) {
+    auto* self = static_cast<SelectionDialog*>(client);
+    if (self->extra_) self->extra_();
+}
+
+void SelectionDialog::release() {
+    auto it = openKinds().find(key_);
+    if (it != openKinds().end() && it->second == this) openKinds().erase(it);
+}
+
+void SelectionDialog::close() {
+    release();
+    if (gone_) {
+        std::function<void()> gone = std::move(gone_);
+        gone_ = nullptr;
+        gone();
+    }
+    XtDestroyWidget(shell_);
+}
+
 void SelectionDialog::destroyCB(Widget, XtPointer client, XtPointer) {
     auto* self = static_cast<SelectionDialog*>(client);
-    openKinds().erase(self->key_);
+    self->release();
+    if (self->gone_) self->gone_();
     delete self;
 }

@@ -86,6 +86,20 @@ void rsGuiCfm::DestroyCB(Widget, XtPointer client, XtPointer) {
 
 namespace {
 
+// A dialog taller than the room below its parent's centre would open with
+// its buttons off the screen: it is moved up (and left) until it fits.
+void keepOnScreen(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type != MapNotify) return;
+    Position x = 0, y = 0;
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &w, XmNheight, &h, nullptr);
+    Screen* screen = XtScreen(shell);
+    const int maxX = WidthOfScreen(screen) - int(w), maxY = HeightOfScreen(screen) - int(h);
+    const int nx = x > maxX ? (maxX > 0 ? maxX : 0) : x;
+    const int ny = y > maxY ? (maxY > 0 ? maxY : 0) : y;
+    if (nx != x || ny != y) XtVaSetValues(shell, XmNx, Position(nx), XmNy, Position(ny), nullptr);
+}
+
 void helpFor(Widget w, XtPointer client, XtPointer call) {
     auto* self = static_cast<rsGuiCfm*>(client);
     help_CB(w, const_cast<char*>(self->HelpName()), call);
@@ -94,17 +108,21 @@ void helpFor(Widget w, XtPointer client, XtPointer call) {
 }  // namespace
 
 Widget rsGuiCfm::buildFrame(Widget parent, const char* shellName, const char* title, int width, int height,
-                            XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator) {
-    ActionAreaRec items[] = {{_eseMsg(1, 1, "OK"), ok, this},
-                             {_eseMsg(1, 2, "Cancel"), cancel, this},
-                             {_eseMsg(1, 3, "Help"), helpFor, this}};
+                            XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator,
+                            const char* extraLabel, XtCallbackProc extra) {
+    ActionAreaRec items[4] = {{_eseMsg(1, 1, "OK"), ok, this}};
+    int count = 1;
+    if (extraLabel) items[count++] = {extraLabel, extra, this};
+    items[count++] = {_eseMsg(1, 2, "Cancel"), cancel, this};
+    items[count++] = {_eseMsg(1, 3, "Help"), helpFor, this};
     Widget shell = XtVaCreatePopupShell(shellName, xmDialogShellWidgetClass, FindWMShell(parent), XmNtitle, title,
                                         nullptr);
     XtAddCallback(shell, XmNdestroyCallback, DestroyCB, guiNode_);
+    XtAddEventHandler(shell, StructureNotifyMask, False, keepOnScreen, nullptr);
     XtVaSetValues(shell, XmNdeleteResponse, XmDESTROY, XmNminWidth, width, XmNminHeight, height, nullptr);
     *form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell, nullptr);
     XtVaSetValues(shell, XmNwidth, width, XmNheight, height, nullptr);
-    Widget buttons = CreateActionArea(items, 3, *form);
+    Widget buttons = CreateActionArea(items, count, *form);
     *separator = XtVaCreateManagedWidget("dialog_sep", xmSeparatorGadgetClass, *form, XmNleftAttachment,
                                          XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                          XmATTACH_WIDGET, XmNbottomWidget, buttons, XmNbottomOffset, 15, nullptr);

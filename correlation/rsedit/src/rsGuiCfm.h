@@ -38,9 +38,11 @@ public:
 
 protected:
     // The frame: shell of the given name and size with the title, the form
-    // "dialog_form", the button row and "dialog_sep" above it.
+    // "dialog_form", the button row and "dialog_sep" above it. An extra
+    // button, when given, sits between OK and Cancel.
     Widget buildFrame(Widget parent, const char* shellName, const char* title, int width, int height,
-                      XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator);
+                      XtCallbackProc ok, XtCallbackProc cancel, Widget* form, Widget* separator,
+                      const char* extraLabel = nullptr, XtCallbackProc extra = nullptr);
     // "des_label" and "des_text" under `above` (the form's top when null).
     Widget buildComments(Widget form, Widget above, int aboveOffset, int sideOffset, Widget separator);
     // The comments back into the node's label on one line; an empty text

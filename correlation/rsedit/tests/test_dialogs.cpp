@@ -2,7 +2,7 @@
 // node, what OK stores (and that every OK marks the document changed), what
 // Cancel and the window manager's close leave alone, one dialog per node,
 // and the help each asks for.
-#include "document_fixture.h"
+#include "node_dialog_fixture.h"
 
 #include <X11/Xatom.h>
 #include <Xm/List.h>
@@ -21,14 +21,14 @@
 
 namespace {
 
-using rseditdoc::Document;
+using rseditdoc::NodeDialogTest;
 
 const std::string kPath = "/usr/QZ/conf/rulesets/dialogs.rs";
 
-class Dialogs : public Document {
+class Dialogs : public NodeDialogTest {
 protected:
     void SetUp() override {
-        Document::SetUp();
+        NodeDialogTest::SetUp();
         CorrelationDef def;
         auto* rs = new RuleSet();
         def.addDnode(rs);
@@ -94,53 +94,7 @@ protected:
             if (n->Kind() == kind) return n;
         return nullptr;
     }
-    rsGuiNode* labelled(const std::string& label) {
-        for (rsGuiNode* n : nodes())
-            if (n->GetDnode() && label == n->GetDnode()->getLabel()) return n;
-        return nullptr;
-    }
     Widget shellOf(rsGuiNode* n) { return n->Dialog() ? n->Dialog()->GetShell() : nullptr; }
-    Widget field(Widget shell, const char* name) { return XtNameToWidget(shell, name); }
-    std::string text(Widget shell, const char* name) {
-        char* t = XmTextGetString(field(shell, name));
-        std::string s = t ? t : "";
-        XtFree(t);
-        return s;
-    }
-    // The row's buttons left to right: OK, Cancel, Help.
-    Widget button(Widget shell, int i) {
-        Widget row = XtNameToWidget(shell, "*button_form");
-        WidgetList kids = nullptr;
-        Cardinal n = 0;
-        XtVaGetValues(row, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-        return int(n) > i ? kids[i] : nullptr;
-    }
-    void press(Widget shell, int i) {
-        callCallbacks(button(shell, i), XmNactivateCallback);
-        pumpPending();
-    }
-    // The window manager's close, as it sends it.
-    void closeByWindowManager(Widget shell) {
-        Display* dpy = XtDisplay(shell);
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = XtWindow(shell);
-        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
-        XFlush(dpy);
-    }
-    Widget openDialog(rsGuiNode* n) {
-        n->Edit(toplevel);
-        Widget s = shellOf(n);
-        EXPECT_NE(nullptr, s);
-        if (s) {
-            EXPECT_TRUE(waitViewable(s));
-        }
-        return s;
-    }
 };
 
 TEST_F(Dialogs, EachDialogShowsItsNodeAndOkStoresTheCommentsOnOneLine) {
