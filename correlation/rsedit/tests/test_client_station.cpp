@@ -1,0 +1,230 @@
+// The installed editor on a client station, whose server is the test's own
+// station (two network namespaces joined by a link, each with its own
+// /usr/QZ). With security off the editor hands itself to the remote
+// starter (the recording stand-in), whose words hold the server's name and
+// the editor's own arguments as the same words; with it on, the server's
+// zrsecd refuses to start a program for another station's account, and the
+// client's display shows the error dialog, which closes itself, the editor
+// ending with 1.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "require.h"
+#include "secclient.h"
+#include "secdaemon.h"
+#include "secpeer.h"
+#include "secprofiles.h"
+#include "station.h"
+#include "zrsdaemon.h"
+
+namespace {
+
+const uint16_t kSecPort = 1663;
+const uint16_t kCltPort = 1667;
+const char* const kAlicePassword = "alice-pw";
+const std::string kSecurity = "/usr/QZ/security";
+const uid_t kNobody = 65534;
+const std::string kRecord = "/tmp/rsam.log";
+const std::string kErr = "/tmp/zrrsEdit.err";
+// The client station's X server: the operator sits there.
+const std::string kDisplay = ":7";
+
+std::string hostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+bool byteWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
+}
+
+// The words the stand-in was started with: "rsam [w1] [w2] ...".
+std::vector<std::string> recordedWords(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
+        size_t end = line.find("] [", at);
+        if (end == std::string::npos) end = line.rfind(']');
+        out.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return out;
+}
+
+class ClientStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        secpeer::installEngine();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(kSecPort) + "/tcp\nzrsecltd " +
+                                                             std::to_string(kCltPort) + "/tcp\n"));
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
+                                                          "\n10.99.1.2 clientst\n"));
+        station_.reset(new qztest::Station(1, "clientst"));
+        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
+        station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
+        ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
+        const std::string service = secpeer::randomBytes(32), client = secpeer::randomBytes(32);
+        for (bool there : {false, true}) {
+            auto at = [&](const std::string& p) { return there ? station_->path(p) : p; };
+            const std::string dirs = "mkdir -p " + at(kSecurity + "/conf") + " " + at("/usr/QZ/pids") + " " +
+                                     at("/usr/QZ/log") + " && install -d -m 0700 " + at(kSecurity + "/Daemons") +
+                                     " && install -d -m 01733 " + at(kSecurity + "/cache");
+            ASSERT_EQ(system(dirs.c_str()), 0);
+            qztest::writeFile(at(kSecurity + "/conf/zrsecd.seed"), service, 0600);
+            qztest::writeFile(at(kSecurity + "/conf/zrsecltd.seed"), client, 0600);
+            chmod(at("/usr/QZ/sockets").c_str(), 0755);
+            chmod(at("/tmp").c_str(), 01777);
+        }
+        // The remote starter's stand-in, as the install step puts it there.
+        qztest::RunResult r = station_->run(
+            {"/bin/sh", std::string(RSEDIT_SOURCE_ROOT) + "/tools/install.d/85-remote-starters.sh"}, "",
+            {"PREFIX=/usr/QZ", "BUILD=/nonexistent"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    }
+
+    void TearDown() override {
+        if (HasFailure() && station_ && station_->ok())
+            std::fprintf(stderr, "--- server\n%s--- editor\n%s", qztest::readFile(secpeer::kDaemonErr).c_str(),
+                         station_->readFile(kErr).c_str());
+        for (pid_t* p : {&user_, &editor_, &display_})
+            if (*p > 0) qztest::stopProgram(*p, SIGKILL, 0);
+        if (server_ > 0) secpeer::stopZrsecd(server_);
+    }
+
+    void startServer(const std::string& level) {
+        qztest::writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = " + level + "\n", 0644);
+        // The client station believes the level its own settings name.
+        station_->writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = " + level + "\n", 0644);
+        ASSERT_TRUE(secpeer::startZrsecd(&server_));
+        ASSERT_TRUE(qztest::waitForTcpAddress("10.99.1.1", kSecPort, 20000)) << qztest::readFile(secpeer::kDaemonErr);
+    }
+
+    // The installed editor on the client station, as the operating-system
+    // user uid, its standard error in kErr there.
+    void startEditor(uid_t uid, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        const std::string id = std::to_string(uid);
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                         "/bin/sh", "-c", "exec /usr/QZ/bin/zrrsEdit \"$@\" 2>" + kErr, "sh"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> e = {"ZRSERVER=" + hostName(), "NLSPATH=/nonexistent/%N"};
+        e.insert(e.end(), env.begin(), env.end());
+        editor_ = station_->start(argv, e);
+        ASSERT_GT(editor_, 0);
+    }
+
+    int editorEnded(int timeoutMs) {
+        const int status = qztest::waitExit(editor_, timeoutMs);
+        if (status == -1) return -1;
+        editor_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // alice logs on at the client station as the operating-system user nobody.
+    void aliceLogsOnThere() {
+        const std::string server = hostName();   // before the child takes the station's name
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        fflush(stdout);
+        fflush(stderr);
+        user_ = fork();
+        ASSERT_GE(user_, 0);
+        if (user_ == 0) {
+            close(ready[0]);
+            if (!station_->join()) _exit(9);
+            setenv("ZRSERVER", server.c_str(), 1);
+            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
+        }
+        close(ready[1]);
+        const bool on = byteWithin(ready[0], 30000);
+        close(ready[0]);
+        ASSERT_TRUE(on) << "alice did not log on at the client station: " << qztest::readFile(secpeer::kDaemonErr);
+    }
+
+    qztest::RunResult xdotool(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {"/usr/bin/env", "DISPLAY=" + kDisplay, "xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return station_->run(argv);
+    }
+
+    std::unique_ptr<qztest::Station> station_;
+    pid_t server_ = -1, user_ = -1, editor_ = -1, display_ = -1;
+};
+
+TEST_F(ClientStation, SecurityOffHandsTheEditorToTheStarterWithItsArgumentsAsTheSameWords) {
+    startServer("OFF");
+    const std::vector<std::string> args = {"-install", "my rules.rs", "it's", "100%", "\"quoted\"", "$HOME;ls"};
+    startEditor(0, args, {"HELPVIEWER_LOG=" + kRecord});
+    ASSERT_EQ(0, editorEnded(30000)) << "the editor did not become the starter";
+
+    const std::string server = hostName();
+    std::vector<std::string> words = recordedWords(station_->readFile(kRecord));
+    ASSERT_EQ(4u, words.size()) << station_->readFile(kRecord);
+    EXPECT_EQ("-P /usr/QZ/bin/zrrsEdit", words[0]);
+    EXPECT_EQ("-T \"Ruleset Editor for " + server + "\"", words[2]);
+    EXPECT_EQ(server, words[3]);
+    ASSERT_EQ(0u, words[1].rfind("-C ", 0));
+
+    // The starter formats the command with the display and the title and
+    // runs it with its shell: the words the editor then gets on the server.
+    const std::string script = "cmd=$(printf \"$1\" clientst:0 'Ruleset Editor'); eval \"set -- $cmd\"; "
+                               "echo \"<$1>\"; shift; for a; do printf '<%s>\\n' \"$a\"; done";
+    qztest::RunResult r = qztest::runProgram({"/bin/sh", "-c", script, "sh", words[1].substr(3)});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    std::string expected = "</usr/QZ/bin/zrrsEdit>\n";
+    for (const std::string& a : args) expected += "<" + a + ">\n";
+    expected += "<-display>\n<clientst:0>\n<-title>\n<Ruleset>\n<Editor>\n";
+    EXPECT_EQ(expected, r.out) << words[1];
+    // Nothing of the editor ran on the client station: no window, no log.
+    EXPECT_TRUE(station_->readFile("/usr/QZ/log/zrrsEdit.alog").find("rsEditWin") == std::string::npos);
+}
+
+TEST_F(ClientStation, SecurityOnTheServerRefusesAnotherStationsAccountAndTheDialogClosesItself) {
+    qztest::writeFile("/tmp/admin.pw", "Adm1nPassw0rd\n", 0600);
+    qztest::RunResult init = qztest::runProgram({qztest::binPath("zrsecinit"), "-u", "secadm", "-g", "secadm", "-p",
+                                                 "/tmp/admin.pw"});
+    ASSERT_EQ(0, init.exitCode()) << init.out << init.err;
+    ASSERT_TRUE(secpeer::writeUser({"alice", kAlicePassword, {"users"}}));
+    ASSERT_TRUE(secpeer::writeGroup("users"));
+    // Her group may run the editor, and the server would start it for her.
+    ASSERT_TRUE(secpeer::writeDomain("users", "tools", {{"zrrsEdit", "x"}}));
+    qztest::writeFile(ZRS_RESTRICTED_TABLE, "zrrsEdit /usr/QZ/bin/zrrsEdit users\n", 0600);
+    startServer("ON");
+    aliceLogsOnThere();
+
+    // The operator's X server on the client station; the dialog's time made short.
+    display_ = station_->start({"/usr/bin/Xvfb", kDisplay, "-ac", "-nolisten", "tcp", "-screen", "0", "800x600x24",
+                                "-fp", "/usr/share/fonts/X11/misc", "-noreset"});
+    ASSERT_GT(display_, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return xdotool({"getmouselocation"}).exitCode() == 0; }, 20000));
+    station_->writeFile("/tmp/XRd", "XRd*timeout: 3000\n", 0644);
+    startEditor(kNobody, {"my rules.rs"}, {"DISPLAY=" + kDisplay, "XENVIRONMENT=/tmp/XRd"});
+
+    const std::string title = "Ruleset Editor for " + hostName();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            qztest::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            return r.exitCode() == 0 && !r.out.empty();
+        },
+        20000));
+    // Unanswered, the dialog goes and the editor ends with 1.
+    EXPECT_EQ(1, editorEnded(30000));
+    EXPECT_NE(std::string::npos, qztest::readFile(secpeer::kDaemonErr)
+                                     .find("Restricted application refused: the requester is not account"));
+    EXPECT_NE(0, xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).exitCode());
+}
+
+}  // namespace
