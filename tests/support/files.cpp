@@ -68,4 +68,17 @@ bool overlayGroup(const std::string& name, unsigned gid, const std::string& memb
     return overlayFile("/etc/group", kept);
 }
 
+std::vector<std::string> recordedWords(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
+        // A word ends at "] [" or at the line's last "]".
+        size_t end = line.find("] [", at);
+        if (end == std::string::npos) end = line.rfind(']');
+        if (end == std::string::npos || end < at) break;
+        out.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return out;
+}
+
 }  // namespace qztest

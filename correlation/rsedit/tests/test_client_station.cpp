@@ -51,18 +51,6 @@ bool byteWithin(int fd, int ms) {
     return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
 }
 
-// The words the stand-in was started with: "rsam [w1] [w2] ...".
-std::vector<std::string> recordedWords(const std::string& line) {
-    std::vector<std::string> out;
-    for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
-        size_t end = line.find("] [", at);
-        if (end == std::string::npos) end = line.rfind(']');
-        out.push_back(line.substr(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    return out;
-}
-
 class ClientStation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,7 +159,7 @@ TEST_F(ClientStation, SecurityOffHandsTheEditorToTheStarterWithItsArgumentsAsThe
     ASSERT_EQ(0, editorEnded(30000)) << "the editor did not become the starter";
 
     const std::string server = hostName();
-    std::vector<std::string> words = recordedWords(station_->readFile(kRecord));
+    std::vector<std::string> words = qztest::recordedWords(station_->readFile(kRecord));
     ASSERT_EQ(4u, words.size()) << station_->readFile(kRecord);
     EXPECT_EQ("-P /usr/QZ/bin/zrrsEdit", words[0]);
     EXPECT_EQ("-T \"Ruleset Editor for " + server + "\"", words[2]);

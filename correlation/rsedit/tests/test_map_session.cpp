@@ -45,25 +45,6 @@ protected:
         ASSERT_TRUE(secpeer::startZrsecd(&zrsecd_, {}));
     }
 
-    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
-    // The viewable top-level windows of that title.
-    std::vector<Window> windowsTitled(const std::string& title) {
-        std::vector<Window> out;
-        Display* d = input_;
-        XErrorHandler previous = XSetErrorHandler(ignoreXError);
-        for (Window w : topLevelWindows(d)) {
-            XWindowAttributes attrs{};
-            char* name = nullptr;
-            if (XGetWindowAttributes(d, w, &attrs) != 0 && attrs.map_state == IsViewable &&
-                XFetchName(d, w, &name) != 0 && name != nullptr && title == name)
-                out.push_back(w);
-            if (name) XFree(name);
-        }
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        return out;
-    }
-
     // The editor started from the map program's menu, its window up.
     ::testing::AssertionResult startEditorFromMenu() {
         const std::vector<std::string> path = {menuEntryName("Tools"), menuItemName("Ruleset Editor...")};

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,30 @@ struct Launcher : qzgui::GuiTest {
             {"PREFIX=/usr/QZ", "BUILD=/nonexistent"});
         ASSERT_EQ(0, r.exitCode()) << r.err;
     }
-    // The words the stand-in was started with: "rsam [w1] [w2] ...".
-    static std::vector<std::string> recorded() {
-        std::string line = qztest::readFile(kLog);
-        std::vector<std::string> out;
-        for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
-            size_t end = line.find("] [", at);
-            if (end == std::string::npos) end = line.rfind(']');
-            out.push_back(line.substr(at + 1, end - at - 1));
-            at = end + 1;
+    // Runs body in a child on the test's display (its error dialog's time
+    // made short); the child's exit code.
+    int onDisplay(const std::function<void()>& body) {
+        const std::string resources = qztest::makeTempDir("xrd") + "/XRd";
+        qztest::writeFile(resources, "XRd*timeout: 700\n");
+        pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            setenv("DISPLAY", server().display().c_str(), 1);
+            setenv("XAUTHORITY", qzgui::Xvfb::authorityFile().c_str(), 1);
+            setenv("XENVIRONMENT", resources.c_str(), 1);
+            body();
+            _exit(3);
         }
-        return out;
+        std::string out;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                out.clear();
+                return xdotool({"search", "--onlyvisible", "--name", "Ruleset Editor"}, &out) == 0 && !out.empty();
+            },
+            20000));
+        screenshot();
+        const int status = qztest::waitExit(child, 20000);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
@@ -98,7 +112,7 @@ TEST_F(Launcher, SecurityOffBecomesTheStarterAndEveryArgumentArrivesAsTheSameWor
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(0, WEXITSTATUS(status)) << "the process did not become the starter";
 
-    std::vector<std::string> words = recorded();
+    std::vector<std::string> words = qztest::recordedWords(qztest::readFile(kLog));
     ASSERT_EQ(4u, words.size()) << qztest::readFile(kLog);
     EXPECT_EQ("-P /usr/QZ/bin/zrrsEdit", words[0]);
     EXPECT_EQ("-T \"Ruleset Editor for localhost\"", words[2]);
@@ -121,30 +135,11 @@ TEST_F(Launcher, SecurityOffBecomesTheStarterAndEveryArgumentArrivesAsTheSameWor
 TEST_F(Launcher, AStarterThatCannotRunShowsTheErrorDialog) {
     // No /usr/QZ/bin/rsam: the dialog says why, and ends the process with 1.
     unlink("/usr/QZ/bin/rsam");
-    const std::string resources = qztest::makeTempDir("xrd") + "/XRd";
-    qztest::writeFile(resources, "XRd*timeout: 700\n");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("DISPLAY", server().display().c_str(), 1);
-        setenv("XAUTHORITY", qzgui::Xvfb::authorityFile().c_str(), 1);
-        setenv("XENVIRONMENT", resources.c_str(), 1);
+    EXPECT_EQ(1, onDisplay([] {
         std::vector<std::string> words = {"zrrsEdit"};
         std::vector<char*> argv = argvOf(words);
         zrsremote::launchAtLevel(kSecurityOff, "srv", "/usr/QZ/bin/zrrsEdit", "Ruleset Editor", 1, argv.data());
-        _exit(3);
-    }
-    std::string out;
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            out.clear();
-            return xdotool({"search", "--onlyvisible", "--name", "Ruleset Editor"}, &out) == 0 && !out.empty();
-        },
-        20000));
-    screenshot();
-    int status = qztest::waitExit(child, 20000);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    }));
 }
 
 TEST_F(Launcher, OtherLevelsReturn) {
@@ -156,28 +151,7 @@ TEST_F(Launcher, OtherLevelsReturn) {
 }
 
 TEST_F(Launcher, TheErrorDialogSaysWhyAndClosesItselfWhenItsTimeIsUp) {
-    const std::string resources = qztest::makeTempDir("xrd") + "/XRd";
-    qztest::writeFile(resources, "XRd*timeout: 700\n");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("DISPLAY", server().display().c_str(), 1);
-        setenv("XAUTHORITY", qzgui::Xvfb::authorityFile().c_str(), 1);
-        setenv("XENVIRONMENT", resources.c_str(), 1);
-        errDiag(_xkq_libMsg(1, 81, "Authorization denied."), "Ruleset Editor for srv");
-    }
-    std::string out;
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            out.clear();
-            return xdotool({"search", "--onlyvisible", "--name", "Ruleset Editor for srv"}, &out) == 0 &&
-                   !out.empty();
-        },
-        20000));
-    screenshot();
-    int status = qztest::waitExit(child, 20000);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(1, onDisplay([] { errDiag(_xkq_libMsg(1, 81, "Authorization denied."), "Ruleset Editor for srv"); }));
 }
 
 TEST_F(Launcher, TheCataloguesTextsAreKeptOnce) {
