@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "qztest.h"
+#include "recorded_words.h"
 
 namespace qztest {
 

@@ -97,10 +97,6 @@ bool waitForLockWaiter(pid_t pid, int timeoutMs);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 
-// The arguments a recording stand-in (platform/helpviewer/record-argv.sh)
-// noted on its line "program [word] [word] ...", each word as it was.
-std::vector<std::string> recordedWords(const std::string& line);
-
 // A fresh directory under /tmp (the test's private /tmp).
 std::string makeTempDir(const std::string& prefix = "qztest");
 

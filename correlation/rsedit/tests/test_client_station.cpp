@@ -8,7 +8,6 @@
 // ending with 1.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "recorded_words.h"
 #include "require.h"
 #include "secclient.h"
 #include "secdaemon.h"
@@ -43,12 +43,6 @@ std::string hostName() {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
     return name;
-}
-
-bool byteWithin(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    char c = 0;
-    return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
 }
 
 class ClientStation : public ::testing::Test {
@@ -123,23 +117,9 @@ protected:
 
     // alice logs on at the client station as the operating-system user nobody.
     void aliceLogsOnThere() {
-        const std::string server = hostName();   // before the child takes the station's name
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fflush(stdout);
-        fflush(stderr);
-        user_ = fork();
-        ASSERT_GE(user_, 0);
-        if (user_ == 0) {
-            close(ready[0]);
-            if (!station_->join()) _exit(9);
-            setenv("ZRSERVER", server.c_str(), 1);
-            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
-        }
-        close(ready[1]);
-        const bool on = byteWithin(ready[0], 30000);
-        close(ready[0]);
-        ASSERT_TRUE(on) << "alice did not log on at the client station: " << qztest::readFile(secpeer::kDaemonErr);
+        user_ = secpeer::stayLoggedInAtStation(*station_, hostName(), kNobody, "clientst:7.0", "alice,users",
+                                               kAlicePassword);
+        ASSERT_GT(user_, 0) << "alice did not log on at the client station: " << qztest::readFile(secpeer::kDaemonErr);
     }
 
     qztest::RunResult xdotool(const std::vector<std::string>& args) const {

@@ -226,23 +226,9 @@ protected:
 
     // alice logs on at the client station as the operating-system user nobody.
     void aliceLogsOnThere() {
-        const std::string server = hostName();   // before the child takes the station's name
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fflush(stdout);
-        fflush(stderr);
-        user_ = fork();
-        ASSERT_GE(user_, 0);
-        if (user_ == 0) {
-            close(ready[0]);
-            if (!station_->join()) _exit(9);
-            setenv("ZRSERVER", server.c_str(), 1);
-            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
-        }
-        close(ready[1]);
-        const bool on = byteWithin(ready[0], 30000);
-        close(ready[0]);
-        ASSERT_TRUE(on) << "alice did not log on at the client station: " << qztest::readFile(kDaemonErr);
+        user_ = secpeer::stayLoggedInAtStation(*station_, hostName(), kNobody, "clientst:7.0", "alice,users",
+                                               kAlicePassword);
+        ASSERT_GT(user_, 0) << "alice did not log on at the client station: " << qztest::readFile(kDaemonErr);
     }
 
     // The administrator's request in a process of its own; its exit status

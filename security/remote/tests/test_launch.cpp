@@ -6,6 +6,7 @@
 // itself when its time is up.
 #include "qzguitest.h"
 #include "qztest.h"
+#include "recorded_words.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

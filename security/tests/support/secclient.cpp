@@ -2,14 +2,18 @@
 #include "secclient.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "secpeer.h"
+#include "station.h"
 #include "zrsdaemon.h"
 
 namespace secpeer {
@@ -138,6 +142,31 @@ void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, con
     const char ok = 'k';
     if (write(readyFd, &ok, 1) != 1) _exit(14);
     for (;;) pause();
+}
+
+pid_t stayLoggedInAtStation(const qztest::Station& station, const std::string& server, uid_t uid,
+                            const char* display, const char* loginAndGroup, const char* password) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        close(ready[0]);
+        if (!station.join()) _exit(9);
+        setenv("ZRSERVER", server.c_str(), 1);
+        stayLoggedIn(uid, display, loginAndGroup, password, ready[1]);
+    }
+    close(ready[1]);
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    const bool on = poll(&p, 1, 30000) == 1 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (on) return pid;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
 }
 
 }  // namespace secpeer

@@ -10,6 +10,10 @@
 
 #include "zrstransport.h"
 
+namespace qztest {
+class Station;
+}
+
 namespace secpeer {
 
 // A login record: the login, the group, the account on the client host and
@@ -63,5 +67,11 @@ int logoutFromOwnProcess(const char* login);
 // 14 at the step that failed (user, security level, login, connect, ready).
 [[noreturn]] void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, const char* password,
                                int readyFd);
+
+// stayLoggedIn in a child that joined the station (qztest::Station::join)
+// and names server through ZRSERVER: the child's pid once it is logged on,
+// or -1 (the child ended or did not say it was ready in 30 seconds).
+pid_t stayLoggedInAtStation(const qztest::Station& station, const std::string& server, uid_t uid,
+                            const char* display, const char* loginAndGroup, const char* password);
 
 }  // namespace secpeer
