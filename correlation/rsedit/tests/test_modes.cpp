@@ -98,24 +98,6 @@ protected:
         EXPECT_TRUE(op().find(kFile, {"graph"}, name, &w)) << name;
         return w.widget;
     }
-    // The posted menus: the viewable windows that no window manager would
-    // handle (editres does not reach a posted popup, the hand finds it by
-    // its place).
-    std::vector<Window> postedMenus() {
-        Display* d = op().display();
-        std::vector<Window> out;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return out;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
-                a.width > 20 && a.height > 20)
-                out.push_back(children[i]);
-        }
-        if (children) XFree(children);
-        return out;
-    }
     // Button 3 pressed there; the hand moves down the menu it posts, as a
     // person's does, and lets go over its last entry.
     ::testing::AssertionResult popupLastEntry(Point at) {
