@@ -50,27 +50,8 @@ protected:
     void SetUp() override {
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
-        secpeer::installEngine();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(kSecPort) + "/tcp\nzrsecltd " +
-                                                             std::to_string(kCltPort) + "/tcp\n"));
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
-                                                          "\n10.99.1.2 clientst\n"));
-        station_.reset(new qztest::Station(1, "clientst"));
-        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
-        station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
-        ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
-        const std::string service = secpeer::randomBytes(32), client = secpeer::randomBytes(32);
-        for (bool there : {false, true}) {
-            auto at = [&](const std::string& p) { return there ? station_->path(p) : p; };
-            const std::string dirs = "mkdir -p " + at(kSecurity + "/conf") + " " + at("/usr/QZ/pids") + " " +
-                                     at("/usr/QZ/log") + " && install -d -m 0700 " + at(kSecurity + "/Daemons") +
-                                     " && install -d -m 01733 " + at(kSecurity + "/cache");
-            ASSERT_EQ(system(dirs.c_str()), 0);
-            qztest::writeFile(at(kSecurity + "/conf/zrsecd.seed"), service, 0600);
-            qztest::writeFile(at(kSecurity + "/conf/zrsecltd.seed"), client, 0600);
-            chmod(at("/usr/QZ/sockets").c_str(), 0755);
-            chmod(at("/tmp").c_str(), 01777);
-        }
+        station_ = secpeer::serverAndClientStation(kSecPort, kCltPort, &why);
+        QZTEST_REQUIRE(station_ != nullptr, "a second station", why);
         // The remote starter's stand-in, as the install step puts it there.
         qztest::RunResult r = station_->run(
             {"/bin/sh", std::string(RSEDIT_SOURCE_ROOT) + "/tools/install.d/85-remote-starters.sh"}, "",
