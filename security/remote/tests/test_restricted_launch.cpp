@@ -31,16 +31,15 @@ const uid_t kNobody = 65534;
 class RestrictedLaunch : public ::testing::Test {
 protected:
     void SetUp() override {
-        secpeer::installEngine();
-        const uint16_t port = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port) + "/tcp\n"));
-        ASSERT_EQ(system("mkdir -p /usr/QZ/security/conf /usr/QZ/security/C/Users /usr/QZ/security/C/Groups "
-                         "/usr/QZ/security/C/Domains /usr/QZ/bin /tmp/rec && mkdir -p -m 1777 /tmp/tkt && "
-                         "chmod 0755 /usr/QZ/security /usr/QZ/bin && chmod 0777 /tmp/rec && "
-                         "install -d -m 0700 /usr/QZ/security/Daemons && install -d -m 1733 /usr/QZ/security/cache "
-                         "&& install -d -m 2750 /usr/QZ/security/audit"),
-                  0);
-        secpeer::writeSeeds();
+        uint16_t port = 0;
+        ASSERT_TRUE(secpeer::prepareDaemon(&port));
+        // The profiles, the session caches, the audit, and the record of
+        // what the daemon started.
+        for (const char* dir : {"/usr/QZ/security/C/Users", "/usr/QZ/security/C/Groups", "/usr/QZ/security/C/Domains"})
+            ASSERT_EQ(0, system(("mkdir -p " + std::string(dir)).c_str()));
+        ASSERT_EQ(0, system("install -d -m 1733 /usr/QZ/security/cache && install -d -m 2750 /usr/QZ/security/audit "
+                            "&& install -d -m 0777 /tmp/rec && install -d -m 1777 /tmp/tkt && chmod 0755 "
+                            "/usr/QZ/security /usr/QZ/bin"));
         for (const char* group : {"ops", "guests"}) ASSERT_TRUE(secpeer::writeGroup(group));
         ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"zrrsEdit", "x"}}));
         ASSERT_TRUE(secpeer::writeUser({"alice", "alice-pw", {"ops"}}));
