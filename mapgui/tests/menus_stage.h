@@ -232,6 +232,26 @@ protected:
     }
 
     bool answerBox(Window box, const std::string& kind) { return hands_->answerBox(box, kind); }
+
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+    // The viewable top-level windows of that title, bottom first; windows
+    // that go while they are looked at are passed over.
+    std::vector<Window> windowsTitled(const std::string& title) {
+        std::vector<Window> out;
+        Display* d = input_;
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        for (Window w : topLevelWindows(d)) {
+            XWindowAttributes attrs{};
+            char* name = nullptr;
+            if (XGetWindowAttributes(d, w, &attrs) != 0 && attrs.map_state == IsViewable &&
+                XFetchName(d, w, &name) != 0 && name != nullptr && title == name)
+                out.push_back(w);
+            if (name) XFree(name);
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        return out;
+    }
     void closeMenus() { hands_->closeMenus(); }
 
     std::unique_ptr<OperatorInput> hands_;

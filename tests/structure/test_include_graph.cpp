@@ -51,7 +51,6 @@ const std::vector<Library>& libraries() {
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
-        {"librsam", 6, {"correlation/rsedit/launcher"}},
         {"zrsremote", 6, {"security/remote"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "qztest.h"
+#include "recorded_words.h"
 
 namespace qztest {
 
@@ -66,6 +67,19 @@ bool overlayGroup(const std::string& name, unsigned gid, const std::string& memb
     }
     kept += prefix + "x:" + std::to_string(gid) + ":" + members + "\n";
     return overlayFile("/etc/group", kept);
+}
+
+std::vector<std::string> recordedWords(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at)) {
+        // A word ends at "] [" or at the line's last "]".
+        size_t end = line.find("] [", at);
+        if (end == std::string::npos) end = line.rfind(']');
+        if (end == std::string::npos || end < at) break;
+        out.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return out;
 }
 
 }  // namespace qztest

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Authorization.h"
-#include "ClientRsam.h"
+#include "RemoteLaunch.h"
 #include "aotlog.h"
 #include "esemsg.h"
 #include "qzlookup.h"

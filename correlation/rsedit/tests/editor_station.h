@@ -118,6 +118,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The posted menus: the viewable windows that no window manager would
+    // handle (editres does not reach a posted popup, the hand finds it by
+    // its place).
+    std::vector<Window> postedMenus() {
+        Display* d = op().display();
+        std::vector<Window> out;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return out;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+                a.width > 20 && a.height > 20)
+                out.push_back(children[i]);
+        }
+        if (children) XFree(children);
+        return out;
+    }
     // Chooses through the menu bar of the window of that title: the
     // entry, then the item of its pane (the pane is not raised over).
     ::testing::AssertionResult choose(const std::string& title, const std::string& entry, const std::string& item) {

@@ -100,33 +100,8 @@ protected:
     void SetUp() override {
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
-        // Everything the stations share of /etc is laid out before the second
-        // one is made, which takes a copy of the test's mounts.
-        secpeer::installEngine();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(kSecPort) + "/tcp\nzrsecltd " +
-                                                             std::to_string(kCltPort) + "/tcp\n"));
-        // Each station knows the other by name: the server keeps this host's
-        // name, the other station is "clientst".
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + hostName() +
-                                                          "\n10.99.1.2 clientst\n"));
-        station_.reset(new qztest::Station(1, "clientst"));
-        QZTEST_REQUIRE(station_->ok(), "a second station", station_->error());
-        station_->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + hostName() + "\n");
-        ASSERT_EQ(station_->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode(), 0);
-
-        // Both stations' installations, with the seeds shared across them.
-        const std::string service = secpeer::randomBytes(32), client = secpeer::randomBytes(32);
-        for (bool there : {false, true}) {
-            auto at = [&](const std::string& p) { return there ? station_->path(p) : p; };
-            const std::string dirs = "mkdir -p " + at(kSecurity + "/conf") + " " + at("/usr/QZ/pids") +
-                                     " && install -d -m 0700 " + at(kSecurity + "/Daemons") +
-                                     " && install -d -m 01733 " + at(kSecurity + "/cache");
-            ASSERT_EQ(system(dirs.c_str()), 0);
-            qztest::writeFile(at(kSecurity + "/conf/zrsecd.seed"), service, 0600);
-            qztest::writeFile(at(kSecurity + "/conf/zrsecltd.seed"), client, 0600);
-            chmod(at("/usr/QZ/sockets").c_str(), 0755);
-            chmod(at("/tmp").c_str(), 01777);
-        }
+        station_ = secpeer::serverAndClientStation(kSecPort, kCltPort, &why);
+        QZTEST_REQUIRE(station_ != nullptr, "a second station", why);
     }
 
     void TearDown() override {
@@ -226,23 +201,9 @@ protected:
 
     // alice logs on at the client station as the operating-system user nobody.
     void aliceLogsOnThere() {
-        const std::string server = hostName();   // before the child takes the station's name
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fflush(stdout);
-        fflush(stderr);
-        user_ = fork();
-        ASSERT_GE(user_, 0);
-        if (user_ == 0) {
-            close(ready[0]);
-            if (!station_->join()) _exit(9);
-            setenv("ZRSERVER", server.c_str(), 1);
-            secpeer::stayLoggedIn(kNobody, "clientst:7.0", "alice,users", kAlicePassword, ready[1]);
-        }
-        close(ready[1]);
-        const bool on = byteWithin(ready[0], 30000);
-        close(ready[0]);
-        ASSERT_TRUE(on) << "alice did not log on at the client station: " << qztest::readFile(kDaemonErr);
+        user_ = secpeer::stayLoggedInAtStation(*station_, hostName(), kNobody, "clientst:7.0", "alice,users",
+                                               kAlicePassword);
+        ASSERT_GT(user_, 0) << "alice did not log on at the client station: " << qztest::readFile(kDaemonErr);
     }
 
     // The administrator's request in a process of its own; its exit status

@@ -1,49 +1,67 @@
-#include "ErrDiag.h"
-
-#include <X11/Intrinsic.h>
-#include <X11/Shell.h>
+// The launcher's error box: its own application on the display of the
+// environment, since the program that called it has none yet.
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
-#include <stdio.h>
-#include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
-// Only the catalogue lookup of the security library: its header's types
-// clash with the toolkit's.
-const char* _zrsecMsg(int setn, int n, const char* s);
+#include "ErrDiag.h"
 
 namespace {
 
-void ended(Widget, XtPointer, XtPointer) { exit(1); }
-void timedOut(XtPointer, XtIntervalId*) { exit(1); }
+struct Resources {
+    int timeout;
+};
+
+XtResource kResources[] = {
+    {const_cast<char*>("timeout"), const_cast<char*>("Timeout"), XtRInt, sizeof(int), XtOffsetOf(Resources, timeout),
+     XtRImmediate, reinterpret_cast<XtPointer>(60000)},
+};
 
 }  // namespace
 
+void errDiag_CB(Widget w, XtPointer clientData, XtPointer) {
+    Widget shell = static_cast<Widget>(clientData);
+    Display* dpy = XtDisplay(w);
+    if (XtWindow(shell)) XUnmapWindow(dpy, XtWindow(XtParent(w)));
+    XCloseDisplay(dpy);
+    std::exit(1);
+}
+
+void T_errDiag_CB(XtPointer, XtIntervalId*) { std::exit(1); }
+
 void errDiag(const char* reason, const char* title) {
-    const std::string text = std::string(_zrsecMsg(1, 78, "Remote execution failed: ")) + (reason ? reason : "");
+    std::string message = std::string(_xkq_libMsg(1, 78, "Remote execution failed: ")) + (reason ? reason : "");
+    int argc = 0;
+    char* argv[] = {nullptr};
     XtToolkitInitialize();
     XtAppContext app = XtCreateApplicationContext();
-    int argc = 0;
-    Display* display = XtOpenDisplay(app, nullptr, " ", "XRd", nullptr, 0, &argc, nullptr);
-    if (!display) {
-        fputs(_zrsecMsg(1, 79, "clientRsam: Cannot open display\n"), stderr);
-        exit(1);
+    Display* dpy = XtOpenDisplay(app, nullptr, " ", "XRd", nullptr, 0, &argc, argv);
+    if (dpy == nullptr) {
+        std::fputs(_xkq_libMsg(1, 79, "clientRsam: Cannot open display\n"), stderr);
+        std::exit(1);
     }
-    Widget shell = XtVaAppCreateShell(" ", "XRd", applicationShellWidgetClass, display, XmNmappedWhenManaged, False,
+    Widget shell = XtVaAppCreateShell(" ", "XRd", applicationShellWidgetClass, dpy, XmNmappedWhenManaged, False,
                                       nullptr);
-    Widget box = XmCreateErrorDialog(shell, const_cast<char*>("cmdErr"), nullptr, 0);
+    Resources res{};
+    XtGetApplicationResources(shell, &res, kResources, XtNumber(kResources), nullptr, 0);
+
+    XmString text = XmStringCreateLocalized(const_cast<char*>(message.c_str()));
+    XmString head = XmStringCreateLocalized(const_cast<char*>(title ? title : ""));
+    Arg args[2];
+    XtSetArg(args[0], XmNmessageString, text);
+    XtSetArg(args[1], XmNdialogTitle, head);
+    Widget box = XmCreateErrorDialog(shell, const_cast<char*>("cmdErr"), args, 2);
+    XmStringFree(text);
+    XmStringFree(head);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    // Converted from the plain texts (their sizes with the NUL, as Xt asks).
-    const std::string heading = title ? title : "";
-    XtVaSetValues(box, XtVaTypedArg, XmNdialogTitle, XmRString, heading.c_str(), static_cast<int>(heading.size() + 1),
-                  XtVaTypedArg, XmNmessageString, XmRString, text.c_str(), static_cast<int>(text.size() + 1), nullptr);
-    XtAddCallback(box, XmNokCallback, ended, shell);
-    XtAddCallback(box, XmNcancelCallback, ended, shell);
-    XtManageChild(box);
+    XtAddCallback(box, XmNokCallback, errDiag_CB, shell);
+    XtAddCallback(box, XmNcancelCallback, errDiag_CB, shell);
+    XtAppAddTimeOut(app, static_cast<unsigned long>(res.timeout > 0 ? res.timeout : 60000), T_errDiag_CB, nullptr);
     XtRealizeWidget(shell);
-    // Nobody may be there to answer: the dialog does not wait for ever.
-    XtAppAddTimeOut(app, 120000, timedOut, nullptr);
+    XtManageChild(box);
     XtAppMainLoop(app);
-    exit(1);
+    std::exit(1);
 }

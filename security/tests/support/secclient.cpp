@@ -2,14 +2,20 @@
 #include "secclient.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "secdaemon.h"
 #include "secpeer.h"
+#include "station.h"
 #include "zrsdaemon.h"
 
 namespace secpeer {
@@ -138,6 +144,73 @@ void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, con
     const char ok = 'k';
     if (write(readyFd, &ok, 1) != 1) _exit(14);
     for (;;) pause();
+}
+
+pid_t stayLoggedInAtStation(const qztest::Station& station, const std::string& server, uid_t uid,
+                            const char* display, const char* loginAndGroup, const char* password) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        close(ready[0]);
+        if (!station.join()) _exit(9);
+        setenv("ZRSERVER", server.c_str(), 1);
+        stayLoggedIn(uid, display, loginAndGroup, password, ready[1]);
+    }
+    close(ready[1]);
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    const bool on = poll(&p, 1, 30000) == 1 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (on) return pid;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::unique_ptr<qztest::Station> serverAndClientStation(uint16_t secPort, uint16_t cltPort, std::string* why) {
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    const std::string server = host;
+    // Everything the stations share of /etc is laid out before the second
+    // one is made, which takes a copy of the test's mounts.
+    installEngine();
+    if (!qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secPort) + "/tcp\nzrsecltd " +
+                                                  std::to_string(cltPort) + "/tcp\n") ||
+        !qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.1 " + server + "\n10.99.1.2 clientst\n")) {
+        *why = "the /etc overlays were refused";
+        return nullptr;
+    }
+    std::unique_ptr<qztest::Station> station(new qztest::Station(1, "clientst"));
+    if (!station->ok()) {
+        *why = station->error();
+        return nullptr;
+    }
+    station->writeFile("/etc/hosts", "127.0.0.1 localhost\n10.99.1.2 clientst\n10.99.1.1 " + server + "\n");
+    if (station->run({"/bin/sh", "-c", "mkdir -m 1777 /tmp/tkt && chmod 1777 /tmp"}).exitCode() != 0) {
+        *why = "the station's ticket directory";
+        return nullptr;
+    }
+    const std::string security = "/usr/QZ/security";
+    const std::string service = randomBytes(32), client = randomBytes(32);
+    for (bool there : {false, true}) {
+        auto at = [&](const std::string& p) { return there ? station->path(p) : p; };
+        const std::string dirs = "mkdir -p " + at(security + "/conf") + " " + at("/usr/QZ/pids") + " " +
+                                 at("/usr/QZ/log") + " && install -d -m 0700 " + at(security + "/Daemons") +
+                                 " && install -d -m 01733 " + at(security + "/cache");
+        if (system(dirs.c_str()) != 0) {
+            *why = "the security directories";
+            return nullptr;
+        }
+        qztest::writeFile(at(security + "/conf/zrsecd.seed"), service, 0600);
+        qztest::writeFile(at(security + "/conf/zrsecltd.seed"), client, 0600);
+        chmod(at("/usr/QZ/sockets").c_str(), 0755);
+        chmod(at("/tmp").c_str(), 01777);
+    }
+    return station;
 }
 
 }  // namespace secpeer

@@ -5,10 +5,17 @@
 
 #include <sys/types.h>
 
+#include <stdint.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "zrstransport.h"
+
+namespace qztest {
+class Station;
+}
 
 namespace secpeer {
 
@@ -63,5 +70,20 @@ int logoutFromOwnProcess(const char* login);
 // 14 at the step that failed (user, security level, login, connect, ready).
 [[noreturn]] void stayLoggedIn(uid_t uid, const char* display, const char* loginAndGroup, const char* password,
                                int readyFd);
+
+// The security server (this station, keeping its host name) and a client
+// station "clientst" on link 1 (qztest::Station): both name zrsecd and
+// zrsecltd on the two ports in /etc/services and know each other by name,
+// and both installations have the security directories with the daemons'
+// seeds shared across them. Call with a private network (qztest::
+// privateNetwork) in place. Null when the station could not be made; *why
+// says why (a need missing: QZTEST_REQUIRE it).
+std::unique_ptr<qztest::Station> serverAndClientStation(uint16_t secPort, uint16_t cltPort, std::string* why);
+
+// stayLoggedIn in a child that joined the station (qztest::Station::join)
+// and names server through ZRSERVER: the child's pid once it is logged on,
+// or -1 (the child ended or did not say it was ready in 30 seconds).
+pid_t stayLoggedInAtStation(const qztest::Station& station, const std::string& server, uid_t uid,
+                            const char* display, const char* loginAndGroup, const char* password);
 
 }  // namespace secpeer

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "ClientRsam.h"
+#include "ErrDiag.h"
 
 namespace {
 
