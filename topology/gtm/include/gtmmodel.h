@@ -113,7 +113,7 @@ public:
 
 class CollectionAttr {
 public:
-    ObjectLstSet collection;  // names of the members
+    ObjectLstLookupSet collection;  // names of the members
     int numberOfMembers = 0;
 };
 
@@ -270,8 +270,8 @@ private:
     ObjectLstAddInfo graphAddInfo;
     ObjectLstIndex indexAttachedArcs;
     ObjectLstIndex indexMemberArcs;
-    ObjectLstSet graphAttachedArcs;  // derived from indexAttachedArcs
-    ObjectLstSet memberArcs;         // derived from indexMemberArcs
+    ObjectLstLookupSet graphAttachedArcs;  // derived from indexAttachedArcs
+    ObjectLstLookupSet memberArcs;         // derived from indexMemberArcs
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {

@@ -235,7 +235,7 @@ Graph7603::~Graph7603() {
     Dn* me = nullptr;
     handleInternalObjectDN(GET, me);
     for (bool attached : {false, true}) {
-        ObjectLstSet& set = attached ? graphAttachedArcs : memberArcs;
+        ObjectLstLookupSet& set = attached ? graphAttachedArcs : memberArcs;
         while (auto* arc = static_cast<Dn*>(set.getFirst())) {
             set.remove(arc);
             if (auto* a = instanceOf<Arc7603>(arc)) a->forgetHolder(me, attached);

@@ -32,6 +32,9 @@ Graph7603::Graph7603(Dn* dn) : Top(dn) {
     indexMembers.setOwner(this, &Graph7603::sHandleMember);
     indexAttachedArcs.setOwner(this, &Graph7603::sHandleGraphAttachedArcs);
     indexMemberArcs.setOwner(this, &Graph7603::sHandleMemberArcs);
+    // A member's additional information takes the member's name in place
+    // when the member comes.
+    memberAddInfo.keepLookup(true);
 }
 
 handlerReturnCode Graph7603::sHandleMember(void* owner, operationType op, ObjectLstSet& names) {

@@ -29,22 +29,7 @@ void invalid(const char* label) { GtmMsg(gtmCode(GTM_MSG_INVALID_VALUE), label);
 void ObjectLstIndex::setOwner(void* owner, IndexOwnerCallback callback) {
     owner_ = owner;
     callback_ = callback;
-}
-
-IndexElement* ObjectLstIndex::findByIndex(int indexId) const {
-    for (ObjectListElement* c = head; c != nullptr; c = c->next) {
-        auto* e = static_cast<IndexElement*>(c->elementPtr);
-        if ((e->flags & INDEX_ID) && e->indexId == indexId) return e;
-    }
-    return nullptr;
-}
-
-IndexElement* ObjectLstIndex::findByDn(const Dn* dn) const {
-    for (ObjectListElement* c = head; c != nullptr; c = c->next) {
-        auto* e = static_cast<IndexElement*>(c->elementPtr);
-        if ((e->flags & INDEX_DN) && e->dn == dn) return e;
-    }
-    return nullptr;
+    keepLookup(false);
 }
 
 int ObjectLstIndex::typeOf(int indexId) const {
@@ -133,7 +118,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
             return refused(true);
         }
         if ((rc = tell(LOCAL_ADD, element)) != 0) {
-            ObjectLst::remove(element);
+            unlink(element);
             return refused(true);
         }
         appendNew(list, element, changed, mask, bit, report, true);
@@ -160,7 +145,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
             return HANDLER_DONE;
         }
         // The object moves to a new index id.
-        ObjectLst::remove(byDn);
+        unlink(byDn);
         GtmMsg(gtmCode(GTM_MSG_DN_AMBIGUOUS), label);
         propagateChangeOfServiceType(element, byDn);
         displaced(byDn, removed, mask, bit, link);
@@ -176,7 +161,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
     // The name sits under another index id: that element goes, and the
     // index id takes the name.
     if ((rc = tell(LOCAL_REMOVE, byIndex)) != 0) return refused(true);
-    ObjectLst::remove(byDn);
+    unlink(byDn);
     GtmMsg(gtmCode(GTM_MSG_DN_AMBIGUOUS), label);
     propagateChangeOfServiceType(element, byDn);
     displaced(byDn, removed, mask, bit, link);
@@ -232,7 +217,7 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), "ObjectLstIndex: remove");
         return nullptr;
     }
-    ObjectLst::remove(stored);
+    unlink(stored);
     if (named) {
         _choiceService = stored->serviceType;
         callback_(owner_, LOCAL_REMOVE, names);
@@ -250,13 +235,24 @@ bool ObjectLstIndex::forget(const Dn* dn) {
 }
 
 void ObjectLstIndex::drop(IndexElement* element) {
-    ObjectLst::remove(element);
+    unlink(element);
     delete element;
 }
 
 bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
     const char* label = "ObjectLstIndex: replaceIndex";
     bool changed = false;
+    // The stored row's index id and name may change: the look-up follows.
+    bool keyed = stored->holder == this && inStep();
+    if (keyed) keyOut(stored, false);
+    struct Rekey {
+        const ObjectLstIndex* list;
+        IndexElement* stored;
+        bool keyed;
+        ~Rekey() {
+            if (keyed) list->keyIn(stored, nullptr);
+        }
+    } rekey{this, stored, keyed};
     if (e->flags & INDEX_ID) stored->indexId = e->indexId;
     stored->flags |= e->flags;
     if ((e->flags & INDEX_DN) && stored->dn != e->dn) {
