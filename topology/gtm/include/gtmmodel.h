@@ -211,6 +211,7 @@ public:
 };
 
 class Graph7603AVC;
+struct Graph7603Values;
 
 class Graph7603 : public Vertex, public Collection, public Common7603 {
 public:
@@ -256,6 +257,18 @@ public:
     handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
     handlerReturnCode removeFromSimpleConnPartners();
 
+    // The layout: location, algorithm (1 to 9), user-defined layout,
+    // background and root flag (1 root, 2 not). GET gives the value (a
+    // view of a text); INITIALIZE and LOCAL_REPLACE take a text's bytes
+    // over, an equal value's bytes are freed. A graph held by another graph
+    // never becomes a root; one that does carries its label and icon into
+    // its additional graph information.
+    handlerReturnCode handleLocation(operationType op, OctetString& value);
+    handlerReturnCode handleLayoutAlgorithm(operationType op, int& value);
+    handlerReturnCode handleUserDefinedLayout(operationType op, OctetString& value);
+    handlerReturnCode handleBackground(operationType op, OctetString& value);
+    handlerReturnCode handleIsRoot(operationType op, int& value);
+
     // Each row of one list goes as a recorded removal of its own.
     handlerReturnCode deleteIndexMembers();
     handlerReturnCode deleteIndexMemberArcs();
@@ -272,6 +285,16 @@ private:
     ObjectLstIndex indexMemberArcs;
     ObjectLstLookupSet graphAttachedArcs;  // derived from indexAttachedArcs
     ObjectLstLookupSet memberArcs;         // derived from indexMemberArcs
+    OctetString graphLocation;
+    int layoutAlgorithm = 1;
+    OctetString userDefinedLayout;
+    OctetString backgroundMap;
+    int isRoot = 2;
+
+    handlerReturnCode layoutText(operationType op, OctetString& attr, OctetString& value,
+                                 OctetString* Graph7603Values::*field, uint32_t bit, const char* label);
+    handlerReturnCode layoutNumber(operationType op, int& attr, int& value, long Graph7603Values::*field,
+                                   uint32_t bit, int highest, const char* label);
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {

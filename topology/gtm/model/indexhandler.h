@@ -30,15 +30,16 @@ handlerReturnCode indexListChange(Root* object, int classCode, int row, ObjectLs
                                   const char* label) {
     if (op == LOCAL_REMOVE) {
         if (value.length() != 0 && index.remove(value) != nullptr) {
-            if (B* b = listChangeBuilder<B>(object, classCode, row, bit)) {
-                // The request now describes the removed element: the
-                // builder reports it, then frees it.
-                (b->*change).oldList.append(value.getFirst());
+            B* b = listChangeBuilder<B>(object, classCode, row, bit);
+            // The request now describes the removed element: the builder
+            // reports it, then frees it. Without a cell for it the removal
+            // goes unrecorded and the request is freed here.
+            if (b != nullptr && (b->*change).oldList.append(value.getFirst()) == ObjectLstOk) {
                 value.clearList();
                 b->mask |= bit;
                 return HANDLER_DONE;
             }
-            if (GtmGetError() != 0) GtmForwardError(label);
+            if (b == nullptr && GtmGetError() != 0) GtmForwardError(label);
         }
         for (ObjectListElement* c = value.firstCell(); c != nullptr; c = c->next)
             delete static_cast<IndexElement*>(c->elementPtr);

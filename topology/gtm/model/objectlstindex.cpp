@@ -52,12 +52,11 @@ handlerReturnCode ObjectLstIndex::tell(operationType op, const IndexElement* ele
 
 void ObjectLstIndex::displaced(IndexElement* element, ObjectLstIndex* removed, uint32_t* mask, uint32_t bit,
                                Dn** link) {
-    if (removed == nullptr) {
+    if (removed == nullptr || removed->append(element) != ObjectLstOk) {
         // No builder takes it, and the list no longer holds it.
         delete element;
         return;
     }
-    removed->append(element);
     if (mask != nullptr) *mask |= bit;
     // The removal goes out before the new value is recorded; the flush
     // empties the builder, which still belongs to the object.
@@ -83,13 +82,17 @@ void ObjectLstIndex::merge(ObjectLstSet& list, IndexElement* stored, IndexElemen
     // A SAP's old value is a copy: the vertex's builder needs the service
     // type it had to move the SAP between its lists.
     IndexElement* before = !alwaysCallersList && refersToSap(stored) ? new IndexElement(*stored) : nullptr;
-    if (replaceIndex(stored, element) && changed != nullptr) {
-        list.remove(element);
-        changed->append(element);
-        if (removed != nullptr) removed->append(before != nullptr ? before : element);
-        else delete before;
-        if (mask != nullptr) *mask |= bit;
-        return;
+    if (replaceIndex(stored, element) && changed != nullptr && removed != nullptr) {
+        // The change element stands in both lists for a changed row; without
+        // the cells for both the change goes unrecorded.
+        if (changed->append(element) == ObjectLstOk) {
+            if (removed->append(before != nullptr ? before : element) == ObjectLstOk) {
+                list.remove(element);
+                if (mask != nullptr) *mask |= bit;
+                return;
+            }
+            changed->remove(element);
+        }
     }
     destroyNew(list, element);
     delete before;
