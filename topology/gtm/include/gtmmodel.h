@@ -47,7 +47,9 @@ public:
     // Links the object's creation builder, which carries the type from
     // the start.
     Common7603();
-    ~Common7603() override = default;
+    // The deletion builder that holds the object's name takes the type and
+    // the texts over.
+    ~Common7603() override;
     handlerReturnCode handleType(operationType op, int& value);
     handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);
     handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
