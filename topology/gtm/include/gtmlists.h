@@ -113,7 +113,16 @@ struct IndexElement {
     // that a view of that list finds it too; set and cleared by that list
     // alone, never copied.
     const ObjectLstIndex* holder = nullptr;
+    // How many builders report the element as added while the list holds
+    // it; the list sends them before it frees the element. Never copied.
+    int recorded = 0;
 };
+
+// A builder forgets an added element it reported.
+inline void forgetRecord(IndexElement* e) {
+    if (e->recorded > 0) --e->recorded;
+}
+inline void forgetRecord(void*) {}
 
 // Tells the object that holds an index list that names join or leave it.
 typedef handlerReturnCode (*IndexOwnerCallback)(void* owner, operationType op, ObjectLstSet& names);
@@ -207,6 +216,8 @@ private:
     // Takes the element's cell out of the list, found by the look-up when
     // it is in step.
     void unlink(IndexElement* element);
+    // Sends the records that report the element as added before it goes.
+    static void sendRecordsOf(const IndexElement* element);
     IndexElement* lookUpIndex(int indexId) const;
     IndexElement* lookUpDn(const Dn* dn) const;
     IndexElement* walkByIndex(int indexId) const;
@@ -234,6 +245,8 @@ private:
 template <class E>
 void releaseListChange(ObjectLstSet& oldList, ObjectLstSet& newList) {
     if (oldList.length() == 0) {
+        for (ObjectListElement* c = newList.firstCell(); c != nullptr; c = c->next)
+            forgetRecord(static_cast<E*>(c->elementPtr));
         newList.clearList();
         return;
     }

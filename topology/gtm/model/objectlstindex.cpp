@@ -71,10 +71,16 @@ void ObjectLstIndex::appendNew(ObjectLstSet& list, IndexElement* element, Object
     if (!held) append(element);
     list.remove(element);
     if (report == 0) GtmMsg(gtmCode(GTM_MSG_CREATED_BY_GTM), "ObjectLstIndex: add");
-    if (changed != nullptr) {
-        changed->append(element);
+    if (changed != nullptr && changed->append(element) == ObjectLstOk) {
+        element->recorded++;
         if (mask != nullptr) *mask |= bit;
     }
+}
+
+void ObjectLstIndex::sendRecordsOf(const IndexElement* element) {
+    // A record of the add still waits: it goes out first, so that it never
+    // names a freed row.
+    if (element->recorded > 0) SendNotif();
 }
 
 void ObjectLstIndex::merge(ObjectLstSet& list, IndexElement* stored, IndexElement* element, ObjectLstIndex* removed,
@@ -212,6 +218,7 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
         request->indexId = stored->indexId;
         request->flags |= INDEX_ID;
     }
+    sendRecordsOf(stored);
     // The owner's one-name set is had before anything goes: an element
     // gone without the owner told would leave the owner linked to it.
     ObjectLstSet names;
@@ -238,6 +245,7 @@ bool ObjectLstIndex::forget(const Dn* dn) {
 }
 
 void ObjectLstIndex::drop(IndexElement* element) {
+    sendRecordsOf(element);
     unlink(element);
     delete element;
 }
@@ -342,6 +350,7 @@ void ObjectLstIndex::propagateChangeOfServiceType(IndexElement* e, IndexElement*
 }
 
 void ObjectLstIndex::clear() {
+    for (ObjectListElement* c = head; c != nullptr; c = c->next) sendRecordsOf(static_cast<IndexElement*>(c->elementPtr));
     for (ObjectListElement* c = head; c != nullptr; c = c->next) delete static_cast<IndexElement*>(c->elementPtr);
     clearList();
 }

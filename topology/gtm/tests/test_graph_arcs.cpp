@@ -252,3 +252,34 @@ TEST_F(GraphArcs, RefusedOperationsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row added and removed again before the flush: the add's record is sent
+// before the row goes, so no record names a freed row.
+TEST_F(GraphArcs, ARowAddedAndRemovedInOneRequest) {
+    for (const ArcList& l : kLists) {
+        SCOPED_TRACE(l.name);
+        Graph7603* g = graph(l.name);
+        Graph7603* other = graph("other");
+        Arc7603* a = arc("a", "b", 1);
+        ASSERT_TRUE(g && other && a);
+        flush();
+        std::string sent = captured([&](FILE* f) {
+            setSentStream(f);
+            EXPECT_EQ(0, apply(g, l.rows, LOCAL_ADD, row(1, nameOf(a))));
+            // Another graph's change queues the first builder.
+            EXPECT_EQ(0, apply(other, l.rows, LOCAL_ADD, row(1, nameOf(a))));
+            EXPECT_EQ(0, apply(g, l.rows, LOCAL_REMOVE, row(1, nullptr)));
+            SendNotif();
+            setSentStream(nullptr);
+        });
+        std::string t = l.table;
+        EXPECT_EQ(t + " Create\n" + t + " Create\n" + t + " Delete\n", summary(sent));
+        _rootName.removeSubtree();
+        flush();
+    }
+    reports.take();
+}
+
+}  // namespace
