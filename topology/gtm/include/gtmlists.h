@@ -57,6 +57,9 @@ struct AddInfoElement {
     int descrY = 0;
     OctetString rootLabel;
     OctetString rootIcon;
+    // How many builders report the element as added while the list holds
+    // it; the list sends them before it frees the element.
+    int recorded = 0;
 };
 
 // A graph's additional-graph information, keyed by index id; owns its
@@ -122,7 +125,9 @@ struct IndexElement {
 inline void forgetRecord(IndexElement* e) {
     if (e->recorded > 0) --e->recorded;
 }
-inline void forgetRecord(void*) {}
+inline void forgetRecord(AddInfoElement* e) {
+    if (e->recorded > 0) --e->recorded;
+}
 
 // Tells the object that holds an index list that names join or leave it.
 typedef handlerReturnCode (*IndexOwnerCallback)(void* owner, operationType op, ObjectLstSet& names);

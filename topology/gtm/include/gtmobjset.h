@@ -47,6 +47,25 @@ public:
     ObjectListElement* firstCell() const { return head; }
 };
 
+// Where a look-up kept beside a list stands: the list's header it was last
+// in step with. Any change the list's own operations do not follow leaves
+// the look-up stale; one met again by chance must not pass for in step.
+struct LookupStep {
+    const ObjectListElement* head = nullptr;
+    const ObjectListElement* tail = nullptr;
+    unsigned int count = 0;
+    bool stale = true;
+    bool shared = false;  // two elements share a key
+    bool matches(const ObjectListElement* h, const ObjectListElement* t, unsigned int n) const {
+        return !stale && head == h && tail == t && count == n;
+    }
+    void snap(const ObjectListElement* h, const ObjectListElement* t, unsigned int n) {
+        head = h;
+        tail = t;
+        count = n;
+    }
+};
+
 // A set that keeps a look-up of its elements beside their order once it
 // grows past a few, so that adding, finding and removing one takes the same
 // time however many it holds: a graph's members and its arcs. Its own

@@ -107,6 +107,7 @@ handlerReturnCode Graph7603::handleGraphAddInfo(operationType op, ObjectLstSet& 
         if (avc != nullptr) {
             avc->graphAddInfo.newList.append(element);
             if (changedRow) avc->graphAddInfo.oldList.append(element);
+            else if (appended) element->recorded++;
             avc->mask |= GRAPH_ADDINFO_CHANGED;
             value.clearList();
         } else if (appended) {

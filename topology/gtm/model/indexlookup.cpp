@@ -22,18 +22,12 @@ constexpr unsigned int kLookupFrom = 16;
 
 }  // namespace
 
-struct ObjectLstIndex::Lookup {
+// Two elements sharing a key: a removal builds the look-up again, so that
+// the next in order takes the key.
+struct ObjectLstIndex::Lookup : LookupStep {
     std::unordered_map<int, IndexElement*> byId;
     std::unordered_map<const Dn*, IndexElement*> byDn;
     std::unordered_map<const IndexElement*, ObjectListElement*> cellOf;
-    // The header the look-up is in step with.
-    const ObjectListElement* head = nullptr;
-    const ObjectListElement* tail = nullptr;
-    unsigned int count = 0;
-    // Two elements share a key: a removal then builds the look-up again, so
-    // that the next in order takes the key.
-    bool shared = false;
-    bool stale = true;
 };
 
 ObjectLstIndex::ObjectLstIndex() = default;
@@ -49,15 +43,10 @@ void ObjectLstIndex::keepLookup(bool namesSetInPlace) {
 }
 
 bool ObjectLstIndex::inStep() const {
-    return lookup_ != nullptr && !lookup_->stale && lookup_->head == head && lookup_->tail == tail &&
-           lookup_->count == countelem;
+    return lookup_ != nullptr && lookup_->matches(head, tail, countelem);
 }
 
-void ObjectLstIndex::resnap() const {
-    lookup_->head = head;
-    lookup_->tail = tail;
-    lookup_->count = countelem;
-}
+void ObjectLstIndex::resnap() const { lookup_->snap(head, tail, countelem); }
 
 ObjectLstIndex::Lookup* ObjectLstIndex::lookup() const {
     if (!kept_ || countelem < kLookupFrom) return nullptr;

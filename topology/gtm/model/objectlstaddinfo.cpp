@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "gtmlists.h"
+#include "gtmnotif.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ AddInfoElement* ObjectLstAddInfo::find(const AddInfoElement* element) const {
 }
 
 void ObjectLstAddInfo::clear() {
+    for (ObjectListElement* c = head; c != nullptr; c = c->next)
+        if (static_cast<AddInfoElement*>(c->elementPtr)->recorded > 0) SendNotif();
     for (ObjectListElement* c = head; c != nullptr; c = c->next) delete static_cast<AddInfoElement*>(c->elementPtr);
     clearList();
 }
@@ -45,6 +48,9 @@ int ObjectLstAddInfo::remove(ObjectLstSet& list) {
         GtmMsg(gtmCode(GTM_MSG_DELETE_INEXISTENT), "ObjectLstAddInfo : remove");
         return LIST_ELEMENT_ABSENT;
     }
+    // A record of the add still waits: it goes out first, so that it never
+    // names a freed row.
+    if (stored->recorded > 0) SendNotif();
     if (ObjectLst::remove(stored) != ObjectLstOk) return LIST_ELEMENT_ABSENT;
     delete stored;
     return LIST_DONE;

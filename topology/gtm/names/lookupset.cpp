@@ -12,26 +12,14 @@ constexpr unsigned int kLookupFrom = 16;
 
 }  // namespace
 
-struct ObjectLstLookupSet::Lookup {
+struct ObjectLstLookupSet::Lookup : LookupStep {
     std::unordered_map<const void*, ObjectListElement*> cellOf;
-    // The header the look-up is in step with.
-    const ObjectListElement* head = nullptr;
-    const ObjectListElement* tail = nullptr;
-    unsigned int count = 0;
-    bool shared = false;  // an element held twice
-    bool stale = true;
-    void snap(const ObjectListElement* h, const ObjectListElement* t, unsigned int n) {
-        head = h;
-        tail = t;
-        count = n;
-    }
 };
 
 ObjectLstLookupSet::~ObjectLstLookupSet() { delete lookup_; }
 
 bool ObjectLstLookupSet::inStep() const {
-    return lookup_ != nullptr && !lookup_->stale && lookup_->head == head && lookup_->tail == tail &&
-           lookup_->count == countelem;
+    return lookup_ != nullptr && lookup_->matches(head, tail, countelem);
 }
 
 ObjectLstLookupSet::Lookup* ObjectLstLookupSet::lookup() const {

@@ -283,3 +283,37 @@ TEST_F(GraphArcs, ARowAddedAndRemovedInOneRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same for a row of the additional graph information.
+TEST_F(GraphArcs, AnInformationRowAddedAndRemovedInOneRequest) {
+    Graph7603* g = graph("G");
+    Graph7603* other = graph("other");
+    ASSERT_TRUE(g && other);
+    flush();
+    auto info = [](const char* text) {
+        auto* e = new AddInfoElement;
+        e->indexId = 1;
+        e->flags = ADDINFO_INDEX | ADDINFO_DESCRIPTION;
+        e->description = text;
+        return e;
+    };
+    auto apply = [](Graph7603* x, operationType op, AddInfoElement* e) {
+        ObjectLstSet one;
+        one.append(e);
+        return x->handleGraphAddInfo(op, one);
+    };
+    std::string sent = captured([&](FILE* f) {
+        setSentStream(f);
+        EXPECT_EQ(0, apply(g, LOCAL_ADD, info("overview")));
+        EXPECT_EQ(0, apply(other, LOCAL_ADD, info("elsewhere")));
+        EXPECT_EQ(0, apply(g, LOCAL_REMOVE, info("")));
+        SendNotif();
+        setSentStream(nullptr);
+    });
+    EXPECT_EQ("AddGraph Create\nAddGraph Create\nAddGraph Delete\n", summary(sent));
+    reports.take();
+}
+
+}  // namespace
