@@ -75,11 +75,7 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
         // an index keeps its place without a name, one without goes.
         ObjectLstSet view;
         g->handleMemberAddInfo(GET, view);
-        IndexElement* info = nullptr;
-        for (ObjectListElement* c = view.firstCell(); c != nullptr && info == nullptr; c = c->next) {
-            auto* e = static_cast<IndexElement*>(c->elementPtr);
-            if ((e->flags & INDEX_DN) && e->dn == me) info = e;
-        }
+        IndexElement* info = static_cast<ObjectLstIndex&>(view).findByDn(me);
         view.restart();
         if (info != nullptr && (info->flags & INDEX_ID)) {
             info->dn = nullptr;
