@@ -383,8 +383,10 @@ public:
     handlerReturnCode removeFromGraphsRelationships(ObjectLstSet& graphs, int which);
     // Forgets a holding graph without allocating.
     void forgetHolder(Dn* graph, bool attached);
-    // Leaves the graphs that hold it, then hands the name to the deletion
-    // builder, which the states go to.
+    // Removes each component row, one recorded removal a row.
+    handlerReturnCode deleteUlas();
+    // Drops its component rows and leaves the graphs that hold it, then
+    // hands the name to the deletion builder, which the states go to.
     ~Arc7603() override;
 
 private:

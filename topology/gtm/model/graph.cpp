@@ -120,39 +120,6 @@ handlerReturnCode Graph7603::deleteArcFromZEndpoint() {
     return HANDLER_DONE;
 }
 
-namespace {
-
-// Takes each row of a list out through the graph's own remove handler, one
-// recorded removal a row: the key names the row by its index when it has
-// one. A row the removal leaves, for lack of memory, is dropped unrecorded
-// by drop: ending the walk there would leave it naming what goes.
-template <class Remove, class Drop>
-handlerReturnCode deleteRows(ObjectLstIndex& list, Remove remove, Drop drop, const char* label) {
-    handlerReturnCode result = HANDLER_DONE;
-    while (auto* first = static_cast<IndexElement*>(list.getFirst())) {
-        auto* key = new (std::nothrow) IndexElement;
-        ObjectLstSet one;
-        if (key != nullptr && one.append(key) == ObjectLstOk) {
-            if (first->flags & INDEX_ID) {
-                key->indexId = first->indexId;
-                key->flags = INDEX_ID;
-            } else {
-                key->dn = first->dn;
-                key->flags = INDEX_DN;
-            }
-            remove(one);
-        } else {
-            delete key;
-            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-            result = HANDLER_CANNOT;
-        }
-        // Compared, never followed: a removed row is gone from the list.
-        if (list.getFirst() == first) drop(first);
-    }
-    return result;
-}
-
-}  // namespace
 
 handlerReturnCode Graph7603::deleteIndexMembers() {
     // A member whose row is dropped leaves the collection when the graph

@@ -3,6 +3,8 @@
 // builder taking what the change displaced or removed.
 #pragma once
 
+#include <new>
+
 #include "gtmnotif.h"
 
 namespace gtmmodel {
@@ -75,6 +77,37 @@ bool forgetRow(const ObjectLstIndex& index, Dn* name, Remove remove) {
     list.append(nameKey(name));
     remove(list);
     return true;
+}
+
+// Takes each row of a list out through the object's own remove handler,
+// one recorded removal a row: the key names the row by its index when it
+// has one. A row the removal leaves, for lack of memory, is dropped
+// unrecorded by drop: ending the walk there would leave it naming what
+// goes.
+template <class Remove, class Drop>
+handlerReturnCode deleteRows(ObjectLstIndex& list, Remove remove, Drop drop, const char* label) {
+    handlerReturnCode result = HANDLER_DONE;
+    while (auto* first = static_cast<IndexElement*>(list.getFirst())) {
+        auto* key = new (std::nothrow) IndexElement;
+        ObjectLstSet one;
+        if (key != nullptr && one.append(key) == ObjectLstOk) {
+            if (first->flags & INDEX_ID) {
+                key->indexId = first->indexId;
+                key->flags = INDEX_ID;
+            } else {
+                key->dn = first->dn;
+                key->flags = INDEX_DN;
+            }
+            remove(one);
+        } else {
+            delete key;
+            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+            result = HANDLER_CANNOT;
+        }
+        // Compared, never followed: a removed row is gone from the list.
+        if (list.getFirst() == first) drop(first);
+    }
+    return result;
 }
 
 }  // namespace gtmmodel

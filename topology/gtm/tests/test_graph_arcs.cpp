@@ -317,3 +317,31 @@ TEST_F(GraphArcs, AnInformationRowAddedAndRemovedInOneRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// An arc deleted takes its component rows out one by one, each a recorded
+// removal sent before the arc's own deletion; its components stop naming
+// it among the arcs they support.
+TEST_F(GraphArcs, AnArcDeletedTakesItsComponentRowsOutInTurn) {
+    Arc7603* whole = arc("a", "b", 9);
+    std::vector<Arc7603*> parts = {arc("a", "b", 1), arc("a", "b", 2), arc("a", "b", 3)};
+    ASSERT_TRUE(whole && parts[0] && parts[1] && parts[2]);
+    for (int i = 0; i < 3; ++i) {
+        ObjectLstSet one;
+        one.append(row(i + 1, nameOf(parts[i])));
+        EXPECT_EQ(0, whole->handleIndexComponentNames(LOCAL_ADD, one));
+    }
+    flush();
+    ASSERT_EQ(3, _rootName.deleteInstance(nameOf(whole)));
+    EXPECT_EQ("UlArc Delete\nUlArc Delete\nUlArc Delete\nArc Delete\n", summary(flush()));
+    for (Arc7603* p : parts) {
+        ObjectLstSet view;
+        ASSERT_EQ(0, static_cast<SinglePeerConnection*>(p)->handleSupportedConnectionNames(GET, view));
+        EXPECT_EQ(0, view.length());
+        view.restart();
+    }
+    EXPECT_EQ("", joined(reports.take()));
+}
+
+}  // namespace
