@@ -44,13 +44,7 @@ protected:
         view.restart();
         return out;
     }
-    static IndexElement* row(int id, Dn* arc) {
-        auto* e = new IndexElement;
-        e->indexId = id;
-        e->dn = arc;
-        e->flags = (id >= 0 ? uint32_t{INDEX_ID} : 0u) | (arc != nullptr ? uint32_t{INDEX_DN} : 0u);
-        return e;
-    }
+    static IndexElement* row(int id, Dn* dn) { return indexRow(id, dn); }
     static handlerReturnCode apply(Graph7603* g, ListHandler h, operationType op, IndexElement* e) {
         ObjectLstSet list;
         list.append(e);

@@ -36,13 +36,7 @@ protected:
         SendNotif();
         NotifFixture::TearDown();
     }
-    static IndexElement* row(int id, Dn* dn) {
-        auto* e = new IndexElement;
-        e->indexId = id;
-        e->dn = dn;
-        e->flags = (id >= 0 ? uint32_t{INDEX_ID} : 0u) | (dn != nullptr ? uint32_t{INDEX_DN} : 0u);
-        return e;
-    }
+    static IndexElement* row(int id, Dn* dn) { return indexRow(id, dn); }
     using Handler = handlerReturnCode (Graph7603::*)(operationType, ObjectLstSet&);
     handlerReturnCode apply(Handler h, operationType op, IndexElement* e) {
         ObjectLstSet list;

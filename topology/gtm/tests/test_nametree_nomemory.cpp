@@ -182,13 +182,7 @@ protected:
         _rootName.createOrGetInstance(arcVVDn(6, "a", 6, "b", i), t);
         return dynamic_cast<Arc7603*>(t);
     }
-    static IndexElement* row(int id, Dn* dn) {
-        auto* e = new IndexElement;
-        e->indexId = id;
-        e->dn = dn;
-        e->flags = INDEX_ID | INDEX_DN;
-        return e;
-    }
+    static IndexElement* row(int id, Dn* dn) { return indexRow(id, dn); }
     static void add(Graph7603* g, handlerReturnCode (Graph7603::*h)(operationType, ObjectLstSet&), int id, Dn* dn) {
         ObjectLstSet one;
         one.append(row(id, dn));
