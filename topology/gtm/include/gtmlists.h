@@ -128,6 +128,10 @@ inline void forgetRecord(IndexElement* e) {
 inline void forgetRecord(AddInfoElement* e) {
     if (e->recorded > 0) --e->recorded;
 }
+// Before an element a builder still reports as added is freed, the waiting
+// records go out, so that none names a freed row.
+void sendRecordsOf(const IndexElement* e);
+void sendRecordsOf(const AddInfoElement* e);
 
 // Tells the object that holds an index list that names join or leave it.
 typedef handlerReturnCode (*IndexOwnerCallback)(void* owner, operationType op, ObjectLstSet& names);
@@ -221,8 +225,6 @@ private:
     // Takes the element's cell out of the list, found by the look-up when
     // it is in step.
     void unlink(IndexElement* element);
-    // Sends the records that report the element as added before it goes.
-    static void sendRecordsOf(const IndexElement* element);
     IndexElement* lookUpIndex(int indexId) const;
     IndexElement* lookUpDn(const Dn* dn) const;
     IndexElement* walkByIndex(int indexId) const;

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "gtmlists.h"
-#include "gtmnotif.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ AddInfoElement* ObjectLstAddInfo::find(const AddInfoElement* element) const {
 }
 
 void ObjectLstAddInfo::clear() {
-    for (ObjectListElement* c = head; c != nullptr; c = c->next)
-        if (static_cast<AddInfoElement*>(c->elementPtr)->recorded > 0) SendNotif();
+    for (ObjectListElement* c = head; c != nullptr; c = c->next) sendRecordsOf(static_cast<AddInfoElement*>(c->elementPtr));
     for (ObjectListElement* c = head; c != nullptr; c = c->next) delete static_cast<AddInfoElement*>(c->elementPtr);
     clearList();
 }
@@ -48,9 +46,7 @@ int ObjectLstAddInfo::remove(ObjectLstSet& list) {
         GtmMsg(gtmCode(GTM_MSG_DELETE_INEXISTENT), "ObjectLstAddInfo : remove");
         return LIST_ELEMENT_ABSENT;
     }
-    // A record of the add still waits: it goes out first, so that it never
-    // names a freed row.
-    if (stored->recorded > 0) SendNotif();
+    sendRecordsOf(stored);
     if (ObjectLst::remove(stored) != ObjectLstOk) return LIST_ELEMENT_ABSENT;
     delete stored;
     return LIST_DONE;

@@ -77,10 +77,12 @@ void ObjectLstIndex::appendNew(ObjectLstSet& list, IndexElement* element, Object
     }
 }
 
-void ObjectLstIndex::sendRecordsOf(const IndexElement* element) {
-    // A record of the add still waits: it goes out first, so that it never
-    // names a freed row.
-    if (element->recorded > 0) SendNotif();
+void sendRecordsOf(const IndexElement* e) {
+    if (e->recorded > 0) SendNotif();
+}
+
+void sendRecordsOf(const AddInfoElement* e) {
+    if (e->recorded > 0) SendNotif();
 }
 
 void ObjectLstIndex::merge(ObjectLstSet& list, IndexElement* stored, IndexElement* element, ObjectLstIndex* removed,
