@@ -1,7 +1,9 @@
 // The real seteditor on the test's own X server, driven through XTest by the
 // operator's hands alone, beside a real zrcold and zrsecd over an object
-// database with fixture nodes: what it refuses, how it ends, and a Kohort
-// built in the rule dialog and deleted from the list.
+// database with fixture nodes: what it refuses, how it ends, a Kohort built
+// in the rule dialog and deleted from the list, and as tables on its real
+// dialogs the subnet calculation with its checks, the result list's search
+// and the answers of its waiting boxes.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -191,6 +193,23 @@ protected:
         // follows the pointer, which is on the box).
         qztest::eventually([&] { return focusIn(op.display(), box); }, 10000);
         op.key(key);
+        return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
+    }
+    // What a window manager sends when its close is chosen, to the box of
+    // that title; true once that box went.
+    bool closeByWindowManager(qzwstation::OperatorInput& op, const std::string& title) {
+        Window box = 0;
+        if (!qztest::eventually([&] { return (box = boxWindow(op, title)) != 0; }, 20000)) return false;
+        Display* d = op.display();
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = box;
+        close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, box, False, NoEventMask, &close);
+        XSync(d, False);
         return qztest::eventually([&] { return boxWindow(op, title) != box; }, 20000);
     }
     // The widget tree of the window of that title against its golden file.
@@ -481,20 +500,7 @@ TEST_F(SeteditorProgram, AQuestionClosedByTheWindowManagerCountsAsNo) {
     ASSERT_TRUE(op.ok());
     selectLine(op, 0);
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
-    Window box = 0;
-    ASSERT_TRUE(qztest::eventually([&] { return (box = boxWindow(op, "Question")) != 0; }, 20000));
-    // What a window manager sends when its close is chosen.
-    Display* d = op.display();
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = box;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, box, False, NoEventMask, &close);
-    XSync(d, False);
-    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Question") != box; }, 20000));
+    ASSERT_TRUE(closeByWindowManager(op, "Question"));
     EXPECT_EQ(1, collections());
     // The wait ended: the editor answers the next question.
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
@@ -799,6 +805,189 @@ TEST_F(SeteditorProgram, StoredRulesFillTheRuleDialogAndItsOkSendsTheComposedRul
         ASSERT_TRUE(qztest::eventually([&] { return ruleOf(name.c_str()) != c.stored; }, 20000));
         EXPECT_EQ(c.composed, ruleOf(name.c_str()));
         ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
+    }
+}
+
+// The Calculate Subnet dialog on the real editor: each address and mask
+// as the operator types them, the subnet it shows, or the error box for a
+// text that is no dotted address, after which the dialog takes the next.
+TEST_F(SeteditorProgram, TheCalculateDialogChecksTheAddressAndMaskAndShowsTheSubnet) {
+    startSecurity();
+    startCollections();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    ASSERT_TRUE(chooseOption(op, "Modify Definition 1:", "opt_menu", "subnet_opt"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb"));
+    FoundWidget address = nth(op, "Calculate Subnet", {}, "editable", 0);
+    FoundWidget mask = nth(op, "Calculate Subnet", {}, "editable", 1);
+    FoundWidget calculated;
+    ASSERT_TRUE(op.find("Calculate Subnet", {}, "subnet text w", &calculated));
+    const struct {
+        const char* address;
+        const char* mask;
+        const char* subnet;   // nullptr: the error box, the subnet shown before stays
+    } cases[] = {
+        {"172.16.5.9", "255.255.240.0", "172.16.0.0"},
+        {"1.2.3", "255.255.255.0", nullptr},
+        {"10.67.11.54", "255.255.255.0", "10.67.11.0"},
+        {"1.2.3.4.5", "255.255.255.0", nullptr},
+        {"1.2.3.256", "255.255.255.0", nullptr},
+        {"10.67.11.54", "255.255.256.0", nullptr},
+        {"10.67.11.54", "255.255", nullptr},
+        // A point after the fourth number starts no fifth.
+        {"10.1.2.3.", "255.0.0.0", "10.0.0.0"},
+        {" 192.168.7.200", "255.255.255.192", "192.168.7.192"},
+        {"10.67.11.54", "0.0.0.0", "0.0.0.0"},
+    };
+    std::string shownBefore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " / " + c.mask);
+        ASSERT_TRUE(op.typeInto(address, c.address));
+        ASSERT_TRUE(op.typeInto(mask, c.mask));
+        ASSERT_TRUE(op.clickWidget("Calculate Subnet", {}, "calculate_pb"));
+        std::string subnet;
+        if (c.subnet) {
+            EXPECT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && subnet == c.subnet; },
+                                           10000))
+                << subnet;
+            shownBefore = c.subnet;
+        } else {
+            ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
+            screenshot("seteditor-calculate-refused");
+            ASSERT_TRUE(answer(op, "Error", XK_Return));
+            EXPECT_TRUE(op.readText(calculated, &subnet));
+            EXPECT_EQ(shownBefore, subnet);
+        }
+    }
+}
+
+// The result list's search on the real Resolve window: it goes on after the
+// line it found while that line stays selected, starts at a line the
+// operator selected, wraps from the last line, and a text no line holds
+// gets the error box naming it, the selection left where it was; that box
+// ends its wait also when the window manager closes it.
+TEST_F(SeteditorProgram, TheResultListsSearchGoesOnWrapsAndSaysWhatItDidNotFind) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("all", "", "isRouter = true || isRouter = false", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Resolve..."));
+    const std::string title = "Nodes in Kohort \"all\"";
+    FoundWidget search, list;
+    ASSERT_TRUE(op.find(title, {}, "editable", &search));
+    ASSERT_TRUE(op.find(title, {}, "resolve_list_w", &list));
+    // The members, in the list's order: gw-172-16-5-9, host-10-1-2-3, printer.
+    // The lines' height from the first two found.
+    const int first = searchMoves(op, search, list, "gw-");
+    const int second = searchMoves(op, search, list, "host-");
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    const int height = second - first;
+    auto lineShown = [&] {
+        const int band = selectedBand(op, list);
+        return band < 0 ? -1 : (band - first + height / 2) / height;
+    };
+    const struct {
+        int click;           // the line the operator selects first, or -1
+        const char* text;
+        int found;           // -1: not found
+        bool closedByWindowManager;
+    } steps[] = {
+        {-1, "-1", 0, false},      // after host, past printer, wrapped to gw
+        {-1, "-1", 1, false},      // gw still selected: after it
+        {-1, "-1", 0, false},
+        {-1, "print", 2, false},
+        {-1, "zebra", -1, false},  // stays on printer
+        {-1, "-1", 0, false},      // printer, the last line, still selected: from the first
+        {2, "t", 2, false},        // selected by hand: the search starts at it
+        {-1, "zebra", -1, true},
+        {-1, "host", 1, false},
+    };
+    int selected = 1;
+    for (const auto& c : steps) {
+        SCOPED_TRACE(std::string(c.text) + (c.click >= 0 ? " after a click" : ""));
+        if (c.click >= 0) {
+            op.click({list.widget.x + 20, list.widget.y + first + c.click * height + height / 2});
+            selected = c.click;
+            ASSERT_TRUE(qztest::eventually([&] { return lineShown() == selected; }, 10000));
+        }
+        ASSERT_TRUE(op.typeInto(search, std::string(c.text) + "\n"));
+        if (c.found < 0) {
+            ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
+            screenshot("seteditor-search-not-found");
+            if (c.closedByWindowManager)
+                ASSERT_TRUE(closeByWindowManager(op, "Error"));
+            else
+                ASSERT_TRUE(answer(op, "Error", XK_Return));
+            EXPECT_EQ(selected, lineShown());
+        } else {
+            selected = c.found;
+            EXPECT_TRUE(qztest::eventually([&] { return lineShown() == selected; }, 10000)) << lineShown();
+        }
+    }
+    // The window still answers: its Close ends it.
+    ASSERT_TRUE(op.clickWidget(title, {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown(title); }, 10000));
+}
+
+// Each waiting box's answers on the real editor, by the Delete of a Kohort
+// another depends on: the question, then the warning, each answered with
+// Yes, No or the window manager's close, which counts as No.
+TEST_F(SeteditorProgram, EachBoxKindsAnswersDecideTheDelete) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("base", "", "isRouter = true", 0));
+    ASSERT_EQ(0, zrCollectionAdd("uses", "", "IN_COLLECTION base", 0));
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    enum Answer { kYes, kNo, kClose };
+    const struct {
+        const char* what;
+        Answer question;
+        bool warned;
+        Answer warning;
+        bool deleted;
+    } cases[] = {
+        {"question No", kNo, false, kNo, false},
+        {"question closed", kClose, false, kNo, false},
+        {"warning No", kYes, true, kNo, false},
+        {"warning closed", kYes, true, kClose, false},
+        {"warning Yes", kYes, true, kYes, true},
+    };
+    auto give = [&](const std::string& title, Answer a) {
+        if (a == kClose) return closeByWindowManager(op, title);
+        return answer(op, title, a == kYes ? XK_Return : XK_Escape);
+    };
+    // "base" is the first line. It stays selected while nothing is deleted;
+    // a click on it again within the double-click time would open Modify.
+    selectLine(op, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(running()) << "ended with " << editorEnded(0);
+        ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+        ASSERT_TRUE(give("Question", c.question));
+        if (c.warned) {
+            ASSERT_TRUE(give("Warning", c.warning));
+        } else {
+            EXPECT_FALSE(qztest::eventually([&] { return boxWindow(op, "Warning") != 0; }, 1000));
+        }
+        // The editor is back in its own loop, answering the probe, before
+        // the next Delete.
+        FoundWidget list;
+        ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+        if (c.deleted) {
+            EXPECT_TRUE(qztest::eventually([&] { return ruleOf("base") == "(none)"; }, 20000));
+        } else {
+            EXPECT_EQ("isRouter = true", ruleOf("base"));
+            EXPECT_EQ(2, collections());
+        }
     }
 }
 

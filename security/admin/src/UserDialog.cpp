@@ -15,6 +15,7 @@
 #include "MessageBoxes.h"
 #include "PagerDialog.h"
 #include "ProfileLines.h"
+#include "TimeField.h"
 #include "UserEdit.h"
 #include "widgets/Help.h"
 
@@ -195,8 +196,8 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
                   XmATTACH_POSITION, XmNleftPosition, 65, nullptr);
     if (!isAdd_) pager_->fill(f.pager);
     field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
-    start_ = field(form, "start", adminText(80, "Start Time: "), 52, f.start);
-    end_ = field(form, "end", adminText(81, "End Time: "), 59, f.end);
+    start_ = new TimeField(form, "start", adminText(80, "Start Time: "), 52, f.start);
+    end_ = new TimeField(form, "end", adminText(81, "End Time: "), 59, f.end);
     Widget row = XtVaCreateManagedWidget("toggleButtonRowColmn", xmRowColumnWidgetClass, form, XmNorientation,
                                          XmHORIZONTAL, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 66,
                                          XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, nullptr);
@@ -235,6 +236,8 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
 UserDialog::~UserDialog() {
     delete password_;
     delete pager_;
+    delete start_;
+    delete end_;
 }
 
 Widget UserDialog::field(Widget form, const char* name, const char* caption, int top, const std::string& value,
@@ -269,13 +272,15 @@ void UserDialog::showError(const std::string& title, const std::string& text) {
 
 void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<UserDialog*>(self);
+    // Each time field reports its own bad value; nothing is saved then.
+    if (!d->start_->validate() || !d->end_->validate()) return;
     UserFields f;
     f.id = d->text(d->user_);
     f.groups = d->text(d->group_);
     f.clients = d->text(d->client_);
     f.managers = d->text(d->manager_);
-    f.start = d->text(d->start_);
-    f.end = d->text(d->end_);
+    f.start = d->start_->value();
+    f.end = d->end_->value();
     f.notes = d->text(d->notes_);
     f.days = 0;
     for (int i = 0; i < 7; ++i)

@@ -40,6 +40,7 @@ private:
 };
 
 class PagerDialog;
+class TimeField;
 
 class UserDialog {
 public:
@@ -65,7 +66,9 @@ private:
     void showError(const std::string& title, const std::string& text);
 
     Widget dialog_;
-    Widget user_, group_, client_, manager_, start_, end_, notes_;
+    Widget user_, group_, client_, manager_, notes_;
+    TimeField* start_ = nullptr;
+    TimeField* end_ = nullptr;
     Widget days_[7];
     PasswordDialog* password_ = nullptr;
     PagerDialog* pager_ = nullptr;

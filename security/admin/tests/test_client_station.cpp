@@ -2,10 +2,13 @@
 // remote launcher, which with security off makes the outside starter (a
 // recording /usr/QZ/bin/rsam of the station) run it on the security
 // server; with the server out of reach the launcher returns and the
-// program's own authorization check refuses it, before any window.
+// program's own authorization check refuses it, before any window. With
+// security on the server refuses a station user nobody logged on, and the
+// launcher's box says so before the program ends.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -59,6 +62,7 @@ protected:
         qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
     }
     void TearDown() override {
+        if (program_ > 0) qztest::stopProgram(program_);
         if (server_ > 0) qztest::stopProgram(server_);
         if (display_ > 0) qztest::stopProgram(display_);
     }
@@ -85,7 +89,7 @@ protected:
     }
 
     std::unique_ptr<qztest::Station> station_;
-    pid_t server_ = -1, display_ = -1;
+    pid_t server_ = -1, display_ = -1, program_ = -1;
 };
 
 TEST_F(ClientStation, WithSecurityOffTheStarterRunsItOnTheServer) {
@@ -105,6 +109,39 @@ TEST_F(ClientStation, WithTheServerOutOfReachItsOwnCheckRefuses) {
     EXPECT_EQ(r.exitCode(), 1) << r.out << r.err;
     EXPECT_EQ(r.err.find(kRefusal), 0u) << r.err;
     EXPECT_EQ(station_->readFile("/tmp/rsam.args"), "");
+}
+
+// With security on the launcher asks the security server to start the
+// program for the station's logged-on user; nobody is logged on, so the
+// server refuses: the station's display shows why, and once that is
+// answered the program ends with status 1, the starter never ran and no
+// window of the program came.
+TEST_F(ClientStation, WithSecurityOnARefusedStartShowsWhyAndEnds) {
+    station_->writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+    qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+    startServer();
+    startDisplay();
+    program_ = station_->start({qztest::binPath("zrsec_admin")},
+                                          {"ZRSERVER=" + hostName(), "NLSPATH=/nonexistent/%N", "DISPLAY=:7"});
+    ASSERT_GT(program_, 0);
+    const std::vector<std::string> display = {"DISPLAY=:7"};
+    const qztest::RunResult box = station_->run(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zoradod_Ivirivo_z Security Administration$"}, "",
+        display);
+    ASSERT_EQ(box.exitCode(), 0) << box.err << qztest::readFile(secpeer::kDaemonErr);
+    const std::string id = box.out.substr(0, box.out.find('\n'));
+    // The program's own class is not the box's: the box is the launcher's.
+    const qztest::RunResult cls = station_->run({"xdotool", "search", "--onlyvisible", "--class", "^XRd$"}, "", display);
+    EXPECT_NE(cls.out.find(id + "\n"), std::string::npos) << cls.out << cls.err;
+    EXPECT_EQ(station_->run({"xdotool", "windowfocus", "--sync", id, "key", "Return"}, "", display).exitCode(), 0);
+    const int status = qztest::waitExit(program_, 20000);
+    ASSERT_NE(status, -1);
+    program_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(station_->readFile("/tmp/rsam.args"), "");
+    EXPECT_NE(station_->run({"xdotool", "search", "--onlyvisible", "--name", "Security Administration"}, "", display)
+                  .exitCode(),
+              0);
 }
 
 }  // namespace

@@ -296,4 +296,67 @@ TEST_F(Dialogs, TheCopyDialogsTree) {
     screenshot("zrsec_admin-copy");
 }
 
+// The user dialog's time fields on the real dialog: each arrow steps the
+// hour of what the field shows, and OK checks each field in its turn, its
+// bad value reported in a box titled with its caption and nothing saved.
+TEST_F(Dialogs, TheTimeFieldsStepTheirHourAndCheckTheirValue) {
+    start();
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    ASSERT_TRUE(shown("Add User"));
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* arrow;
+        int presses;
+        const char* shown;
+    } steps[] = {
+        {"start", "24:30", "arrowButtonUp", 1, "00:30"},
+        {"start", "00:30", "arrowButtonDown", 1, "24:30"},
+        {"end", "22:15", "arrowButtonUp", 2, "24:15"},
+        {"end", "", "arrowButtonUp", 1, "01:00"},
+        {"start", "03:45", "arrowButtonDown", 5, "23:45"},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed + " " + c.arrow);
+        FoundWidget field;
+        ASSERT_TRUE(op_->find("Add User", {}, c.field, &field));
+        if (*c.typed) {
+            ASSERT_TRUE(op_->typeInto(field, c.typed));
+        } else {
+            // Emptied as an operator does: all of it selected and deleted.
+            ASSERT_TRUE(op_->typeInto(field, "x"));
+            op_->key(XK_BackSpace);
+        }
+        for (int i = 0; i < c.presses; ++i)
+            ASSERT_TRUE(click("Add User", {std::string(c.field) + "Arrows"}, c.arrow));
+        std::string text;
+        ASSERT_TRUE(qztest::eventually([&] { return op_->readText(field, &text) && text == c.shown; }, 10000))
+            << text;
+    }
+    screenshot("zrsec_admin-time-fields");
+
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "user", "tina"));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "group", "ops"));
+    const struct {
+        const char* start;
+        const char* end;
+        const char* box;   // the refusal's title
+    } checks[] = {
+        {"25:00", "23:00", "Invalid Start Time field"},
+        {"06:00", "24:01", "Invalid End Time field"},
+        {"24:30", "25:00", "Invalid Start Time field"},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(std::string(c.start) + "-" + c.end);
+        ASSERT_TRUE(op_->typeInto("Add User", {}, "start", c.start));
+        ASSERT_TRUE(op_->typeInto("Add User", {}, "end", c.end));
+        ASSERT_TRUE(click("Add User", {}, "Ok"));
+        ASSERT_TRUE(shown(c.box));
+        screenshot("zrsec_admin-time-refused");
+        ASSERT_TRUE(answerTop(c.box, XK_Return));
+        EXPECT_FALSE(exists("/usr/QZ/security/C/Users/tina"));
+        EXPECT_FALSE(windows("Add User").empty());
+    }
+}
+
 }  // namespace

@@ -4,12 +4,17 @@
 // in a new group with a password typed twice and login hours, and grants
 // the group one element of an application whose registration file
 // c_reg2sec made. The new user then logs on from another account and is
-// authorized for that element alone. The refusals: an account not logged
-// on, and a user whose group does not grant the program. Afterwards the
+// authorized for that element alone; a message reaches her display through
+// the real notice program, run as her; Logoff ends her session and the
+// deletion of the group's last user takes the group's permissions with it.
+// The refusals: an account not logged on, a user whose group does not grant
+// the program, a mistyped or blank password, a copy over an existing group;
+// the view of a user never shows her passkey. Afterwards the
 // profiles are root's alone as before, and the audit trail holds one
 // change record per change, each naming the administrator.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +48,31 @@ const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const char* kRefusal = "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n";
 const char* kAdminPassword = "Adm1nPassw0rd";
 const int kAdminAccount = 4242, kUserAccount = 4343, kStranger = 4444;
+const char* kUserHome = "/tmp/nina";
+const char* kNoticeTitle = "\"Message from Zavarov_Oriroro_v Security Administrator\"";
+
+// The arguments of each running notice program whose owner is uid.
+std::vector<std::vector<std::string>> noticesOf(uid_t uid) {
+    std::vector<std::vector<std::string>> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (struct dirent* e = readdir(proc)) {
+        const std::string dir = std::string("/proc/") + e->d_name;
+        struct stat st;
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || stat(dir.c_str(), &st) != 0 || st.st_uid != uid) continue;
+        const std::string line = qztest::readFile(dir + "/cmdline");
+        std::vector<std::string> argv;
+        for (size_t at = 0; at < line.size();) {
+            const size_t end = line.find('\0', at);
+            argv.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        if (!argv.empty() && argv[0] == "/usr/QZ/bin/qzxnote") out.push_back(argv);
+    }
+    closedir(proc);
+    return out;
+}
 
 // Mode and owner of everything under the security directory.
 std::map<std::string, std::pair<mode_t, uid_t>>* walked = nullptr;
@@ -87,7 +117,7 @@ protected:
         // The accounts of the station's people; the login asks for its name.
         ASSERT_TRUE(qztest::overlayFile("/etc/passwd", qztest::readFile("/etc/passwd") +
                                                            "opadmin:x:4242:4242::/tmp:/bin/sh\n"
-                                                           "ninaacct:x:4343:4343::/tmp:/bin/sh\n"
+                                                           "ninaacct:x:4343:4343::/tmp/nina:/bin/sh\n"
                                                            "stranger:x:4444:4444::/tmp:/bin/sh\n"));
         const uint16_t port = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port) + "/tcp\n"));
@@ -120,6 +150,13 @@ protected:
         authority_ = "/tmp/xauth." + std::to_string(kAdminAccount);
         qztest::writeFile(authority_, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
         ASSERT_EQ(0, chown(authority_.c_str(), kAdminAccount, kAdminAccount));
+        // The user's home holds her authority for the display her session
+        // names, which the notice program reads as her.
+        ASSERT_EQ(0, mkdir(kUserHome, 0700));
+        ASSERT_EQ(0, chown(kUserHome, kUserAccount, kUserAccount));
+        const std::string userAuthority = std::string(kUserHome) + "/.Xauthority";
+        qztest::writeFile(userAuthority, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
+        ASSERT_EQ(0, chown(userAuthority.c_str(), kUserAccount, kUserAccount));
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
         before_ = securityModes();
     }
@@ -135,10 +172,12 @@ protected:
         return {"DISPLAY=" + server().display(), "XAUTHORITY=" + authority_, "NLSPATH=/nonexistent/%N",
                 "HOME=/tmp"};
     }
-    qztest::RunResult login(int account, const std::string& user, const std::string& password) {
+    // env: the login's environment (its display is the session's).
+    qztest::RunResult login(int account, const std::string& user, const std::string& password,
+                            const std::vector<std::string>& env = {}) {
         std::vector<std::string> argv = as(account, "zrauth");
         argv.insert(argv.end(), {"-login", "-u", user, "-f", "0"});
-        return qztest::runProgram(argv, password + "\n");
+        return qztest::runProgram(argv, password + "\n", env);
     }
     int permCheck(int account, const std::string& element) {
         std::vector<std::string> argv = as(account, "perm_check");
@@ -205,6 +244,23 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(op_->typeInto("Add User", {}, "end", "23:00"));
     ASSERT_TRUE(click("Add User", {}, "passwordButton"));
     ASSERT_TRUE(shown("Set Password..."));
+    // A mistyped confirmation, and a password with a blank (never cut at
+    // it): each refused in its box, the dialog left open, nothing saved.
+    const struct {
+        const char* first;
+        const char* second;
+    } refusedPasswords[] = {{"n1napass", "n1napasX"}, {"n1na pass", "n1na pass"}};
+    for (const auto& c : refusedPasswords) {
+        SCOPED_TRACE(std::string(c.first) + "/" + c.second);
+        ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", c.first));
+        ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText2", c.second));
+        op_->key(XK_Return);
+        ASSERT_TRUE(shown("Error"));
+        screenshot("zrsec_admin-operator-password-refused");
+        ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Error", XK_Return));
+        EXPECT_TRUE(shown("Set Password..."));
+    }
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Users/nina"), "");
     ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", "n1napass"));
     ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText2", "n1napass"));
     screenshot("zrsec_admin-operator-password");
@@ -236,8 +292,58 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     const std::string granted = qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool");
     EXPECT_NE(granted.find("\"Crew->File\" x FALSE"), std::string::npos) << granted;
 
-    // nina logs on from her own account and is authorized for that element.
-    const qztest::RunResult her = login(kUserAccount, "nina,crew", "n1napass");
+    // A copy over an existing group is refused and changes neither.
+    const std::string secadminGroup = qztest::readFile("/usr/QZ/security/C/Groups/secadmin");
+    FoundWidget groups;
+    ASSERT_TRUE(op_->find(kMain, {}, "GroupSelList", &groups));
+    op_->click({groups.widget.x + 20, groups.widget.y + 10});
+    ASSERT_TRUE(click(kMain, {}, "copyGroupButton"));
+    const char* kCopy = "Copy Group Profile and Permissions";
+    ASSERT_TRUE(shown(kCopy));
+    ASSERT_TRUE(op_->typeInto(kCopy, {}, "groups", "crew"));
+    ASSERT_TRUE(op_->typeInto(kCopy, {}, "target_group", "secadmin"));
+    ASSERT_TRUE(click(kCopy, {}, "Ok"));
+    ASSERT_TRUE(shown("Group profile already exists"));
+    screenshot("zrsec_admin-operator-copy-refused");
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Group profile already exists", XK_Return));
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/secadmin"), secadminGroup);
+    EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Domains/secadmin/CrewTool"), "");
+    ASSERT_TRUE(gone(kCopy));
+
+    // The view of nina shows her profile but no passkey.
+    FoundWidget userList;
+    ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
+    op_->click({userList.widget.x + 20, userList.widget.y + 10});   // nina, the first
+    ASSERT_TRUE(click(kMain, {}, "viewUserButton"));
+    ASSERT_TRUE(shown("nina"));
+    FoundWidget viewed;
+    ASSERT_TRUE(op_->find("nina", {}, "viewText", &viewed));
+    std::string profile;
+    ASSERT_TRUE(qztest::eventually([&] { return op_->readText(viewed, &profile) && !profile.empty(); }, 10000));
+    EXPECT_NE(profile.find("nina"), std::string::npos) << profile;
+    // Its line is masked as the daemon masks it for anybody.
+    EXPECT_NE(profile.find("\nPASSKEY =xxxxxxxx\n"), std::string::npos) << profile;
+    EXPECT_EQ(profile.find(secpeer::passkeyOf("n1napass")), std::string::npos) << profile;
+    screenshot("zrsec_admin-operator-view-user");
+    // The keyboard is the text's now: its one button, at the foot's middle,
+    // takes the click.
+    const std::vector<Window> view = zrsadmin_test::windowsTitled(op_->display(), "nina");
+    ASSERT_EQ(view.size(), 1u);
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(op_->display(), view[0], &attrs);
+    int okX = 0, okY = 0;
+    Window child = 0;
+    XTranslateCoordinates(op_->display(), view[0], DefaultRootWindow(op_->display()), attrs.width / 2,
+                          attrs.height - 22, &okX, &okY, &child);
+    op_->click({okX, okY});
+    ASSERT_TRUE(gone("nina"));
+
+    // nina logs on from her own account, on the test's display, and is
+    // authorized for that element.
+    const std::string herDisplay = "unix/localhost" + server().display();
+    const qztest::RunResult her = login(kUserAccount, "nina,crew", "n1napass",
+                                        {"DISPLAY=" + herDisplay, "HOME=" + std::string(kUserHome),
+                                         "NLSPATH=/nonexistent/%N"});
     ASSERT_EQ(her.exitCode(), 0) << her.out << her.err;
     EXPECT_EQ(permCheck(kUserAccount, "Crew->File"), 0);
     EXPECT_EQ(permCheck(kUserAccount, "Crew->Edit"), 4);
@@ -255,9 +361,46 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     FoundWidget sessions;
     ASSERT_TRUE(op_->find("Logged In Users", {}, "SLBusers", &sessions));
     op_->click({sessions.widget.x + 20, sessions.widget.y + 10});
+    // A message reaches her display: the real notice program, run as her,
+    // shows it under the administrator's title.
+    ASSERT_TRUE(click("Logged In Users", {}, "messageButton"));
+    ASSERT_TRUE(shown("Send Message to nina"));
+    ASSERT_TRUE(op_->typeInto("Send Message to nina", {}, "message", "Backup at noon"));
+    ASSERT_TRUE(click("Send Message to nina", {}, "Send"));
+    ASSERT_TRUE(shown("Information"));
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Information", XK_Return));
+    ASSERT_TRUE(shown(kNoticeTitle)) << qztest::readFile(secpeer::kDaemonErr);
+    const std::vector<std::vector<std::string>> notices = noticesOf(kUserAccount);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], (std::vector<std::string>{"/usr/QZ/bin/qzxnote", "-display", herDisplay, "-Title",
+                                                    kNoticeTitle, "Backup at noon"}));
+    screenshot("zrsec_admin-operator-notice");
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, kNoticeTitle, XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return noticesOf(kUserAccount).empty(); }, 20000));
+    // The message ends nothing.
+    EXPECT_EQ(permCheck(kUserAccount, "Crew->File"), 0);
+
+    // Her session is still the one selected.
     ASSERT_TRUE(click("Logged In Users", {}, "logoffButton"));
     ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "LogOff Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([&] { return permCheck(kUserAccount, "Crew->File") == 2; }, 20000));
+    ASSERT_TRUE(click("Logged In Users", {}, "closeButton"));
+    ASSERT_TRUE(gone("Logged In Users"));
+
+    // nina is crew's last user: her deletion asks whether the group's
+    // profiles go, and Yes takes the group and its permissions.
+    ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
+    op_->click({userList.widget.x + 20, userList.widget.y + 10});
+    ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile("/usr/QZ/security/C/Users/nina").empty(); }, 20000));
+    ASSERT_TRUE(shown("Delete Confirmation"));
+    EXPECT_FALSE(qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool").empty());
+    screenshot("zrsec_admin-operator-last-user");
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));
+    struct stat st;
+    ASSERT_TRUE(qztest::eventually([&] { return lstat("/usr/QZ/security/C/Domains/crew", &st) != 0; }, 20000));
+    EXPECT_NE(lstat("/usr/QZ/security/C/Groups/crew", &st), 0);
 
     // The profiles are root's alone, as they were; the new ones too.
     for (const auto& entry : securityModes()) {
@@ -270,10 +413,18 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
         }
     }
     // One record per change, each naming the administrator: the user, the
-    // group and the group's copy of the registration file.
+    // group and the group's copy of the registration file written, then the
+    // user and the group (its permissions with it) deleted. The refusals the
+    // program made itself changed nothing and wrote none.
     const std::vector<std::string> changes = changeRecords();
-    EXPECT_EQ(changes.size(), 3u) << qztest::readFile(kAuditLog);
-    for (const std::string& c : changes) EXPECT_NE(c.find("secadmin"), std::string::npos) << c;
+    const char* const expected[] = {"write of group crew", "write of user nina", "write of domain crew/CrewTool",
+                                    "delete of user nina", "delete of group crew"};
+    ASSERT_EQ(changes.size(), 5u) << qztest::readFile(kAuditLog);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_NE(changes[i].find(expected[i]), std::string::npos) << changes[i];
+        EXPECT_NE(changes[i].find("secadmin"), std::string::npos) << changes[i];
+        EXPECT_NE(changes[i].find("status 0."), std::string::npos) << changes[i];
+    }
 }
 
 // With security off the authorization says yes to everybody; the daemon's

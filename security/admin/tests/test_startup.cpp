@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProfileLines.h"
+#include "TimeText.h"
 #include "UserEdit.h"
 #include "Sessions.h"
 #include "qztest.h"
@@ -152,6 +153,48 @@ TEST(ListTokens, CommasAndBlanks) {
     EXPECT_FALSE(zrsadmin::validTime("25:00"));
     EXPECT_FALSE(zrsadmin::isValidName("ab cd"));
     EXPECT_FALSE(zrsadmin::isValidName("host!"));
+}
+
+// The time fields' arrows step the hour alone, wrapping at the ends of the
+// day; the check allows the end of the day and nothing past it.
+TEST(TimeText, ArrowsAndCheck) {
+    const struct {
+        const char* text;
+        bool withSeconds;
+        const char* up;
+        const char* down;
+    } steps[] = {
+        {"24:30", false, "00:30", "23:30"},
+        {"00:30", false, "01:30", "24:30"},
+        {"23:30", false, "24:30", "22:30"},
+        // Missing parts count as 0.
+        {"", false, "01:00", "24:00"},
+        {"7", false, "08:00", "06:00"},
+        {"ab:cd", false, "01:00", "24:00"},
+        {"10:15:42", true, "11:15:42", "09:15:42"},
+        {"10:15", true, "11:15:00", "09:15:00"},
+    };
+    for (const auto& c : steps) {
+        EXPECT_EQ(zrsadmin::stepHourUp(c.text, c.withSeconds), c.up) << c.text;
+        EXPECT_EQ(zrsadmin::stepHourDown(c.text, c.withSeconds), c.down) << c.text;
+    }
+    const struct {
+        const char* text;
+        bool withSeconds;
+        const char* normalised;   // nullptr: refused
+    } checks[] = {
+        {"24:00", false, "24:00"},  {"23:60", false, "23:60"},    {"00:00", false, "00:00"},
+        {"24:01", false, nullptr},  {"25:00", false, nullptr},    {"12:61", false, nullptr},
+        {"24:00:01", true, nullptr}, {"24:00:00", true, "24:00:00"}, {"23:59:60", true, "23:59:60"},
+        {"23:59:61", true, nullptr}, {"9", false, "09:00"},       {"", false, "00:00"},
+        // Without seconds what follows the minutes is not looked at.
+        {"24:00:01", false, "24:00"},
+    };
+    for (const auto& c : checks) {
+        std::string out = "unchanged";
+        EXPECT_EQ(zrsadmin::checkClockTime(c.text, c.withSeconds, &out), c.normalised != nullptr) << c.text;
+        EXPECT_EQ(out, c.normalised ? c.normalised : "unchanged") << c.text;
+    }
 }
 
 // The user dialog's saves through the daemon (root while security is off),
