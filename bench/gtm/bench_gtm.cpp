@@ -10,7 +10,9 @@
 // selecting by key and updating the same rows, one transaction a phase, in
 // the same run and in turns. The run at V = 100,000 is set beside one at
 // V = 10,000: the time per object must not grow with the model (no walk of
-// a long child list per name). Peak memory closes the report.
+// a long child list per name). One graph of 10,000 members and 30,000 arcs
+// is set beside one of 1,000 and 3,000 the same way (no walk of a graph's
+// lists per row). Peak memory closes the report.
 //
 // The program re-runs itself inside tools/qz-isolate, like the tests.
 #include "../figures.h"
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gtmmodel.h"
 #include "gtmnametree.h"
 #include "gtmnotif.h"
 
@@ -214,6 +217,69 @@ Rates runModel(const Size& s) {
     return r;
 }
 
+// One graph of m members and 3m member arcs, its rows added one request
+// each as the members' and member arcs' traps add them, then every member
+// row found by index and by name on a view of the list (as the trap
+// methods look a row up), then every member row's label changed: the time
+// per row must not grow with the graph (no walk of its lists per row).
+double runLargeGraph(int m) {
+    const int arcs = 3 * m;
+    std::vector<Dn*> members(m), arcNames(arcs);
+    Top* t = nullptr;
+    if (_rootName.createOrGetInstance(graphDn(0), t) != 2) die("large graph not made");
+    auto* g = dynamic_cast<Graph7603*>(t);
+    for (int i = 0; i < m; ++i) {
+        if (_rootName.createOrGetInstance(vertexDn(i), t) != 2) die("member not made");
+        members[i] = GetDN(t);
+    }
+    for (int i = 0; i < arcs; ++i) {
+        Name an = vertexName(i % m), zn = vertexName((i % m + 1) % m);
+        TextView a(an), z(zn);
+        Dn* dn = new Dn(ARC_VERTEX_VERTEX_NAME_BINDING);
+        dn->setIndex(kVertexProtocol, &a, kVertexProtocol, &z, static_cast<long>(i / m + 1));
+        if (_rootName.createOrGetInstance(dn, t) != 2) die("arc not made");
+        arcNames[i] = GetDN(static_cast<CTop*>(dynamic_cast<Arc7603*>(t)));
+    }
+    SendNotif();
+    auto row = [](int id, Dn* dn) {
+        auto* e = new IndexElement;
+        e->indexId = id;
+        e->dn = dn;
+        e->flags = INDEX_ID | INDEX_DN;
+        return e;
+    };
+    auto apply = [&](handlerReturnCode (Graph7603::*h)(operationType, ObjectLstSet&), operationType op,
+                     IndexElement* e) {
+        ObjectLstSet one;
+        one.append(e);
+        if ((g->*h)(op, one) != 0) die("a row was refused");
+        SendNotif();
+    };
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < m; ++i) apply(&Graph7603::handleIndexMembers, LOCAL_ADD, row(i + 1, members[i]));
+    for (int i = 0; i < arcs; ++i) apply(&Graph7603::handleIndexMemberArcs, LOCAL_ADD, row(i + 1, arcNames[i]));
+    long found = 0;
+    for (int i = 0; i < m; ++i) {
+        ObjectLstSet view;
+        g->handleIndexMembers(GET, view);
+        auto& list = static_cast<ObjectLstIndex&>(view);
+        IndexElement* e = list.findByIndex(i + 1);
+        found += e != nullptr && list.findByDn(members[i]) == e;
+        view.restart();
+    }
+    if (found != m) die("a member row was not found");
+    for (int i = 0; i < m; ++i) {
+        IndexElement* e = row(i + 1, members[i]);
+        e->label = "changed";
+        e->flags |= INDEX_LABEL;
+        apply(&Graph7603::handleIndexMembers, LOCAL_REPLACE, e);
+    }
+    double perRow = 1e9 * seconds(t0) / (m + arcs + 2.0 * m);
+    _rootName.removeSubtree();
+    SendNotif();
+    return perRow;
+}
+
 void exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -333,7 +399,8 @@ int main(int argc, char** argv) {
     // model's resident size.
     long modelKb = runModel(big).modelKb;
     runSqlite(big);
-    qzbench::Figure mc, mf, mx, sc, sf, sx, perBig, perSmall;
+    qzbench::Figure mc, mf, mx, sc, sf, sx, perBig, perSmall, rowBig, rowSmall;
+    const int kLargeMembers = 10000;
     qzbench::inTurns(rounds, {
         [&] {
             Rates r = runModel(big);
@@ -349,6 +416,8 @@ int main(int argc, char** argv) {
             sx.add(r.change);
         },
         [&] { perSmall.add(runModel(small).perObject()); },
+        [&] { rowBig.add(runLargeGraph(kLargeMembers)); },
+        [&] { rowSmall.add(runLargeGraph(kLargeMembers / 10)); },
     });
     printf("bench_gtm: %d vertices, %d graphs of 10 members, %d arcs (%ld objects)\n", big.vertices, big.graphs,
            big.arcs, big.objects());
@@ -360,6 +429,13 @@ int main(int argc, char** argv) {
            perBig.text("%.0f", " ns").c_str(), small.vertices, perSmall.text("%.0f", " ns").c_str(),
            growth.text("%.2f", "x").c_str(), growth.median() <= 1.5 ? "" : "  (above the goal of 1.5x)");
     qzbench::warnIfUntrusted("growth", growth);
+    qzbench::Figure rowGrowth = rowBig.over(rowSmall);
+    printf("large   one graph of %d members and %d member arcs: time per row (add, find, change) %s, at %d "
+           "members %s, ratio %s%s\n",
+           kLargeMembers, 3 * kLargeMembers, rowBig.text("%.0f", " ns").c_str(), kLargeMembers / 10,
+           rowSmall.text("%.0f", " ns").c_str(), rowGrowth.text("%.2f", "x").c_str(),
+           rowGrowth.median() <= 1.5 ? "" : "  (above the goal of 1.5x)");
+    qzbench::warnIfUntrusted("large", rowGrowth);
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     printf("memory  model at %d vertices %ld KiB resident, peak of the run %ld KiB\n", big.vertices,

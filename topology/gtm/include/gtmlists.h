@@ -57,6 +57,9 @@ struct AddInfoElement {
     int descrY = 0;
     OctetString rootLabel;
     OctetString rootIcon;
+    // How many builders report the element as added while the list holds
+    // it; the list sends them before it frees the element.
+    int recorded = 0;
 };
 
 // A graph's additional-graph information, keyed by index id; owns its
@@ -86,6 +89,8 @@ enum : uint32_t {
     INDEX_ICON = 0x400, INDEX_X_GRID = 0x800, INDEX_Y_GRID = 0x1000,
 };
 
+class ObjectLstIndex;
+
 // One indexed reference to another model object. Copying copies every
 // field, label and icon as new strings.
 struct IndexElement {
@@ -107,7 +112,26 @@ struct IndexElement {
     int yCoordinate = 0;
     int xGrid = 0;
     int yGrid = 0;
+    // The object's list that holds the element and keeps its look-up, so
+    // that a view of that list finds it too; set and cleared by that list
+    // alone, never copied.
+    const ObjectLstIndex* holder = nullptr;
+    // How many builders report the element as added while the list holds
+    // it; the list sends them before it frees the element. Never copied.
+    int recorded = 0;
 };
+
+// A builder forgets an added element it reported.
+inline void forgetRecord(IndexElement* e) {
+    if (e->recorded > 0) --e->recorded;
+}
+inline void forgetRecord(AddInfoElement* e) {
+    if (e->recorded > 0) --e->recorded;
+}
+// Before an element a builder still reports as added is freed, the waiting
+// records go out, so that none names a freed row.
+void sendRecordsOf(const IndexElement* e);
+void sendRecordsOf(const AddInfoElement* e);
 
 // Tells the object that holds an index list that names join or leave it.
 typedef handlerReturnCode (*IndexOwnerCallback)(void* owner, operationType op, ObjectLstSet& names);
@@ -118,14 +142,35 @@ extern int _choiceService;
 
 // An object's indexed references, keyed by index id and by name; owns its
 // elements and tells its owner of every name that joins or leaves.
+//
+// An object's own list keeps a look-up by index id and by name beside its
+// order once it grows past a few elements, so that finding, adding and
+// removing a row takes the same time however many rows the object has.
+// The look-up also serves a view of the list (its GET), as long as the view
+// still shows the whole list.
 class ObjectLstIndex : public ObjectLstSet {
 public:
-    ObjectLstIndex() = default;
-    ~ObjectLstIndex() { clear(); }
+    ObjectLstIndex();
+    ~ObjectLstIndex();
 
+    // The owner's callback; the list becomes an object's own list, which
+    // keeps its look-up.
     void setOwner(void* owner, IndexOwnerCallback callback);
+    // An object's own list without an owner. namesSetInPlace: callers may
+    // give an element the list holds its name in place, so a name the
+    // look-up does not know is still looked for along the list.
+    void keepLookup(bool namesSetInPlace);
+    // The first element with that index id, or that name. On an object's
+    // own list, or a view of the whole of it, in constant time.
     IndexElement* findByIndex(int indexId) const;
     IndexElement* findByDn(const Dn* dn) const;
+
+    // The list operations, keeping the look-up.
+    ReturnCode append(const void* element);
+    ReturnCode remove(const void* element);
+    void clearList();
+    void takeHeader(ObjectLstSet& other);
+    void restart();
     // The element's type; 2 when absent.
     int typeOf(int indexId) const;
 
@@ -164,6 +209,27 @@ public:
     void* owner() const { return owner_; }
 
 private:
+    struct Lookup;
+    // The look-up in step with the list, built afresh when it is not;
+    // none for a short list, a list that keeps none, or without memory.
+    Lookup* lookup() const;
+    // The object's list a view of the whole of it shows, or none.
+    const ObjectLstIndex* keeper() const;
+    bool inStep() const;
+    void resnap() const;
+    // The element's keys into the look-up, with its cell unless cell is
+    // null (the cell is known already); out of it, with its cell when
+    // dropCell. Without memory the look-up is given up.
+    void keyIn(IndexElement* e, ObjectListElement* cell) const;
+    void keyOut(const IndexElement* e, bool dropCell) const;
+    // Takes the element's cell out of the list, found by the look-up when
+    // it is in step.
+    void unlink(IndexElement* element);
+    IndexElement* lookUpIndex(int indexId) const;
+    IndexElement* lookUpDn(const Dn* dn) const;
+    IndexElement* walkByIndex(int indexId) const;
+    IndexElement* walkByDn(const Dn* dn) const;
+
     handlerReturnCode tell(operationType op, const IndexElement* element) const;
     void displaced(IndexElement* element, ObjectLstIndex* removed, uint32_t* mask, uint32_t bit, Dn** link);
     // An element already held (held) is not appended again.
@@ -174,6 +240,9 @@ private:
 
     void* owner_ = nullptr;
     IndexOwnerCallback callback_ = nullptr;
+    mutable Lookup* lookup_ = nullptr;
+    bool kept_ = false;
+    bool namesSetInPlace_ = false;
 };
 
 // Empties a builder's old and new lists of one change after its flush. An
@@ -183,6 +252,8 @@ private:
 template <class E>
 void releaseListChange(ObjectLstSet& oldList, ObjectLstSet& newList) {
     if (oldList.length() == 0) {
+        for (ObjectListElement* c = newList.firstCell(); c != nullptr; c = c->next)
+            forgetRecord(static_cast<E*>(c->elementPtr));
         newList.clearList();
         return;
     }

@@ -47,7 +47,9 @@ public:
     // Links the object's creation builder, which carries the type from
     // the start.
     Common7603();
-    ~Common7603() override = default;
+    // The deletion builder that holds the object's name takes the type and
+    // the texts over.
+    ~Common7603() override;
     handlerReturnCode handleType(operationType op, int& value);
     handlerReturnCode handleLabel(operationType op, OctetString& value, unsigned char propagated = 0);
     handlerReturnCode handleIcon(operationType op, OctetString& value, unsigned char propagated = 0);
@@ -113,7 +115,7 @@ public:
 
 class CollectionAttr {
 public:
-    ObjectLstSet collection;  // names of the members
+    ObjectLstLookupSet collection;  // names of the members
     int numberOfMembers = 0;
 };
 
@@ -211,6 +213,7 @@ public:
 };
 
 class Graph7603AVC;
+struct Graph7603Values;
 
 class Graph7603 : public Vertex, public Collection, public Common7603 {
 public:
@@ -256,6 +259,18 @@ public:
     handlerReturnCode handleLocalSimpleConnPartners(operationType op, ObjectLstSet& value);
     handlerReturnCode removeFromSimpleConnPartners();
 
+    // The layout: location, algorithm (1 to 9), user-defined layout,
+    // background and root flag (1 root, 2 not). GET gives the value (a
+    // view of a text); INITIALIZE and LOCAL_REPLACE take a text's bytes
+    // over, an equal value's bytes are freed. A graph held by another graph
+    // never becomes a root; one that does carries its label and icon into
+    // its additional graph information.
+    handlerReturnCode handleLocation(operationType op, OctetString& value);
+    handlerReturnCode handleLayoutAlgorithm(operationType op, int& value);
+    handlerReturnCode handleUserDefinedLayout(operationType op, OctetString& value);
+    handlerReturnCode handleBackground(operationType op, OctetString& value);
+    handlerReturnCode handleIsRoot(operationType op, int& value);
+
     // Each row of one list goes as a recorded removal of its own.
     handlerReturnCode deleteIndexMembers();
     handlerReturnCode deleteIndexMemberArcs();
@@ -270,8 +285,18 @@ private:
     ObjectLstAddInfo graphAddInfo;
     ObjectLstIndex indexAttachedArcs;
     ObjectLstIndex indexMemberArcs;
-    ObjectLstSet graphAttachedArcs;  // derived from indexAttachedArcs
-    ObjectLstSet memberArcs;         // derived from indexMemberArcs
+    ObjectLstLookupSet graphAttachedArcs;  // derived from indexAttachedArcs
+    ObjectLstLookupSet memberArcs;         // derived from indexMemberArcs
+    OctetString graphLocation;
+    int layoutAlgorithm = 1;
+    OctetString userDefinedLayout;
+    OctetString backgroundMap;
+    int isRoot = 2;
+
+    handlerReturnCode layoutText(operationType op, OctetString& attr, OctetString& value,
+                                 OctetString* Graph7603Values::*field, uint32_t bit, const char* label);
+    handlerReturnCode layoutNumber(operationType op, int& attr, int& value, long Graph7603Values::*field,
+                                   uint32_t bit, int highest, const char* label);
 };
 
 class Vertex7603 : public Vertex, public CommunicationsEntity, public Function7603, public Common7603 {
@@ -358,8 +383,10 @@ public:
     handlerReturnCode removeFromGraphsRelationships(ObjectLstSet& graphs, int which);
     // Forgets a holding graph without allocating.
     void forgetHolder(Dn* graph, bool attached);
-    // Leaves the graphs that hold it, then hands the name to the deletion
-    // builder, which the states go to.
+    // Removes each component row, one recorded removal a row.
+    handlerReturnCode deleteUlas();
+    // Drops its component rows and leaves the graphs that hold it, then
+    // hands the name to the deletion builder, which the states go to.
     ~Arc7603() override;
 
 private:

@@ -80,7 +80,9 @@ private:
 class NameTree : public AvaComponent {
 public:
     NameTree() = default;
-    ~NameTree() override = default;
+    // The instances go while the tree is whole: those that unlink
+    // themselves look the others up in it as they go.
+    ~NameTree() override { removeSubtree(); }
 
     // Takes the name over: it ends up held by the new instance or is
     // released. 0 the instance existed, 2 it was made, 5 failure.

@@ -225,11 +225,14 @@ enum : uint32_t { VERTEX_SAP_INDEX_CHANGED = 0x1, VERTEX_MINE_CHANGED = 0x2, VER
 
 class Vertex7603OC : public NotifBuilder, public NotifOCAttr {
 public:
+    // The view is only forgotten: its cells are the vertex's.
+    ~Vertex7603OC() override { sapIndex.restart(); }
     void buildTrap(EntryLst& list) override;
     void restart() override;
     Function7603OC function;
     Common7603OC common;
     Vertex7603Values values;  // views of the vertex's initial values
+    ObjectLstSet sapIndex;    // a view of the SAP index the vertex starts with
 };
 
 class Vertex7603AVC : public NotifBuilder, public NotifAVCAttr {
@@ -396,6 +399,11 @@ int GetClassName(ObjectLstSet& objectClass);
 // fresh one takes the slot.
 void* GetNotifPtr(int kind, Top* object, int classCode);
 void* GetNotifPtr(int kind, CTop* object, int classCode);
+// The same part of the slot's builder only when that builder already holds
+// the object's name, else none; nothing is queued or linked. The parts of
+// a deleted object give the deletion builder what they own through it: a
+// builder linked now would keep a name the object then releases itself.
+void* HeldNotifPtr(int kind, Top* object, int classCode);
 // The row step of the two above: the slot's current builder for the object
 // named dn, queuing one that holds another object.
 NotifBuilder* GetNotifPtr(int slot, Dn* dn);

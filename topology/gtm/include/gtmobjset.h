@@ -47,6 +47,56 @@ public:
     ObjectListElement* firstCell() const { return head; }
 };
 
+// Where a look-up kept beside a list stands: the list's header it was last
+// in step with. Any change the list's own operations do not follow leaves
+// the look-up stale; one met again by chance must not pass for in step.
+struct LookupStep {
+    const ObjectListElement* head = nullptr;
+    const ObjectListElement* tail = nullptr;
+    unsigned int count = 0;
+    bool stale = true;
+    bool shared = false;  // two elements share a key
+    bool matches(const ObjectListElement* h, const ObjectListElement* t, unsigned int n) const {
+        return !stale && head == h && tail == t && count == n;
+    }
+    void snap(const ObjectListElement* h, const ObjectListElement* t, unsigned int n) {
+        head = h;
+        tail = t;
+        count = n;
+    }
+};
+
+// A set that keeps a look-up of its elements beside their order once it
+// grows past a few, so that adding, finding and removing one takes the same
+// time however many it holds: a graph's members and its arcs. Its own
+// operations keep the look-up; a set changed through the plain set's
+// operations has it built again at the next search.
+class ObjectLstLookupSet : public ObjectLstSet {
+public:
+    ObjectLstLookupSet() = default;
+    ~ObjectLstLookupSet();
+
+    bool isIn(const void* element) const;
+    ReturnCode append(const void* element);
+    ReturnCode remove(const void* element);
+    int addElement(const void* element);
+    int removeElement(const void* element);
+    bool merge(const ObjectLstSet& other);
+    void difference(const ObjectLstSet& other);
+    void duplicate(const ObjectLstSet& other);
+    compResultType compare(const ObjectLstSet& other) const;
+    void clearList();
+    void takeHeader(ObjectLstSet& other);
+    void restart();
+
+private:
+    struct Lookup;
+    Lookup* lookup() const;
+    bool inStep() const;
+    ObjectListElement* cellOf(const void* element) const;
+    mutable Lookup* lookup_ = nullptr;
+};
+
 // Reads one line of octets from a stream. Standard input gets the prompt
 // "Type: <octetString>\n". At most 255 octets are kept; the rest of a longer
 // line is dropped with a warning. The end of the stream ends the line.

@@ -321,7 +321,23 @@ Arc::~Arc() {
     componentNames.names.clearList();
 }
 
+handlerReturnCode Arc7603::deleteUlas() {
+    // A row left for lack of memory goes with its component told.
+    return deleteRows(
+        indexComponentNames, [this](ObjectLstSet& key) { handleIndexComponentNames(LOCAL_REMOVE, key); },
+        [this](IndexElement* e) {
+            Dn* component = (e->flags & INDEX_DN) ? e->dn : nullptr;
+            indexComponentNames.drop(e);
+            if (component == nullptr) return;
+            componentNamesType one;
+            one.kind = 1;
+            if (one.names.append(component) == ObjectLstOk) handleComponentNames(LOCAL_REMOVE, one);
+        },
+        "Arc7603: deleteUlas");
+}
+
 Arc7603::~Arc7603() {
+    deleteUlas();
     removeFromGraphsRelationships(localIsArcMemberOf, 0);
     removeFromGraphsRelationships(localIsArcAttachedGraphOf, 1);
     // The deletion builder takes the name (the CTop part's) before the

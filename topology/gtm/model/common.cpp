@@ -1,6 +1,8 @@
 // The type, label, icon and management texts that most model objects share,
 // each change recorded in the object's current builder: INITIALIZE in the
 // creation builder, LOCAL_REPLACE in the attribute-change builder.
+#include <new>
+
 #include "gtmmodel.h"
 #include "gtmnotif.h"
 #include "modelutil.h"
@@ -31,6 +33,24 @@ Common7603::Common7603() : Top(nullptr) {
     // the creation builder is the object's from here on.
     auto* oc = static_cast<Common7603OC*>(GetNotifPtr(NOTIF_OC, this, COMMON7603_ID));
     if (oc != nullptr) oc->values.type = type;
+}
+
+Common7603::~Common7603() {
+    auto* od = static_cast<Common7603Values*>(HeldNotifPtr(NOTIF_OD, this, COMMON7603_ID));
+    if (od == nullptr) return;
+    od->type = type;
+    // A text without a place in the builder goes with the object.
+    auto handOver = [](OctetString*& to, OctetString& text) {
+        if (text.getLen() == 0) return;
+        to = new (std::nothrow) OctetString;
+        if (to == nullptr) return;
+        to->copy(text);
+        text.restart();
+    };
+    handOver(od->label, label);
+    handOver(od->icon, icon);
+    handOver(od->managementExtension, managementExtension);
+    handOver(od->managementAddr, managementAddr);
 }
 
 Common7603Attr::~Common7603Attr() {

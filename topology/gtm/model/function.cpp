@@ -33,7 +33,7 @@ Function7603::Function7603() : Top(nullptr) {
 }
 
 Function7603::~Function7603() {
-    auto* od = static_cast<Function7603OD*>(GetNotifPtr(NOTIF_OD, this, FUNCTION7603_ID));
+    auto* od = static_cast<Function7603OD*>(HeldNotifPtr(NOTIF_OD, this, FUNCTION7603_ID));
     if (od == nullptr) {
         unrecorded("Function7603: destructor");
         return;

@@ -75,11 +75,7 @@ handlerReturnCode removeMemberFromGraphs(Vertex& member, const char* label) {
         // an index keeps its place without a name, one without goes.
         ObjectLstSet view;
         g->handleMemberAddInfo(GET, view);
-        IndexElement* info = nullptr;
-        for (ObjectListElement* c = view.firstCell(); c != nullptr && info == nullptr; c = c->next) {
-            auto* e = static_cast<IndexElement*>(c->elementPtr);
-            if ((e->flags & INDEX_DN) && e->dn == me) info = e;
-        }
+        IndexElement* info = static_cast<ObjectLstIndex&>(view).findByDn(me);
         view.restart();
         if (info != nullptr && (info->flags & INDEX_ID)) {
             info->dn = nullptr;
@@ -124,39 +120,6 @@ handlerReturnCode Graph7603::deleteArcFromZEndpoint() {
     return HANDLER_DONE;
 }
 
-namespace {
-
-// Takes each row of a list out through the graph's own remove handler, one
-// recorded removal a row: the key names the row by its index when it has
-// one. A row the removal leaves, for lack of memory, is dropped unrecorded
-// by drop: ending the walk there would leave it naming what goes.
-template <class Remove, class Drop>
-handlerReturnCode deleteRows(ObjectLstIndex& list, Remove remove, Drop drop, const char* label) {
-    handlerReturnCode result = HANDLER_DONE;
-    while (auto* first = static_cast<IndexElement*>(list.getFirst())) {
-        auto* key = new (std::nothrow) IndexElement;
-        ObjectLstSet one;
-        if (key != nullptr && one.append(key) == ObjectLstOk) {
-            if (first->flags & INDEX_ID) {
-                key->indexId = first->indexId;
-                key->flags = INDEX_ID;
-            } else {
-                key->dn = first->dn;
-                key->flags = INDEX_DN;
-            }
-            remove(one);
-        } else {
-            delete key;
-            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-            result = HANDLER_CANNOT;
-        }
-        // Compared, never followed: a removed row is gone from the list.
-        if (list.getFirst() == first) drop(first);
-    }
-    return result;
-}
-
-}  // namespace
 
 handlerReturnCode Graph7603::deleteIndexMembers() {
     // A member whose row is dropped leaves the collection when the graph
@@ -235,7 +198,7 @@ Graph7603::~Graph7603() {
     Dn* me = nullptr;
     handleInternalObjectDN(GET, me);
     for (bool attached : {false, true}) {
-        ObjectLstSet& set = attached ? graphAttachedArcs : memberArcs;
+        ObjectLstLookupSet& set = attached ? graphAttachedArcs : memberArcs;
         while (auto* arc = static_cast<Dn*>(set.getFirst())) {
             set.remove(arc);
             if (auto* a = instanceOf<Arc7603>(arc)) a->forgetHolder(me, attached);

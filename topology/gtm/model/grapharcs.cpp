@@ -19,7 +19,7 @@ handlerReturnCode Graph7603::sHandleGraphAttachedArcs(void* owner, operationType
 
 namespace {
 
-handlerReturnCode arcSet(Graph7603& g, ObjectLstSet& set, bool attached, operationType op, ObjectLstSet& value,
+handlerReturnCode arcSet(Graph7603& g, ObjectLstLookupSet& set, bool attached, operationType op, ObjectLstSet& value,
                          const char* label) {
     handlerReturnCode rc = HANDLER_DONE;
     switch (op) {
@@ -61,7 +61,7 @@ handlerReturnCode Graph7603::correlateGraph7603ToArc(operationType op, bool atta
         notFound(label);
         return HANDLER_DONE;
     }
-    ObjectLstSet& set = attached ? graphAttachedArcs : memberArcs;
+    ObjectLstLookupSet& set = attached ? graphAttachedArcs : memberArcs;
     auto tell = [&](operationType o, ObjectLstSet& one) {
         return attached ? arc->handleLocalIsArcAttachedGraphOf(o, one) : arc->handleLocalIsArcMemberOf(o, one);
     };

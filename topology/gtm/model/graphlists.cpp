@@ -32,6 +32,9 @@ Graph7603::Graph7603(Dn* dn) : Top(dn) {
     indexMembers.setOwner(this, &Graph7603::sHandleMember);
     indexAttachedArcs.setOwner(this, &Graph7603::sHandleGraphAttachedArcs);
     indexMemberArcs.setOwner(this, &Graph7603::sHandleMemberArcs);
+    // A member's additional information takes the member's name in place
+    // when the member comes.
+    memberAddInfo.keepLookup(true);
 }
 
 handlerReturnCode Graph7603::sHandleMember(void* owner, operationType op, ObjectLstSet& names) {
@@ -104,6 +107,7 @@ handlerReturnCode Graph7603::handleGraphAddInfo(operationType op, ObjectLstSet& 
         if (avc != nullptr) {
             avc->graphAddInfo.newList.append(element);
             if (changedRow) avc->graphAddInfo.oldList.append(element);
+            else if (appended) element->recorded++;
             avc->mask |= GRAPH_ADDINFO_CHANGED;
             value.clearList();
         } else if (appended) {

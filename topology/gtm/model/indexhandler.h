@@ -3,6 +3,8 @@
 // builder taking what the change displaced or removed.
 #pragma once
 
+#include <new>
+
 #include "gtmnotif.h"
 
 namespace gtmmodel {
@@ -30,15 +32,16 @@ handlerReturnCode indexListChange(Root* object, int classCode, int row, ObjectLs
                                   const char* label) {
     if (op == LOCAL_REMOVE) {
         if (value.length() != 0 && index.remove(value) != nullptr) {
-            if (B* b = listChangeBuilder<B>(object, classCode, row, bit)) {
-                // The request now describes the removed element: the
-                // builder reports it, then frees it.
-                (b->*change).oldList.append(value.getFirst());
+            B* b = listChangeBuilder<B>(object, classCode, row, bit);
+            // The request now describes the removed element: the builder
+            // reports it, then frees it. Without a cell for it the removal
+            // goes unrecorded and the request is freed here.
+            if (b != nullptr && (b->*change).oldList.append(value.getFirst()) == ObjectLstOk) {
                 value.clearList();
                 b->mask |= bit;
                 return HANDLER_DONE;
             }
-            if (GtmGetError() != 0) GtmForwardError(label);
+            if (b == nullptr && GtmGetError() != 0) GtmForwardError(label);
         }
         for (ObjectListElement* c = value.firstCell(); c != nullptr; c = c->next)
             delete static_cast<IndexElement*>(c->elementPtr);
@@ -74,6 +77,37 @@ bool forgetRow(const ObjectLstIndex& index, Dn* name, Remove remove) {
     list.append(nameKey(name));
     remove(list);
     return true;
+}
+
+// Takes each row of a list out through the object's own remove handler,
+// one recorded removal a row: the key names the row by its index when it
+// has one. A row the removal leaves, for lack of memory, is dropped
+// unrecorded by drop: ending the walk there would leave it naming what
+// goes.
+template <class Remove, class Drop>
+handlerReturnCode deleteRows(ObjectLstIndex& list, Remove remove, Drop drop, const char* label) {
+    handlerReturnCode result = HANDLER_DONE;
+    while (auto* first = static_cast<IndexElement*>(list.getFirst())) {
+        auto* key = new (std::nothrow) IndexElement;
+        ObjectLstSet one;
+        if (key != nullptr && one.append(key) == ObjectLstOk) {
+            if (first->flags & INDEX_ID) {
+                key->indexId = first->indexId;
+                key->flags = INDEX_ID;
+            } else {
+                key->dn = first->dn;
+                key->flags = INDEX_DN;
+            }
+            remove(one);
+        } else {
+            delete key;
+            GtmError(gtmCode(GTM_MEMORY_ERROR), label);
+            result = HANDLER_CANNOT;
+        }
+        // Compared, never followed: a removed row is gone from the list.
+        if (list.getFirst() == first) drop(first);
+    }
+    return result;
 }
 
 }  // namespace gtmmodel

@@ -66,7 +66,7 @@ void* failed() {
 }
 
 template <class Root>
-void* partFor(int kind, Root* object, int classCode) {
+void* partFor(int kind, Root* object, int classCode, bool held = false) {
     if (_notifTable[notifSlot(NOTIF_VERTEX_ROW, NOTIF_AVC)] == nullptr || object == nullptr) return failed();
     ObjectLstSet classes;
     object->handleObjectClass(GET, classes);
@@ -77,8 +77,10 @@ void* partFor(int kind, Root* object, int classCode) {
     int row = rowOf(objectClass);
     if (row < 0) return failed();
     if (kind < NOTIF_OC || kind > NOTIF_OD || kCasts[row][kind] == nullptr) return nullptr;
-    NotifBuilder* b = GetNotifPtr(row * 4 + kind, dn);
-    if (b == nullptr) return nullptr;
+    NotifBuilder* b = held ? _notifTable[row * 4 + kind] : GetNotifPtr(row * 4 + kind, dn);
+    // The name is only compared: a part asking as its object goes may hold
+    // a name already released.
+    if (b == nullptr || (held && (dn == nullptr || b->builderLink != dn))) return nullptr;
     // The cast takes the builder as its most derived class.
     return kCasts[row][kind](dynamic_cast<void*>(b), classCode);
 }
@@ -87,3 +89,4 @@ void* partFor(int kind, Root* object, int classCode) {
 
 void* GetNotifPtr(int kind, Top* object, int classCode) { return partFor(kind, object, classCode); }
 void* GetNotifPtr(int kind, CTop* object, int classCode) { return partFor(kind, object, classCode); }
+void* HeldNotifPtr(int kind, Top* object, int classCode) { return partFor(kind, object, classCode, true); }

@@ -23,6 +23,7 @@ AddInfoElement* ObjectLstAddInfo::find(const AddInfoElement* element) const {
 }
 
 void ObjectLstAddInfo::clear() {
+    for (ObjectListElement* c = head; c != nullptr; c = c->next) sendRecordsOf(static_cast<AddInfoElement*>(c->elementPtr));
     for (ObjectListElement* c = head; c != nullptr; c = c->next) delete static_cast<AddInfoElement*>(c->elementPtr);
     clearList();
 }
@@ -46,6 +47,7 @@ int ObjectLstAddInfo::remove(ObjectLstSet& list) {
         GtmMsg(gtmCode(GTM_MSG_DELETE_INEXISTENT), "ObjectLstAddInfo : remove");
         return LIST_ELEMENT_ABSENT;
     }
+    sendRecordsOf(stored);
     if (ObjectLst::remove(stored) != ObjectLstOk) return LIST_ELEMENT_ABSENT;
     delete stored;
     return LIST_DONE;

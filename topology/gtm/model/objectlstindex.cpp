@@ -30,22 +30,7 @@ void invalid(const char* label) { GtmMsg(gtmCode(GTM_MSG_INVALID_VALUE), label);
 void ObjectLstIndex::setOwner(void* owner, IndexOwnerCallback callback) {
     owner_ = owner;
     callback_ = callback;
-}
-
-IndexElement* ObjectLstIndex::findByIndex(int indexId) const {
-    for (ObjectListElement* c = head; c != nullptr; c = c->next) {
-        auto* e = static_cast<IndexElement*>(c->elementPtr);
-        if ((e->flags & INDEX_ID) && e->indexId == indexId) return e;
-    }
-    return nullptr;
-}
-
-IndexElement* ObjectLstIndex::findByDn(const Dn* dn) const {
-    for (ObjectListElement* c = head; c != nullptr; c = c->next) {
-        auto* e = static_cast<IndexElement*>(c->elementPtr);
-        if ((e->flags & INDEX_DN) && e->dn == dn) return e;
-    }
-    return nullptr;
+    keepLookup(false);
 }
 
 int ObjectLstIndex::typeOf(int indexId) const {
@@ -68,12 +53,11 @@ handlerReturnCode ObjectLstIndex::tell(operationType op, const IndexElement* ele
 
 void ObjectLstIndex::displaced(IndexElement* element, ObjectLstIndex* removed, uint32_t* mask, uint32_t bit,
                                Dn** link) {
-    if (removed == nullptr) {
+    if (removed == nullptr || removed->append(element) != ObjectLstOk) {
         // No builder takes it, and the list no longer holds it.
         delete element;
         return;
     }
-    removed->append(element);
     if (mask != nullptr) *mask |= bit;
     // The removal goes out before the new value is recorded; the flush
     // empties the builder, which still belongs to the object.
@@ -88,10 +72,18 @@ void ObjectLstIndex::appendNew(ObjectLstSet& list, IndexElement* element, Object
     if (!held) append(element);
     list.remove(element);
     if (report == 0) GtmMsg(gtmCode(GTM_MSG_CREATED_BY_GTM), "ObjectLstIndex: add");
-    if (changed != nullptr) {
-        changed->append(element);
+    if (changed != nullptr && changed->append(element) == ObjectLstOk) {
+        element->recorded++;
         if (mask != nullptr) *mask |= bit;
     }
+}
+
+void sendRecordsOf(const IndexElement* e) {
+    if (e->recorded > 0) SendNotif();
+}
+
+void sendRecordsOf(const AddInfoElement* e) {
+    if (e->recorded > 0) SendNotif();
 }
 
 void ObjectLstIndex::merge(ObjectLstSet& list, IndexElement* stored, IndexElement* element, ObjectLstIndex* removed,
@@ -99,13 +91,17 @@ void ObjectLstIndex::merge(ObjectLstSet& list, IndexElement* stored, IndexElemen
     // A SAP's old value is a copy: the vertex's builder needs the service
     // type it had to move the SAP between its lists.
     IndexElement* before = !alwaysCallersList && refersToSap(stored) ? new IndexElement(*stored) : nullptr;
-    if (replaceIndex(stored, element) && changed != nullptr) {
-        list.remove(element);
-        changed->append(element);
-        if (removed != nullptr) removed->append(before != nullptr ? before : element);
-        else delete before;
-        if (mask != nullptr) *mask |= bit;
-        return;
+    if (replaceIndex(stored, element) && changed != nullptr && removed != nullptr) {
+        // The change element stands in both lists for a changed row; without
+        // the cells for both the change goes unrecorded.
+        if (changed->append(element) == ObjectLstOk) {
+            if (removed->append(before != nullptr ? before : element) == ObjectLstOk) {
+                list.remove(element);
+                if (mask != nullptr) *mask |= bit;
+                return;
+            }
+            changed->remove(element);
+        }
     }
     destroyNew(list, element);
     delete before;
@@ -134,7 +130,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
             return refused(true);
         }
         if ((rc = tell(LOCAL_ADD, element)) != 0) {
-            ObjectLst::remove(element);
+            unlink(element);
             return refused(true);
         }
         appendNew(list, element, changed, mask, bit, report, true);
@@ -161,7 +157,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
             return HANDLER_DONE;
         }
         // The object moves to a new index id.
-        ObjectLst::remove(byDn);
+        unlink(byDn);
         GtmMsg(gtmCode(GTM_MSG_DN_AMBIGUOUS), label);
         propagateChangeOfServiceType(element, byDn);
         displaced(byDn, removed, mask, bit, link);
@@ -177,7 +173,7 @@ handlerReturnCode ObjectLstIndex::add(ObjectLstSet& list, ObjectLstIndex* remove
     // The name sits under another index id: that element goes, and the
     // index id takes the name.
     if ((rc = tell(LOCAL_REMOVE, byIndex)) != 0) return refused(true);
-    ObjectLst::remove(byDn);
+    unlink(byDn);
     GtmMsg(gtmCode(GTM_MSG_DN_AMBIGUOUS), label);
     propagateChangeOfServiceType(element, byDn);
     displaced(byDn, removed, mask, bit, link);
@@ -225,6 +221,7 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
         request->indexId = stored->indexId;
         request->flags |= INDEX_ID;
     }
+    sendRecordsOf(stored);
     // The owner's one-name set is had before anything goes: an element
     // gone without the owner told would leave the owner linked to it.
     ObjectLstSet names;
@@ -233,7 +230,7 @@ Dn* ObjectLstIndex::remove(ObjectLstSet& list) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), "ObjectLstIndex: remove");
         return nullptr;
     }
-    ObjectLst::remove(stored);
+    unlink(stored);
     if (named) {
         _choiceService = stored->serviceType;
         callback_(owner_, LOCAL_REMOVE, names);
@@ -251,13 +248,25 @@ bool ObjectLstIndex::forget(const Dn* dn) {
 }
 
 void ObjectLstIndex::drop(IndexElement* element) {
-    ObjectLst::remove(element);
+    sendRecordsOf(element);
+    unlink(element);
     delete element;
 }
 
 bool ObjectLstIndex::replaceIndex(IndexElement* stored, IndexElement* e) {
     const char* label = "ObjectLstIndex: replaceIndex";
     bool changed = false;
+    // The stored row's index id and name may change: the look-up follows.
+    bool keyed = stored->holder == this && inStep();
+    if (keyed) keyOut(stored, false);
+    struct Rekey {
+        const ObjectLstIndex* list;
+        IndexElement* stored;
+        bool keyed;
+        ~Rekey() {
+            if (keyed) list->keyIn(stored, nullptr);
+        }
+    } rekey{this, stored, keyed};
     if (e->flags & INDEX_ID) stored->indexId = e->indexId;
     stored->flags |= e->flags;
     if ((e->flags & INDEX_DN) && stored->dn != e->dn) {
@@ -347,6 +356,7 @@ void ObjectLstIndex::propagateChangeOfServiceType(IndexElement* e, IndexElement*
 }
 
 void ObjectLstIndex::clear() {
+    for (ObjectListElement* c = head; c != nullptr; c = c->next) sendRecordsOf(static_cast<IndexElement*>(c->elementPtr));
     for (ObjectListElement* c = head; c != nullptr; c = c->next) delete static_cast<IndexElement*>(c->elementPtr);
     clearList();
 }

@@ -59,6 +59,10 @@ handlerReturnCode Vertex7603::handleIndexLocalSapNames(operationType op, ObjectL
         case INITIALIZE: {
             indexLocalSapNames.clear();
             indexLocalSapNames.takeHeader(value);
+            // The creation builder sees the SAPs the vertex starts with.
+            auto* oc = static_cast<Vertex7603OC*>(GetNotifPtr(NOTIF_OC, static_cast<Vertex*>(this), VERTEX7603_ID));
+            if (oc != nullptr) oc->sapIndex.viewHeader(indexLocalSapNames);
+            else if (GtmGetError() != 0) GtmForwardError(label);
             return HANDLER_DONE;
         }
         case LOCAL_ADD:

@@ -56,6 +56,7 @@ void Vertex7603OC::buildTrap(EntryLst& list) {
 void Vertex7603OC::restart() {
     function.restart();
     common.restart();
+    sapIndex.restart();
     values = Vertex7603Values();
     builderLink = nullptr;
 }

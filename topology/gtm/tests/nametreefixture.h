@@ -66,6 +66,16 @@ inline Dn* arcVVDn(long ap, const char* an, long zp, const char* zn, long index)
     return dn;
 }
 
+// A row of an index list naming dn (none: no name) under index id (below
+// 0: no index), for a handler to take.
+inline IndexElement* indexRow(int id, Dn* dn) {
+    auto* e = new IndexElement;
+    e->indexId = id;
+    e->dn = dn;
+    e->flags = (id >= 0 ? uint32_t{INDEX_ID} : 0u) | (dn != nullptr ? uint32_t{INDEX_DN} : 0u);
+    return e;
+}
+
 // Creates an instance, which must be new.
 inline Top* make(NameTree& tree, Dn* dn) {
     Top* t = nullptr;

@@ -44,13 +44,7 @@ protected:
         view.restart();
         return out;
     }
-    static IndexElement* row(int id, Dn* arc) {
-        auto* e = new IndexElement;
-        e->indexId = id;
-        e->dn = arc;
-        e->flags = (id >= 0 ? uint32_t{INDEX_ID} : 0u) | (arc != nullptr ? uint32_t{INDEX_DN} : 0u);
-        return e;
-    }
+    static IndexElement* row(int id, Dn* dn) { return indexRow(id, dn); }
     static handlerReturnCode apply(Graph7603* g, ListHandler h, operationType op, IndexElement* e) {
         ObjectLstSet list;
         list.append(e);
@@ -249,6 +243,99 @@ TEST_F(GraphArcs, RefusedOperationsChangeNothing) {
     EXPECT_EQ(0, view.length());
     view.restart();
     reports.take();
+}
+
+}  // namespace
+
+namespace {
+
+// A row added and removed again before the flush: the add's record is sent
+// before the row goes, so no record names a freed row.
+TEST_F(GraphArcs, ARowAddedAndRemovedInOneRequest) {
+    for (const ArcList& l : kLists) {
+        SCOPED_TRACE(l.name);
+        Graph7603* g = graph(l.name);
+        Graph7603* other = graph("other");
+        Arc7603* a = arc("a", "b", 1);
+        ASSERT_TRUE(g && other && a);
+        flush();
+        std::string sent = captured([&](FILE* f) {
+            setSentStream(f);
+            EXPECT_EQ(0, apply(g, l.rows, LOCAL_ADD, row(1, nameOf(a))));
+            // Another graph's change queues the first builder.
+            EXPECT_EQ(0, apply(other, l.rows, LOCAL_ADD, row(1, nameOf(a))));
+            EXPECT_EQ(0, apply(g, l.rows, LOCAL_REMOVE, row(1, nullptr)));
+            SendNotif();
+            setSentStream(nullptr);
+        });
+        std::string t = l.table;
+        EXPECT_EQ(t + " Create\n" + t + " Create\n" + t + " Delete\n", summary(sent));
+        _rootName.removeSubtree();
+        flush();
+    }
+    reports.take();
+}
+
+}  // namespace
+
+namespace {
+
+// The same for a row of the additional graph information.
+TEST_F(GraphArcs, AnInformationRowAddedAndRemovedInOneRequest) {
+    Graph7603* g = graph("G");
+    Graph7603* other = graph("other");
+    ASSERT_TRUE(g && other);
+    flush();
+    auto info = [](const char* text) {
+        auto* e = new AddInfoElement;
+        e->indexId = 1;
+        e->flags = ADDINFO_INDEX | ADDINFO_DESCRIPTION;
+        e->description = text;
+        return e;
+    };
+    auto apply = [](Graph7603* x, operationType op, AddInfoElement* e) {
+        ObjectLstSet one;
+        one.append(e);
+        return x->handleGraphAddInfo(op, one);
+    };
+    std::string sent = captured([&](FILE* f) {
+        setSentStream(f);
+        EXPECT_EQ(0, apply(g, LOCAL_ADD, info("overview")));
+        EXPECT_EQ(0, apply(other, LOCAL_ADD, info("elsewhere")));
+        EXPECT_EQ(0, apply(g, LOCAL_REMOVE, info("")));
+        SendNotif();
+        setSentStream(nullptr);
+    });
+    EXPECT_EQ("AddGraph Create\nAddGraph Create\nAddGraph Delete\n", summary(sent));
+    reports.take();
+}
+
+}  // namespace
+
+namespace {
+
+// An arc deleted takes its component rows out one by one, each a recorded
+// removal sent before the arc's own deletion; its components stop naming
+// it among the arcs they support.
+TEST_F(GraphArcs, AnArcDeletedTakesItsComponentRowsOutInTurn) {
+    Arc7603* whole = arc("a", "b", 9);
+    std::vector<Arc7603*> parts = {arc("a", "b", 1), arc("a", "b", 2), arc("a", "b", 3)};
+    ASSERT_TRUE(whole && parts[0] && parts[1] && parts[2]);
+    for (int i = 0; i < 3; ++i) {
+        ObjectLstSet one;
+        one.append(row(i + 1, nameOf(parts[i])));
+        EXPECT_EQ(0, whole->handleIndexComponentNames(LOCAL_ADD, one));
+    }
+    flush();
+    ASSERT_EQ(3, _rootName.deleteInstance(nameOf(whole)));
+    EXPECT_EQ("UlArc Delete\nUlArc Delete\nUlArc Delete\nArc Delete\n", summary(flush()));
+    for (Arc7603* p : parts) {
+        ObjectLstSet view;
+        ASSERT_EQ(0, static_cast<SinglePeerConnection*>(p)->handleSupportedConnectionNames(GET, view));
+        EXPECT_EQ(0, view.length());
+        view.restart();
+    }
+    EXPECT_EQ("", joined(reports.take()));
 }
 
 }  // namespace

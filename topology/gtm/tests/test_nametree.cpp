@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
+#include "gtmmodel.h"
 #include "gtmreports.h"
 #include "nametreefixture.h"
 
@@ -334,3 +336,29 @@ TEST(NameTree, ManyNamesOfOneProtocol) {
 }
 
 }  // namespace
+
+// The process's tree at exit: a graph going with it unlinks its members and
+// arcs, which it finds in the tree as it goes; the sanitizer fails the exit
+// of a tree that had already come apart.
+TEST(NameTreeDeathTest, TheProcessTreeGoesWholeAtExit) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            Top* g = make(_rootName, graphDn("1.3.6.1", "G"));
+            Top* v = make(_rootName, vertexDn(6, "V"));
+            Top* w = make(_rootName, vertexDn(6, "W"));
+            Top* a = make(_rootName, arcVGDn(6, "V", "1.3.6.1", "G", 1));
+            if (g == nullptr || v == nullptr || w == nullptr || a == nullptr) std::exit(2);
+            ObjectLstSet members;
+            members.append(GetDN(v));
+            members.append(GetDN(w));
+            dynamic_cast<Graph7603*>(g)->handleMember(LOCAL_ADD, members);
+            members.clearList();
+            Dn* vn = GetDN(v);
+            Dn* gn = GetDN(g);
+            dynamic_cast<Arc*>(a)->handleAEndpointName(INITIALIZE, vn);
+            dynamic_cast<Arc*>(a)->handleZEndpointName(INITIALIZE, gn);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,14 +1,18 @@
-// The naming tree when the system's operator new has no memory left: this
-// program replaces operator new so that a test can make the n-th allocation
-// from now fail, as the system's operator new does, with null.
+// The naming tree and the model's lists when the system's operator new has
+// no memory left: this program replaces operator new so that a test can
+// make the n-th allocation from now fail, as the system's operator new
+// does, with null (or bad_alloc).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "gtmmodel.h"
+#include "gtmnotif.h"
 #include "gtmreports.h"
 #include "nametreefixture.h"
+#include "notifqueue.h"
 
 namespace {
 
@@ -153,6 +157,159 @@ TEST(NameTreeNoMemory, AnInstanceThatCannotBeMadeTakesItsNode) {
     g_countdown = -1;
     EXPECT_EQ(nodes, nodesBelow(&tree)) << "the value node went, the protocol node stays with W";
     GtmError(0, "");
+}
+
+// The model's deletions and changes made to fail at each allocation in
+// turn, on lists long enough to keep their look-up: whatever fails, no row
+// or set is left naming what was deleted (the sanitizer would see it
+// followed at the teardown), nothing leaks, and a later search finds what
+// a walk finds (debug builds check every answer against the walk).
+class ModelNoMemory : public ::testing::Test {
+protected:
+    void SetUp() override { InitNotifTable(); }
+    void TearDown() override {
+        g_countdown = -1;
+        _rootName.removeSubtree();
+        SendNotif();
+        resetNotifQueue();
+        GtmError(0, "");
+    }
+    static Graph7603* graph(const char* name) {
+        return dynamic_cast<Graph7603*>(make(_rootName, graphDn("1.3.6.1.4.1.9", name)));
+    }
+    static Arc7603* arc(int i) {
+        Top* t = nullptr;
+        _rootName.createOrGetInstance(arcVVDn(6, "a", 6, "b", i), t);
+        return dynamic_cast<Arc7603*>(t);
+    }
+    static IndexElement* row(int id, Dn* dn) { return indexRow(id, dn); }
+    static void add(Graph7603* g, handlerReturnCode (Graph7603::*h)(operationType, ObjectLstSet&), int id, Dn* dn) {
+        ObjectLstSet one;
+        one.append(row(id, dn));
+        EXPECT_EQ(0, (g->*h)(LOCAL_ADD, one));
+        SendNotif();
+    }
+    static int rows(Graph7603* g, handlerReturnCode (Graph7603::*h)(operationType, ObjectLstSet&), Dn* named) {
+        ObjectLstSet view;
+        (g->*h)(GET, view);
+        int n = static_cast<ObjectLstIndex&>(view).findByDn(named) != nullptr;
+        view.restart();
+        return n;
+    }
+    static int holders(Arc7603* a) {
+        ObjectLstSet view;
+        a->handleLocalIsArcMemberOf(GET, view);
+        int n = view.length();
+        view.restart();
+        a->handleLocalIsArcAttachedGraphOf(GET, view);
+        n += view.length();
+        view.restart();
+        return n;
+    }
+    GtmReports reports;
+};
+
+TEST_F(ModelNoMemory, EachAllocationOfADrawnArcsDeleteFailsInTurn) {
+    make(_rootName, vertexDn(6, "a"));
+    make(_rootName, vertexDn(6, "b"));
+    bool done = false;
+    for (long fail = 0; fail < 200 && !done; ++fail) {
+        SCOPED_TRACE("allocation " + std::to_string(fail));
+        Graph7603* g = graph("G");
+        Graph7603* h = graph("H");
+        ASSERT_TRUE(g && h);
+        for (int i = 1; i <= 20; ++i) {
+            Arc7603* a = arc(i);
+            add(g, &Graph7603::handleIndexMemberArcs, i, GetDN(static_cast<CTop*>(a)));
+            add(h, &Graph7603::handleIndexAttachedArcs, i, GetDN(static_cast<CTop*>(a)));
+        }
+        Dn* gone = GetDN(static_cast<CTop*>(arc(7)));
+        g_countdown = fail;
+        int rc = _rootName.deleteInstance(gone);
+        done = g_countdown.load() != -1;
+        g_countdown = -1;
+        EXPECT_EQ(3, rc);
+        SendNotif();
+        // The freed name is only compared, never followed.
+        EXPECT_EQ(0, rows(g, &Graph7603::handleIndexMemberArcs, gone));
+        EXPECT_EQ(0, rows(h, &Graph7603::handleIndexAttachedArcs, gone));
+        ObjectLstSet view;
+        g->handleMemberArcs(GET, view);
+        EXPECT_FALSE(view.isIn(gone));
+        view.restart();
+        _rootName.deleteInstance(GetDN(static_cast<Top*>(g)));
+        _rootName.deleteInstance(GetDN(static_cast<Top*>(h)));
+        SendNotif();
+        for (int i = 1; i <= 20; ++i) {
+            if (i == 7) continue;
+            EXPECT_EQ(0, holders(arc(i))) << i;
+        }
+        GtmError(0, "");
+        reports.take();
+    }
+    EXPECT_TRUE(done);
+}
+
+TEST_F(ModelNoMemory, EachAllocationOfADrawingGraphsDeleteFailsInTurn) {
+    make(_rootName, vertexDn(6, "a"));
+    make(_rootName, vertexDn(6, "b"));
+    std::vector<Top*> members;
+    for (int i = 0; i < 20; ++i) members.push_back(make(_rootName, vertexDn(6, ("m" + std::to_string(i)).c_str())));
+    bool done = false;
+    for (long fail = 0; fail < 400 && !done; ++fail) {
+        SCOPED_TRACE("allocation " + std::to_string(fail));
+        Graph7603* g = graph("G");
+        ASSERT_NE(nullptr, g);
+        std::vector<Arc7603*> arcs;
+        for (int i = 1; i <= 20; ++i) {
+            arcs.push_back(arc(i));
+            add(g, &Graph7603::handleIndexMemberArcs, i, GetDN(static_cast<CTop*>(arcs.back())));
+            add(g, &Graph7603::handleIndexMembers, i, GetDN(members[i - 1]));
+        }
+        g_countdown = fail;
+        int rc = _rootName.deleteInstance(GetDN(static_cast<Top*>(g)));
+        done = g_countdown.load() != -1;
+        g_countdown = -1;
+        EXPECT_EQ(3, rc);
+        SendNotif();
+        for (Arc7603* a : arcs) EXPECT_EQ(0, holders(a));
+        for (Top* m : members) {
+            ObjectLstSet view;
+            dynamic_cast<Vertex*>(m)->handleLocalIsVertexOf(GET, view);
+            EXPECT_EQ(0, view.length());
+            view.restart();
+        }
+        GtmError(0, "");
+        reports.take();
+    }
+    EXPECT_TRUE(done);
+}
+
+TEST_F(ModelNoMemory, EachAllocationOfAGraphTextChangeFailsInTurn) {
+    Graph7603* g = graph("G");
+    ASSERT_NE(nullptr, g);
+    OctetString first = S("first");
+    g->handleLocation(INITIALIZE, first);
+    SendNotif();
+    bool done = false;
+    for (long fail = 0; fail < 20 && !done; ++fail) {
+        SCOPED_TRACE("allocation " + std::to_string(fail));
+        std::string text = "location " + std::to_string(fail);
+        OctetString v(text.c_str(), static_cast<unsigned int>(text.size()));
+        g_countdown = fail;
+        EXPECT_EQ(0, g->handleLocation(LOCAL_REPLACE, v));
+        done = g_countdown.load() != -1;
+        g_countdown = -1;
+        // Recorded or not, the flush reads only live bytes.
+        SendNotif();
+        OctetString now;
+        g->handleLocation(GET, now);
+        EXPECT_EQ(text, std::string(now.getStrPtr(), now.getLen()));
+        now.restart();
+        GtmError(0, "");
+        reports.take();
+    }
+    EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -495,3 +495,50 @@ TEST_F(Recording, UnderlyingRowsThroughTheirHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted object's deletion builder, which holds its name, takes its
+// type and texts over until the flush frees them.
+TEST_F(Recording, ADeletedObjectHandsItsTextsToItsDeletionBuilder) {
+    struct Case {
+        const char* name;
+        Top* (*make)();
+        int row;
+        Common7603Values* (*common)(NotifBuilder*);
+    } cases[] = {
+        {"vertex", [] { return make(_rootName, vertexDn(6, "gone")); }, NOTIF_VERTEX_ROW,
+         [](NotifBuilder* b) { return &dynamic_cast<Vertex7603OD*>(b)->common; }},
+        {"graph", [] { return make(_rootName, graphDn("1.3.6.1.4.1.2.1", "gone")); }, NOTIF_GRAPH_ROW,
+         [](NotifBuilder* b) { return &dynamic_cast<Graph7603OD*>(b)->common; }},
+        {"arc",
+         [] {
+             make(_rootName, vertexDn(6, "a"));
+             return make(_rootName, arcVVDn(6, "a", 6, "b", 3));
+         },
+         NOTIF_ARC_ROW, [](NotifBuilder* b) { return &dynamic_cast<Arc7603OD*>(b)->common; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Top* t = c.make();
+        ASSERT_NE(nullptr, t);
+        setLabel(t, INITIALIZE, "last words");
+        int type = 2;
+        common(t)->handleType(INITIALIZE, type);
+        flush();
+        Dn* name = GetDN(t);
+        ASSERT_EQ(3, _rootName.deleteInstance(name));
+        NotifBuilder* od = _notifTable[c.row * 4 + NOTIF_OD];
+        ASSERT_NE(nullptr, od);
+        EXPECT_EQ(name, od->builderLink) << "the builder holds the name";
+        Common7603Values* v = c.common(od);
+        ASSERT_NE(nullptr, v->label);
+        EXPECT_EQ("last words", std::string(v->label->getStrPtr(), v->label->getLen()));
+        EXPECT_EQ(2, v->type);
+        EXPECT_EQ(nullptr, v->icon) << "an empty text stays out";
+        EXPECT_NE(std::string::npos, flush().find("Delete Notification"));
+    }
+    EXPECT_EQ("", joined(reports.take()));
+}
+
+}  // namespace
