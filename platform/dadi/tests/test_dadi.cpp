@@ -420,6 +420,19 @@ TEST_F(Dadi, ARowOfEveryTableSurvivesARestart) {
     ASSERT_NE(nullptr, u->getRow().ulConnectionEntry.uconnEndpointName);
     EXPECT_EQ("other", std::string(u->getRow().ulConnectionEntry.uconnEndpointName->getStrPtr(),
                                    u->getRow().ulConnectionEntry.uconnEndpointName->getLen()));
+    // A row the connection lacks, asked by its index, answers nothing.
+    uq.setValidAttributes(0xF);
+    uq.getRow().ulConnectionEntry.ulcEndpointProtocol.vertex = ETHERNET_CSMACD;
+    uq.getRow().ulConnectionEntry.ulcEndpointName = text("kept");
+    uq.getRow().ulConnectionEntry.ulcEndpointId = 4;
+    uq.getRow().ulConnectionEntry.ulcIndexId = 9;
+    EntryLst none;
+    EXPECT_EQ(0, t.queryEntry(uq, none, gtmQueryTable));
+    EXPECT_EQ(0, none.length());
+    uq.getRow().ulConnectionEntry.ulcIndexId = 1;
+    EntryLst one;
+    EXPECT_EQ(0, t.queryEntry(uq, one, gtmQueryTable));
+    EXPECT_EQ(1, one.length());
 }
 
 // A member of the database's group plants a link where dadi keeps or makes
