@@ -36,10 +36,23 @@ int invalid(const char* label) {
     return gtmCode(GTM_INVALID_OPERATION);
 }
 
-// The tables whose rows are lists of a graph the search finds: their
-// builders get the query's own attributes (the member, placement or row it
-// names) beside the graph.
-bool graphListTable(tableIds t) { return t == membersTableId || t == addGraphTableId || t == addMembersTableId; }
+// The tables whose rows are lists of an object the search finds (a graph,
+// a vertex's SAPs, a connection's or an arc's components), with the number
+// of index attributes that name that object: their builders get the
+// query's own attributes (the row it names) beside the object.
+int listFathers(tableIds t) {
+    switch (t) {
+        case membersTableId:
+        case addGraphTableId:
+        case addMembersTableId:
+        case maGraphTableId:
+        case aaGraphTableId:
+        case sapTableId: return 2;
+        case ulConnectionTableId: return 3;
+        case ulArcTableId: return 5;
+        default: return 0;
+    }
+}
 
 // The get method of a found instance by its table and the query's kind;
 // null where the model keeps no rows of the table.
@@ -60,24 +73,50 @@ EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
         case membersTableId: return GetMember(index, instance);
         case addGraphTableId: return GetAddGraph(index, instance);
         case addMembersTableId: return GetAddMember(index, instance);
+        case maGraphTableId: return GetMemberArc(index, instance);
+        case aaGraphTableId: return GetAttachedArc(index, instance);
+        case sapTableId: return GetSap(index, instance);
+        case ulConnectionTableId: return GetUnderlyingConnection(index, instance);
+        case ulArcTableId: return GetUlArc(index, instance);
         default: return nullptr;
     }
 }
 
-// A list builder's request: the query with the father graph the search
-// found in place of what the query gave of it. Null when out of memory.
-Entry* listRequest(const Entry& query, Entry& index) {
+// A list builder's request: the query with the object the search found in
+// place of what the query gave of it. Null when out of memory.
+Entry* listRequest(const Entry& query, Entry& index, int fathers) {
     Entry* req = new (std::nothrow) Entry(query);
     if (req == nullptr) return nullptr;
+    tableIds t = query.getTableId();
     rowType& r = req->getRow();
-    const attributeBitmap father = 0x3;
-    // The query's own father strings go; the search's are copied in.
-    for (int s = 0; s < 2; s++) {
-        if ((query.getValidAttributes() & (1u << s)) != 0) delete r.slot[s].str;
-        OctetString* from = index.getRow().slot[s].str;
-        r.slot[s].str = from != nullptr ? new (std::nothrow) OctetString(*from) : nullptr;
+    dataType kinds[ROW_SLOTS];
+    // The query's own strings of the object go.
+    int n = gtmResolveSlots(t, query.getNameBinding(), r, kinds);
+    for (int s = 0; s < fathers && s < n; s++) {
+        if (gtmIsStringKind(kinds[s]) && (query.getValidAttributes() & gtmAttributeBit(t, s)) != 0)
+            delete r.slot[s].str;
+        r.slot[s].str = nullptr;
     }
-    req->setValidAttributes(query.getValidAttributes() | father);
+    // The found object's binding says which of its protocols are names.
+    req->setNameBinding(index.getNameBinding());
+    n = gtmResolveSlots(t, index.getNameBinding(), index.getRow(), kinds);
+    attributeBitmap found = 0;
+    bool whole = true;
+    for (int s = 0; s < fathers && s < n; s++) {
+        const gtmSlot& from = index.getRow().slot[s];
+        found |= gtmAttributeBit(t, s);
+        if (!gtmIsStringKind(kinds[s])) {
+            r.slot[s] = from;
+        } else if (from.str != nullptr) {
+            r.slot[s].str = new (std::nothrow) OctetString(*from.str);
+            whole = whole && r.slot[s].str != nullptr;
+        }
+    }
+    req->setValidAttributes(query.getValidAttributes() | found);
+    if (!whole) {
+        delete req;
+        return nullptr;
+    }
     return req;
 }
 
@@ -230,7 +269,7 @@ namespace {
 
 bool modelRowsTable(tableIds t) {
     return t == vertexTableId || t == graphTableId || t == simpleConnTableId || t == arcTableId ||
-           graphListTable(t);
+           listFathers(t) != 0;
 }
 
 // The reply lists of a query, with the requests their replies borrow from.
@@ -251,14 +290,15 @@ struct Answer {
 int collect(Entry& query, Answer& out) {
     if (!modelRowsTable(query.getTableId())) return 0;
     gtmNotification n = query.getNotifId();
-    bool ofList = graphListTable(query.getTableId());
+    int fathers = listFathers(query.getTableId());
+    bool ofList = fathers != 0;
     GetScoped search(&_rootName);
     Entry* index = nullptr;
     Top* instance = nullptr;
     for (search.first(query, index, instance); index != nullptr; search.next(index, instance)) {
         Entry* request = index;
         if (ofList) {
-            request = listRequest(query, *index);
+            request = listRequest(query, *index, fathers);
             if (request == nullptr) {
                 GtmError(gtmCode(GTM_MEMORY_ERROR), "GetScopedHandle");
                 return gtmCode(GTM_MEMORY_ERROR);
@@ -267,7 +307,10 @@ int collect(Entry& query, Answer& out) {
         }
         request->setNotifId(n);
         request->setApplVarId(query.getApplVarId());
+        GtmError(0, "");
         EntryLst* l = getOne(n, query.getTableId(), *request, instance);
+        // A list naming one row that the object lacks answers nothing.
+        if (l == nullptr && ofList && GtmGetError() == 0) continue;
         if (l == nullptr) return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);
         out.lists.push_back(l);
     }

@@ -228,9 +228,12 @@ TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
     EXPECT_EQ(0, none.length());
 }
 
+OctetString* text(const char* t) { return new OctetString(t); }
+
 // A row of every table the model keeps: a vertex, a graph, a connection of
-// the vertex, an arc, and the graph's member, additional-graph and placement
-// rows that name them.
+// each vertex, an arc each way, the graph's member, additional-graph and
+// placement rows, a SAP of the vertex, the first connection's and the
+// first arc's component rows, and the graph's member and attached arcs.
 std::vector<Entry> rowOfEveryTable() {
     std::vector<Entry> rows;
     rows.push_back(vertex("kept", gtmCreate));
@@ -266,6 +269,102 @@ std::vector<Entry> rowOfEveryTable() {
     am.getRow().addMembersEntry.xCoordinate = 30;
     am.getRow().addMembersEntry.yCoordinate = 40;
     rows.push_back(am);
+
+    Entry c2(c);
+    delete c2.getRow().simpleConnectionEntry.localEndpointName;
+    c2.getRow().simpleConnectionEntry.localEndpointName = text("other");
+    c2.getRow().simpleConnectionEntry.simpleConnIndexId = 1;
+    rows.push_back(c2);
+    rows.push_back(gtmtest::arc("other", "kept", 1, gtmCreate));
+    Entry sap;
+    sap.setTableId(sapTableId);
+    sap.setNotifId(gtmCreate);
+    sap.setValidAttributes(0x7F);
+    sapEntryType& sr = sap.getRow().sapEntry;
+    sr.sapVertexProtocol = ETHERNET_CSMACD;
+    sr.sapVertexName = text("kept");
+    sr.sapVertexIndexId = 1;
+    sr.sapProtocol = 9;
+    sr.sapAddress = text("port-1");
+    sr.sapServiceType = 1;
+    sr.sapType = 1;
+    rows.push_back(sap);
+    Entry ulc;
+    ulc.setTableId(ulConnectionTableId);
+    ulc.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
+    ulc.setNotifId(gtmCreate);
+    ulc.setValidAttributes(0x7 | 0x8 | 0x10 | 0x20 | 0x3C0 | 0x18000);
+    ulConnectionEntryType& ur = ulc.getRow().ulConnectionEntry;
+    ur.ulcEndpointProtocol.vertex = ETHERNET_CSMACD;
+    ur.ulcEndpointName = text("kept");
+    ur.ulcEndpointId = 4;
+    ur.ulcIndexId = 1;
+    ur.ulcType = VALID_7603;
+    ur.underlyingConnectionKind = SERIAL_7603;
+    ur.uconnNameBinding = _SIMPLE_CONN_VERTEX_NAME_BINDING;
+    ur.uconnEndpointProtocol.vertex = ETHERNET_CSMACD;
+    ur.uconnEndpointName = text("other");
+    ur.uconnSimpleConnId = 1;
+    ur.ulcLabel = text("trunk");
+    ur.ulcIcon = text("1.3.6.7");
+    rows.push_back(ulc);
+    Entry ula;
+    ula.setTableId(ulArcTableId);
+    ula.setNameBinding(_ARC_VERTEX_VERTEX_NAME_BINDING);
+    ula.setNotifId(gtmCreate);
+    ula.setValidAttributes(0x1F | 0x20 | 0x39C0 | 0x200 | 0x400 | 0x600000);
+    ulArcEntryType& ar = ula.getRow().ulArcEntry;
+    ar.ulaAendpointProtocol.vertex = ETHERNET_CSMACD;
+    ar.ulaZendpointProtocol.vertex = ETHERNET_CSMACD;
+    ar.ulaAendpointName = text("kept");
+    ar.ulaZendpointName = text("other");
+    ar.ulaArcIndexId = 1;
+    ar.ulaIndexId = 1;
+    ar.uconnNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
+    ar.uconnAendpointProtocol.vertex = ETHERNET_CSMACD;
+    ar.uconnZendpointProtocol.vertex = ETHERNET_CSMACD;
+    ar.uconnAendpointName = text("other");
+    ar.uconnZendpointName = text("kept");
+    ar.uconnArcIndexId = 1;
+    ar.ulaType = VALID_7603;
+    ar.underlyingArcKind = SERIAL_7603;
+    ar.ulaLabel = text("leg");
+    ar.ulaIcon = text("1.3.6.8");
+    rows.push_back(ula);
+    Entry ma;
+    ma.setTableId(maGraphTableId);
+    ma.setNotifId(gtmCreate);
+    ma.setValidAttributes(0x3 | 0x4 | 0x8 | 0x3F0 | 0xC00);
+    maGraphEntryType& mr = ma.getRow().maGraphEntry;
+    mr.maGraphProtocol = text("1.3.6.1.4.1.99.13.1");
+    mr.maGraphName = text("net");
+    mr.maIndexId = 1;
+    mr.maType = VALID_7603;
+    mr.maNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
+    mr.maAendpointProtocol.vertex = ETHERNET_CSMACD;
+    mr.maZendpointProtocol.vertex = ETHERNET_CSMACD;
+    mr.maAendpointName = text("kept");
+    mr.maZendpointName = text("other");
+    mr.maArcIndexId = 1;
+    mr.maLabel = text("uplink");
+    mr.maIcon = text("1.3.6.9");
+    rows.push_back(ma);
+    Entry aa;
+    aa.setTableId(aaGraphTableId);
+    aa.setNotifId(gtmCreate);
+    aa.setValidAttributes(0x3 | 0x4 | 0x8 | 0x3F0);
+    aaGraphEntryType& xr = aa.getRow().aaGraphEntry;
+    xr.aaGraphProtocol = text("1.3.6.1.4.1.99.13.1");
+    xr.aaGraphName = text("net");
+    xr.aaIndexId = 1;
+    xr.aaType = VALID_7603;
+    xr.aaNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
+    xr.aaAendpointProtocol.vertex = ETHERNET_CSMACD;
+    xr.aaZendpointProtocol.vertex = ETHERNET_CSMACD;
+    xr.aaAendpointName = text("other");
+    xr.aaZendpointName = text("kept");
+    xr.aaArcIndexId = 1;
+    rows.push_back(aa);
     return rows;
 }
 
@@ -273,12 +372,13 @@ std::vector<Entry> rowOfEveryTable() {
 std::vector<int> rowCounts(TopoTables& t) {
     std::vector<int> counts;
     for (tableIds table : {vertexTableId, graphTableId, simpleConnTableId, arcTableId, membersTableId,
-                           addGraphTableId, addMembersTableId}) {
+                           addGraphTableId, addMembersTableId, sapTableId, ulConnectionTableId, ulArcTableId,
+                           maGraphTableId, aaGraphTableId}) {
         Entry q;
         q.setTableId(table);
-        q.setNameBinding(table == arcTableId          ? _ARC_VERTEX_VERTEX_NAME_BINDING
-                         : table == simpleConnTableId ? _SIMPLE_CONN_VERTEX_NAME_BINDING
-                                                      : _VERTEX_NAME_BINDING);
+        q.setNameBinding(table == arcTableId || table == ulArcTableId                 ? _ARC_VERTEX_VERTEX_NAME_BINDING
+                         : table == simpleConnTableId || table == ulConnectionTableId ? _SIMPLE_CONN_VERTEX_NAME_BINDING
+                                                                                      : _VERTEX_NAME_BINDING);
         EntryLst result;
         EXPECT_EQ(0, t.queryEntry(q, result, gtmQueryTable)) << table;
         counts.push_back(result.length());
@@ -294,8 +394,7 @@ TEST_F(Dadi, ARowOfEveryTableSurvivesARestart) {
         TopoTables t(s.get());
         before = rowCounts(t);
     }
-    // The arc made its far end: two vertices.
-    EXPECT_EQ((std::vector<int>{2, 1, 1, 1, 1, 1, 1}), before);
+    EXPECT_EQ((std::vector<int>{2, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}), before);
     restart();
     auto s = session();
     TopoTables t(s.get());
@@ -308,6 +407,32 @@ TEST_F(Dadi, ARowOfEveryTableSurvivesARestart) {
     ASSERT_EQ(1, placed.length());
     placed.reset();
     EXPECT_EQ(30, placed()->getRow().addMembersEntry.xCoordinate);
+    // The component rows still name what they named.
+    Entry uq;
+    uq.setTableId(ulConnectionTableId);
+    uq.setNameBinding(_SIMPLE_CONN_VERTEX_NAME_BINDING);
+    EntryLst under;
+    ASSERT_EQ(0, t.queryEntry(uq, under, gtmQueryTable));
+    ASSERT_EQ(1, under.length());
+    under.reset();
+    Entry* u = under();
+    EXPECT_EQ(1, u->getRow().ulConnectionEntry.uconnSimpleConnId);
+    ASSERT_NE(nullptr, u->getRow().ulConnectionEntry.uconnEndpointName);
+    EXPECT_EQ("other", std::string(u->getRow().ulConnectionEntry.uconnEndpointName->getStrPtr(),
+                                   u->getRow().ulConnectionEntry.uconnEndpointName->getLen()));
+    // A row the connection lacks, asked by its index, answers nothing.
+    uq.setValidAttributes(0xF);
+    uq.getRow().ulConnectionEntry.ulcEndpointProtocol.vertex = ETHERNET_CSMACD;
+    uq.getRow().ulConnectionEntry.ulcEndpointName = text("kept");
+    uq.getRow().ulConnectionEntry.ulcEndpointId = 4;
+    uq.getRow().ulConnectionEntry.ulcIndexId = 9;
+    EntryLst none;
+    EXPECT_EQ(0, t.queryEntry(uq, none, gtmQueryTable));
+    EXPECT_EQ(0, none.length());
+    uq.getRow().ulConnectionEntry.ulcIndexId = 1;
+    EntryLst one;
+    EXPECT_EQ(0, t.queryEntry(uq, one, gtmQueryTable));
+    EXPECT_EQ(1, one.length());
 }
 
 // A member of the database's group plants a link where dadi keeps or makes

@@ -15,11 +15,20 @@ struct TableRows {
 };
 
 // The tables the model holds rows of, ends before what names them: the
-// objects, then the lists of a graph that name them.
+// objects, then the lists of an object that name others.
 const TableRows kTables[] = {
-    {vertexTableId, GetVertex},           {graphTableId, GetGraph},       {simpleConnTableId, GetSimpleConnection},
-    {arcTableId, GetArc},                 {membersTableId, GetMember},    {addGraphTableId, GetAddGraph},
+    {vertexTableId, GetVertex},
+    {graphTableId, GetGraph},
+    {simpleConnTableId, GetSimpleConnection},
+    {arcTableId, GetArc},
+    {membersTableId, GetMember},
+    {addGraphTableId, GetAddGraph},
     {addMembersTableId, GetAddMember},
+    {sapTableId, GetSap},
+    {ulConnectionTableId, GetUnderlyingConnection},
+    {ulArcTableId, GetUlArc},
+    {maGraphTableId, GetMemberArc},
+    {aaGraphTableId, GetAttachedArc},
 };
 
 // Applies one stored update; a row the model refuses is left out of the
@@ -44,7 +53,10 @@ int modelRows(EntryLst& rows) {
         Top* instance = nullptr;
         for (search.first(request, index, instance); index != nullptr; search.next(index, instance)) {
             index->setNotifId(gtmCreate);
+            GtmError(0, "");
             EntryLst* replies = t.get(*index, instance);
+            // An object without rows of a list table may give no list.
+            if (replies == nullptr && GtmGetError() == 0) continue;
             if (replies == nullptr) {
                 GtmForwardError(label);
                 return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_MEMORY_ERROR);

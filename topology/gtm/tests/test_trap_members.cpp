@@ -449,6 +449,27 @@ TEST_F(TrapMembers, AdditionalGraphRowsAndTheirRoot) {
     auto plain = addGraph(gtmCreate, 1, 0x8 | 0x20 | 0x40 | 0x80);
     plain->getRow().addGraphEntry.graphDesc1 = str("the campus");
     ASSERT_EQ(0, apply(std::move(plain)));
+    auto graphRow = [](attributeBitmap extra) {
+        std::unique_ptr<Entry> e(new Entry());
+        e->setTableId(graphTableId);
+        e->setNotifId(gtmAVC);
+        e->setNameBinding(GRAPH_NAME_BINDING);
+        e->setValidAttributes(0x3 | extra);
+        e->getRow().graphEntry.graphProtocol = str("1.3");
+        e->getRow().graphEntry.graphName = str("campus");
+        return e;
+    };
+    // While the graph is no root, a row naming a root takes no root texts.
+    auto early = addGraph(gtmCreate, 5, 0x8 | 0x10 | 0x400 | 0x800);
+    early->getRow().addGraphEntry.graphRootIndexId = 3;
+    early->getRow().addGraphEntry.rootGraphLabel = str("root");
+    early->getRow().addGraphEntry.rootGraphIcon = str("1.3.9");
+    ASSERT_EQ(0, apply(std::move(early)));
+    EXPECT_EQ(std::vector<Reply>({{5, 3, "", "<none>", "<none>", "<none>"}}), replies(5));
+    ASSERT_EQ(0, apply(addGraph(gtmDelete, 5, 0)));
+    auto rooted = graphRow(0x400);
+    rooted->getRow().graphEntry.isRoot = TRUE_7603;
+    ASSERT_EQ(0, apply(std::move(rooted)));
     // A root row by member index, with its own root label and icon.
     auto byIndex = addGraph(gtmCreate, 2, 0x8 | 0x10 | 0x400 | 0x800);
     byIndex->getRow().addGraphEntry.graphRootIndexId = 3;
@@ -472,23 +493,18 @@ TEST_F(TrapMembers, AdditionalGraphRowsAndTheirRoot) {
     auto named = addGraph(gtmCreate, 4, 0x8 | 0x300);
     named->getRow().addGraphEntry.graphRootProtocol = str("1.3");
     named->getRow().addGraphEntry.graphRootName = str("campus");
-    std::unique_ptr<Entry> gl(new Entry());
-    gl->setTableId(graphTableId);
-    gl->setNotifId(gtmAVC);
-    gl->setNameBinding(GRAPH_NAME_BINDING);
-    gl->setValidAttributes(0x3 | 0x800 | TRAP_NO_PROPAGATION);
-    gl->getRow().graphEntry.graphProtocol = str("1.3");
-    gl->getRow().graphEntry.graphName = str("campus");
+    auto gl = graphRow(0x800 | TRAP_NO_PROPAGATION);
     gl->getRow().graphEntry.label = str("Campus");
     ASSERT_EQ(0, apply(std::move(gl)));
     EXPECT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(std::move(named)));
     EXPECT_EQ(std::vector<Reply>({{4, -1, "", "campus", "Campus", "<none>"}}), replies(4));
 
-    // A change replaces what it carries; a delete takes the row.
+    // A change replaces what it carries; a root graph's row also takes the
+    // graph's label, and lacking its icon says so. A delete takes the row.
     auto moved = addGraph(gtmAVC, 1, 0x40);
     moved->getRow().addGraphEntry.graphDescrX = 99;
-    ASSERT_EQ(0, apply(std::move(moved)));
-    EXPECT_EQ(std::vector<Reply>({want[0]}), replies(1));
+    ASSERT_EQ(gtmCode(GTM_MSG_NO_SUCH_ATTRIBUTE), apply(std::move(moved)));
+    EXPECT_EQ(std::vector<Reply>({{1, -1, "the campus", "<none>", "Campus", "<none>"}}), replies(1));
     ASSERT_EQ(0, apply(addGraph(gtmDelete, 1, 0)));
     EXPECT_TRUE(replies(1).empty());
     EXPECT_EQ(2u, replies(-1).size());

@@ -287,6 +287,103 @@ TEST_F(TrapMethodTest, AGraphsTypeIsSetOnceAndNeverChangedByATrap) {
     EXPECT_EQ(nullptr, e->getRow().graphEntry.graphProtocol);
 }
 
+// The layout, location, background and root flag a graph trap carries come
+// back in the graph's reply; the root flag sends the label to the root
+// information rather than to holding graphs.
+TEST_F(TrapMethodTest, AGraphsLayoutAndRootFlagReachTheModelAndTheReply) {
+    struct Reply {
+        attributeBitmap mask;
+        long layout, root;
+        std::string user, location, background, label;
+        bool operator==(const Reply& o) const {
+            return mask == o.mask && layout == o.layout && root == o.root && user == o.user &&
+                   location == o.location && background == o.background && label == o.label;
+        }
+    };
+    auto reply = [&]() {
+        auto q = graph(gtmGet, 0x3, "1.3.6.1.4.1.9", "campus");
+        Dn* dn = graphDn("1.3.6.1.4.1.9", "campus");
+        Top* t = _rootName.getInstance(dn);
+        releaseDn(dn);
+        Reply out{0, -1, -1, "", "", "", ""};
+        EntryLst* l = GetGraph(*q, t);
+        if (l == nullptr) return out;
+        Entry* e = static_cast<Entry*>(l->getFirst());
+        const graphEntryType& r = e->getRow().graphEntry;
+        attributeBitmap m = e->getValidAttributes();
+        auto txt = [&](attributeBitmap bit, OctetString* s) { return (m & bit) ? text(*s) : std::string("<none>"); };
+        out = {m & 0xFFC, (m & 0x8) ? static_cast<long>(r.layoutAlgorithm) : -1,
+               (m & 0x400) ? static_cast<long>(r.isRoot) : -1, txt(0x10, r.userDefinedLayout),
+               txt(0x20, r.graphLocation), txt(0x40, r.backgroundMap), txt(0x800, r.label)};
+        CleanEntryLst(l);
+        return out;
+    };
+    auto rootLabels = [&]() {
+        Dn* dn = graphDn("1.3.6.1.4.1.9", "campus");
+        auto* g = dynamic_cast<Graph7603*>(_rootName.getInstance(dn));
+        releaseDn(dn);
+        std::vector<std::string> out;
+        ObjectLstSet lent;
+        g->handleGraphAddInfo(GET, lent);
+        for (ObjectListElement* c = lent.firstCell(); c != nullptr; c = c->next) {
+            auto* el = static_cast<AddInfoElement*>(c->elementPtr);
+            out.push_back((el->flags & ADDINFO_ROOT_LABEL) ? text(el->rootLabel) : "<none>");
+        }
+        lent.restart();
+        return out;
+    };
+
+    auto e = graph(gtmCreate, 0x3 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x400 | 0x800, "1.3.6.1.4.1.9", "campus");
+    graphEntryType& r = e->getRow().graphEntry;
+    r.type = GRAPH_7603;
+    r.layoutAlgorithm = 3;
+    r.userDefinedLayout = str("grid");
+    r.graphLocation = str("hall 2");
+    r.backgroundMap = str("campus.gif");
+    r.isRoot = TRUE_7603;
+    r.label = str("Campus");
+    ASSERT_EQ(0, TrapToMethod(*e));
+    EXPECT_EQ((Reply{0xC7C, 3, TRUE_7603, "grid", "hall 2", "campus.gif", "Campus"}), reply());
+    EXPECT_EQ(std::vector<std::string>{"Campus"}, rootLabels());
+
+    // A change replaces the texts, never the layout algorithm; a root's
+    // new label reaches its root information.
+    reports.take();
+    e = graph(gtmAVC, 0x3 | 0x8 | 0x20 | 0x800, "1.3.6.1.4.1.9", "campus");
+    e->getRow().graphEntry.layoutAlgorithm = 5;
+    e->getRow().graphEntry.graphLocation = str("hall 3");
+    e->getRow().graphEntry.label = str("Main campus");
+    ASSERT_EQ(0, TrapToMethod(*e));
+    EXPECT_EQ(std::vector<std::string>{"GraphVariableValueChange:  Invalid trap"}, reports.take());
+    EXPECT_EQ((Reply{0xC7C, 3, TRUE_7603, "grid", "hall 3", "campus.gif", "Main campus"}), reply());
+    EXPECT_EQ(std::vector<std::string>{"Main campus"}, rootLabels());
+
+    // Once no root, a new label leaves the root information as it was.
+    e = graph(gtmAVC, 0x3 | 0x400 | 0x800, "1.3.6.1.4.1.9", "campus");
+    e->getRow().graphEntry.isRoot = FALSE_7603;
+    e->getRow().graphEntry.label = str("Old campus");
+    ASSERT_EQ(0, TrapToMethod(*e));
+    EXPECT_EQ(FALSE_7603, reply().root);
+    EXPECT_EQ("Old campus", reply().label);
+    EXPECT_EQ(std::vector<std::string>{"Main campus"}, rootLabels());
+
+    // Values the model refuses leave what it had.
+    e = graph(gtmAVC, 0x3 | 0x400, "1.3.6.1.4.1.9", "campus");
+    e->getRow().graphEntry.isRoot = 7;
+    EXPECT_EQ(0, TrapToMethod(*e));
+    EXPECT_EQ(FALSE_7603, reply().root);
+    e = graph(gtmCreate, 0x3 | 0x8, "1.3.6.1.4.1.9", "lab");
+    e->getRow().graphEntry.layoutAlgorithm = 10;
+    EXPECT_EQ(0, TrapToMethod(*e));
+    Dn* lab = graphDn("1.3.6.1.4.1.9", "lab");
+    auto* g = dynamic_cast<Graph7603*>(_rootName.getInstance(lab));
+    releaseDn(lab);
+    ASSERT_NE(nullptr, g);
+    int layout = 0;
+    g->handleLayoutAlgorithm(GET, layout);
+    EXPECT_EQ(1, layout);
+}
+
 TEST_F(TrapMethodTest, AConnectionsPartnerIsSetAndRemoved) {
     auto e = vertexConn(gtmCreate, 0x7 | 0x10 | 0xE0, 6, "router-1", 0);
     simpleConnectionEntryType& r = e->getRow().simpleConnectionEntry;

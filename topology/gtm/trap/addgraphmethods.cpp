@@ -40,11 +40,7 @@ AddInfoElement* buildElement(addGraphEntryType& row, attributeBitmap mask, Graph
     } else {
         noteMissing(missing, place);
     }
-    // The model keeps no root flag of a graph: a row that names a root is
-    // a root graph's.
-    bool root = false;
     if (mask & AG_ROOT_INDEX) {
-        root = true;
         el->rootIndexId = static_cast<int32_t>(row.graphRootIndexId);
         el->flags |= ADDINFO_ROOT_INDEX;
         if (Dn* dn = Trap_Method::GetMemberDnByIndex(g, el->rootIndexId)) {
@@ -53,7 +49,6 @@ AddInfoElement* buildElement(addGraphEntryType& row, attributeBitmap mask, Graph
         }
     } else if ((mask & AG_ROOT_NAMED) == AG_ROOT_NAMED && row.graphRootProtocol != nullptr &&
                row.graphRootName != nullptr) {
-        root = true;
         Top* t = graphNamed(row.graphRootProtocol, row.graphRootName);
         if (t != nullptr) {
             el->rootDn = _rootName.GetDN(GRAPH_NAME_BINDING, t);
@@ -81,7 +76,10 @@ AddInfoElement* buildElement(addGraphEntryType& row, attributeBitmap mask, Graph
         el->*f.second = static_cast<int>(f.first == AG_DESCR_X ? row.graphDescrX : row.graphDescrY);
         el->flags |= f.first == AG_DESCR_X ? ADDINFO_DESCR_X : ADDINFO_DESCR_Y;
     }
-    if (!root) return el;
+    // Only a root graph's rows take root texts; another's leave them in
+    // the row, to go with it.
+    int root = FALSE_7603;
+    if (g->handleIsRoot(GET, root) != HANDLER_DONE || root != TRUE_7603) return el;
     Top* self = static_cast<Top*>(g);
     if ((mask & AG_ROOT_LABEL) && row.rootGraphLabel != nullptr) {
         moveText(row.rootGraphLabel, el->rootLabel);

@@ -242,7 +242,7 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
 
 EntryLst* GetGraph(Entry& request, Top* instance) {
     const char* place = "GetGraph";
-    Common7603* g = instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
     Entry* e = newReply(request, place);
     if (e == nullptr) return nullptr;
     e->setNameBinding(GRAPH_NAME_BINDING);
@@ -257,6 +257,21 @@ EntryLst* GetGraph(Entry& request, Top* instance) {
     }
     bool ok = g == nullptr ||
               lendCommon(g, {0x800, 0x80, 0x100, 0x200, r.label, r.managementExtension, r.managementAddr, r.icon}, mask);
+    if (g != nullptr) {
+        int n = 0;
+        if (g->handleLayoutAlgorithm(GET, n) == HANDLER_DONE) {
+            r.layoutAlgorithm = n;
+            mask |= 0x8;
+        }
+        if (g->handleIsRoot(GET, n) == HANDLER_DONE) {
+            r.isRoot = n;
+            mask |= 0x400;
+        }
+        ok = ok && lend([&](OctetString& t) { return g->handleUserDefinedLayout(GET, t); }, r.userDefinedLayout, 0x10,
+                        mask);
+        ok = ok && lend([&](OctetString& t) { return g->handleLocation(GET, t); }, r.graphLocation, 0x20, mask);
+        ok = ok && lend([&](OctetString& t) { return g->handleBackground(GET, t); }, r.backgroundMap, 0x40, mask);
+    }
     // The instance is at hand: its name is not looked up again.
     mask |= PerformanceBitsOf(instance, GRAPH_NAME_BINDING);
     e->setValidAttributes(mask);

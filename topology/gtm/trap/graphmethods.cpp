@@ -12,13 +12,11 @@ enum : attributeBitmap {
     G_ADDR = 0x100, G_ICON = 0x200, G_ROOT = 0x400, G_LABEL = 0x800,
 };
 
-// The attributes the model keeps of a graph, in their order. The layout,
-// location, background and root flag have no place in the model yet and
-// stay in the row, to go with it.
-void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g, const char* place, operationType op,
+// The attributes of a graph, in their order. Traps never change the type
+// or the layout algorithm of a graph that exists.
+void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Graph7603* g, const char* place, operationType op,
                         uint32_t missing) {
     if (mask & G_TYPE) {
-        // Traps never change the type of a graph that exists.
         if (op == LOCAL_REPLACE) {
             GtmError(gtmCode(TRAP_INVALID), place);
         } else {
@@ -28,9 +26,30 @@ void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g
     } else {
         noteMissing(missing, place);
     }
-    if ((mask & G_LAYOUT) && op == LOCAL_REPLACE) GtmError(gtmCode(TRAP_INVALID), place);
-    for (attributeBitmap b : {G_LAYOUT, G_USER_LAYOUT, G_LOCATION, G_BACKGROUND})
-        if (!(mask & b)) noteMissing(missing, place);
+    if (mask & G_LAYOUT) {
+        if (op == LOCAL_REPLACE) {
+            GtmError(gtmCode(TRAP_INVALID), place);
+        } else {
+            int layout = static_cast<int>(row.layoutAlgorithm);
+            checkPlain(g->handleLayoutAlgorithm(op, layout), place);
+        }
+    } else {
+        noteMissing(missing, place);
+    }
+    using Text = handlerReturnCode (Graph7603::*)(operationType, OctetString&);
+    const struct {
+        attributeBitmap bit;
+        OctetString*& value;
+        Text handler;
+    } texts[] = {
+        {G_USER_LAYOUT, row.userDefinedLayout, &Graph7603::handleUserDefinedLayout},
+        {G_LOCATION, row.graphLocation, &Graph7603::handleLocation},
+        {G_BACKGROUND, row.backgroundMap, &Graph7603::handleBackground},
+    };
+    for (const auto& t : texts) {
+        if ((mask & t.bit) && t.value != nullptr) checkString((g->*t.handler)(op, *t.value), t.value, place);
+        else if (!(mask & t.bit)) noteMissing(missing, place);
+    }
     if ((mask & G_EXTENSION) && row.managementExtension != nullptr)
         checkString(g->handleManagementExtension(op, *row.managementExtension), row.managementExtension, place);
     else if (!(mask & G_EXTENSION))
@@ -39,14 +58,21 @@ void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g
         checkString(g->handleManagementAddr(op, *row.managementAddr), row.managementAddr, place);
     else if (!(mask & G_ADDR))
         noteMissing(missing, place);
-    if (!(mask & G_ROOT)) noteMissing(missing, place);
+    if (mask & G_ROOT) {
+        int root = static_cast<int>(row.isRoot);
+        checkPlain(g->handleIsRoot(op, root), place);
+    } else {
+        noteMissing(missing, place);
+    }
     unsigned char quiet = (mask & TRAP_NO_PROPAGATION) ? 1 : 0;
     // A new label or icon shows first in the graphs that hold this one, or,
-    // for a root graph, in its root information. The model keeps no root
-    // flag: the trap's says which.
-    Top* self = dynamic_cast<Graph7603*>(g) != nullptr ? static_cast<Top*>(dynamic_cast<Graph7603*>(g)) : nullptr;
-    bool root = (mask & G_ROOT) && row.isRoot == TRUE_7603;
-    if (self != nullptr && !quiet) {
+    // for a root graph, in its root information: the graph's own flag, as
+    // the trap just left it, says which.
+    int flag = FALSE_7603;
+    if (g->handleIsRoot(GET, flag) != HANDLER_DONE) flag = FALSE_7603;
+    bool root = flag != FALSE_7603;
+    Top* self = static_cast<Top*>(g);
+    if (!quiet) {
         if ((mask & G_ICON) && row.icon != nullptr &&
             (root ? Trap_Method::ChangeRootIcon(self, *row.icon)
                   : Trap_Method::ChangeMemberIcon(GRAPH_NAME_BINDING, self, *row.icon)) != 0)
@@ -62,7 +88,7 @@ void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Common7603* g
     else if (!(mask & G_LABEL)) noteMissing(missing, place);
 }
 
-int findOrCreate(graphEntryType& row, Common7603*& g, const char* place) {
+int findOrCreate(graphEntryType& row, Graph7603*& g, const char* place) {
     g = nullptr;
     if (row.graphProtocol == nullptr || row.graphName == nullptr) {
         GtmError(gtmCode(TRAP_INVALID), place);
@@ -70,7 +96,7 @@ int findOrCreate(graphEntryType& row, Common7603*& g, const char* place) {
     }
     Top* t = nullptr;
     int rc = _rootName.createOrGetInstance(row.graphProtocol, row.graphName, t);
-    if (rc == 5 || t == nullptr || (g = dynamic_cast<Common7603*>(t)) == nullptr) {
+    if (rc == 5 || t == nullptr || (g = dynamic_cast<Graph7603*>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
     }
@@ -79,7 +105,7 @@ int findOrCreate(graphEntryType& row, Common7603*& g, const char* place) {
 
 int change(Entry& trap, const char* place, bool create) {
     graphEntryType& row = trap.getRow().graphEntry;
-    Common7603* g = nullptr;
+    Graph7603* g = nullptr;
     int rc = findOrCreate(row, g, place);
     if (rc == 5) return currentFailure();
     operationType op = rc == 2 ? INITIALIZE : LOCAL_REPLACE;

@@ -22,8 +22,7 @@ protected:
     GraphService dadi;
 };
 
-// Waits for dadi's model to keep a graph's background.
-TEST_F(SubmapTopology, DISABLED_TheGraphOrBoxOfTheParentKeepsTheBackground) {
+TEST_F(SubmapTopology, TheGraphOrBoxOfTheParentKeepsTheBackground) {
     Parts p = dadi.build();
     ASSERT_FALSE(HasFailure());
     struct Case {

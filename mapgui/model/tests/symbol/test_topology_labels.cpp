@@ -30,8 +30,7 @@ struct TopologyLabels : ::testing::Test {
     }
 };
 
-// Waits for dadi's model to keep a graph's root flag.
-TEST_F(TopologyLabels, DISABLED_EachPartIsRelabelledWhereItsParentKeepsIt) {
+TEST_F(TopologyLabels, EachPartIsRelabelledWhereItsParentKeepsIt) {
     Parts p = dadi.build();
     ASSERT_FALSE(HasFailure());
     const char* notPermanent = "Database could not be updated.\nLabel change will not be permanent.";

@@ -125,8 +125,7 @@ TEST_F(Vado, SessionStates) {
     vadoFreeGenericList(l);
 }
 
-// Waits for the model to keep a graph's layout, background and root flag.
-TEST_F(Vado, DISABLED_CreationSendsTheRowsAndBitmapsOfEachOperation) {
+TEST_F(Vado, CreationSendsTheRowsAndBitmapsOfEachOperation) {
     init();
     vadoOctetString details = {const_cast<char*>("d\0x"), 3};
     vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, "world.gif", "net.icon", "Net", &details);
@@ -193,8 +192,7 @@ TEST_F(Vado, DISABLED_CreationSendsTheRowsAndBitmapsOfEachOperation) {
     vadoFreeVertexList(vl);
 }
 
-// Waits for the model to keep a graph's root flag.
-TEST_F(Vado, DISABLED_GraphKindsAlreadyStoredGiveTheirCodes) {
+TEST_F(Vado, GraphKindsAlreadyStoredGiveTheirCodes) {
     init();
     buildNet();
     vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", NONE_LAYOUT, nullptr,
@@ -300,8 +298,7 @@ TEST_F(Vado, DISABLED_GraphKindsAlreadyStoredGiveTheirCodes) {
     vadoFreeGraphList(graphs);
 }
 
-// Waits for the model's lists of a graph's member arcs.
-TEST_F(Vado, DISABLED_ArcsAreNamedInOneOrderWhenOrderingIsOn) {
+TEST_F(Vado, ArcsAreNamedInOneOrderWhenOrderingIsOn) {
     init(1, 1);
     buildNet();
     // A is alpha, Z is beta: beta sorts later, so it becomes A.
@@ -313,7 +310,8 @@ TEST_F(Vado, DISABLED_ArcsAreNamedInOneOrderWhenOrderingIsOn) {
     ASSERT_EQ(1, arcs->count);
     EXPECT_STREQ("beta", arcs->arc[0].arcAttr.aEndpointName);
     EXPECT_STREQ("alpha", arcs->arc[0].arcAttr.zEndpointName);
-    EXPECT_EQ(0xF01Fu, arcs->arc[0].validAttributes);
+    // The model's reply carries the arc's type beside the index and states.
+    EXPECT_EQ(0xF03Fu, arcs->arc[0].validAttributes);
     vadoFreeArcList(arcs);
 
     // Details named in the caller's order reach the stored arc.
@@ -468,21 +466,26 @@ TEST_F(Vado, EachCallSendsItsRowsWithTheirBitmaps) {
              vadoCreateArcInGraph(const_cast<char*>(kNet), "net", 7, V(6), "alpha", V(6), "beta", 1, "i", "l",
                                   &details, STATUS_NORMAL);
          },
-         {{arcTableId, gtmCreate, 0xFFFF}}},
+         // The member-arc row names the arc by its ends, without an index.
+         {{arcTableId, gtmCreate, 0xFFFF}, {maGraphTableId, gtmCreate, 0xFFB}}},
         // A creation tells every attribute of the row; a graph's change
         // carries its performance bits and, for its own graphic, the mark
-        // 0x2000000. A deleted vertex takes its arcs with it.
+        // 0x2000000; a graph holding an arc says so (0x8000000). A deleted
+        // vertex takes its arcs, and their member-arc rows, with it.
         {"own vertex label", [] { vadoChangeVertexLabel(6, "alpha", "L"); }, {{vertexTableId, gtmAVC, 0x8 | 0x3}}},
         {"vertex label in the graph",
          [] { vadoChangeVertexLabelInGraph(const_cast<char*>(kNet), "net", 6, "alpha", "L"); },
          {{membersTableId, gtmAVC, 0x63 | 0x80}}},
         {"own graph icon", [] { vadoChangeGraphIcon(const_cast<char*>(kNet), "net", "I"); },
-         {{graphTableId, gtmAVC, 0x12000000 | 0x200 | 0x3}}},
+         {{graphTableId, gtmAVC, 0x1A000000 | 0x200 | 0x3}}},
         {"vertex status", [] { vadoChangeVertexStatus(6, "beta", STATUS_MARGINAL); },
          {{vertexTableId, gtmStatus, 0x803}}},
         {"vertex out of the graph",
          [] { vadoDeleteVertexFromGraph(const_cast<char*>(kNet), "net", 6, "beta"); },
-         {{membersTableId, gtmDelete, 0x6B}, {vertexTableId, gtmDelete, 0x3}, {arcTableId, gtmDelete, 0x19F}}},
+         {{membersTableId, gtmDelete, 0x6B},
+          {maGraphTableId, gtmDelete, 0x3FB},
+          {vertexTableId, gtmDelete, 0x3},
+          {arcTableId, gtmDelete, 0x19F}}},
     };
     for (const Case& c : cases) {
         vadoErrno = 0;
@@ -550,8 +553,7 @@ protected:
     }
 };
 
-// Waits for the model to keep a graph's root flag.
-TEST_F(SyncCreation, DISABLED_TheIdComesBackOnceTheMapHasTheObject) {
+TEST_F(SyncCreation, TheIdComesBackOnceTheMapHasTheObject) {
     init();
     vadoSetSynchronousCreation(20);
     vadoSetQZwDbSleepTime(5);
