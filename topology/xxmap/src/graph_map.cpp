@@ -20,7 +20,7 @@ namespace {
 
 enum : attributeBitmap {
     TYPE_BIT = 0x4, LAYOUT_BIT = 0x8, BACKGROUND_BIT = 0x40, ROOT_BIT = 0x400, LABEL_BIT = 0x800,
-    BOX_BIT = 0x4000000
+    BOX_BIT = 0x4000000, MEMBER_LABEL_BIT = 0x80
 };
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
@@ -65,8 +65,8 @@ private:
 
 // A queued icon's view lives until the queue is sent; one that queued
 // nothing goes now.
-void keepIfQueued(Symbol* view, int queued) {
-    if (queued > 0 || view->pendingCount() > 0) Symbol::deleteAfterFlush(view);
+void keepIfQueued(Symbol* view) {
+    if (view->pendingCount() > 0) Symbol::deleteAfterFlush(view);
     else delete view;
 }
 
@@ -127,13 +127,12 @@ void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
         return;
     }
     if (stale != nullptr) stale->subtract(*view);
-    int queued = 0;
     if (view->symbolListEmpty() && view->pendingCount() == 0) {
-        queued = view->createIconFromEntry(submap, entry, nullptr, 0);
+        view->createIconFromEntry(submap, entry, nullptr, 0);
     } else {
         view->setLabel(entryLabel(entry));
     }
-    keepIfQueued(view, queued);
+    keepIfQueued(view);
 }
 
 void GraphMap::fillMembers(int flags) {
@@ -150,21 +149,37 @@ void GraphMap::fillMembers(int flags) {
         if (refused(e) || m.componentId == 0) continue;
         const int binding = static_cast<int>(e->getRow().membersEntry.memberNameBinding);
         if (binding == 1) {
+            // Whatever the protocol it was placed under, a symbol of the
+            // member here is kept.
+            Symbol here(m.componentId, submapId);
+            const bool queuedBefore = stale.pendingIndex(m.componentId, submapId) >= 0;
+            stale.subtract(here);
             Symbol* view = new Symbol(m.componentId, m.componentProtocol, submapId, 2, true);
-            stale.subtract(*view);
-            int queued = 0;
-            if (view->symbolListEmpty() && view->pendingCount() == 0) {
+            if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
                 EntryLst vertex;
                 m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
                 vertex.reset();
-                if (Entry* row = vertex()) queued = view->createIconFromEntry(submapId, row, nullptr, 0);
+                if (Entry* row = vertex()) view->createIconFromEntry(submapId, row, nullptr, 0);
             }
-            keepIfQueued(view, queued);
+            // The member's label in this graph over the vertex's own: on the
+            // queued creation, or on the symbols when the queue went already.
+            OctetString* label = e->getRow().membersEntry.memberLabel;
+            if ((e->getValidAttributes() & MEMBER_LABEL_BIT) && nonEmpty(label)) {
+                if (view->pendingCount() > 0) {
+                    view->setLabel(static_cast<char*>(*label));
+                } else {
+                    Symbol now(m.componentId, submapId);
+                    now.setLabel(static_cast<char*>(*label));
+                }
+            }
+            keepIfQueued(view);
         } else {
             synchGraphObject(m.componentId, submapId, &stale, flags);
         }
     }
-    if (writable) stale.deleteSymbols();
+    // Only what the map shows: the creations queued here, by this walk or
+    // an earlier one, are members.
+    if (writable) stale.deleteMapSymbols();
 }
 
 void GraphMap::addMap() {
@@ -190,22 +205,19 @@ void GraphMap::removeMap() {
 
 void GraphMap::synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags) {
     if (obj == 0 || flags == 0) return;
-    Inside guard(obj);
-    if (guard.repeat()) {
-        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Graph is a member of itself; not filled again.", 2);
-        // Still shown where it is a member, only not walked into again.
-        if (stale != nullptr && submap != 0) {
-            Symbol seen(obj, submap);
-            stale->subtract(seen);
-        }
-        return;
-    }
     EntryLst rows;
     Entry* row = graphRow(obj, rows);
     if (row == nullptr) return;
     std::unique_ptr<GraphMap> g(new GraphMap(row));
     if (refused(row)) return;
-    g->setupSubmapFromRow();
+    Inside guard(obj);
+    if (!guard.repeat()) g->setupSubmapFromRow();
     g->placeIn(submap, stale);
+    // Shown where it is a member, but not walked into again from inside
+    // itself.
+    if (guard.repeat()) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "The graph is among its own members; not filled again.", 2);
+        return;
+    }
     g->fillMembers(flags);
 }
