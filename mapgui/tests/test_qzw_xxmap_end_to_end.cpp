@@ -163,6 +163,25 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
                                [](const std::string& l) { return l.find("symbol /Net/Alpha Prime ") == 0; });
         },
         60000));
+    // A status change reaches the member's symbol.
+    auto statusOf = [&](const std::string& prefix) {
+        for (const std::string& l : shown())
+            if (l.find(prefix) == 0) return l.substr(l.find(" status=") + 8);
+        return std::string();
+    };
+    const std::string before = statusOf("symbol /Net/Alpha Prime ");
+    ASSERT_FALSE(before.empty());
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const std::string now = statusOf("symbol /Net/Alpha Prime ");
+            return !now.empty() && now != before;
+        },
+        60000))
+        << before;
     changeTopology([] {
         vadoDeleteVertex(kEthernet, "gamma");
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);

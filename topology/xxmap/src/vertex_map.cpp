@@ -19,12 +19,18 @@ void VertexMap::changeMap() {
         Symbol view(objectId, protocol, 2, false);
         view.setLabel(static_cast<char*>(*v.label));
     }
-    statusChange(objectId, 1);
+    statusChangeMap();
 }
 
 void VertexMap::removeMap() { removeObject(objectId); }
 
-void VertexMap::statusChangeMap() { statusChange(objectId, static_cast<int>(entry->getValidAttributes() != 0)); }
+// The vertex's symbols take their status from the protocol's status field,
+// which the view of that protocol names.
+void VertexMap::statusChangeMap() {
+    if (objectId == 0) return;
+    Symbol view(objectId, protocol, 2, false);
+    updateViewStatus(view, static_cast<int>(entry->getValidAttributes() != 0));
+}
 
 void VertexMap::synchVertexObject(QZwObjectId obj, QZwSubmapId, Symbol*, int flags) {
     if (obj == 0 || flags == 0) return;
