@@ -26,6 +26,7 @@ const char* const kXxmdSocket = "/usr/QZ/sockets/xxmd.socket";
 const char* const kLockSocket = "/usr/QZ/sockets/zrlockd.socket";
 const char* const kNet = "1.3.6.1.4.1.99.13.2";      // "IP Network"
 const char* const kSegment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
+const char* const kBox = "1.3.6.1.4.1.99.13.5";      // "Box"
 const int kEthernet = 6;                             // ethernet-csmacd
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
@@ -139,12 +140,19 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
         vadoCreateVertexInGraph(const_cast<char*>(kSegment), "sub", kEthernet, "gamma", nullptr, "Gamma", nullptr,
                                 STATUS_NORMAL);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", STAR_LAYOUT, nullptr,
+                             nullptr, "Rack", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateVertexInBox(const_cast<char*>(kBox), "rack", kEthernet, "beta", nullptr, "Beta", nullptr,
+                              STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
     openMap();
     ASSERT_TRUE(showsEventually("submap /Net layout=4 bg=/usr/QZ/backgrounds/world.gif"));
     const std::vector<std::string> opened = shown();
     for (const char* line : {"symbol /Net/Alpha", "symbol /Net/Sub", "submap /Net/Sub layout=2 bg=",
-                             "symbol /Net/Sub/Gamma"}) {
+                             "symbol /Net/Sub/Gamma", "symbol /Net/Rack type=Computer:Generic", "submap /Net/Rack",
+                             "symbol /Net/Rack/Beta"}) {
         EXPECT_TRUE(std::any_of(opened.begin(), opened.end(), [&](const std::string& l) { return l.find(line) == 0; }))
             << line;
     }
@@ -193,6 +201,19 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
                                 [](const std::string& l) { return l.find("symbol /Net/Sub/Gamma") == 0; });
         },
         60000));
+    // A graph that goes takes its symbol and its submap.
+    changeTopology([] {
+        vadoDeleteGraph(const_cast<char*>(kSegment), "sub");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            std::vector<std::string> now = shown();
+            return std::none_of(now.begin(), now.end(),
+                                [](const std::string& l) { return l.find("symbol /Net/Sub ") == 0; });
+        },
+        60000));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
 // Below a root graph, two graphs each a member of the other: the map

@@ -4,6 +4,7 @@
 // member graphs keeps the graphs it is inside and stops at a repeat, so a
 // graph among its own members cannot recurse without end.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -74,6 +75,15 @@ void keepIfQueued(Symbol* view) {
 // object names no graph or the manager does not know it.
 Entry* graphRow(QZwObjectId obj, EntryLst& rows) {
     char* protocolName = Fields::oGetStringField(obj, Fields::XXMAP_Protocol_index);
+    // A box keeps a list, one graph per protocol; its first is the box's
+    // own graph.
+    if (protocolName == nullptr && Fields::oGetBoolField(obj, Fields::isBox_index) == 1) {
+        if (QZwFieldValue* list = Fields::oGetListField(obj, Fields::Protocol_List_index)) {
+            if (list->is_list && list->un.list_val->count > 0 && list->un.list_val->list[0].un.string_val != nullptr)
+                protocolName = strdup(list->un.list_val->list[0].un.string_val);
+            QZwDbFreeFieldValue(list);
+        }
+    }
     if (protocolName == nullptr) {
         Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the protocol of the object.", 4);
         return nullptr;
@@ -120,7 +130,10 @@ void GraphMap::setupSubmapFromRow() {
 void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
     if (submap == 0) return;
     const bool root = submap == mapInfo->root_submap_id;
-    Symbol* view = new Symbol(objectId, submap);
+    // A box's symbols are kept per protocol, in its symbol-list field.
+    const bool box = (entry->getValidAttributes() & TYPE_BIT) ? entry->getRow().graphEntry.type == 4
+                                                              : getBoolField(isBox_index) == 1;
+    Symbol* view = box ? new Symbol(objectId, protocol, submap, 4, true) : new Symbol(objectId, submap);
     if (root && (!(entry->getValidAttributes() & ROOT_BIT) || entry->getRow().graphEntry.isRoot != TRUE_7603)) {
         view->deleteSymbols();
         delete view;
@@ -128,6 +141,9 @@ void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
     }
     if (stale != nullptr) stale->subtract(*view);
     if (view->symbolListEmpty() && view->pendingCount() == 0) {
+        // The manager's rows do not always carry the box bit beside the
+        // row's own type; the symbol type goes by it.
+        if (box) entry->setValidAttributes(entry->getValidAttributes() | BOX_BIT);
         view->createIconFromEntry(submap, entry, nullptr, 0);
     } else {
         view->setLabel(entryLabel(entry));
@@ -199,8 +215,9 @@ void GraphMap::changeMap() {
 
 void GraphMap::removeMap() {
     if (objectId == 0) return;
-    removeObject(objectId);
+    // The submap first: a killed object's child submap goes with it.
     Submap::remove();
+    removeObject(objectId);
 }
 
 void GraphMap::synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags) {
