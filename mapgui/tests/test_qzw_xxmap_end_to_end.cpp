@@ -73,6 +73,10 @@ protected:
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
     }
     void TearDown() override {
+        // A sanitizer's report would also end the program with status 1.
+        const std::string xxmapErr = qztest::readFile(kDir + "/xxmap.err");
+        EXPECT_EQ(std::string::npos, xxmapErr.find("Sanitizer")) << xxmapErr;
+        EXPECT_EQ(std::string::npos, xxmapErr.find("runtime error")) << xxmapErr;
         if (HasFailure()) {
             std::fprintf(stderr, "--- probe\n%s--- xxmd\n%s--- xxmap (status %s)\n%s", report().c_str(),
                          qztest::readFile("/usr/QZ/log/xxmd.log").c_str(), qztest::readFile(kDir + "/status").c_str(),
