@@ -205,6 +205,18 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
                                 [](const std::string& l) { return l.find("symbol /Net/Sub/Gamma") == 0; });
         },
         60000));
+    // A member taken out of its graph leaves that graph's submap alone.
+    changeTopology([] {
+        vadoDeleteVertexFromBox(const_cast<char*>(kBox), "rack", kEthernet, "beta");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            std::vector<std::string> now = shown();
+            return std::none_of(now.begin(), now.end(),
+                                [](const std::string& l) { return l.find("symbol /Net/Rack/Beta ") == 0; });
+        },
+        60000));
     // A graph that goes takes its symbol and its submap.
     changeTopology([] {
         vadoDeleteGraph(const_cast<char*>(kSegment), "sub");
