@@ -205,6 +205,13 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
                                 [](const std::string& l) { return l.find("symbol /Net/Sub/Gamma") == 0; });
         },
         60000));
+    // A root graph made while the map is open gets its symbol and its
+    // submap on the root submap.
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "later", ROWCOL_LAYOUT, nullptr, nullptr, "Later", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(showsEventually("submap /Later layout=2 bg="));
     // A member taken out of its graph leaves that graph's submap alone.
     changeTopology([] {
         vadoDeleteVertexFromBox(const_cast<char*>(kBox), "rack", kEthernet, "beta");
