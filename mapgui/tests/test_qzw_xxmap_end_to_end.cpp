@@ -6,7 +6,9 @@
 #include "station/qzw_station.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +70,7 @@ protected:
         dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=600000"});
         ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kDadiSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
-        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
         ASSERT_GT(xxmd_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
     }
@@ -291,6 +293,25 @@ TEST_F(XxmapStation, ALostManagerEndsXxmapWithStatusOne) {
     EXPECT_TRUE(fileEventually(kLogFile, "Fatal Error.  Lost connection to dadi.", 60000)) << qztest::readFile(kLogFile);
     // The manager's own code would read as success in an 8-bit status.
     EXPECT_TRUE(fileEventually(kDir + "/status", "1\n", 60000)) << qztest::readFile(kDir + "/status");
+}
+
+// The manager stops answering while a map opens: the graphs to show cannot
+// be read, and what the map showed stays rather than being taken for stale.
+TEST_F(XxmapStation, AManagerThatCannotSayWhatToShowLeavesTheMapAsItWas) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    openMap();
+    ASSERT_TRUE(showsEventually("submap /Net layout=4 bg="));
+    ASSERT_EQ(0, kill(dadi_, SIGSTOP));
+    unlink((kDir + "/status").c_str());
+    openMap();
+    EXPECT_TRUE(fileEventually(kLogFile, "The graphs to show could not be read from dadi.", 60000))
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(fileEventually(kDir + "/status", "1\n", 60000)) << "the lost manager still ends it";
+    EXPECT_TRUE(showsEventually("submap /Net layout=4 bg="));
+    kill(dadi_, SIGCONT);
 }
 
 }  // namespace
