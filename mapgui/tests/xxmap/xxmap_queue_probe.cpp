@@ -41,6 +41,11 @@
 //                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
 //                                submap and the queue's length
+//   shown APP                    the symbols another application APP shows,
+//                                from the root submap down through the
+//                                child submaps of their objects: a line
+//                                "symbol PATH type=T status=S" each, and
+//                                "submap PATH layout=L bg=B" for each child
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -93,6 +98,35 @@ int queueLength() {
     // request for the submap.
     Symbol all(Map::mapInfo->root_submap_id);
     return all.pendingCount();
+}
+
+// APP's symbols in a submap and, below each, the child submap of its
+// object; deep enough for the tests' topologies, bounded against a map
+// whose submaps hold their own parents.
+void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& app, int depth) {
+    if (depth > 4) return;
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
+    std::vector<std::pair<std::string, QZwObjectId>> below;
+    for (int i = 0; l != nullptr && i < l->count; ++i) {
+        const QZwSymbolInfo& s = l->symbols[i];
+        const std::string at = path + "/" + (s.symbol_label ? s.symbol_label : "");
+        say("symbol " + at + " type=" + (s.symbol_type ? s.symbol_type : "") +
+            " status=" + std::to_string(s.symbol_status));
+        below.emplace_back(at, s.object.object_id);
+    }
+    if (l != nullptr) QZwFreeSymbolList(l);
+    for (const auto& b : below) {
+        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, b.second);
+        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+        if (o != nullptr) QZwFreeObjectInfo(o);
+        if (child == 0) continue;
+        QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
+        if (info == nullptr) continue;
+        say("submap " + b.first + " layout=" + std::to_string(info->layout_style) +
+            " bg=" + (info->bg_graphics ? info->bg_graphics : ""));
+        QZwFreeSubmapInfo(info);
+        shownFrom(child, b.first, app, depth + 1);
+    }
 }
 
 void run(const std::string& line) {
@@ -255,6 +289,10 @@ void run(const std::string& line) {
         char* left = QZwDbObjectIdToSelectionName(objectOf[name]);
         say("purged " + name + " parents=" + std::to_string(parents.length()) + " object=" + (left ? "kept" : "gone"));
         free(left);
+    } else if (step == "shown") {
+        std::string app;
+        std::getline(in >> std::ws, app);
+        shownFrom(Map::mapInfo->root_submap_id, "", app, 0);
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;

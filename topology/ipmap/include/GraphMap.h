@@ -13,5 +13,12 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
-    static void synchGraphObject(QZwObjectId obj, QZwSubmapId submap, ObjectLst* stale, int flags);
+    // The walk over one graph: its child submap, its icon in the submap
+    // given (on the root submap only for a root graph) and its members.
+    static void synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
+
+private:
+    void setupSubmapFromRow();
+    void placeIn(QZwSubmapId submap, Symbol* stale);
+    void fillMembers(int flags);
 };

@@ -13,4 +13,5 @@ public:
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;
+    static void synchSconnObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
 };

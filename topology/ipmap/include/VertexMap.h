@@ -13,5 +13,5 @@ public:
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;
-    static void synchVertexObject(QZwObjectId obj, QZwSubmapId submap, ObjectLst* stale, int flags);
+    static void synchVertexObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
 };

@@ -45,13 +45,15 @@ XXMap::XXMap() {
         Dbg(__FILE__, __LINE__, "XXMap::XXMap", "Can't get Zorvane's server hostname.", 4);
         return;
     }
-    // A client station reaches the server's daemon by its service; the
-    // server itself through the daemon's local socket. Names differing only
-    // in case are two hosts as far as this test goes.
+    // A client station reaches the server's proxy by its service; the
+    // server itself through the proxy's local socket, never dadi's own: a
+    // notification must not reach the map before the proxy mirrored its
+    // row. Names differing only in case are two hosts as far as this test
+    // goes.
     if (strcmp(host, server) != 0)
         topoMgr = new TopoMgrSessionAppl(specialAppl, "xxmd", -1, server);
     else
-        topoMgr = new TopoMgrSessionAppl(specialAppl, nullptr, -1, nullptr);
+        topoMgr = new TopoMgrSessionAppl(specialAppl, "/usr/QZ/sockets/xxmd.socket", -1, nullptr);
     free(server);
     if (GtmDebugLog(__FILE__, __LINE__) != 0) {
         closeSession();

@@ -35,6 +35,14 @@ protected:
         dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
         ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+        // The application's session goes to dadi's proxy, as on a station.
+        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
+        ASSERT_GT(lockd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/zrlockd.socket", 20000));
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        ASSERT_GT(xxmd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/xxmd.socket", 20000))
+            << qztest::readFile("/usr/QZ/log/xxmd.log");
         session_.reset(new XXMap);
         ASSERT_NE(nullptr, XXMap::topoTable) << takeLog();
         // Rows go in through a writer of their own, as the engine sends them.
@@ -64,6 +72,8 @@ protected:
     }
     void TearDown() override {
         session_.reset();
+        for (pid_t* p : {&xxmd_, &lockd_})
+            if (*p > 0) qztest::stopProgram(*p);
         if (dadi_ > 0) {
             int st = qztest::stopProgram(dadi_);
             EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << qztest::readFile("/usr/QZ/log/dadi.log");
@@ -79,7 +89,7 @@ protected:
         return out;
     }
     std::unique_ptr<XXMap> session_;
-    pid_t dadi_ = -1;
+    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
 };
 
 TEST_F(MemberQueries, TheManagerAnswersMembersHoldersAndOneRow) {

@@ -1,10 +1,12 @@
 // The map application's session with the graph-topology daemon, against the
-// real dadi: the local socket on the server, TCP by the "xxmd" service when
+// real dadi behind its real proxy xxmd: the proxy's local socket on the
+// server (never dadi's own), TCP by the "xxmd" service when
 // the station names another server (also one differing only in case), one
 // session shared by every user and opened again after the last one went or
 // after a failed open.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@
 namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/gtm.socket";
+const char* const kXxmdSocket = "/usr/QZ/sockets/xxmd.socket";
+const char* const kLockSocket = "/usr/QZ/sockets/zrlockd.socket";
 
 std::string hostName() {
     char h[256] = "";
@@ -37,36 +41,60 @@ int familyOfSession() {
     return a.ss_family;
 }
 
+// The local socket the session's peer listens on; empty for TCP.
+std::string peerPath() {
+    if (XXMap::topoMgr == nullptr) return "";
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (getpeername(XXMap::topoMgr->getSocketId(), reinterpret_cast<sockaddr*>(&a), &n) != 0 || a.ss_family != AF_UNIX)
+        return "";
+    return reinterpret_cast<sockaddr_un*>(&a)->sun_path;
+}
+
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = qztest::freeLoopbackPort();
-        // The daemon's TCP service, and the service a client station's map
-        // application asks for, both lead to the one daemon.
-        std::string p = std::to_string(port_);
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + p + "/tcp\nxxmd " + p + "/tcp\n"));
+        dadiPort_ = qztest::freeLoopbackPort();
+        xxmdPort_ = qztest::freeLoopbackPort();
+        ASSERT_NE(dadiPort_, xxmdPort_);
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + std::to_string(dadiPort_) + "/tcp\nxxmd " +
+                                                             std::to_string(xxmdPort_) + "/tcp\n"));
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4344));
+        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
+        ipmaptest::loadStationFields();
         ipmaptest::listenToLog();
         unsetenv("ZRSERVER");
     }
     void TearDown() override {
         ASSERT_EQ(0, XXMap::usage) << "a case left a user of the session behind";
-        if (pid_ > 0) {
-            int st = qztest::stopProgram(pid_);
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << qztest::readFile("/usr/QZ/log/dadi.log");
+        for (pid_t* p : {&xxmd_, &dadi_, &lockd_}) {
+            if (*p <= 0) continue;
+            int st = qztest::stopProgram(*p);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+                << qztest::readFile("/usr/QZ/log/dadi.log") << qztest::readFile("/usr/QZ/log/xxmd.log");
         }
         unsetenv("ZRSERVER");
     }
-    void startDadi() {
-        pid_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
-        ASSERT_GT(pid_, 0);
+    // The manager and its proxy, as a station runs them.
+    void startManager() {
+        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
+        ASSERT_GT(lockd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kLockSocket, 20000));
+        dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
+        ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        ASSERT_GT(xxmd_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
+        ASSERT_TRUE(qztest::waitForTcpPort(xxmdPort_, 20000))
+            << qztest::readFile("/usr/QZ/log/xxmd.log");
     }
-    uint16_t port_ = 0;
-    pid_t pid_ = -1;
+    uint16_t dadiPort_ = 0, xxmdPort_ = 0;
+    pid_t lockd_ = -1, dadi_ = -1, xxmd_ = -1;
 };
 
 TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
-    startDadi();
+    startManager();
     std::string upper = hostName();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     ASSERT_NE(hostName(), upper) << "the host name has no letter whose case could differ";
@@ -89,6 +117,9 @@ TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
             ASSERT_NE(nullptr, XXMap::topoMgr) << c.what << "\n" << ipmaptest::takeLog();
             ASSERT_NE(nullptr, XXMap::topoTable) << c.what;
             EXPECT_EQ(c.family, familyOfSession()) << c.what;
+            if (c.family == AF_UNIX) {
+                EXPECT_EQ(kXxmdSocket, peerPath()) << c.what;
+            }
             // The session answers: an empty table is a success.
             Entry q;
             q.setTableId(graphTableId);
@@ -101,7 +132,7 @@ TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
 }
 
 TEST_F(Session, OneSessionIsSharedByEveryUserAndReopenedAfterTheLastWent) {
-    startDadi();
+    startManager();
     auto first = std::make_unique<XXMap>();
     TopoMgrSessionAppl* opened = XXMap::topoMgr;
     ASSERT_NE(nullptr, opened);
@@ -137,11 +168,12 @@ TEST_F(Session, AFailedOpenIsTriedAgainByTheNextUser) {
     EXPECT_EQ(nullptr, XXMap::topoMgr);
     EXPECT_EQ(nullptr, XXMap::topoTable);
     EXPECT_EQ(2, XXMap::usage);
-    startDadi();
+    startManager();
     XXMap late;
     EXPECT_NE(nullptr, XXMap::topoMgr);
     EXPECT_NE(nullptr, XXMap::topoTable);
     EXPECT_EQ(AF_UNIX, familyOfSession());
+    EXPECT_EQ(kXxmdSocket, peerPath());
     EXPECT_EQ(3, XXMap::usage);
 }
 

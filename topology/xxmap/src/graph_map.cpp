@@ -1,0 +1,240 @@
+// Graphs and boxes on the open map: the child submap with the layout, name
+// and background the manager's row asks for, the root graphs' icons on the
+// root submap, and the members placed in the child submap. The walk into
+// member graphs keeps the graphs it is inside and stops at a repeat, so a
+// graph among its own members cannot recurse without end.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "GraphMap.h"
+#include "Member.h"
+#include "MemberMap.h"
+#include "Symbol.h"
+#include "vadodebug.h"
+#include "vadoprotocol.h"
+#include "zrotsession.h"
+
+namespace {
+
+enum : attributeBitmap {
+    TYPE_BIT = 0x4, LAYOUT_BIT = 0x8, BACKGROUND_BIT = 0x40, ROOT_BIT = 0x400, LABEL_BIT = 0x800,
+    BOX_BIT = 0x4000000, MEMBER_LABEL_BIT = 0x80
+};
+
+bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
+
+int mapLayout(int algorithm) {
+    switch (algorithm) {
+    case 1: return 0;
+    case 2:
+        Dbg(__FILE__, __LINE__, "GraphMap::mapLayout", "User defined layout algorithms not supported.", 2);
+        return 2;
+    case 3: return 1;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 2;
+    case 8: return 4;
+    case 9: return 7;
+    default:
+        Dbg(__FILE__, __LINE__, "GraphMap::mapLayout", "Invalid layout algorithm specified.", 4);
+        return 2;
+    }
+}
+
+// The graph objects the current walk is inside.
+std::set<QZwObjectId>& walking() {
+    static std::set<QZwObjectId> inside;
+    return inside;
+}
+
+class Inside {
+public:
+    explicit Inside(QZwObjectId obj) : obj_(obj), repeat_(!walking().insert(obj).second) {}
+    ~Inside() {
+        if (!repeat_) walking().erase(obj_);
+    }
+    bool repeat() const { return repeat_; }
+
+private:
+    QZwObjectId obj_;
+    bool repeat_;
+};
+
+// A queued icon's view lives until the queue is sent; one that queued
+// nothing goes now.
+void keepIfQueued(Symbol* view) {
+    if (view->pendingCount() > 0) Symbol::deleteAfterFlush(view);
+    else delete view;
+}
+
+// The manager's row of the graph an object stands for; null when the
+// object names no graph or the manager does not know it.
+Entry* graphRow(QZwObjectId obj, EntryLst& rows) {
+    char* protocolName = Fields::oGetStringField(obj, Fields::XXMAP_Protocol_index);
+    // A box keeps a list, one graph per protocol; its first is the box's
+    // own graph.
+    if (protocolName == nullptr && Fields::oGetBoolField(obj, Fields::isBox_index) == 1) {
+        if (QZwFieldValue* list = Fields::oGetListField(obj, Fields::Protocol_List_index)) {
+            if (list->is_list && list->un.list_val->count > 0 && list->un.list_val->list[0].un.string_val != nullptr)
+                protocolName = strdup(list->un.list_val->list[0].un.string_val);
+            QZwDbFreeFieldValue(list);
+        }
+    }
+    if (protocolName == nullptr) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the protocol of the object.", 4);
+        return nullptr;
+    }
+    Protocol p(static_cast<nameBinding7603Type>(0), protocolName);
+    free(protocolName);
+    char* name = Fields::oGetStringField(obj, Fields::null_index, p.ProtocolFieldName());
+    if (name == nullptr) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the name of the object.", 4);
+        return nullptr;
+    }
+    OctetString text(name);
+    free(name);
+    p.QueryEntry(rows, &text, XXMap::topoTable);
+    rows.reset();
+    return rows();
+}
+
+}  // namespace
+
+GraphMap::GraphMap(Entry* e) : Graph(e), Submap(refused(e) ? 0 : objectId) {}
+
+GraphMap::~GraphMap() = default;
+
+void GraphMap::setupSubmapFromRow() {
+    graphEntryType& g = entry->getRow().graphEntry;
+    const attributeBitmap mask = entry->getValidAttributes();
+    const char* label = (mask & LABEL_BIT) && nonEmpty(g.label) ? static_cast<char*>(*g.label) : nullptr;
+    if (submapId == 0) {
+        if (!(mask & LAYOUT_BIT)) return;
+        const char* name = label != nullptr ? label : octetStringText(g.graphName, "", 1);
+        create(objectId, name, mapLayout(static_cast<int>(g.layoutAlgorithm)));
+        if (mask & BACKGROUND_BIT) setBackground(octetStringText(g.backgroundMap, "", 1));
+        return;
+    }
+    if (mask & BACKGROUND_BIT) setBackground(octetStringText(g.backgroundMap, "", 1));
+    if (label != nullptr) {
+        Submap::setName(label);
+        Symbol view(objectId, false);
+        view.setLabel(label);
+    }
+}
+
+void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
+    if (submap == 0) return;
+    const bool root = submap == mapInfo->root_submap_id;
+    // A box's symbols are kept per protocol, in its symbol-list field.
+    const bool box = (entry->getValidAttributes() & TYPE_BIT) ? entry->getRow().graphEntry.type == 4
+                                                              : getBoolField(isBox_index) == 1;
+    Symbol* view = box ? new Symbol(objectId, protocol, submap, 4, true) : new Symbol(objectId, submap);
+    if (root && (!(entry->getValidAttributes() & ROOT_BIT) || entry->getRow().graphEntry.isRoot != TRUE_7603)) {
+        view->deleteSymbols();
+        delete view;
+        return;
+    }
+    if (stale != nullptr) stale->subtract(*view);
+    if (view->symbolListEmpty() && view->pendingCount() == 0) {
+        // The manager's rows do not always carry the box bit beside the
+        // row's own type; the symbol type goes by it.
+        if (box) entry->setValidAttributes(entry->getValidAttributes() | BOX_BIT);
+        view->createIconFromEntry(submap, entry, nullptr, 0);
+    } else {
+        view->setLabel(entryLabel(entry));
+    }
+    keepIfQueued(view);
+}
+
+void GraphMap::fillMembers(int flags) {
+    if (submapId == 0 || entry->getRow().graphEntry.graphName == nullptr) return;
+    EntryLst members;
+    const char* protocolName = protocol;
+    SString graphName = octetStringText(entry->getRow().graphEntry.graphName, "", 1);
+    int rc = MemberMap::membersOf(&members, protocolName, static_cast<char*>(graphName));
+    if (rc != 0) return;
+    const bool writable = mapInfo->permissions == 2;
+    Symbol stale(submapId);
+    while (Entry* e = members++) {
+        Member m(e);
+        if (refused(e) || m.componentId == 0) continue;
+        const int binding = static_cast<int>(e->getRow().membersEntry.memberNameBinding);
+        if (binding == 1) {
+            // Whatever the protocol it was placed under, a symbol of the
+            // member here is kept.
+            Symbol here(m.componentId, submapId);
+            const bool queuedBefore = stale.pendingIndex(m.componentId, submapId) >= 0;
+            stale.subtract(here);
+            Symbol* view = new Symbol(m.componentId, m.componentProtocol, submapId, 2, true);
+            if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
+                EntryLst vertex;
+                m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
+                vertex.reset();
+                if (Entry* row = vertex()) view->createIconFromEntry(submapId, row, nullptr, 0);
+            }
+            // The member's label in this graph over the vertex's own: on the
+            // queued creation, or on the symbols when the queue went already.
+            OctetString* label = e->getRow().membersEntry.memberLabel;
+            if ((e->getValidAttributes() & MEMBER_LABEL_BIT) && nonEmpty(label)) {
+                if (view->pendingCount() > 0) {
+                    view->setLabel(static_cast<char*>(*label));
+                } else {
+                    Symbol now(m.componentId, submapId);
+                    now.setLabel(static_cast<char*>(*label));
+                }
+            }
+            keepIfQueued(view);
+        } else {
+            synchGraphObject(m.componentId, submapId, &stale, flags);
+        }
+    }
+    // Only what the map shows: the creations queued here, by this walk or
+    // an earlier one, are members.
+    if (writable) stale.deleteMapSymbols();
+}
+
+void GraphMap::addMap() {
+    setupSubmapFromRow();
+    if (entry->getValidAttributes() & ROOT_BIT) placeIn(mapInfo->root_submap_id, nullptr);
+}
+
+void GraphMap::changeMap() {
+    if (submapId != 0) {
+        addMap();
+        return;
+    }
+    beginMapSync();
+    synchGraphObject(objectId, 0, nullptr, 3);
+    endMapSync();
+}
+
+void GraphMap::removeMap() {
+    if (objectId == 0) return;
+    // The submap first: a killed object's child submap goes with it.
+    Submap::remove();
+    removeObject(objectId);
+}
+
+void GraphMap::synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags) {
+    if (obj == 0 || flags == 0) return;
+    EntryLst rows;
+    Entry* row = graphRow(obj, rows);
+    if (row == nullptr) return;
+    std::unique_ptr<GraphMap> g(new GraphMap(row));
+    if (refused(row)) return;
+    Inside guard(obj);
+    if (!guard.repeat()) g->setupSubmapFromRow();
+    g->placeIn(submap, stale);
+    // Shown where it is a member, but not walked into again from inside
+    // itself.
+    if (guard.repeat()) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "The graph is among its own members; not filled again.", 2);
+        return;
+    }
+    g->fillMembers(flags);
+}
