@@ -91,10 +91,12 @@ void showMessage(const std::string& text) {
     const char* format = _zipkMsg(1, number, text);
     const char* reason = QZwErrorMsg(QZwError());
     int n = std::snprintf(nullptr, 0, format, reason);
-    std::vector<char> line(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    std::snprintf(line.data(), line.size(), format, reason);
-    showMessage(line.data());
-    logMessage("%s", line.data());
+    // A string's buffer always holds its terminator, so the compiler sees a
+    // destination that is never null, as it cannot for a vector's.
+    std::string line(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(&line[0], line.size() + 1, format, reason);
+    showMessage(line.c_str());
+    logMessage("%s", line.c_str());
     if (done) QZwDone();
     std::exit(1);
 }

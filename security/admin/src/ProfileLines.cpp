@@ -1,5 +1,6 @@
 #include "ProfileLines.h"
 
+#include <cstring>
 #include <stdio.h>
 
 #include "zrsec.h"
@@ -9,9 +10,10 @@ namespace zrsadmin {
 namespace {
 
 std::string formatted(const char* fmt, const std::string& a, const std::string& b, const std::string& c = "") {
-    std::vector<char> buf(a.size() + b.size() + c.size() + 128);
-    snprintf(buf.data(), buf.size(), fmt, a.c_str(), b.c_str(), c.c_str());
-    return buf.data();
+    std::string buf(a.size() + b.size() + c.size() + 128, '\0');
+    snprintf(&buf[0], buf.size() + 1, fmt, a.c_str(), b.c_str(), c.c_str());
+    buf.resize(strlen(buf.c_str()));
+    return buf;
 }
 
 // The description of a registration file: the quoted text after

@@ -13,9 +13,10 @@ namespace zrsadmin {
 namespace {
 
 std::string filled(const char* fmt, const std::string& value) {
-    std::vector<char> buf(strlen(fmt) + value.size() + 1);
-    snprintf(buf.data(), buf.size(), fmt, value.c_str());
-    return buf.data();
+    std::string buf(strlen(fmt) + value.size(), '\0');
+    snprintf(&buf[0], buf.size() + 1, fmt, value.c_str());
+    buf.resize(strlen(buf.c_str()));
+    return buf;
 }
 
 SaveError error(const std::string& title, const std::string& message) {
