@@ -196,10 +196,34 @@ bool parseProfileAdmin(const char* buf, int length, bool write) {
     return true;
 }
 
+// A settings text the daemon accepts is written in its own layout, which
+// must read back into the same settings, accepted again.
+bool parseSettings(const char* buf, int length) {
+    const std::string text(buf, static_cast<size_t>(length));
+    ZRSContext settings(text);
+    if (!settings.RefusedKeys().empty()) return false;
+    const std::string written = settings.SaveText();
+    ZRSContext again(written);
+    require(again.RefusedKeys().empty());
+    require(again.get_sec_level() == settings.get_sec_level());
+    require(again.retrieve_audit_mask() == settings.retrieve_audit_mask());
+    require(again.retrieve_audit_spsize() == settings.retrieve_audit_spsize() && again.retrieve_audit_spsize() >= 1);
+    require(again.retrieve_audit_spfile() == settings.retrieve_audit_spfile() && again.retrieve_audit_spfile() >= 1);
+    require(again.get_login_retry_limit() == settings.get_login_retry_limit());
+    require(!strcmp(again.getTestID(), settings.getTestID()));
+    require(!strcmp(again.getTestHost(), settings.getTestHost()));
+    require(!strcmp(again.retrieve_audit_logname(), settings.retrieve_audit_logname()));
+    // The marker of no server name is written whole and read back as its
+    // first word, as the file always had it.
+    const bool unnamed = !strcmp(settings.getZRSecServerName(), "<not defined>");
+    require(!strcmp(again.getZRSecServerName(), unnamed ? "<not" : settings.getZRSecServerName()));
+    return true;
+}
+
 }  // namespace
 
 const uint8_t kZrsdFuzzRequestTypes[] = {8,  11, 12, 13, 14, 15, 16, 18, 19, 21, 22,
-                                         23, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37};
+                                         23, 25, 26, 27, 28, 29, 30, 34, 35, 36, 37, 40};
 const size_t kZrsdFuzzRequestTypeCount = sizeof kZrsdFuzzRequestTypes;
 
 int zrsdFuzzRequest(const uint8_t* data, size_t size) {
@@ -234,6 +258,7 @@ int zrsdFuzzRequest(const uint8_t* data, size_t size) {
         case ZRS_MSG_SEC_READ_PROFILE:
         case ZRS_MSG_SEC_DELETE_PROFILE: ok = parseProfileAdmin(buf, length, false); break;
         case ZRS_MSG_SEC_WRITE_PROFILE: ok = parseProfileAdmin(buf, length, true); break;
+        case ZRS_MSG_SEC_WRITE_SETTINGS: ok = parseSettings(buf, length); break;
         default: return -1;
     }
     return ok ? 0 : -1;

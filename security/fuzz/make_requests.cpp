@@ -104,7 +104,12 @@ int main(int argc, char** argv) {
               z("3") + z("ops") + z("app") + z("") + z("") +
                   "DOMAIN_ID = app\nDESCRIPTION = \"Tools\"\nSEPARATORS = .\nVALID_PERMISSIONS = rx\nELEMENTS =\n"
                   "    \"viewer\" rx TRUE 0\n") &&
-        write(dir, ZRS_MSG_SEC_DELETE_PROFILE, "deleteprofile", z("2") + z("ops") + z(""));
+        write(dir, ZRS_MSG_SEC_DELETE_PROFILE, "deleteprofile", z("2") + z("ops") + z("")) &&
+        write(dir, ZRS_MSG_SEC_WRITE_SETTINGS, "writesettings",
+              "ZRSEC_SERVER_NAME = server1\nSECURITY_LEVEL_FLAG = TESTMODE\nPROMPT_FOR_LOGIN = YES\n"
+              "ZRCC_DISTRIBUTION_FLAG = NO\nAUDITLOG_MASK = CONFIG,LOGIN\nAUDITLOG_NAME = /usr/QZ/log/zrsecd.audit\n"
+              "AUDITLOG_SIZE = 30\nAUDITLOG_NUM_FILE = 3\nAUDITLOG_TMPDIR = /usr/QZ/security/tmp\n"
+              "LOGIN_RETRY_LIMIT = 3\nTEST_MODE_ID = alice\nTEST_MODE_HOSTNAME = station1.example\n");
     if (!ok) {
         perror(dir.c_str());
         return 1;

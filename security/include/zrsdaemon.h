@@ -207,6 +207,7 @@ void zrsd_registerAdminHandlers();          // zrsd_admin.cpp: 2321, 2322
 void zrsd_registerDistributionHandlers();   // zrsd_distrib.cpp: 2326, 2327, 2328
 void zrsd_registerRestrictedHandlers();     // zrsd_restricted.cpp: 2323, 2325
 void zrsd_registerProfileHandlers();        // zrsd_profiles.cpp: 2334 to 2338
+void zrsd_registerSettingsHandlers();       // zrsd_settings.cpp: 2339, 2340
 // Hands the message to its type's handler. A type without one shuts the
 // channel (the client waits for an answer that would never come): -1.
 int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg);

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "qzlist.h"
 
@@ -485,11 +486,18 @@ struct Auditlog {
 class ZRSContext {
 public:
     explicit ZRSContext(int auth_type);
+    // The settings of a text in the file's layout, read as the daemon checks
+    // an administrator's write: nothing on disk is read or made, and every
+    // key whose value is out of its range is named in RefusedKeys().
+    explicit ZRSContext(const std::string& text);
     ~ZRSContext();
     ZRSContext(const ZRSContext&) = delete;
     ZRSContext& operator=(const ZRSContext&) = delete;
 
     int Save();
+    // The file's text as Save writes it (the time of the update set now).
+    std::string SaveText();
+    const std::vector<std::string>& RefusedKeys() const { return refused_; }
     int verifyTestMode(const char* login, const char* host) const;
     int make_auditlog_altdir(const char* path);
 
@@ -534,6 +542,11 @@ public:
 
 private:
     void readFile();
+    void readText(const std::string& text);
+    void refuse(const char* key);
+
+    bool checking_ = false;        // made from an administrator's text
+    std::vector<std::string> refused_;
 
     bool auditInfoRead_ = false;   // the bookkeeping file was read at construction
     GList<Auditlog> auditlogListX;
@@ -595,6 +608,8 @@ enum {
     ZRS_MSG_SEC_WRITE_PROFILE = 2336,
     ZRS_MSG_SEC_DELETE_PROFILE = 2337,
     ZRS_MSG_SEC_MAY_ADMINISTER = 2338,
+    ZRS_MSG_SEC_READ_SETTINGS = 2339,
+    ZRS_MSG_SEC_WRITE_SETTINGS = 2340,
 };
 enum { ZRS_REPLY_TIMEOUT_DEFAULT = 120 };   // seconds
 

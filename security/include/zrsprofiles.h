@@ -25,6 +25,7 @@ enum {
     ZRS_STATUS_PASSWORD_NEEDED = 81,     // a new user without a password
     ZRS_STATUS_PROFILE_WRITE = 82,       // the file could not be written or removed
     ZRS_STATUS_READ_ONLY = 83,           // a kind that is not written here
+    ZRS_STATUS_SETTING_RANGE = 84,       // a security setting is out of its range
 };
 
 // The largest text of one profile, and of one answer of the daemon.
@@ -55,6 +56,14 @@ int zrs_adminWriteProfile(int kind, const char* name, const char* domain, const 
                           const char* password = nullptr, const char* keptFrom = nullptr);
 // Deletes the profile; a group's with its domains, while no user names it.
 int zrs_adminDeleteProfile(int kind, const char* name, const char* domain = nullptr);
+// The security settings (sec.conf) through the daemon, which alone writes
+// them: the file's text, and a new text in its layout. A write is refused
+// whole (ZRS_STATUS_SETTING_RANGE, the refused keys in *refused when given)
+// when the level is missing or none of ON, OFF, TESTMODE, an audit file size,
+// the number of audit files or the retry limit is below 1, or a name passes
+// its width.
+int zrs_adminReadSettings(std::string& text);
+int zrs_adminWriteSettings(const std::string& text, std::string* refused = nullptr);
 // 0 when the process's connection may administer the profiles, else the
 // daemon's refusal (36) or the connection's status.
 int zrs_adminMayAdminister();

@@ -86,6 +86,29 @@ ZRSContext::ZRSContext(int auth_type)
     readFile();
 }
 
+ZRSContext::ZRSContext(const std::string& text)
+    : checking_(true), file_flag(1), security_level_flag(-1), security_audit_mask(-1),
+      security_audit_cursize(0), security_audit_numlog(0), security_audit_spfile(3),
+      security_audit_spsize(30), login_retry_limit(3), zrcc_distrib_flag(0),
+      prompt_for_login(1), WakeUpTime(0), last_time_updated(0), auditlog_altdir(strdup(kDefaultAuditAltDir)) {
+    strcpy(audit_logname, kDefaultAuditLog);
+    strcpy(zrsec_server_name, kNotDefined);
+    testmode_machine[0] = testmode_userid[0] = '\0';
+    readText(text);
+    // A text that names no level would leave the station's security open
+    // to whatever the daemon assumes.
+    if (security_level_flag < 0) {
+        refuse("SECURITY_LEVEL_FLAG");
+        security_level_flag = ZRS_SEC_ON;
+    }
+}
+
+void ZRSContext::refuse(const char* key) {
+    for (const std::string& k : refused_)
+        if (k == key) return;
+    refused_.emplace_back(key);
+}
+
 ZRSContext::~ZRSContext() {
     free(auditlog_altdir);
     while (!auditlogListX.isEmpty()) {
@@ -103,13 +126,30 @@ void ZRSContext::readFile() {
         return;
     }
     file_flag = 1;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    fclose(f);
+    readText(text);
+}
+
+void ZRSContext::readText(const std::string& text) {
     static const char* const kKeys[] = {
         "SECURITY_LEVEL_FLAG", "AUDITLOG_MASK",      "AUDITLOG_NAME",     "AUDITLOG_SIZE",
         "AUDITLOG_NUM_FILE",   "LOGIN_RETRY_LIMIT",  "TEST_MODE_ID",      "TEST_MODE_HOSTNAME",
         "ZRSEC_SERVER_NAME",   "LAST_TIME_UPDATED",  "ZRCC_DISTRIBUTION_FLAG",
         "PROMPT_FOR_LOGIN",    "AUDITLOG_TMPDIR"};
-    char line[512];
-    while (fgets(line, sizeof line, f)) {
+    // The widths the administration may give (the fields hold one more);
+    // the audit log's path is checked with its leading "/".
+    const size_t kWidth[] = {0, 0, 0, 0, 0, 0, 8, 264, 8, 0, 0, 0, 255};
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        // Lines as the file was always read: 511 characters at most.
+        std::string whole = text.substr(at, end - at + (end < text.size() ? 1 : 0));
+        at = end + 1;
+        if (whole.size() > 511) whole.resize(511);
+        const char* line = whole.c_str();
         if (!line[0] || line[0] == '#' || !strcmp(line, "\n")) continue;
         int key = -1;
         for (int k = 0; k < 13 && key < 0; ++k)
@@ -119,12 +159,14 @@ void ZRSContext::readFile() {
         const char* delims = key == 2 ? " \n" : key == 7 ? " \t\n" : " .,?\"\n\t";
         const std::vector<std::string> w = words(eq + 1, delims);
         if (w.empty()) continue;
+        if (checking_ && kWidth[key] && w[0].size() > kWidth[key]) refuse(kKeys[key]);
         switch (key) {
             case 0:
                 for (const std::string& s : w) {
                     if (s == "OFF") security_level_flag = ZRS_SEC_OFF;
                     else if (s == "ON") security_level_flag = ZRS_SEC_ON;
                     else if (s == "TESTMODE") security_level_flag = ZRS_SEC_TESTMODE;
+                    else if (checking_) refuse(kKeys[key]);
                 }
                 break;
             case 1:
@@ -142,6 +184,7 @@ void ZRSContext::readFile() {
                 char path[600];
                 get_fpath(path, sizeof path, w[0].c_str());
                 const char* named = strlen(path) < 49 ? path : kDefaultAuditLog;
+                if (checking_ && strlen(path) >= 49) refuse(kKeys[key]);
                 if (auditInfoRead_ && strcmp(named, audit_logname) != 0) {
                     // The administrator chose another file: what was written
                     // so far becomes an archive, where it lies.
@@ -165,6 +208,7 @@ void ZRSContext::readFile() {
                 int& field = key == 3 ? security_audit_spsize
                              : key == 4 ? security_audit_spfile : login_retry_limit;
                 if (n > 0) field = n;
+                else if (checking_) refuse(kKeys[key]);
                 break;
             }
             case 6: setText(testmode_userid, sizeof testmode_userid, w[0].c_str()); break;
@@ -181,7 +225,9 @@ void ZRSContext::readFile() {
                 char path[600];
                 get_fpath(path, sizeof path, w[0].c_str());
                 struct stat st;
-                if (stat(path, &st) != 0) {
+                if (checking_) {
+                    set_auditlog_altdir(path);
+                } else if (stat(path, &st) != 0) {
                     make_auditlog_altdir(path);
                 } else if (!S_ISDIR(st.st_mode)) {
                     secLogMsg(4, 1, 0, "%s is not a directory !\n", w[0].c_str());
@@ -194,8 +240,8 @@ void ZRSContext::readFile() {
             }
         }
     }
-    fclose(f);
 }
+
 
 int ZRSContext::make_auditlog_altdir(const char* path) {
     if (!path || *path != '/') return 0;
@@ -258,6 +304,18 @@ int ZRSContext::verifyTestMode(const char* login, const char* host) const {
 }
 
 int ZRSContext::Save() {
+    const std::string out = SaveText();
+    std::string dir = ZRS_SEC_CONF;
+    dir.resize(dir.rfind('/'));
+    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(ZRS_SEC_CONF, out, 0640)) {
+        secLogMsg(4, 1, 0, "Cannot open file: %s, File: %s, Line: %d", ZRS_SEC_CONF, __FILE__,
+                  __LINE__);
+        return 0;
+    }
+    return 1;
+}
+
+std::string ZRSContext::SaveText() {
     const std::string rule = std::string(59, '#') + "\n";
     const std::string empty = zrs_bannerLine("");
     auto framed = [](const char* text) {
@@ -300,14 +358,7 @@ int ZRSContext::Save() {
     line("LOGIN_RETRY_LIMIT", std::to_string(login_retry_limit));
     line("TEST_MODE_ID", testmode_userid);
     line("TEST_MODE_HOSTNAME", testmode_machine);
-    std::string dir = ZRS_SEC_CONF;
-    dir.resize(dir.rfind('/'));
-    if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(ZRS_SEC_CONF, out, 0640)) {
-        secLogMsg(4, 1, 0, "Cannot open file: %s, File: %s, Line: %d", ZRS_SEC_CONF, __FILE__,
-                  __LINE__);
-        return 0;
-    }
-    return 1;
+    return out;
 }
 
 void ZRSContext::dumpData(const char* prefix) { zrs_dumpSettings(this, prefix); }

@@ -88,6 +88,7 @@ void zrsd_registerCoreHandlers() {
     zrsd_registerDistributionHandlers();
     zrsd_registerRestrictedHandlers();
     zrsd_registerProfileHandlers();
+    zrsd_registerSettingsHandlers();
 }
 
 int zrsd_dispatch(_MsgChannel* ch, _APiMsg* msg) {

@@ -19,98 +19,13 @@
 #include <vector>
 
 #include "zrsdaemon.h"
+#include "zrsd_adminrequest.h"
 #include "zrsd_parse.h"
 #include "zrstransport.h"
 
 namespace {
 
 const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
-
-// Who sent the request, as the daemon verified it.
-struct Requester {
-    ZRUser* session = nullptr;   // the channel's session, when it has one
-    bool sealed = false;         // the channel holds a security context
-    bool localRoot = false;      // root on the station's socket
-    bool allowed = false;
-};
-
-Requester requesterOf(_MsgChannel* ch) {
-    Requester r;
-    r.sealed = zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT;
-    r.session = zrsd_channelSession(ch);
-    ZRSPeer peer;
-    r.localRoot = zrsd_peerOf(ch->id(), peer) && peer.local && peer.uid == 0;
-    const int level = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
-    r.allowed = (r.sealed && zrsd_isAdminChannel(ch)) || (r.localRoot && level == ZRS_SEC_OFF);
-    return r;
-}
-
-// The request's bytes: unsealed on a channel with a context; plain only from
-// root on the local socket, who has no context while security is off.
-// false when there is nothing to serve (the channel is then shut down).
-bool receive(_MsgChannel* ch, _APiMsg* msg, const Requester& who, std::string& bytes) {
-    if (who.sealed) {
-        std::vector<char> buf(ZRS_PROFILE_REPLY_MAX);
-        int length = 0;
-        const int rc = zrs_secRecvMsg(buf.data(), static_cast<int>(buf.size()), length, ch, msg);
-        msg->deleteParameters();
-        if (rc) {
-            secLogMsg(4, 1, 0, "Error %d receiving a profile request.\n", rc);
-            ch->shutdown();
-            return false;
-        }
-        bytes.assign(buf.data(), static_cast<size_t>(length));
-        explicit_bzero(buf.data(), buf.size());
-        return true;
-    }
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    msg->rewindParameters();
-    const bool ok = msg->getFirstParameter(net) >= 0 && net.type == token_kind &&
-                    net.sec_data.token.token_length <= ZRS_PROFILE_REPLY_MAX;
-    if (ok && net.sec_data.token.token_length)
-        bytes.assign(static_cast<const char*>(net.sec_data.token.token_value), net.sec_data.token.token_length);
-    if (net.type == token_kind || net.type == message_kind) zrsd_freeNetMsg(net);
-    msg->deleteParameters();
-    if (!ok) {
-        ch->shutdown();
-        return false;
-    }
-    return true;
-}
-
-// The answer in the request's form: sealed with confidentiality on a
-// channel with a context, plain otherwise (a refusal, or local root).
-int answer(_MsgChannel* ch, int type, const Requester& who, int status, const std::string& payload) {
-    std::string reply = std::to_string(status);
-    reply.push_back('\0');
-    reply += payload;
-    if (who.sealed) {
-        const int rc = zrs_secSendMsg(reply.data(), static_cast<int>(reply.size()), ch, type, 1);
-        explicit_bzero(&reply[0], reply.size());
-        if (rc) {
-            secLogMsg(4, 1, 0, "Error %d sending a profile answer.\n", rc);
-            ch->shutdown();
-            return -1;
-        }
-        return 0;
-    }
-    // Nothing but a status goes unsealed to anybody but local root.
-    if (!who.localRoot) reply.resize(reply.find('\0') + 1);
-    _APiMsg out(type);
-    ZRSNetMsg net;
-    memset(&net, 0, sizeof net);
-    net.type = token_kind;
-    net.sec_data.token.token_length = static_cast<unsigned>(reply.size());
-    net.sec_data.token.token_value = &reply[0];
-    int rc = 0;
-    if (out.setParameter(net, StaticParm) < 0 || out.send(ch) < 0) {
-        ch->shutdown();
-        rc = -1;
-    }
-    out.deleteParameters();
-    return rc;
-}
 
 const char* kindName(int kind) {
     switch (kind) {
@@ -124,15 +39,8 @@ const char* kindName(int kind) {
 
 // One configuration record naming the administrator's session (or local
 // root), the operation, the kind, the name and the status.
-void audit(const Requester& who, const char* operation, const ZRSProfileRequest& r, int status) {
-    ZRSLogInfo rec;
-    memset(&rec, 0, sizeof rec);
-    if (who.session) {
-        rec = zrsd_sessionRecord(who.session);
-    } else {
-        snprintf(rec.client_id, sizeof rec.client_id, "%s", who.localRoot ? "root" : "-");
-        snprintf(rec.client_host, sizeof rec.client_host, "%s", who.localRoot ? "localhost" : "-");
-    }
+void audit(const ZRSAdminRequester& who, const char* operation, const ZRSProfileRequest& r, int status) {
+    ZRSLogInfo rec = zrsd_adminRecord(who);
     std::string name = r.name;
     if (r.kind == ZRS_PROFILE_KIND_DOMAIN && !r.domain.empty()) name += "/" + r.domain;
     // The name is the requester's: only its printable part goes into the trail.
@@ -361,9 +269,9 @@ int deleteProfile(const ZRSProfileRequest& r) {
 // The one handler of the five requests.
 int serve(_MsgChannel* ch, _APiMsg* msg) {
     const int type = msg->id();
-    const Requester who = requesterOf(ch);
+    const ZRSAdminRequester who = zrsd_adminRequester(ch);
     std::string bytes;
-    if (!receive(ch, msg, who, bytes)) return -1;
+    if (!zrsd_adminReceive(ch, msg, who, bytes)) return -1;
     ZRSProfileRequest r;
     const bool write = type == ZRS_MSG_SEC_WRITE_PROFILE;
     const bool parsed = type == ZRS_MSG_SEC_MAY_ADMINISTER || zrsd_parseProfileRequest(bytes.data(),
@@ -395,7 +303,7 @@ int serve(_MsgChannel* ch, _APiMsg* msg) {
     const bool change = write || type == ZRS_MSG_SEC_DELETE_PROFILE;
     if (change || !who.allowed || !parsed) audit(who, operation, r, status);
     if (status) payload.clear();
-    return answer(ch, type, who, status, payload);
+    return zrsd_adminAnswer(ch, type, who, status, payload);
 }
 
 int CB_profileRequest(_MsgChannel* ch, _APiMsg* msg) {

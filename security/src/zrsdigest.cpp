@@ -103,12 +103,13 @@ char* zrs_SecErrMsg(int status) {
     if (status >= 0 && status <= 77) {
         ErrText e = entry(status);
         snprintf(buffer, sizeof buffer, "%s", _zrsecMsg(1, e.number, e.text));
-    } else if (status >= 78 && status <= 83) {
+    } else if (status >= 78 && status <= 84) {
         // The administration's statuses follow the catalogue's last entry.
         static const char* const kAdminTexts[] = {
             "The group is still named in a user profile.", "Syntax error in the profile.",
             "The profile name is not valid.", "A new user needs a password.",
             "Could not write or remove the profile.", "This kind of profile cannot be changed here.",
+            "A security setting is out of its range.",
         };
         snprintf(buffer, sizeof buffer, "%s", _zrsecMsg(1, 97 + (status - 78), kAdminTexts[status - 78]));
     } else {

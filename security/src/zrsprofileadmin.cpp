@@ -1,4 +1,5 @@
-// The administrator's calls on the profile files (2334 to 2338): sealed with
+// The administrator's calls on the profile files (2334 to 2338) and the
+// security settings (2339, 2340): sealed with
 // confidentiality on the process's connection when it holds a context;
 // without one (security off) on a connection of the call's own, which the
 // daemon serves only to local root.
@@ -163,3 +164,23 @@ int zrs_adminDeleteProfile(int kind, const char* name, const char* domain) {
 }
 
 int zrs_adminMayAdminister() { return exchange(ZRS_MSG_SEC_MAY_ADMINISTER, std::string(1, '\0'), nullptr); }
+
+int zrs_adminReadSettings(std::string& text) {
+    text.clear();
+    return exchange(ZRS_MSG_SEC_READ_SETTINGS, std::string(1, '\0'), &text);
+}
+
+int zrs_adminWriteSettings(const std::string& text, std::string* refused) {
+    std::string payload;
+    const int status = exchange(ZRS_MSG_SEC_WRITE_SETTINGS, text, &payload);
+    if (refused) {
+        refused->clear();
+        for (size_t at = 0; status == ZRS_STATUS_SETTING_RANGE && at < payload.size();) {
+            const size_t end = payload.find('\0', at);
+            if (end == std::string::npos) break;
+            refused->append(refused->empty() ? "" : ", ").append(payload, at, end - at);
+            at = end + 1;
+        }
+    }
+    return status;
+}

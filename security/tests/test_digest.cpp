@@ -105,7 +105,8 @@ TEST(SecErrMsg, TextsByCode) {
         // The administration's statuses follow the catalogue's last one.
         {78, "The group is still named in a user profile."},
         {83, "This kind of profile cannot be changed here."},
-        {84, "Unknown security error 84"},
+        {84, "A security setting is out of its range."},
+        {85, "Unknown security error 85"},
         {-1, "Unknown security error -1"},
         {0, " "},
         {65, " "},

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -35,8 +37,9 @@ protected:
         setenv("NLSPATH", "/nonexistent/%N", 1);
         ASSERT_TRUE(qztest::openObjectDatabase());
         QZwFieldId router = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
-        QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, 0);
-        ASSERT_NE(0u, QZwDbCreateField("IP Hostname", qzwStringField, 0));
+        // The attribute form lists the fields an operator may locate by.
+        QZwFieldId status = QZwDbCreateField("IP Status", qzwEnumField, QZW_LOCATE_FIELD);
+        ASSERT_NE(0u, QZwDbCreateField("IP Hostname", qzwStringField, QZW_LOCATE_FIELD | QZW_GENERAL_FIELD));
         ASSERT_TRUE(router && status);
         char* names[] = {const_cast<char*>("Unknown"), const_cast<char*>("Normal"),
                          const_cast<char*>("Acknowledged"), const_cast<char*>("Critical")};
@@ -88,6 +91,22 @@ protected:
         editor_ = qztest::startProgram(argv, env());
         ASSERT_GT(editor_, 0);
     }
+    // The editor as the user nobody, in no group, with a copy of the
+    // display's authority it may read.
+    void startEditorAsNobody() {
+        std::string dir = qztest::makeTempDir("seteditor-nobody");
+        std::string auth = dir + "/Xauthority";
+        qztest::writeFile(auth, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
+        ASSERT_EQ(0, chown(auth.c_str(), 65534, 65534));
+        ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+        std::vector<std::string> e = {"DISPLAY=" + server().display(), "XAUTHORITY=" + auth,
+                                      "NLSPATH=/nonexistent/%N"};
+        editor_ = qztest::startProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                        qztest::binPath("seteditor")},
+                                       e);
+        ASSERT_GT(editor_, 0);
+    }
+    bool running() { return editor_ > 0 && qztest::waitExit(editor_, 0) == -1; }
     int editorEnded(int timeoutMs = 20000) {
         int status = qztest::waitExit(editor_, timeoutMs);
         if (status == -1) return -1;
@@ -201,6 +220,44 @@ protected:
         std::vector<FoundWidget> all = op.findAll(shell, under, name);
         EXPECT_GT(all.size(), n) << shell << " " << name;
         return all.size() > n ? all[n] : FoundWidget();
+    }
+
+    // Chooses an item of an option menu: a press on its button posts the
+    // pane, a click on the item chooses it. A click that comes within the
+    // double-click time of the one that posted the pane is taken as the
+    // end of that one and the pane stays, so the item is clicked again
+    // while the pane stands.
+    bool chooseOption(qzwstation::OperatorInput& op, const std::string& shell, const std::string& menu,
+                      const std::string& item) {
+        // The menu's button is a gadget, which the probe cannot place: it
+        // fills the right of the menu's row, after its (empty) label.
+        FoundWidget row, choice;
+        if (!op.find(shell, {}, menu, &row)) return false;
+        op.click({row.widget.x + row.widget.width * 3 / 4, row.widget.y + row.widget.height / 2});
+        if (!op.find(shell, {}, item, &choice)) return false;
+        // Not raised: the dialog would cover its own pane.
+        return qztest::eventually(
+            [&] {
+                op.click(qzwstation::centreOf(choice.widget));
+                return !op.find(shell, {}, item, &choice, 1000);
+            },
+            20000);
+    }
+    // The top of the selected line of a list as the operator sees it: the
+    // list draws it reversed, a band of the foreground colour; -1 for none.
+    int selectedBand(qzwstation::OperatorInput& op, const FoundWidget& list) {
+        XSync(op.display(), False);
+        std::vector<qzwstation::Point> bands = op.patches(list.widget, "black", 800);
+        return bands.size() == 1 ? bands.front().y - list.widget.y : -1;
+    }
+    // Types the search text and waits until the band moved from where it was.
+    int searchMoves(qzwstation::OperatorInput& op, const FoundWidget& search, const FoundWidget& list,
+                    const std::string& text) {
+        int before = selectedBand(op, list);
+        if (!op.typeInto(search, text + "\n")) return -1;
+        int now = -1;
+        qztest::eventually([&] { return (now = selectedBand(op, list)) >= 0 && now != before; }, 10000);
+        return now;
     }
 
     int port_ = 0, secPort_ = 0;
@@ -375,7 +432,9 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     startCollections();
     const char* wide = "isRouter = true || isRouter = false || isRouter = true || isRouter = false || isRouter = true";
     ASSERT_EQ(0, zrCollectionAdd("wide", "five leaves", wide, 0));
-    startEditor();
+    // Every second click on a widget counts as a double click: the test
+    // holds whatever the machine's speed puts between two clicks.
+    startEditor({"-xrm", "*multiClickTime: 60000"});
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
 
@@ -394,7 +453,8 @@ TEST_F(SeteditorProgram, ARuleTheDialogCannotShowOpensTheCompoundEditor) {
     ASSERT_TRUE(op.find("Kohort Editor", {}, "set_ed_radio_box", &format));
     // "Text Editor" is the second button, right of "Dialog".
     op.click({format.widget.x + 150, format.widget.y + format.widget.height / 2});
-    selectLine(op, 0);
+    // The line is still selected. A second click on it would be a double
+    // click, whose default action opens a second editor beside Modify's.
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
     ASSERT_TRUE(qztest::eventually([&] { return shown("Modify Kohort"); }, 20000));
     EXPECT_FALSE(shown("Information"));
@@ -447,6 +507,7 @@ TEST_F(SeteditorProgram, AnOpenDefinitionDialogsKohortListFollowsTheDaemon) {
     op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
     FoundWidget list;
     ASSERT_TRUE(op.find("Modify Definition 1:", {}, "incl_coll_list_widget", &list));
+    screenshot("seteditor-definition-kohort");
     EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_kohort.txt"));
     // Another client adds a Kohort that sorts first; the open list shows it.
     ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
@@ -481,6 +542,257 @@ TEST_F(SeteditorProgram, TheAttributeFormComesFirstByDefault) {
     EXPECT_TRUE(treeMatches(op, "Modify Definition 1:", "definition_attribute.txt"));
     ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "Cancel"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Definition 1:"); }, 10000));
+}
+
+TEST_F(SeteditorProgram, AnOperatorOutsideGroupQzSeesTheRefusalAndZrcoldKeepsItsKohorts) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "core and edge", "isRouter = true", 0));
+    startEditorAsNobody();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    // The list is read by anyone: its line is there to select.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Error"); }, 20000));
+    screenshot("seteditor-refused");
+    ASSERT_TRUE(answer(op, "Error", XK_Return));
+    EXPECT_EQ(1, collections());
+    EXPECT_EQ("isRouter = true", ruleOf("routers"));
+    // The refusal is no reason to end: the editor asks again.
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Delete"));
+    ASSERT_TRUE(answer(op, "Question", XK_Escape));
+    EXPECT_EQ(1, collections());
+}
+
+TEST_F(SeteditorProgram, WithoutTheObjectDatabaseTheInformationBoxAndItsControlsAreInsensitive) {
+    startSecurity();
+    startCollections();
+    ASSERT_EQ(0, zrCollectionAdd("routers", "", "isRouter = true", 0));
+    // The editor looks for a database that is not there; zrcold has its own.
+    std::vector<std::string> e = env();
+    e.push_back("QZWDB_NAME=absent");
+    e.push_back("XENVIRONMENT=/nonexistent");
+    editor_ = qztest::startProgram({qztest::binPath("seteditor"), "-xrm", "seteditor.modifyDefault: 0"}, e);
+    ASSERT_GT(editor_, 0);
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Information") != 0; }, 20000));
+    screenshot("seteditor-no-database");
+    ASSERT_TRUE(answer(op, "Information", XK_Return));
+
+    // Resolve does nothing. Clicks are taken in order: once the rule dialog
+    // that the later click on Add opens is there, the Resolve was handled.
+    selectLine(op, 0);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Resolve..."));
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Add Kohort"); }, 20000));
+    EXPECT_FALSE(shown("Nodes in Kohort \"routers\""));
+    EXPECT_FALSE(shown("Information"));
+
+    // Test does nothing either: no question before the definition dialog.
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "Test"));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    FoundWidget typed;
+    ASSERT_TRUE(op.find("Modify Definition 1:", {"node_list_form"}, "editable", &typed));
+    EXPECT_FALSE(shown("Question"));
+
+    // The object list's Add and Add From Map do nothing: the typed name
+    // stays in its field when the later Delete All asks its question.
+    ASSERT_TRUE(op.typeInto(typed, "printer"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form"}, "Add_pb"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "add_row_col"}, "Add From Map"));
+    ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "add_row_col"}, "Delete All"));
+    ASSERT_TRUE(qztest::eventually([&] { return shown("Question"); }, 20000));
+    EXPECT_FALSE(shown("Information"));
+    ASSERT_TRUE(answer(op, "Question", XK_Escape));
+    std::string text;
+    ASSERT_TRUE(op.readText(typed, &text));
+    EXPECT_EQ("printer", text);
+    EXPECT_TRUE(running());
+}
+
+TEST_F(SeteditorProgram, AStringConditionFromTheAttributeFormReachesTheDaemonAndItsNodesAreListed) {
+    startSecurity();
+    startCollections();
+    QZwFieldId hostname = QZwDbFieldNameToFieldId("IP Hostname");
+    ASSERT_NE(0u, hostname);
+    const std::pair<const char*, const char*> addresses[] = {
+        {"gw-172-16-5-9", "172.16.5.9"}, {"host-10-1-2-3", "10.1.2.3"}, {"printer", "10.1.9.9"}};
+    for (const auto& a : addresses)
+        ASSERT_EQ(0, QZwDbSetFieldStringValue(QZwDbSelectionNameToObjectId(a.first), hostname, a.second));
+    // A rule dialog wide enough that a definition line shows whole, as the
+    // operator reads it back.
+    startEditor({"-xrm", "seteditor.ruleDialogW: 1000"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    ASSERT_TRUE(op.typeInto(nth(op, "Add Kohort", {}, "editable", 0), "tens"));
+    op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+
+    // The field found by its name, then the comparison from the form's menu:
+    // each choice reopens on the line the last one wrote.
+    const char* const comparisons[][2] = {{"not_equal_pb", "!="}, {"not_like_pb", "!~"}, {"like_pb", "~"}};
+    for (const auto& c : comparisons) {
+        SCOPED_TRACE(c[1]);
+        const std::string dialog = "Modify Definition 1:";
+        FoundWidget search;
+        ASSERT_TRUE(op.find(dialog, {"node_list_form"}, "editable", &search));
+        ASSERT_TRUE(op.typeInto(search, "IP Host\n"));
+        FoundWidget value;
+        ASSERT_TRUE(op.find(dialog, {"string_form"}, "editable", &value));
+        std::string shownValue;
+        if (std::string(c[1]) != "!=") {
+            ASSERT_TRUE(op.readText(value, &shownValue));
+            EXPECT_EQ("10.1.*", shownValue);
+        }
+        ASSERT_TRUE(chooseOption(op, dialog, "str_opt", c[0]));
+        ASSERT_TRUE(op.typeInto(value, "10.1.*"));
+        screenshot("seteditor-string-condition");
+        ASSERT_TRUE(op.clickWidget(dialog, {"node_list_form", "action_rc"}, "OK"));
+        FoundWidget line;
+        ASSERT_TRUE(op.find("Add Kohort", {}, "Definition 1:", &line));
+        std::string text;
+        const std::string wanted = std::string("String Attr:  'IP Hostname' ") + c[1] + " '10.1.*'";
+        ASSERT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == wanted; }, 10000)) << text;
+        if (std::string(c[1]) != "~") op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+    }
+
+    // Test lists the two nodes with such a name, and no other.
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "Test"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    const std::string tested = "Nodes in Kohort \"tens\"";
+    FoundWidget search, members;
+    ASSERT_TRUE(op.find(tested, {}, "editable", &search));
+    ASSERT_TRUE(op.find(tested, {}, "resolve_list_w", &members));
+    // Each name found moves the selection; a name not there gets the box.
+    int host = searchMoves(op, search, members, "host-10-1-2-3");
+    int printer = searchMoves(op, search, members, "printer");
+    EXPECT_GE(host, 0);
+    EXPECT_GE(printer, 0);
+    EXPECT_NE(host, printer);
+    EXPECT_FALSE(shown("Error"));
+    ASSERT_TRUE(op.typeInto(search, "gw-\n"));
+    ASSERT_TRUE(answer(op, "Error", XK_Return));
+    ASSERT_TRUE(op.clickWidget(tested, {"button_form"}, "Close"));
+    ASSERT_TRUE(qztest::eventually([&] { return !shown(tested); }, 10000));
+
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {"action_form"}, "OK"));
+    ASSERT_TRUE(answer(op, "Question", XK_Return));
+    ASSERT_TRUE(qztest::eventually([&] { return ruleOf("tens") != "(none)"; }, 20000));
+    EXPECT_EQ("('IP Hostname' ~ '10.1.*')", ruleOf("tens"));
+
+    // Another client's Kohort, sorting first, comes into the list from the
+    // notification: its first line is then that one, and Resolve lists its
+    // members (the same two nodes).
+    ASSERT_EQ(0, zrCollectionAdd("aaa", "", "isRouter = false", 0));
+    const std::string resolved = "Nodes in Kohort \"aaa\"";
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            selectLine(op, 0);
+            op.clickWidget("Kohort Editor", {}, "Resolve...");
+            qztest::eventually([&] { return shown(tested) || shown(resolved); }, 10000);
+            if (shown(tested)) op.clickWidget(tested, {"button_form"}, "Close");
+            qztest::eventually([&] { return !shown(tested); }, 10000);
+            return shown(resolved);
+        },
+        30000));
+
+    // The search goes down the list and wraps to its top.
+    ASSERT_TRUE(op.find(resolved, {}, "editable", &search));
+    ASSERT_TRUE(op.find(resolved, {}, "resolve_list_w", &members));
+    screenshot("seteditor-resolve-wrap");
+    int first = searchMoves(op, search, members, "t");
+    int second = searchMoves(op, search, members, "t");
+    int third = searchMoves(op, search, members, "t");
+    EXPECT_GE(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(first, third);
+}
+
+TEST_F(SeteditorProgram, StoredRulesFillTheRuleDialogAndItsOkSendsTheComposedRule) {
+    for (const char* f : {"a", "b", "c", "d"}) ASSERT_NE(0u, QZwDbCreateField(f, qzwIntField, QZW_LOCATE_FIELD));
+    startSecurity();
+    startCollections();
+    struct Case {
+        const char* stored;
+        const char* lines[4];   // the four definitions as the dialog shows them
+        const char* composed;   // what its OK sends unchanged
+    } cases[] = {
+        {"a = 1", {"Int attr:  'a'=1", "", "", ""}, "('a'=1)"},
+        {"a = 1 || !(b = 2)", {"Int attr:  'a'=1", "Int attr:  'b'=2", "", ""}, "(('a'=1) || (!('b'=2)))"},
+        // Two definitions in different pairs, one under a doubled Not.
+        {"!(!(a = 1)) && b = 2", {"Int attr:  'a'=1", "", "Int attr:  'b'=2", ""}, "((!(!('a'=1))) && ('b'=2))"},
+        {"!(a = 1 || b = 2) && !(c = 3)",
+         {"Int attr:  'a'=1", "Int attr:  'b'=2", "Int attr:  'c'=3", ""},
+         "((!(('a'=1) || ('b'=2))) && (!('c'=3)))"},
+        {"!(a = 1 && b = 2) || (c = 3 || !(d = 4))",
+         {"Int attr:  'a'=1", "Int attr:  'b'=2", "Int attr:  'c'=3", "Int attr:  'd'=4"},
+         "((!(('a'=1) && ('b'=2))) || (('c'=3) || (!('d'=4))))"},
+        {"'IP Status' = 'Critical'", {"List attr:  'IP Status'='Critical'", "", "", ""}, "('IP Status'='Critical')"},
+        // Opened in the attribute form and written back with its OK, in the
+        // form's own spelling of the header.
+        {"'IP Hostname' ~ '10.1.*'", {"String attr:  'IP Hostname'~'10.1.*'", "", "", ""},
+         "('IP Hostname' ~ '10.1.*')"},
+        {"IN  '\"printer\" \"gw-172-16-5-9\"'", {"Node List: '\"printer\" \"gw-172-16-5-9\"'", "", "", ""},
+         "(IN  '\"printer\" \"gw-172-16-5-9\"')"},
+        {"IN_SUBNET 172.16.0.0 && !(isRouter = true)",
+         {"Subnet: 172.16.0.0", "Bool attr:  'isRouter'=True", "", ""},
+         "((IN_SUBNET 172.16.0.0) && (!('isRouter'=True)))"},
+    };
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    // Named so that the list shows them in the table's order.
+    for (int k = 0; k < count; ++k)
+        ASSERT_EQ(0, zrCollectionAdd(("k" + std::to_string(k)).c_str(), "", cases[k].stored, 0)) << cases[k].stored;
+    startEditor({"-xrm", "seteditor.ruleDialogW: 1000"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    FoundWidget list;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "collection_list_w", &list));
+    for (int k = 0; k < count; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.stored);
+        const std::string name = "k" + std::to_string(k);
+        selectLine(op, k);
+        ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Modify..."));
+        FoundWidget line;
+        ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition 1:", &line));
+        for (int d = 0; d < 4; ++d) {
+            // An empty field gives the operator nothing to copy; one filled
+            // where it should not be shows in the rule that OK sends.
+            if (!*c.lines[d]) continue;
+            ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition " + std::to_string(d + 1) + ":", &line));
+            std::string text;
+            EXPECT_TRUE(qztest::eventually([&] { return op.readText(line, &text) && text == c.lines[d]; }, 5000))
+                << "definition " << d + 1 << ": " << text;
+        }
+        if (k == 6) {
+            // The line read back into the attribute form: field, comparison, value.
+            op.clickWidget(nth(op, "Modify Kohort", {}, "modify_button", 0));
+            FoundWidget value;
+            ASSERT_TRUE(op.find("Modify Definition 1:", {"string_form"}, "editable", &value));
+            std::string text;
+            ASSERT_TRUE(op.readText(value, &text));
+            EXPECT_EQ("10.1.*", text);
+            ASSERT_TRUE(op.clickWidget("Modify Definition 1:", {"node_list_form", "action_rc"}, "OK"));
+            ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Definition 1:"); }, 10000));
+            ASSERT_TRUE(op.find("Modify Kohort", {}, "Definition 1:", &line));
+            std::string text2;
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return op.readText(line, &text2) && text2 == "String Attr:  'IP Hostname' ~ '10.1.*'"; },
+                5000))
+                << text2;
+        }
+        ASSERT_TRUE(op.clickWidget("Modify Kohort", {"action_form"}, "OK"));
+        ASSERT_TRUE(answer(op, "Question", XK_Return));
+        ASSERT_TRUE(qztest::eventually([&] { return ruleOf(name.c_str()) != c.stored; }, 20000));
+        EXPECT_EQ(c.composed, ruleOf(name.c_str()));
+        ASSERT_TRUE(qztest::eventually([&] { return !shown("Modify Kohort"); }, 10000));
+    }
 }
 
 }  // namespace
