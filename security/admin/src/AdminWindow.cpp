@@ -19,6 +19,8 @@
 
 #include "AuditViewer.h"
 #include "ButtonRow.h"
+#include "DistribDialog.h"
+#include "SettingsSteps.h"
 #include "GlobalSettings.h"
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
@@ -162,7 +164,12 @@ void AdminWindow::buildMenus() {
     auditItem_ = cascade(options, "AuditReport", msg(58, "Audit Report..."), 'A');
     XtAddCallback(auditItem_, XmNactivateCallback, onAuditReport, this);
     distribItem_ = cascade(options, "Distribution", msg(59, "Distribution..."), 'D');
-    XtSetSensitive(distribItem_, False);
+    XtAddCallback(distribItem_, XmNactivateCallback, onDistribution, this);
+    // The distribution flag as the daemon has it, each time the menu opens.
+    XtAddCallback(optionsCascade, XmNcascadingCallback, [](Widget, XtPointer self, XtPointer) {
+        auto* w = static_cast<AdminWindow*>(self);
+        XtSetSensitive(w->distribItem_, readSettings().distribution ? True : False);
+    }, this);
 
     Widget help = cascade(bar, "Help", msg(10, "Help"), 'H');
     XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/secadmin.hlp"));
@@ -544,6 +551,17 @@ void AdminWindow::onAuditReport(Widget, XtPointer self, XtPointer) {
     };
     w->viewers_.push_back(new AuditViewer(w->main_, number, h));
     w->optionsSensitivity();
+}
+
+void AdminWindow::onDistribution(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->distrib_) return;
+    w->distrib_ = new DistribDialog(w->main_, [w] {
+        DistribDialog* d = w->distrib_;
+        w->distrib_ = nullptr;
+        XtAppAddTimeOut(XtWidgetToApplicationContext(w->main_), 0,
+                        [](XtPointer p, XtIntervalId*) { delete static_cast<DistribDialog*>(p); }, d);
+    });
 }
 
 }  // namespace zrsadmin

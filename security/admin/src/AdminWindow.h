@@ -15,6 +15,7 @@ namespace zrsadmin {
 class QueryWindow;
 class AuditViewer;
 class GlobalSettings;
+class DistribDialog;
 
 class AdminWindow {
 public:
@@ -66,6 +67,7 @@ private:
     void releaseGroups(const std::vector<std::string>& groups, std::string& failures);
     static void onGlobalSettings(Widget, XtPointer self, XtPointer);
     static void onAuditReport(Widget, XtPointer self, XtPointer);
+    static void onDistribution(Widget, XtPointer self, XtPointer);
     // The Options entries as the open forms allow: Global Settings while no
     // viewer is open, a viewer's own audit configuration while it is alone.
     void optionsSensitivity();
@@ -80,6 +82,7 @@ private:
     QueryWindow* query_ = nullptr;  // made once, for the program's life
     Widget queryAll_ = nullptr, settingsItem_ = nullptr, auditItem_ = nullptr, distribItem_ = nullptr;
     GlobalSettings* settings_ = nullptr;
+    DistribDialog* distrib_ = nullptr;
     std::vector<AuditViewer*> viewers_;   // five at most
     Row users_;
     Row groups_;

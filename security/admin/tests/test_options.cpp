@@ -1,7 +1,8 @@
 // The Options menu of the real zrsec_admin beside the real zrsecd, as local
 // root with security off (whom the daemon serves), driven by XTest alone:
 // Global Settings refuses no audit files with sec.conf byte for byte and
-// saves Login/Logoff alone through the daemon; an unchanged level dialog
+// saves Login/Logoff alone through the daemon, and the distribution flag
+// opens the Distribution dialog, which sends nothing without a file set; an unchanged level dialog
 // writes nothing; TESTMODE completes the id from the station's own hosts
 // file. An audit viewer shows the log's
 // records, New Updates only what was appended, the criteria pick records,
@@ -24,6 +25,8 @@
 #include "qztest.h"
 #include "secdaemon.h"
 #include "station/operator_input.h"
+
+char* zrs_SecErrMsg(int status);
 
 namespace {
 
@@ -167,9 +170,11 @@ TEST_F(Options, GlobalSettingsSaveThroughTheDaemonAndRefuseNoAuditFiles) {
     ASSERT_TRUE(op_->typeInto(kSettings, {"numberFiles"}, "text", "4"));
     ASSERT_TRUE(op_->clickWidget(kSettings, {"toggleButtonsRowColumn"}, "tb0"));
     ASSERT_TRUE(op_->clickWidget(kSettings, {"toggleButtonsRowColumn"}, "tb1"));
+    ASSERT_TRUE(op_->clickWidget(kSettings, {}, "isDistribToggle"));
     ASSERT_TRUE(op_->clickWidget(kSettings, {}, "Apply"));
     ASSERT_TRUE(gone(kSettings));
     const std::string saved = qztest::readFile(kConf);
+    EXPECT_NE(saved.find("ZRCC_DISTRIBUTION_FLAG = YES\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("AUDITLOG_MASK = LOGIN\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("AUDITLOG_NUM_FILE = 4\n"), std::string::npos) << saved;
     struct stat st;
@@ -177,6 +182,26 @@ TEST_F(Options, GlobalSettingsSaveThroughTheDaemonAndRefuseNoAuditFiles) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_gid, 4242u);
+
+    // The distribution entry follows the saved flag; with no file set the
+    // report gives the daemon's text for it and nothing is sent.
+    const char* kDistrib = "Security Distribution";
+    const char* kReport = "Security Distribution: Report";
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "Distribution"));
+    ASSERT_TRUE(shown(kDistrib));
+    EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kDistrib, "distribution_dialog.txt"));
+    screenshot("zrsec_admin-distribution");
+    for (const char* set : {"tb0", "tb1", "tb2"}) ASSERT_TRUE(op_->clickWidget(kDistrib, {"fileSets"}, set));
+    ASSERT_TRUE(op_->typeInto(kDistrib, {"targetList"}, "Text", "peerst"));
+    ASSERT_TRUE(op_->clickWidget(kDistrib, {}, "Send"));
+    ASSERT_TRUE(shown(kReport));
+    EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kReport, "distribution_report.txt"));
+    screenshot("zrsec_admin-distribution-report");
+    EXPECT_EQ(textOf(kReport, {"messageBoxSW"}, "messageBox"), zrs_SecErrMsg(63));
+    ASSERT_TRUE(op_->clickWidget(kReport, {}, "OK"));
+    ASSERT_TRUE(gone(kReport));
+    ASSERT_TRUE(op_->clickWidget(kDistrib, {}, "Cancel"));
+    ASSERT_TRUE(gone(kDistrib));
 
     // The level dialog applied unchanged writes nothing.
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "GlobalSettings"));
