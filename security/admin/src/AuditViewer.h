@@ -33,6 +33,8 @@ public:
     Widget dialog() const { return dialog_; }
     void setConfigSensitive(bool on);
     int number() const { return number_; }
+    // Whether a reading or a saving is still under way.
+    bool busy() const { return work_ != 0; }
 
     // The menu's actions.
     void openFile(const std::string& path, bool fromOffset);
