@@ -58,17 +58,6 @@ Widget pulldown(Widget bar, const char* name, const char* caption, char mnemonic
     return menu;
 }
 
-Widget formDialog(Widget parent, const char* name, const std::string& title) {
-    Arg args[2];
-    XmString t = xms(title);
-    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    XtSetArg(args[1], XmNdialogTitle, t);
-    Widget w = XmCreateFormDialog(parent, const_cast<char*>(name), args, 2);
-    XmStringFree(t);
-    XtVaSetValues(w, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
-    return w;
-}
-
 void below(Widget w, Widget top) {
     XtVaSetValues(w, XmNtopAttachment, top ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, top, XmNtopOffset, 10,
                   XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_FORM,
@@ -330,7 +319,7 @@ void AuditViewer::onFileChosen(Widget w, XtPointer self, XtPointer call) {
 void AuditViewer::onDialogCancel(Widget w, XtPointer, XtPointer) { closeDialog(w); }
 
 void AuditViewer::criteriaDialog() {
-    criteria_ = formDialog(main_, "setCriteriaDialog", msg(163, "Security Audit: Set View Criteria"));
+    criteria_ = makeFormDialog(main_, "setCriteriaDialog", msg(163, "Security Audit: Set View Criteria"));
     search_.reset(new LabeledField(criteria_, "searchString", msg(164, "Search String"), 20, 50));
     below(search_->widget(), nullptr);
     systemId_.reset(new LabeledField(criteria_, "kelvoId", msg(165, "_ved_orudezo_VU Id"), 20, 50));
@@ -379,7 +368,7 @@ void AuditViewer::onCriteriaApply(Widget, XtPointer self, XtPointer) {
 }
 
 void AuditViewer::printDialog() {
-    printForm_ = formDialog(main_, "printDialogForm", msg(159, "Security Audit: Print"));
+    printForm_ = makeFormDialog(main_, "printDialogForm", msg(159, "Security Audit: Print"));
     command_.reset(new LabeledField(printForm_, "pCommand", msg(161, "Print Command"), 25, 20));
     below(command_->widget(), nullptr);
     command_->setValue("/bin/lpr");
@@ -410,7 +399,7 @@ void AuditViewer::onPrintOk(Widget, XtPointer self, XtPointer) {
 void AuditViewer::configDialog() {
     if (configShell_) closeDialog(configShell_);
     config_.reset();
-    configShell_ = formDialog(main_, "auditConfig", msg(167, "Security Audit: Audit Configuration"));
+    configShell_ = makeFormDialog(main_, "auditConfig", msg(167, "Security Audit: Audit Configuration"));
     XtVaSetValues(configShell_, XmNwidth, 600, XmNheight, 600, nullptr);
     AuditConfig::Hooks h;
     h.level = hooks_.level;

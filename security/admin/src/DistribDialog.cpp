@@ -27,19 +27,6 @@ namespace {
 const char* msg(int n, const char* text) { return adminText(n, text); }
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
-Widget formDialog(Widget parent, const char* name, const char* title, int width, int height) {
-    Arg args[4];
-    XmString t = xms(title);
-    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    XtSetArg(args[1], XmNdialogTitle, t);
-    XtSetArg(args[2], XmNwidth, width);
-    XtSetArg(args[3], XmNheight, height);
-    Widget w = XmCreateFormDialog(parent, const_cast<char*>(name), args, 4);
-    XmStringFree(t);
-    XtVaSetValues(w, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
-    return w;
-}
-
 std::string textOf(Widget text) {
     char* s = XmTextGetString(text);
     std::string out = s ? s : "";
@@ -52,7 +39,7 @@ void onReportOk(Widget, XtPointer report, XtPointer) { closeDialog(static_cast<W
 }  // namespace
 
 DistribDialog::DistribDialog(Widget parent, std::function<void()> closed) : closed_(std::move(closed)) {
-    dialog_ = formDialog(parent, "zrSecAudit", msg(201, "Security Distribution"), 530, 280);
+    dialog_ = makeFormDialog(parent, "zrSecAudit", msg(201, "Security Distribution"), 530, 280);
     XtAddCallback(XtParent(dialog_), XmNdestroyCallback, onDestroyed, this);
     Widget row = XtVaCreateManagedWidget("buttons", xmFormWidgetClass, dialog_, XmNfractionBase, 100, XmNheight, 40,
                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
@@ -149,7 +136,7 @@ void DistribDialog::send() {
     const std::vector<DistribResult> results =
         distribute(textOf(XmSelectionBoxGetChild(box_, XmDIALOG_TEXT)), sets, sendThroughDaemon, message);
     if (report_) closeDialog(report_);
-    report_ = formDialog(dialog_, "zrDistRes", msg(212, "Security Distribution: Report"), 980, 500);
+    report_ = makeFormDialog(dialog_, "zrDistRes", msg(212, "Security Distribution: Report"), 980, 500);
     Widget report = report_;
     XtAddCallback(XtParent(report), XmNdestroyCallback, [](Widget, XtPointer self, XtPointer) {
         auto* d = static_cast<DistribDialog*>(self);

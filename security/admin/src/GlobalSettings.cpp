@@ -57,25 +57,12 @@ void positions(Widget w, int top, int bottom, int left, int right) {
 
 std::string testIdOf(const Settings& c) { return c.testId + "@" + c.testHost; }
 
-Widget formDialog(Widget parent, const char* name, const char* title, int width, int height) {
-    Arg args[4];
-    XmString t = XmStringCreateLocalized(const_cast<char*>(title));
-    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    XtSetArg(args[1], XmNdialogTitle, t);
-    XtSetArg(args[2], XmNwidth, width);
-    XtSetArg(args[3], XmNheight, height);
-    Widget w = XmCreateFormDialog(parent, const_cast<char*>(name), args, 4);
-    XmStringFree(t);
-    XtVaSetValues(w, XmNfractionBase, 100, XmNautoUnmanage, False, nullptr);
-    return w;
-}
-
 }  // namespace
 
 GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(hooks)) {
     int status = 0;
     context_ = readSettings(&status);
-    dialog_ = formDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 910);
+    dialog_ = makeFormDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 910);
     XtAddCallback(XtParent(dialog_), XmNdestroyCallback, onShellDestroyed, this);
 
     Widget display = XtVaCreateManagedWidget("displayOnly", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
@@ -169,7 +156,7 @@ void GlobalSettings::openLevelDialog() {
     const bool locked = lockForLevel(lines);
     append(lines);
     if (!locked) return;
-    levelDialog_ = formDialog(dialog_, "secLevelDialogForm", msg(105, "Security Level: Change"), 400, 210);
+    levelDialog_ = makeFormDialog(dialog_, "secLevelDialogForm", msg(105, "Security Level: Change"), 400, 210);
     Widget radio = XtVaCreateManagedWidget("selLevelRowColumn", xmRowColumnWidgetClass, levelDialog_,
                                            XmNradioBehavior, True, XmNtopAttachment, XmATTACH_FORM,
                                            XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNleftAttachment,
