@@ -15,7 +15,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
+#include "AuditViewer.h"
 #include "ButtonRow.h"
+#include "DistribDialog.h"
+#include "SettingsSteps.h"
+#include "GlobalSettings.h"
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "QueryWindow.h"
@@ -150,16 +156,20 @@ void AdminWindow::buildMenus() {
     XtVaSetValues(optionsCascade, XmNsubMenuId, options, nullptr);
     query_ = new QueryWindow(main_, level_);
     Widget query = cascade(options, "QueryAll", msg(56, "Query All"), 'Q');
+    queryAll_ = query;
     XtSetSensitive(query, level_ == 22);
     XtAddCallback(query, XmNactivateCallback, onQueryAll, this);
-    // The forms of the settings, the audit and the distribution come later;
-    // their entries are there, insensitive.
-    for (auto item : {std::make_pair("GlobalSettings", std::make_pair(57, "Global Settings...")),
-                      std::make_pair("AuditReport", std::make_pair(58, "Audit Report...")),
-                      std::make_pair("Distribution", std::make_pair(59, "Distribution..."))}) {
-        Widget w = cascade(options, item.first, msg(item.second.first, item.second.second), item.second.second[0]);
-        XtSetSensitive(w, False);
-    }
+    settingsItem_ = cascade(options, "GlobalSettings", msg(57, "Global Settings..."), 'G');
+    XtAddCallback(settingsItem_, XmNactivateCallback, onGlobalSettings, this);
+    auditItem_ = cascade(options, "AuditReport", msg(58, "Audit Report..."), 'A');
+    XtAddCallback(auditItem_, XmNactivateCallback, onAuditReport, this);
+    distribItem_ = cascade(options, "Distribution", msg(59, "Distribution..."), 'D');
+    XtAddCallback(distribItem_, XmNactivateCallback, onDistribution, this);
+    // The distribution flag as the daemon has it, each time the menu opens.
+    XtAddCallback(optionsCascade, XmNcascadingCallback, [](Widget, XtPointer self, XtPointer) {
+        auto* w = static_cast<AdminWindow*>(self);
+        XtSetSensitive(w->distribItem_, readSettings().distribution ? True : False);
+    }, this);
 
     Widget help = cascade(bar, "Help", msg(10, "Help"), 'H');
     XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/secadmin.hlp"));
@@ -498,5 +508,60 @@ void AdminWindow::onQuitConfirmed(Widget, XtPointer, XtPointer) {
 }
 
 void AdminWindow::onDialogDone(Widget w, XtPointer, XtPointer) { closeDialog(w); }
+
+void AdminWindow::optionsSensitivity() {
+    XtSetSensitive(settingsItem_, viewers_.empty() ? True : False);
+    for (AuditViewer* v : viewers_) v->setConfigSensitive(viewers_.size() == 1);
+}
+
+void AdminWindow::onGlobalSettings(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->settings_ || !w->viewers_.empty()) return;
+    GlobalSettings::Hooks h;
+    h.level = [w] { return w->level_; };
+    h.levelChanged = [w](int level) { w->level_ = level; };
+    h.queryOff = [w] {
+        XtSetSensitive(w->queryAll_, False);
+        XtSetSensitive(w->users_.buttons[4], False);
+    };
+    h.distribution = [w](bool on) { XtSetSensitive(w->distribItem_, on ? True : False); };
+    h.closed = [w] {
+        // The form's widgets are being destroyed; the object goes after.
+        GlobalSettings* g = w->settings_;
+        w->settings_ = nullptr;
+        XtAppAddTimeOut(XtWidgetToApplicationContext(w->main_), 0,
+                        [](XtPointer p, XtIntervalId*) { delete static_cast<GlobalSettings*>(p); }, g);
+    };
+    w->settings_ = new GlobalSettings(w->main_, h);
+}
+
+void AdminWindow::onAuditReport(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->viewers_.size() >= 5) return;
+    // The lowest number no open viewer has.
+    int number = 0;
+    while (std::any_of(w->viewers_.begin(), w->viewers_.end(), [number](AuditViewer* v) { return v->number() == number; }))
+        ++number;
+    AuditViewer::Hooks h;
+    h.level = [w] { return w->level_; };
+    h.closed = [w](AuditViewer* v) {
+        w->viewers_.erase(std::find(w->viewers_.begin(), w->viewers_.end(), v));
+        delete v;
+        w->optionsSensitivity();
+    };
+    w->viewers_.push_back(new AuditViewer(w->main_, number, h));
+    w->optionsSensitivity();
+}
+
+void AdminWindow::onDistribution(Widget, XtPointer self, XtPointer) {
+    auto* w = static_cast<AdminWindow*>(self);
+    if (w->distrib_) return;
+    w->distrib_ = new DistribDialog(w->main_, [w] {
+        DistribDialog* d = w->distrib_;
+        w->distrib_ = nullptr;
+        XtAppAddTimeOut(XtWidgetToApplicationContext(w->main_), 0,
+                        [](XtPointer p, XtIntervalId*) { delete static_cast<DistribDialog*>(p); }, d);
+    });
+}
 
 }  // namespace zrsadmin

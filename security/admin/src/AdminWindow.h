@@ -13,6 +13,9 @@
 namespace zrsadmin {
 
 class QueryWindow;
+class AuditViewer;
+class GlobalSettings;
+class DistribDialog;
 
 class AdminWindow {
 public:
@@ -62,6 +65,12 @@ private:
     // Deletes the groups no user names any more, asking first about those
     // with domain profiles; refusals are added to failures.
     void releaseGroups(const std::vector<std::string>& groups, std::string& failures);
+    static void onGlobalSettings(Widget, XtPointer self, XtPointer);
+    static void onAuditReport(Widget, XtPointer self, XtPointer);
+    static void onDistribution(Widget, XtPointer self, XtPointer);
+    // The Options entries as the open forms allow: Global Settings while no
+    // viewer is open, a viewer's own audit configuration while it is alone.
+    void optionsSensitivity();
     static void onExit(Widget, XtPointer self, XtPointer);
     static void onQuitConfirmed(Widget, XtPointer, XtPointer);
     static void onDialogDone(Widget, XtPointer, XtPointer);
@@ -71,6 +80,10 @@ private:
     Widget quit_ = nullptr;
     Widget copyDialog_ = nullptr;
     QueryWindow* query_ = nullptr;  // made once, for the program's life
+    Widget queryAll_ = nullptr, settingsItem_ = nullptr, auditItem_ = nullptr, distribItem_ = nullptr;
+    GlobalSettings* settings_ = nullptr;
+    DistribDialog* distrib_ = nullptr;
+    std::vector<AuditViewer*> viewers_;   // five at most
     Row users_;
     Row groups_;
     Row registration_;

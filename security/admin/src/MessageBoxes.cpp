@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
@@ -27,6 +28,20 @@ void onDestroyed(Widget, XtPointer data, XtPointer) { delete static_cast<Answer*
 void closeDialog(Widget dialog) {
     XtUnmanageChild(dialog);
     XtDestroyWidget(XtParent(dialog));
+}
+
+Widget makeFormDialog(Widget parent, const char* name, const std::string& title, int width, int height) {
+    Arg args[4];
+    int n = 0;
+    XmString t = XmStringCreateLocalized(const_cast<char*>(title.c_str()));
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNdialogTitle, t), ++n;
+    if (width > 0) XtSetArg(args[n], XmNwidth, width), ++n;
+    if (height > 0) XtSetArg(args[n], XmNheight, height), ++n;
+    Widget w = XmCreateFormDialog(parent, const_cast<char*>(name), args, n);
+    XmStringFree(t);
+    XtVaSetValues(w, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
+    return w;
 }
 
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,

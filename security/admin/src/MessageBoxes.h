@@ -15,6 +15,11 @@ namespace zrsadmin {
 // the windows under it take no more input.
 void closeDialog(Widget dialog);
 
+// A form dialog of the program's forms: full application modal, taken down
+// only by its own buttons, positions in hundredths; a size of 0 is left to
+// the dialog.
+Widget makeFormDialog(Widget parent, const char* name, const std::string& title, int width = 0, int height = 0);
+
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
                    const std::string& text, std::function<void()> answered = nullptr);
 
