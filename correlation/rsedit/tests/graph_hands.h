@@ -113,6 +113,34 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    ::testing::AssertionResult dragTemplate(const std::string& name) {
+        qzwstation::FoundWidget t, clip;
+        if (!op().find("Templates", {}, name, &t)) return ::testing::AssertionFailure() << "no template " << name;
+        if (!op().find(file_, {"graphSW"}, "ClipWindow", &clip)) return ::testing::AssertionFailure() << "no view";
+        // The view's right side, where the laid-out column of nodes is not.
+        op().drag(qzwstation::centreOf(t.widget), {clip.widget.x + clip.widget.width - 80, clip.widget.y + 80}, 2, {});
+        return ::testing::AssertionSuccess();
+    }
+
+    // The node that was not in the graph before.
+    std::string newNode(const std::vector<std::string>& before) {
+        std::string found;
+        qztest::eventually(
+            [&] {
+                for (const qzwstation::FoundWidget& n : graphNodes())
+                    if (std::find(before.begin(), before.end(), n.widget.name) == before.end()) found = n.widget.name;
+                return !found.empty();
+            },
+            20000);
+        return found;
+    }
+
+    std::vector<std::string> nodeNames() {
+        std::vector<std::string> out;
+        for (const qzwstation::FoundWidget& n : graphNodes()) out.push_back(n.widget.name);
+        return out;
+    }
+
     // The deepest window under the pointer, as the server delivers a press.
     Window windowUnderPointer() {
         Display* dpy = op().display();

@@ -5,6 +5,7 @@
 // editor started again shows in each dialog what was typed.
 #include "zrfielddnodes.h"  // before the X headers
 
+#include "editor_chain.h"
 #include "graph_hands.h"
 
 #include <algorithm>
@@ -102,14 +103,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ::testing::AssertionResult dragTemplate(const std::string& name) {
-        FoundWidget t, clip;
-        if (!op().find("Templates", {}, name, &t)) return ::testing::AssertionFailure() << "no template " << name;
-        if (!op().find(kFile, {"graphSW"}, "ClipWindow", &clip)) return ::testing::AssertionFailure() << "no view";
-        // The view's right side, where the laid-out column of nodes is not.
-        op().drag(centreOf(t.widget), {clip.widget.x + clip.widget.width - 80, clip.widget.y + 80}, 2, {});
-        return ::testing::AssertionSuccess();
-    }
 };
 
 // The node under the root of that kind.
@@ -315,6 +308,89 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
     ASSERT_TRUE(answerBox("Question:", "Escape"));
     EXPECT_EQ(0, ended());
     EXPECT_EQ(saved, qztest::readFile(kFile));
+}
+
+// The chain trap settings, event attributes, forward, each joined under the
+// one before by hand, run by the correlation daemon: a trap of the chosen
+// enterprise with the typed specific number is forwarded; one of another
+// enterprise, and one of another number, are not.
+class ChainByHand : public GraphHands {
+protected:
+    ChainByHand() : GraphHands("/usr/QZ/conf/rulesets/chain.rs") {}
+};
+
+TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
+    securityOff();
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(file_, out.str(), 0644);
+    }
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
+                      "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n",
+                      0644);
+    start({file_});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+
+    std::vector<std::string> before = nodeNames();
+    ASSERT_TRUE(clickNode("Node 0"));
+    ASSERT_TRUE(choose(file_, "New", "Trap Settings"));
+    FoundWidget list;
+    ASSERT_TRUE(op().find("Trap Settings", {}, "enterprise_sl", &list));
+    op().click({list.widget.x + 20, list.widget.y + 8});
+    usleep(500000);
+    ASSERT_TRUE(press("Trap Settings"));
+    const std::string trap = newNode(before);
+    ASSERT_FALSE(trap.empty());
+
+    before = nodeNames();
+    ASSERT_TRUE(clickNode(trap));
+    ASSERT_TRUE(choose(file_, "New", "Event Attributes"));
+    ASSERT_TRUE(op().typeInto("Event Attributes", {}, "attribute_text", "Specific"));
+    ASSERT_TRUE(op().typeInto("Event Attributes", {}, "value_text", "17"));
+    ASSERT_TRUE(press("Event Attributes"));
+    const std::string attr = newNode(before);
+    ASSERT_FALSE(attr.empty());
+
+    ASSERT_TRUE(clickNode(attr));
+    ASSERT_TRUE(dragTemplate("Forward to event display"));
+    ASSERT_TRUE(press("Forward"));
+    screenshotStep("chain");
+    ASSERT_TRUE(choose(file_, "File", "Save"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            CorrelationDef def;
+            if (def.load(file_.c_str()) != 0 || !def.getRuleSet()) return false;
+            Dnode* t = child(def.getRuleSet(), "TrapID");
+            Dnode* a = t && t->childCount() == 1 ? t->children()() : nullptr;
+            Dnode* f = a && a->asEventAttrDnode() && a->childCount() == 1 ? a->children()() : nullptr;
+            return f && f->asForwardCorrDnode();
+        },
+        20000));
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+
+    EditorChain chain;
+    RunningChain running(chain);
+    ASSERT_FALSE(HasFatalFailure());
+    _MsgChannel client;
+    ASSERT_EQ(111, chain.registerClient(client, "chain.rs"));
+    // Sent in turn, each handled before the next: the first forward the
+    // client gets is the one that matches both nodes.
+    chain.snmptrapOf("1.3.6.1.4.1.9999", "other enterprise", 17);
+    chain.snmptrap("other number", "10.1.2.3", 18);
+    chain.snmptrap("both");
+    ASSERT_GT(client.waitForData(30000), 0) << "nothing forwarded\n" << chain.engineLog();
+    livechain::Forward f = chain.nextForward(client);
+    EXPECT_EQ(1, f.kind);
+    EXPECT_EQ("both", f.text);
+    EXPECT_EQ(17, f.specific);
 }
 
 // The installed program carries the dialogs themselves, no stand-in.
