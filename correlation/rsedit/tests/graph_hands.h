@@ -32,13 +32,28 @@ protected:
         return out;
     }
 
-    // The shell's tree as classes and names, one line each, indented.
+    // The tree of the shell of that title as classes and names, one line
+    // each, indented: from the shell's own widget down, not the whole
+    // program the probe reports along with it.
     std::string tree(const std::string& title) {
         for (const qzwstation::RemoteShell& s : op().shells()) {
             if (s.title != title) continue;
+            size_t from = 0;
+            for (size_t i = 0; i < s.widgets.size(); ++i)
+                if (s.widgets[i].window == s.window) {
+                    from = i;
+                    break;
+                }
+            const std::vector<uint32_t>& top = s.widgets[from].path;
             std::ostringstream out;
-            for (const qzwstation::RemoteWidget& w : s.widgets)
-                out << std::string(2 * (w.path.size() - 1), ' ') << w.widgetClass << " " << w.name << "\n";
+            for (size_t i = from; i < s.widgets.size(); ++i) {
+                const qzwstation::RemoteWidget& w = s.widgets[i];
+                if (w.path.size() < top.size() || !std::equal(top.begin(), top.end(), w.path.begin())) {
+                    if (i == from) continue;
+                    break;
+                }
+                out << std::string(2 * (w.path.size() - top.size()), ' ') << w.widgetClass << " " << w.name << "\n";
+            }
             return out.str();
         }
         return "";

@@ -19,6 +19,7 @@
 #include "corrdnode.h"
 #include "eventattrdnode.h"
 #include "globaldnodes.h"
+#include "joindnodes.h"
 #include "pagednode.h"
 #include "rulesetdnode.h"
 #include "setmibdnode.h"
@@ -44,6 +45,7 @@ struct Step {
     const char* toggle = nullptr;  // clicked first
     bool dragged = false;          // from the templates, not the New menu
     bool twoInputs = false;        // asks which input the root feeds
+    const char* add = nullptr;     // pressed after typing: the fields go into a list and empty
 };
 
 const std::vector<Step>& steps() {
@@ -73,8 +75,10 @@ const std::vector<Step>& steps() {
         {"Thresholds", "Thresholds", "EventThresh", {{"count_text", "5"}, {"timep_text", "60"}}},
         {"Check route", "Check Route", "CheckRoute",
          {{"community_text", "private"}, {"retries_text", "3"}, {"remoteport_text", "161"}}},
-        {"Pass on Match", "Pass on Match", "AttrJoin", {}, nullptr, false, true},
-        {"Reset on Match", "Reset on Match", "AttrDelay", {}, nullptr, false, true},
+        {"Pass on Match", "Pass on Match", "AttrJoin", {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}},
+         nullptr, false, true, "addPB"},
+        {"Reset on Match", "Reset on Match", "AttrDelay",
+         {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}}, nullptr, false, true, "addPB"},
         {"Forward to event display", "Forward", "ForwardCorr", {}, nullptr, true},
         {"Do not forward to event display", "Block", "BlockCorr", {}, nullptr, true},
         {"Remove outstanding events from display", "Resolve", "ResolvedCorr", {}, nullptr, true},
@@ -159,6 +163,12 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             usleep(300000);
         }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
+        if (s.add) {
+            FoundWidget b;
+            ASSERT_TRUE(op().find(s.title, {}, s.add, &b));
+            op().click(centreOf(b.widget));
+            usleep(500000);
+        }
         if (std::string(s.title) == "Trap Settings") {
             // The first enterprise of the list, by its line.
             FoundWidget list;
@@ -266,6 +276,10 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
         EXPECT_STREQ("private", route->community().c_str());
         EXPECT_EQ(3, route->retries());
         EXPECT_EQ(161, route->remotePort());
+        auto* join = dynamic_cast<AttrJoinDnode*>(child(rs, "AttrJoin"));
+        ASSERT_NE(nullptr, join);
+        EXPECT_EQ(1, join->pairCount());
+        EXPECT_NE(nullptr, child(rs, "AttrDelay"));
     }
 
     // Started again: each node's dialog, opened by a double click, shows
@@ -293,6 +307,7 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
         SCOPED_TRACE(opened->title);
         EXPECT_TRUE(seen.insert(opened->title).second) << "opened twice";
         for (const auto& t : opened->typed) {
+            if (opened->add) break;
             FoundWidget w;
             ASSERT_TRUE(op().find(opened->title, {}, t.first, &w)) << t.first;
             std::string text;
