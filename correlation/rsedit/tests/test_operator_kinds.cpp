@@ -46,11 +46,17 @@ struct Step {
     bool dragged = false;          // from the templates, not the New menu
     bool twoInputs = false;        // asks which input the root feeds
     const char* add = nullptr;     // pressed after typing: the fields go into a list and empty
+    // A field filled through its selection sub-dialog (that title), by a
+    // double click on the list's first line, and the line it shows.
+    const char* picked = nullptr;
+    const char* pickTitle = nullptr;
+    const char* pickedText = nullptr;
 };
 
 const std::vector<Step>& steps() {
     static const std::vector<Step> all = {
-        {"Set State", "Set State", "SetState", {{"statevalue_text", "down"}, {"obselect_text", "Origin"}}},
+        {"Set State", "Set State", "SetState", {{"statevalue_text", "down"}}, nullptr, false, false, nullptr,
+         "obselect", "Object ID Source Selection", "Origin"},
         {"Set Global Variable", "Set Global Variable", "SetGlobal",
          {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
         {"Event Attributes", "Event Attributes", "EventAttr", {{"attribute_text", "Community"}, {"value_text", "public"}}},
@@ -163,6 +169,24 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             usleep(300000);
         }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
+        if (s.picked) {
+            const std::string prefix = s.picked;
+            FoundWidget b, list;
+            ASSERT_TRUE(op().find(s.title, {}, prefix + "_select_pb", &b));
+            op().click(centreOf(b.widget));
+            ASSERT_TRUE(op().find(s.pickTitle, {}, prefix + "_selection_list_w", &list));
+            op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
+            usleep(500000);
+            // The double click leaves the sub-dialog up; its OK fills the
+            // field.
+            ASSERT_TRUE(shown(s.pickTitle));
+            ASSERT_TRUE(press(s.pickTitle));
+            FoundWidget field;
+            ASSERT_TRUE(op().find(s.title, {}, prefix + "_text", &field));
+            std::string text;
+            ASSERT_TRUE(op().readText(field, &text));
+            EXPECT_EQ(s.pickedText, text);
+        }
         if (s.add) {
             FoundWidget b;
             ASSERT_TRUE(op().find(s.title, {}, s.add, &b));
@@ -306,7 +330,9 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             20000));
         SCOPED_TRACE(opened->title);
         EXPECT_TRUE(seen.insert(opened->title).second) << "opened twice";
-        for (const auto& t : opened->typed) {
+        std::vector<std::pair<std::string, std::string>> shownAgain(opened->typed.begin(), opened->typed.end());
+        if (opened->picked) shownAgain.push_back({std::string(opened->picked) + "_text", opened->pickedText});
+        for (const auto& t : shownAgain) {
             if (opened->add) break;
             FoundWidget w;
             ASSERT_TRUE(op().find(opened->title, {}, t.first, &w)) << t.first;
