@@ -1,26 +1,33 @@
 // The operator's session with the installed editor, by X input alone, over
-// the dialogs of the node kinds that set and test: each new node taken from
-// the New menu under the root, its dialog filled through its fields and OK,
+// a node of every kind: each joined to the root (from the New menu, or
+// dragged from its template), its dialog filled through its fields and OK,
 // the rule set saved; the engine reads every node back as typed, and the
-// editor started again shows it.
+// editor started again shows in each dialog what was typed.
 #include "zrfielddnodes.h"  // before the X headers
 
-#include "editor_station.h"
+#include "editor_chain.h"
+#include "graph_hands.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
+#include "actiondnode.h"
+#include "checkroutednode.h"
 #include "comparemibdnode.h"
-#include "corrdnode.h"
-#include "pagednode.h"
-#include "setmibdnode.h"
-#include "trapdnodes.h"
-#include "zrcollcmpdnode.h"
 #include "corrdef.h"
+#include "corrdnode.h"
 #include "eventattrdnode.h"
 #include "globaldnodes.h"
+#include "joindnodes.h"
+#include "pagednode.h"
 #include "rulesetdnode.h"
+#include "setmibdnode.h"
 #include "setstatednode.h"
+#include "threshdnode.h"
+#include "trapdnodes.h"
+#include "userexitdnode.h"
+#include "zrcollcmpdnode.h"
 
 namespace {
 
@@ -30,71 +37,101 @@ using qzwstation::FoundWidget;
 
 const std::string kFile = "/usr/QZ/conf/rulesets/kinds.rs";
 
-class Kinds : public Editor {
-protected:
-    std::vector<FoundWidget> graphNodes() {
-        std::vector<FoundWidget> out;
-        for (const qzwstation::RemoteShell& s : op().shells()) {
-            if (s.title != kFile) continue;
-            for (const qzwstation::RemoteWidget& w : s.widgets)
-                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
-                    out.push_back({s, w});
-        }
-        return out;
-    }
-    ::testing::AssertionResult ok(const std::string& dialogTitle) {
-        FoundWidget b;
-        if (!op().find(dialogTitle, {"button_form"}, "ActionAreaRecPB", &b))
-            return ::testing::AssertionFailure() << "no dialog " << dialogTitle;
-        op().click(centreOf(b.widget));
-        bool gone = qztest::eventually(
-            [&] {
-                for (const qzwstation::RemoteShell& s : op().shells())
-                    if (s.title == dialogTitle) return false;
-                return true;
-            },
-            20000);
-        return gone ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << dialogTitle << " stays";
-    }
-    ::testing::AssertionResult clickRoot() {
-        for (const FoundWidget& n : graphNodes())
-            if (n.widget.name == "Node 0") {
-                op().click(centreOf(n.widget));
-                usleep(700000);
-                return ::testing::AssertionSuccess();
-            }
-        return ::testing::AssertionFailure() << "no root";
-    }
-    void screenshotStep(const std::string& step) {
-        qzgui::screenshotDisplay(xvfb_.display(),
-                                 qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-" + step + ".png");
-    }
+struct Step {
+    const char* item;   // the New menu's entry, or the template's name
+    const char* title;  // its dialog's
+    const char* kind;   // the node under the root, by the engine's name
+    std::vector<std::pair<const char*, const char*>> typed;
+    const char* toggle = nullptr;  // clicked first
+    bool dragged = false;          // from the templates, not the New menu
+    bool twoInputs = false;        // asks which input the root feeds
+    const char* add = nullptr;     // pressed after typing: the fields go into a list and empty
+    // A field filled through its selection sub-dialog (that title), by a
+    // double click on the list's first line, and the line it shows.
+    const char* picked = nullptr;
+    const char* pickTitle = nullptr;
+    const char* pickedText = nullptr;
 };
 
-// The nodes below the root, each once (a two-input node is met by its
-// halves' shared record once).
-std::vector<Dnode*> below(Dnode* root) {
-    std::vector<Dnode*> out, todo{root};
-    while (!todo.empty()) {
-        Dnode* d = todo.back();
-        todo.pop_back();
-        if (d != root && std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
-        for (DnodeIterator it = d->children(); it(); ++it) todo.push_back(it());
-    }
-    return out;
+const std::vector<Step>& steps() {
+    static const std::vector<Step> all = {
+        {"Set State", "Set State", "SetState", {{"statevalue_text", "down"}}, nullptr, false, false, nullptr,
+         "obselect", "Object ID Source Selection", "Origin"},
+        {"Set Global Variable", "Set Global Variable", "SetGlobal",
+         {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
+        {"Event Attributes", "Event Attributes", "EventAttr", {{"attribute_text", "Community"}, {"value_text", "public"}}},
+        {"Compare MIB", "Compare MIB Variable", "CompareMIBDnode",
+         {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
+        {"Set MIB Variable", "Set MIB Variable", "SetMIBDnode",
+         {{"mibvarname_text", "sysContact.0"}, {"vardatatype_text", "s"}}},
+        // A new query compares with an attribute: the literal is chosen.
+        {"Query Global Variable", "Query Global Variable", "GVCompare", {{"varname_text", "count"}, {"literal_text", "3"}},
+         "queryglobal_literal_tog"},
+        {"Set Database Field", "Set Database Field", "SetZRField",
+         {{"fieldname_text", "vendor"}, {"setdbf_literal_text", "acme"}}},
+        {"Query Database Field", "Query Database Field", "ZRFldCmp",
+         {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
+        {"Query Kohort", "Kohort Query", "ZRQryColl", {{"collcfm_coll_text", "routers"}}},
+        {"Override", "Override", "OverrideCorr", {}},
+        {"Trap Settings", "Trap Settings", "TrapID", {}},
+        {"Pager", "Pager", "Page", {{"userid_text", "oper1"}, {"message_text", "Router down"}}},
+        {"Action", "Action", "Action", {{"action_text", "/usr/bin/logger kinds"}}},
+        {"Inline Action", "Inline Action", "UserExit",
+         {{"command_text", "false"}, {"timeout_text", "10"}, {"command_rc_text", "0"}}},
+        {"Thresholds", "Thresholds", "EventThresh", {{"count_text", "5"}, {"timep_text", "60"}}},
+        {"Check route", "Check Route", "CheckRoute",
+         {{"community_text", "private"}, {"retries_text", "3"}, {"remoteport_text", "161"}}},
+        {"Pass on Match", "Pass on Match", "AttrJoin", {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}},
+         nullptr, false, true, "addPB"},
+        {"Reset on Match", "Reset on Match", "AttrDelay",
+         {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}}, nullptr, false, true, "addPB"},
+        {"Forward to event display", "Forward", "ForwardCorr", {}, nullptr, true},
+        {"Do not forward to event display", "Block", "BlockCorr", {}, nullptr, true},
+        {"Remove outstanding events from display", "Resolve", "ResolvedCorr", {}, nullptr, true},
+    };
+    return all;
 }
 
-// The node of the kind anywhere below the root: a hand's click that lands
-// beside the root joins a new node under the node selected before, and it
-// is kept all the same.
-template <typename T>
-T* under(RuleSet* rs) {
-    for (Dnode* d : below(rs))
-        if (T* t = dynamic_cast<T*>(d)) return t;
+std::string slug(const char* item) {
+    std::string s = item;
+    for (char& c : s) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class Kinds : public GraphHands {
+protected:
+    Kinds() : GraphHands(kFile) {}
+
+    // The two-input node asks which of its inputs the root feeds; the
+    // first is chosen already, and OK takes it.
+    ::testing::AssertionResult answerInputs() {
+        std::vector<FoundWidget> row = op().findAll("Multiple Input Node", {"button_form"}, "ActionAreaRecPB");
+        if (row.empty()) return ::testing::AssertionFailure() << "no Multiple Input Node question";
+        op().click(centreOf(row[0].widget));
+        if (!qztest::eventually([&] { return !shown("Multiple Input Node"); }, 20000))
+            return ::testing::AssertionFailure() << "the question stays";
+        return ::testing::AssertionSuccess();
+    }
+
+};
+
+// The node under the root of that kind.
+Dnode* child(RuleSet* rs, const char* kind) {
+    for (DnodeIterator it = rs->children(); it(); ++it)
+        if (it()->typeName() == kind) return it();
     return nullptr;
 }
 
-TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
+std::string kindsUnder(RuleSet* rs) {
+    std::vector<std::string> kinds;
+    for (DnodeIterator it = rs->children(); it(); ++it) kinds.push_back(it()->typeName().c_str());
+    std::sort(kinds.begin(), kinds.end());
+    std::string out;
+    for (const std::string& k : kinds) out += (out.empty() ? "" : " ") + k;
+    return out;
+}
+
+TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
     securityOff();
     {
         CorrelationDef def;
@@ -113,38 +150,49 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
     ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
     ASSERT_TRUE(op().moveAside("Templates"));
 
-    const struct {
-        const char* item;   // the New menu's entry
-        const char* title;  // its dialog's
-        std::vector<std::pair<const char*, const char*>> typed;
-        const char* toggle = nullptr;  // clicked first
-    } steps[] = {
-        {"Set State", "Set State", {{"statevalue_text", "down"}, {"obselect_text", "Origin"}}},
-        {"Set Global Variable", "Set Global Variable", {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
-        {"Event Attributes", "Event Attributes", {{"attribute_text", "Community"}, {"value_text", "public"}}},
-        {"Compare MIB", "Compare MIB Variable", {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
-        {"Set MIB Variable", "Set MIB Variable", {{"mibvarname_text", "sysContact.0"}, {"vardatatype_text", "s"}}},
-        {"Query Global Variable", "Query Global Variable", {{"varname_text", "count"}, {"literal_text", "3"}},
-         "queryglobal_literal_tog"},
-        {"Set Database Field", "Set Database Field", {{"fieldname_text", "vendor"}, {"setdbf_literal_text", "acme"}}},
-        {"Query Database Field", "Query Database Field", {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
-        {"Query Kohort", "Kohort Query", {{"collcfm_coll_text", "routers"}}},
-        {"Override", "Override", {}},
-        {"Trap Settings", "Trap Settings", {}},
-        {"Pager", "Pager", {{"userid_text", "oper1"}, {"message_text", "Router down"}}},
-    };
-    for (const auto& s : steps) {
+    for (const Step& s : steps()) {
         SCOPED_TRACE(s.item);
-        ASSERT_TRUE(clickRoot());
-        ASSERT_TRUE(choose(kFile, "New", s.item));
+        // The root selected alone: the new node joins it.
+        ASSERT_TRUE(clickNode("Node 0"));
+        if (s.dragged) {
+            ASSERT_TRUE(dragTemplate(s.item));
+        } else {
+            ASSERT_TRUE(choose(kFile, "New", s.item));
+        }
+        if (s.twoInputs) {
+            ASSERT_TRUE(answerInputs());
+        }
         if (s.toggle) {
-            // A new query compares with an attribute: the literal is chosen.
             FoundWidget t;
             ASSERT_TRUE(op().find(s.title, {}, s.toggle, &t));
             op().click({t.widget.x + 10, t.widget.y + t.widget.height / 2});
             usleep(300000);
         }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
+        if (s.picked) {
+            const std::string prefix = s.picked;
+            FoundWidget b, list;
+            ASSERT_TRUE(op().find(s.title, {}, prefix + "_select_pb", &b));
+            op().click(centreOf(b.widget));
+            ASSERT_TRUE(op().find(s.pickTitle, {}, prefix + "_selection_list_w", &list));
+            op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
+            usleep(500000);
+            // The double click leaves the sub-dialog up; its OK fills the
+            // field.
+            ASSERT_TRUE(shown(s.pickTitle));
+            ASSERT_TRUE(press(s.pickTitle));
+            FoundWidget field;
+            ASSERT_TRUE(op().find(s.title, {}, prefix + "_text", &field));
+            std::string text;
+            ASSERT_TRUE(op().readText(field, &text));
+            EXPECT_EQ(s.pickedText, text);
+        }
+        if (s.add) {
+            FoundWidget b;
+            ASSERT_TRUE(op().find(s.title, {}, s.add, &b));
+            op().click(centreOf(b.widget));
+            usleep(500000);
+        }
         if (std::string(s.title) == "Trap Settings") {
             // The first enterprise of the list, by its line.
             FoundWidget list;
@@ -152,82 +200,248 @@ TEST_F(Kinds, EachNewNodesDialogIsFilledByHandAndTheFileKeepsIt) {
             op().click({list.widget.x + 20, list.widget.y + 8});
             usleep(500000);
         }
-        screenshotStep(std::string("dialog-") + s.item);
+        screenshotStep(std::string("dialog-") + slug(s.item));
+        EXPECT_TRUE(qzgui::matchesGolden(std::string(RSEDIT_TEST_DIR) + "/golden/kinds-" + slug(s.item) + ".txt",
+                                         tree(s.title)));
         if (std::string(s.title) == "Pager") {
             // oper1 has no paging profile: said, and the node stored.
-            FoundWidget b;
-            ASSERT_TRUE(op().find(s.title, {"button_form"}, "ActionAreaRecPB", &b));
-            op().click(centreOf(b.widget));
+            std::vector<FoundWidget> row = op().findAll(s.title, {"button_form"}, "ActionAreaRecPB");
+            ASSERT_FALSE(row.empty());
+            op().click(centreOf(row[0].widget));
             ASSERT_TRUE(answerBox("Warning:", "Return"));
-            ASSERT_TRUE(qztest::eventually(
-                [&] {
-                    for (const qzwstation::RemoteShell& sh : op().shells())
-                        if (sh.title == "Pager") return false;
-                    return true;
-                },
-                20000));
+            ASSERT_TRUE(qztest::eventually([&] { return !shown(s.title); }, 20000));
             continue;
         }
-        ASSERT_TRUE(ok(s.title));
+        ASSERT_TRUE(press(s.title));
     }
-    const size_t made = sizeof steps / sizeof *steps;
+    const size_t made = steps().size();
     ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == made + 1; }, 20000));
     ASSERT_TRUE(choose(kFile, "File", "Save"));
-    ASSERT_TRUE(qztest::eventually(
+    std::string expected;
+    {
+        std::vector<std::string> kinds;
+        for (const Step& s : steps()) kinds.push_back(s.kind);
+        std::sort(kinds.begin(), kinds.end());
+        for (const std::string& k : kinds) expected += (expected.empty() ? "" : " ") + k;
+    }
+    std::string under;
+    EXPECT_TRUE(qztest::eventually(
         [&] {
             CorrelationDef def;
-            return def.load(kFile.c_str()) == 0 && def.getRuleSet() && below(def.getRuleSet()).size() == made;
+            under = def.load(kFile.c_str()) == 0 && def.getRuleSet() ? kindsUnder(def.getRuleSet()) : "";
+            return under == expected;
         },
-        20000));
+        20000))
+        << under;
     ASSERT_TRUE(choose(kFile, "File", "Exit"));
     EXPECT_EQ(0, ended());
 
-    CorrelationDef def;
-    ASSERT_EQ(0, def.load(kFile.c_str()));
-    RuleSet* rs = def.getRuleSet();
-    ASSERT_NE(nullptr, rs);
-    auto* state = under<SetStateDnode>(rs);
-    ASSERT_NE(nullptr, state);
-    EXPECT_STREQ("down", state->stateValue().c_str());
-    EXPECT_STREQ("Origin", state->objectAttr().c_str());
-    auto* global = under<SetGlobalDnode>(rs);
-    ASSERT_NE(nullptr, global);
-    EXPECT_STREQ("count", global->getVariableName());
-    EXPECT_STREQ("7", global->getLiteralValue());
-    auto* attr = under<EventAttrDnode>(rs);
-    ASSERT_NE(nullptr, attr);
-    EXPECT_STREQ("Community", attr->getAttributeName());
-    EXPECT_STREQ("public", attr->getValue());
-    auto* mib = under<CompareMIBDnode>(rs);
-    ASSERT_NE(nullptr, mib);
-    EXPECT_STREQ("sysDescr.0", mib->varName().c_str());
-    EXPECT_STREQ("x", mib->compareValue().c_str());
-    auto* set = under<SetMIBDnode>(rs);
-    ASSERT_NE(nullptr, set);
-    EXPECT_STREQ("sysContact.0", set->varName().c_str());
-    auto* query = under<GVCompareDnode>(rs);
-    ASSERT_NE(nullptr, query);
-    EXPECT_STREQ("3", query->getLiteralValue());
-    auto* field = under<SetZRFieldDnode>(rs);
-    ASSERT_NE(nullptr, field);
-    EXPECT_STREQ("acme", field->settings().value.c_str());
-    auto* cmp = under<ZRFldCmpDnode>(rs);
-    ASSERT_NE(nullptr, cmp);
-    EXPECT_STREQ("hp", cmp->settings().value.c_str());
-    auto* coll = under<ZRCollCmpDnode>(rs);
-    ASSERT_NE(nullptr, coll);
-    EXPECT_STREQ("routers", coll->collectionName().c_str());
-    auto* over = under<OverrideCorrDnode>(rs);
-    ASSERT_NE(nullptr, over);
-    EXPECT_EQ(99, over->getStatus());
-    auto* trap = under<TrapIDDnode>(rs);
-    ASSERT_NE(nullptr, trap);
-    EXPECT_STREQ("acme labs", trap->getEnterpriseName());
-    EXPECT_STREQ("1.3.6.1.4.1.4242", trap->getEnterpriseID());
-    EXPECT_EQ(1, trap->getAllTraps());
-    auto* page = under<PageDnode>(rs);
-    ASSERT_NE(nullptr, page);
-    EXPECT_STREQ("/usr/QZ/bin/pageAction oper1 Router down", page->actionText().c_str());
+    // The engine reads the file with the settings typed.
+    {
+        CorrelationDef def;
+        ASSERT_EQ(0, def.load(kFile.c_str()));
+        RuleSet* rs = def.getRuleSet();
+        ASSERT_NE(nullptr, rs);
+        auto* state = dynamic_cast<SetStateDnode*>(child(rs, "SetState"));
+        ASSERT_NE(nullptr, state);
+        EXPECT_STREQ("down", state->stateValue().c_str());
+        EXPECT_STREQ("Origin", state->objectAttr().c_str());
+        auto* global = dynamic_cast<SetGlobalDnode*>(child(rs, "SetGlobal"));
+        ASSERT_NE(nullptr, global);
+        EXPECT_STREQ("count", global->getVariableName());
+        EXPECT_STREQ("7", global->getLiteralValue());
+        auto* attr = dynamic_cast<EventAttrDnode*>(child(rs, "EventAttr"));
+        ASSERT_NE(nullptr, attr);
+        EXPECT_STREQ("Community", attr->getAttributeName());
+        EXPECT_STREQ("public", attr->getValue());
+        auto* mib = dynamic_cast<CompareMIBDnode*>(child(rs, "CompareMIBDnode"));
+        ASSERT_NE(nullptr, mib);
+        EXPECT_STREQ("sysDescr.0", mib->varName().c_str());
+        EXPECT_STREQ("x", mib->compareValue().c_str());
+        auto* set = dynamic_cast<SetMIBDnode*>(child(rs, "SetMIBDnode"));
+        ASSERT_NE(nullptr, set);
+        EXPECT_STREQ("sysContact.0", set->varName().c_str());
+        auto* query = dynamic_cast<GVCompareDnode*>(child(rs, "GVCompare"));
+        ASSERT_NE(nullptr, query);
+        EXPECT_STREQ("3", query->getLiteralValue());
+        auto* field = dynamic_cast<SetZRFieldDnode*>(child(rs, "SetZRField"));
+        ASSERT_NE(nullptr, field);
+        EXPECT_STREQ("acme", field->settings().value.c_str());
+        auto* cmp = dynamic_cast<ZRFldCmpDnode*>(child(rs, "ZRFldCmp"));
+        ASSERT_NE(nullptr, cmp);
+        EXPECT_STREQ("hp", cmp->settings().value.c_str());
+        auto* coll = dynamic_cast<ZRCollCmpDnode*>(child(rs, "ZRQryColl"));
+        ASSERT_NE(nullptr, coll);
+        EXPECT_STREQ("routers", coll->collectionName().c_str());
+        auto* over = dynamic_cast<OverrideCorrDnode*>(child(rs, "OverrideCorr"));
+        ASSERT_NE(nullptr, over);
+        EXPECT_EQ(99, over->getStatus());
+        auto* trap = dynamic_cast<TrapIDDnode*>(child(rs, "TrapID"));
+        ASSERT_NE(nullptr, trap);
+        EXPECT_STREQ("acme labs", trap->getEnterpriseName());
+        EXPECT_STREQ("1.3.6.1.4.1.4242", trap->getEnterpriseID());
+        EXPECT_EQ(1, trap->getAllTraps());
+        auto* page = dynamic_cast<PageDnode*>(child(rs, "Page"));
+        ASSERT_NE(nullptr, page);
+        EXPECT_STREQ("/usr/QZ/bin/pageAction oper1 Router down", page->actionText().c_str());
+        auto* action = dynamic_cast<ActionDnode*>(child(rs, "Action"));
+        ASSERT_NE(nullptr, action);
+        EXPECT_STREQ("/usr/bin/logger kinds", action->actionText().c_str());
+        auto* check = dynamic_cast<UserExitDnode*>(child(rs, "UserExit"));
+        ASSERT_NE(nullptr, check);
+        EXPECT_STREQ("false", check->command().c_str());
+        EXPECT_EQ(10, check->waitInterval());
+        EXPECT_EQ(0, check->exitValue());
+        auto* thresh = dynamic_cast<EventThreshDnode*>(child(rs, "EventThresh"));
+        ASSERT_NE(nullptr, thresh);
+        EXPECT_EQ(5, thresh->getThreshCount());
+        auto* route = dynamic_cast<CheckRouteDnode*>(child(rs, "CheckRoute"));
+        ASSERT_NE(nullptr, route);
+        EXPECT_STREQ("private", route->community().c_str());
+        EXPECT_EQ(3, route->retries());
+        EXPECT_EQ(161, route->remotePort());
+        auto* join = dynamic_cast<AttrJoinDnode*>(child(rs, "AttrJoin"));
+        ASSERT_NE(nullptr, join);
+        EXPECT_EQ(1, join->pairCount());
+        EXPECT_NE(nullptr, child(rs, "AttrDelay"));
+    }
+
+    // Started again: each node's dialog, opened by a double click, shows
+    // what was typed; Cancel leaves it.
+    securityOff();
+    start({kFile});
+    ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == made + 1; }, 20000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+    std::set<std::string> seen;
+    std::vector<std::string> names;
+    for (const FoundWidget& n : graphNodes())
+        if (n.widget.name != "Node 0") names.push_back(n.widget.name);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(clickNode(name, 2));
+        const Step* opened = nullptr;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                for (const Step& s : steps())
+                    if (shown(s.title)) opened = &s;
+                return opened != nullptr;
+            },
+            20000));
+        SCOPED_TRACE(opened->title);
+        EXPECT_TRUE(seen.insert(opened->title).second) << "opened twice";
+        std::vector<std::pair<std::string, std::string>> shownAgain(opened->typed.begin(), opened->typed.end());
+        if (opened->picked) shownAgain.push_back({std::string(opened->picked) + "_text", opened->pickedText});
+        for (const auto& t : shownAgain) {
+            if (opened->add) break;
+            FoundWidget w;
+            ASSERT_TRUE(op().find(opened->title, {}, t.first, &w)) << t.first;
+            std::string text;
+            ASSERT_TRUE(op().readText(w, &text)) << t.first;
+            EXPECT_EQ(t.second, text) << t.first;
+        }
+        ASSERT_TRUE(press(opened->title, true));
+    }
+    EXPECT_EQ(made, seen.size());
+    // A double click counts as a change: Exit asks, and No leaves the file.
+    const std::string saved = qztest::readFile(kFile);
+    ASSERT_TRUE(choose(kFile, "File", "Exit"));
+    ASSERT_TRUE(answerBox("Question:", "Escape"));
+    EXPECT_EQ(0, ended());
+    EXPECT_EQ(saved, qztest::readFile(kFile));
+}
+
+// The chain trap settings, event attributes, forward, each joined under the
+// one before by hand, run by the correlation daemon: a trap of the chosen
+// enterprise with the typed specific number is forwarded; one of another
+// enterprise, and one of another number, are not.
+class ChainByHand : public GraphHands {
+protected:
+    ChainByHand() : GraphHands("/usr/QZ/conf/rulesets/chain.rs") {}
+};
+
+TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
+    securityOff();
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(file_, out.str(), 0644);
+    }
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
+                      "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n",
+                      0644);
+    start({file_});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+
+    std::vector<std::string> before = nodeNames();
+    ASSERT_TRUE(clickNode("Node 0"));
+    ASSERT_TRUE(choose(file_, "New", "Trap Settings"));
+    FoundWidget list;
+    ASSERT_TRUE(op().find("Trap Settings", {}, "enterprise_sl", &list));
+    op().click({list.widget.x + 20, list.widget.y + 8});
+    usleep(500000);
+    ASSERT_TRUE(press("Trap Settings"));
+    const std::string trap = newNode(before);
+    ASSERT_FALSE(trap.empty());
+
+    before = nodeNames();
+    ASSERT_TRUE(clickNode(trap));
+    ASSERT_TRUE(choose(file_, "New", "Event Attributes"));
+    ASSERT_TRUE(op().typeInto("Event Attributes", {}, "attribute_text", "Specific"));
+    ASSERT_TRUE(op().typeInto("Event Attributes", {}, "value_text", "17"));
+    ASSERT_TRUE(press("Event Attributes"));
+    const std::string attr = newNode(before);
+    ASSERT_FALSE(attr.empty());
+
+    ASSERT_TRUE(clickNode(attr));
+    ASSERT_TRUE(dragTemplate("Forward to event display"));
+    ASSERT_TRUE(press("Forward"));
+    screenshotStep("chain");
+    ASSERT_TRUE(choose(file_, "File", "Save"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            CorrelationDef def;
+            if (def.load(file_.c_str()) != 0 || !def.getRuleSet()) return false;
+            Dnode* t = child(def.getRuleSet(), "TrapID");
+            Dnode* a = t && t->childCount() == 1 ? t->children()() : nullptr;
+            Dnode* f = a && a->asEventAttrDnode() && a->childCount() == 1 ? a->children()() : nullptr;
+            return f && f->asForwardCorrDnode();
+        },
+        20000));
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+
+    EditorChain chain;
+    RunningChain running(chain);
+    ASSERT_FALSE(HasFatalFailure());
+    _MsgChannel client;
+    ASSERT_EQ(111, chain.registerClient(client, "chain.rs"));
+    // Sent in turn, each handled before the next: the first forward the
+    // client gets is the one that matches both nodes.
+    chain.snmptrapOf("1.3.6.1.4.1.9999", "other enterprise", 17);
+    chain.snmptrap("other number", "10.1.2.3", 18);
+    chain.snmptrap("both");
+    ASSERT_GT(client.waitForData(30000), 0) << "nothing forwarded\n" << chain.engineLog();
+    livechain::Forward f = chain.nextForward(client);
+    EXPECT_EQ(1, f.kind);
+    EXPECT_EQ("both", f.text);
+    EXPECT_EQ(17, f.specific);
+}
+
+// The installed program carries the dialogs themselves, no stand-in.
+TEST(KindsProgram, LinksTheRealDialogsAndNoFake) {
+    qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", "/usr/QZ/bin/zrrsEdit"});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    for (const char* real : {"ComparisonCfm::", "TrapSetCfm::", "PageCfm::", "CheckRtCfm::", "ThresholdCfm::"})
+        EXPECT_NE(std::string::npos, r.out.find(real)) << real;
+    for (const char* fake : {"qzfake::", "rseditstation::", "NodeDialogFixture"})
+        EXPECT_EQ(std::string::npos, r.out.find(fake)) << fake;
 }
 
 }  // namespace

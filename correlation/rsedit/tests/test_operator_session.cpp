@@ -4,7 +4,7 @@
 // started again on the file to find it all as it was left; then the file
 // run by zrcorrd on a trap sent with snmptrap.
 #include "editor_station.h"
-#include "live_chain.h"
+#include "editor_chain.h"
 
 #include <X11/keysym.h>
 
@@ -26,18 +26,6 @@ using qzwstation::Point;
 
 const std::string kFile = "/usr/QZ/conf/rulesets/session.rs";
 
-// The correlation daemon's chain (trapd, zrcorrd, a registered client)
-// over the rule sets already in place.
-class Chain : public livechain::LiveChain {
-public:
-    using LiveChain::nextForward;
-    using LiveChain::registerClient;
-    using LiveChain::SetUp;
-    using LiveChain::snmptrap;
-    using LiveChain::TearDown;
-    std::map<std::string, std::string> ruleSets() override { return {}; }
-    void TestBody() override {}
-};
 
 class Session : public Editor {
 protected:
@@ -287,12 +275,8 @@ TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
     // Action (the Block under the Action holds nothing back it has not
     // passed, and the default action does not forward a handled event
     // again): the next forward is the next trap's.
-    Chain chain;
-    chain.SetUp();
-    struct Stop {
-        Chain& chain;
-        ~Stop() { chain.TearDown(); }
-    } stop{chain};
+    EditorChain chain;
+    RunningChain running(chain);
     ASSERT_FALSE(HasFatalFailure());
     _MsgChannel client;
     ASSERT_EQ(111, chain.registerClient(client, "session.rs"));

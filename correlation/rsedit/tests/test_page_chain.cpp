@@ -3,7 +3,7 @@
 // user id and the message as the typed words, the "~" a blank, and none of
 // the shell's signs is acted on.
 #include "node_dialog_fixture.h"
-#include "live_chain.h"
+#include "editor_chain.h"
 
 #include <sys/stat.h>
 
@@ -21,18 +21,6 @@ const char kRecorder[] =
     "out=/tmp/live/$(basename \"$0\")\n"
     "{ for a in \"$@\"; do printf '<%s>\\n' \"$a\"; done; } > $out.tmp && mv $out.tmp $out\n";
 
-class Chain : public livechain::LiveChain {
-public:
-    using LiveChain::engineLog;
-    using LiveChain::registerClient;
-    using LiveChain::SetUp;
-    using LiveChain::snmptrap;
-    using LiveChain::TearDown;
-    std::map<std::string, std::string> ruleSets() override { return {}; }
-    bool withActionsvr() override { return true; }
-    void prepare() override { qztest::writeFile("/usr/QZ/bin/pageAction", kRecorder, 0755); }
-    void TestBody() override {}
-};
 
 class PageChain : public NodeDialogTest {};
 
@@ -55,12 +43,8 @@ TEST_F(PageChain, TheTypedMessageReachesPageActionAsItsWordsWithNothingRun) {
     ASSERT_EQ(nullptr, labelled("pages")->Dialog());
     ASSERT_TRUE(doc_->fileSave());
 
-    Chain chain;
-    chain.SetUp();
-    struct Stop {
-        Chain& chain;
-        ~Stop() { chain.TearDown(); }
-    } stop{chain};
+    rseditstation::EditorChain chain(true, [] { qztest::writeFile("/usr/QZ/bin/pageAction", kRecorder, 0755); });
+    rseditstation::RunningChain running(chain);
     ASSERT_FALSE(HasFatalFailure());
     _MsgChannel client;
     ASSERT_EQ(111, chain.registerClient(client, "paging.rs"));
