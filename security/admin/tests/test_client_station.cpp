@@ -113,9 +113,10 @@ TEST_F(ClientStation, WithTheServerOutOfReachItsOwnCheckRefuses) {
 
 // With security on the launcher asks the security server to start the
 // program for the station's logged-on user; nobody is logged on, so the
-// server refuses: the station's display shows why, and once that is
-// answered the program ends with status 1, the starter never ran and no
-// window of the program came.
+// server refuses: the station's display shows why, under the title the
+// launcher gives it for the server, and once that is answered the program
+// ends with status 1, the starter never ran and no window of the program
+// came.
 TEST_F(ClientStation, WithSecurityOnARefusedStartShowsWhyAndEnds) {
     station_->writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
     qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
@@ -126,8 +127,9 @@ TEST_F(ClientStation, WithSecurityOnARefusedStartShowsWhyAndEnds) {
     ASSERT_GT(program_, 0);
     const std::vector<std::string> display = {"DISPLAY=:7"};
     const qztest::RunResult box = station_->run(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zoradod_Ivirivo_z Security Administration$"}, "",
-        display);
+        {"xdotool", "search", "--sync", "--onlyvisible", "--name",
+         "^Zoradod_Ivirivo_z Security Administration for " + hostName() + "$"},
+        "", display);
     ASSERT_EQ(box.exitCode(), 0) << box.err << qztest::readFile(secpeer::kDaemonErr);
     const std::string id = box.out.substr(0, box.out.find('\n'));
     // The program's own class is not the box's: the box is the launcher's.
