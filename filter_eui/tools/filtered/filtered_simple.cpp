@@ -701,32 +701,16 @@ Widget buildTimeAndThreshold(Widget sep5) {
 }
 
 Widget buildButtonRow() {
-    const struct {
-        const char* name;
-        int number;
-        const char* text;
-        int left, right;
-        XtCallbackProc cb;
-    } row[] = {{"okButton", 39, "OK", 5, 22, SimpleOKCB},
-               {"saveasButton", 71, "Save as...", 29, 47, SimpleSaveAsCB},
-               {"cancelButton", 40, "Cancel", 53, 71, SimpleCancelCB},
-               {"helpButton", 33, "Help", 78, 95, help_CB}};
-    Widget first = nullptr;
-    for (const auto& b : row) {
-        Widget w = labelled(simpleForm, b.name, xmPushButtonWidgetClass, b.number, b.text);
-        XtVaSetValues(w, XmNheight, 40, nullptr);
-        at(w, Bottom, XmATTACH_FORM, 0, 5);
-        at(w, Left, XmATTACH_POSITION, b.left);
-        at(w, Right, XmATTACH_POSITION, b.right);
-        if (b.cb == help_CB)
-            XtAddCallback(w, XmNactivateCallback, help_CB, const_cast<char*>("qzsnmp/Dialogs/filtsimp"));
-        else
-            XtAddCallback(w, XmNactivateCallback, b.cb, toplevel2);
-        if (!first) first = w;
-        if (b.cb == SimpleOKCB) OKButton = w;
-        if (b.cb == SimpleSaveAsCB) SaveAsButton = w;
-    }
-    return first;
+    const std::vector<Widget> row =
+        catalogueButtonRow(simpleForm,
+                           {{"okButton", 39, "OK", 5, 22, SimpleOKCB},
+                            {"saveasButton", 71, "Save as...", 29, 47, SimpleSaveAsCB},
+                            {"cancelButton", 40, "Cancel", 53, 71, SimpleCancelCB},
+                            {"helpButton", 33, "Help", 78, 95, help_CB}},
+                           toplevel2, "qzsnmp/Dialogs/filtsimp");
+    OKButton = row[0];
+    SaveAsButton = row[1];
+    return row[0];
 }
 
 void setSimpleTabGroups() {
@@ -771,6 +755,23 @@ Widget catalogueLabelled(Widget parent, const char* name, WidgetClass cls, int n
     if (cls == xmLabelWidgetClass) XtVaSetValues(w, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     XmStringFree(s);
     return w;
+}
+
+std::vector<Widget> catalogueButtonRow(Widget form, const std::vector<CatalogueButton>& row, XtPointer shell,
+                                       const char* helpTopic) {
+    std::vector<Widget> made;
+    for (const CatalogueButton& b : row) {
+        Widget w = catalogueLabelled(form, b.name, xmPushButtonWidgetClass, b.number, b.text);
+        XtVaSetValues(w, XmNheight, 40, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5, XmNleftAttachment,
+                      XmATTACH_POSITION, XmNleftPosition, b.left, XmNrightAttachment, XmATTACH_POSITION,
+                      XmNrightPosition, b.right, nullptr);
+        if (b.cb == help_CB)
+            XtAddCallback(w, XmNactivateCallback, help_CB, const_cast<char*>(helpTopic));
+        else
+            XtAddCallback(w, XmNactivateCallback, b.cb, shell);
+        made.push_back(w);
+    }
+    return made;
 }
 
 Widget makeScrolledList(Widget parent, const char* name, unsigned char policy, int visible) {

@@ -35,6 +35,20 @@ std::vector<int> selectedPositions(Widget list);
 // A label, button or toggle whose text is the catalogue's (set 1) under that
 // number; labels aligned to the left.
 Widget catalogueLabelled(Widget parent, const char* name, WidgetClass cls, int number, const char* text);
+// One push button of a dialog's bottom row: its name, its catalogue text
+// (set 1), the form positions of its sides and its callback (help_CB gets
+// the dialog's help topic, every other callback the dialog's shell).
+struct CatalogueButton {
+    const char* name;
+    int number;
+    const char* text;
+    int left, right;
+    XtCallbackProc cb;
+};
+// The row along the form's bottom edge, 40 pixels high; the buttons in the
+// row's order.
+std::vector<Widget> catalogueButtonRow(Widget form, const std::vector<CatalogueButton>& row, XtPointer shell,
+                                       const char* helpTopic);
 // A managed scrolled list of constant size with its scroll bars always
 // shown.
 Widget makeScrolledList(Widget parent, const char* name, unsigned char policy, int visible);

@@ -316,30 +316,16 @@ void buildTrapSelectionDialog() {
                                           nullptr);
 
     // The buttons at the bottom, the typed number above them.
-    const struct {
-        const char* name;
-        int number;
-        const char* text;
-        int left, right;
-        XtCallbackProc cb;
-    } row[] = {{"okButton", 39, "OK", 6, 25, EnterpriseOKCB},
-               {"ApplyButton", 116, "Apply", 29, 48, EnterpriseApplyCB},
-               {"cancelButton", 40, "Cancel", 52, 71, EnterpriseCancelCB},
-               {"helpButton", 33, "Help", 75, 94, help_CB}};
-    Widget bottom = nullptr;
-    for (const auto& b : row) {
-        Widget w = labelled(form, b.name, xmPushButtonWidgetClass, b.number, b.text);
-        XtVaSetValues(w, XmNheight, 40, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5, XmNleftAttachment,
-                      XmATTACH_POSITION, XmNleftPosition, b.left, XmNrightAttachment, XmATTACH_POSITION,
-                      XmNrightPosition, b.right, nullptr);
-        if (b.cb == help_CB)
-            XtAddCallback(w, XmNactivateCallback, help_CB, const_cast<char*>("qzsnmp/Dialogs/filtent"));
-        else
-            XtAddCallback(w, XmNactivateCallback, b.cb, enterprisePopup);
-        if (b.cb == EnterpriseOKCB) entOK = w;
-        if (b.cb == EnterpriseApplyCB) entApply = w;
-        bottom = w;
-    }
+    const std::vector<Widget> row =
+        catalogueButtonRow(form,
+                           {{"okButton", 39, "OK", 6, 25, EnterpriseOKCB},
+                            {"ApplyButton", 116, "Apply", 29, 48, EnterpriseApplyCB},
+                            {"cancelButton", 40, "Cancel", 52, 71, EnterpriseCancelCB},
+                            {"helpButton", 33, "Help", 75, 94, help_CB}},
+                           enterprisePopup, "qzsnmp/Dialogs/filtent");
+    entOK = row[0];
+    entApply = row[1];
+    Widget bottom = row.back();
     Widget sep2 = XtVaCreateManagedWidget("separator2", xmSeparatorWidgetClass, form, XmNbottomAttachment,
                                           XmATTACH_WIDGET, XmNbottomWidget, bottom, XmNbottomOffset, 8,
                                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
