@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../line_counter.h"
 #include "../reexec_isolated.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
@@ -79,29 +80,6 @@ std::string trapBytes(const std::string& text) {
     if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
     return std::string(reinterpret_cast<char*>(buf), size_t(len));
 }
-
-// Lines of a file that grows, counted from where the last count ended.
-class LineCounter {
-public:
-    explicit LineCounter(const char* path) : path_(path) {}
-    long count() {
-        int fd = open(path_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return lines_;
-        char buf[1 << 16];
-        ssize_t n;
-        while ((n = pread(fd, buf, sizeof buf, offset_)) > 0) {
-            for (ssize_t i = 0; i < n; ++i) lines_ += buf[i] == '\n';
-            offset_ += n;
-        }
-        close(fd);
-        return lines_;
-    }
-
-private:
-    const char* path_;
-    off_t offset_ = 0;
-    long lines_ = 0;
-};
 
 // Datagrams the kernel dropped because a socket's receive buffer was full,
 // in this network namespace (the runs take turns, so a run's difference is

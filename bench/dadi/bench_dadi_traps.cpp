@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../line_counter.h"
 #include "../reexec_isolated.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
@@ -107,29 +108,6 @@ std::vector<std::string> roundTraps(int round) {
         out.push_back(datagram(0x70000002, {column(1, 1, 2, 6), column(1, 1, 3, name(i)), column(1, 1, 10, 2)}));
     return out;
 }
-
-// Lines of a growing file, counted from where the last count ended.
-class LineCounter {
-public:
-    explicit LineCounter(const char* path) : path_(path) {}
-    long count() {
-        int fd = open(path_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return lines_;
-        char buf[1 << 16];
-        ssize_t n;
-        while ((n = pread(fd, buf, sizeof buf, offset_)) > 0) {
-            for (ssize_t i = 0; i < n; ++i) lines_ += buf[i] == '\n';
-            offset_ += n;
-        }
-        close(fd);
-        return lines_;
-    }
-
-private:
-    const char* path_;
-    off_t offset_ = 0;
-    long lines_ = 0;
-};
 
 // Notifications that reached the watching session so far.
 class Watcher {
