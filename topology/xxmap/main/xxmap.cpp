@@ -18,6 +18,16 @@ namespace {
 // one row at once.
 const char* const kSemaphore = "/usr/QZ/xxmap";
 
+// A map program that ends without a word (killed, or its display gone)
+// sends no end of session, and the toolkit loop goes on without it: the
+// application looks for its session each second and ends with it.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) Map::exitApplication(0);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
+}
+
+void sessionEnded(void*, int, ...) { Map::exitApplication(0); }
+
 int usage() {
     fputs("usage: xxmap\n", stderr);
     return 2;
@@ -47,6 +57,8 @@ int main(int argc, char** argv) {
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
     theMap = new Map;
+    QZwAddCallback(1, nullptr, sessionEnded, nullptr);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
     QZwXtAppMainLoop(xxmapAppContext);
     // The map session ended.
     Map::exitApplication(0);
