@@ -13,6 +13,15 @@ function(qz_shared_library name)
     target_link_libraries(${name} PUBLIC ${A_LINKS})
   endif()
   install(TARGETS ${name} LIBRARY DESTINATION lib)
+  qz_installed(${name})
+endfunction()
+
+# qz_installed(<target> ...)
+# Lists targets whose files the station's install takes, for the aggregate
+# target station_programs: a station can then be built and installed without
+# building every test.
+function(qz_installed)
+  set_property(GLOBAL APPEND PROPERTY QZ_INSTALLED_TARGETS ${ARGN})
 endfunction()
 
 # qz_refuse_fakes(<target>)
@@ -35,6 +44,7 @@ function(qz_program name)
     target_link_libraries(${name} PRIVATE ${A_LINKS})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
+  qz_installed(${name})
   qz_refuse_fakes(${name})
 endfunction()
 
