@@ -185,12 +185,6 @@ void rsEditWin::setTitle(const std::string& path) {
 // A map program that ends without a word (killed, or its display gone)
 // sends no end of session, and the library lets the connection go quietly:
 // the editor looks for the session each second and ends with it.
-void rsEditWin::watchSession(XtPointer client, XtIntervalId*) {
-    rsEditWin* self = check(client);
-    if (QZwFileDescriptor() < 0) qzwEndSessionCB(self, 1);
-    XtAppAddTimeOut(self->app_, 1000, watchSession, self);
-}
-
 void rsEditWin::Run() {
     assert(this == myThisPtr);
     if (QZwInit() < 0) {
@@ -198,12 +192,15 @@ void rsEditWin::Run() {
     } else {
         mapSession_ = true;
         QZwAddCallback(1, nullptr, qzwEndSessionCB, this);
-        XtAppAddTimeOut(app_, 1000, watchSession, this);
     }
-    if (mapSession_)
+    if (mapSession_) {
         QZwXtAppMainLoop(app_);
-    else
+        // The map program went without an end of session (killed, or its
+        // connection lost): the editor ends with it all the same.
+        qzwEndSessionCB(this, 1);
+    } else {
         XtAppMainLoop(app_);
+    }
     document_->CleanUp();
 }
 

@@ -54,7 +54,6 @@ public:
     static int DeleteCB(void* client, const char* path);
     static void DestroyCatch(Widget, XtPointer, XtPointer);
     static void qzwEndSessionCB(void* client, int event, ...);
-    static void watchSession(XtPointer client, XtIntervalId*);
 
     // Modes and graph callbacks.
     static void SetDelConnMode(Widget, XtPointer, XtPointer);

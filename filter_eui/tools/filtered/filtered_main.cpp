@@ -64,13 +64,6 @@ void endSessionCB(void*, int, ...) {
     std::exit(0);
 }
 
-// A map program that goes without saying so (killed, or its connection
-// lost) ends the session all the same.
-void watchSession(XtPointer, XtIntervalId*) {
-    if (QZwFileDescriptor() < 0) endSessionCB(nullptr, 1);
-    XtAppAddTimeOut(context, 1000, watchSession, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +104,6 @@ int main(int argc, char** argv) {
     const char* title = _filteredMsg(1, 35, "Filter Editor");
     toplevel = XtVaAppInitialize(&context, "Filtered", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
     zrInitColorConverter(context);
-    if (qzwErr == 0) XtAppAddTimeOut(context, 1000, watchSession, nullptr);
     XtVaSetValues(toplevel, XmNiconPixmap, makeIcon(XtDisplay(toplevel)), XmNiconName, title, nullptr);
     if (file) {
         currentpath = file;
@@ -145,6 +137,9 @@ int main(int argc, char** argv) {
     if (fileNotFound) XtManageChild(fileNotFound);
     log("filtered entering QZwXtAppMainLoop.");
     QZwXtAppMainLoop(context);
+    // Only a session that is over ends the loop: the map program went
+    // without an end of session (killed, or its connection lost).
     log("filtered ending.");
+    endSessionCB(nullptr, 1);
     return 0;
 }

@@ -132,8 +132,11 @@ int QZwPeekQZwEvent(int eventKind);
 // inputs remain. Without a session it serves the inputs alone (negative when
 // there are none).
 int QZwProcessEvent(void);
-// The toolkit's loop that also serves the session and the inputs; does not
-// return. The program must be linked with the X toolkit.
+// The toolkit's loop that also serves the session and the inputs. It returns
+// once the session is over (the map program ended or the connection was
+// lost; its last events are delivered first), with the loop's toolkit inputs
+// removed; without a session it serves the inputs and does not return. The
+// program must be linked with the X toolkit.
 void QZwXtAppMainLoop(struct _XtAppStruct* appContext);
 
 // ---- applications and actions -----------------------------------------------------

@@ -210,7 +210,15 @@ extern "C" void QZwXtAppMainLoop(_XtAppStruct* app) {
         if (QZwFileDescriptor() >= 0 && session().channel->isDataAvailable()) pump(0);
         while (deliverOne()) {
         }
+        // A map program that ended without a word (killed, its display
+        // gone) sends no end of session: left to the toolkit, the
+        // application would wait for it for ever.
+        if (session().ended) break;
         syncInputs(app, xt, sessionFd, sessionId);
         xt.processEvent(app, kXtIMAll);
     }
+    if (sessionId) xt.removeInput(sessionId);
+    for (const Watched& w : watched) xt.removeInput(w.xtId);
+    watchedInputs = nullptr;
+    _QZwError = QZW_ERR_CONNECTION_LOST;
 }

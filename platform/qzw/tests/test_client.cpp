@@ -1445,6 +1445,7 @@ namespace {
 // The first is counted among the events alone: the pipe's input may be
 // served before it.
 int selectionEvents = 0;
+int pipeToLoop = -1;
 
 void onSelectionCalling(void*, int, QZwMapInfo* map) {
     calls.push_back(std::string("sel:") + map->map_name);
@@ -1452,12 +1453,23 @@ void onSelectionCalling(void*, int, QZwMapInfo* map) {
         QZwMapInfo* info = QZwGetMapInfo();
         calls.push_back(std::string("answer:") + (info ? info->map_name : "~"));
         QZwFreeMapInfo(info);
+    } else if (write(pipeToLoop, "q", 1) != 1) {
+        calls.push_back("pipe write failed");
     }
+}
+
+// The caller's input makes a call of its own, which the map answers before
+// it goes without a word.
+void onInputCalling(int fd, void* data) {
+    onInput(fd, data);
+    QZwMapInfo* info = QZwGetMapInfo();
+    calls.push_back(std::string("input answer:") + (info ? info->map_name : "~"));
+    QZwFreeMapInfo(info);
 }
 
 }  // namespace
 
-TEST_F(ClientTest, TheToolkitLoopServesTheSessionAndInputsAndLetsGoOfALostSession) {
+TEST_F(ClientTest, TheToolkitLoopServesTheSessionAndInputsAndEndsWithALostSession) {
     calls.clear();
     selectionEvents = 0;
     FakeMap map([](FakeMap& m) {
@@ -1469,15 +1481,18 @@ TEST_F(ClientTest, TheToolkitLoopServesTheSessionAndInputsAndLetsGoOfALostSessio
         if (!inner) return;
         m.event(2, [](_BaseMsg& e) { addMap(e, "queued"); });
         m.reply(*inner, 0, [](_APiMsg& a) { addMap(a, "inner"); });
+        auto last = m.request();  // the input's call
+        if (!last) return;
+        m.reply(*last, 0, [](_APiMsg& a) { addMap(a, "last"); });
         m.conn().shutdown();
     });
     ASSERT_EQ(0, QZwInit());
     ASSERT_EQ(0, QZwAddCallback(2, nullptr, cb(onSelectionCalling), nullptr));
     int p[2];
     ASSERT_EQ(0, pipe(p));
+    pipeToLoop = p[1];
     char tag[] = "in";
-    ASSERT_GT(QZwAddInput(p[0], QZwInputReadable, onInput, tag), 0);
-    ASSERT_EQ(1, write(p[1], "q", 1));
+    ASSERT_GT(QZwAddInput(p[0], QZwInputReadable, onInputCalling, tag), 0);
     free(QZwGetAppName());
     auto* app = reinterpret_cast<_XtAppStruct*>(&calls);  // any non-null context
     bool left = false;
@@ -1486,16 +1501,16 @@ TEST_F(ClientTest, TheToolkitLoopServesTheSessionAndInputsAndLetsGoOfALostSessio
     } catch (const LeaveLoop&) {
         left = true;
     }
-    EXPECT_TRUE(left);
-    // The input and the session were served; the lost session's input is
-    // gone from the toolkit, the caller's pipe stays.
-    std::vector<std::string> events;
-    for (const std::string& c : calls)
-        if (c != "in:q") events.push_back(c);
-    EXPECT_EQ((std::vector<std::string>{"sel:first", "answer:inner", "sel:queued"}), events);
-    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "in:q"));
-    ASSERT_EQ(1u, xtInputs.size());
-    EXPECT_EQ(p[0], xtInputs[0].fd);
+    // The map went without an end of session: the loop returned by itself,
+    // after the events and the input, and the toolkit keeps none of its
+    // inputs.
+    EXPECT_FALSE(left);
+    EXPECT_EQ(QZW_ERR_CONNECTION_LOST, QZwError());
+    EXPECT_EQ((std::vector<std::string>{"sel:first", "answer:inner", "sel:queued", "in:q", "input answer:last"}),
+              calls);
+    EXPECT_TRUE(xtInputs.empty());
+    EXPECT_EQ(-1, QZwFileDescriptor());
+    pipeToLoop = -1;
     close(p[0]);
     close(p[1]);
 }

@@ -18,14 +18,6 @@ namespace {
 // one row at once.
 const char* const kSemaphore = "/usr/QZ/xxmap";
 
-// A map program that ends without a word (killed, or its display gone)
-// sends no end of session, and the toolkit loop goes on without it: the
-// application looks for its session each second and ends with it.
-void watchSession(XtPointer, XtIntervalId*) {
-    if (QZwFileDescriptor() < 0) Map::exitApplication(0);
-    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
-}
-
 void sessionEnded(void*, int, ...) { Map::exitApplication(0); }
 
 int usage() {
@@ -58,8 +50,8 @@ int main(int argc, char** argv) {
     xxmapAppContext = XtCreateApplicationContext();
     theMap = new Map;
     QZwAddCallback(1, nullptr, sessionEnded, nullptr);
-    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
     QZwXtAppMainLoop(xxmapAppContext);
-    // The map session ended.
+    // The map program went without an end of session (killed, or its
+    // display gone).
     Map::exitApplication(0);
 }

@@ -174,6 +174,15 @@ TEST_F(FilterEditorOnTheMap, AddFromMapTakesTheSelectedNamesAndTheSessionsEndEnd
     EXPECT_TRUE(qztest::eventually([&] { return windowsTitled(kMain).empty(); }, 20000));
 }
 
+TEST_F(FilterEditorOnTheMap, AKilledMapProgramEndsTheEditorAllTheSame) {
+    ASSERT_TRUE(chooseIn("Events", "Event Filters...")) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kMain).size() == 1; }, 60000)) << err();
+    // Killed, the map program says nothing: the editor finds the session gone.
+    ASSERT_EQ(0, kill(program_->pid(), SIGKILL));
+    program_->wait(30000);
+    EXPECT_TRUE(qztest::eventually([&] { return windowsTitled(kMain).empty(); }, 20000)) << err();
+}
+
 // The operator's session: a new filter file typed into the File field, a
 // simple rule from the form (two enterprises, objects typed and from the
 // map, a time range over midnight, a threshold), Modify showing the same
