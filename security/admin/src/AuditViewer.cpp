@@ -201,10 +201,16 @@ void AuditViewer::openFile(const std::string& path, bool fromOffset) {
 }
 
 bool AuditViewer::step() {
-    const auto until = std::chrono::steady_clock::now() + kSliceTime;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    // The text's insertion is part of the pass: reading stops early enough
+    // for it, at the cost per character the last insertion took.
+    const auto insertTime = [this](size_t chars) {
+        return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(chars)));
+    };
     std::string out;
     bool more = true;
-    while (more && std::chrono::steady_clock::now() < until) {
+    while (more && Clock::now() - start + insertTime(out.size()) < kSliceTime) {
         more = saveFd_ >= 0 ? feed_.sliceBytes(criteria, kSliceRecords, out) : feed_.slice(criteria, kSliceRecords, out);
         if (saveFd_ >= 0 && !out.empty()) {
             for (size_t at = 0; at < out.size();) {
@@ -215,8 +221,12 @@ bool AuditViewer::step() {
             out.clear();
         }
     }
-    if (saveFd_ < 0 && !out.empty())
+    if (saveFd_ < 0 && !out.empty()) {
+        const auto insertStart = Clock::now();
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
+        const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
+        insertNsPerChar_ = took.count() / static_cast<double>(out.size());
+    }
     if (more) return false;
     work_ = 0;
     if (saveFd_ >= 0) {
