@@ -160,7 +160,7 @@ int main() {
         std::string text;
         AuditRecords records(log);
         AuditRecord r;
-        while (records.next(&r) == AuditRecords::Record) text += auditRecordText(r);
+        while (records.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
         XmTextSetString(anchorText, const_cast<char*>(text.c_str()));
         settle();
         anchorChars = text.size();
