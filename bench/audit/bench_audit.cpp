@@ -157,7 +157,9 @@ int main() {
         settle();
         resetPings();
         const auto t = Clock::now();
+        // At its best: room for the whole text from the start.
         std::string text;
+        text.reserve(log.size());
         AuditRecords records(log);
         AuditRecord r;
         while (records.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
