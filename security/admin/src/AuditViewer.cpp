@@ -208,7 +208,10 @@ bool AuditViewer::step() {
     const auto insertTime = [this](size_t chars) {
         return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(chars)));
     };
+    // A slice of a long file is megabytes of text: room for as much as the
+    // last one spares it the copies of growing.
     std::string out;
+    out.reserve(lastSlice_);
     bool more = true;
     while (more && Clock::now() - start + insertTime(out.size()) < kSliceTime) {
         more = saveFd_ >= 0 ? feed_.sliceBytes(criteria, kSliceRecords, out) : feed_.slice(criteria, kSliceRecords, out);
@@ -226,6 +229,7 @@ bool AuditViewer::step() {
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
         const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
         insertNsPerChar_ = took.count() / static_cast<double>(out.size());
+        lastSlice_ = out.size();
     }
     if (more) return false;
     work_ = 0;
