@@ -204,16 +204,19 @@ bool AuditViewer::step() {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     // The text's insertion is part of the pass: reading stops early enough
-    // for it, at the cost per character the last insertion took.
-    const auto insertTime = [this](size_t chars) {
-        return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(chars)));
+    // for it, at the cost per character the last insertion took. It costs
+    // with the whole text, not the slice alone, as the widget moves what it
+    // holds to make room for a large slice.
+    const size_t held = saveFd_ < 0 ? static_cast<size_t>(XmTextGetLastPosition(text_)) : 0;
+    const auto insertTime = [this, held](size_t chars) {
+        return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(held + chars)));
     };
     // A slice of a long file is megabytes of text: room for as much as the
     // last one spares it the copies of growing.
     std::string out;
     out.reserve(lastSlice_);
     bool more = true;
-    while (more && Clock::now() - start + insertTime(out.size()) < kSliceTime) {
+    do {
         more = saveFd_ >= 0 ? feed_.sliceBytes(criteria, kSliceRecords, out) : feed_.slice(criteria, kSliceRecords, out);
         if (saveFd_ >= 0 && !out.empty()) {
             for (size_t at = 0; at < out.size();) {
@@ -223,12 +226,12 @@ bool AuditViewer::step() {
             }
             out.clear();
         }
-    }
+    } while (more && Clock::now() - start + insertTime(out.size()) < kSliceTime);
     if (saveFd_ < 0 && !out.empty()) {
         const auto insertStart = Clock::now();
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
         const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
-        insertNsPerChar_ = took.count() / static_cast<double>(out.size());
+        insertNsPerChar_ = took.count() / static_cast<double>(held + out.size());
         lastSlice_ = out.size();
     }
     if (more) return false;
