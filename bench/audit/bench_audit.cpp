@@ -152,6 +152,7 @@ int main() {
     qzbench::Figure anchor, viewer, anchorWait, viewerWait;
     size_t anchorChars = 0, viewerChars = 0;
     int viewerPings = 1 << 30;
+    double anchorWaited = 0, viewerWaited = 0;   // the last round's, up to its end
     const auto runAnchor = [&] {
         XmTextSetString(anchorText, const_cast<char*>(""));
         settle();
@@ -165,6 +166,7 @@ int main() {
         while (records.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
         XmTextSetString(anchorText, const_cast<char*>(text.c_str()));
         settle();
+        anchorWaited = oldestPing;
         anchorChars = text.size();
         return msSince(t);
     };
@@ -179,6 +181,7 @@ int main() {
         while (v.busy()) XtAppProcessEvent(app, XtIMAll);
         settle();
         const double ms = msSince(t);
+        viewerWaited = oldestPing;
         viewerPings = std::min(viewerPings, pings);
         viewerChars = v.text().size();
         XtDestroyWidget(XtParent(v.dialog()));
@@ -191,11 +194,11 @@ int main() {
     qzbench::inTurns(9, {
         [&] {
             anchor.add(runAnchor());
-            anchorWait.add(oldestPing);
+            anchorWait.add(anchorWaited);
         },
         [&] {
             viewer.add(runViewer());
-            viewerWait.add(oldestPing);
+            viewerWait.add(viewerWaited);
         },
     });
     std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", kRecords,
