@@ -15,6 +15,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,16 @@ const char* msg(int n, const char* text) { return adminText(n, text); }
 // passes is answered at once.
 const auto kSliceTime = std::chrono::milliseconds(20);
 const size_t kSliceRecords = 500;
+
+// The text widget reallocates its whole buffer on every insertion. Memory
+// the allocator maps on its own is moved by the kernel without a copy;
+// left to itself, the allocator raises the size it maps from as the
+// viewer's slices come and go, and a long text is then copied, tens of
+// milliseconds at a time, while input waits. So the size stays fixed.
+void keepLargeBuffersMapped() {
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)done;
+}
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
@@ -80,6 +91,7 @@ std::vector<Widget> footButtons(Widget dialog, Widget top, const char* okName, c
 }  // namespace
 
 AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : number_(number), hooks_(std::move(hooks)) {
+    keepLargeBuffersMapped();
     settings_ = readSettings();
     char title[128];
     std::snprintf(title, sizeof title, msg(143, "Zorvane Security Audit #%d"), number + 1);
@@ -179,6 +191,7 @@ void AuditViewer::stopReading() {
     if (work_) XtRemoveWorkProc(work_);
     work_ = 0;
     feed_.close();
+    std::string().swap(slice_);
     if (saveFd_ >= 0) close(saveFd_);
     saveFd_ = -1;
 }
@@ -211,10 +224,10 @@ bool AuditViewer::step() {
     const auto insertTime = [this, held](size_t chars) {
         return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(held + chars)));
     };
-    // A slice of a long file is megabytes of text: room for as much as the
-    // last one spares it the copies of growing.
-    std::string out;
-    out.reserve(lastSlice_);
+    // A slice of a long file is megabytes of text: the room of the last one
+    // spares it the copies of growing.
+    std::string& out = slice_;
+    out.clear();
     bool more = true;
     do {
         more = saveFd_ >= 0 ? feed_.sliceBytes(criteria, kSliceRecords, out) : feed_.slice(criteria, kSliceRecords, out);
@@ -232,9 +245,9 @@ bool AuditViewer::step() {
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
         const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
         insertNsPerChar_ = took.count() / static_cast<double>(held + out.size());
-        lastSlice_ = out.size();
     }
     if (more) return false;
+    std::string().swap(slice_);
     work_ = 0;
     if (saveFd_ >= 0) {
         close(saveFd_);

@@ -92,7 +92,7 @@ private:
     XtWorkProcId work_ = 0;
     int saveFd_ = -1;
     double insertNsPerChar_ = 5;   // what the text's last insertion cost
-    size_t lastSlice_ = 0;         // its characters
+    std::string slice_;            // a pass's text, its room kept while a file comes in
 };
 
 }  // namespace zrsadmin
