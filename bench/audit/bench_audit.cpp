@@ -1,7 +1,8 @@
 // An audit viewer reading an audit log of 100,000 records until the last is
 // shown, beside the anchor: the same records read, formatted and set into a
 // scrolled text of the same kind in one call. Both end when the server has
-// drawn the text.
+// drawn the text. A log five times as long follows, without a goal: how the
+// viewer keeps answering once its text is tens of megabytes.
 //
 // How long input waits meanwhile is measured as input comes: a second
 // connection to the server sends the program a stamped client message every
@@ -33,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 const char* kFile = "/tmp/bench_audit.log";
-const int kRecords = 100000;
 
 std::string field(const std::string& s, int width) {
     char b[8];
@@ -41,9 +41,9 @@ std::string field(const std::string& s, int width) {
     return b + s;
 }
 
-std::string makeLog() {
+std::string makeLog(int records) {
     std::string out;
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         const std::string body = "002" + std::string(i % 3 ? "LI" : "CH") + field("Tue Dec 29 10:00:00 2026", 3) +
                                  field("admin", 3) + field("root@station1", 3) +
                                  field("Setting AUDITLOG_NUM_FILE = " + std::to_string(i) + ".", 4) + "\n";
@@ -118,37 +118,13 @@ void settle() {
     XSync(dpy, False);
 }
 
-}  // namespace
-
-int main() {
-    qzbench::ScratchXvfb xvfb;
-    const std::string display = xvfb.start("1280x1024x24");
-    if (display.empty()) {
-        std::printf("bench_audit: no Xvfb\n");
-        return 1;
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    const std::string log = makeLog();
+// One size of log: the anchor and the viewer in turns; 0 when both showed
+// the same text and input reached the viewer.
+int measure(int records, int rounds, Widget anchorText, const char* goal) {
+    const std::string log = makeLog(records);
     FILE* f = std::fopen(kFile, "w");
     if (!f || std::fwrite(log.data(), 1, log.size(), f) != log.size()) return 1;
     std::fclose(f);
-    int argc = 1;
-    char name[] = "bench_audit";
-    char* argv[] = {name, nullptr};
-    top = XtVaAppInitialize(&app, "Bench_audit", nullptr, 0, &argc, argv, nullptr, nullptr);
-    XtVaSetValues(top, XmNwidth, 800, XmNheight, 600, nullptr);
-    Arg args[2];
-    XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
-    XtSetArg(args[1], XmNeditable, False);
-    Widget anchorText = XmCreateScrolledText(top, const_cast<char*>("anchor"), args, 2);
-    XtManageChild(anchorText);
-    XtRealizeWidget(top);
-    dpy = XtDisplay(top);
-    pingAtom = XInternAtom(dpy, kPingAtom, False);
-    XtAddEventHandler(top, NoEventMask, True, onPing, nullptr);
-    settle();
-    Pinger pinger(display, XtWindow(top));
-
     qzbench::Figure anchor, viewer, anchorWait, viewerWait;
     size_t anchorChars = 0, viewerChars = 0;
     int viewerPings = 1 << 30;
@@ -161,9 +137,9 @@ int main() {
         // At its best: room for the whole text from the start.
         std::string text;
         text.reserve(log.size());
-        AuditRecords records(log);
+        AuditRecords reader(log);
         AuditRecord r;
-        while (records.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
+        while (reader.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
         XmTextSetString(anchorText, const_cast<char*>(text.c_str()));
         settle();
         anchorWaited = oldestPing;
@@ -191,7 +167,7 @@ int main() {
     // One unrecorded round each warms the allocator and the text widgets.
     runAnchor();
     runViewer();
-    qzbench::inTurns(9, {
+    qzbench::inTurns(rounds, {
         [&] {
             anchor.add(runAnchor());
             anchorWait.add(anchorWaited);
@@ -201,17 +177,51 @@ int main() {
             viewerWait.add(viewerWaited);
         },
     });
-    std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", kRecords,
+    XmTextSetString(anchorText, const_cast<char*>(""));
+    unlink(kFile);
+    std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", records,
                 viewerChars, anchorChars);
-    std::printf("anchor: formatted and set in one call: %s\n", anchor.text("%.1f", " ms").c_str());
-    std::printf("viewer: read in slices from the event loop: %s\n", viewer.text("%.1f", " ms").c_str());
-    std::printf("longest wait of input: viewer %s; anchor %s\n", viewerWait.text("%.1f", " ms").c_str(),
+    std::printf("  anchor: formatted and set in one call: %s\n", anchor.text("%.1f", " ms").c_str());
+    std::printf("  viewer: read in slices from the event loop: %s\n", viewer.text("%.1f", " ms").c_str());
+    std::printf("  longest wait of input: viewer %s; anchor %s\n", viewerWait.text("%.1f", " ms").c_str(),
                 anchorWait.text("%.1f", " ms").c_str());
-    if (viewerPings == 0) std::printf("error: no input reached the viewer, its wait is not measured\n");
+    if (viewerPings == 0) std::printf("  error: no input reached the viewer, its wait is not measured\n");
     const qzbench::Figure ratio = viewer.over(anchor);
-    std::printf("ratio viewer/anchor: %s (goal: at most 1.5)\n", ratio.text("%.2f").c_str());
+    std::printf("  ratio viewer/anchor: %s%s\n", ratio.text("%.2f").c_str(), goal);
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("viewer", viewer);
-    unlink(kFile);
     return viewerChars != anchorChars ? 2 : viewerPings == 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int main() {
+    qzbench::ScratchXvfb xvfb;
+    const std::string display = xvfb.start("1280x1024x24");
+    if (display.empty()) {
+        std::printf("bench_audit: no Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    int argc = 1;
+    char name[] = "bench_audit";
+    char* argv[] = {name, nullptr};
+    top = XtVaAppInitialize(&app, "Bench_audit", nullptr, 0, &argc, argv, nullptr, nullptr);
+    XtVaSetValues(top, XmNwidth, 800, XmNheight, 600, nullptr);
+    Arg args[2];
+    XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
+    XtSetArg(args[1], XmNeditable, False);
+    Widget anchorText = XmCreateScrolledText(top, const_cast<char*>("anchor"), args, 2);
+    XtManageChild(anchorText);
+    XtRealizeWidget(top);
+    dpy = XtDisplay(top);
+    pingAtom = XInternAtom(dpy, kPingAtom, False);
+    XtAddEventHandler(top, NoEventMask, True, onPing, nullptr);
+    settle();
+    Pinger pinger(display, XtWindow(top));
+    const int goal = measure(100000, 9, anchorText, " (goal: at most 1.5)");
+    // Five times as long: the text widget's buffer past any size the
+    // allocator might come to copy rather than map.
+    const int longer = measure(500000, 5, anchorText, "");
+    return goal != 0 ? goal : longer;
 }
