@@ -217,12 +217,10 @@ bool AuditViewer::step() {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     // The text's insertion is part of the pass: reading stops early enough
-    // for it, at the cost per character the last insertion took. It costs
-    // with the whole text, not the slice alone, as the widget moves what it
-    // holds to make room for a large slice.
-    const size_t held = saveFd_ < 0 ? static_cast<size_t>(XmTextGetLastPosition(text_)) : 0;
-    const auto insertTime = [this, held](size_t chars) {
-        return std::chrono::nanoseconds(static_cast<long long>(insertNsPerChar_ * static_cast<double>(held + chars)));
+    // for it, at the cost per character the last insertion took and a
+    // quarter more, as the cost grows a little with the text.
+    const auto insertTime = [this](size_t chars) {
+        return std::chrono::nanoseconds(static_cast<long long>(1.25 * insertNsPerChar_ * static_cast<double>(chars)));
     };
     // A slice of a long file is megabytes of text: the room of the last one
     // spares it the copies of growing.
@@ -244,7 +242,7 @@ bool AuditViewer::step() {
         const auto insertStart = Clock::now();
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
         const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
-        insertNsPerChar_ = took.count() / static_cast<double>(held + out.size());
+        insertNsPerChar_ = took.count() / static_cast<double>(out.size());
     }
     if (more) return false;
     std::string().swap(slice_);
