@@ -34,16 +34,17 @@ namespace {
 
 const char* msg(int n, const char* text) { return adminText(n, text); }
 
-// One pass of the event loop reads at most this long, so input between
-// passes is answered at once.
+// One pass of the event loop takes about this long, the text's insertion
+// included, so input between passes is answered at once.
 const auto kSliceTime = std::chrono::milliseconds(20);
 const size_t kSliceRecords = 500;
 
-// The text widget reallocates its whole buffer on every insertion. Memory
-// the allocator maps on its own is moved by the kernel without a copy;
-// left to itself, the allocator raises the size it maps from as the
-// viewer's slices come and go, and a long text is then copied, tens of
-// milliseconds at a time, while input waits. So the size stays fixed.
+// The text widget reallocates its whole buffer on every insertion. A
+// buffer the allocator has mapped on its own grows by the kernel, without
+// a copy; but the allocator raises the size it maps from as large blocks
+// (the slices) are freed, and a text below that size is then copied on
+// each insertion, tens of milliseconds for a long log, while input waits.
+// A fixed size keeps large buffers mapped.
 void keepLargeBuffersMapped() {
     static const bool done = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
     (void)done;
