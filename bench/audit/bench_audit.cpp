@@ -1,15 +1,23 @@
 // An audit viewer reading an audit log of 100,000 records until the last is
 // shown, beside the anchor: the same records read, formatted and set into a
 // scrolled text of the same kind in one call. Both end when the server has
-// drawn the text. The viewer's longest pass of the event loop is reported
-// too: it is how long input waits while the file comes in.
+// drawn the text. A log five times as long follows, without a goal: how the
+// viewer keeps answering once its text is tens of megabytes.
+//
+// How long input waits meanwhile is measured as input comes: a second
+// connection to the server sends the program a stamped client message every
+// millisecond, and the program's handler takes each one's age when the event
+// loop reaches it. The longest age is the longest the window went without
+// answering; the anchor's is its one call.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
@@ -26,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 const char* kFile = "/tmp/bench_audit.log";
-const int kRecords = 100000;
 
 std::string field(const std::string& s, int width) {
     char b[8];
@@ -34,9 +41,9 @@ std::string field(const std::string& s, int width) {
     return b + s;
 }
 
-std::string makeLog() {
+std::string makeLog(int records) {
     std::string out;
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         const std::string body = "002" + std::string(i % 3 ? "LI" : "CH") + field("Tue Dec 29 10:00:00 2026", 3) +
                                  field("admin", 3) + field("root@station1", 3) +
                                  field("Setting AUDITLOG_NUM_FILE = " + std::to_string(i) + ".", 4) + "\n";
@@ -51,10 +58,139 @@ XtAppContext app;
 Display* dpy;
 Widget top;
 
+const Clock::time_point kBase = Clock::now();
+long usNow() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kBase).count(); }
+const char* kPingAtom = "BENCH_AUDIT_PING";
+
+// The operator's side: its own connection, a stamped message each millisecond.
+class Pinger {
+public:
+    Pinger(const std::string& display, Window target) {
+        thread_ = std::thread([this, display, target] {
+            Display* d = XOpenDisplay(display.c_str());
+            if (!d) return;
+            XEvent e = {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = target;
+            e.xclient.message_type = XInternAtom(d, kPingAtom, False);
+            e.xclient.format = 32;
+            while (!stop_) {
+                // The wire carries 32 bits of each value: microseconds since
+                // the start fit for over an hour.
+                e.xclient.data.l[0] = usNow() & 0xffffffffL;
+                XSendEvent(d, target, False, NoEventMask, &e);
+                XFlush(d);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            XCloseDisplay(d);
+        });
+    }
+    ~Pinger() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+Atom pingAtom;
+double oldestPing = 0;   // ms, since the last reset
+int pings = 0;           // answered since the last reset
+
+void resetPings() {
+    oldestPing = 0;
+    pings = 0;
+}
+
+void onPing(Widget, XtPointer, XEvent* e, Boolean*) {
+    if (e->type != ClientMessage || e->xclient.message_type != pingAtom) return;
+    const long sent = e->xclient.data.l[0] & 0xffffffffL;
+    const long age = (usNow() - sent) & 0xffffffffL;
+    oldestPing = std::max(oldestPing, age / 1000.0);
+    ++pings;
+}
+
 void settle() {
     XSync(dpy, False);
     while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
     XSync(dpy, False);
+}
+
+// One size of log: the anchor and the viewer in turns; 0 when both showed
+// the same text and input reached the viewer.
+int measure(int records, int rounds, Widget anchorText, const char* goal) {
+    const std::string log = makeLog(records);
+    FILE* f = std::fopen(kFile, "w");
+    if (!f || std::fwrite(log.data(), 1, log.size(), f) != log.size()) return 1;
+    std::fclose(f);
+    qzbench::Figure anchor, viewer, anchorWait, viewerWait;
+    size_t anchorChars = 0, viewerChars = 0;
+    int viewerPings = 1 << 30;
+    double anchorWaited = 0, viewerWaited = 0;   // the last round's, up to its end
+    const auto runAnchor = [&] {
+        XmTextSetString(anchorText, const_cast<char*>(""));
+        settle();
+        resetPings();
+        const auto t = Clock::now();
+        // At its best: room for the whole text from the start.
+        std::string text;
+        text.reserve(log.size());
+        AuditRecords reader(log);
+        AuditRecord r;
+        while (reader.next(&r) == AuditRecords::Record) appendAuditRecordText(r, text);
+        XmTextSetString(anchorText, const_cast<char*>(text.c_str()));
+        settle();
+        anchorWaited = oldestPing;
+        anchorChars = text.size();
+        return msSince(t);
+    };
+    const auto runViewer = [&] {
+        zrsadmin::AuditViewer v(top, 0, {});
+        settle();
+        resetPings();
+        const auto t = Clock::now();
+        v.openFile(kFile, false);
+        // As the main loop would; once the reading is done it waits at most
+        // until the next message.
+        while (v.busy()) XtAppProcessEvent(app, XtIMAll);
+        settle();
+        const double ms = msSince(t);
+        viewerWaited = oldestPing;
+        viewerPings = std::min(viewerPings, pings);
+        viewerChars = v.text().size();
+        XtDestroyWidget(XtParent(v.dialog()));
+        settle();
+        return ms;
+    };
+    // One unrecorded round each warms the allocator and the text widgets.
+    runAnchor();
+    runViewer();
+    qzbench::inTurns(rounds, {
+        [&] {
+            anchor.add(runAnchor());
+            anchorWait.add(anchorWaited);
+        },
+        [&] {
+            viewer.add(runViewer());
+            viewerWait.add(viewerWaited);
+        },
+    });
+    XmTextSetString(anchorText, const_cast<char*>(""));
+    unlink(kFile);
+    std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", records,
+                viewerChars, anchorChars);
+    std::printf("  anchor: formatted and set in one call: %s\n", anchor.text("%.1f", " ms").c_str());
+    std::printf("  viewer: read in slices from the event loop: %s\n", viewer.text("%.1f", " ms").c_str());
+    std::printf("  longest wait of input: viewer %s; anchor %s\n", viewerWait.text("%.1f", " ms").c_str(),
+                anchorWait.text("%.1f", " ms").c_str());
+    if (viewerPings == 0) std::printf("  error: no input reached the viewer, its wait is not measured\n");
+    const qzbench::Figure ratio = viewer.over(anchor);
+    std::printf("  ratio viewer/anchor: %s%s\n", ratio.text("%.2f").c_str(), goal);
+    qzbench::warnIfUntrusted("anchor", anchor);
+    qzbench::warnIfUntrusted("viewer", viewer);
+    return viewerChars != anchorChars ? 2 : viewerPings == 0 ? 3 : 0;
 }
 
 }  // namespace
@@ -67,10 +203,6 @@ int main() {
         return 1;
     }
     setenv("DISPLAY", display.c_str(), 1);
-    const std::string log = makeLog();
-    FILE* f = std::fopen(kFile, "w");
-    if (!f || std::fwrite(log.data(), 1, log.size(), f) != log.size()) return 1;
-    std::fclose(f);
     int argc = 1;
     char name[] = "bench_audit";
     char* argv[] = {name, nullptr};
@@ -83,52 +215,13 @@ int main() {
     XtManageChild(anchorText);
     XtRealizeWidget(top);
     dpy = XtDisplay(top);
+    pingAtom = XInternAtom(dpy, kPingAtom, False);
+    XtAddEventHandler(top, NoEventMask, True, onPing, nullptr);
     settle();
-
-    qzbench::Figure anchor, viewer, longest;
-    size_t anchorChars = 0, viewerChars = 0;
-    qzbench::inTurns(7, {
-        [&] {
-            XmTextSetString(anchorText, const_cast<char*>(""));
-            settle();
-            const auto t = Clock::now();
-            std::string text;
-            AuditRecords records(log);
-            AuditRecord r;
-            while (records.next(&r) == AuditRecords::Record) text += auditRecordText(r);
-            XmTextSetString(anchorText, const_cast<char*>(text.c_str()));
-            settle();
-            anchor.add(msSince(t));
-            anchorChars = text.size();
-        },
-        [&] {
-            zrsadmin::AuditViewer v(top, 0, {});
-            settle();
-            const auto t = Clock::now();
-            v.openFile(kFile, false);
-            double worst = 0;
-            while (v.busy()) {
-                const auto pass = Clock::now();
-                XtAppProcessEvent(app, XtIMAll);
-                worst = std::max(worst, msSince(pass));
-            }
-            settle();
-            viewer.add(msSince(t));
-            longest.add(worst);
-            viewerChars = v.text().size();
-            XtDestroyWidget(XtParent(v.dialog()));
-            settle();
-        },
-    });
-    std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", kRecords,
-                viewerChars, anchorChars);
-    std::printf("anchor: formatted and set in one call: %s\n", anchor.text("%.1f", " ms").c_str());
-    std::printf("viewer: read in slices from the event loop: %s\n", viewer.text("%.1f", " ms").c_str());
-    std::printf("viewer's longest pass of the event loop: %s\n", longest.text("%.1f", " ms").c_str());
-    const qzbench::Figure ratio = viewer.over(anchor);
-    std::printf("ratio viewer/anchor: %s (goal: at most 1.5)\n", ratio.text("%.2f").c_str());
-    qzbench::warnIfUntrusted("anchor", anchor);
-    qzbench::warnIfUntrusted("viewer", viewer);
-    unlink(kFile);
-    return viewerChars == anchorChars ? 0 : 2;
+    Pinger pinger(display, XtWindow(top));
+    const int goal = measure(100000, 9, anchorText, " (goal: at most 1.5)");
+    // Five times as long: the text widget's buffer past any size the
+    // allocator might come to copy rather than map.
+    const int longer = measure(500000, 5, anchorText, "");
+    return goal != 0 ? goal : longer;
 }

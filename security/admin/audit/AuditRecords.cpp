@@ -20,11 +20,13 @@ long number(const std::string& b, size_t at, size_t width) {
     return digits ? v : -1;
 }
 
-// A text of the length its prefix of that width gives, all within the end.
-bool text(const std::string& b, size_t& at, size_t end, size_t width, std::string& out) {
+// A text of the length its prefix of that width gives, all within the end:
+// where it begins and how long it is.
+bool span(const std::string& b, size_t& at, size_t end, size_t width, size_t* from, size_t* length) {
     const long n = number(b, at, width);
     if (n < 0 || at + width > end || static_cast<size_t>(n) > end - at - width) return false;
-    out.assign(b, at + width, static_cast<size_t>(n));
+    *from = at + width;
+    *length = static_cast<size_t>(n);
     at += width + static_cast<size_t>(n);
     return true;
 }
@@ -48,24 +50,35 @@ AuditRecords::Next AuditRecords::next(AuditRecord* out) {
     if (static_cast<size_t>(total) > bytes_.size() - at_) return End;
     const size_t start = at_ + 5, end = at_ + static_cast<size_t>(total);
     if (bytes_[end - 1] != '\n') return Damaged;
-    AuditRecord r;
     const long count = number(bytes_, start, 3);
     if (count < 0) return Damaged;
-    r.fieldCount = static_cast<int>(count);
-    r.type = bytes_.substr(start + 3, 2);
+    // The whole record is checked before any of it is taken, so that out
+    // stays as it was when it does not fit; out's strings keep their room
+    // from one record to the next.
     size_t at = start + 5;
     const size_t last = end - 1;   // the newline
-    if (!text(bytes_, at, last, 3, r.stamp) || !text(bytes_, at, last, 3, r.systemId) ||
-        !text(bytes_, at, last, 3, r.userAtHost))
-        return Damaged;
-    while (at < last) {
-        std::string f;
-        if (!text(bytes_, at, last, 4, f)) return Damaged;
-        r.fields.push_back(f);
-    }
-    r.body = bytes_.substr(start, end - start);
+    size_t from[3], length[3];
+    for (int i = 0; i < 3; ++i)
+        if (!span(bytes_, at, last, 3, &from[i], &length[i])) return Damaged;
+    const size_t fieldsAt = at;
+    size_t fields = 0;
+    for (size_t f, n; at < last; ++fields)
+        if (!span(bytes_, at, last, 4, &f, &n)) return Damaged;
     at_ = end;
-    if (out) *out = r;
+    if (!out) return Record;
+    out->fieldCount = static_cast<int>(count);
+    out->type.assign(bytes_, start + 3, 2);
+    out->stamp.assign(bytes_, from[0], length[0]);
+    out->systemId.assign(bytes_, from[1], length[1]);
+    out->userAtHost.assign(bytes_, from[2], length[2]);
+    out->fields.resize(fields);
+    at = fieldsAt;
+    for (std::string& field : out->fields) {
+        size_t f = 0, n = 0;
+        span(bytes_, at, last, 4, &f, &n);
+        field.assign(bytes_, f, n);
+    }
+    out->body.assign(bytes_, start, end - start);
     return Record;
 }
 
@@ -82,8 +95,8 @@ bool AuditCriteria::matches(const AuditRecord& r) const {
     return true;
 }
 
-std::string auditRecordText(const AuditRecord& r) {
-    std::string out = r.type + "  " + r.stamp + "  " + r.systemId + "  " + r.userAtHost;
+void appendAuditRecordText(const AuditRecord& r, std::string& out) {
+    out.append(r.type).append("  ").append(r.stamp).append("  ").append(r.systemId).append("  ").append(r.userAtHost);
     int countdown = r.fieldCount;
     // The free fields, then the record's newline read as a field of none.
     for (size_t i = 0; i <= r.fields.size(); ++i) {
@@ -92,7 +105,13 @@ std::string auditRecordText(const AuditRecord& r) {
         if (countdown > 2) out += "\n  ";
         if (countdown > 0) --countdown;
     }
-    return out + "\n";
+    out += '\n';
+}
+
+std::string auditRecordText(const AuditRecord& r) {
+    std::string out;
+    appendAuditRecordText(r, out);
+    return out;
 }
 
 std::string auditRecordBytes(const AuditRecord& r) {

@@ -42,7 +42,7 @@ public:
 
     // The next record; End when the bytes end before a whole record (a
     // writer may still be appending it), Damaged when a record's lengths
-    // do not fit it. Neither moves the offset.
+    // do not fit it. Neither moves the offset nor changes *out.
     Next next(AuditRecord* out);
     // The bytes consumed: where the next record begins.
     size_t offset() const { return at_; }
@@ -57,6 +57,8 @@ private:
 // on a line of its own, indented by four blanks; every record ends with two
 // blanks and a newline.
 std::string auditRecordText(const AuditRecord& r);
+// The same put at the end of out: a long text grows without a copy per record.
+void appendAuditRecordText(const AuditRecord& r, std::string& out);
 
 // The record as Save As writes it: its total length as "%05d", then its body.
 std::string auditRecordBytes(const AuditRecord& r);

@@ -100,7 +100,7 @@ bool AuditFeed::slice(const AuditCriteria& criteria, size_t maxRecords, std::str
             return false;
         }
         if (!criteria.matches(r)) continue;
-        out += auditRecordText(r);
+        appendAuditRecordText(r, out);
         ++shown_;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,10 +34,21 @@ namespace {
 
 const char* msg(int n, const char* text) { return adminText(n, text); }
 
-// One pass of the event loop reads at most this long, so input between
-// passes is answered at once.
+// One pass of the event loop takes about this long, the text's insertion
+// included, so input between passes is answered at once.
 const auto kSliceTime = std::chrono::milliseconds(20);
 const size_t kSliceRecords = 500;
+
+// The text widget reallocates its whole buffer on every insertion. A
+// buffer the allocator has mapped on its own grows by the kernel, without
+// a copy; but the allocator raises the size it maps from as large blocks
+// (the slices) are freed, and a text below that size is then copied on
+// each insertion, tens of milliseconds for a long log, while input waits.
+// A fixed size keeps large buffers mapped.
+void keepLargeBuffersMapped() {
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)done;
+}
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
@@ -80,6 +92,7 @@ std::vector<Widget> footButtons(Widget dialog, Widget top, const char* okName, c
 }  // namespace
 
 AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : number_(number), hooks_(std::move(hooks)) {
+    keepLargeBuffersMapped();
     settings_ = readSettings();
     char title[128];
     std::snprintf(title, sizeof title, msg(143, "Zorvane Security Audit #%d"), number + 1);
@@ -179,6 +192,7 @@ void AuditViewer::stopReading() {
     if (work_) XtRemoveWorkProc(work_);
     work_ = 0;
     feed_.close();
+    std::string().swap(slice_);
     if (saveFd_ >= 0) close(saveFd_);
     saveFd_ = -1;
 }
@@ -201,10 +215,20 @@ void AuditViewer::openFile(const std::string& path, bool fromOffset) {
 }
 
 bool AuditViewer::step() {
-    const auto until = std::chrono::steady_clock::now() + kSliceTime;
-    std::string out;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    // The text's insertion is part of the pass: reading stops early enough
+    // for it, at the cost per character the last insertion took and a
+    // quarter more, as the cost grows a little with the text.
+    const auto insertTime = [this](size_t chars) {
+        return std::chrono::nanoseconds(static_cast<long long>(1.25 * insertNsPerChar_ * static_cast<double>(chars)));
+    };
+    // A slice of a long file is megabytes of text: the room of the last one
+    // spares it the copies of growing.
+    std::string& out = slice_;
+    out.clear();
     bool more = true;
-    while (more && std::chrono::steady_clock::now() < until) {
+    do {
         more = saveFd_ >= 0 ? feed_.sliceBytes(criteria, kSliceRecords, out) : feed_.slice(criteria, kSliceRecords, out);
         if (saveFd_ >= 0 && !out.empty()) {
             for (size_t at = 0; at < out.size();) {
@@ -214,10 +238,15 @@ bool AuditViewer::step() {
             }
             out.clear();
         }
-    }
-    if (saveFd_ < 0 && !out.empty())
+    } while (more && Clock::now() - start + insertTime(out.size()) < kSliceTime);
+    if (saveFd_ < 0 && !out.empty()) {
+        const auto insertStart = Clock::now();
         XmTextInsert(text_, XmTextGetLastPosition(text_), const_cast<char*>(out.c_str()));
+        const std::chrono::duration<double, std::nano> took = Clock::now() - insertStart;
+        insertNsPerChar_ = took.count() / static_cast<double>(out.size());
+    }
     if (more) return false;
+    std::string().swap(slice_);
     work_ = 0;
     if (saveFd_ >= 0) {
         close(saveFd_);

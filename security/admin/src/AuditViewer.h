@@ -91,7 +91,8 @@ private:
     AuditCriteria criteria;
     XtWorkProcId work_ = 0;
     int saveFd_ = -1;
-    std::string pending_;     // text of this slice not yet in the widget
+    double insertNsPerChar_ = 5;   // what the text's last insertion cost
+    std::string slice_;            // a pass's text, its room kept while a file comes in
 };
 
 }  // namespace zrsadmin

@@ -32,17 +32,18 @@ std::string record(const std::string& type, const std::string& system, const std
     return n + type + body + "\n";
 }
 
-// The records read until the reader stops, and how it stopped.
+// The records read until the reader stops, how it stopped, and the record
+// the reader was given each time as it was left by the last call.
 struct Read {
     std::vector<AuditRecord> records;
     AuditRecords::Next last;
     size_t offset;
+    AuditRecord left;
 };
 Read readAll(const std::string& bytes, size_t from = 0) {
     Read out;
     AuditRecords reader(bytes, from);
-    AuditRecord r;
-    while ((out.last = reader.next(&r)) == AuditRecords::Record) out.records.push_back(r);
+    while ((out.last = reader.next(&out.left)) == AuditRecords::Record) out.records.push_back(out.left);
     out.offset = reader.offset();
     return out;
 }
@@ -167,6 +168,11 @@ TEST(AuditFiles, TruncatedRecordsAndLengthsThatLie) {
         EXPECT_EQ(c.last, r.last);
         EXPECT_EQ(c.kept, r.records.size());
         EXPECT_EQ(a.size(), c.kept == 1 ? r.offset : a.size());
+        // The record that did not fit took nothing from it.
+        ASSERT_FALSE(r.records.empty());
+        EXPECT_EQ(r.records.back().body, r.left.body);
+        EXPECT_EQ(r.records.back().fields, r.left.fields);
+        EXPECT_EQ(r.records.back().stamp, r.left.stamp);
     }
     // Once the writer has finished the record, reading on from the offset
     // takes it and nothing before it again.
