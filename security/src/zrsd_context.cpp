@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "qzhost.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
@@ -81,7 +82,16 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     const int configured = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
     int level = configured;
     if (sec_context) {
-        switch (sec_context->verifyTestMode(login, host)) {
+        // The test user is who the kernel says the peer is, at the host its
+        // log-ons are recorded from: the request's names are the caller's
+        // words (and its host names the server, not the caller).
+        ZRSLogInfo caller;
+        memset(&caller, 0, sizeof caller);
+        snprintf(caller.client_id, sizeof caller.client_id, "%s", login);
+        snprintf(caller.client_host, sizeof caller.client_host, "%s", host);
+        const bool known = zrsd_verifyClientFields(ch, caller) == 0;
+        switch (known ? zrsd_verifyTestMode(caller.client_id, caller.client_host)
+                      : sec_context->verifyTestMode("", "")) {
             case 59: level = ZRS_SEC_ON; break;
             case 60: level = ZRS_SEC_OFF; break;
             default: break;
@@ -120,6 +130,17 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     }
     msg->deleteParameters();
     return rc;
+}
+
+int zrsd_verifyTestMode(const char* login, const char* host) {
+    if (!sec_context) return 58;
+    const int exact = sec_context->verifyTestMode(login, host);
+    if (exact != 60 || !login || !host || strcmp(login, sec_context->getTestID()) != 0) return exact;
+    // qzgethost's text is the resolver's until the next lookup.
+    const char* found = qzgethost(host);
+    const std::string official = found ? found : "";
+    found = qzgethost(sec_context->getTestHost());
+    return !official.empty() && found && official == found ? 59 : 60;
 }
 
 // ---- 2307: accepting a context ----------------------------------------------------------------
