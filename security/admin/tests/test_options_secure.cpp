@@ -1,0 +1,310 @@
+// The Options menu of the real zrsec_admin with security on, driven by XTest
+// alone beside the real zrsecd: the administrator's account (in group qz)
+// logged on as the bootstrap administrator. Global Settings waits for the
+// other users to log off before it locks the daemon, saves a test mode whose
+// user is completed from the station's official name, has the daemon re-read
+// it and unlocks it again; ON asks for a restart and OFF takes the query
+// controls away. The audit configuration chooses what the daemon audits, and
+// refuses what would break its files with sec.conf as it was.
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdminScreen.h"
+#include "SecureStation.h"
+#include "qzguitest.h"
+#include "qztest.h"
+#include "secdaemon.h"
+#include "secprofiles.h"
+#include "station/operator_input.h"
+
+namespace {
+
+using qzwstation::FoundWidget;
+using zrsadmin_test::as;
+using zrsadmin_test::kAdminAccount;
+using zrsadmin_test::kUserAccount;
+using zrsadmin_test::login;
+
+const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kSettings = "Global Settings";
+const char* kLevel = "Security Level: Change";
+const char* kConf = "/usr/QZ/security/conf/sec.conf";
+const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
+const char* kQuery = "Logged In Users";
+const unsigned kQzGid = 4242;
+
+// The types of the audit log's records, in order.
+std::vector<std::string> recordTypes() {
+    std::vector<std::string> out;
+    const std::string file = qztest::readFile(kAuditLog);
+    for (size_t at = 0; at < file.size();) {
+        size_t end = file.find('\n', at);
+        if (end == std::string::npos) end = file.size();
+        if (end - at > 10) out.push_back(file.substr(at + 8, 2));
+        at = end + 1;
+    }
+    return out;
+}
+
+size_t countOf(const std::vector<std::string>& types, const std::string& type) {
+    return static_cast<size_t>(std::count(types.begin(), types.end(), type));
+}
+
+class SecureOptions : public qzgui::GuiTest {
+protected:
+    void SetUp() override {
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+        zrsadmin_test::prepareSecureStation();
+        if (HasFatalFailure()) return;
+        // The administrator's account is in group qz, whose audit log it reads.
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        host_ = host;
+        // The station's official name comes from its own hosts file.
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.1.1 " + host_ +
+                                                          ".lab.example " + host_ + "\n"));
+        // nina of crew, who may use the tool's viewer.
+        secpeer::UserProfile nina;
+        nina.name = "nina";
+        nina.password = "n1napass";
+        nina.groups = {"crew"};
+        ASSERT_TRUE(secpeer::writeUser(nina));
+        ASSERT_TRUE(secpeer::writeGroup("crew"));
+        ASSERT_TRUE(secpeer::writeDomain("crew", "tool", {{"viewer", "x"}}));
+        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\n", 0640);
+        ASSERT_EQ(0, chown(kConf, 0, kQzGid));
+        authority_ = "/tmp/xauth." + std::to_string(kAdminAccount);
+        zrsadmin_test::copyAuthority(qzgui::Xvfb::authorityFile(), authority_, kAdminAccount);
+        ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
+        const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", zrsadmin_test::kAdminPassword);
+        ASSERT_EQ(in.exitCode(), 0) << in.out << in.err << qztest::readFile(secpeer::kDaemonErr);
+        pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"),
+                                    {"DISPLAY=" + server().display(), "XAUTHORITY=" + authority_,
+                                     "NLSPATH=/nonexistent/%N", "HOME=/tmp"});
+        ASSERT_GT(pid_, 0);
+        op_.reset(new qzwstation::OperatorInput(server().display()));
+        ASSERT_TRUE(op_->ok());
+        FoundWidget list;
+        ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &list));
+    }
+    void TearDown() override {
+        if (HasFailure()) screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                     "-seen");
+        op_.reset();
+        if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
+        secpeer::stopZrsecd(daemon_);
+        GuiTest::TearDown();
+    }
+    bool shown(const std::string& title) { return zrsadmin_test::shown(*op_, title); }
+    bool gone(const std::string& title) { return zrsadmin_test::gone(*op_, title); }
+    size_t count(const std::string& title) { return zrsadmin_test::countShown(*op_, title); }
+    std::string textOf(const std::string& shell, const std::vector<std::string>& under, const std::string& name) {
+        return zrsadmin_test::textOf(*op_, shell, under, name);
+    }
+    bool choose(const std::string& shell, const std::string& pane, const std::string& entry, const std::string& item) {
+        return zrsadmin_test::choose(*op_, shell, pane, entry, item);
+    }
+    void openSettings() {
+        ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "GlobalSettings"));
+        ASSERT_TRUE(shown(kSettings));
+    }
+    void closeSettings() {
+        ASSERT_TRUE(op_->clickWidget(kSettings, {}, "Cancel"));
+        ASSERT_TRUE(gone(kSettings));
+    }
+    std::string messages() { return textOf(kSettings, {"messagesSW"}, "messages"); }
+    // The settings form's messages come to hold the line.
+    bool told(const std::string& line) {
+        return qztest::eventually([&] { return messages().find(line) != std::string::npos; }, 20000);
+    }
+    int ninaLogsOn() { return login(kUserAccount, "nina,crew", "n1napass").exitCode(); }
+    int logsOff(int account) {
+        std::vector<std::string> argv = as(account, "zrauth");
+        argv.push_back("-logout");
+        return qztest::runProgram(argv).exitCode();
+    }
+    int permCheck(int account, const std::string& element) {
+        std::vector<std::string> argv = as(account, "perm_check");
+        argv.insert(argv.end(), {element, "-perm", "x"});
+        return qztest::runProgram(argv).exitCode();
+    }
+    // The level dialog opened from the form, its level chosen, its id typed
+    // and applied.
+    void applyLevel(const char* toggle, const std::string& id) {
+        ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+        ASSERT_TRUE(shown(kLevel)) << messages();
+        ASSERT_TRUE(op_->clickWidget(kLevel, {"selLevelRowColumn"}, toggle));
+        ASSERT_TRUE(op_->typeInto(kLevel, {"testmachineIdAux"}, "text", id));
+        ASSERT_TRUE(op_->clickWidget(kLevel, {}, "Apply"));
+    }
+    void expectConfPrivate() {
+        struct stat st;
+        ASSERT_EQ(lstat(kConf, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_gid, kQzGid);
+    }
+
+    std::string host_, authority_;
+    pid_t daemon_ = -1, pid_ = -1;
+    std::unique_ptr<qzwstation::OperatorInput> op_;
+};
+
+// The form's message area shows its first lines only: each part of the
+// story has a form of its own.
+TEST_F(SecureOptions, TheLevelChangesUnderTheDaemonsLockOnceNobodyElseIsLoggedOn) {
+    // The query controls work while security is on.
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "QueryAll"));
+    ASSERT_TRUE(shown(kQuery));
+    ASSERT_TRUE(op_->clickWidget(kQuery, {}, "closeButton"));
+    ASSERT_TRUE(gone(kQuery));
+
+    ASSERT_EQ(ninaLogsOn(), 0) << qztest::readFile(secpeer::kDaemonErr);
+    openSettings();
+    EXPECT_TRUE(told("Security Server Level is ON")) << messages();
+    screenshot("zrsec_admin-secure-global-settings");
+
+    // Another user is logged on: no lock, no level dialog.
+    ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+    ASSERT_TRUE(told("WARNING: There are Users Logged In.")) << messages();
+    EXPECT_EQ(count(kLevel), 0u);
+    screenshot("zrsec_admin-secure-users-logged-in");
+
+    // Once she has gone the daemon is locked while the dialog is open: a
+    // log-on is refused meanwhile.
+    ASSERT_EQ(logsOff(kUserAccount), 0);
+    ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+    ASSERT_TRUE(shown(kLevel)) << messages();
+    EXPECT_EQ(ninaLogsOn(), 64);
+    ASSERT_TRUE(op_->clickWidget(kLevel, {"selLevelRowColumn"}, "tb2"));
+    ASSERT_TRUE(op_->typeInto(kLevel, {"testmachineIdAux"}, "text", "root"));
+    screenshot("zrsec_admin-secure-level-dialog");
+    ASSERT_TRUE(op_->clickWidget(kLevel, {}, "Apply"));
+    ASSERT_TRUE(gone(kLevel));
+    EXPECT_TRUE(told("MESSAGE: Server Locked\n---\nMESSAGE: File sec.conf was successfully saved.\n"
+                     "MESSAGE: Server Refreshed\n"))
+        << messages();
+    const std::string official = host_ + ".lab.example";
+    const std::string testMode = qztest::readFile(kConf);
+    EXPECT_NE(testMode.find("SECURITY_LEVEL_FLAG = TESTMODE\n"), std::string::npos) << testMode;
+    EXPECT_NE(testMode.find("TEST_MODE_ID = root\n"), std::string::npos) << testMode;
+    EXPECT_NE(testMode.find("TEST_MODE_HOSTNAME = " + official + "\n"), std::string::npos) << testMode;
+    EXPECT_EQ(textOf(kSettings, {"LT_testMachineId"}, "text"), "root@" + official);
+    expectConfPrivate();
+    // The daemon took it: security is on for root at this station alone.
+    EXPECT_EQ(zrsadmin_test::newClientLevel(0), 22);
+    EXPECT_EQ(zrsadmin_test::newClientLevel(kUserAccount), 23);
+    // And it is unlocked: the test user logs on.
+    ASSERT_EQ(login(0, "nina,crew", "n1napass").exitCode(), 0) << qztest::readFile(secpeer::kDaemonErr);
+    ASSERT_EQ(logsOff(0), 0);
+    closeSettings();
+
+    // The dialog applied unchanged writes nothing.
+    openSettings();
+    const std::string unchanged = qztest::readFile(kConf);
+    ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+    ASSERT_TRUE(shown(kLevel)) << messages();
+    ASSERT_TRUE(op_->clickWidget(kLevel, {}, "Apply"));
+    ASSERT_TRUE(gone(kLevel));
+    EXPECT_TRUE(told("MESSAGE:\nValues not changed,\nNo changes are made to sec.conf file\n"
+                     "MESSAGE: Server Unlocked\n"))
+        << messages();
+    EXPECT_EQ(qztest::readFile(kConf), unchanged);
+    closeSettings();
+
+    // ON: the dialog stays until the restart warning is acknowledged.
+    openSettings();
+    applyLevel("tb0", "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(shown("Warning!"));
+    EXPECT_EQ(count(kLevel), 1u);
+    screenshot("zrsec_admin-secure-restart-warning");
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Warning!", XK_Return));
+    ASSERT_TRUE(gone(kLevel));
+    EXPECT_NE(qztest::readFile(kConf).find("SECURITY_LEVEL_FLAG = ON\n"), std::string::npos);
+    EXPECT_EQ(zrsadmin_test::newClientLevel(kUserAccount), 22);
+
+    // ON to OFF: neither query control answers any more.
+    applyLevel("tb1", "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(gone(kLevel));
+    EXPECT_NE(qztest::readFile(kConf).find("SECURITY_LEVEL_FLAG = OFF\n"), std::string::npos);
+    closeSettings();
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "QueryAll"));
+    op_->key(XK_Escape);
+    FoundWidget users;
+    ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &users));
+    op_->click({users.widget.x + 20, users.widget.y + 10});
+    ASSERT_TRUE(op_->clickWidget(kMain, {}, "queryUserButton"));
+    // What the main window does next shows that those clicks were taken.
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
+    ASSERT_TRUE(shown("Zorvane Security Audit #1"));
+    EXPECT_EQ(count(kQuery), 0u);
+    EXPECT_EQ(kill(pid_, 0), 0);
+}
+
+TEST_F(SecureOptions, TheAuditConfigurationChoosesWhatTheDaemonAudits) {
+    const char* kViewer = "Zorvane Security Audit #1";
+    const char* kConfig = "Security Audit: Audit Configuration";
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
+    ASSERT_TRUE(shown(kViewer));
+    ASSERT_TRUE(choose(kViewer, "viewMenu", "Options", "Audit Configuration"));
+    ASSERT_TRUE(shown(kConfig));
+    EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kConfig, "audit_config.txt"));
+    screenshot("zrsec_admin-secure-audit-config");
+
+    // Everything is audited so far: a function access too.
+    std::vector<std::string> before = recordTypes();
+    ASSERT_EQ(ninaLogsOn(), 0);
+    EXPECT_EQ(permCheck(kUserAccount, "viewer"), 0);
+    ASSERT_EQ(logsOff(kUserAccount), 0);
+    std::vector<std::string> after = recordTypes();
+    EXPECT_EQ(countOf(after, "FA"), countOf(before, "FA") + 1) << qztest::readFile(kAuditLog);
+
+    // No audit files: refused, sec.conf as it was.
+    const std::string conf = qztest::readFile(kConf);
+    ASSERT_TRUE(op_->typeInto(kConfig, {"numberFiles"}, "text", "0"));
+    ASSERT_TRUE(op_->clickWidget(kConfig, {}, "Apply"));
+    ASSERT_TRUE(qztest::eventually([&] {
+        return textOf(kConfig, {"messagesSW"}, "messages").find("ERROR: File sec.conf cannot be saved.") !=
+               std::string::npos;
+    }, 20000));
+    EXPECT_EQ(qztest::readFile(kConf), conf);
+    EXPECT_EQ(count(kConfig), 1u);
+
+    // Login/Logoff alone, four files: saved, taken, and the dialog closes.
+    ASSERT_TRUE(op_->typeInto(kConfig, {"numberFiles"}, "text", "4"));
+    ASSERT_TRUE(op_->clickWidget(kConfig, {"toggleButtonsRowColumn"}, "tb0"));
+    ASSERT_TRUE(op_->clickWidget(kConfig, {"toggleButtonsRowColumn"}, "tb1"));
+    ASSERT_TRUE(op_->clickWidget(kConfig, {}, "Apply"));
+    ASSERT_TRUE(gone(kConfig));
+    const std::string saved = qztest::readFile(kConf);
+    EXPECT_NE(saved.find("AUDITLOG_MASK = LOGIN\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AUDITLOG_NUM_FILE = 4\n"), std::string::npos) << saved;
+    expectConfPrivate();
+
+    // A log-on is audited, a function access is not; the log-off after it
+    // shows that the daemon had answered the access before.
+    before = recordTypes();
+    ASSERT_EQ(ninaLogsOn(), 0);
+    EXPECT_EQ(permCheck(kUserAccount, "viewer"), 0);
+    ASSERT_EQ(logsOff(kUserAccount), 0);
+    after = recordTypes();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(std::vector<std::string>(after.begin() + before.size(), after.end()),
+              (std::vector<std::string>{"LI", "LO"}))
+        << qztest::readFile(kAuditLog);
+    EXPECT_EQ(kill(pid_, 0), 0);
+}
+
+}  // namespace
