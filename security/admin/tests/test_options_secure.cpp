@@ -5,7 +5,9 @@
 // user is completed from the station's official name, has the daemon re-read
 // it and unlocks it again; ON asks for a restart and OFF takes the query
 // controls away. The audit configuration chooses what the daemon audits, and
-// refuses what would break its files with sec.conf as it was.
+// refuses what would break its files with sec.conf as it was. A viewer on
+// the daemon's live log shows the records of these changes, follows the
+// log, filters, saves a private copy and prints without a shell.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,11 @@ std::vector<std::string> recordTypes() {
 
 size_t countOf(const std::vector<std::string>& types, const std::string& type) {
     return static_cast<size_t>(std::count(types.begin(), types.end(), type));
+}
+
+std::string undated(const std::string& text) {
+    static const std::regex kStamp("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+    return std::regex_replace(text, kStamp, "@");
 }
 
 class SecureOptions : public qzgui::GuiTest {
@@ -122,6 +130,8 @@ protected:
         ASSERT_TRUE(op_->clickWidget(kSettings, {}, "Cancel"));
         ASSERT_TRUE(gone(kSettings));
     }
+    // The viewer's text, each record's time as "@".
+    std::string viewed(const std::string& viewer) { return undated(textOf(viewer, {}, "auditScrolledTxt")); }
     std::string messages() { return textOf(kSettings, {"messagesSW"}, "messages"); }
     // The settings form's messages come to hold the line.
     bool told(const std::string& line) {
@@ -304,6 +314,115 @@ TEST_F(SecureOptions, TheAuditConfigurationChoosesWhatTheDaemonAudits) {
     EXPECT_EQ(std::vector<std::string>(after.begin() + before.size(), after.end()),
               (std::vector<std::string>{"LI", "LO"}))
         << qztest::readFile(kAuditLog);
+    EXPECT_EQ(kill(pid_, 0), 0);
+}
+
+// The viewer reads the daemon's log (0640, group qz) with the
+// administrator's own rights.
+TEST_F(SecureOptions, AViewerReadsTheLiveLogFollowsItFiltersSavesAndPrints) {
+    const char* kViewer = "Zorvane Security Audit #1";
+    const char* kConfig = "Security Audit: Audit Configuration";
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
+    ASSERT_TRUE(shown(kViewer));
+    ASSERT_TRUE(choose(kViewer, "viewMenu", "Options", "Audit Configuration"));
+    ASSERT_TRUE(shown(kConfig));
+    ASSERT_TRUE(op_->typeInto(kConfig, {"numberFiles"}, "text", "4"));
+    ASSERT_TRUE(op_->typeInto(kConfig, {"maxFileSize"}, "text", "20"));
+    ASSERT_TRUE(op_->clickWidget(kConfig, {}, "Apply"));
+    ASSERT_TRUE(gone(kConfig));
+
+    // The change's records, each under the administrator's session.
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "Refresh"));
+    const std::string at = "  opadmin@" + host_ + ".lab.example  ";
+    const std::string admin = "  secadmin" + at;
+    const std::string all = "LI  @" + admin + "Login Succeeded.  \n" +
+                            "FA  @" + admin + "Is_client_authorized SUCCEEDED.\n"
+                            "    Target function: zrsec_admin.\n    Target permissions: x.  \n" +
+                            "CH  @" + admin + "Setting AUDITLOG_SIZE = 20.  \n" +
+                            "CH  @" + admin + "Setting AUDITLOG_NUM_FILE = 4.  \n" +
+                            "CH  @" + admin + "Refresh_context 33: status 0.  \n" +
+                            "CH  @" + admin + "Refresh_context 35: status 0.  \n" +
+                            "CH  @" + admin + "Refresh_context 34: status 0.  \n";
+    ASSERT_TRUE(qztest::eventually([&] { return viewed(kViewer) == all; }, 20000))
+        << viewed(kViewer) << "\n----\n" << all;
+    EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kViewer, "audit_viewer.txt"));
+    screenshot("zrsec_admin-secure-audit-viewer");
+
+    // One more log-on: New Updates shows its record alone, then nothing new.
+    ASSERT_EQ(ninaLogsOn(), 0);
+    const std::string ninaAt = "  ninaacct@" + host_ + ".lab.example  ";
+    const std::string ninaIn = "LI  @  nina" + ninaAt + "Login Succeeded.  \n";
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "New Updates"));
+    ASSERT_TRUE(qztest::eventually([&] { return viewed(kViewer) == ninaIn; }, 20000)) << viewed(kViewer);
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "New Updates"));
+    ASSERT_TRUE(shown("Audit Log"));
+    screenshot("zrsec_admin-secure-no-new-updates");
+    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Audit Log", XK_Return));
+    ASSERT_EQ(logsOff(kUserAccount), 0);
+
+    // By Criteria: the log-ons of the system user nina.
+    ASSERT_TRUE(choose(kViewer, "auditViewMenu", "View", "By Criteria"));
+    ASSERT_TRUE(choose(kViewer, "auditViewMenu", "View", "Set Criteria..."));
+    const char* kCriteria = "Security Audit: Set View Criteria";
+    ASSERT_TRUE(shown(kCriteria));
+    screenshot("zrsec_admin-secure-audit-criteria");
+    ASSERT_TRUE(op_->typeInto(kCriteria, {"searchString"}, "text", "Login"));
+    ASSERT_TRUE(op_->typeInto(kCriteria, {"zraxId"}, "text", "nina"));
+    ASSERT_TRUE(op_->clickWidget(kCriteria, {"toggleButtonsRowColumn"}, "tb2"));
+    ASSERT_TRUE(op_->clickWidget(kCriteria, {}, "Apply"));
+    ASSERT_TRUE(gone(kCriteria));
+    ASSERT_TRUE(qztest::eventually([&] { return viewed(kViewer) == ninaIn; }, 20000)) << viewed(kViewer);
+
+    // Save As: the administrator's private copy, which opens with the same
+    // records.
+    const char* kCopy = "/tmp/copy.audit";
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "Save As..."));
+    ASSERT_TRUE(shown("Security Audit: Save As File"));
+    ASSERT_TRUE(op_->typeInto("Security Audit: Save As File", {}, "Text", kCopy));
+    op_->key(XK_Return);
+    ASSERT_TRUE(gone("Security Audit: Save As File"));
+    ASSERT_TRUE(qztest::eventually([&] {
+        return qztest::readFile(kCopy).find("Login Succeeded.") != std::string::npos;
+    }, 20000));
+    struct stat st;
+    ASSERT_EQ(lstat(kCopy, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(kAdminAccount));
+    // Every record of the copy shows.
+    ASSERT_TRUE(choose(kViewer, "auditViewMenu", "View", "All"));
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "Open..."));
+    ASSERT_TRUE(shown("Security Audit: Open Audit File"));
+    ASSERT_TRUE(op_->typeInto("Security Audit: Open Audit File", {}, "Text", kCopy));
+    op_->key(XK_Return);
+    ASSERT_TRUE(gone("Security Audit: Open Audit File"));
+    ASSERT_TRUE(qztest::eventually([&] { return viewed(kViewer) == ninaIn; }, 20000)) << viewed(kViewer);
+
+    // Print through a recording command with its arguments; a ";" is no
+    // shell's: that command does not start, and the one after it never runs.
+    qztest::writeFile("/tmp/r.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > /tmp/r.args\ncat > /tmp/r.in\n", 0755);
+    qztest::writeFile("/tmp/k", "kept\n", 0644);
+    ASSERT_EQ(0, chown("/tmp/k", kAdminAccount, kAdminAccount));
+    const char* kPrint = "Security Audit: Print";
+    ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "Print..."));
+    ASSERT_TRUE(shown(kPrint));
+    ASSERT_TRUE(op_->typeInto(kPrint, {"pCommand"}, "text", "/tmp/r.sh;rm /tmp/k"));
+    ASSERT_TRUE(op_->clickWidget(kPrint, {}, "Print"));
+    EXPECT_EQ(count(kPrint), 1u);
+    ASSERT_TRUE(op_->typeInto(kPrint, {"pCommand"}, "text", "/tmp/r.sh -P lp1"));
+    ASSERT_TRUE(op_->typeInto(kPrint, {"pText"}, "text", "Report"));
+    screenshot("zrsec_admin-secure-audit-print");
+    ASSERT_TRUE(op_->clickWidget(kPrint, {}, "Print"));
+    ASSERT_TRUE(gone(kPrint));
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile("/tmp/r.in").find("Login") != std::string::npos; },
+                                   20000));
+    EXPECT_EQ(qztest::readFile("/tmp/r.args"), "-P\nlp1\n");
+    EXPECT_EQ(undated(qztest::readFile("/tmp/r.in")), "\nReport\n\n" + ninaIn);
+    EXPECT_EQ(qztest::readFile("/tmp/k"), "kept\n");
+
+    // Five viewers at most: a sixth Audit Report... opens none.
+    for (int i = 2; i <= 6; ++i) ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
+    ASSERT_TRUE(shown("Zorvane Security Audit #5"));
+    EXPECT_EQ(count("Zorvane Security Audit #6"), 0u);
     EXPECT_EQ(kill(pid_, 0), 0);
 }
 
