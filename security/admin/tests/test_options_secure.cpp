@@ -26,7 +26,11 @@
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
+#include "require.h"
+#include "station.h"
 #include "station/operator_input.h"
+
+char* zrs_SecErrMsg(int status);
 
 namespace {
 
@@ -66,34 +70,15 @@ std::string undated(const std::string& text) {
     return std::regex_replace(text, kStamp, "@");
 }
 
-class SecureOptions : public qzgui::GuiTest {
+// The administrator's program beside the station's real zrsecd, driven
+// through the operator's hands; each fixture lays out its stations first.
+class SecureAdmin : public qzgui::GuiTest {
 protected:
-    void SetUp() override {
-        setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
-        zrsadmin_test::prepareSecureStation();
-        if (HasFatalFailure()) return;
-        // The administrator's account is in group qz, whose audit log it reads.
-        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
-        char host[256] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        host_ = host;
-        // The station's official name comes from its own hosts file.
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.1.1 " + host_ +
-                                                          ".lab.example " + host_ + "\n"));
-        // nina of crew, who may use the tool's viewer.
-        secpeer::UserProfile nina;
-        nina.name = "nina";
-        nina.password = "n1napass";
-        nina.groups = {"crew"};
-        ASSERT_TRUE(secpeer::writeUser(nina));
-        ASSERT_TRUE(secpeer::writeGroup("crew"));
-        ASSERT_TRUE(secpeer::writeDomain("crew", "tool", {{"viewer", "x"}}));
-        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\n", 0640);
-        ASSERT_EQ(0, chown(kConf, 0, kQzGid));
+    // secadmin logs on from the administrator's account, which then starts
+    // the program on the test's display.
+    void startAdministration() {
         authority_ = "/tmp/xauth." + std::to_string(kAdminAccount);
         zrsadmin_test::copyAuthority(qzgui::Xvfb::authorityFile(), authority_, kAdminAccount);
-        ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
         const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", zrsadmin_test::kAdminPassword);
         ASSERT_EQ(in.exitCode(), 0) << in.out << in.err << qztest::readFile(secpeer::kDaemonErr);
         pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"),
@@ -112,6 +97,15 @@ protected:
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
         GuiTest::TearDown();
+    }
+    // nina of crew, who may use the tool's viewer.
+    void writeNina() {
+        secpeer::UserProfile nina;
+        nina.name = "nina";
+        nina.password = "n1napass";
+        nina.groups = {"crew"};
+        ASSERT_TRUE(secpeer::writeUser(nina));
+        ASSERT_TRUE(secpeer::writeGroup("crew"));
     }
     bool shown(const std::string& title) { return zrsadmin_test::shown(*op_, title); }
     bool gone(const std::string& title) { return zrsadmin_test::gone(*op_, title); }
@@ -169,6 +163,31 @@ protected:
     pid_t daemon_ = -1, pid_ = -1;
     std::unique_ptr<qzwstation::OperatorInput> op_;
 };
+
+class SecureOptions : public SecureAdmin {
+protected:
+    void SetUp() override {
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+        zrsadmin_test::prepareSecureStation();
+        if (HasFatalFailure()) return;
+        // The administrator's account is in group qz, whose audit log it reads.
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        host_ = host;
+        // The station's official name comes from its own hosts file.
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.1.1 " + host_ +
+                                                          ".lab.example " + host_ + "\n"));
+        writeNina();
+        ASSERT_TRUE(secpeer::writeDomain("crew", "tool", {{"viewer", "x"}}));
+        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\n", 0640);
+        ASSERT_EQ(0, chown(kConf, 0, kQzGid));
+        ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
+        startAdministration();
+    }
+};
+
 
 // The form's message area shows its first lines only: each part of the
 // story has a form of its own.
@@ -423,6 +442,96 @@ TEST_F(SecureOptions, AViewerReadsTheLiveLogFollowsItFiltersSavesAndPrints) {
     for (int i = 2; i <= 6; ++i) ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
     ASSERT_TRUE(shown("Zorvane Security Audit #5"));
     EXPECT_EQ(count("Zorvane Security Audit #6"), 0u);
+    EXPECT_EQ(kill(pid_, 0), 0);
+}
+
+// This station distributes its files to "clientst", which takes them from
+// this server alone.
+class SecureDistribution : public SecureAdmin {
+protected:
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        setenv("NLSPATH", "/nonexistent/%N", 1);
+        GuiTest::SetUp();
+        station_ = zrsadmin_test::prepareDistribution(&why);
+        QZTEST_REQUIRE(station_ != nullptr, "a second station", why);
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
+        writeNina();
+        station_->writeFile(kPeers, "# the distribution server\n10.99.1.1 zrsecd\n", 0644);
+        station_->writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\n", 0644);
+        target_ = station_->start(
+            {"/bin/sh", "-c", "exec " + qztest::binPath("zrsecd") + " -V 2>" + std::string(secpeer::kDaemonErr)});
+        ASSERT_GT(target_, 0);
+        ASSERT_TRUE(qztest::waitForTcpAddress(station_->address(), 1663, 20000))
+            << station_->readFile(secpeer::kDaemonErr);
+        qztest::writeFile(kConf, "SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\nZRCC_DISTRIBUTION_FLAG = YES\n",
+                          0640);
+        ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
+        ASSERT_TRUE(zrsadmin_test::listManager(station_->hostName(), kQzGid));
+        startAdministration();
+    }
+    void TearDown() override {
+        SecureAdmin::TearDown();
+        if (target_ > 0) qztest::stopProgram(target_);
+        if (station_ && station_->ok()) {
+            EXPECT_TRUE(secpeer::noSanitizerReport(station_->readFile(secpeer::kDaemonErr)));
+        }
+    }
+    // Send with the report's message; the report is acknowledged.
+    std::string send() {
+        if (!op_->clickWidget(kDistrib, {}, "Send") || !shown(kReport)) return "<no report>";
+        const std::string message = textOf(kReport, {"messageBoxSW"}, "messageBox");
+        screenshot("zrsec_admin-secure-distribution-report");
+        if (!op_->clickWidget(kReport, {}, "OK") || !gone(kReport)) return "<report stays>";
+        return message;
+    }
+
+    const char* kDistrib = "Security Distribution";
+    const char* kReport = "Security Distribution: Report";
+    const std::string kPeers = "/usr/QZ/security/conf/distrib.peers";
+    const std::string kUsers = "/usr/QZ/security/C/Users";
+    std::unique_ptr<qztest::Station> station_;
+    pid_t target_ = -1;
+};
+
+TEST_F(SecureDistribution, UsersAndGroupsGoToTheStationThatTakesThemFromThisServer) {
+    ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "Distribution"));
+    ASSERT_TRUE(shown(kDistrib));
+    // The object database's manager is listed; choosing it makes it the target.
+    FoundWidget list;
+    ASSERT_TRUE(op_->find(kDistrib, {"targetList", "ItemsListSW"}, "ItemsList", &list));
+    op_->click({list.widget.x + 20, list.widget.y + 10});
+    ASSERT_TRUE(qztest::eventually([&] { return textOf(kDistrib, {"targetList"}, "Text") == " clientst"; }, 20000))
+        << textOf(kDistrib, {"targetList"}, "Text");
+    screenshot("zrsec_admin-secure-distribution");
+    ASSERT_TRUE(op_->clickWidget(kDistrib, {"fileSets"}, "tb2"));
+
+    // Users and groups: the station's own nina is replaced, root's alone.
+    station_->writeFile(kUsers + "/nina", "the station's old nina\n", 0644);
+    EXPECT_EQ(send(), "All requested filesets were successfully distributed.\n")
+        << qztest::readFile(secpeer::kDaemonErr) << station_->readFile(secpeer::kDaemonErr);
+    EXPECT_EQ(station_->readFile(kUsers + "/nina"), qztest::readFile(kUsers + "/nina"));
+    EXPECT_EQ(station_->readFile("/usr/QZ/security/C/Groups/crew"),
+              qztest::readFile("/usr/QZ/security/C/Groups/crew"));
+    struct stat st;
+    ASSERT_EQ(lstat(station_->path(kUsers + "/nina").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, 0u);
+
+    // A station that does not take them from this server: its refusal, and
+    // nothing written there.
+    station_->writeFile(kPeers, "10.99.7.1 zrsecd\n", 0644);
+    station_->writeFile(kUsers + "/nina", "the station's old nina\n", 0644);
+    // (The station's refusal of a peer it does not know is status 19.)
+    EXPECT_EQ(send(), zrs_SecErrMsg(19)) << station_->readFile(secpeer::kDaemonErr);
+    EXPECT_EQ(station_->readFile(kUsers + "/nina"), "the station's old nina\n");
+
+    // No file set: nothing is asked of the daemon.
+    for (const char* set : {"tb0", "tb1"}) ASSERT_TRUE(op_->clickWidget(kDistrib, {"fileSets"}, set));
+    EXPECT_EQ(send(), zrs_SecErrMsg(63));
+    ASSERT_TRUE(op_->clickWidget(kDistrib, {}, "Cancel"));
+    ASSERT_TRUE(gone(kDistrib));
     EXPECT_EQ(kill(pid_, 0), 0);
 }
 

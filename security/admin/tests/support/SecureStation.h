@@ -3,10 +3,14 @@
 // makes, the programs run as an account, and log-ons through the real zrauth.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "qztest.h"
+#include "station.h"
 
 namespace zrsadmin_test {
 
@@ -20,6 +24,23 @@ const int kAdminAccount = 4242, kUserAccount = 4343, kStranger = 4444;
 // secadmin, which grants zrsec_admin) made by zrsecinit. sec.conf is not
 // written and no daemon runs.
 void prepareSecureStation();
+
+// The accounts alone, and secadmin alone (zrsecinit with kAdminPassword;
+// the security directories must exist): the parts of prepareSecureStation.
+void addAccounts();
+void installAdministrator();
+
+// This station as a distribution server and the station "clientst" on
+// link 1 (10.99.1.2) beside it, each with zrsecd's files, their daemons'
+// seeds shared and secadmin installed, zrsecd on its well-known port in
+// /etc/services; the accounts as prepareSecureStation makes them. Call
+// in a private network (qztest::privateNetwork). Null when the station
+// could not be made, with why.
+std::unique_ptr<qztest::Station> prepareDistribution(std::string* why);
+
+// The default object database, readable by group qz, holding the host as a
+// management station ("isManager" true).
+::testing::AssertionResult listManager(const std::string& host, unsigned qzGid);
 
 // The program's command line as that account, its groups cleared.
 std::vector<std::string> as(int account, const std::string& program);
