@@ -7,7 +7,9 @@
 // controls away. The audit configuration chooses what the daemon audits, and
 // refuses what would break its files with sec.conf as it was. A viewer on
 // the daemon's live log shows the records of these changes, follows the
-// log, filters, saves a private copy and prints without a shell.
+// log, filters, saves a private copy and prints without a shell. The
+// Distribution dialog sends users and groups to a second station that takes
+// them from this server, and shows the refusal of one that does not.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -398,6 +400,7 @@ TEST_F(SecureOptions, AViewerReadsTheLiveLogFollowsItFiltersSavesAndPrints) {
     ASSERT_TRUE(choose(kViewer, "auditFileMenu", "File", "Save As..."));
     ASSERT_TRUE(shown("Security Audit: Save As File"));
     ASSERT_TRUE(op_->typeInto("Security Audit: Save As File", {}, "Text", kCopy));
+    screenshot("zrsec_admin-secure-audit-save-as");
     op_->key(XK_Return);
     ASSERT_TRUE(gone("Security Audit: Save As File"));
     ASSERT_TRUE(qztest::eventually([&] {
