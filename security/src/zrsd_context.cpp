@@ -81,24 +81,19 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
         return zrsd_invalidRequest(ch, msg, kInvalid);
     const int configured = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
     int level = configured;
-    if (sec_context) {
-        // The test user is who the kernel says the peer is, at the host its
-        // log-ons are recorded from: the request's names are the caller's
-        // words (and its host names the server, not the caller).
+    // Test mode is only ever a configured level: a caller gets on or off.
+    if (sec_context && configured == ZRS_SEC_TESTMODE) {
+        // The test user is who the daemon verified the peer to be, at the
+        // host its log-ons are recorded from: the request's names are the
+        // caller's words (and its host names the server, not the caller).
         ZRSLogInfo caller;
         memset(&caller, 0, sizeof caller);
-        snprintf(caller.client_id, sizeof caller.client_id, "%s", login);
-        snprintf(caller.client_host, sizeof caller.client_host, "%s", host);
-        const bool known = zrsd_verifyClientFields(ch, caller) == 0;
-        switch (known ? zrsd_verifyTestMode(caller.client_id, caller.client_host)
-                      : sec_context->verifyTestMode("", "")) {
-            case 59: level = ZRS_SEC_ON; break;
-            case 60: level = ZRS_SEC_OFF; break;
-            default: break;
-        }
+        snprintf(caller.client_id, sizeof caller.client_id, "%s", login ? login : "");
+        snprintf(caller.client_host, sizeof caller.client_host, "%s", host ? host : "");
+        const bool testUser = zrsd_verifyClientFields(ch, caller) == 0 &&
+                              zrsd_verifyTestMode(caller.client_id, caller.client_host) == 59;
+        level = testUser ? ZRS_SEC_ON : ZRS_SEC_OFF;
     }
-    // Test mode is only ever a configured level; a caller gets on or off.
-    if (level == ZRS_SEC_TESTMODE) level = ZRS_SEC_ON;
     msg->deleteParameters();
     msg->setParameter(level);
     // The start time names the daemon's run, against which clients keep
