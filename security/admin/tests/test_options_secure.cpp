@@ -481,11 +481,12 @@ protected:
             EXPECT_TRUE(secpeer::noSanitizerReport(station_->readFile(secpeer::kDaemonErr)));
         }
     }
-    // Send with the report's message; the report is acknowledged.
-    std::string send() {
+    // Send with the report's message, kept in a screenshot of that name; the
+    // report is acknowledged.
+    std::string send(const std::string& shot) {
         if (!op_->clickWidget(kDistrib, {}, "Send") || !shown(kReport)) return "<no report>";
         const std::string message = textOf(kReport, {"messageBoxSW"}, "messageBox");
-        screenshot("zrsec_admin-secure-distribution-report");
+        screenshot("zrsec_admin-secure-distribution-" + shot);
         if (!op_->clickWidget(kReport, {}, "OK") || !gone(kReport)) return "<report stays>";
         return message;
     }
@@ -512,7 +513,7 @@ TEST_F(SecureDistribution, UsersAndGroupsGoToTheStationThatTakesThemFromThisServ
 
     // Users and groups: the station's own nina is replaced, root's alone.
     station_->writeFile(kUsers + "/nina", "the station's old nina\n", 0644);
-    EXPECT_EQ(send(), "All requested filesets were successfully distributed.\n")
+    EXPECT_EQ(send("sent"), "All requested filesets were successfully distributed.\n")
         << qztest::readFile(secpeer::kDaemonErr) << station_->readFile(secpeer::kDaemonErr);
     EXPECT_EQ(station_->readFile(kUsers + "/nina"), qztest::readFile(kUsers + "/nina"));
     EXPECT_EQ(station_->readFile("/usr/QZ/security/C/Groups/crew"),
@@ -527,12 +528,12 @@ TEST_F(SecureDistribution, UsersAndGroupsGoToTheStationThatTakesThemFromThisServ
     station_->writeFile(kPeers, "10.99.7.1 zrsecd\n", 0644);
     station_->writeFile(kUsers + "/nina", "the station's old nina\n", 0644);
     // (The station's refusal of a peer it does not know is status 19.)
-    EXPECT_EQ(send(), zrs_SecErrMsg(19)) << station_->readFile(secpeer::kDaemonErr);
+    EXPECT_EQ(send("refused"), zrs_SecErrMsg(19)) << station_->readFile(secpeer::kDaemonErr);
     EXPECT_EQ(station_->readFile(kUsers + "/nina"), "the station's old nina\n");
 
     // No file set: nothing is asked of the daemon.
     for (const char* set : {"tb0", "tb1"}) ASSERT_TRUE(op_->clickWidget(kDistrib, {"fileSets"}, set));
-    EXPECT_EQ(send(), zrs_SecErrMsg(63));
+    EXPECT_EQ(send("no-file-set"), zrs_SecErrMsg(63));
     ASSERT_TRUE(op_->clickWidget(kDistrib, {}, "Cancel"));
     ASSERT_TRUE(gone(kDistrib));
     EXPECT_EQ(kill(pid_, 0), 0);
