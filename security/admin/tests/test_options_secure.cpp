@@ -253,8 +253,18 @@ TEST_F(SecureOptions, TheLevelChangesUnderTheDaemonsLockOnceNobodyElseIsLoggedOn
     EXPECT_EQ(qztest::readFile(kConf), unchanged);
     closeSettings();
 
-    // ON: the dialog stays until the restart warning is acknowledged.
+    // Cancel unlocks too: the test user's log-on, refused while the dialog
+    // is open, goes through after it.
     openSettings();
+    ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+    ASSERT_TRUE(shown(kLevel)) << messages();
+    EXPECT_EQ(login(0, "nina,crew", "n1napass").exitCode(), 64);
+    ASSERT_TRUE(op_->clickWidget(kLevel, {}, "Cancel"));
+    ASSERT_TRUE(gone(kLevel));
+    ASSERT_EQ(login(0, "nina,crew", "n1napass").exitCode(), 0) << qztest::readFile(secpeer::kDaemonErr);
+    ASSERT_EQ(logsOff(0), 0);
+
+    // ON: the dialog stays until the restart warning is acknowledged.
     applyLevel("tb0", "");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(shown("Warning!"));
