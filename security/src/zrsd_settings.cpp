@@ -51,14 +51,6 @@ std::vector<std::string> settingLines(const std::string& text) {
     return out;
 }
 
-// The settings lines of a text as they read back once written: the file's
-// form of a value may lose part of it (the marker of no server name reads
-// back as its first word), and a value the administrator left as it was
-// is no change.
-std::vector<std::string> asWritten(const std::string& text) {
-    return settingLines(ZRSContext(ZRSContext(text).SaveText()).SaveText());
-}
-
 int readSettings(std::string& payload) {
     const int read = zrsd_readRootFile(ZRS_SEC_CONF, 0, ZRS_PROFILE_TEXT_MAX, payload);
     if (read == 1) return 11;
@@ -89,13 +81,13 @@ int writeSettings(const ZRSAdminRequester& who, const std::string& text, std::st
     }
     std::string before;
     readSettings(before);
-    const std::vector<std::string> old = asWritten(before);
+    const std::vector<std::string> old = settingLines(ZRSContext(before).SaveText());
     const std::string out = settings.SaveText();
     std::string dir = ZRS_SEC_CONF;
     dir.resize(dir.rfind('/'));
     if (!zrs_makeProfileDir(dir.c_str()) || !zrs_rewriteFile(ZRS_SEC_CONF, out, 0640) || !protect())
         return ZRS_STATUS_PROFILE_WRITE;
-    for (const std::string& line : asWritten(out)) {
+    for (const std::string& line : settingLines(out)) {
         bool kept = false;
         for (const std::string& o : old) kept = kept || o == line;
         if (!kept) audit(who, "Setting " + printable(line, 300) + ".");
