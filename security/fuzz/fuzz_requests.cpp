@@ -213,10 +213,8 @@ bool parseSettings(const char* buf, int length) {
     require(!strcmp(again.getTestID(), settings.getTestID()));
     require(!strcmp(again.getTestHost(), settings.getTestHost()));
     require(!strcmp(again.retrieve_audit_logname(), settings.retrieve_audit_logname()));
-    // The marker of no server name is written whole and read back as its
-    // first word, as the file always had it.
-    const bool unnamed = !strcmp(settings.getZRSecServerName(), "<not defined>");
-    require(!strcmp(again.getZRSecServerName(), unnamed ? "<not" : settings.getZRSecServerName()));
+    // The marker of no server name too.
+    require(!strcmp(again.getZRSecServerName(), settings.getZRSecServerName()));
     return true;
 }
 

@@ -174,6 +174,10 @@ std::string zrsd_stationName();
 // peer's address, or the claimed name when it resolves to that address).
 // 0, or 29 when the peer cannot be told or claims root's account over TCP.
 int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info);
+// The settings' test-mode answer (58 not test mode, 59 the test user at the
+// test host, 60 anybody else) with the host compared as a host, not as a
+// spelling: the short name and the official name of one host are one host.
+int zrsd_verifyTestMode(const char* login, const char* host);
 
 // ---- settings that decide what others may do -----------------------------------------------------
 // Reads a file whose contents only root may have decided: a regular file of

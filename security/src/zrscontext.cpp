@@ -213,7 +213,12 @@ void ZRSContext::readText(const std::string& text) {
             }
             case 6: setText(testmode_userid, sizeof testmode_userid, w[0].c_str()); break;
             case 7: setText(testmode_machine, sizeof testmode_machine, w[0].c_str()); break;
-            case 8: setText(zrsec_server_name, 9, w[0].c_str()); break;
+            case 8:
+                // The marker of no server name is read back whole, not as a
+                // name made of its first word.
+                if (w.size() == 2 && w[0] + " " + w[1] == kNotDefined) strcpy(zrsec_server_name, kNotDefined);
+                else setText(zrsec_server_name, 9, w[0].c_str());
+                break;
             case 9: last_time_updated = static_cast<time_t>(strtoll(w[0].c_str(), nullptr, 10)); break;
             case 10:
             case 11: {

@@ -251,7 +251,7 @@ int buildRecord(int type, const std::string& stamp, const std::string& login, co
 bool auditedSession(const char* clientId, const char* host) {
     const int level = sec_context->get_sec_level();
     if (level == ZRS_SEC_OFF) return false;
-    return !(level == ZRS_SEC_TESTMODE && sec_context->verifyTestMode(clientId, host) == 60);
+    return !(level == ZRS_SEC_TESTMODE && zrsd_verifyTestMode(clientId, host) == 60);
 }
 
 // A decimal number written with a fixed width ("%2d", "%3i", "%4d", "%5d"):

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "qzhost.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
@@ -80,15 +81,19 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
         return zrsd_invalidRequest(ch, msg, kInvalid);
     const int configured = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
     int level = configured;
-    if (sec_context) {
-        switch (sec_context->verifyTestMode(login, host)) {
-            case 59: level = ZRS_SEC_ON; break;
-            case 60: level = ZRS_SEC_OFF; break;
-            default: break;
-        }
+    // Test mode is only ever a configured level: a caller gets on or off.
+    if (sec_context && configured == ZRS_SEC_TESTMODE) {
+        // The test user is who the daemon verified the peer to be, at the
+        // host its log-ons are recorded from: the request's names are the
+        // caller's words (and its host names the server, not the caller).
+        ZRSLogInfo caller;
+        memset(&caller, 0, sizeof caller);
+        snprintf(caller.client_id, sizeof caller.client_id, "%s", login ? login : "");
+        snprintf(caller.client_host, sizeof caller.client_host, "%s", host ? host : "");
+        const bool testUser = zrsd_verifyClientFields(ch, caller) == 0 &&
+                              zrsd_verifyTestMode(caller.client_id, caller.client_host) == 59;
+        level = testUser ? ZRS_SEC_ON : ZRS_SEC_OFF;
     }
-    // Test mode is only ever a configured level; a caller gets on or off.
-    if (level == ZRS_SEC_TESTMODE) level = ZRS_SEC_ON;
     msg->deleteParameters();
     msg->setParameter(level);
     // The start time names the daemon's run, against which clients keep
@@ -120,6 +125,17 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     }
     msg->deleteParameters();
     return rc;
+}
+
+int zrsd_verifyTestMode(const char* login, const char* host) {
+    if (!sec_context) return 58;
+    const int exact = sec_context->verifyTestMode(login, host);
+    if (exact != 60 || !login || !host || strcmp(login, sec_context->getTestID()) != 0) return exact;
+    // qzgethost's text is the resolver's until the next lookup.
+    const char* found = qzgethost(host);
+    const std::string official = found ? found : "";
+    found = qzgethost(sec_context->getTestHost());
+    return !official.empty() && found && official == found ? 59 : 60;
 }
 
 // ---- 2307: accepting a context ----------------------------------------------------------------

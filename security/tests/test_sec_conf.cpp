@@ -65,6 +65,8 @@ TEST(SecConf, EachLineSetsItsField) {
         {"TEST_MODE_ID = operator1", TESTID, ""},  // longer than a login name: refused
         {"TEST_MODE_HOSTNAME = host.example.com", TESTHOST, "host.example.com"},
         {"ZRSEC_SERVER_NAME = sec1.example.com", SERVER, "sec1"},
+        {"ZRSEC_SERVER_NAME = <not defined>", SERVER, "<not defined>"},   // the marker of none
+        {"ZRSEC_SERVER_NAME = <not known>", SERVER, "<not"},
         {"PROMPT_FOR_LOGIN = YES NO", PROMPT, "0"},
         {"PROMPT_FOR_LOGIN = YES", PROMPT, "1"},
         {"ZRCC_DISTRIBUTION_FLAG = YES", DISTRIB, "1"},
@@ -185,7 +187,7 @@ TEST(SecConf, SavedFileIsExactAndReadsBack) {
     EXPECT_EQ(back.get_login_retry_limit(), 4);
     EXPECT_STREQ(back.getTestID(), "op1");
     EXPECT_STREQ(back.getTestHost(), "hostA.example.com");
-    EXPECT_STREQ(back.getZRSecServerName(), "<not");  // the marker read as a name
+    EXPECT_STREQ(back.getZRSecServerName(), "<not defined>");  // the marker, not a name
     EXPECT_NE(back.getLastTimeUpdated(), 0);
 
     // Every mask form survives the trip.

@@ -114,7 +114,10 @@ TEST_F(Settings, OnlyTheAdministratorOrLocalRootWhileOff) {
         const pid_t daemon = start(c.session ? std::vector<Session>{*c.session} : std::vector<Session>{},
                                    c.session ? 1 : 2);
         ASSERT_GT(daemon, 0);
-        const std::string wanted = settings("TESTMODE", "20", "4", "TEST_MODE_ID = root\n");
+        // As the administration program sends it back: with the marker of
+        // no server name that it read.
+        const std::string wanted =
+            settings("TESTMODE", "20", "4", "TEST_MODE_ID = root\nZRSEC_SERVER_NAME = <not defined>\n");
         auto body = [&] {
             std::string text;
             const int read = zrs_adminReadSettings(text);
@@ -146,6 +149,8 @@ TEST_F(Settings, OnlyTheAdministratorOrLocalRootWhileOff) {
             EXPECT_NE(std::find(audit.begin(), audit.end(), who + "Setting AUDITLOG_SIZE = 20."), audit.end());
             EXPECT_EQ(std::find(audit.begin(), audit.end(), who + "Setting LOGIN_RETRY_LIMIT = 3."), audit.end())
                 << "an unchanged setting is no change";
+            for (const std::string& line : audit)
+                EXPECT_EQ(line.find("ZRSEC_SERVER_NAME"), std::string::npos) << "nobody named a server: " << line;
         } else {
             EXPECT_EQ(before, after);
             ASSERT_EQ(audit.size(), 2u) << qztest::readFile(kAuditRec);

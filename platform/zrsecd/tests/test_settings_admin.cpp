@@ -102,7 +102,12 @@ TEST_F(SettingsAdmin, SessionsWithSecurityOn) {
             std::string refused;
             if (zrs_adminWriteSettings(settings("ON", "0"), &refused) != (c.expected ? c.expected : 84)) return 3;
             if (c.expected == 0 && refused != "AUDITLOG_NUM_FILE") return 4;
-            return zrs_adminWriteSettings(settings("ON", "5")) == c.expected ? 0 : 5;
+            if (zrs_adminWriteSettings(settings("ON", "5")) != c.expected) return 5;
+            // The lock, the re-read and the unlock around a change of level
+            // are the administrator's too.
+            for (int code : {ZRS_REFRESH_LOCK, ZRS_REFRESH_RELOAD, ZRS_REFRESH_UNLOCK})
+                if (zrs_refreshContext(code) != c.expected) return 10 + code;
+            return 0;
         });
         EXPECT_EQ(rc, 0) << qztest::readFile(kDaemonErr);
         if (c.expected) {

@@ -75,6 +75,10 @@ TEST_F(Zrsecd, LevelFromTheSettings) {
     const std::string me = processLogin();
     char host[256] = "";
     gethostname(host, sizeof host);
+    // The station's official name is longer than its own name, as the
+    // administration program completes a test host.
+    const std::string official = std::string(host) + ".lab.example";
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.1.1 " + official + " " + host + "\n"));
     struct Case {
         const char* what;
         std::string conf;
@@ -84,6 +88,12 @@ TEST_F(Zrsecd, LevelFromTheSettings) {
         {"off, from a root daemon", "SECURITY_LEVEL_FLAG = OFF\n", ZRS_SEC_OFF},
         {"test mode, the test user on the test host",
          "SECURITY_LEVEL_FLAG = TESTMODE\nTEST_MODE_ID = " + me + "\nTEST_MODE_HOSTNAME = " + host + "\n", ZRS_SEC_ON},
+        {"test mode, the test user on the test host by its official name",
+         "SECURITY_LEVEL_FLAG = TESTMODE\nTEST_MODE_ID = " + me + "\nTEST_MODE_HOSTNAME = " + official + "\n",
+         ZRS_SEC_ON},
+        {"test mode, the test user at another host",
+         "SECURITY_LEVEL_FLAG = TESTMODE\nTEST_MODE_ID = " + me + "\nTEST_MODE_HOSTNAME = elsewhere.lab.example\n",
+         ZRS_SEC_OFF},
         {"test mode, anybody else",
          "SECURITY_LEVEL_FLAG = TESTMODE\nTEST_MODE_ID = nobody1\nTEST_MODE_HOSTNAME = " + std::string(host) + "\n",
          ZRS_SEC_OFF},

@@ -27,16 +27,12 @@
 #include <vector>
 
 #include "AdminScreen.h"
+#include "SecureStation.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
 #include "station/operator_input.h"
-
-// From secpeer.h, whose security types clash with the X toolkit's.
-namespace secpeer {
-void installEngine();
-}
 
 namespace {
 
@@ -46,8 +42,12 @@ const char* kMain = "Zoradod_Ivirivo_z Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
 const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const char* kRefusal = "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n";
-const char* kAdminPassword = "Adm1nPassw0rd";
-const int kAdminAccount = 4242, kUserAccount = 4343, kStranger = 4444;
+using zrsadmin_test::as;
+using zrsadmin_test::kAdminAccount;
+using zrsadmin_test::kAdminPassword;
+using zrsadmin_test::kStranger;
+using zrsadmin_test::kUserAccount;
+using zrsadmin_test::login;
 const char* kUserHome = "/tmp/nina";
 const char* kNoticeTitle = "\"Message from Zavarov_Oriroro_v Security Administrator\"";
 
@@ -103,34 +103,13 @@ std::vector<std::string> changeRecords() {
     return out;
 }
 
-std::vector<std::string> as(int account, const std::string& program) {
-    const std::string id = std::to_string(account);
-    return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", qztest::binPath(program)};
-}
-
 class Operator : public qzgui::GuiTest {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
         GuiTest::SetUp();
-        secpeer::installEngine();
-        // The accounts of the station's people; the login asks for its name.
-        ASSERT_TRUE(qztest::overlayFile("/etc/passwd", qztest::readFile("/etc/passwd") +
-                                                           "opadmin:x:4242:4242::/tmp:/bin/sh\n"
-                                                           "ninaacct:x:4343:4343::/tmp/nina:/bin/sh\n"
-                                                           "stranger:x:4444:4444::/tmp:/bin/sh\n"));
-        const uint16_t port = qztest::freeLoopbackPort();
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(port) + "/tcp\n"));
-        ASSERT_EQ(system("install -d -m 0755 /usr/QZ/security /usr/QZ/security/conf && "
-                         "install -d -m 0700 /usr/QZ/security/Daemons && "
-                         "install -d -m 01733 /usr/QZ/security/cache && mkdir -p /usr/QZ/security/audit/old"),
-                  0);
-        secpeer::writeSeeds();
-        chmod("/usr/QZ/sockets", 0755);
-        chmod("/tmp", 01777);
-        qztest::writeFile("/tmp/admin.pw", std::string(kAdminPassword) + "\n", 0600);
-        const qztest::RunResult init = qztest::runProgram({qztest::binPath("zrsecinit"), "-p", "/tmp/admin.pw"});
-        ASSERT_EQ(init.exitCode(), 0) << init.out << init.err;
+        zrsadmin_test::prepareSecureStation();
+        if (HasFatalFailure()) return;
         // An application's registration, and its security registration
         // file made from it by root while security is still off.
         qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
@@ -148,15 +127,13 @@ protected:
         // The program's account reaches the display with its own copy of
         // the authority.
         authority_ = "/tmp/xauth." + std::to_string(kAdminAccount);
-        qztest::writeFile(authority_, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
-        ASSERT_EQ(0, chown(authority_.c_str(), kAdminAccount, kAdminAccount));
+        zrsadmin_test::copyAuthority(qzgui::Xvfb::authorityFile(), authority_, kAdminAccount);
         // The user's home holds her authority for the display her session
         // names, which the notice program reads as her.
         ASSERT_EQ(0, mkdir(kUserHome, 0700));
         ASSERT_EQ(0, chown(kUserHome, kUserAccount, kUserAccount));
-        const std::string userAuthority = std::string(kUserHome) + "/.Xauthority";
-        qztest::writeFile(userAuthority, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
-        ASSERT_EQ(0, chown(userAuthority.c_str(), kUserAccount, kUserAccount));
+        zrsadmin_test::copyAuthority(qzgui::Xvfb::authorityFile(), std::string(kUserHome) + "/.Xauthority",
+                                     kUserAccount);
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
         before_ = securityModes();
     }
@@ -172,13 +149,6 @@ protected:
         return {"DISPLAY=" + server().display(), "XAUTHORITY=" + authority_, "NLSPATH=/nonexistent/%N",
                 "HOME=/tmp"};
     }
-    // env: the login's environment (its display is the session's).
-    qztest::RunResult login(int account, const std::string& user, const std::string& password,
-                            const std::vector<std::string>& env = {}) {
-        std::vector<std::string> argv = as(account, "zrauth");
-        argv.insert(argv.end(), {"-login", "-u", user, "-f", "0"});
-        return qztest::runProgram(argv, password + "\n", env);
-    }
     int permCheck(int account, const std::string& element) {
         std::vector<std::string> argv = as(account, "perm_check");
         argv.insert(argv.end(), {element, "-perm", "x"});
@@ -187,18 +157,8 @@ protected:
     bool click(const std::string& shell, const std::vector<std::string>& under, const std::string& name) {
         return op_->clickWidget(shell, under, name);
     }
-    bool shown(const std::string& title) {
-        return qztest::eventually([&] {
-            const std::vector<std::string> t = qzwstation::viewableTitles(server().display());
-            return std::find(t.begin(), t.end(), title) != t.end();
-        }, 20000);
-    }
-    bool gone(const std::string& title) {
-        return qztest::eventually([&] {
-            const std::vector<std::string> t = qzwstation::viewableTitles(server().display());
-            return std::find(t.begin(), t.end(), title) == t.end();
-        }, 20000);
-    }
+    bool shown(const std::string& title) { return zrsadmin_test::shown(*op_, title); }
+    bool gone(const std::string& title) { return zrsadmin_test::gone(*op_, title); }
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
         return zrsadmin_test::treeMatches(*op_, title, golden);
     }

@@ -96,49 +96,15 @@ protected:
         FoundWidget list;
         ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &list));
     }
-    bool shown(const std::string& title) {
-        return qztest::eventually([&] {
-            const std::vector<std::string> t = qzwstation::viewableTitles(server().display());
-            return std::find(t.begin(), t.end(), title) != t.end();
-        }, 20000);
-    }
-    bool gone(const std::string& title) {
-        return qztest::eventually([&] {
-            const std::vector<std::string> t = qzwstation::viewableTitles(server().display());
-            return std::find(t.begin(), t.end(), title) == t.end();
-        }, 20000);
-    }
-    size_t count(const std::string& title) {
-        const std::vector<std::string> t = qzwstation::viewableTitles(server().display());
-        return static_cast<size_t>(std::count(t.begin(), t.end(), title));
-    }
+    bool shown(const std::string& title) { return zrsadmin_test::shown(*op_, title); }
+    bool gone(const std::string& title) { return zrsadmin_test::gone(*op_, title); }
+    size_t count(const std::string& title) { return zrsadmin_test::countShown(*op_, title); }
     std::string textOf(const std::string& shell, const std::vector<std::string>& under, const std::string& name) {
-        FoundWidget w;
-        std::string out;
-        if (!op_->find(shell, under, name, &w) || !op_->readText(w, &out)) return "<none>";
-        return out;
+        return zrsadmin_test::textOf(*op_, shell, under, name);
     }
     bool running() { return kill(pid_, 0) == 0; }
-    // The menu bar's entry, then the item of its pane, as an operator clicks.
     bool choose(const std::string& shell, const std::string& pane, const std::string& entry, const std::string& item) {
-        if (!op_->clickWidget(shell, {}, entry)) return false;
-        // The pane is posted once its item stays in one place on screen.
-        FoundWidget was, now;
-        const bool settled = qztest::eventually([&] {
-            if (!op_->find(shell, {pane}, item, &now, 200) || !now.widget.mapped || now.widget.width <= 0)
-                return false;
-            const bool same = was.widget.width == now.widget.width && was.widget.x == now.widget.x &&
-                              was.widget.y == now.widget.y;
-            was = now;
-            return same;
-        }, 20000);
-        if (!settled) {
-            op_->key(XK_Escape);
-            return false;
-        }
-        // Not through clickWidget, which would raise the window over its menu.
-        op_->choose(now.widget);
-        return true;
+        return zrsadmin_test::choose(*op_, shell, pane, entry, item);
     }
 
     std::string host_;

@@ -1,5 +1,7 @@
 #include "AdminScreen.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 
 #include "qzguitest.h"
@@ -73,6 +75,57 @@ bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym k
         const std::vector<Window> all = windowsTitled(d, title);
         return std::find(all.begin(), all.end(), box) == all.end();
     }, 20000);
+}
+
+namespace {
+
+bool titled(qzwstation::OperatorInput& op, const std::string& title) {
+    const std::vector<std::string> t = qzwstation::viewableTitles(DisplayString(op.display()));
+    return std::find(t.begin(), t.end(), title) != t.end();
+}
+
+}  // namespace
+
+bool shown(qzwstation::OperatorInput& op, const std::string& title) {
+    return qztest::eventually([&] { return titled(op, title); }, 20000);
+}
+
+bool gone(qzwstation::OperatorInput& op, const std::string& title) {
+    return qztest::eventually([&] { return !titled(op, title); }, 20000);
+}
+
+size_t countShown(qzwstation::OperatorInput& op, const std::string& title) {
+    const std::vector<std::string> t = qzwstation::viewableTitles(DisplayString(op.display()));
+    return static_cast<size_t>(std::count(t.begin(), t.end(), title));
+}
+
+std::string textOf(qzwstation::OperatorInput& op, const std::string& shell, const std::vector<std::string>& under,
+                   const std::string& name) {
+    qzwstation::FoundWidget w;
+    std::string out;
+    if (!op.find(shell, under, name, &w) || !op.readText(w, &out)) return "<none>";
+    return out;
+}
+
+bool choose(qzwstation::OperatorInput& op, const std::string& shell, const std::string& pane,
+            const std::string& entry, const std::string& item) {
+    if (!op.clickWidget(shell, {}, entry)) return false;
+    // The pane is posted once its item stays in one place on screen.
+    qzwstation::FoundWidget was, now;
+    const bool settled = qztest::eventually([&] {
+        if (!op.find(shell, {pane}, item, &now, 200) || !now.widget.mapped || now.widget.width <= 0) return false;
+        const bool same =
+            was.widget.width == now.widget.width && was.widget.x == now.widget.x && was.widget.y == now.widget.y;
+        was = now;
+        return same;
+    }, 20000);
+    if (!settled) {
+        op.key(XK_Escape);
+        return false;
+    }
+    // Not through clickWidget, which would raise the window over its menu.
+    op.choose(now.widget);
+    return true;
 }
 
 ::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,

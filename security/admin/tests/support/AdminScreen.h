@@ -22,6 +22,20 @@ std::vector<Window> windowsTitled(Display* d, const std::string& title);
 // button; Escape: Cancel or No); true once that box has gone.
 bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
 
+// Whether a window of that title shows (gone: shows no more) within 20 s,
+// and how many show now.
+bool shown(qzwstation::OperatorInput& op, const std::string& title);
+bool gone(qzwstation::OperatorInput& op, const std::string& title);
+size_t countShown(qzwstation::OperatorInput& op, const std::string& title);
+
+// What the text widget of that name shows, "<none>" when it cannot be read.
+std::string textOf(qzwstation::OperatorInput& op, const std::string& shell, const std::vector<std::string>& under,
+                   const std::string& name);
+
+// The menu bar's entry, then the item of its pane, as an operator clicks.
+bool choose(qzwstation::OperatorInput& op, const std::string& shell, const std::string& pane,
+            const std::string& entry, const std::string& item);
+
 // The tree of the window of that title against the golden file of that
 // name in the program's golden directory.
 ::testing::AssertionResult treeMatches(qzwstation::OperatorInput& op, const std::string& title,
