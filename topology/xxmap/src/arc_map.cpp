@@ -247,7 +247,7 @@ bool ArcMap::submapMatchesKind(Entry* row) const {
 void ArcMap::fillUnderlying(int flags, bool labelled) {
     InsideWalk guard(objectId);
     if (guard.repeat()) {
-        Dbg(__FILE__, __LINE__, fn, "The arc is among its own underlying arcs; not filled again.", 2);
+        Dbg(__FILE__, __LINE__, fn, "The arc is among its own underlying arcs; not filled again.", 4);
         return;
     }
     if (submapId == 0) {

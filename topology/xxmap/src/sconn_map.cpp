@@ -193,7 +193,7 @@ int SconnMap::underlyingRows(EntryLst& rows) {
 void SconnMap::fillUnderlying(int flags) {
     InsideWalk guard(objectId);
     if (guard.repeat()) {
-        Dbg(__FILE__, __LINE__, fn, "The connection is among its own underlying connections; not filled again.", 2);
+        Dbg(__FILE__, __LINE__, fn, "The connection is among its own underlying connections; not filled again.", 4);
         return;
     }
     if (submapId == 0) {

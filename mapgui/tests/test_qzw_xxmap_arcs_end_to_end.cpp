@@ -1,0 +1,265 @@
+// XX Map's arcs and simple connections against the real map program and
+// the real manager: arcs made of serial and of parallel underlying arcs,
+// a simple connection detailing one of them, an arc among its own
+// underlying arcs. The probe lists what each arc's own submap holds:
+// connections with their ends, meta-connections and their contents.
+#include "station/xxmap_station.h"
+
+#include <signal.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace xxmapstation;
+
+const char* const kNet = "1.3.6.1.4.1.99.13.2";  // "IP Network"
+const int kEthernet = 6;                         // ethernet-csmacd
+
+vadoProtocolType ether() {
+    vadoProtocolType p;
+    p.vertexProtocol = kEthernet;
+    return p;
+}
+
+// An arc or an underlying arc: its two vertices, its index and, for an
+// underlying arc, the label it has in the arc it makes up.
+struct Ul {
+    const char* a;
+    const char* z;
+    int index;
+    const char* label;
+};
+
+bool startsAny(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines)
+        if (l.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+class XxmapArcs : public XxmapStation {
+protected:
+    static void vertices(std::initializer_list<const char*> names) {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        // Labelled as members of the graph: elsewhere a vertex shows its
+        // name.
+        for (const char* n : names) {
+            std::string label = n;
+            label[0] = static_cast<char>(toupper(label[0]));
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, n, nullptr, label.c_str(), nullptr,
+                                    STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << n << ": " << vadoGetErrorMsg(vadoErrno);
+        }
+    }
+    static void arc(const char* a, const char* z, int index) {
+        vadoCreateArcInGraph(const_cast<char*>(kNet), "net", ARC_VERTEX_VERTEX_NAME_BINDING, ether(), a, ether(), z,
+                             index, nullptr, nullptr, nullptr, STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << a << " " << z << ": " << vadoGetErrorMsg(vadoErrno);
+    }
+    static void serial(const Ul& parent, const Ul& ul, const Ul* after) {
+        const int b = ARC_VERTEX_VERTEX_NAME_BINDING;
+        vadoCreateSerialUnderlyingArc(b, ether(), parent.a, ether(), parent.z, parent.index, b, ether(), ul.a, ether(),
+                                      ul.z, ul.index, nullptr, ul.label, after ? b : DONT_CARE_NAME_BINDING, ether(),
+                                      after ? after->a : nullptr, ether(), after ? after->z : nullptr,
+                                      after ? after->index : 0);
+        EXPECT_EQ(0u, vadoErrno) << ul.a << " " << ul.z << ": " << vadoGetErrorMsg(vadoErrno);
+    }
+    static void parallel(const Ul& parent, const Ul& ul) {
+        const int b = ARC_VERTEX_VERTEX_NAME_BINDING;
+        vadoCreateParallelUnderlyingArc(b, ether(), parent.a, ether(), parent.z, parent.index, b, ether(), ul.a,
+                                        ether(), ul.z, ul.index, nullptr, ul.label);
+        EXPECT_EQ(0u, vadoErrno) << ul.a << " " << ul.z << ": " << vadoGetErrorMsg(vadoErrno);
+    }
+    // A simple connection of the vertex local to the vertex partner, in
+    // normal state; with a label change only the label is sent.
+    static void sconn(vadoOperationType op, const char* local, const char* partner, int index, const char* label) {
+        vadoSimpleConnection sc;
+        memset(&sc, 0, sizeof sc);
+        sc.operation = op;
+        sc.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        sc.scAttr.localEndpointProtocol = ether();
+        sc.scAttr.localEndpointName = const_cast<char*>(local);
+        sc.scAttr.simpleConnIndexId = index;
+        sc.scAttr.simpleConnName = const_cast<char*>(label);
+        sc.validAttributes = LOCALENDPOINTPROTOCOL_ATTR | LOCALENDPOINTNAME_ATTR | SIMPLECONNINDEXID_ATTR |
+                             SIMPLECONNNAME_ATTR;
+        if (op == CREATE_OPERATION) {
+            sc.scAttr.simpleConnType = SIMPLE_CONN;
+            sc.scAttr.nameBinding = VERTEX_NAME_BINDING;
+            sc.scAttr.connectionPartnerProtocol = ether();
+            sc.scAttr.connectionPartnerName = const_cast<char*>(partner);
+            sc.scAttr.simpleConnOperationalState = ENABLED;
+            sc.scAttr.simpleConnUnknownStatus = 2;
+            sc.scAttr.simpleConnAvailabilityStatus = EMPTY_SET_AVAI_ST;
+            sc.scAttr.simpleConnAlarmStatus = MINOR;
+            sc.validAttributes |= CONNECTIONNAMEBINDING_ATTR | CONNECTIONPARTNERPROTOCOL_ATTR |
+                                  CONNECTIONPARTNERNAME_ATTR | SIMPLECONNOPERATIONALSTATE_ATTR |
+                                  SIMPLECONNUNKNOWNSTATUS_ATTR | SIMPLECONNAVAILABILITYSTATUS_ATTR |
+                                  SIMPLECONNALARMSTATUS_ATTR | 0x8;
+        }
+        EXPECT_EQ(0u, vadoSimpleConnectionHandler(&sc)) << local << ": " << vadoGetErrorMsg(vadoErrno);
+    }
+    // The arc's A details: the simple connection of its A end with that
+    // index.
+    static void details(const Ul& arcKey, int aDetails) {
+        vadoArc a;
+        memset(&a, 0, sizeof a);
+        a.operation = AVC_OPERATION;
+        a.nameBinding = ARC_VERTEX_VERTEX_NAME_BINDING;
+        a.arcAttr.aEndpointProtocol = ether();
+        a.arcAttr.aEndpointName = const_cast<char*>(arcKey.a);
+        a.arcAttr.zEndpointProtocol = ether();
+        a.arcAttr.zEndpointName = const_cast<char*>(arcKey.z);
+        a.arcAttr.arcIndexId = arcKey.index;
+        a.arcAttr.aDetailsIndexId = aDetails;
+        a.validAttributes = AENDPOINTPROTOCOL_ATTR | 0x2 | AENDPOINTNAME_ATTR | 0x8 | ARCINDEXID_ATTR |
+                            ADETAILSINDEXID_ATTR;
+        EXPECT_EQ(0u, vadoArcHandler(&a)) << vadoGetErrorMsg(vadoErrno);
+    }
+
+    static std::vector<std::string> contents(const std::string& arcName) { return probe("contents " + arcName); }
+
+    // Waits until every prefix is listed (or none is); the last listing on
+    // failure.
+    static ::testing::AssertionResult containsEventually(const std::string& arcName,
+                                                         const std::vector<std::string>& prefixes,
+                                                         bool present = true) {
+        std::vector<std::string> last;
+        auto all = [&] {
+            last = contents(arcName);
+            for (const std::string& p : prefixes)
+                if (startsAny(last, p) != present) return false;
+            return true;
+        };
+        if (qztest::eventually(all, 60000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (present ? "never all listed" : "still listed") << "\n"
+                                             << joined(last);
+    }
+};
+
+const Ul kTrunk{"alpha", "gamma", 1, nullptr};      // made of two serial legs
+const Ul kFirstLeg{"alpha", "beta", 1, "First leg"}; // the leg's own label
+const Ul kSecondLeg{"beta", "gamma", 1, nullptr};    // detailed by a connection
+const Ul kBundle{"alpha", "delta", 1, nullptr};      // made of two parallel arcs
+
+// At map open every arc's own submap holds its underlying arcs: serial
+// ones in a row sharing their inner end, parallel ones side by side each
+// between its own copies of the ends; the connection detailing a leg is
+// drawn along it, which makes the pair a meta-connection. Then, live: the
+// connection's label and the leg's status follow the manager, and the
+// connection and the leg go.
+TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
+    changeTopology([] {
+        vertices({"alpha", "beta", "gamma", "delta"});
+        for (const Ul* a : {&kTrunk, &kFirstLeg, &kSecondLeg, &kBundle}) arc(a->a, a->z, a->index);
+        arc("alpha", "delta", 2);
+        arc("alpha", "delta", 3);
+        sconn(CREATE_OPERATION, "beta", "gamma", 1, "Beta link");
+        details(kSecondLeg, 1);
+        serial(kTrunk, kFirstLeg, nullptr);
+        serial(kTrunk, kSecondLeg, &kFirstLeg);
+        parallel(kBundle, {"alpha", "delta", 2, "Left"});
+        parallel(kBundle, {"alpha", "delta", 3, "Right"});
+    });
+    openMap();
+    const std::string meta = "/alpha gamma 1/beta to gamma";
+    ASSERT_TRUE(containsEventually("alpha gamma 1", {"submap /alpha gamma 1 layout=1",
+                                                     "conn /alpha gamma 1/First leg ends=alpha|beta ",
+                                                     "meta " + meta + " ends=beta|gamma", "submap " + meta,
+                                                     "conn " + meta + "/beta gamma 1 ends=beta|gamma ",
+                                                     "conn " + meta + "/Beta link ends=beta|gamma "}));
+    std::vector<std::string> trunk = contents("alpha gamma 1");
+    // The serial legs share their inner end: one Beta on the trunk's
+    // submap.
+    EXPECT_EQ(1, std::count_if(trunk.begin(), trunk.end(), [](const std::string& l) {
+                  return l.compare(0, 30, "icon /alpha gamma 1/beta type=") == 0;
+              }))
+        << joined(trunk);
+    ASSERT_TRUE(containsEventually("alpha delta 1", {"submap /alpha delta 1 layout=6",
+                                                     "conn /alpha delta 1/Left ends=alpha|delta ",
+                                                     "conn /alpha delta 1/Right ends=alpha|delta "}));
+    std::vector<std::string> bundle = contents("alpha delta 1");
+    EXPECT_EQ(2, std::count_if(bundle.begin(), bundle.end(), [](const std::string& l) {
+                  return l.compare(0, 31, "icon /alpha delta 1/alpha type=") == 0;
+              })) << "each parallel arc between its own copies of the ends\n"
+                  << joined(bundle);
+
+    // Live: the detail connection relabelled, the leg's status, the
+    // connection gone, the leg gone with what was drawn along it.
+    changeTopology([] { sconn(AVC_OPERATION, "beta", nullptr, 1, "Beta trunk"); });
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + meta + "/Beta trunk ends=beta|gamma "}));
+    auto statusOf = [&](const std::string& prefix) {
+        for (const std::string& l : contents("alpha gamma 1"))
+            if (l.compare(0, prefix.size(), prefix) == 0) return l.substr(l.find(" status=") + 8);
+        return std::string();
+    };
+    const std::string legBefore = statusOf("conn /alpha gamma 1/First leg ");
+    ASSERT_FALSE(legBefore.empty());
+    changeTopology([] {
+        vadoChangeArcStatus(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "alpha", ether(), "beta", 1, STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const std::string now = statusOf("conn /alpha gamma 1/First leg ");
+            return !now.empty() && now != legBefore;
+        },
+        60000))
+        << legBefore << "\n" << joined(contents("alpha gamma 1"));
+    changeTopology([] {
+        vadoDeleteArc(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "beta", ether(), "gamma", 1);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + meta + "/beta gamma 1 ", "conn " + meta + "/Beta trunk",
+                                                     "conn /alpha gamma 1/beta gamma 1 "},
+                                   false));
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First leg "}));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+// Two arcs each an underlying arc of the other, both with labels of their
+// own: the map opens, each arc's submap shows the other once, and XX Map is
+// still there to answer.
+TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
+    const Ul outer{"alpha", "beta", 1, "Outer"}, inner{"alpha", "beta", 2, "Inner"};
+    changeTopology([&] {
+        vertices({"alpha", "beta"});
+        arc("alpha", "beta", 1);
+        arc("alpha", "beta", 2);
+        parallel({"alpha", "beta", 1, nullptr}, inner);
+        parallel({"alpha", "beta", 2, nullptr}, outer);
+    });
+    openMap();
+    EXPECT_TRUE(containsEventually("alpha beta 1", {"submap /alpha beta 1 layout=6",
+                                                    "conn /alpha beta 1/Inner ends=alpha|beta ",
+                                                    "submap /alpha beta 1/Inner layout=6",
+                                                    "conn /alpha beta 1/Inner/Outer ends=alpha|beta "}));
+    EXPECT_TRUE(fileEventually(kLogFile, "The arc is among its own underlying arcs; not filled again.", 60000))
+        << qztest::readFile(kLogFile);
+    // Still there: a status change arrives.
+    changeTopology([] {
+        vadoChangeArcStatus(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "alpha", ether(), "beta", 2, STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            for (const std::string& l : contents("alpha beta 1"))
+                if (l.compare(0, 27, "conn /alpha beta 1/Inner en") == 0 && l.find(" status=1") == std::string::npos)
+                    return true;
+            return false;
+        },
+        60000))
+        << joined(contents("alpha beta 1"));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+}  // namespace
