@@ -215,6 +215,23 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
         },
         60000))
         << legBefore << "\n" << joined(contents("alpha gamma 1"));
+    // The leg's own label in the trunk; a parallel arc taken out of the
+    // bundle with its copies of the ends, the other one left.
+    changeTopology([] {
+        const int b = ARC_VERTEX_VERTEX_NAME_BINDING;
+        vadoChangeUnderlyingArcLabel(b, ether(), "alpha", ether(), "gamma", 1, b, ether(), "alpha", ether(), "beta", 1,
+                                     "First stretch");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoDeleteUnderlyingArc(b, ether(), "alpha", ether(), "delta", 1, b, ether(), "alpha", ether(), "delta", 3);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First stretch ends=alpha|beta "}));
+    EXPECT_TRUE(containsEventually("alpha delta 1", {"conn /alpha delta 1/Right "}, false));
+    bundle = contents("alpha delta 1");
+    EXPECT_TRUE(startsAny(bundle, "conn /alpha delta 1/Left ends=alpha|delta ")) << joined(bundle);
+    EXPECT_EQ(1, std::count_if(bundle.begin(), bundle.end(), [](const std::string& l) {
+                  return l.compare(0, 31, "icon /alpha delta 1/alpha type=") == 0;
+              })) << joined(bundle);
     changeTopology([] {
         vadoDeleteArc(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "beta", ether(), "gamma", 1);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
@@ -222,7 +239,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + meta + "/beta gamma 1 ", "conn " + meta + "/Beta trunk",
                                                      "conn /alpha gamma 1/beta gamma 1 "},
                                    false));
-    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First leg "}));
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First stretch "}));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
@@ -259,6 +276,43 @@ TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
         },
         60000))
         << joined(contents("alpha beta 1"));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+// The queue held back (a long time-out, a trigger far off): the legs of
+// an arc and their end icons wait in the queue when their middle vertex
+// goes, and with it the legs the manager joined to it. The flush that the
+// legs' removal forces draws neither the vertex nor a connection to it,
+// and the ends left are there.
+TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
+    std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
+    for (const auto& field : {std::make_pair("\"XXMAP Flush Trigger\"", "1000"),
+                              std::make_pair("\"XXMAP Flush TimeOut\"", "20")}) {
+        const size_t at = reg.find("DefaultValue", reg.find(field.first));
+        ASSERT_NE(std::string::npos, at) << field.first;
+        const size_t end = reg.find(';', at);
+        reg.replace(at, end - at, std::string("DefaultValue ") + field.second);
+    }
+    qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    changeTopology([] {
+        vertices({"alpha", "beta", "gamma"});
+        for (const Ul* a : {&kTrunk, &kFirstLeg, &kSecondLeg}) arc(a->a, a->z, a->index);
+        serial(kTrunk, kFirstLeg, nullptr);
+        serial(kTrunk, kSecondLeg, &kFirstLeg);
+    });
+    openMap();
+    // The trunk's submap is made at once; what it holds waits.
+    ASSERT_TRUE(containsEventually("alpha gamma 1", {"submap /alpha gamma 1 layout=1"}));
+    ASSERT_FALSE(startsAny(contents("alpha gamma 1"), "icon ")) << joined(contents("alpha gamma 1"));
+    changeTopology([] {
+        vadoDeleteVertex(kEthernet, "beta");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"icon /alpha gamma 1/alpha ", "icon /alpha gamma 1/gamma "}))
+        << "the flush never came";
+    const std::vector<std::string> after = contents("alpha gamma 1");
+    for (const char* gone : {"icon /alpha gamma 1/beta ", "conn "})
+        EXPECT_FALSE(startsAny(after, gone)) << gone << "\n" << joined(after);
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
