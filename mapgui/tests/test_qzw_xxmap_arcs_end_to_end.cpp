@@ -197,6 +197,29 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     // connection gone, the leg gone with what was drawn along it.
     changeTopology([] { sconn(AVC_OPERATION, "beta", nullptr, 1, "Beta trunk"); });
     EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + meta + "/Beta trunk ends=beta|gamma "}));
+    // A connection that comes to carry the detail connection: the detail
+    // gets a submap of its own with it, side by side with its own ends.
+    changeTopology([] {
+        sconn(CREATE_OPERATION, "beta", "gamma", 2, "Beta spare");
+        vadoUnderlyingConnection u;
+        memset(&u, 0, sizeof u);
+        u.operation = CREATE_OPERATION;
+        u.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        u.ulcAttr.ulcEndpointProtocol = ether();
+        u.ulcAttr.ulcEndpointName = const_cast<char*>("beta");
+        u.ulcAttr.ulcEndpointId = 1;
+        u.ulcAttr.underlyingConnectionKind = PARALLEL;
+        u.ulcAttr.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        u.ulcAttr.uconnEndpointProtocol = ether();
+        u.ulcAttr.uconnEndpointName = const_cast<char*>("beta");
+        u.ulcAttr.uconnSimpleConnId = 2;
+        u.validAttributes = ULCENDPOINTPROTOCOL_ATTR | ULCENDPOINTNAME_ATTR | ULCENDPOINTID_ATTR |
+                            UNDERLYINGCONNECTIONKIND_ATTR | UCONNSIMPLECONNNAMEBINDING_ATTR |
+                            UCONNENDPOINTPROTOCOL_ATTR | UCONNENDPOINTNAME_ATTR | UCONNSIMPLECONNID_ATTR;
+        EXPECT_EQ(0u, vadoUnderlyingConnectionHandler(&u)) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(containsEventually("Beta trunk", {"submap /Beta trunk layout=6",
+                                                  "conn /Beta trunk/Beta spare ends=beta|gamma "}));
     auto statusOf = [&](const std::string& prefix) {
         for (const std::string& l : contents("alpha gamma 1"))
             if (l.compare(0, prefix.size(), prefix) == 0) return l.substr(l.find(" status=") + 8);
@@ -281,9 +304,10 @@ TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
 
 // The queue held back (a long time-out, a trigger far off): the legs of
 // an arc and their end icons wait in the queue when their middle vertex
-// goes, and with it the legs the manager joined to it. The flush that the
-// legs' removal forces draws neither the vertex nor a connection to it,
-// and the ends left are there.
+// goes, and with it the legs the manager joined to it. Whichever comes
+// first, the vertex's removal or the flush that the legs' removal forces,
+// the map is left with neither the vertex nor a connection to it, and
+// with the ends that stay.
 TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
     std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
     for (const auto& field : {std::make_pair("\"XXMAP Flush Trigger\"", "1000"),
@@ -310,9 +334,7 @@ TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
     });
     EXPECT_TRUE(containsEventually("alpha gamma 1", {"icon /alpha gamma 1/alpha ", "icon /alpha gamma 1/gamma "}))
         << "the flush never came";
-    const std::vector<std::string> after = contents("alpha gamma 1");
-    for (const char* gone : {"icon /alpha gamma 1/beta ", "conn "})
-        EXPECT_FALSE(startsAny(after, gone)) << gone << "\n" << joined(after);
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"icon /alpha gamma 1/beta ", "conn "}, false));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
