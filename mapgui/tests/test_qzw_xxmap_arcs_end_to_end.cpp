@@ -5,8 +5,6 @@
 // connections with their ends, meta-connections and their contents.
 #include "station/xxmap_station.h"
 
-#include <signal.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +190,10 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
                   return l.compare(0, 31, "icon /alpha delta 1/alpha type=") == 0;
               })) << "each parallel arc between its own copies of the ends\n"
                   << joined(bundle);
+
+    // The whole of both arcs' submaps as the map opened them.
+    EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/xxmap_arcs_opened.txt",
+                                     joined(contents("alpha gamma 1")) + joined(contents("alpha delta 1"))));
 
     // Live: the detail connection relabelled, the leg's status, the
     // connection gone, the leg gone with what was drawn along it.
