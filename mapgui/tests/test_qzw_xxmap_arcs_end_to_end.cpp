@@ -304,6 +304,42 @@ TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// A bundle of parallel arcs becomes a row of serial ones while the map is
+// open: the new legs join the bundle's submap as they come, and the next
+// map open, finding a row in a submap laid out side by side, makes the
+// arc's submap again laid out in a row.
+TEST_F(XxmapArcs, ABundleTurnedIntoARowGetsItsSubmapAgainAtTheNextOpen) {
+    const int b = ARC_VERTEX_VERTEX_NAME_BINDING;
+    changeTopology([] {
+        vertices({"alpha", "beta", "delta"});
+        arc("alpha", "delta", 1);
+        arc("alpha", "delta", 2);
+        parallel(kBundle, {"alpha", "delta", 2, "Left"});
+    });
+    openMap();
+    ASSERT_TRUE(containsEventually("alpha delta 1", {"submap /alpha delta 1 layout=6",
+                                                     "conn /alpha delta 1/Left ends=alpha|delta "}));
+    changeTopology([&] {
+        vadoDeleteUnderlyingArc(b, ether(), "alpha", ether(), "delta", 1, b, ether(), "alpha", ether(), "delta", 2);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        arc("alpha", "beta", 1);
+        arc("beta", "delta", 1);
+        const Ul first{"alpha", "beta", 1, "Near"}, second{"beta", "delta", 1, "Far"};
+        serial(kBundle, first, nullptr);
+        serial(kBundle, second, &first);
+    });
+    EXPECT_TRUE(containsEventually("alpha delta 1", {"conn /alpha delta 1/Near ends=alpha|beta ",
+                                                     "conn /alpha delta 1/Far ends=beta|delta "}));
+    unlink((kDir + "/status").c_str());
+    openMap();
+    EXPECT_TRUE(containsEventually("alpha delta 1", {"submap /alpha delta 1 layout=1",
+                                                     "conn /alpha delta 1/Near ends=alpha|beta ",
+                                                     "conn /alpha delta 1/Far ends=beta|delta "}));
+    const std::vector<std::string> row = contents("alpha delta 1");
+    EXPECT_FALSE(startsAny(row, "conn /alpha delta 1/Left ")) << joined(row);
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 // The queue held back (a long time-out, a trigger far off): the legs of
 // an arc and their end icons wait in the queue when their middle vertex
 // goes, and with it the legs the manager joined to it. Whichever comes

@@ -406,7 +406,10 @@ void ArcMap::removeDetailConnection(int binding, endpointProtocol7603Type p, Oct
     Entry key;
     SconnMap::fillSconnIndex(key, binding, p, localName, index);
     SconnMap detail(&key);
-    if (!refused(&key)) detail.removeInSubmap(submap);
+    if (refused(&key)) return;
+    // Without a submap only a detail already marked deleted has anything
+    // to lose.
+    if (submap != 0 || oGetBoolField(detail.objectId, XXMAP_isDeleted_index) == 1) detail.removeInSubmap(submap);
 }
 
 void ArcMap::removeDetails(QZwSubmapId submap) {
