@@ -106,6 +106,26 @@ protected:
         }
         EXPECT_EQ(0u, vadoSimpleConnectionHandler(&sc)) << local << ": " << vadoGetErrorMsg(vadoErrno);
     }
+    // The simple connection of local with index carrier carries the one
+    // with index carried.
+    static void carries(const char* local, int carrier, int carried) {
+        vadoUnderlyingConnection u;
+        memset(&u, 0, sizeof u);
+        u.operation = CREATE_OPERATION;
+        u.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        u.ulcAttr.ulcEndpointProtocol = ether();
+        u.ulcAttr.ulcEndpointName = const_cast<char*>(local);
+        u.ulcAttr.ulcEndpointId = carried;
+        u.ulcAttr.underlyingConnectionKind = PARALLEL;
+        u.ulcAttr.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
+        u.ulcAttr.uconnEndpointProtocol = ether();
+        u.ulcAttr.uconnEndpointName = const_cast<char*>(local);
+        u.ulcAttr.uconnSimpleConnId = carrier;
+        u.validAttributes = ULCENDPOINTPROTOCOL_ATTR | ULCENDPOINTNAME_ATTR | ULCENDPOINTID_ATTR |
+                            UNDERLYINGCONNECTIONKIND_ATTR | UCONNSIMPLECONNNAMEBINDING_ATTR |
+                            UCONNENDPOINTPROTOCOL_ATTR | UCONNENDPOINTNAME_ATTR | UCONNSIMPLECONNID_ATTR;
+        EXPECT_EQ(0u, vadoUnderlyingConnectionHandler(&u)) << vadoGetErrorMsg(vadoErrno);
+    }
     // The arc's A details: the simple connection of its A end with that
     // index.
     static void details(const Ul& arcKey, int aDetails) {
@@ -203,22 +223,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     // gets a submap of its own with it, side by side with its own ends.
     changeTopology([] {
         sconn(CREATE_OPERATION, "beta", "gamma", 2, "Beta spare");
-        vadoUnderlyingConnection u;
-        memset(&u, 0, sizeof u);
-        u.operation = CREATE_OPERATION;
-        u.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
-        u.ulcAttr.ulcEndpointProtocol = ether();
-        u.ulcAttr.ulcEndpointName = const_cast<char*>("beta");
-        u.ulcAttr.ulcEndpointId = 1;
-        u.ulcAttr.underlyingConnectionKind = PARALLEL;
-        u.ulcAttr.nameBinding = SIMPLE_CONN_VERTEX_NAME_BINDING;
-        u.ulcAttr.uconnEndpointProtocol = ether();
-        u.ulcAttr.uconnEndpointName = const_cast<char*>("beta");
-        u.ulcAttr.uconnSimpleConnId = 2;
-        u.validAttributes = ULCENDPOINTPROTOCOL_ATTR | ULCENDPOINTNAME_ATTR | ULCENDPOINTID_ATTR |
-                            UNDERLYINGCONNECTIONKIND_ATTR | UCONNSIMPLECONNNAMEBINDING_ATTR |
-                            UCONNENDPOINTPROTOCOL_ATTR | UCONNENDPOINTNAME_ATTR | UCONNSIMPLECONNID_ATTR;
-        EXPECT_EQ(0u, vadoUnderlyingConnectionHandler(&u)) << vadoGetErrorMsg(vadoErrno);
+        carries("beta", 2, 1);
     });
     EXPECT_TRUE(containsEventually("Beta trunk", {"submap /Beta trunk layout=6",
                                                   "conn /Beta trunk/Beta spare ends=beta|gamma "}));
@@ -270,7 +275,9 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
 
 // Two arcs each an underlying arc of the other, both with labels of their
 // own: the map opens, each arc's submap shows the other once, and XX Map is
-// still there to answer.
+// still there to answer. Then two simple connections each carrying the
+// other become in turn the details of the inner arc: the walk into what
+// carries them stops where it began.
 TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
     const Ul outer{"alpha", "beta", 1, "Outer"}, inner{"alpha", "beta", 2, "Inner"};
     changeTopology([&] {
@@ -292,15 +299,40 @@ TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
         vadoChangeArcStatus(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "alpha", ether(), "beta", 2, STATUS_CRITICAL);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
-    EXPECT_TRUE(qztest::eventually(
+    const bool arcStatusSeen = qztest::eventually(
         [&] {
             for (const std::string& l : contents("alpha beta 1"))
-                if (l.compare(0, 27, "conn /alpha beta 1/Inner en") == 0 && l.find(" status=1") == std::string::npos)
+                if (l.compare(0, 27, "conn /alpha beta 1/Inner en") == 0 && l.find(" status=2") == std::string::npos)
                     return true;
             return false;
         },
-        60000))
-        << joined(contents("alpha beta 1"));
+        60000);
+    EXPECT_TRUE(arcStatusSeen) << joined(contents("alpha beta 1"));
+    changeTopology([&] {
+        sconn(CREATE_OPERATION, "alpha", "beta", 1, "Near");
+        sconn(CREATE_OPERATION, "alpha", "beta", 2, "Far");
+        carries("alpha", 2, 1);
+        carries("alpha", 1, 2);
+    });
+    // Each carries the other once, in a submap of its own.
+    EXPECT_TRUE(containsEventually("Near", {"conn /Near/Far "}));
+    EXPECT_TRUE(containsEventually("Far", {"conn /Far/Near "}));
+    for (const char* own : {"Near", "Far"}) {
+        const std::vector<std::string> in = contents(own);
+        const std::string other = std::string("conn /") + own + "/" + (own[0] == 'N' ? "Far " : "Near ");
+        EXPECT_EQ(1, std::count_if(in.begin(), in.end(),
+                                   [&](const std::string& l) { return l.compare(0, other.size(), other) == 0; }))
+            << joined(in);
+    }
+    for (int detail : {1, 2, 1}) {
+        changeTopology([&] { details(inner, detail); });
+        EXPECT_TRUE(containsEventually("alpha beta 1", {detail == 1 ? "conn /alpha beta 1/alpha to beta/Near "
+                                                                    : "conn /alpha beta 1/alpha to beta/Far "}))
+            << detail;
+    }
+    EXPECT_TRUE(fileEventually(kLogFile, "The connection is among its own underlying connections; not filled again.",
+                               60000))
+        << qztest::readFile(kLogFile);
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 

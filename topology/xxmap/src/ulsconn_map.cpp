@@ -78,9 +78,11 @@ ulSconnMap::~ulSconnMap() = default;
 void ulSconnMap::addMap() {
     if (objectId == 0) return;
     ulConnectionEntryType& u = entry->getRow().ulConnectionEntry;
+    // Placed, not forced: the same row met again (or a submap already
+    // holding the connection) must not draw it twice.
     if (submapId != 0) {
         if (SconnMap::synchSconn(static_cast<int>(u.uconnNameBinding), u.uconnEndpointProtocol, u.uconnEndpointName,
-                                 u.uconnSimpleConnId, submapId, -1, nullptr, 0x21, 0) != 0)
+                                 u.uconnSimpleConnId, submapId, -1, nullptr, 1, 0) != 0)
             Dbg(__FILE__, __LINE__, "ulSconnMap::addMap", "Simple Connection not found in the dadi database.", 4);
         return;
     }
