@@ -165,14 +165,16 @@ protected:
 };
 
 const Ul kTrunk{"alpha", "gamma", 1, nullptr};      // made of two serial legs
-const Ul kFirstLeg{"alpha", "beta", 1, "First leg"}; // the leg's own label
+const Ul kFirstLeg{"alpha", "beta", 1, "First leg"}; // its own label, and details
 const Ul kSecondLeg{"beta", "gamma", 1, nullptr};    // detailed by a connection
 const Ul kBundle{"alpha", "delta", 1, nullptr};      // made of two parallel arcs
 
 // At map open every arc's own submap holds its underlying arcs: serial
 // ones in a row sharing their inner end, parallel ones side by side each
 // between its own copies of the ends; the connection detailing a leg is
-// drawn along it, which makes the pair a meta-connection. Then, live: the
+// drawn along it, which makes the pair a meta-connection. The leg that
+// has a label of its own in the trunk is placed from the underlying row,
+// which names no details: its details are those of its own arc row. Then, live: the
 // connection's label and the leg's status follow the manager, and the
 // connection and the leg go.
 TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
@@ -182,16 +184,19 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
         arc("alpha", "delta", 2);
         arc("alpha", "delta", 3);
         sconn(CREATE_OPERATION, "beta", "gamma", 1, "Beta link");
+        sconn(CREATE_OPERATION, "alpha", "beta", 1, "Alpha link");
         details(kSecondLeg, 1);
+        details(kFirstLeg, 1);
         serial(kTrunk, kFirstLeg, nullptr);
         serial(kTrunk, kSecondLeg, &kFirstLeg);
         parallel(kBundle, {"alpha", "delta", 2, "Left"});
         parallel(kBundle, {"alpha", "delta", 3, "Right"});
     });
     openMap();
-    const std::string meta = "/alpha gamma 1/beta to gamma";
+    const std::string meta = "/alpha gamma 1/beta to gamma", first = "/alpha gamma 1/alpha to beta";
     ASSERT_TRUE(containsEventually("alpha gamma 1", {"submap /alpha gamma 1 layout=1",
-                                                     "conn /alpha gamma 1/First leg ends=alpha|beta ",
+                                                     "conn " + first + "/First leg ends=alpha|beta ",
+                                                     "conn " + first + "/Alpha link ends=alpha|beta ",
                                                      "meta " + meta + " ends=beta|gamma", "submap " + meta,
                                                      "conn " + meta + "/beta gamma 1 ends=beta|gamma ",
                                                      "conn " + meta + "/Beta link ends=beta|gamma "}));
@@ -232,7 +237,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
             if (l.compare(0, prefix.size(), prefix) == 0) return l.substr(l.find(" status=") + 8);
         return std::string();
     };
-    const std::string legBefore = statusOf("conn /alpha gamma 1/First leg ");
+    const std::string legBefore = statusOf("conn " + first + "/First leg ");
     ASSERT_FALSE(legBefore.empty());
     changeTopology([] {
         vadoChangeArcStatus(ARC_VERTEX_VERTEX_NAME_BINDING, ether(), "alpha", ether(), "beta", 1, STATUS_CRITICAL);
@@ -240,7 +245,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     });
     EXPECT_TRUE(qztest::eventually(
         [&] {
-            const std::string now = statusOf("conn /alpha gamma 1/First leg ");
+            const std::string now = statusOf("conn " + first + "/First leg ");
             return !now.empty() && now != legBefore;
         },
         60000))
@@ -255,7 +260,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
         vadoDeleteUnderlyingArc(b, ether(), "alpha", ether(), "delta", 1, b, ether(), "alpha", ether(), "delta", 3);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
-    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First stretch ends=alpha|beta "}));
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + first + "/First stretch ends=alpha|beta "}));
     EXPECT_TRUE(containsEventually("alpha delta 1", {"conn /alpha delta 1/Right "}, false));
     bundle = contents("alpha delta 1");
     EXPECT_TRUE(startsAny(bundle, "conn /alpha delta 1/Left ends=alpha|delta ")) << joined(bundle);
@@ -269,7 +274,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + meta + "/beta gamma 1 ", "conn " + meta + "/Beta trunk",
                                                      "conn /alpha gamma 1/beta gamma 1 "},
                                    false));
-    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn /alpha gamma 1/First stretch "}));
+    EXPECT_TRUE(containsEventually("alpha gamma 1", {"conn " + first + "/First stretch "}));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
