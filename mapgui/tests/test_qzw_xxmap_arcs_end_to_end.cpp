@@ -216,9 +216,12 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
               })) << "each parallel arc between its own copies of the ends\n"
                   << joined(bundle);
 
-    // The whole of both arcs' submaps as the map opened them.
+    // The whole of both arcs' submaps as the map opened them, and the
+    // trunk's submap on the screen for the artefacts.
     EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/xxmap_arcs_opened.txt",
                                      joined(contents("alpha gamma 1")) + joined(contents("alpha delta 1"))));
+    if (startsAny(probe("display alpha gamma 1"), "display rc=0"))
+        qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-arcs-trunk.png");
 
     // Live: the detail connection relabelled, the leg's status, the
     // connection gone, the leg gone with what was drawn along it.

@@ -54,6 +54,8 @@
 //                                status=S", "conn PATH ends=A|B type=T
 //                                status=S" (meta-connections "meta PATH
 //                                ends=A|B"), "submap PATH layout=L"
+//   display NAME                 shows the child submap of the object NAME
+//                                (its selection name) on the screen
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -354,6 +356,14 @@ void run(const std::string& line) {
             std::set<QZwSubmapId> seen;
             contentsFrom(child, "/" + name, seen);
         }
+    } else if (step == "display") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        QZwObjectId obj = QZwDbNameToObjectId(QZwDbFieldNameToFieldId("Selection Name"), name.c_str());
+        QZwObjectInfo* o = obj != 0 ? QZwGetObjectInfo(Map::mapInfo, obj) : nullptr;
+        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+        if (o != nullptr) QZwFreeObjectInfo(o);
+        say("display rc=" + std::to_string(child != 0 ? QZwDisplaySubmap(Map::mapInfo, child) : -1));
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;
