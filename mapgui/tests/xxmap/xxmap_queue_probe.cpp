@@ -111,6 +111,19 @@ int queueLength() {
     return all.pendingCount();
 }
 
+// The child submap of an object, 0 for none.
+QZwSubmapId childOf(QZwObjectId obj) {
+    QZwObjectInfo* o = obj != 0 ? QZwGetObjectInfo(Map::mapInfo, obj) : nullptr;
+    QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+    if (o != nullptr) QZwFreeObjectInfo(o);
+    return child;
+}
+
+// The child submap of the object with that selection name, 0 for none.
+QZwSubmapId childOf(const std::string& name) {
+    return childOf(QZwDbNameToObjectId(QZwDbFieldNameToFieldId("Selection Name"), name.c_str()));
+}
+
 // APP's symbols in a submap and, below each, the child submap of its
 // object; deep enough for the tests' topologies, bounded against a map
 // whose submaps hold their own parents.
@@ -127,9 +140,7 @@ void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& a
     }
     if (l != nullptr) QZwFreeSymbolList(l);
     for (const auto& b : below) {
-        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, b.second);
-        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
-        if (o != nullptr) QZwFreeObjectInfo(o);
+        const QZwSubmapId child = childOf(b.second);
         if (child == 0) continue;
         QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
         if (info == nullptr) continue;
@@ -166,9 +177,7 @@ void contentsFrom(QZwSubmapId submap, const std::string& path, std::set<QZwSubma
     }
     if (l != nullptr) QZwFreeSymbolList(l);
     for (const auto& b : below) {
-        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, b.second);
-        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
-        if (o != nullptr) QZwFreeObjectInfo(o);
+        const QZwSubmapId child = childOf(b.second);
         if (child == 0 || seen.count(child)) continue;
         QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
         if (info == nullptr) continue;
@@ -345,10 +354,7 @@ void run(const std::string& line) {
     } else if (step == "contents") {
         std::string name;
         std::getline(in >> std::ws, name);
-        QZwObjectId obj = QZwDbNameToObjectId(QZwDbFieldNameToFieldId("Selection Name"), name.c_str());
-        QZwObjectInfo* o = obj != 0 ? QZwGetObjectInfo(Map::mapInfo, obj) : nullptr;
-        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
-        if (o != nullptr) QZwFreeObjectInfo(o);
+        const QZwSubmapId child = childOf(name);
         if (child != 0) {
             QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
             say("submap /" + name + " layout=" + std::to_string(info != nullptr ? info->layout_style : -1));
@@ -359,10 +365,7 @@ void run(const std::string& line) {
     } else if (step == "display") {
         std::string name;
         std::getline(in >> std::ws, name);
-        QZwObjectId obj = QZwDbNameToObjectId(QZwDbFieldNameToFieldId("Selection Name"), name.c_str());
-        QZwObjectInfo* o = obj != 0 ? QZwGetObjectInfo(Map::mapInfo, obj) : nullptr;
-        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
-        if (o != nullptr) QZwFreeObjectInfo(o);
+        const QZwSubmapId child = childOf(name);
         say("display rc=" + std::to_string(child != 0 ? QZwDisplaySubmap(Map::mapInfo, child) : -1));
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());

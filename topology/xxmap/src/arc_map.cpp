@@ -74,14 +74,9 @@ void ArcMap::fillArcIndex(Entry& e, int binding, endpointProtocol7603Type a, end
 
 int queryArc(EntryLst* out, int binding, endpointProtocol7603Type a, endpointProtocol7603Type z, OctetString* aName,
              OctetString* zName, long index) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
     ArcMap::fillArcIndex(q, binding, a, z, aName, zName, index);
-    q.setNotifId(gtmGet);
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    return rowkeys::ask(q, out);
 }
 
 ArcMap::ArcMap(Entry* e, QZwSubmapId submap) : xArc(e), Submap(refused(e) ? 0 : objectId) {

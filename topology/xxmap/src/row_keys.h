@@ -4,7 +4,11 @@
 // name binding.
 #pragma once
 
+#include "XXMap.h"
+#include "vadodebug.h"
+#include "zrotentry.h"
 #include "zrotoctet.h"
+#include "zrotsession.h"
 #include "zrottypes.h"
 
 namespace rowkeys {
@@ -25,5 +29,17 @@ inline endpointProtocol7603Type copyEndpoint(endpointProtocol7603Type v, bool gr
 }
 inline OctetString* copyText(const OctetString* s) { return s != nullptr ? new OctetString(*s) : new OctetString(""); }
 inline bool nonEmpty(const OctetString* s) { return s != nullptr && s->getLen() > 0; }
+
+// The manager's rows for a filled query entry, appended to out with its
+// cursor on the first; the manager's error code (logged), -1 without a
+// manager.
+inline int ask(Entry& query, EntryLst* out) {
+    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
+    query.setNotifId(gtmGet);
+    gtmReturnCode rc = XXMap::topoTable->queryEntry(query, *out, gtmQueryTable);
+    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
+    out->reset();
+    return static_cast<int>(rc);
+}
 
 }  // namespace rowkeys

@@ -40,14 +40,9 @@ void SconnMap::fillSconnIndex(Entry& e, int binding, endpointProtocol7603Type lo
 }
 
 int querySconn(EntryLst* out, int binding, endpointProtocol7603Type local, OctetString* localName, long index) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
     SconnMap::fillSconnIndex(q, binding, local, localName, index);
-    q.setNotifId(gtmGet);
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    return rowkeys::ask(q, out);
 }
 
 SconnMap::SconnMap(Entry* e, QZwSubmapId submap) : Sconn(e), Submap(refused(e) ? 0 : objectId) {

@@ -48,10 +48,8 @@ ulArc::ulArc(Entry* e)
 
 int ulArcMap::queryUlArcs(EntryLst* out, int binding, endpointProtocol7603Type a, endpointProtocol7603Type z,
                           OctetString* aName, OctetString* zName, long index) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
     q.setTableId(ulArcTableId);
-    q.setNotifId(gtmGet);
     q.setNameBinding(static_cast<nameBinding7603Type>(binding));
     q.setValidAttributes(31);
     ulArcEntryType& u = q.getRow().ulArcEntry;
@@ -62,10 +60,7 @@ int ulArcMap::queryUlArcs(EntryLst* out, int binding, endpointProtocol7603Type a
     u.ulaAendpointName = rowkeys::copyText(aName);
     u.ulaZendpointName = rowkeys::copyText(zName);
     u.ulaArcIndexId = index;
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    return rowkeys::ask(q, out);
 }
 
 // A deletion for an arc without its own submap has nothing to take out.

@@ -51,20 +51,15 @@ ulSconn::ulSconn(Entry* e) : TableRow(e), protocol(bindingOf(e), e->getRow().ulC
 
 int ulSconnMap::queryUlConnections(EntryLst* out, int binding, endpointProtocol7603Type local, OctetString* localName,
                                    long index) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
     q.setTableId(ulConnectionTableId);
-    q.setNotifId(gtmGet);
     q.setNameBinding(static_cast<nameBinding7603Type>(binding));
     q.setValidAttributes(7);
     ulConnectionEntryType& u = q.getRow().ulConnectionEntry;
     u.ulcEndpointProtocol = rowkeys::copyEndpoint(local, binding == _SIMPLE_CONN_GRAPH_NAME_BINDING);
     u.ulcEndpointName = rowkeys::copyText(localName);
     u.ulcEndpointId = index;
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    return rowkeys::ask(q, out);
 }
 
 // A deletion for a connection without its own submap has nothing to take
