@@ -380,6 +380,38 @@ TEST_F(XxmapArcs, ABundleTurnedIntoARowGetsItsSubmapAgainAtTheNextOpen) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// Arcs between graphs: the ends are graphs (their protocols object
+// identifiers), and the underlying arcs between them are drawn between
+// the graphs' icons in the arc's own submap.
+TEST_F(XxmapArcs, AnArcBetweenGraphsShowsItsUnderlyingArcsBetweenTheGraphIcons) {
+    const char* const segment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
+    vadoProtocolType seg;
+    seg.graphProtocol = const_cast<char*>(segment);
+    const int b = ARC_GRAPH_GRAPH_NAME_BINDING;
+    changeTopology([&] {
+        vertices({});
+        for (const char* g : {"east", "west"}) {
+            vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(segment), g, ROWCOL_LAYOUT,
+                                   nullptr, nullptr, g, nullptr);
+            EXPECT_EQ(0u, vadoErrno) << g << ": " << vadoGetErrorMsg(vadoErrno);
+        }
+        for (int index : {1, 2}) {
+            vadoCreateArcInGraph(const_cast<char*>(kNet), "net", b, seg, "east", seg, "west", index, nullptr, nullptr,
+                                 nullptr, STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << index << ": " << vadoGetErrorMsg(vadoErrno);
+        }
+        vadoCreateParallelUnderlyingArc(b, seg, "east", seg, "west", 1, b, seg, "east", seg, "west", 2, nullptr,
+                                        "Lane");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    openMap();
+    EXPECT_TRUE(containsEventually("east west 1", {"submap /east west 1 layout=6",
+                                                   "conn /east west 1/Lane ends=east|west ",
+                                                   "icon /east west 1/east type=Network:Generic ",
+                                                   "icon /east west 1/west type=Network:Generic "}));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 // The queue held back (a long time-out, a trigger far off): the legs of
 // an arc and their end icons wait in the queue when their middle vertex
 // goes, and with it the legs the manager joined to it. Whichever comes
