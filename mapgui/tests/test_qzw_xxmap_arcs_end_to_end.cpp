@@ -1,8 +1,10 @@
 // XX Map's arcs and simple connections against the real map program and
 // the real manager: arcs made of serial and of parallel underlying arcs,
-// a simple connection detailing one of them, an arc among its own
-// underlying arcs. The probe lists what each arc's own submap holds:
-// connections with their ends, meta-connections and their contents.
+// simple connections detailing and carrying them, arcs between graphs, an
+// arc among its own underlying arcs, a bundle turned into a row, an end
+// that goes while the queue holds. The probe lists what each arc's (or
+// connection's) own submap holds: connections with their ends,
+// meta-connections and their contents.
 #include "station/xxmap_station.h"
 
 #include <cstring>
@@ -45,7 +47,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 class XxmapArcs : public XxmapStation {
 protected:
-    static void vertices(std::initializer_list<const char*> names) {
+    // The root graph "net" (star layout) with these vertices as members.
+    static void netWith(std::initializer_list<const char*> names) {
         vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
         // Labelled as members of the graph: elsewhere a vertex shows its
@@ -179,7 +182,7 @@ const Ul kBundle{"alpha", "delta", 1, nullptr};      // made of two parallel arc
 // connection and the leg go.
 TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
     changeTopology([] {
-        vertices({"alpha", "beta", "gamma", "delta"});
+        netWith({"alpha", "beta", "gamma", "delta"});
         for (const Ul* a : {&kTrunk, &kFirstLeg, &kSecondLeg, &kBundle}) arc(a->a, a->z, a->index);
         arc("alpha", "delta", 2);
         arc("alpha", "delta", 3);
@@ -289,7 +292,7 @@ TEST_F(XxmapArcs, ArcsShowTheirUnderlyingArcsAndDetailsAndFollowTheirChanges) {
 TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
     const Ul outer{"alpha", "beta", 1, "Outer"}, inner{"alpha", "beta", 2, "Inner"};
     changeTopology([&] {
-        vertices({"alpha", "beta"});
+        netWith({"alpha", "beta"});
         arc("alpha", "beta", 1);
         arc("alpha", "beta", 2);
         parallel({"alpha", "beta", 1, nullptr}, inner);
@@ -351,7 +354,7 @@ TEST_F(XxmapArcs, AnArcAmongItsOwnUnderlyingArcsOpensWithoutACrash) {
 TEST_F(XxmapArcs, ABundleTurnedIntoARowGetsItsSubmapAgainAtTheNextOpen) {
     const int b = ARC_VERTEX_VERTEX_NAME_BINDING;
     changeTopology([] {
-        vertices({"alpha", "beta", "delta"});
+        netWith({"alpha", "beta", "delta"});
         arc("alpha", "delta", 1);
         arc("alpha", "delta", 2);
         parallel(kBundle, {"alpha", "delta", 2, "Left"});
@@ -389,7 +392,7 @@ TEST_F(XxmapArcs, AnArcBetweenGraphsShowsItsUnderlyingArcsBetweenTheGraphIcons) 
     seg.graphProtocol = const_cast<char*>(segment);
     const int b = ARC_GRAPH_GRAPH_NAME_BINDING;
     changeTopology([&] {
-        vertices({});
+        netWith({});
         for (const char* g : {"east", "west"}) {
             vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(segment), g, ROWCOL_LAYOUT,
                                    nullptr, nullptr, g, nullptr);
@@ -429,7 +432,7 @@ TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
     }
     qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
     changeTopology([] {
-        vertices({"alpha", "beta", "gamma"});
+        netWith({"alpha", "beta", "gamma"});
         for (const Ul* a : {&kTrunk, &kFirstLeg, &kSecondLeg}) arc(a->a, a->z, a->index);
         serial(kTrunk, kFirstLeg, nullptr);
         serial(kTrunk, kSecondLeg, &kFirstLeg);
