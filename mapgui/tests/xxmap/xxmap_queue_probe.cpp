@@ -46,6 +46,16 @@
 //                                child submaps of their objects: a line
 //                                "symbol PATH type=T status=S" each, and
 //                                "submap PATH layout=L bg=B" for each child
+//   contents NAME                what the child submap of the object NAME
+//                                (its selection name) holds, whoever made
+//                                it, down through the child submaps of its
+//                                symbols' objects (meta-connections too),
+//                                each submap once: "icon PATH type=T
+//                                status=S", "conn PATH ends=A|B type=T
+//                                status=S" (meta-connections "meta PATH
+//                                ends=A|B"), "submap PATH layout=L"
+//   display NAME                 shows the child submap of the object NAME
+//                                (its selection name) on the screen
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -58,6 +68,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +111,19 @@ int queueLength() {
     return all.pendingCount();
 }
 
+// The child submap of an object, 0 for none.
+QZwSubmapId childOf(QZwObjectId obj) {
+    QZwObjectInfo* o = obj != 0 ? QZwGetObjectInfo(Map::mapInfo, obj) : nullptr;
+    QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+    if (o != nullptr) QZwFreeObjectInfo(o);
+    return child;
+}
+
+// The child submap of the object with that selection name, 0 for none.
+QZwSubmapId childOf(const std::string& name) {
+    return childOf(QZwDbNameToObjectId(QZwDbFieldNameToFieldId("Selection Name"), name.c_str()));
+}
+
 // APP's symbols in a submap and, below each, the child submap of its
 // object; deep enough for the tests' topologies, bounded against a map
 // whose submaps hold their own parents.
@@ -116,9 +140,7 @@ void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& a
     }
     if (l != nullptr) QZwFreeSymbolList(l);
     for (const auto& b : below) {
-        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, b.second);
-        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
-        if (o != nullptr) QZwFreeObjectInfo(o);
+        const QZwSubmapId child = childOf(b.second);
         if (child == 0) continue;
         QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
         if (info == nullptr) continue;
@@ -126,6 +148,42 @@ void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& a
             " bg=" + (info->bg_graphics ? info->bg_graphics : ""));
         QZwFreeSubmapInfo(info);
         shownFrom(child, b.first, app, depth + 1);
+    }
+}
+
+// Every symbol of a submap, whoever made it, and below each the child
+// submap of its object; each submap once, so that an arc shown in the
+// submap of one of its own underlying arcs ends the walk.
+void contentsFrom(QZwSubmapId submap, const std::string& path, std::set<QZwSubmapId>& seen) {
+    if (!seen.insert(submap).second) return;
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, nullptr);
+    std::map<QZwSymbolId, std::string> labels;
+    for (int i = 0; l != nullptr && i < l->count; ++i)
+        labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
+    std::vector<std::pair<std::string, QZwObjectId>> below;
+    for (int i = 0; l != nullptr && i < l->count; ++i) {
+        const QZwSymbolInfo& s = l->symbols[i];
+        const std::string at = path + "/" + labels[s.symbol_id];
+        const std::string state =
+            " type=" + std::string(s.symbol_type ? s.symbol_type : "") + " status=" + std::to_string(s.symbol_status);
+        if (s.symbol_variety == 2) {
+            const std::string ends = " ends=" + labels[s.var_un.conninfo.endpoint1_id] + "|" +
+                                     labels[s.var_un.conninfo.endpoint2_id];
+            say(s.var_un.conninfo.is_meta_conn ? "meta " + at + ends : "conn " + at + ends + state);
+        } else {
+            say("icon " + at + state);
+        }
+        below.emplace_back(at, s.object.object_id);
+    }
+    if (l != nullptr) QZwFreeSymbolList(l);
+    for (const auto& b : below) {
+        const QZwSubmapId child = childOf(b.second);
+        if (child == 0 || seen.count(child)) continue;
+        QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
+        if (info == nullptr) continue;
+        say("submap " + b.first + " layout=" + std::to_string(info->layout_style));
+        QZwFreeSubmapInfo(info);
+        contentsFrom(child, b.first, seen);
     }
 }
 
@@ -293,6 +351,22 @@ void run(const std::string& line) {
         std::string app;
         std::getline(in >> std::ws, app);
         shownFrom(Map::mapInfo->root_submap_id, "", app, 0);
+    } else if (step == "contents") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        const QZwSubmapId child = childOf(name);
+        if (child != 0) {
+            QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, child);
+            say("submap /" + name + " layout=" + std::to_string(info != nullptr ? info->layout_style : -1));
+            if (info != nullptr) QZwFreeSubmapInfo(info);
+            std::set<QZwSubmapId> seen;
+            contentsFrom(child, "/" + name, seen);
+        }
+    } else if (step == "display") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        const QZwSubmapId child = childOf(name);
+        say("display rc=" + std::to_string(child != 0 ? QZwDisplaySubmap(Map::mapInfo, child) : -1));
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;

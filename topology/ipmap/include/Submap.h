@@ -6,6 +6,7 @@
 
 #include "Map.h"
 
+class OctetString;
 class Protocol;
 class Symbol;
 
@@ -43,6 +44,26 @@ public:
     void removeProtocolSymbols(QZwObjectId obj, Protocol& p);
     void removeMemberObject(QZwObjectId obj, Protocol& p, QZwSubmapId submap);
     void removeObjectFromSubmap(QZwObjectId obj, QZwSubmapId submap);
+
+    // ---- connections on a submap -------------------------------------------------
+    // An end object without a symbol in the submap gives way to the object
+    // that carries its name in the protocol's bogus-name field, when that
+    // one has a symbol there.
+    static void resolveEndObject(Protocol& p, const char* name, QZwObjectId* obj, QZwFieldId* field,
+                                 QZwSubmapId submap);
+    static void deleteConnectionSymbol(QZwSubmapId submap, Protocol& p1, Protocol& p2, QZwObjectId conn,
+                                       QZwObjectId end1, QZwObjectId end2, int withEnds);
+    // The adders queue the connection through the creation queue: 1 when
+    // they queued it, 0 when it is there already or cannot be drawn.
+    static int addConnection(QZwSubmapId submap, int layout, Protocol& p1, Protocol& p2, QZwObjectId conn,
+                             QZwObjectId end1, QZwObjectId end2, const char* label, const char* type,
+                             int placeInSequence);
+    static int addConnectionAlong(QZwSubmapId submap, Protocol& p1, Protocol& p2, QZwObjectId conn,
+                                  QZwObjectId guide, QZwObjectId end1, QZwObjectId end2, const char* label,
+                                  const char* type);
+    static int addConnectionWithEnds(QZwSubmapId submap, Protocol& p1, Protocol& p2, QZwObjectId conn,
+                                     QZwObjectId end1, QZwObjectId end2, const char* label, const char* type,
+                                     OctetString* name1, OctetString* name2, int lookUp);
 
     QZwSubmapId submapId = 0;
     QZwSubmapInfo* submapInfo = nullptr;

@@ -2,8 +2,10 @@
 // shown in the arc's submap.
 #pragma once
 
-#include "ulArc.h"
 #include "Submap.h"
+#include "ulArc.h"
+
+class EntryLst;
 
 class ulArcMap : public ulArc, public Submap {
 public:
@@ -13,4 +15,7 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
+    // The underlying rows of one arc; the manager's error code.
+    static int queryUlArcs(EntryLst* out, int binding, endpointProtocol7603Type a, endpointProtocol7603Type z,
+                           OctetString* aName, OctetString* zName, long index);
 };

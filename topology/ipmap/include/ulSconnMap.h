@@ -2,8 +2,10 @@
 // a simple connection, shown in the connection's own submap.
 #pragma once
 
-#include "ulSconn.h"
 #include "Submap.h"
+#include "ulSconn.h"
+
+class EntryLst;
 
 class ulSconnMap : public ulSconn, public Submap {
 public:
@@ -12,4 +14,8 @@ public:
 
     void addMap() override;
     void removeMap() override;
+    // The underlying rows of one simple connection; the manager's error
+    // code.
+    static int queryUlConnections(EntryLst* out, int binding, endpointProtocol7603Type local,
+                                  OctetString* localName, long index);
 };

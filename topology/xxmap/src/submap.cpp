@@ -191,6 +191,9 @@ void Submap::removeObject(QZwObjectId obj) {
         return;
     }
     if (view.symbolListEmpty() && oGetBoolField(obj, XXMAP_isDeleted_index) == 1) {
+        // Creations still queued for the object would reach the map after
+        // it is gone, and connections queued against them with them.
+        view.cancelPending();
         deleteChildSubmap(obj);
         oKillObject(obj);
     } else {
