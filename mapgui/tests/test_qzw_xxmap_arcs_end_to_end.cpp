@@ -373,8 +373,7 @@ TEST_F(XxmapArcs, ABundleTurnedIntoARowGetsItsSubmapAgainAtTheNextOpen) {
     });
     EXPECT_TRUE(containsEventually("alpha delta 1", {"conn /alpha delta 1/Near ends=alpha|beta ",
                                                      "conn /alpha delta 1/Far ends=beta|delta "}));
-    unlink((kDir + "/status").c_str());
-    openMap();
+    reopenMap();
     EXPECT_TRUE(containsEventually("alpha delta 1", {"submap /alpha delta 1 layout=1",
                                                      "conn /alpha delta 1/Near ends=alpha|beta ",
                                                      "conn /alpha delta 1/Far ends=beta|delta "}));

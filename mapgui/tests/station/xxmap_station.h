@@ -96,6 +96,17 @@ protected:
             << report();
     }
 
+    // The map program started again. The XX Map of the run before ends
+    // with its map program first, so that a status written later is the new
+    // one's.
+    void reopenMap() {
+        endRun();
+        ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
+            << "the earlier XX Map ended with its map program";
+        unlink((kDir + "/status").c_str());
+        openMap();
+    }
+
     static std::string report() { return qztest::readFile(kDir + "/probe.log"); }
 
     // The lines of one probe step, its "done" line left out, sorted.
