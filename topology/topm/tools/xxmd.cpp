@@ -9,8 +9,10 @@
 // "xxmd" for this station and the stations of /usr/QZ/conf/xxmd.clients.
 // When its session to dadi ends, xxmd keeps its applications and their
 // subscriptions, answers them that dadi is not there, and opens the session
-// again once dadi answers.
+// again once dadi answers; each session it opens first reads dadi's tables,
+// so what changed while it had none reaches the object database too.
 #include "xxmd.h"
+#include "xxmd_catchup.h"
 
 #include <arpa/inet.h>
 #include <signal.h>
@@ -105,6 +107,7 @@ int xxmdMain(int argc, char** argv) {
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
     run.dispatcher->reconnect = openDadiSession;
+    run.dispatcher->catchUp = [](TopoTables& t, XxmapDispatcher& proxy) { xxmdCatchUp(t, proxy); };
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");
 
     // Read by the listening call below, before the first peer comes.

@@ -159,6 +159,30 @@ TEST_F(Xxmd, OutlivesDadiAndOpensTheSessionAgainOnceDadiIsBack) {
     EXPECT_EQ(0, countVertices(watcher, "0001020304BB")) << log();
 }
 
+// Rows made and deleted while xxmd was stopped reach the object database
+// when it starts again, before any of them changes.
+TEST_F(Xxmd, StartedAgainItMirrorsWhatDadiChangedMeanwhile) {
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    for (const char* name : {"0001020304C1", "0001020304C2"}) {
+        Entry v = gtmtest::vertex(name);
+        ASSERT_EQ(0, writer.send7603Trap(v));
+    }
+    ASSERT_TRUE(qztest::eventually([] { return mirrored("0001020304C1") == 1 && mirrored("0001020304C2") == 1; },
+                                   20000)) << log();
+    stopXxmd();
+    Entry gone = gtmtest::vertex("0001020304C2", gtmDelete);
+    ASSERT_EQ(0, writer.send7603Trap(gone));
+    Entry made = gtmtest::vertex("0001020304C3");
+    ASSERT_EQ(0, writer.send7603Trap(made));
+    ASSERT_EQ(0, countVertices(writer, "0001020304C3"));  // dadi holds both changes
+
+    startXxmd();
+    EXPECT_TRUE(qztest::eventually([] { return mirrored("0001020304C3") == 1; }, 20000)) << log();
+    EXPECT_TRUE(qztest::eventually([] { return mirrored("0001020304C2") == 2; }, 20000)) << log();
+    EXPECT_EQ(1, mirrored("0001020304C1")) << log();
+}
+
 // A client station over TCP "xxmd": refused while another address is
 // listed, served with dadi's rows once it is.
 class XxmdStations : public Xxmd {
