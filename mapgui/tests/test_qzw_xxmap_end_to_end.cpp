@@ -297,6 +297,8 @@ TEST_F(XxmapStation, ALostManagerEndsXxmapWithStatusOne) {
 
 // The manager stops answering while a map opens: the graphs to show cannot
 // be read, and what the map showed stays rather than being taken for stale.
+// The proxy opens a new session once the manager answers again, and XX Map,
+// still there, follows the changes made after it.
 TEST_F(XxmapStation, AManagerThatCannotSayWhatToShowLeavesTheMapAsItWas) {
     changeTopology([] {
         vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
@@ -309,9 +311,13 @@ TEST_F(XxmapStation, AManagerThatCannotSayWhatToShowLeavesTheMapAsItWas) {
     openMap();
     EXPECT_TRUE(fileEventually(kLogFile, "The graphs to show could not be read from dadi.", 60000))
         << qztest::readFile(kLogFile);
-    EXPECT_TRUE(fileEventually(kDir + "/status", "1\n", 60000)) << "the lost manager still ends it";
     EXPECT_TRUE(showsEventually("submap /Net layout=4 bg="));
     kill(dadi_, SIGCONT);
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "later", ROWCOL_LAYOUT, nullptr, nullptr, "Later", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(showsEventually("submap /Later layout=2 bg="));
 }
 
 }  // namespace
