@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "station/map_app.h"
+#include "gtmtestentries.h"
 #include "vado.h"
 #include "zrotsession.h"
 
@@ -251,48 +252,25 @@ TEST_F(XxmapStation, ARootGraphMadeByTrapRowsWhoseMembersAreUpShowsNormal) {
     openMap();
     TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError());
-    Entry g;
-    g.setTableId(graphTableId);
-    g.setNameBinding(_GRAPH_NAME_BINDING);
-    g.setNotifId(gtmCreate);
-    g.setValidAttributes(0x1 | 0x2 | 0x8 | 0x400 | 0x800);
-    graphEntryType& gr = g.getRow().graphEntry;
-    gr.graphProtocol = new OctetString(kNet);
-    gr.graphName = new OctetString("lan1");
-    gr.layoutAlgorithm = 5;
-    gr.isRoot = TRUE_7603;
-    gr.label = new OctetString("LAN 1");
+    Entry g = gtmtest::graph("lan1", gtmCreate, kNet);
+    g.setValidAttributes(0x3 | 0x8 | 0x400 | 0x800);
+    g.getRow().graphEntry.layoutAlgorithm = 5;
+    g.getRow().graphEntry.isRoot = TRUE_7603;
+    g.getRow().graphEntry.label = new OctetString("LAN 1");
     ASSERT_EQ(0, s.send7603Trap(g));
     ASSERT_TRUE(showsEventually("submap /LAN 1 layout=4 bg="));
     ASSERT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=1"));
     int index = 0;
     for (const char* v : {"h1", "h2", "h3"}) {
-        Entry e;
-        e.setTableId(vertexTableId);
-        e.setNameBinding(_VERTEX_NAME_BINDING);
-        e.setNotifId(gtmCreate);
-        e.setValidAttributes(0x1 | 0x2 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
+        // Enabled, known, available, no alarm.
+        Entry e = gtmtest::vertex(v, gtmCreate, kEthernet);
+        e.setValidAttributes(0x3 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
         vertexEntryType& r = e.getRow().vertexEntry;
-        r.vertexProtocol = kEthernet;
-        r.vertexName = new OctetString(v);
         r.label = new OctetString(v);
         r.operationalState = 2;
         r.unknownStatus = 2;
-        r.availabilityStatus = 0;
-        r.alarmStatus = 0;
         ASSERT_EQ(0, s.send7603Trap(e));
-        Entry m;
-        m.setTableId(membersTableId);
-        m.setNameBinding(_GRAPH_NAME_BINDING);
-        m.setNotifId(gtmCreate);
-        m.setValidAttributes(0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x40);
-        membersEntryType& mr = m.getRow().membersEntry;
-        mr.memberProtocol = new OctetString(kNet);
-        mr.memberName = new OctetString("lan1");
-        mr.memberIndexId = ++index;
-        mr.memberNameBinding = _VERTEX_NAME_BINDING;
-        mr.memberComponentProtocol.vertex = kEthernet;
-        mr.memberComponentName = new OctetString(v);
+        Entry m = gtmtest::member(kNet, "lan1", v, ++index);
         ASSERT_EQ(0, s.send7603Trap(m));
         EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
     }
