@@ -20,12 +20,13 @@
 #include "qzwdb.h"
 #include "require.h"
 #include "station/operator_input.h"
+#include "lan_traps.h"
 #include "test_network.h"
 #include "zrotsession.h"
 
 namespace {
 
-using qztest::TestNetwork;
+using namespace lantraps;
 using qzwstation::FoundWidget;
 using qzwstation::OperatorInput;
 using qzwstation::Point;
@@ -33,16 +34,6 @@ using qzwstation::Point;
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
 const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
-// The agent model's topology traps: enterprise, and each table's columns
-// below it.
-const std::string kTopology = "1.3.6.1.4.1.2.5.3";
-const std::string kLanProtocol = "1.3.6.1.4.1.99.13.2";  // "IP Network"
-const int kEthernet = 6;
-enum : int { VERTEX_CREATE = 0x70000000, VERTEX_STATE = 0x70000002, GRAPH_CREATE = 0x70000015,
-             MEMBER_CREATE = 0x7000001E };
-
-std::string column(const std::string& table, int col) { return kTopology + "." + table + ".1." + std::to_string(col); }
-
 qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv = {kRoot + "/bin/" + name};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -54,36 +45,6 @@ pid_t runningPid(const std::string& name) {
     const std::string mark = name + ": running, pid ";
     const size_t at = status.out.find(mark);
     return at == std::string::npos ? 0 : pid_t(std::atoi(status.out.c_str() + at + mark.size()));
-}
-
-// The root graph "lan1", labelled "LAN 1", laid out as a star.
-qztest::RunResult sendLan(const TestNetwork& net, const TestNetwork::Node& from) {
-    return net.trap(from, kTopology, 6, GRAPH_CREATE,
-                    {column("4.1", 2), "o", kLanProtocol, column("4.1", 3), "s", "lan1", column("4.1", 1), "i", "3",
-                     column("4.1", 4), "i", "5", column("4.1", 11), "i", "1", column("4.1", 12), "s", "LAN 1"});
-}
-
-// The node's vertex, up, then its membership of the LAN, each from the
-// node itself.
-void sendVertexAndMember(const TestNetwork& net, const TestNetwork::Node& node, int index) {
-    qztest::RunResult r = net.trap(node, kTopology, 6, VERTEX_CREATE,
-                                   {column("1.1", 2), "i", std::to_string(kEthernet), column("1.1", 3), "s", node.name,
-                                    column("1.1", 4), "s", node.name, column("1.1", 10), "i", "2", column("1.1", 11),
-                                    "i", "2", column("1.1", 12), "i", "0", column("1.1", 13), "i", "0"});
-    EXPECT_EQ(0, r.exitCode()) << node.name << r.err;
-    r = net.trap(node, kTopology, 6, MEMBER_CREATE,
-                 {column("4.4", 2), "o", kLanProtocol, column("4.4", 3), "s", "lan1", column("4.4", 4), "i",
-                  std::to_string(index), column("4.4", 6), "i", std::to_string(kEthernet), column("4.4", 7), "s",
-                  node.name});
-    EXPECT_EQ(0, r.exitCode()) << node.name << r.err;
-}
-
-// The vertex's states: failed (disabled, availability failed) or up.
-qztest::RunResult sendState(const TestNetwork& net, const TestNetwork::Node& node, bool up) {
-    return net.trap(node, kTopology, 6, VERTEX_STATE,
-                    {column("1.1", 2), "i", std::to_string(kEthernet), column("1.1", 3), "s", node.name,
-                     column("1.1", 10), "i", up ? "2" : "1", column("1.1", 11), "i", "2", column("1.1", 12), "i",
-                     up ? "0" : "2"});
 }
 
 // dadi's rows of a table, each queried afresh on a session of its own; -1
@@ -146,22 +107,6 @@ bool mirrored(const std::string& name) {
            }) == 1;
 }
 
-// Whether every pixel of the square of side 2*half+1 round the point shows
-// the colour.
-bool squareOf(Display* dpy, Point at, int half, const std::string& colour) {
-    XColor shown{}, exact{};
-    if (XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), colour.c_str(), &shown, &exact) == 0)
-        return false;
-    const unsigned side = static_cast<unsigned>(2 * half + 1);
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), at.x - half, at.y - half, side, side, AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    bool all = true;
-    for (int y = 0; y < int(side) && all; ++y)
-        for (int x = 0; x < int(side) && all; ++x) all = XGetPixel(image, x, y) == shown.pixel;
-    XDestroyImage(image);
-    return all;
-}
-
 class FaultLoopTopology : public ::testing::Test {
 protected:
     void shot(const std::string& step) {
@@ -217,7 +162,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
                                        60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
         int index = 0;
-        for (const TestNetwork::Node* n : lan) sendVertexAndMember(net, *n, ++index);
+        for (const TestNetwork::Node* n : lan) EXPECT_TRUE(sendVertexAndMember(net, *n, ++index)) << n->name;
         EXPECT_TRUE(qztest::eventually(
             [&] { return rowsOf(vertexTableId) == int(lan.size()) && rowsOf(membersTableId) == int(lan.size()); },
             60000))
@@ -311,7 +256,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
 
         // A vertex new to the LAN reaches the map through xxmd's new session.
         const TestNetwork::Node& newcomer = *net.hostsOf(2)[0];
-        sendVertexAndMember(net, newcomer, int(lan.size()) + 1);
+        EXPECT_TRUE(sendVertexAndMember(net, newcomer, int(lan.size()) + 1));
         EXPECT_TRUE(qztest::eventually([&] { return patchesOn(hands, "LAN 1", "green").size() == lan.size() + 1; },
                                        60000))
             << patchesOn(hands, "LAN 1", "green").size() << " green symbols on the LAN 1 submap";
