@@ -19,6 +19,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "require.h"
+#include "station/map_app.h"
 #include "station/operator_input.h"
 #include "lan_traps.h"
 #include "test_network.h"
@@ -34,6 +35,8 @@ using qzwstation::Point;
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
 const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
+// The map's statuses.
+constexpr int kNormal = 2, kCritical = 4;
 qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv = {kRoot + "/bin/" + name};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -107,6 +110,30 @@ bool mirrored(const std::string& name) {
            }) == 1;
 }
 
+// What the map API says XX Map shows, as a map application of the map
+// program lists it: "symbol PATH type=T status=S" and "submap PATH ...".
+std::vector<std::string> shownByXxMap() {
+    std::vector<std::string> out = mapapp::MapApp("probe", "/tmp/xxmap").step("shown XX Map");
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// The map API's status of the symbol at the path ("/LAN 1/router1"); -1
+// when XX Map shows none there.
+int apiStatus(const std::string& path) {
+    const std::string mark = "symbol " + path + " type=";
+    for (const std::string& l : shownByXxMap())
+        if (l.compare(0, mark.size(), mark) == 0) return std::atoi(l.c_str() + l.rfind(" status=") + 8);
+    return -1;
+}
+
+// The map API's statuses of the LAN's members: how many show the status.
+int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int status) {
+    int n = 0;
+    for (const qztest::TestNetwork::Node* node : lan) n += apiStatus("/LAN 1/" + node->name) == status ? 1 : 0;
+    return n;
+}
+
 class FaultLoopTopology : public ::testing::Test {
 protected:
     void shot(const std::string& step) {
@@ -140,6 +167,10 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
     QZTEST_REQUIRE(net.ok(), "the test network (root, unshare, iproute2, snmpd)", net.error());
     const qztest::RunResult install = qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
+    // A map application that lists, through the map API, what XX Map shows.
+    qztest::writeFile(kRoot + "/registration/C/xxq_probe.reg",
+                      "Application \"XXQ Probe\"\n{\n    Version \"1.0\";\n    Command -Initial -Shared \"" +
+                          std::string(QZ_PROBE_PATH) + "\";\n}\n");
     const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
     const size_t at = start.out.find("Xvfb :");
@@ -184,6 +215,9 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
         EXPECT_TRUE(qztest::eventually([&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); },
                                        60000))
             << members.size() << " green symbols on the LAN 1 submap";
+        // The map API says the same: the LAN and its members Normal.
+        EXPECT_EQ(kNormal, apiStatus("/LAN 1"));
+        EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
         shot("lan-opened");
     }
 
@@ -201,6 +235,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
                 << "flap " << flap;
             router = red[0];
             EXPECT_TRUE(squareOf(hands.display(), router, 4, "red")) << "flap " << flap;
+            EXPECT_EQ(kCritical, apiStatus("/LAN 1/router1")) << "flap " << flap;
             if (flap == 0) shot("router1-down");
             ASSERT_EQ(0, net.flap(host, true).exitCode());
             ASSERT_EQ(0, sendState(net, router1, true).exitCode());
@@ -209,6 +244,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
                 << "flap " << flap;
         }
         EXPECT_EQ(before.size(), patchesOn(hands, "LAN 1", "green").size());
+        EXPECT_TRUE(qztest::eventually([&] { return membersShowing(lan, kNormal) == int(lan.size()); }, 30000));
         shot("router1-up-again");
     }
 
