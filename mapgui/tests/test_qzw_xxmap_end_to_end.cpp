@@ -121,6 +121,27 @@ protected:
         return ::testing::AssertionFailure() << (present ? "never shown: " : "still shown: ") << line << "\n" << all;
     }
 
+    // A root graph's row as a topology trap gives it: "lan1", labelled
+    // "LAN 1", a star, no type and no root information beside it.
+    static Entry lanRow() {
+        Entry g = gtmtest::graph("lan1", gtmCreate, kNet);
+        g.setValidAttributes(0x3 | 0x8 | 0x400 | 0x800);
+        g.getRow().graphEntry.layoutAlgorithm = 5;
+        g.getRow().graphEntry.isRoot = TRUE_7603;
+        g.getRow().graphEntry.label = new OctetString("LAN 1");
+        return g;
+    }
+    // A vertex's row, up from its creation: enabled, known, available, no
+    // alarm.
+    static Entry upVertex(const char* name) {
+        Entry e = gtmtest::vertex(name, gtmCreate, kEthernet);
+        e.setValidAttributes(0x3 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
+        e.getRow().vertexEntry.label = new OctetString(name);
+        e.getRow().vertexEntry.operationalState = 2;
+        e.getRow().vertexEntry.unknownStatus = 2;
+        return e;
+    }
+
     // The graph API's connection for one batch of changes.
     static void changeTopology(const std::function<void()>& changes) {
         ASSERT_EQ(0u, vadoInit(nullptr, 0, 1)) << vadoGetErrorMsg(vadoErrno);
@@ -252,23 +273,13 @@ TEST_F(XxmapStation, ARootGraphMadeByTrapRowsWhoseMembersAreUpShowsNormal) {
     openMap();
     TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError());
-    Entry g = gtmtest::graph("lan1", gtmCreate, kNet);
-    g.setValidAttributes(0x3 | 0x8 | 0x400 | 0x800);
-    g.getRow().graphEntry.layoutAlgorithm = 5;
-    g.getRow().graphEntry.isRoot = TRUE_7603;
-    g.getRow().graphEntry.label = new OctetString("LAN 1");
+    Entry g = lanRow();
     ASSERT_EQ(0, s.send7603Trap(g));
     ASSERT_TRUE(showsEventually("submap /LAN 1 layout=4 bg="));
     ASSERT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=1"));
     int index = 0;
     for (const char* v : {"h1", "h2", "h3"}) {
-        // Enabled, known, available, no alarm.
-        Entry e = gtmtest::vertex(v, gtmCreate, kEthernet);
-        e.setValidAttributes(0x3 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
-        vertexEntryType& r = e.getRow().vertexEntry;
-        r.label = new OctetString(v);
-        r.operationalState = 2;
-        r.unknownStatus = 2;
+        Entry e = upVertex(v);
         ASSERT_EQ(0, s.send7603Trap(e));
         Entry m = gtmtest::member(kNet, "lan1", v, ++index);
         ASSERT_EQ(0, s.send7603Trap(m));
@@ -279,6 +290,34 @@ TEST_F(XxmapStation, ARootGraphMadeByTrapRowsWhoseMembersAreUpShowsNormal) {
     openMap();
     EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
     EXPECT_TRUE(showsEventually("symbol /LAN 1/h3 type=Cards:Generic status=2"));
+}
+
+// The LAN reaches dadi while its proxy is stopped: xxmd, started again,
+// reads dadi's tables before it serves the map, so the map draws the LAN
+// and its members, all Normal, rather than a LAN whose submap stays empty
+// and Unknown for want of its members' objects.
+TEST_F(XxmapStation, ALanMadeWhileXxmdWasStoppedIsDrawnNormalOnceItStarts) {
+    qztest::stopProgram(xxmd_);
+    {
+        TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+        ASSERT_EQ(0, GtmGetError());
+        Entry g = lanRow();
+        ASSERT_EQ(0, s.send7603Trap(g));
+        int index = 0;
+        for (const char* v : {"h1", "h2", "h3"}) {
+            Entry e = upVertex(v);
+            ASSERT_EQ(0, s.send7603Trap(e));
+            Entry m = gtmtest::member(kNet, "lan1", v, ++index);
+            ASSERT_EQ(0, s.send7603Trap(m));
+        }
+    }
+    xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
+    ASSERT_GT(xxmd_, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
+    openMap();
+    EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
+    for (const char* v : {"h1", "h2", "h3"})
+        EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
 }
 
 // Below a root graph, two graphs each a member of the other: the map
