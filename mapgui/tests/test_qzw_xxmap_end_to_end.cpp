@@ -131,15 +131,17 @@ protected:
         g.getRow().graphEntry.label = new OctetString("LAN 1");
         return g;
     }
-    // A vertex's row, up from its creation: enabled, known, available, no
-    // alarm.
-    static Entry upVertex(const char* name) {
+    // A vertex up from its creation (enabled, known, available, no alarm),
+    // then its membership of "lan1" as component `index`.
+    static void sendUpMember(TopoMgrSessionAppl& s, const char* name, int index) {
         Entry e = gtmtest::vertex(name, gtmCreate, kEthernet);
         e.setValidAttributes(0x3 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
         e.getRow().vertexEntry.label = new OctetString(name);
         e.getRow().vertexEntry.operationalState = 2;
         e.getRow().vertexEntry.unknownStatus = 2;
-        return e;
+        ASSERT_EQ(0, s.send7603Trap(e));
+        Entry m = gtmtest::member(kNet, "lan1", name, index);
+        ASSERT_EQ(0, s.send7603Trap(m));
     }
 
     // The graph API's connection for one batch of changes.
@@ -279,10 +281,7 @@ TEST_F(XxmapStation, ARootGraphMadeByTrapRowsWhoseMembersAreUpShowsNormal) {
     ASSERT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=1"));
     int index = 0;
     for (const char* v : {"h1", "h2", "h3"}) {
-        Entry e = upVertex(v);
-        ASSERT_EQ(0, s.send7603Trap(e));
-        Entry m = gtmtest::member(kNet, "lan1", v, ++index);
-        ASSERT_EQ(0, s.send7603Trap(m));
+        sendUpMember(s, v, ++index);
         EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
     }
     EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
@@ -304,12 +303,7 @@ TEST_F(XxmapStation, ALanMadeWhileXxmdWasStoppedIsDrawnNormalOnceItStarts) {
         Entry g = lanRow();
         ASSERT_EQ(0, s.send7603Trap(g));
         int index = 0;
-        for (const char* v : {"h1", "h2", "h3"}) {
-            Entry e = upVertex(v);
-            ASSERT_EQ(0, s.send7603Trap(e));
-            Entry m = gtmtest::member(kNet, "lan1", v, ++index);
-            ASSERT_EQ(0, s.send7603Trap(m));
-        }
+        for (const char* v : {"h1", "h2", "h3"}) sendUpMember(s, v, ++index);
     }
     xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
     ASSERT_GT(xxmd_, 0);
