@@ -33,9 +33,10 @@ int XxmapDispatcher::start() {
     if (fd < 0) return gtmCode(GTM_NOT_CONNECTED);
     qzdWatch(fd, POLLIN, [this](int, short) { gtmTrapHandler(); });
     // Subscribed first: a change made while the tables are read comes as a
-    // notification after them and is not lost between the two.
-    if (catchUp) catchUp(*topoTables, *this);
-    return 0;
+    // notification after them and is not lost between the two. A query
+    // left unanswered would have its late answer taken for the next one's.
+    rc = catchUp ? catchUp(*topoTables, *this) : 0;
+    return rc == gtmCode(GTM_NO_RESPONSE) ? rc : 0;
 }
 
 void XxmapDispatcher::spread(Entry& e) {
@@ -68,7 +69,7 @@ void XxmapDispatcher::tryReconnect() {
     topoTables.reset(new TopoTables(s));
     int rc = start();
     if (rc != 0) {
-        lose("the new session to the topology manager took no subscription");
+        lose("the new session to the topology manager failed");
         return;
     }
     qzdLog("the session to the topology manager is open again");

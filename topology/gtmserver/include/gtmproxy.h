@@ -28,7 +28,8 @@ public:
     ~XxmapDispatcher() override;
 
     // Subscribes the manager session to everything, watches it and hands
-    // the tables to catchUp. 0 or the send's code.
+    // the tables to catchUp. 0, the send's code, or the time-out catchUp
+    // met (the session is not to be trusted then).
     int start();
     bool connected() const { return topoMgr != nullptr; }
 
@@ -42,8 +43,9 @@ public:
     std::function<TopoMgrSessionAppl*()> reconnect;
     int reconnectEveryMs = 1000;
     // Once subscribed, with the session's tables and the proxy: what
-    // changed while no session was there is read here.
-    std::function<void(TopoTables&, XxmapDispatcher&)> catchUp;
+    // changed while no session was there is read here. Its result is the
+    // code of a query it could not finish, or 0.
+    std::function<int(TopoTables&, XxmapDispatcher&)> catchUp;
     // The mirror, then the applications: an entry read outside the
     // manager's notifications.
     void spread(Entry& e);

@@ -107,7 +107,7 @@ int xxmdMain(int argc, char** argv) {
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
     run.dispatcher->reconnect = openDadiSession;
-    run.dispatcher->catchUp = [](TopoTables& t, XxmapDispatcher& proxy) { xxmdCatchUp(t, proxy); };
+    run.dispatcher->catchUp = xxmdCatchUp;
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");
 
     // Read by the listening call below, before the first peer comes.

@@ -124,10 +124,10 @@ int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy) {
         all.setNotifId(gtmGet);
         all.setValidAttributes(0);
         EntryLst got;
-        if (tables.queryEntry(all, got, gtmQueryTable) != 0) {
+        if (gtmReturnCode rc = tables.queryEntry(all, got, gtmQueryTable)) {
             got.freeUp();
             qzdLog("could not read the tables of dadi to catch up: its rows are mirrored as they change");
-            return -1;
+            return rc;
         }
         got.reset();
         for (Entry* e; (e = got++) != nullptr; ++rows) {
@@ -150,5 +150,5 @@ int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy) {
     }
     int dropped = dropStale(held, proxy);
     qzdLog("caught up with dadi: %d rows read, %d objects it no longer holds deleted", rows, dropped);
-    return rows;
+    return 0;
 }

@@ -8,6 +8,6 @@ class XxmapDispatcher;
 
 // Every row dadi holds is mirrored and offered to the proxy's applications;
 // then every mirrored vertex and graph object that dadi no longer holds is
-// deleted the same way. The count of rows read, or -1 when a table could
+// deleted the same way. 0, or the code of the query of a table that could
 // not be read (nothing is deleted then).
 int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy);
