@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include "gtmtestentries.h"
+#include "zrotsession.h"
+
 namespace {
 
 using namespace xxmapstation;
@@ -17,6 +20,30 @@ const char* const kNet = "1.3.6.1.4.1.99.13.2";      // "IP Network"
 const char* const kSegment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
 const char* const kBox = "1.3.6.1.4.1.99.13.5";      // "Box"
 const int kEthernet = 6;                             // ethernet-csmacd
+
+// A root graph's row as a topology trap gives it: "lan1", labelled
+// "LAN 1", a star, no type and no root information beside it.
+Entry lanRow() {
+    Entry g = gtmtest::graph("lan1", gtmCreate, kNet);
+    g.setValidAttributes(0x3 | 0x8 | 0x400 | 0x800);
+    g.getRow().graphEntry.layoutAlgorithm = 5;
+    g.getRow().graphEntry.isRoot = TRUE_7603;
+    g.getRow().graphEntry.label = new OctetString("LAN 1");
+    return g;
+}
+
+// A vertex up from its creation (enabled, known, available, no alarm),
+// then its membership of "lan1" as component `index`.
+void sendUpMember(TopoMgrSessionAppl& s, const char* name, int index) {
+    Entry e = gtmtest::vertex(name, gtmCreate, kEthernet);
+    e.setValidAttributes(0x3 | 0x8 | 0x200 | 0x400 | 0x800 | 0x1000);
+    e.getRow().vertexEntry.label = new OctetString(name);
+    e.getRow().vertexEntry.operationalState = 2;
+    e.getRow().vertexEntry.unknownStatus = 2;
+    ASSERT_EQ(0, s.send7603Trap(e));
+    Entry m = gtmtest::member(kNet, "lan1", name, index);
+    ASSERT_EQ(0, s.send7603Trap(m));
+}
 
 // A root graph with a star layout holding a vertex and a row/column graph
 // that holds another: the opened map shows the root graph on the root
@@ -129,6 +156,54 @@ TEST_F(XxmapStation, TheOpenedMapShowsTheTopologyAndFollowsItsChanges) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// The rows as dadi takes them from topology traps, the map open: the
+// graph's own row names it a root (no type, no root information beside
+// it); each vertex comes up with its states, then its membership. Once its
+// members are up, the graph's symbol on the root submap is Normal, not the
+// Unknown it was drawn with while its submap was empty.
+TEST_F(XxmapStation, ARootGraphMadeByTrapRowsWhoseMembersAreUpShowsNormal) {
+    openMap();
+    TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    Entry g = lanRow();
+    ASSERT_EQ(0, s.send7603Trap(g));
+    ASSERT_TRUE(showsEventually("submap /LAN 1 layout=4 bg="));
+    ASSERT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=1"));
+    int index = 0;
+    for (const char* v : {"h1", "h2", "h3"}) {
+        sendUpMember(s, v, ++index);
+        EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
+    }
+    EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
+    // Opened again, the map draws it Normal from its members at once.
+    openMap();
+    EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
+    EXPECT_TRUE(showsEventually("symbol /LAN 1/h3 type=Cards:Generic status=2"));
+}
+
+// The LAN reaches dadi while its proxy is stopped: xxmd, started again,
+// reads dadi's tables before it serves the map, so the map draws the LAN
+// and its members, all Normal, rather than a LAN whose submap stays empty
+// and Unknown for want of its members' objects.
+TEST_F(XxmapStation, ALanMadeWhileXxmdWasStoppedIsDrawnNormalOnceItStarts) {
+    qztest::stopProgram(xxmd_);
+    {
+        TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+        ASSERT_EQ(0, GtmGetError());
+        Entry g = lanRow();
+        ASSERT_EQ(0, s.send7603Trap(g));
+        int index = 0;
+        for (const char* v : {"h1", "h2", "h3"}) sendUpMember(s, v, ++index);
+    }
+    xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
+    ASSERT_GT(xxmd_, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
+    openMap();
+    EXPECT_TRUE(showsEventually("symbol /LAN 1 type=Network:Generic status=2"));
+    for (const char* v : {"h1", "h2", "h3"})
+        EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
+}
+
 // Below a root graph, two graphs each a member of the other: the map
 // opens, the walk shows the repeat once and stops there, and XX Map is
 // still there to answer.
@@ -185,6 +260,8 @@ TEST_F(XxmapStation, ALostManagerEndsXxmapWithStatusOne) {
 
 // The manager stops answering while a map opens: the graphs to show cannot
 // be read, and what the map showed stays rather than being taken for stale.
+// The proxy opens a new session once the manager answers again, and XX Map,
+// still there, follows the changes made after it.
 TEST_F(XxmapStation, AManagerThatCannotSayWhatToShowLeavesTheMapAsItWas) {
     changeTopology([] {
         vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
@@ -197,9 +274,13 @@ TEST_F(XxmapStation, AManagerThatCannotSayWhatToShowLeavesTheMapAsItWas) {
     openMap();
     EXPECT_TRUE(fileEventually(kLogFile, "The graphs to show could not be read from dadi.", 60000))
         << qztest::readFile(kLogFile);
-    EXPECT_TRUE(fileEventually(kDir + "/status", "1\n", 60000)) << "the lost manager still ends it";
     EXPECT_TRUE(showsEventually("submap /Net layout=4 bg="));
     kill(dadi_, SIGCONT);
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "later", ROWCOL_LAYOUT, nullptr, nullptr, "Later", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(showsEventually("submap /Later layout=2 bg="));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Action lines.
 #include "actionline.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 const char kPath[] = "PATH=/usr/QZ/bin:/usr/bin:/bin";
@@ -10,6 +14,20 @@ const char kPath[] = "PATH=/usr/QZ/bin:/usr/bin:/bin";
 bool executable(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The engine gives the agent as its address's number (the address as it
+// lies in memory, read as an integer); a program wants the dotted form.
+// Names are not looked up here: a slow resolver would hold the daemon.
+std::string agentText(const std::string& value) {
+    if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos)
+        return value;
+    const unsigned long long raw = std::strtoull(value.c_str(), nullptr, 10);
+    if (raw > 0xFFFFFFFFull) return value;
+    in_addr address{};
+    address.s_addr = static_cast<in_addr_t>(raw);
+    char dotted[INET_ADDRSTRLEN];
+    return inet_ntop(AF_INET, &address, dotted, sizeof dotted) ? std::string(dotted) : value;
 }
 }  // namespace
 
@@ -50,7 +68,7 @@ ActionRequest parseActionLine(const std::string& line) {
         size_t end = line.find('~', at);
         const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (i < 7) {
-            if (names[i]) r.env.push_back(std::string(names[i]) + "=" + value);
+            if (names[i]) r.env.push_back(std::string(names[i]) + "=" + (i == 4 ? agentText(value) : value));
         } else {
             r.env.push_back("ZRATTR_" + std::to_string(i - 6) + "=" + value);
         }

@@ -1,13 +1,16 @@
 // actionsvr: action lines split into a program and its words, the event's
 // fields as its environment; the daemon run for real, asked over its socket
 // by the engine's sender as root and as another user.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actiondnode.h"
@@ -46,6 +49,23 @@ TEST(ActionLine, WordsAndFields) {
         ASSERT_FALSE(r.env.empty());
         EXPECT_EQ("PATH=/usr/QZ/bin:/usr/bin:/bin", r.env[0]);
         EXPECT_EQ(c.env, std::vector<std::string>(r.env.begin() + 1, r.env.end()));
+    }
+    // The agent as the engine gives it, its address's number, reaches the
+    // program dotted; a field that is not such a number stays as it came.
+    in_addr agent{};
+    ASSERT_EQ(1, inet_pton(AF_INET, "10.77.0.2", &agent));
+    const std::string raw = std::to_string(agent.s_addr);
+    const std::pair<std::string, std::string> agents[] = {
+        {raw, "10.77.0.2"},           {"0", "0.0.0.0"},       {"10.1.2.3", "10.1.2.3"},
+        {"4294967296", "4294967296"}, {"edge3", "edge3"},     {"", ""},
+        {"-1", "-1"},                 {"12345678901", "12345678901"},
+    };
+    for (const auto& [given, shown] : agents) {
+        SCOPED_TRACE(given);
+        const ActionRequest r = parseActionLine("prog ~t~1.3.6~6~7~" + given + "~0~public");
+        EXPECT_EQ(std::vector<std::string>({"PATH=/usr/QZ/bin:/usr/bin:/bin", "ZRT=t", "ZRE=1.3.6", "ZRG=6", "ZRS=7",
+                                            "ZRA=" + shown, "ZRC=public"}),
+                  r.env);
     }
     EXPECT_EQ("/bin/sh", findProgram("/bin/sh"));
     EXPECT_EQ("", findProgram("./sh"));

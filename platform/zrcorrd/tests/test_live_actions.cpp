@@ -143,7 +143,7 @@ TEST_F(LiveActions, SetStatePageAndUserExitFromOneTrap) {
 
     ASSERT_TRUE(qztest::eventually([] { return access("/tmp/live/StateShift", F_OK) == 0; }, 20000));
     EXPECT_EQ(qztest::readFile("/tmp/live/StateShift"),
-              "<localhost>\n<down>\nZRE=<1.3.6.1.4.1.4242>\nZRG=<6>\nZRS=<17>\nZRA=<50462986>\nZRC=<public>\n"
+              "<localhost>\n<down>\nZRE=<1.3.6.1.4.1.4242>\nZRG=<6>\nZRS=<17>\nZRA=<10.1.2.3>\nZRC=<public>\n"
               "ZRATTR_1=<127.0.0.1>\nZRATTR_2=<noc on call>\n");
     ASSERT_TRUE(qztest::eventually([] { return access("/tmp/live/pageAction", F_OK) == 0; }, 20000));
     EXPECT_EQ(0u, qztest::readFile("/tmp/live/pageAction").find("<ops>\n<disk full>\nZRE=<1.3.6.1.4.1.4242>\n"))

@@ -5,8 +5,11 @@
 // writes it where the proxy's own readers look) and only then offered to
 // the proxy's applications, in the order the manager sent them. When the
 // session to the manager ends, or the manager leaves a query unanswered
-// past the session's reply time-out, the proxy's loop ends with status 1, so
-// no application is served a view that no longer changes.
+// past the session's reply time-out, the session is lost: a proxy that can
+// open a new one (reconnect) keeps its applications, tells them the manager
+// is not there until it is, and opens the session again; one that cannot
+// ends its loop with status 1, so no application is served a view that no
+// longer changes.
 #pragma once
 
 #include <functional>
@@ -24,9 +27,11 @@ public:
     explicit XxmapDispatcher(TopoMgrSessionAppl* topoMgr);
     ~XxmapDispatcher() override;
 
-    // Subscribes the manager session to everything and watches it. 0 or
-    // the send's code.
+    // Subscribes the manager session to everything, watches it and hands
+    // the tables to catchUp. 0, the send's code, or the time-out catchUp
+    // met (the session is not to be trusted then).
     int start();
+    bool connected() const { return topoMgr != nullptr; }
 
     int handlerRecvNotif(Entry* entry, TopoMgrSessionGtm* session) override;
     int handlerRecvGet(Entry* entry, TopoMgrSessionGtm* session) override;
@@ -34,8 +39,20 @@ public:
     void gtmTrapHandler();
 
     std::function<void(Entry&)> mirror;
+    // A new session to the manager, or null while it cannot be opened.
+    std::function<TopoMgrSessionAppl*()> reconnect;
+    int reconnectEveryMs = 1000;
+    // Once subscribed, with the session's tables and the proxy: what
+    // changed while no session was there is read here. Its result is the
+    // code of a query it could not finish, or 0.
+    std::function<int(TopoTables&, XxmapDispatcher&)> catchUp;
+    // The mirror, then the applications: an entry read outside the
+    // manager's notifications.
+    void spread(Entry& e);
 
 private:
+    void lose(const char* why);
+    void tryReconnect();
     TopoMgrSessionAppl* topoMgr;
     std::unique_ptr<TopoTables> topoTables;
     int fd = -1;

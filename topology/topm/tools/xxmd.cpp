@@ -7,9 +7,12 @@
 //
 // Doors: /usr/QZ/sockets/xxmd.socket (0660, group qz) and the TCP service
 // "xxmd" for this station and the stations of /usr/QZ/conf/xxmd.clients.
-// When its session to dadi ends, xxmd ends with status 1 rather than serve
-// views that no longer change.
+// When its session to dadi ends, xxmd keeps its applications and their
+// subscriptions, answers them that dadi is not there, and opens the session
+// again once dadi answers; each session it opens first reads dadi's tables,
+// so what changed while it had none reaches the object database too.
 #include "xxmd.h"
+#include "xxmd_catchup.h"
 
 #include <arpa/inet.h>
 #include <signal.h>
@@ -37,12 +40,23 @@ const char* const kSocketPath = "/usr/QZ/sockets/xxmd.socket";
 const char* const kClientsFile = "/usr/QZ/conf/xxmd.clients";
 const char* const kSemaphore = "/usr/QZ/xxmap";
 
-// A query dadi leaves unanswered this long ends xxmd (XXMD_REPLY_TIMEOUT_MS
-// for tests).
+// A query dadi leaves unanswered this long ends the session to it
+// (XXMD_REPLY_TIMEOUT_MS for tests).
 int replyTimeoutMs() {
     const char* v = getenv("XXMD_REPLY_TIMEOUT_MS");
     int ms = v != nullptr ? atoi(v) : 0;
     return ms > 0 ? ms : 30000;
+}
+
+// A new session to dadi, or null while dadi is not there.
+TopoMgrSessionAppl* openDadiSession() {
+    TopoMgrSessionAppl* s = new TopoMgrSessionAppl(specialAppl, nullptr, -1, nullptr);
+    if (GtmGetError() != 0) {
+        delete s;
+        return nullptr;
+    }
+    s->setReplyTimeout(replyTimeoutMs());
+    return s;
 }
 
 int usage() {
@@ -88,14 +102,12 @@ int xxmdMain(int argc, char** argv) {
     _semaphoreAddr = openNotifySemaphore(kSemaphore);
     if (_semaphoreAddr == 0) return qzdFail("cannot open the notification semaphore of zrlockd");
 
-    TopoMgrSessionAppl* session = new TopoMgrSessionAppl(specialAppl, nullptr, -1, nullptr);
-    if (GtmGetError() != 0) {
-        delete session;
-        return qzdFail("cannot open a session to dadi");
-    }
-    session->setReplyTimeout(replyTimeoutMs());
+    TopoMgrSessionAppl* session = openDadiSession();
+    if (session == nullptr) return qzdFail("cannot open a session to dadi");
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
+    run.dispatcher->reconnect = openDadiSession;
+    run.dispatcher->catchUp = xxmdCatchUp;
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");
 
     // Read by the listening call below, before the first peer comes.

@@ -37,10 +37,13 @@ protected:
         lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
         ASSERT_GT(lockd_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kLockSocket, 20000));
+        startDadi();
+        startXxmd();
+    }
+    void startDadi() {
         dadi_ = qztest::startProgram({qztest::binPath("dadi")});
         ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kDadiSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
-        startXxmd();
     }
     void startXxmd() {
         xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=300"});
@@ -56,6 +59,51 @@ protected:
             if (*p > 0) qztest::stopProgram(*p);
     }
     static std::string log() { return qztest::readFile("/usr/QZ/log/xxmd.log"); }
+    // Every flag of the subscription row on: the proxy keeps each of its
+    // sessions' subscriptions itself.
+    static void subscribeToAll(TopoMgrSessionAppl& s) {
+        Entry all;
+        all.setTableId(trapGenerationId);
+        all.setNotifId(gtmSet);
+        all.setValidAttributes(0x7FFF);
+        for (int i = 0; i < 15; i++) all.getRow().slot[i].num = TRAP_ON_7603;
+        ASSERT_EQ(0, s.setNotif(all));
+    }
+    // Whether a notification came (one poll).
+    static bool nextNotification(TopoMgrSessionAppl& s) {
+        EntryLst* list = nullptr;
+        bool any = s.recvNotif(list) == 0 && list != nullptr && list->length() > 0;
+        if (list != nullptr) list->freeUp();
+        delete list;
+        return any;
+    }
+    // The query's code when it fails, else 0 for exactly one vertex of the
+    // name and -1 for another count.
+    static int countVertices(TopoMgrSessionAppl& s, const std::string& name) {
+        TopoTables t(&s);
+        EntryLst result;
+        Entry q = gtmtest::vertex(name, gtmGet);
+        int rc = t.queryEntry(q, result, gtmQueryTable);
+        int n = result.length();
+        result.freeUp();
+        return rc != 0 ? rc : n == 1 ? 0 : -1;
+    }
+    // What the object database holds of the vertex, read afresh in a
+    // process of its own: 0 nothing, 1 its object, 2 its object marked
+    // deleted (kept for the maps that still show it).
+    static int mirrored(const std::string& name) {
+        return qztest::inChild([&] {
+            if (QZwDbInit() < 0) return 9;
+            // The rows make a protocol's address field when they first need it.
+            QZwFieldId f = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
+            QZwObjectId obj = f != 0 ? QZwDbNameToObjectId(f, name.c_str()) : 0;
+            if (obj == 0) return 0;
+            QZwFieldValue* v = QZwDbGetFieldValue(obj, QZwDbFieldNameToFieldId("XXMAP isDeleted"));
+            bool deleted = v != nullptr && v->un.bool_val;
+            QZwDbFreeFieldValue(v);
+            return deleted ? 2 : 1;
+        });
+    }
     pid_t lockd_ = -1, dadi_ = -1, xxmd_ = -1;
 };
 
@@ -64,14 +112,7 @@ protected:
 TEST_F(Xxmd, ANotificationReachesItsSessionsAfterItsRowIsInTheObjectDatabase) {
     TopoMgrSessionAppl watcher(noDataStorageAppl, kXxmdSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError()) << log();
-    // Every flag of the subscription row on: the proxy keeps each of its
-    // sessions' subscriptions itself.
-    Entry all;
-    all.setTableId(trapGenerationId);
-    all.setNotifId(gtmSet);
-    all.setValidAttributes(0x7FFF);
-    for (int i = 0; i < 15; i++) all.getRow().slot[i].num = TRAP_ON_7603;
-    ASSERT_EQ(0, watcher.setNotif(all));
+    subscribeToAll(watcher);
     TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError());
     Entry v = gtmtest::vertex("0001020304AA");
@@ -92,12 +133,54 @@ TEST_F(Xxmd, ANotificationReachesItsSessionsAfterItsRowIsInTheObjectDatabase) {
     EXPECT_NE(0u, seen) << "the notification came before its object\n" << log();
 }
 
-TEST_F(Xxmd, EndsWithStatusOneWhenDadiEnds) {
-    qztest::stopProgram(dadi_);
+// A session of xxmd opened before dadi went hears dadi's changes once dadi
+// is back: xxmd kept its applications and their subscriptions, and told
+// them meanwhile that dadi was not there.
+TEST_F(Xxmd, OutlivesDadiAndOpensTheSessionAgainOnceDadiIsBack) {
+    TopoMgrSessionAppl watcher(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError()) << log();
+    subscribeToAll(watcher);
+    ASSERT_EQ(0, kill(dadi_, SIGKILL));
+    qztest::waitExit(dadi_, 20000);
     dadi_ = -1;
-    int st = qztest::waitExit(xxmd_, 20000);
-    xxmd_ = -1;
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << "\n" << log();
+    ASSERT_TRUE(qztest::eventually([] { return log().find("session to the topology manager ended") != std::string::npos; },
+                                   20000)) << log();
+    EXPECT_TRUE(qztest::processAlive(xxmd_));
+    EXPECT_NE(0, countVertices(watcher, "any")) << "answered without dadi";
+
+    startDadi();
+    ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    Entry v = gtmtest::vertex("0001020304BB");
+    ASSERT_EQ(0, writer.send7603Trap(v));
+    EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
+    EXPECT_EQ(1, mirrored("0001020304BB")) << log();
+    EXPECT_EQ(0, countVertices(watcher, "0001020304BB")) << log();
+}
+
+// Rows made and deleted while xxmd was stopped reach the object database
+// when it starts again, before any of them changes.
+TEST_F(Xxmd, StartedAgainItMirrorsWhatDadiChangedMeanwhile) {
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    for (const char* name : {"0001020304C1", "0001020304C2"}) {
+        Entry v = gtmtest::vertex(name);
+        ASSERT_EQ(0, writer.send7603Trap(v));
+    }
+    ASSERT_TRUE(qztest::eventually([] { return mirrored("0001020304C1") == 1 && mirrored("0001020304C2") == 1; },
+                                   20000)) << log();
+    stopXxmd();
+    Entry gone = gtmtest::vertex("0001020304C2", gtmDelete);
+    ASSERT_EQ(0, writer.send7603Trap(gone));
+    Entry made = gtmtest::vertex("0001020304C3");
+    ASSERT_EQ(0, writer.send7603Trap(made));
+    ASSERT_EQ(0, countVertices(writer, "0001020304C3"));  // dadi holds both changes
+
+    startXxmd();
+    EXPECT_TRUE(qztest::eventually([] { return mirrored("0001020304C3") == 1; }, 20000)) << log();
+    EXPECT_TRUE(qztest::eventually([] { return mirrored("0001020304C2") == 2; }, 20000)) << log();
+    EXPECT_EQ(1, mirrored("0001020304C1")) << log();
 }
 
 // A client station over TCP "xxmd": refused while another address is
@@ -149,22 +232,23 @@ TEST_F(XxmdStations, AnUnlistedStationIsRefusedAndAListedOneServed) {
 }
 
 // dadi stopped (not gone): a query through xxmd waits no longer than the
-// time-out, and xxmd ends, as dadi's late answer would be taken for the
-// next one's.
-TEST_F(Xxmd, AQueryDadiLeavesUnansweredEndsXxmdWithStatusOne) {
+// time-out, and xxmd drops the session, as dadi's late answer would be
+// taken for the next one's; the session it opens once dadi runs again
+// answers.
+TEST_F(Xxmd, AQueryDadiLeavesUnansweredEndsTheSessionAndANewOneAnswers) {
     TopoMgrSessionAppl s(noDataStorageAppl, kXxmdSocket, -1, nullptr);
     ASSERT_EQ(0, GtmGetError()) << log();
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    Entry v = gtmtest::vertex("0001020304DD");
+    ASSERT_EQ(0, writer.send7603Trap(v));
     ASSERT_EQ(0, kill(dadi_, SIGSTOP));
-    TopoTables t(&s);
-    EntryLst result;
-    Entry q = gtmtest::vertex("any", gtmGet);
-    EXPECT_NE(0, t.queryEntry(q, result, gtmQueryTable));
-    result.freeUp();
-    int st = qztest::waitExit(xxmd_, 20000);
-    xxmd_ = -1;
+    EXPECT_NE(0, countVertices(s, "0001020304DD"));
+    ASSERT_TRUE(qztest::eventually([] { return log().find("did not answer a query in time") != std::string::npos; },
+                                   20000)) << log();
     kill(dadi_, SIGCONT);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << "\n" << log();
-    EXPECT_NE(std::string::npos, log().find("did not answer a query in time")) << log();
+    EXPECT_TRUE(qztest::eventually([&] { return countVertices(s, "0001020304DD") == 0; }, 20000)) << log();
+    EXPECT_TRUE(qztest::processAlive(xxmd_));
 }
 
 // With -s the parent hears SIGUSR1 from xxmd once it listens (without it

@@ -1,0 +1,13 @@
+// xxmd's catch-up with dadi: what changed while xxmd had no session to it
+// (xxmd stopped, or dadi gone) is read from dadi's tables once a session is
+// subscribed, and mirrored as the notifications would have been.
+#pragma once
+
+class TopoTables;
+class XxmapDispatcher;
+
+// Every row dadi holds is mirrored and offered to the proxy's applications;
+// then every mirrored vertex and graph object that dadi no longer holds is
+// deleted the same way. 0, or the code of the query of a table that could
+// not be read (nothing is deleted then).
+int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy);
