@@ -18,17 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "actiondnode.h"
-#include "corrdef.h"
-#include "corrdnode.h"
-#include "joindnodes.h"
+#include "fault_loop_rules.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "require.h"
-#include "rulesetdnode.h"
 #include "test_network.h"
-#include "threshdnode.h"
-#include "trapdnodes.h"
 
 namespace {
 
@@ -56,39 +50,6 @@ qztest::RunResult tool(const std::string& name, const std::vector<std::string>& 
     std::vector<std::string> argv = {kRoot + "/bin/" + name};
     argv.insert(argv.end(), args.begin(), args.end());
     return qztest::runProgram(argv, "", {}, 60000);
-}
-
-// The rule set as the ruleset editor saves it: link-downs (generic 2) feed
-// a threshold of five a minute per router, whose crossing runs the action,
-// and the first input of a down-up pair of one router within a minute;
-// link-ups (generic 3) its second; the pair is forwarded. Anything else
-// reaches no forward and is suppressed.
-std::string ruleSetText() {
-    CorrelationDef def;
-    auto* rs = new RuleSet("faultloop");
-    def.addDnode(rs);
-    auto* down = new GenericIDDnode(2);
-    auto* up = new GenericIDDnode(3);
-    auto* threshold = new EventThreshDnode();
-    threshold->setThreshType(1);  // at the count
-    threshold->setThreshCount(5);
-    threshold->setTimePeriod(1);
-    threshold->setTimeUnit(1);  // minutes
-    threshold->setAttributeName(0, "Origin");
-    auto* action = new ActionDnode((kWork + "/record storm \"" + kHostile + "\"").c_str());
-    auto* pair = new AttrJoinDnode();
-    pair->addPair("Origin", "Origin", 0);
-    pair->setTime(60);
-    rs->Append_dnode(down);
-    rs->Append_dnode(up);
-    down->Append_dnode(threshold);
-    threshold->Append_dnode(action);
-    down->Append_dnode(pair);
-    up->Append_dnode(pair->getBySlot(2));
-    pair->Append_dnode(new ForwardCorrDnode());
-    std::ostringstream out;
-    EXPECT_EQ(0, def.store(out));
-    return out.str();
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -238,7 +199,8 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
     ASSERT_EQ(0, tool("zrUtil", {"a", "faultloop", "the routers", "isRouter = true"}).exitCode());
 
     // Saved where zrcorrd runs it, as the editor saves it.
-    const std::string ruleSet = ruleSetText();
+    const std::string ruleSet = faultloop::ruleSetText(kWork + "/record storm \"" + kHostile + "\"");
+    ASSERT_FALSE(ruleSet.empty());
     qztest::writeFile(kRuleSet, ruleSet, 0644);
     ASSERT_TRUE(qztest::eventually(
         [] { return qztest::readFile(kRoot + "/log/zrcorrd.log").find("rule set faultloop.rs running") != std::string::npos; },
