@@ -6,7 +6,8 @@
 // actionsvr, each down-up pair of an agent forwarded to zrcorrd.results);
 // the anchor is net-snmp's `snmptrapd -f -Lo` piped into SEC with the
 // equivalent rules (every trap written to a log, a SingleWithThreshold
-// acting, a Pair writing a line per down-up pair). The sides take turns at
+// acting, a Pair writing a line per down-up pair), its receive buffer asked
+// as large as trapd's. The sides take turns at
 // each rate, in the same run. A side has lost nothing at a rate when its log
 // holds every trap and its forwards every pair; its figure is the highest
 // such rate of the rates tried, found again in each round, and the median
@@ -127,21 +128,6 @@ int sendPaced(uint16_t port, const std::string& down, const std::string& up, lon
     return 0;
 }
 
-// The count once it has stopped growing for two seconds (or reached want).
-long settled(LineCounter& c, long before, long want) {
-    long last = c.count();
-    double since = now();
-    while (last - before < want && now() - since < 2.0) {
-        usleep(100000);
-        const long n = c.count();
-        if (n != last) {
-            last = n;
-            since = now();
-        }
-    }
-    return last - before;
-}
-
 struct Side {
     const char* name;
     uint16_t port;
@@ -170,7 +156,7 @@ int main(int argc, char** argv) {
         mkdir(d, 0755);
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
     qztest::writeFile("/usr/QZ/conf/rulesets/faultloop.rs", faultloop::ruleSetText("/bin/true"), 0644);
-    qztest::writeFile(std::string(kWork) + "/snmptrapd.conf", "disableAuthorization yes\n", 0644);
+    qztest::writeFile(std::string(kWork) + "/snmptrapd.conf", "disableAuthorization yes\n[snmp] serverRecvBuf 8388608\n", 0644);
     qztest::writeFile(std::string(kWork) + "/rules.sec", kSecRules, 0644);
 
     const pid_t trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(kTrapdPort), "-b",
@@ -251,8 +237,8 @@ int main(int argc, char** argv) {
                     }));
                 for (pid_t p : senders) qztest::waitExit(p, seconds * 10000 + 60000);
                 const double reached = double(n) / (now() - t0);
-                const long logged = settled(s.log, log0, n);
-                const long paired = settled(s.pairs, pairs0, n / 2);
+                const long logged = settledCount(s.log, log0, n);
+                const long paired = settledCount(s.pairs, pairs0, n / 2);
                 const bool whole = logged >= n && paired >= n / 2;
                 std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs%s\n",
                             round, s.name, rate, reached, logged, n, paired, n / 2, whole ? "" : "  LOSS");

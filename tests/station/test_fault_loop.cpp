@@ -194,8 +194,8 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
     }
     shot("started");
 
-    // The operator's data the restart must keep: a collection, an account
-    // (the administrator's change, in the audit trail).
+    // A collection the restart must keep, beside the installation's
+    // accounts and the audit trail of the map program's log-on.
     ASSERT_EQ(0, tool("zrUtil", {"a", "faultloop", "the routers", "isRouter = true"}).exitCode());
 
     // Saved where zrcorrd runs it, as the editor saves it.
