@@ -303,6 +303,8 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         EXPECT_TRUE(qztest::eventually([&] { return forwards(router1) == before + 2; }, 30000));
         shot("restarted");
     }
+    // Long after both crossings, the action has run once for each.
+    EXPECT_EQ(2u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
 
     tool("qzstop");
     tool("tracectl", {"-sp"});
