@@ -258,6 +258,8 @@ int main(int argc, char** argv) {
     std::printf("ratio of lossless rates zrcorrd/anchor: %s (goal: at least the anchor's rate, no loss)%s\n",
                 ratio.rounds() ? ratio.text("%.2f").c_str() : "none (the anchor lost at every rate)",
                 met ? "" : "   goal not met");
+    for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
+    qzbench::warnIfUntrusted("the ratio", ratio);
     for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
     return 0;
 }
