@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 class LineCounter {
@@ -26,3 +27,24 @@ private:
     off_t offset_ = 0;
     long lines_ = 0;
 };
+
+// The lines counted past `before` once the count has stopped growing for two
+// seconds, or once it has reached want.
+inline long settledCount(LineCounter& c, long before, long want) {
+    auto seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    long last = c.count();
+    double since = seconds();
+    while (last - before < want && seconds() - since < 2.0) {
+        usleep(100000);
+        const long n = c.count();
+        if (n != last) {
+            last = n;
+            since = seconds();
+        }
+    }
+    return last - before;
+}

@@ -139,21 +139,6 @@ double sendPaced(uint16_t port, const std::string& datagram, long n, double rate
     return double(n) / took;
 }
 
-// The count once it has stopped growing for two seconds (or reached want).
-long settled(LineCounter& c, long before, long want) {
-    long last = c.count();
-    double since = now();
-    while (last - before < want && now() - since < 2.0) {
-        usleep(100000);
-        long n = c.count();
-        if (n != last) {
-            last = n;
-            since = now();
-        }
-    }
-    return last - before;
-}
-
 struct Side {
     const char* name;
     uint16_t port;
@@ -240,7 +225,7 @@ int main(int argc, char** argv) {
             const long n = long(rate * seconds);
             const long before = s.counter.count(), drops0 = udpBufferDrops();
             const double reached = sendPaced(s.port, sample, n, rate);
-            const long got = settled(s.counter, before, n);
+            const long got = settledCount(s.counter, before, n);
             const long drops = udpBufferDrops() - drops0;
             std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate,
                         reached, got, n, n - got);

@@ -104,6 +104,8 @@ bool parsePort(const char* s, int* out) {
 
 // ---- listening sockets ---------------------------------------------------------
 
+constexpr int kUdpReceiveBuffer = 8 << 20;
+
 int openUdp(std::string* why) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -123,6 +125,13 @@ int openUdp(std::string* why) {
         close(fd);
         return -1;
     }
+    // A storm of traps comes faster than the log is written at moments (a
+    // slow disk, a busy reader): the kernel's default buffer holds a few
+    // hundred small datagrams and drops the rest. Root may pass the system's
+    // limit; others get what it allows.
+    const int want = kUdpReceiveBuffer;
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) != 0)
+        (void)setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
     return fd;
 }
 

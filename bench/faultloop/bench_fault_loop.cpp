@@ -1,0 +1,265 @@
+// The fault loop's storm: the test network's twenty hosts each send, from
+// their own namespace and address, link-down and link-up traps in turn
+// (SNMPv1, their own community) to the station. One side is trapd, which
+// logs every trap, with zrcorrd running the fault loop's rule set (a
+// threshold of five link-downs a minute per agent acting through
+// actionsvr, each down-up pair of an agent forwarded to zrcorrd.results);
+// the anchor is net-snmp's `snmptrapd -f -Lo` piped into SEC with the
+// equivalent rules (every trap written to a log, a SingleWithThreshold
+// acting, a Pair writing a line per down-up pair), its receive buffer asked
+// as large as trapd's. The sides take turns at
+// each rate, in the same run. A side has lost nothing at a rate when its log
+// holds every trap and its forwards every pair; its figure is the highest
+// such rate of the rates tried, found again in each round, and the median
+// and spread of the rounds are shown, with the ratio.
+//
+// usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
+//        (defaults 5 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
+//        40000 traps/s)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../figures.h"
+#include "../line_counter.h"
+#include "../reexec_isolated.h"
+#include "eventpducodec.h"
+#include "fault_loop_rules.h"
+#include "qzsnmp_pdu.h"
+#include "qzsnmp_session.h"
+#include "qzsnmp_trapstream.h"
+#include "qztest.h"
+#include "test_network.h"
+
+namespace {
+
+using qztest::TestNetwork;
+
+const char kWork[] = "/tmp/faultbench";
+const char kResults[] = "/usr/QZ/log/zrcorrd.results";
+const char kTrapLog[] = "/usr/QZ/log/trapd.log";
+const char kSecLog[] = "/tmp/faultbench/sec.log";
+const char kSecOut[] = "/tmp/faultbench/sec.out";
+constexpr uint16_t kTrapdPort = 162;
+constexpr uint16_t kAnchorPort = 1162;
+
+// snmptrapd prints each trap as "trap <enterprise> <generic> <specific>
+// <agent>"; the rules match that line as the rule set matches the trap.
+const char kSecRules[] =
+    "type=Single\nptype=RegExp\npattern=^trap \ndesc=log\naction=write /tmp/faultbench/sec.log $0\n"
+    "continue=TakeNext\n\n"
+    "type=SingleWithThreshold\nptype=RegExp\npattern=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 2 \\S+ (\\S+)\n"
+    "desc=threshold $1\naction=shellcmd /bin/true\nthresh=5\nwindow=60\ncontinue=TakeNext\n\n"
+    "type=Pair\nptype=RegExp\npattern=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 2 \\S+ (\\S+)\n"
+    "desc=down $1\naction=none\n"
+    "ptype2=RegExp\npattern2=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 3 \\S+ $1$\n"
+    "desc2=pair $1\naction2=write /tmp/faultbench/sec.out $0\nwindow=60\n";
+
+// The router's linkDown (generic 2) or linkUp (3) trap for interface 1, as
+// snmptrap -v1 sends it from the node.
+std::string linkTrap(const TestNetwork::Node& node, int generic) {
+    ObjectID ent[] = {1, 3, 6, 1, 6, 3, 1, 1, 5}, name[] = {1, 3, 6, 1, 2, 1, 2, 2, 1, 1, 1};
+    QZsnmpVarBind vb{};
+    vb.oid = name;
+    vb.oid_length = 11;
+    vb.type = QZASN_INTEGER;
+    int32_t one = 1;
+    vb.val.integer = &one;
+    vb.val_len = sizeof one;
+    QZsnmpPdu pdu{};
+    pdu.command = 0xA4;
+    pdu.enterprise = ent;
+    pdu.enterprise_length = 9;
+    inet_pton(AF_INET, node.address.c_str(), &pdu.agent_addr);
+    pdu.generic_type = generic;
+    pdu.specific_type = 0;
+    pdu.time = 12345;
+    pdu.variables = &vb;
+    std::string community = node.community;
+    QZsnmpSession session{};
+    session.community = reinterpret_cast<uint8_t*>(&community[0]);
+    session.community_len = uint32_t(community.size());
+    uint8_t buf[1500];
+    int len = sizeof buf;
+    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
+    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+}
+
+double now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// In a host's namespace: n traps to the station's port at the rate, down
+// and up in turn, a millisecond's share at a time.
+int sendPaced(uint16_t port, const std::string& down, const std::string& up, long n, double rate) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, TestNetwork::kStationAddress, &to.sin_addr);
+    const double t0 = now();
+    long sent = 0;
+    while (sent < n) {
+        const double wait = t0 + double(sent) / rate - now();
+        if (wait > 0) {
+            timespec ts{time_t(wait), long((wait - double(time_t(wait))) * 1e9)};
+            nanosleep(&ts, nullptr);
+        }
+        const long due = std::min(n, long((now() - t0) * rate) + 1);
+        for (; sent < due; ++sent) {
+            const std::string& d = sent % 2 ? up : down;
+            sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+    }
+    close(fd);
+    return 0;
+}
+
+struct Side {
+    const char* name;
+    uint16_t port;
+    LineCounter log, pairs;
+    qzbench::Figure lossless;  // each round's highest rate without loss
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<double> rates;
+    for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    if (rates.empty()) rates = {2500, 5000, 7500, 10000, 15000, 20000, 30000, 40000};
+
+    TestNetwork net;
+    if (!net.ok()) {
+        std::fprintf(stderr, "bench_fault_loop: no test network: %s\n", net.error().c_str());
+        return 1;
+    }
+    for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
+                          "/usr/QZ/sockets", "/usr/QZ/log", "/usr/QZ/pids", kWork})
+        mkdir(d, 0755);
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
+    qztest::writeFile("/usr/QZ/conf/rulesets/faultloop.rs", faultloop::ruleSetText("/bin/true"), 0644);
+    qztest::writeFile(std::string(kWork) + "/snmptrapd.conf", "disableAuthorization yes\n[snmp] serverRecvBuf 8388608\n", 0644);
+    qztest::writeFile(std::string(kWork) + "/rules.sec", kSecRules, 0644);
+
+    const pid_t trapd = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(kTrapdPort), "-b",
+                                              TestNetwork::kStationAddress, "-t", "0"});
+    if (!qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000)) {
+        std::fprintf(stderr, "bench_fault_loop: trapd did not start\n");
+        return 1;
+    }
+    const pid_t actionsvr = qztest::startProgram({qztest::binPath("actionsvr")});
+    const pid_t zrcorrd = qztest::startProgram({qztest::binPath("zrcorrd")});
+    if (!qztest::eventually(
+            [] {
+                const std::string log = qztest::readFile("/usr/QZ/log/zrcorrd.log");
+                return log.find("reading traps from trapd") != std::string::npos &&
+                       log.find("rule set faultloop.rs running") != std::string::npos;
+            },
+            20000)) {
+        std::fprintf(stderr, "bench_fault_loop: zrcorrd did not start reading\n");
+        return 1;
+    }
+    const std::string pipeline = "exec stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c " + std::string(kWork) +
+                                 "/snmptrapd.conf -On -F 'trap %N %w %q %a\\n' udp:" +
+                                 TestNetwork::kStationAddress + ":" + std::to_string(kAnchorPort) +
+                                 " | sec -conf=" + kWork + "/rules.sec -input=- -log=/dev/null";
+    const pid_t anchor = qztest::startProgram({"/bin/sh", "-c", pipeline}, net.netSnmpEnv(kWork));
+
+    Side sides[2] = {{"trapd + zrcorrd", kTrapdPort, LineCounter(kTrapLog), LineCounter(kResults), {}},
+                     {"anchor snmptrapd -f -Lo | SEC", kAnchorPort, LineCounter(kSecLog), LineCounter(kSecOut), {}}};
+    const std::vector<const TestNetwork::Node*> hosts = [&] {
+        std::vector<const TestNetwork::Node*> h;
+        for (const TestNetwork::Node& n : net.hosts()) h.push_back(&n);
+        return h;
+    }();
+    std::vector<std::string> downs, ups;
+    for (const TestNetwork::Node* h : hosts) {
+        downs.push_back(linkTrap(*h, 2));
+        ups.push_back(linkTrap(*h, 3));
+    }
+
+    // A pair from one host, through snmptrap itself, reaches both ends.
+    for (Side& s : sides) {
+        const long log0 = s.log.count(), pairs0 = s.pairs.count();
+        for (bool up : {false, true}) {
+            const qztest::RunResult r = net.trap(*hosts[0], "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
+                                                 {"1.3.6.1.2.1.2.2.1.1.1", "i", "1"},
+                                                 std::string(TestNetwork::kStationAddress) + ":" +
+                                                     std::to_string(s.port));
+            if (r.exitCode() != 0) {
+                std::fprintf(stderr, "bench_fault_loop: snmptrap failed: %s\n", r.err.c_str());
+                return 1;
+            }
+        }
+        if (!qztest::eventually([&] { return s.log.count() >= log0 + 2 && s.pairs.count() >= pairs0 + 1; }, 20000)) {
+            std::fprintf(stderr, "bench_fault_loop: %s did not log and pair the sample traps (snmptrapd, stdbuf and "
+                                 "sec come with tools/setup-deps.sh)\n", s.name);
+            return 1;
+        }
+    }
+    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d rounds; %zu bytes a trap\n", hosts.size(),
+                seconds, rounds, downs[0].size());
+
+    for (int round = 1; round <= rounds; ++round) {
+        bool done[2] = {false, false};
+        double best[2] = {0, 0};
+        for (double rate : rates) {
+            for (int i = 0; i < 2; ++i) {
+                Side& s = sides[i];
+                if (done[i]) continue;
+                // Each host an even share, so that its downs and ups pair.
+                const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
+                const long n = each * long(hosts.size());
+                const long log0 = s.log.count(), pairs0 = s.pairs.count();
+                const double t0 = now();
+                std::vector<pid_t> senders;
+                for (size_t h = 0; h < hosts.size(); ++h)
+                    senders.push_back(net.fork(*hosts[h], [&, h] {
+                        return sendPaced(s.port, downs[h], ups[h], each, rate / double(hosts.size()));
+                    }));
+                for (pid_t p : senders) qztest::waitExit(p, seconds * 10000 + 60000);
+                const double reached = double(n) / (now() - t0);
+                const long logged = settledCount(s.log, log0, n);
+                const long paired = settledCount(s.pairs, pairs0, n / 2);
+                const bool whole = logged >= n && paired >= n / 2;
+                std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs%s\n",
+                            round, s.name, rate, reached, logged, n, paired, n / 2, whole ? "" : "  LOSS");
+                if (whole)
+                    best[i] = rate;
+                else
+                    done[i] = true;
+            }
+        }
+        for (int i = 0; i < 2; ++i) sides[i].lossless.add(best[i]);
+    }
+
+    for (Side& s : sides)
+        std::printf("%s: highest rate with no loss %s\n", s.name, s.lossless.text("%.0f", " traps/s").c_str());
+    const qzbench::Figure ratio = sides[0].lossless.over(sides[1].lossless);
+    const bool met = sides[0].lossless.median() >= sides[1].lossless.median() && sides[0].lossless.median() > 0;
+    std::printf("ratio of lossless rates zrcorrd/anchor: %s (goal: at least the anchor's rate, no loss)%s\n",
+                ratio.rounds() ? ratio.text("%.2f").c_str() : "none (the anchor lost at every rate)",
+                met ? "" : "   goal not met");
+    for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
+    qzbench::warnIfUntrusted("the ratio", ratio);
+    for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
+    return 0;
+}
