@@ -71,12 +71,56 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The one graph on the root submap, in whatever status colour its
+    // members give it, opened.
+    ::testing::AssertionResult openGraph(const std::string& title) {
+        std::vector<Point> all;
+        qztest::eventually(
+            [&] {
+                all.clear();
+                for (const char* colour : {"green", "yellow", "red"})
+                    for (const Point& p : patchesOn(kHome, colour)) all.push_back(p);
+                return all.size() == 1;
+            },
+            30000);
+        if (all.size() != 1) return ::testing::AssertionFailure() << all.size() << " symbols on " << kHome;
+        return openSubmap(all[0], title);
+    }
+
+    // OK on the message box of that kind (its default button may be
+    // Cancel): the pointer on it, the arrow to the left button, Return.
+    bool answerOk(const std::string& kind) {
+        Window box = 0;
+        if (!qztest::eventually([&] { return (box = hands_->messageBox(kind)) != 0; }, 30000)) return false;
+        XWindowAttributes attrs{};
+        if (XGetWindowAttributes(hands_->display(), box, &attrs) == 0) return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(hands_->display(), box, DefaultRootWindow(hands_->display()), attrs.width / 2,
+                              attrs.height / 2, &x, &y, &child);
+        XRaiseWindow(hands_->display(), box);
+        hands_->moveTo({x, y});
+        hands_->key(XK_Left);
+        hands_->key(XK_Return);
+        return qztest::eventually([&] { return hands_->messageBox(kind) != box; }, 20000);
+    }
+
     // The status the probe reads of XX Map's symbol of that path.
     std::string statusOf(const std::string& path) {
         const std::string prefix = "symbol " + path + " ";
         for (const std::string& l : shown())
             if (l.compare(0, prefix.size(), prefix) == 0) return l.substr(l.find(" status=") + 8);
         return "";
+    }
+
+    // The integers of an object's list field; none when it is unset.
+    static std::vector<int> listField(QZwObjectId obj, QZwFieldId field) {
+        std::vector<int> out;
+        if (QZwFieldValue* v = QZwDbGetFieldValue(obj, field)) {
+            for (int i = 0; v->is_list && i < v->un.list_val->count; ++i) out.push_back(v->un.list_val->list[i].un.int_val);
+            QZwDbFreeFieldValue(v);
+        }
+        return out;
     }
 
     void shot(const std::string& name) {
@@ -101,9 +145,7 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
     });
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("submap /Net layout=4 bg="));
-    std::vector<Point> home;
-    ASSERT_TRUE(patchesEventually(kHome, "green", 1, &home));
-    ASSERT_TRUE(openSubmap(home[0], "Net"));
+    ASSERT_TRUE(openGraph("Net"));
     ASSERT_TRUE(patchesEventually("Net", "green", 2));
     shot("net-up");
     // The map's statuses: 2 normal, 4 critical.
@@ -127,6 +169,67 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
     EXPECT_TRUE(patchesEventually("Net", "red", 0));
     EXPECT_TRUE(patchesEventually("Net", "green", 2));
     EXPECT_EQ("2", statusOf("/Net/alpha"));
+}
+
+// Two vertices of a graph, one of them already gone from the manager
+// (xxmd marks such an object "XXMAP isDeleted" while a map shows it): the
+// operator deletes each symbol through the Edit menu. The symbol leaves the
+// object's symbol-list field for the map; the object the manager still
+// knows stays in the object database, the marked one goes with its symbol.
+TEST_F(XxmapOperator, DeletedSymbolsLeaveTheirFieldsAndMarkedObjectsGo) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
+                                STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        // Told apart on the screen by its colour.
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "beta", nullptr, "beta", nullptr,
+                                STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/beta type=Cards:Generic status=4"));
+    ASSERT_TRUE(openGraph("Net"));
+    ASSERT_TRUE(patchesEventually("Net", "green", 1));
+    ASSERT_TRUE(patchesEventually("Net", "red", 1));
+    const QZwFieldId symbols = QZwDbFieldNameToFieldId("default ethernet-csmacd Symbol List");
+    ASSERT_NE(0u, symbols);
+    const QZwObjectId beta = QZwDbSelectionNameToObjectId("beta");
+    ASSERT_NE(0u, beta);
+    ASSERT_EQ(0, QZwDbSetFieldBooleanValue(beta, QZwDbFieldNameToFieldId("XXMAP isDeleted"), 1));
+
+    struct Case {
+        const char* name;
+        const char* colour;
+        const char* item;
+        bool objectStays;
+    } cases[] = {
+        {"alpha", "green", "Delete", true},
+        {"beta", "red", "Delete From All Submaps", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QZwObjectId obj = QZwDbSelectionNameToObjectId(c.name);
+        ASSERT_NE(0u, obj);
+        ASSERT_EQ(1u, listField(obj, symbols).size());
+        std::vector<Point> at;
+        ASSERT_TRUE(patchesEventually("Net", c.colour, 1, &at));
+        hands_->click(at[0]);
+        usleep(300000);
+        ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Edit"), menuItemName(c.item)}));
+        // Asked first: OK.
+        ASSERT_TRUE(answerOk("WARNING"));
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return !hasPrefix(shown(), std::string("symbol /Net/") + c.name + " "); }, 30000));
+        EXPECT_TRUE(patchesEventually("Net", c.colour, 0));
+        if (c.objectStays) {
+            EXPECT_TRUE(qztest::eventually([&] { return listField(obj, symbols).empty(); }, 30000));
+            EXPECT_EQ(obj, QZwDbSelectionNameToObjectId(c.name));
+        } else {
+            EXPECT_TRUE(qztest::eventually([&] { return QZwDbSelectionNameToObjectId(c.name) == 0; }, 30000));
+        }
+    }
 }
 
 }  // namespace
