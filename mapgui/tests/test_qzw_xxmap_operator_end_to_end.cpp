@@ -105,6 +105,45 @@ protected:
         return qztest::eventually([&] { return hands_->messageBox(kind) != box; }, 20000);
     }
 
+    // Through File, Map Description: XX Map's configuration for this map
+    // opened, the values typed and verified, OK there and in the map's
+    // description. What XX Map answered the verification, empty when the
+    // dialog did not take the values.
+    std::string configure(bool perProtocol, int trigger, int timeOutSeconds) {
+        OperatorInput& h = *hands_;
+        if (!h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Map Description...")})) return "";
+        FoundWidget list;
+        if (!h.find("Map Description", {}, "conf_app_list", &list)) return "";
+        // XX Map is the one application with a configuration.
+        h.click({list.widget.x + list.widget.width / 2, list.widget.y + 8});
+        usleep(300000);
+        if (!h.clickWidget("Map Description", {}, "conf_map")) return "";
+        const std::vector<FoundWidget> numbers = h.findAll("Configuration", {}, "integerText");
+        if (numbers.size() != 2) return "";
+        if (!h.clickWidget("Configuration", {}, perProtocol ? "true" : "false") ||
+            !h.typeInto(numbers[0], std::to_string(trigger)) || !h.typeInto(numbers[1], std::to_string(timeOutSeconds)) ||
+            !h.clickWidget("Configuration", {"pane", "buttons"}, "verify"))
+            return "";
+        FoundWidget messages;
+        std::string said;
+        if (!h.find("Configuration", {}, "messages", &messages) ||
+            !qztest::eventually([&] { return h.readText(messages, &said) && !said.empty(); }, 30000))
+            return "";
+        shot("configuration-verified");
+        if (!h.clickWidget("Configuration", {"pane", "buttons"}, "ok") ||
+            !qztest::eventually([&] { return !windowShown("Configuration"); }, 30000) ||
+            !h.clickWidget("Map Description", {"pane", "buttons"}, "ok") ||
+            !qztest::eventually([&] { return !windowShown("Map Description"); }, 30000))
+            return "";
+        return said;
+    }
+
+    // Whether a shell of that title is on the screen.
+    bool windowShown(const std::string& title) {
+        const std::vector<std::string> titles = viewableTitles(xvfb_.display());
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    }
+
     // The status the probe reads of XX Map's symbol of that path.
     std::string statusOf(const std::string& path) {
         const std::string prefix = "symbol " + path + " ";
@@ -230,6 +269,58 @@ TEST_F(XxmapOperator, DeletedSymbolsLeaveTheirFieldsAndMarkedObjectsGo) {
             EXPECT_TRUE(qztest::eventually([&] { return QZwDbSelectionNameToObjectId(c.name) == 0; }, 30000));
         }
     }
+}
+
+// XX Map registered to send each icon at once, else after an hour: the
+// operator sets the queue's length in the map's description, twice, and
+// XX Map takes the values as valid each time. At 50, a vertex the manager
+// adds stays off the map while a later status change arrives; at 2, the
+// next one sends both.
+TEST_F(XxmapOperator, FlushSettingsChangedInTheMapsDialogAreInForce) {
+    std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
+    for (const auto& [field, value] : {std::make_pair("Trigger", "1"), std::make_pair("TimeOut", "3600")}) {
+        const std::string entry = std::string("Field \"XXMAP Flush ") + field + "\"\n        {\n            DefaultValue ";
+        const size_t at = reg.find(entry);
+        ASSERT_NE(std::string::npos, at) << reg;
+        const size_t from = at + entry.size();
+        reg.replace(from, reg.find(';', from) - from, value);
+    }
+    qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
+                                STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=2"));
+
+    const auto add = [&](const char* name) {
+        changeTopology([&] {
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, const_cast<char*>(name), nullptr,
+                                    const_cast<char*>(name), nullptr, STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+    };
+    std::string said = configure(false, 50, 3600);
+    EXPECT_TRUE(contains(said, "The values that you entered are valid.")) << said;
+    add("v1");
+    // Statuses are set on the map at once: once this one shows, XX Map has
+    // read the creation before it, which the registered length would have
+    // sent.
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));
+    EXPECT_FALSE(hasPrefix(shown(), "symbol /Net/v1 "));
+
+    said = configure(false, 2, 3600);
+    EXPECT_TRUE(contains(said, "The values that you entered are valid.")) << said;
+    add("v2");
+    for (const char* v : {"v1", "v2"})
+        EXPECT_TRUE(showsEventually(std::string("symbol /Net/") + v + " type=Cards:Generic status=2")) << v;
 }
 
 }  // namespace
