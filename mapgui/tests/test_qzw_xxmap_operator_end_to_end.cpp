@@ -323,4 +323,41 @@ TEST_F(XxmapOperator, FlushSettingsChangedInTheMapsDialogAreInForce) {
         EXPECT_TRUE(showsEventually(std::string("symbol /Net/") + v + " type=Cards:Generic status=2")) << v;
 }
 
+// A box of two vertices, one of them down, with box statuses kept per
+// protocol (set by the operator in the map's description): the box shows
+// the worst of its members. The operator acknowledges the member that is
+// down in the box's submap, and the box takes the status of what that
+// submap still shows.
+TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kBox), "rack", STAR_LAYOUT, nullptr,
+                             nullptr, "rack", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        for (const auto& [name, status] : {std::make_pair("beta", STATUS_CRITICAL), std::make_pair("gamma", STATUS_NORMAL)}) {
+            vadoCreateVertexInBox(const_cast<char*>(kBox), "rack", kEthernet, const_cast<char*>(name), nullptr,
+                                  const_cast<char*>(name), nullptr, status);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/rack/gamma type=Cards:Generic status=2"));
+    const std::string said = configure(true, 50, 1);
+    EXPECT_TRUE(contains(said, "The values that you entered are valid.")) << said;
+    EXPECT_TRUE(showsEventually("symbol /Net/rack type=Computer:Generic status=4"));
+    ASSERT_TRUE(openGraph("Net"));
+    std::vector<Point> box;
+    ASSERT_TRUE(patchesEventually("Net", "red", 1, &box));
+    ASSERT_TRUE(openSubmap(box[0], "rack"));
+    std::vector<Point> down;
+    ASSERT_TRUE(patchesEventually("rack", "red", 1, &down));
+    hands_->click(down[0]);
+    usleep(300000);
+    ASSERT_TRUE(hands_->chooseMenu("rack", {menuEntryName("Objects"), menuItemName("Acknowledge")}));
+    shot("acknowledged");
+    EXPECT_TRUE(patchesEventually("rack", "red", 0));
+    EXPECT_TRUE(showsEventually("symbol /Net/rack type=Computer:Generic status=2"));
+}
+
 }  // namespace
