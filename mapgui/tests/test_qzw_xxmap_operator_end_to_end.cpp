@@ -360,4 +360,48 @@ TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
     EXPECT_TRUE(showsEventually("symbol /Net/rack type=Computer:Generic status=2"));
 }
 
+// The operator saves the open map under another name: each object XX Map
+// shows gets the new map's symbol-list field, a copy of the open map's.
+// Then the operator deletes the copy from the list of maps: its fields go,
+// the open map's stay.
+TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsetsThem) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
+                                STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=2"));
+    const QZwObjectId alpha = QZwDbSelectionNameToObjectId("alpha");
+    ASSERT_NE(0u, alpha);
+    const QZwFieldId open = QZwDbFieldNameToFieldId("default ethernet-csmacd Symbol List");
+    ASSERT_NE(0u, open);
+    const std::vector<int> shownIds = listField(alpha, open);
+    ASSERT_EQ(1u, shownIds.size());
+
+    OperatorInput& h = *hands_;
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Save Map As...")}));
+    ASSERT_TRUE(h.typeInto("Save Map As", {"savemap", "pane", "names", "mapCopy"}, "text", "copy"));
+    ASSERT_TRUE(h.clickWidget("Save Map As", {"savemap", "pane", "buttons"}, "ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return !windowShown("Save Map As"); }, 30000));
+    QZwFieldId copied = 0;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return (copied = QZwDbFieldNameToFieldId("copy ethernet-csmacd Symbol List")) != 0 && listField(alpha, copied) == shownIds; },
+        30000));
+
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Open Map...")}));
+    FoundWidget maps;
+    ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
+    // The list holds the maps by name: the copy's row is the first.
+    h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
+    usleep(300000);
+    ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "deleteMap"));
+    shot("delete-map");
+    ASSERT_TRUE(answerOk("WARNING"));
+    EXPECT_TRUE(qztest::eventually([&] { return listField(alpha, copied).empty(); }, 30000));
+    EXPECT_EQ(shownIds, listField(alpha, open));
+}
+
 }  // namespace
