@@ -404,4 +404,32 @@ TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsets
     EXPECT_EQ(shownIds, listField(alpha, open));
 }
 
+// A vertex the manager has down: the operator unmanages it and manages it
+// again, and XX Map gives it back the manager's status (the map program
+// would show it as unknown).
+TEST_F(XxmapOperator, AVertexManagedAgainTakesTheManagersStatus) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
+                                STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));
+    ASSERT_TRUE(openGraph("Net"));
+    std::vector<Point> at;
+    ASSERT_TRUE(patchesEventually("Net", "red", 1, &at));
+    hands_->click(at[0]);
+    usleep(300000);
+    ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Objects"), menuItemName("Unmanage")}));
+    EXPECT_TRUE(patchesEventually("Net", "red", 0));
+    EXPECT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=5"));
+    hands_->click(at[0]);
+    usleep(300000);
+    ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Objects"), menuItemName("Manage")}));
+    EXPECT_TRUE(patchesEventually("Net", "red", 1));
+    EXPECT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));
+}
+
 }  // namespace
