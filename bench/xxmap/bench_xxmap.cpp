@@ -104,7 +104,7 @@ Counted countOn(QZwMapInfo* map, QZwSubmapId submap, const char* app, int status
 
 // Between two looks: a listing of thousands of symbols is work for the map
 // program too, which would slow what it measures if done too often.
-void pause() { usleep(50000); }
+void waitALittle() { usleep(50000); }
 
 // The child submap of XX Map's one symbol on the root submap, once it has one.
 QZwSubmapId graphSubmap(QZwMapInfo* map, int waitSeconds) {
@@ -120,7 +120,7 @@ QZwSubmapId graphSubmap(QZwMapInfo* map, int waitSeconds) {
             QZwFreeSymbolList(l);
         }
         if (found != 0) return found;
-        pause();
+        waitALittle();
     }
     return 0;
 }
@@ -230,7 +230,7 @@ int observerMain() {
             std::chrono::duration<double>(Clock::now() - lastChange).count() >= kSettledSeconds)
             break;
         if (secondsSince(opened) > kRoundSeconds) return fails("XX Map never showed the whole graph");
-        pause();
+        waitALittle();
     }
     const double shownSeconds = std::chrono::duration<double>(lastChange - opened).count();
     const int shownSymbols = c.all;
@@ -242,7 +242,7 @@ int observerMain() {
             return fails("a status change through dadi failed");
     while ((c = countOn(map, submap, "XX Map", 4)).withStatus < kStatuses) {
         if (secondsSince(t0) > kRoundSeconds) return fails("XX Map never showed every status");
-        pause();
+        waitALittle();
     }
     const double statusSeconds = secondsSince(t0);
     vadoDone();
