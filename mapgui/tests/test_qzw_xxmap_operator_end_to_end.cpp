@@ -327,7 +327,7 @@ TEST_F(XxmapOperator, FlushSettingsChangedInTheMapsDialogAreInForce) {
 // protocol (set by the operator in the map's description): the box shows
 // the worst of its members. The operator acknowledges the member that is
 // down in the box's submap, and the box takes the status of what that
-// submap still shows.
+// submap still shows; unacknowledged, the member is down again.
 TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
     changeTopology([] {
         vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
@@ -358,6 +358,12 @@ TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
     shot("acknowledged");
     EXPECT_TRUE(patchesEventually("rack", "red", 0));
     EXPECT_TRUE(showsEventually("symbol /Net/rack type=Computer:Generic status=2"));
+    // Unacknowledged, the member shows the manager's status again.
+    hands_->click(down[0]);
+    usleep(300000);
+    ASSERT_TRUE(hands_->chooseMenu("rack", {menuEntryName("Objects"), menuItemName("Unacknowledge")}));
+    EXPECT_TRUE(patchesEventually("rack", "red", 1));
+    EXPECT_TRUE(showsEventually("symbol /Net/rack/beta type=Cards:Generic status=4"));
 }
 
 // The operator saves the open map under another name: each object XX Map
