@@ -23,6 +23,20 @@ const std::string kHome = "Root";
 
 class XxmapOperator : public XxmapStation {
 protected:
+    // The manager's root graph "Net" (star layout) with these vertices of
+    // these statuses, labelled with their names.
+    static void netWith(const std::vector<std::pair<const char*, vadoStatusType>>& vertices) {
+        changeTopology([&] {
+            vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            for (const auto& [name, status] : vertices) {
+                vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, name, nullptr, name, nullptr,
+                                        status);
+                EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            }
+        });
+    }
+
     void TearDown() override {
         hands_.reset();
         XxmapStation::TearDown();
@@ -34,6 +48,14 @@ protected:
         hands_.reset(new OperatorInput(xvfb_.display()));
         ASSERT_TRUE(hands_->ok());
         hands_->ignoreShell("COPYRIGHT INFORMATION");
+    }
+
+    // The manager sets the vertex's status.
+    static void setStatus(const char* name, vadoStatusType status) {
+        changeTopology([&] {
+            vadoChangeVertexStatus(kEthernet, name, status);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
     }
 
     // The patches of that colour on the drawing of the submap window.
@@ -87,23 +109,6 @@ protected:
         return openSubmap(all[0], title);
     }
 
-    // OK on the message box of that kind (its default button may be
-    // Cancel): the pointer on it, the arrow to the left button, Return.
-    bool answerOk(const std::string& kind) {
-        Window box = 0;
-        if (!qztest::eventually([&] { return (box = hands_->messageBox(kind)) != 0; }, 30000)) return false;
-        XWindowAttributes attrs{};
-        if (XGetWindowAttributes(hands_->display(), box, &attrs) == 0) return false;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(hands_->display(), box, DefaultRootWindow(hands_->display()), attrs.width / 2,
-                              attrs.height / 2, &x, &y, &child);
-        XRaiseWindow(hands_->display(), box);
-        hands_->moveTo({x, y});
-        hands_->key(XK_Left);
-        hands_->key(XK_Return);
-        return qztest::eventually([&] { return hands_->messageBox(kind) != box; }, 20000);
-    }
 
     // Through File, Map Description: XX Map's configuration for this map
     // opened, the values typed and verified, OK there and in the map's
@@ -173,15 +178,7 @@ protected:
 // manager sets down turns red on the screen and back up green again, the
 // other stays green throughout.
 TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
-    changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        for (const char* v : {"alpha", "beta"}) {
-            vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, const_cast<char*>(v), nullptr,
-                                    const_cast<char*>(v), nullptr, STATUS_NORMAL);
-            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        }
-    });
+    netWith({{"alpha", STATUS_NORMAL}, {"beta", STATUS_NORMAL}});
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("submap /Net layout=4 bg="));
     ASSERT_TRUE(openGraph("Net"));
@@ -190,10 +187,7 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
     // The map's statuses: 2 normal, 4 critical.
     EXPECT_EQ("2", statusOf("/Net/alpha"));
 
-    changeTopology([] {
-        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    setStatus("alpha", STATUS_CRITICAL);
     std::vector<Point> red;
     EXPECT_TRUE(patchesEventually("Net", "red", 1, &red));
     EXPECT_TRUE(patchesEventually("Net", "green", 1));
@@ -201,10 +195,7 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
     EXPECT_EQ("4", statusOf("/Net/alpha"));
     EXPECT_EQ("2", statusOf("/Net/beta"));
 
-    changeTopology([] {
-        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_NORMAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    setStatus("alpha", STATUS_NORMAL);
     EXPECT_TRUE(patchesEventually("Net", "red", 0));
     EXPECT_TRUE(patchesEventually("Net", "green", 2));
     EXPECT_EQ("2", statusOf("/Net/alpha"));
@@ -216,17 +207,8 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
 // object's symbol-list field for the map; the object the manager still
 // knows stays in the object database, the marked one goes with its symbol.
 TEST_F(XxmapOperator, DeletedSymbolsLeaveTheirFieldsAndMarkedObjectsGo) {
-    changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
-                                STATUS_NORMAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        // Told apart on the screen by its colour.
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "beta", nullptr, "beta", nullptr,
-                                STATUS_CRITICAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    // Told apart on the screen by their colours.
+    netWith({{"alpha", STATUS_NORMAL}, {"beta", STATUS_CRITICAL}});
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("symbol /Net/beta type=Cards:Generic status=4"));
     ASSERT_TRUE(openGraph("Net"));
@@ -258,7 +240,7 @@ TEST_F(XxmapOperator, DeletedSymbolsLeaveTheirFieldsAndMarkedObjectsGo) {
         usleep(300000);
         ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Edit"), menuItemName(c.item)}));
         // Asked first: OK.
-        ASSERT_TRUE(answerOk("WARNING"));
+        ASSERT_TRUE(hands_->answerOkWhenShown("WARNING"));
         EXPECT_TRUE(qztest::eventually(
             [&] { return !hasPrefix(shown(), std::string("symbol /Net/") + c.name + " "); }, 30000));
         EXPECT_TRUE(patchesEventually("Net", c.colour, 0));
@@ -286,13 +268,7 @@ TEST_F(XxmapOperator, FlushSettingsChangedInTheMapsDialogAreInForce) {
         reg.replace(from, reg.find(';', from) - from, value);
     }
     qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
-    changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
-                                STATUS_NORMAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    netWith({{"alpha", STATUS_NORMAL}});
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=2"));
 
@@ -309,10 +285,7 @@ TEST_F(XxmapOperator, FlushSettingsChangedInTheMapsDialogAreInForce) {
     // Statuses are set on the map at once: once this one shows, XX Map has
     // read the creation before it, which the registered length would have
     // sent.
-    changeTopology([] {
-        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    setStatus("alpha", STATUS_CRITICAL);
     ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));
     EXPECT_FALSE(hasPrefix(shown(), "symbol /Net/v1 "));
 
@@ -371,13 +344,7 @@ TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
 // Then the operator deletes the copy from the list of maps: its fields go,
 // the open map's stay.
 TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsetsThem) {
-    changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
-                                STATUS_NORMAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    netWith({{"alpha", STATUS_NORMAL}});
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=2"));
     const QZwObjectId alpha = QZwDbSelectionNameToObjectId("alpha");
@@ -405,7 +372,7 @@ TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsets
     usleep(300000);
     ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "deleteMap"));
     shot("delete-map");
-    ASSERT_TRUE(answerOk("WARNING"));
+    ASSERT_TRUE(hands_->answerOkWhenShown("WARNING"));
     EXPECT_TRUE(qztest::eventually([&] { return listField(alpha, copied).empty(); }, 30000));
     EXPECT_EQ(shownIds, listField(alpha, open));
 }
@@ -414,13 +381,7 @@ TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsets
 // again, and XX Map gives it back the manager's status (the map program
 // would show it as unknown).
 TEST_F(XxmapOperator, AVertexManagedAgainTakesTheManagersStatus) {
-    changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "alpha", nullptr,
-                                STATUS_CRITICAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
+    netWith({{"alpha", STATUS_CRITICAL}});
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));
     ASSERT_TRUE(openGraph("Net"));
