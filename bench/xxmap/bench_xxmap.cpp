@@ -340,28 +340,37 @@ bool resetStatuses() {
 }
 
 void summary() {
-    qzbench::Figure xxSymbols, xxStatus, plainSymbols, plainStatus;
+    qzbench::Figure xxSymbols, xxStatus, plainSymbols, plainStatus, xxWhole, plainWhole;
     int symbols = 0, icons = 0;
     std::ifstream in(kResults);
     for (std::string line; std::getline(in, line);) {
         std::istringstream f(line);
         double shown = 0, status = 0, pSymbols = 0, pStatus = 0;
         f >> symbols >> icons >> shown >> status >> pSymbols >> pStatus;
-        xxSymbols.add(symbols / shown);
-        xxStatus.add(kStatuses / status);
-        plainSymbols.add(symbols / pSymbols);
-        plainStatus.add(kStatuses / pStatus);
+        xxSymbols.add(shown);
+        xxStatus.add(status);
+        plainSymbols.add(pSymbols);
+        plainStatus.add(pStatus);
+        xxWhole.add(shown + status);
+        plainWhole.add(pSymbols + pStatus);
     }
-    printf("graph: %d vertices, %d arcs; XX Map showed %d symbols (%d icons, %d connections)\n", kVertices, kArcs,
-           symbols, icons, symbols - icons);
-    printf("symbols  anchor (plain, one call each): %s symbols/s\n", plainSymbols.text("%.0f").c_str());
-    printf("symbols  XX Map (map open):             %s symbols/s\n", xxSymbols.text("%.0f").c_str());
-    printf("symbols  ratio:                         %s (goal 2)\n", xxSymbols.over(plainSymbols).text("%.2f").c_str());
-    printf("statuses anchor (plain, one call each): %s statuses/s\n", plainStatus.text("%.0f").c_str());
-    printf("statuses XX Map (through dadi):         %s statuses/s\n", xxStatus.text("%.0f").c_str());
-    printf("statuses ratio:                         %s (goal 2)\n", xxStatus.over(plainStatus).text("%.2f").c_str());
-    qzbench::warnIfUntrusted("symbols", xxSymbols.over(plainSymbols));
-    qzbench::warnIfUntrusted("statuses", xxStatus.over(plainStatus));
+    printf("graph: %d vertices, %d arcs; XX Map showed %d symbols (%d icons, %d connections), set %d statuses\n",
+           kVertices, kArcs, symbols, icons, symbols - icons, kStatuses);
+    // Times: the ratio of the plain application's to XX Map's is XX Map's
+    // rate over the plain application's.
+    printf("symbols   anchor (plain, one call each): %s\n", plainSymbols.text("%.2f", " s").c_str());
+    printf("symbols   XX Map (the map's open):       %s\n", xxSymbols.text("%.2f", " s").c_str());
+    printf("symbols   ratio:                         %s\n", plainSymbols.over(xxSymbols).text("%.2f").c_str());
+    printf("statuses  anchor (plain, one call each): %s\n", plainStatus.text("%.2f", " s").c_str());
+    printf("statuses  XX Map (through dadi):         %s\n", xxStatus.text("%.2f", " s").c_str());
+    printf("statuses  ratio:                         %s\n", plainStatus.over(xxStatus).text("%.2f").c_str());
+    qzbench::warnIfUntrusted("symbols", plainSymbols.over(xxSymbols));
+    qzbench::warnIfUntrusted("statuses", plainStatus.over(xxStatus));
+    printf("anchor: the plain application, symbols and statuses: %s\n", plainWhole.text("%.2f", " s").c_str());
+    printf("XX Map, symbols and statuses: %s\n", xxWhole.text("%.2f", " s").c_str());
+    printf("ratio (XX Map's rate over the plain application's, goal at least 2): %s\n",
+           plainWhole.over(xxWhole).text("%.2f").c_str());
+    qzbench::warnIfUntrusted("ratio", plainWhole.over(xxWhole));
 }
 
 }  // namespace
