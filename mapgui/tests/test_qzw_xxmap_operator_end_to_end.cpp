@@ -7,7 +7,6 @@
 // probe) and from the object database.
 #include "station/xxmap_station.h"
 
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <memory>
@@ -109,7 +108,6 @@ protected:
         return openSubmap(all[0], title);
     }
 
-
     // Through File, Map Description: XX Map's configuration for this map
     // opened, the values typed and verified, OK there and in the map's
     // description. What XX Map answered the verification, empty when the
@@ -188,8 +186,7 @@ TEST_F(XxmapOperator, AVertexSetDownTurnsRedAndBackUpGreen) {
     EXPECT_EQ("2", statusOf("/Net/alpha"));
 
     setStatus("alpha", STATUS_CRITICAL);
-    std::vector<Point> red;
-    EXPECT_TRUE(patchesEventually("Net", "red", 1, &red));
+    EXPECT_TRUE(patchesEventually("Net", "red", 1));
     EXPECT_TRUE(patchesEventually("Net", "green", 1));
     shot("net-alpha-down");
     EXPECT_EQ("4", statusOf("/Net/alpha"));
