@@ -1,50 +1,40 @@
-// A station for XX Map against the real map program and the real manager:
-// zrlockd, dadi and its proxy xxmd run, the topology is built through the
-// graph API, and the map program starts xxmap from its installed
-// registration (through a wrapper that keeps how it ended) beside the
-// listing probe (xxmap_queue_probe), which reports what XX Map shows.
+// The station that the XX Map end-to-end tests run: the real map program
+// under Xvfb with the installed XX Map registration, the real zrlockd,
+// dadi and its proxy xxmd, and the probe map application
+// (xxmap_queue_probe) that lists what XX Map shows. The topology is built
+// through the graph API.
 #pragma once
 
 #include <errno.h>
-#include <signal.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "station/map_app.h"
 #include "station/qzw_station.h"
 #include "vado.h"
 
-namespace qzwstation {
-
 namespace xxmapstation {
+
+using namespace qzwstation;
 
 const std::string kDir = "/tmp/xxmap";
 const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
 const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
 const char* const kXxmdSocket = "/usr/QZ/sockets/xxmd.socket";
 const char* const kLockSocket = "/usr/QZ/sockets/zrlockd.socket";
-const char* const kNet = "1.3.6.1.4.1.99.13.2";      // "IP Network"
-const char* const kSegment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
-const char* const kBox = "1.3.6.1.4.1.99.13.5";      // "Box"
-const int kEthernet = 6;                             // ethernet-csmacd
 
 inline bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-inline bool hasPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; });
-}
-
-}  // namespace xxmapstation
-
 class XxmapStation : public Operator {
 protected:
     void SetUp() override {
-        using namespace xxmapstation;
         Operator::SetUp();
         if (HasFatalFailure()) return;
         for (const char* step : {"47-xxmap-fields.sh", "48-xxmap.sh"}) {
@@ -53,6 +43,8 @@ protected:
             ASSERT_EQ(0, r.exitCode()) << step << r.out << r.err;
         }
         ASSERT_EQ(0, mkdir(kDir.c_str(), 0755)) << strerror(errno);
+        // The installed registration, its command run by a wrapper that
+        // keeps how the real program ended.
         qztest::writeFile(kDir + "/run-xxmap",
                           "#!/bin/sh\n/usr/QZ/bin/xxmap 2>" + kDir + "/xxmap.err\necho $? >" + kDir + "/status\n",
                           0755);
@@ -80,7 +72,6 @@ protected:
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << qztest::readFile("/usr/QZ/log/xxmd.log");
     }
     void TearDown() override {
-        using namespace xxmapstation;
         // A sanitizer's report would also end the program with status 1.
         const std::string xxmapErr = qztest::readFile(kDir + "/xxmap.err");
         EXPECT_EQ(std::string::npos, xxmapErr.find("Sanitizer")) << xxmapErr;
@@ -99,31 +90,49 @@ protected:
     // The map program with both applications running.
     void openMap() {
         ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
-        ASSERT_TRUE(errEventually(xxmapstation::kReport)) << err();
+        ASSERT_TRUE(errEventually(kReport)) << err();
         ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; },
                                        60000))
             << report();
     }
 
-    static std::string report() { return qztest::readFile(xxmapstation::kDir + "/probe.log"); }
+    // The map program started again. The XX Map of the run before ends
+    // with its map program first, so that a status written later is the new
+    // one's.
+    void reopenMap() {
+        endRun();
+        ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
+            << "the earlier XX Map ended with its map program";
+        unlink((kDir + "/status").c_str());
+        openMap();
+    }
 
-    // What XX Map shows, its "done" line left out.
-    std::vector<std::string> shown() {
-        std::vector<std::string> out = mapapp::MapApp("probe", xxmapstation::kDir).step("shown XX Map");
+    static std::string report() { return qztest::readFile(kDir + "/probe.log"); }
+
+    // The lines of one probe step, its "done" line left out, sorted.
+    static std::vector<std::string> probe(const std::string& step) {
+        std::vector<std::string> out = mapapp::MapApp("probe", kDir).step(step);
         if (!out.empty()) out.pop_back();
         std::sort(out.begin(), out.end());
         return out;
     }
 
-    // Waits until XX Map shows the line (or no longer does); the last
-    // listing on failure.
-    ::testing::AssertionResult showsEventually(const std::string& line, bool present = true) {
+    // What XX Map shows from the root submap down.
+    static std::vector<std::string> shown() { return probe("shown XX Map"); }
+
+    // Waits until the probe step lists the line (or no longer does); the
+    // last listing on failure.
+    static ::testing::AssertionResult listsEventually(const std::string& step, const std::string& line,
+                                                      bool present = true) {
         std::vector<std::string> last;
-        if (qztest::eventually([&] { return xxmapstation::has(last = shown(), line) == present; }, 60000))
+        if (qztest::eventually([&] { return has(last = probe(step), line) == present; }, 60000))
             return ::testing::AssertionSuccess();
         std::string all;
         for (const std::string& l : last) all += l + "\n";
-        return ::testing::AssertionFailure() << (present ? "never shown: " : "still shown: ") << line << "\n" << all;
+        return ::testing::AssertionFailure() << (present ? "never listed: " : "still listed: ") << line << "\n" << all;
+    }
+    static ::testing::AssertionResult showsEventually(const std::string& line, bool present = true) {
+        return listsEventually("shown XX Map", line, present);
     }
 
     // The graph API's connection for one batch of changes.
@@ -137,4 +146,4 @@ protected:
     pid_t lockd_ = -1, dadi_ = -1, xxmd_ = -1;
 };
 
-}  // namespace qzwstation
+}  // namespace xxmapstation
