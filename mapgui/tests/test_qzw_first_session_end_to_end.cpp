@@ -340,21 +340,7 @@ protected:
     // button is its default: the pointer on the box, the keyboard's focus
     // moved from the default button leftwards to the first one (OK), and
     // Return there.
-    bool answerOk(const std::string& kind) {
-        Window box = 0;
-        if (!qztest::eventually([&] { return (box = hands_->messageBox(kind)) != 0; }, 30000)) return false;
-        XWindowAttributes attrs{};
-        if (XGetWindowAttributes(hands_->display(), box, &attrs) == 0) return false;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(hands_->display(), box, DefaultRootWindow(hands_->display()), attrs.width / 2,
-                              attrs.height / 2, &x, &y, &child);
-        XRaiseWindow(hands_->display(), box);
-        hands_->moveTo({x, y});
-        hands_->key(XK_Left);
-        hands_->key(XK_Return);
-        return qztest::eventually([&] { return hands_->messageBox(kind) != box; }, 20000);
-    }
+    bool answerOk(const std::string& kind) { return hands_->answerOkWhenShown(kind); }
 
     // What the first entry of a list says, as the operator copies it: the
     // entry clicked, the toolkit's copy key (Ctrl+Insert), and the

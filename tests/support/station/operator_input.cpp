@@ -607,6 +607,21 @@ bool OperatorInput::answerBox(Window box, const std::string& kind, int timeoutMs
     return qztest::eventually([&] { return messageBox(kind) != box; }, timeoutMs);
 }
 
+bool OperatorInput::answerOkWhenShown(const std::string& kind, int timeoutMs) {
+    Window box = 0;
+    if (!qztest::eventually([&] { return (box = messageBox(kind)) != 0; }, timeoutMs)) return false;
+    XWindowAttributes attrs{};
+    if (XGetWindowAttributes(dpy_, box, &attrs) == 0) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, box, DefaultRootWindow(dpy_), attrs.width / 2, attrs.height / 2, &x, &y, &child);
+    XRaiseWindow(dpy_, box);
+    moveTo({x, y});
+    key(XK_Left);
+    key(XK_Return);
+    return qztest::eventually([&] { return messageBox(kind) != box; }, 20000);
+}
+
 bool OperatorInput::answerBoxWhenShown(const std::string& kind, int timeoutMs) {
     Window box = 0;
     if (!qztest::eventually([&] { return (box = messageBox(kind)) != 0; }, timeoutMs)) return false;

@@ -152,6 +152,9 @@ public:
     bool answerBox(Window box, const std::string& kind, int timeoutMs = 20000);
     // Waits for a box of that kind and answers it; false when none came.
     bool answerBoxWhenShown(const std::string& kind, int timeoutMs = 20000);
+    // The same with OK, the box's left button, whatever its default (a
+    // question whose default is Cancel): the arrow to the left, Return.
+    bool answerOkWhenShown(const std::string& kind, int timeoutMs = 30000);
 
 private:
     Display* dpy_ = nullptr;

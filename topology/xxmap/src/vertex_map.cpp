@@ -3,6 +3,8 @@
 // them.
 #include "VertexMap.h"
 #include "Symbol.h"
+#include "vadodebug.h"
+#include "vadoprotocol.h"
 
 namespace {
 enum : attributeBitmap { LABEL_BIT = 0x8 };
@@ -32,8 +34,21 @@ void VertexMap::statusChangeMap() {
     updateViewStatus(view, static_cast<int>(entry->getValidAttributes() != 0));
 }
 
+// Each protocol's symbols take that protocol's status as the object holds
+// it: only a view of the protocol names the status field to read.
 void VertexMap::synchVertexObject(QZwObjectId obj, QZwSubmapId, Symbol*, int flags) {
     if (obj == 0 || flags == 0) return;
-    Symbol view(obj, false);
-    view.updateStatus();
+    QZwFieldValue* protocols = oGetListField(obj, Protocol_List_index);
+    if (protocols == nullptr) {
+        Dbg(__FILE__, __LINE__, "VertexMap::synchVertex", "Cannot determine the protocol of the object.", 4);
+        return;
+    }
+    for (int i = 0; protocols->is_list && i < protocols->un.list_val->count; ++i) {
+        const char* name = protocols->un.list_val->list[i].un.string_val;
+        if (name == nullptr) continue;
+        Protocol p(static_cast<nameBinding7603Type>(1), name);
+        Symbol view(obj, p, 2, false);
+        view.updateStatus();
+    }
+    QZwDbFreeFieldValue(protocols);
 }
