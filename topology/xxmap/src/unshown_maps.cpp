@@ -1,15 +1,10 @@
 // The tables whose rows this map does not draw yet: arcs, simple
-// connections and their underlying rows, member arcs, additional
-// information and SAPs. Their rows are mirrored by the daemon all the
+// connections and their underlying rows. Their rows are mirrored by the daemon all the
 // same; here a removal still takes the object's symbols with it and a
 // status change still reaches the symbols the object has.
 #include "ArcMap.h"
-#include "MemberArcMap.h"
-#include "SapMap.h"
 #include "SconnMap.h"
 #include "Symbol.h"
-#include "aGraphMap.h"
-#include "aMemberMap.h"
 #include "ulArcMap.h"
 #include "ulSconnMap.h"
 #include "vadodebug.h"
@@ -22,7 +17,6 @@ nameBinding7603Type bindingOf(Entry* e) { return static_cast<nameBinding7603Type
 
 ulSconn::ulSconn(Entry* e) : TableRow(e), protocol(bindingOf(e), "") {}
 ulArc::ulArc(Entry* e) : TableRow(e), protocol(bindingOf(e), "", "") {}
-MemberArc::MemberArc(Entry* e) : TableRow(e), arcProtocol(bindingOf(e), "", "") {}
 
 ArcMap::ArcMap(Entry* e) : xArc(e) {}
 ArcMap::~ArcMap() = default;
@@ -49,24 +43,3 @@ ulSconnMap::~ulSconnMap() = default;
 void ulSconnMap::addMap() { notShown("ulSconnMap::addMap"); }
 void ulSconnMap::removeMap() { notShown("ulSconnMap::removeMap"); }
 
-MemberArcMap::MemberArcMap(Entry* e) : MemberArc(e) {}
-MemberArcMap::~MemberArcMap() = default;
-void MemberArcMap::addMap() { notShown("MemberArcMap::addMap"); }
-void MemberArcMap::changeMap() { notShown("MemberArcMap::changeMap"); }
-void MemberArcMap::removeMap() { notShown("MemberArcMap::removeMap"); }
-
-aGraphMap::aGraphMap(Entry* e) : TableRow(e) {}
-aGraphMap::~aGraphMap() = default;
-void aGraphMap::addMap() { notShown("aGraphMap::addMap"); }
-void aGraphMap::changeMap() { notShown("aGraphMap::changeMap"); }
-void aGraphMap::removeMap() { notShown("aGraphMap::removeMap"); }
-
-aMemberMap::aMemberMap(Entry* e) : TableRow(e) {}
-aMemberMap::~aMemberMap() = default;
-void aMemberMap::addMap() { notShown("aMemberMap::addMap"); }
-void aMemberMap::changeMap() { notShown("aMemberMap::changeMap"); }
-
-SapMap::SapMap(Entry* e) : Sap(e) {}
-SapMap::~SapMap() = default;
-void SapMap::addMap() { notShown("SapMap::addMap"); }
-void SapMap::removeMap() { notShown("SapMap::removeMap"); }
