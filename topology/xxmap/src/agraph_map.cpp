@@ -3,16 +3,16 @@
 #include "aGraphMap.h"
 #include "MemberMap.h"
 #include "Symbol.h"
-#include "vadodebug.h"
-#include "zrotsession.h"
+#include "table_query.h"
 
 namespace {
 
 enum : attributeBitmap { ROOT_PROTOCOL_BIT = 0x100, ROOT_NAME_BIT = 0x200, ROOT_LABEL_BIT = 0x400, ROOT_ICON_BIT = 0x800 };
 enum { STAR_LAYOUT = 5 };
 
+using tablequery::copyOf;
+
 bool blank(OctetString* s) { return s == nullptr || s->getLen() == 0; }
-OctetString* copyOf(OctetString* s) { return s != nullptr ? new OctetString(*s) : new OctetString(""); }
 
 }  // namespace
 
@@ -36,18 +36,11 @@ aGraphMap::aGraphMap(Entry* e) : TableRow(e), protocol(e->getRow().addGraphEntry
 aGraphMap::~aGraphMap() = default;
 
 int aGraphMap::queryAddGraph(EntryLst* out, OctetString* graphProtocol, OctetString* graphName) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
-    q.setTableId(addGraphTableId);
-    q.setNotifId(gtmGet);
-    q.setNameBinding(_GRAPH_NAME_BINDING);
-    q.setValidAttributes(3);
+    tablequery::frame(q, addGraphTableId, 3);
     q.getRow().addGraphEntry.addGraphProtocol = copyOf(graphProtocol);
     q.getRow().addGraphEntry.addGraphName = copyOf(graphName);
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    return tablequery::ask(q, out);
 }
 
 void aGraphMap::setCentre(bool remove) {
@@ -56,16 +49,9 @@ void aGraphMap::setCentre(bool remove) {
     if (getEnumField(XXMAP_Layout_Algorithm_index) != STAR_LAYOUT) return;
     const addGraphEntryType& a = entry->getRow().addGraphEntry;
     Entry m;
-    m.setTableId(membersTableId);
-    m.setNotifId(gtmGet);
-    m.setNameBinding(_GRAPH_NAME_BINDING);
-    m.setValidAttributes(0x73);
-    membersEntryType& row = m.getRow().membersEntry;
-    row.memberProtocol = copyOf(a.addGraphProtocol);
-    row.memberName = copyOf(a.addGraphName);
-    row.memberNameBinding = _GRAPH_NAME_BINDING;
-    row.memberComponentProtocol.graph = copyOf(a.graphRootProtocol);
-    row.memberComponentName = copyOf(a.graphRootName);
+    endpointProtocol7603Type root;
+    root.graph = a.graphRootProtocol;
+    tablequery::memberIndex(m, a.addGraphProtocol, a.addGraphName, _GRAPH_NAME_BINDING, root, a.graphRootName);
     MemberMap centre(&m);
     if (!refused(&m)) centre.setCenter(remove ? 1 : 0);
 }

@@ -5,8 +5,7 @@
 #include "aMemberMap.h"
 #include "MemberMap.h"
 #include "Symbol.h"
-#include "vadodebug.h"
-#include "zrotsession.h"
+#include "table_query.h"
 
 namespace {
 
@@ -15,8 +14,9 @@ enum : attributeBitmap {
     COMPONENT_NAME_BIT = 0x400, STATUS_NOTIFICATION = 0
 };
 
+using tablequery::copyOf;
+
 bool blank(OctetString* s) { return s == nullptr || s->getLen() == 0; }
-OctetString* copyOf(OctetString* s) { return s != nullptr ? new OctetString(*s) : new OctetString(""); }
 
 // The row's x, y, width and height; -1 for what it does not give.
 void positionOf(Entry* e, int out[4]) {
@@ -45,28 +45,18 @@ void aMemberMap::changeMap() { applyPosition(); }
 
 bool aMemberMap::queryPosition(Entry* member, int out[4]) {
     out[0] = 0, out[1] = 0, out[2] = 1000, out[3] = 1000;
-    if (XXMap::topoTable == nullptr || member == nullptr) return false;
+    if (member == nullptr) return false;
     const membersEntryType& m = member->getRow().membersEntry;
     Entry q;
-    q.setTableId(addMembersTableId);
-    q.setNotifId(gtmGet);
-    q.setNameBinding(_GRAPH_NAME_BINDING);
-    q.setValidAttributes(0x703);
+    tablequery::frame(q, addMembersTableId, 0x703);
     addMembersEntryType& a = q.getRow().addMembersEntry;
     a.aMemberProtocol = copyOf(m.memberProtocol);
     a.aMemberName = copyOf(m.memberName);
     a.aMemberNameBinding = m.memberNameBinding;
-    if (m.memberNameBinding == _VERTEX_NAME_BINDING) a.aMemberComponentProtocol.vertex = m.memberComponentProtocol.vertex;
-    else a.aMemberComponentProtocol.graph = copyOf(m.memberComponentProtocol.graph);
+    a.aMemberComponentProtocol = tablequery::copyEnd(m.memberNameBinding, m.memberComponentProtocol);
     a.aMemberComponentName = copyOf(m.memberComponentName);
     EntryLst rows;
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, rows, gtmQueryTable);
-    if (rc != 0) {
-        GtmDebugLog(__FILE__, __LINE__);
-        return false;
-    }
-    rows.reset();
-    Entry* row = rows();
+    Entry* row = tablequery::ask(q, &rows) == 0 ? rows() : nullptr;
     if (row == nullptr) return false;
     int given[4];
     positionOf(row, given);
@@ -86,24 +76,10 @@ void aMemberMap::applyPosition() {
     const addMembersEntryType& a = entry->getRow().addMembersEntry;
     // The members-table row of the same member, to find its two objects.
     Entry q;
-    q.setTableId(membersTableId);
-    q.setNotifId(gtmGet);
-    q.setNameBinding(_GRAPH_NAME_BINDING);
-    q.setValidAttributes(0x73);
-    membersEntryType& m = q.getRow().membersEntry;
-    m.memberProtocol = copyOf(a.aMemberProtocol);
-    m.memberName = copyOf(a.aMemberName);
-    m.memberNameBinding = a.aMemberNameBinding;
-    if (a.aMemberNameBinding == _VERTEX_NAME_BINDING) m.memberComponentProtocol.vertex = a.aMemberComponentProtocol.vertex;
-    else m.memberComponentProtocol.graph = copyOf(a.aMemberComponentProtocol.graph);
-    m.memberComponentName = copyOf(a.aMemberComponentName);
+    tablequery::memberIndex(q, a.aMemberProtocol, a.aMemberName, a.aMemberNameBinding, a.aMemberComponentProtocol,
+                            a.aMemberComponentName);
     EntryLst rows;
-    if (XXMap::topoTable == nullptr || XXMap::topoTable->queryEntry(q, rows, gtmQueryTable) != 0) {
-        GtmDebugLog(__FILE__, __LINE__);
-        rows.freeUp();
-    }
-    rows.reset();
-    Entry* row = rows();
+    Entry* row = tablequery::ask(q, &rows) == 0 ? rows() : nullptr;
     if (row == nullptr || (row->getValidAttributes() & 0x60) != 0x60) {
         Dbg(__FILE__, __LINE__, "aMemberMap::applyPosition", "Member component not found in the dadi.", 4);
         return;

@@ -5,8 +5,7 @@
 #include "Sconn.h"
 #include "Symbol.h"
 #include "symbol_index.h"
-#include "vadodebug.h"
-#include "zrotsession.h"
+#include "table_query.h"
 
 namespace {
 
@@ -52,18 +51,11 @@ MemberArcMap::MemberArcMap(Entry* e) : MemberArc(e), Submap(refused(e) ? 0 : obj
 MemberArcMap::~MemberArcMap() = default;
 
 int MemberArcMap::queryMemberArcs(EntryLst* out, OctetString* graphProtocol, OctetString* graphName) {
-    if (XXMap::topoTable == nullptr || out == nullptr) return -1;
     Entry q;
-    q.setTableId(maGraphTableId);
-    q.setNotifId(gtmGet);
-    q.setNameBinding(_GRAPH_NAME_BINDING);
-    q.setValidAttributes(3);
-    q.getRow().maGraphEntry.maGraphProtocol = new OctetString(graphProtocol != nullptr ? *graphProtocol : OctetString(""));
-    q.getRow().maGraphEntry.maGraphName = new OctetString(graphName != nullptr ? *graphName : OctetString(""));
-    gtmReturnCode rc = XXMap::topoTable->queryEntry(q, *out, gtmQueryTable);
-    if (rc != 0) GtmDebugLog(__FILE__, __LINE__);
-    out->reset();
-    return static_cast<int>(rc);
+    tablequery::frame(q, maGraphTableId, 3);
+    q.getRow().maGraphEntry.maGraphProtocol = tablequery::copyOf(graphProtocol);
+    q.getRow().maGraphEntry.maGraphName = tablequery::copyOf(graphName);
+    return tablequery::ask(q, out);
 }
 
 int MemberArcMap::graphLayout() {
