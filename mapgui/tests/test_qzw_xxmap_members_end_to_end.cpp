@@ -132,6 +132,36 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// Member arcs follow their rows: relabelled, one drawn to a member that
+// arrived while the map is open, one taken out of its graph; and a root graph takes the label its
+// additional information gives it.
+TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
+    buildTopology();
+    openMap();
+    ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD type=Connection:Generic status=2 ends=gamma|delta"));
+    changeTopology([] {
+        EXPECT_EQ(0u, vadoChangeArcLabelInGraph(const_cast<char*>(kSegment), "sub", ARC_VERTEX_VERTEX_NAME_BINDING,
+                                                vertexEnd(kEthernet), "gamma", vertexEnd(kEthernet), "delta", 1,
+                                                "GD Two"));
+        vadoCreateVertexInGraph(const_cast<char*>(kSegment), "sub", kEthernet, "omega", nullptr, nullptr, nullptr,
+                                STATUS_NORMAL);
+        ok("omega");
+        vadoCreateArcInGraph(const_cast<char*>(kSegment), "sub", ARC_VERTEX_VERTEX_NAME_BINDING, vertexEnd(kEthernet),
+                             "gamma", vertexEnd(kEthernet), "omega", 1, nullptr, "GO", nullptr, STATUS_NORMAL);
+        ok("arc gamma-omega");
+    });
+    EXPECT_TRUE(placedEventually("symbol /Net/Sub/GD Two type=Connection:Generic status=2 ends=gamma|delta"));
+    EXPECT_TRUE(placedEventually("symbol /Net/Sub/GO type=Connection:Generic status=2 ends=gamma|omega"));
+    changeTopology([] {
+        EXPECT_EQ(0u, vadoDeleteArcFromGraph(const_cast<char*>(kSegment), "sub", ARC_VERTEX_VERTEX_NAME_BINDING,
+                                             vertexEnd(kEthernet), "gamma", vertexEnd(kEthernet), "delta", 1));
+        EXPECT_EQ(0u, vadoChangeRootGraphLabel(const_cast<char*>(kNet), "net", "Net Root"));
+    });
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GD Two ", false));
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GO "));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 // As notifications arrive: a member moved by its stored position, a
 // layout change the daemon refuses, the root graph off and on again, and
 // an access point that merges an IP host with the interface it uses and
