@@ -208,6 +208,18 @@ TEST_F(XxmapMembers, LiveChangesMoveMembersAndMergeAndSplitObjects) {
         ok("root off");
     });
     EXPECT_TRUE(placedEventually("symbol /loose ", false));
+    // A root graph shown nowhere else goes from the root submap and comes
+    // back with its submap and its members.
+    changeTopology([] {
+        changeGraph(kNet, "ipnet", 0x400, [](vadoGraphAttrType& g) { g.isRoot = 2; });
+        ok("ip root off");
+    });
+    EXPECT_TRUE(placedEventually("symbol /IpNet ", false));
+    changeTopology([] {
+        changeGraph(kNet, "ipnet", 0x400, [](vadoGraphAttrType& g) { g.isRoot = 1; });
+        ok("ip root on");
+    });
+    EXPECT_TRUE(placedEventually("symbol /IpNet/Host "));
 
     const std::string alpha = objectOf(placed(), "/Net/Alpha");
     ASSERT_FALSE(alpha.empty());

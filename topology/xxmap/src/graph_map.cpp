@@ -29,6 +29,7 @@ enum : attributeBitmap {
     ROOT_MEMBER_BITS = 0x300, ROOT_LABEL_BIT = 0x400, ROOT_ICON_BIT = 0x800
 };
 enum { NONE_LAYOUT = 1, STAR_LAYOUT = 5 };
+const char* const kKeepObjectLabel = "COLLMAP_REMOVED";
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
 
@@ -145,6 +146,12 @@ void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
                                                               : getBoolField(isBox_index) == 1;
     Symbol* view = box ? new Symbol(objectId, protocol, submap, 4, true) : new Symbol(objectId, submap);
     if (root && (!(entry->getValidAttributes() & ROOT_BIT) || entry->getRow().graphEntry.isRoot != TRUE_7603)) {
+        // The map takes an object with its last symbol, and the graph
+        // with its submap and members would be lost to a later return to
+        // the root: a symbol so labelled leaves the object behind.
+        Symbol all(objectId, false);
+        if (!view->symbolListEmpty() && all.symbols != nullptr && all.symbols->count == view->symbols->count)
+            view->setLabel(kKeepObjectLabel);
         view->deleteSymbols();
         delete view;
         return;
