@@ -74,14 +74,28 @@ const char* MemberArcMap::symbolType() {
     return octetStringSymbolType(icon, "Connection:Generic", (entry->getValidAttributes() & ICON_BIT) ? 1 : 0);
 }
 
-// Queued between the ends' symbols; ends not on the submap yet leave the
-// arc to the next walk.
+namespace {
+
+// An end's symbols on the submap with its queued creation: a vertex's are
+// kept per protocol, a graph's are its object's.
+Symbol* endView(QZwObjectId obj, Protocol& p, bool vertex, QZwSubmapId submap) {
+    return vertex ? new Symbol(obj, p, submap, 2, true) : new Symbol(obj, submap);
+}
+
+}  // namespace
+
+// Queued between the ends' symbols, or their creations still queued; an
+// end not on the submap at all leaves the arc to the next walk.
 void MemberArcMap::queueConnection(int layout) {
     if (aEndpointObjectId == 0 || zEndpointObjectId == 0) return;
-    Symbol* a = new Symbol(aEndpointObjectId, submapId);
-    Symbol* z = new Symbol(zEndpointObjectId, submapId);
+    const int binding = static_cast<int>(entry->getRow().maGraphEntry.maNameBinding);
+    const bool aVertex = binding == 6 || binding == 7, zVertex = binding == 5 || binding == 7;
+    Symbol* a = endView(aEndpointObjectId, arcProtocol.getaProtocol(), aVertex, submapId);
+    Symbol* z = endView(zEndpointObjectId, arcProtocol.getzProtocol(), zVertex, submapId);
     const QZwSymbolId aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
-    if (aId == 0 || zId == 0) {
+    const int aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
+    const int zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
+    if ((aId == 0 && aIndex < 0) || (zId == 0 && zIndex < 0)) {
         Dbg(__FILE__, __LINE__, "MemberArcMap::queueConnection", "Arc endpoint symbols not found.", 2);
         delete a;
         delete z;
@@ -92,7 +106,7 @@ void MemberArcMap::queueConnection(int layout) {
     const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
     const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
     SString text = label();
-    connection->createConnection(text, symbolType(), aId, zId, -1, -1, a, z, multiple, ordered);
+    connection->createConnection(text, symbolType(), aId, zId, aIndex, zIndex, a, z, multiple, ordered);
     Symbol::deleteAfterFlush(connection);
     Symbol::deleteAfterFlush(a);
     Symbol::deleteAfterFlush(z);
