@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "qzguitest.h"
+#include "station/operator_input.h"
 
 namespace {
 
@@ -129,6 +130,27 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     ASSERT_TRUE(placedEventually("symbol /Net/Free/eps zeta 1 "));
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD "));
     EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(placed())));
+    // The operator opens the star: its window lays it out round the centre.
+    OperatorInput hands(xvfb_.display());
+    FoundWidget root;
+    std::vector<Point> icons;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            if (!hands.submapDrawing("", &root)) return false;
+            // No window manager: nothing may cover the drawing read.
+            XRaiseWindow(hands.display(), root.shell.window);
+            XSync(hands.display(), False);
+            icons = hands.patches(root.widget, "green");
+            return icons.size() == 1;
+        },
+        30000));
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-members-root.png"));
+    ASSERT_EQ(1u, icons.size()) << "the root graph alone";
+    hands.click(icons[0], 1, 2);
+    // The background named is not installed; the map says so.
+    EXPECT_TRUE(hands.answerBoxWhenShown("ERROR"));
+    EXPECT_TRUE(placedEventually("symbol /Net/Sub type=Network:Generic status=2 at=3,"));
+    EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-members-star.png"));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
