@@ -155,9 +155,12 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
 }
 
 // Member arcs follow their rows: relabelled, one drawn to a member that
-// arrived while the map is open, one taken out of its graph; and a root graph takes the label its
-// additional information gives it.
+// arrived while the map is open, one taken out of its graph; a root graph
+// takes the label its additional information gives it, and a vertex the
+// symbol type its icon names.
 TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym", "1.3.6.1.4.1.9.1:Connector:Router\n");
     buildTopology();
     openMap();
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD type=Connection:Generic status=2 ends=gamma|delta"));
@@ -178,7 +181,12 @@ TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
         EXPECT_EQ(0u, vadoDeleteArcFromGraph(const_cast<char*>(kSegment), "sub", ARC_VERTEX_VERTEX_NAME_BINDING,
                                              vertexEnd(kEthernet), "gamma", vertexEnd(kEthernet), "delta", 1));
         EXPECT_EQ(0u, vadoChangeRootGraphLabel(const_cast<char*>(kNet), "net", "Net Root"));
+        EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.3.6.1.4.1.9.1"));
     });
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Connector:Router "));
+    // An icon the table does not know gives the vertex's own default.
+    changeTopology([] { EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.2.3")); });
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Cards:Generic "));
     EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GD Two ", false));
     EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GO "));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
