@@ -126,10 +126,22 @@ protected:
 // positions, both member arcs between their ends, the background.
 TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     buildTopology();
+    // An IP host that uses alpha as its access point: one object by then.
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "ipnet", ROWCOL_LAYOUT, nullptr, nullptr, "IpNet", nullptr);
+        ok("ip root graph");
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "ipnet", kIp, "10.1.1.1", nullptr, "Host", nullptr,
+                                STATUS_NORMAL);
+        ok("ip host");
+        EXPECT_EQ(0u, vadoCreateUsingSap(kIp, "10.1.1.1", kEthernet, "alpha"));
+    });
     openMap();
     ASSERT_TRUE(placedEventually("symbol /Net/Free/eps zeta 1 "));
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD "));
-    EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(placed())));
+    const std::vector<std::string> opened = placed();
+    EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(opened)));
+    EXPECT_NE("", objectOf(opened, "/IpNet/Host"));
+    EXPECT_EQ(objectOf(opened, "/IpNet/Host"), objectOf(opened, "/Net/Alpha")) << "merged by the access point";
     // The operator opens the star: its window lays it out round the centre.
     OperatorInput hands(xvfb_.display());
     FoundWidget root;
@@ -141,11 +153,11 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
             XRaiseWindow(hands.display(), root.shell.window);
             XSync(hands.display(), False);
             icons = hands.patches(root.widget, "green");
-            return icons.size() == 1;
+            return icons.size() == 2;
         },
         30000));
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-members-root.png"));
-    ASSERT_EQ(1u, icons.size()) << "the root graph alone";
+    ASSERT_EQ(2u, icons.size()) << "the two root graphs";
     hands.click(icons[0], 1, 2);
     // The background named is not installed; the map says so.
     EXPECT_TRUE(hands.answerBoxWhenShown("ERROR"));
