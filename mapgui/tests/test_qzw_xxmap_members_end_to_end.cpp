@@ -103,6 +103,15 @@ protected:
         });
     }
 
+    // A second root graph holding an IP host.
+    static void buildIpHost() {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "ipnet", ROWCOL_LAYOUT, nullptr, nullptr, "IpNet", nullptr);
+        ok("ip root graph");
+        vadoCreateVertexInGraph(const_cast<char*>(kNet), "ipnet", kIp, "10.1.1.1", nullptr, "Host", nullptr,
+                                STATUS_NORMAL);
+        ok("ip host");
+    }
+
     // Waits until the placed listing has a line starting with prefix (or
     // none, with present false); the last listing on failure.
     ::testing::AssertionResult placedEventually(const std::string& prefix, bool present = true) {
@@ -128,11 +137,7 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     buildTopology();
     // An IP host that uses alpha as its access point: one object by then.
     changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "ipnet", ROWCOL_LAYOUT, nullptr, nullptr, "IpNet", nullptr);
-        ok("ip root graph");
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "ipnet", kIp, "10.1.1.1", nullptr, "Host", nullptr,
-                                STATUS_NORMAL);
-        ok("ip host");
+        buildIpHost();
         EXPECT_EQ(0u, vadoCreateUsingSap(kIp, "10.1.1.1", kEthernet, "alpha"));
     });
     openMap();
@@ -211,11 +216,7 @@ TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
 TEST_F(XxmapMembers, LiveChangesMoveMembersAndMergeAndSplitObjects) {
     buildTopology();
     changeTopology([] {
-        vadoCreateRootGraph(const_cast<char*>(kNet), "ipnet", ROWCOL_LAYOUT, nullptr, nullptr, "IpNet", nullptr);
-        ok("ip root graph");
-        vadoCreateVertexInGraph(const_cast<char*>(kNet), "ipnet", kIp, "10.1.1.1", nullptr, "Host", nullptr,
-                                STATUS_NORMAL);
-        ok("ip host");
+        buildIpHost();
         vadoCreateGraph(const_cast<char*>(kNet), "loose", ROWCOL_LAYOUT, nullptr);
         ok("loose graph");
     });
