@@ -15,9 +15,6 @@ namespace {
 
 using namespace xxmapstation;
 
-const char* const kNet = "1.3.6.1.4.1.99.13.2";  // "IP Network"
-const int kEthernet = 6;                         // ethernet-csmacd
-
 vadoProtocolType ether() {
     vadoProtocolType p;
     p.vertexProtocol = kEthernet;

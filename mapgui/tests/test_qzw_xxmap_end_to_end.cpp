@@ -6,6 +6,7 @@
 #include "station/xxmap_station.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
@@ -15,11 +16,6 @@
 namespace {
 
 using namespace xxmapstation;
-
-const char* const kNet = "1.3.6.1.4.1.99.13.2";      // "IP Network"
-const char* const kSegment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
-const char* const kBox = "1.3.6.1.4.1.99.13.5";      // "Box"
-const int kEthernet = 6;                             // ethernet-csmacd
 
 // A root graph's row as a topology trap gives it: "lan1", labelled
 // "LAN 1", a star, no type and no root information beside it.

@@ -18,9 +18,6 @@ namespace {
 using namespace xxmapstation;
 
 const std::string kHome = "Root";
-const char* const kNet = "1.3.6.1.4.1.99.13.2";  // "IP Network"
-const char* const kBox = "1.3.6.1.4.1.99.13.5";  // "Box"
-const int kEthernet = 6;                         // ethernet-csmacd
 
 bool hasPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
     return std::any_of(lines.begin(), lines.end(),

@@ -27,6 +27,10 @@ const std::string kReport = "Initialization complete, opened map 'default' as Re
 const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
 const char* const kXxmdSocket = "/usr/QZ/sockets/xxmd.socket";
 const char* const kLockSocket = "/usr/QZ/sockets/zrlockd.socket";
+const char* const kNet = "1.3.6.1.4.1.99.13.2";      // "IP Network"
+const char* const kSegment = "1.3.6.1.4.1.99.13.3";  // "IP Segment"
+const char* const kBox = "1.3.6.1.4.1.99.13.5";      // "Box"
+const int kEthernet = 6;                             // ethernet-csmacd
 
 inline bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -119,6 +123,9 @@ protected:
 
     // What XX Map shows from the root submap down.
     static std::vector<std::string> shown() { return probe("shown XX Map"); }
+    // What XX Map shows with each icon's placement and object and each
+    // connection's ends, sorted.
+    static std::vector<std::string> placed() { return probe("placed XX Map"); }
 
     // Waits until the probe step lists the line (or no longer does); the
     // last listing on failure.

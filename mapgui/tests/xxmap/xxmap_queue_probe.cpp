@@ -56,6 +56,10 @@
 //                                ends=A|B"), "submap PATH layout=L"
 //   display NAME                 shows the child submap of the object NAME
 //                                (its selection name) on the screen
+//   placed APP                   as shown, each icon's line ending with its
+//                                placement "at=P,X,Y obj=OBJECT" and each
+//                                connection's with its ends' labels
+//                                "ends=A|B"
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -127,15 +131,33 @@ QZwSubmapId childOf(const std::string& name) {
 // APP's symbols in a submap and, below each, the child submap of its
 // object; deep enough for the tests' topologies, bounded against a map
 // whose submaps hold their own parents.
-void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& app, int depth) {
+std::string placement(const QZwSymbolInfo& s, const std::map<QZwSymbolId, std::string>& labels) {
+    if (s.symbol_variety == 2) {
+        auto label = [&](QZwSymbolId id) {
+            auto it = labels.find(id);
+            return it != labels.end() ? it->second : std::string("?");
+        };
+        return " ends=" + label(s.var_un.conninfo.endpoint1_id) + "|" + label(s.var_un.conninfo.endpoint2_id);
+    }
+    const QZwSymbolPosition& p = s.var_un.position;
+    std::string out = " at=" + std::to_string(p.placement);
+    if (p.placement == 1 || p.placement == 3)
+        out += "," + std::to_string(p.un.coords.x) + "," + std::to_string(p.un.coords.y);
+    return out + " obj=" + std::to_string(s.object.object_id);
+}
+
+void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& app, int depth, bool placed = false) {
     if (depth > 4) return;
     QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
     std::vector<std::pair<std::string, QZwObjectId>> below;
+    std::map<QZwSymbolId, std::string> labels;
+    for (int i = 0; l != nullptr && i < l->count; ++i)
+        labels[l->symbols[i].symbol_id] = l->symbols[i].symbol_label ? l->symbols[i].symbol_label : "";
     for (int i = 0; l != nullptr && i < l->count; ++i) {
         const QZwSymbolInfo& s = l->symbols[i];
         const std::string at = path + "/" + (s.symbol_label ? s.symbol_label : "");
         say("symbol " + at + " type=" + (s.symbol_type ? s.symbol_type : "") +
-            " status=" + std::to_string(s.symbol_status));
+            " status=" + std::to_string(s.symbol_status) + (placed ? placement(s, labels) : ""));
         below.emplace_back(at, s.object.object_id);
     }
     if (l != nullptr) QZwFreeSymbolList(l);
@@ -147,7 +169,7 @@ void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& a
         say("submap " + b.first + " layout=" + std::to_string(info->layout_style) +
             " bg=" + (info->bg_graphics ? info->bg_graphics : ""));
         QZwFreeSubmapInfo(info);
-        shownFrom(child, b.first, app, depth + 1);
+        shownFrom(child, b.first, app, depth + 1, placed);
     }
 }
 
@@ -367,6 +389,10 @@ void run(const std::string& line) {
         std::getline(in >> std::ws, name);
         const QZwSubmapId child = childOf(name);
         say("display rc=" + std::to_string(child != 0 ? QZwDisplaySubmap(Map::mapInfo, child) : -1));
+    } else if (step == "placed") {
+        std::string app;
+        std::getline(in >> std::ws, app);
+        shownFrom(Map::mapInfo->root_submap_id, "", app, 0, true);
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;

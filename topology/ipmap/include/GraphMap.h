@@ -5,6 +5,8 @@
 #include "Graph.h"
 #include "Submap.h"
 
+class SymbolIndex;
+
 class GraphMap : public Graph, public Submap {
 public:
     explicit GraphMap(Entry* e);
@@ -16,9 +18,14 @@ public:
     // The walk over one graph: its child submap, its icon in the submap
     // given (on the root submap only for a root graph) and its members.
     static void synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
+    // The row's layout algorithm, or the graph object's when the row has none.
+    int layoutAlgorithm();
+    void setStarCentre();
 
 private:
     void setupSubmapFromRow();
     void placeIn(QZwSubmapId submap, Symbol* stale);
     void fillMembers(int flags);
+    void fillMemberArcs(SymbolIndex& stale, int flags);
+    void showAsRoot(Symbol& view, bool fresh);
 };

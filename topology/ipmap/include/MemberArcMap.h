@@ -5,6 +5,9 @@
 #include "MemberArc.h"
 #include "Submap.h"
 
+class EntryLst;
+class SymbolIndex;
+
 class MemberArcMap : public MemberArc, public Submap {
 public:
     explicit MemberArcMap(Entry* e);
@@ -13,4 +16,17 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
+
+    // The member arcs of one graph, by its protocol's OID and its name.
+    static int queryMemberArcs(EntryLst* out, OctetString* graphProtocol, OctetString* graphName);
+    // Draws the arc in the graph's submap, or brings its label and type up
+    // to date; what it keeps of the submap leaves the stale index.
+    void placeArc(SymbolIndex* stale, int flags);
+
+private:
+    // The graph's layout, or -1 (logged) when the graph has none.
+    int graphLayout();
+    const char* label();
+    const char* symbolType();
+    void queueConnection(int layout);
 };

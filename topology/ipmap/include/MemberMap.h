@@ -25,7 +25,8 @@ public:
     bool hasMembers() { return entry->getValidAttributes() & 0x10000000u; }
     bool hasMemberArcs() { return entry->getValidAttributes() & 0x8000000u; }
 
-    void setCenter(int center);
+    // The member as its star's centre (remove 0), or back among the others.
+    void setCenter(int remove);
     static int graphsContaining(EntryLst* out, int isVertex, const char* protocol, const char* name);
     static int membersOf(EntryLst* out, const char* protocol, const char* name);
     static int memberEntry(EntryLst* out, const char* protocol, const char* name, int binding,

@@ -6,6 +6,8 @@
 #include "Submap.h"
 #include "vadoprotocol.h"
 
+class EntryLst;
+
 class aGraphMap : public TableRow, public Submap {
 public:
     explicit aGraphMap(Entry* e);
@@ -14,6 +16,11 @@ public:
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
+
+    // The additional rows of one graph, by its protocol's OID and its name.
+    static int queryAddGraph(EntryLst* out, OctetString* graphProtocol, OctetString* graphName);
+    // Makes the graph's root member the centre of its star, or undoes it.
+    void setCentre(bool remove);
 
     Protocol protocol;
 };

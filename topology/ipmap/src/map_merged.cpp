@@ -9,8 +9,9 @@
 #include "vadoprotocol.h"
 
 void Map::deleteMergedObject(QZwObjectId obj, ObjectLst* parents) {
+    // An object merged away gave up its names, its selection name too.
     char* name = QZwDbObjectIdToSelectionName(obj);
-    if (name == nullptr) return;
+    if (name == nullptr && oGetBoolField(obj, XXMAP_isMerged_index) != 1) return;
     free(name);
     {
         Symbol view(obj, false);

@@ -11,8 +11,12 @@
 
 #include "GraphMap.h"
 #include "Member.h"
+#include "MemberArcMap.h"
 #include "MemberMap.h"
 #include "Symbol.h"
+#include "aGraphMap.h"
+#include "aMemberMap.h"
+#include "symbol_index.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
 #include "zrotsession.h"
@@ -21,8 +25,11 @@ namespace {
 
 enum : attributeBitmap {
     TYPE_BIT = 0x4, LAYOUT_BIT = 0x8, BACKGROUND_BIT = 0x40, ROOT_BIT = 0x400, LABEL_BIT = 0x800,
-    BOX_BIT = 0x4000000, MEMBER_LABEL_BIT = 0x80
+    BOX_BIT = 0x4000000, MEMBER_LABEL_BIT = 0x80, MEMBER_ARCS_BIT = 0x8000000,
+    ROOT_MEMBER_BITS = 0x300, ROOT_LABEL_BIT = 0x400, ROOT_ICON_BIT = 0x800
 };
+enum { NONE_LAYOUT = 1, STAR_LAYOUT = 5 };
+const char* const kKeepObjectLabel = "COLLMAP_REMOVED";
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
 
@@ -111,7 +118,11 @@ GraphMap::~GraphMap() = default;
 void GraphMap::setupSubmapFromRow() {
     graphEntryType& g = entry->getRow().graphEntry;
     const attributeBitmap mask = entry->getValidAttributes();
-    const char* label = (mask & LABEL_BIT) && nonEmpty(g.label) ? static_cast<char*>(*g.label) : nullptr;
+    // A copy: the printable form of an octet string is shared, and the
+    // background's would take the label's place.
+    const bool labelled = (mask & LABEL_BIT) && nonEmpty(g.label);
+    SString labelText = labelled ? static_cast<char*>(*g.label) : "";
+    const char* label = labelled ? static_cast<char*>(labelText) : nullptr;
     if (submapId == 0) {
         if (!(mask & LAYOUT_BIT)) return;
         const char* name = label != nullptr ? label : octetStringText(g.graphName, "", 1);
@@ -135,20 +146,83 @@ void GraphMap::placeIn(QZwSubmapId submap, Symbol* stale) {
                                                               : getBoolField(isBox_index) == 1;
     Symbol* view = box ? new Symbol(objectId, protocol, submap, 4, true) : new Symbol(objectId, submap);
     if (root && (!(entry->getValidAttributes() & ROOT_BIT) || entry->getRow().graphEntry.isRoot != TRUE_7603)) {
+        // The map takes an object with its last symbol, and the graph
+        // with its submap and members would be lost to a later return to
+        // the root: a symbol so labelled leaves the object behind.
+        Symbol all(objectId, false);
+        if (!view->symbolListEmpty() && all.symbols != nullptr && all.symbols->count == view->symbols->count)
+            view->setLabel(kKeepObjectLabel);
         view->deleteSymbols();
         delete view;
         return;
     }
     if (stale != nullptr) stale->subtract(*view);
-    if (view->symbolListEmpty() && view->pendingCount() == 0) {
+    const bool fresh = view->symbolListEmpty() && view->pendingCount() == 0;
+    if (fresh) {
         // The manager's rows do not always carry the box bit beside the
         // row's own type; the symbol type goes by it.
         if (box) entry->setValidAttributes(entry->getValidAttributes() | BOX_BIT);
         view->createIconFromEntry(submap, entry, nullptr, 0);
-    } else {
+    } else if (!root) {
         view->setLabel(entryLabel(entry));
     }
+    if (root) showAsRoot(*view, fresh);
     keepIfQueued(view);
+}
+
+// A root graph's icon takes the label and icon of the graph's first
+// additional row of index 0 (or its first row), its own where there is none.
+void GraphMap::showAsRoot(Symbol& view, bool fresh) {
+    graphEntryType& g = entry->getRow().graphEntry;
+    EntryLst rows;
+    aGraphMap::queryAddGraph(&rows, g.graphProtocol, g.graphName);
+    Entry* chosen = nullptr;
+    for (Entry* e; (e = rows++) != nullptr;) {
+        if (chosen == nullptr) chosen = e;
+        if (e->getRow().addGraphEntry.addGraphIndexId == 0) {
+            chosen = e;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        if (!fresh) view.setLabel(entryLabel(entry));
+        return;
+    }
+    const addGraphEntryType& a = chosen->getRow().addGraphEntry;
+    const attributeBitmap mask = chosen->getValidAttributes();
+    if ((mask & ROOT_LABEL_BIT) && nonEmpty(a.rootGraphLabel)) view.setLabel(static_cast<char*>(*a.rootGraphLabel));
+    else if (!fresh) view.setLabel(entryLabel(entry));
+    if (mask & ROOT_ICON_BIT) view.setSymbolType(octetStringSymbolType(a.rootGraphIcon, "Network:Generic", 1));
+}
+
+int GraphMap::layoutAlgorithm() {
+    if (entry->getValidAttributes() & LAYOUT_BIT) return static_cast<int>(entry->getRow().graphEntry.layoutAlgorithm);
+    return getEnumField(XXMAP_Layout_Algorithm_index);
+}
+
+// A star's centre is the root member its first additional row names.
+void GraphMap::setStarCentre() {
+    if (layoutAlgorithm() != STAR_LAYOUT) return;
+    graphEntryType& g = entry->getRow().graphEntry;
+    EntryLst rows;
+    aGraphMap::queryAddGraph(&rows, g.graphProtocol, g.graphName);
+    Entry* first = rows();
+    if (first == nullptr || (first->getValidAttributes() & ROOT_MEMBER_BITS) != ROOT_MEMBER_BITS) return;
+    aGraphMap centre(first);
+    if (!refused(first)) centre.setCentre(false);
+}
+
+void GraphMap::fillMemberArcs(SymbolIndex& stale, int flags) {
+    graphEntryType& g = entry->getRow().graphEntry;
+    EntryLst rows;
+    if (MemberArcMap::queryMemberArcs(&rows, g.graphProtocol, g.graphName) != 0) return;
+    // The ends first: every member queued above is a symbol before the
+    // arcs between them are queued.
+    Symbol::flushNow();
+    for (Entry* e; (e = rows++) != nullptr;) {
+        MemberArcMap arc(e);
+        if (!refused(e)) arc.placeArc(&stale, flags);
+    }
 }
 
 void GraphMap::fillMembers(int flags) {
@@ -159,7 +233,9 @@ void GraphMap::fillMembers(int flags) {
     int rc = MemberMap::membersOf(&members, protocolName, static_cast<char*>(graphName));
     if (rc != 0) return;
     const bool writable = mapInfo->permissions == 2;
+    const bool stored = layoutAlgorithm() == NONE_LAYOUT;
     Symbol stale(submapId);
+    SymbolIndex index(stale);
     while (Entry* e = members++) {
         Member m(e);
         if (refused(e) || m.componentId == 0) continue;
@@ -169,7 +245,7 @@ void GraphMap::fillMembers(int flags) {
             // member here is kept.
             Symbol here(m.componentId, submapId);
             const bool queuedBefore = stale.pendingIndex(m.componentId, submapId) >= 0;
-            stale.subtract(here);
+            index.keep(here);
             Symbol* view = new Symbol(m.componentId, m.componentProtocol, submapId, 2, true);
             if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
                 EntryLst vertex;
@@ -192,10 +268,18 @@ void GraphMap::fillMembers(int flags) {
         } else {
             synchGraphObject(m.componentId, submapId, &stale, flags);
         }
+        // In a graph without a layout a member sits where the manager keeps it.
+        int at[4];
+        if (stored && writable && aMemberMap::queryPosition(e, at)) {
+            Symbol placed(m.componentId, submapId);
+            placed.setPosition(at[0], at[1], at[2], at[3]);
+        }
     }
+    if (entry->getValidAttributes() & MEMBER_ARCS_BIT) fillMemberArcs(index, flags);
     // Only what the map shows: the creations queued here, by this walk or
     // an earlier one, are members.
     if (writable) stale.deleteMapSymbols();
+    if (writable) setStarCentre();
 }
 
 void GraphMap::addMap() {

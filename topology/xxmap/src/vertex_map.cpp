@@ -7,7 +7,7 @@
 #include "vadoprotocol.h"
 
 namespace {
-enum : attributeBitmap { LABEL_BIT = 0x8 };
+enum : attributeBitmap { LABEL_BIT = 0x8, ICON_BIT = 0x100 };
 }
 
 VertexMap::VertexMap(Entry* e) : xVertex(e) {}
@@ -20,6 +20,10 @@ void VertexMap::changeMap() {
     if ((entry->getValidAttributes() & LABEL_BIT) && v.label != nullptr && v.label->getLen() > 0) {
         Symbol view(objectId, protocol, 2, false);
         view.setLabel(static_cast<char*>(*v.label));
+    }
+    if ((entry->getValidAttributes() & ICON_BIT) && v.icon != nullptr && v.icon->getLen() > 0) {
+        Symbol view(objectId, protocol, 2, false);
+        view.setSymbolType(octetStringSymbolType(v.icon, "Cards:Generic", 1));
     }
     statusChangeMap();
 }
