@@ -46,6 +46,8 @@
 //                                child submaps of their objects: a line
 //                                "symbol PATH type=T status=S" each, and
 //                                "submap PATH layout=L bg=B" for each child
+//   unmanage LABEL APP           unmanages (manage: manages again) the
+//   manage LABEL APP             object of APP's symbol labelled LABEL
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -127,6 +129,28 @@ void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& a
         QZwFreeSubmapInfo(info);
         shownFrom(child, b.first, app, depth + 1);
     }
+}
+
+// The object of APP's first symbol labelled so, from the root submap down
+// as "shown" walks; 0 when there is none.
+QZwObjectId labelled(QZwSubmapId submap, const std::string& label, const std::string& app, int depth) {
+    if (depth > 4) return 0;
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
+    QZwObjectId found = 0;
+    std::vector<QZwObjectId> below;
+    for (int i = 0; l != nullptr && i < l->count && found == 0; ++i) {
+        const QZwSymbolInfo& s = l->symbols[i];
+        if (s.symbol_label != nullptr && label == s.symbol_label) found = s.object.object_id;
+        below.push_back(s.object.object_id);
+    }
+    if (l != nullptr) QZwFreeSymbolList(l);
+    for (size_t i = 0; i < below.size() && found == 0; ++i) {
+        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, below[i]);
+        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+        if (o != nullptr) QZwFreeObjectInfo(o);
+        if (child != 0) found = labelled(child, label, app, depth + 1);
+    }
+    return found;
 }
 
 void run(const std::string& line) {
@@ -293,6 +317,16 @@ void run(const std::string& line) {
         std::string app;
         std::getline(in >> std::ws, app);
         shownFrom(Map::mapInfo->root_submap_id, "", app, 0);
+    } else if (step == "unmanage" || step == "manage") {
+        std::string label, app;
+        in >> label;
+        std::getline(in >> std::ws, app);
+        QZwObjectId obj = labelled(Map::mapInfo->root_submap_id, label, app, 0);
+        QZwObjectIdList one{1, &obj};
+        const int rc = obj == 0 ? -1
+                       : step == "unmanage" ? QZwUnmanageObjects(Map::mapInfo, &one)
+                                            : QZwManageObjects(Map::mapInfo, &one);
+        say(step + " " + label + " rc=" + std::to_string(rc));
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;
@@ -327,6 +361,15 @@ void commandInput(int fd, void*) {
     }
 }
 
+// A probe left behind by a stopped map program would take the next
+// program's steps from the shared pipe: it ends with its session.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) _exit(0);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
+}
+
+void sessionEnded(void*, int, ...) { _exit(0); }
+
 }  // namespace
 
 int main() {
@@ -349,6 +392,8 @@ int main() {
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
     QZwAddInput(commandFd, QZwInputReadable, commandInput, nullptr);
+    QZwAddCallback(1, nullptr, sessionEnded, nullptr);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
     const char* app = XXMap::appName();
     say("ready app=" + std::string(app != nullptr ? app : ""));
     QZwXtAppMainLoop(xxmapAppContext);
