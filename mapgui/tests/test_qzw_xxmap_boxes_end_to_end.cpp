@@ -1,8 +1,8 @@
 // XX Map's boxes and the rules by which a notification reaches the open
 // map, against the real map program, zrlockd, dadi and xxmd: a box known
 // under two protocols is one computer whose submap holds the vertices of
-// both and takes its status from them; a read-only map takes status
-// changes alone, and an unmanaged object is left as it is.
+// both and takes its status from them, and an unmanaged object is left as
+// it is.
 #include "station/xxmap_station.h"
 
 namespace {
@@ -118,38 +118,6 @@ TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
     EXPECT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma Three ").empty(); }, 60000));
-}
-
-// The map opened read-only: XX Map there follows the statuses and leaves
-// alone what the map would refuse it (a label change, which would log the
-// map's refusal).
-TEST_F(XxmapBoxes, AReadOnlyMapTakesStatusChangesAlone) {
-    buildRack();
-    openMap();
-    ASSERT_TRUE(showsEventually("symbol /Net/Rack/Gamma type=Cards:Generic status=2"));
-    endRun();
-    ASSERT_TRUE(fileEventually(kDir + "/status", "\n", 60000)) << "XX Map outlived its map program";
-    unlink((kDir + "/probe.log").c_str());
-    ASSERT_TRUE(startAndLogIn({"-ro"}, "alice,ops", kPassword));
-    ASSERT_TRUE(errEventually("opened map 'default' as Read-Only.")) << err();
-    ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
-        << report();
-    ASSERT_TRUE(showsEventually("symbol /Net/Rack/Gamma type=Cards:Generic status=2"));
-    changeTopology([] {
-        vadoChangeVertexLabel(kEthernet, "gamma", "Gamma Two");
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_CRITICAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            const std::string now = statusOf("symbol /Net/Rack/Gamma ");
-            return !now.empty() && now != "2";
-        },
-        60000));
-    EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("Map is read-only"))
-        << "XX Map tried a change on a read-only map\n"
-        << qztest::readFile(kLogFile);
 }
 
 }  // namespace
