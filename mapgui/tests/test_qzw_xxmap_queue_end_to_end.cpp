@@ -99,6 +99,23 @@ TEST_F(QueueStation, AQuietQueueIsSentByTheTimer) {
         << report();
 }
 
+TEST_F(QueueStation, ATimerTickWaitsAnotherSecondWhileTheQueueGrows) {
+    // The first delay far off: the ticks here are the test's, run in one go.
+    step("config 100 600000");
+    step("icon a");
+    // A tick that finds the queue grown waits; one that finds it as the
+    // last one left it sends it.
+    EXPECT_EQ((std::vector<std::string>{"tick queued=1", "tick queued=2", "tick queued=0"}), step("ticks + b + +"));
+    EXPECT_EQ((std::vector<std::string>{"symbol a", "symbol b", "count=2 queued=0"}), listing());
+    // The tick that waits sets the toolkit's timer a second ahead: it
+    // sends the queue that stopped growing with no further tick of ours.
+    EXPECT_EQ(std::vector<std::string>{"tick queued=1"}, step("ticks c +"));
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return listing() == std::vector<std::string>{"symbol a", "symbol b", "symbol c", "count=3 queued=0"}; },
+        30000))
+        << report();
+}
+
 TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOne) {
     step("config 100 600000");
     step("icon a");
@@ -267,9 +284,21 @@ TEST_F(QueueStation, AConfigurationChangeTakesEffectAndMovesBoxStatusesToTheirSy
     step("appconfig 7 5 0");
     EXPECT_EQ((std::vector<std::string>{"symbol box source=2", "symbol plain source=2", "count=2 queued=0"}),
               listing({"source"}));
-    // The new trigger holds: the seventh request sends the batch.
-    for (int i = 1; i < 7; ++i) step("icon q" + std::to_string(i));
-    EXPECT_EQ(std::vector<std::string>{"queued q7 index=-1"}, step("icon q7"));
+    // The new trigger holds: every seventh request sends a batch of seven.
+    for (int batch = 0; batch < 2; ++batch) {
+        for (int i = 1; i < 7; ++i)
+            EXPECT_EQ(std::vector<std::string>{"queued q" + std::to_string(batch * 7 + i) + " index=" +
+                                               std::to_string(i - 1)},
+                      step("icon q" + std::to_string(batch * 7 + i)));
+        EXPECT_EQ(std::vector<std::string>{"queued q" + std::to_string(batch * 7 + 7) + " index=-1"},
+                  step("icon q" + std::to_string(batch * 7 + 7)));
+        EXPECT_EQ("count=" + std::to_string(2 + 7 * (batch + 1)) + " queued=0", listing().back());
+    }
+    // The new time-out holds too: a quiet queue below the trigger goes by
+    // the timer, a second after the first request at the earliest.
+    step("appconfig 7 1 0");
+    step("icon late");
+    EXPECT_TRUE(qztest::eventually([&] { return listing().back() == "count=17 queued=0"; }, 30000)) << report();
 }
 
 }  // namespace

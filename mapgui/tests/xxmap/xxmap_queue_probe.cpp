@@ -46,6 +46,10 @@
 //                                child submaps of their objects: a line
 //                                "symbol PATH type=T status=S" each, and
 //                                "submap PATH layout=L bg=B" for each child
+//   ticks WORD...                in one go, without the toolkit's own timer
+//                                between: "+" a tick of the queue's timer
+//                                ("tick queued=N" after it), any other word
+//                                an icon as "icon" queues it
 //   unmanage LABEL APP           unmanages (manage: manages again) the
 //   manage LABEL APP             object of APP's symbol labelled LABEL
 //
@@ -153,6 +157,15 @@ QZwObjectId labelled(QZwSubmapId submap, const std::string& label, const std::st
     return found;
 }
 
+int queueIcon(const std::string& name) {
+    QZwObjectId obj = newObject(name);
+    views[name].reset(new Symbol(obj, false));
+    OctetString label(name.c_str());
+    int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+    indexOf[name] = at;
+    return at;
+}
+
 void run(const std::string& line) {
     std::istringstream in(line);
     std::string step;
@@ -163,12 +176,16 @@ void run(const std::string& line) {
     } else if (step == "icon") {
         std::string name;
         in >> name;
-        QZwObjectId obj = newObject(name);
-        views[name].reset(new Symbol(obj, false));
-        OctetString label(name.c_str());
-        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
-        indexOf[name] = at;
-        say("queued " + name + " index=" + std::to_string(at));
+        say("queued " + name + " index=" + std::to_string(queueIcon(name)));
+    } else if (step == "ticks") {
+        for (std::string word; in >> word;) {
+            if (word != "+") {
+                queueIcon(word);
+                continue;
+            }
+            enableFlush(nullptr, nullptr);
+            say("tick queued=" + std::to_string(queueLength()));
+        }
     } else if (step == "conn") {
         std::string name, a, b;
         in >> name >> a >> b;
