@@ -116,6 +116,26 @@ TEST_F(QueueStation, ATimerTickWaitsAnotherSecondWhileTheQueueGrows) {
         << report();
 }
 
+TEST_F(QueueStation, ABoxsProtocolsNameItsOneChildSubmap) {
+    struct Case {
+        const char* what;
+        std::string step, child;
+    };
+    // Layout algorithm 3 is the map's style 1; an unknown one the default 2.
+    const Case cases[] = {
+        {"both protocols named", "boxsubmaps r1 3 Box,IP Node", "child name=r1@Box layout=1"},
+        {"the first protocol without a name", "boxsubmaps r2 3 -Box,IP Node", "child name=r2@IP Node layout=1"},
+        {"an unknown layout algorithm", "boxsubmaps r3 42 Box", "child name=r3@Box layout=2"},
+        {"no protocol with a name", "boxsubmaps r4 3 -Box,-IP Node", "child none"},
+        {"no protocol at all", "boxsubmaps r5 3", "child none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::vector<std::string>{c.child}, step(c.step)) << c.what;
+    const std::string log = qztest::readFile(kLogFile);
+    EXPECT_NE(std::string::npos, log.find("Cannot determine the name of the object.")) << log;
+    EXPECT_NE(std::string::npos, log.find("Cannot determine the protocol of the object.")) << log;
+    EXPECT_NE(std::string::npos, log.find("Invalid layout algorithm specified.")) << log;
+}
+
 TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOne) {
     step("config 100 600000");
     step("icon a");

@@ -50,6 +50,12 @@
 //                                between: "+" a tick of the queue's timer
 //                                ("tick queued=N" after it), any other word
 //                                an icon as "icon" queues it
+//   boxsubmaps NAME ALG P,Q...   a new box NAME on the root submap under
+//                                the protocols P, Q, ... (one written "-P"
+//                                has no name there; the others name it
+//                                NAME@P), its layout algorithm ALG, given
+//                                its child submaps: "child name=N
+//                                layout=L" or "child none"
 //   unmanage LABEL APP           unmanages (manage: manages again) the
 //   manage LABEL APP             object of APP's symbol labelled LABEL
 //
@@ -71,6 +77,7 @@
 #include "FlushTimer.h"
 #include "Map.h"
 #include "MapCallbacks.h"
+#include "Submap.h"
 #include "Symbol.h"
 #include "Fields.h"
 #include "TableRow.h"
@@ -334,6 +341,37 @@ void run(const std::string& line) {
         std::string app;
         std::getline(in >> std::ws, app);
         shownFrom(Map::mapInfo->root_submap_id, "", app, 0);
+    } else if (step == "boxsubmaps") {
+        std::string name, protocols;
+        int algorithm = 0;
+        in >> name >> algorithm;
+        std::getline(in >> std::ws, protocols);
+        QZwObjectId obj = newObject(name);
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Fields::oSetEnumFieldI(obj, algorithm, Fields::XXMAP_Layout_Algorithm_index);
+        std::istringstream list(protocols);
+        for (std::string p; std::getline(list, p, ',');) {
+            const bool unnamed = !p.empty() && p[0] == '-';
+            if (unnamed) p.erase(0, 1);
+            Fields::AppendValToList(obj, p.c_str(), Fields::Protocol_List_index);
+            Protocol proto(static_cast<nameBinding7603Type>(0), p.c_str());
+            if (!unnamed)
+                Fields::oSetStringFieldI(obj, (name + "@" + p).c_str(), Fields::null_index, proto.ProtocolFieldName(),
+                                         Fields::Selection_Name_index);
+        }
+        views[name].reset(new Symbol(obj, false));
+        OctetString label(name.c_str());
+        views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        Submap::createBoxSubmaps(obj);
+        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, obj);
+        QZwSubmapInfo* child = o != nullptr && o->child_submap_id != 0 ? QZwGetSubmapInfo(Map::mapInfo, o->child_submap_id)
+                                                                       : nullptr;
+        if (o != nullptr) QZwFreeObjectInfo(o);
+        say(child == nullptr ? std::string("child none")
+                             : "child name=" + std::string(child->submap_name ? child->submap_name : "") +
+                                   " layout=" + std::to_string(child->layout_style));
+        if (child != nullptr) QZwFreeSubmapInfo(child);
     } else if (step == "unmanage" || step == "manage") {
         std::string label, app;
         in >> label;
