@@ -136,6 +136,26 @@ TEST_F(QueueStation, ABoxsProtocolsNameItsOneChildSubmap) {
     EXPECT_NE(std::string::npos, log.find("Invalid layout algorithm specified.")) << log;
 }
 
+TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackUnlessItGoes) {
+    struct Case {
+        const char* what;
+        std::string kind, after;
+    };
+    // The probe has no line to the lock daemon: an object marked deleted,
+    // whose removal takes the semaphore, is left as it was.
+    const Case cases[] = {
+        {"a graph still in the topology", "graph", "symbols=0 child=name=g-graph layout=1 object=kept"},
+        {"a graph merged into another", "merged", "symbols=0 child=none object=kept"},
+        {"a deleted graph without the semaphore", "deleted", "symbols=1 child=none object=kept"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::vector<std::string>{"unmember g-" + c.kind + " " + c.after},
+                  step("unmember g-" + c.kind + " " + c.kind))
+            << c.what;
+    EXPECT_NE(std::string::npos,
+              qztest::readFile(kLogFile).find("Function Submap::removeObject : Error in semaphore lock."));
+}
+
 TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOne) {
     step("config 100 600000");
     step("icon a");

@@ -56,6 +56,13 @@
 //                                NAME@P), its layout algorithm ALG, given
 //                                its child submaps: "child name=N
 //                                layout=L" or "child none"
+//   unmember NAME graph|deleted|merged
+//                                a new graph NAME of the protocol "IP
+//                                Segment" (marked deleted or merged if so
+//                                asked) shown on the root submap, then
+//                                taken from it as a member leaves its
+//                                graph: "unmember NAME symbols=N child=C
+//                                object=kept|gone"
 //   unmanage LABEL APP           unmanages (manage: manages again) the
 //   manage LABEL APP             object of APP's symbol labelled LABEL
 //
@@ -162,6 +169,23 @@ QZwObjectId labelled(QZwSubmapId submap, const std::string& label, const std::st
         if (child != 0) found = labelled(child, label, app, depth + 1);
     }
     return found;
+}
+
+// The submap part alone, without a session of its own.
+struct SubmapPart : Submap {
+    SubmapPart() : XXMap(0), Map(0) {}
+};
+
+std::string childOf(QZwObjectId obj) {
+    QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, obj);
+    QZwSubmapInfo* child =
+        o != nullptr && o->child_submap_id != 0 ? QZwGetSubmapInfo(Map::mapInfo, o->child_submap_id) : nullptr;
+    if (o != nullptr) QZwFreeObjectInfo(o);
+    std::string out = child == nullptr ? "none"
+                                       : "name=" + std::string(child->submap_name ? child->submap_name : "") +
+                                             " layout=" + std::to_string(child->layout_style);
+    if (child != nullptr) QZwFreeSubmapInfo(child);
+    return out;
 }
 
 int queueIcon(const std::string& name) {
@@ -364,14 +388,35 @@ void run(const std::string& line) {
         views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
         Symbol::flushNow();
         Submap::createBoxSubmaps(obj);
-        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, obj);
-        QZwSubmapInfo* child = o != nullptr && o->child_submap_id != 0 ? QZwGetSubmapInfo(Map::mapInfo, o->child_submap_id)
-                                                                       : nullptr;
-        if (o != nullptr) QZwFreeObjectInfo(o);
-        say(child == nullptr ? std::string("child none")
-                             : "child name=" + std::string(child->submap_name ? child->submap_name : "") +
-                                   " layout=" + std::to_string(child->layout_style));
-        if (child != nullptr) QZwFreeSubmapInfo(child);
+        say("child " + childOf(obj));
+    } else if (step == "unmember") {
+        std::string name, kind;
+        in >> name >> kind;
+        QZwObjectId obj = newObject(name);
+        Protocol segment(static_cast<nameBinding7603Type>(0), "IP Segment");
+        Fields::oSetBoolFieldI(obj, 1, Fields::isGraph_index);
+        Fields::oSetStringFieldI(obj, "IP Segment", Fields::XXMAP_Protocol_index);
+        Fields::oSetStringFieldI(obj, name.c_str(), Fields::null_index, segment.ProtocolFieldName(),
+                                 Fields::Selection_Name_index);
+        Fields::oSetEnumFieldI(obj, 3, Fields::XXMAP_Layout_Algorithm_index);
+        if (kind == "deleted") Fields::oSetBoolFieldI(obj, 1, Fields::XXMAP_isDeleted_index);
+        if (kind == "merged") Fields::oSetBoolFieldI(obj, 1, Fields::XXMAP_isMerged_index);
+        // Placed as a graph's walk places it: the symbol recorded in the
+        // protocol's symbol-list field.
+        views[name].reset(new Symbol(obj, segment, Map::mapInfo->root_submap_id, 3, true));
+        OctetString label(name.c_str());
+        views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        views.erase(name);
+        SubmapPart().removeMemberObject(obj, segment, Map::mapInfo->root_submap_id);
+        Symbol::flushNow();
+        QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, obj);
+        const int left = l != nullptr ? l->count : 0;
+        if (l != nullptr) QZwFreeSymbolList(l);
+        char* kept = QZwDbObjectIdToSelectionName(obj);
+        say("unmember " + name + " symbols=" + std::to_string(left) + " child=" + childOf(obj) +
+            " object=" + (kept != nullptr ? "kept" : "gone"));
+        free(kept);
     } else if (step == "unmanage" || step == "manage") {
         std::string label, app;
         in >> label;
@@ -443,6 +488,8 @@ int main() {
     }
     Map::mapInfo = QZwGetMapInfo();
     if (Map::mapInfo == nullptr) return 1;
+    // The map's record goes with the last map-side object: this one stays.
+    Map keeper(0);
     Fields::initStatics();
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
