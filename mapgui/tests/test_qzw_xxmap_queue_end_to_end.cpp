@@ -136,7 +136,7 @@ TEST_F(QueueStation, ABoxsProtocolsNameItsOneChildSubmap) {
     EXPECT_NE(std::string::npos, log.find("Invalid layout algorithm specified.")) << log;
 }
 
-TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackUnlessItGoes) {
+TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackAndABoxLosesOnlyItsProtocolsSymbols) {
     struct Case {
         const char* what;
         std::string kind, after;
@@ -154,6 +154,9 @@ TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackUnlessItG
             << c.what;
     EXPECT_NE(std::string::npos,
               qztest::readFile(kLogFile).find("Function Submap::removeObject : Error in semaphore lock."));
+    // Of a box's symbols, those of the protocol go; one the protocol does
+    // not record stays.
+    EXPECT_EQ(std::vector<std::string>{"unprotocol p symbols=1"}, step("unprotocol p"));
 }
 
 TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOne) {

@@ -63,6 +63,11 @@
 //                                taken from it as a member leaves its
 //                                graph: "unmember NAME symbols=N child=C
 //                                object=kept|gone"
+//   unprotocol NAME              a new box NAME of "Box" with two icons on
+//                                the root submap, one recorded in the
+//                                protocol's symbol-list field, its symbols
+//                                of that protocol then deleted:
+//                                "unprotocol NAME symbols=N"
 //   unmanage LABEL APP           unmanages (manage: manages again) the
 //   manage LABEL APP             object of APP's symbol labelled LABEL
 //
@@ -389,6 +394,23 @@ void run(const std::string& line) {
         Symbol::flushNow();
         Submap::createBoxSubmaps(obj);
         say("child " + childOf(obj));
+    } else if (step == "unprotocol") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Fields::AppendValToList(obj, "Box", Fields::Protocol_List_index);
+        OctetString label(name.c_str());
+        Symbol recorded(obj, box, Map::mapInfo->root_submap_id, 4, true);
+        recorded.createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol plain(obj, false);
+        plain.createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        SubmapPart().removeProtocolSymbols(obj, box);
+        QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, obj);
+        say("unprotocol " + name + " symbols=" + std::to_string(l != nullptr ? l->count : 0));
+        if (l != nullptr) QZwFreeSymbolList(l);
     } else if (step == "unmember") {
         std::string name, kind;
         in >> name >> kind;
