@@ -99,6 +99,66 @@ TEST_F(QueueStation, AQuietQueueIsSentByTheTimer) {
         << report();
 }
 
+TEST_F(QueueStation, ATimerTickWaitsAnotherSecondWhileTheQueueGrows) {
+    // The first delay far off: the ticks here are the test's, run in one go.
+    step("config 100 600000");
+    step("icon a");
+    // A tick that finds the queue grown waits; one that finds it as the
+    // last one left it sends it.
+    EXPECT_EQ((std::vector<std::string>{"tick queued=1", "tick queued=2", "tick queued=0"}), step("ticks + b + +"));
+    EXPECT_EQ((std::vector<std::string>{"symbol a", "symbol b", "count=2 queued=0"}), listing());
+    // The tick that waits sets the toolkit's timer a second ahead: it
+    // sends the queue that stopped growing with no further tick of ours.
+    EXPECT_EQ(std::vector<std::string>{"tick queued=1"}, step("ticks c +"));
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return listing() == std::vector<std::string>{"symbol a", "symbol b", "symbol c", "count=3 queued=0"}; },
+        30000))
+        << report();
+}
+
+TEST_F(QueueStation, ABoxsProtocolsNameItsOneChildSubmap) {
+    struct Case {
+        const char* what;
+        std::string step, child;
+    };
+    // Layout algorithm 3 is the map's style 1; an unknown one the default 2.
+    const Case cases[] = {
+        {"both protocols named", "boxsubmaps r1 3 Box,IP Node", "child name=r1@Box layout=1"},
+        {"the first protocol without a name", "boxsubmaps r2 3 -Box,IP Node", "child name=r2@IP Node layout=1"},
+        {"an unknown layout algorithm", "boxsubmaps r3 42 Box", "child name=r3@Box layout=2"},
+        {"no protocol with a name", "boxsubmaps r4 3 -Box,-IP Node", "child none"},
+        {"no protocol at all", "boxsubmaps r5 3", "child none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::vector<std::string>{c.child}, step(c.step)) << c.what;
+    const std::string log = qztest::readFile(kLogFile);
+    EXPECT_NE(std::string::npos, log.find("Cannot determine the name of the object.")) << log;
+    EXPECT_NE(std::string::npos, log.find("Cannot determine the protocol of the object.")) << log;
+    EXPECT_NE(std::string::npos, log.find("Invalid layout algorithm specified.")) << log;
+}
+
+TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackAndABoxLosesOnlyItsProtocolsSymbols) {
+    struct Case {
+        const char* what;
+        std::string kind, after;
+    };
+    // The probe has no line to the lock daemon: an object marked deleted,
+    // whose removal takes the semaphore, is left as it was.
+    const Case cases[] = {
+        {"a graph still in the topology", "graph", "symbols=0 child=name=g-graph layout=1 object=kept"},
+        {"a graph merged into another", "merged", "symbols=0 child=none object=kept"},
+        {"a deleted graph without the semaphore", "deleted", "symbols=1 child=none object=kept"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::vector<std::string>{"unmember g-" + c.kind + " " + c.after},
+                  step("unmember g-" + c.kind + " " + c.kind))
+            << c.what;
+    EXPECT_NE(std::string::npos,
+              qztest::readFile(kLogFile).find("Function Submap::removeObject : Error in semaphore lock."));
+    // Of a box's symbols, those of the protocol go; one the protocol does
+    // not record stays.
+    EXPECT_EQ(std::vector<std::string>{"unprotocol p symbols=1"}, step("unprotocol p"));
+}
+
 TEST_F(QueueStation, AConnectionTravelsWithItsQueuedIconsAndGoesWithACancelledOne) {
     step("config 100 600000");
     step("icon a");
@@ -267,9 +327,21 @@ TEST_F(QueueStation, AConfigurationChangeTakesEffectAndMovesBoxStatusesToTheirSy
     step("appconfig 7 5 0");
     EXPECT_EQ((std::vector<std::string>{"symbol box source=2", "symbol plain source=2", "count=2 queued=0"}),
               listing({"source"}));
-    // The new trigger holds: the seventh request sends the batch.
-    for (int i = 1; i < 7; ++i) step("icon q" + std::to_string(i));
-    EXPECT_EQ(std::vector<std::string>{"queued q7 index=-1"}, step("icon q7"));
+    // The new trigger holds: every seventh request sends a batch of seven.
+    for (int batch = 0; batch < 2; ++batch) {
+        for (int i = 1; i < 7; ++i)
+            EXPECT_EQ(std::vector<std::string>{"queued q" + std::to_string(batch * 7 + i) + " index=" +
+                                               std::to_string(i - 1)},
+                      step("icon q" + std::to_string(batch * 7 + i)));
+        EXPECT_EQ(std::vector<std::string>{"queued q" + std::to_string(batch * 7 + 7) + " index=-1"},
+                  step("icon q" + std::to_string(batch * 7 + 7)));
+        EXPECT_EQ("count=" + std::to_string(2 + 7 * (batch + 1)) + " queued=0", listing().back());
+    }
+    // The new time-out holds too: a quiet queue below the trigger goes by
+    // the timer, a second after the first request at the earliest.
+    step("appconfig 7 1 0");
+    step("icon late");
+    EXPECT_TRUE(qztest::eventually([&] { return listing().back() == "count=17 queued=0"; }, 30000)) << report();
 }
 
 }  // namespace

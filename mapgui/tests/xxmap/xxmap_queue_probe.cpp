@@ -60,6 +60,30 @@
 //                                placement "at=P,X,Y obj=OBJECT" and each
 //                                connection's with its ends' labels
 //                                "ends=A|B"
+//   ticks WORD...                in one go, without the toolkit's own timer
+//                                between: "+" a tick of the queue's timer
+//                                ("tick queued=N" after it), any other word
+//                                an icon as "icon" queues it
+//   boxsubmaps NAME ALG P,Q...   a new box NAME on the root submap under
+//                                the protocols P, Q, ... (one written "-P"
+//                                has no name there; the others name it
+//                                NAME@P), its layout algorithm ALG, given
+//                                its child submaps: "child name=N
+//                                layout=L" or "child none"
+//   unmember NAME graph|deleted|merged
+//                                a new graph NAME of the protocol "IP
+//                                Segment" (marked deleted or merged if so
+//                                asked) shown on the root submap, then
+//                                taken from it as a member leaves its
+//                                graph: "unmember NAME symbols=N child=C
+//                                object=kept|gone"
+//   unprotocol NAME              a new box NAME of "Box" with two icons on
+//                                the root submap, one recorded in the
+//                                protocol's symbol-list field, its symbols
+//                                of that protocol then deleted:
+//                                "unprotocol NAME symbols=N"
+//   unmanage LABEL APP           unmanages (manage: manages again) the
+//   manage LABEL APP             object of APP's symbol labelled LABEL
 //
 // Each step's lines end with "done STEP"; the report is
 // /tmp/xxmap/probe.log, the pipe /tmp/xxmap/probe.cmd.
@@ -80,6 +104,7 @@
 #include "FlushTimer.h"
 #include "Map.h"
 #include "MapCallbacks.h"
+#include "Submap.h"
 #include "Symbol.h"
 #include "Fields.h"
 #include "TableRow.h"
@@ -209,6 +234,53 @@ void contentsFrom(QZwSubmapId submap, const std::string& path, std::set<QZwSubma
     }
 }
 
+// The object of APP's first symbol labelled so, from the root submap down
+// as "shown" walks; 0 when there is none.
+QZwObjectId labelled(QZwSubmapId submap, const std::string& label, const std::string& app, int depth) {
+    if (depth > 4) return 0;
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
+    QZwObjectId found = 0;
+    std::vector<QZwObjectId> below;
+    for (int i = 0; l != nullptr && i < l->count && found == 0; ++i) {
+        const QZwSymbolInfo& s = l->symbols[i];
+        if (s.symbol_label != nullptr && label == s.symbol_label) found = s.object.object_id;
+        below.push_back(s.object.object_id);
+    }
+    if (l != nullptr) QZwFreeSymbolList(l);
+    for (size_t i = 0; i < below.size() && found == 0; ++i) {
+        QZwObjectInfo* o = QZwGetObjectInfo(Map::mapInfo, below[i]);
+        QZwSubmapId child = o != nullptr ? o->child_submap_id : 0;
+        if (o != nullptr) QZwFreeObjectInfo(o);
+        if (child != 0) found = labelled(child, label, app, depth + 1);
+    }
+    return found;
+}
+
+// The submap part alone, without a session of its own.
+struct SubmapPart : Submap {
+    SubmapPart() : XXMap(0), Map(0) {}
+};
+
+// The object's child submap as a line: "name=N layout=L", or "none".
+std::string childLine(QZwObjectId obj) {
+    const QZwSubmapId id = childOf(obj);
+    QZwSubmapInfo* child = id != 0 ? QZwGetSubmapInfo(Map::mapInfo, id) : nullptr;
+    std::string out = child == nullptr ? "none"
+                                       : "name=" + std::string(child->submap_name ? child->submap_name : "") +
+                                             " layout=" + std::to_string(child->layout_style);
+    if (child != nullptr) QZwFreeSubmapInfo(child);
+    return out;
+}
+
+int queueIcon(const std::string& name) {
+    QZwObjectId obj = newObject(name);
+    views[name].reset(new Symbol(obj, false));
+    OctetString label(name.c_str());
+    int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+    indexOf[name] = at;
+    return at;
+}
+
 void run(const std::string& line) {
     std::istringstream in(line);
     std::string step;
@@ -219,12 +291,16 @@ void run(const std::string& line) {
     } else if (step == "icon") {
         std::string name;
         in >> name;
-        QZwObjectId obj = newObject(name);
-        views[name].reset(new Symbol(obj, false));
-        OctetString label(name.c_str());
-        int at = views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
-        indexOf[name] = at;
-        say("queued " + name + " index=" + std::to_string(at));
+        say("queued " + name + " index=" + std::to_string(queueIcon(name)));
+    } else if (step == "ticks") {
+        for (std::string word; in >> word;) {
+            if (word != "+") {
+                queueIcon(word);
+                continue;
+            }
+            enableFlush(nullptr, nullptr);
+            say("tick queued=" + std::to_string(queueLength()));
+        }
     } else if (step == "conn") {
         std::string name, a, b;
         in >> name >> a >> b;
@@ -393,6 +469,85 @@ void run(const std::string& line) {
         std::string app;
         std::getline(in >> std::ws, app);
         shownFrom(Map::mapInfo->root_submap_id, "", app, 0, true);
+    } else if (step == "boxsubmaps") {
+        std::string name, protocols;
+        int algorithm = 0;
+        in >> name >> algorithm;
+        std::getline(in >> std::ws, protocols);
+        QZwObjectId obj = newObject(name);
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Fields::oSetEnumFieldI(obj, algorithm, Fields::XXMAP_Layout_Algorithm_index);
+        std::istringstream list(protocols);
+        for (std::string p; std::getline(list, p, ',');) {
+            const bool unnamed = !p.empty() && p[0] == '-';
+            if (unnamed) p.erase(0, 1);
+            Fields::AppendValToList(obj, p.c_str(), Fields::Protocol_List_index);
+            Protocol proto(static_cast<nameBinding7603Type>(0), p.c_str());
+            if (!unnamed)
+                Fields::oSetStringFieldI(obj, (name + "@" + p).c_str(), Fields::null_index, proto.ProtocolFieldName(),
+                                         Fields::Selection_Name_index);
+        }
+        views[name].reset(new Symbol(obj, false));
+        OctetString label(name.c_str());
+        views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        Submap::createBoxSubmaps(obj);
+        say("child " + childLine(obj));
+    } else if (step == "unprotocol") {
+        std::string name;
+        in >> name;
+        QZwObjectId obj = newObject(name);
+        Protocol box(static_cast<nameBinding7603Type>(0), "Box");
+        Fields::oSetBoolFieldI(obj, 1, Fields::isBox_index);
+        Fields::AppendValToList(obj, "Box", Fields::Protocol_List_index);
+        OctetString label(name.c_str());
+        Symbol recorded(obj, box, Map::mapInfo->root_submap_id, 4, true);
+        recorded.createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol plain(obj, false);
+        plain.createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        SubmapPart().removeProtocolSymbols(obj, box);
+        QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, obj);
+        say("unprotocol " + name + " symbols=" + std::to_string(l != nullptr ? l->count : 0));
+        if (l != nullptr) QZwFreeSymbolList(l);
+    } else if (step == "unmember") {
+        std::string name, kind;
+        in >> name >> kind;
+        QZwObjectId obj = newObject(name);
+        Protocol segment(static_cast<nameBinding7603Type>(0), "IP Segment");
+        Fields::oSetBoolFieldI(obj, 1, Fields::isGraph_index);
+        Fields::oSetStringFieldI(obj, "IP Segment", Fields::XXMAP_Protocol_index);
+        Fields::oSetStringFieldI(obj, name.c_str(), Fields::null_index, segment.ProtocolFieldName(),
+                                 Fields::Selection_Name_index);
+        Fields::oSetEnumFieldI(obj, 3, Fields::XXMAP_Layout_Algorithm_index);
+        if (kind == "deleted") Fields::oSetBoolFieldI(obj, 1, Fields::XXMAP_isDeleted_index);
+        if (kind == "merged") Fields::oSetBoolFieldI(obj, 1, Fields::XXMAP_isMerged_index);
+        // Placed as a graph's walk places it: the symbol recorded in the
+        // protocol's symbol-list field.
+        views[name].reset(new Symbol(obj, segment, Map::mapInfo->root_submap_id, 3, true));
+        OctetString label(name.c_str());
+        views[name]->createIconFromObject(Map::mapInfo->root_submap_id, &label, nullptr, 0, nullptr, 3);
+        Symbol::flushNow();
+        views.erase(name);
+        SubmapPart().removeMemberObject(obj, segment, Map::mapInfo->root_submap_id);
+        Symbol::flushNow();
+        QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, obj);
+        const int left = l != nullptr ? l->count : 0;
+        if (l != nullptr) QZwFreeSymbolList(l);
+        char* kept = QZwDbObjectIdToSelectionName(obj);
+        say("unmember " + name + " symbols=" + std::to_string(left) + " child=" + childLine(obj) +
+            " object=" + (kept != nullptr ? "kept" : "gone"));
+        free(kept);
+    } else if (step == "unmanage" || step == "manage") {
+        std::string label, app;
+        in >> label;
+        std::getline(in >> std::ws, app);
+        QZwObjectId obj = labelled(Map::mapInfo->root_submap_id, label, app, 0);
+        QZwObjectIdList one{1, &obj};
+        const int rc = obj == 0 ? -1
+                       : step == "unmanage" ? QZwUnmanageObjects(Map::mapInfo, &one)
+                                            : QZwManageObjects(Map::mapInfo, &one);
+        say(step + " " + label + " rc=" + std::to_string(rc));
     } else if (step == "list") {
         QZwSymbolList* l = QZwListSymbols(Map::mapInfo, Map::mapInfo->root_submap_id, 7, XXMap::appName());
         std::map<QZwSymbolId, std::string> labels;
@@ -427,6 +582,15 @@ void commandInput(int fd, void*) {
     }
 }
 
+// A probe left behind by a stopped map program would take the next
+// program's steps from the shared pipe: it ends with its session.
+void watchSession(XtPointer, XtIntervalId*) {
+    if (QZwFileDescriptor() < 0) _exit(0);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
+}
+
+void sessionEnded(void*, int, ...) { _exit(0); }
+
 }  // namespace
 
 int main() {
@@ -445,10 +609,14 @@ int main() {
     }
     Map::mapInfo = QZwGetMapInfo();
     if (Map::mapInfo == nullptr) return 1;
+    // The map's record goes with the last map-side object: this one stays.
+    Map keeper(0);
     Fields::initStatics();
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
     QZwAddInput(commandFd, QZwInputReadable, commandInput, nullptr);
+    QZwAddCallback(1, nullptr, sessionEnded, nullptr);
+    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
     const char* app = XXMap::appName();
     say("ready app=" + std::string(app != nullptr ? app : ""));
     QZwXtAppMainLoop(xxmapAppContext);

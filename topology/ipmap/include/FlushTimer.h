@@ -19,6 +19,10 @@ private:
     XtIntervalId id_;
 };
 
+// The queue's time-out: a tick that finds the queue grown since the last one
+// waits another second, one that finds it quiet sends it.
+void enableFlush(XtPointer, XtIntervalId*);
+
 // The toolkit context the application's loop runs; the queue's timers are
 // its time-outs. Null while no loop runs: then only the length trigger and
 // explicit flushes send the queue.

@@ -27,6 +27,8 @@ public:
     void removeIfEmpty();
     static QZwSubmapId symbolSubmap(QZwSubmapId submap);
     static int layoutAlgorithm(QZwSubmapId submap);
+    // The map's layout style for a layout algorithm of the manager.
+    static int layoutStyle(int algorithm);
     static void createGraphSubmap(QZwObjectId obj);
     static void createBoxSubmaps(QZwObjectId obj);
 

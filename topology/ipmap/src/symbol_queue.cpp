@@ -29,8 +29,6 @@ void startTimer(int ms);
 
 }  // namespace
 
-void enableFlush(XtPointer, XtIntervalId*);
-
 QueuedRequest::~QueuedRequest() {
     free(info.label);
     free(info.symbol_type);

@@ -5,12 +5,14 @@
 // session shared by every user and opened again after the last one went or
 // after a failed open.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -128,6 +130,55 @@ TEST_F(Session, TheServerItselfUsesTheLocalSocketAndAnotherNameTheXxmdService) {
             EXPECT_EQ(0, XXMap::topoTable->queryEntry(q, rows, gtmQueryTable)) << c.what;
         }
         EXPECT_EQ(nullptr, XXMap::topoMgr) << c.what << ": the last user closes the session";
+    }
+}
+
+// The station's own name changes (in a child with its own host name): the
+// server named as the host is now named is reached through the local
+// socket, one named otherwise, also only in case, by TCP.
+TEST_F(Session, TheHostsOwnNameDecidesBetweenTheLocalSocketAndTcp) {
+    startManager();
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost nms-a NMS-A nms-b\n"));
+    struct Case {
+        const char* host;
+        const char* server;  // null: nothing names the server
+        int family;
+    };
+    const Case cases[] = {
+        {"nms-a", "nms-a", AF_UNIX},
+        {"nms-a", nullptr, AF_UNIX},
+        {"NMS-A", "nms-a", AF_INET},
+        {"nms-b", "nms-a", AF_INET},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (unshare(CLONE_NEWUTS) != 0 || sethostname(c.host, strlen(c.host)) != 0) _exit(100);
+            if (c.server != nullptr) setenv("ZRSERVER", c.server, 1);
+            else unsetenv("ZRSERVER");
+            int failed = 0;
+            {
+                XXMap user;
+                failed |= XXMap::topoTable == nullptr;
+                failed |= (familyOfSession() != c.family) << 1;
+                failed |= (c.family == AF_UNIX && peerPath() != kXxmdSocket) << 2;
+                Entry q;
+                q.setTableId(graphTableId);
+                q.setValidAttributes(0);
+                EntryLst rows;
+                failed |= (XXMap::topoTable != nullptr && XXMap::topoTable->queryEntry(q, rows, gtmQueryTable) != 0)
+                          << 3;
+            }
+            failed |= (XXMap::topoMgr != nullptr) << 4;
+            _exit(failed);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << c.host;
+        EXPECT_EQ(0, WEXITSTATUS(status))
+            << "host " << c.host << ", server " << (c.server ? c.server : "unnamed")
+            << " (bit 0: no session, 1: wrong family, 2: wrong socket, 3: no answer, 4: left open; 100: no namespace)";
     }
 }
 

@@ -33,25 +33,6 @@ const char* const kKeepObjectLabel = "COLLMAP_REMOVED";
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
 
-int mapLayout(int algorithm) {
-    switch (algorithm) {
-    case 1: return 0;
-    case 2:
-        Dbg(__FILE__, __LINE__, "GraphMap::mapLayout", "User defined layout algorithms not supported.", 2);
-        return 2;
-    case 3: return 1;
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 2;
-    case 8: return 4;
-    case 9: return 7;
-    default:
-        Dbg(__FILE__, __LINE__, "GraphMap::mapLayout", "Invalid layout algorithm specified.", 4);
-        return 2;
-    }
-}
-
 // The graph objects the current walk is inside.
 std::set<QZwObjectId>& walking() {
     static std::set<QZwObjectId> inside;
@@ -126,7 +107,7 @@ void GraphMap::setupSubmapFromRow() {
     if (submapId == 0) {
         if (!(mask & LAYOUT_BIT)) return;
         const char* name = label != nullptr ? label : octetStringText(g.graphName, "", 1);
-        create(objectId, name, mapLayout(static_cast<int>(g.layoutAlgorithm)));
+        create(objectId, name, Submap::layoutStyle(static_cast<int>(g.layoutAlgorithm)));
         if (mask & BACKGROUND_BIT) setBackground(octetStringText(g.backgroundMap, "", 1));
         return;
     }

@@ -33,7 +33,7 @@ void MemberMap::removeMap() {
 
 namespace {
 // The map's layout of a submap; 0 for one without a record.
-int layoutStyle(QZwSubmapId submap) {
+int submapLayout(QZwSubmapId submap) {
     QZwSubmapInfo* info = submap != 0 ? QZwGetSubmapInfo(Map::mapInfo, submap) : nullptr;
     if (info == nullptr) return 0;
     const int style = info->layout_style;
@@ -46,7 +46,7 @@ int layoutStyle(QZwSubmapId submap) {
 // ring (remove 1).
 void MemberMap::setCenter(int remove) {
     static const char* const fn = "MemberMap::setCenter";
-    if (layoutStyle(submapId) != 4) {
+    if (submapLayout(submapId) != 4) {
         Dbg(__FILE__, __LINE__, fn, "Layout algorithm does not have a center symbol.", 4);
         return;
     }

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "GraphMap.h"
 #include "NotifySemaphore.h"
 #include "Submap.h"
 #include "Symbol.h"
+#include "Synch.h"
 #include "vadodebug.h"
+#include "vadoprotocol.h"
 #include "zrottypes.h"
 
 namespace {
@@ -21,7 +24,77 @@ void deleteChildSubmap(QZwObjectId obj) {
         QZwDebug(__FILE__, __LINE__);
     QZwFreeObjectInfo(info);
 }
+
+// The child submap of a graph, or of a box under one of its protocols,
+// named as the object is named under that protocol; false when the object
+// has no name there.
+bool createProtocolSubmap(QZwObjectId obj, const char* protocolName) {
+    Protocol p(static_cast<nameBinding7603Type>(0), protocolName);
+    char* name = Fields::oGetStringField(obj, Fields::null_index, p.ProtocolFieldName());
+    if (name == nullptr) {
+        Dbg(__FILE__, __LINE__, "Submap::createGraphSubmap", "Cannot determine the name of the object.", 4);
+        return false;
+    }
+    const int algorithm = Fields::oGetEnumField(obj, Fields::XXMAP_Layout_Algorithm_index);
+    // A box's later protocols find the submap its first one made.
+    Submap::createSubmap(obj, name, Submap::layoutStyle(algorithm));
+    free(name);
+    return true;
+}
 }  // namespace
+
+int Submap::layoutStyle(int algorithm) {
+    switch (algorithm) {
+    case 1: return 0;
+    case 2:
+        Dbg(__FILE__, __LINE__, "Submap::layoutStyle", "User defined layout algorithms not supported.", 2);
+        return 2;
+    case 3: return 1;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 2;
+    case 8: return 4;
+    case 9: return 7;
+    default:
+        Dbg(__FILE__, __LINE__, "Submap::layoutStyle", "Invalid layout algorithm specified.", 4);
+        return 2;
+    }
+}
+
+void Submap::createGraphSubmap(QZwObjectId obj) {
+    char* protocolName = Fields::oGetStringField(obj, Fields::XXMAP_Protocol_index);
+    if (protocolName == nullptr) {
+        Dbg(__FILE__, __LINE__, "Submap::createGraphSubmap", "Cannot determine the protocol of the object.", 4);
+        return;
+    }
+    const bool named = createProtocolSubmap(obj, protocolName);
+    free(protocolName);
+    if (!named) return;
+    Synch::beginMapSync(mapInfo);
+    GraphMap::synchGraphObject(obj, 0, nullptr, 3);
+    Synch::endMapSync(mapInfo);
+}
+
+void Submap::createBoxSubmaps(QZwObjectId obj) {
+    QZwFieldValue* list = Fields::oGetListField(obj, Fields::Protocol_List_index);
+    if (list == nullptr) {
+        Dbg(__FILE__, __LINE__, "Submap::createBoxSubmaps", "Cannot determine the protocol of the object.", 4);
+        return;
+    }
+    bool any = false;
+    for (int i = 0; list->is_list && i < list->un.list_val->count; ++i) {
+        const char* protocolName = list->un.list_val->list[i].un.string_val;
+        if (protocolName != nullptr && createProtocolSubmap(obj, protocolName)) any = true;
+    }
+    QZwDbFreeFieldValue(list);
+    // The graph walk fills the box's submap with the members of its
+    // protocols' graphs.
+    if (!any) return;
+    Synch::beginMapSync(mapInfo);
+    GraphMap::synchGraphObject(obj, 0, nullptr, 3);
+    Synch::endMapSync(mapInfo);
+}
 
 Submap::Submap(QZwObjectId obj) {
     if (obj != 0) setObject(obj);
@@ -178,6 +251,12 @@ void Submap::statusChange(QZwObjectId obj, int valid) {
     view.updateStatus();
 }
 
+void Submap::updateObjectStatus(QZwObjectId obj, int valid, Protocol& p) {
+    if (obj == 0 || valid == 0) return;
+    Symbol view(obj, p, 2, false);
+    view.updateStatus();
+}
+
 void Submap::updateViewStatus(Symbol& view, int valid) {
     if (valid != 0) view.updateStatus();
 }
@@ -201,6 +280,42 @@ void Submap::removeObject(QZwObjectId obj) {
         uncache(obj);
     }
     if (!_isGTM && !unlockNotifySemaphore(_semaphoreAddr)) Dbg(__FILE__, __LINE__, fn, "Error in semaphore unlock", 4);
+}
+
+void Submap::removeProtocolSymbols(QZwObjectId obj, Protocol& p) {
+    if (obj == 0) return;
+    if (oGetBoolField(obj, XXMAP_isDeleted_index) == 1) {
+        removeObject(obj);
+        return;
+    }
+    uncache(obj);
+    Symbol view(obj, p, 2, false);
+    view.deleteSymbols();
+}
+
+void Submap::removeMemberObject(QZwObjectId obj, Protocol& p, QZwSubmapId submap) {
+    if (obj == 0) return;
+    if (oGetBoolField(obj, XXMAP_isDeleted_index) == 1) {
+        removeObject(obj);
+        return;
+    }
+    uncache(obj);
+    {
+        Symbol view(obj, p, submap, 2, true);
+        view.deleteSymbols();
+    }
+    // Its last symbol gone, the map forgets a graph's or a box's object and
+    // its child submap with it; one still in the topology gets it back.
+    QZwObjectInfo* info = QZwGetObjectInfo(mapInfo, obj);
+    if (info != nullptr) {
+        QZwFreeObjectInfo(info);
+        return;
+    }
+    const bool graph = oGetBoolField(obj, isGraph_index) == 1;
+    if (!graph && oGetBoolField(obj, isBox_index) != 1) return;
+    if (oGetBoolField(obj, XXMAP_isMerged_index) == 1) return;
+    if (graph) createGraphSubmap(obj);
+    else createBoxSubmaps(obj);
 }
 
 void Submap::removeObjectFromSubmap(QZwObjectId obj, QZwSubmapId submap) {

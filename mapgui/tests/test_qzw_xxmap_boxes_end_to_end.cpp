@@ -1,0 +1,123 @@
+// XX Map's boxes and the rules by which a notification reaches the open
+// map, against the real map program, zrlockd, dadi and xxmd: a box known
+// under two protocols is one computer whose submap holds the vertices of
+// both and takes its status from them, and an unmanaged object is left as
+// it is.
+#include "station/xxmap_station.h"
+
+namespace {
+
+using namespace xxmapstation;
+
+const char* const kNode = "1.3.6.1.4.1.99.13.4";  // "IP Node", the box's second protocol
+
+class XxmapBoxes : public XxmapStation {
+protected:
+    // The first line XX Map shows that starts so; empty when none does.
+    std::string shownLine(const std::string& prefix) {
+        for (const std::string& l : shown())
+            if (l.compare(0, prefix.size(), prefix) == 0) return l;
+        return "";
+    }
+    std::string statusOf(const std::string& prefix) {
+        const std::string l = shownLine(prefix);
+        const size_t at = l.find(" status=");
+        return at == std::string::npos ? "" : l.substr(at + 8);
+    }
+    ::testing::AssertionResult statusEventually(const std::string& prefix, const std::string& status) {
+        if (qztest::eventually([&] { return statusOf(prefix) == status; }, 60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << prefix << " status " << statusOf(prefix) << ", not " << status;
+    }
+    std::vector<std::string> probe(const std::string& step) {
+        std::vector<std::string> out = mapapp::MapApp("probe", kDir).step(step);
+        if (!out.empty()) out.pop_back();
+        return out;
+    }
+    // A root graph holding the box "rack" under both its protocols; the
+    // vertex they share makes them one object.
+    static void buildRack() {
+        changeTopology([] {
+            vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            for (const char* protocol : {kBox, kNode}) {
+                vadoCreateBoxInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(protocol), "rack", STAR_LAYOUT,
+                                     nullptr, nullptr, "Rack", nullptr);
+                EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+                vadoCreateVertexInBox(const_cast<char*>(protocol), "rack", kEthernet, "beta", nullptr, "Beta",
+                                      nullptr, STATUS_NORMAL);
+                EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            }
+            vadoCreateVertexInBox(const_cast<char*>(kBox), "rack", kEthernet, "gamma", nullptr, "Gamma", nullptr,
+                                  STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            vadoCreateVertexInBox(const_cast<char*>(kNode), "rack", kEthernet, "delta", nullptr, "Delta", nullptr,
+                                  STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+    }
+};
+
+TEST_F(XxmapBoxes, ABoxUnderTwoProtocolsIsOneComputerWithTheVerticesOfBoth) {
+    buildRack();
+    openMap();
+    ASSERT_TRUE(showsEventually("submap /Net/Rack layout=4 bg="));
+    const std::vector<std::string> opened = shown();
+    std::string all;
+    for (const std::string& l : opened) all += l + "\n";
+    EXPECT_EQ(1, std::count_if(opened.begin(), opened.end(),
+                               [](const std::string& l) { return l.find("symbol /Net/Rack ") == 0; }))
+        << all;
+    EXPECT_NE("", shownLine("symbol /Net/Rack type=Computer:Generic")) << all;
+    for (const char* v : {"symbol /Net/Rack/Beta ", "symbol /Net/Rack/Gamma "})
+        EXPECT_NE("", shownLine(v)) << v << "\n" << all;
+    // The computer's status follows what its submap shows, there and back.
+    const std::string calm = statusOf("symbol /Net/Rack ");
+    ASSERT_NE("", calm);
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return statusOf("symbol /Net/Rack/Gamma ") != calm && !statusOf("symbol /Net/Rack/Gamma ").empty(); },
+        60000));
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const std::string now = statusOf("symbol /Net/Rack ");
+            return !now.empty() && now != calm;
+        },
+        60000));
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", calm));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {
+    buildRack();
+    openMap();
+    ASSERT_TRUE(showsEventually("submap /Net/Rack layout=4 bg="));
+    // Gamma unmanaged on the map keeps its label; Beta, changed after it,
+    // takes its own.
+    EXPECT_EQ(std::vector<std::string>{"unmanage Gamma rc=0"}, probe("unmanage Gamma XX Map"));
+    changeTopology([] {
+        vadoChangeVertexLabel(kEthernet, "gamma", "Gamma Two");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        vadoChangeVertexLabel(kEthernet, "beta", "Beta Two");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(showsEventually("symbol /Net/Rack/Beta Two type=Cards:Generic status=2"));
+    EXPECT_NE("", shownLine("symbol /Net/Rack/Gamma "));
+    EXPECT_EQ("", shownLine("symbol /Net/Rack/Gamma Two "));
+    // Managed again, it follows.
+    EXPECT_EQ(std::vector<std::string>{"manage Gamma rc=0"}, probe("manage Gamma XX Map"));
+    changeTopology([] {
+        vadoChangeVertexLabel(kEthernet, "gamma", "Gamma Three");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma Three ").empty(); }, 60000));
+}
+
+}  // namespace
