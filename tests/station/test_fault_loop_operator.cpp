@@ -41,6 +41,8 @@ const std::string kAudit = kRoot + "/security/audit/security_audit_log";
 const std::string kUsers = kRoot + "/security/C/Users/";
 const std::string kGroups = kRoot + "/security/C/Groups/";
 const std::string kDomains = kRoot + "/security/C/Domains/";
+const std::string kRuleSet = kRoot + "/conf/rulesets/Default.rs";
+const std::string kMapLog = kRoot + "/log/qzw_operator.log";
 const char kOperator[] = "oper1";
 const char kGroup[] = "ops";
 const char kPassword[] = "0per4t0r";
@@ -109,7 +111,7 @@ protected:
     // The map program on the operator's display, logged on as that login,
     // as run-map.sh starts it: the log-on through a pipe, never a command line.
     void startMapProgram(const std::string& login, const std::string& password) {
-        const std::string log = kRoot + "/log/qzw_operator.log";
+        const std::string& log = kMapLog;
         qztest::writeFile(log, "", 0644);
         const qztest::RunResult r = qztest::runProgram(
             {"/bin/sh", "-c",
@@ -125,6 +127,25 @@ protected:
     // The registration dialog's rows, each an element's Display button.
     std::vector<FoundWidget> rowsOf(const std::string& title) {
         return hands_->findAll(title, {"domainText"}, "Display");
+    }
+    // The centre of the rule set graph's node of that name.
+    qzwstation::Point nodeAt(const std::string& name) {
+        for (const qzwstation::RemoteShell& s : hands_->shells())
+            if (s.title == kRuleSet)
+                for (const qzwstation::RemoteWidget& w : s.widgets)
+                    if (w.name == name && w.widgetClass == "XmPushButton" && w.width > 0)
+                        return qzwstation::centreOf(w);
+        ADD_FAILURE() << "no node " << name;
+        return {};
+    }
+    // The menu bar's entry of the window of that title, then its item.
+    bool chooseIn(const std::string& title, const std::string& entry, const std::string& item) {
+        FoundWidget w;
+        if (!hands_->find(title, {"menu"}, entry, &w)) return false;
+        hands_->click(qzwstation::centreOf(w.widget));
+        if (!hands_->find(title, {}, item, &w)) return false;
+        hands_->click(qzwstation::centreOf(w.widget));
+        return true;
     }
     // File, Exit in the map program, its warning answered: it ends.
     void leaveMapProgram() {
@@ -236,6 +257,42 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         EXPECT_EQ(1, refused.exitCode()) << refused.err;
         EXPECT_EQ(1u, mapPrograms().size());
         shot("operator-logged-on");
+    }
+
+    {
+        SCOPED_TRACE("the operator builds a rule set in the ruleset editor");
+        ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Tools"), menuItemName("Ruleset Editor...")}));
+        FoundWidget graph;
+        ASSERT_TRUE(hands_->find(kRuleSet, {}, "graph", &graph, 60000)) << qztest::readFile(kMapLog);
+        // No rule set of that name yet: the editor says it could not load
+        // it and starts an empty one.
+        shot("ruleset-editor");
+        ASSERT_TRUE(zrsadmin_test::answerTop(*hands_, "Warning:", XK_Return));
+        // Under the rule set's root, a Forward from the New menu.
+        hands_->click(nodeAt("Node 0"));
+        ASSERT_TRUE(chooseIn(kRuleSet, "New", "Forward"));
+        FoundWidget ok;
+        ASSERT_TRUE(hands_->find("Forward", {"button_form"}, "ActionAreaRecPB", &ok));
+        hands_->click(qzwstation::centreOf(ok.widget));
+        ASSERT_TRUE(gone(*hands_, "Forward"));
+        shot("rule-set-built");
+        ASSERT_TRUE(chooseIn(kRuleSet, "File", "Save"));
+        // zrcorrd runs what was saved: a trap is forwarded by it.
+        ASSERT_TRUE(qztest::eventually(
+            [] { return qztest::readFile(kRoot + "/log/zrcorrd.log").find("rule set Default.rs running") !=
+                        std::string::npos; },
+            30000))
+            << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        ASSERT_TRUE(qztest::eventually(
+            [] {
+                qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:162", "1.3.6.1.4.1.99.71",
+                                    "127.0.0.1", "6", "7", "", "1.3.6.1.4.1.99.71.1", "s", "operator's rule set"});
+                return qztest::readFile(kRoot + "/log/zrcorrd.results").find(" Default.rs forward ") !=
+                       std::string::npos;
+            },
+            30000))
+            << qztest::readFile(kRoot + "/log/zrcorrd.results") << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        shot("rule-set-forwards");
     }
 
     {
