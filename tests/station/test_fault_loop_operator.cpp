@@ -293,6 +293,35 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
             30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.results") << qztest::readFile(kRoot + "/log/zrcorrd.log");
         shot("rule-set-forwards");
+        ASSERT_TRUE(chooseIn(kRuleSet, "File", "Exit"));
+        ASSERT_TRUE(gone(*hands_, kRuleSet));
+    }
+
+    {
+        SCOPED_TRACE("the operator adds a filter in the filter editor");
+        const std::string editor = "Filter Editor", simple = "Simple Filter Editor";
+        ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Events"), menuItemName("Event Filters...")}));
+        ASSERT_TRUE(shown(*hands_, editor)) << qztest::readFile(kMapLog);
+        FoundWidget file;
+        ASSERT_TRUE(hands_->find(editor, {}, "filetext", &file));
+        std::string current;
+        ASSERT_TRUE(hands_->readText(file, &current));
+        EXPECT_EQ(kRoot + "/filters/filter.samples", current);
+        ASSERT_TRUE(hands_->clickWidget(editor, {}, "AddSimpleButton"));
+        ASSERT_TRUE(shown(*hands_, simple));
+        ASSERT_TRUE(hands_->typeInto(simple, {}, "filternametext", "router1_only"));
+        ASSERT_TRUE(hands_->typeInto(simple, {}, "descriptiontext", "the operator's"));
+        ASSERT_TRUE(hands_->clickWidget(simple, {}, "includeobjectsButton"));
+        ASSERT_TRUE(hands_->typeInto(simple, {}, "enterobjecttext", "router1"));
+        ASSERT_TRUE(hands_->clickWidget(simple, {}, "addobjectButton"));
+        shot("filter-rule");
+        ASSERT_TRUE(hands_->clickWidget(simple, {}, "okButton"));
+        ASSERT_TRUE(gone(*hands_, simple));
+        const std::string filters = qztest::readFile(current);
+        EXPECT_NE(std::string::npos, filters.find("router1_only")) << filters;
+        EXPECT_NE(std::string::npos, filters.find("router1")) << filters;
+        ASSERT_TRUE(hands_->clickWidget(editor, {}, "closeButton"));
+        ASSERT_TRUE(gone(*hands_, editor));
     }
 
     {
