@@ -42,6 +42,7 @@ const std::string kUsers = kRoot + "/security/C/Users/";
 const std::string kGroups = kRoot + "/security/C/Groups/";
 const std::string kDomains = kRoot + "/security/C/Domains/";
 const std::string kRuleSet = kRoot + "/conf/rulesets/Default.rs";
+const std::string kFilters = kRoot + "/filters/filter.samples";
 const std::string kMapLog = kRoot + "/log/qzw_operator.log";
 const char kOperator[] = "oper1";
 const char kGroup[] = "ops";
@@ -306,7 +307,7 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         ASSERT_TRUE(hands_->find(editor, {}, "filetext", &file));
         std::string current;
         ASSERT_TRUE(hands_->readText(file, &current));
-        EXPECT_EQ(kRoot + "/filters/filter.samples", current);
+        EXPECT_EQ(kFilters, current);
         ASSERT_TRUE(hands_->clickWidget(editor, {}, "AddSimpleButton"));
         ASSERT_TRUE(shown(*hands_, simple));
         ASSERT_TRUE(hands_->typeInto(simple, {}, "filternametext", "router1_only"));
@@ -330,6 +331,9 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         const std::string group = qztest::readFile(kGroups + kGroup);
         const std::string domain = qztest::readFile(kDomains + kGroup + "/zrsec_admin");
         const std::string audit = qztest::readFile(kAudit);
+        const std::string ruleSet = qztest::readFile(kRuleSet);
+        const std::string filters = qztest::readFile(kFilters);
+        EXPECT_FALSE(ruleSet.empty());
         // The administrator's changes, each in the trail under his name.
         const std::vector<std::string> changes = changeRecords();
         for (const char* made : {"write of user oper1", "write of group ops", "write of domain ops/zrsec_admin"})
@@ -348,6 +352,8 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         EXPECT_EQ(group, qztest::readFile(kGroups + kGroup));
         EXPECT_EQ(domain, qztest::readFile(kDomains + kGroup + "/zrsec_admin"));
         EXPECT_EQ(0u, qztest::readFile(kAudit).find(audit));
+        EXPECT_EQ(ruleSet, qztest::readFile(kRuleSet));
+        EXPECT_EQ(filters, qztest::readFile(kFilters));
         // The operator logs on again with what the restart kept.
         ASSERT_TRUE(qztest::eventually([] { return installed::runningPid("zrsecd") != 0; }, 30000));
         for (pid_t p : mapPrograms()) kill(p, SIGTERM);
