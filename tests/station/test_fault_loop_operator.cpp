@@ -2,10 +2,13 @@
 // bootstrap administrator, logged on in the map program, opens the security
 // administration from its menu and, by XTest alone, makes an operator's
 // account in a new group and grants that group the map program, the ruleset
-// editor and the filter editor; the administrator leaves the map program,
-// and the operator logs on to a new one through the real zrsecd. A stop and
-// a new start of the station keep the account, the group and the audit
-// trail of their making. A screenshot of the operator's display per step.
+// editor, the filter editor and the collection editor; the administrator
+// leaves the map program, and the operator logs on to a new one through the
+// real zrsecd. From the map program's menus the operator builds a rule set in
+// the ruleset editor that zrcorrd runs, a filter in the filter editor and a
+// collection in the collection editor. A stop and a new start of the station
+// keep the account, the group, the audit trail of their making and what the
+// operator made. A screenshot of the operator's display per step.
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would take.
 #include <X11/Xlib.h>
@@ -47,9 +50,9 @@ const std::string kMapLog = kRoot + "/log/qzw_operator.log";
 const char kOperator[] = "oper1";
 const char kGroup[] = "ops";
 const char kPassword[] = "0per4t0r";
-// What the operator's group is to run: the map program, the ruleset editor
-// and the filter editor, each the target it asks the security service for.
-const std::set<std::string> kGranted = {"qzw_binary", "zrrsEdit", "filtered"};
+// What the operator's group is to run: the map program, the ruleset editor,
+// the filter editor and the collection editor, each the target it asks the security service for.
+const std::set<std::string> kGranted = {"qzw_binary", "zrrsEdit", "filtered", "seteditor"};
 // The elements of the station programs' registration, in its rows' order.
 const std::vector<std::string> kRegistered = {
     "zrsec_admin", "setmaint", "appexec",    "agentget",   "agentset",   "agentnext", "agenttrap", "agentwalk",
@@ -326,6 +329,46 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
     }
 
     {
+        SCOPED_TRACE("the operator adds a collection in the collection editor");
+        const std::string editor = "Kohort Editor", add = "Add Kohort", definition = "Modify Definition 1:";
+        ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Tools"), menuItemName("Kohort Editor...")}));
+        ASSERT_TRUE(shown(*hands_, editor)) << qztest::readFile(kMapLog);
+        ASSERT_TRUE(hands_->clickWidget(editor, {}, "Add..."));
+        ASSERT_TRUE(shown(*hands_, add));
+        std::vector<FoundWidget> texts = hands_->findAll(add, {}, "editable");
+        ASSERT_GE(texts.size(), 2u);
+        ASSERT_TRUE(hands_->typeInto(texts[0], "station_lan"));
+        ASSERT_TRUE(hands_->typeInto(texts[1], "the operator's"));
+        const std::vector<FoundWidget> modify = hands_->findAll(add, {}, "modify_button");
+        ASSERT_FALSE(modify.empty());
+        hands_->clickWidget(modify[0]);
+        ASSERT_TRUE(shown(*hands_, definition));
+        // The kind's option menu: its button (a gadget) fills the row's right.
+        FoundWidget row, subnet;
+        ASSERT_TRUE(hands_->find(definition, {}, "opt_menu", &row));
+        hands_->click({row.widget.x + row.widget.width * 3 / 4, row.widget.y + row.widget.height / 2});
+        ASSERT_TRUE(hands_->find(definition, {}, "subnet_opt", &subnet));
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                hands_->click(qzwstation::centreOf(subnet.widget));
+                return !hands_->find(definition, {}, "subnet_opt", &subnet, 1000);
+            },
+            20000));
+        ASSERT_TRUE(hands_->typeInto(definition, {"subnet_form"}, "editable", "10.77.0.0\n"));
+        ASSERT_TRUE(gone(*hands_, definition));
+        shot("collection-rule");
+        ASSERT_TRUE(hands_->clickWidget(add, {"action_form"}, "OK"));
+        ASSERT_TRUE(zrsadmin_test::answerTop(*hands_, "Question", XK_Return));
+        ASSERT_TRUE(gone(*hands_, add));
+        // zrcold holds it and answers for its members.
+        const qztest::RunResult rule = tool("zrUtil", {"g", "station_lan"});
+        EXPECT_NE(std::string::npos, rule.out.find("IN_SUBNET 10.77.0.0")) << rule.out << rule.err;
+        EXPECT_EQ(0, tool("zrUtil", {"l", "station_lan"}).exitCode());
+        ASSERT_TRUE(hands_->clickWidget(editor, {"button_form"}, "Close"));
+        ASSERT_TRUE(gone(*hands_, editor));
+    }
+
+    {
         SCOPED_TRACE("the station stopped and started again");
         const std::string user = qztest::readFile(kUsers + kOperator);
         const std::string group = qztest::readFile(kGroups + kGroup);
@@ -333,6 +376,7 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         const std::string audit = qztest::readFile(kAudit);
         const std::string ruleSet = qztest::readFile(kRuleSet);
         const std::string filters = qztest::readFile(kFilters);
+        const std::string collection = tool("zrUtil", {"g", "station_lan"}).out;
         EXPECT_FALSE(ruleSet.empty());
         // The administrator's changes, each in the trail under his name.
         const std::vector<std::string> changes = changeRecords();
@@ -354,6 +398,8 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         EXPECT_EQ(0u, qztest::readFile(kAudit).find(audit));
         EXPECT_EQ(ruleSet, qztest::readFile(kRuleSet));
         EXPECT_EQ(filters, qztest::readFile(kFilters));
+        ASSERT_TRUE(qztest::eventually([] { return installed::runningPid("zrcold") != 0; }, 30000));
+        EXPECT_EQ(collection, tool("zrUtil", {"g", "station_lan"}).out);
         // The operator logs on again with what the restart kept.
         ASSERT_TRUE(qztest::eventually([] { return installed::runningPid("zrsecd") != 0; }, 30000));
         for (pid_t p : mapPrograms()) kill(p, SIGTERM);
