@@ -17,3 +17,10 @@ conf="$prefix/conf/qzsuf"
 # into place; a name registered already is left as it is.
 "$prefix/bin/qzsufreg" -f "$conf" "0:actionsvr:$prefix/bin/actionsvr:QZs_YES_START:::::::"
 "$prefix/bin/qzsufreg" -f "$conf" "0:zrcorrd:$prefix/bin/zrcorrd:QZs_YES_START:::::::"
+
+# The ruleset editor's entry in the map program's Tools menu. Ours is
+# replaced each time.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
+install -m 0644 "$root/correlation/rsedit/zrrsEdit.reg" "$prefix/registration/C/zrrsEdit"
+echo "ruleset editor registration $prefix/registration/C/zrrsEdit"

@@ -34,7 +34,7 @@ protected:
         std::ostringstream out;
         def.store(out);
         qztest::writeFile(kDefault, out.str(), 0644);
-        qztest::writeFile(kRegDir + "zrrsEdit", qztest::readFile(std::string(RSEDIT_TEST_DIR) + "/zrrsEdit.reg"));
+        qztest::writeFile(kRegDir + "zrrsEdit", qztest::readFile(std::string(RSEDIT_TEST_DIR) + "/../zrrsEdit.reg"));
     }
 
     // The group's domain as an administrator grants the editor.

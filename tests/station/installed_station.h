@@ -1,0 +1,40 @@
+// The station installed and started as "make run" does, for the tests that
+// drive it whole: its programs run by name and the operator's display.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+namespace installed {
+
+const std::string kRoot = "/usr/QZ";
+const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
+
+inline qztest::RunResult tool(const std::string& name, const std::vector<std::string>& args = {},
+                              const std::string& input = "") {
+    std::vector<std::string> argv = {kRoot + "/bin/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return qztest::runProgram(argv, input, {}, 60000);
+}
+
+// The pid qzstatus reports for a daemon, 0 when it runs not.
+inline pid_t runningPid(const std::string& name) {
+    const qztest::RunResult status = tool("qzstatus");
+    const std::string mark = name + ": running, pid ";
+    const size_t at = status.out.find(mark);
+    return at == std::string::npos ? 0 : pid_t(std::atoi(status.out.c_str() + at + mark.size()));
+}
+
+// run-station.sh's output names the Xvfb it started; its authority becomes
+// this process's. Empty when none was named.
+inline std::string operatorDisplay(const std::string& started) {
+    const size_t at = started.find("Xvfb :");
+    if (at == std::string::npos) return "";
+    setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
+    return started.substr(at + 5, started.find(',', at) - at - 5);
+}
+
+}  // namespace installed
