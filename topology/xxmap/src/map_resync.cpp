@@ -126,6 +126,12 @@ void Map::resynchronize() {
     take(QZwDbListObjectsByFieldValues(&byArc), arcs);
     for (QZwObjectId arc : arcs)
         if (oGetBoolField(arc, isArc_index) == 1) refreshObjectByKind(arc, 0, nullptr, 11);
+    // A vertex's status changed while no XX Map listened (the map closed,
+    // or this one still starting) came as a notification to nobody: its
+    // icons take the status the object holds now.
+    std::vector<QZwObjectId> vertices;
+    take(SearchForObjects(1, isVertex_index, 1), vertices);
+    for (QZwObjectId v : vertices) refreshObjectByKind(v, 0, nullptr, 1);
     endMapSync();
 }
 
