@@ -95,6 +95,14 @@ TEST_F(XxmapRestart, AReadOnlyMapTakesStatusChangesAlone) {
     ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
         << report();
     ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    // A first status shown: XX Map listens, and takes what follows as
+    // notifications.
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_MARGINAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(qztest::eventually([] { return statusOf("symbol /Net/Alpha ") != "2"; }, 60000));
+    const std::string marginal = statusOf("symbol /Net/Alpha ");
     changeTopology([] {
         vadoChangeVertexLabel(kEthernet, "alpha", "Alpha Two");
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
@@ -102,9 +110,9 @@ TEST_F(XxmapRestart, AReadOnlyMapTakesStatusChangesAlone) {
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
     EXPECT_TRUE(qztest::eventually(
-        [] {
+        [&] {
             const std::string now = statusOf("symbol /Net/Alpha ");
-            return !now.empty() && now != "2";
+            return !now.empty() && now != marginal;
         },
         kPromptMs));
     EXPECT_NE("", shownLine("symbol /Net/Alpha type=")) << "the label stayed";
