@@ -53,7 +53,7 @@ protected:
 // Each run's XX Map is a new application of xxmd's, the one before gone
 // with its map program. A status changed as the new one starts, before it
 // listens, reaches it all the same: its start takes the statuses the
-// objects hold.
+// objects hold. Once it is seen listening, a label change follows at once.
 TEST_F(XxmapRestart, AStatusChangedAsANewXxMapStartsReachesIt) {
     buildNet();
     openMap();
@@ -74,6 +74,8 @@ TEST_F(XxmapRestart, AStatusChangedAsANewXxMapStartsReachesIt) {
             },
             kPromptMs))
             << "run " << run << ": " << shownLine("symbol /Net/Alpha");
+        relabel("Alpha " + std::to_string(run));
+        EXPECT_TRUE(shownWithin("symbol /Net/Alpha " + std::to_string(run) + " ", kPromptMs)) << "run " << run;
     }
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
