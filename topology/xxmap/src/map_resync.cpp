@@ -1,8 +1,9 @@
 // Bringing an opened map in step with the manager: the objects the
 // application marked deleted or merged while the map was closed leave it,
-// the merge marks are reset, the manager's graphs rebuild the root submap
-// and the arcs are placed again. Also the refresh of objects a map
-// confirmation hands over, and of the parents of merged objects.
+// the merge marks are reset, the manager's graphs rebuild the root submap,
+// the arcs are placed again and the vertices take the statuses they hold.
+// Also the refresh of objects a map confirmation hands over, and of the
+// parents of merged objects.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
