@@ -1,8 +1,9 @@
 // Bringing an opened map in step with the manager: the objects the
 // application marked deleted or merged while the map was closed leave it,
-// the merge marks are reset, the manager's graphs rebuild the root submap
-// and the arcs are placed again. Also the refresh of objects a map
-// confirmation hands over, and of the parents of merged objects.
+// the merge marks are reset, the manager's graphs rebuild the root submap,
+// the arcs are placed again and the vertices take the statuses they hold.
+// Also the refresh of objects a map confirmation hands over, and of the
+// parents of merged objects.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -126,6 +127,12 @@ void Map::resynchronize() {
     take(QZwDbListObjectsByFieldValues(&byArc), arcs);
     for (QZwObjectId arc : arcs)
         if (oGetBoolField(arc, isArc_index) == 1) refreshObjectByKind(arc, 0, nullptr, 11);
+    // A vertex's status changed while no XX Map listened (the map closed,
+    // or this one still starting) came as a notification to nobody: its
+    // icons take the status the object holds now.
+    std::vector<QZwObjectId> vertices;
+    take(SearchForObjects(1, isVertex_index, 1), vertices);
+    for (QZwObjectId v : vertices) refreshObjectByKind(v, 0, nullptr, 1);
     endMapSync();
 }
 
