@@ -69,29 +69,51 @@ TEST_F(XxmapBoxes, ABoxUnderTwoProtocolsIsOneComputerWithTheVerticesOfBoth) {
                                [](const std::string& l) { return l.find("symbol /Net/Rack ") == 0; }))
         << all;
     EXPECT_NE("", shownLine("symbol /Net/Rack type=Computer:Generic")) << all;
-    for (const char* v : {"symbol /Net/Rack/Beta ", "symbol /Net/Rack/Gamma "})
-        EXPECT_NE("", shownLine(v)) << v << "\n" << all;
-    // The computer's status follows what its submap shows, there and back.
+    // Beta is under both protocols, Gamma only the first's, Delta only the
+    // second's; Beta is one symbol.
+    for (const char* v : {"symbol /Net/Rack/Beta ", "symbol /Net/Rack/Gamma ", "symbol /Net/Rack/Delta "})
+        EXPECT_EQ(1, std::count_if(opened.begin(), opened.end(),
+                                   [&](const std::string& l) { return l.compare(0, strlen(v), v) == 0; }))
+            << v << "\n" << all;
+    // The computer's status follows what its submap shows, there and back,
+    // whichever protocol's vertex changes.
     const std::string calm = statusOf("symbol /Net/Rack ");
     ASSERT_NE("", calm);
+    const struct {
+        const char* vertex;
+        std::string symbol;
+    } changed[] = {{"gamma", "symbol /Net/Rack/Gamma "}, {"delta", "symbol /Net/Rack/Delta "}};
+    for (const auto& c : changed) {
+        SCOPED_TRACE(c.vertex);
+        const char* v = c.vertex;
+        const std::string& symbol = c.symbol;
+        changeTopology([&] {
+            vadoChangeVertexStatus(kEthernet, v, STATUS_CRITICAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return statusOf(symbol) != calm && !statusOf(symbol).empty(); }, 60000));
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const std::string now = statusOf("symbol /Net/Rack ");
+                return !now.empty() && now != calm;
+            },
+            60000));
+        changeTopology([&] {
+            vadoChangeVertexStatus(kEthernet, v, STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+        EXPECT_TRUE(statusEventually("symbol /Net/Rack ", calm));
+    }
+    // A vertex put in the box later under its second protocol joins them.
     changeTopology([] {
-        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_CRITICAL);
+        vadoCreateVertexInBox(const_cast<char*>(kNode), "rack", kEthernet, "epsilon", nullptr, "Epsilon", nullptr,
+                              STATUS_NORMAL);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
-    ASSERT_TRUE(qztest::eventually(
-        [&] { return statusOf("symbol /Net/Rack/Gamma ") != calm && !statusOf("symbol /Net/Rack/Gamma ").empty(); },
-        60000));
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            const std::string now = statusOf("symbol /Net/Rack ");
-            return !now.empty() && now != calm;
-        },
-        60000));
-    changeTopology([] {
-        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_NORMAL);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
-    });
-    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", calm));
+    EXPECT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Epsilon ").empty(); }, 60000));
+    EXPECT_NE("", shownLine("symbol /Net/Rack/Delta "));
+    EXPECT_NE("", shownLine("symbol /Net/Rack/Gamma "));
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
