@@ -117,6 +117,37 @@ TEST_F(XxmapBoxes, ABoxUnderTwoProtocolsIsOneComputerWithTheVerticesOfBoth) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// With box statuses kept per protocol the map no longer compounds the
+// computer's status: XX Map sets it from the members of the protocol's
+// graph that holds the changed vertex.
+TEST_F(XxmapBoxes, ABoxKeptPerProtocolTakesItsStatusFromTheChangedVertexsGraph) {
+    std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
+    const std::string entry = "Field \"XXMAP Protocol Status\"\n        {\n            DefaultValue ";
+    const size_t at = reg.find(entry);
+    ASSERT_NE(std::string::npos, at) << reg;
+    const size_t from = at + entry.size();
+    reg.replace(from, reg.find(';', from) - from, "1");
+    qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    buildRack();
+    openMap();
+    ASSERT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma ").empty(); }, 60000));
+    // From the open on, the computer shows the worst of its members: Gamma
+    // when it is critical, the normal of them all when it is back.
+    const std::string normal = statusOf("symbol /Net/Rack/Gamma ");
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal));
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(qztest::eventually([&] { return statusOf("symbol /Net/Rack/Gamma ") != normal; }, 60000));
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", statusOf("symbol /Net/Rack/Gamma ")));
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "gamma", STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal));
+}
+
 TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {
     buildRack();
     openMap();

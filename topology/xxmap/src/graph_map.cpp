@@ -361,6 +361,17 @@ void GraphMap::synchBox(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int 
         g->submapId = box;
         if (!g->placeMembers(shown, index, flags)) all = false;
     }
+    // Kept per protocol, the computer's status is no compound the map makes:
+    // each protocol's symbols take the worst of that protocol's members.
+    if (PropagatePerProtocol) {
+        for (auto& g : graphs) {
+            EntryLst members;
+            SString graphName = octetStringText(g->entry->getRow().graphEntry.graphName, "", 1);
+            if (MemberMap::membersOf(&members, g->protocol, static_cast<char*>(graphName)) != 0) continue;
+            Symbol view(obj, g->protocol, 4, false);
+            view.setStatusFromMembers(&members);
+        }
+    }
     if (mapInfo->permissions != 2) return;
     if (all) shown.deleteMapSymbols();
     for (auto& g : graphs) g->setStarCentre();
