@@ -340,8 +340,9 @@ void GraphMap::synchBox(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int 
         bool named = false;
         Entry* row = graphRow(obj, protocolName.c_str(), *rows.back(), &named);
         if (!named) break;
-        if (row == nullptr || refused(row)) continue;
+        if (row == nullptr) continue;
         std::unique_ptr<GraphMap> g(new GraphMap(row));
+        if (refused(row)) continue;
         if (!guard.repeat() && (graphs.empty() || g->submapId == 0)) g->setupSubmapFromRow();
         if (graphs.empty()) g->placeIn(submap, stale);
         graphs.push_back(std::move(g));
