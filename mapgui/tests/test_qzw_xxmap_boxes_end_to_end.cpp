@@ -69,30 +69,83 @@ TEST_F(XxmapBoxes, ABoxUnderTwoProtocolsIsOneComputerWithTheVerticesOfBoth) {
                                [](const std::string& l) { return l.find("symbol /Net/Rack ") == 0; }))
         << all;
     EXPECT_NE("", shownLine("symbol /Net/Rack type=Computer:Generic")) << all;
-    for (const char* v : {"symbol /Net/Rack/Beta ", "symbol /Net/Rack/Gamma "})
-        EXPECT_NE("", shownLine(v)) << v << "\n" << all;
-    // The computer's status follows what its submap shows, there and back.
+    // Beta is under both protocols, Gamma only the first's, Delta only the
+    // second's; Beta is one symbol.
+    for (const char* v : {"symbol /Net/Rack/Beta ", "symbol /Net/Rack/Gamma ", "symbol /Net/Rack/Delta "})
+        EXPECT_EQ(1, std::count_if(opened.begin(), opened.end(),
+                                   [&](const std::string& l) { return l.compare(0, strlen(v), v) == 0; }))
+            << v << "\n" << all;
+    // The computer's status follows what its submap shows, there and back,
+    // whichever protocol's vertex changes.
     const std::string calm = statusOf("symbol /Net/Rack ");
     ASSERT_NE("", calm);
+    const struct {
+        const char* vertex;
+        std::string symbol;
+    } changed[] = {{"gamma", "symbol /Net/Rack/Gamma "}, {"delta", "symbol /Net/Rack/Delta "}};
+    for (const auto& c : changed) {
+        SCOPED_TRACE(c.vertex);
+        const char* v = c.vertex;
+        const std::string& symbol = c.symbol;
+        changeTopology([&] {
+            vadoChangeVertexStatus(kEthernet, v, STATUS_CRITICAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return statusOf(symbol) != calm && !statusOf(symbol).empty(); }, 60000));
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const std::string now = statusOf("symbol /Net/Rack ");
+                return !now.empty() && now != calm;
+            },
+            60000));
+        changeTopology([&] {
+            vadoChangeVertexStatus(kEthernet, v, STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+        EXPECT_TRUE(statusEventually("symbol /Net/Rack ", calm));
+    }
+    // A vertex put in the box later under its second protocol joins them.
+    changeTopology([] {
+        vadoCreateVertexInBox(const_cast<char*>(kNode), "rack", kEthernet, "epsilon", nullptr, "Epsilon", nullptr,
+                              STATUS_NORMAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Epsilon ").empty(); }, 60000));
+    EXPECT_NE("", shownLine("symbol /Net/Rack/Delta "));
+    EXPECT_NE("", shownLine("symbol /Net/Rack/Gamma "));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+// With box statuses kept per protocol the map no longer compounds the
+// computer's status: XX Map sets it from the members of the protocol's
+// graph that holds the changed vertex.
+TEST_F(XxmapBoxes, ABoxKeptPerProtocolTakesItsStatusFromTheChangedVertexsGraph) {
+    std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
+    const std::string entry = "Field \"XXMAP Protocol Status\"\n        {\n            DefaultValue ";
+    const size_t at = reg.find(entry);
+    ASSERT_NE(std::string::npos, at) << reg;
+    const size_t from = at + entry.size();
+    reg.replace(from, reg.find(';', from) - from, "1");
+    qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    buildRack();
+    openMap();
+    ASSERT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma ").empty(); }, 60000));
+    // From the open on, the computer shows the worst of its members: Gamma
+    // when it is critical, the normal of them all when it is back.
+    const std::string normal = statusOf("symbol /Net/Rack/Gamma ");
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal));
     changeTopology([] {
         vadoChangeVertexStatus(kEthernet, "gamma", STATUS_CRITICAL);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
-    ASSERT_TRUE(qztest::eventually(
-        [&] { return statusOf("symbol /Net/Rack/Gamma ") != calm && !statusOf("symbol /Net/Rack/Gamma ").empty(); },
-        60000));
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            const std::string now = statusOf("symbol /Net/Rack ");
-            return !now.empty() && now != calm;
-        },
-        60000));
+    ASSERT_TRUE(qztest::eventually([&] { return statusOf("symbol /Net/Rack/Gamma ") != normal; }, 60000));
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", statusOf("symbol /Net/Rack/Gamma ")));
     changeTopology([] {
         vadoChangeVertexStatus(kEthernet, "gamma", STATUS_NORMAL);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
-    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", calm));
-    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal));
 }
 
 TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {

@@ -26,6 +26,10 @@ private:
     void setupSubmapFromRow();
     void placeIn(QZwSubmapId submap, Symbol* stale);
     void fillMembers(int flags);
+    // Places the members, keeping their symbols out of the stale set given;
+    // false when the manager could not list them.
+    bool placeMembers(Symbol& stale, SymbolIndex& index, int flags);
+    static void synchBox(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
     void fillMemberArcs(SymbolIndex& stale, int flags);
     void showAsRoot(Symbol& view, bool fresh);
 };

@@ -13,5 +13,7 @@ public:
     void changeMap() override;
     void removeMap() override;
     void statusChangeMap() override;
+    // The status of the vertex's box under each protocol whose graph holds it.
+    static void propagateStatus(QZwObjectId obj, vertexProtocol7603Type protocol, OctetString* name);
     static void synchVertexObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GraphMap.h"
 #include "Member.h"
@@ -59,30 +60,29 @@ void keepIfQueued(Symbol* view) {
     else delete view;
 }
 
-// The manager's row of the graph an object stands for; null when the
-// object names no graph or the manager does not know it.
-Entry* graphRow(QZwObjectId obj, EntryLst& rows) {
-    char* protocolName = Fields::oGetStringField(obj, Fields::XXMAP_Protocol_index);
-    // A box keeps a list, one graph per protocol; its first is the box's
-    // own graph.
-    if (protocolName == nullptr && Fields::oGetBoolField(obj, Fields::isBox_index) == 1) {
-        if (QZwFieldValue* list = Fields::oGetListField(obj, Fields::Protocol_List_index)) {
-            if (list->is_list && list->un.list_val->count > 0 && list->un.list_val->list[0].un.string_val != nullptr)
-                protocolName = strdup(list->un.list_val->list[0].un.string_val);
-            QZwDbFreeFieldValue(list);
-        }
-    }
-    if (protocolName == nullptr) {
-        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the protocol of the object.", 4);
-        return nullptr;
-    }
+// The protocols a box's object lists, in list order.
+std::vector<std::string> boxProtocols(QZwObjectId obj) {
+    std::vector<std::string> out;
+    QZwFieldValue* list = Fields::oGetListField(obj, Fields::Protocol_List_index);
+    if (list == nullptr) return out;
+    for (int i = 0; list->is_list && i < list->un.list_val->count; ++i)
+        if (const char* name = list->un.list_val->list[i].un.string_val) out.emplace_back(name);
+    QZwDbFreeFieldValue(list);
+    return out;
+}
+
+// The manager's row of the graph an object stands for under a protocol;
+// null when the object names no graph there or the manager does not know
+// it. `named` tells the two apart.
+Entry* graphRow(QZwObjectId obj, const char* protocolName, EntryLst& rows, bool* named = nullptr) {
+    if (named != nullptr) *named = false;
     Protocol p(static_cast<nameBinding7603Type>(0), protocolName);
-    free(protocolName);
     char* name = Fields::oGetStringField(obj, Fields::null_index, p.ProtocolFieldName());
     if (name == nullptr) {
         Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the name of the object.", 4);
         return nullptr;
     }
+    if (named != nullptr) *named = true;
     OctetString text(name);
     free(name);
     p.QueryEntry(rows, &text, XXMap::topoTable);
@@ -207,16 +207,26 @@ void GraphMap::fillMemberArcs(SymbolIndex& stale, int flags) {
 }
 
 void GraphMap::fillMembers(int flags) {
-    if (submapId == 0 || entry->getRow().graphEntry.graphName == nullptr) return;
+    if (submapId == 0) return;
+    Symbol stale(submapId);
+    SymbolIndex index(stale);
+    if (!placeMembers(stale, index, flags)) return;
+    // Only what the map shows: the creations queued here, by this walk or
+    // an earlier one, are members.
+    if (mapInfo->permissions != 2) return;
+    stale.deleteMapSymbols();
+    setStarCentre();
+}
+
+bool GraphMap::placeMembers(Symbol& stale, SymbolIndex& index, int flags) {
+    if (submapId == 0 || entry->getRow().graphEntry.graphName == nullptr) return false;
     EntryLst members;
     const char* protocolName = protocol;
     SString graphName = octetStringText(entry->getRow().graphEntry.graphName, "", 1);
     int rc = MemberMap::membersOf(&members, protocolName, static_cast<char*>(graphName));
-    if (rc != 0) return;
+    if (rc != 0) return false;
     const bool writable = mapInfo->permissions == 2;
     const bool stored = layoutAlgorithm() == NONE_LAYOUT;
-    Symbol stale(submapId);
-    SymbolIndex index(stale);
     while (Entry* e = members++) {
         Member m(e);
         if (refused(e) || m.componentId == 0) continue;
@@ -257,10 +267,7 @@ void GraphMap::fillMembers(int flags) {
         }
     }
     if (entry->getValidAttributes() & MEMBER_ARCS_BIT) fillMemberArcs(index, flags);
-    // Only what the map shows: the creations queued here, by this walk or
-    // an earlier one, are members.
-    if (writable) stale.deleteMapSymbols();
-    if (writable) setStarCentre();
+    return true;
 }
 
 void GraphMap::addMap() {
@@ -287,8 +294,18 @@ void GraphMap::removeMap() {
 
 void GraphMap::synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags) {
     if (obj == 0 || flags == 0) return;
+    char* protocolName = Fields::oGetStringField(obj, Fields::XXMAP_Protocol_index);
+    if (protocolName == nullptr && Fields::oGetBoolField(obj, Fields::isBox_index) == 1) {
+        synchBox(obj, submap, stale, flags);
+        return;
+    }
+    if (protocolName == nullptr) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the protocol of the object.", 4);
+        return;
+    }
     EntryLst rows;
-    Entry* row = graphRow(obj, rows);
+    Entry* row = graphRow(obj, protocolName, rows);
+    free(protocolName);
     if (row == nullptr) return;
     std::unique_ptr<GraphMap> g(new GraphMap(row));
     if (refused(row)) return;
@@ -302,4 +319,61 @@ void GraphMap::synchGraphObject(QZwObjectId obj, QZwSubmapId submap, Symbol* sta
         return;
     }
     g->fillMembers(flags);
+}
+
+// A box is one computer with one graph per protocol: the first protocol's
+// row gives its submap and its icon, and every protocol's members share the
+// submap, so none of them takes another's members for stale ones.
+void GraphMap::synchBox(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags) {
+    if (Fields::oGetBoolField(obj, Fields::XXMAP_isMerged_index) == 1) return;
+    const std::vector<std::string> protocols = boxProtocols(obj);
+    if (protocols.empty()) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "Cannot determine the protocol of the object.", 4);
+        return;
+    }
+    Inside guard(obj);
+    // The rows outlive the graphs built on them.
+    std::vector<std::unique_ptr<EntryLst>> rows;
+    std::vector<std::unique_ptr<GraphMap>> graphs;
+    for (const std::string& protocolName : protocols) {
+        rows.emplace_back(new EntryLst);
+        bool named = false;
+        Entry* row = graphRow(obj, protocolName.c_str(), *rows.back(), &named);
+        if (!named) break;
+        if (row == nullptr) continue;
+        std::unique_ptr<GraphMap> g(new GraphMap(row));
+        if (refused(row)) continue;
+        if (!guard.repeat() && (graphs.empty() || g->submapId == 0)) g->setupSubmapFromRow();
+        if (graphs.empty()) g->placeIn(submap, stale);
+        graphs.push_back(std::move(g));
+    }
+    if (graphs.empty()) return;
+    if (guard.repeat()) {
+        Dbg(__FILE__, __LINE__, "GraphMap::synchGraphObject", "The graph is among its own members; not filled again.", 2);
+        return;
+    }
+    // The submap the first protocol's row made or found is every protocol's.
+    const QZwSubmapId box = graphs.front()->submapId;
+    if (box == 0) return;
+    Symbol shown(box);
+    SymbolIndex index(shown);
+    bool all = true;
+    for (auto& g : graphs) {
+        g->submapId = box;
+        if (!g->placeMembers(shown, index, flags)) all = false;
+    }
+    // Kept per protocol, the computer's status is no compound the map makes:
+    // each protocol's symbols take the worst of that protocol's members.
+    if (PropagatePerProtocol) {
+        for (auto& g : graphs) {
+            EntryLst members;
+            SString graphName = octetStringText(g->entry->getRow().graphEntry.graphName, "", 1);
+            if (MemberMap::membersOf(&members, g->protocol, static_cast<char*>(graphName)) != 0) continue;
+            Symbol view(obj, g->protocol, 4, false);
+            view.setStatusFromMembers(&members);
+        }
+    }
+    if (mapInfo->permissions != 2) return;
+    if (all) shown.deleteMapSymbols();
+    for (auto& g : graphs) g->setStarCentre();
 }

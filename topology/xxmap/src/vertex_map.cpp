@@ -1,14 +1,26 @@
 // Vertices on the open map: their icons follow the row's label and status
 // and go with the row. They are placed by the graphs and boxes that hold
 // them.
+#include <cstdlib>
+
 #include "VertexMap.h"
+#include "MemberMap.h"
 #include "Symbol.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
 
 namespace {
-enum : attributeBitmap { LABEL_BIT = 0x8, ICON_BIT = 0x100 };
+enum : attributeBitmap { LABEL_BIT = 0x8, ICON_BIT = 0x100, STATUS_BITS = 0x1e00 };
+
+// The member row of a graph that stands for the vertex.
+bool standsFor(Entry* e, vertexProtocol7603Type protocol, OctetString* name) {
+    const membersEntryType& row = e->getRow().membersEntry;
+    if (static_cast<int>(row.memberNameBinding) != 1 || row.memberComponentName == nullptr) return false;
+    Protocol component(static_cast<nameBinding7603Type>(1), row.memberComponentProtocol);
+    if (static_cast<vertexProtocol7603Type>(component) != protocol) return false;
+    return *row.memberComponentName == *name;
 }
+}  // namespace
 
 VertexMap::VertexMap(Entry* e) : xVertex(e) {}
 
@@ -36,6 +48,38 @@ void VertexMap::statusChangeMap() {
     if (objectId == 0) return;
     Symbol view(objectId, protocol, 2, false);
     updateViewStatus(view, static_cast<int>(entry->getValidAttributes() != 0));
+    if (Map::PropagatePerProtocol && (entry->getValidAttributes() & STATUS_BITS))
+        propagateStatus(objectId, static_cast<vertexProtocol7603Type>(entry->getRow().vertexEntry.vertexProtocol),
+                        entry->getRow().vertexEntry.vertexName);
+}
+
+// A box shown per protocol takes, under each protocol whose graph holds the
+// vertex, the compound status of that graph's members.
+void VertexMap::propagateStatus(QZwObjectId obj, vertexProtocol7603Type protocol, OctetString* name) {
+    if (obj == 0 || name == nullptr) return;
+    const int node = oGetIntField(obj, TopM_Node_ID_index);
+    if (node <= 0) return;
+    const QZwObjectId box = static_cast<QZwObjectId>(node);
+    QZwFieldValue* protocols = oGetListField(box, Protocol_List_index);
+    if (protocols == nullptr) return;
+    for (int i = 0; protocols->is_list && i < protocols->un.list_val->count; ++i) {
+        const char* protocolName = protocols->un.list_val->list[i].un.string_val;
+        if (protocolName == nullptr) continue;
+        Protocol p(static_cast<nameBinding7603Type>(0), protocolName);
+        char* graphName = oGetStringField(box, null_index, p.ProtocolFieldName());
+        if (graphName == nullptr) continue;
+        EntryLst members;
+        const bool listed = MemberMap::membersOf(&members, protocolName, graphName) == 0;
+        free(graphName);
+        if (!listed) continue;
+        bool holds = false;
+        members.reset();
+        for (Entry* e; !holds && (e = members++) != nullptr;) holds = standsFor(e, protocol, name);
+        if (!holds) continue;
+        Symbol view(box, p, 4, false);
+        view.setStatusFromMembers(&members);
+    }
+    QZwDbFreeFieldValue(protocols);
 }
 
 // Each protocol's symbols take that protocol's status as the object holds
