@@ -40,6 +40,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qztest.h"
 #include "test_network.h"
+#include "trap_bytes.h"
 
 namespace {
 
@@ -77,22 +78,12 @@ std::string linkTrap(const TestNetwork::Node& node, int generic) {
     vb.val.integer = &one;
     vb.val_len = sizeof one;
     QZsnmpPdu pdu{};
-    pdu.command = 0xA4;
     pdu.enterprise = ent;
     pdu.enterprise_length = 9;
-    inet_pton(AF_INET, node.address.c_str(), &pdu.agent_addr);
     pdu.generic_type = generic;
     pdu.specific_type = 0;
-    pdu.time = 12345;
     pdu.variables = &vb;
-    std::string community = node.community;
-    QZsnmpSession session{};
-    session.community = reinterpret_cast<uint8_t*>(&community[0]);
-    session.community_len = uint32_t(community.size());
-    uint8_t buf[1500];
-    int len = sizeof buf;
-    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
-    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+    return qzbench::trapFrom(node, pdu);
 }
 
 double now() {

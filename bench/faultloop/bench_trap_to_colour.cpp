@@ -39,6 +39,7 @@
 #include "qztest.h"
 #include "station/operator_input.h"
 #include "test_network.h"
+#include "trap_bytes.h"
 #include "zrotsession.h"
 
 namespace {
@@ -105,22 +106,12 @@ std::string encodeTrap(const TestNetwork::Node& node, const std::string& enterpr
         }
     }
     QZsnmpPdu pdu{};
-    pdu.command = 0xA4;
     pdu.enterprise = ent.data();
     pdu.enterprise_length = uint32_t(ent.size());
-    inet_pton(AF_INET, node.address.c_str(), &pdu.agent_addr);
     pdu.generic_type = generic;
     pdu.specific_type = specific;
-    pdu.time = 12345;
     pdu.variables = vbs.empty() ? nullptr : vbs.data();
-    std::string community = node.community;
-    QZsnmpSession session{};
-    session.community = reinterpret_cast<uint8_t*>(&community[0]);
-    session.community_len = uint32_t(community.size());
-    uint8_t buf[1500];
-    int len = sizeof buf;
-    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
-    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+    return qzbench::trapFrom(node, pdu);
 }
 
 Binding integer(const std::string& oid, int32_t v) { return Binding{dotted(oid), v, "", false}; }
