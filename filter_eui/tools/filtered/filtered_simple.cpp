@@ -509,26 +509,39 @@ Widget separator(const char* name, Widget above, unsigned char orientation = XmH
     return s;
 }
 
+// An area of the form below `above`: its heading, the choice of all, those
+// equal to the list or those not, and the form of the list, greyed while
+// the first is chosen. The choice's buttons go to *buttons.
+struct ChoiceArea {
+    Widget radio;
+    Widget form;
+};
+ChoiceArea choiceArea(Widget above, const char* headingName, int number, const char* heading, const char* radioName,
+                      const std::vector<Toggle>& toggles, std::vector<Widget>* buttons, const char* formName) {
+    Widget title = labelled(simpleForm, headingName, xmLabelWidgetClass, number, heading);
+    at(title, Top, XmATTACH_WIDGET, wid(above), 6);
+    at(title, Left, XmATTACH_FORM, 0, 10);
+    Widget radio = radioBox(simpleForm, radioName, toggles, buttons);
+    at(radio, Top, XmATTACH_WIDGET, wid(title), 4);
+    at(radio, Left, XmATTACH_FORM, 0, 10);
+    Widget form = XtVaCreateWidget(formName, xmFormWidgetClass, simpleForm, nullptr);
+    at(form, Top, XmATTACH_WIDGET, wid(title), 4);
+    at(form, Right, XmATTACH_FORM, 0, 10);
+    for (size_t i = 0; i < buttons->size(); ++i)
+        XtAddCallback((*buttons)[i], XmNvalueChangedCallback, i == 0 ? GreyObjectCB : UnGreyObjectCB, form);
+    return {radio, form};
+}
+
 void buildEventArea(Widget sep1) {
-    Widget heading = labelled(simpleForm, "eventidlabel", xmLabelWidgetClass, 64, "EVENT IDENTIFICATION");
-    at(heading, Top, XmATTACH_WIDGET, wid(sep1), 6);
-    at(heading, Left, XmATTACH_FORM, 0, 10);
     std::vector<Widget> t;
-    EventRadioBox = radioBox(simpleForm, "eventradiobox",
-                             {{"alleventsButton", 65, "All Events"},
-                              {"includeeventsButton", 66, "Events Equal to Selected"},
-                              {"excludeeventsButton", 67, "Events not Equal to Selected"}},
-                             &t);
+    const ChoiceArea area = choiceArea(sep1, "eventidlabel", 64, "EVENT IDENTIFICATION", "eventradiobox",
+                                       {{"alleventsButton", 65, "All Events"},
+                                        {"includeeventsButton", 66, "Events Equal to Selected"},
+                                        {"excludeeventsButton", 67, "Events not Equal to Selected"}},
+                                       &t, "eventForm");
+    EventRadioBox = area.radio, EventForm = area.form;
     AllEventsButton = t[0], IncludeEventsButton = t[1], ExcludeEventsButton = t[2];
-    at(EventRadioBox, Top, XmATTACH_WIDGET, wid(heading), 4);
-    at(EventRadioBox, Left, XmATTACH_FORM, 0, 10);
-    EventForm = XtVaCreateWidget("eventForm", xmFormWidgetClass, simpleForm, nullptr);
-    at(EventForm, Top, XmATTACH_WIDGET, wid(heading), 4);
     at(EventForm, Left, XmATTACH_WIDGET, wid(EventRadioBox), 10);
-    at(EventForm, Right, XmATTACH_FORM, 0, 10);
-    XtAddCallback(AllEventsButton, XmNvalueChangedCallback, GreyObjectCB, EventForm);
-    XtAddCallback(IncludeEventsButton, XmNvalueChangedCallback, UnGreyObjectCB, EventForm);
-    XtAddCallback(ExcludeEventsButton, XmNvalueChangedCallback, UnGreyObjectCB, EventForm);
 
     Widget entLabel = labelled(EventForm, "enterpriselabel", xmLabelWidgetClass, 68, "Enterprise Name    Object ID");
     at(entLabel, Top, XmATTACH_FORM, 0);
@@ -564,26 +577,16 @@ void buildEventArea(Widget sep1) {
 }
 
 void buildObjectArea(Widget sep2, Widget sep3) {
-    Widget heading = labelled(simpleForm, "objectidlabel", xmLabelWidgetClass, 82, "OBJECT IDENTIFICATION");
-    at(heading, Top, XmATTACH_WIDGET, wid(sep2), 6);
-    at(heading, Left, XmATTACH_FORM, 0, 10);
     std::vector<Widget> t;
-    ObjectRadioBox = radioBox(simpleForm, "objectradiobox",
-                              {{"allobjectsButton", 83, "From all Objects"},
-                               {"includeobjectsButton", 84, "From Objects Equal to List"},
-                               {"excludeobjectsButton", 85, "From Objects not Equal to List"}},
-                              &t);
+    const ChoiceArea area = choiceArea(sep2, "objectidlabel", 82, "OBJECT IDENTIFICATION", "objectradiobox",
+                                       {{"allobjectsButton", 83, "From all Objects"},
+                                        {"includeobjectsButton", 84, "From Objects Equal to List"},
+                                        {"excludeobjectsButton", 85, "From Objects not Equal to List"}},
+                                       &t, "objectForm");
+    ObjectRadioBox = area.radio, ObjectForm = area.form;
     AllObjectsButton = t[0], IncludeObjectsButton = t[1], ExcludeObjectsButton = t[2];
-    at(ObjectRadioBox, Top, XmATTACH_WIDGET, wid(heading), 4);
-    at(ObjectRadioBox, Left, XmATTACH_FORM, 0, 10);
-    ObjectForm = XtVaCreateWidget("objectForm", xmFormWidgetClass, simpleForm, nullptr);
-    at(ObjectForm, Top, XmATTACH_WIDGET, wid(heading), 4);
     at(ObjectForm, Left, XmATTACH_OPPOSITE_WIDGET, wid(EventForm));
-    at(ObjectForm, Right, XmATTACH_FORM, 0, 10);
     at(ObjectForm, Bottom, XmATTACH_WIDGET, wid(sep3), 8);
-    XtAddCallback(AllObjectsButton, XmNvalueChangedCallback, GreyObjectCB, ObjectForm);
-    XtAddCallback(IncludeObjectsButton, XmNvalueChangedCallback, UnGreyObjectCB, ObjectForm);
-    XtAddCallback(ExcludeObjectsButton, XmNvalueChangedCallback, UnGreyObjectCB, ObjectForm);
 
     Widget listLabel = labelled(ObjectForm, "objectlistlabel", xmLabelWidgetClass, 86, "List of Objects");
     at(listLabel, Top, XmATTACH_FORM, 0);
