@@ -584,11 +584,6 @@ void commandInput(int fd, void*) {
 
 // A probe left behind by a stopped map program would take the next
 // program's steps from the shared pipe: it ends with its session.
-void watchSession(XtPointer, XtIntervalId*) {
-    if (QZwFileDescriptor() < 0) _exit(0);
-    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
-}
-
 void sessionEnded(void*, int, ...) { _exit(0); }
 
 }  // namespace
@@ -616,10 +611,9 @@ int main() {
     xxmapAppContext = XtCreateApplicationContext();
     QZwAddInput(commandFd, QZwInputReadable, commandInput, nullptr);
     QZwAddCallback(1, nullptr, sessionEnded, nullptr);
-    XtAppAddTimeOut(xxmapAppContext, 1000, watchSession, nullptr);
     const char* app = XXMap::appName();
     say("ready app=" + std::string(app != nullptr ? app : ""));
+    // The loop returns when the map program went without an end of session.
     QZwXtAppMainLoop(xxmapAppContext);
-    QZwDone();
-    return 0;
+    sessionEnded(nullptr, 1);
 }
