@@ -17,9 +17,11 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -35,6 +37,21 @@
 #include "station/operator_input.h"
 
 namespace {
+
+// A login window from the hour before the present one to two hours after,
+// kept within the day ("HH:MM").
+struct LoginHours {
+    std::string start, end;
+};
+LoginHours hoursAroundNow() {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char start[16], end[16];
+    snprintf(start, sizeof start, "%02d:00", local.tm_hour > 0 ? local.tm_hour - 1 : 0);
+    snprintf(end, sizeof end, "%02d:00", local.tm_hour < 22 ? local.tm_hour + 2 : 24);
+    return {start, end};
+}
 
 using qzwstation::FoundWidget;
 
@@ -200,8 +217,11 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(op_->typeInto("Add User", {}, "group", "crew"));
     ASSERT_TRUE(op_->typeInto("Add User", {}, "client", "*"));
     ASSERT_TRUE(op_->typeInto("Add User", {}, "manager", "*"));
-    ASSERT_TRUE(op_->typeInto("Add User", {}, "start", "06:00"));
-    ASSERT_TRUE(op_->typeInto("Add User", {}, "end", "23:00"));
+    // Login hours round the present hour, so that her log-on below falls
+    // inside them whenever the test runs.
+    const LoginHours hours = hoursAroundNow();
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "start", hours.start));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "end", hours.end));
     ASSERT_TRUE(click("Add User", {}, "passwordButton"));
     ASSERT_TRUE(shown("Set Password..."));
     // A mistyped confirmation, and a password with a blank (never cut at
@@ -231,7 +251,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(gone("Add User"));
     const std::string nina = qztest::readFile("/usr/QZ/security/C/Users/nina");
     EXPECT_NE(nina.find("GROUP_LIST = crew\n"), std::string::npos) << nina;
-    EXPECT_NE(nina.find("06:00"), std::string::npos) << nina;
+    EXPECT_NE(nina.find(hours.start), std::string::npos) << nina;
     EXPECT_NE(nina.find("PASSKEY =" + secpeer::passkeyOf("n1napass") + "\n"), std::string::npos) << nina;
 
     // crew may use the File menu of the Crew tool, nothing else.
