@@ -33,9 +33,6 @@ const std::string kReport = "Initialization complete, opened map 'default' as Re
 const std::string kAppDir = "/tmp/mapapp";
 const std::string kRegDir = "/usr/QZ/registration/C/";
 const std::string kProduct = "COPYRIGHT INFORMATION";
-// The editres handler of the X libraries never frees the request it fetched
-// (a few bytes a read of the probe); only that leak is passed over.
-const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 // The product information window goes at once, so that it covers nothing.
 const std::string kResources = "/tmp/qzw-resources";
 
@@ -131,7 +128,6 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(0, access((kRegDir + "mapprogram").c_str(), R_OK));
         ASSERT_EQ(0, mkdir(kAppDir.c_str(), 0755)) << strerror(errno);
-        qztest::writeFile(kLeakSuppressions, "leak:XGetWindowProperty\n");
         qztest::writeFile(kResources, "*productInfoCloseTime: 1\n");
         const char* path = getenv("PATH");
         savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
@@ -162,7 +158,7 @@ protected:
     ::testing::AssertionResult startProgram() {
         ::testing::AssertionResult started =
             startAndLogIn({}, "alice,ops", kPassword,
-                          {"LSAN_OPTIONS=suppressions=" + kLeakSuppressions, "XENVIRONMENT=" + kResources,
+                          {"XENVIRONMENT=" + kResources,
                            // The shield lists the widgets when asked (SIGUSR2).
                            "QZwWidgetShieldDebug=1"});
         if (!started) return started;

@@ -26,9 +26,6 @@ using namespace qzwstation;
 const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
 const std::string kAppDir = "/tmp/mapapp";
 const std::string kProduct = "COPYRIGHT INFORMATION";
-// The editres handler of the X libraries never frees the request it fetched
-// (a few bytes a read of the probe); only that leak is passed over.
-const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 // The product information window goes at once rather than after its
 // twenty seconds, so that the screenshots show the map.
 const std::string kResources = "/tmp/qzw-resources";
@@ -63,7 +60,6 @@ protected:
         // The station's install step has put the shipped files in place.
         ASSERT_EQ(0, access("/usr/QZ/registration/C/mapprogram", R_OK));
         ASSERT_EQ(0, mkdir(kAppDir.c_str(), 0755)) << strerror(errno);
-        qztest::writeFile(kLeakSuppressions, "leak:XGetWindowProperty\n");
         qztest::writeFile(kResources, "*productInfoCloseTime: 1\n");
         const char* path = getenv("PATH");
         savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
@@ -91,7 +87,7 @@ protected:
     ::testing::AssertionResult startProgram() {
         ::testing::AssertionResult started =
             startAndLogIn({}, "alice,ops", kPassword,
-                          {"LSAN_OPTIONS=suppressions=" + kLeakSuppressions, "XENVIRONMENT=" + kResources});
+                          {"XENVIRONMENT=" + kResources});
         if (!started) return started;
         if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
         return ::testing::AssertionSuccess();

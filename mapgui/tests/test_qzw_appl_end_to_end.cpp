@@ -38,11 +38,6 @@ const std::string kProduct = "COPYRIGHT INFORMATION";
 // program gave it.
 const std::string kStandIn = "/tmp/started-by-qzw";
 const std::string kRecorded = kStandIn + "/environment";
-// The editres handler of the X libraries, which answers the probe's
-// widget-tree requests in the program, never frees the request it fetched
-// (a few bytes a read); the program's own code frees every property it
-// reads, so only that handler's leak is passed over.
-const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 
 std::string goldenPath(const std::string& step) {
     return std::string(MAPGUI_TEST_DIR) + "/golden/appl_" + step + ".txt";
@@ -194,7 +189,6 @@ protected:
         qztest::writeFile(kStandIn + "/date",
                           "#!/bin/sh\nenv >" + kRecorded + ".part && mv " + kRecorded + ".part " + kRecorded + "\n",
                           0755);
-        qztest::writeFile(kLeakSuppressions, "leak:XGetWindowProperty\n");
         const char* path = getenv("PATH");
         savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
         setenv("PATH", (kStandIn + ":" + savedPath_).c_str(), 1);
@@ -217,7 +211,7 @@ protected:
 
     ::testing::AssertionResult startProgram() {
         ::testing::AssertionResult started =
-            startAndLogIn({}, "alice,ops", kPassword, {"LSAN_OPTIONS=suppressions=" + kLeakSuppressions});
+            startAndLogIn({}, "alice,ops", kPassword, {});
         if (!started) return started;
         if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
         probe_.reset(new WidgetProbe(xvfb_.display()));

@@ -42,7 +42,6 @@ const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
 const std::string kRunLog = kRoot + "/log/qzw_run.log";
 const std::string kPasswordFile = kRoot + "/security/secadmin.password";
 const std::string kAdminPassword = "F1rst-Sess10n";
-const std::string kLeakSuppressions = "/tmp/qzw-probe-leaks.supp";
 const std::string kHome = "Root";
 const std::string kProduct = "COPYRIGHT INFORMATION";
 
@@ -221,11 +220,9 @@ protected:
         // The shield lists the widgets when asked (SIGUSR2); the launcher
         // and the program inherit it from make run's environment.
         setenv("QZwWidgetShieldDebug", "1", 1);
-        // The editres handler of the X libraries never frees the request it
-        // fetched (a few bytes a read of the probe); only that leak is
-        // passed over by the sanitizer's exit check.
-        qztest::writeFile(kLeakSuppressions, "leak:XGetWindowProperty\n");
-        setenv("LSAN_OPTIONS", ("suppressions=" + kLeakSuppressions + ":fast_unwind_on_malloc=0").c_str(), 1);
+        // A leak the sanitizer's exit check finds is reported with its
+        // whole stack, through the X libraries too.
+        setenv("LSAN_OPTIONS", "fast_unwind_on_malloc=0", 1);
     }
 
     void TearDown() override {

@@ -254,6 +254,11 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         ASSERT_TRUE(zrsadmin_test::answerTop(*hands_, "Information", XK_Return));
         ASSERT_TRUE(gone(*hands_, kAdmin));
         ASSERT_NO_FATAL_FAILURE(leaveMapProgram());
+        // The map program and the security administration it started read
+        // widget trees for the hands all along; at their exits the leak
+        // checker of the sanitizer build finds nothing they left behind.
+        const std::string runLog = qztest::readFile(kRoot + "/log/qzw_run.log");
+        EXPECT_EQ(std::string::npos, runLog.find("LeakSanitizer")) << runLog;
         ASSERT_NO_FATAL_FAILURE(startMapProgram(std::string(kOperator) + "," + kGroup, kPassword));
         ASSERT_TRUE(shown(*hands_, kHome));
         // The operator's group grants no security administration.
@@ -404,6 +409,9 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         ASSERT_TRUE(qztest::eventually([] { return installed::runningPid("zrsecd") != 0; }, 30000));
         for (pid_t p : mapPrograms()) kill(p, SIGTERM);
         ASSERT_TRUE(qztest::eventually([] { return mapPrograms().empty(); }, 60000));
+        // Nor did the operator's, nor the editors it started.
+        const std::string operatorLog = qztest::readFile(kMapLog);
+        EXPECT_EQ(std::string::npos, operatorLog.find("LeakSanitizer")) << operatorLog;
         ASSERT_NO_FATAL_FAILURE(startMapProgram(std::string(kOperator) + "," + kGroup, kPassword));
         shot("restarted");
     }

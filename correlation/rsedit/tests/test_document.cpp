@@ -89,18 +89,23 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
         std::function<std::string()> prepare;   // the path to open
         std::vector<std::string> openBoxes;      // texts shown at open
         size_t boxCount;
+        size_t nodesShown;                       // in the graph after the open
         bool saved;                              // whether Save wrote the file
         std::vector<std::string> saveBoxes;
     };
     const std::string text = fixtureText();
     std::vector<Case> cases = {
+        // A name the operator chose for a new rule set: the editor says the
+        // file could not be loaded, as for any file it cannot read, and
+        // starts an empty rule set under that name that Save writes.
         {"missing file",
          [] { return kDir + "missing.rs"; },
          {"Unable to properly load  '/usr/QZ/conf/rulesets/missing.rs'", "Some nodes missing."},
          1,
+         1,
          true,
          {}},
-        {"new rule set", [] { return std::string(rsDomain::kUntitled); }, {}, 0, true, {}},
+        {"new rule set", [] { return std::string(rsDomain::kUntitled); }, {}, 0, 1, true, {}},
         {"read-only file",
          [text] {
              // Root may write any file a mode forbids; a read-only mount
@@ -112,6 +117,7 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
          },
          {"You do not have authority to update '/usr/QZ/conf/rulesets/locked.rs'"},
          1,
+         4,
          false,
          {"File not saved, rc = "}},
         {"unwritable directory",
@@ -124,6 +130,7 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
          },
          {"You do not have authority to update", "Unable to properly load  '/tmp/rodir/rules.rs'"},
          2,
+         1,
          false,
          {"File not saved, rc = "}},
     };
@@ -137,6 +144,7 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
         for (const Box& b : shown) all += "[" + b.text + "]";
         EXPECT_EQ(c.boxCount, shown.size()) << all;
         for (const std::string& t : c.openBoxes) EXPECT_TRUE(hasBox(shown, t)) << t << " in " << all;
+        EXPECT_EQ(c.nodesShown, nodes().size());
         ASSERT_GE(nodes().size(), 1u);
         doc_->setModified();
         // A file that was there and could not be read whole is not
@@ -148,8 +156,13 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
         if (c.saved) {
             CorrelationDef back;
             ASSERT_EQ(0, back.load(path.c_str()));
-            EXPECT_NE(nullptr, back.getRuleSet());
+            ASSERT_NE(nullptr, back.getRuleSet());
+            EXPECT_EQ(nullptr, back.getRuleSet()->children()()) << "a bare root";
             EXPECT_EQ(0, doc_->isModified());
+            // No file was there to be replaced: Save asks nothing.
+            EXPECT_TRUE(shown.empty()) << shown.front().text;
+            // Nothing was there before it to keep a copy of.
+            EXPECT_EQ("none", modeOf(path + ".BAK"));
         } else {
             EXPECT_EQ(before, qztest::readFile(path));
             EXPECT_EQ(1, doc_->isModified());

@@ -117,9 +117,6 @@ struct ConsoleWindows : qzgui::GuiTest {
     std::vector<std::string> env() const {
         std::vector<std::string> e = displayEnv();
         e.push_back("NLSPATH=/nonexistent/%N");
-        // The toolkit keeps what it read of the probe's editres requests.
-        qztest::writeFile("/tmp/console-leaks.supp", "leak:XGetWindowProperty\n");
-        e.push_back("LSAN_OPTIONS=suppressions=/tmp/console-leaks.supp");
         return e;
     }
     pid_t pid_ = -1;

@@ -11,3 +11,7 @@ mapgui_library(mapgui_toolkit
 # The product window names the station's release from the build.
 set_source_files_properties(src/toolkit/ProductInfo.cpp PROPERTIES
                             COMPILE_DEFINITIONS "QZ_STATION_VERSION=\"${PROJECT_VERSION}\"")
+# Linked into each X program itself, ahead of the toolkit: the editres
+# requests that the Motif library fetches and keeps are freed.
+add_library(mapgui_editres OBJECT src/toolkit/EditresRequests.cpp)
+target_link_libraries(mapgui_editres PUBLIC mapgui_includes ${CMAKE_DL_LIBS})

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "AdminFixtures.h"
+#include "leak_checker.h"
 #include "qzguitest.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
+#include "station/operator_input.h"
 
 namespace {
 
@@ -76,6 +78,29 @@ TEST_F(Window, TheMainWindowComesUpAndEndsOnSigterm) {
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+#ifdef QZTEST_LEAK_CHECKER
+// Every read of a window's widget tree is an editres request that the
+// program fetches through a selection; the leak check at its exit finds none
+// of them left behind.
+TEST_F(Window, ReadingItsWidgetTreesLeavesNothingBehindAtItsExit) {
+    const std::string errors = "/tmp/zrsec_admin.errors";
+    std::vector<std::string> env = displayEnv();
+    env.push_back("NLSPATH=/nonexistent/%N");
+    pid_ = qztest::startProgram({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", "/usr/QZ/bin/zrsec_admin", errors}, env);
+    ASSERT_GT(pid_, 0);
+    qzwstation::OperatorInput hands(server().display());
+    ASSERT_TRUE(hands.ok());
+    qzwstation::FoundWidget users;
+    ASSERT_TRUE(hands.find("Zoradod_Ivirivo_z Security Administration", {}, "SLBusers", &users));
+    for (int read = 0; read < 10; ++read) ASSERT_FALSE(hands.shells().empty()) << read;
+    const int status = qztest::stopProgram(pid_, 15, 30000);
+    pid_ = -1;
+    const std::string report = qztest::readFile(errors);
+    EXPECT_EQ(std::string::npos, report.find("LeakSanitizer")) << report;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
+}
+#endif
 
 }  // namespace
 

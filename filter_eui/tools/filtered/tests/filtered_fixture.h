@@ -24,8 +24,6 @@ using qzwstation::FoundWidget;
 using qzwstation::OperatorInput;
 
 const char kMain[] = "Filter Editor";
-// The toolkit keeps what it read of the probe's editres requests.
-const std::string kLeaks = "/tmp/filtered-leaks.supp";
 // A display wide enough to show a long name whole, for reading it back.
 const std::string kResources = "/tmp/filtered-resources";
 
@@ -40,7 +38,6 @@ struct Filtered : qzgui::GuiTest {
         security_.start(false);
         for (const char* d : {"/usr/QZ", "/usr/QZ/filters", "/usr/QZ/log"}) mkdir(d, 0755);
         dir_ = qztest::makeTempDir("filtered");
-        qztest::writeFile(kLeaks, "leak:XGetWindowProperty\n");
         // XTest's clicks come faster than a person's: two on one line are
         // no double click.
         qztest::writeFile(kResources, "*displayForm.width: 1000\n*XmList.doubleClickInterval: 1\n");
@@ -55,7 +52,6 @@ struct Filtered : qzgui::GuiTest {
     std::vector<std::string> env() const {
         std::vector<std::string> e = displayEnv();
         e.push_back("NLSPATH=/nonexistent/%N");
-        e.push_back("LSAN_OPTIONS=suppressions=" + kLeaks);
         e.push_back("XENVIRONMENT=" + kResources);
         return e;
     }

@@ -284,8 +284,8 @@ TEST_F(FilterEditorOnTheMap, TheOperatorsSession) {
     click(kMain, "closeButton");
     ASSERT_TRUE(gone(kMain));
 
-    std::vector<std::string> env = {"DISPLAY=" + xvfb_.display(), "LSAN_OPTIONS=suppressions=" + kLeakSuppressions,
-                                    "XENVIRONMENT=" + kResources, "NLSPATH=/nonexistent/%N"};
+    std::vector<std::string> env = {"DISPLAY=" + xvfb_.display(), "XENVIRONMENT=" + kResources,
+                                    "NLSPATH=/nonexistent/%N"};
     pid_t again = qztest::startProgram({"/usr/QZ/bin/filtered", "-f", first}, env);
     ASSERT_GT(again, 0);
     ASSERT_TRUE(shown(kMain));
