@@ -26,8 +26,10 @@ GetValueCall toolkitGetValue() {
     return call;
 }
 
-// Only a callback of the X libraries' editres code keeps the request; one
-// of the program's own frees what it is given and must keep doing so.
+// Only Motif's handler is known to keep the request. Every other callback,
+// the program's own and the X libraries' editres code that a program may
+// install beside it, passes through untouched: freeing for it could free
+// twice.
 bool keepsTheRequest(Widget widget, Atom target, XtSelectionCallbackProc callback) {
     if (widget == nullptr || callback == nullptr) return false;
     Dl_info where{};
@@ -36,12 +38,9 @@ bool keepsTheRequest(Widget widget, Atom target, XtSelectionCallbackProc callbac
     if (dladdr(code, &where) == 0 || where.dli_fname == nullptr) return false;
     const char* base = std::strrchr(where.dli_fname, '/');
     base = base ? base + 1 : where.dli_fname;
-    if (std::strncmp(base, "libXm.so", 8) != 0 && std::strncmp(base, "libXmu.so", 9) != 0) return false;
-    // Motif's handler asks for the request by the command's atom, the X
-    // libraries' own by the protocol's.
-    Display* display = XtDisplay(widget);
-    return target == XInternAtom(display, "EditresCommand", True) ||
-           target == XInternAtom(display, "EditresProtocol", True);
+    if (std::strncmp(base, "libXm.so", 8) != 0) return false;
+    // Motif's handler asks for the request by the command's atom.
+    return target == XInternAtom(XtDisplay(widget), "EditresCommand", True);
 }
 
 struct EditresRequest {
