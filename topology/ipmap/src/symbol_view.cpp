@@ -135,6 +135,12 @@ QZwSymbolList* narrow(QZwSymbolList* from, Keep keep) {
 // meta-connections it holds.
 QZwSymbolList* narrowOnSubmap(QZwSymbolList* from, QZwSubmapId submap) {
     if (from == nullptr || from->count == 0) return narrow(from, [](const QZwSymbolInfo&) { return false; });
+    // Only a symbol elsewhere can stand inside one of the submap's
+    // meta-connections: without one, the map's listing of the submap (every
+    // symbol there, each time a view is narrowed) would decide nothing.
+    bool elsewhere = false;
+    for (int i = 0; i < from->count && !elsewhere; ++i) elsewhere = from->symbols[i].submap_id != submap;
+    if (!elsewhere) return from;
     std::vector<QZwSubmapId> inner;
     QZwSymbolList* meta =
         QZwListSymbolsByAttributes(Map::mapInfo, submap, 7, static_cast<char*>(XXMap::appName()), 4);

@@ -126,7 +126,8 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
     // empty.
-    if ((flags & 2) && !(flags & 0x40)) ArcMap::synchArcObject(arcObjectId, 0, nullptr, 2);
+    if ((flags & 2) && !(flags & 0x40) && !(flags & kArcsFilledAfter))
+        ArcMap::synchArcObject(arcObjectId, 0, nullptr, 2);
     if (mapInfo->permissions != 2) return;
     const int layout = graphLayout();
     if (layout < 0) return;
