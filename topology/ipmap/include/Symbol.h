@@ -68,6 +68,11 @@ public:
     static void deleteAfterFlush(Symbol* view);
     static void placeAfter(QZwSymbolId pred, QZwSymbolId id);
     static bool hasSymbolsOnSubmap(QZwMapInfo* map, QZwSubmapId submap);
+    // The statuses set on symbols between the two reach the map in one call
+    // at the end (pairs nest: at the outermost end), so that a burst of
+    // status changes costs the map one request, not one per view.
+    static void beginStatusBatch();
+    static void endStatusBatch();
 
     // ---- deletion, type, label, position -----------------------------------------
     void deleteSymbols();
