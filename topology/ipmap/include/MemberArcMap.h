@@ -11,6 +11,9 @@ class SymbolIndex;
 class MemberArcMap : public MemberArc, public Submap {
 public:
     explicit MemberArcMap(Entry* e);
+    // The same inside a walk of the graph `graph`, whose submap the walk
+    // knows: a row of that graph takes it without asking the map.
+    MemberArcMap(Entry* e, QZwObjectId graph, QZwSubmapId graphSubmap);
     ~MemberArcMap() override;
 
     void addMap() override;

@@ -23,6 +23,10 @@ public:
     // The protocol-on-submap view, and its short form (kind 2, looked up).
     Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap, int kind, bool lookUp);
     Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap);
+    // The same protocol-on-submap view taken from the object-on-submap view
+    // of that submap (what the map gave it and its requests), without asking
+    // the map again.
+    Symbol(const Symbol& onSubmap, Protocol& p, QZwSubmapId submap);
     // The object-on-submap view: with an end id, only the connections
     // between exactly those two symbols.
     Symbol(QZwObjectId obj, QZwSubmapId submap, QZwSymbolId end1 = 0, QZwSymbolId end2 = 0);

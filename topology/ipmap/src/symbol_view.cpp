@@ -324,6 +324,24 @@ Symbol::Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap, int kind, bool 
 
 Symbol::Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap) : Symbol(obj, p, submap, 2, true) {}
 
+Symbol::Symbol(const Symbol& onSubmap, Protocol& p, QZwSubmapId submap) : XXMap(0), Map(0) {
+    clearView(*this);
+    if (onSubmap.objectId == 0 || submap == 0 || !named(p)) {
+        Dbg(__FILE__, __LINE__, viewClass, "ObjectId, SubmapId, or Protocol not valid.", 4);
+        return;
+    }
+    objectId = onSubmap.objectId;
+    symbols = newSymbolList();
+    for (int i = 0; onSubmap.symbols != nullptr && i < onSubmap.symbols->count; ++i)
+        appendSymbolCopy(symbols, onSubmap.symbols->symbols[i]);
+    for (int index : cellsOf(onSubmap.pending)) addCell(pending, index);
+    statusFieldId = statusFieldOf(p);
+    symbolListFieldId = symbolListFieldOf(p);
+    dropForeign(*this);
+    if (symbolListFieldId != 0) symbols = narrowByField(symbols, objectId, symbolListFieldId);
+    rewind();
+}
+
 Symbol::Symbol(QZwObjectId obj, QZwSubmapId submap, QZwSymbolId end1, QZwSymbolId end2) : XXMap(0), Map(0) {
     clearView(*this);
     if (obj == 0 || submap == 0) {
