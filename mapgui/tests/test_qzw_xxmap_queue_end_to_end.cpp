@@ -192,6 +192,27 @@ TEST_F(QueueStation, AViewsChangesReachItsQueuedRequestsAndItsSymbols) {
     EXPECT_EQ(std::vector<std::string>{"count=0 queued=0"}, listing());
 }
 
+TEST_F(QueueStation, StatusesSetInABatchReachTheMapTogetherAtItsEnd) {
+    step("config 100 600000");
+    step("icon a");
+    step("icon b");
+    step("flush");
+    step("status a 2");
+    step("status b 2");
+    step("statusbatch begin");
+    step("status a 4");
+    step("status b 3");
+    // Back to what the map still shows: the status held back is the one
+    // compared, or b would keep the 3.
+    step("status b 2");
+    EXPECT_EQ((std::vector<std::string>{"symbol a status=2", "symbol b status=2", "count=2 queued=0"}),
+              listing({"status"}))
+        << "nothing reaches the map before the batch ends";
+    step("statusbatch end");
+    EXPECT_EQ((std::vector<std::string>{"symbol a status=4", "symbol b status=2", "count=2 queued=0"}),
+              listing({"status"}));
+}
+
 TEST_F(QueueStation, DeletingAConnectionKeepsTheEndsAnotherConnectionUses) {
     step("config 100 600000");
     for (const char* n : {"a", "b", "c", "d", "e"}) step(std::string("icon ") + n);

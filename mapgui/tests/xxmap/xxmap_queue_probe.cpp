@@ -17,6 +17,8 @@
 //   label NAME TEXT              relabels NAME's symbols and requests
 //   status NAME STATUS           sets the status of NAME's symbols, its
 //                                view read again from the map first
+//   statusbatch begin|end        opens or ends a batch of status changes:
+//                                those set in between reach the map at its end
 //   delete NAME                  deletes NAME's symbols and requests
 //   delconn NAME keep|all        deletes NAME's connection with its ends,
 //                                or with those no other connection uses
@@ -346,6 +348,11 @@ void run(const std::string& line) {
         // map's own first.
         views[name].reset(new Symbol(objectOf[name], false));
         views[name]->setStatus(status);
+    } else if (step == "statusbatch") {
+        std::string how;
+        in >> how;
+        if (how == "begin") Symbol::beginStatusBatch();
+        else Symbol::endStatusBatch();
     } else if (step == "delete") {
         std::string name;
         in >> name;

@@ -11,11 +11,20 @@ class SymbolIndex;
 class MemberArcMap : public MemberArc, public Submap {
 public:
     explicit MemberArcMap(Entry* e);
+    // The same inside a walk of the graph `graph`, whose submap the walk
+    // knows: a row of that graph takes it without asking the map.
+    MemberArcMap(Entry* e, QZwObjectId graph, QZwSubmapId graphSubmap);
     ~MemberArcMap() override;
 
     void addMap() override;
     void changeMap() override;
     void removeMap() override;
+
+    // A walk's flag: the caller goes over every arc afterwards (a map's
+    // resynchronisation does), which fills each arc's own submap once, so
+    // the member arcs leave that to it and the graph's connections are on
+    // the map without waiting for the arcs' submaps.
+    static const int kArcsFilledAfter = 0x200;
 
     // The member arcs of one graph, by its protocol's OID and its name.
     static int queryMemberArcs(EntryLst* out, OctetString* graphProtocol, OctetString* graphName);

@@ -23,6 +23,10 @@ public:
     // The protocol-on-submap view, and its short form (kind 2, looked up).
     Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap, int kind, bool lookUp);
     Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap);
+    // The same protocol-on-submap view taken from the object-on-submap view
+    // of that submap (what the map gave it and its requests), without asking
+    // the map again.
+    Symbol(const Symbol& onSubmap, Protocol& p, QZwSubmapId submap);
     // The object-on-submap view: with an end id, only the connections
     // between exactly those two symbols.
     Symbol(QZwObjectId obj, QZwSubmapId submap, QZwSymbolId end1 = 0, QZwSymbolId end2 = 0);
@@ -68,6 +72,11 @@ public:
     static void deleteAfterFlush(Symbol* view);
     static void placeAfter(QZwSymbolId pred, QZwSymbolId id);
     static bool hasSymbolsOnSubmap(QZwMapInfo* map, QZwSubmapId submap);
+    // The statuses set on symbols between the two reach the map in one call
+    // at the end (pairs nest: at the outermost end), so that a burst of
+    // status changes costs the map one request, not one per view.
+    static void beginStatusBatch();
+    static void endStatusBatch();
 
     // ---- deletion, type, label, position -----------------------------------------
     void deleteSymbols();

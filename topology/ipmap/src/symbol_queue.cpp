@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "FlushTimer.h"
@@ -583,6 +584,7 @@ void Symbol::flush() {
     if (result != nullptr) QZwFreeErrorList(result);
     std::vector<QZwSymbolId> createdAt;
     for (auto& c : items) createdAt.push_back(c.error == 0 ? c.symbol_id : 0);
+    const std::unordered_set<const Symbol*> doomedViews(flushDeletes.begin(), flushDeletes.end());
     for (int i = 0; i < n; ++i) {
         int at = listIndex[static_cast<size_t>(i)];
         if (at < 0) continue;
@@ -601,6 +603,9 @@ void Symbol::flush() {
             }
             if (r->owner == nullptr) continue;
             r->owner->addToSymbolList(c.symbol_id);
+            // A view handed over for deletion goes at the end of this flush:
+            // nobody reads the copy, so the map is not asked for it.
+            if (doomedViews.count(r->owner) > 0) continue;
             QZwSymbolInfo* made = QZwGetSymbolInfo(mapInfo, c.symbol_id);
             if (made == nullptr) {
                 QZwDebug(__FILE__, __LINE__);

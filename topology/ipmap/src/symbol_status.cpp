@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Symbol.h"
@@ -51,21 +52,23 @@ void Symbol::updateStatus() {
     if (QZwSetStatusOnObject(mapInfo, objectId, status) < 0) QZwDebug(__FILE__, __LINE__);
 }
 
-void Symbol::setStatus(int status) {
-    if (nothingToDo(*this)) return;
-    std::vector<QZwSymbolStatus> batch;
-    for (int i = 0; i < symbols->count; ++i) {
-        const QZwSymbolInfo& s = symbols->symbols[i];
-        if (s.symbol_id == 0 || s.symbol_status == status) continue;
-        char text[128];
-        snprintf(text, sizeof text, "setting object status source oid=%u source=%d", s.symbol_id, 3);
-        trace(text);
-        if (readWrite() && s.status_source != 3 && QZwSetSymbolStatusSource(mapInfo, s.symbol_id, 3) < 0) {
-            QZwDebug(__FILE__, __LINE__);
-            continue;
-        }
-        batch.push_back(QZwSymbolStatus{s.symbol_id, status, 0});
-    }
+namespace {
+
+// The statuses held back while a batch is open, in the order they were set,
+// and where each symbol's stands: a symbol set twice keeps its place with
+// the later status.
+struct StatusBatch {
+    int depth = 0;
+    std::vector<QZwSymbolStatus> items;
+    std::unordered_map<QZwSymbolId, size_t> at;
+};
+
+StatusBatch& statusBatch() {
+    static StatusBatch b;
+    return b;
+}
+
+void sendStatuses(const std::vector<QZwSymbolStatus>& batch) {
     if (GtmTraceFlag) {
         std::string text = "calling  QZwSetStatusOnSymbols()\n";
         for (const QZwSymbolStatus& b : batch) {
@@ -77,8 +80,8 @@ void Symbol::setStatus(int status) {
         trace(text.c_str());
     }
     if (batch.empty()) return;
-    QZwSymbolStatusList l{static_cast<int>(batch.size()), batch.data()};
-    QZwErrorList* r = QZwSetStatusOnSymbols(mapInfo, &l);
+    QZwSymbolStatusList l{static_cast<int>(batch.size()), const_cast<QZwSymbolStatus*>(batch.data())};
+    QZwErrorList* r = QZwSetStatusOnSymbols(Map::mapInfo, &l);
     if (r == nullptr || r->result < 0) {
         char text[96];
         snprintf(text, sizeof text, "QZwSetStatusOnSymbols failed. statusList.count=%d", l.count);
@@ -86,6 +89,50 @@ void Symbol::setStatus(int status) {
         QZwDebug(__FILE__, __LINE__);
     }
     if (r != nullptr) QZwFreeErrorList(r);
+}
+
+}  // namespace
+
+void Symbol::beginStatusBatch() { ++statusBatch().depth; }
+
+void Symbol::endStatusBatch() {
+    StatusBatch& b = statusBatch();
+    if (b.depth == 0 || --b.depth > 0) return;
+    std::vector<QZwSymbolStatus> items;
+    items.swap(b.items);
+    b.at.clear();
+    if (!items.empty()) sendStatuses(items);
+}
+
+void Symbol::setStatus(int status) {
+    if (nothingToDo(*this)) return;
+    StatusBatch& held = statusBatch();
+    const bool holding = held.depth > 0;
+    std::vector<QZwSymbolStatus> batch;
+    for (int i = 0; i < symbols->count; ++i) {
+        const QZwSymbolInfo& s = symbols->symbols[i];
+        if (s.symbol_id == 0) continue;
+        // A status held back is the one the symbol is going to show.
+        auto waiting = holding ? held.at.find(s.symbol_id) : held.at.end();
+        const int current = waiting != held.at.end() ? held.items[waiting->second].status : s.symbol_status;
+        if (current == status) continue;
+        char text[128];
+        snprintf(text, sizeof text, "setting object status source oid=%u source=%d", s.symbol_id, 3);
+        trace(text);
+        if (readWrite() && s.status_source != 3 && QZwSetSymbolStatusSource(mapInfo, s.symbol_id, 3) < 0) {
+            QZwDebug(__FILE__, __LINE__);
+            continue;
+        }
+        if (!holding) {
+            batch.push_back(QZwSymbolStatus{s.symbol_id, status, 0});
+        } else if (waiting != held.at.end()) {
+            held.items[waiting->second].status = status;
+        } else {
+            held.at[s.symbol_id] = held.items.size();
+            held.items.push_back(QZwSymbolStatus{s.symbol_id, status, 0});
+        }
+    }
+    if (!holding) sendStatuses(batch);
 }
 
 void Symbol::setPendingStatus(int status) {

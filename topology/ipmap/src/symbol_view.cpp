@@ -135,6 +135,12 @@ QZwSymbolList* narrow(QZwSymbolList* from, Keep keep) {
 // meta-connections it holds.
 QZwSymbolList* narrowOnSubmap(QZwSymbolList* from, QZwSubmapId submap) {
     if (from == nullptr || from->count == 0) return narrow(from, [](const QZwSymbolInfo&) { return false; });
+    // Only a symbol elsewhere can stand inside one of the submap's
+    // meta-connections: without one, the map's listing of the submap (every
+    // symbol there, each time a view is narrowed) would decide nothing.
+    bool elsewhere = false;
+    for (int i = 0; i < from->count && !elsewhere; ++i) elsewhere = from->symbols[i].submap_id != submap;
+    if (!elsewhere) return from;
     std::vector<QZwSubmapId> inner;
     QZwSymbolList* meta =
         QZwListSymbolsByAttributes(Map::mapInfo, submap, 7, static_cast<char*>(XXMap::appName()), 4);
@@ -317,6 +323,24 @@ Symbol::Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap, int kind, bool 
 }
 
 Symbol::Symbol(QZwObjectId obj, Protocol& p, QZwSubmapId submap) : Symbol(obj, p, submap, 2, true) {}
+
+Symbol::Symbol(const Symbol& onSubmap, Protocol& p, QZwSubmapId submap) : XXMap(0), Map(0) {
+    clearView(*this);
+    if (onSubmap.objectId == 0 || submap == 0 || !named(p)) {
+        Dbg(__FILE__, __LINE__, viewClass, "ObjectId, SubmapId, or Protocol not valid.", 4);
+        return;
+    }
+    objectId = onSubmap.objectId;
+    symbols = newSymbolList();
+    for (int i = 0; onSubmap.symbols != nullptr && i < onSubmap.symbols->count; ++i)
+        appendSymbolCopy(symbols, onSubmap.symbols->symbols[i]);
+    for (int index : cellsOf(onSubmap.pending)) addCell(pending, index);
+    statusFieldId = statusFieldOf(p);
+    symbolListFieldId = symbolListFieldOf(p);
+    dropForeign(*this);
+    if (symbolListFieldId != 0) symbols = narrowByField(symbols, objectId, symbolListFieldId);
+    rewind();
+}
 
 Symbol::Symbol(QZwObjectId obj, QZwSubmapId submap, QZwSymbolId end1, QZwSymbolId end2) : XXMap(0), Map(0) {
     clearView(*this);

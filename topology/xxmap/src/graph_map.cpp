@@ -201,7 +201,7 @@ void GraphMap::fillMemberArcs(SymbolIndex& stale, int flags) {
     // arcs between them are queued.
     Symbol::flushNow();
     for (Entry* e; (e = rows++) != nullptr;) {
-        MemberArcMap arc(e);
+        MemberArcMap arc(e, objectId, submapId);
         if (!refused(e)) arc.placeArc(&stale, flags);
     }
 }
@@ -237,7 +237,7 @@ bool GraphMap::placeMembers(Symbol& stale, SymbolIndex& index, int flags) {
             Symbol here(m.componentId, submapId);
             const bool queuedBefore = stale.pendingIndex(m.componentId, submapId) >= 0;
             index.keep(here);
-            Symbol* view = new Symbol(m.componentId, m.componentProtocol, submapId, 2, true);
+            Symbol* view = new Symbol(here, m.componentProtocol, submapId);
             if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
                 EntryLst vertex;
                 m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);

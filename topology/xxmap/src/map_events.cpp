@@ -198,10 +198,13 @@ void GTMNotifyCallback(int, void*) {
         Map::exitApplication(1);
     }
     entries->reset();
+    // A burst of status changes costs the map one request.
+    Symbol::beginStatusBatch();
     while (Entry* e = (*entries)++) {
         e->logToTracectl("GTMNotifyCallback()     Received notifyEntry");
         GTMNotifyToMap(e);
     }
+    Symbol::endStatusBatch();
     delete entries;
     Symbol::flush();
     Map::clearSubmapsToSynch();

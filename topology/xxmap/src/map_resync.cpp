@@ -10,6 +10,7 @@
 
 #include "GraphMap.h"
 #include "Map.h"
+#include "MemberArcMap.h"
 #include "NotifySemaphore.h"
 #include "Symbol.h"
 #include "vadodebug.h"
@@ -112,11 +113,14 @@ void Map::resynchronize() {
     {
         Symbol root(mapInfo->root_submap_id);
         for (QZwObjectId g : graphs) {
-            GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr, 3);
+            GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr,
+                                       3 | MemberArcMap::kArcsFilledAfter);
             Symbol::flush();
         }
         if (writable) root.deleteSymbols();
     }
+    // Every arc once more: this pass also fills the arcs' own submaps, which
+    // the graphs' member arcs above left to it.
     QZwFieldValue one{};
     one.field_type = qzwBooleanField;
     one.is_list = 0;

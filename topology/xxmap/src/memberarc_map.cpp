@@ -50,6 +50,12 @@ MemberArc::MemberArc(Entry* e)
 
 MemberArcMap::MemberArcMap(Entry* e) : MemberArc(e), Submap(refused(e) ? 0 : objectId) {}
 
+MemberArcMap::MemberArcMap(Entry* e, QZwObjectId graph, QZwSubmapId graphSubmap) : MemberArc(e), Submap(0) {
+    if (refused(e) || objectId == 0) return;
+    if (objectId == graph && graphSubmap != 0) submapId = graphSubmap;
+    else setObject(objectId);
+}
+
 MemberArcMap::~MemberArcMap() = default;
 
 int MemberArcMap::queryMemberArcs(EntryLst* out, OctetString* graphProtocol, OctetString* graphName) {
@@ -103,7 +109,9 @@ void MemberArcMap::queueConnection(int layout) {
         delete z;
         return;
     }
-    Symbol* connection = new Symbol(arcObjectId, submapId);
+    // Its callers found the arc neither shown nor queued on the submap: the
+    // connection's view starts empty without asking the map again.
+    Symbol* connection = new Symbol(arcObjectId, submapId, *a, *z, 0, false, false);
     connection->statusFieldId = statusFieldId;
     const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
     const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
@@ -126,7 +134,8 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
     // empty.
-    if ((flags & 2) && !(flags & 0x40)) ArcMap::synchArcObject(arcObjectId, 0, nullptr, 2);
+    if ((flags & 2) && !(flags & 0x40) && !(flags & kArcsFilledAfter))
+        ArcMap::synchArcObject(arcObjectId, 0, nullptr, 2);
     if (mapInfo->permissions != 2) return;
     const int layout = graphLayout();
     if (layout < 0) return;
