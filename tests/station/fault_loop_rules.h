@@ -20,8 +20,10 @@
 namespace faultloop {
 
 // The rule set's text; action is the action node's line (a program and
-// its words). Empty when the definition could not be stored whole.
-inline std::string ruleSetText(const std::string& action) {
+// its words). Without the ends (whole false) the threshold has no action
+// under it nor the pair a forward: what an operator starts from in the
+// editor. Empty when the definition could not be stored whole.
+inline std::string ruleSetText(const std::string& action, bool whole = true) {
     CorrelationDef def;
     auto* rs = new RuleSet("faultloop");
     def.addDnode(rs);
@@ -39,10 +41,10 @@ inline std::string ruleSetText(const std::string& action) {
     rs->Append_dnode(down);
     rs->Append_dnode(up);
     down->Append_dnode(threshold);
-    threshold->Append_dnode(new ActionDnode(action.c_str()));
+    if (whole) threshold->Append_dnode(new ActionDnode(action.c_str()));
     down->Append_dnode(pair);
     up->Append_dnode(pair->getBySlot(2));
-    pair->Append_dnode(new ForwardCorrDnode());
+    if (whole) pair->Append_dnode(new ForwardCorrDnode());
     std::ostringstream out;
     return def.store(out) == 0 ? out.str() : std::string();
 }
