@@ -70,6 +70,12 @@ size_t inZrcorrdLog(const std::string& what) {
     return countOf(qztest::readFile(installed::kRoot + "/log/zrcorrd.log"), what);
 }
 
+std::function<bool()> zrcorrdStartedAgain(const std::string& ruleSet) {
+    const std::string running = "rule set " + ruleSet + " running";
+    const size_t readingBefore = inZrcorrdLog("reading traps from trapd"), runningBefore = inZrcorrdLog(running);
+    return [=] { return inZrcorrdLog("reading traps from trapd") > readingBefore && inZrcorrdLog(running) > runningBefore; };
+}
+
 std::vector<std::string> runs() {
     std::vector<std::string> found;
     const qztest::RunResult ls = qztest::runProgram({"/usr/bin/find", kRuns, "-name", "run.*", "-type", "f"});

@@ -35,6 +35,9 @@ std::map<std::string, int> logByHost();
 int forwards(const std::string& ruleSet, const std::string& agent);
 int allForwards();
 size_t inZrcorrdLog(const std::string& what);
+// Whether zrcorrd, from now on, has subscribed at trapd again and runs the
+// rule set (its file name) again: a new start seen in its log.
+std::function<bool()> zrcorrdStartedAgain(const std::string& ruleSet);
 // The action's runs recorded so far.
 std::vector<std::string> runs();
 // What the recorder writes for a run on the link-down of router1's link

@@ -47,6 +47,17 @@ std::vector<std::string> changeRecords() {
     return out;
 }
 
+std::vector<std::string> unrecordedChanges() {
+    const std::vector<std::string> changes = changeRecords();
+    std::vector<std::string> missing;
+    for (const char* made : {"write of user oper1", "write of group ops", "write of domain ops/zrsec_admin"})
+        if (std::count_if(changes.begin(), changes.end(), [&](const std::string& c) {
+                return c.find(made) != std::string::npos && c.find("secadmin") != std::string::npos;
+            }) != 1)
+            missing.push_back(made);
+    return missing;
+}
+
 std::vector<pid_t> mapPrograms() {
     std::vector<pid_t> live;
     for (pid_t p : qztest::processesRunning([](const std::string& p) { return p == kRoot + "/bin/qzw_binary"; })) {

@@ -36,6 +36,10 @@ const std::set<std::string> kGranted = {"qzw_binary", "zrrsEdit", "filtered", "s
 
 // The audit trail's change records of profiles.
 std::vector<std::string> changeRecords();
+// Of the administrator's changes in makeOperator (the user, the group, the
+// group's domain), those the audit trail does not hold exactly once under
+// the administrator's name.
+std::vector<std::string> unrecordedChanges();
 // The installed map program's live processes; one that has ended but is
 // not reaped yet (the station's programs outlive their starters) is none.
 std::vector<pid_t> mapPrograms();

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,17 +115,10 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         storm.hostsSpeak("while zrcorrd is gone");
         storm.flaps(3);
         storm.everyTrapLogged("while zrcorrd is gone");
-        const size_t reading = inZrcorrdLog("reading traps from trapd");
-        const size_t running = inZrcorrdLog("rule set faultloop.rs running");
+        const std::function<bool()> startedAgain = zrcorrdStartedAgain("faultloop.rs");
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                return inZrcorrdLog("reading traps from trapd") > reading &&
-                       inZrcorrdLog("rule set faultloop.rs running") > running;
-            },
-            30000))
-            << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
         // The new zrcorrd starts a window of its own: five link-downs cross
         // the threshold once more, and its pairs are forwarded.
         const int before = forwards("faultloop.rs", router1);
@@ -145,8 +138,7 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         const std::map<std::string, std::string> accounts = accountFiles();
         const std::string audit = qztest::readFile(kAudit);
         EXPECT_FALSE(audit.empty());
-        const size_t reading = inZrcorrdLog("reading traps from trapd");
-        const size_t running = inZrcorrdLog("rule set faultloop.rs running");
+        const std::function<bool()> startedAgain = zrcorrdStartedAgain("faultloop.rs");
         const qztest::RunResult stop = tool("qzstop");
         EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
         ASSERT_TRUE(qztest::eventually([] { return runningPid("trapd") == 0 && runningPid("zrcorrd") == 0; }, 30000));
@@ -161,13 +153,7 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         const qztest::RunResult list = tool("zrUtil", {"L"});
         EXPECT_NE(std::string::npos, list.out.find("faultloop\n")) << list.out << list.err;
         // The restarted station runs the rule set on a new storm.
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                return inZrcorrdLog("reading traps from trapd") > reading &&
-                       inZrcorrdLog("rule set faultloop.rs running") > running;
-            },
-            30000))
-            << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
         const int before = forwards("faultloop.rs", router1);
         storm.flaps(2);
         storm.everyTrapLogged("after the restart");

@@ -116,15 +116,7 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         const std::string filters = qztest::readFile(kFilters);
         const std::string collection = tool("zrUtil", {"g", "station_lan"}).out;
         EXPECT_FALSE(ruleSet.empty());
-        // The administrator's changes, each in the trail under his name.
-        const std::vector<std::string> changes = changeRecords();
-        for (const char* made : {"write of user oper1", "write of group ops", "write of domain ops/zrsec_admin"})
-            EXPECT_EQ(1, std::count_if(changes.begin(), changes.end(),
-                                       [&](const std::string& c) {
-                                           return c.find(made) != std::string::npos &&
-                                                  c.find("secadmin") != std::string::npos;
-                                       }))
-                << made << "\n" << audit;
+        EXPECT_EQ(std::vector<std::string>{}, unrecordedChanges()) << audit;
         const qztest::RunResult stop = tool("qzstop");
         EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
         ASSERT_TRUE(qztest::eventually([] { return runningPid("zrsecd") == 0; }, 30000));

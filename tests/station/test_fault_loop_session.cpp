@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,7 +41,6 @@
 #include "operator_desk.h"
 #include "qzguitest.h"
 #include "qztest.h"
-#include "qzwdb.h"
 #include "require.h"
 #include "rulesetdnode.h"
 #include "station_topology.h"
@@ -81,25 +81,12 @@ std::string actionLine(Dnode* node) {
     return "";
 }
 
-// The object ids the object database gives the nodes' names, read in a
-// process of its own, one a line.
+// The object ids of the nodes' objects, by their selection names, one a
+// line.
 std::string objectIdsOf(const std::vector<const TestNetwork::Node*>& nodes) {
-    int p[2];
-    if (pipe(p) != 0) return "pipe";
-    const int status = qztest::inChild([&] {
-        close(p[0]);
-        if (QZwDbInit() < 0) return 2;
-        const QZwFieldId f = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
-        std::string ids;
-        for (const TestNetwork::Node* n : nodes) ids += std::to_string(QZwDbNameToObjectId(f, n->name.c_str())) + "\n";
-        return write(p[1], ids.data(), ids.size()) == ssize_t(ids.size()) ? 0 : 3;
-    });
-    close(p[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    close(p[0]);
-    return status == 0 ? out : "child " + std::to_string(status);
+    std::string ids;
+    for (const TestNetwork::Node* n : nodes) ids += tool("zrUtil", {"n", n->name, "%OBJECT ID%\n"}).out;
+    return ids;
 }
 
 std::vector<std::string> sortedLines(const std::string& text) {
@@ -335,17 +322,10 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         storm.hostsSpeak("while zrcorrd is gone");
         storm.flaps(3, withState(false));
         storm.everyTrapLogged("while zrcorrd is gone");
-        const size_t reading = inZrcorrdLog("reading traps from trapd");
-        const size_t running = inZrcorrdLog("rule set Default.rs running");
+        const std::function<bool()> startedAgain = zrcorrdStartedAgain(kRuleSetName);
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                return inZrcorrdLog("reading traps from trapd") > reading &&
-                       inZrcorrdLog("rule set Default.rs running") > running;
-            },
-            30000))
-            << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
         // The new zrcorrd starts a window of its own: five link-downs cross
         // the threshold once more, and its pairs are forwarded.
         (void)before;
@@ -417,14 +397,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         const std::string filters = qztest::readFile(kFilters);
         const std::string collection = tool("zrUtil", {"g", "lan1_hosts"}).out;
         const std::string members = tool("zrUtil", {"l", "lan1_hosts", "%OBJECT ID%\n"}).out;
-        const std::vector<std::string> changes = changeRecords();
-        for (const char* made : {"write of user oper1", "write of group ops", "write of domain ops/zrsec_admin"})
-            EXPECT_EQ(1, std::count_if(changes.begin(), changes.end(),
-                                       [&](const std::string& c) {
-                                           return c.find(made) != std::string::npos &&
-                                                  c.find("secadmin") != std::string::npos;
-                                       }))
-                << made << "\n" << audit;
+        EXPECT_EQ(std::vector<std::string>{}, unrecordedChanges()) << audit;
         const int vertices = rowsOf(vertexTableId);
         desk_.letGo();
         const qztest::RunResult stop = tool("qzstop");
@@ -443,14 +416,9 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         EXPECT_EQ(0u, qztest::readFile(kRoot + "/log/trapd.log").find(log));
         EXPECT_EQ(0u, qztest::readFile(kRoot + "/log/zrcorrd.results").find(results));
         EXPECT_EQ(accounts, accountFiles());
-        {
-            const std::string now = qztest::readFile(kAudit);
-            size_t same = 0;
-            while (same < audit.size() && same < now.size() && audit[same] == now[same]) ++same;
-            EXPECT_EQ(0u, now.find(audit)) << audit.size() << " bytes then, " << now.size() << " now, alike for "
-                                            << same << ":\n" << audit.substr(same > 300 ? same - 300 : 0, 600)
-                                            << "\n----\n" << now.substr(same > 300 ? same - 300 : 0, 600);
-        }
+        // The trail goes on in the same file, none of it moved aside.
+        EXPECT_EQ(0u, qztest::readFile(kAudit).find(audit))
+            << qztest::runProgram({"/bin/ls", "-l", kRoot + "/security/audit"}).out;
         ASSERT_TRUE(qztest::eventually([] { return runningPid("zrcold") != 0; }, 30000));
         EXPECT_EQ(collection, tool("zrUtil", {"g", "lan1_hosts"}).out);
         EXPECT_EQ(members, tool("zrUtil", {"l", "lan1_hosts", "%OBJECT ID%\n"}).out);
