@@ -43,6 +43,7 @@
 #include "qztest.h"
 #include "require.h"
 #include "rulesetdnode.h"
+#include "threshdnode.h"
 #include "station_topology.h"
 #include "test_network.h"
 
@@ -79,6 +80,33 @@ std::string actionLine(Dnode* node) {
         if (!found.empty()) return found;
     }
     return "";
+}
+
+// The first threshold's settings in the rule set file: "at COUNT in
+// PERIOD unit UNIT by ATTRIBUTES"; empty for none.
+std::string thresholdOf(Dnode* node) {
+    if (EventThreshDnode* t = node->asEventThreshDnode()) {
+        std::string by;
+        for (int i = 0; i < t->getAttributeCount(); ++i) by += (by.empty() ? "" : ",") + std::string(t->attributeName(i));
+        return std::string(t->getThreshType() == 1 ? "at " : "not at ") + std::to_string(t->getThreshCount()) +
+               " in " + std::to_string(t->getTimePeriod()) + " unit " + std::to_string(t->getTimeUnit()) + " by " + by;
+    }
+    for (DnodeIterator it = node->children(); it(); ++it) {
+        const std::string found = thresholdOf(it());
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+// The names of the rule set graph's nodes ("Node 3").
+std::vector<std::string> graphNodes(qzwstation::OperatorInput& hands) {
+    std::vector<std::string> out;
+    for (const qzwstation::RemoteShell& s : hands.shells())
+        if (s.title == kRuleSet)
+            for (const qzwstation::RemoteWidget& w : s.widgets)
+                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
+                    out.push_back(w.name);
+    return out;
 }
 
 // The object ids of the nodes' objects, by their selection names, one a
@@ -183,18 +211,50 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         FoundWidget graph;
         ASSERT_TRUE(hands.find(kRuleSet, {}, "graph", &graph, 60000)) << qztest::readFile(kMapLog);
         desk_.shot("ruleset-editor");
-        // The graph is laid out depth first: the root, the link-down, its
-        // threshold, the pair, the link-up.
-        hands.click(desk_.nodeAt(kRuleSet, "Node 2"));
+        // The graph is laid out depth first: the root, the link-down, the
+        // pair, the link-up. Under the link-down a threshold of five in a
+        // minute by origin (the router), "at" the count.
+        const std::vector<std::string> loaded = graphNodes(hands);
+        ASSERT_EQ(4u, loaded.size());
+        hands.click(desk_.nodeAt(kRuleSet, "Node 1"));
+        usleep(700000);
+        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Thresholds"));
+        ASSERT_TRUE(desk_.shown("Thresholds"));
+        // The type's radio buttons are gadgets: "At" is the middle of the
+        // three in their row.
+        FoundWidget types, byAttribute;
+        ASSERT_TRUE(hands.find("Thresholds", {}, "type_box", &types));
+        hands.click(qzwstation::centreOf(types.widget));
+        ASSERT_TRUE(hands.typeInto("Thresholds", {}, "count_text", "5"));
+        ASSERT_TRUE(hands.typeInto("Thresholds", {}, "timep_text", "1"));
+        ASSERT_TRUE(hands.find("Thresholds", {}, "attr_thres_tog", &byAttribute));
+        hands.click({byAttribute.widget.x + 10, byAttribute.widget.y + byAttribute.widget.height / 2});
+        usleep(300000);
+        ASSERT_TRUE(hands.typeInto("Thresholds", {}, "attrText", "Origin"));
+        desk_.shot("threshold");
+        FoundWidget ok;
+        ASSERT_TRUE(hands.find("Thresholds", {"button_form"}, "ActionAreaRecPB", &ok));
+        hands.click(qzwstation::centreOf(ok.widget));
+        ASSERT_TRUE(desk_.gone("Thresholds"));
+        std::string threshold;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                for (const std::string& n : graphNodes(hands))
+                    if (std::find(loaded.begin(), loaded.end(), n) == loaded.end()) threshold = n;
+                return !threshold.empty();
+            },
+            20000));
+        // Under the threshold the action running the recorder.
+        hands.click(desk_.nodeAt(kRuleSet, threshold));
         usleep(700000);
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Action"));
         ASSERT_TRUE(desk_.shown("Action"));
         ASSERT_TRUE(hands.typeInto("Action", {}, "action_text", action));
-        FoundWidget ok;
         ASSERT_TRUE(hands.find("Action", {"button_form"}, "ActionAreaRecPB", &ok));
         hands.click(qzwstation::centreOf(ok.widget));
         ASSERT_TRUE(desk_.gone("Action"));
-        hands.click(desk_.nodeAt(kRuleSet, "Node 3"));
+        // Under the pair a forward.
+        hands.click(desk_.nodeAt(kRuleSet, "Node 2"));
         usleep(700000);
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Forward"));
         ASSERT_TRUE(hands.find("Forward", {"button_form"}, "ActionAreaRecPB", &ok));
@@ -203,7 +263,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         desk_.shot("rule-set-built");
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "File", "Save"));
         // The file holds what the operator built, and zrcorrd runs it.
-        std::string built, line;
+        std::string built, line, kept;
         EXPECT_TRUE(qztest::eventually(
             [&] {
                 CorrelationDef def;
@@ -211,12 +271,14 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
                 std::set<Dnode*> seen;
                 built = shape(def.getRuleSet(), seen);
                 line = actionLine(def.getRuleSet());
+                kept = thresholdOf(def.getRuleSet());
                 return built.find("Action") != std::string::npos && built.find("ForwardCorr") != std::string::npos;
             },
             20000));
         // The link-up feeds the pair's second input.
-        EXPECT_EQ("RuleSet(GenericID(EventThresh(Action) AttrJoin(ForwardCorr)) GenericID(Dnode))", built);
+        EXPECT_EQ("RuleSet(GenericID(AttrJoin(ForwardCorr) EventThresh(Action)) GenericID(Dnode))", built);
         EXPECT_EQ(action, line);
+        EXPECT_EQ("at 5 in 1 unit 1 by Origin", kept);
         ASSERT_TRUE(qztest::eventually([&] { return inZrcorrdLog("rule set Default.rs running") > running; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.log");
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "File", "Exit"));
