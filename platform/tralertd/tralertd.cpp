@@ -4,32 +4,33 @@
 // rule was already active, "-1" for a filter file or rule it does not know
 // or a request it cannot read.
 //
-// Filter files live in /usr/QZ/conf/filters; a request names one by its
-// file name there, never by a path, so a peer cannot make the daemon probe
-// files elsewhere. A rule of a filter file is named by the first word of each
-// line that is neither empty nor a comment.
-#include <fcntl.h>
+// Filter files are the filter editor's, in /usr/QZ/filters, and a rule is
+// one the editor wrote there ("RuleName=<name>"), read through the same
+// access layer the editor writes with: an operator's new rule can be
+// switched the moment it is saved. A request names a file by its file name
+// there, never by a path, so a peer cannot make the daemon probe files
+// elsewhere.
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "qzdaemon.h"
 #include "qzpeers.h"
 #include "tralertd_request.h"
+#include "zrfilterapi.h"
 
 namespace {
 
 const char kSocketPath[] = "/usr/QZ/sockets/tralertd.socket";
-const char kFilterDir[] = "/usr/QZ/conf/filters/";
+const char kFilterDir[] = "/usr/QZ/filters/";
 
 // Active rules, by filter file and rule name.
 std::set<std::pair<std::string, std::string>> activeRules;
@@ -39,33 +40,24 @@ bool plainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// True when the filter file exists and names the rule.
+// True when the filter file exists and holds the rule. Only a regular file
+// is read: a FIFO or a device put in the directory would hold the daemon.
 bool knownRule(const std::string& file, const std::string& rule)
 {
     if (!plainFileName(file) || rule.empty())
         return false;
     std::string path = std::string(kFilterDir) + file;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
     struct stat st;
-    std::string text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[8192];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            text.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string first;
-        if (words >> first && first[0] != '#' && first == rule)
-            return true;
-    }
-    return false;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Asked for no content, the layer answers "too small" for a rule it
+    // found and "no rule" for one it did not.
+    std::string name = rule;
+    FilterRule r{&name[0], nullptr};
+    int size = 0;
+    int status = zrFilterGetRule(&r, path.c_str(), nullptr, &size, 0);
+    std::free(r.description);
+    return status == ZRFILTER_SPACE || status == ZRFILTER_OK;
 }
 
 // The answer to one request.

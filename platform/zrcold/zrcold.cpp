@@ -231,6 +231,11 @@ bool inSubnet(const char* padded, QZwObjectId o) {
         else
             parts[k] += *p;
     }
+    // The collection editor takes a subnet as a whole address whose host
+    // octets are zeros (10.77.1.0, as its subnet calculation gives it):
+    // trailing zero octets leave their places open, as the parts a shorter
+    // subnet (10.77.1) leaves out do.
+    for (int i = 3; i > 0 && parts[i] == "0"; --i) parts[i].clear();
     for (const std::string& a : texts(o, fIp)) {
         int oct[4];
         if (!parseAddress(a.c_str(), oct)) continue;

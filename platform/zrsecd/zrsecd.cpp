@@ -229,6 +229,10 @@ int main(int argc, char** argv) {
         zrs_destroyConnectxnTable();
         zrs_releaseCredentials();
         zrsd_endAllSessions();
+        // The trail's bookkeeping (its current file and size, its archives)
+        // outlives the run: without it the next start takes the file it
+        // finds for a stranger's and moves it aside.
+        if (sec_context) zrs_saveAuditInfoX(sec_context);
         delete zruser_list;
         zruser_list = nullptr;
         delete sec_context;

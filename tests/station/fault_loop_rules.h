@@ -20,29 +20,34 @@
 namespace faultloop {
 
 // The rule set's text; action is the action node's line (a program and
-// its words). Empty when the definition could not be stored whole.
-inline std::string ruleSetText(const std::string& action) {
+// its words). Without the ends (whole false) the link-downs have no
+// threshold (and so no action) and the pair no forward: what an operator
+// starts from in the editor. Empty when the definition could not be stored
+// whole.
+inline std::string ruleSetText(const std::string& action, bool whole = true) {
     CorrelationDef def;
     auto* rs = new RuleSet("faultloop");
     def.addDnode(rs);
     auto* down = new GenericIDDnode(2);
     auto* up = new GenericIDDnode(3);
-    auto* threshold = new EventThreshDnode();
-    threshold->setThreshType(1);  // at the count
-    threshold->setThreshCount(5);
-    threshold->setTimePeriod(1);
-    threshold->setTimeUnit(1);  // minutes
-    threshold->setAttributeName(0, "Origin");
     auto* pair = new AttrJoinDnode();
     pair->addPair("Origin", "Origin", 0);
     pair->setTime(60);
     rs->Append_dnode(down);
     rs->Append_dnode(up);
-    down->Append_dnode(threshold);
-    threshold->Append_dnode(new ActionDnode(action.c_str()));
+    if (whole) {
+        auto* threshold = new EventThreshDnode();
+        threshold->setThreshType(1);  // at the count
+        threshold->setThreshCount(5);
+        threshold->setTimePeriod(1);
+        threshold->setTimeUnit(1);  // minutes
+        threshold->setAttributeName(0, "Origin");
+        down->Append_dnode(threshold);
+        threshold->Append_dnode(new ActionDnode(action.c_str()));
+    }
     down->Append_dnode(pair);
     up->Append_dnode(pair->getBySlot(2));
-    pair->Append_dnode(new ForwardCorrDnode());
+    if (whole) pair->Append_dnode(new ForwardCorrDnode());
     std::ostringstream out;
     return def.store(out) == 0 ? out.str() : std::string();
 }

@@ -2,6 +2,8 @@
 // drive it whole: its programs run by name and the operator's display.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,13 +30,22 @@ inline pid_t runningPid(const std::string& name) {
     return at == std::string::npos ? 0 : pid_t(std::atoi(status.out.c_str() + at + mark.size()));
 }
 
+// Every installed program of the station stopped: qzstop, then the rest.
+inline void stopStation() {
+    tool("qzstop");
+    tool("tracectl", {"-sp"});
+    for (pid_t pid : qztest::processesRunning([](const std::string& p) { return p.compare(0, 8, "/usr/QZ/") == 0; }))
+        kill(pid, SIGTERM);
+}
+
 // run-station.sh's output names the Xvfb it started; its authority becomes
 // this process's. Empty when none was named.
 inline std::string operatorDisplay(const std::string& started) {
     const size_t at = started.find("Xvfb :");
     if (at == std::string::npos) return "";
     setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
-    return started.substr(at + 5, started.find(',', at) - at - 5);
+    // ":1," or, when it was running already, ":1 (started before),".
+    return started.substr(at + 5, started.find_first_of(", ", at + 5) - at - 5);
 }
 
 }  // namespace installed

@@ -285,10 +285,11 @@ TEST_F(FilterSwitch, UnreachableSocketsEndWithStatus255)
 
 TEST_F(FilterSwitch, SwitchesRulesInTralertd)
 {
-    mkdir("/usr/QZ/conf", 0755);
-    mkdir("/usr/QZ/conf/filters", 0755);
+    mkdir("/usr/QZ/filters", 0755);
     mkdir("/usr/QZ/sockets", 0755);
-    qztest::writeFile("/usr/QZ/conf/filters/f1", "# rules\nr1 severity > 3\nr2 node = a\n");
+    // A filter file as the filter editor writes it.
+    qztest::writeFile("/usr/QZ/filters/f1", "RuleName=r1\nRuleDescription=rules\nRuleContent=(SNMP_TRAP=2)\n"
+                                            "RuleName=r2\nRuleContent=(SNMP_TRAP=3)\n");
     pid_t d = qztest::startProgram({qztest::binPath("tralertd")});
     ASSERT_GT(d, 0);
     ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/tralertd.socket", 10000));
@@ -301,7 +302,7 @@ TEST_F(FilterSwitch, SwitchesRulesInTralertd)
         {{"-f", "f1", "-r", "r2", "-a", "1"}, 0},
         {{"-f", "f1", "-r", "r1", "-a", "0"}, 0},
         {{"-f", "f1", "-r", "r1", "-a", "1"}, 0},
-        {{"-f", "f1", "-r", "rules", "-a", "1"}, 13},      // comment words are no rules
+        {{"-f", "f1", "-r", "rules", "-a", "1"}, 13},      // a description is no rule
         {{"-f", "f1", "-r", "r3", "-a", "1"}, 13},
         {{"-f", "f2", "-r", "r1", "-a", "1"}, 13},
         {{"-f", "../filters/f1", "-r", "r1", "-a", "0"}, 13},   // names only, no paths

@@ -1,5 +1,6 @@
 // tralertd over its socket: who may switch rules (root and group qz, by the
-// credentials the kernel gives) and what everyone else gets.
+// credentials the kernel gives) and what everyone else gets; the rules it
+// knows are those the filter editor saves, where it saves them.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "zrfilterapi.h"
 
 namespace {
 
@@ -70,8 +72,9 @@ class Tralertd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(qztest::overlayGroup("qz", kQz));
-        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/conf/filters", "/usr/QZ/sockets"}) mkdir(d, 0755);
-        qztest::writeFile("/usr/QZ/conf/filters/f1", "r1 severity > 3\nr2 node = a\nr3 node = b\n");
+        for (const char* d : {"/usr/QZ/filters", "/usr/QZ/sockets"}) mkdir(d, 0755);
+        qztest::writeFile("/usr/QZ/filters/f1", "RuleName=r1\nRuleContent=(SNMP_TRAP=2)\nRuleName=r2\n"
+                                                "RuleContent=(SNMP_TRAP=3)\nRuleName=r3\nRuleContent=(SNMP_TRAP=4)\n");
         daemon_ = qztest::startProgram({qztest::binPath("tralertd")});
         ASSERT_GT(daemon_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 10000));
@@ -135,6 +138,43 @@ TEST_F(Tralertd, OnlyRootAndGroupQzSwitchRulesWhateverReachesTheSocket) {
         },
         20000))
         << qztest::readFile("/usr/QZ/log/tralertd.log");
+}
+
+TEST_F(Tralertd, TheRulesItKnowsAreTheOnesTheFilterEditorSaves) {
+    // The operator's new rule, put into the editor's default file by the
+    // access layer the editor writes with, behind text that is no rule.
+    const std::string samples = "/usr/QZ/filters/filter.samples";
+    qztest::writeFile(samples, "# the station's samples\nRuleName=AllTraps\nRuleContent=PRESENT=SNMP_TRAP\n");
+    std::string name = "router1_only", description = "the operator's";
+    FilterRule rule{&name[0], &description[0]};
+    ASSERT_EQ(ZRFILTER_OK, zrFilterPutRule(&rule, samples.c_str(), "((IP_ADDR=router1))", 0));
+    // What is no rule's name: the other lines' words, a rule's content or
+    // description, a name's prefix; files the editor does not keep there.
+    ASSERT_EQ(0, mkfifo("/usr/QZ/filters/fifo", 0644));
+    ASSERT_EQ(0, symlink(samples.c_str(), "/usr/QZ/filters/link"));
+    mkdir("/usr/QZ/conf", 0755);
+    mkdir("/usr/QZ/conf/filters", 0755);
+    qztest::writeFile("/usr/QZ/conf/filters/old", "RuleName=r1\nRuleContent=(SNMP_TRAP=2)\n");
+    struct Case {
+        std::string request, answer;
+    } cases[] = {
+        {"filter.samples\nrouter1_only\n1\n", "0"},
+        {"filter.samples\nrouter1_only\n1\n", "1"},
+        {"filter.samples\nAllTraps\n1\n", "0"},
+        {"filter.samples\nrouter1_only\n0\n", "0"},
+        {"filter.samples\n#\n1\n", "-1"},
+        {"filter.samples\nRuleName=AllTraps\n1\n", "-1"},
+        {"filter.samples\nPRESENT=SNMP_TRAP\n1\n", "-1"},
+        {"filter.samples\noperator's\n1\n", "-1"},
+        {"filter.samples\nrouter1\n1\n", "-1"},
+        {"fifo\nr1\n1\n", "-1"},
+        {"link\nAllTraps\n1\n", "-1"},
+        {"old\nr1\n1\n", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(c.answer, ask(kRoot, c.request));
+    }
 }
 
 }  // namespace

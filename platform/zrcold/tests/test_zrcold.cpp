@@ -132,6 +132,12 @@ TEST_F(Zrcold, RulesSelectTheirObjects) {
         {"'IP Address' ~ '10.67.[2-9].*'", {"beta"}},
         {"IN_SUBNET 10.67", {"alpha", "beta"}},
         {"IN_SUBNET 192.168.1.20", {"gamma"}},
+        // The collection editor's form: the host octets zeros.
+        {"IN_SUBNET 10.67.0.0", {"alpha", "beta"}},
+        {"IN_SUBNET 10.67.1.0", {"alpha"}},
+        {"IN_SUBNET 10.67.3.0", {}},
+        {"IN_SUBNET 192.168.1.0", {"gamma"}},
+        {"IN_SUBNET 10.0.1.0", {}},
         {"IN_COLLECTION routers", {"alpha", "beta"}},
         {"in '\"gamma\",\"delta\"'", {"gamma", "delta"}},
         {"!IN_COLLECTION routers", {"gamma", "delta"}},

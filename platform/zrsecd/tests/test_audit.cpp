@@ -283,4 +283,28 @@ TEST_F(Audit, LockAndUnlockFromLocalRootWhileOff) {
     EXPECT_EQ(qztest::waitExit(pid_, 0), -1) << "zrsecd ended";
 }
 
+// The daemon stopped and started again goes on writing the trail it kept:
+// the file it wrote is still the current one, not moved aside as a
+// stranger's.
+TEST_F(Audit, TheTrailOutlivesAStopAndANewStartOfTheDaemon) {
+    start("ALL");
+    const char* first[] = {"first change", nullptr, "before the stop"};
+    ASSERT_EQ(asAlice([&] { return zrs_Audit(ZRS_AUDIT_CONFIG, 3, first); }), 0) << qztest::readFile(kDaemonErr);
+    ASSERT_EQ(logoutAlice(), 0);
+    loggedOn_ = false;
+    secpeer::stopZrsecd(pid_);
+    pid_ = -1;
+    const std::string before = qztest::readFile(kAuditLog);
+    ASSERT_NE(before.find("first change"), std::string::npos) << before;
+
+    start("ALL");
+    const char* second[] = {"second change", nullptr, "after the start"};
+    ASSERT_EQ(asAlice([&] { return zrs_Audit(ZRS_AUDIT_CONFIG, 3, second); }), 0) << qztest::readFile(kDaemonErr);
+    const std::string after = qztest::readFile(kAuditLog);
+    EXPECT_EQ(after.find(before), 0u) << after;
+    EXPECT_NE(after.find("second change"), std::string::npos) << after;
+    const qztest::RunResult aside = qztest::runProgram({"/usr/bin/find", "/usr/QZ/security/audit", "-type", "f"});
+    EXPECT_EQ(std::string(kAuditLog) + "\n", aside.out);
+}
+
 }  // namespace

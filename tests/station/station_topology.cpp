@@ -1,0 +1,137 @@
+#include "station_topology.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "installed_station.h"
+#include "lan_traps.h"
+#include "qztest.h"
+#include "qzwdb.h"
+#include "station/map_app.h"
+
+namespace stationtopo {
+
+const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
+
+int rowsOf(tableIds table) {
+    TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    if (GtmGetError() != 0) return -1;
+    TopoTables t(&s);
+    Entry q;
+    q.setTableId(table);
+    q.setNotifId(gtmGet);
+    q.setValidAttributes(0);
+    EntryLst result;
+    int rc = t.queryEntry(q, result, gtmQueryTable);
+    int n = result.length();
+    result.freeUp();
+    return rc != 0 ? -1 : n;
+}
+
+Entry vertexQuery(const std::string& name) {
+    Entry e;
+    e.setTableId(vertexTableId);
+    e.setNameBinding(_VERTEX_NAME_BINDING);
+    e.setNotifId(gtmGet);
+    e.setValidAttributes(0x3);
+    e.getRow().vertexEntry.vertexProtocol = lantraps::kEthernet;
+    e.getRow().vertexEntry.vertexName = new OctetString(name.c_str());
+    return e;
+}
+
+std::unique_ptr<Entry> vertexRow(TopoMgrSessionAppl& s, const std::string& name) {
+    TopoTables t(&s);
+    Entry q = vertexQuery(name);
+    EntryLst result;
+    std::unique_ptr<Entry> row;
+    if (t.queryEntry(q, result, gtmQueryTable) == 0 && result.length() == 1) {
+        result.reset();
+        row.reset(new Entry(*result()));
+    }
+    result.freeUp();
+    return row;
+}
+
+bool dadiState(const std::string& name, int operational) {
+    TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    if (GtmGetError() != 0) return false;
+    std::unique_ptr<Entry> row = vertexRow(s, name);
+    return row != nullptr && row->getRow().vertexEntry.operationalState == operational;
+}
+
+bool mirrored(const std::string& name) {
+    return qztest::inChild([&] {
+               if (QZwDbInit() < 0) return 2;
+               QZwFieldId f = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
+               return f != 0 && QZwDbNameToObjectId(f, name.c_str()) != 0 ? 1 : 0;
+           }) == 1;
+}
+
+namespace {
+
+// What the map API says XX Map shows, as a map application of the map
+// program lists it: "symbol PATH type=T status=S" and "submap PATH ...".
+std::vector<std::string> shownByXxMap() {
+    std::vector<std::string> out = mapapp::MapApp("probe", "/tmp/xxmap").step("shown XX Map");
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+int apiStatus(const std::string& path) {
+    const std::string mark = "symbol " + path + " type=";
+    for (const std::string& l : shownByXxMap())
+        if (l.compare(0, mark.size(), mark) == 0) return std::atoi(l.c_str() + l.rfind(" status=") + 8);
+    return -1;
+}
+
+int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int status) {
+    int n = 0;
+    for (const qztest::TestNetwork::Node* node : lan) n += apiStatus("/LAN 1/" + node->name) == status ? 1 : 0;
+    return n;
+}
+
+std::vector<qzwstation::Point> patchesOn(qzwstation::OperatorInput& hands, const std::string& submap,
+                                         const std::string& colour) {
+    qzwstation::FoundWidget drawing;
+    if (!hands.submapDrawing(submap, &drawing)) return {};
+    XRaiseWindow(hands.display(), drawing.shell.window);
+    XSync(hands.display(), False);
+    return hands.patches(drawing.widget, colour);
+}
+
+std::vector<std::string> streamThroughKill(pid_t dadi, int count, int killAt) {
+    std::vector<std::string> confirmed;
+    TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    if (GtmGetError() != 0) return confirmed;
+    for (int i = 0; i < count; ++i) {
+        if (i == killAt) kill(dadi, SIGKILL);
+        const std::string name = "stream" + std::to_string(i);
+        Entry v = vertexQuery(name);
+        v.setNotifId(gtmCreate);
+        if (s.send7603Trap(v) != 0) break;
+        if (vertexRow(s, name) == nullptr) break;
+        confirmed.push_back(name);
+    }
+    return confirmed;
+}
+
+std::vector<std::string> lostOf(const std::vector<std::string>& names) {
+    TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    if (GtmGetError() != 0) return names;
+    std::vector<std::string> lost;
+    for (const std::string& name : names)
+        if (vertexRow(s, name) == nullptr) lost.push_back(name);
+    return lost;
+}
+
+void registerProbe() {
+    qztest::writeFile(installed::kRoot + "/registration/C/xxq_probe.reg",
+                      "Application \"XXQ Probe\"\n{\n    Version \"1.0\";\n    Command -Initial -Shared \"" +
+                          std::string(QZ_PROBE_PATH) + "\";\n}\n");
+}
+
+}  // namespace stationtopo
