@@ -26,8 +26,15 @@ struct ImportOptions {
 
 char delimiter = ',';
 
-// 0 after the work; 1 when a file or a collection the tool was given is not
-// there.
+// What the tool ends with: 1 once anything it was given was not applied (a
+// file whose heading is refused, a row or a value left out), so that a
+// script sees the failure the messages tell a person of; 0 when all of it
+// went in.
+int importStatus = 0;
+void notApplied() { importStatus = 1; }
+
+// Ends the tool: at once with 1 when a file or a collection it was given is
+// not there, or after the work with importStatus.
 [[noreturn]] void ExitImport(int status = 0) {
     fflush(stdout);
     zrCollectionDone();
@@ -63,6 +70,7 @@ bool readLine(std::ifstream& in, std::string* line) {
 }
 
 void fieldNotFound(const char* name) {
+    notApplied();
     fprintf(stderr, "\n\tFieldID Not Found: %s returned %d", name, 0);
     fputs("\n\tSuggestion:  Check spelling of the field or edit files under", stderr);
     fputs("\n\t             /usr/QZ/fields to define a new field.  Then run", stderr);
@@ -78,7 +86,11 @@ void applyRow(QZwObjectId object, const std::string& label, const std::vector<Im
             fieldNotFound(heading);
             continue;
         }
-        if (values[k].ignored) continue;
+        if (values[k].ignored) {
+            // Its split already said the value is too long.
+            notApplied();
+            continue;
+        }
         const char* value = values[k].text.c_str();
         const int oid = static_cast<int>(object);
         const int fid = static_cast<int>(field);
@@ -93,6 +105,7 @@ void applyRow(QZwObjectId object, const std::string& label, const std::vector<Im
             if (strcmp(value, "TRUE") == 0 || strcmp(value, "FALSE") == 0) {
                 rc = QZwDbSetFieldBooleanValue(object, field, value[0] == 'T' ? 1 : 0);
             } else {
+                notApplied();
                 fprintf(stderr, "\n\tInvalid QZwBoolean Failure:\n\tFieldID  %d (%s) for Object %d (%s) when given %s",
                         fid, heading, oid, label.c_str(), value);
             }
@@ -101,9 +114,11 @@ void applyRow(QZwObjectId object, const std::string& label, const std::vector<Im
         case qzwEnumField: rc = QZwDbSetFieldEnumByName(object, field, value); break;
         default: break;
         }
-        if (rc == -1)
+        if (rc == -1) {
+            notApplied();
             fprintf(stderr, "\n\tDatabase Update Failed:\n\tFieldID  %d (%s) for Object %d (%s) when given %s", fid,
                     heading, oid, label.c_str(), value);
+        }
     }
 }
 
@@ -144,6 +159,7 @@ void ImportFile(const std::string& path, bool verbose) {
         unsigned flags = info ? info->field_flags : 0;
         if (info) QZwDbFreeFieldInfo(info);
         if (flags != (QZW_NAME_FIELD | QZW_LOCATE_FIELD)) {
+            notApplied();
             fputs("\n\tInvalid Identifier Failure:\n\tThe first column heading MUST be of type: qzwNameField.", stderr);
             return;
         }
@@ -154,6 +170,7 @@ void ImportFile(const std::string& path, bool verbose) {
         ++row;
         std::vector<ImportField> values = splitLine(line, false);
         if (values.size() != headings.size()) {
+            notApplied();
             fprintf(stderr, "\n\tInsufficient number of input values for line %d.", row);
             fputs("\n\tMake sure there is a value presented for each column heading.", stderr);
             continue;
@@ -172,6 +189,7 @@ void ImportFile(const std::string& path, bool verbose) {
         }
         QZwObjectId object = QZwDbNameToObjectId(nameField, key.c_str());
         if (object == 0) {
+            notApplied();
             fprintf(stderr, "\n\tObject Not Found: %s returned %d", key.c_str(), 0);
             fputs("\n\tSuggestion:       Check spelling of the given name or make sure the", stderr);
             fputs("\n\t                  the name is fully qualified if needed.", stderr);
@@ -231,5 +249,5 @@ int main(int argc, char** argv) {
     else
         ImportFile(options.path, options.verbose);
     fputs("\n\n", stdout);
-    ExitImport();
+    ExitImport(importStatus);
 }

@@ -85,7 +85,8 @@ TEST_F(Zrdbimport, RowsAreWrittenAndBadOnesReported) {
                       "nosuch.example,1,TRUE,Normal,x\n"
                       "r2.example,7,FALSE,Bogus,  spaced  \n");
     auto r = run("zrdbimport", {"-f", "/tmp/import.csv"});
-    EXPECT_EQ(0, r.exitCode());
+    // The good rows went in; the rest is told, and the status says so.
+    EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("\n\n", r.out);
     EXPECT_EQ("\n\tInsufficient number of input values for line 2."
               "\n\tMake sure there is a value presented for each column heading."
@@ -107,7 +108,7 @@ TEST_F(Zrdbimport, RowsAreWrittenAndBadOnesReported) {
                                          "s1.example," + longValue + ",9,true\n"
                                          "s1.example," + longValue + ",9,FALSE\n");
     r = run("zrdbimport", {"-fv", "/tmp/middle.csv"});
-    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ(1, r.exitCode());
     EXPECT_NE(std::string::npos,
               r.err.find("\n\tInvalid QZwBoolean Failure:\n\tFieldID  1002 (isRouter) for Object 3 (s1) when given true"));
     EXPECT_EQ("\nProcessing file: /tmp/middle.csv"
@@ -116,6 +117,11 @@ TEST_F(Zrdbimport, RowsAreWrittenAndBadOnesReported) {
               "\nObject 3 (s1) - SET FieldID 1001 (ifcount) to 9"
               "\nObject 3 (s1) - SET FieldID 1002 (isRouter) to FALSE\n\n",
               r.out);
+    // A file that goes in whole ends with 0.
+    qztest::writeFile("/tmp/clean.csv", "IP Hostname,ifcount\nr1.example,5\n");
+    r = run("zrdbimport", {"-f", "/tmp/clean.csv"});
+    EXPECT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("", r.err);
 }
 
 TEST_F(Zrdbimport, CollectionsDelimitersAndListFiles) {
@@ -124,7 +130,7 @@ TEST_F(Zrdbimport, CollectionsDelimitersAndListFiles) {
     qztest::writeFile("/tmp/second.txt", "IP Hostname;ifcount\ns1.example;12\n");
     qztest::writeFile("/tmp/list.txt", "# the files\n/tmp/kohort.txt\n\n/tmp/second.txt\n");
     auto r = run("zrdbimport", {"-B", "/tmp/list.txt"}, {"zrdbimportDelimiter=;"});
-    EXPECT_EQ(0, r.exitCode());
+    EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("\n\tInsufficient number of input values for line 2."
               "\n\tMake sure there is a value presented for each column heading.",
               r.err);
@@ -151,11 +157,12 @@ TEST_F(Zrdbimport, BadFilesAndCommandLines) {
         {{"-f", "/tmp/absent.csv"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
         {{"-b", "/tmp/absent.txt"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.txt' does not exist."},
         {{"-bv", "/tmp/list.txt"}, 1, "\n\tFile Access Error:\n\tFile '/tmp/absent.csv' does not exist."},
+        // A file whose heading is refused is not read: status 1.
         {{"-F", "/tmp/notname.csv"},
-         0,
+         1,
          "\n\tInvalid Identifier Failure:\n\tThe first column heading MUST be of type: qzwNameField."},
         {{"-FV", "/tmp/nofield.csv"},
-         0,
+         1,
          "\n\tFieldID Not Found: Nosuch returned 0\n\tSuggestion:  Check spelling of the field or edit files under"
          "\n\t             /usr/QZ/fields to define a new field.  Then run"
          "\n\t             qzw_fields to load the new field in the database."},
@@ -177,7 +184,7 @@ TEST_F(Zrdbimport, BadFilesAndCommandLines) {
 // A database or daemon that is not running, or a refusal, ends the tool
 // with status 1.
 TEST_F(Zrdbimport, MissingServicesAndRefusalExitOne) {
-    qztest::writeFile("/tmp/x.csv", "Selection Name,ifcount\n");
+    qztest::writeFile("/tmp/x.csv", "IP Hostname,ifcount\n");
     auto r = run("zrdbimport", {"-f", "/tmp/x.csv"});
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("\n*ZRCOLD is not started.*\n*Please start ZRCOLD (qzstart zrcold) and then attempt the command again.*\n",
