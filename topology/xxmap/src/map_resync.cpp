@@ -1,7 +1,8 @@
 // Bringing an opened map in step with the manager: the objects the
 // application marked deleted or merged while the map was closed leave it,
 // the merge marks are reset, the manager's graphs rebuild the root submap,
-// the arcs are placed again and the vertices take the statuses they hold.
+// the arcs are placed again and the vertices take the labels and statuses
+// they hold.
 // Also the refresh of objects a map confirmation hands over, and of the
 // parents of merged objects.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Map.h"
 #include "NotifySemaphore.h"
 #include "Symbol.h"
+#include "VertexMap.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
 #include "zrotentry.h"
@@ -111,6 +113,10 @@ void Map::resynchronize() {
     const bool writable = mapInfo->permissions == 2;
     {
         Symbol root(mapInfo->root_submap_id);
+        // Before the graphs: a member's own label in a graph stays over
+        // its vertex's. A map that shows nothing of ours yet has no label
+        // to mend.
+        if (writable && !root.symbolListEmpty()) VertexMap::synchLabels();
         for (QZwObjectId g : graphs) {
             GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr, 3);
             Symbol::flush();
