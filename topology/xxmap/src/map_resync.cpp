@@ -113,16 +113,16 @@ void Map::resynchronize() {
     const bool writable = mapInfo->permissions == 2;
     {
         Symbol root(mapInfo->root_submap_id);
-        // Before the graphs: a member's own label in a graph stays over
-        // its vertex's. A map that shows nothing of ours yet has no label
-        // to mend.
-        if (writable && !root.symbolListEmpty()) VertexMap::synchLabels();
         for (QZwObjectId g : graphs) {
             GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr, 3);
             Symbol::flush();
         }
         if (writable) root.deleteSymbols();
     }
+    // The label a vertex row holds came by a change of the vertex, later
+    // than the label its member rows were given when it was put in its
+    // graphs, which the walk above set: the vertex's own goes over it.
+    if (writable) VertexMap::synchLabels();
     QZwFieldValue one{};
     one.field_type = qzwBooleanField;
     one.is_list = 0;
