@@ -453,12 +453,13 @@ namespace {
 
 // A graph whose member arcs are drawn as multiple connections: a bus and a
 // spoked ring, each inside the root graph with three vertices of its own
-// and the member arcs between them. One arc is made of two serial legs
-// through the third vertex, arcs of the graph too. In the graph's submap
-// each arc runs from its first end to the backbone, and the two from the
-// first vertex make a meta-connection; the arc's own submap holds its legs
-// between their ends, wherever the arc went.
-TEST_F(XxmapArcs, MemberArcsOfABusAndASpokedRingShowTheirUnderlyingArcs) {
+// and the member arcs between them. One arc is detailed by a simple
+// connection of its first end and made of two serial legs through the
+// third vertex, arcs of the graph too. In the graph's submap each arc and
+// the detail connection run from their first end to the backbone, and
+// those from the first vertex make a meta-connection; the arc's own submap
+// holds its legs between their ends, wherever the arc went.
+TEST_F(XxmapArcs, MemberArcsOfABusAndASpokedRingShowTheirDetailsAndUnderlyingArcs) {
     const struct {
         const char* graph;
         const char* label;
@@ -484,7 +485,9 @@ TEST_F(XxmapArcs, MemberArcsOfABusAndASpokedRingShowTheirUnderlyingArcs) {
                                      a.c_str(), ether(), z.c_str(), 1, nullptr, label.c_str(), nullptr, STATUS_NORMAL);
                 EXPECT_EQ(0u, vadoErrno) << a << " " << z << ": " << vadoGetErrorMsg(vadoErrno);
             }
+            sconn(CREATE_OPERATION, one.c_str(), two.c_str(), 1, (c.label + std::string(" link")).c_str());
             const Ul whole{one.c_str(), two.c_str(), 1, nullptr};
+            details(whole, 1);
             const Ul first{one.c_str(), mid.c_str(), 1, "In"}, second{mid.c_str(), two.c_str(), 1, "Out"};
             serial(whole, first, nullptr);
             serial(whole, second, &first);
@@ -498,6 +501,7 @@ TEST_F(XxmapArcs, MemberArcsOfABusAndASpokedRingShowTheirUnderlyingArcs) {
         EXPECT_TRUE(containsEventually("Net", {"submap " + in + " layout=" + std::to_string(c.submapLayout),
                                                "meta " + meta + " ends=" + g + "1|",
                                                "conn " + meta + "/" + c.label + " arc ends=" + g + "1| ",
+                                               "conn " + meta + "/" + c.label + " link ends=" + g + "1| ",
                                                "conn " + meta + "/" + g + "1-" + g + "3 ends=" + g + "1| ",
                                                "conn " + in + "/" + g + "3-" + g + "2 ends=" + g + "3| ",
                                                "conn " + meta + "/" + c.label + " arc/In ends=" + g + "1|" + g + "3 ",
