@@ -448,3 +448,75 @@ TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graph whose member arcs are drawn as multiple connections: a bus and a
+// spoked ring, each inside the root graph with three vertices of its own
+// and the member arcs between them. One arc is detailed by a simple
+// connection of its first end and made of two serial legs through the
+// third vertex, arcs of the graph too. In the graph's submap each arc and
+// the detail connection run from their first end to the backbone, and
+// those from the first vertex make a meta-connection; the arc's own submap
+// holds its legs between their ends, wherever the arc went.
+TEST_F(XxmapArcs, MemberArcsOfABusAndASpokedRingShowTheirDetailsAndUnderlyingArcs) {
+    const struct {
+        const char* graph;
+        const char* label;
+        vadoLayoutType layout;
+        int submapLayout;
+    } cases[] = {{"bus", "Bus", BUS_LAYOUT, 3}, {"ring", "Ring", SPOKED_RING_LAYOUT, 5}};
+    changeTopology([&] {
+        netWith({"hub"});
+        for (const auto& c : cases) {
+            vadoCreateGraphInGraph(const_cast<char*>(kNet), "net", const_cast<char*>(kSegment), c.graph, c.layout,
+                                   nullptr, nullptr, c.label, nullptr);
+            EXPECT_EQ(0u, vadoErrno) << c.graph << ": " << vadoGetErrorMsg(vadoErrno);
+            const std::string g = c.graph, one = g + "1", two = g + "2", mid = g + "3";
+            for (const std::string& v : {one, two, mid}) {
+                vadoCreateVertexInGraph(const_cast<char*>(kSegment), c.graph, kEthernet, v.c_str(), nullptr,
+                                        v.c_str(), nullptr, STATUS_NORMAL);
+                EXPECT_EQ(0u, vadoErrno) << v << ": " << vadoGetErrorMsg(vadoErrno);
+            }
+            const std::pair<std::string, std::string> arcs[] = {{one, two}, {one, mid}, {mid, two}};
+            for (const auto& [a, z] : arcs) {
+                const std::string label = a == one && z == two ? c.label + std::string(" arc") : a + "-" + z;
+                vadoCreateArcInGraph(const_cast<char*>(kSegment), c.graph, ARC_VERTEX_VERTEX_NAME_BINDING, ether(),
+                                     a.c_str(), ether(), z.c_str(), 1, nullptr, label.c_str(), nullptr, STATUS_NORMAL);
+                EXPECT_EQ(0u, vadoErrno) << a << " " << z << ": " << vadoGetErrorMsg(vadoErrno);
+            }
+            sconn(CREATE_OPERATION, one.c_str(), two.c_str(), 1, (c.label + std::string(" link")).c_str());
+            const Ul whole{one.c_str(), two.c_str(), 1, nullptr};
+            details(whole, 1);
+            const Ul first{one.c_str(), mid.c_str(), 1, "In"}, second{mid.c_str(), two.c_str(), 1, "Out"};
+            serial(whole, first, nullptr);
+            serial(whole, second, &first);
+        }
+    });
+    openMap();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph);
+        const std::string g = c.graph, arcName = g + "1 " + g + "2 1", in = std::string("/Net/") + c.label,
+                          meta = in + "/" + g + "1 connections";
+        EXPECT_TRUE(containsEventually("Net", {"submap " + in + " layout=" + std::to_string(c.submapLayout),
+                                               "meta " + meta + " ends=" + g + "1|",
+                                               "conn " + meta + "/" + c.label + " arc ends=" + g + "1| ",
+                                               "conn " + meta + "/" + c.label + " link ends=" + g + "1| ",
+                                               "conn " + meta + "/" + g + "1-" + g + "3 ends=" + g + "1| ",
+                                               "conn " + in + "/" + g + "3-" + g + "2 ends=" + g + "3| ",
+                                               "conn " + meta + "/" + c.label + " arc/In ends=" + g + "1|" + g + "3 ",
+                                               "conn " + meta + "/" + c.label + " arc/Out ends=" + g + "3|" + g + "2 "}));
+        // The arc's own submap: a row of its legs, the middle vertex shared.
+        EXPECT_TRUE(containsEventually(arcName, {"submap /" + arcName + " layout=1",
+                                                 "conn /" + arcName + "/In ends=" + g + "1|" + g + "3 ",
+                                                 "conn /" + arcName + "/Out ends=" + g + "3|" + g + "2 "}));
+        const std::vector<std::string> own = contents(arcName);
+        const std::string shared = "icon /" + arcName + "/" + g + "3 type=";
+        EXPECT_EQ(1, std::count_if(own.begin(), own.end(),
+                                   [&](const std::string& l) { return l.rfind(shared, 0) == 0; }))
+            << joined(own);
+    }
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+}  // namespace

@@ -401,3 +401,105 @@ TEST_F(XxmapOperator, AVertexManagedAgainTakesTheManagersStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace xxmapstation;
+
+class XxmapOperatorConnects : public XxmapOperator {
+protected:
+    // Draws a connection from the symbol at one point to the symbol at the
+    // other on the submap window, through Edit, Add Connection, and takes
+    // the dialog's defaults but the label.
+    ::testing::AssertionResult drawConnection(const std::string& title, Point from, Point to,
+                                              const std::string& label) {
+        OperatorInput& h = *hands_;
+        if (!h.chooseMenu(title, {menuEntryName("Edit"), menuItemName("Add Connection...")}))
+            return ::testing::AssertionFailure() << "no Add Connection in " << title;
+        if (!h.moveAside("Add Connection")) return ::testing::AssertionFailure() << "no connection palette";
+        FoundWidget types;
+        if (!h.find("Add Connection", {}, "types", &types)) return ::testing::AssertionFailure() << "no types";
+        // The first connection type's sample line.
+        h.click({types.widget.x + 170, types.widget.y + 50});
+        usleep(500000);
+        for (Point end : {from, to}) {
+            FoundWidget drawing;
+            if (!h.submapDrawing(title, &drawing)) return ::testing::AssertionFailure() << "no drawing of " << title;
+            XRaiseWindow(h.display(), drawing.shell.window);
+            XSync(h.display(), False);
+            h.click(end);
+            usleep(500000);
+        }
+        if (!h.typeInto("Add Object", {}, "label", label))
+            return ::testing::AssertionFailure() << "no Add Object dialog\n" << describeShells(h.shells(), {});
+        if (!h.clickWidget("Add Object", {}, "ok")) return ::testing::AssertionFailure() << "no OK";
+        h.clickWidget("Add Connection", {}, "cancel");
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Two vertices joined by a member arc: the operator draws a second
+// connection between them, which the map turns with the arc's into a
+// meta-connection, and then a third, which goes straight into it. Each
+// connection there runs between copies of the two icons made for it; XX
+// Map keeps them in the vertices' symbol-list fields for the map beside
+// the icons, so that a later walk counts them as the vertices' own.
+TEST_F(XxmapOperatorConnects, ConnectionsDrawnIntoAMetaConnectionAreKeptWithTheirEnds) {
+    changeTopology([] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        for (const auto& [name, status] : {std::make_pair("alpha", STATUS_NORMAL), std::make_pair("beta", STATUS_CRITICAL)}) {
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, name, nullptr, name, nullptr, status);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        }
+        vadoProtocolType end;
+        end.vertexProtocol = kEthernet;
+        vadoCreateArcInGraph(const_cast<char*>(kNet), "net", ARC_VERTEX_VERTEX_NAME_BINDING, end, "alpha", end, "beta", 1,
+                             nullptr, "AB", nullptr, STATUS_UNKNOWN);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/beta type=Cards:Generic status=4"));
+    const QZwFieldId symbols = QZwDbFieldNameToFieldId("default ethernet-csmacd Symbol List");
+    ASSERT_NE(0u, symbols);
+    const QZwObjectId alpha = QZwDbSelectionNameToObjectId("alpha"), beta = QZwDbSelectionNameToObjectId("beta");
+    ASSERT_NE(0u, alpha);
+    ASSERT_NE(0u, beta);
+    ASSERT_EQ(1u, listField(alpha, symbols).size());
+    ASSERT_EQ(1u, listField(beta, symbols).size());
+    ASSERT_TRUE(openGraph("Net"));
+    std::vector<Point> a, b;
+    ASSERT_TRUE(patchesEventually("Net", "green", 1, &a));
+    ASSERT_TRUE(patchesEventually("Net", "red", 1, &b));
+    // The arc's connection and the drawn one, each between its own copies;
+    // then one more copy of each icon for the third.
+    const struct {
+        const char* label;
+        size_t kept;
+    } draws[] = {{"drawn one", 3}, {"drawn two", 4}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.label);
+        ASSERT_TRUE(drawConnection("Net", a[0], b[0], d.label));
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return listField(alpha, symbols).size() == d.kept && listField(beta, symbols).size() == d.kept; },
+            30000))
+            << listField(alpha, symbols).size() << " " << listField(beta, symbols).size();
+        shot(std::string("meta-") + d.label);
+    }
+    // On the map: one meta-connection, the arc's connection and the two
+    // drawn ones inside it.
+    const std::vector<std::string> net = probe("contents Net");
+    std::string all;
+    for (const std::string& l : net) all += l + "\n";
+    EXPECT_TRUE(hasPrefix(net, "meta /Net/alpha to beta ends=alpha|beta")) << all;
+    for (const char* conn : {"AB", "drawn one", "drawn two"})
+        EXPECT_TRUE(hasPrefix(net, std::string("conn /Net/alpha to beta/") + conn + " ends=alpha|beta ")) << conn << "\n" << all;
+    for (QZwObjectId obj : {alpha, beta}) {
+        std::vector<int> ids = listField(obj, symbols);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "each copy once";
+    }
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+}  // namespace

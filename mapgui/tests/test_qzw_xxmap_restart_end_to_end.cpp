@@ -42,6 +42,15 @@ protected:
             EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
         });
     }
+    // The map program ended, and its XX Map with it; the probe's log of
+    // that run gone, so that a new run's readiness is its own.
+    void closeMap() {
+        endRun();
+        ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
+            << "the earlier XX Map ended with its map program";
+        unlink((kDir + "/status").c_str());
+        unlink((kDir + "/probe.log").c_str());
+    }
     static void relabel(const std::string& label) {
         changeTopology([&] {
             vadoChangeVertexLabel(kEthernet, "alpha", label.c_str());
@@ -80,6 +89,25 @@ TEST_F(XxmapRestart, AStatusChangedAsANewXxMapStartsReachesIt) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// A label changed while no XX Map listened (the map program gone, its
+// next one not yet started) came as a notification to nobody: the next XX
+// Map's start brings the labels in step with the manager's rows, as it does
+// the statuses, rather than keeping what the saved map showed.
+TEST_F(XxmapRestart, ALabelChangedWhileNoXxMapListenedIsShownAtTheNextStart) {
+    buildNet();
+    openMap();
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    ASSERT_NO_FATAL_FAILURE(closeMap());
+    relabel("Alpha Two");
+    openMap();
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha Two type=Cards:Generic status=2"));
+    EXPECT_EQ("", shownLine("symbol /Net/Alpha type="));
+    // Still followed live afterwards.
+    relabel("Alpha Three");
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha Three type=Cards:Generic status=2"));
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 // The map opened read-only: XX Map there follows the statuses and leaves
 // alone what the map would refuse it (a label change, which would log the
 // map's refusal).
@@ -87,11 +115,7 @@ TEST_F(XxmapRestart, AReadOnlyMapTakesStatusChangesAlone) {
     buildNet();
     openMap();
     ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    endRun();
-    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
-        << "the earlier XX Map ended with its map program";
-    unlink((kDir + "/status").c_str());
-    unlink((kDir + "/probe.log").c_str());
+    ASSERT_NO_FATAL_FAILURE(closeMap());
     ASSERT_TRUE(startAndLogIn({"-ro"}, "alice,ops", kPassword));
     ASSERT_TRUE(errEventually("opened map 'default' as Read-Only.")) << err();
     ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))

@@ -22,6 +22,8 @@ public:
     static int synchArc(int binding, endpointProtocol7603Type a, endpointProtocol7603Type z, OctetString* aName,
                         OctetString* zName, long index, QZwSubmapId submap, int layout, Symbol* stale, int kind,
                         int flags);
+    // The same for a row already asked for.
+    static void synchArcRow(Entry* row, QZwSubmapId submap, int layout, Symbol* stale, int kind, int flags);
     void placeArc(QZwSubmapId submap, int layout, Symbol* stale, int kind, int flags);
     // An underlying arc whose row gives its label or icon in the submap.
     void placeUnderlying(Entry* row, QZwSubmapId submap, int kind, Symbol* stale = nullptr);

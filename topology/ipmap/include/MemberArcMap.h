@@ -38,4 +38,10 @@ private:
     const char* label();
     const char* symbolType();
     void queueConnection(int layout);
+    // On a writable map: the connection, its label and type, its details.
+    void placeInGraph(Entry* row, SymbolIndex* stale, int flags);
+    // The manager's row of the arc, in rows; null when it has none.
+    Entry* arcRow(EntryLst& rows);
+    // The arc's detail connections beside it in the graph's submap.
+    void placeDetails(Entry* row, int layout, SymbolIndex* stale);
 };

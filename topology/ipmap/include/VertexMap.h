@@ -16,4 +16,6 @@ public:
     // The status of the vertex's box under each protocol whose graph holds it.
     static void propagateStatus(QZwObjectId obj, vertexProtocol7603Type protocol, OctetString* name);
     static void synchVertexObject(QZwObjectId obj, QZwSubmapId submap, Symbol* stale, int flags);
+    // Every managed vertex's symbols take the label of the manager's row.
+    static void synchLabels();
 };

@@ -165,11 +165,15 @@ int ArcMap::synchArc(int binding, endpointProtocol7603Type a, endpointProtocol76
     if (queryArc(&rows, binding, a, z, aName, zName, index) != 0) return 1;
     Entry* row = rows();
     if (row == nullptr) return 1;
+    synchArcRow(row, submap, layout, stale, kind, flags);
+    return 0;
+}
+
+void ArcMap::synchArcRow(Entry* row, QZwSubmapId submap, int layout, Symbol* stale, int kind, int flags) {
     std::unique_ptr<ArcMap> arc(new ArcMap(row, submap));
-    if (refused(row)) return 0;
+    if (refused(row)) return;
     if (Synch::checkGraph(&arc->synchId, Synch::arcs, arc->objectId, submap, &flags) != 0)
         arc->placeArc(submap, layout, stale, kind, flags);
-    return 0;
 }
 
 void ArcMap::placeArc(QZwSubmapId submap, int layout, Symbol* stale, int kind, int flags) {

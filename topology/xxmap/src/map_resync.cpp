@@ -1,7 +1,8 @@
 // Bringing an opened map in step with the manager: the objects the
 // application marked deleted or merged while the map was closed leave it,
 // the merge marks are reset, the manager's graphs rebuild the root submap,
-// the arcs are placed again and the vertices take the statuses they hold.
+// the arcs are placed again and the vertices take the labels and statuses
+// they hold.
 // Also the refresh of objects a map confirmation hands over, and of the
 // parents of merged objects.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "MemberArcMap.h"
 #include "NotifySemaphore.h"
 #include "Symbol.h"
+#include "VertexMap.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
 #include "zrotentry.h"
@@ -119,6 +121,10 @@ void Map::resynchronize() {
         }
         if (writable) root.deleteSymbols();
     }
+    // The label a vertex row holds came by a change of the vertex, later
+    // than the label its member rows were given when it was put in its
+    // graphs, which the walk above set: the vertex's own goes over it.
+    if (writable) VertexMap::synchLabels();
     // Every arc once more: this pass also fills the arcs' own submaps, which
     // the graphs' member arcs above left to it.
     QZwFieldValue one{};

@@ -7,11 +7,12 @@
 #include "Sconn.h"
 #include "Symbol.h"
 #include "symbol_index.h"
+#include "row_keys.h"
 #include "table_query.h"
 
 namespace {
 
-enum : attributeBitmap { LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0 };
+enum : attributeBitmap { LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0, HAS_DETAILS_BIT = 0x80000000 };
 enum { BUS_LAYOUT = 4, SPOKED_RING_LAYOUT = 6, ROWCOL_LAYOUT = 7, POINT_TO_POINT_RING_LAYOUT = 8 };
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
@@ -126,17 +127,30 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
     if (submapId == 0) return;
     int seen = -1;
     if (!checkGraph(&seen, arcs, arcObjectId, submapId, &flags)) {
-        // Drawn already in this synchronisation: what it drew stays.
-        if (stale != nullptr) stale->keep(Symbol(arcObjectId, submapId));
+        // Drawn already in this synchronisation: what it drew stays, its
+        // details with it.
+        if (stale == nullptr) return;
+        stale->keep(Symbol(arcObjectId, submapId));
+        const int layout = getEnumField(XXMAP_Layout_Algorithm_index);
+        EntryLst rows;
+        if (layout >= 0 && mapInfo->permissions == 2) placeDetails(arcRow(rows), layout, stale);
         return;
     }
     if (Synch::usage > 0 && seen >= 0 && (flags & 1) && !(flags & 0x80)) addSubmap(seen, arcs, submapId);
+    // One question for the arc's row serves its details and its own submap.
+    EntryLst rows;
+    Entry* row = (flags & 3) != 0 ? arcRow(rows) : nullptr;
+    if (mapInfo->permissions == 2) placeInGraph(row, stale, flags);
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
-    // empty.
-    if ((flags & 2) && !(flags & 0x40) && !(flags & kArcsFilledAfter))
-        ArcMap::synchArcObject(arcObjectId, 0, nullptr, 2);
-    if (mapInfo->permissions != 2) return;
+    // empty. After the details in the graph: the fill would take them for
+    // drawn already. A resynchronisation's pass over every arc fills it
+    // later (kArcsFilledAfter).
+    if (row != nullptr && (flags & 2) && !(flags & 0x40) && !(flags & kArcsFilledAfter))
+        ArcMap::synchArcRow(row, 0, -1, nullptr, PARALLEL_7603, 2);
+}
+
+void MemberArcMap::placeInGraph(Entry* row, SymbolIndex* stale, int flags) {
     const int layout = graphLayout();
     if (layout < 0) return;
     Symbol shown(arcObjectId, submapId);
@@ -144,12 +158,31 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
     if (!(flags & 1)) return;
     if (shown.symbolListEmpty() && shown.pendingCount() == 0) {
         queueConnection(layout);
-        return;
+    } else {
+        const attributeBitmap mask = entry->getValidAttributes();
+        const maGraphEntryType& m = entry->getRow().maGraphEntry;
+        if ((mask & LABEL_BIT) && nonEmpty(m.maLabel)) shown.setLabel(textOf(m.maLabel));
+        if ((mask & ICON_BIT) && nonEmpty(m.maIcon)) shown.setSymbolType(symbolType());
     }
-    const attributeBitmap mask = entry->getValidAttributes();
+    placeDetails(row, layout, stale);
+}
+
+Entry* MemberArcMap::arcRow(EntryLst& rows) {
     const maGraphEntryType& m = entry->getRow().maGraphEntry;
-    if ((mask & LABEL_BIT) && nonEmpty(m.maLabel)) shown.setLabel(textOf(m.maLabel));
-    if ((mask & ICON_BIT) && nonEmpty(m.maIcon)) shown.setSymbolType(symbolType());
+    Entry q;
+    ArcMap::fillArcIndex(q, static_cast<int>(m.maNameBinding), m.maAendpointProtocol, m.maZendpointProtocol,
+                         m.maAendpointName, m.maZendpointName, m.maArcIndexId);
+    return rowkeys::ask(q, &rows) == 0 ? rows() : nullptr;
+}
+
+// Drawn by the graph's layout as the arc is (multiple connections in a bus
+// or a spoked ring). The member-arc row carries its graph's performance
+// bits, not the arc's: the arc row says whether there are details.
+void MemberArcMap::placeDetails(Entry* row, int layout, SymbolIndex* stale) {
+    if (row == nullptr || !(row->getValidAttributes() & HAS_DETAILS_BIT)) return;
+    ArcMap arc(row, submapId);
+    if (refused(row)) return;
+    arc.synchDetails(layout, submapId, stale != nullptr ? stale->set() : nullptr);
 }
 
 void MemberArcMap::addMap() {
@@ -157,7 +190,10 @@ void MemberArcMap::addMap() {
     const int layout = graphLayout();
     if (layout < 0) return;
     Symbol shown(arcObjectId, submapId);
-    if (shown.symbolListEmpty() && shown.pendingCount() == 0) queueConnection(layout);
+    if (!shown.symbolListEmpty() || shown.pendingCount() > 0) return;
+    queueConnection(layout);
+    EntryLst rows;
+    placeDetails(arcRow(rows), layout, nullptr);
 }
 
 void MemberArcMap::changeMap() {

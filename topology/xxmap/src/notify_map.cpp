@@ -30,8 +30,7 @@ std::unique_ptr<T> make(Entry* e) {
 // Hands the kind to the object's submap part when the row was accepted and
 // the object is managed; the object lives for this call alone.
 template <class T>
-void apply(Entry* e, gtmNotification skipped = gtmUnknown) {
-    if (skipped != gtmUnknown && e->getNotifId() == skipped) return;
+void apply(Entry* e) {
     std::unique_ptr<T> m = make<T>(e);
     if (m == nullptr) {
         Dbg(__FILE__, __LINE__, "GTMNotifyToMap", "Could not process a notification from dadi.", 4);
@@ -43,25 +42,44 @@ void apply(Entry* e, gtmNotification skipped = gtmUnknown) {
 
 }  // namespace
 
+bool GTMNotifyReachesMap(tableIds table, gtmNotification kind, int permissions) {
+    // A map opened read-only shows the states alone.
+    if (permissions == 1 && kind != gtmStatus) return false;
+    switch (table) {
+    case vertexTableId:
+    case simpleConnTableId:
+    case arcTableId: return kind != gtmCreate;
+    case addMembersTableId: return kind != gtmDelete;
+    case ulConnectionTableId:
+    case ulArcTableId:
+    case graphTableId:
+    case membersTableId:
+    case maGraphTableId:
+    case addGraphTableId:
+    case sapTableId: return true;
+    default: return false;
+    }
+}
+
 void GTMNotifyToMap(Entry* entry) {
     if (entry == nullptr) {
         Dbg(__FILE__, __LINE__, "GTMNotifyToMap", "Received a NULL notification from dadi.", 4);
         return;
     }
     if (refused(entry)) return;
-    // A map opened read-only shows the states alone.
-    if (Map::mapInfo != nullptr && Map::mapInfo->permissions == 1 && entry->getNotifId() != gtmStatus) return;
+    const int permissions = Map::mapInfo != nullptr ? Map::mapInfo->permissions : 0;
+    if (!GTMNotifyReachesMap(entry->getTableId(), entry->getNotifId(), permissions)) return;
     switch (entry->getTableId()) {
-    case vertexTableId: apply<VertexMap>(entry, gtmCreate); break;
-    case simpleConnTableId: apply<SconnMap>(entry, gtmCreate); break;
+    case vertexTableId: apply<VertexMap>(entry); break;
+    case simpleConnTableId: apply<SconnMap>(entry); break;
     case ulConnectionTableId: apply<ulSconnMap>(entry); break;
-    case arcTableId: apply<ArcMap>(entry, gtmCreate); break;
+    case arcTableId: apply<ArcMap>(entry); break;
     case ulArcTableId: apply<ulArcMap>(entry); break;
     case graphTableId: apply<GraphMap>(entry); break;
     case membersTableId: apply<MemberMap>(entry); break;
     case maGraphTableId: apply<MemberArcMap>(entry); break;
     case addGraphTableId: apply<aGraphMap>(entry); break;
-    case addMembersTableId: apply<aMemberMap>(entry, gtmDelete); break;
+    case addMembersTableId: apply<aMemberMap>(entry); break;
     case sapTableId: apply<SapMap>(entry); break;
     default: break;
     }

@@ -131,6 +131,12 @@ void SconnMap::placeSconn(QZwSubmapId submap, int layout, Symbol* stale, int fla
         Dbg(__FILE__, __LINE__, fn, "Object not found.", 4);
         return;
     }
+    // Placed in this submap already in this synchronisation: what it drew
+    // there is not stale for a second walk of the submap.
+    if ((flags & 0x80) && stale != nullptr && submap != 0) {
+        Symbol drawn(objectId, submap);
+        stale->subtract(drawn);
+    }
     if (!(flags & 0x80)) {
         if (writable()) {
             if (stale != nullptr || (flags & 1)) {

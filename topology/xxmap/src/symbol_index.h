@@ -10,7 +10,7 @@
 
 class SymbolIndex {
 public:
-    explicit SymbolIndex(Symbol& stale) {
+    explicit SymbolIndex(Symbol& stale) : set_(stale) {
         for (int i = 0; stale.symbols != nullptr && i < stale.symbols->count; ++i)
             byId_[stale.symbols->symbols[i].symbol_id] = &stale.symbols->symbols[i];
     }
@@ -27,6 +27,10 @@ public:
         }
     }
 
+    // The stale set itself, for the walks that take views out of it one by
+    // one (few, such as an arc's details).
+    Symbol* set() const { return &set_; }
+
 private:
     void clear(QZwSymbolId id) {
         auto it = byId_.find(id);
@@ -34,5 +38,6 @@ private:
         it->second->symbol_id = 0;
         byId_.erase(it);
     }
+    Symbol& set_;
     std::unordered_map<QZwSymbolId, QZwSymbolInfo*> byId_;
 };

@@ -6,6 +6,7 @@
 #include "VertexMap.h"
 #include "MemberMap.h"
 #include "Symbol.h"
+#include "row_keys.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
 
@@ -80,6 +81,25 @@ void VertexMap::propagateStatus(QZwObjectId obj, vertexProtocol7603Type protocol
         view.setStatusFromMembers(&members);
     }
     QZwDbFreeFieldValue(protocols);
+}
+
+// One question for the whole vertex table: a label changed while no XX Map
+// listened reached nobody, and the saved map still shows the old one.
+void VertexMap::synchLabels() {
+    Entry query;
+    query.setTableId(vertexTableId);
+    query.setNameBinding(_VERTEX_NAME_BINDING);
+    query.setValidAttributes(0);
+    EntryLst rows;
+    if (rowkeys::ask(query, &rows) != 0) return;
+    for (Entry* e; (e = rows++) != nullptr;) {
+        const vertexEntryType& v = e->getRow().vertexEntry;
+        if (!(e->getValidAttributes() & LABEL_BIT) || v.label == nullptr || v.label->getLen() == 0) continue;
+        VertexMap vertex(e);
+        if (refused(e) || vertex.objectId == 0 || !vertex.isManaged(mapInfo)) continue;
+        Symbol view(vertex.objectId, vertex.protocol, 2, false);
+        view.setLabel(static_cast<char*>(*v.label));
+    }
 }
 
 // Each protocol's symbols take that protocol's status as the object holds
