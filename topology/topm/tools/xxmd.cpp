@@ -50,6 +50,14 @@ int replyTimeoutMs() {
     return ms > 0 ? ms : 30000;
 }
 
+// Notifications mirrored in one turn of the loop; the applications are
+// served between turns (XXMD_MIRROR_CHUNK for tests).
+size_t mirrorChunk() {
+    const char* v = getenv("XXMD_MIRROR_CHUNK");
+    int n = v != nullptr ? atoi(v) : 0;
+    return n > 0 ? static_cast<size_t>(n) : 32;
+}
+
 // dadi stopped (alive but silent) when xxmd starts keeps it from serving
 // no longer than this.
 const int kStartCallMs = 30000;
@@ -109,6 +117,7 @@ int xxmdMain(int argc, char** argv) {
     run.dispatcher->callTimeoutMs = replyTimeoutMs();
     run.dispatcher->replyTimeoutMs = replyTimeoutMs();
     run.dispatcher->catchUp = xxmdCatchUp;
+    run.dispatcher->chunk = mirrorChunk();
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");
 
     // Read by the listening call below, before the first peer comes.
