@@ -288,7 +288,7 @@ TEST_F(Xxmd, WhileDadiIsStoppedItAnswersItsClientsAndOnceDadiRunsItMirrorsAgain)
     EXPECT_NE(0, countVertices(watcher, "any"));  // the query's time-out ends the session
     ASSERT_TRUE(qztest::eventually(
         [] { return log().find("did not answer the opening of the session in time") != std::string::npos; }, 20000))
-        << log();
+        << "xxmd never gave up opening its session to a silent dadi\n" << log();
 
     EXPECT_EQ(0, inChildWithin([] {
         TopoMgrSessionAppl s(noDataStorageAppl, kXxmdSocket, -1, nullptr);
@@ -337,7 +337,8 @@ protected:
         int lastMirrored = mirrored(name(kVertices - 1));
         int first = -1, last = -1;
         bool inOrder = true;
-        bool whole = qztest::eventually([&] {
+        // Answered only once the burst was mirrored: nothing more will come.
+        bool whole = lastMirrored == 0 && qztest::eventually([&] {
             EntryLst* list = nullptr;
             if (s.recvNotif(list) == 0 && list != nullptr) {
                 list->reset();
@@ -353,7 +354,7 @@ protected:
             if (list != nullptr) list->freeUp();
             delete list;
             return last == kVertices - 1;
-        }, 300000);
+        }, 120000);
         FILE* f = std::fopen(out, "w");
         if (f == nullptr) return 13;
         std::fprintf(f, "%d %d %d %d\n", lastMirrored, first, last, inOrder ? 1 : 0);
@@ -379,9 +380,8 @@ TEST_F(XxmdBacklog, AClientIsServedWhileABurstIsMirroredAndTheWholeBurstIsMirror
     pid_t c = fork();
     if (c == 0) _exit(client(out));
     ASSERT_EQ(0, kill(xxmd_, SIGCONT));
-    int st = qztest::waitExit(c, 400000);
+    int st = qztest::waitExit(c, 180000);
     if (st == -1) qztest::stopProgram(c, SIGKILL, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << "\n" << log();
     std::istringstream seen(qztest::readFile(out));
     int lastMirrored = -1, first = -1, last = -1, inOrder = 0;
     seen >> lastMirrored >> first >> last >> inOrder;
@@ -389,6 +389,7 @@ TEST_F(XxmdBacklog, AClientIsServedWhileABurstIsMirroredAndTheWholeBurstIsMirror
     EXPECT_EQ(0, lastMirrored) << "the client's query waited for the whole burst";
     EXPECT_EQ(kVertices - 1, last);
     EXPECT_EQ(1, inOrder) << "notifications lost or out of dadi's order";
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << "\n" << log();
     EXPECT_EQ(0, qztest::inChild([] {
         if (QZwDbInit() < 0) return -2;
         QZwFieldId f = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
