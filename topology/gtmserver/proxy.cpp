@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "gtmcall.h"
 #include "qzdaemon.h"
@@ -47,6 +48,18 @@ void XxmapDispatcher::spread(Entry& e) {
     sendAllAppl(e);
 }
 
+namespace {
+
+// Whether one of the proxy's applications has sent something not yet read
+// (a request, the opening of a line, its end).
+bool applicationWaiting() {
+    std::vector<pollfd> fds;
+    qzdForEachConn([&fds](QZdConn* c) { fds.push_back({qzdFd(c), POLLIN, 0}); });
+    return !fds.empty() && poll(fds.data(), fds.size(), 0) > 0;
+}
+
+}  // namespace
+
 void XxmapDispatcher::queue(Entry* e) { push(Pending{std::unique_ptr<Entry>(e), false, nullptr}); }
 void XxmapDispatcher::queueAsChange(Entry* e) { push(Pending{std::unique_ptr<Entry>(e), true, nullptr}); }
 void XxmapDispatcher::queue(std::function<void()> step) { push(Pending{nullptr, false, std::move(step)}); }
@@ -58,7 +71,9 @@ void XxmapDispatcher::push(Pending p) {
 
 void XxmapDispatcher::drain() {
     drainTimer = 0;
-    for (size_t n = 0; n < chunk && !pending.empty(); ++n) {
+    // An application's request waits for one entry at most: a map that
+    // opens asks one question after another, each waiting for the last.
+    for (size_t n = 0; n < chunk && !pending.empty() && (n == 0 || !applicationWaiting()); ++n) {
         Pending p = std::move(pending.front());
         pending.pop_front();
         if (p.step) {

@@ -114,6 +114,18 @@ protected:
             return deleted ? 2 : 1;
         });
     }
+    // Once xxmd says its session to dadi is open again, a vertex made in
+    // dadi is mirrored, heard of by the watcher and answered for.
+    void mirrorsAgain(TopoMgrSessionAppl& watcher, const std::string& name) {
+        ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
+        TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+        ASSERT_EQ(0, GtmGetError());
+        Entry v = gtmtest::vertex(name);
+        ASSERT_EQ(0, writer.send7603Trap(v));
+        EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
+        EXPECT_EQ(1, mirrored(name)) << log();
+        EXPECT_EQ(0, countVertices(watcher, name)) << log();
+    }
     // f in a forked child given timeoutMs to end (then killed): the status
     // it returned, or -1 when it did not end by itself. For a client that
     // a daemon which blocks would hold for ever.
@@ -174,14 +186,7 @@ TEST_F(Xxmd, OutlivesDadiAndOpensTheSessionAgainOnceDadiIsBack) {
     EXPECT_NE(0, countVertices(watcher, "any")) << "answered without dadi";
 
     startDadi();
-    ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
-    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
-    ASSERT_EQ(0, GtmGetError());
-    Entry v = gtmtest::vertex("0001020304BB");
-    ASSERT_EQ(0, writer.send7603Trap(v));
-    EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
-    EXPECT_EQ(1, mirrored("0001020304BB")) << log();
-    EXPECT_EQ(0, countVertices(watcher, "0001020304BB")) << log();
+    mirrorsAgain(watcher, "0001020304BB");
 }
 
 // Rows made and deleted while xxmd was stopped reach the object database
@@ -299,14 +304,7 @@ TEST_F(Xxmd, WhileDadiIsStoppedItAnswersItsClientsAndOnceDadiRunsItMirrorsAgain)
     EXPECT_EQ(std::string::npos, log().find("open again")) << log();
 
     ASSERT_EQ(0, kill(dadi_, SIGCONT));
-    ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
-    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
-    ASSERT_EQ(0, GtmGetError());
-    Entry v = gtmtest::vertex("0001020304EE");
-    ASSERT_EQ(0, writer.send7603Trap(v));
-    EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
-    EXPECT_EQ(1, mirrored("0001020304EE")) << log();
-    EXPECT_EQ(0, countVertices(watcher, "0001020304EE")) << log();
+    mirrorsAgain(watcher, "0001020304EE");
 }
 
 // A burst of dadi's notifications waiting for xxmd (stopped while dadi made
