@@ -6,8 +6,8 @@
 // the proxy's applications, in the order the manager sent them. The mirror
 // is slow beside the manager's bursts: what the manager sent is taken at
 // once and queued, and mirrored a chunk per turn of the loop, so the
-// proxy's applications are served between chunks; nothing is dropped and
-// the order stays. When the session to the manager ends, or the manager
+// proxy's applications are served between chunks (a request waits for one
+// entry at most); nothing is dropped and the order stays. When the session to the manager ends, or the manager
 // leaves a query unanswered past the session's reply time-out, the session
 // is lost: a proxy that can open a new one (reconnectPath) keeps its
 // applications, tells them the manager is not there until it is, and opens
@@ -68,9 +68,8 @@ public:
     void queue(Entry* e);
     void queueAsChange(Entry* e);
     void queue(std::function<void()> step);
-    // What waits for the mirror.
-    size_t backlog() const { return pending.size(); }
-    // Entries mirrored in one turn of the loop.
+    // Entries mirrored in one turn of the loop at most; the turn ends
+    // sooner when an application has sent something.
     size_t chunk = 32;
 
 private:
