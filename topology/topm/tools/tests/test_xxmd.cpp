@@ -67,6 +67,9 @@ protected:
             if (p > 0) kill(p, SIGCONT);
         for (pid_t* p : {&xxmd_, &dadi_, &lockd_})
             if (*p > 0) qztest::stopProgram(*p);
+        std::string l = log();
+        EXPECT_EQ(std::string::npos, l.find("Sanitizer")) << l;
+        EXPECT_EQ(std::string::npos, l.find("runtime error")) << l;
     }
     static std::string log() { return qztest::readFile("/usr/QZ/log/xxmd.log"); }
     // Every flag of the subscription row on: the proxy keeps each of its
