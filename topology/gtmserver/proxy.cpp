@@ -148,13 +148,16 @@ void XxmapDispatcher::callStep() {
 }
 
 void XxmapDispatcher::endCall(const char* why) {
+    // The reason may be the call's own, which goes here.
+    const std::string reason = why != nullptr ? why : "";
     if (callTimer != 0) qzdCancelTimer(callTimer);
     callTimer = 0;
     if (call != nullptr && call->fd() >= 0) qzdUnwatch(call->fd());
     call.reset();
     if (why == nullptr) return;
     // Once per absence: a manager away for long would fill the log.
-    if (callsFailed++ == 0) qzdLog("cannot open the session to the topology manager yet (%s): trying again", why);
+    if (callsFailed++ == 0)
+        qzdLog("cannot open the session to the topology manager yet (%s): trying again", reason.c_str());
     qzdAfter(reconnectEveryMs, [this] { tryReconnect(); });
 }
 

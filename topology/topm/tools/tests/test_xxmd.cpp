@@ -187,6 +187,9 @@ TEST_F(Xxmd, OutlivesDadiAndOpensTheSessionAgainOnceDadiIsBack) {
                                    20000)) << log();
     EXPECT_TRUE(qztest::processAlive(xxmd_));
     EXPECT_NE(0, countVertices(watcher, "any")) << "answered without dadi";
+    // Its calls to a socket nobody listens on fail and are made again.
+    ASSERT_TRUE(qztest::eventually([] { return log().find("trying again") != std::string::npos; }, 20000)) << log();
+    EXPECT_NE(0, countVertices(watcher, "any"));
 
     startDadi();
     mirrorsAgain(watcher, "0001020304BB");
