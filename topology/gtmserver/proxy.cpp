@@ -211,6 +211,10 @@ void XxmapDispatcher::gtmTrapHandler() {
     got.reset();
     for (Entry* e; (e = got++) != nullptr;) queue(e);
     got.actualRestart();
+    // A first turn now rather than in the loop's next round: a lone change
+    // reaches the applications without the round's wait.
+    if (drainTimer != 0) qzdCancelTimer(drainTimer);
+    drain();
     char c;
     ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
     if (rc != 0) GtmForwardError("XxmapDispatcher::gtmTrapHandler");
