@@ -27,6 +27,7 @@
 #include "GTMNotify.h"
 #include "NotifySemaphore.h"
 #include "TableRow.h"
+#include "gtmcall.h"
 #include "gtmproxy.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
@@ -40,7 +41,8 @@ const char* const kSocketPath = "/usr/QZ/sockets/xxmd.socket";
 const char* const kClientsFile = "/usr/QZ/conf/xxmd.clients";
 const char* const kSemaphore = "/usr/QZ/xxmap";
 
-// A query dadi leaves unanswered this long ends the session to it
+// A query dadi leaves unanswered this long ends the session to it, and an
+// opening of the session it leaves unanswered is made again
 // (XXMD_REPLY_TIMEOUT_MS for tests).
 int replyTimeoutMs() {
     const char* v = getenv("XXMD_REPLY_TIMEOUT_MS");
@@ -48,16 +50,17 @@ int replyTimeoutMs() {
     return ms > 0 ? ms : 30000;
 }
 
-// A new session to dadi, or null while dadi is not there.
-TopoMgrSessionAppl* openDadiSession() {
-    TopoMgrSessionAppl* s = new TopoMgrSessionAppl(specialAppl, nullptr, -1, nullptr);
-    if (GtmGetError() != 0) {
-        delete s;
-        return nullptr;
-    }
-    s->setReplyTimeout(replyTimeoutMs());
-    return s;
+// Notifications mirrored in one turn of the loop; the applications are
+// served between turns (XXMD_MIRROR_CHUNK for tests).
+size_t mirrorChunk() {
+    const char* v = getenv("XXMD_MIRROR_CHUNK");
+    int n = v != nullptr ? atoi(v) : 0;
+    return n > 0 ? static_cast<size_t>(n) : 32;
 }
+
+// dadi stopped (alive but silent) when xxmd starts keeps it from serving
+// no longer than this.
+const int kStartCallMs = 30000;
 
 int usage() {
     std::fputs("usage: xxmd [-s]\n", stderr);
@@ -102,12 +105,19 @@ int xxmdMain(int argc, char** argv) {
     _semaphoreAddr = openNotifySemaphore(kSemaphore);
     if (_semaphoreAddr == 0) return qzdFail("cannot open the notification semaphore of zrlockd");
 
-    TopoMgrSessionAppl* session = openDadiSession();
-    if (session == nullptr) return qzdFail("cannot open a session to dadi");
+    std::string why;
+    TopoMgrSessionAppl* session = gtmOpenWithin(GTM_SOCKET_PATH, kStartCallMs, &why);
+    if (session == nullptr) return qzdFail("cannot open a session to dadi: " + why);
+    session->setReplyTimeout(replyTimeoutMs());
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
-    run.dispatcher->reconnect = openDadiSession;
+    run.dispatcher->reconnectPath = GTM_SOCKET_PATH;
+    // An opening dadi leaves unanswered ends as a query does; it is made
+    // again, xxmd serving its applications meanwhile.
+    run.dispatcher->callTimeoutMs = replyTimeoutMs();
+    run.dispatcher->replyTimeoutMs = replyTimeoutMs();
     run.dispatcher->catchUp = xxmdCatchUp;
+    run.dispatcher->chunk = mirrorChunk();
     if (run.dispatcher->start() != 0) return qzdFail("cannot subscribe to the notifications of dadi");
 
     // Read by the listening call below, before the first peer comes.

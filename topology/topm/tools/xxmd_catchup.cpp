@@ -1,8 +1,10 @@
 #include "xxmd_catchup.h"
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Fields.h"
 #include "gtmproxy.h"
@@ -116,39 +118,42 @@ int dropStale(const std::set<std::string>& held, XxmapDispatcher& proxy) {
 }  // namespace
 
 int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy) {
-    std::set<std::string> held;
-    int rows = 0;
+    // Read whole before anything is queued: a table that cannot be read
+    // leaves the mirror as it was, deleting nothing.
+    std::vector<std::unique_ptr<EntryLst>> read;
     for (tableIds t : kTables) {
         Entry all;
         all.setTableId(t);
         all.setNotifId(gtmGet);
         all.setValidAttributes(0);
-        EntryLst got;
-        if (gtmReturnCode rc = tables.queryEntry(all, got, gtmQueryTable)) {
-            got.freeUp();
+        read.emplace_back(new EntryLst);
+        if (gtmReturnCode rc = tables.queryEntry(all, *read.back(), gtmQueryTable)) {
             qzdLog("could not read the tables of dadi to catch up: its rows are mirrored as they change");
             return rc;
         }
-        got.reset();
-        for (Entry* e; (e = got++) != nullptr; ++rows) {
+    }
+    auto held = std::make_shared<std::set<std::string>>();
+    int rows = 0;
+    for (auto& got : read) {
+        got->reset();
+        for (Entry* e; (e = (*got)++) != nullptr; ++rows) {
             std::string k = keyOf(*e);
-            if (!k.empty()) held.insert(k);
+            if (!k.empty()) held->insert(k);
             // Made where missing. The map draws a vertex from the members
             // that hold it and takes its creation for nothing: it hears of
             // a vertex read here as a change.
             e->setNotifId(gtmCreate);
             e->setApplVarId(0);
-            if (t != vertexTableId) {
-                proxy.spread(*e);
-                continue;
-            }
-            if (proxy.mirror) proxy.mirror(*e);
-            e->setNotifId(gtmAVC);
-            proxy.sendAllAppl(*e);
+            if (e->getTableId() == vertexTableId) proxy.queueAsChange(e);
+            else proxy.queue(e);
         }
-        got.freeUp();
+        got->actualRestart();
     }
-    int dropped = dropStale(held, proxy);
-    qzdLog("caught up with dadi: %d rows read, %d objects it no longer holds deleted", rows, dropped);
+    // Mirrored in turns with the notifications behind them: the stale
+    // objects are looked for once every row read here is in.
+    proxy.queue([held, rows, &proxy] {
+        int dropped = dropStale(*held, proxy);
+        qzdLog("caught up with dadi: %d rows read, %d objects it no longer holds deleted", rows, dropped);
+    });
     return 0;
 }

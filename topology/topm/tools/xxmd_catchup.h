@@ -6,8 +6,8 @@
 class TopoTables;
 class XxmapDispatcher;
 
-// Every row dadi holds is mirrored and offered to the proxy's applications;
-// then every mirrored vertex and graph object that dadi no longer holds is
-// deleted the same way. 0, or the code of the query of a table that could
-// not be read (nothing is deleted then).
+// Every row dadi holds is queued to be mirrored and offered to the proxy's
+// applications; behind them, the deletion of every mirrored vertex and
+// graph object that dadi no longer holds. 0, or the code of the query of a
+// table that could not be read (nothing is queued then).
 int xxmdCatchUp(TopoTables& tables, XxmapDispatcher& proxy);

@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "gtmtestentries.h"
 #include "qztest.h"
@@ -45,8 +50,10 @@ protected:
         ASSERT_GT(dadi_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kDadiSocket, 20000)) << qztest::readFile("/usr/QZ/log/dadi.log");
     }
-    void startXxmd() {
-        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=300"});
+    void startXxmd(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all = {"XXMD_REPLY_TIMEOUT_MS=300"};
+        all.insert(all.end(), env.begin(), env.end());
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, all);
         ASSERT_GT(xxmd_, 0);
         ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000)) << log();
     }
@@ -55,8 +62,14 @@ protected:
         xxmd_ = -1;
     }
     void TearDown() override {
+        // A test that failed with one of them stopped leaves it stopped.
+        for (pid_t p : {xxmd_, dadi_})
+            if (p > 0) kill(p, SIGCONT);
         for (pid_t* p : {&xxmd_, &dadi_, &lockd_})
             if (*p > 0) qztest::stopProgram(*p);
+        std::string l = log();
+        EXPECT_EQ(std::string::npos, l.find("Sanitizer")) << l;
+        EXPECT_EQ(std::string::npos, l.find("runtime error")) << l;
     }
     static std::string log() { return qztest::readFile("/usr/QZ/log/xxmd.log"); }
     // Every flag of the subscription row on: the proxy keeps each of its
@@ -104,6 +117,33 @@ protected:
             return deleted ? 2 : 1;
         });
     }
+    // Once xxmd says its session to dadi is open again, a vertex made in
+    // dadi is mirrored, heard of by the watcher and answered for.
+    void mirrorsAgain(TopoMgrSessionAppl& watcher, const std::string& name) {
+        ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
+        TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+        ASSERT_EQ(0, GtmGetError());
+        Entry v = gtmtest::vertex(name);
+        ASSERT_EQ(0, writer.send7603Trap(v));
+        EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
+        EXPECT_EQ(1, mirrored(name)) << log();
+        EXPECT_EQ(0, countVertices(watcher, name)) << log();
+    }
+    // f in a forked child given timeoutMs to end (then killed): the status
+    // it returned, or -1 when it did not end by itself. For a client that
+    // a daemon which blocks would hold for ever.
+    static int inChildWithin(const std::function<int()>& f, int timeoutMs) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        pid_t pid = fork();
+        if (pid == 0) _exit(f());
+        int st = qztest::waitExit(pid, timeoutMs);
+        if (st == -1) {
+            qztest::stopProgram(pid, SIGKILL, 0);
+            return -1;
+        }
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
     pid_t lockd_ = -1, dadi_ = -1, xxmd_ = -1;
 };
 
@@ -147,16 +187,12 @@ TEST_F(Xxmd, OutlivesDadiAndOpensTheSessionAgainOnceDadiIsBack) {
                                    20000)) << log();
     EXPECT_TRUE(qztest::processAlive(xxmd_));
     EXPECT_NE(0, countVertices(watcher, "any")) << "answered without dadi";
+    // Its calls to a socket nobody listens on fail and are made again.
+    ASSERT_TRUE(qztest::eventually([] { return log().find("trying again") != std::string::npos; }, 20000)) << log();
+    EXPECT_NE(0, countVertices(watcher, "any"));
 
     startDadi();
-    ASSERT_TRUE(qztest::eventually([] { return log().find("open again") != std::string::npos; }, 20000)) << log();
-    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
-    ASSERT_EQ(0, GtmGetError());
-    Entry v = gtmtest::vertex("0001020304BB");
-    ASSERT_EQ(0, writer.send7603Trap(v));
-    EXPECT_TRUE(qztest::eventually([&] { return nextNotification(watcher); }, 20000)) << log();
-    EXPECT_EQ(1, mirrored("0001020304BB")) << log();
-    EXPECT_EQ(0, countVertices(watcher, "0001020304BB")) << log();
+    mirrorsAgain(watcher, "0001020304BB");
 }
 
 // Rows made and deleted while xxmd was stopped reach the object database
@@ -249,6 +285,123 @@ TEST_F(Xxmd, AQueryDadiLeavesUnansweredEndsTheSessionAndANewOneAnswers) {
     kill(dadi_, SIGCONT);
     EXPECT_TRUE(qztest::eventually([&] { return countVertices(s, "0001020304DD") == 0; }, 20000)) << log();
     EXPECT_TRUE(qztest::processAlive(xxmd_));
+}
+
+// dadi stopped while xxmd opens its session again: the opening is given
+// up after the time-out and made again, and meanwhile xxmd answers (that
+// dadi is not there) the clients it had and ones new to it; once dadi
+// runs, the session opens and dadi's changes are mirrored again.
+TEST_F(Xxmd, WhileDadiIsStoppedItAnswersItsClientsAndOnceDadiRunsItMirrorsAgain) {
+    TopoMgrSessionAppl watcher(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError()) << log();
+    subscribeToAll(watcher);
+    ASSERT_EQ(0, kill(dadi_, SIGSTOP));
+    EXPECT_NE(0, countVertices(watcher, "any"));  // the query's time-out ends the session
+    ASSERT_TRUE(qztest::eventually(
+        [] { return log().find("did not answer the opening of the session in time") != std::string::npos; }, 20000))
+        << "xxmd never gave up opening its session to a silent dadi\n" << log();
+
+    EXPECT_EQ(0, inChildWithin([] {
+        TopoMgrSessionAppl s(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+        if (GtmGetError() != 0) return 10;
+        return countVertices(s, "any") != 0 ? 0 : 11;
+    }, 20000)) << "a client new to xxmd was not answered while dadi was stopped\n" << log();
+    EXPECT_NE(0, countVertices(watcher, "any"));
+    EXPECT_EQ(std::string::npos, log().find("open again")) << log();
+
+    ASSERT_EQ(0, kill(dadi_, SIGCONT));
+    mirrorsAgain(watcher, "0001020304EE");
+}
+
+// A burst of dadi's notifications waiting for xxmd (stopped while dadi made
+// the vertices): a client that comes meanwhile is let in, subscribed and
+// answered before the last vertex is mirrored, then hears the rest of the
+// burst in dadi's order; in the end every vertex is mirrored.
+class XxmdBacklog : public Xxmd {
+protected:
+    static constexpr int kVertices = 1500;
+    static std::string name(int i) {
+        char b[16];
+        std::snprintf(b, sizeof b, "00010205%04X", i);
+        return b;
+    }
+    // What the client saw, one word each: whether the last vertex was
+    // mirrored when its query was answered, the first and last vertex it
+    // heard of, whether they came one after another in order.
+    static int client(const char* out) {
+        TopoMgrSessionAppl s(noDataStorageAppl, kXxmdSocket, -1, nullptr);
+        if (GtmGetError() != 0) return 10;
+        Entry all;
+        all.setTableId(trapGenerationId);
+        all.setNotifId(gtmSet);
+        all.setValidAttributes(0x7FFF);
+        for (int i = 0; i < 15; i++) all.getRow().slot[i].num = TRAP_ON_7603;
+        if (s.setNotif(all) != 0) return 11;
+        if (countVertices(s, name(kVertices - 1)) != 0) return 12;
+        int lastMirrored = mirrored(name(kVertices - 1));
+        int first = -1, last = -1;
+        bool inOrder = true;
+        // Answered only once the burst was mirrored: nothing more will come.
+        bool whole = lastMirrored == 0 && qztest::eventually([&] {
+            EntryLst* list = nullptr;
+            if (s.recvNotif(list) == 0 && list != nullptr) {
+                list->reset();
+                for (Entry* e; (e = (*list)++) != nullptr;) {
+                    if (e->getTableId() != vertexTableId || e->getNotifId() != gtmCreate) continue;
+                    OctetString* n = e->getRow().vertexEntry.vertexName;
+                    int i = n != nullptr ? static_cast<int>(std::strtol(static_cast<char*>(*n) + 8, nullptr, 16)) : -1;
+                    if (first < 0) first = i;
+                    else if (i != last + 1) inOrder = false;
+                    last = i;
+                }
+            }
+            if (list != nullptr) list->freeUp();
+            delete list;
+            return last == kVertices - 1;
+        }, 120000);
+        FILE* f = std::fopen(out, "w");
+        if (f == nullptr) return 13;
+        std::fprintf(f, "%d %d %d %d\n", lastMirrored, first, last, inOrder ? 1 : 0);
+        std::fclose(f);
+        return whole ? 0 : 14;
+    }
+};
+
+TEST_F(XxmdBacklog, AClientIsServedWhileABurstIsMirroredAndTheWholeBurstIsMirroredInOrder) {
+    // Small turns: the client's few exchanges come long before the burst's end.
+    stopXxmd();
+    startXxmd({"XXMD_MIRROR_CHUNK=4"});
+    TopoMgrSessionAppl writer(noDataStorageAppl, kDadiSocket, -1, nullptr);
+    ASSERT_EQ(0, GtmGetError());
+    ASSERT_EQ(0, kill(xxmd_, SIGSTOP));
+    for (int i = 0; i < kVertices; ++i) {
+        Entry v = gtmtest::vertex(name(i));
+        ASSERT_EQ(0, writer.send7603Trap(v));
+    }
+    ASSERT_EQ(0, countVertices(writer, name(kVertices - 1)));  // dadi made them all
+    const char* out = "/tmp/xxmd_backlog_client";
+    std::remove(out);
+    pid_t c = fork();
+    if (c == 0) _exit(client(out));
+    ASSERT_EQ(0, kill(xxmd_, SIGCONT));
+    int st = qztest::waitExit(c, 180000);
+    if (st == -1) qztest::stopProgram(c, SIGKILL, 0);
+    std::istringstream seen(qztest::readFile(out));
+    int lastMirrored = -1, first = -1, last = -1, inOrder = 0;
+    seen >> lastMirrored >> first >> last >> inOrder;
+    EXPECT_GE(first, 0) << "the client heard none of the burst";
+    EXPECT_EQ(0, lastMirrored) << "the client's query waited for the whole burst";
+    EXPECT_EQ(kVertices - 1, last);
+    EXPECT_EQ(1, inOrder) << "notifications lost or out of dadi's order";
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << "\n" << log();
+    EXPECT_EQ(0, qztest::inChild([] {
+        if (QZwDbInit() < 0) return -2;
+        QZwFieldId f = QZwDbFieldNameToFieldId("ethernet-csmacd Address");
+        int missing = 0;
+        for (int i = 0; i < kVertices; ++i)
+            if (f == 0 || QZwDbNameToObjectId(f, name(i).c_str()) == 0) ++missing;
+        return missing > 100 ? 100 : missing;
+    })) << "vertices not mirrored\n" << log();
 }
 
 // With -s the parent hears SIGUSR1 from xxmd once it listens (without it
