@@ -20,12 +20,6 @@ public:
     void changeMap() override;
     void removeMap() override;
 
-    // A walk's flag: the caller goes over every arc afterwards (a map's
-    // resynchronisation does), which fills each arc's own submap once, so
-    // the member arcs leave that to it and the graph's connections are on
-    // the map without waiting for the arcs' submaps.
-    static const int kArcsFilledAfter = 0x200;
-
     // The member arcs of one graph, by its protocol's OID and its name.
     static int queryMemberArcs(EntryLst* out, OctetString* graphProtocol, OctetString* graphName);
     // Draws the arc in the graph's submap, or brings its label and type up

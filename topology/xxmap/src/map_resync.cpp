@@ -11,7 +11,6 @@
 
 #include "GraphMap.h"
 #include "Map.h"
-#include "MemberArcMap.h"
 #include "NotifySemaphore.h"
 #include "Symbol.h"
 #include "VertexMap.h"
@@ -115,8 +114,7 @@ void Map::resynchronize() {
     {
         Symbol root(mapInfo->root_submap_id);
         for (QZwObjectId g : graphs) {
-            GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr,
-                                       3 | MemberArcMap::kArcsFilledAfter);
+            GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr, 3);
             Symbol::flush();
         }
         if (writable) root.deleteSymbols();
@@ -125,8 +123,8 @@ void Map::resynchronize() {
     // than the label its member rows were given when it was put in its
     // graphs, which the walk above set: the vertex's own goes over it.
     if (writable) VertexMap::synchLabels();
-    // Every arc once more: this pass also fills the arcs' own submaps, which
-    // the graphs' member arcs above left to it.
+    // Every arc once more: this pass fills the own submaps of the arcs no
+    // member arc above filled.
     QZwFieldValue one{};
     one.field_type = qzwBooleanField;
     one.is_list = 0;

@@ -144,10 +144,9 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
     // empty. After the details in the graph: the fill would take them for
-    // drawn already. A resynchronisation's pass over every arc fills it
-    // later (kArcsFilledAfter).
-    if (row != nullptr && (flags & 2) && !(flags & 0x40) && !(flags & kArcsFilledAfter))
-        ArcMap::synchArcRow(row, 0, -1, nullptr, PARALLEL_7603, 2);
+    // drawn already. Left to the resynchronisation's later pass over every
+    // arc, the fill would take the details drawn here for stale ones.
+    if (row != nullptr && (flags & 2) && !(flags & 0x40)) ArcMap::synchArcRow(row, 0, -1, nullptr, PARALLEL_7603, 2);
 }
 
 void MemberArcMap::placeInGraph(Entry* row, SymbolIndex* stale, int flags) {
