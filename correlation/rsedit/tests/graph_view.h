@@ -162,13 +162,16 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    // The node that was not in the graph before; empty when none came.
+    // The node that was not in the graph before; empty when none came. A
+    // new node's name is the count of nodes times its kind, plus one, and
+    // may be one the graph has already: the name whose count grew.
     std::string newNode(const std::vector<std::string>& before) {
         std::string found;
         qztest::eventually(
             [&] {
-                for (const qzwstation::FoundWidget& n : nodes())
-                    if (std::find(before.begin(), before.end(), n.widget.name) == before.end()) found = n.widget.name;
+                const std::vector<std::string> now = nodeNames();
+                for (const std::string& n : now)
+                    if (std::count(now.begin(), now.end(), n) > std::count(before.begin(), before.end(), n)) found = n;
                 return !found.empty();
             },
             20000);
