@@ -20,11 +20,8 @@
 namespace faultloop {
 
 // The rule set's text; action is the action node's line (a program and
-// its words). Without the ends (whole false) the link-downs have no
-// threshold (and so no action) and the pair no forward: what an operator
-// starts from in the editor. Empty when the definition could not be stored
-// whole.
-inline std::string ruleSetText(const std::string& action, bool whole = true) {
+// its words). Empty when the definition could not be stored whole.
+inline std::string ruleSetText(const std::string& action) {
     CorrelationDef def;
     auto* rs = new RuleSet("faultloop");
     def.addDnode(rs);
@@ -35,19 +32,17 @@ inline std::string ruleSetText(const std::string& action, bool whole = true) {
     pair->setTime(60);
     rs->Append_dnode(down);
     rs->Append_dnode(up);
-    if (whole) {
-        auto* threshold = new EventThreshDnode();
-        threshold->setThreshType(1);  // at the count
-        threshold->setThreshCount(5);
-        threshold->setTimePeriod(1);
-        threshold->setTimeUnit(1);  // minutes
-        threshold->setAttributeName(0, "Origin");
-        down->Append_dnode(threshold);
-        threshold->Append_dnode(new ActionDnode(action.c_str()));
-    }
+    auto* threshold = new EventThreshDnode();
+    threshold->setThreshType(1);  // at the count
+    threshold->setThreshCount(5);
+    threshold->setTimePeriod(1);
+    threshold->setTimeUnit(1);  // minutes
+    threshold->setAttributeName(0, "Origin");
+    down->Append_dnode(threshold);
+    threshold->Append_dnode(new ActionDnode(action.c_str()));
     down->Append_dnode(pair);
     up->Append_dnode(pair->getBySlot(2));
-    if (whole) pair->Append_dnode(new ForwardCorrDnode());
+    pair->Append_dnode(new ForwardCorrDnode());
     std::ostringstream out;
     return def.store(out) == 0 ? out.str() : std::string();
 }

@@ -6,9 +6,11 @@
 //     zrsecd;
 //  2. router1 and its hosts describe their LAN with topology traps; dadi
 //     holds it and XX Map draws it on the operator's map;
-//  3. the operator opens the rule set in the ruleset editor from the map's
-//     menu, puts the action under its threshold of link-downs and the
-//     forward under its down-up pair, and saves it where zrcorrd runs it;
+//  3. the operator opens the empty rule set in the ruleset editor from the
+//     map's menu and builds it whole: the link-down and link-up traps, their
+//     down-up pair within a minute with its second input drawn from the
+//     link-up, a threshold of link-downs per router with the action under
+//     it, the forward under the pair; saved where zrcorrd runs it;
 //  4. router1's links go down and up many times: its symbol turns red and
 //     green by pixels and by the map API, zrcorrd forwards each pair and
 //     nothing else, the action runs once per crossing with the trap's fields
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +37,10 @@
 #include "actiondnode.h"
 #include "corrdef.h"
 #include "corrdnode.h"
-#include "fault_loop_rules.h"
 #include "fault_loop_storm.h"
+#include "graph_view.h"
 #include "installed_station.h"
+#include "joindnodes.h"
 #include "lan_traps.h"
 #include "operator_desk.h"
 #include "qzguitest.h"
@@ -44,6 +48,7 @@
 #include "require.h"
 #include "rulesetdnode.h"
 #include "threshdnode.h"
+#include "trapdnodes.h"
 #include "station_topology.h"
 #include "test_network.h"
 
@@ -98,15 +103,36 @@ std::string thresholdOf(Dnode* node) {
     return "";
 }
 
-// The names of the rule set graph's nodes ("Node 3").
-std::vector<std::string> graphNodes(qzwstation::OperatorInput& hands) {
-    std::vector<std::string> out;
-    for (const qzwstation::RemoteShell& s : hands.shells())
-        if (s.title == kRuleSet)
-            for (const qzwstation::RemoteWidget& w : s.widgets)
-                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
-                    out.push_back(w.name);
+// The trap identities under the root, in the file's order, each
+// "ENTERPRISE generic GENERICS specific SPECIFICS" (all for every trap of
+// the enterprise), a line each.
+std::string trapsOf(Dnode* root) {
+    std::string out;
+    for (DnodeIterator it = root->children(); it(); ++it)
+        if (TrapIDDnode* t = it()->asTrapIDDnode())
+            out += std::string(t->getEnterpriseID()) +
+                   (t->getAllTraps() ? std::string(" all")
+                                     : std::string(" generic ") + t->getGenericList() + "specific " +
+                                           t->getSpecificList()) +
+                   (t->getCompareMode() == TrapIDDnode::EQUAL ? "" : " not") + "\n";
     return out;
+}
+
+// The first pair's window and what it joins on: "WINDOW: A1=A2 ...";
+// empty for none.
+std::string pairOf(Dnode* node) {
+    if (AttrJoinDnode* j = node->asAttrJoinDnode()) {
+        std::string out = std::to_string(j->getTime()) + ":";
+        for (int i = 0; i < j->pairCount(); ++i)
+            out += std::string(" ") + j->pair(i)->attr1Spec.c_str() + (j->pair(i)->cmp == 0 ? "=" : "?") +
+                   j->pair(i)->attr2Spec.c_str();
+        return out;
+    }
+    for (DnodeIterator it = node->children(); it(); ++it) {
+        const std::string found = pairOf(it());
+        if (!found.empty()) return found;
+    }
+    return "";
 }
 
 // The object ids of the nodes' objects, by their selection names, one a
@@ -147,12 +173,15 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
 
     ASSERT_NO_FATAL_FAILURE(desk_.install());
     registerProbe();
-    // What the operator starts from: the link traps' threshold and pair,
-    // without the ends the operator puts to them.
+    // What the operator starts from: a rule set of its root alone.
     const std::string action = kRecorder + " storm \"" + kHostile + "\"";
-    const std::string seed = ruleSetText(action, false);
-    ASSERT_FALSE(seed.empty());
-    qztest::writeFile(kRuleSet, seed, 0644);
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet("faultloop"));
+        std::ostringstream empty;
+        ASSERT_EQ(0, def.store(empty));
+        qztest::writeFile(kRuleSet, empty.str(), 0644);
+    }
     ASSERT_NO_FATAL_FAILURE(desk_.start());
     qzwstation::OperatorInput& hands = desk_.hands();
     desk_.shot("started");
@@ -205,21 +234,48 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
     }
 
     {
-        SCOPED_TRACE("3. the operator finishes the rule set in the ruleset editor");
+        SCOPED_TRACE("3. the operator builds the rule set in the ruleset editor");
         const size_t running = inZrcorrdLog("rule set Default.rs running");
         ASSERT_TRUE(hands.chooseMenu(desk_.mapWindow(), {menuEntryName("Tools"), menuItemName("Ruleset Editor...")}));
         FoundWidget graph;
         ASSERT_TRUE(hands.find(kRuleSet, {}, "graph", &graph, 60000)) << qztest::readFile(kMapLog);
         desk_.shot("ruleset-editor");
-        // The graph is laid out depth first: the root, the link-down, the
-        // pair, the link-up. Under the link-down a threshold of five in a
-        // minute by origin (the router), "at" the count.
-        const std::vector<std::string> loaded = graphNodes(hands);
-        ASSERT_EQ(4u, loaded.size());
-        hands.click(desk_.nodeAt(kRuleSet, "Node 1"));
-        usleep(700000);
-        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Thresholds"));
-        ASSERT_TRUE(desk_.shown("Thresholds"));
+        rseditstation::GraphView editor(hands, kRuleSet);
+        const std::vector<std::string> loaded = editor.nodeNames();
+        ASSERT_EQ(1u, loaded.size());
+        const std::string root = loaded[0];
+        // Under the root the link-downs and the link-ups: the standard
+        // traps' enterprise heads the station's list, its traps listed in
+        // their numbers' order (link-down the third, link-up the fourth).
+        std::string down, up;
+        ASSERT_TRUE(editor.newUnder(root, "Trap Settings", "Trap Settings", &down));
+        ASSERT_TRUE(editor.pickTrap(1, 3));
+        desk_.shot("link-down");
+        ASSERT_TRUE(editor.press("Trap Settings"));
+        ASSERT_TRUE(editor.newUnder(root, "Trap Settings", "Trap Settings", &up));
+        ASSERT_TRUE(editor.pickTrap(1, 4));
+        ASSERT_TRUE(editor.press("Trap Settings"));
+        // Under the link-down, into the first input, the pair of one
+        // agent's down and up within a minute; its second input drawn from
+        // the link-up.
+        std::string pair;
+        ASSERT_TRUE(editor.newUnder(down, "Pass on Match", "Pass on Match", &pair));
+        ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "event1attr_text", "Origin"));
+        ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "event2attr_text", "Origin"));
+        FoundWidget add;
+        ASSERT_TRUE(hands.find("Pass on Match", {}, "addPB", &add));
+        hands.click(qzwstation::centreOf(add.widget));
+        usleep(500000);
+        ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "hours_text", "0"));
+        ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "minutes_text", "1"));
+        desk_.shot("pair");
+        ASSERT_TRUE(editor.press("Pass on Match"));
+        ASSERT_TRUE(editor.connect(up, pair, 2));
+        desk_.shot("pair-drawn");
+        // Under the link-down a threshold of five in a minute by origin
+        // (the router), "at" the count.
+        std::string threshold;
+        ASSERT_TRUE(editor.newUnder(down, "Thresholds", "Thresholds", &threshold));
         // The type's radio buttons are gadgets: "At" is the middle of the
         // three in their row.
         FoundWidget types, byAttribute;
@@ -232,38 +288,20 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         usleep(300000);
         ASSERT_TRUE(hands.typeInto("Thresholds", {}, "attrText", "Origin"));
         desk_.shot("threshold");
-        FoundWidget ok;
-        ASSERT_TRUE(hands.find("Thresholds", {"button_form"}, "ActionAreaRecPB", &ok));
-        hands.click(qzwstation::centreOf(ok.widget));
-        ASSERT_TRUE(desk_.gone("Thresholds"));
-        std::string threshold;
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                for (const std::string& n : graphNodes(hands))
-                    if (std::find(loaded.begin(), loaded.end(), n) == loaded.end()) threshold = n;
-                return !threshold.empty();
-            },
-            20000));
+        ASSERT_TRUE(editor.press("Thresholds"));
         // Under the threshold the action running the recorder.
-        hands.click(desk_.nodeAt(kRuleSet, threshold));
-        usleep(700000);
-        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Action"));
-        ASSERT_TRUE(desk_.shown("Action"));
+        std::string run;
+        ASSERT_TRUE(editor.newUnder(threshold, "Action", "Action", &run));
         ASSERT_TRUE(hands.typeInto("Action", {}, "action_text", action));
-        ASSERT_TRUE(hands.find("Action", {"button_form"}, "ActionAreaRecPB", &ok));
-        hands.click(qzwstation::centreOf(ok.widget));
-        ASSERT_TRUE(desk_.gone("Action"));
+        ASSERT_TRUE(editor.press("Action"));
         // Under the pair a forward.
-        hands.click(desk_.nodeAt(kRuleSet, "Node 2"));
-        usleep(700000);
-        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Forward"));
-        ASSERT_TRUE(hands.find("Forward", {"button_form"}, "ActionAreaRecPB", &ok));
-        hands.click(qzwstation::centreOf(ok.widget));
-        ASSERT_TRUE(desk_.gone("Forward"));
+        std::string forward;
+        ASSERT_TRUE(editor.newUnder(pair, "Forward", "Forward", &forward));
+        ASSERT_TRUE(editor.press("Forward"));
         desk_.shot("rule-set-built");
-        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "File", "Save"));
+        ASSERT_TRUE(editor.choose("File", "Save"));
         // The file holds what the operator built, and zrcorrd runs it.
-        std::string built, line, kept;
+        std::string built, line, kept, traps, joined;
         EXPECT_TRUE(qztest::eventually(
             [&] {
                 CorrelationDef def;
@@ -272,16 +310,20 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
                 built = shape(def.getRuleSet(), seen);
                 line = actionLine(def.getRuleSet());
                 kept = thresholdOf(def.getRuleSet());
+                traps = trapsOf(def.getRuleSet());
+                joined = pairOf(def.getRuleSet());
                 return built.find("Action") != std::string::npos && built.find("ForwardCorr") != std::string::npos;
             },
             20000));
         // The link-up feeds the pair's second input.
-        EXPECT_EQ("RuleSet(GenericID(AttrJoin(ForwardCorr) EventThresh(Action)) GenericID(Dnode))", built);
+        EXPECT_EQ("RuleSet(TrapID(AttrJoin(ForwardCorr) EventThresh(Action)) TrapID(Dnode))", built);
+        EXPECT_EQ("1.3.6.1.6.3.1.1.5 generic 2 specific 0 \n1.3.6.1.6.3.1.1.5 generic 3 specific 0 \n", traps);
+        EXPECT_EQ("60: Origin=Origin", joined);
         EXPECT_EQ(action, line);
         EXPECT_EQ("at 5 in 1 unit 1 by Origin", kept);
         ASSERT_TRUE(qztest::eventually([&] { return inZrcorrdLog("rule set Default.rs running") > running; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.log");
-        ASSERT_TRUE(desk_.chooseIn(kRuleSet, "File", "Exit"));
+        ASSERT_TRUE(editor.choose("File", "Exit"));
         ASSERT_TRUE(desk_.gone(kRuleSet));
     }
 

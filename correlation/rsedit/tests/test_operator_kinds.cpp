@@ -434,6 +434,83 @@ TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
     EXPECT_EQ(17, f.specific);
 }
 
+// A down-up pair built by hand: two trap settings under the root, each its
+// own trap of the enterprise picked from the list, the pair under the first
+// and a line drawn from the second into the pair's second input, a forward
+// under the pair. The file holds the second trap feeding the pair's second
+// half, where the engine waits for the up of a down.
+class PairByHand : public GraphHands {
+protected:
+    PairByHand() : GraphHands("/usr/QZ/conf/rulesets/pair.rs") {}
+};
+
+TEST_F(PairByHand, TheLineIntoTheSecondInputFeedsThePairsSecondHalf) {
+    securityOff();
+    {
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(file_, out.str(), 0644);
+    }
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
+                      "VERSION 1\nCATEGORY 0 \"Faults\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\nlinkUp {1.3.6.1.4.1.4242} 3 0 0 a 1 0\n",
+                      0644);
+    start({file_});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(op().moveAside("Templates"));
+    GraphView g = view();
+
+    std::string down, up, pair, forward;
+    ASSERT_TRUE(g.newUnder("Node 0", "Trap Settings", "Trap Settings", &down));
+    ASSERT_TRUE(g.pickTrap(1, 1));
+    ASSERT_TRUE(g.press("Trap Settings"));
+    ASSERT_TRUE(g.newUnder("Node 0", "Trap Settings", "Trap Settings", &up));
+    ASSERT_TRUE(g.pickTrap(1, 2));
+    ASSERT_TRUE(g.press("Trap Settings"));
+    ASSERT_TRUE(g.newUnder(down, "Pass on Match", "Pass on Match", &pair));
+    ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event1attr_text", "Origin"));
+    ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event2attr_text", "Origin"));
+    FoundWidget add;
+    ASSERT_TRUE(op().find("Pass on Match", {}, "addPB", &add));
+    op().click(centreOf(add.widget));
+    usleep(500000);
+    ASSERT_TRUE(g.press("Pass on Match"));
+    ASSERT_TRUE(g.connect(up, pair, 2));
+    ASSERT_TRUE(g.newUnder(pair, "Forward", "Forward", &forward));
+    ASSERT_TRUE(g.press("Forward"));
+    screenshotStep("pair");
+    ASSERT_TRUE(choose(file_, "File", "Save"));
+
+    std::string seen;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            CorrelationDef def;
+            if (def.load(file_.c_str()) != 0 || !def.getRuleSet()) return false;
+            std::vector<TrapIDDnode*> traps;
+            for (DnodeIterator it = def.getRuleSet()->children(); it(); ++it)
+                if (it()->asTrapIDDnode()) traps.push_back(it()->asTrapIDDnode());
+            seen = std::to_string(traps.size()) + " trap settings";
+            if (traps.size() != 2 || traps[0]->childCount() != 1 || traps[1]->childCount() != 1) return false;
+            seen = std::string(traps[0]->getGenericList()) + "/" + traps[1]->getGenericList();
+            AttrJoinDnode* join = traps[0]->children()()->asAttrJoinDnode();
+            if (join == nullptr) return false;
+            seen += " pairs " + std::to_string(join->pairCount());
+            return std::string(traps[0]->getGenericList()) == "2 " && std::string(traps[1]->getGenericList()) == "3 " &&
+                   std::string(traps[0]->getSpecificList()) == "0 " && join->pairCount() == 1 &&
+                   traps[1]->children()() == join->getBySlot(2) && join->childCount() == 1 &&
+                   join->children()()->asForwardCorrDnode() != nullptr;
+        },
+        20000))
+        << seen << "\n"
+        << qztest::readFile(file_);
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+}
+
 // The installed program carries the dialogs themselves, no stand-in.
 TEST(KindsProgram, LinksTheRealDialogsAndNoFake) {
     qztest::RunResult r = qztest::runProgram({"/usr/bin/nm", "-C", "--defined-only", "/usr/QZ/bin/zrrsEdit"});

@@ -5,6 +5,7 @@
 // run by zrcorrd on a trap sent with snmptrap.
 #include "editor_station.h"
 #include "editor_chain.h"
+#include "graph_view.h"
 
 #include <X11/keysym.h>
 
@@ -29,18 +30,8 @@ const std::string kFile = "/usr/QZ/conf/rulesets/session.rs";
 
 class Session : public Editor {
 protected:
-    // The node widgets of the graph, by their pictures' kinds as the
-    // widgets' labels name them (the node's text).
-    std::vector<FoundWidget> graphNodes() {
-        std::vector<FoundWidget> out;
-        for (const qzwstation::RemoteShell& s : op().shells()) {
-            if (s.title != kFile) continue;
-            for (const qzwstation::RemoteWidget& w : s.widgets)
-                if (w.name.rfind("Node ", 0) == 0 && w.widgetClass == "XmPushButton" && w.width > 0)
-                    out.push_back({s, w});
-        }
-        return out;
-    }
+    GraphView view() { return GraphView(op(), kFile); }
+    std::vector<FoundWidget> graphNodes() { return view().nodes(); }
     // The shell's tree as names and classes, one line each, indented.
     std::string tree(const std::string& title) {
         for (const qzwstation::RemoteShell& s : op().shells()) {
@@ -52,20 +43,7 @@ protected:
         }
         return "";
     }
-    ::testing::AssertionResult ok(const std::string& dialogTitle) {
-        FoundWidget b;
-        if (!op().find(dialogTitle, {"button_form"}, "ActionAreaRecPB", &b))
-            return ::testing::AssertionFailure() << "no dialog " << dialogTitle;
-        op().click(centreOf(b.widget));
-        bool gone = qztest::eventually(
-            [&] {
-                for (const qzwstation::RemoteShell& s : op().shells())
-                    if (s.title == dialogTitle) return false;
-                return true;
-            },
-            20000);
-        return gone ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << dialogTitle << " stays";
-    }
+    ::testing::AssertionResult ok(const std::string& dialogTitle) { return view().press(dialogTitle); }
     Point inGraph(int x, int y) {
         FoundWidget g;
         EXPECT_TRUE(op().find(kFile, {}, "graph", &g));
