@@ -294,4 +294,39 @@ TEST_F(XxmapMembers, LiveChangesMoveMembersAndMergeAndSplitObjects) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// A burst of members into a large graph while the map is open: each new
+// member is placed alone. A walk of the whole graph for each of them would
+// give back the label the operator gave an earlier member, and would cost
+// the burst the square of the graph's size.
+TEST_F(XxmapMembers, EachNewMemberIsPlacedWithoutRewalkingItsGraph) {
+    const int kShown = 300, kBurst = 300;
+    auto fill = [](const char* prefix, int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            const std::string name = std::string(prefix) + std::to_string(i);
+            std::string label = name;
+            label[0] = static_cast<char>(toupper(label[0]));
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "big", kEthernet, name.c_str(), nullptr, label.c_str(),
+                                    nullptr, STATUS_NORMAL);
+            ok(name.c_str());
+        }
+    };
+    changeTopology([&] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "big", ROWCOL_LAYOUT, nullptr, nullptr, "Big", nullptr);
+        ok("big");
+        fill("v", 0, kShown);
+    });
+    openMap();
+    ASSERT_TRUE(placedEventually("symbol /Big/V" + std::to_string(kShown - 1) + " "));
+    ASSERT_EQ(std::vector<std::string>{"relabel V0 rc=0"}, probe("relabel V0 Mine XX Map"));
+    ASSERT_TRUE(placedEventually("symbol /Big/Mine "));
+
+    changeTopology([&] { fill("w", 0, kBurst); });
+    ASSERT_TRUE(placedEventually("symbol /Big/W" + std::to_string(kBurst - 1) + " "));
+    const std::vector<std::string> now = placed();
+    EXPECT_NE("", lineOf(now, "/Big/Mine")) << "the operator's label was taken back";
+    EXPECT_EQ("", lineOf(now, "/Big/V0"));
+    for (int i = 0; i < kBurst; ++i) EXPECT_NE("", lineOf(now, "/Big/W" + std::to_string(i))) << i;
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 }  // namespace

@@ -84,6 +84,9 @@
 //                                protocol's symbol-list field, its symbols
 //                                of that protocol then deleted:
 //                                "unprotocol NAME symbols=N"
+//   relabel LABEL NEW APP        as the operator does: APP's symbols
+//                                labelled LABEL take the label NEW:
+//                                "relabel LABEL rc=R"
 //   unmanage LABEL APP           unmanages (manage: manages again) the
 //   manage LABEL APP             object of APP's symbol labelled LABEL
 //
@@ -545,6 +548,19 @@ void run(const std::string& line) {
         say("unmember " + name + " symbols=" + std::to_string(left) + " child=" + childLine(obj) +
             " object=" + (kept != nullptr ? "kept" : "gone"));
         free(kept);
+    } else if (step == "relabel") {
+        std::string label, fresh, app;
+        in >> label >> fresh;
+        std::getline(in >> std::ws, app);
+        const QZwObjectId obj = labelled(Map::mapInfo->root_submap_id, label, app, 0);
+        QZwSymbolList* l = obj != 0 ? QZwGetSymbolsByObject(Map::mapInfo, obj) : nullptr;
+        int rc = l == nullptr ? -1 : 0;
+        for (int i = 0; l != nullptr && i < l->count; ++i)
+            if (l->symbols[i].symbol_label != nullptr && label == l->symbols[i].symbol_label &&
+                QZwSetSymbolLabel(Map::mapInfo, l->symbols[i].symbol_id, fresh.c_str()) < 0)
+                rc = -1;
+        if (l != nullptr) QZwFreeSymbolList(l);
+        say("relabel " + label + " rc=" + std::to_string(rc));
     } else if (step == "unmanage" || step == "manage") {
         std::string label, app;
         in >> label;

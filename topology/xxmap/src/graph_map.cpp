@@ -225,48 +225,55 @@ bool GraphMap::placeMembers(Symbol& stale, SymbolIndex& index, int flags) {
     SString graphName = octetStringText(entry->getRow().graphEntry.graphName, "", 1);
     int rc = MemberMap::membersOf(&members, protocolName, static_cast<char*>(graphName));
     if (rc != 0) return false;
-    const bool writable = mapInfo->permissions == 2;
     const bool stored = layoutAlgorithm() == NONE_LAYOUT;
     while (Entry* e = members++) {
         Member m(e);
         if (refused(e) || m.componentId == 0) continue;
-        const int binding = static_cast<int>(e->getRow().membersEntry.memberNameBinding);
-        if (binding == 1) {
-            // Whatever the protocol it was placed under, a symbol of the
-            // member here is kept.
-            Symbol here(m.componentId, submapId);
-            const bool queuedBefore = stale.pendingIndex(m.componentId, submapId) >= 0;
-            index.keep(here);
-            Symbol* view = new Symbol(here, m.componentProtocol, submapId);
-            if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
-                EntryLst vertex;
-                m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
-                vertex.reset();
-                if (Entry* row = vertex()) view->createIconFromEntry(submapId, row, nullptr, 0);
-            }
-            // The member's label in this graph over the vertex's own: on the
-            // queued creation, or on the symbols when the queue went already.
-            OctetString* label = e->getRow().membersEntry.memberLabel;
-            if ((e->getValidAttributes() & MEMBER_LABEL_BIT) && nonEmpty(label)) {
-                if (view->pendingCount() > 0) {
-                    view->setLabel(static_cast<char*>(*label));
-                } else {
-                    Symbol now(m.componentId, submapId);
-                    now.setLabel(static_cast<char*>(*label));
-                }
-            }
-            keepIfQueued(view);
-        } else {
-            synchGraphObject(m.componentId, submapId, &stale, flags);
-        }
-        // In a graph without a layout a member sits where the manager keeps it.
-        int at[4];
-        if (stored && writable && aMemberMap::queryPosition(e, at)) {
-            Symbol placed(m.componentId, submapId);
-            placed.setPosition(at[0], at[1], at[2], at[3]);
-        }
+        placeMember(e, m, submapId, stored, &index, &stale, flags, true);
     }
     if (entry->getValidAttributes() & MEMBER_ARCS_BIT) fillMemberArcs(index, flags);
+    return true;
+}
+
+bool GraphMap::placeMember(Entry* e, Member& m, QZwSubmapId submap, bool stored, SymbolIndex* index, Symbol* stale,
+                           int flags, bool refresh) {
+    if (submap == 0 || m.componentId == 0) return false;
+    // Whatever the protocol it was placed under, a symbol of the member here
+    // is the member's.
+    Symbol here(m.componentId, submap);
+    const bool queuedBefore = here.pendingIndex(m.componentId, submap) >= 0;
+    const bool vertex = static_cast<int>(e->getRow().membersEntry.memberNameBinding) == 1;
+    if (vertex && index != nullptr) index->keep(here);
+    if (!refresh && (!here.symbolListEmpty() || queuedBefore)) return false;
+    if (vertex) {
+        Symbol* view = new Symbol(here, m.componentProtocol, submap);
+        if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
+            EntryLst vertex;
+            m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
+            vertex.reset();
+            if (Entry* row = vertex()) view->createIconFromEntry(submap, row, nullptr, 0);
+        }
+        // The member's label in this graph over the vertex's own: on the
+        // queued creation, or on the symbols when the queue went already.
+        OctetString* label = e->getRow().membersEntry.memberLabel;
+        if ((e->getValidAttributes() & MEMBER_LABEL_BIT) && nonEmpty(label)) {
+            if (view->pendingCount() > 0) {
+                view->setLabel(static_cast<char*>(*label));
+            } else {
+                Symbol now(m.componentId, submap);
+                now.setLabel(static_cast<char*>(*label));
+            }
+        }
+        keepIfQueued(view);
+    } else {
+        synchGraphObject(m.componentId, submap, stale, flags);
+    }
+    // In a graph without a layout a member sits where the manager keeps it.
+    int at[4];
+    if (stored && mapInfo->permissions == 2 && aMemberMap::queryPosition(e, at)) {
+        Symbol placed(m.componentId, submap);
+        placed.setPosition(at[0], at[1], at[2], at[3]);
+    }
     return true;
 }
 

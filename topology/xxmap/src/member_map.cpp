@@ -1,5 +1,5 @@
 // A member row on the open map: the member's symbol in its graph's child
-// submap, placed by the graph's walk, and taken away with the row.
+// submap, placed one member at a time, and taken away with the row.
 #include <memory>
 
 #include "GraphMap.h"
@@ -18,19 +18,6 @@ MemberMap::MemberMap(Entry* e) : Member(e) {
 
 MemberMap::~MemberMap() = default;
 
-void MemberMap::addMap() {
-    if (submapId == 0) return;
-    beginMapSync();
-    GraphMap::synchGraphObject(objectId, 0, nullptr, 3);
-    endMapSync();
-}
-
-void MemberMap::changeMap() { addMap(); }
-
-void MemberMap::removeMap() {
-    if (submapId != 0) removeObjectFromSubmap(componentId, submapId);
-}
-
 namespace {
 // The map's layout of a submap; 0 for one without a record.
 int submapLayout(QZwSubmapId submap) {
@@ -40,7 +27,42 @@ int submapLayout(QZwSubmapId submap) {
     QZwFreeSubmapInfo(info);
     return style;
 }
+const attributeBitmap MEMBER_ICON_BIT = 0x100;
+
+// The type a member shows when its icon names none the map knows.
+const char* defaultType(const MemberMap& m) {
+    return m.isVertex() ? "Cards:Generic" : m.isBox() ? "Computer:Generic" : "Network:Generic";
+}
 }  // namespace
+
+// Only this member: its graph's other members keep what the operator or
+// earlier notifications gave them, and a burst of members into a large graph
+// costs each member its own placing, not a walk of the graph.
+void MemberMap::addMap() {
+    if (submapId == 0) {
+        Dbg(__FILE__, __LINE__, "MemberMap::addMap", "Invalid submapId for member.", 4);
+        return;
+    }
+    beginMapSync();
+    GraphMap::placeMember(entry, *this, submapId, submapLayout(submapId) == 0, nullptr, nullptr, 3, false);
+    endMapSync();
+}
+
+void MemberMap::changeMap() {
+    if (submapId == 0 || componentId == 0) return;
+    beginMapSync();
+    GraphMap::placeMember(entry, *this, submapId, submapLayout(submapId) == 0, nullptr, nullptr, 3, true);
+    endMapSync();
+    OctetString* icon = entry->getRow().membersEntry.memberIcon;
+    if (!(entry->getValidAttributes() & MEMBER_ICON_BIT) || icon == nullptr || icon->getLen() == 0) return;
+    std::unique_ptr<Symbol> view(vertexMember ? new Symbol(componentId, componentProtocol, submapId, 2, true)
+                                              : new Symbol(componentId, submapId));
+    view->setSymbolType(octetStringSymbolType(icon, defaultType(*this), 1));
+}
+
+void MemberMap::removeMap() {
+    if (submapId != 0) removeObjectFromSubmap(componentId, submapId);
+}
 
 // The member as the centre of its graph's star (remove 0), or back on the
 // ring (remove 1).
