@@ -146,6 +146,16 @@ TEST_F(XxmapBoxes, ABoxKeptPerProtocolTakesItsStatusFromTheChangedVertexsGraph) 
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
     });
     EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal));
+    // A critical vertex put in the box later makes the computer critical
+    // at once, not at the vertex's next change.
+    changeTopology([] {
+        vadoCreateVertexInBox(const_cast<char*>(kBox), "rack", kEthernet, "zeta", nullptr, "Zeta", nullptr,
+                              STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(qztest::eventually([&] { return !statusOf("symbol /Net/Rack/Zeta ").empty(); }, 60000));
+    ASSERT_NE(normal, statusOf("symbol /Net/Rack/Zeta "));
+    EXPECT_TRUE(statusEventually("symbol /Net/Rack ", statusOf("symbol /Net/Rack/Zeta ")));
 }
 
 TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {

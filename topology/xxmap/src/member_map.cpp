@@ -5,6 +5,7 @@
 #include "GraphMap.h"
 #include "MemberMap.h"
 #include "Symbol.h"
+#include "VertexMap.h"
 #include "vadodebug.h"
 
 MemberMap::MemberMap(Entry* e) : Member(e) {
@@ -46,6 +47,11 @@ void MemberMap::addMap() {
     beginMapSync();
     GraphMap::placeMember(entry, *this, submapId, submapLayout(submapId) == 0, nullptr, nullptr, 3, false);
     endMapSync();
+    // A box kept per protocol takes the new vertex's status into its own
+    // now, not at the vertex's next change.
+    if (Map::PropagatePerProtocol && vertexMember)
+        VertexMap::propagateStatus(componentId, static_cast<vertexProtocol7603Type>(componentProtocol),
+                                   entry->getRow().membersEntry.memberComponentName);
 }
 
 void MemberMap::changeMap() {
