@@ -36,6 +36,10 @@ using qzwstation::centreOf;
 using qzwstation::FoundWidget;
 
 const std::string kFile = "/usr/QZ/conf/rulesets/kinds.rs";
+// The trap configuration whose one trap the trap settings offer.
+const char kLinkDownTraps[] =
+    "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+    "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n";
 
 struct Step {
     const char* item;   // the New menu's entry, or the template's name
@@ -98,9 +102,31 @@ std::string slug(const char* item) {
     return s;
 }
 
-class Kinds : public GraphHands {
+// The editor started, security off, on a rule set of its root alone, beside
+// a trap configuration naming the traps its trap settings offer.
+class ByHand : public GraphHands {
 protected:
-    Kinds() : GraphHands(kFile) {}
+    using GraphHands::GraphHands;
+
+    void startOnRootOnly(const std::string& trapConf) {
+        securityOff();
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(file_, out.str(), 0644);
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", trapConf, 0644);
+        start({file_});
+        FoundWidget graph;
+        ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+        ASSERT_TRUE(op().moveAside("Templates"));
+    }
+};
+
+class Kinds : public ByHand {
+protected:
+    Kinds() : ByHand(kFile) {}
 
     // The two-input node asks which of its inputs the root feeds; the
     // first is chosen already, and OK takes it.
@@ -132,23 +158,7 @@ std::string kindsUnder(RuleSet* rs) {
 }
 
 TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
-    securityOff();
-    {
-        CorrelationDef def;
-        def.addDnode(new RuleSet());
-        std::ostringstream out;
-        def.store(out);
-        qztest::writeFile(kFile, out.str(), 0644);
-    }
-    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
-    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
-                      "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
-                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n",
-                      0644);
-    start({kFile});
-    FoundWidget graph;
-    ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
-    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kLinkDownTraps));
 
     for (const Step& s : steps()) {
         SCOPED_TRACE(s.item);
@@ -310,6 +320,7 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
     // what was typed; Cancel leaves it.
     securityOff();
     start({kFile});
+    FoundWidget graph;
     ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
     ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == made + 1; }, 20000));
     ASSERT_TRUE(op().moveAside("Templates"));
@@ -355,29 +366,13 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
 // one before by hand, run by the correlation daemon: a trap of the chosen
 // enterprise with the typed specific number is forwarded; one of another
 // enterprise, and one of another number, are not.
-class ChainByHand : public GraphHands {
+class ChainByHand : public ByHand {
 protected:
-    ChainByHand() : GraphHands("/usr/QZ/conf/rulesets/chain.rs") {}
+    ChainByHand() : ByHand("/usr/QZ/conf/rulesets/chain.rs") {}
 };
 
 TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
-    securityOff();
-    {
-        CorrelationDef def;
-        def.addDnode(new RuleSet());
-        std::ostringstream out;
-        def.store(out);
-        qztest::writeFile(file_, out.str(), 0644);
-    }
-    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
-    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
-                      "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
-                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n",
-                      0644);
-    start({file_});
-    FoundWidget graph;
-    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
-    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kLinkDownTraps));
 
     std::vector<std::string> before = nodeNames();
     ASSERT_TRUE(clickNode("Node 0"));
@@ -439,29 +434,16 @@ TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
 // and a line drawn from the second into the pair's second input, a forward
 // under the pair. The file holds the second trap feeding the pair's second
 // half, where the engine waits for the up of a down.
-class PairByHand : public GraphHands {
+class PairByHand : public ByHand {
 protected:
-    PairByHand() : GraphHands("/usr/QZ/conf/rulesets/pair.rs") {}
+    PairByHand() : ByHand("/usr/QZ/conf/rulesets/pair.rs") {}
 };
 
 TEST_F(PairByHand, TheLineIntoTheSecondInputFeedsThePairsSecondHalf) {
-    securityOff();
-    {
-        CorrelationDef def;
-        def.addDnode(new RuleSet());
-        std::ostringstream out;
-        def.store(out);
-        qztest::writeFile(file_, out.str(), 0644);
-    }
-    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
-    qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
-                      "VERSION 1\nCATEGORY 0 \"Faults\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
-                      "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\nlinkUp {1.3.6.1.4.1.4242} 3 0 0 a 1 0\n",
-                      0644);
-    start({file_});
-    FoundWidget graph;
-    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
-    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly("VERSION 1\nCATEGORY 0 \"Faults\"\n"
+                                            "ENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+                                            "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n"
+                                            "linkUp {1.3.6.1.4.1.4242} 3 0 0 a 1 0\n"));
     GraphView g = view();
 
     std::string down, up, pair, forward;
