@@ -331,6 +331,24 @@ TEST_F(DadiTraps, CreationTrapsFromAListedAgentStopAtTheCap) {
     EXPECT_LE(size_t(more) + 1 + (cap - 1), 20000u) << text;
 }
 
+// The objects the model was saved with count after a restart: a cap is
+// never passed by restarting dadi.
+TEST_F(DadiTraps, TheCapCountsTheSavedModelAfterARestart) {
+    startDadi({"-o", "3"});
+    for (const char* name : {"a", "b", "c"}) addVertex(name);
+    stopDadi();
+    startDadi({"-o", "3"});
+    snmptrap(false, kCreateVertex, "d", "public", "127.0.0.1");
+    EXPECT_TRUE(logShows("refused a topology trap from 127.0.0.1: the model holds 3 objects, the most traps may add to"))
+        << log();
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), vertices());
+    // A deletion is never held back, and makes room.
+    snmptrap(false, kDeleteVertex, "c", "public", "127.0.0.1");
+    snmptrap(false, kCreateVertex, "e", "public", "127.0.0.1");
+    EXPECT_TRUE(qztest::eventually([&] { return vertices() == std::vector<std::string>{"a", "b", "e"}; }, 20000))
+        << log();
+}
+
 TEST_F(DadiTraps, AListedAgentsAddingTrapsKeepToItsRate) {
     qztest::writeFile(kAgents, "station\n" + station_->address() + "\n", 0644);
     const int rate = 50;
