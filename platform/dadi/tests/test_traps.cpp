@@ -193,10 +193,12 @@ protected:
         EXPECT_EQ(0, GtmGetError());
         return s;
     }
+    // An application's vertex, in the model once a query finds it.
     void addVertex(const std::string& name) {
         auto s = session();
         Entry v = gtmtest::vertex(name, gtmCreate);
         ASSERT_EQ(0, s->send7603Trap(v));
+        ASSERT_TRUE(qztest::eventually([&] { return hasVertex(name); }, 20000)) << name;
     }
     std::vector<std::string> vertices() {
         auto s = session();
