@@ -45,6 +45,8 @@ public:
 
     size_t modelObjects() const { return objects_; }
     unsigned long long refusedTotal() const { return refusedTotal_; }
+    // The senders the gate keeps a record of now (rate buckets and counts).
+    size_t trackedSenders() const { return buckets_.size() + counted_.size(); }
 
     // Senders counted one by one, and rate buckets kept, at most.
     static constexpr size_t kMaxCountedSenders = 1024;
