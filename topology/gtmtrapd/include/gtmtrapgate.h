@@ -71,6 +71,7 @@ private:
     size_t objects_ = 0;
     size_t admittedAdds_ = 0;
     std::unordered_map<uint32_t, Bucket> buckets_;
+    int64_t lastSweepMs_ = INT64_MIN / 2;
     std::unordered_map<uint32_t, Count> counted_;
     unsigned long long others_ = 0;
     unsigned long long refusedTotal_ = 0;

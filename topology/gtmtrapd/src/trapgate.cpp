@@ -63,8 +63,11 @@ bool TopoTrapGate::takeToken(uint32_t sender) {
     const double burst = limits_.addRate;
     auto it = buckets_.find(sender);
     if (it == buckets_.end()) {
-        if (buckets_.size() >= kMaxBuckets) {
-            // A bucket that has filled up again tells nothing a new one would not.
+        // A bucket that has filled up again tells nothing a new one would
+        // not; looked for once a second at most, so that a crowd costs no
+        // walk of them all per trap.
+        if (buckets_.size() >= kMaxBuckets && now - lastSweepMs_ >= 1000) {
+            lastSweepMs_ = now;
             for (auto b = buckets_.begin(); b != buckets_.end();) {
                 double full = b->second.tokens + double(now - b->second.lastMs) * limits_.addRate / 1000.0;
                 b = full >= burst ? buckets_.erase(b) : std::next(b);
