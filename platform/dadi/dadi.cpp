@@ -25,10 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "gtmagentlist.h"
 #include "gtmdatastorage.h"
 #include "gtmmodelserver.h"
 #include "gtmtrapfeed.h"
+#include "gtmtrapgate.h"
 #include "oldtables.h"
 #include "qzdaemon.h"
 #include "qzsafefile.h"
@@ -49,10 +52,38 @@ constexpr int kQuietFlushMs = 1000;
 const char* const kGtmLog = "/usr/QZ/log/gtm.log";
 const char* const kGtmTrace = "/usr/QZ/log/gtm.trace";
 
+const char* const kAgentsFile = "/usr/QZ/conf/dadi.agents";
+// How often the refusals of topology traps counted since each sender's
+// first are told.
+constexpr int kRefusalReportMs = 60000;
+
 int usage() {
-    std::fputs("usage: dadi [-b size]\n", stderr);
+    std::fputs("usage: dadi [-b size] [-o objects] [-r rate]\n", stderr);
     return 1;
 }
+
+// A whole number from 1 to most, or 0.
+unsigned long count(const char* text, unsigned long most) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long n = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || n == 0 || n > most || text[0] == '-') return 0;
+    return n;
+}
+
+// The dispatcher of the daemon, which also tells the gate of topology
+// traps how many objects the model holds, by the model's own notifications.
+class GatedDispatcher : public TMSDispatcher {
+public:
+    GatedDispatcher(DataStorage* storage, TopoTrapGate& g) : TMSDispatcher(storage), gate(g) {}
+    void sendAllAppl(Entry& notif) override {
+        gate.noteNotification(notif);
+        TMSDispatcher::sendAllAppl(notif);
+    }
+
+private:
+    TopoTrapGate& gate;
+};
 
 // One of the gtm files, cut to nothing, 0640 with group qz; -1 for a link
 // or another owner's file at the name.
@@ -71,14 +102,16 @@ int openGtmFile(const char* path) {
 int main(int argc, char** argv) {
     // Options are read before the daemon takes its sockets: a word given by
     // mistake changes nothing.
+    TopoTrapLimits limits;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-b") != 0 || i + 1 >= argc) return usage();
-        char* end = nullptr;
-        errno = 0;
-        unsigned long n = std::strtoul(argv[++i], &end, 10);
-        if (errno != 0 || end == argv[i] || *end != '\0' || n == 0 || n > 10000000ul || argv[i][0] == '-')
-            return usage();
-        _trapBufferLen = static_cast<unsigned>(n);
+        const char* option = argv[i];
+        if (i + 1 >= argc) return usage();
+        unsigned long n = count(argv[++i], 10000000ul);
+        if (n == 0) return usage();
+        if (std::strcmp(option, "-b") == 0) _trapBufferLen = static_cast<unsigned>(n);
+        else if (std::strcmp(option, "-o") == 0) limits.objectCap = n;
+        else if (std::strcmp(option, "-r") == 0) limits.addRate = static_cast<unsigned>(n);
+        else return usage();
     }
     QZdDescription d;
     d.name = "dadi";
@@ -109,7 +142,14 @@ int main(int argc, char** argv) {
     struct stat saved;
     bool fresh = lstat(storage.dataPath().c_str(), &saved) != 0 && errno == ENOENT && storage.journalBytes() == 0;
 
-    TMSDispatcher dispatcher(&storage);
+    // Who may change the model by a trap is root's to say, read once at start.
+    TopoAgentList agents;
+    std::string agentsWhy;
+    std::vector<std::string> notes;
+    if (!agents.load(kAgentsFile, &agentsWhy, &notes)) qzdLog("%s", agentsWhy.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
+    TopoTrapGate gate(agents, limits);
+    GatedDispatcher dispatcher(&storage, gate);
     dispatcher.setQuietFlush(kQuietFlushMs);
     // The one load of the saved model; only after it may a flush write.
     if (int rc = dispatcher.init())
@@ -128,8 +168,14 @@ int main(int argc, char** argv) {
         else if (dispatcher.flush() != 0) return qzdFail("cannot save the tables read from " + std::string(old));
         else qzdLog("%ld rows read from %s", rows, old);
     }
-    TrapFeed feed(dispatcher);
+    TrapFeed feed(dispatcher, 3000, &gate);
     feed.start();
+    qzdLog("topology traps applied from %s%s; traps add objects while the model holds fewer than %zu, "
+           "at %u a second from each agent",
+           agents.fromFile() ? "" : "the station's own addresses: ", agents.describe().c_str(), limits.objectCap,
+           limits.addRate);
+    qzdEvery(kRefusalReportMs, [&gate] { gate.report(); });
+    qzdOnExit([&gate] { gate.report(); });
 
     static QZstationList stations;
     auto admit = [](QZdConn* c) { return qzdAdmitStationOrOperator(c, stations, kClientsFile); };

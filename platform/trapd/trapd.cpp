@@ -194,8 +194,10 @@ void onClose(QZdConn* qc) {
 // ---- traps -------------------------------------------------------------------------
 
 // Classifies a trap, writes its log line and passes it on. msg is the
-// complete message; src and pid describe the sender of an event. Only a
-// trusted local channel's trap is taken for a station event (stationEvent).
+// complete message; src and pid describe the sender: an event's source
+// number and process, or for any other trap the address it came from
+// (pid 0). Only a trusted local channel's trap is taken for a station event
+// (stationEvent).
 void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEvent) {
     static snmp_trap_infoEMS trap;
     static SnmpVarBindEMS vars[256];
@@ -318,7 +320,7 @@ void readUdp(int fd) {
             continue;
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
-        dispatch(t.message, 0, 0, false);
+        dispatch(t.message, from.sin_addr.s_addr, 0, false);
     }
 }
 
@@ -369,7 +371,7 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
         unreadable("a record", qzdPeer(qc).describe(), "no SNMPv1 trap");
         return;
     }
-    dispatch(t.message, 0, 0, false);
+    dispatch(t.message, c.from.sin_addr.s_addr, 0, false);
 }
 
 bool openLog() {

@@ -88,6 +88,11 @@ int QZsnmpGetTableEntry(QZsnmpSession* session, const ObjectID* base, int base_l
 
 // A session on the trap daemon's stream; traps reach callback with reason 164.
 QZsnmpSession* QZsnmpTrapOpen(QZsnmpCallback callback, void* callback_data);
+// Where the trap a trap session last returned came from, as the trap daemon
+// saw it (never what the trap says of itself): the address of a trap from the
+// network, 127.0.0.1 for an event of a local process. False when there is
+// none to tell.
+bool QZsnmpTrapSender(QZsnmpSession* session, struct sockaddr_in* from);
 
 // The toolkit's types, as its headers declare them.
 typedef struct _XtAppStruct* XtAppContext;

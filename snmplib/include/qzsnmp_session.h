@@ -103,6 +103,10 @@ struct QZsnmpInternalSession {
     // the stream may deliver a record in pieces, and dropping a piece would
     // lose the framing of every record after it.
     QZtrapStreamReader* trapReader;
+    // The sender words (src, pid) of the trap record QZsnmpRecv returned
+    // last (trap sessions).
+    uint32_t lastTrapSrc;
+    int32_t lastTrapPid;
     // The receive time-out now set on the socket for the blocking send's
     // direct wait, in microseconds (0: none), and whether that wait is
     // unusable on this socket (it was found not to block).

@@ -368,6 +368,8 @@ QZsnmpPdu* recvTrapStream(QZsnmpSession* s, QZsnmpInternalSession* isp) {
     } else {
         if (QZsnmpDumpPacket) dumpReceived(r->message(), h.len, nullptr);
         pdu = decode(r->message(), h.len, nullptr);
+        isp->lastTrapSrc = h.src;
+        isp->lastTrapPid = h.pid;
     }
     r->release();
     return pdu;

@@ -78,3 +78,15 @@ QZsnmpSession* QZsnmpTrapOpen(QZsnmpCallback callback, void* callback_data) {
     isp->flags = QZSNMP_INT_TRAPSTREAM | QZSNMP_INT_CONNECTED;
     return s;
 }
+
+bool QZsnmpTrapSender(QZsnmpSession* session, sockaddr_in* from) {
+    QZsnmpInternalSession* isp = session ? QZsnmpFindInternal(session) : nullptr;
+    if (!isp || !(isp->flags & QZSNMP_INT_TRAPSTREAM) || !from) return false;
+    // An event carries its channel's source number and the kernel's process
+    // id; a trap from the network its address and no process.
+    if (isp->lastTrapPid == 0 && isp->lastTrapSrc == 0) return false;
+    *from = sockaddr_in{};
+    from->sin_family = AF_INET;
+    from->sin_addr.s_addr = isp->lastTrapPid != 0 ? htonl(INADDR_LOOPBACK) : isp->lastTrapSrc;
+    return true;
+}

@@ -132,7 +132,7 @@ protected:
         close(listen_);
     }
     // A record of a trap whose specific number tells it apart.
-    static std::string record(int specific, int32_t lenOverride = 0) {
+    static std::string record(int specific, int32_t lenOverride = 0, uint32_t src = 0, int32_t pid = 0) {
         static const ObjectID ent[] = {1, 3, 6, 1, 4, 1, 99, 88};
         static const ObjectID name[] = {1, 3, 6, 1, 4, 1, 99, 88, 1};
         int32_t value = specific * 10;
@@ -143,6 +143,8 @@ protected:
                   0);
         trap_headerEMS h{};
         h.len = lenOverride ? lenOverride : len;
+        h.src = src;
+        h.pid = pid;
         h.status = QZ_TRAPSTREAM_TRAP;
         h.target = QZ_TRAPSTREAM_NO_CATEGORY;
         return std::string(reinterpret_cast<char*>(&h), sizeof h) + std::string(reinterpret_cast<char*>(msg), size_t(len));
@@ -175,6 +177,40 @@ TEST_F(FakeTrapd, RecordsArrivingInPiecesAreKeptUntilWhole) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(i + 1, got_.pdus[size_t(i)]->specific_type);
         EXPECT_EQ((i + 1) * 10, *got_.pdus[size_t(i)]->variables->val.integer);
+    }
+}
+
+// Each trap's sender is what the daemon's record says, whatever agent the
+// trap names (10.9.8.7 in every one here).
+TEST_F(FakeTrapd, TheSenderOfATrapIsTheDaemonsWordNotTheAgentItNames) {
+    struct Case {
+        const char* what;
+        uint32_t src;
+        int32_t pid;
+        bool told;
+        const char* sender;
+    } cases[] = {
+        {"a trap from the network", inet_addr("10.99.1.2"), 0, true, "10.99.1.2"},
+        {"an event of a local process", 14, 4321, true, "127.0.0.1"},
+        {"a record that names no sender", 0, 0, false, ""},
+    };
+    int specific = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(record(++specific, 0, c.src, c.pid));
+        QZsnmpPdu* pdu = nullptr;
+        ASSERT_TRUE(qztest::eventually([&] {
+            pollfd p{session_->sock_fd, POLLIN, 0};
+            if (poll(&p, 1, 20) == 1) pdu = QZsnmpRecv(session_);
+            return pdu != nullptr;
+        }, 5000));
+        EXPECT_EQ(specific, pdu->specific_type);
+        QZsnmpFreePdu(pdu);
+        sockaddr_in from{};
+        ASSERT_EQ(c.told, QZsnmpTrapSender(session_, &from));
+        if (c.told) {
+            EXPECT_STREQ(c.sender, inet_ntoa(from.sin_addr));
+        }
     }
 }
 

@@ -33,7 +33,8 @@
 // The header of every record.
 struct trap_headerEMS {
     int32_t len;      // bytes of the message that follows
-    uint32_t src;     // event source number of the sending channel; 0 for a trap from the network
+    uint32_t src;     // event source number of the sending channel; for a trap from the network
+                      // (pid 0), the IPv4 address it came from, network order
     int32_t pid;      // process id of the sender of an event; 0 for a trap from the network
     int32_t time;     // when trapd received it, seconds since the epoch
     int32_t status;   // kind of record (QZ_TRAPSTREAM_TRAP and the channel's control records)

@@ -469,17 +469,19 @@ TEST_F(Dadi, LinksAMemberPlantedAtTheDataStorageAreNeverFollowed) {
     start();
 }
 
-// -b takes the notification cap, 1 to 10,000,000; anything else is the
-// usage, before dadi takes its sockets or files.
-TEST_F(Dadi, TheBufferOptionTakesOneToTenMillion) {
+// -b takes the notification cap, -o the model's objects traps may add to
+// and -r an agent's adding traps a second, each 1 to 10,000,000; anything
+// else is the usage, before dadi takes its sockets or files.
+TEST_F(Dadi, TheNumberOptionsTakeOneToTenMillion) {
     const std::vector<std::vector<std::string>> refused = {
-        {"-b"}, {"-b", "0"}, {"-b", "10000001"}, {"-b", "-5"}, {"-b", "12x"}, {"-b", ""}, {"-x", "5"}, {"5"}};
+        {"-b"}, {"-b", "0"}, {"-b", "10000001"}, {"-b", "-5"}, {"-b", "12x"}, {"-b", ""}, {"-x", "5"}, {"5"},
+        {"-o"}, {"-o", "0"}, {"-o", "-1"}, {"-r", "10000001"}, {"-r", "1.5"}, {"-b", "5", "-r"}};
     for (const auto& args : refused) {
         std::vector<std::string> argv = {qztest::binPath("dadi")};
         argv.insert(argv.end(), args.begin(), args.end());
         qztest::RunResult r = qztest::runProgram(argv);
         EXPECT_EQ(1, r.exitCode()) << args.back();
-        EXPECT_NE(std::string::npos, r.err.find("usage: dadi [-b size]")) << args.back();
+        EXPECT_NE(std::string::npos, r.err.find("usage: dadi [-b size] [-o objects] [-r rate]")) << args.back();
     }
     // The running dadi was not disturbed; the bounds themselves start one.
     EXPECT_EQ(-1, qztest::waitExit(pid_, 0));

@@ -117,7 +117,7 @@ TEST_F(TrapdPeers, StationEventsOnlyFromRootOrGroupQzOnTheEventChannel) {
             EXPECT_EQ("server7", s.log.host);
             EXPECT_EQ("a", s.log.source);  // the letter of source 14
         } else {
-            EXPECT_EQ(0u, s.header.src);
+            EXPECT_EQ(addr("127.0.0.1"), s.header.src);
             EXPECT_EQ(0, s.header.pid);
             EXPECT_EQ(addr("127.0.0.1"), s.agent);  // where it came from, not what it claimed
             EXPECT_EQ(QZsnmpHostName(addr("127.0.0.1")), s.log.host);
@@ -168,7 +168,7 @@ TEST_F(TrapdPeers, SpoofedStationEventByUdpIsAnOrdinaryTrapFromItsRealAddress) {
         }
         Seen s;
         ASSERT_TRUE(next(reader, &s));
-        EXPECT_EQ(0u, s.header.src);
+        EXPECT_EQ(addr(c.address.c_str()), s.header.src);
         EXPECT_EQ(0, s.header.pid);
         EXPECT_EQ(addr(c.address.c_str()), s.agent);
         EXPECT_EQ(QZsnmpHostName(addr(c.address.c_str())), s.log.host);

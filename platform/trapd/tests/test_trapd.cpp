@@ -100,7 +100,7 @@ TEST_F(TrapdTest, SnmptrapV1TrapReachesStreamReaderWithEveryField) {
     EXPECT_EQ(QZ_TRAPSTREAM_TRAP, rec.header.status);
     EXPECT_EQ(int32_t(rec.message.size()), rec.header.len);
     EXPECT_EQ(0, rec.header.pid);
-    EXPECT_EQ(0u, rec.header.src);
+    EXPECT_EQ(addr("127.0.0.1"), rec.header.src);  // where it came from, whatever agent it names
     EXPECT_EQ(QZ_TRAPSTREAM_NO_CATEGORY, rec.header.target);  // no format for this enterprise
 
     QZsnmpPdu* pdu = decode(rec.message);

@@ -13,7 +13,8 @@
 
 class TrapFeed {
 public:
-    TrapFeed(TMSDispatcherFather& dispatcher, int retryMs = 3000);
+    // gate null: every topology trap is applied.
+    TrapFeed(TMSDispatcherFather& dispatcher, int retryMs = 3000, TopoTrapGate* gate = nullptr);
     ~TrapFeed();
     TrapFeed(const TrapFeed&) = delete;
     TrapFeed& operator=(const TrapFeed&) = delete;
@@ -33,4 +34,5 @@ private:
     int fd = -1;
     int retryMs;
     uint64_t retry = 0;
+    TopoTrapGate* gate;
 };

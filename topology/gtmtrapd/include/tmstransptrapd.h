@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gtmtrapconv.h"
+#include "gtmtrapgate.h"
 #include "qzsnmp.h"
 #include "qzsnmp_api.h"
 #include "zrottransp.h"
@@ -36,8 +37,18 @@ public:
     gtmReturnCode recvEntryLst(EntryLst*&) override { return 0; }
     gtmSocketIdType getSocketId() override;
 
+    // With a gate, a trap it refuses is taken off the stream and gives no
+    // entry (and no error).
+    void setGate(TopoTrapGate* g) { gate = g; }
+    // The traps taken off the stream so far, applied or not.
+    uint64_t taken() const { return takenCount; }
+
 private:
+    bool admitted(const QZsnmpPdu& pdu);
+
     QZsnmpSession* trapSession;
+    TopoTrapGate* gate = nullptr;
+    uint64_t takenCount = 0;
 };
 
 // Copies a received trap into its decoded form and frees the PDU. False,

@@ -97,6 +97,13 @@ gtmReturnCode TMSTranspTrapd::recv7603Notif(Entry*& entry) {
         GtmError(gtmCode(TRAPD_RECEIVE_ERROR), place);
         return GtmGetError();
     }
+    takenCount++;
+    if (!admitted(*pdu)) {
+        QZsnmpFreePdu(pdu);
+        errno = 0;
+        entry = nullptr;
+        return GtmGetError();
+    }
     snmp_trap_infoEMS trap;
     std::vector<SnmpVarBindEMS> vars(TOPO_TRAP_MAX_VARS);
     Entry* out = nullptr;
@@ -114,6 +121,16 @@ gtmReturnCode TMSTranspTrapd::recv7603Notif(Entry*& entry) {
     errno = 0;
     resetEndpointKinds();
     return GtmGetError();
+}
+
+bool TMSTranspTrapd::admitted(const QZsnmpPdu& pdu) {
+    if (gate == nullptr) return true;
+    sockaddr_in from{};
+    bool known = QZsnmpTrapSender(trapSession, &from);
+    uint32_t s = static_cast<uint32_t>(pdu.specific_type);
+    bool deletes = s >= TOPO_TRAP_FIRST_SPECIFIC && s < TOPO_TRAP_FIRST_SPECIFIC + TOPO_TRAP_COUNT &&
+                   tableTrapConvTable[s - TOPO_TRAP_FIRST_SPECIFIC].notification == gtmDelete;
+    return gate->admit(known ? &from.sin_addr : nullptr, pdu.community, pdu.community_length, !deletes);
 }
 
 bool pdu2TrapInfo(QZsnmpPdu* pdu, SnmpVarBindEMS* vars, snmp_trap_infoEMS& trap) {

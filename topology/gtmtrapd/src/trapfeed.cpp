@@ -9,6 +9,11 @@
 
 namespace {
 
+// The traps of one pass of the loop at most: a flood from trapd leaves room
+// for the applications between passes, and the model's count (which the
+// gate reads) catches up between them.
+constexpr int kTrapsPerPass = 256;
+
 // Whether the stream itself has ended or failed, as the kernel tells: a
 // failed receive may also be a record not yet whole.
 bool streamEnded(int fd) {
@@ -19,7 +24,8 @@ bool streamEnded(int fd) {
 
 }  // namespace
 
-TrapFeed::TrapFeed(TMSDispatcherFather& d, int ms) : disp(d), pseudo(d.addPseudoSession()), retryMs(ms) {}
+TrapFeed::TrapFeed(TMSDispatcherFather& d, int ms, TopoTrapGate* g)
+    : disp(d), pseudo(d.addPseudoSession()), retryMs(ms), gate(g) {}
 
 TrapFeed::~TrapFeed() {
     if (retry != 0) qzdCancelTimer(retry);
@@ -37,6 +43,7 @@ void TrapFeed::open() {
         retry = qzdAfter(retryMs, [this] { open(); });
         return;
     }
+    t->setGate(gate);
     transport = std::move(t);
     fd = sock;
     qzdWatch(fd, POLLIN, [this](int, short) { onReadable(); });
@@ -52,15 +59,20 @@ void TrapFeed::drop() {
 }
 
 void TrapFeed::onReadable() {
-    // Everything waiting, then back to the loop; a failed receive ends the
-    // subscription only when the stream has ended (a refused trap, or a
-    // record not yet whole, leaves it: the loop calls again).
-    for (;;) {
+    // What is waiting, up to a pass's share, then back to the loop (which
+    // calls again while more waits); a failed receive ends the subscription
+    // only when the stream has ended (a trap the conversion refused, or a
+    // record not yet whole, leaves it).
+    if (gate != nullptr) gate->startPass();
+    for (int n = 0;; n++) {
         Entry* e = nullptr;
         GtmError(0, "");
+        uint64_t before = transport->taken();
         gtmReturnCode rc = transport->recv7603Notif(e);
-        if (e != nullptr) {
-            disp.deliverUpdate(e, pseudo);
+        if (e != nullptr) disp.deliverUpdate(e, pseudo);
+        // A trap the gate refused gives no entry and no error either.
+        if (rc == 0 && transport->taken() != before) {
+            if (n + 1 >= kTrapsPerPass) return;
             continue;
         }
         if (rc != 0 && streamEnded(fd)) {
