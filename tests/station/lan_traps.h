@@ -30,6 +30,16 @@ inline std::string column(const std::string& table, int col) {
     return kTopology + "." + table + ".1." + std::to_string(col);
 }
 
+// The administrator names the devices whose topology traps dadi applies:
+// each with the community its traps carry, in the root-owned agents file
+// that dadi reads at its start.
+inline void listAgents(const TestNetwork& net) {
+    std::string lines = "# the network's routers and hosts, each with its traps' community\n";
+    for (const std::vector<TestNetwork::Node>* devices : {&net.routers(), &net.hosts()})
+        for (const TestNetwork::Node& d : *devices) lines += d.address + " " + d.community + "\n";
+    qztest::writeFile("/usr/QZ/conf/dadi.agents", lines, 0644);
+}
+
 // The root graph "lan1", labelled "LAN 1", laid out as a star.
 inline qztest::RunResult sendLan(const TestNetwork& net, const TestNetwork::Node& from) {
     return net.trap(from, kTopology, 6, GRAPH_CREATE,

@@ -172,6 +172,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
     lan.insert(lan.end(), lanHosts.begin(), lanHosts.end());
 
     ASSERT_NO_FATAL_FAILURE(desk_.install());
+    listAgents(net);
     registerProbe();
     // What the operator starts from: a rule set of its root alone.
     const std::string action = kRecorder + " storm \"" + kHostile + "\"";
