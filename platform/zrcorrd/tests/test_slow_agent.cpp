@@ -94,6 +94,9 @@ protected:
     void TearDown() override {
         LiveChain::TearDown();
         if (silent_ >= 0) close(silent_);
+        // The reading thread and the loop share the queue: the sanitizers
+        // would say so at once, or at the end.
+        EXPECT_EQ(std::string::npos, daemonLog().find("Sanitizer")) << daemonLog();
     }
     std::map<std::string, std::string> ruleSets() override { return {{"slow.rs", kRuleSet}}; }
     std::vector<std::string> env() override { return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs)}; }
@@ -190,6 +193,59 @@ TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
     EXPECT_GE(took, kDeadlineMs / 1000.0 * 0.9);
     EXPECT_LT(took, 20.0);
     EXPECT_EQ(1u, count(engineLog(), "Error sending request to"));
+}
+
+// A queue too small for the stall: what it cannot hold is dropped and
+// counted, and the count is exact: each trap sent was forwarded, went to the
+// MIB compare or is in the count.
+class SlowAgentSmallQueue : public SlowAgent {
+protected:
+    std::vector<std::string> env() override {
+        return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_TRAP_QUEUE_BYTES=131072"};
+    }
+    // The last count of dropped traps zrcorrd logged.
+    long long droppedInAll() {
+        const std::string log = daemonLog();
+        const std::string tail = " in all";
+        size_t end = log.rfind(tail);
+        if (end == std::string::npos) return 0;
+        size_t begin = log.rfind(' ', end - 1);
+        return std::atoll(log.c_str() + begin + 1);
+    }
+};
+
+TEST_F(SlowAgentSmallQueue, WhatTheQueueCannotHoldIsDroppedAndCounted) {
+    out_ = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(out_, 0);
+    const std::string padding(1000, 'x');
+    constexpr int kRate = 3000, kTraps = kRate * 3;
+    const long long start = nowNs();
+    for (int i = 1; i <= kTraps; ++i) {
+        const long long due = start + (long long)(i - 1) * 1000000000LL / kRate;
+        for (long long left = due - nowNs(); left > 0; left = due - nowNs()) {
+            timespec t{0, long(left)};
+            nanosleep(&t, nullptr);
+        }
+        send(trapDatagram(4242, i, padding));
+        if (i == kRate / 2) send(trapDatagram(4243, 1, "127.0.0.2"));
+    }
+    close(out_);
+    // Every trap is accounted for: forwarded, compared, or dropped.
+    size_t compared = 0, forwards = 0;
+    long long dropped = 0;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            compared = count(engineLog(), "Error sending request to");
+            forwards = forwarded().size();
+            dropped = droppedInAll();
+            return (long long)(compared + forwards) + dropped == kTraps + 1;
+        },
+        60000))
+        << compared << " compared, " << forwards << " forwarded, " << dropped << " dropped\n"
+        << daemonLog();
+    EXPECT_GT(dropped, 0);
+    EXPECT_NE(std::string::npos, daemonLog().find("the queue of trapd's traps was full (131072 bytes)")) << daemonLog();
+    EXPECT_EQ(std::string::npos, trapdLog().find("disconnected it")) << trapdLog();
 }
 
 }  // namespace
