@@ -15,21 +15,10 @@ namespace {
 const char kSpoolParent[] = "/usr/QZ/spool";
 const char kSpoolDir[] = "/usr/QZ/spool/trapd";
 
-bool writeAllAt(int fd, const char* p, size_t n, uint64_t at) {
+// All n bytes at offset at, written from p or read into it.
+bool allAt(int fd, bool writing, char* p, size_t n, uint64_t at) {
     while (n > 0) {
-        ssize_t w = pwrite(fd, p, n, off_t(at));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-        at += uint64_t(w);
-    }
-    return true;
-}
-
-bool readAllAt(int fd, char* p, size_t n, uint64_t at) {
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, off_t(at));
+        ssize_t r = writing ? pwrite(fd, p, n, off_t(at)) : pread(fd, p, n, off_t(at));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         p += r;
@@ -76,7 +65,7 @@ bool ReaderSpool::open(std::string* why) {
 }
 
 bool ReaderSpool::append(const std::string& record, std::string* why) {
-    if (fd_ < 0 || !writeAllAt(fd_, record.data(), record.size(), writeAt_)) {
+    if (fd_ < 0 || !allAt(fd_, true, const_cast<char*>(record.data()), record.size(), writeAt_)) {
         *why = fd_ < 0 ? "no spool file" : strerror(errno ? errno : ENOSPC);
         return false;
     }
@@ -88,13 +77,13 @@ bool ReaderSpool::append(const std::string& record, std::string* why) {
 bool ReaderSpool::front(std::string* out, std::string* why) {
     if (records_ == 0) return false;
     trap_headerEMS h;
-    if (!readAllAt(fd_, reinterpret_cast<char*>(&h), sizeof h, readAt_) || !QZtrapStreamHeaderValid(h)) {
+    if (!allAt(fd_, false, reinterpret_cast<char*>(&h), sizeof h, readAt_) || !QZtrapStreamHeaderValid(h)) {
         *why = "the spool cannot be read back";
         return false;
     }
     out->resize(sizeof h + size_t(h.len));
     std::memcpy(&(*out)[0], &h, sizeof h);
-    if (h.len > 0 && !readAllAt(fd_, &(*out)[sizeof h], size_t(h.len), readAt_ + sizeof h)) {
+    if (h.len > 0 && !allAt(fd_, false, &(*out)[sizeof h], size_t(h.len), readAt_ + sizeof h)) {
         *why = "the spool cannot be read back";
         return false;
     }

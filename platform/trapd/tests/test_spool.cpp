@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "qzsnmp.h"
+#include "trap_datagram.h"
 #include "qzwevent.h"
 #include "trapd_fixture.h"
 
@@ -19,33 +19,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // An SNMPv1 trap of about a kilobyte whose specific number is n.
-std::string trap(int n) {
-    static ObjectID enterprise[] = {1, 3, 6, 1, 4, 1, 4242};
-    static ObjectID name[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
-    static uint8_t community[] = "public";
-    static std::string padding(1000, 'p');
-    QZsnmpVarBind vb{};
-    vb.oid = name;
-    vb.oid_length = 9;
-    vb.type = QZASN_OCTET_STR;
-    vb.val.string = reinterpret_cast<uint8_t*>(&padding[0]);
-    vb.val_len = uint32_t(padding.size());
-    QZsnmpPdu pdu{};
-    pdu.command = QZSNMP_TRAP;
-    pdu.enterprise = enterprise;
-    pdu.enterprise_length = 7;
-    std::memcpy(&pdu.agent_addr, "\x0a\x01\x02\x03", 4);
-    pdu.generic_type = 6;
-    pdu.specific_type = n;
-    pdu.community = community;
-    pdu.community_length = 6;
-    pdu.variables = &vb;
-    std::string out(4096, '\0');
-    int len = int(out.size());
-    EXPECT_EQ(0, snmp_build(nullptr, &pdu, reinterpret_cast<uint8_t*>(&out[0]), &len));
-    out.resize(size_t(len));
-    return out;
-}
+std::string trap(int n) { return v1TrapDatagram(4242, n, std::string(1000, 'p')); }
 
 int specificOf(const StreamRecord& r) {
     snmp_trap_infoEMS t{};
@@ -67,6 +41,11 @@ protected:
     void TearDown() override {
         TrapdTest::TearDown();
         unsetenv("TRAPD_SPOOL_BYTES");
+    }
+    // A reader whose socket holds little: what it does not read stays in trapd.
+    static void holdLittle(StreamReader& reader) {
+        int small = 4096;
+        setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     }
     void start(const char* spoolBytes) {
         setenv("TRAPD_SPOOL_BYTES", spoolBytes, 1);
@@ -101,8 +80,7 @@ TEST_F(TrapdSpool, ARootReaderThatStopsReadingGetsEveryRecordFromTheSpool) {
     start("67108864");
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
-    int small = 4096;
-    setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    holdLittle(reader);
     // Well past what trapd keeps in memory for a reader (4 MiB).
     const int sent = sendUntil(1, 10000, [] { return false; });
     ASSERT_EQ(10000, sent);
@@ -155,8 +133,7 @@ TEST_F(TrapdSpool, PastTheSpoolCapTheReaderIsDroppedWithWhatItLost) {
     start("1048576");
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
-    int small = 4096;
-    setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    holdLittle(reader);
     int before = 0;
     const int sent = sendUntil(1, 20000, [&] {
         if (dropIn(err()).lost >= 0) return true;
@@ -193,8 +170,7 @@ TEST_F(TrapdSpool, AnotherUsersReaderIsDroppedAtTheMemoryCapWithWhatItLost) {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
         StreamReader reader;
         if (!reader.connected()) _exit(11);
-        int small = 4096;
-        setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        holdLittle(reader);
         (void)!write(ready[1], "r", 1);
         char c;
         if (read(go[0], &c, 1) != 1) _exit(12);

@@ -13,13 +13,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "live_chain.h"
-#include "qzsnmp.h"
+#include "trap_datagram.h"
 
 namespace {
 
@@ -40,36 +41,6 @@ const char kRuleSet[] =
     "f\n";
 
 constexpr int kDeadlineMs = 1500;
-
-// One SNMPv1 trap datagram: enterprise 1.3.6.1.4.1.<ent>, generic 6, the
-// given specific number, binding sysName.0 with text.
-std::string trapDatagram(ObjectID ent, int specific, const std::string& text) {
-    ObjectID enterprise[] = {1, 3, 6, 1, 4, 1, ent};
-    ObjectID name[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
-    static uint8_t community[] = "public";
-    QZsnmpVarBind vb{};
-    vb.oid = name;
-    vb.oid_length = 9;
-    vb.type = QZASN_OCTET_STR;
-    vb.val.string = reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
-    vb.val_len = uint32_t(text.size());
-    QZsnmpPdu pdu{};
-    pdu.command = QZSNMP_TRAP;
-    pdu.enterprise = enterprise;
-    pdu.enterprise_length = 7;
-    std::memcpy(&pdu.agent_addr, "\x0a\x01\x02\x03", 4);
-    pdu.generic_type = 6;
-    pdu.specific_type = specific;
-    pdu.time = 12345;
-    pdu.community = community;
-    pdu.community_length = 6;
-    pdu.variables = &vb;
-    std::string out(4096, '\0');
-    int len = int(out.size());
-    if (snmp_build(nullptr, &pdu, reinterpret_cast<uint8_t*>(&out[0]), &len) != 0) return "";
-    out.resize(size_t(len));
-    return out;
-}
 
 long long nowNs() {
     timespec t{};
@@ -109,6 +80,24 @@ protected:
         ASSERT_EQ(ssize_t(datagram.size()),
                   sendto(out_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
     }
+    // Sends watched traps 1..count at rate a second, each a kilobyte, each
+    // leaving at its moment; after(i) follows trap i.
+    void flood(int count, int rate, const std::function<void(int)>& after) {
+        out_ = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(out_, 0);
+        const std::string padding(1000, 'x');
+        const long long start = nowNs();
+        for (int i = 1; i <= count; ++i) {
+            const long long due = start + (long long)(i - 1) * 1000000000LL / rate;
+            for (long long left = due - nowNs(); left > 0; left = due - nowNs()) {
+                timespec t{0, long(left)};
+                nanosleep(&t, nullptr);
+            }
+            send(v1TrapDatagram(4242, i, padding));
+            after(i);
+        }
+        close(out_);
+    }
     // The specific numbers of the forwards of enterprise 4242 in the results.
     std::set<int> forwarded() {
         std::set<int> seen;
@@ -135,27 +124,16 @@ protected:
 };
 
 TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentStallsTheRuleSets) {
-    out_ = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(out_, 0);
-    const std::string padding(1000, 'x');
     constexpr int kRate = 3000, kSeconds = 6, kSlow = 4;
     constexpr int kTraps = kRate * kSeconds;
     const long long start = nowNs();
     int slowSent = 0;
-    for (int i = 1; i <= kTraps; ++i) {
-        // Paced to the rate: each trap leaves at its moment.
-        const long long due = start + (long long)(i - 1) * 1000000000LL / kRate;
-        for (long long left = due - nowNs(); left > 0; left = due - nowNs()) {
-            timespec t{0, long(left)};
-            nanosleep(&t, nullptr);
-        }
-        send(trapDatagram(4242, i, padding));
+    flood(kTraps, kRate, [&](int i) {
         if (i % kRate == kRate / 2 && slowSent < kSlow) {
-            send(trapDatagram(4243, 1, "127.0.0.2"));
+            send(v1TrapDatagram(4243, 1, "127.0.0.2"));
             ++slowSent;
         }
-    }
-    close(out_);
+    });
     const double took = double(nowNs() - start) / 1e9;
     // The flood came at its rate (a loaded machine may stretch it a little).
     EXPECT_LT(took, kSeconds * 2.0);
@@ -185,8 +163,8 @@ TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
     out_ = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(out_, 0);
     const long long start = nowNs();
-    send(trapDatagram(4243, 1, "127.0.0.2"));
-    send(trapDatagram(4242, 7, "after"));
+    send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+    send(v1TrapDatagram(4242, 7, "after"));
     close(out_);
     ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
     const double took = double(nowNs() - start) / 1e9;
@@ -215,21 +193,10 @@ protected:
 };
 
 TEST_F(SlowAgentSmallQueue, WhatTheQueueCannotHoldIsDroppedAndCounted) {
-    out_ = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(out_, 0);
-    const std::string padding(1000, 'x');
     constexpr int kRate = 3000, kTraps = kRate * 3;
-    const long long start = nowNs();
-    for (int i = 1; i <= kTraps; ++i) {
-        const long long due = start + (long long)(i - 1) * 1000000000LL / kRate;
-        for (long long left = due - nowNs(); left > 0; left = due - nowNs()) {
-            timespec t{0, long(left)};
-            nanosleep(&t, nullptr);
-        }
-        send(trapDatagram(4242, i, padding));
-        if (i == kRate / 2) send(trapDatagram(4243, 1, "127.0.0.2"));
-    }
-    close(out_);
+    flood(kTraps, kRate, [&](int i) {
+        if (i == kRate / 2) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+    });
     // Every trap is accounted for: forwarded, compared, or dropped.
     size_t compared = 0, forwards = 0;
     long long dropped = 0;
