@@ -278,6 +278,8 @@ void enqueue(QZdConn* qc, const trap_headerEMS& h, const std::string& msg) {
             qzdLog("reader %s is %zu bytes behind: its records wait in a spool on disk (at most %zu bytes)",
                    qzdPeer(qc).describe().c_str(), qzdPendingOutput(qc), gSpoolCap);
         } else {
+            // Said once: from now on it is a reader like any other.
+            c.maySpool = false;
             qzdLog("reader %s is behind and cannot be spooled: %s", qzdPeer(qc).describe().c_str(), why.c_str());
         }
     }

@@ -157,6 +157,30 @@ TEST_F(TrapdSpool, PastTheSpoolCapTheReaderIsDroppedWithWhatItLost) {
     EXPECT_TRUE(trapdAlive());
 }
 
+// A link planted at the spool's place is never followed: the reader is not
+// spooled (and says why), nothing is written where the link points, and it
+// is dropped at the memory cap like any other.
+TEST_F(TrapdSpool, ALinkAtTheSpoolsPlaceIsRefused) {
+    mkdir("/usr/QZ/spool", 0755);
+    mkdir("/tmp/elsewhere", 0700);
+    ASSERT_EQ(0, symlink("/tmp/elsewhere", "/usr/QZ/spool/trapd"));
+    start("67108864");
+    StreamReader reader;
+    ASSERT_TRUE(reader.connected());
+    holdLittle(reader);
+    sendUntil(1, 20000, [&] { return dropIn(err()).lost >= 0; });
+    const std::string log = err();
+    const size_t said = log.find("cannot be spooled: /usr/QZ/spool/trapd");
+    EXPECT_NE(std::string::npos, said) << log;
+    EXPECT_EQ(std::string::npos, log.find("cannot be spooled", said + 1)) << "said more than once";
+    EXPECT_GE(dropIn(err()).lost, 1) << err();
+    struct stat st {};
+    ASSERT_EQ(0, lstat("/usr/QZ/spool/trapd", &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ("", qztest::runProgram({"/bin/ls", "-A", "/tmp/elsewhere"}).out);
+    EXPECT_TRUE(trapdAlive());
+}
+
 TEST_F(TrapdSpool, AnotherUsersReaderIsDroppedAtTheMemoryCapWithWhatItLost) {
     start("67108864");
     // The reader, as nobody: connects, waits for the word, then reads all.
