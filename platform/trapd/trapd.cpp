@@ -208,6 +208,7 @@ void dropSpooling(QZdConn* qc, Client& c, const char* why) {
     qzdLog("a reader fell %zu bytes behind; disconnected it (%s): it lost %llu records", behind, why, lost);
     gSpooling.erase(qzdConnId(qc));
     c.spool.reset();
+    c.maySpool = false;
     qzdClose(qc);
 }
 
