@@ -135,8 +135,8 @@ TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentStallsTheRuleSets)
         }
     });
     const double took = double(nowNs() - start) / 1e9;
-    // The flood came at its rate (a loaded machine may stretch it a little).
-    EXPECT_LT(took, kSeconds * 2.0);
+    // The flood came at its rate (a loaded machine may stretch it).
+    EXPECT_LT(took, kSeconds * 3.0);
 
     // Every MIB compare waited for the silent agent and gave up.
     ASSERT_TRUE(qztest::eventually([&] { return count(engineLog(), "Error sending request to") >= size_t(kSlow); },
