@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -53,11 +54,16 @@ struct zrCorrelationSessionInput {
     std::string message;
     bool closed = false;
     bool progressed = false;  // the last read found a whole message
+    bool waits = false;       // a synchronous session: a read waits for a whole message
 };
 
 namespace {
 
 constexpr int kApiTrace = 0x800;
+// How long a synchronous open waits for the daemon's answer to its register
+// request: a daemon that takes the connection and never answers is as
+// unavailable as one that is not there.
+constexpr int kReplyDeadlineMs = 10000;
 
 #define CORR_TRACE AOT_TRACE(kApiTrace)
 
@@ -73,6 +79,8 @@ bool readRulesets(_ESEMsg& req, const char* const* ruleSets) {
     }
     return true;
 }
+
+int takeWhole(zrCorrelationSession* s, std::string& out);
 
 void destroy(zrCorrelationSession* s) {
     delete s->channel;
@@ -118,28 +126,54 @@ zrCorrelationSession* openSession(zrCorrelationCallback callback, void* userData
     }
     req.send(ch);
     s->fd = ch->id();
-    s->state = CORR_SESSION_CONNECTED;
-    if (!wait) {
-        s->state = CORR_SESSION_PENDING;
-        return s;
+    // Connected only once the daemon has said so.
+    s->state = CORR_SESSION_PENDING;
+    s->input = new (std::nothrow) zrCorrelationSessionInput;
+    if (!s->input) {
+        zrCorrelationErrno = 1;
+        destroy(s);
+        return nullptr;
+    }
+    // Reads never wait for the rest of a message the daemon has only begun.
+    int flags = fcntl(s->fd, F_GETFL);
+    if (flags >= 0) fcntl(s->fd, F_SETFL, flags | O_NONBLOCK);
+    if (!wait) return s;
+    s->input->waits = true;
+    // The first message after the request is the reply, whatever its id.
+    std::string whole;
+    int got = 0;
+    for (int left = kReplyDeadlineMs; got == 0 && left > 0;) {
+        got = takeWhole(s, whole);
+        if (got != 0) break;
+        timespec before{}, after{};
+        clock_gettime(CLOCK_MONOTONIC, &before);
+        pollfd p{s->fd, POLLIN, 0};
+        if (poll(&p, 1, left) < 0 && errno != EINTR) break;
+        clock_gettime(CLOCK_MONOTONIC, &after);
+        left -= int((after.tv_sec - before.tv_sec) * 1000 + (after.tv_nsec - before.tv_nsec) / 1000000);
+        if (left <= 0) got = takeWhole(s, whole);
     }
     _ESEMsg reply;
     int code = 0;
-    if (reply.receive(ch) != 0) {
+    if (got <= 0 || reply.decode(whole.data(), whole.size()) != 0) {
         CORR_TRACE << " register response not received " << std::endl;
+        zrCorrelationErrno = 2;
     } else if (reply.parameterCount() < 1 || reply.getFirstIntParameter(&code) < 0) {
         CORR_TRACE << " no RC returned on the register response" << std::endl;
+        zrCorrelationErrno = 17;
+    } else if (code == CORR_RC_OK) {
+        s->state = CORR_SESSION_CONNECTED;
+        zrCorrelationErrno = 0;
+        return s;
     } else if (code == CORR_RC_BAD_RULESET) {
-        s->state = CORR_SESSION_REFUSED;
         zrCorrelationErrno = 16;
         CORR_TRACE << " Bad rule set name return code on register" << std::endl;
-    } else if (code != CORR_RC_OK) {
-        // Refused all the same, as an X session is.
-        s->state = CORR_SESSION_REFUSED;
+    } else {
         zrCorrelationErrno = 17;
         CORR_TRACE << " Unknown register return code" << std::endl;
     }
-    return s;
+    destroy(s);
+    return nullptr;
 }
 
 // Moves the reader past the next parameter, whatever its type.
@@ -320,15 +354,6 @@ zrCorrelationSession* zrCorrelationXOpen(XtAppContext appContext, zrCorrelationC
         CORR_TRACE << " session creation failure" << std::endl;
         return nullptr;
     }
-    s->input = new (std::nothrow) zrCorrelationSessionInput;
-    if (!s->input) {
-        zrCorrelationErrno = 1;
-        destroy(s);
-        return nullptr;
-    }
-    // The loop reads whatever has come and never waits for the rest.
-    int flags = fcntl(s->fd, F_GETFL);
-    if (flags >= 0) fcntl(s->fd, F_SETFL, flags | O_NONBLOCK);
     CORR_TRACE << "Adding socket to X. fd=" << s->fd << std::endl;
     s->inputId = XtAppAddInput(appContext, s->fd, reinterpret_cast<XtPointer>(XtInputReadMask | XtInputExceptMask),
                                _zrCorrelationXRead, s);
@@ -356,18 +381,20 @@ zrCorrelationNotification* CorrelateReceive(zrCorrelationSession* s) {
     }
     _ESEMsg m;
     int got;
-    if (s->input) {
-        std::string whole;
-        int r = takeWhole(s, whole);
-        s->input->progressed = r > 0;
-        if (r == 0) return nullptr;  // the rest of the message has not come yet
-        got = r > 0 ? m.decode(whole.data(), whole.size()) : -1;
-    } else {
+    std::string whole;
+    int r = takeWhole(s, whole);
+    // A synchronous session waits for the whole message; the X loop comes
+    // back when there is more.
+    while (r == 0 && s->input->waits) {
         pollfd p{s->fd, POLLIN, 0};
-        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-        got = m.receive(s->channel);
+        if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+        r = takeWhole(s, whole);
     }
+    s->input->progressed = r > 0;
+    if (r == 0 && !s->input->waits) return nullptr;  // the rest of the message has not come yet
+    got = r > 0 ? m.decode(whole.data(), whole.size()) : -1;
+    // The channel's end, as a receive on it ends it: the shutdown hook runs.
+    if (r < 0 && s->input->waits) s->channel->shutdown();
     if (got != 0) {
         auto* n = static_cast<zrCorrelationNotification*>(std::calloc(1, sizeof(zrCorrelationNotification)));
         if (!n) {

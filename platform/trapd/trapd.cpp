@@ -28,7 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@
 #include "qzwevent.h"
 #include "qzwtrapconf.h"
 #include "relay.h"
+#include "spool.h"
 #include "traplog.h"
 #include "v2trap.h"
 
@@ -50,6 +53,12 @@ namespace {
 // disconnected (it sees the stream end) rather than sent a broken record.
 constexpr size_t kMaxQueuedBytes = 4u << 20;
 constexpr size_t kMaxClients = 512;
+// A spooling reader's records go to disk once this much waits in memory,
+// and come back from disk while less than kRefillBelow waits.
+constexpr size_t kSpoolAbove = kMaxQueuedBytes / 2;
+constexpr size_t kRefillBelow = kMaxQueuedBytes / 4;
+// The most one reader's spool holds: 256 MiB, or "TRAPD_SPOOL_BYTES".
+size_t gSpoolCap = 256u << 20;
 
 struct Options {
     int udpPort = 162;
@@ -67,6 +76,13 @@ struct Client {
     sockaddr_in from{};    // where an untrusted peer's traps come from
     uint32_t source = 0;
     int32_t pid = 0;       // the kernel's word, on the local socket only
+    bool maySpool = false; // root on this station: slow, it is spooled rather than dropped
+    std::unique_ptr<ReaderSpool> spool;  // while it is behind
+    uint64_t spooled = 0;  // records that went through the spool this time
+    // The sizes of the records handed to the skeleton whose last byte may
+    // not have left yet, oldest first: what a dropped reader loses.
+    std::deque<size_t> unsent;
+    size_t unsentBytes = 0;
 };
 
 Options gOpt;
@@ -153,15 +169,131 @@ void loadStations() {
 
 Client* clientOf(QZdConn* qc) { return static_cast<Client*>(qzdUserData(qc)); }
 
-// Queues one record; a reader that cannot take it is dropped by the
-// skeleton (it sees the stream end) rather than sent a broken record.
+// Forgets the records whose every byte has left for the reader.
+void settle(QZdConn* qc, Client& c) {
+    const size_t pending = qzdPendingOutput(qc);
+    while (!c.unsent.empty() && c.unsentBytes - c.unsent.front() >= pending) {
+        c.unsentBytes -= c.unsent.front();
+        c.unsent.pop_front();
+    }
+}
+
+// Hands one record to the skeleton; false when the reader was dropped
+// (logged with what it lost).
+bool sendRecord(QZdConn* qc, Client& c, const std::string& rec) {
+    settle(qc, c);
+    const size_t behind = qzdPendingOutput(qc);
+    const unsigned long long lost = c.unsent.size() + 1;
+    uint64_t id = qzdConnId(qc);
+    if (!qzdSend(qc, rec.data(), rec.size())) {
+        // A record that finds the queue empty is always taken: with nothing
+        // queued, the reader had simply gone.
+        if (!qzdFindConn(id) && behind > 0)
+            qzdLog("a reader fell %zu bytes behind; disconnected it: it lost %llu records", behind, lost);
+        return false;
+    }
+    c.unsent.push_back(rec.size());
+    c.unsentBytes += rec.size();
+    return true;
+}
+
+std::set<uint64_t> gSpooling;
+QZdTimerId gRefillTimer = 0;
+bool gRefilling = false;
+
+void dropSpooling(QZdConn* qc, Client& c, const char* why) {
+    settle(qc, c);
+    const size_t behind = qzdPendingOutput(qc) + c.spool->bytes();
+    const unsigned long long lost = c.unsent.size() + c.spool->records() + 1;
+    qzdLog("a reader fell %zu bytes behind; disconnected it (%s): it lost %llu records", behind, why, lost);
+    gSpooling.erase(qzdConnId(qc));
+    c.spool.reset();
+    c.maySpool = false;
+    qzdClose(qc);
+}
+
+// Moves spooled records back to memory as the reader takes them; true while
+// the reader is still spooling.
+bool refill(QZdConn* qc, Client& c) {
+    std::string rec, why;
+    while (!c.spool->empty() && qzdPendingOutput(qc) < kRefillBelow) {
+        if (!c.spool->front(&rec, &why)) {
+            dropSpooling(qc, c, why.c_str());
+            return false;
+        }
+        c.spool->pop();
+        if (!sendRecord(qc, c, rec)) {
+            gSpooling.erase(qzdConnId(qc));
+            return false;
+        }
+    }
+    if (!c.spool->empty()) return true;
+    qzdLog("reader %s caught up: %llu records went through its spool", qzdPeer(qc).describe().c_str(),
+           static_cast<unsigned long long>(c.spooled));
+    c.spool.reset();
+    c.spooled = 0;
+    gSpooling.erase(qzdConnId(qc));
+    return false;
+}
+
+void refillAll() {
+    std::vector<uint64_t> ids(gSpooling.begin(), gSpooling.end());
+    for (uint64_t id : ids)
+        if (QZdConn* qc = qzdFindConn(id)) {
+            if (Client* c = clientOf(qc)) {
+                if (c->spool) refill(qc, *c);
+            }
+        } else {
+            gSpooling.erase(id);
+        }
+    if (gSpooling.empty() && gRefilling) {
+        qzdCancelTimer(gRefillTimer);
+        gRefilling = false;
+    }
+}
+
+// Queues one record. A reader that cannot take it is dropped (it sees the
+// stream end) rather than sent a broken record; a root reader is spooled
+// first, and dropped only when its spool is full.
 void enqueue(QZdConn* qc, const trap_headerEMS& h, const std::string& msg) {
+    Client* cp = clientOf(qc);
     std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
     rec += msg;
-    size_t behind = qzdPendingOutput(qc);
-    uint64_t id = qzdConnId(qc);
-    if (!qzdSend(qc, rec.data(), rec.size()) && !qzdFindConn(id))
-        qzdLog("a reader fell %zu bytes behind; disconnected it", behind);
+    if (!cp) {
+        qzdSend(qc, rec.data(), rec.size());
+        return;
+    }
+    Client& c = *cp;
+    const uint64_t id = qzdConnId(qc);
+    if (c.spool && !refill(qc, c) && !qzdFindConn(id)) return;
+    if (!c.spool && c.maySpool && qzdPendingOutput(qc) + rec.size() > kSpoolAbove) {
+        std::string why;
+        auto spool = std::make_unique<ReaderSpool>();
+        if (spool->open(&why)) {
+            c.spool = std::move(spool);
+            gSpooling.insert(qzdConnId(qc));
+            if (!gRefilling) {
+                gRefillTimer = qzdEvery(20, refillAll);
+                gRefilling = true;
+            }
+            qzdLog("reader %s is %zu bytes behind: its records wait in a spool on disk (at most %zu bytes)",
+                   qzdPeer(qc).describe().c_str(), qzdPendingOutput(qc), gSpoolCap);
+        } else {
+            // Said once: from now on it is a reader like any other.
+            c.maySpool = false;
+            qzdLog("reader %s is behind and cannot be spooled: %s", qzdPeer(qc).describe().c_str(), why.c_str());
+        }
+    }
+    if (!c.spool) {
+        sendRecord(qc, c, rec);
+        return;
+    }
+    std::string why = "its spool is full";
+    if (c.spool->bytes() + rec.size() > gSpoolCap || !c.spool->append(rec, &why)) {
+        dropSpooling(qc, c, why.c_str());
+        return;
+    }
+    ++c.spooled;
 }
 
 bool onAccept(QZdConn* qc) {
@@ -179,6 +311,7 @@ bool onAccept(QZdConn* qc) {
     } else {
         c->pid = peer.verified ? int32_t(peer.pid) : 0;
     }
+    c->maySpool = peer.userKnown && peer.uid == 0 && (peer.kind == QZdPeerKind::Unix || peer.loopback);
     // A local user is believed alike by either door.
     c->trusted = peer.trusted;
     DEBUG("reader %s connected", peer.describe().c_str());
@@ -187,6 +320,7 @@ bool onAccept(QZdConn* qc) {
 }
 
 void onClose(QZdConn* qc) {
+    gSpooling.erase(qzdConnId(qc));
     delete clientOf(qc);
     qzdSetUserData(qc, nullptr);
 }
@@ -420,6 +554,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     gDebug = gOpt.debug;
+    if (const char* e = getenv("TRAPD_SPOOL_BYTES")) {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long v = strtoull(e, &end, 10);
+        if (end == e || *end || errno || v < (1u << 20) || v > (1ull << 40)) {
+            fprintf(stderr, "trapd: TRAPD_SPOOL_BYTES must be 1048576 to 1099511627776, not \"%s\"\n", e);
+            return 1;
+        }
+        gSpoolCap = size_t(v);
+    }
 
     QZdDescription d;
     d.name = "trapd";

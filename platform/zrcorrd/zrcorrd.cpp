@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,6 +36,7 @@
 #include "actionprocessor.h"
 #include "alarmmgr.h"
 #include "checkroutednode.h"
+#include "comparemibdnode.h"
 #include "aotlog.h"
 #include "corrappl.h"
 #include "corrdef.h"
@@ -50,6 +52,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
+#include "trapfeed.h"
 #include "zrevent.h"
 
 namespace {
@@ -202,7 +205,7 @@ void applyChanges(const RuleSetDir::Changes& c) {
 
 // ---- traps -------------------------------------------------------------------------
 
-void onTrap(QZdConn*, const char* rec, size_t len) {
+void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
     if (h.status != QZ_TRAPSTREAM_TRAP || len <= sizeof h) return;
@@ -223,6 +226,13 @@ void onTrap(QZdConn*, const char* rec, size_t len) {
     ZR_UNREF(event, "zrcorrd");
 }
 
+// trapd's records wait here while the rule sets work: its own thread keeps
+// reading however long one trap takes, so trapd never finds zrcorrd behind.
+// "ZRCORRD_TRAP_QUEUE_BYTES" sets its size (32 MiB unless set).
+size_t trapQueueBytes = 32u << 20;
+TrapFeed* feed = nullptr;
+uint64_t droppedNoted = 0;
+
 int trapdPauseMs = 250;
 bool trapdOutageLogged = false;
 void connectTrapd();
@@ -236,6 +246,50 @@ void trapdLost() {
     trapdPauseMs = trapdPauseMs * 2 > 30000 ? 30000 : trapdPauseMs * 2;
 }
 
+// What the queue had to drop is said once a heartbeat at most, with the
+// count so far.
+void noteDropped() {
+    const uint64_t now = feed ? feed->dropped() : 0;
+    if (now == droppedNoted) return;
+    qzdLog("the queue of trapd's traps was full (%zu bytes): %llu traps dropped, %llu in all",
+           feed->capBytes(), static_cast<unsigned long long>(now - droppedNoted),
+           static_cast<unsigned long long>(now));
+    droppedNoted = now;
+}
+
+// A round of the loop takes this many records at most, so that clients,
+// timers and signals get their turn during a flood.
+constexpr int kRecordsPerTurn = 256;
+bool drainScheduled = false;
+
+void drainFeed() {
+    feed->acknowledge();
+    std::string rec;
+    int n = 0;
+    while (n < kRecordsPerTurn && feed->take(&rec)) {
+        onTrap(rec.data(), rec.size());
+        ++n;
+    }
+    if (n == kRecordsPerTurn) {
+        if (!drainScheduled) {
+            drainScheduled = true;
+            qzdAfter(0, [] {
+                drainScheduled = false;
+                drainFeed();
+            });
+        }
+        return;
+    }
+    if (feed->drained()) {
+        qzdUnwatch(feed->wakeFd());
+        feed->stop();
+        noteDropped();
+        if (feed->corrupt()) qzdLog("trapd's stream held a record that is no record; reading it again");
+        trapdOutageLogged = false;
+        trapdLost();
+    }
+}
+
 void connectTrapd() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
@@ -246,19 +300,12 @@ void connectTrapd() {
         trapdLost();
         return;
     }
-    QZdListener how;
-    how.framing = qzdFrameTrapRecord;
-    how.onMessage = onTrap;
-    how.onClose = [](QZdConn*) {
-        trapdOutageLogged = false;
-        trapdLost();
-    };
-    how.idleDeadlineMs = 0;
-    how.strangerDeadlineMs = 0;
-    if (qzdAdopt(fd, how) == nullptr) {
+    if (!feed->start(fd)) {
+        qzdLog("cannot start reading trapd's stream: %s", strerror(errno));
         trapdLost();
         return;
     }
+    qzdWatch(feed->wakeFd(), POLLIN, [](int, short) { drainFeed(); });
     qzdLog("reading traps from trapd");
     trapdOutageLogged = false;
     trapdPauseMs = 250;
@@ -400,6 +447,22 @@ void openResults() {
     (void)!fchmod(resultsFd, 0640);
 }
 
+// A number setting from the environment: false (after saying so on standard
+// error) when it is set but no number from lo to hi; out unchanged when unset.
+bool envSetting(const char* name, long lo, long hi, long* out) {
+    const char* e = getenv(name);
+    if (!e) return true;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(e, &end, 10);
+    if (end == e || *end || errno || v < lo || v > hi) {
+        std::fprintf(stderr, "zrcorrd: %s must be %ld to %ld, not \"%s\"\n", name, lo, hi, e);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char**) {
@@ -418,40 +481,32 @@ int main(int argc, char**) {
     AotDebug.reread("AOTDEBUG");
     // The engine log's two files take turns every 10,000 lines, or every
     // "ZRCORRD_LOG_LINES" when that is set.
-    int logLines = 10000;
-    if (const char* e = getenv("ZRCORRD_LOG_LINES")) {
-        char* end = nullptr;
-        long v = strtol(e, &end, 10);
-        if (end == e || *end || v <= 0 || v > 100000000L) {
-            std::fprintf(stderr, "zrcorrd: ZRCORRD_LOG_LINES must be 1 to 100000000, not \"%s\"\n", e);
-            return 1;
-        }
-        logLines = int(v);
-    }
+    long logLines = 10000;
     // Each half of a join keeps at most this many events, the oldest going
     // first: "ZRCORRD_JOIN_LIMIT" when that is set.
-    if (const char* e = getenv("ZRCORRD_JOIN_LIMIT")) {
-        char* end = nullptr;
-        long v = strtol(e, &end, 10);
-        if (end == e || *end || v <= 0 || v > 100000000L) {
-            std::fprintf(stderr, "zrcorrd: ZRCORRD_JOIN_LIMIT must be 1 to 100000000, not \"%s\"\n", e);
-            return 1;
-        }
-        HalfJoinDnode::savedLimit = v;
-    }
-    AlarmMgr::signalOwnedElsewhere(true);
-    AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
+    long joinLimit = HalfJoinDnode::savedLimit;
     // A route search holds up every rule set: it ends after 30 s, or after
     // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
-    if (const char* e = getenv("ZRCORRD_ROUTE_SEARCH_MS")) {
-        char* end = nullptr;
-        long v = strtol(e, &end, 10);
-        if (end == e || *end || v <= 0 || v > 3600000L) {
-            std::fprintf(stderr, "zrcorrd: ZRCORRD_ROUTE_SEARCH_MS must be 1 to 3600000, not \"%s\"\n", e);
-            return 1;
-        }
-        CheckRouteDnode::setSearchTimeLimit(int(v));
-    }
+    long routeMs = 0;
+    // A MIB compare whose agent is silent gives up after 5 s at most, or
+    // after "ZRCORRD_MIB_COMPARE_MS" (its session's own time-outs and
+    // retries are cut to fit).
+    long mibMs = 5000;
+    long queueBytes = long(trapQueueBytes);
+    if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
+        !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
+        !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
+        !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
+        !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes))
+        return 1;
+    HalfJoinDnode::savedLimit = joinLimit;
+    AlarmMgr::signalOwnedElsewhere(true);
+    AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
+    if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
+    CompareMIBDnode::setDeadlineMs(int(mibMs));
+    trapQueueBytes = size_t(queueBytes);
+    TrapFeed trapFeed(trapQueueBytes);
+    feed = &trapFeed;
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
@@ -478,6 +533,7 @@ int main(int argc, char**) {
             if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
         // What a heartbeat released (delays) goes out now.
         processors.processAll();
+        noteDropped();
     });
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });
@@ -485,6 +541,8 @@ int main(int argc, char**) {
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");
+        feed->stop();
+        noteDropped();
     });
     connectTrapd();
     return qzdRun();

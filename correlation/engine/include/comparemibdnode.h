@@ -31,6 +31,13 @@ public:
     int load(const zrString& data) override;
     CompareMIBDnode* asCompareMIBDnode() override { return this; }
 
+    // The longest one Get waits for its agent, retransmissions included
+    // (5 s unless set): the SNMP configuration's time-out and retries for
+    // the target are cut to fit, so a silent agent holds the rule sets for
+    // that long at most.
+    static void setDeadlineMs(int ms);
+    static int deadlineMs();
+
     const zrcString& varName() const { return varName_; }
     void setVarName(const char* t) { varName_ = t ? t : ""; }
     const zrcString& targetAttr() const { return targetAttr_; }

@@ -11,6 +11,7 @@
 #include "qzmib.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
+#include "qzsnmp_session.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
@@ -49,7 +50,39 @@ bool ordered(int code, T left, T right) {
     default: return false;
     }
 }
+
+int gDeadlineMs = 5000;
+
+// How long a request of the session waits in all before it is given up, in
+// tenths of a second: the library waits one interval per transmission and
+// backs off as it retransmits (doubling, then growing by the interval it had
+// when it first passed 5 s).
+long totalWait(long interval, int retries) {
+    long total = 0;
+    unsigned long i = static_cast<unsigned long>(interval), ceiling = 0;
+    for (int n = 1; n <= retries + 1; ++n) {
+        total += long(i);
+        i = ceiling ? i + ceiling : i * 2;
+        if (i > 50 && ceiling == 0) ceiling = i;
+    }
+    return total;
+}
+
+// Cuts the session's retries, then its time-out, until one Get ends within
+// the deadline.
+void boundWait(QZsnmpSession* session) {
+    QZsnmpInternalSession* isp = QZsnmpFindInternal(session);
+    if (isp == nullptr) return;
+    const long limit = gDeadlineMs / 100 > 0 ? gDeadlineMs / 100 : 1;
+    // No interval and no retries: the blocking send waits 5 s once.
+    if (isp->interval == 0 && isp->retries == 0) isp->interval = 50;
+    while (isp->retries > 0 && totalWait(isp->interval, isp->retries) > limit) --isp->retries;
+    if (totalWait(isp->interval, isp->retries) > limit) isp->interval = limit;
+}
 }  // namespace
+
+void CompareMIBDnode::setDeadlineMs(int ms) { gDeadlineMs = ms > 0 ? ms : 1; }
+int CompareMIBDnode::deadlineMs() { return gDeadlineMs; }
 
 std::string CompareMIBDnode::targetHost(EventInst* inst) {
     const std::string text = nodehost::attributeText(inst, targetAttr_);
@@ -170,6 +203,7 @@ bool CompareMIBDnode::resolve(EventData* event) {
         falseLine();
         return false;
     }
+    boundWait(session);
     bool sent = false;
     QZsnmpPdu* response = _QZsnmpBlockingSendEx(session, request, &sent);
     if (response == nullptr) {

@@ -2,9 +2,11 @@
 // daemon zrcorrd for rule sets and receives the daemon's notifications (a
 // forwarded, resolved or overridden event) through its callback.
 //
-// zrCorrelationOpen registers and waits for the daemon's answer; the
-// application then calls zrCorrelationRead, which blocks until a message
-// arrives. zrCorrelationXOpen registers without waiting and hands the
+// zrCorrelationOpen registers and waits for the daemon's answer (10 s at
+// most): a session only when the daemon accepted (reply 111); a refusal
+// (16, or 17 for another code or a reply without one) or no answer (2) gives
+// null with the code in zrCorrelationErrno. The application then calls
+// zrCorrelationRead, which blocks until a message arrives. zrCorrelationXOpen registers without waiting and hands the
 // session's socket to the X toolkit loop: the reply and every notification
 // are read as they arrive, without blocking the loop on a message that has
 // come only in part. Failures set zrCorrelationErrno (texts:

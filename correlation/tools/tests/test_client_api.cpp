@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -278,19 +280,68 @@ TEST_F(ClientApi, RegisterRequestAndNotificationsOfEveryShape) {
     zrCorrelationClose(s);
 }
 
-TEST_F(ClientApi, RefusalsAndErrors) {
-    peer_.serve(message(101, {{ESE_INT, 555, ""}}));
+// The daemon's answer decides: anything but 111 is no session, with the code
+// that tells why.
+TEST(ClientApiOpen, IsASessionOnlyWhenTheDaemonAccepts) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcorrd 1666/tcp\n"));
+    Got got;
+    const struct {
+        const char* what;
+        std::string answer;
+        int code;
+    } cases[] = {
+        {"another code", message(101, {{ESE_INT, 555, ""}}), 17},
+        {"bad rule set", message(101, {{ESE_INT, 113, ""}}), 16},
+        {"a reply without a code", message(101, {}), 17},
+        {"a notification first", message(5001, {{ESE_INT, 1, ""}, {ESE_ULONG, 5, ""}}), 17},
+        {"bytes that are no message", frames(std::string(40, 'z')), 2},
+        {"a hang-up without a word", "", 2},
+    };
+    for (const auto& c : cases) {
+        Peer peer;
+        ASSERT_TRUE(peer.ok()) << c.what;
+        peer.serve(c.answer, "", true);
+        peer.releaseRest();  // then hangs up
+        const char* sets[] = {"a.rs", nullptr};
+        zrCorrelationErrno = 0;
+        zrCorrelationSession* s = zrCorrelationOpen(keep, &got, sets, 0);
+        EXPECT_EQ(s, nullptr) << c.what;
+        EXPECT_EQ(zrCorrelationErrno, c.code) << c.what;
+        if (s) zrCorrelationClose(s);
+        peer.join();
+    }
+    EXPECT_TRUE(got.all.empty());
+}
+
+// A daemon that takes the connection and the request and never answers: no
+// session once the open's deadline (10 s) has passed.
+TEST_F(ClientApi, NoAnswerIsNoSession) {
+    peer_.serve("");
+    const char* sets[] = {"a.rs", nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    zrCorrelationSession* s = zrCorrelationOpen(keep, &got_, sets, 0);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(zrCorrelationErrno, 2);
+    EXPECT_TRUE(peer_.gotRequest());
+    EXPECT_GE(took, 9.0);
+    EXPECT_LT(took, 60.0);
+    if (s) zrCorrelationClose(s);
+}
+
+TEST_F(ClientApi, Errors) {
+    peer_.serve(message(101, {{ESE_INT, 111, ""}}));
     const char* sets[] = {"a.rs", nullptr};
     zrCorrelationSession* s = zrCorrelationOpen(keep, &got_, sets, 0);
     ASSERT_NE(s, nullptr);
-    // Refused with another code: refused all the same.
-    EXPECT_EQ(zrCorrelationErrno, 17);
-    EXPECT_EQ(s->state, CORR_SESSION_REFUSED);
-    EXPECT_EQ(zrCorrelationRead(s), -1);
-    EXPECT_EQ(zrCorrelationErrno, 4);
+    EXPECT_EQ(zrCorrelationErrno, 0);
     s->callback = nullptr;
     EXPECT_EQ(zrCorrelationRead(s), -1);
     EXPECT_EQ(zrCorrelationErrno, 13);
+    s->callback = keep;
+    s->state = CORR_SESSION_REFUSED;
+    EXPECT_EQ(zrCorrelationRead(s), -1);
+    EXPECT_EQ(zrCorrelationErrno, 4);
     zrCorrelationClose(s);
     EXPECT_EQ(zrCorrelationXOpen(nullptr, keep, nullptr, sets, 0), nullptr);
     EXPECT_EQ(zrCorrelationErrno, 4);
@@ -453,13 +504,26 @@ TEST_F(ClientApiLive, ForwardedTrapArrivesAsSent) {
     zrCorrelationClose(s);
 }
 
-TEST_F(ClientApiLive, BadRuleSetIsRefused) {
+TEST_F(ClientApiLive, ARefusalOrNoAnswerOfTheDaemonIsNoSession) {
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcorrd 1666/tcp\n"));
-    const char* sets[] = {"nosuch.rs", nullptr};
-    zrCorrelationSession* s = zrCorrelationOpen(keep, &got_, sets, 0);
-    ASSERT_NE(s, nullptr);
+    const char* bad[] = {"nosuch.rs", nullptr};
+    zrCorrelationErrno = 0;
+    EXPECT_EQ(zrCorrelationOpen(keep, &got_, bad, 0), nullptr);
     EXPECT_EQ(zrCorrelationErrno, 16);
-    EXPECT_EQ(s->state, CORR_SESSION_REFUSED);
+
+    // Stopped, zrcorrd's port still takes the connection, and nobody answers.
+    const char* sets[] = {"live.rs", nullptr};
+    ASSERT_EQ(0, kill(zrcorrd_, SIGSTOP));
+    zrCorrelationErrno = 0;
+    zrCorrelationSession* s = zrCorrelationOpen(keep, &got_, sets, 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(zrCorrelationErrno, 2);
+    if (s) zrCorrelationClose(s);
+    ASSERT_EQ(0, kill(zrcorrd_, SIGCONT));
+    s = zrCorrelationOpen(keep, &got_, sets, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->state, CORR_SESSION_CONNECTED);
+    EXPECT_EQ(zrCorrelationErrno, 0);
     zrCorrelationClose(s);
 }
 

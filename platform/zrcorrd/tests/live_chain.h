@@ -69,10 +69,14 @@ protected:
     virtual std::vector<std::string> env() { return {}; }
     virtual void prepare() {}
 
+    // trapd's own log (its standard error) goes to trapdLog().
     void startTrapd() {
-        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(port_), "-b", "127.0.0.1", "-t", "0"});
+        trapd_ = qztest::startProgram({"/bin/sh", "-c",
+                                       "exec '" + qztest::binPath("trapd") + "' -p " + std::to_string(port_) +
+                                           " -b 127.0.0.1 -t 0 2>>/usr/QZ/log/trapd.err"});
         ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000));
     }
+    std::string trapdLog() { return qztest::readFile("/usr/QZ/log/trapd.err"); }
     void snmptrap(const std::string& text, const std::string& agent = "10.1.2.3", int specific = 17) {
         auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port_),
                                      "1.3.6.1.4.1.4242", agent, "6", std::to_string(specific), "12345",

@@ -1,0 +1,218 @@
+// A MIB compare whose agent never answers, in the middle of a flood: trapd
+// receives 3,000 traps a second (SNMPv1 datagrams encoded by the station's
+// own SNMP library, each a kilobyte), and now and then a trap that sends
+// zrcorrd's rule set to a silent agent. The rule sets stall for the MIB
+// compare's deadline each time, yet trapd never finds zrcorrd behind: every
+// watched trap is in zrcorrd's results, none is dropped, and the stream is
+// never broken. The silent agent's configuration would have it wait minutes;
+// the deadline cuts each wait short.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "live_chain.h"
+#include "trap_datagram.h"
+
+namespace {
+
+// Enterprise 4242 is watched: each is forwarded. 4243 goes to the MIB compare
+// of the node its binding 1 names, which never answers.
+const char kRuleSet[] =
+    "R RuleSet W S\n"
+    "slow 0\n"
+    "W Enterprise F\n"
+    "\"\" 1.3.6.1.4.1.4242 \"\"\n"
+    "S Enterprise C\n"
+    "\"\" 1.3.6.1.4.1.4243 \"\"\n"
+    "C CompareMIBDnode G\n"
+    ".1.3.6.1.2.1.1.3.0 1 0 0 \"\" \"\" \"\" 4 \"\" 0 silent\n"
+    "G ForwardCorr\n"
+    "g\n"
+    "F ForwardCorr\n"
+    "f\n";
+
+constexpr int kDeadlineMs = 1500;
+
+long long nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+class SlowAgent : public livechain::LiveChain {
+protected:
+    void prepare() override {
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.2 silent.test\n"));
+        qztest::RunResult mib = qztest::runProgram({qztest::binPath("mibload"), MIB_MODULE_DIR, "/usr/share/snmp/mibs"});
+        ASSERT_EQ(mib.exitCode(), 0) << mib.err;
+        // An agent that takes every request and answers none; by its
+        // configuration a Get would wait 5 s and retransmit five times.
+        silent_ = qztest::bindLoopback(SOCK_DGRAM, &silentPort_);
+        ASSERT_GE(silent_, 0);
+        const std::string lines = "127.0.0.2:public::50:5::" + std::to_string(silentPort_) + ":::::::::\n";
+        qztest::RunResult conf = qztest::runProgram({qztest::binPath("xrdsnmpconf"), "-i"}, lines);
+        ASSERT_EQ(conf.exitCode(), 0) << conf.err;
+    }
+    void TearDown() override {
+        LiveChain::TearDown();
+        if (silent_ >= 0) close(silent_);
+        // The reading thread and the loop share the queue: the sanitizers
+        // would say so at once, or at the end.
+        EXPECT_EQ(std::string::npos, daemonLog().find("Sanitizer")) << daemonLog();
+    }
+    std::map<std::string, std::string> ruleSets() override { return {{"slow.rs", kRuleSet}}; }
+    std::vector<std::string> env() override { return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs)}; }
+
+    void send(const std::string& datagram) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(ssize_t(datagram.size()),
+                  sendto(out_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    }
+    // Sends watched traps 1..count at rate a second, each a kilobyte, each
+    // leaving at its moment; after(i) follows trap i.
+    void flood(int count, int rate, const std::function<void(int)>& after) {
+        out_ = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(out_, 0);
+        const std::string padding(1000, 'x');
+        const long long start = nowNs();
+        for (int i = 1; i <= count; ++i) {
+            const long long due = start + (long long)(i - 1) * 1000000000LL / rate;
+            for (long long left = due - nowNs(); left > 0; left = due - nowNs()) {
+                timespec t{0, long(left)};
+                nanosleep(&t, nullptr);
+            }
+            send(v1TrapDatagram(4242, i, padding));
+            after(i);
+        }
+        close(out_);
+    }
+    // The specific numbers of the forwards of enterprise 4242 in the results.
+    std::set<int> forwarded() {
+        std::set<int> seen;
+        std::istringstream in(qztest::readFile("/usr/QZ/log/zrcorrd.results"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(" forward ") == std::string::npos ||
+                line.find(" enterprise=1.3.6.1.4.1.4242 ") == std::string::npos)
+                continue;
+            size_t at = line.find(" specific=");
+            if (at != std::string::npos) seen.insert(std::atoi(line.c_str() + at + 10));
+        }
+        return seen;
+    }
+    size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    int silent_ = -1;
+    uint16_t silentPort_ = 0;
+    int out_ = -1;
+};
+
+TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentStallsTheRuleSets) {
+    constexpr int kRate = 3000, kSeconds = 6, kSlow = 4;
+    constexpr int kTraps = kRate * kSeconds;
+    const long long start = nowNs();
+    int slowSent = 0;
+    flood(kTraps, kRate, [&](int i) {
+        if (i % kRate == kRate / 2 && slowSent < kSlow) {
+            send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+            ++slowSent;
+        }
+    });
+    const double took = double(nowNs() - start) / 1e9;
+    // The flood came at its rate (a loaded machine may stretch it).
+    EXPECT_LT(took, kSeconds * 3.0);
+
+    // Every MIB compare waited for the silent agent and gave up.
+    ASSERT_TRUE(qztest::eventually([&] { return count(engineLog(), "Error sending request to") >= size_t(kSlow); },
+                                   60000))
+        << engineLog().substr(0, 4000);
+    std::set<int> seen;
+    qztest::eventually([&] { return (seen = forwarded()).size() >= size_t(kTraps); }, 60000);
+    EXPECT_EQ(size_t(kTraps), seen.size());
+    for (int i = 1; i <= kTraps && seen.size() != size_t(kTraps); ++i)
+        if (!seen.count(i)) {
+            ADD_FAILURE() << "trap " << i << " was not forwarded (and maybe more)";
+            break;
+        }
+    EXPECT_EQ(std::string::npos, trapdLog().find("disconnected it")) << trapdLog();
+    EXPECT_EQ(std::string::npos, daemonLog().find("dropped")) << daemonLog();
+    // One stream all along.
+    EXPECT_EQ(1u, count(daemonLog(), "reading traps from trapd")) << daemonLog();
+}
+
+// The deadline holds a MIB compare to well under what the agent's
+// configuration asks (5 s and five retransmissions, minutes in all): the trap
+// after it is forwarded soon after the deadline.
+TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
+    out_ = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(out_, 0);
+    const long long start = nowNs();
+    send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+    send(v1TrapDatagram(4242, 7, "after"));
+    close(out_);
+    ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
+    const double took = double(nowNs() - start) / 1e9;
+    EXPECT_GE(took, kDeadlineMs / 1000.0 * 0.9);
+    EXPECT_LT(took, 20.0);
+    EXPECT_EQ(1u, count(engineLog(), "Error sending request to"));
+}
+
+// A queue too small for the stall: what it cannot hold is dropped and
+// counted, and the count is exact: each trap sent was forwarded, went to the
+// MIB compare or is in the count.
+class SlowAgentSmallQueue : public SlowAgent {
+protected:
+    std::vector<std::string> env() override {
+        return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_TRAP_QUEUE_BYTES=131072"};
+    }
+    // The last count of dropped traps zrcorrd logged.
+    long long droppedInAll() {
+        const std::string log = daemonLog();
+        const std::string tail = " in all";
+        size_t end = log.rfind(tail);
+        if (end == std::string::npos) return 0;
+        size_t begin = log.rfind(' ', end - 1);
+        return std::atoll(log.c_str() + begin + 1);
+    }
+};
+
+TEST_F(SlowAgentSmallQueue, WhatTheQueueCannotHoldIsDroppedAndCounted) {
+    constexpr int kRate = 3000, kTraps = kRate * 3;
+    flood(kTraps, kRate, [&](int i) {
+        if (i == kRate / 2) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+    });
+    // Every trap is accounted for: forwarded, compared, or dropped.
+    size_t compared = 0, forwards = 0;
+    long long dropped = 0;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            compared = count(engineLog(), "Error sending request to");
+            forwards = forwarded().size();
+            dropped = droppedInAll();
+            return (long long)(compared + forwards) + dropped == kTraps + 1;
+        },
+        60000))
+        << compared << " compared, " << forwards << " forwarded, " << dropped << " dropped\n"
+        << daemonLog();
+    EXPECT_GT(dropped, 0);
+    EXPECT_NE(std::string::npos, daemonLog().find("the queue of trapd's traps was full (131072 bytes)")) << daemonLog();
+    EXPECT_EQ(std::string::npos, trapdLog().find("disconnected it")) << trapdLog();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "trapfeed.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "qzsnmp_trapstream.h"
+
+TrapFeed::TrapFeed(size_t capBytes) : cap_(capBytes) {}
+
+TrapFeed::~TrapFeed() {
+    stop();
+    if (wake_ >= 0) close(wake_);
+}
+
+bool TrapFeed::start(int fd) {
+    stop();
+    if (wake_ < 0) wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0 || pipe2(stopPipe_, O_CLOEXEC) != 0) {
+        close(fd);
+        return false;
+    }
+    ended_ = false;
+    corrupt_ = false;
+    try {
+        thread_ = std::thread([this, fd] { run(fd); });
+    } catch (...) {
+        close(fd);
+        close(stopPipe_[0]);
+        close(stopPipe_[1]);
+        stopPipe_[0] = stopPipe_[1] = -1;
+        return false;
+    }
+    return true;
+}
+
+void TrapFeed::stop() {
+    if (!thread_.joinable()) return;
+    (void)!write(stopPipe_[1], "x", 1);
+    thread_.join();
+    close(stopPipe_[0]);
+    close(stopPipe_[1]);
+    stopPipe_[0] = stopPipe_[1] = -1;
+}
+
+void TrapFeed::acknowledge() {
+    uint64_t n;
+    while (read(wake_, &n, sizeof n) > 0) {
+    }
+}
+
+bool TrapFeed::take(std::string* record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty()) return false;
+    *record = std::move(queue_.front());
+    queue_.pop_front();
+    bytes_ -= record->size();
+    return true;
+}
+
+bool TrapFeed::drained() {
+    if (!ended_) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.empty();
+}
+
+void TrapFeed::wake() {
+    const uint64_t one = 1;
+    (void)!write(wake_, &one, sizeof one);
+}
+
+void TrapFeed::push(const char* bytes, size_t n) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (bytes_ + n > cap_) {
+            ++dropped_;
+            return;
+        }
+        queue_.emplace_back(bytes, n);
+        bytes_ += n;
+        if (bytes_ > peak_) peak_ = bytes_;
+    }
+    wake();
+}
+
+void TrapFeed::run(int fd) {
+    // Signals are the loop's: this thread never takes one.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    QZtrapStreamReader reader;
+    static thread_local char buf[1 << 16];
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[1].revents) break;
+        if (!p[0].revents) continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
+        size_t at = 0;
+        while (at < size_t(n)) {
+            long took = reader.feed(buf + at, size_t(n) - at);
+            if (took < 0) {
+                corrupt_ = true;
+                break;
+            }
+            at += size_t(took);
+            if (reader.complete()) {
+                std::string rec(reinterpret_cast<const char*>(&reader.header()), sizeof(trap_headerEMS));
+                rec.append(reinterpret_cast<const char*>(reader.message()), size_t(reader.header().len));
+                push(rec.data(), rec.size());
+                reader.release();
+            }
+        }
+        if (corrupt_) break;
+    }
+    close(fd);
+    ended_ = true;
+    wake();
+}
