@@ -50,6 +50,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
+#include "threshdnode.h"
 #include "zrevent.h"
 
 namespace {
@@ -438,6 +439,17 @@ int main(int argc, char**) {
             return 1;
         }
         HalfJoinDnode::savedLimit = v;
+    }
+    // Each threshold node keeps at most this many collections, the one idle
+    // longest going first: "ZRCORRD_THRESHOLD_LIMIT" when that is set.
+    if (const char* e = getenv("ZRCORRD_THRESHOLD_LIMIT")) {
+        char* end = nullptr;
+        long v = strtol(e, &end, 10);
+        if (end == e || *end || v <= 0 || v > 100000000L) {
+            std::fprintf(stderr, "zrcorrd: ZRCORRD_THRESHOLD_LIMIT must be 1 to 100000000, not \"%s\"\n", e);
+            return 1;
+        }
+        EventThreshDnode::collectionLimit = v;
     }
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", logLines);
