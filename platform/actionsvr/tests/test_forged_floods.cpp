@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "eventpducodec.h"
 #include "live_chain.h"
 #include "qzsnmp_pdu.h"
@@ -29,33 +30,27 @@ namespace {
 const char kResults[] = "/usr/QZ/log/zrcorrd.results";
 const char kActionLog[] = "/usr/QZ/log/actionsvr.log";
 
-// A v1 trap of enterprise 1.3.6.1.4.1.<ent> from the agent (a.b.c.d).
+// A v1 trap of enterprise 1.3.6.1.4.1.<ent> from the agent, with an
+// ifIndex bound.
 std::string trapBytes(int ent, const uint8_t agent[4], int generic, int specific, uint32_t upTime) {
-    ObjectID enterprise[] = {1, 3, 6, 1, 4, 1, ObjectID(ent)}, name[] = {1, 3, 6, 1, 2, 1, 2, 2, 1, 1, 3};
-    QZsnmpVarBind vb{};
-    vb.oid = name;
-    vb.oid_length = 11;
-    vb.type = QZASN_INTEGER;
-    int32_t ifIndex = 3;
-    vb.val.integer = &ifIndex;
-    vb.val_len = 1;
-    QZsnmpPdu pdu{};
-    pdu.command = 0xA4;
-    pdu.enterprise = enterprise;
-    pdu.enterprise_length = 7;
-    std::memcpy(&pdu.agent_addr, agent, 4);
-    pdu.generic_type = generic;
-    pdu.specific_type = specific;
-    pdu.time = upTime;
-    pdu.variables = &vb;
-    static char community[] = "public";
+    zrtest::TrapFields f;
+    f.enterprise = "1.3.6.1.4.1." + std::to_string(ent);
+    f.agent = std::to_string(agent[0]) + "." + std::to_string(agent[1]) + "." + std::to_string(agent[2]) + "." +
+              std::to_string(agent[3]);
+    f.generic = generic;
+    f.specific = specific;
+    f.time = upTime;
+    QZsnmpPdu* pdu = zrtest::makePdu(f);
+    zrtest::addBinding(pdu, QZASN_INTEGER, "", 3);
+    std::string community = f.community;
     QZsnmpSession session{};
-    session.community = reinterpret_cast<uint8_t*>(community);
-    session.community_len = 6;
+    session.community = reinterpret_cast<uint8_t*>(&community[0]);
+    session.community_len = uint32_t(community.size());
     uint8_t buf[1500];
     int len = sizeof buf;
-    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
-    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+    const int failed = encodeEventPdu(&session, pdu, buf, &len);
+    QZsnmpFreePdu(pdu);
+    return failed ? std::string() : std::string(reinterpret_cast<char*>(buf), size_t(len));
 }
 
 size_t countIn(const std::string& text, const std::string& what) {
