@@ -1,6 +1,7 @@
 // The event threshold node: per-key collections and the transition table.
 #include "threshdnode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -275,7 +276,11 @@ bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
             else
                 AOT_TRACE(AOT_RESOLVE) << "AT threshold is FALSE because the eventList is empty." << std::endl;
         } else if (!newWindow) {
-            enqueueEvent(c, e);
+            // Past the count an event changes nothing the window will
+            // decide (its start is the oldest, its end clears at any size
+            // from the count on), so it is not kept: one agent's flood
+            // inside a long window would keep every trap.
+            if (size < std::max(threshCount, 1)) enqueueEvent(c, e);
             result = size == threshCount - 1;
             AOT_TRACE(AOT_RESOLVE) << "AT threshold is " << (result ? "TRUE" : "FALSE")
                                    << " because the eventList has " << size << " events." << std::endl;

@@ -384,6 +384,31 @@ TEST_F(ThresholdGroups, HeartbeatExpiryPassesWhatTheTablePasses) {
     }
 }
 
+// The at kind keeps no more than its count inside a window: what comes
+// after changes nothing, and one agent's flood inside a day-long window
+// would otherwise keep every trap. The next window still begins afresh.
+TEST_F(Threshold, AtKeepsNoMoreThanItsCount) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        Held<EventThreshDnode> n;
+        n->load(zrString(("1 " + std::to_string(count) + " 1 3 ~ Origin ~ T").c_str()));
+        n->Append_dnode(new Counter);
+        int passed = 0;
+        for (int i = 0; i < 50; ++i) {
+            Ev e(i);
+            passed += n->resolve(e.d());
+        }
+        EXPECT_EQ(count > 0 ? 1 : 0, passed);
+        zrtest::LogCapture status;
+        n->printStatus("> ");
+        size_t kept = 0;
+        for (const std::string& l : status.lines()) kept += l.find("> Event ") != std::string::npos;
+        EXPECT_EQ(size_t(std::max(count, 1)), kept) << status.text();
+        Ev later(86400 + 100);
+        EXPECT_EQ(count == 1, n->resolve(later.d()));
+    }
+}
+
 TEST_F(ThresholdGroups, AGroupGoesOnceItsLastEventLeavesTheWindow) {
     Held<EventThreshDnode> n, plain;
     n->load(zrString("1 3 60 0 ~ Origin ~ T"));
