@@ -70,9 +70,14 @@ std::map<pid_t, Running> running;
 
 // Refusals since the last report: the first of each kind was logged as it
 // came, the rest are counted here; kinds past the first kReportedKinds are
-// counted together.
+// counted together. A flood of forged nodes thus costs the log a few
+// dozen lines every ten seconds, not one a line.
 std::map<std::string, long> refusedSince;
 long otherRefusals = 0;
+// Queues that began to wait since the last report: the first
+// kReportedKinds are logged as they begin, the others counted.
+size_t queuesBegun = 0;
+long queuesUntold = 0;
 
 void refuse(const std::string& who, const std::string& why) {
     const std::string kind = who + ": " + why;
@@ -93,8 +98,13 @@ void reportRefusals() {
     if (otherRefusals > 0)
         qzdLog("%ld more lines of other programs or nodes refused or dropped in %d s", otherRefusals,
                kReportIntervalMs / 1000);
+    if (queuesUntold > 0)
+        qzdLog("%ld more queues of other programs or nodes began to wait in %d s", queuesUntold,
+               kReportIntervalMs / 1000);
     refusedSince.clear();
     otherRefusals = 0;
+    queuesBegun = 0;
+    queuesUntold = 0;
 }
 
 void start(const Job& job) {
@@ -155,7 +165,8 @@ void dropOldest(std::map<std::string, std::deque<Job>>::iterator q, const std::s
     q->second.pop_front();
     --waiting;
     if (q->second.empty()) {
-        turns.erase(std::find(turns.begin(), turns.end(), q->first));
+        auto turn = std::find(turns.begin(), turns.end(), q->first);
+        if (turn != turns.end()) turns.erase(turn);
         queues.erase(q);
     }
 }
@@ -188,7 +199,10 @@ void enqueue(Job j) {
     std::deque<Job>& q = queues[j.queue];
     if (q.empty()) {
         turns.push_back(j.queue);
-        qzdLog("%s waits: %zu programs run", j.who.c_str(), running.size());
+        if (++queuesBegun <= kReportedKinds)
+            qzdLog("%s waits: %zu programs run", j.who.c_str(), running.size());
+        else
+            ++queuesUntold;
     }
     q.push_back(std::move(j));
     ++waiting;

@@ -16,6 +16,7 @@
 
 #include "actiondnode.h"
 #include "actionline.h"
+#include "actionsvr_log.h"
 #include "qztest.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST(ActionLine, WordsAndFields) {
 }
 
 const char kSocket[] = "/usr/QZ/sockets/actionsvr.socket";
-const char kLog[] = "/usr/QZ/log/actionsvr.log";
+const char* const kLog = actionsvrlog::kPath;
 
 // Records its words and the event's variables, each between < >.
 const char kRecorder[] =
@@ -128,11 +129,7 @@ protected:
     pid_t pid_ = -1;
 };
 
-size_t countIn(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using actionsvrlog::countIn;
 
 // Gone, or a zombie nobody has reaped yet: either way it runs no more.
 bool ended(pid_t pid) {
@@ -244,16 +241,7 @@ bool done(const std::string& node, const std::string& binding) {
     return access(("/tmp/actrec/done." + node + "." + binding).c_str(), F_OK) == 0;
 }
 
-// The nodes of the "started" lines of qzhold, in the log's order.
-std::vector<std::string> startedNodes() {
-    std::vector<std::string> nodes;
-    const std::string l = qztest::readFile(kLog), head = "/usr/QZ/bin/qzhold for node ";
-    for (size_t at = l.find(head); at != std::string::npos; at = l.find(head, at + 1)) {
-        const size_t end = l.find(' ', at + head.size());
-        if (l.compare(end, 9, " started ") == 0) nodes.push_back(l.substr(at + head.size(), end - at - head.size()));
-    }
-    return nodes;
-}
+std::vector<std::string> startedNodes() { return actionsvrlog::startedNodes("/usr/QZ/bin/qzhold"); }
 
 class HeldSlots : public ActionServer {
 protected:
@@ -327,8 +315,13 @@ TEST_F(HeldSlots, ForgedRoutersLeaveRoomForTheRealOne) {
         60000))
         << qztest::readFile(kLog);
     sendActionServerCommand(holdLine("10.77.0.2", "real").c_str());
-    ASSERT_TRUE(qztest::eventually(
-        [] { return qztest::readFile(kLog).find("qzhold for node 10.77.0.2 waits") != std::string::npos; }, 20000));
+    // Past the first few of ten seconds, queues that begin to wait are
+    // counted, not named: the real router's is the 101st.
+    ASSERT_TRUE(qztest::eventually([] { return actionsvrlog::queuesBegun() == forged + 1; }, 30000))
+        << qztest::readFile(kLog);
+    // 1,201 lines, 101 queues, 177 refusals or drops: a few dozen log lines.
+    const std::string flood = qztest::readFile(kLog);
+    EXPECT_LT(countIn(flood, "\n") - countIn(flood, " started (pid "), 120u) << flood;
     release();
     ASSERT_TRUE(qztest::eventually([] { return done("10.77.0.2", "real"); }, 120000)) << qztest::readFile(kLog);
     const std::vector<std::string> order = startedNodes();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "actionsvr_log.h"
 #include "engine_fixture.h"
 #include "eventpducodec.h"
 #include "live_chain.h"
@@ -28,7 +29,7 @@
 namespace {
 
 const char kResults[] = "/usr/QZ/log/zrcorrd.results";
-const char kActionLog[] = "/usr/QZ/log/actionsvr.log";
+const char* const kActionLog = actionsvrlog::kPath;
 
 // A v1 trap of enterprise 1.3.6.1.4.1.<ent> from the agent, with an
 // ifIndex bound.
@@ -53,11 +54,7 @@ std::string trapBytes(int ent, const uint8_t agent[4], int generic, int specific
     return failed ? std::string() : std::string(reinterpret_cast<char*>(buf), size_t(len));
 }
 
-size_t countIn(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using actionsvrlog::countIn;
 
 class Floods : public livechain::LiveChain {
 protected:
@@ -179,15 +176,7 @@ protected:
         send(trapBytes(4242, router, 2, 0, upTime));
         ++results_;
     }
-    static std::vector<std::string> pagedNodes() {
-        std::vector<std::string> nodes;
-        const std::string l = qztest::readFile(kActionLog), head = "/usr/QZ/bin/qzpage for node ";
-        for (size_t at = l.find(head); at != std::string::npos; at = l.find(head, at + 1)) {
-            const size_t end = l.find(' ', at + head.size());
-            if (l.compare(end, 9, " started ") == 0) nodes.push_back(l.substr(at + head.size(), end - at - head.size()));
-        }
-        return nodes;
-    }
+    static std::vector<std::string> pagedNodes() { return actionsvrlog::startedNodes("/usr/QZ/bin/qzpage"); }
 };
 
 // Eight pages hold every slot; then a hundred forged routers send twelve
@@ -210,9 +199,8 @@ TEST_F(ForgedRouters, TheRealRoutersPageRuns) {
     const uint8_t real[4] = {10, 77, 0, 2};
     linkDown(real, 4242);
     throughTheChain();
-    ASSERT_TRUE(qztest::eventually(
-        [] { return qztest::readFile(kActionLog).find("/usr/QZ/bin/qzpage for node 10.77.0.2 waits") != std::string::npos; },
-        20000))
+    // The real router's queue is the 101st to begin to wait.
+    ASSERT_TRUE(qztest::eventually([] { return actionsvrlog::queuesBegun() == forged + 1; }, 30000))
         << qztest::readFile(kActionLog);
     qztest::writeFile("/tmp/live/go", "", 0644);
     ASSERT_TRUE(qztest::eventually([] { return access("/tmp/live/paged.10.77.0.2", F_OK) == 0; }, 120000))
