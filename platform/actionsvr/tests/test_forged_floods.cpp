@@ -101,23 +101,24 @@ const char kMarker[] =
     "S SpecificID F\n99 \"\"\n"
     "F ForwardCorr\nf\n";
 
-// First link-down of each agent in 5 s, by Origin; nothing below it, so only
-// the markers give results.
+// First link-down of each agent in 10 s, by Origin; nothing below it, so
+// only the markers give results.
 const char kThreshold[] =
     "R RuleSet E\nthresh 0\n"
     "E Enterprise T\n\"\" 1.3.6.1.4.1.4242 \"\"\n"
-    "T EventThresh\n0 1 5 0 ~ Origin ~ T\n";
+    "T EventThresh\n0 1 10 0 ~ Origin ~ T\n";
 
 class ForgedLinkDowns : public Floods {
 protected:
     std::map<std::string, std::string> ruleSets() override {
         return {{"mark.rs", kMarker}, {"thresh.rs", kThreshold}};
     }
-    std::vector<std::string> env() override { return {"ZRCORRD_THRESHOLD_LIMIT=2000"}; }
+    std::vector<std::string> env() override { return {"ZRCORRD_THRESHOLD_LIMIT=1000"}; }
 };
 
 // 60,000 link-downs, each from another forged agent address: the node holds
-// at most its 2,000 collections while they come, and once the window after
+// at most its 1,000 collections while they come (reached whenever the chain
+// passes more than 100 traps a second), and once the window after
 // the last has passed it holds none; every forged agent's collection is
 // accounted for, either dropped at the limit or let go at the heartbeat.
 TEST_F(ForgedLinkDowns, CollectionsStayWithinTheLimitAndGoAfterTheWindow) {
@@ -136,7 +137,7 @@ TEST_F(ForgedLinkDowns, CollectionsStayWithinTheLimitAndGoAfterTheWindow) {
         << engineLogs();
     const std::string log = engineLogs();
     EXPECT_NE(std::string::npos,
-              log.find("threshold T holds its limit of 2000 collections: the one idle longest was dropped (1 dropped so far)"))
+              log.find("threshold T holds its limit of 1000 collections: the one idle longest was dropped (1 dropped so far)"))
         << log;
     // Every report: "let go of N collections whose window ended and dropped M at its limit; K held".
     long letGo = 0, dropped = 0;
