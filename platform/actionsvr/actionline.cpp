@@ -35,6 +35,8 @@ ActionRequest parseActionLine(const std::string& line) {
     ActionRequest r;
     size_t tilde = line.find('~');
     const std::string command = line.substr(0, tilde);
+    r.command = command;
+    r.repeatForm = command;
     std::string word;
     bool inWord = false, quoted = false;
     for (char ch : command) {
@@ -67,8 +69,10 @@ ActionRequest parseActionLine(const std::string& line) {
     for (int i = 0;; ++i) {
         size_t end = line.find('~', at);
         const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (i > 0) r.repeatForm += "~" + value;
+        if (i == 4) r.node = agentText(value);
         if (i < 7) {
-            if (names[i]) r.env.push_back(std::string(names[i]) + "=" + (i == 4 ? agentText(value) : value));
+            if (names[i]) r.env.push_back(std::string(names[i]) + "=" + (i == 4 ? r.node : value));
         } else {
             r.env.push_back("ZRATTR_" + std::to_string(i - 6) + "=" + value);
         }

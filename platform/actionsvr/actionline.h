@@ -12,6 +12,14 @@ struct ActionRequest {
     std::vector<std::string> words;  // the program as given, then its arguments
     std::vector<std::string> env;    // "NAME=value": PATH and the event's fields
     std::string error;               // why the line cannot be run, else empty
+    // Who asks: the command is the acting node's own setting in its rule
+    // set, the node the event's agent (dotted; empty when the line has no
+    // such field). Lines of one command and node wait in one queue.
+    std::string command;
+    std::string node;
+    // The line without its date and time: a line that repeats another one
+    // but for the moment it was sent has the same.
+    std::string repeatForm;
 };
 
 // Splits the line; error set for an empty command or an open quote.

@@ -52,6 +52,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
+#include "threshdnode.h"
 #include "trapfeed.h"
 #include "zrevent.h"
 
@@ -485,6 +486,9 @@ int main(int argc, char**) {
     // Each half of a join keeps at most this many events, the oldest going
     // first: "ZRCORRD_JOIN_LIMIT" when that is set.
     long joinLimit = HalfJoinDnode::savedLimit;
+    // Each threshold node keeps at most this many collections, the one idle
+    // longest going first: "ZRCORRD_THRESHOLD_LIMIT" when that is set.
+    long thresholdLimit = EventThreshDnode::collectionLimit;
     // A route search holds up every rule set: it ends after 30 s, or after
     // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
     long routeMs = 0;
@@ -495,11 +499,13 @@ int main(int argc, char**) {
     long queueBytes = long(trapQueueBytes);
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
+        !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
+    EventThreshDnode::collectionLimit = thresholdLimit;
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));

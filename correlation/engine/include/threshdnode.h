@@ -4,23 +4,36 @@
 // grouped by the values of up to nine attributes (a name, or "name.N" for
 // the N-th word of its value); each group has its own saved events and its
 // own window, which begins with its oldest saved event. The node keeps no
-// timer and takes no part in heartbeats.
+// timer.
 //
 // Groups are found by their key's value, so ten thousand open keys cost an
 // event no more than ten; a group left empty is dropped (creation order is
-// kept for printStatus), so empty groups never pile up.
+// kept for printStatus), so empty groups never pile up. Keys come from what
+// agents send, and a forged agent address is a new key: so the heartbeat
+// lets a group go once its newest event has left the window (the next
+// event of that key would start a new window anyway), and a node holds at
+// most `collectionLimit` groups, the one idle longest going first. The at
+// kind keeps no more events in a window than its count.
 #pragma once
 
+#include <ctime>
 #include <iosfwd>
+#include <list>
 #include <string>
 #include <unordered_map>
 
 #include "dnode.h"
 #include "zrevent.h"
 
-// The saved events of one key, with the key it is found by.
+struct ThreshCollection;
+using ThreshCollections = std::list<ThreshCollection*>;
+
+// The saved events of one key, with the key it is found by and its places
+// in the node's two orders (made, and last used).
 struct ThreshCollection : public EventDataCollection {
     const std::string* key = nullptr;
+    ThreshCollections::iterator made, used;
+    time_t last = 0;  // the time of its latest event
 };
 
 class EventThreshDnode : public Dnode {
@@ -34,6 +47,9 @@ public:
     zrcString typeName() const override { return zrcString("EventThresh"); }
     zrcString argumentText() const override;
     bool resolve(EventData* e) override;
+    // Lets go of the groups whose window has ended; the heartbeat's count
+    // is the children's (no event is released here).
+    int processHeartbeat(const char* ruleSetName) override;
     void enableEventExpiry() override {
         heartbeatMark = true;
         enableEventExpiryChildren();
@@ -66,7 +82,14 @@ public:
     const char* attributeName(int i);
     int attributeIndex(int i) const { return i >= 0 && i < attributeCount ? attributeIndexes[i] : 0; }
     // How many collections hold events (the default one not counted).
-    int collectionCount() const { return eventLists.size(); }
+    int collectionCount() const { return int(eventLists.size()); }
+    // Lets go of every group whose last event is more than the window
+    // older than now, the default one emptied alike; how many went.
+    int expireCollections(time_t now);
+
+    // Groups one node holds at most ("ZRCORRD_THRESHOLD_LIMIT" in zrcorrd);
+    // 0 or less: no limit.
+    static long collectionLimit;
 
     friend std::ostream& operator<<(std::ostream& os, const EventThreshDnode& n);
 
@@ -84,6 +107,9 @@ private:
     int eventCount(EventDataCollection* c) { return c ? c->size() : 0; }
     const char* collectionLabel(EventDataCollection* c);
     void dropCollection(EventDataCollection* c);
+    // Makes room for one more group under the limit, counted and logged.
+    void keepUnderLimit();
+    void reportExpiry(time_t now);
 
     int threshType = FIRST;
     int threshCount = 1;
@@ -95,8 +121,14 @@ private:
     int attributeIndexes[kMaxAttributes] = {};
     int attributeCount = 0;
     EventDataCollection defaultCollection;
-    _List eventLists;
+    time_t defaultLast_ = 0;
+    ThreshCollections eventLists;  // in creation order
+    ThreshCollections byUse_;      // least recently given an event first
     std::unordered_map<std::string, ThreshCollection*> byKey_;
+    long droppedAtLimit_ = 0;      // in the node's life
+    long droppedSinceReport_ = 0;
+    long expiredSinceReport_ = 0;
+    time_t lastReport_ = 0;
     char label_[201] = {};
     zrcString shownName_;
 };

@@ -1,11 +1,13 @@
 // The event threshold node: per-key collections and the transition table.
 #include "threshdnode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <ostream>
 
+#include "aotclock.h"
 #include "aotlog.h"
 #include "attrlistelem.h"
 #include "attrvalue.h"
@@ -24,12 +26,19 @@ const char* unitWord(int u) {
 }
 }  // namespace
 
+long EventThreshDnode::collectionLimit = 10000;
+
+namespace {
+// How long a report of groups let go may wait while a flood goes on.
+constexpr long kReportInterval = 60;
+}  // namespace
+
 EventThreshDnode::EventThreshDnode() { computeThreshTime(); }
 
 EventThreshDnode::~EventThreshDnode() {
-    _ListIter it(eventLists);
-    for (void* p = it(); p; ++it, p = it()) delete static_cast<ThreshCollection*>(p);
+    for (ThreshCollection* c : eventLists) delete c;
     eventLists.clear();
+    byUse_.clear();
 }
 
 void EventThreshDnode::computeThreshTime() {
@@ -110,21 +119,27 @@ bool EventThreshDnode::resolve(EventData* e) {
         auto found = byKey_.find(key);
         if (found != byKey_.end()) {
             keyed = found->second;
+            byUse_.splice(byUse_.end(), byUse_, keyed->used);
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
                                    << collectionLabel(keyed) << std::endl;
         } else {
+            keepUnderLimit();
             keyed = new (std::nothrow) ThreshCollection;
             if (keyed == nullptr) {
                 AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
                 return false;
             }
             keyed->key = &byKey_.emplace(key, keyed).first->first;
-            eventLists.insert(keyed);
+            keyed->made = eventLists.insert(eventLists.end(), keyed);
+            keyed->used = byUse_.insert(byUse_.end(), keyed);
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
                                    << " : " << collectionLabel(keyed) << std::endl;
         }
         c = keyed;
     }
+    const time_t when = e->eventInst(0)->time().seconds();
+    time_t& last = keyed ? keyed->last : defaultLast_;
+    if (when > last) last = when;
     const bool pass = doThreshold(c, e);
     if (keyed && keyed->size() == 0) dropCollection(keyed);
     if (!pass) {
@@ -137,9 +152,62 @@ bool EventThreshDnode::resolve(EventData* e) {
 
 void EventThreshDnode::dropCollection(EventDataCollection* c) {
     auto* t = static_cast<ThreshCollection*>(c);
-    eventLists.remove(t);
+    eventLists.erase(t->made);
+    byUse_.erase(t->used);
     if (t->key) byKey_.erase(*t->key);
     delete t;
+}
+
+void EventThreshDnode::keepUnderLimit() {
+    if (collectionLimit <= 0) return;
+    while (!byUse_.empty() && long(byUse_.size()) >= collectionLimit) {
+        dropCollection(byUse_.front());
+        ++droppedAtLimit_;
+        ++droppedSinceReport_;
+        if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0)
+            AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
+                      << " collections: the one idle longest was dropped (" << droppedAtLimit_ << " dropped so far)"
+                      << std::endl;
+    }
+}
+
+int EventThreshDnode::expireCollections(time_t now) {
+    // Past the window after its last event, a group's next event finds
+    // every saved one too old and starts afresh: the group is as good as
+    // empty. (Its last event is at least as new as its newest saved one.)
+    auto over = [&](time_t last) { return long(now - last) > threshTime; };
+    int gone = 0;
+    if (defaultCollection.size() > 0 && over(defaultLast_)) {
+        clearEvents(&defaultCollection);
+        ++gone;
+    }
+    // Least recently given an event first: the walk stops at the first
+    // still inside its window.
+    while (!byUse_.empty() && over(byUse_.front()->last)) {
+        dropCollection(byUse_.front());
+        ++gone;
+    }
+    expiredSinceReport_ += gone;
+    reportExpiry(now);
+    return gone;
+}
+
+// Said only after the limit was reached, so a flood's end shows in the log
+// but the daily coming and going of groups does not.
+void EventThreshDnode::reportExpiry(time_t now) {
+    if (droppedSinceReport_ == 0 || expiredSinceReport_ == 0) return;
+    if (!eventLists.empty() && long(now - lastReport_) < kReportInterval) return;
+    AOT_ERROR << "threshold " << getLabel() << " let go of " << expiredSinceReport_
+              << " collections whose window ended and dropped " << droppedSinceReport_ << " at its limit; "
+              << eventLists.size() << " held" << std::endl;
+    expiredSinceReport_ = 0;
+    droppedSinceReport_ = 0;
+    lastReport_ = now;
+}
+
+int EventThreshDnode::processHeartbeat(const char* ruleSetName) {
+    expireCollections(AotClock::now());
+    return heartbeatChildren(ruleSetName);
 }
 
 bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
@@ -208,7 +276,11 @@ bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
             else
                 AOT_TRACE(AOT_RESOLVE) << "AT threshold is FALSE because the eventList is empty." << std::endl;
         } else if (!newWindow) {
-            enqueueEvent(c, e);
+            // Past the count an event changes nothing the window will
+            // decide (its start is the oldest, its end clears at any size
+            // from the count on), so it is not kept: one agent's flood
+            // inside a long window would keep every trap.
+            if (size < std::max(threshCount, 1)) enqueueEvent(c, e);
             result = size == threshCount - 1;
             AOT_TRACE(AOT_RESOLVE) << "AT threshold is " << (result ? "TRUE" : "FALSE")
                                    << " because the eventList has " << size << " events." << std::endl;
@@ -399,13 +471,11 @@ void EventThreshDnode::printStatus(const char* prefix) {
         }
         return;
     }
-    if (eventLists.size() == 0) {
+    if (eventLists.empty()) {
         AotLog.stream(prefix) << "No saved events" << std::endl;
         return;
     }
-    _ListIter lists(eventLists);
-    for (void* p = lists(); p; ++lists, p = lists()) {
-        auto* c = static_cast<ThreshCollection*>(p);
+    for (ThreshCollection* c : eventLists) {
         AotLog.stream(prefix) << "EventDataCollection:" << collectionLabel(c) << std::endl;
         if (c->size() == 0) AOT_ERROR << "EventThreshDnode::printStatus ERROR: event data is NULL" << std::endl;
         EventDataIterator it(c);

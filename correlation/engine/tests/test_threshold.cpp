@@ -1,9 +1,13 @@
 // The event threshold: every row of the transition table, counts 0 and 1,
 // units and the window in seconds, keys by attribute with word indexes and
 // missing attributes, collection labels, printStatus, data strings with and
-// without markers, and word indexes that survive a write and a read.
+// without markers, and word indexes that survive a write and a read; the
+// heartbeat letting go of groups whose window ended without changing what
+// passes, and the limit on groups a node holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,6 +327,189 @@ TEST_F(Threshold, AttributeSetters) {
     EXPECT_EQ(nullptr, n->attributeName(1));
     n->setAttributeCount(20);
     EXPECT_EQ(9, n->getAttributeCount());
+}
+
+// Groups come and go by heartbeat and limit; no trace, since thousands of
+// events pass.
+class ThresholdGroups : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EventThreshDnode::collectionLimit = savedLimit_;
+        AotClock::useSystem();
+    }
+    zrtest::LogCapture log;
+    const long savedLimit_ = EventThreshDnode::collectionLimit;
+};
+
+// Letting a group go at the heartbeat once its window has ended changes
+// nothing that passes: the same events into a node with a heartbeat every
+// second and into one without give the same answers, for every kind and
+// the counts at its edges, keyed and unkeyed.
+TEST_F(ThresholdGroups, HeartbeatExpiryPassesWhatTheTablePasses) {
+    struct Kind {
+        int type, count;
+    };
+    const Kind kinds[] = {{0, 0}, {0, 1}, {0, 3}, {1, 1}, {1, 3}, {2, 0}, {2, 2}};
+    for (const Kind& k : kinds) {
+        for (const char* keys : {"~ Origin ~", "~ ~"}) {
+            const std::string data = std::to_string(k.type) + " " + std::to_string(k.count) + " 3 0 " + keys + " T";
+            SCOPED_TRACE(data);
+            Held<EventThreshDnode> beating, still;
+            beating->load(zrString(data.c_str()));
+            still->load(zrString(data.c_str()));
+            beating->Append_dnode(new Counter);
+            still->Append_dnode(new Counter);
+            // Bursts and pauses longer than the window, over three agents.
+            uint32_t seed = 7;
+            long t = 1000;
+            int expired = 0;
+            for (int i = 0; i < 400; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const long step = (seed >> 16) % 7 == 0 ? 4 + long(seed >> 20) % 8 : long(seed >> 18) % 3;
+                for (long s = 1; s <= step; ++s) {
+                    AotClock::set(t + s);
+                    const int before = beating->collectionCount();
+                    beating->processHeartbeat("r");
+                    expired += before - beating->collectionCount();
+                }
+                t += step;
+                Ev e(t, "10.0.0." + std::to_string((seed >> 8) % 3 + 1));
+                ASSERT_EQ(still->resolve(e.d()), beating->resolve(e.d())) << "event " << i << " at " << t;
+            }
+            const bool keyed = keys[2] == 'O';
+            if (keyed && !(k.type == 0 && k.count == 0)) {
+                EXPECT_GT(expired, 0);
+            }
+        }
+    }
+}
+
+// The at kind keeps no more than its count inside a window: what comes
+// after changes nothing, and one agent's flood inside a day-long window
+// would otherwise keep every trap. The next window still begins afresh.
+TEST_F(Threshold, AtKeepsNoMoreThanItsCount) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        Held<EventThreshDnode> n;
+        n->load(zrString(("1 " + std::to_string(count) + " 1 3 ~ Origin ~ T").c_str()));
+        n->Append_dnode(new Counter);
+        int passed = 0;
+        for (int i = 0; i < 50; ++i) {
+            Ev e(i);
+            passed += n->resolve(e.d());
+        }
+        EXPECT_EQ(count > 0 ? 1 : 0, passed);
+        zrtest::LogCapture status;
+        n->printStatus("> ");
+        size_t kept = 0;
+        for (const std::string& l : status.lines()) kept += l.find("> Event ") != std::string::npos;
+        EXPECT_EQ(size_t(std::max(count, 1)), kept) << status.text();
+        Ev later(86400 + 100);
+        EXPECT_EQ(count == 1, n->resolve(later.d()));
+    }
+}
+
+TEST_F(ThresholdGroups, AGroupGoesOnceItsLastEventLeavesTheWindow) {
+    Held<EventThreshDnode> n, plain;
+    n->load(zrString("1 3 60 0 ~ Origin ~ T"));
+    plain->load(zrString("0 1 60 0 ~ ~ P"));
+    Ev a(0, "10.0.0.1"), b(30, "10.0.0.2"), a2(40, "10.0.0.1"), p(30);
+    n->resolve(a.d());
+    n->resolve(b.d());
+    n->resolve(a2.d());
+    plain->resolve(p.d());
+    ASSERT_EQ(2, n->collectionCount());
+    struct Beat {
+        long at;
+        int gone, held;  // of the keyed node
+    };
+    // The window is 60 s: exactly 60 s after a group's last event it stays.
+    const Beat beats[] = {{90, 0, 2}, {91, 1, 1}, {100, 0, 1}, {101, 1, 0}, {200, 0, 0}};
+    for (const Beat& b : beats) {
+        SCOPED_TRACE(b.at);
+        EXPECT_EQ(b.gone, n->expireCollections(b.at));
+        EXPECT_EQ(b.held, n->collectionCount());
+    }
+    // The unkeyed node's one collection is emptied alike: the next event
+    // is again the first of its window.
+    zrtest::LogCapture status;
+    plain->expireCollections(90);
+    plain->printStatus("> ");
+    EXPECT_FALSE(status.has("first evd is NULL")) << status.text();
+    EXPECT_EQ(1, plain->expireCollections(91));
+    plain->printStatus("> ");
+    EXPECT_TRUE(status.has("first evd is NULL")) << status.text();
+    // Nothing of this is said: no limit was reached.
+    EXPECT_FALSE(log.has("let go of")) << log.text();
+}
+
+TEST_F(ThresholdGroups, AtItsLimitTheGroupIdleLongestGoes) {
+    EventThreshDnode::collectionLimit = 3;
+    Held<EventThreshDnode> n;
+    n->load(zrString("0 1 60 0 ~ Origin ~ T"));
+    n->Append_dnode(new Counter);
+    struct Step {
+        long t;
+        const char* agent;
+        bool passes;  // first of 1: only an agent's first event of a window
+        int held;
+    };
+    const Step steps[] = {
+        {0, "10.0.0.1", true, 1},  {1, "10.0.0.2", true, 2},  {2, "10.0.0.3", true, 3},
+        {3, "10.0.0.1", false, 3},                              // .1 used again: .2 is idle longest
+        {4, "10.0.0.4", true, 3},                               // .2 goes
+        {5, "10.0.0.2", true, 3},                               // .2 is new again; .3 goes
+        {6, "10.0.0.1", false, 3},                              // .1 was kept
+        {7, "10.0.0.3", true, 3},                               // .4 goes
+    };
+    std::vector<std::unique_ptr<Ev>> evs;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.t);
+        evs.push_back(std::make_unique<Ev>(s.t, s.agent));
+        EXPECT_EQ(s.passes, n->resolve(evs.back()->d()));
+        EXPECT_EQ(s.held, n->collectionCount());
+    }
+    EXPECT_TRUE(log.has("threshold T holds its limit of 3 collections: the one idle longest was dropped "
+                        "(1 dropped so far)"))
+        << log.text();
+    EXPECT_FALSE(log.has("(2 dropped so far)"));
+    // The flood's end is said once its groups are let go.
+    EXPECT_EQ(3, n->expireCollections(100));
+    EXPECT_TRUE(log.has("threshold T let go of 3 collections whose window ended and dropped 3 at its limit; 0 held"))
+        << log.text();
+    EXPECT_EQ(0, n->expireCollections(200));
+    EXPECT_EQ(1u, [&] {
+        size_t k = 0;
+        for (const std::string& l : log.lines()) k += l.find("let go of") != std::string::npos;
+        return k;
+    }());
+}
+
+// 60,000 link-downs, each from another forged agent: the node never holds
+// more than its limit, the log counts the rest in a few lines, and once the
+// window has passed the heartbeat leaves nothing.
+TEST_F(ThresholdGroups, SixtyThousandForgedAgentsStayUnderTheLimit) {
+    Held<EventThreshDnode> n;
+    n->load(zrString("1 3 10 0 ~ Origin ~ T"));
+    const int forged = 60000;
+    int most = 0;
+    for (int i = 0; i < forged; ++i) {
+        const long t = 1000 + i / 2000;  // 2,000 a second
+        AotClock::set(t);
+        n->processHeartbeat("r");
+        Ev e(t, "10." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." +
+                    std::to_string(i & 255));
+        n->resolve(e.d());
+        most = std::max(most, n->collectionCount());
+    }
+    EXPECT_EQ(10000, most);
+    EXPECT_TRUE(log.has("holds its limit of 10000 collections"));
+    EXPECT_TRUE(log.has("(40000 dropped so far)")) << log.text();
+    EXPECT_LT(log.lines().size(), 100u);
+    AotClock::set(1000 + forged / 2000 + 11);
+    n->processHeartbeat("r");
+    EXPECT_EQ(0, n->collectionCount());
+    EXPECT_TRUE(log.has("; 0 held")) << log.text();
 }
 
 }  // namespace

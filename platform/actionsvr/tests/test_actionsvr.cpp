@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "actiondnode.h"
 #include "actionline.h"
+#include "actionsvr_log.h"
 #include "qztest.h"
 
 namespace {
@@ -67,6 +69,29 @@ TEST(ActionLine, WordsAndFields) {
                                             "ZRA=" + shown, "ZRC=public"}),
                   r.env);
     }
+    // Who asks, and the line but for its date and time.
+    struct Asker {
+        std::string line, command, node, repeatForm;
+    };
+    const Asker askers[] = {
+        {"page -c x ~1999/05/03 14:05:09~1.3.6~2~0~10.1.2.3~77~public~eth0", "page -c x ", "10.1.2.3",
+         "page -c x ~1.3.6~2~0~10.1.2.3~77~public~eth0"},
+        {"page~t~e~2~0~" + raw, "page", "10.77.0.2", "page~e~2~0~" + raw},
+        {"page ~t~e~2", "page ", "", "page ~e~2"},
+        {"page", "page", "", "page"},
+    };
+    for (const Asker& a : askers) {
+        SCOPED_TRACE(a.line);
+        const ActionRequest r = parseActionLine(a.line);
+        EXPECT_EQ(a.command, r.command);
+        EXPECT_EQ(a.node, r.node);
+        EXPECT_EQ(a.repeatForm, r.repeatForm);
+    }
+    EXPECT_EQ(parseActionLine("page ~1999/05/03 14:05:09~e~2~0~10.1.2.3~77~c").repeatForm,
+              parseActionLine("page ~1999/05/03 14:05:10~e~2~0~10.1.2.3~77~c").repeatForm);
+    EXPECT_NE(parseActionLine("page ~t~e~2~0~10.1.2.3~77~c").repeatForm,
+              parseActionLine("page ~t~e~2~0~10.1.2.3~78~c").repeatForm);
+
     EXPECT_EQ("/bin/sh", findProgram("/bin/sh"));
     EXPECT_EQ("", findProgram("./sh"));
     EXPECT_EQ("", findProgram("no-such-program-here"));
@@ -74,7 +99,7 @@ TEST(ActionLine, WordsAndFields) {
 }
 
 const char kSocket[] = "/usr/QZ/sockets/actionsvr.socket";
-const char kLog[] = "/usr/QZ/log/actionsvr.log";
+const char* const kLog = actionsvrlog::kPath;
 
 // Records its words and the event's variables, each between < >.
 const char kRecorder[] =
@@ -104,11 +129,7 @@ protected:
     pid_t pid_ = -1;
 };
 
-size_t countIn(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using actionsvrlog::countIn;
 
 // Gone, or a zombie nobody has reaped yet: either way it runs no more.
 bool ended(pid_t pid) {
@@ -203,41 +224,113 @@ TEST_F(ActionServerShortLimit, ProgramPastTheLimitIsKilledWithItsGroup) {
     EXPECT_EQ(1u, countIn(qztest::readFile(kLog), "ran past"));
 }
 
-// Holds its slot until /tmp/actrec/go appears, then leaves a mark named after its word.
+// Holds its slot until /tmp/actrec/go appears, then leaves a mark named
+// after its node and its first binding.
 const char kHold[] =
     "#!/bin/sh\n"
     "while [ ! -e /tmp/actrec/go ]; do sleep 0.05; done\n"
-    ": > /tmp/actrec/done.$1\n";
+    ": > /tmp/actrec/done.$ZRA.$ZRATTR_1\n";
 
-TEST_F(ActionServer, EightRunSixtyFourWaitTheRestAreRefused) {
-    qztest::writeFile("/usr/QZ/bin/qzhold", kHold, 0755);
-    unlink("/tmp/actrec/go");
-    const int sent = 8 + 64 + 1;
-    for (int i = 0; i < sent; ++i) sendActionServerCommand(("qzhold " + std::to_string(i)).c_str());
+// A line of qzhold for the node, with its binding; `at` stands for the
+// moment it was sent.
+std::string holdLine(const std::string& node, const std::string& binding, const std::string& at = "1999/05/03 14:05:09") {
+    return "qzhold ~" + at + "~1.3.6.1.4.1.4242~2~0~" + node + "~0~public~" + binding;
+}
+
+bool done(const std::string& node, const std::string& binding) {
+    return access(("/tmp/actrec/done." + node + "." + binding).c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> startedNodes() { return actionsvrlog::startedNodes("/usr/QZ/bin/qzhold"); }
+
+class HeldSlots : public ActionServer {
+protected:
+    // Eight programs of a node of its own hold every slot.
+    void holdAllSlots() {
+        qztest::writeFile("/usr/QZ/bin/qzhold", kHold, 0755);
+        unlink("/tmp/actrec/go");
+        for (int i = 0; i < 8; ++i) sendActionServerCommand(holdLine("10.9.9.9", "busy" + std::to_string(i)).c_str());
+        ASSERT_TRUE(qztest::eventually([] { return startedNodes().size() == 8; }, 20000));
+    }
+    void release() { qztest::writeFile("/tmp/actrec/go", "", 0644); }
+};
+
+// Per command and node: a full queue drops its oldest line, a repeat of a
+// waiting line is not queued, the queues take turns, and each refusal is
+// logged with its program and node, the first at once and the rest counted.
+TEST_F(HeldSlots, QueuesPerNodeTakeTurns) {
+    holdAllSlots();
+    for (int i = 0; i < 20; ++i) sendActionServerCommand(holdLine("10.0.0.1", "a" + std::to_string(i)).c_str());
+    sendActionServerCommand(holdLine("10.0.0.2", "b0").c_str());
+    for (const char* at : {"1999/05/03 14:05:09", "1999/05/03 14:05:10", "1999/05/03 14:05:11"})
+        sendActionServerCommand(holdLine("10.0.0.3", "c0", at).c_str());
     ASSERT_TRUE(qztest::eventually(
         [] {
             const std::string l = qztest::readFile(kLog);
-            return countIn(l, "/usr/QZ/bin/qzhold refused: 8 programs run and 64 wait") == 1 &&
-                   countIn(l, "/usr/QZ/bin/qzhold waits: 8 programs run") == 64;
+            return l.find("/usr/QZ/bin/qzhold for node 10.0.0.1: its oldest waiting line is dropped: 16 of its lines "
+                          "wait (3 more in 10 s)") != std::string::npos &&
+                   l.find("/usr/QZ/bin/qzhold for node 10.0.0.3: refused: the same line waits already (1 more in 10 s)") !=
+                       std::string::npos &&
+                   l.find("/usr/QZ/bin/qzhold for node 10.0.0.2 waits: 8 programs run") != std::string::npos;
         },
-        20000));
-    EXPECT_EQ(8u, countIn(qztest::readFile(kLog), "/usr/QZ/bin/qzhold started"));
+        30000))
+        << qztest::readFile(kLog);
+    const std::string before = qztest::readFile(kLog);
+    EXPECT_EQ(1u, countIn(before, "for node 10.0.0.1: its oldest waiting line is dropped: 16 of its lines wait\n"));
+    EXPECT_EQ(1u, countIn(before, "for node 10.0.0.1 waits:"));  // once, as its queue began
+    EXPECT_EQ(0u, countIn(before, "for node 10.0.0.2:"));
 
-    // Released, the waiting ones start as slots free, and only the refused one never runs.
-    qztest::writeFile("/tmp/actrec/go", "", 0644);
-    ASSERT_TRUE(qztest::eventually(
-        [] { return countIn(qztest::readFile(kLog), "/usr/QZ/bin/qzhold (pid ") == 72; }, 60000));
-    const std::string l = qztest::readFile(kLog);
-    EXPECT_EQ(72u, countIn(l, "/usr/QZ/bin/qzhold started"));
-    EXPECT_EQ(72u, countIn(l, "exited with status 0"));
-    EXPECT_EQ(1u, countIn(l, "refused"));
-    int done = 0;
-    for (int i = 0; i < sent; ++i) done += access(("/tmp/actrec/done." + std::to_string(i)).c_str(), F_OK) == 0;
-    EXPECT_EQ(72, done);
+    release();
+    // 8 held, 16 of .1, .2's one and .3's one.
+    ASSERT_TRUE(qztest::eventually([] { return countIn(qztest::readFile(kLog), "exited with status 0") == 26; }, 60000))
+        << qztest::readFile(kLog);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(i >= 4, done("10.0.0.1", "a" + std::to_string(i))) << i;
+    EXPECT_TRUE(done("10.0.0.2", "b0"));
+    EXPECT_TRUE(done("10.0.0.3", "c0"));
+    // Turns: .1, .2, .3, then .1's others.
+    const std::vector<std::string> order = startedNodes();
+    ASSERT_EQ(26u, order.size());
+    EXPECT_EQ(std::vector<std::string>({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.1"}),
+              std::vector<std::string>(order.begin() + 8, order.begin() + 12));
 
-    // The queue drained, a new line runs at once.
+    // The queues drained, a new line runs at once.
     sendActionServerCommand("qzrecord later");
     EXPECT_TRUE(qztest::eventually([] { return access("/tmp/actrec/out", F_OK) == 0; }, 10000));
+}
+
+// 100 forged routers fill every waiting place (and more) before the real
+// router's page comes: the busiest queue gives up a line for it, and its
+// turn comes before the forged routers' second lines run.
+TEST_F(HeldSlots, ForgedRoutersLeaveRoomForTheRealOne) {
+    holdAllSlots();
+    const int forged = 100, each = 12;  // 1,200 lines for 1,024 places
+    for (int k = 0; k < each; ++k)
+        for (int r = 0; r < forged; ++r)
+            sendActionServerCommand(holdLine("10.66." + std::to_string(r / 250) + "." + std::to_string(r % 250 + 1),
+                                             "f" + std::to_string(k))
+                                        .c_str());
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kLog).find("more lines of other programs or nodes refused or dropped in 10 s") !=
+                    std::string::npos; },
+        60000))
+        << qztest::readFile(kLog);
+    sendActionServerCommand(holdLine("10.77.0.2", "real").c_str());
+    // Past the first few of ten seconds, queues that begin to wait are
+    // counted, not named: the real router's is the 101st.
+    ASSERT_TRUE(qztest::eventually([] { return actionsvrlog::queuesBegun() == forged + 1; }, 30000))
+        << qztest::readFile(kLog);
+    // 1,201 lines, 101 queues, 177 refusals or drops: a few dozen log lines.
+    const std::string flood = qztest::readFile(kLog);
+    EXPECT_LT(countIn(flood, "\n") - countIn(flood, " started (pid "), 120u) << flood;
+    release();
+    ASSERT_TRUE(qztest::eventually([] { return done("10.77.0.2", "real"); }, 120000)) << qztest::readFile(kLog);
+    const std::vector<std::string> order = startedNodes();
+    const auto real = std::find(order.begin(), order.end(), "10.77.0.2");
+    ASSERT_NE(order.end(), real);
+    // The eight held, at most one turn of each forged router, then the real one.
+    EXPECT_LE(real - order.begin(), 8 + forged) << "started as number " << (real - order.begin());
+    // Every place was taken: the total stayed within its bound.
+    EXPECT_NE(std::string::npos, qztest::readFile(kLog).find(": its oldest waiting line is dropped: 1024 lines wait"));
 }
 
 }  // namespace
