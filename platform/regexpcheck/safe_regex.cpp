@@ -167,6 +167,26 @@ private:
         return false;
     }
 
+    // One of ( ) | { + ? that is an operator in this syntax (plain in the
+    // extended one, after a backslash in the basic one), the text already
+    // past it.
+    const char* op(char c) {
+        switch (c) {
+        case '(': open(); return nullptr;
+        case ')':
+            // An unmatched ")" is a character.
+            if (groups_.size() > 1) close();
+            else atom();
+            return nullptr;
+        case '|': alternative(); return nullptr;
+        case '{': return interval();
+        case '+': return repeat(2);
+        default: return repeat(1);  // '?'
+        }
+    }
+
+    static bool isOp(char c) { return c && std::strchr("()|{+?", c) != nullptr; }
+
     const char* step() {
         char c = p_[i_];
         if (c == '[') {
@@ -177,20 +197,7 @@ private:
             char d = p_[i_ + 1];
             i_ += d ? 2 : 1;
             if (d >= '1' && d <= '9') return kBackReference;
-            if (!extended_) {
-                switch (d) {
-                case '(': open(); return nullptr;
-                case ')':
-                    if (groups_.size() > 1) close();
-                    else atom();
-                    return nullptr;
-                case '|': alternative(); return nullptr;
-                case '{': return interval();
-                case '+':
-                case '?': return repeat(d == '+' ? 2 : 1);
-                default: break;
-                }
-            }
+            if (!extended_ && isOp(d)) return op(d);
             atom();
             return nullptr;
         }
@@ -204,20 +211,7 @@ private:
             return repeat(1);
         }
         ++i_;
-        if (extended_) {
-            switch (c) {
-            case '(': open(); return nullptr;
-            case ')':
-                if (groups_.size() > 1) close();
-                else atom();
-                return nullptr;
-            case '|': alternative(); return nullptr;
-            case '{': return interval();
-            case '+': return repeat(2);
-            case '?': return repeat(1);
-            default: break;
-            }
-        }
+        if (extended_ && isOp(c)) return op(c);
         atom();
         return nullptr;
     }
