@@ -9,6 +9,7 @@
 #include "zrcollection.h"
 #include "zrrule.h"
 #include "qzwdb.h"
+#include "safe_regex.h"
 
 int zrrulelex(void);
 static void zrruleerror(const char*) { _zrCollectionErrno = 20; }
@@ -188,10 +189,12 @@ static RuleTree* comparison(QZwFieldId fid, int op, int kind, char* text, int nu
             text = nullptr;
         } else {
             n.regex = static_cast<regex_t*>(malloc(sizeof(regex_t)));
-            if (regcomp(n.regex, text, REG_EXTENDED | REG_NOSUB) != 0) {
+            const char* why = nullptr;
+            if (qzRegcomp(n.regex, text, REG_EXTENDED | REG_NOSUB, &why) != 0) {
                 free(n.regex);
                 n.regex = nullptr;
                 _zrCollectionErrno = 19;
+                _zrRuleSetPatternFault(text, why);
             }
             v.un.string_val = text;
             text = nullptr;

@@ -1,12 +1,27 @@
 // Rule nodes, the address-pattern reader and the parse entry point.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "safe_regex.h"
 #include "zrcollection.h"
 #include "zrrule.h"
 
 char* _string = nullptr;
 RuleTree* _ruletree = nullptr;
+
+namespace {
+std::string patternFault;
+}
+
+const char* zrRulePatternFault() { return patternFault.c_str(); }
+
+void _zrRuleSetPatternFault(const char* pattern, const char* why) {
+    if (!patternFault.empty()) return;  // the first pattern refused is the one to tell
+    std::string p = pattern ? pattern : "";
+    if (p.size() > 60) p = p.substr(0, 60) + "...";
+    patternFault = "pattern \"" + p + "\": " + (why ? why : "not a valid regular expression");
+}
 
 RuleNode::RuleNode()
     : nodeId(0), nodeType(0), operatorType(0), operandType(0), compareOp(0), text(nullptr),
@@ -55,7 +70,8 @@ void RuleNode::copyFrom(const RuleNode& o) {
     }
     if (o.regex && value && value->field_type == qzwStringField && value->un.string_val) {
         regex = static_cast<regex_t*>(malloc(sizeof(regex_t)));
-        if (regcomp(regex, value->un.string_val, REG_EXTENDED | REG_NOSUB) != 0) {
+        // The parse checked this text; the copy passes the same check.
+        if (qzRegcomp(regex, value->un.string_val, REG_EXTENDED | REG_NOSUB) != 0) {
             free(regex);
             regex = nullptr;
         }
@@ -144,6 +160,7 @@ int zrRuleParse(const char* text, RuleTree& tree) {
     if (!text) return 20;
     int saved = _zrCollectionErrno;
     _zrCollectionErrno = 0;
+    patternFault.clear();
     char* copy = strdup(text);
     _string = copy;
     RuleTree* before = _ruletree;

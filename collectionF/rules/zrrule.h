@@ -1,6 +1,7 @@
 // Collection rules: the parsed form of a rule text, as a binary tree of
 // RuleNode records (operators inside, operands at the leaves), the scanner
-// and parser that build it, and the address-pattern reader.
+// and parser that build it, and the address-pattern reader. Patterns are
+// compiled through the check of safe_regex.h.
 //
 // The generated scanner and parser carry the name prefix "zrrule"
 // (zrruleparse, zrrulelex, zrrulerestart ...), so that other generated
@@ -127,3 +128,10 @@ int zrReadAddressPattern(const char* text, int* position, unsigned char table[8]
 // recorded: 20 syntax, 24 unknown or list field, 19 bad regular expression,
 // 2 memory. The tree holds what was built (empty after a syntax error).
 int zrRuleParse(const char* text, RuleTree& tree);
+
+// After a zrRuleParse that gave 19 for a pattern: which pattern and what was
+// wrong with it (pattern "a++": a repetition operator applies to another
+// one); empty after any other parse.
+const char* zrRulePatternFault();
+// The parser's: records the first pattern of this parse that did not compile.
+void _zrRuleSetPatternFault(const char* pattern, const char* why);

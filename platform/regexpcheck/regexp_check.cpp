@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "safe_regex.h"
+
 namespace {
 
 // A run of at least one digit whose value is at most 255.
@@ -21,9 +23,10 @@ bool byteNumber(const std::string& s) {
     return n < 3 || (n == 3 && s.compare(i, 3, "255") <= 0);
 }
 
+// A pattern the compiler would choke on is no valid pattern either.
 bool compiles(const char* text) {
     regex_t re;
-    if (regcomp(&re, text, REG_EXTENDED | REG_NOSUB) != 0) return false;
+    if (qzRegcomp(&re, text, REG_EXTENDED | REG_NOSUB) != 0) return false;
     regfree(&re);
     return true;
 }

@@ -6,8 +6,8 @@
 // An address pattern: four parts joined by "." as the collection rules write
 // them (each a number up to 255, "*", "low-high" or "[low-high]", for example
 // 10.67.[1-5].*), or a POSIX extended regular expression of four parts joined
-// by "\." (10\.67\.[1-5]\..*).
+// by "\." (10\.67\.[1-5]\..*) within the limits of safe_regex.h.
 int regexp_check_ipaddr(const char* text);
 
-// Any POSIX extended regular expression.
+// Any POSIX extended regular expression within the limits of safe_regex.h.
 int regexp_check_string(const char* text);

@@ -53,6 +53,10 @@ typedef std::set<QZwObjectId> Members;
 struct Defn {
     QZwObjectId oid = 0;
     std::string desc, rule;
+    // The rule parsed once, when it was added or read; null when it does not
+    // parse, and then the collection has no members. Shared, for a copy of a
+    // node compiles its pattern again.
+    std::shared_ptr<const RuleTree> tree;
     Members members;
     long stamp = 0;
 };
@@ -100,7 +104,17 @@ std::string stringField(QZwObjectId o, QZwFieldId f) {
     return r;
 }
 
-// The definitions as the database holds them now.
+// The tree of a rule, or null (and the parse's code in *code) when it does
+// not parse.
+std::shared_ptr<const RuleTree> parsed(const std::string& rule, int* code = nullptr) {
+    auto t = std::make_shared<RuleTree>();
+    int c = zrRuleParse(rule.c_str(), *t);
+    if (code) *code = c;
+    return c == 0 ? t : nullptr;
+}
+
+// The definitions as the database holds them now. A rule read before keeps
+// its tree; a new or changed one is parsed here, once.
 std::map<std::string, Defn> readDefinitions() {
     std::map<std::string, Defn> out;
     QZwFieldValue v{};
@@ -120,6 +134,16 @@ std::map<std::string, Defn> readDefinitions() {
         if (old != defs.end()) {
             d.members = old->second.members;
             d.stamp = old->second.stamp;
+        }
+        if (old != defs.end() && old->second.rule == d.rule) {
+            d.tree = old->second.tree;
+        } else {
+            int code = 0;
+            d.tree = parsed(d.rule, &code);
+            // Written past this daemon (its own requests are checked first).
+            if (!d.tree)
+                qzdLog("collection %s: its rule does not parse (code %d)%s%s; it has no members", name.c_str(),
+                       code, *zrRulePatternFault() ? ": " : "", zrRulePatternFault());
         }
         out[name] = d;
     }
@@ -144,9 +168,8 @@ const Members& collectionMembers(Eval& ev, const std::string& name) {
     auto d = defs.find(name);
     if (d == defs.end() || ev.busy.count(name)) return none;
     ev.busy.insert(name);
-    RuleTree t;
     Members m;
-    if (zrRuleParse(d->second.rule.c_str(), t) == 0) m = evalRule(ev, t, ev.universe);
+    if (d->second.tree) m = evalRule(ev, *d->second.tree, ev.universe);
     ev.busy.erase(name);
     return ev.done[name] = m;
 }
@@ -334,10 +357,9 @@ void dependencies(const RuleTree& t, std::set<std::string>& out) {
     }
 }
 
-std::set<std::string> dependenciesOf(const std::string& rule) {
+std::set<std::string> dependenciesOf(const Defn& d) {
     std::set<std::string> out;
-    RuleTree t;
-    if (zrRuleParse(rule.c_str(), t) == 0 && t.SetCursorToRoot()) dependencies(t, out);
+    if (d.tree && d.tree->SetCursorToRoot()) dependencies(*d.tree, out);
     return out;
 }
 
@@ -346,18 +368,20 @@ bool reaches(const std::string& from, const std::string& target, std::set<std::s
     if (!seen.insert(from).second) return false;
     auto d = defs.find(from);
     if (d == defs.end()) return false;
-    for (const std::string& n : dependenciesOf(d->second.rule))
+    for (const std::string& n : dependenciesOf(d->second))
         if (reaches(n, target, seen)) return true;
     return false;
 }
 
-// Checks a rule for a definition named self (empty: a rule to evaluate).
-int checkRule(const char* rule, const std::string& self, RuleTree& t) {
-    if (!rule || !*rule) return ZRCOL_BAD_RULE;
-    if (strlen(rule) > ZRCOL_MAX_RULE) return ZRCOL_RULE_TOO_LONG;
-    if (int c = zrRuleParse(rule, t)) return c;
+// Checks a rule for a definition named self (empty: a rule to evaluate) and
+// gives its tree in t.
+int checkRule(const std::string& rule, const std::string& self, std::shared_ptr<const RuleTree>& t) {
+    if (rule.empty()) return ZRCOL_BAD_RULE;
+    if (rule.size() > ZRCOL_MAX_RULE) return ZRCOL_RULE_TOO_LONG;
+    int c = 0;
+    if (!(t = parsed(rule, &c))) return c;
     std::set<std::string> deps;
-    if (t.SetCursorToRoot()) dependencies(t, deps);
+    if (t->SetCursorToRoot()) dependencies(*t, deps);
     for (const std::string& d : deps) {
         if (!defs.count(d) && d != self) return ZRCOL_DEP_MISSING;
         std::set<std::string> seen;
@@ -521,9 +545,11 @@ void handleRequest(Conn& c, _APiMsg& in) {
     };
     // An added or modified definition takes the request's texts and the time,
     // and goes to the database before anyone is told of it.
+    std::shared_ptr<const RuleTree> tree;
     auto store = [&](Defn& d) {
         d.desc = desc;
         d.rule = rule;
+        d.tree = tree;
         d.stamp = long(time(nullptr));
         return storeDefinition(d, name);
     };
@@ -554,10 +580,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
         else if ((code = _zrCollectionCheckName(name.c_str()))) {
         } else if (desc.size() > ZRCOL_MAX_DESC) code = ZRCOL_DESC_TOO_LONG;
         else if (defs.count(name)) code = ZRCOL_EXISTS;
-        else {
-            RuleTree t;
-            code = checkRule(rule.c_str(), name, t);
-        }
+        else
+            code = checkRule(rule, name, tree);
         if (code) break;
         Defn d;
         if (!store(d)) {
@@ -578,7 +602,7 @@ void handleRequest(Conn& c, _APiMsg& in) {
         if (d == defs.end()) break;
         if (!force)
             for (auto& o : defs)
-                if (o.first != name && dependenciesOf(o.second.rule).count(name)) code = ZRCOL_DEP_EXISTS;
+                if (o.first != name && dependenciesOf(o.second).count(name)) code = ZRCOL_DEP_EXISTS;
         if (code) break;
         if (QZwDbDeleteObject(d->second.oid) < 0 && QZwDbDoesObjectExist(d->second.oid)) {
             code = ZRCOL_QZW_ERROR;
@@ -597,10 +621,8 @@ void handleRequest(Conn& c, _APiMsg& in) {
         auto d = defs.find(name);
         if (d == defs.end()) code = ZRCOL_NO_SUCH;
         else if (desc.size() > ZRCOL_MAX_DESC) code = ZRCOL_DESC_TOO_LONG;
-        else {
-            RuleTree t;
-            code = checkRule(rule.c_str(), name, t);
-        }
+        else
+            code = checkRule(rule, name, tree);
         if (code) break;
         Defn nd = d->second;
         if (!store(nd)) {
@@ -691,11 +713,10 @@ void handleRequest(Conn& c, _APiMsg& in) {
             objs.assign(l->object_ids, l->object_ids + l->count);
             QZwDbFreeObjectIdList(l);
         }
-        RuleTree t;
-        if ((code = checkRule(rule.c_str(), "", t))) break;
+        if ((code = checkRule(rule, "", tree))) break;
         ev.universe = allObjects();
         if (type == ZRCOL_MSG_EVALUATE) objs = ev.universe;
-        Members m = evalRule(ev, t, objs);
+        Members m = evalRule(ev, *tree, objs);
         r.setParameter(0, dynamicParm);
         replyList(r, m);
         sendTo(&c, r);

@@ -8,6 +8,7 @@
 #include "RuleBuilder.h"
 #include "objdb_setup.h"
 #include "qzwdb.h"
+#include "zrrule.h"
 
 namespace {
 
@@ -138,6 +139,37 @@ TEST_F(StoredRules, FitTest) {
         {"nosuchfield = 1 ((", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.fits, check_rule(c.rule)) << c.rule;
+}
+
+// The parse the editor and the daemon share: a pattern that would exhaust
+// the compiler is refused as one that does not compile (19), and the fault
+// is named; a copy of a node with a good pattern compiles it again.
+TEST_F(StoredRules, PatternsThatWouldExhaustTheCompilerAreRefusedByTheParse) {
+    struct Case {
+        const char* rule;
+        int code;
+        const char* fault;
+    } cases[] = {
+        {"'IP Hostname' ~ 'a++++++++++++++++++++'", 19,
+         "pattern \"a++++++++++++++++++++\": a repetition operator applies to another one"},
+        {"a = 1 && 'IP Hostname' !~ '(x*)*y'", 19,
+         "pattern \"(x*)*y\": a repetition operator applies to a group that holds one"},
+        {"'IP Hostname' ~ 'ab[c'", 19, "pattern \"ab[c\": not a valid regular expression"},
+        {"'IP Hostname' ~ '^core-(ab|cd)+[0-9]*'", 0, ""},
+    };
+    for (const Case& c : cases) {
+        RuleTree t;
+        EXPECT_EQ(c.code, zrRuleParse(c.rule, t)) << c.rule;
+        EXPECT_STREQ(c.fault, zrRulePatternFault()) << c.rule;
+    }
+    RuleTree t;
+    ASSERT_EQ(0, zrRuleParse("'IP Hostname' ~ '^core-(ab|cd)+'", t));
+    RuleTree copy(t);
+    RuleNode* n = nullptr;
+    ASSERT_TRUE(copy.SetCursorToRoot());
+    ASSERT_TRUE(copy.PointToCurrent(n));
+    ASSERT_NE(nullptr, n->regex);
+    EXPECT_EQ(0, regexec(n->regex, "core-abcd7", 0, nullptr, 0));
 }
 
 TEST_F(StoredRules, FillingsOfOneToFourDefinitions) {

@@ -4,6 +4,6 @@ set(dlgsearch_src ${CMAKE_CURRENT_LIST_DIR}/search)
 mapgui_library(mapgui_dialogs_search
                HEADERS dialogs/ObjectSearch.h
                SOURCES ${dlgsearch_src}/ObjectSearch.cpp ${dlgsearch_src}/ObjectIdSearch.cpp
-               LINKS libqzw libcontainers)
+               LINKS libqzw libqzregexp libcontainers)
 # Landed: the program links it.
 set_property(GLOBAL APPEND PROPERTY MAPGUI_DIALOG_LIBS mapgui_dialogs_search)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal.h"
+#include "safe_regex.h"
 
 namespace qzwdb {
 namespace {
@@ -173,8 +174,10 @@ extern "C" QZwObjectIdList* _QZwDbGetStringFieldMatches(QZwDatabaseVersion v, co
     FieldDef f;
     if (!c || !loadField(*c, fid, f)) return nullptr;
     if (f.type != qzwStringField) return failWith<QZwObjectIdList*>(QZW_ERR_WRONG_TYPE, nullptr);
+    // The pattern is a client's: one that would exhaust the compiler is as
+    // invalid as one that does not compile.
     regex_t re;
-    if (regcomp(&re, pattern, REG_EXTENDED | REG_NOSUB) != 0)
+    if (qzRegcomp(&re, pattern, REG_EXTENDED | REG_NOSUB) != 0)
         return failWith<QZwObjectIdList*>(QZW_ERR_BAD_ARGUMENT, nullptr);
     std::vector<QZwObjectId> found;
     bool ok = true;

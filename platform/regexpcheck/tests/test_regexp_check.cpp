@@ -43,4 +43,12 @@ TEST(RegexpCheck, LongRunsNeedNoFixedBuffer) {
     EXPECT_NE(regexp_check_ipaddr(std::string(1 << 20, '.').c_str()), 0);
 }
 
+TEST(RegexpCheck, PatternsThatWouldExhaustTheCompilerAreInvalid) {
+    EXPECT_NE(0, regexp_check_string("a++++++++++++++++++++"));
+    EXPECT_NE(0, regexp_check_string("(a*)*"));
+    EXPECT_EQ(0, regexp_check_string("link(Up|Down)"));
+    EXPECT_NE(0, regexp_check_ipaddr("10\\.(1+)+\\.1\\.1"));
+    EXPECT_EQ(0, regexp_check_ipaddr("10\\.[0-9]+\\.1\\.1"));
+}
+
 }  // namespace

@@ -11,18 +11,20 @@
 #include "model/MapObject.h"
 #include "model/MapSymbol.h"
 #include "qzwdb.h"
+#include "safe_regex.h"
 
 int locateError = locateNoError;
 
 namespace {
 
 // The operator's patterns are refused here, before the database is asked,
-// when they are not valid basic expressions.
+// when they are not valid basic expressions, or when they would exhaust the
+// compiler as basic expressions or as the extended ones the database reads.
 bool isValidPattern(const char* pattern) {
     regex_t re;
-    if (regcomp(&re, pattern != nullptr ? pattern : "", REG_NOSUB) != 0) return false;
+    if (qzRegcomp(&re, pattern != nullptr ? pattern : "", REG_NOSUB) != 0) return false;
     regfree(&re);
-    return true;
+    return qzRegexFault(pattern, REG_EXTENDED) == nullptr;
 }
 
 bool sameText(const char* a, const char* b) {
@@ -80,7 +82,7 @@ MapObjectList* locateByName(Map* map, const char* text, bool exact) {
 MapObjectList* locateByComment(Map* map, const char* pattern) {
     locateError = locateNoError;
     regex_t re;
-    if (regcomp(&re, pattern != nullptr ? pattern : "", REG_NOSUB) != 0) {
+    if (qzRegcomp(&re, pattern != nullptr ? pattern : "", REG_NOSUB) != 0) {
         locateError = locateBadPattern;
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "model/Containers.h"
 #include "model/Helpers.h"
 #include "model/Submap.h"
+#include "safe_regex.h"
 
 using submaplist::text;
 
@@ -40,7 +41,8 @@ void SubmapDialog::compilePattern() {
     patternText = copyString(now);
     XtFree(typed);
     releasePattern();
-    if (regcomp(pattern, patternText, REG_ICASE | REG_NOSUB) != 0) {
+    // A text that would exhaust the compiler is as invalid as one it refuses.
+    if (qzRegcomp(pattern, patternText, REG_ICASE | REG_NOSUB) != 0) {
         XtSetSensitive(findNextButton, False);
         showError(text(165, "Invalid regular expression."));
         return;

@@ -266,6 +266,8 @@ TEST_F(Search, InvalidPatternsAreRefusedBeforeAnyObjectIsFound) {
         "[abc",     // unclosed bracket
         "a\\{1",    // unclosed interval
         "\\(core",  // unclosed group
+        "\\(a*\\)*",  // would exhaust the compiler
+        "a++++++++++++++++++++",  // would exhaust it as the database reads it
         // Valid as a basic expression but refused by the database's
         // matcher: still the operator's pattern, not a database failure.
         "eth(0",
@@ -283,7 +285,7 @@ TEST_F(Search, InvalidPatternsAreRefusedBeforeAnyObjectIsFound) {
     }
     // The comment search matches here, with the same rules; only the
     // database's matcher accepts fewer.
-    for (const char* p : {"[abc", "a\\{1", "\\(core"}) {
+    for (const char* p : {"[abc", "a\\{1", "\\(core", "\\(a*\\)*"}) {
         locateError = -1;
         EXPECT_EQ(locateByComment(map, p), nullptr) << p;
         EXPECT_EQ(locateError, locateBadPattern) << p;

@@ -172,7 +172,12 @@ TEST_F(SubmapFind, AnInvalidPatternIsRefusedOnceAndNeverFreed) {
     const struct {
         const char* pattern;
         const char* first;
-    } patterns[] = {{"^b", "  3) beta"}, {"a$", "  1) Alpha"}, {"\\(", nullptr}, {"r.*t", "  0) Root"}};
+    } patterns[] = {{"^b", "  3) beta"},
+                    {"a$", "  1) Alpha"},
+                    {"\\(", nullptr},
+                    // One that would exhaust the compiler is as invalid.
+                    {"\\(a*\\)*", nullptr},
+                    {"r.*t", "  0) Root"}};
     for (const auto& p : patterns) {
         SCOPED_TRACE(p.pattern);
         size_t before = seen();

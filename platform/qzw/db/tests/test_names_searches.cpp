@@ -158,6 +158,22 @@ TEST_F(ObjDb, StringMatchesKeepTheGivenOrderAndSearchAnywhere) {
     }
 }
 
+// A client's pattern that would grow the compiler without bound is refused
+// as an invalid one is, before anything is compiled or read.
+TEST_F(ObjDb, StringMatchesRefuseAPatternThatWouldExhaustTheCompiler) {
+    QZwFieldId descr = field("SNMP sysDescr", qzwStringField);
+    QZwObjectId a = object("a");
+    ASSERT_EQ(QZwDbSetFieldStringValue(a, descr, "aaaa"), 0);
+    IdList ids({a});
+    for (const char* pattern : {"a++++++++++++++++++++", "(a*)*", "(" }) {
+        EXPECT_EQ(_QZwDbGetStringFieldMatches(0, ids.get(), descr, pattern), nullptr) << pattern;
+        EXPECT_EQ(QZwError(), QZW_ERR_BAD_ARGUMENT) << pattern;
+    }
+    Ids got(_QZwDbGetStringFieldMatches(0, ids.get(), descr, "a+"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(idsOf(got.get()), std::vector<QZwObjectId>{a});
+}
+
 TEST_F(ObjDb, CountersCountUpAndReportWhatReachesZero) {
     QZwFieldId exists = field("QZW Maps Exists", qzwIntField);
     QZwObjectId a = object("a"), b = object("b"), c = object("c");
