@@ -13,7 +13,7 @@ int zrsd_refusalInterval = 300;
 namespace {
 
 struct Counting {
-    time_t since = 0;        // monotonic start of the interval
+    long long since = 0;     // monotonic start of the interval, in ms
     time_t wallSince = 0;    // the same for the record's text
     long counted = 0;
 };
@@ -24,10 +24,10 @@ std::map<int, Counting>& counting() {
     return *byType;
 }
 
-time_t monotonicNow() {
+long long monotonicMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec;
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 void writeCount(int type, const Counting& c) {
@@ -53,7 +53,7 @@ bool zrsd_auditRefusal(_MsgChannel* ch, int type) {
     auto it = counting().find(type);
     if (it == counting().end()) {
         Counting& c = counting()[type];
-        c.since = monotonicNow();
+        c.since = monotonicMs();
         c.wallSince = time(nullptr);
         return true;
     }
@@ -62,10 +62,10 @@ bool zrsd_auditRefusal(_MsgChannel* ch, int type) {
 }
 
 void zrsd_reportRefusals(bool ending) {
-    const time_t now = monotonicNow();
+    const long long now = monotonicMs();
     for (auto it = counting().begin(); it != counting().end();) {
         Counting& c = it->second;
-        if (!ending && now - c.since < zrsd_refusalInterval) {
+        if (!ending && now - c.since < zrsd_refusalInterval * 1000LL) {
             ++it;
             continue;
         }
