@@ -195,10 +195,11 @@ TEST_F(Peers, AThousandRefusalsOfNobodyAddAFewRecords) {
     ASSERT_EQ(after.compare(0, before.size(), before), 0);
     const std::string added = after.substr(before.size());
     // The first refusal, bob's log-on, and the count.
-    EXPECT_EQ(lineCount(added), 3u) << added;
-    EXPECT_EQ(occurrences(added, "Profile list of user : status 36."), 1u) << added;
+    const std::string shown = added.substr(0, 800);
+    EXPECT_EQ(lineCount(added), 3u) << shown;
+    EXPECT_EQ(occurrences(added, "Profile list of user : status 36."), 1u) << shown;
     EXPECT_EQ(occurrences(added, "999 more requests of peers without a security context refused since "), 1u)
-        << added;
+        << shown;
 }
 
 // While refusals go on, each interval ends with its count in the trail.

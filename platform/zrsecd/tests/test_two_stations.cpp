@@ -515,7 +515,8 @@ TEST_F(TwoStations, AThousandRefusalsOfARemoteHostWriteNothing) {
     EXPECT_EQ(levelFromTheStation(), 0);
     qztest::stopProgram(server_);
     server_ = -1;
-    EXPECT_EQ(qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME), "");
+    const std::string trail = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
+    EXPECT_EQ(trail.size(), 0u) << trail.substr(0, 600);
 }
 
 TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {
