@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "qzdaemon.h"
 #include "qzpeers.h"
@@ -269,13 +270,20 @@ int main(int argc, char** argv) {
     // network; without one the service is this station's alone.
     zrsd_loadNetworkPeers();
     const bool network = zrsd_anyNetworkPeer();
-    remote.bindAddress = network ? "" : "127.0.0.1";
-    if (qzdListen(remote) < 0)
-        return qzdFail("cannot listen on the TCP service zrsecd: " + std::string(strerror(errno)));
+    const std::vector<std::string> addresses = network ? std::vector<std::string>{""} : zrsd_loopbackAddresses();
+    std::string bound;
+    for (const std::string& address : addresses) {
+        remote.bindAddress = address;
+        if (qzdListen(remote) < 0)
+            return qzdFail("cannot listen on the TCP service zrsecd at " + (address.empty() ? "*" : address) + ": " +
+                           strerror(errno));
+        bound += (bound.empty() ? "" : " ") + address;
+    }
     if (network)
         qzdLog("TCP service on every address, for the stations of %s and %s", ZRS_CLIENT_STATIONS, ZRS_DISTRIB_PEERS);
     else
-        qzdLog("TCP service on 127.0.0.1 alone: %s and %s list no station", ZRS_CLIENT_STATIONS, ZRS_DISTRIB_PEERS);
+        qzdLog("TCP service on %s alone: %s and %s list no station", bound.c_str(), ZRS_CLIENT_STATIONS,
+               ZRS_DISTRIB_PEERS);
 
     qzdOnSignal(SIGCHLD, reapChildren);
     qzdEvery(1000, checkWakeUp);

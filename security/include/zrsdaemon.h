@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "qzhash.h"
 #include "qzwmsgchannel.h"
@@ -342,6 +343,10 @@ void zrsd_loadNetworkPeers();
 // Whether any station other than this one may reach the daemon: without
 // one the daemon listens on loopback alone.
 bool zrsd_anyNetworkPeer();
+// The loopback addresses the service listens on while no station is listed:
+// 127.0.0.1 and those of 127/8 that the station's own name resolves to (as
+// 127.0.1.1 often is), since programs of the station call it by that name.
+std::vector<std::string> zrsd_loopbackAddresses();
 // Whether a peer at the address may connect: this station (loopback), a
 // client station or a distribution server.
 bool zrsd_networkPeerAdmitted(const sockaddr* sa);

@@ -2,8 +2,10 @@
 // the administrator lists and the distribution servers it takes files from.
 // Nobody else has a reason to come, so nobody else gets a connection.
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -91,4 +93,28 @@ bool zrsd_networkPeerAdmitted(const sockaddr* sa) {
     for (const in6_addr& a : distributionServers())
         if (sameAddress(sa, a)) return true;
     return false;
+}
+
+std::vector<std::string> zrsd_loopbackAddresses() {
+    std::vector<std::string> out = {"127.0.0.1"};
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return out;
+    for (const std::string& n : {std::string(name), zrsd_stationName()}) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        if (n.empty() || getaddrinfo(n.c_str(), nullptr, &hints, &list) != 0) continue;
+        for (addrinfo* a = list; a; a = a->ai_next) {
+            const in_addr in = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+            if ((ntohl(in.s_addr) >> 24) != 127) continue;
+            char text[INET_ADDRSTRLEN] = "";
+            inet_ntop(AF_INET, &in, text, sizeof text);
+            bool known = false;
+            for (const std::string& o : out) known = known || o == text;
+            if (!known) out.push_back(text);
+        }
+        freeaddrinfo(list);
+    }
+    return out;
 }

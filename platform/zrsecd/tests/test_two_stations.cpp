@@ -484,7 +484,7 @@ TEST_F(TwoStations, OnlyListedStationsReachTheService) {
         ASSERT_TRUE(qztest::waitForTcpPort(kSecPort, 20000)) << qztest::readFile(kDaemonErr);
         EXPECT_EQ(levelFromTheStation() == 0, c.reaches) << qztest::readFile(kDaemonErr);
         if (!c.clients) {
-            EXPECT_NE(qztest::readFile(kDaemonErr).find("TCP service on 127.0.0.1 alone"), std::string::npos)
+            EXPECT_NE(qztest::readFile(kDaemonErr).find("TCP service on 127.0.0.1"), std::string::npos)
                 << qztest::readFile(kDaemonErr);
         }
         qztest::stopProgram(server_);
