@@ -44,7 +44,6 @@
 #include <vector>
 
 #include "qzdaemon.h"
-#include "qzpeers.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 

@@ -162,8 +162,8 @@ int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info) {
     // over loopback TCP too, or any local user could log on in another's name
     // and keep the owner of that name from logging on.
     if (peer.local || peer.loopback) {
-        if (!peer.userKnown) return 29;
         copyText(info.client_host, sizeof info.client_host, zrsd_stationName());
+        if (!peer.userKnown) return 29;
         std::string account;
         // An account whose name does not fit the field cannot be told apart.
         if (!accountName(peer.uid, account) || account.size() >= sizeof info.client_id) return 29;
