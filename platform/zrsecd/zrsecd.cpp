@@ -15,7 +15,14 @@
 // in processes of their own, whose status the loop picks up.
 //
 // ZRSECD_CLIENTD_TIMEOUT in the environment sets how many seconds it waits
-// for each message of a client station's daemon (120 by default).
+// for each message of a client station's daemon (120 by default);
+// ZRSECD_REFUSAL_INTERVAL the seconds over which the refusals of peers
+// without a context are counted into one audit record (300 by default).
+//
+// The TCP service listens on loopback alone unless client stations
+// (/usr/QZ/conf/zrsecd.clients) or distribution servers are listed, and
+// takes only those from the network. A loopback peer is the user that owns
+// its socket, whatever account its requests name.
 //
 // Usage: zrsecd [-V] [-k]
 //   -V  verbose: trace and log lines also on standard error
@@ -34,9 +41,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "qzdaemon.h"
-#include "qzpeers.h"
 #include "zrsdaemon.h"
 #include "zrstransport.h"
 
@@ -57,16 +64,17 @@ ZRSPeer peerOf(const QZdConn* c) {
     const QZdPeer& who = qzdPeer(c);
     ZRSPeer p;
     p.local = who.kind == QZdPeerKind::Unix;
+    // The skeleton asked the kernel at accept: SO_PEERCRED on the socket,
+    // the socket table's owner for loopback TCP.
+    p.userKnown = who.userKnown;
+    p.uid = who.uid;
+    p.trusted = who.trusted;
     if (p.local) {
-        p.uid = who.uid;
         p.gid = who.gid;
         p.pid = who.pid;
-        p.trusted = who.verified && QZunixPeerIsTrusted(qzdFd(c));
     } else {
         p.address = who.host;
         p.loopback = who.loopback;
-        uid_t owner = 0;
-        p.trusted = who.loopback && QZloopbackPeerUid(qzdFd(c), &owner) && QZuidIsTrusted(owner);
     }
     return p;
 }
@@ -112,7 +120,36 @@ void onRequest(QZdConn* c, const char* bytes, size_t length) {
     if (zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT) qzdSetIdleDeadline(c, 0);
 }
 
+// Connections refused at accept, told in the log once in a while: whoever
+// is refused can come again at once.
+void noteRefusedConnection(const QZdPeer& who, const char* why) {
+    static time_t last = 0;
+    static long held = 0;
+    const time_t now = time(nullptr);
+    if (last && now - last < 10) {
+        ++held;
+        return;
+    }
+    if (held) qzdLog("%ld more connections refused", held);
+    held = 0;
+    last = now;
+    qzdLog("%s: %s; refused", who.describe().c_str(), why);
+}
+
 bool onAccept(QZdConn* c) {
+    const QZdPeer& who = qzdPeer(c);
+    if (who.kind == QZdPeerKind::Tcp) {
+        // A program of this station is its user, whose account the kernel
+        // must name: a session is never taken in a name the peer gives.
+        if (who.loopback && !who.userKnown) {
+            noteRefusedConnection(who, "a local peer whose user cannot be told");
+            return false;
+        }
+        if (!who.loopback && !zrsd_networkPeerAdmitted(reinterpret_cast<const sockaddr*>(&who.address))) {
+            noteRefusedConnection(who, "neither a client station of " ZRS_CLIENT_STATIONS " nor a distribution server");
+            return false;
+        }
+    }
     qzdSetUserData(c, new Served);
     return true;
 }
@@ -123,8 +160,10 @@ void reapChildren(int) {
     }
 }
 
-// The timer of timed warnings and forced log-offs.
+// The timer of timed warnings and forced log-offs, and of the counts of
+// refusals.
 void checkWakeUp() {
+    zrsd_reportRefusals();
     if (!sec_context) return;
     const time_t wake = sec_context->getWakeUpTime();
     if (wake <= 0 || time(nullptr) < wake) return;
@@ -202,6 +241,13 @@ int main(int argc, char** argv) {
             return qzdFail(std::string("ZRSECD_CLIENTD_TIMEOUT is not a number of seconds from 1 to 3600: ") + t);
         zrsd_clientdTimeout = static_cast<int>(seconds);
     }
+    if (const char* t = getenv("ZRSECD_REFUSAL_INTERVAL")) {
+        char* end = nullptr;
+        const long seconds = strtol(t, &end, 10);
+        if (end == t || *end || seconds < 1 || seconds > 86400)
+            return qzdFail(std::string("ZRSECD_REFUSAL_INTERVAL is not a number of seconds from 1 to 86400: ") + t);
+        zrsd_refusalInterval = static_cast<int>(seconds);
+    }
     zrsd_runClientdCallsAside(true);
 
     QZdListener local;
@@ -219,12 +265,30 @@ int main(int argc, char** argv) {
     // A client station is one address for all of its users' programs.
     remote.maxPerPeer = kProgramsPerClientStation;
     remote.tcpPort = ntohs(static_cast<uint16_t>(QZwGetServicePort(ZRS_SEC_SERVICE, ZRS_SEC_PORT_DEFAULT)));
-    if (qzdListen(remote) < 0)
-        return qzdFail("cannot listen on the TCP service zrsecd: " + std::string(strerror(errno)));
+    // Only stations the administrator named have a reason to come from the
+    // network; without one the service is this station's alone.
+    zrsd_loadNetworkPeers();
+    const bool network = zrsd_anyNetworkPeer();
+    const std::vector<std::string> addresses = network ? std::vector<std::string>{""} : zrsd_loopbackAddresses();
+    std::string bound;
+    for (const std::string& address : addresses) {
+        remote.bindAddress = address;
+        if (qzdListen(remote) < 0)
+            return qzdFail("cannot listen on the TCP service zrsecd at " + (address.empty() ? "*" : address) + ": " +
+                           strerror(errno));
+        bound += (bound.empty() ? "" : " ") + address;
+    }
+    if (network)
+        qzdLog("TCP service on every address, for the stations of %s and %s", ZRS_CLIENT_STATIONS, ZRS_DISTRIB_PEERS);
+    else
+        qzdLog("TCP service on %s alone: %s and %s list no station", bound.c_str(), ZRS_CLIENT_STATIONS,
+               ZRS_DISTRIB_PEERS);
 
     qzdOnSignal(SIGCHLD, reapChildren);
     qzdEvery(1000, checkWakeUp);
     qzdOnExit([] {
+        // What was counted and not yet told goes into the trail.
+        zrsd_reportRefusals(true);
         zrsd_runClientdCallsAside(false);
         zrs_destroyConnectxnTable();
         zrs_releaseCredentials();

@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "qzhash.h"
 #include "qzwmsgchannel.h"
@@ -147,11 +148,15 @@ ZRSLogInfo zrsd_sessionRecord(const ZRUser* user);
 // ---- who is at the other end of a client's channel (zrsd_peer.cpp) ---------------------------
 struct ZRSPeer {
     bool local = false;            // the station's UNIX-domain socket
-    uid_t uid = static_cast<uid_t>(-1);   // local: SO_PEERCRED
+    uid_t uid = static_cast<uid_t>(-1);   // when userKnown
     gid_t gid = static_cast<gid_t>(-1);
     pid_t pid = 0;
     std::string address;           // TCP: the peer's address as text
     bool loopback = false;         // TCP from this station
+    // The uid is the kernel's: SO_PEERCRED, or for loopback TCP the owner of
+    // the peer's socket in the socket table. Such a peer is a user of this
+    // station whichever door it came by.
+    bool userKnown = false;
     // Root or a member of group qz, as the kernel tells: a local peer by its
     // credentials, a loopback peer by the owner of its socket.
     bool trusted = false;
@@ -170,9 +175,10 @@ pid_t zrsd_verifiedPid(_MsgChannel* ch);
 // This station's name as the library's clients give it.
 std::string zrsd_stationName();
 // Puts into the record's client id and client host what the daemon verified
-// of the channel's peer (local: the uid's account and this station; TCP: the
-// peer's address, or the claimed name when it resolves to that address).
-// 0, or 29 when the peer cannot be told or claims root's account over TCP.
+// of the channel's peer (a user of this station, on the socket or over
+// loopback TCP: the uid's account and this station; a remote peer: its
+// address, or the claimed name when it resolves to that address). 0, or 29
+// when the peer cannot be told or a remote peer claims root's account.
 int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info);
 // The settings' test-mode answer (58 not test mode, 59 the test user at the
 // test host, 60 anybody else) with the host compared as a host, not as a
@@ -325,6 +331,47 @@ extern int zrsd_clientdTimeout;
 // (and those in flight aside are stopped unanswered, as the daemon ends).
 void zrsd_runClientdCallsAside(bool on);
 const int ZRSD_PENDING = -2;
+
+// ---- stations that reach the daemon over the network (zrsd_stations.cpp) ----------------------
+// The client stations whose users' programs use this daemon: a root-owned
+// file that nobody else may write, one numeric address a line (qzpeers.h).
+// No file, or an empty one: no client station.
+#define ZRS_CLIENT_STATIONS "/usr/QZ/conf/zrsecd.clients"
+// Reads the client stations and the distribution servers (ZRS_DISTRIB_PEERS)
+// anew; what is wrong with either file goes to the daemon's log.
+void zrsd_loadNetworkPeers();
+// Whether any station other than this one may reach the daemon: without
+// one the daemon listens on loopback alone.
+bool zrsd_anyNetworkPeer();
+// The loopback addresses the service listens on while no station is listed:
+// 127.0.0.1 and those of 127/8 that the station's own name resolves to (as
+// 127.0.1.1 often is), since programs of the station call it by that name.
+std::vector<std::string> zrsd_loopbackAddresses();
+// Whether a peer at the address may connect: this station (loopback), a
+// client station or a distribution server.
+bool zrsd_networkPeerAdmitted(const sockaddr* sa);
+
+// ---- refusals of peers without a context (zrsd_refusals.cpp) ------------------------------------
+// Anybody who can reach the daemon can have a request refused, as often as it
+// likes: what such refusals put into the audit trail is bounded, so that no
+// stranger turns the trail over. A channel with a security context is
+// somebody the daemon knows and is audited whole.
+//
+// Whether the refusal of a record type on the channel is written now: always
+// for a channel with a context; without one, the first refusal of the type
+// while none is counted, the others counted and written as one count per
+// interval (zrsd_reportRefusals).
+bool zrsd_auditRefusal(_MsgChannel* ch, int type);
+// Writes the count of each type whose interval has ended with refusals
+// counted (the loop calls it every second, and once as the daemon ends).
+// With ending set every count is written.
+void zrsd_reportRefusals(bool ending = false);
+// The interval of the counts in seconds (ZRSECD_REFUSAL_INTERVAL; 300).
+extern int zrsd_refusalInterval;
+// A request on the channel would come from a TCP peer without a context (a
+// remote station, or a local program that made none): its administration
+// requests are refused before anything is read, audited or written.
+bool zrsd_tcpPeerWithoutContext(_MsgChannel* ch);
 
 // ---- restricted applications (zrsd_restricted.cpp) ---------------------------------------------
 // The administrator's table of the programs that may be started for a user:

@@ -16,7 +16,14 @@ ZRSAdminRequester zrsd_adminRequester(_MsgChannel* ch) {
     r.localRoot = zrsd_peerOf(ch->id(), peer) && peer.local && peer.uid == 0;
     const int level = sec_context ? sec_context->get_sec_level() : ZRS_SEC_ON;
     r.allowed = (r.sealed && zrsd_isAdminChannel(ch)) || (r.localRoot && level == ZRS_SEC_OFF);
+    r.tcpStranger = zrsd_tcpPeerWithoutContext(ch);
     return r;
+}
+
+int zrsd_adminRefuseStranger(_MsgChannel* ch, _APiMsg* msg, const ZRSAdminRequester& who) {
+    const int type = msg->id();
+    msg->deleteParameters();
+    return zrsd_adminAnswer(ch, type, who, 36, std::string());
 }
 
 bool zrsd_adminReceive(_MsgChannel* ch, _APiMsg* msg, const ZRSAdminRequester& who, std::string& bytes) {

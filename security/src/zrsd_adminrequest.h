@@ -13,6 +13,9 @@ struct ZRSAdminRequester {
     bool sealed = false;         // the channel holds a security context
     bool localRoot = false;      // root on the station's socket
     bool allowed = false;        // an administrator's session, or local root while security is off
+    // A TCP peer without a context (zrsd_tcpPeerWithoutContext): refused
+    // before its request is read.
+    bool tcpStranger = false;
 };
 
 ZRSAdminRequester zrsd_adminRequester(_MsgChannel* ch);
@@ -20,6 +23,10 @@ ZRSAdminRequester zrsd_adminRequester(_MsgChannel* ch);
 // The request's bytes; false when there is nothing to serve (the channel is
 // then shut down).
 bool zrsd_adminReceive(_MsgChannel* ch, _APiMsg* msg, const ZRSAdminRequester& who, std::string& bytes);
+
+// The refusal (36) of a TCP peer without a context: its request is dropped
+// unread and nothing is audited.
+int zrsd_adminRefuseStranger(_MsgChannel* ch, _APiMsg* msg, const ZRSAdminRequester& who);
 
 // The status and, but on a plain channel to anybody other than local root,
 // the payload after it.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "qzdaemon.h"
 #include "qzfdio.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
@@ -411,6 +412,10 @@ int insert_archiveX() {
         secLogMsg(4, 1, 0, "Cannot rename %s to an archive.\n", current);
         return 52;
     }
+    // The trail turning over is the administrator's to see, whatever the
+    // trace level: a trail that turns over fast is being filled.
+    qzdLog("audit trail turned over: %s (%d bytes) archived as %s", current, sec_context->retrieve_audit_cursize(),
+           archived.c_str());
     return insert_archiveX(archived.c_str(), sec_context->retrieve_audit_cursize(), sec_context);
 }
 
@@ -433,6 +438,9 @@ void vfy_numlogX(ZRSContext* settings) {
         }
         // A file that is gone (removed from outside) is forgotten too, or
         // the count would never come down again.
+        if (sec_context == settings)
+            qzdLog("audit trail: the oldest archive %s left the trail%s%s", oldest->logname ? oldest->logname : "?",
+                   present && altdir && *altdir ? " for " : "", present && altdir && *altdir ? altdir : "");
         archives->remove(oldest);
         free(oldest->logname);
         delete oldest;

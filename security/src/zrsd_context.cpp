@@ -181,12 +181,13 @@ void abandonExchange(PendingExchange& p) {
     p.claimed.clear();
 }
 
-// Who the peer is, for the record of a failed log-on: on the station's
-// socket its account and this station; over TCP its address.
+// Who the peer is, for the record of a failed log-on: a user of this
+// station (its socket or loopback TCP) its account and this station; another
+// station its address.
 void notePeer(_MsgChannel* ch, PendingExchange& p) {
     ZRSPeer peer;
     if (!zrsd_peerOf(ch->id(), peer)) return;
-    if (peer.local) {
+    if (peer.local || peer.loopback) {
         ZRSLogInfo info;
         memset(&info, 0, sizeof info);
         if (zrsd_verifyClientFields(ch, info) == 0) {
@@ -473,6 +474,9 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
     const bool localRoot = peerCredentials(ch, cred) && cred.uid == 0;
     const bool allowed = zrsd_isAdminChannel(ch) || (localRoot && level == ZRS_SEC_OFF) ||
                          (haveCode && code == ZRS_REFRESH_UNLOCK && holdsLock(ch));
+    // A TCP peer without a context is refused unrecorded; a local one's
+    // refusals are counted rather than each written.
+    const bool recorded = allowed || (!zrsd_tcpPeerWithoutContext(ch) && zrsd_auditRefusal(ch, ZRS_AUDIT_CONFIG));
     int status = 63;
     if (!allowed) {
         status = 36;
@@ -520,7 +524,7 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
             }
         }
     }
-    auditRefresh(ch, haveCode ? code : 0, status, localRoot);
+    if (recorded) auditRefresh(ch, haveCode ? code : 0, status, localRoot);
     msg->deleteParameters();
     msg->setParameter(status);
     int rc = 0;

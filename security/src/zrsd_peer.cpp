@@ -1,9 +1,11 @@
 // Who is at the other end of a client's channel, as the kernel tells it, and
 // the client id and host a request naming the caller's own session is taken
-// under. A request's own texts are claims: on the station's socket the
-// account is the peer's uid and the host this station; over TCP the host is
-// the peer's address (its claimed name only when that name resolves to the
-// address), and an account that would be root is never taken from a claim.
+// under. A request's own texts are claims: for a user of this station (the
+// station's socket, or loopback TCP whose socket the kernel's table names an
+// owner of) the account is the peer's uid and the host this station; from
+// another station the host is the peer's address (its claimed name only when
+// that name resolves to the address), and an account that would be root is
+// never taken from a claim.
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -120,6 +122,7 @@ bool zrsd_peerOf(int fd, ZRSPeer& peer) {
         socklen_t size = sizeof cred;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
         peer.local = true;
+        peer.userKnown = true;
         peer.uid = cred.uid;
         peer.gid = cred.gid;
         peer.pid = cred.pid;
@@ -131,7 +134,11 @@ bool zrsd_peerOf(int fd, ZRSPeer& peer) {
     peer.address = addressText(sa);
     peer.loopback = isLoopback(sa);
     uid_t owner = 0;
-    peer.trusted = peer.loopback && QZloopbackPeerUid(fd, &owner) && QZuidIsTrusted(owner);
+    if (peer.loopback && QZloopbackPeerUid(fd, &owner)) {
+        peer.userKnown = true;
+        peer.uid = owner;
+        peer.trusted = QZuidIsTrusted(owner);
+    }
     return !peer.address.empty();
 }
 
@@ -151,8 +158,12 @@ int zrsd_verifyClientFields(_MsgChannel* ch, ZRSLogInfo& info) {
     ZRSPeer peer;
     if (!ch || !zrsd_peerOf(ch->id(), peer)) return 29;
     // The host first, so that even a refusal is recorded where it came from.
-    if (peer.local) {
+    // A user of this station is its account here, whatever the request names:
+    // over loopback TCP too, or any local user could log on in another's name
+    // and keep the owner of that name from logging on.
+    if (peer.local || peer.loopback) {
         copyText(info.client_host, sizeof info.client_host, zrsd_stationName());
+        if (!peer.userKnown) return 29;
         std::string account;
         // An account whose name does not fit the field cannot be told apart.
         if (!accountName(peer.uid, account) || account.size() >= sizeof info.client_id) return 29;

@@ -270,6 +270,7 @@ int deleteProfile(const ZRSProfileRequest& r) {
 int serve(_MsgChannel* ch, _APiMsg* msg) {
     const int type = msg->id();
     const ZRSAdminRequester who = zrsd_adminRequester(ch);
+    if (who.tcpStranger) return zrsd_adminRefuseStranger(ch, msg, who);
     std::string bytes;
     if (!zrsd_adminReceive(ch, msg, who, bytes)) return -1;
     ZRSProfileRequest r;
@@ -299,9 +300,12 @@ int serve(_MsgChannel* ch, _APiMsg* msg) {
         status = deleteProfile(r);
     }
     if (!r.password.empty()) explicit_bzero(&r.password[0], r.password.size());
-    // Changes and refusals are audited; a granted look is not a change.
+    // Changes and refusals are audited; a granted look is not a change. The
+    // refusals of a peer without a context are counted rather than each
+    // written, or anybody could fill the trail.
     const bool change = write || type == ZRS_MSG_SEC_DELETE_PROFILE;
-    if (change || !who.allowed || !parsed) audit(who, operation, r, status);
+    const bool refused = !who.allowed || !parsed;
+    if ((change || refused) && (!refused || zrsd_auditRefusal(ch, ZRS_AUDIT_CONFIG))) audit(who, operation, r, status);
     if (status) payload.clear();
     return zrsd_adminAnswer(ch, type, who, status, payload);
 }

@@ -98,6 +98,7 @@ int writeSettings(const ZRSAdminRequester& who, const std::string& text, std::st
 int serve(_MsgChannel* ch, _APiMsg* msg) {
     const int type = msg->id();
     const ZRSAdminRequester who = zrsd_adminRequester(ch);
+    if (who.tcpStranger) return zrsd_adminRefuseStranger(ch, msg, who);
     std::string bytes;
     if (!zrsd_adminReceive(ch, msg, who, bytes)) return -1;
     const bool write = type == ZRS_MSG_SEC_WRITE_SETTINGS;
@@ -109,8 +110,9 @@ int serve(_MsgChannel* ch, _APiMsg* msg) {
         status = writeSettings(who, bytes, payload);
     else
         status = readSettings(payload);
-    // A granted look is not a change; every refusal is recorded.
-    if (status) {
+    // A granted look is not a change; every refusal is recorded (those of a
+    // peer without a context as a count).
+    if (status && zrsd_auditRefusal(ch, ZRS_AUDIT_CONFIG)) {
         std::string refused;
         for (size_t at = 0; status == ZRS_STATUS_SETTING_RANGE && at < payload.size(); at = payload.find('\0', at) + 1)
             refused += std::string(refused.empty() ? " " : ", ") + (payload.c_str() + at);

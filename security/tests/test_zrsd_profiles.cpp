@@ -215,8 +215,11 @@ TEST_F(Profiles, LocalRootOnlyWhileSecurityIsOff) {
         daemon_ = -1;
         const std::vector<std::string> audit = auditLines();
         ASSERT_FALSE(audit.empty());
+        // A refused peer without a context: its first refusal is written,
+        // the next one only counted.
         EXPECT_EQ(audit.back(), std::string("41||") + (c.asRoot ? "root" : "-") +
-                                    "|Profile write of group offgrp: status " + std::to_string(c.expected) + ".");
+                                    (c.expected ? "|Profile list of user : status 36."
+                                                : "|Profile write of group offgrp: status 0."));
         unlink((kGroups + "offgrp").c_str());
     }
 }

@@ -151,11 +151,16 @@ TEST_F(Settings, OnlyTheAdministratorOrLocalRootWhileOff) {
                 << "an unchanged setting is no change";
             for (const std::string& line : audit)
                 EXPECT_EQ(line.find("ZRSEC_SERVER_NAME"), std::string::npos) << "nobody named a server: " << line;
-        } else {
+        } else if (c.session) {
             EXPECT_EQ(before, after);
             ASSERT_EQ(audit.size(), 2u) << qztest::readFile(kAuditRec);
-            EXPECT_EQ(audit[1], std::string("41|") + (c.session ? "alice|root" : c.asRoot ? "|root" : "|-") +
-                                    "|Settings write: status 36.");
+            EXPECT_EQ(audit[1], "41|alice|root|Settings write: status 36.");
+        } else {
+            // A peer without a context: its first refusal is written, the
+            // next one only counted.
+            EXPECT_EQ(before, after);
+            ASSERT_EQ(audit.size(), 1u) << qztest::readFile(kAuditRec);
+            EXPECT_EQ(audit[0], std::string("41|") + (c.asRoot ? "|root" : "|-") + "|Settings read: status 36.");
         }
     }
 }

@@ -1,8 +1,8 @@
 // The audit trail through the real zrsecd: a logged-on user's audit request
 // reaches the audit file under the user's session, a record whose own
 // category is not audited is not written, a request that names somebody
-// else than the connection's user is refused, and the debug dump is made
-// only for root on the local socket.
+// else than the connection's user is refused, the debug dump is made only
+// for root on the local socket, and the trail's turnover is logged.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -305,6 +305,32 @@ TEST_F(Audit, TheTrailOutlivesAStopAndANewStartOfTheDaemon) {
     EXPECT_NE(after.find("second change"), std::string::npos) << after;
     const qztest::RunResult aside = qztest::runProgram({"/usr/bin/find", "/usr/QZ/security/audit", "-type", "f"});
     EXPECT_EQ(std::string(kAuditLog) + "\n", aside.out);
+}
+
+// A trail that turns over says so in the daemon's log, whatever its trace
+// level: the file made an archive and, past the number of files, the
+// archive that leaves the trail.
+TEST_F(Audit, TheTrailsTurnoverIsLogged) {
+    qztest::writeFile(kConf,
+                      std::string("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\nAUDITLOG_NAME = ") + kAuditLog +
+                          "\nAUDITLOG_TMPDIR = /usr/QZ/security/audit/old\nAUDITLOG_SIZE = 1\nAUDITLOG_NUM_FILE = 1\n",
+                      0644);
+    ASSERT_TRUE(secpeer::startZrsecd(&pid_, {}));
+    // Past one megabyte in records of some 1,500 bytes.
+    const std::string text(1500, 'x');
+    const char* texts[] = {text.c_str()};
+    ASSERT_EQ(asAlice([&] {
+                  for (int i = 0; i < 700; ++i)
+                      if (int rc = zrs_Audit(ZRS_AUDIT_CONFIG, 1, texts)) return rc;
+                  return 0;
+              }),
+              0)
+        << qztest::readFile(kDaemonErr);
+    const std::string log = qztest::readFile(kDaemonErr);
+    EXPECT_NE(log.find(std::string("audit trail turned over: ") + kAuditLog), std::string::npos) << log;
+    EXPECT_NE(log.find("left the trail for /usr/QZ/security/audit/old"), std::string::npos) << log;
+    // The current file holds what came after the turn.
+    EXPECT_LT(qztest::readFile(kAuditLog).size(), 1048576u);
 }
 
 }  // namespace

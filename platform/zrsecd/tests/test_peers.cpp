@@ -2,7 +2,8 @@
 // wrong passwords at the real log-on (where the credential engine refuses
 // the context before any login request) are counted, audited and lock the
 // user, while the current session and its credential survive them; a
-// network peer's claimed host and root's account are never taken; a peer
+// loopback peer is the user that owns its socket, whatever account it names;
+// what refused strangers put in the audit trail is bounded; a peer
 // without a context learns only the security level unless it is root or of
 // group qz on this station (over the socket or loopback TCP); a member of the
 // security group reads no passkey and cannot log on as somebody else.
@@ -125,35 +126,101 @@ TEST_F(Peers, TheCurrentSessionSurvivesWrongPasswordsAndARepeatedLogOnIsNoFailur
               0);
 }
 
-// ---- what a network peer may claim ------------------------------------------------------------------
+// ---- what a loopback peer may claim -----------------------------------------------------------------
 
-std::string loginPayload(const char* clientId, const std::string& host) {
-    return std::string("alice") + '\0' + "ops" + '\0' + clientId + '\0' + host + '\0' + secpeer::passkeyOf("alice-pw");
+// A user of this station is the same user over loopback TCP as on the
+// station's socket: daemon logs alice on naming nobody's account and this
+// station, and is recorded as itself; nobody then logs bob on from its own
+// account, which names no session yet.
+TEST_F(Peers, ALoopbackPeerIsTheUserThatOwnsItsSocketWhateverItClaims) {
+    start("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN\n");
+    const std::string here = zrsd_stationName();
+    const std::string claimed = std::string("alice") + '\0' + "ops" + '\0' + "nobody" + '\0' + here + '\0' +
+                                secpeer::passkeyOf("alice-pw");
+    const int rc = secpeer::inClient([&] {
+        if (!become("daemon")) return 10;
+        secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
+        secInfo* sec = nullptr;
+        if (zrs_open_server_connection("127.0.0.1", sec) != 0) return 11;
+        _sec = sec;
+        if (zrs_do_gss_init() != 0) return 12;
+        return secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, claimed, 1)) == "0" ? 0 : 13;
+    });
+    ASSERT_EQ(rc, 0) << qztest::readFile(secpeer::kDaemonErr);
+    const std::string audit = qztest::readFile(kAudit);
+    EXPECT_NE(audit.find("daemon@" + here), std::string::npos) << audit;
+    EXPECT_EQ(audit.find("nobody@"), std::string::npos) << audit;
+
+    // nobody's log-on is not "already logged in from this host id" (34).
+    EXPECT_EQ(secpeer::inClient([] {
+                  if (!become("nobody")) return 10;
+                  if (zrs_isSecOn() != ZRS_SEC_ON) return 11;
+                  const int status = authenticate_Zorvane("bob,ops", "bob-pw");
+                  return status > 99 ? 99 : status;
+              }),
+              0)
+        << qztest::readFile(secpeer::kDaemonErr);
+    EXPECT_NE(qztest::readFile(kAudit).find("nobody@" + here), std::string::npos) << qztest::readFile(kAudit);
 }
 
-TEST_F(Peers, ANetworkPeersHostIsItsAddressAndRootIsNeverBelieved) {
-    start("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN\n");
-    secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf("alice-pw"), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
-    const int rc = secpeer::asDaemonClient("127.0.0.1", false, [] {
-        // Root's account from the network: refused.
-        if (secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("root", "elsewhere.invalid"),
-                                                  1)) != "29")
-            return 1;
-        // Another host: the session is the peer's real address.
-        if (secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGIN, loginPayload("nobody", "elsewhere.invalid"),
-                                                  1)) != "0")
-            return 2;
-        // The session is found only under that address.
-        ZRSLogInfo claimed = secpeer::loginRecord("alice", "ops", "nobody", "elsewhere.invalid");
-        unsigned char packed[ZRS_LOGINFO_SIZE];
-        zrs_packLogInfo(claimed, packed);
-        const std::string logout(reinterpret_cast<const char*>(packed), sizeof packed);
-        return secpeer::firstField(secpeer::exchange(ZRS_MSG_SEC_USER_LOGOUT, logout, 1)) == "0" ? 0 : 3;
-    });
-    EXPECT_EQ(rc, 0) << qztest::readFile(secpeer::kDaemonErr);
+// ---- refusals of peers without a context -----------------------------------------------------------
+
+size_t lineCount(const std::string& text) { return occurrences(text, "\n"); }
+
+// nobody, who holds no context, has 1,000 administration requests refused on
+// the station's socket and 1,000 over loopback TCP. The trail gains the
+// first refusal and, as the daemon ends, the count of the others; the TCP
+// ones are refused before anything is written. The daemon answers root
+// throughout.
+TEST_F(Peers, AThousandRefusalsOfNobodyAddAFewRecords) {
+    start("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN, CONFIG\n");
+    ASSERT_EQ(logOn("alice,ops", "alice-pw"), 0);
+    const std::string before = qztest::readFile(kAudit);
+    const uint16_t port = port_;
+    for (bool overTcp : {false, true}) {
+        SCOPED_TRACE(overTcp ? "loopback TCP" : "the station's socket");
+        EXPECT_EQ(secpeer::inClient([&] {
+                      if (!become("nobody")) return -10;
+                      secInfo conn;
+                      if (!(overTcp ? conn.ch.call("127.0.0.1", htons(port)) : conn.ch.call(ZRS_SEC_SOCKET))) return -11;
+                      return secpeer::refusedAdministration(conn, 1000);
+                  }),
+                  0)
+            << qztest::readFile(secpeer::kDaemonErr);
+    }
+    EXPECT_EQ(logOn("bob,ops", "bob-pw"), 0);
+    secpeer::stopZrsecd(pid_);
+    pid_ = -1;
+    const std::string after = qztest::readFile(kAudit);
+    ASSERT_EQ(after.compare(0, before.size(), before), 0);
+    const std::string added = after.substr(before.size());
+    // The first refusal, bob's log-on, and the count.
+    const std::string shown = added.substr(0, 800);
+    EXPECT_EQ(lineCount(added), 3u) << shown;
+    EXPECT_EQ(occurrences(added, "Profile list of user : status 36."), 1u) << shown;
+    EXPECT_EQ(occurrences(added, "999 more requests of peers without a security context refused since "), 1u)
+        << shown;
+}
+
+// While refusals go on, each interval ends with its count in the trail.
+TEST_F(Peers, TheCountOfRefusalsIsWrittenAsItsIntervalEnds) {
+    // Long enough that the three refusals fall into one interval.
+    setenv("ZRSECD_REFUSAL_INTERVAL", "3", 1);
+    start("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = CONFIG\n");
+    unsetenv("ZRSECD_REFUSAL_INTERVAL");
+    EXPECT_EQ(secpeer::inClient([] {
+                  if (!become("nobody")) return -10;
+                  secInfo conn;
+                  if (!conn.ch.call(ZRS_SEC_SOCKET)) return -11;
+                  return secpeer::refusedAdministration(conn, 3);
+              }),
+              0);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kAudit).find("refused since ") != std::string::npos; }, 20000))
+        << qztest::readFile(kAudit);
     const std::string audit = qztest::readFile(kAudit);
-    EXPECT_EQ(audit.find("elsewhere.invalid"), std::string::npos) << audit;
-    EXPECT_NE(audit.find("127.0.0.1"), std::string::npos) << audit;
+    EXPECT_EQ(occurrences(audit, "2 more requests of peers without a security context refused since "), 1u) << audit;
+    EXPECT_EQ(lineCount(audit), 2u) << audit;
 }
 
 TEST_F(Peers, APeerWithoutAContextLearnsOnlyTheLevelUnlessRootOrOfQzHere) {

@@ -7,6 +7,8 @@
 //  - A client station "clientst": zrsecltd and a user's process run there,
 //    naming the server through ZRSERVER and a hosts entry; the administrator's forced
 //    log-off on the server ends the process on the client station.
+//  - The server's TCP service: only for the stations it lists, and what a
+//    remote host without a context has refused writes nothing in the trail.
 //  - A client station whose client daemon takes the connection and then says
 //    nothing (a scripted listener holds its port): while the administrator's
 //    message or forced log-off waits there, a real log-on, authorization and
@@ -258,6 +260,32 @@ protected:
         });
     }
 
+    // The security level asked of the server from a process on the other
+    // station: 0 when it answered, 10 when no connection was made, 11 when
+    // the connection gave no answer.
+    int levelFromTheStation() {
+        fflush(stdout);
+        fflush(stderr);
+        const pid_t peer = fork();
+        if (peer < 0) return -1;
+        if (peer == 0) {
+            if (!station_->join()) _exit(9);
+            _MsgChannel ch;
+            if (!ch.call("10.99.1.1", htons(kSecPort))) _exit(10);
+            _APiMsg m(ZRS_MSG_SEC_ON);
+            m.setParameter("clientst");
+            m.setParameter("root");
+            _APiMsg r;
+            int level = 0;
+            if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0 || r.receive(&ch) < 0 || r.getFirstParameter(level) < 0)
+                _exit(11);
+            _exit(level == ZRS_SEC_ON ? 0 : 12);
+        }
+        int status = -1;
+        if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
     std::unique_ptr<qztest::Station> station_;
     pid_t server_ = -1, target_ = -1, clientd_ = -1, user_ = -1, listener_ = -1, admin_ = -1;
     int accepted_ = -1, answered_ = -1;
@@ -429,6 +457,66 @@ TEST_F(TwoStations, ARemoteRootWithoutAContextLearnsOnlyTheLevel) {
     int status = -1;
     ASSERT_EQ(waitpid(peer, &status, 0), peer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+}
+
+// The server's TCP service is for the stations it lists: with none it
+// listens on loopback alone, a listed station reaches it, and with another
+// station listed this one is refused at once. Programs of the server reach
+// it in every case.
+TEST_F(TwoStations, OnlyListedStationsReachTheService) {
+    struct Case {
+        const char* what;
+        const char* clients;   // null: no file
+        bool reaches;
+    } cases[] = {
+        {"no station listed", nullptr, false},
+        {"this station listed", "# the client station\n10.99.1.2\n", true},
+        {"another station listed", "10.99.1.3\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clients)
+            qztest::writeFile(ZRS_CLIENT_STATIONS, c.clients, 0644);
+        else
+            unlink(ZRS_CLIENT_STATIONS);
+        qztest::writeFile(kSecurity + "/conf/sec.conf", "SECURITY_LEVEL_FLAG = ON\n", 0644);
+        ASSERT_TRUE(secpeer::startZrsecd(&server_));
+        ASSERT_TRUE(qztest::waitForTcpPort(kSecPort, 20000)) << qztest::readFile(kDaemonErr);
+        EXPECT_EQ(levelFromTheStation() == 0, c.reaches) << qztest::readFile(kDaemonErr);
+        if (!c.clients) {
+            EXPECT_NE(qztest::readFile(kDaemonErr).find("TCP service on 127.0.0.1"), std::string::npos)
+                << qztest::readFile(kDaemonErr);
+        }
+        qztest::stopProgram(server_);
+        server_ = -1;
+    }
+}
+
+// A remote host without a context has 1,000 administration requests refused:
+// nothing of them reaches the audit trail, then or when the daemon ends.
+TEST_F(TwoStations, AThousandRefusalsOfARemoteHostWriteNothing) {
+    ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);
+    startServer("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN, CONFIG\n");
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t peer = fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        if (!station_->join()) _exit(90);
+        secInfo conn;
+        if (!conn.ch.call("10.99.1.1", htons(kSecPort))) _exit(91);
+        const int failed = secpeer::refusedAdministration(conn, 1000);
+        _exit(failed > 89 ? 89 : failed);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(peer, &status, 0), peer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+    // The daemon still answers the station.
+    EXPECT_EQ(levelFromTheStation(), 0);
+    qztest::stopProgram(server_);
+    server_ = -1;
+    const std::string trail = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
+    EXPECT_EQ(trail.size(), 0u) << trail.substr(0, 600);
 }
 
 TEST_F(TwoStations, ForcedLogoffReachesTheClientStation) {

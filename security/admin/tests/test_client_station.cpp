@@ -58,6 +58,9 @@ protected:
                          "install -d -m 01733 /usr/QZ/security/cache"),
                   0);
         secpeer::writeSeeds();
+        // The server serves the network only for the stations it lists.
+        ASSERT_EQ(system("mkdir -p /usr/QZ/conf"), 0);
+        qztest::writeFile("/usr/QZ/conf/zrsecd.clients", "10.99.1.2\n", 0644);
         chmod("/usr/QZ/sockets", 0755);
         qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
     }

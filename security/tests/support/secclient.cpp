@@ -17,6 +17,7 @@
 #include "secpeer.h"
 #include "station.h"
 #include "zrsdaemon.h"
+#include "zrsprofiles.h"
 
 namespace secpeer {
 
@@ -63,6 +64,30 @@ int refresh(_MsgChannel* ch, int code) {
     int status = -1;
     if (r.receive(ch) < 0 || r.id() != ZRS_MSG_SEC_REFRESH_CONTEXT || r.getFirstParameter(status) < 0) return -1;
     return status;
+}
+
+int refusedAdministration(secInfo& conn, int n) {
+    ZRSProfileRequest list;
+    list.kind = ZRS_PROFILE_KIND_USER;
+    const std::string listing = zrs_packProfileRequest(list, false);
+    for (int i = 0; i < n; ++i) {
+        std::string reply;
+        bool refused = false;
+        switch (i % 3) {
+            case 0:
+                refused = zrs_plainProfileExchange(conn, ZRS_MSG_SEC_LIST_PROFILES, listing, reply) == 0 &&
+                          firstField(reply) == "36";
+                break;
+            case 1:
+                refused = zrs_plainProfileExchange(conn, ZRS_MSG_SEC_READ_SETTINGS, std::string(1, '\0'), reply) == 0 &&
+                          firstField(reply) == "36";
+                break;
+            default:
+                refused = refresh(&conn.ch, ZRS_REFRESH_LOCK) == 36;
+        }
+        if (!refused) return i + 1;
+    }
+    return 0;
 }
 
 int withRecord(const ZRSLogInfo& record, const std::function<int()>& body) {
@@ -206,6 +231,11 @@ std::unique_ptr<qztest::Station> serverAndClientStation(uint16_t secPort, uint16
             return nullptr;
         }
         qztest::writeFile(at(security + "/conf/zrsecd.seed"), service, 0600);
+        // The server serves the network only for the stations it lists.
+        if (!there) {
+            mkdir("/usr/QZ/conf", 0755);
+            qztest::writeFile("/usr/QZ/conf/zrsecd.clients", "10.99.1.2\n", 0644);
+        }
         qztest::writeFile(at(security + "/conf/zrsecltd.seed"), client, 0600);
         chmod(at("/usr/QZ/sockets").c_str(), 0755);
         chmod(at("/tmp").c_str(), 01777);

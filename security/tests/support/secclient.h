@@ -38,6 +38,12 @@ std::string joinedFields(const std::string& bytes);
 // answered; -1 when no such answer came.
 int refresh(_MsgChannel* ch, int code);
 
+// n administration requests of a peer without a context on the connection,
+// plain as root's while security is off would be: in turn a profile list, a
+// settings read and a lock. 0 when each was answered 36 (refused), else the
+// number of the first that was not.
+int refusedAdministration(secInfo& conn, int n);
+
 // A client process whose login record is `record`, put in place without a
 // log-on; body runs once the daemon says security is on (101 when not).
 int withRecord(const ZRSLogInfo& record, const std::function<int()>& body);
@@ -75,7 +81,8 @@ int logoutFromOwnProcess(const char* login);
 // station "clientst" on link 1 (qztest::Station): both name zrsecd and
 // zrsecltd on the two ports in /etc/services and know each other by name,
 // and both installations have the security directories with the daemons'
-// seeds shared across them. Call with a private network (qztest::
+// seeds shared across them; the server lists "clientst" as its client
+// station (/usr/QZ/conf/zrsecd.clients). Call with a private network (qztest::
 // privateNetwork) in place. Null when the station could not be made; *why
 // says why (a need missing: QZTEST_REQUIRE it).
 std::unique_ptr<qztest::Station> serverAndClientStation(uint16_t secPort, uint16_t cltPort, std::string* why);
