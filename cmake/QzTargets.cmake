@@ -100,9 +100,23 @@ function(qz_fuzzer target)
 endfunction()
 
 # The list qz_fuzzer made, and the target `fuzzers` that builds every entry.
+# A fuzz target that names a library this build does not make (a test's
+# stand-in, with the tests off) stops the configuration here, where the link
+# would fail only when the target is built.
 function(qz_fuzz_manifest)
   get_property(lines GLOBAL PROPERTY QZ_FUZZ_LINES)
   get_property(targets GLOBAL PROPERTY QZ_FUZZ_TARGETS)
+  foreach(target ${targets})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(lib ${links})
+      if(lib MATCHES "^[A-Za-z_][A-Za-z0-9_.+-]*$" AND NOT TARGET ${lib})
+        message(FATAL_ERROR "fuzz target ${target} links ${lib}, which this build does not make")
+      endif()
+    endforeach()
+  endforeach()
   list(JOIN lines "\n" text)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
   add_custom_target(fuzzers)

@@ -63,6 +63,13 @@ struct State {
     bool backtracking = true;
     bool continueExecution = false;
     bool aborted = false;
+    // Definitions entered by the check in progress and the most it may
+    // enter: an ordered choice without memory retries the same text once per
+    // enclosing alternative, so nested negations and groups cost in the
+    // power of their depth; past the bound the check fails, as for a text
+    // that does not match.
+    size_t entered = 0;
+    size_t enterLimit = 0;
     FILE* debug = nullptr;
     long bufferPos = 0;
     const char* checked = nullptr;  // the text of the last check

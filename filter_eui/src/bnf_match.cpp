@@ -12,6 +12,11 @@ namespace bnf {
 namespace {
 
 constexpr size_t kNodeBlock = 50;
+// The bound on the definitions a check enters: far above what any text of
+// the filter language needs (a few per byte), far below what nested
+// negations make of a few hundred bytes.
+constexpr size_t kEnterBase = 100000;
+constexpr size_t kEnterPerByte = 64;
 
 // One definition being matched.
 struct Frame {
@@ -241,6 +246,11 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         node->base = at;
         node->entry = entry;
         const Definition& d = s.defines[node->definition];
+        if (s.enterLimit != 0 && ++s.entered > s.enterLimit) {
+            s.aborted = true;
+            result = -1;
+            return false;
+        }
         s.aborted = false;
         if (!d.defined) {
             std::fprintf(stderr, "par_syntax_check: Undefined definition: <%s>\n", d.name.c_str());
@@ -376,6 +386,8 @@ int par_check_text(const char* text) {
     s.checked = text;
     s.checkedLength = std::strlen(text);
     s.bufferPos = 0;
+    s.entered = 0;
+    s.enterLimit = kEnterBase + kEnterPerByte * s.checkedLength;
     if (s.defines.empty()) return 0;
     int root = s.root < 0 || s.root >= static_cast<int>(s.defines.size()) ? 0 : s.root;
     s.rootNode.definition = root;
@@ -394,6 +406,8 @@ int par_recheck() {
     if (s.report.code != 0 || s.defines.empty() || !s.checked) return 0;
     bool was = s.backtracking;
     s.backtracking = true;
+    s.entered = 0;
+    s.enterLimit = kEnterBase + kEnterPerByte * s.checkedLength;
     s.bufferPos = backCheck(&s.rootNode, s.rootNode.items.size(), true);
     s.backtracking = was;
     if (s.bufferPos == static_cast<long>(s.checkedLength)) {

@@ -246,6 +246,22 @@ TEST(FilterSize, TenThousandTrapsInOneClass) {
     filter_free_fields(&f);
 }
 
+// Each run of negations before a group makes the check try what follows the
+// group once per negation, and every group nested in that text does the same:
+// a few hundred bytes kept the check busy without end. It now gives up
+// within its bound and refuses the text; the same nesting around a term
+// that holds still checks.
+TEST(FilterSize, NestedNegationsEndWithinTheBound) {
+    auto nested = [](const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < 6; ++i) text += std::string(40, '!') + "(CLASS = 1.2 && (SNMP_TRAP=4)) || (";
+        return text + inner + std::string(6, ')');
+    };
+    EXPECT_EQ(filter_check_text("n", "d", nested("PRESENT = SNMP_TRAP").c_str(), nullptr), 1);
+    EXPECT_EQ(filter_check_text("n", "d", nested("!!!IFI").c_str(), nullptr), 0);
+    EXPECT_EQ(filter_check_text("n", "d", nested("PRESENT = SNMP_TRAP").c_str(), nullptr), 1);
+}
+
 TEST(FilterSize, MegabyteWildcardAndManyBlanks) {
     // Not a dotted quad of bytes (the first alternative), so the whole run
     // goes to the address check.

@@ -63,6 +63,8 @@ int zrcorrTokensOne(const uint8_t* data, size_t size) {
     check(fromView.length() <= int(size));
     (void)isDottedPrefix(view, zrcString("1.3.6"));
     (void)isDottedPrefix(zrcString("1.3"), view);
+    // As a trap node holds its pattern: a copy, which has no text when empty.
+    (void)isDottedPrefix(zrcString(view), zrcString("1.3.6"));
 
     zrTokenString written;
     for (const std::string& t : tokens) written.addToken(zrString(t.c_str(), int(t.size())));

@@ -4,11 +4,12 @@
 //
 // A store is written beside the file and renamed over it, so a failed write
 // leaves the old rule set in place; the file holds commands root runs, so it
-// is made 0644 and no link is followed. A load whose links form a cycle is
-// refused: passing an event down would never end.
+// is made 0644 and no link is followed. Links forming a cycle are refused on
+// load and on store: passing an event down would never end.
 #pragma once
 
 #include <iosfwd>
+#include <set>
 
 #include "rulesetdnode.h"
 #include "zrstring.h"
@@ -33,9 +34,11 @@ public:
     int load(const char* name);
     // 0, or -1 for a link naming no record or a cycle.
     int load(std::istream& in);
-    // 0; -1 the file could not be written whole; -2 no path; -3 no name.
+    // 0; -1 the file could not be written whole or the rule set's links form
+    // a cycle (the file stays as it was); -2 no path; -3 no name.
     int store(const char* name);
-    // The number of links that could not be made.
+    // The number of links that could not be made; -1, with nothing written,
+    // when the links form a cycle.
     int store(std::ostream& out);
     int reload();
 
@@ -66,9 +69,12 @@ private:
     // The path of a name, or the result to give.
     int pathOf(const char* name, char* path, const char* noName);
     int addLinks(DnodeStore* record);
-    void collectDnodes(Dnode* node);
-    // Whether some node reaches itself through its children.
+    // The records of the node and every node below it, each node once.
+    void collectDnodes(Dnode* node, std::set<Dnode*>& walked);
+    // Whether some node of the store reaches itself through its children.
     bool hasCycle();
+    // Unlinks what a load made and drops its top node.
+    void dropLoadedCycle(Dnode* top);
     void dropStore();
 
     bool loaded_ = false;

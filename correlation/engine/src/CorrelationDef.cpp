@@ -124,18 +124,16 @@ int CorrelationDef::load(std::istream& in) {
         }
         if (int rc = addLinks(record)) {
             AOT_ERROR << "addLinks failed with rc=" << rc << " for " << *record << std::endl;
+            // The links made before the missing one stay, unless they already
+            // closed a cycle: such a tree could be neither run nor stored.
+            if (hasCycle()) dropLoadedCycle(top);
             loaded_ = false;
             dropStore();
             return -1;
         }
     }
     if (hasCycle()) {
-        AOT_ERROR << "rule set links form a cycle; the rule set is not loaded" << std::endl;
-        // Cut every link the file made, so the nodes of the cycle, which hold
-        // each other, go with the store.
-        for (it.reset(); void* p = it(); ++it)
-            if (Dnode* node = static_cast<DnodeStore*>(p)->dnode()) node->Remove_all_dnodes();
-        if (top) removeDnode(top);
+        dropLoadedCycle(top);
         loaded_ = false;
         dropStore();
         return -1;
@@ -144,6 +142,16 @@ int CorrelationDef::load(std::istream& in) {
     dropStore();
     AOT_TRACE(AOT_STORE) << "exit trace" << std::endl;
     return 0;
+}
+
+void CorrelationDef::dropLoadedCycle(Dnode* top) {
+    AOT_ERROR << "rule set links form a cycle; the rule set is not loaded" << std::endl;
+    // Cut every link the file made, so the nodes of the cycle, which hold
+    // each other, go with the store.
+    _ListIter it(store_);
+    for (void* p = it(); p; ++it, p = it())
+        if (Dnode* node = static_cast<DnodeStore*>(p)->dnode()) node->Remove_all_dnodes();
+    if (top) removeDnode(top);
 }
 
 bool CorrelationDef::hasCycle() {
@@ -211,7 +219,10 @@ int CorrelationDef::store(const char* name) {
     char path[kPathBuffer];
     if (int rc = pathOf(name, path, "No filename provided for ruleset store")) return rc;
     std::ostringstream out;
-    store(out);
+    if (store(out) < 0) {
+        AOT_ERROR << "Unable to store ruleset name: " << path << std::endl;
+        return -1;
+    }
     const std::string text = out.str();
 
     // Written aside and renamed over the file: a reader sees the old rule
@@ -245,7 +256,15 @@ int CorrelationDef::store(std::ostream& out) {
         AOT_ERROR << "new failed" << std::endl;
         return 0;
     }
-    collectDnodes(getRuleSet());
+    std::set<Dnode*> walked;
+    collectDnodes(getRuleSet(), walked);
+    // A file of a cycle would never load again (the reader refuses it), and
+    // replacing a good file by it loses the rule set: nothing is written.
+    if (hasCycle()) {
+        AOT_ERROR << "rule set links form a cycle; the rule set is not stored" << std::endl;
+        dropStore();
+        return -1;
+    }
     int failed = 0;
     _ListIter it(store_);
     for (void* p = it(); p; ++it, p = it()) {
@@ -278,11 +297,15 @@ int CorrelationDef::store(std::ostream& out) {
     return failed;
 }
 
-void CorrelationDef::collectDnodes(Dnode* node) {
+void CorrelationDef::collectDnodes(Dnode* node, std::set<Dnode*>& walked) {
     if (node == nullptr) {
         AOT_ERROR << "dn is NULL" << std::endl;
         return;
     }
+    // A node met again (shared, or on a cycle) keeps the record and the
+    // place its first meeting gave it; walking it again would write the same
+    // and, on a cycle, never end.
+    if (!walked.insert(node).second) return;
     zrcString kind = node->typeName();
     DnodeStore* record = store_->findOrCreate(kind, node);
     if (record == nullptr) return;
@@ -291,7 +314,7 @@ void CorrelationDef::collectDnodes(Dnode* node) {
     node->store(data);
     record->setStoreData(data);
     for (DnodeIterator c = node->children(); c(); ++c)
-        if (c()->isBaseSlot()) collectDnodes(c());
+        if (c()->isBaseSlot()) collectDnodes(c(), walked);
 }
 
 int CorrelationDef::reload() {

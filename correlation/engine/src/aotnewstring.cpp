@@ -437,7 +437,8 @@ bool isDottedPrefix(const zrString& pattern, const zrString& s) {
     int pn = pattern.c_str() ? int(strnlen(pattern.c_str(), size_t(std::max(pattern.length(), 0)))) : 0;
     int sn = s.c_str() ? int(strnlen(s.c_str(), size_t(std::max(s.length(), 0)))) : 0;
     if (pn >= sn) return pn == sn && (sn == 0 || std::memcmp(pattern.c_str(), s.c_str(), size_t(sn)) == 0);
-    return std::memcmp(pattern.c_str(), s.c_str(), size_t(pn)) == 0 && s.c_str()[pn] == '.';
+    // An empty pattern may have no text at all, and memcmp takes no null.
+    return (pn == 0 || std::memcmp(pattern.c_str(), s.c_str(), size_t(pn)) == 0) && s.c_str()[pn] == '.';
 }
 
 bool hasPrefix(const char* text, const char* prefix) {

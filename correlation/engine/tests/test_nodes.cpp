@@ -416,6 +416,19 @@ TEST(TrapNodes, TrapSettingsWithListsAndCompareModes) {
     EXPECT_FALSE(passes(invalid.node, trap("1.3.6.1.4.1.2", "10.0.0.1", 6, 1)));
     EXPECT_TRUE(log.has("Trap Settings: invalid compare:2"));
     EXPECT_TRUE(log.has("Trap Settings: TrapIDDnode('1.3.6.1.4.1.2',,, INVALID COMPARE) = FALSE"));
+
+    // An empty enterprise pattern (a node of the editor's making, or a file's
+    // "" token) covers no enterprise and does not stop the engine: the
+    // sanitizer build ended at its first trap.
+    for (const char* data : {"", "\"\" \"\" \"\" \"\" 0 \"\" \"\" \"\" 1"}) {
+        SCOPED_TRACE(data);
+        Held<TrapIDDnode> empty;
+        empty->load(zrcString(data));
+        empty->setAllTraps(1);
+        EXPECT_FALSE(passes(empty.node, trap("1.3.6.1.4.1.2", "10.0.0.1", 6, 1)));
+        empty->setCompareMode(1);
+        EXPECT_TRUE(passes(empty.node, trap("1.3.6.1.4.1.2", "10.0.0.1", 6, 1)));
+    }
 }
 
 TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {

@@ -18,6 +18,8 @@
 #include "corrstore.h"
 #include "engine_fixture.h"
 #include "eventattrdnode.h"
+#include "joindnodes.h"
+#include "leak_checker.h"
 #include "qztest.h"
 #include "checkroutednode.h"
 #include "comparemibdnode.h"
@@ -183,6 +185,58 @@ TEST(RuleSetFile, MissingTagAndCycleRefused) {
     EXPECT_EQ(nullptr, cycle.getRuleSet());
     zrtest::Event ev(zrtest::TrapFields{});
     EXPECT_FALSE(cycle.resolve(ev.data()));
+}
+
+// A cycle built in memory (through whole nodes, or through a join's second
+// half) is never written: the stream gets nothing and a file by name keeps
+// what it held. A load whose links close a cycle before a missing tag leaves
+// no cycle behind, so its store ends and nothing it made is kept.
+TEST(RuleSetFile, CycleNeverStored) {
+    makeRuleSetDir();
+    CorrelationDef good;
+    fill(good);
+    ASSERT_EQ(0, good.store("kept.rs"));
+    const std::string kept = qztest::readFile(kDir + "kept.rs");
+
+    struct Case {
+        const char* name;
+        bool throughSecondHalf;
+    };
+    for (const Case& c : {Case{"whole nodes", false}, Case{"second half", true}}) {
+        SCOPED_TRACE(c.name);
+        zrtest::LogCapture log;
+        CorrelationDef def;
+        auto* rs = new RuleSet("loop");
+        def.addDnode(rs);
+        auto* join = new AttrJoinDnode;
+        auto* block = new BlockCorrDnode;
+        rs->Append_dnode(join);
+        join->Append_dnode(block);
+        Dnode* back = c.throughSecondHalf ? join->getBySlot(2) : join;
+        ASSERT_NE(nullptr, back);
+        block->Append_dnode(back);
+
+        std::ostringstream out;
+        EXPECT_EQ(-1, def.store(out));
+        EXPECT_EQ("", out.str());
+        EXPECT_TRUE(log.has("rule set links form a cycle; the rule set is not stored"));
+        EXPECT_EQ(-1, def.store("kept.rs"));
+        EXPECT_FALSE(def.loaded());
+        EXPECT_EQ(kept, qztest::readFile(kDir + "kept.rs"));
+        block->Remove_dnode(back);
+    }
+
+    zrtest::LogCapture log;
+    {
+        CorrelationDef def;
+        // A and B link each other before B's link to X finds no record.
+        EXPECT_EQ(-1, loadText(def, "R RuleSet A\n0\nA BlockCorr B\na\nB ForwardCorr A X\nb\n"));
+        EXPECT_TRUE(log.has("DnodeStore not found for X"));
+        EXPECT_TRUE(log.has("rule set links form a cycle; the rule set is not loaded"));
+        EXPECT_EQ(nullptr, def.getRuleSet());
+        EXPECT_EQ("", save(def));
+    }
+    EXPECT_FALSE(qztest::leaksFoundNow());
 }
 
 TEST(RuleSetFile, NamesAndPaths) {

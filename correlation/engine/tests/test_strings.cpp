@@ -111,6 +111,14 @@ TEST(Strings, WordsPrefixesAndTheWordReader) {
                     {"1.3.6.1", "1.3.6", false}, {"", "", true},               {"1.3", "1.4.3", false}};
     for (const Prefix& p : prefixes)
         EXPECT_EQ(p.covers, isDottedPrefix(zrcString(p.pattern), zrcString(p.s))) << p.pattern << " " << p.s;
+    // An empty pattern without text (a node's default, a copy of an empty
+    // view) is the empty text: only a text that begins with the dot.
+    const zrcString none, copied(zrString("x", 0));
+    for (const zrString* empty : {&none, &copied}) {
+        EXPECT_FALSE(isDottedPrefix(*empty, zrcString("1.3.6")));
+        EXPECT_TRUE(isDottedPrefix(*empty, zrcString(".1")));
+        EXPECT_TRUE(isDottedPrefix(*empty, zrString()));
+    }
     EXPECT_TRUE(hasPrefix("abcdef", "abc"));
     EXPECT_FALSE(hasPrefix("ab", "abc"));
 

@@ -19,6 +19,17 @@ endforeach()
 target_include_directories(mapgui_registration_test_parse_fields PRIVATE ${CMAKE_SOURCE_DIR}/platform/qzw/db/tests)
 target_compile_definitions(mapgui_registration_test_parse_station_apps PRIVATE QZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# The rules a parse makes over the real rule classes (the tests above read
+# them from the fakes' call log).
+list(REMOVE_ITEM regparse_fakes appmgr/Rules.h)
+mapgui_gtest(mapgui_registration_test_parse_rules
+             SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/test_rules.cpp
+                     ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp
+             REAL ${regparse_real} FAKES ${regparse_fakes}
+             LINKS libqzw libcontainers libhostutil libqz)
+target_include_directories(mapgui_registration_test_parse_rules PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+list(APPEND regparse_fakes appmgr/Rules.h)
+
 # What a parse frees and keeps, over the real records and with the leak
 # checker on (the driver above turns it off, so this program goes without it).
 # It proves nothing without the checker, so only the sanitizer build has it.
@@ -36,18 +47,21 @@ if(QZ_SANITIZE)
 endif()
 
 # The scanner and grammar over the checked-in corpus and seeded mutations of
-# it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.
+# it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target. The
+# selection rules are the real ones: a rule's nodes own the bindings the
+# parse hands them, where the recording fakes dropped them.
 set(regparse_fake_objects)
 foreach(h ${regparse_fakes})
-  if(h MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$")
+  if(h MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$" AND NOT h STREQUAL "appmgr/Rules.h")
     list(APPEND regparse_fake_objects mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
   endif()
 endforeach()
 set(regparse_fuzz ${regparse_tests}/fuzz)
 set(regparse_fuzz_links ${regparse_real} ${regparse_fake_objects} mapgui_includes qzguitest_fakes
     libqzw libcontainers libhostutil libqz)
+set(regparse_fuzz_rules ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp)
 add_executable(mapgui_regparse_corpus_replay ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz}/parse_one.cpp
-               ${regparse_tests}/RegDriver.cpp)
+               ${regparse_tests}/RegDriver.cpp ${regparse_fuzz_rules})
 target_include_directories(mapgui_regparse_corpus_replay PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
 target_link_libraries(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_links} qztest)
 set_target_properties(mapgui_regparse_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -57,7 +71,7 @@ add_test(NAME mapgui_registration_test_parse_corpus_replay
 set_tests_properties(mapgui_registration_test_parse_corpus_replay PROPERTIES TIMEOUT 300)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz}/parse_one.cpp
-                 ${regparse_tests}/RegDriver.cpp)
+                 ${regparse_tests}/RegDriver.cpp ${regparse_fuzz_rules})
   target_include_directories(mapgui_regparse_fuzz PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
   qz_fuzzer(mapgui_regparse_fuzz CORPUS ${regparse_fuzz}/corpus)
   target_link_libraries(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_links})

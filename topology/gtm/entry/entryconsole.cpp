@@ -6,7 +6,6 @@
 
 #include "gtmentrytexts.h"
 #include "gtmobjset.h"
-#include "zrotbitmapscan.h"
 
 namespace {
 
@@ -162,18 +161,21 @@ void EntryConsole::construct(Entry& e, FILE* input, int& rc) {
     fputs(kConstructWords[tableId], stdout);
     const char* const* names = attributeNames(tableId);
     rowType& row = e.getRow();
-    BitMapScan scan(valid);
     long currentClass = binding;
     // The valid bits go in once each string is held, so that an abort
-    // leaves an entry whose destructor frees exactly what was read.
+    // leaves an entry whose destructor frees exactly what was read. Each
+    // attribute is read under the bit the entry itself gives it (a members
+    // graph swaps bits 6 and 7), or a string read under the other bit would
+    // be one the entry never frees.
     attributeBitmap held = 0;
     // A string starts on the line after a number; one after a string starts
     // where that one ended.
     bool afterNumber = true;
-    for (unsigned int i = 0; i < count; ++i, ++scan) {
+    for (unsigned int i = 0; i < count; ++i) {
         if (i < indexCount) currentClass = binding;
         dataType t = resolved(mask[i], currentClass);
-        bool on = scan() == ON;
+        const attributeBitmap bit = gtmAttributeBit(static_cast<tableIds>(tableId), i);
+        bool on = (valid & bit) != 0;
         if (t == CLASS_TYPE) {
             if (interactive) printf(" <%s> \n", names[i]);
             int v = readNameBinding(input, ok);
@@ -184,7 +186,7 @@ void EntryConsole::construct(Entry& e, FILE* input, int& rc) {
             row.slot[i].num = v;
             currentClass = v;
             afterNumber = true;
-            if (on) held |= 1u << i;
+            if (on) held |= bit;
         } else if (!on) {
             continue;
         } else if (t == SHORT_FIXED_DATA) {
@@ -196,7 +198,7 @@ void EntryConsole::construct(Entry& e, FILE* input, int& rc) {
             }
             row.slot[i].num = v;
             afterNumber = true;
-            held |= 1u << i;
+            held |= bit;
         } else if (isString(t)) {
             if (interactive) printf("    <%s>: \n", names[i]);
             if (afterNumber) skipRestOfLine(input);
@@ -212,7 +214,7 @@ void EntryConsole::construct(Entry& e, FILE* input, int& rc) {
                 return abort();
             }
             row.slot[i].str = s;
-            held |= 1u << i;
+            held |= bit;
         }
     }
     e.setValidAttributes(valid);
@@ -250,12 +252,12 @@ gtmReturnCode EntryConsole::print(Entry& e, FILE* output) {
     }
     const char* const* names = attributeNames(tableId);
     rowType& row = e.getRow();
-    BitMapScan scan(e.getValidAttributes());
+    const attributeBitmap valid = e.getValidAttributes();
     long currentClass = e.getNameBinding();
-    for (unsigned int i = 0; i < count; ++i, ++scan) {
+    for (unsigned int i = 0; i < count; ++i) {
         if (i < indexCount) currentClass = e.getNameBinding();
         dataType t = resolved(mask[i], currentClass);
-        bool on = scan() == ON;
+        bool on = (valid & gtmAttributeBit(static_cast<tableIds>(tableId), i)) != 0;
         if (!on) fputs(" INVALID --> ", output);
         switch (t) {
             case SHORT_FIXED_DATA:
@@ -296,10 +298,10 @@ gtmReturnCode EntryConsole::printForTestSend(Entry& e, FILE* output, bool separa
     }
     const char* const* names = tableId == sapTableId ? ts_sapDefFieldName : attributeNames(tableId);
     rowType& row = e.getRow();
-    BitMapScan scan(e.getValidAttributes());
+    const attributeBitmap valid = e.getValidAttributes();
     long currentClass = e.getNameBinding();
     bool first = true;
-    for (unsigned int i = 0; i < count; ++i, ++scan) {
+    for (unsigned int i = 0; i < count; ++i) {
         if (i < indexCount) currentClass = e.getNameBinding();
         dataType declared = mask[i];
         dataType t = resolved(declared, currentClass);
@@ -307,7 +309,7 @@ gtmReturnCode EntryConsole::printForTestSend(Entry& e, FILE* output, bool separa
             currentClass = row.slot[i].num;
             continue;
         }
-        if (scan() != ON) continue;
+        if ((valid & gtmAttributeBit(static_cast<tableIds>(tableId), i)) == 0) continue;
         if (isString(t) && (row.slot[i].str == nullptr || row.slot[i].str->getLen() == 0)) continue;
         if (!first) fputs(",\n", output);
         first = false;

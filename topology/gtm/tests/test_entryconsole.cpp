@@ -11,6 +11,7 @@
 #include "gtmentryconsole.h"
 #include "gtmreports.h"
 #include "gtmtesttext.h"
+#include "leak_checker.h"
 #include "qztest.h"
 
 using namespace gtmtest;
@@ -152,6 +153,36 @@ TEST(EntryConsole, ConstructorRefusesBadInput) {
     constructFrom("2 1 3 0\n6\nlast", v);
     ASSERT_NE(nullptr, v.entry.getRow().slot[1].str);
     EXPECT_EQ(std::string("last"), std::string(v.entry.getRow().slot[1].str->getStrPtr(), 4));
+}
+
+// A members graph marks attribute 6 with bit 7 (0x80) and attribute 7 with
+// bit 6 (0x40): the constructor reads each under the entry's own bit, so
+// the entry frees every string read and the test-send notation writes it
+// (a string read under the other bit leaked).
+TEST(EntryConsole, MembersGraphReadUnderTheEntrysOwnBits) {
+    struct Case {
+        const char* valid;
+        const char* input;  // after the header: the class, then the values
+        unsigned int slot;  // the string attribute read
+    } cases[] = {
+        {"40", "4\nseven\n", 7},
+        {"80", "4\n1.3.6\n", 6},
+        {"c0", "4\n1.3.6\nseven\n", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valid);
+        {
+            Constructed k;
+            constructFrom(std::string("9 2 ") + c.valid + " 5\n" + c.input, k);
+            ASSERT_EQ(0, k.rc) << k.out;
+            const OctetString* s = k.entry.getRow().slot[c.slot].str;
+            ASSERT_NE(nullptr, s);
+            const std::string text(s->getStrPtr(), s->getLen());
+            EXPECT_NE(std::string::npos,
+                      captured([&](FILE* f) { EntryConsole::printForTestSend(k.entry, f, false); }).find("[" + text + "]"));
+        }
+        EXPECT_FALSE(qztest::leaksFoundNow());
+    }
 }
 
 // On the terminal the constructor prompts and shows its menus; the end of

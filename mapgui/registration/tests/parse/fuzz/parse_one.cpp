@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../RegDriver.h"
+#include "qzguitest_fakes.h"
 #include "registration/Parser.h"
 
 int registrationParseOne(const uint8_t* data, size_t size) {
@@ -21,9 +22,15 @@ int registrationParseOne(const uint8_t* data, size_t size) {
         regtest::addField(9, "count", 1, 0);
         ready = true;
     }
-    // The tables of every parse stay for the process: start again now and
-    // then so they do not grow without end.
-    if (++parses % 64 == 0) regtest::forgetRegistry();
+    // The tables of every parse stay for the process, and the fakes record
+    // every call: start both again now and then so they do not grow without
+    // end (a long run ended out of memory). Forgetting the log forgets the
+    // fakes' answers too, so the world is set up again.
+    if (++parses % 64 == 0) {
+        regtest::forgetRegistry();
+        qzfake::clear();
+        regtest::installWorld();
+    }
     std::string path = "/tmp/fuzz-input.reg";
     if (FILE* f = fopen(path.c_str(), "wb")) {
         fwrite(data, 1, size, f);
