@@ -2,6 +2,7 @@
 #include "threshdnode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -43,7 +44,11 @@ EventThreshDnode::~EventThreshDnode() {
 
 void EventThreshDnode::computeThreshTime() {
     static const int factor[] = {1, 60, 3600, 86400};
-    threshTime = timeUnit >= 0 && timeUnit <= 3 ? timePeriod * factor[timeUnit] : 0;
+    // A period from a file may be any int: a window past what an int of
+    // seconds holds is kept as the longest one (some 68 years), never let
+    // wrap round into a short or negative one.
+    const long long t = timeUnit >= 0 && timeUnit <= 3 ? static_cast<long long>(timePeriod) * factor[timeUnit] : 0;
+    threshTime = t > INT_MAX ? INT_MAX : t < INT_MIN ? INT_MIN : static_cast<int>(t);
 }
 
 zrcString EventThreshDnode::argumentText() const {

@@ -4,6 +4,7 @@
 // without markers, and word indexes that survive a write and a read; the
 // heartbeat letting go of groups whose window ended without changing what
 // passes, and the limit on groups a node holds.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,7 +177,10 @@ TEST_F(Threshold, UnitsAndThreshTime) {
         int seconds;
     };
     const Row rows[] = {{"0 1 10 0 ~ ~ T", 10}, {"0 1 10 1 ~ ~ T", 600},     {"0 1 5 2 ~ ~ T", 18000},
-                        {"0 1 2 3 ~ ~ T", 172800}, {"0 1 5 7 ~ ~ T", 0}, {"0 1 0 1 ~ ~ T", 0}};
+                        {"0 1 2 3 ~ ~ T", 172800}, {"0 1 5 7 ~ ~ T", 0}, {"0 1 0 1 ~ ~ T", 0},
+                        // Periods whose seconds pass an int: the longest window, never a wrapped one.
+                        {"0 777 77771775 1 ~ ~ T", INT_MAX}, {"0 1 2147483647 3 ~ ~ T", INT_MAX},
+                        {"0 1 -2147483647 3 ~ ~ T", INT_MIN}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.data);
         Held<EventThreshDnode> n;
