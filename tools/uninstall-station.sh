@@ -115,9 +115,13 @@ running() {
 
 # The given pids and every process below them, one a line.
 tree_of() {
+    tree_roots=$*
     for p in /proc/[0-9]*; do
-        sed -n 's/^\([0-9][0-9]*\) .*) . \([0-9][0-9]*\) .*/\1 \2/p' "$p/stat" 2>/dev/null
-    done | awk -v roots="$*" 'BEGIN { n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1 }
+        # "pid (name) state ppid ...": the name may hold blanks and brackets.
+        read -r line 2>/dev/null <"$p/stat" || continue
+        set -- ${line##*) }
+        echo "${p#/proc/} $2"
+    done | awk -v roots="$tree_roots" 'BEGIN { n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1 }
         { parent[$1] = $2 }
         END {
             grown = 1
