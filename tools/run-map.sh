@@ -44,9 +44,17 @@ fresh() {
     rm -f "$1" && (set -C; : >"$1")
 }
 
+# A process of this installation: it runs in this script's mount namespace
+# (a station in another namespace has its own /usr/QZ, whatever the path its
+# programs show here).
+self_ns=$(readlink /proc/$$/ns/mnt)
+ours() {
+    [ -n "$1" ] && [ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" = "$self_ns" ]
+}
+
 # A live process running the installed map program.
 is_map_program() {
-    [ -n "$1" ] && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
+    ours "$1" && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
 }
 
 # The number of a display string: ":1", "host:1.0" and "unix:1" are the
@@ -83,7 +91,7 @@ wm_file=$prefix/pids/qzw_run.wm
 our_wm() {
     [ -r "$wm_file" ] && [ ! -L "$wm_file" ] || return 1
     w=$(sed -n "1s/^$1 \([0-9][0-9]*\)$/\1/p" "$wm_file")
-    [ -n "$w" ] && case "$(readlink "/proc/$w/exe" 2>/dev/null)" in */openbox) true ;; *) false ;; esac
+    ours "$w" && case "$(readlink "/proc/$w/exe" 2>/dev/null)" in */openbox) true ;; *) false ;; esac
 }
 
 # Starts the window manager on the Xvfb started here (display number $1)

@@ -97,13 +97,75 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
 fi
 bin=$prefix/bin
 
-# Processes running one of the station's programs, as "pid program".
+# A process of this installation runs in the caller's mount namespace: a
+# station in another namespace has a /usr/QZ of its own, whatever the path
+# its programs show here, and is neither waited for nor stopped.
+self_ns=$(readlink /proc/$$/ns/mnt)
+ours() {
+    [ -n "$1" ] && [ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" = "$self_ns" ]
+}
+
+# Processes of this installation running one of its programs, as "pid program".
 running() {
     for p in /proc/[0-9]*; do
         exe=$(readlink "$p/exe" 2>/dev/null) || continue
-        case "$exe" in "$bin"/*) echo "${p#/proc/} $exe" ;; esac
+        case "$exe" in "$bin"/*) ours "${p#/proc/}" && echo "${p#/proc/} $exe" ;; esac
     done
 }
+
+# The given pids and every process below them, one a line.
+tree_of() {
+    tree_roots=$*
+    for p in /proc/[0-9]*; do
+        # "pid (name) state ppid ...": the name may hold blanks and brackets.
+        read -r line 2>/dev/null <"$p/stat" || continue
+        set -- ${line##*) }
+        echo "${p#/proc/} $2"
+    done | awk -v roots="$tree_roots" 'BEGIN { n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1 }
+        { parent[$1] = $2 }
+        END {
+            grown = 1
+            while (grown) {
+                grown = 0
+                for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; grown = 1 }
+            }
+            for (p in keep) print p
+        }'
+}
+
+# The pid a record of run-map.sh names while it still runs the program
+# recorded (a pid reused since, or another namespace's, is not ours).
+recorded() {
+    [ -f "$1" ] && [ ! -L "$1" ] || return 0
+    pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$1")
+    ours "$pid" || return 0
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
+        "$bin/qzw_binary" | */Xvfb | */openbox) echo "$pid" ;;
+    esac
+}
+maps=""
+for f in "$prefix"/pids/qzw_run.*.pid; do maps="$maps $(recorded "$f")"; done
+helpers="$(recorded "$prefix/pids/qzw_run.wm") $(recorded "$prefix/pids/qzw_run.xvfb")"
+
+# What this uninstall stops: the process manager and what it runs (also
+# what it names in its status), the client daemon, the trace readers, the
+# map programs that run-map.sh started with the programs they started.
+roots="$maps"
+[ ! -x "$bin/qzstatus" ] ||
+    roots="$roots $("$bin/qzstatus" 2>/dev/null | sed -n 's/.*, pid \([0-9][0-9]*\).*/\1/p')"
+roots="$roots $(running | awk -v bin="$bin" '$2 == bin "/qzspmd" || $2 == bin "/zrsecltd" || $2 == bin "/ntl_reader" { print $1 }')"
+stopped=$(tree_of $roots)
+is_stopped() { echo "$stopped" | grep -qx "$1"; }
+
+# Any other program of the station that runs (one an operator started by
+# hand, say) would outlast the stop: the uninstall is refused before anything
+# is stopped, and the station is left as it was.
+strays=$(running | while read -r pid exe; do is_stopped "$pid" || echo "$pid $exe"; done)
+if [ -n "$strays" ]; then
+    echo "uninstall: these programs of the station still run; stop them and try again:" >&2
+    echo "$strays" >&2
+    exit 1
+fi
 
 if [ -x "$bin/qzstop" ]; then
     "$bin/qzstop" >/dev/null 2>&1
@@ -117,17 +179,12 @@ fi
 if [ -x "$bin/tracectl" ]; then
     "$bin/tracectl" -sp >/dev/null 2>&1
 fi
-# The map programs that run-map.sh started, and the Xvfb and window
-# manager it started for them: each only while its pid still names that
-# program.
-for f in "$prefix"/pids/qzw_run.*.pid "$prefix/pids/qzw_run.wm" "$prefix/pids/qzw_run.xvfb"; do
-    [ -f "$f" ] && [ ! -L "$f" ] || continue
-    pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$f")
-    [ -n "$pid" ] || continue
-    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
-        "$bin/qzw_binary" | */Xvfb | */openbox) kill "$pid" 2>/dev/null ;;
-    esac
+# The map programs that run-map.sh started with what they started (the
+# Tools menu's programs), and the Xvfb and window manager started for them.
+for pid in $(tree_of $maps); do
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in "$bin"/*) ours "$pid" && kill "$pid" 2>/dev/null ;; esac
 done
+for pid in $helpers; do kill "$pid" 2>/dev/null; done
 
 # The daemons take a moment to end; a tree is never pulled from under a
 # running program.
@@ -137,7 +194,7 @@ while [ -n "$(running)" ] && [ $tries -lt 30 ]; do
     tries=$((tries + 1))
 done
 if [ -n "$(running)" ]; then
-    echo "uninstall: these programs of the station still run; stop them and try again:" >&2
+    echo "uninstall: these programs of the station did not end; nothing is removed:" >&2
     running >&2
     exit 1
 fi

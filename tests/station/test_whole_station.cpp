@@ -345,4 +345,111 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_EQ("x", qztest::readFile("/tmp/other/keep"));
 }
 
+
+// The mount namespace a process runs in, "" once it is gone.
+std::string mountNamespaceOf(pid_t pid) {
+    char link[64] = {0};
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, size_t(n)) : "";
+}
+
+// The station's processes (programs below /usr/QZ as they see it) of one
+// mount namespace.
+std::vector<pid_t> stationProcessesOf(const std::string& ns) {
+    std::vector<pid_t> found;
+    for (pid_t pid : qztest::processesRunning([](const std::string& p) { return p.compare(0, 8, "/usr/QZ/") == 0; }))
+        if (mountNamespaceOf(pid) == ns) found.push_back(pid);
+    return found;
+}
+
+std::string listed(const std::vector<pid_t>& pids) {
+    std::string s;
+    for (pid_t p : pids) s += std::to_string(p) + " " + executableOf(p) + "\n";
+    return s;
+}
+
+// make uninstall beside a station of another mount namespace (its own
+// /usr/QZ, IPC and network, in the same pid namespace, so that its programs
+// show here under the same paths): every refusal leaves this station running
+// as it was, and the uninstall removes this station alone, the other's
+// daemons and map program running on.
+TEST(WholeStation, UninstallBesideAnotherNamespacesStationTouchesOnlyItsOwn) {
+    const std::string other =
+        "set -e; exec >/tmp/other-station.out 2>&1; mount -t tmpfs -o mode=0755 other-qz /usr/QZ; mount -t tmpfs -o mode=1777 other-tmp /tmp;"
+        "mount -t tmpfs -o mode=1777 other-shm /dev/shm; PATH=$PATH:/usr/sbin:/sbin ip link set lo up;"
+        "'" + kTools + "install-station.sh' '" QZ_BUILD_DIR "' /usr/QZ >/dev/null;"
+        "'" + kTools + "run-station.sh' /usr/QZ; echo \"namespace $(readlink /proc/self/ns/mnt)\"";
+    const qztest::RunResult started = qztest::runProgram(
+        {"/usr/bin/unshare", "--mount", "--ipc", "--net", "--propagation", "private", "/bin/sh", "-c", other}, "", {},
+        300000);
+    // Its daemons keep the script's output open: it goes to a file, not a pipe.
+    const std::string out = qztest::readFile("/tmp/other-station.out");
+    ASSERT_EQ(0, started.exitCode()) << out;
+    const size_t at = out.find("namespace ");
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string otherNs = out.substr(at + 10, out.find('\n', at) - at - 10);
+    const std::string ownNs = mountNamespaceOf(getpid());
+    ASSERT_NE(ownNs, otherNs);
+    const pid_t otherMap = pidAfter(out, "map program on :");
+    ASSERT_GT(otherMap, 0) << out;
+    const std::vector<pid_t> others = stationProcessesOf(otherNs);
+    ASSERT_GT(others.size(), 3u) << listed(others);
+
+    qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
+    ASSERT_EQ(0, start.exitCode()) << start.out;
+    const pid_t map = pidAfter(start.out, "map program on :");
+    ASSERT_GT(map, 0) << start.out;
+    std::vector<pid_t> ours = stationProcessesOf(ownNs);
+    ASSERT_GT(ours.size(), 3u) << listed(ours);
+    std::sort(ours.begin(), ours.end());
+
+    // Each refusal comes before anything is stopped or removed. A program of
+    // this station that the uninstall would not stop (one started by hand)
+    // refuses it too, naming the program.
+    ASSERT_EQ(0, system("cp /bin/sleep /usr/QZ/bin/handmade"));
+    const pid_t handmade = qztest::startProgram({kRoot + "/bin/handmade", "600"});
+    ASSERT_GT(handmade, 0);
+    ASSERT_TRUE(qztest::eventually([handmade] { return executableOf(handmade) == "/usr/QZ/bin/handmade"; }, 10000));
+    ASSERT_EQ(0, mkdir("/tmp/nostation", 0755));
+    qztest::writeFile("/tmp/nostation/keep", "x");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } refusals[] = {
+        {{"/tmp"}, 2, "uninstall: refusing to remove \"/tmp\": not an installation directory"},
+        {{"/tmp/nostation"}, 2, "/tmp/nostation holds no station (no bin/qzstart or bin/tracectl); nothing removed"},
+        {{kRoot}, 1,
+         "uninstall: these programs of the station still run; stop them and try again:\n" + std::to_string(handmade) +
+             " /usr/QZ/bin/handmade\n"},
+    };
+    for (const auto& r : refusals) {
+        const qztest::RunResult refused = step("uninstall-station.sh", r.args, 120000);
+        EXPECT_EQ(r.status, refused.exitCode()) << r.args[0] << ": " << refused.out << refused.err;
+        EXPECT_NE(std::string::npos, (refused.out + refused.err).find(r.says))
+            << r.args[0] << ": " << refused.out << refused.err;
+        std::vector<pid_t> now = stationProcessesOf(ownNs);
+        now.erase(std::remove(now.begin(), now.end(), handmade), now.end());
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(listed(ours), listed(now)) << "after the refusal of " << r.args[0];
+        EXPECT_TRUE(alive(map));
+        struct stat st{};
+        EXPECT_EQ(0, stat((kRoot + "/bin/qzstart").c_str(), &st)) << r.args[0];
+    }
+    EXPECT_EQ("x", qztest::readFile("/tmp/nostation/keep"));
+    qztest::stopProgram(handmade);
+
+    qztest::RunResult gone = step("uninstall-station.sh", {kRoot}, 120000);
+    EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
+    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
+    EXPECT_TRUE(stationProcessesOf(ownNs).empty()) << "left running:\n" << listed(stationProcessesOf(ownNs));
+    EXPECT_FALSE(alive(map));
+    // The other station runs on, all of it.
+    for (pid_t p : others) EXPECT_TRUE(alive(p)) << p << " " << executableOf(p);
+    EXPECT_TRUE(alive(otherMap));
+    for (pid_t p : stationProcessesOf(otherNs)) kill(p, SIGTERM);
+}
+
 }  // namespace
