@@ -38,7 +38,6 @@ namespace {
 
 const int kBufSize = 32664;
 const int kFileMax = 32407;
-const int kAdminRequestSize = 1024;
 const int kKnownKinds = 2 | 4 | 8;
 const char kBackupRecord[] = "/usr/QZ/security/conf/distrib.backup";
 const char kSecurityRoot[] = "/usr/QZ/security";
