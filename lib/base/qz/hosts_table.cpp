@@ -3,6 +3,9 @@
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,9 @@ void QZhostsTable::refresh() {
     size_ = st.st_size;
     mtime_ = st.st_mtim;
     names_.clear();
+    char self[HOST_NAME_MAX + 1] = {};
+    if (gethostname(self, sizeof self - 1) != 0) self[0] = '\0';
+    bool selfSeen = false;
     std::ifstream in(path_);
     std::string line;
     while (std::getline(in, line)) {
@@ -35,6 +41,17 @@ void QZhostsTable::refresh() {
         in_addr a{};
         if (inet_pton(AF_INET, address.c_str(), &a) != 1) continue;
         names_.emplace(a.s_addr, name);  // the first line for an address wins
+        // The local host's own line names its address, as the station's host
+        // lookups answer for it (qzhost.h), whatever line comes first.
+        std::string word = name;
+        while (!selfSeen && self[0]) {
+            if (word == self) {
+                selfSeen = true;
+                names_[a.s_addr] = name;
+            } else if (!(words >> word)) {
+                break;
+            }
+        }
     }
 }
 

@@ -17,7 +17,8 @@ public:
     // size or modification time); a missing file holds no names.
     void refresh();
     // The first name the file gives addr (network order), as the resolver's
-    // files source answers.
+    // files source answers; for the local host's address the name of the
+    // first line that lists the host's name, as gethostbyaddr_new answers.
     bool find(uint32_t addr, std::string* name) const;
 
 private:

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <atomic>
 #include <condition_variable>
@@ -221,6 +224,16 @@ TEST_F(NameCache, TheHostsFileAnswersAtOnceAndIsReadAgainOnlyWhenItChanges) {
     now_ += 1000;
     EXPECT_TRUE(cache->find(addr("192.0.2.1"), &name));
     EXPECT_EQ("changed.example", name);
+
+    // The local host's address has the name of the host's own line, as the
+    // station's other host lookups answer.
+    char self[HOST_NAME_MAX + 1] = {};
+    ASSERT_EQ(0, gethostname(self, sizeof self - 1));
+    qztest::writeFile(hosts, "127.0.0.1 localhost\n127.0.0.1 other-alias\n127.0.0.1 " + std::string(self) +
+                                 ".example " + self + "\n");
+    now_ += 1000;
+    EXPECT_TRUE(cache->find(addr("127.0.0.1"), &name));
+    EXPECT_EQ(std::string(self) + ".example", name);
 
     // Network 0 is never a host's: no name, no lookup.
     EXPECT_FALSE(cache->find(addr("0.1.2.3"), &name));
