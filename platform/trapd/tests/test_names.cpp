@@ -30,33 +30,23 @@ std::string dottedOf(uint32_t a) {
     return inet_ntoa(in);
 }
 
-// A station whose resolver never answers: its one name server is a UDP
-// socket of the test's own that reads nothing, the hosts file knows none of
-// the agents, and the host lookups go to the files, then the name server.
+// A station whose resolver never answers (qztest::silentResolver), with a
+// hosts file that knows none of the agents.
 class TrapdNames : public TrapdTest {
 protected:
     void SetUp() override {
         TrapdTest::SetUp();
         if (HasFatalFailure()) return;
-        silent_ = socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(silent_, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(53);
-        inet_pton(AF_INET, "127.0.0.53", &sa.sin_addr);
-        QZTEST_REQUIRE(bind(silent_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0,
-                       "a silent name server on 127.0.0.53:53", strerror(errno));
-        QZTEST_REQUIRE(qztest::overlayFile("/etc/resolv.conf", "nameserver 127.0.0.53\n") &&
-                           qztest::overlayFile("/etc/nsswitch.conf", "hosts: files dns\n") &&
-                           qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n"),
-                       "a private resolver configuration", "the bind mount was refused");
+        std::string why;
+        silent_ = qztest::silentResolver("127.0.0.1 localhost\n", &why);
+        QZTEST_REQUIRE(silent_ >= 0, "a resolver that never answers", why);
     }
     void TearDown() override {
         TrapdTest::TearDown();
         if (silent_ >= 0) close(silent_);
     }
 
-    // Sends a datagram from the given local address (network order).
+    // Sends a datagram on fd, bound to its agent's address.
     bool sendFrom(int fd, const std::string& bytes) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
