@@ -104,13 +104,16 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
 
-    // The reader notes each record's delay from its sender's clock.
+    // The reader notes each record's delay from its sender's clock, and
+    // stops at the latest 20 s after the last trap is due.
+    const int64_t start = monotonicNs() + 10000000;
+    const int64_t readUntil = start + int64_t(kTraps / kPerSecond + 20) * 1000000000;
     std::atomic<long> received{0};
     int64_t worstNs = 0;
     long worstIndex = -1, unreadable = 0, wrongAgent = 0;
     std::thread read([&] {
         StreamRecord rec;
-        while (received < kTraps && reader.next(&rec, 20000)) {
+        while (received < kTraps && monotonicNs() < readUntil && reader.next(&rec, 20000)) {
             const int64_t now = monotonicNs();
             int64_t sent = 0;
             long index = -1;
@@ -129,7 +132,6 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
     });
 
     // Sent at an even pace, each datagram when its time comes.
-    const int64_t start = monotonicNs();
     for (int i = 0; i < kTraps; ++i) {
         const int64_t due = start + int64_t(i) * 1000000000 / kPerSecond;
         timespec t{time_t(due / 1000000000), long(due % 1000000000)};
