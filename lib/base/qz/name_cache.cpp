@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <resolv.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -201,7 +203,13 @@ struct QZnameCache::State {
     void startWorkers(const std::shared_ptr<State>& self) {
         // Started on the first lookup, after any fork a daemon makes at start-up.
         if (!workers.empty()) return;
+        // The workers take no signal: a daemon's alarms and its loop's
+        // signals go to the threads that expect them.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
         for (int i = 0; i < settings.workers; ++i) workers.emplace_back(&State::work, this, self);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 };
 

@@ -3,12 +3,15 @@
 // A resolver of the test's own stands for the system's, a clock of its own
 // for time, so nothing here waits on either.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 
 #include <atomic>
 #include <condition_variable>
@@ -171,6 +174,25 @@ TEST_F(NameCache, ASilentResolverNeverHoldsUpAFind) {
     now_ += 5000;
     EXPECT_EQ("198.51.100.1", cache->nameOrAddress(a));
     EXPECT_EQ(1, resolver_.callCount());
+
+    // The workers take no signal: a daemon's alarm or SIGTERM must reach the
+    // thread that waits for it, never one stuck in a lookup.
+    int workers = 0;  // threads but the test's own that block them all
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(nullptr, tasks);
+    while (dirent* d = readdir(tasks)) {
+        if (d->d_name[0] == '.' || std::to_string(gettid()) == d->d_name) continue;
+        const std::string status = qztest::readFile(std::string("/proc/self/task/") + d->d_name + "/status");
+        const size_t at = status.find("SigBlk:");
+        ASSERT_NE(std::string::npos, at);
+        const unsigned long long blocked = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+        bool all = true;
+        for (int sig : {SIGALRM, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGPIPE})
+            all = all && (blocked & (1ull << (sig - 1)));
+        if (all) ++workers;
+    }
+    closedir(tasks);
+    EXPECT_GE(workers, 2) << "both workers block every signal";
 
     // A late answer is kept all the same.
     resolver_.set("198.51.100.1", "slow.example");
