@@ -20,12 +20,14 @@
 //   QZ_NAME_CACHE_NEGATIVE_TTL  seconds "no name" is kept (default 300; 1 to 604800)
 //   QZ_NAME_LOOKUP_MS           a lookup's deadline (default 2000; 100 to 60000)
 //   QZ_NAME_LOOKUP_WORKERS      worker threads (default 4; 1 to 32)
+//   QZ_NAME_LOOKUPS_PER_SECOND  lookups started at most (default 200; 1 to 100000)
 struct QZnameCacheSettings {
     size_t entries = 4096;
     int nameSeconds = 3600;
     int noNameSeconds = 300;
     int lookupMs = 2000;
     int workers = 4;
+    int lookupsPerSecond = 200;
 
     // false with *why naming the setting and its range when one is not a
     // number in range; the settings are then unchanged.

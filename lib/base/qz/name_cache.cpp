@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -86,18 +87,20 @@ bool parseSetting(const char* var, long long lo, long long hi, long long* out, s
 
 bool QZnameCacheSettings::fromEnvironment(std::string* why) {
     long long entriesV = (long long)entries, nameV = nameSeconds, noNameV = noNameSeconds, msV = lookupMs,
-              workersV = workers;
+              workersV = workers, rateV = lookupsPerSecond;
     if (!parseSetting("QZ_NAME_CACHE_ENTRIES", 16, 1048576, &entriesV, why) ||
         !parseSetting("QZ_NAME_CACHE_TTL", 1, 604800, &nameV, why) ||
         !parseSetting("QZ_NAME_CACHE_NEGATIVE_TTL", 1, 604800, &noNameV, why) ||
         !parseSetting("QZ_NAME_LOOKUP_MS", 100, 60000, &msV, why) ||
-        !parseSetting("QZ_NAME_LOOKUP_WORKERS", 1, 32, &workersV, why))
+        !parseSetting("QZ_NAME_LOOKUP_WORKERS", 1, 32, &workersV, why) ||
+        !parseSetting("QZ_NAME_LOOKUPS_PER_SECOND", 1, 100000, &rateV, why))
         return false;
     entries = size_t(entriesV);
     nameSeconds = int(nameV);
     noNameSeconds = int(noNameV);
     lookupMs = int(msV);
     workers = int(workersV);
+    lookupsPerSecond = int(rateV);
     return true;
 }
 
@@ -127,6 +130,7 @@ struct QZnameCache::State {
     std::deque<uint32_t> waiting;  // lookups no worker has taken yet
     std::vector<std::thread> workers;
     bool stopping = false;
+    std::chrono::steady_clock::time_point nextLookup;  // the earliest the next may start
     Counts counts;
     int eventFd = -1;
 
@@ -134,6 +138,7 @@ struct QZnameCache::State {
         : settings(s), resolver(std::move(r)), clock(std::move(c)), hosts(hostsFile) {
         if (settings.entries < 1) settings.entries = 1;
         if (settings.workers < 1) settings.workers = 1;
+        if (settings.lookupsPerSecond < 1) settings.lookupsPerSecond = 1;
         eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     ~State() {
@@ -182,11 +187,23 @@ struct QZnameCache::State {
             wake.wait(lock, [this] { return stopping || !waiting.empty(); });
             if (stopping) return;
             uint32_t addr = waiting.front();
-            waiting.pop_front();
             // A lookup the cache gave up on while it waited is not worth a
             // worker: the address asks again when its no-name expires.
             auto it = entries.find(addr);
-            if (it == entries.end() || it->second.kind != kLooking || clock() >= it->second.until) continue;
+            if (it == entries.end() || it->second.kind != kLooking || clock() >= it->second.until) {
+                waiting.pop_front();
+                continue;
+            }
+            // Lookups start at a bounded rate: a flood of forged agents
+            // neither keeps the workers busy nor floods the name servers.
+            const auto now = std::chrono::steady_clock::now();
+            if (now < nextLookup) {
+                wake.wait_until(lock, nextLookup);
+                continue;
+            }
+            nextLookup = std::max(now, nextLookup) +
+                         std::chrono::nanoseconds(1000000000 / settings.lookupsPerSecond);
+            waiting.pop_front();
             lock.unlock();
             std::string name;
             bool found = resolver(addr, settings.lookupMs, &name);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -94,6 +95,7 @@ protected:
         s.nameSeconds = 60;
         s.noNameSeconds = 10;
         s.lookupMs = 2000;
+        s.lookupsPerSecond = 100000;
         return s;
     }
     std::unique_ptr<QZnameCache> make(const QZnameCacheSettings& s, const std::string& hosts = "") {
@@ -230,6 +232,19 @@ TEST_F(NameCache, StaysWithinItsBoundUnderManyAddresses) {
     EXPECT_FALSE(fresh->find(addr("10.8.0.136"), &name)) << "the least recently used went first";
 }
 
+TEST_F(NameCache, LookupsStartAtABoundedRate) {
+    // A flood of new agents does not turn into as many lookups at once: at
+    // 10 a second the sixth starts half a second after the first at least.
+    QZnameCacheSettings s = settings(64, 4);
+    s.lookupsPerSecond = 10;
+    auto cache = make(s);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 6; ++i) cache->find(addr("10.7.0." + std::to_string(i)), nullptr);
+    ASSERT_TRUE(answers(*cache, 6));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(6, resolver_.callCount());
+}
+
 TEST_F(NameCache, TheHostsFileAnswersAtOnceAndIsReadAgainOnlyWhenItChanges) {
     const std::string hosts = qztest::makeTempDir() + "/hosts";
     qztest::writeFile(hosts, "# comment\n192.0.2.1 first.example first\n192.0.2.1 second.example\n"
@@ -264,7 +279,7 @@ TEST_F(NameCache, TheHostsFileAnswersAtOnceAndIsReadAgainOnlyWhenItChanges) {
 
 TEST(NameCacheSettings, TakesTheEnvironmentsSettingsOrSaysWhichIsBad) {
     const char* vars[] = {"QZ_NAME_CACHE_ENTRIES", "QZ_NAME_CACHE_TTL", "QZ_NAME_CACHE_NEGATIVE_TTL",
-                          "QZ_NAME_LOOKUP_MS", "QZ_NAME_LOOKUP_WORKERS"};
+                          "QZ_NAME_LOOKUP_MS", "QZ_NAME_LOOKUP_WORKERS", "QZ_NAME_LOOKUPS_PER_SECOND"};
     for (const char* v : vars) unsetenv(v);
     QZnameCacheSettings s;
     std::string why;
@@ -274,6 +289,7 @@ TEST(NameCacheSettings, TakesTheEnvironmentsSettingsOrSaysWhichIsBad) {
     EXPECT_EQ(300, s.noNameSeconds);
     EXPECT_EQ(2000, s.lookupMs);
     EXPECT_EQ(4, s.workers);
+    EXPECT_EQ(200, s.lookupsPerSecond);
 
     setenv("QZ_NAME_CACHE_ENTRIES", "500", 1);
     setenv("QZ_NAME_LOOKUP_MS", "250", 1);
@@ -291,6 +307,7 @@ TEST(NameCacheSettings, TakesTheEnvironmentsSettingsOrSaysWhichIsBad) {
         {"QZ_NAME_CACHE_NEGATIVE_TTL", "10s", "QZ_NAME_CACHE_NEGATIVE_TTL must be 1 to 604800, not \"10s\""},
         {"QZ_NAME_LOOKUP_MS", "", "QZ_NAME_LOOKUP_MS must be 100 to 60000, not \"\""},
         {"QZ_NAME_LOOKUP_WORKERS", "33", "QZ_NAME_LOOKUP_WORKERS must be 1 to 32, not \"33\""},
+        {"QZ_NAME_LOOKUPS_PER_SECOND", "0", "QZ_NAME_LOOKUPS_PER_SECOND must be 1 to 100000, not \"0\""},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.var);
