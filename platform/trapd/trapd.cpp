@@ -622,9 +622,10 @@ int main(int argc, char** argv) {
     }
     if (qzdListen(local) < 0) return qzdFail(std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno));
 
-    qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) {
-        if (size_t n = QZnameCacheShared().collect()) DEBUG("%zu agent names looked up", n);
-    });
+    if (QZnameCacheShared().notifyFd() >= 0)
+        qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) {
+            if (size_t n = QZnameCacheShared().collect()) DEBUG("%zu agent names looked up", n);
+        });
     qzdOnSignal(SIGHUP, [](int) {
         char* e = nullptr;
         if (read_trapspec_file(&e) < 0) qzdLog("keeping the trap formats: %s", e);
