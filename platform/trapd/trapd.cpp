@@ -36,6 +36,7 @@
 
 #include "qzdaemon.h"
 #include "qzescape.h"
+#include "qznamecache.h"
 #include "qzpeers.h"
 #include "qzsafefile.h"
 #include "qzsnmp_addr.h"
@@ -364,8 +365,10 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     std::string host;
     if (ownEvent && trap.vars >= 2 && (vars[1].type == 0x04) && vars[1].val_len > 0)
         host.assign(reinterpret_cast<const char*>(vars[1].val.string), size_t(vars[1].val_len));
+    // The agent's name when it is known, else its address: a lookup never
+    // holds up the loop, its answer serves the agent's later traps.
     if (host.empty() || host.find_first_of(" \t") != std::string::npos)
-        host = QZsnmpHostName(trap.agent);
+        host = QZagentName(trap.agent);
     // The event's own letter only for a station event; a trap merely of the
     // station's enterprise takes its format's, as any trap does.
     char source = ownEvent || !isTrapWyck(trap.generic, trap.specific, trap.enterprise)
@@ -564,6 +567,11 @@ int main(int argc, char** argv) {
         }
         gSpoolCap = size_t(v);
     }
+    std::string nameWhy;
+    if (QZnameCacheSettings names; !names.fromEnvironment(&nameWhy)) {
+        fprintf(stderr, "trapd: %s\n", nameWhy.c_str());
+        return 1;
+    }
 
     QZdDescription d;
     d.name = "trapd";
@@ -614,6 +622,10 @@ int main(int argc, char** argv) {
     }
     if (qzdListen(local) < 0) return qzdFail(std::string(QZ_TRAPD_SOCKET) + ": " + strerror(errno));
 
+    if (QZnameCacheShared().notifyFd() >= 0)
+        qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) {
+            if (size_t n = QZnameCacheShared().collect()) DEBUG("%zu agent names looked up", n);
+        });
     qzdOnSignal(SIGHUP, [](int) {
         char* e = nullptr;
         if (read_trapspec_file(&e) < 0) qzdLog("keeping the trap formats: %s", e);

@@ -9,7 +9,8 @@
 
 // The host name of addr (network order) by reverse lookup, or its dotted
 // form when there is none. The text is not to be freed; the next call may
-// overwrite it.
+// overwrite it. It waits for the resolver: a daemon that names an agent per
+// event takes QZagentName (qznamecache.h) instead, which never does.
 char* QZsnmpHostName(QZipAddr_t addr);
 
 // ---- security package -------------------------------------------------------

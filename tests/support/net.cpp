@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -78,6 +79,26 @@ bool waitForTcpPort(uint16_t port, int timeoutMs) {
             return ok;
         },
         timeoutMs);
+}
+
+int silentResolver(const std::string& hosts, std::string* why) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(53);
+    inet_pton(AF_INET, "127.0.0.53", &sa.sin_addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        *why = std::string("no name server socket on 127.0.0.53:53: ") + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    if (!overlayFile("/etc/resolv.conf", "nameserver 127.0.0.53\n") ||
+        !overlayFile("/etc/nsswitch.conf", "hosts: files dns\n") || !overlayFile("/etc/hosts", hosts)) {
+        *why = "the bind mounts over /etc/resolv.conf, /etc/nsswitch.conf and /etc/hosts were refused";
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace qztest

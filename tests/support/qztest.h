@@ -84,6 +84,13 @@ uint16_t freeLoopbackPort();
 bool waitForUnixSocket(const std::string& path, int timeoutMs);
 bool waitForTcpPort(uint16_t port, int timeoutMs);
 
+// Makes the calling test's resolver one that never answers: its only name
+// server is a UDP socket on 127.0.0.53 port 53 that reads nothing, host
+// lookups go to the files and then to it, and the hosts file holds hosts.
+// The socket (close it when done), or -1 with *why (outside tools/qz-isolate,
+// where the files are the machine's, it refuses).
+int silentResolver(const std::string& hosts, std::string* why);
+
 // Waits until the listener on the UNIX socket has taken every connection made
 // to it so far off its queue (accept(2) returned them): a client that connects
 // and sends nothing can know the server has it.

@@ -47,8 +47,9 @@ public:
     static const char* compareWord(int op);
     // The "Origin" attribute as the node compares it: a plain number is the
     // address in its raw form (network-order bytes read as one integer), a
-    // dotted text the address it writes; the host name found, else the
-    // dotted address. Other texts unchanged.
+    // dotted text the address it writes; the name the name cache knows,
+    // else the dotted address (never a wait for the resolver). Other texts
+    // unchanged.
     static zrcString originName(const zrString& text);
 
 private:

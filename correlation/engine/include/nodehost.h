@@ -22,11 +22,12 @@ std::string attributeText(EventInst* inst, const zrString& name);
 // Pieces are held to this many characters; a longer one is refused.
 constexpr size_t kPieceMax = 254;
 
-// The reverse name of the address (network order), else its dotted form.
+// The name of the address (network order) when the name cache knows it,
+// else its dotted form: an event never waits for the resolver.
 std::string nameOfAddress(uint32_t networkOrder);
 
-// A text with a ".": a dotted address is looked up by address (its name,
-// else the address as written); otherwise the text is a host name and gives
+// A text with a ".": a dotted address is looked up by address in the name
+// cache (its name, else the address as written); otherwise the text is a host name and gives
 // its official name. A text without ".": a number is an address in the
 // "Origin" form (the four network-order bytes read as one host integer),
 // looked up as above; anything else is a host name. Empty when the name is

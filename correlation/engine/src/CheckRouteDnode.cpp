@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aotlog.h"
+#include "qznamecache.h"
 #include "qzsnmp_addr.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
@@ -86,10 +87,7 @@ std::string dottedAddress(uint32_t a) {
     return t;
 }
 
-std::string hostName(uint32_t a) {
-    const char* n = QZsnmpHostName(a);
-    return n ? n : dottedAddress(a);
-}
+std::string hostName(uint32_t a) { return QZagentName(a); }
 
 // A text formatted whole, of its own length, kept and logged.
 void report(bool prefixed, const char* format, ...) {

@@ -10,7 +10,7 @@
 
 #include "aotlog.h"
 #include "attrvalue.h"
-#include "qzhost.h"
+#include "qznamecache.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
@@ -59,11 +59,9 @@ zrcString EventAttrDnode::originName(const zrString& text) {
     } else if (inet_pton(AF_INET, s, &address) != 1) {
         return zrcString(text);
     }
-    if (struct hostent* h = gethostbyaddr_new(&address, sizeof address, AF_INET))
-        if (h->h_name && *h->h_name) return zrcString(h->h_name);
-    char dotted[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &address, dotted, sizeof dotted);
-    return zrcString(dotted);
+    // From the name cache: an unknown agent's events carry its address until
+    // its lookup, made off this thread, gives a name.
+    return zrcString(QZagentName(address.s_addr).c_str());
 }
 
 AttrValue EventAttrDnode::eventValue(EventData* event) const {

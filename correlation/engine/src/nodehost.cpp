@@ -14,6 +14,7 @@
 #include "actiondnode.h"
 #include "aotlog.h"
 #include "qzhost.h"
+#include "qznamecache.h"
 #include "zrevent.h"
 
 namespace nodehost {
@@ -54,15 +55,7 @@ std::string attributeText(EventInst* inst, const zrString& name) {
     return textOf(inst->getAttribute(name));
 }
 
-std::string nameOfAddress(uint32_t networkOrder) {
-    in_addr a{};
-    a.s_addr = networkOrder;
-    if (struct hostent* h = gethostbyaddr_new(&a, sizeof a, AF_INET))
-        if (h->h_name && *h->h_name) return h->h_name;
-    char dotted[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &a, dotted, sizeof dotted);
-    return dotted;
-}
+std::string nameOfAddress(uint32_t networkOrder) { return QZagentName(networkOrder); }
 
 namespace {
 std::string officialName(const std::string& name) {
@@ -84,9 +77,8 @@ std::string hostOfText(const std::string& text) {
     if (text.find('.') != std::string::npos) {
         in_addr a{};
         if (inet_pton(AF_INET, text.c_str(), &a) == 1) {
-            if (struct hostent* h = gethostbyaddr_new(&a, sizeof a, AF_INET))
-                if (h->h_name && *h->h_name) return h->h_name;
-            return text;
+            std::string name;
+            return QZnameCacheShared().find(a.s_addr, &name) ? name : text;
         }
         return officialName(text);
     }

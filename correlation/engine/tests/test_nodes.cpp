@@ -3,6 +3,10 @@
 // kind, and the trap-field and attribute tests on events.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +14,9 @@
 #include "dnode.h"
 #include "engine_fixture.h"
 #include "eventattrdnode.h"
+#include "nodehost.h"
 #include "qztest.h"
+#include "require.h"
 #include "trapdnodes.h"
 #include "zrtoken.h"
 
@@ -513,6 +519,36 @@ TEST(AttributeNode, OriginIsTheAgentsHostName) {
     n->Append_dnode(child);
     EXPECT_TRUE(n->resolve(d));
     ZR_UNREF(d, "test");
+}
+
+TEST(AttributeNode, OriginNeverWaitsForAResolverThatNeverAnswers) {
+    std::string why;
+    const int silent = qztest::silentResolver("127.0.0.1 localhost\n10.1.2.3 agenthost\n", &why);
+    QZTEST_REQUIRE(silent >= 0, "a resolver that never answers", why);
+    // 200 agents without a name, each named per event by every form the
+    // rules use: each lookup would wait for the resolver's time-out (seconds)
+    // were it made on the rules' thread.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 200; ++i) {
+        const std::string dotted = "10.55." + std::to_string(i / 100) + "." + std::to_string(i % 100 + 1);
+        in_addr a{};
+        inet_pton(AF_INET, dotted.c_str(), &a);
+        SCOPED_TRACE(dotted);
+        EXPECT_STREQ(dotted.c_str(), EventAttrDnode::originName(zrcString(dotted.c_str())).text());
+        EXPECT_STREQ(dotted.c_str(), EventAttrDnode::originName(zrcString(a.s_addr)).text());
+        EXPECT_EQ(dotted, nodehost::nameOfAddress(a.s_addr));
+        EXPECT_EQ(dotted, nodehost::hostOfText(dotted));
+        Held<EventAttrDnode> n(EventInst::agentIndex, dotted.c_str());
+        zrtest::TrapFields fields;
+        fields.agent = dotted;
+        EXPECT_TRUE(passes(n.node, fields));
+    }
+    // A name the hosts file holds is there at once all the same.
+    EXPECT_STREQ("agenthost", EventAttrDnode::originName(zrcString("10.1.2.3")).text());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    close(silent);
 }
 
 }  // namespace

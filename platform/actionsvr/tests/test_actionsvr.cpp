@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "actionline.h"
 #include "actionsvr_log.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -331,6 +334,57 @@ TEST_F(HeldSlots, ForgedRoutersLeaveRoomForTheRealOne) {
     EXPECT_LE(real - order.begin(), 8 + forged) << "started as number " << (real - order.begin());
     // Every place was taken: the total stayed within its bound.
     EXPECT_NE(std::string::npos, qztest::readFile(kLog).find(": its oldest waiting line is dropped: 1024 lines wait"));
+}
+
+// Lines of agents without a name, with a resolver that never answers: every
+// program runs at once with its agent's address, none waits on a lookup.
+class SilentResolver : public ActionServer {
+protected:
+    void SetUp() override {
+        std::string why;
+        silent_ = qztest::silentResolver("127.0.0.1 localhost\n", &why);
+        QZTEST_REQUIRE(silent_ >= 0, "a resolver that never answers", why);
+        ActionServer::SetUp();
+    }
+    void TearDown() override {
+        ActionServer::TearDown();
+        if (silent_ >= 0) close(silent_);
+    }
+    int silent_ = -1;
+};
+
+TEST_F(SilentResolver, ProgramsOfUnnamedAgentsRunAtOnce) {
+    qztest::writeFile("/usr/QZ/bin/qzseen", "#!/bin/sh\necho \"$ZRA\" >> /tmp/actrec/seen\n", 0755);
+    constexpr int kAgents = 60;
+    std::vector<std::string> want;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kAgents; ++i) {
+        const std::string dotted = "10.44.0." + std::to_string(i);
+        in_addr a{};
+        inet_pton(AF_INET, dotted.c_str(), &a);
+        // Half in the raw "Origin" form, half dotted.
+        const std::string agent = i % 2 ? std::to_string(a.s_addr) : dotted;
+        sendActionServerCommand(("qzseen ~2026/12/30 12:00:00~1.3.6.1.4.1.99~6~1~" + agent + "~0~public").c_str());
+        want.push_back(dotted);
+    }
+    std::vector<std::string> seen;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            seen.clear();
+            std::istringstream lines(qztest::readFile("/tmp/actrec/seen"));
+            for (std::string l; std::getline(lines, l);) seen.push_back(l);
+            return seen.size() >= size_t(kAgents);
+        },
+        20000))
+        << seen.size() << " of " << kAgents << " ran";
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::sort(seen.begin(), seen.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, seen);
+    // Were a program to wait for a lookup, the resolver's time-out (seconds
+    // a lookup) would show many times over.
+    EXPECT_LT(took, std::chrono::seconds(5))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 
 #include "qzsnmp.h"
 
-// Enterprise 1.3.6.1.4.1.<enterprise>, agent 10.1.2.3, generic 6, the given
-// specific number, one binding sysName.0 holding text. Empty when it does not
-// encode.
-inline std::string v1TrapDatagram(ObjectID enterprise, int specific, const std::string& text) {
+// Enterprise 1.3.6.1.4.1.<enterprise>, agent 10.1.2.3 (or the given one
+// when not 0, network order), generic 6, the given specific number, one binding sysName.0
+// holding text. Empty when it does not encode.
+inline std::string v1TrapDatagram(ObjectID enterprise, int specific, const std::string& text,
+                                  QZipAddr_t agent = 0) {
     ObjectID ent[] = {1, 3, 6, 1, 4, 1, enterprise};
     ObjectID name[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
     uint8_t community[] = "public";
@@ -26,7 +27,8 @@ inline std::string v1TrapDatagram(ObjectID enterprise, int specific, const std::
     pdu.command = QZSNMP_TRAP;
     pdu.enterprise = ent;
     pdu.enterprise_length = 7;
-    std::memcpy(&pdu.agent_addr, "\x0a\x01\x02\x03", 4);
+    if (agent) std::memcpy(&pdu.agent_addr, &agent, 4);
+    else std::memcpy(&pdu.agent_addr, "\x0a\x01\x02\x03", 4);
     pdu.generic_type = 6;
     pdu.specific_type = specific;
     pdu.time = 12345;
