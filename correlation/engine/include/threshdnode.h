@@ -129,6 +129,7 @@ private:
     long droppedSinceReport_ = 0;
     long expiredSinceReport_ = 0;
     time_t lastReport_ = 0;
+    bool reportOpen_ = false;  // a flood reached the limit and its end is not yet told
     char label_[201] = {};
     zrcString shownName_;
 };

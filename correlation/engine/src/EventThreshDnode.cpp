@@ -169,6 +169,10 @@ void EventThreshDnode::keepUnderLimit() {
         dropCollection(byUse_.front());
         ++droppedAtLimit_;
         ++droppedSinceReport_;
+        if (!reportOpen_) {
+            reportOpen_ = true;
+            lastReport_ = AotClock::now();
+        }
         if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0)
             AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
                       << " collections: the one idle longest was dropped (" << droppedAtLimit_ << " dropped so far)"
@@ -198,13 +202,17 @@ int EventThreshDnode::expireCollections(time_t now) {
 }
 
 // Said only after the limit was reached, so a flood's end shows in the log
-// but the daily coming and going of groups does not.
+// but the daily coming and going of groups does not: once every group has
+// gone, or every minute while some are held (a flood that lasts, or the
+// groups of its last seconds that leave their windows one heartbeat after
+// another). A minute without a drop at the limit ends the telling.
 void EventThreshDnode::reportExpiry(time_t now) {
-    if (droppedSinceReport_ == 0 || expiredSinceReport_ == 0) return;
+    if (!reportOpen_) return;
     if (!eventLists.empty() && long(now - lastReport_) < kReportInterval) return;
     AOT_ERROR << "threshold " << getLabel() << " let go of " << expiredSinceReport_
               << " collections whose window ended and dropped " << droppedSinceReport_ << " at its limit; "
               << eventLists.size() << " held" << std::endl;
+    reportOpen_ = !eventLists.empty() && droppedSinceReport_ > 0;
     expiredSinceReport_ = 0;
     droppedSinceReport_ = 0;
     lastReport_ = now;

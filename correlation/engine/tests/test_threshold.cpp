@@ -489,6 +489,35 @@ TEST_F(ThresholdGroups, AtItsLimitTheGroupIdleLongestGoes) {
     }());
 }
 
+// The groups of a flood's last seconds leave their windows one heartbeat
+// after another: the flood's end is told once, when the last has gone, with
+// every group counted, where it was told at the first heartbeat that let one
+// go and never again.
+TEST_F(ThresholdGroups, AFloodsEndIsToldWhenItsLastGroupHasGone) {
+    EventThreshDnode::collectionLimit = 3;
+    Held<EventThreshDnode> n;
+    n->load(zrString("0 1 10 0 ~ Origin ~ T"));
+    n->Append_dnode(new Counter);
+    std::vector<std::unique_ptr<Ev>> evs;
+    for (long t = 0; t < 6; ++t) {
+        AotClock::set(1000 + t);
+        evs.push_back(std::make_unique<Ev>(1000 + t, "10.0.0." + std::to_string(t + 1)));
+        n->resolve(evs.back()->d());
+    }
+    for (long t = 14; t <= 16; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(log.has("let go of")) << log.text();
+        AotClock::set(1000 + t);
+        EXPECT_EQ(1, n->expireCollections(1000 + t));
+    }
+    EXPECT_TRUE(log.has("threshold T let go of 3 collections whose window ended and dropped 3 at its limit; 0 held"))
+        << log.text();
+    n->expireCollections(1100);
+    size_t told = 0;
+    for (const std::string& l : log.lines()) told += l.find("let go of") != std::string::npos;
+    EXPECT_EQ(1u, told) << log.text();
+}
+
 // 60,000 link-downs, each from another forged agent: the node never holds
 // more than its limit, the log counts the rest in a few lines, and once the
 // window has passed the heartbeat leaves nothing.
