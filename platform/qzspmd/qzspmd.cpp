@@ -542,7 +542,11 @@ void stepJob() {
 // for one that never ended unasked.
 std::string watchText(const Daemon& d) {
     std::string text;
-    if (!alive(d) && !d.heldBy.empty()) text += ", waiting for " + d.heldBy + " to restart";
+    if (!alive(d) && !d.heldBy.empty()) {
+        auto holder = daemons.find(d.heldBy);
+        text += holder != daemons.end() && holder->second.gaveUp ? ", left stopped with " + d.heldBy
+                                                                 : ", waiting for " + d.heldBy + " to restart";
+    }
     if (d.restartDue) {
         long s = std::chrono::duration_cast<std::chrono::seconds>(d.restartAt - Clk::now()).count();
         text += format(", restart in %ld s", std::max(0L, s));
