@@ -50,7 +50,7 @@ TEST(StationWatch, EveryDaemonKilledComesBackAndANewManagerAdoptsAndStopsThemAll
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err << managerLog();
     for (const std::string& name : kDaemons) ASSERT_GT(runningPid(name), 0) << name << "\n" << managerLog();
 
-    for (const std::string& name : {"trapd", "dadi", "xxmd", "zrcorrd", "zrcold", "zrsecd", "qztopmd", "actionsvr"}) {
+    for (const char* name : {"trapd", "dadi", "xxmd", "zrcorrd", "zrcold", "zrsecd", "qztopmd", "actionsvr"}) {
         SCOPED_TRACE(name);
         std::map<std::string, pid_t> before;
         for (const std::string& n : kDaemons) before[n] = runningPid(n);
@@ -59,7 +59,7 @@ TEST(StationWatch, EveryDaemonKilledComesBackAndANewManagerAdoptsAndStopsThemAll
         ASSERT_TRUE(qztest::eventually([&] { return backAnew(name, before[name]); }, 30000))
             << statusOf(name) << "\n" << managerLog();
         EXPECT_NE(std::string::npos, statusOf(name).find("last cause: killed by signal 9")) << statusOf(name);
-        EXPECT_NE(std::string::npos, managerLog().find(name + ": killed by signal 9; restart in 1 s"));
+        EXPECT_NE(std::string::npos, managerLog().find(std::string(name) + ": killed by signal 9; restart in 1 s"));
         // dadi's dependants came back with it; nothing else was touched.
         const std::vector<std::string> dependants =
             std::string(name) == "dadi" ? std::vector<std::string>{"xxmd", "zrotd"} : std::vector<std::string>{};
