@@ -1,7 +1,10 @@
 // qzspmd: the process manager. Starts the object managers listed in the
 // start-up file (dependencies first), waits for each one's start-up report,
 // forwards pause and resume, stops them (EXIT, then SIGTERM, then SIGKILL) and
-// answers status requests, over the protocol's two sockets.
+// answers status requests, over the protocol's two sockets. It watches what it
+// runs: a daemon that ends unasked is started again after a growing delay,
+// with the daemons that depend on it, until it fails too often; and at its
+// own start it adopts the daemons an earlier manager left running.
 //
 // It runs on the daemon skeleton: one loop, whole messages gathered per
 // connection (a peer that sends part of a length word holds only its own
@@ -821,6 +824,14 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             d->watched = true;
             qzdLog("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
             if (d->repause && sendToDaemon(*d, PAUSE)) qzdLog("%s: paused again, as it was before its restart", name.c_str());
+            // Whoever started it (the watch or a command), what was held
+            // stopped for it follows now.
+            for (auto& kv : daemons)
+                if (kv.second.heldBy == name) {
+                    kv.second.heldBy.clear();
+                    kv.second.restartDue = true;
+                    kv.second.restartAt = Clk::now();
+                }
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;

@@ -458,6 +458,17 @@ TEST_F(Watch, AnUnaskedEndBringsTheDaemonBackWithWhatDependsOnIt) {
     EXPECT_EQ(wdStarts, count("exec wd"));
     EXPECT_EQ(0, statusOf("wd").find("wd: not running")) << statusOf("wd");
     EXPECT_EQ(std::string::npos, statusOf("wd").find("restart in")) << statusOf("wd");
+
+    // The operator's own start, before the watch's, brings the held
+    // dependants back all the same.
+    const pid_t wa3 = daemonPid("wa"), wb3 = daemonPid("wb"), wc3 = daemonPid("wc");
+    ASSERT_EQ(0, kill(wa3, SIGKILL));
+    RunResult again = runProgram({binPath("qzstart"), "wa"}, "", {}, 30000);
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    for (auto& [name, pid] : std::vector<std::pair<std::string, pid_t>>{{"wa", wa3}, {"wb", wb3}, {"wc", wc3}})
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return statusOf(name).find(name + ": paused, pid ") == 0 && daemonPid(name) != pid; }, 20000))
+            << statusOf(name) << "\n" << log();
 }
 
 TEST_F(Watch, ACrashLoopIsLeftStoppedAfterFiveFailuresAndReported) {
@@ -513,7 +524,6 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
                                                 helperPath("qzspmd_helper_skeletond"), "nsd", kRecord});
     daemons_.push_back("nsd");
     ASSERT_TRUE(qztest::eventually([] { return recorded("ready nsd"); }, 20000)) << "no daemon in another namespace";
-    ASSERT_NE(qztest::readFile("/proc/self/ns/mnt"), "x");
     char mine[64] = {}, theirs[64] = {};
     ASSERT_GT(readlink("/proc/self/ns/mnt", mine, sizeof mine - 1), 0);
     ASSERT_GT(readlink(("/proc/" + std::to_string(foreign) + "/ns/mnt").c_str(), theirs, sizeof theirs - 1), 0);
