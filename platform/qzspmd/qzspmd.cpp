@@ -1,7 +1,10 @@
 // qzspmd: the process manager. Starts the object managers listed in the
 // start-up file (dependencies first), waits for each one's start-up report,
 // forwards pause and resume, stops them (EXIT, then SIGTERM, then SIGKILL) and
-// answers status requests, over the protocol's two sockets.
+// answers status requests, over the protocol's two sockets. It watches what it
+// runs: a daemon that ends unasked is started again after a growing delay,
+// with the daemons that depend on it, until it fails too often; and at its
+// own start it adopts the daemons an earlier manager left running.
 //
 // It runs on the daemon skeleton: one loop, whole messages gathered per
 // connection (a peer that sends part of a length word holds only its own
@@ -11,12 +14,16 @@
 // connection belongs to the object manager whose process made it, and any
 // other is refused at accept.
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +56,12 @@ constexpr int kGraceSeconds = 5;        // after DONE, and again after SIGTERM a
 constexpr int kPauseWaitSeconds = 10;   // for the acknowledgement of pause or resume
 constexpr int kMessageDeadlineMs = 5000; // a started message must be whole by then
 constexpr int kRequestIdleMs = 10000;    // a command connection that sends no request
+// A daemon that ends unasked comes back after 1 s, then 2, 4, ... at most 60;
+// five such ends within ten minutes and it is left stopped.
+constexpr int kFirstRestartDelaySeconds = 1;
+constexpr int kMaxRestartDelaySeconds = 60;
+constexpr int kFailuresToGiveUp = 5;
+constexpr auto kFailureWindow = std::chrono::minutes(10);
 enum { kRequestListener = 1, kManagementListener = 2 };
 
 std::string startupPath = kStartupFile;
@@ -80,6 +93,13 @@ std::string describeEnd(int status) {
     if (WIFSIGNALED(status)) return format("killed by signal %d", WTERMSIG(status));
     return "ended";
 }
+
+// Why a daemon ended unasked, as its restart is logged and listed.
+std::string causeOf(int status) {
+    if (WIFEXITED(status)) return format("exited with status %d", WEXITSTATUS(status));
+    return describeEnd(status);
+}
+const char* kAdoptedEnd = "ended (not a child of this qzspmd: how is not known)";
 
 std::vector<std::string> splitNames(const char* text) {
     std::vector<std::string> out;
@@ -122,6 +142,21 @@ struct Daemon {
     std::string report;       // text of its last report
     Clk::time_point killAt{}; // SIGKILL due for a process that was told to go
     bool killPending = false;
+    // Watching: a daemon that reached its start-up report (or was adopted)
+    // and has not been told to stop is brought back when it ends unasked.
+    bool watched = false;
+    bool asked = false;       // told to end (EXIT or a signal from here) since its start
+    int pidfd = -1;           // an adopted daemon (not our child): readable at its end
+    int restarts = 0;
+    std::string lastCause;    // of the last end not asked for
+    std::vector<Clk::time_point> failures;  // those ends, within the failure window
+    int streak = 0;           // such ends in a row, for the delay
+    bool restartDue = false;
+    Clk::time_point restartAt{};
+    bool restarting = false;  // picked for the restart job now running
+    bool gaveUp = false;      // failed too often: left stopped
+    std::string heldBy;       // stopped because the daemon it depends on restarts
+    bool repause = false;     // was paused: paused again once it is back
 };
 
 std::map<std::string, Daemon> daemons;
@@ -176,6 +211,7 @@ bool alive(const Daemon& d) { return d.pid > 0; }
 void terminate(Daemon& d) {
     if (!alive(d)) return;
     kill(d.pid, SIGTERM);
+    d.asked = true;
     d.killPending = true;
     d.killAt = Clk::now() + std::chrono::seconds(kGraceSeconds);
     d.state = State::Stopping;
@@ -200,6 +236,23 @@ bool sendToDaemon(Daemon& d, uint32_t code) {
     return true;
 }
 
+// Every descriptor above standard error closed: what qzspmd inherited from
+// whoever started it (a caller's file, the output of /usr/bin/time) and its
+// own sockets never reach a daemon.
+void closeFromThree() {
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+#endif
+    std::vector<int> fds;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9') fds.push_back(std::atoi(e->d_name));
+        closedir(dir);
+    }
+    for (int fd : fds)
+        if (fd > 2) close(fd);
+}
+
 pid_t launch(Daemon& d) {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -210,6 +263,7 @@ pid_t launch(Daemon& d) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
+    closeFromThree();
     const char* path = d.entry.path.c_str();
     execl(path, path, static_cast<char*>(nullptr));
     std::fprintf(stderr, "qzspmd: exec %s: %s\n", path, strerror(errno));
@@ -310,6 +364,7 @@ void finishJob(const std::string& doneText) {
     endRequest(job->ownConn);
     bool stopAll = job->op == STOP && job->all;
     job.reset();
+    for (auto& kv : daemons) kv.second.restarting = false;
     if (stopAll) {
         bool anyAlive = false;
         for (auto& kv : daemons) anyAlive = anyAlive || alive(kv.second);
@@ -376,6 +431,18 @@ void stepStart() {
         d.ended = false;
         d.report.clear();
         d.killPending = false;
+        d.restartDue = false;
+        d.gaveUp = false;
+        d.asked = false;
+        d.heldBy.clear();
+        if (d.restarting) {
+            d.restarting = false;
+            d.restarts++;
+            qzdLog("%s: restart %d (%s)", d.entry.name.c_str(), d.restarts, d.lastCause.c_str());
+        } else {
+            // Started by a command: watched again from its report on.
+            d.watched = false;
+        }
         qzdLog("%s: started %s as pid %d", d.entry.name.c_str(), d.entry.path.c_str(), static_cast<int>(pid));
         job->phase = Phase::AwaitReport;
         job->deadline = Clk::now() + std::chrono::seconds(d.entry.startTimeout);
@@ -431,6 +498,7 @@ void stepStop() {
             continue;
         }
         cur.state = State::Stopping;
+        cur.asked = true;
         cur.killPending = false;
         qzdLog("%s: stopping pid %d", cur.entry.name.c_str(), static_cast<int>(cur.pid));
         if (sendToDaemon(cur, EXIT)) {
@@ -473,6 +541,25 @@ void stepJob() {
     }
 }
 
+// What the watch did and will do with a daemon, for its status line; empty
+// for one that never ended unasked.
+std::string watchText(const Daemon& d) {
+    std::string text;
+    if (!alive(d) && !d.heldBy.empty()) {
+        auto holder = daemons.find(d.heldBy);
+        text += holder != daemons.end() && holder->second.gaveUp ? ", left stopped with " + d.heldBy
+                                                                 : ", waiting for " + d.heldBy + " to restart";
+    }
+    if (d.restartDue) {
+        long s = std::chrono::duration_cast<std::chrono::seconds>(d.restartAt - Clk::now()).count();
+        text += format(", restart in %ld s", std::max(0L, s));
+    }
+    if (d.restarts > 0 || d.restartDue || d.gaveUp)
+        text += format(", %d restart%s, last cause: %s", d.restarts, d.restarts == 1 ? "" : "s", d.lastCause.c_str());
+    if (d.gaveUp) text += format(", left stopped after %d failures in 10 minutes", kFailuresToGiveUp);
+    return text;
+}
+
 // Status is answered at once, on its own connection, whatever else runs.
 void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
     std::vector<std::string> names = named.empty() ? knownNames() : named;
@@ -487,10 +574,12 @@ void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
         std::string line = n + ": " + stateWord(d.state);
         if (alive(d)) {
             line += format(", pid %d", static_cast<int>(d.pid));
+            if (d.pidfd >= 0) line += ", adopted";
             running++;
         } else if (d.ended) {
-            line += " (" + describeEnd(d.endStatus) + ")";
+            line += " (" + (d.endStatus < 0 ? std::string(kAdoptedEnd) : describeEnd(d.endStatus)) + ")";
         }
+        line += watchText(d);
         replyOn(conn, STATUS, line + "\n");
     }
     replyOn(conn, DONE, format("qzspmd (pid %d): %d object managers, %d running\n", static_cast<int>(getpid()),
@@ -513,13 +602,26 @@ void beginPause(uint32_t op) {
     job->deadline = Clk::now() + std::chrono::seconds(kPauseWaitSeconds);
 }
 
-void beginJob(uint32_t op, const char* text, uint64_t conn) {
+// A daemon told to stop is no longer watched, nor brought back later, nor
+// are the daemons held stopped while it was to restart.
+void unwatch(Daemon& d) {
+    d.watched = false;
+    d.restartDue = false;
+    d.repause = false;
+    for (auto& kv : daemons)
+        if (kv.second.heldBy == d.entry.name) unwatch(kv.second);
+    d.heldBy.clear();
+}
+
+void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false) {
     job.reset(new Job);
     job->op = op;
     job->reqConn = job->ownConn = conn;
     std::vector<std::string> names = splitNames(text);
     job->all = names.empty();
-    qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", text ? text : "");
+    job->internal = restart;
+    qzdLog("%s %s%s%s", restart ? "restarting:" : "request", restart ? "" : codename(op), names.empty() || restart ? "" : " ",
+           text ? text : "");
     switch (op) {
     case START: {
         // A start that waited behind a stop of everything keeps the manager.
@@ -543,6 +645,7 @@ void beginJob(uint32_t op, const char* text, uint64_t conn) {
         reloadStartupFile();
         std::vector<std::string> chosen;
         if (names.empty()) {
+            for (auto& kv : daemons) unwatch(kv.second);
             for (const std::string& n : knownNames()) {
                 const Daemon& d = daemons[n];
                 if (alive(d) && (shuttingDown || !d.registered || d.entry.stopsByDefault())) chosen.push_back(n);
@@ -553,6 +656,7 @@ void beginJob(uint32_t op, const char* text, uint64_t conn) {
                     reply(FAILURE, n + ": not in the start-up file\n");
                     job->failed++;
                 } else {
+                    unwatch(daemons[n]);
                     chosen.push_back(n);
                 }
             }
@@ -590,24 +694,103 @@ void abortJob(const char* why) {
 
 // ---- events ----------------------------------------------------------------
 
-void onChildEnded(pid_t pid, int status) {
-    Daemon* d = byPid(pid);
-    if (!d) return;
-    qzdLog("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(pid), describeEnd(status).c_str());
-    bool wasStarting = d->state == State::Starting;
+// Ends the daemons that depend on d (and theirs) while d restarts: they are
+// started again after it, as they were (paused ones paused again).
+void holdDependants(const Daemon& d, const std::string& root) {
+    for (const std::string& n : knownNames()) {
+        Daemon& x = daemons[n];
+        if (x.entry.name == d.entry.name || !x.heldBy.empty() ||
+            std::find(x.entry.depends.begin(), x.entry.depends.end(), d.entry.name) == x.entry.depends.end())
+            continue;
+        if (alive(x) && x.state != State::Stopping && x.watched) {
+            x.heldBy = root;
+            x.repause = x.state == State::Paused;
+            x.lastCause = "stopped while " + root + " restarted";
+            qzdLog("%s: stopping pid %d while %s restarts", n.c_str(), static_cast<int>(x.pid), root.c_str());
+            x.state = State::Stopping;
+            x.asked = true;
+            if (!sendToDaemon(x, EXIT)) kill(x.pid, SIGTERM);
+            x.killPending = true;
+            x.killAt = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
+        } else if (!alive(x) && x.restartDue) {
+            // Its own restart waits for the one it depends on.
+            x.restartDue = false;
+            x.heldBy = root;
+        } else {
+            continue;
+        }
+        holdDependants(x, root);
+    }
+}
+
+// An end the daemon was not asked for: it comes back after its delay, or,
+// after too many such ends, stays stopped and is reported.
+void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
+    auto now = Clk::now();
+    d.lastCause = cause;
+    d.failures.erase(std::remove_if(d.failures.begin(), d.failures.end(),
+                                    [&](Clk::time_point t) { return now - t > kFailureWindow; }),
+                     d.failures.end());
+    d.streak = d.failures.empty() ? 1 : d.streak + 1;
+    d.failures.push_back(now);
+    if (static_cast<int>(d.failures.size()) >= kFailuresToGiveUp) {
+        d.watched = false;
+        d.gaveUp = true;
+        d.restartDue = false;
+        qzdLog("%s: %s; it failed %d times in 10 minutes and is left stopped", d.entry.name.c_str(), cause.c_str(),
+               kFailuresToGiveUp);
+        holdDependants(d, d.entry.name);
+        for (auto& kv : daemons)
+            if (kv.second.heldBy == d.entry.name)
+                qzdLog("%s: left stopped with %s", kv.first.c_str(), d.entry.name.c_str());
+        return;
+    }
+    int delay = kFirstRestartDelaySeconds << std::min(d.streak - 1, 6);
+    delay = std::min(delay, kMaxRestartDelaySeconds);
+    d.restartDue = true;
+    d.restartAt = now + std::chrono::seconds(delay);
+    d.repause = wasPaused;
+    qzdLog("%s: %s; restart in %d s", d.entry.name.c_str(), cause.c_str(), delay);
+    holdDependants(d, d.entry.name);
+}
+
+// status is the wait status of a child, -1 for an adopted daemon, whose
+// status only its parent learns.
+void daemonEnded(Daemon* d, int status) {
+    const bool known = status >= 0;
+    const std::string how = known ? describeEnd(status) : kAdoptedEnd;
+    qzdLog("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(d->pid), how.c_str());
+    const State was = d->state;
+    if (d->pidfd >= 0) {
+        qzdUnwatch(d->pidfd);
+        close(d->pidfd);
+        d->pidfd = -1;
+    }
     d->pid = -1;
     d->state = State::Stopped;
     d->ended = true;
     d->endStatus = status;
     d->killPending = false;
     dropLink(*d);
+    // Asked to end (a stop, a failed start-up, a dependency's restart) or a
+    // clean end of its own: left as it is.
+    const bool clean = known && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (d->watched && !shuttingDown && !d->asked && !clean)
+        scheduleRestart(*d, known ? causeOf(status) : "ended, not a child of this qzspmd", was == State::Paused);
+    else if (d->heldBy.empty())
+        d->watched = false;
     if (!job) return;
-    if (job->op == START && job->phase == Phase::AwaitReport && job->current == d->entry.name && wasStarting) {
-        startFailed(*d, "ended before its start-up report (" + describeEnd(status) + ")");
+    if (job->op == START && job->phase == Phase::AwaitReport && job->current == d->entry.name &&
+        was == State::Starting) {
+        startFailed(*d, "ended before its start-up report (" + how + ")");
     } else if ((job->op == PAUSE_REQUEST || job->op == RESUME_REQUEST) && job->waiting.erase(d->entry.name)) {
-        reply(FAILURE, d->entry.name + ": ended (" + describeEnd(status) + ")\n");
+        reply(FAILURE, d->entry.name + ": ended (" + how + ")\n");
         job->failed++;
     }
+}
+
+void onChildEnded(pid_t pid, int status) {
+    if (Daemon* d = byPid(pid)) daemonEnded(d, status);
 }
 
 void reapChildren() {
@@ -638,7 +821,17 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
         if (d->state == State::Starting) {
             d->state = State::Running;
             d->report = text;
+            d->watched = true;
             qzdLog("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
+            if (d->repause && sendToDaemon(*d, PAUSE)) qzdLog("%s: paused again, as it was before its restart", name.c_str());
+            // Whoever started it (the watch or a command), what was held
+            // stopped for it follows now.
+            for (auto& kv : daemons)
+                if (kv.second.heldBy == name) {
+                    kv.second.heldBy.clear();
+                    kv.second.restartDue = true;
+                    kv.second.restartAt = Clk::now();
+                }
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;
@@ -655,6 +848,9 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             d->state = State::Paused;
             reply(SUCCESS, name + ": paused\n");
             job->ok++;
+        } else if (d->repause) {
+            d->repause = false;
+            if (d->state == State::Running) d->state = State::Paused;
         }
         break;
     case DONE:
@@ -734,8 +930,10 @@ void armTick() {
     auto now = Clk::now();
     auto until = now + std::chrono::seconds(5);
     if (job && (job->phase != Phase::Idle || !job->waiting.empty())) until = std::min(until, job->deadline);
-    for (auto& kv : daemons)
+    for (auto& kv : daemons) {
         if (kv.second.killPending) until = std::min(until, kv.second.killAt);
+        if (kv.second.restartDue) until = std::min(until, kv.second.restartAt);
+    }
     long ms = std::max<long>(0, std::chrono::duration_cast<Ms>(until - now).count() + 1);
     qzdCancelTimer(tickTimer);
     tickTimer = qzdAfter(static_cast<int>(ms), tick);
@@ -743,11 +941,109 @@ void armTick() {
 
 void beginWaitingRequest();
 
+// ---- taking over -----------------------------------------------------------
+
+std::string linkTarget(const std::string& path) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// The pid in a daemon's pid file, 0 when there is none that reads as one.
+pid_t pidInFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char text[32] = {};
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    char* end = nullptr;
+    long pid = std::strtol(text, &end, 10);
+    return pid > 1 && pid < INT_MAX && (*end == '\n' || *end == '\0') ? static_cast<pid_t>(pid) : -1;
+}
+
+// Why the process is no daemon of this installation for the entry, empty
+// when it is one: the program of the entry (the file its path names) in the
+// mount namespace of this manager.
+std::string notOurs(pid_t pid, const StartupEntry& e) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string exe = linkTarget(proc + "/exe");
+    if (exe.empty()) return "no process";
+    char real[PATH_MAX];
+    if (!realpath(e.path.c_str(), real) || exe != real) return "runs " + exe + ", not " + e.path;
+    const std::string ns = linkTarget(proc + "/ns/mnt");
+    if (ns.empty() || ns != linkTarget("/proc/self/ns/mnt")) return "runs in another mount namespace";
+    return "";
+}
+
+// A daemon a manager before this one started, and that runs on: watched from
+// here through a pidfd (it is not our child, so its end is no SIGCHLD), and
+// stopped by a signal since its link went with that manager. A pid file
+// that names no such daemon is stale and removed, so that the daemon can
+// start again.
+void adoptRunning() {
+    for (const std::string& name : fileOrder) {
+        Daemon& d = daemons[name];
+        if (alive(d)) continue;
+        const std::string file = "/usr/QZ/pids/" + name + ".pid";
+        const pid_t pid = pidInFile(file);
+        if (pid == 0) continue;
+        int pidfd = pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+        std::string why = pid < 0 ? "no pid in it" : pidfd < 0 ? "no process" : notOurs(pid, d.entry);
+        if (!why.empty()) {
+            if (pidfd >= 0) close(pidfd);
+            qzdLog("%s: %s names pid %d: %s; the stale file is removed", name.c_str(), file.c_str(),
+                   static_cast<int>(pid), why.c_str());
+            unlink(file.c_str());
+            continue;
+        }
+        fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+        d.pid = pid;
+        d.pidfd = pidfd;
+        d.state = State::Running;
+        d.watched = true;
+        d.asked = false;
+        d.ended = false;
+        qzdLog("%s: adopted pid %d, running %s", name.c_str(), static_cast<int>(pid), d.entry.path.c_str());
+        qzdWatch(pidfd, POLLIN, [name](int, short) {
+            Daemon& a = daemons[name];
+            if (a.pidfd >= 0) daemonEnded(&a, -1);
+            tick();
+        });
+    }
+}
+
+// The daemons whose restart is due, with those held stopped for them, as
+// one start in dependency order; once the held ones have ended.
+void beginRestarts() {
+    if (job || shuttingDown) return;
+    auto now = Clk::now();
+    std::string names;
+    std::vector<Daemon*> picked;
+    for (auto& kv : daemons) {
+        Daemon& d = kv.second;
+        if (!d.restartDue || now < d.restartAt || alive(d) || !d.registered) continue;
+        picked.push_back(&d);
+        for (auto& held : daemons)
+            if (held.second.heldBy == d.entry.name) {
+                if (alive(held.second)) return;  // still ending: its end comes back here
+                picked.push_back(&held.second);
+            }
+    }
+    for (Daemon* d : picked) {
+        d->restarting = true;
+        d->restartDue = false;
+        names += (names.empty() ? "" : " ") + d->entry.name;
+    }
+    if (!picked.empty()) beginJob(START, names.c_str(), 0, true);
+}
+
 // Advances whatever waits on a time limit or on an event just handled.
 void tick() {
     enforceKills();
     stepJob();
     if (!job) beginWaitingRequest();
+    if (!job) beginRestarts();
     if (!job && exitWhenIdle) {
         qzdStop(0);
         return;
@@ -897,6 +1193,9 @@ void removeSemaphore() {
 
 int main(int argc, char** argv) {
     Name = "qzspmd";
+    // Nothing the caller had open is kept (a file on fd 9, the output of
+    // /usr/bin/time): the daemons would hold it for as long as they run.
+    closeFromThree();
     // qzstart runs us with SIGCHLD ignored, which would reap our children for
     // us and hide their ends; and we leave its session, terminal and output
     // behind (the log takes the output over, when it can be opened).
@@ -960,6 +1259,7 @@ int main(int argc, char** argv) {
         return qzdFail("cannot listen");
     }
     reloadStartupFile();
+    adoptRunning();
     qzdLog("ready, %zu object managers in %s", fileOrder.size(), startupPath.c_str());
     // Children that ended before the handler was in place.
     reapChildren();

@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
 
     QZdDescription d;
     d.name = "zrsecd";
+    d.pidFile = "zrsecd.pid";  // where a new process manager finds it running
     d.signals = {SIGCHLD};
     d.caps.idleDeadlineMs = kIdleWithoutContextMs;
     if (qzdInit(d) < 0) return 1;

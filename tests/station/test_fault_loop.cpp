@@ -112,10 +112,11 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         ASSERT_GT(zrcorrd, 0);
         ASSERT_EQ(0, kill(zrcorrd, SIGKILL));
         ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(zrcorrd); }, 20000));
+        // The watch may start it again before the command below does: either counts.
+        const std::function<bool()> startedAgain = zrcorrdStartedAgain("faultloop.rs");
         storm.hostsSpeak("while zrcorrd is gone");
         storm.flaps(3);
         storm.everyTrapLogged("while zrcorrd is gone");
-        const std::function<bool()> startedAgain = zrcorrdStartedAgain("faultloop.rs");
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
         ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");

@@ -383,6 +383,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
     {
         SCOPED_TRACE("4. dadi killed in the middle of the storm");
         const pid_t dadi = runningPid("dadi");
+        const pid_t xxmd = runningPid("xxmd");
         ASSERT_GT(dadi, 0);
         // router2's links this time: four link-downs of its own stay under
         // the threshold, whenever its window began.
@@ -399,9 +400,15 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
             << qztest::readFile(kRoot + "/log/dadi.log");
         EXPECT_EQ(std::vector<std::string>{}, lostOf(confirmed));
         EXPECT_TRUE(qztest::eventually([&] { return rowsOf(membersTableId) == int(lan.size()); }, 30000));
+        // xxmd, which depends on dadi, was started again with it.
         EXPECT_TRUE(qztest::eventually(
-            [] { return qztest::readFile(kRoot + "/log/xxmd.log").find("open again") != std::string::npos; }, 60000))
-            << qztest::readFile(kRoot + "/log/xxmd.log");
+            [&] {
+                const pid_t now = runningPid("xxmd");
+                return now > 0 && now != xxmd && qztest::readFile(kRoot + "/log/xxmd.log").find("xxmd[" +
+                       std::to_string(now) + "]: caught up with dadi") != std::string::npos;
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/xxmd.log") << qztest::readFile(kRoot + "/log/qzspmd.log");
         // The LAN as it was, and its state trap now reaches dadi and the map.
         EXPECT_EQ(0, sendState(net, router1, true).exitCode());
         storm.sent(router1);
@@ -424,10 +431,11 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_GT(zrcorrd, 0);
         ASSERT_EQ(0, kill(zrcorrd, SIGKILL));
         ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(zrcorrd); }, 20000));
+        // The watch may start it again before the command below does: either counts.
+        const std::function<bool()> startedAgain = zrcorrdStartedAgain(kRuleSetName);
         storm.hostsSpeak("while zrcorrd is gone");
         storm.flaps(3, withState(false));
         storm.everyTrapLogged("while zrcorrd is gone");
-        const std::function<bool()> startedAgain = zrcorrdStartedAgain(kRuleSetName);
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
         ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");

@@ -132,6 +132,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
     {
         SCOPED_TRACE("dadi killed in the middle of a stream of updates");
         const pid_t dadi = runningPid("dadi");
+        const pid_t xxmd = runningPid("xxmd");
         ASSERT_GT(dadi, 0);
         const std::vector<std::string> confirmed = streamThroughKill(dadi, 40, 20);
         EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(dadi); }, 20000));
@@ -141,11 +142,15 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
         ASSERT_TRUE(qztest::eventually([] { return rowsOf(graphTableId) == 1; }, 60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
         EXPECT_EQ(std::vector<std::string>{}, lostOf(confirmed));
-        // xxmd opened its session again by itself.
+        // xxmd, which depends on dadi, was started again with it.
         EXPECT_TRUE(qztest::eventually(
-            [] { return qztest::readFile(kRoot + "/log/xxmd.log").find("open again") != std::string::npos; }, 60000))
-            << qztest::readFile(kRoot + "/log/xxmd.log");
-        EXPECT_GT(runningPid("xxmd"), 0);
+            [&] {
+                const pid_t now = runningPid("xxmd");
+                return now > 0 && now != xxmd && qztest::readFile(kRoot + "/log/xxmd.log").find("xxmd[" +
+                       std::to_string(now) + "]: caught up with dadi") != std::string::npos;
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/xxmd.log") << qztest::readFile(kRoot + "/log/qzspmd.log");
         EXPECT_EQ(lan.size(), patchesOn(hands, "LAN 1", "green").size());
         shot("dadi-started-again");
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# zrotd: registered with the process manager after dadi, whose notifications
+# zrotd: registered with the process manager after dadi, on which it depends
+# (it is stopped and started again with dadi), and whose notifications
 # it turns into traps to this station's trapd.
 #
 # Called by install-station.sh with PREFIX set.
@@ -9,4 +10,4 @@ conf="$prefix/conf/qzsuf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
 # Written aside and read back with the manager's own reader before it goes
 # into place; a name registered already is left as it is.
-"$prefix/bin/qzsufreg" -f "$conf" "0:zrotd:$prefix/bin/zrotd:QZs_YES_START:::::::"
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrotd:$prefix/bin/zrotd:QZs_YES_START:dadi::::::"

@@ -236,15 +236,21 @@ TEST_F(Commands, InterruptedStartSendsAbortAndEnds) {
     EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("ABORT"));
 }
 
-TEST_F(Commands, DaemonKilledFromOutsideShowsNotRunning) {
+TEST_F(Commands, DaemonKilledFromOutsideComesBackAndSaysWhy) {
     writeStartupFile(daemon("pmvictim", "QZs_YES_START") + daemon("pmstubborn", "QZs_YES_START", "", "noexit"));
     ASSERT_EQ(0, run("qzstart").exitCode());
     pid_t victim = daemonPid("pmvictim");
     ASSERT_GT(victim, 0);
     kill(victim, SIGKILL);
     ASSERT_TRUE(qztest::eventually(
-        [&] { return run("qzstatus").out.find("pmvictim: not running (killed by signal 9)") != std::string::npos; },
-        30000));
+        [&] {
+            const pid_t now = daemonPid("pmvictim");
+            return now != victim &&
+                   run("qzstatus").out.find("pmvictim: running, pid " + std::to_string(now) +
+                                            ", 1 restart, last cause: killed by signal 9\n") != std::string::npos;
+        },
+        30000))
+        << run("qzstatus").out;
 
     // One that ignores EXIT and SIGTERM is still stopped, by SIGKILL.
     RunResult stop = run("qzstop", {"-v", "pmstubborn"});

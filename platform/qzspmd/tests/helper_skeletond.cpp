@@ -5,7 +5,14 @@
 // and its pid to RECORD.NAME.pid. "fail" as third argument makes its
 // start-up fail; "forge" makes it fail with a text that would forge log
 // lines and clear the reader's terminal if it were logged as it is.
+// Run under another name without arguments (a link to it that the start-up
+// file names), it takes that name and the shared record file. While the
+// file RECORD.NAME.crash exists it ends with status 3 before its start-up
+// report; SIGUSR1 ends it with status 3 after a clean DONE.
 // usage: skeletond NAME RECORD [fail|forge]
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -22,17 +29,21 @@ void record(const std::string& what) { pmtest::recordEvent(recordPath, what, myN
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    const std::string self = argv[0];
+    const bool linked = argc == 1 && self.find("skeletond") == std::string::npos;
+    if (argc < 3 && !linked) {
         std::fprintf(stderr, "usage: skeletond NAME RECORD [fail|forge]\n");
         return 2;
     }
-    myName = argv[1];
-    recordPath = argv[2];
+    myName = linked ? self.substr(self.rfind('/') + 1) : argv[1];
+    recordPath = linked ? pmtest::kRecord : argv[2];
     record("exec");
     pmtest::writeOwnPid(recordPath, myName);
+    if (access((recordPath + "." + myName + ".crash").c_str(), F_OK) == 0) return 3;
     QZdDescription d;
     d.name = myName;
     d.pidFile = myName + ".pid";
+    d.signals = {SIGUSR1};
     if (qzdInit(d) < 0) return 1;
     const std::string mode = argc > 3 ? argv[3] : "";
     if (mode == "fail") return qzdFail("cannot start " + myName);
@@ -41,5 +52,6 @@ int main(int argc, char** argv) {
     qzdOnPause([] { record("pause"); });
     qzdOnResume([] { record("resume"); });
     qzdOnExit([] { record("exit"); });
+    qzdOnSignal(SIGUSR1, [](int) { qzdStop(3); });
     return qzdRun();
 }

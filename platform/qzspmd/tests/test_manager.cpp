@@ -370,4 +370,219 @@ TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
     EXPECT_TRUE(qztest::eventually([] { return semget(QZS_PMD_SEMKEY, 0, 0) < 0; }, 30000));
 }
 
+// The watch: daemons on the skeleton, each a link to the test daemon under
+// its own name, so that the start-up file names the program that runs.
+class Watch : public Manager {
+protected:
+    std::string linked(const std::string& name, const std::string& flag, const std::string& depends = "") {
+        const std::string path = kWork + "/" + name;
+        unlink(path.c_str());
+        EXPECT_EQ(0, symlink(helperPath("qzspmd_helper_skeletond").c_str(), path.c_str()));
+        daemons_.push_back(name);
+        return "0:" + name + ":" + path + ":" + flag + ":" + depends + "::QZs_WELL_BEHAVED:::\n";
+    }
+
+    // The daemon's line of qzstatus, without its end.
+    std::string statusOf(const std::string& name) {
+        const std::string out = "\n" + runProgram({binPath("qzstatus"), name}).out;
+        const size_t at = out.find("\n" + name + ": ");
+        return at == std::string::npos ? "" : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    }
+
+    bool runsAnew(const std::string& name, pid_t before) {
+        const std::string line = statusOf(name);
+        return line.find(name + ": running, pid ") == 0 && daemonPid(name) != before &&
+               line.find("pid " + std::to_string(daemonPid(name))) != std::string::npos;
+    }
+
+    int count(const std::string& line) {
+        const std::string all = "\n" + qztest::readFile(kRecord);
+        int n = 0;
+        for (size_t at = all.find("\n" + line + "\n"); at != std::string::npos; at = all.find("\n" + line + "\n", at + 1))
+            n++;
+        return n;
+    }
+
+    std::string log() { return qztest::readFile("/usr/QZ/log/qzspmd.log"); }
+};
+
+TEST_F(Watch, AnUnaskedEndBringsTheDaemonBackWithWhatDependsOnIt) {
+    // wb depends on wa, wc on wb; wd stands alone.
+    startStation(linked("wa", "QZs_YES_START") + linked("wb", "QZs_YES_START", "wa") +
+                 linked("wc", "QZs_YES_START", "wb") + linked("wd", "QZs_YES_START"));
+    const pid_t wa = daemonPid("wa"), wb = daemonPid("wb"), wc = daemonPid("wc"), wd = daemonPid("wd");
+
+    ASSERT_EQ(0, kill(wa, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("wa", wa) && runsAnew("wb", wb) && runsAnew("wc", wc); },
+                                   20000))
+        << statusOf("wa") << "\n" << statusOf("wb") << "\n" << statusOf("wc");
+    EXPECT_NE(std::string::npos, statusOf("wa").find(", 1 restart, last cause: killed by signal 9")) << statusOf("wa");
+    EXPECT_NE(std::string::npos, statusOf("wc").find(", 1 restart, last cause: stopped while wa restarted"))
+        << statusOf("wc");
+    EXPECT_TRUE(recorded("exit wb")) << "wb was not asked to end";
+    EXPECT_EQ(wd, daemonPid("wd"));
+    EXPECT_EQ(0, statusOf("wd").find("wd: running, pid " + std::to_string(wd))) << statusOf("wd");
+    EXPECT_NE(std::string::npos, log().find("wa: killed by signal 9; restart in 1 s"));
+    EXPECT_NE(std::string::npos, log().find("wa: restart 1 (killed by signal 9)"));
+
+    // A second end within ten minutes waits twice as long.
+    const pid_t wa2 = daemonPid("wa");
+    ASSERT_EQ(0, kill(wa2, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("wa", wa2); }, 20000)) << statusOf("wa");
+    EXPECT_NE(std::string::npos, log().find("wa: killed by signal 9; restart in 2 s"));
+    EXPECT_NE(std::string::npos, statusOf("wa").find(", 2 restarts, last cause: killed by signal 9"));
+
+    // A non-zero exit of its own (after a clean DONE) is no stop either.
+    ASSERT_EQ(0, kill(wd, SIGUSR1));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("wd", wd); }, 20000)) << statusOf("wd");
+    EXPECT_NE(std::string::npos, statusOf("wd").find("last cause: exited with status 3")) << statusOf("wd");
+
+    // Paused daemons come back paused.
+    ASSERT_EQ(0, runProgram({binPath("zrpause")}).exitCode());
+    const pid_t wc2 = daemonPid("wc");
+    ASSERT_EQ(0, kill(wc2, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return statusOf("wc").find("wc: paused, pid ") == 0 && daemonPid("wc") != wc2; },
+                                   20000))
+        << statusOf("wc");
+    EXPECT_EQ(2, count("pause wc"));
+
+    // What qzstop stopped stays stopped while others come and go.
+    RunResult stop = runProgram({binPath("qzstop"), "wd"}, "", {}, 30000);
+    ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    const int wdStarts = count("exec wd");
+    const pid_t wb2 = daemonPid("wb");
+    ASSERT_EQ(0, kill(wb2, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return statusOf("wb").find("wb: paused, pid ") == 0 && daemonPid("wb") != wb2; },
+                                   20000))
+        << statusOf("wb");
+    EXPECT_EQ(wdStarts, count("exec wd"));
+    EXPECT_EQ(0, statusOf("wd").find("wd: not running")) << statusOf("wd");
+    EXPECT_EQ(std::string::npos, statusOf("wd").find("restart in")) << statusOf("wd");
+
+    // The operator's own start, before the watch's, brings the held
+    // dependants back all the same.
+    const pid_t wa3 = daemonPid("wa"), wb3 = daemonPid("wb"), wc3 = daemonPid("wc");
+    ASSERT_EQ(0, kill(wa3, SIGKILL));
+    RunResult again = runProgram({binPath("qzstart"), "wa"}, "", {}, 30000);
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    for (auto& [name, pid] : std::vector<std::pair<std::string, pid_t>>{{"wa", wa3}, {"wb", wb3}, {"wc", wc3}})
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return statusOf(name).find(name + ": paused, pid ") == 0 && daemonPid(name) != pid; }, 20000))
+            << statusOf(name) << "\n" << log();
+}
+
+TEST_F(Watch, ACrashLoopIsLeftStoppedAfterFiveFailuresAndReported) {
+    startStation(linked("wl", "QZs_YES_START") + linked("wm", "QZs_YES_START", "wl"));
+    const pid_t wm = daemonPid("wm");
+    // From now on wl ends with status 3 before its start-up report.
+    qztest::writeFile(kRecord + ".wl.crash", "");
+    ASSERT_EQ(0, kill(daemonPid("wl"), SIGKILL));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return log().find("wl: exited with status 3; it failed 5 times in 10 minutes and is left stopped") !=
+                     std::string::npos; },
+        60000))
+        << log();
+    // The first end and four restarts, at 1, 2, 4 and 8 s.
+    EXPECT_EQ(5, count("exec wl"));
+    for (const char* wait : {"restart in 1 s", "restart in 2 s", "restart in 4 s", "restart in 8 s"})
+        EXPECT_NE(std::string::npos, log().find(wait)) << wait;
+    EXPECT_EQ("wl: not running (exit status 3), 4 restarts, last cause: exited with status 3, left stopped after 5 "
+              "failures in 10 minutes",
+              statusOf("wl"));
+    EXPECT_FALSE(qztest::processAlive(wm));
+    EXPECT_EQ("wm: not running (exit status 0), left stopped with wl", statusOf("wm"));
+    EXPECT_NE(std::string::npos, log().find("wm: left stopped with wl"));
+
+    // The operator's start after the mend brings both back.
+    unlink((kRecord + ".wl.crash").c_str());
+    RunResult start = runProgram({binPath("qzstart")}, "", {}, 60000);
+    EXPECT_EQ(0, start.exitCode()) << start.out << start.err;
+    EXPECT_EQ(0, statusOf("wl").find("wl: running, pid ")) << statusOf("wl");
+    EXPECT_EQ(0, statusOf("wm").find("wm: running, pid ")) << statusOf("wm");
+}
+
+TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
+    startStation(linked("ta", "QZs_YES_START") + linked("tb", "QZs_YES_START", "ta") + linked("tc", "QZs_YES_START") +
+                 linked("stale", "QZs_NO_START") + linked("other", "QZs_NO_START") +
+                 linked("elsewhere", "QZs_NO_START"));
+    const pid_t ta = daemonPid("ta"), tb = daemonPid("tb"), tc = daemonPid("tc");
+    const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_GT(manager, 0);
+    ASSERT_EQ(0, kill(manager, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(manager); }, 20000));
+
+    // Pid files that name no daemon of this installation: a pid that has
+    // gone, a live process of another program, and this very program in
+    // another mount namespace.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    qztest::waitExit(gone, 10000);
+    qztest::writeFile("/usr/QZ/pids/stale.pid", std::to_string(gone) + "\n");
+    const pid_t sleeper = qztest::startProgram({"/bin/sleep", "300"});
+    qztest::writeFile("/usr/QZ/pids/other.pid", std::to_string(sleeper) + "\n");
+    const pid_t foreign = qztest::startProgram({"/usr/bin/unshare", "--mount", "--propagation", "private",
+                                                helperPath("qzspmd_helper_skeletond"), "nsd", kRecord});
+    daemons_.push_back("nsd");
+    ASSERT_TRUE(qztest::eventually([] { return recorded("ready nsd"); }, 20000)) << "no daemon in another namespace";
+    char mine[64] = {}, theirs[64] = {};
+    ASSERT_GT(readlink("/proc/self/ns/mnt", mine, sizeof mine - 1), 0);
+    ASSERT_GT(readlink(("/proc/" + std::to_string(foreign) + "/ns/mnt").c_str(), theirs, sizeof theirs - 1), 0);
+    ASSERT_STRNE(mine, theirs);
+    qztest::writeFile("/usr/QZ/pids/elsewhere.pid", std::to_string(foreign) + "\n");
+
+    RunResult start = runProgram({binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    for (auto& [name, pid] : std::vector<std::pair<std::string, pid_t>>{{"ta", ta}, {"tb", tb}, {"tc", tc}}) {
+        EXPECT_EQ(name + ": running, pid " + std::to_string(pid) + ", adopted", statusOf(name));
+        EXPECT_EQ(pid, daemonPid(name)) << name << " was started anew";
+    }
+    struct stat st;
+    for (const char* name : {"stale", "other", "elsewhere"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0, statusOf(name).find(std::string(name) + ": not running")) << statusOf(name);
+        EXPECT_NE(0, lstat(("/usr/QZ/pids/" + std::string(name) + ".pid").c_str(), &st)) << "the stale file stays";
+    }
+    EXPECT_TRUE(qztest::processAlive(sleeper));
+    EXPECT_TRUE(qztest::processAlive(foreign));
+    EXPECT_NE(std::string::npos, log().find("other: /usr/QZ/pids/other.pid names pid " + std::to_string(sleeper) +
+                                            ": runs /usr/bin/sleep"))
+        << log();
+    EXPECT_NE(std::string::npos, log().find("runs in another mount namespace; the stale file is removed")) << log();
+
+    // An adopted daemon's end is seen too: it comes back, with what depends on it.
+    ASSERT_EQ(0, kill(ta, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("ta", ta) && runsAnew("tb", tb); }, 20000))
+        << statusOf("ta") << "\n" << statusOf("tb");
+    EXPECT_NE(std::string::npos, statusOf("ta").find("last cause: ended, not a child of this qzspmd")) << statusOf("ta");
+
+    // And qzstop stops them all, the adopted tc among them.
+    const pid_t ta2 = daemonPid("ta"), tb2 = daemonPid("tb");
+    RunResult stop = runProgram({binPath("qzstop")}, "", {}, 60000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    for (pid_t pid : {ta2, tb2, tc})
+        EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000)) << pid;
+    EXPECT_TRUE(qztest::processAlive(foreign));
+    kill(sleeper, SIGKILL);
+    kill(foreign, SIGKILL);
+    qztest::waitExit(sleeper, 10000);
+    qztest::waitExit(foreign, 10000);
+}
+
+TEST_F(Watch, ADaemonHoldsNoDescriptorTheManagersCallerHad) {
+    const std::string held = kWork + "/held-by-the-caller";
+    qztest::writeFile(held, "");
+    qztest::writeFile("/usr/QZ/conf/qzsuf", linked("fa", "QZs_YES_START"));
+    RunResult start =
+        runProgram({"/bin/sh", "-c", "exec 9>>" + held + "; exec " + binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+    for (pid_t pid : {daemonPid("fa"), manager}) {
+        SCOPED_TRACE(pid);
+        ASSERT_GT(pid, 0);
+        const std::string fds = runProgram({"/usr/bin/find", "/proc/" + std::to_string(pid) + "/fd", "-lname", held}).out;
+        EXPECT_EQ("", fds);
+        EXPECT_NE(std::string::npos, runProgram({"/bin/ls", "/proc/" + std::to_string(pid) + "/fd"}).out.find("2"));
+    }
+}
+
 }  // namespace
