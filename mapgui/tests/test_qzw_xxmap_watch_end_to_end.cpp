@@ -24,6 +24,7 @@ using namespace xxmapstation;
 
 const std::string kHome = "Root";
 const std::string kHold = kDir + "/hold";
+const std::string kFail = kDir + "/fail";
 // "within 2 s" of the operator's view, far above the few milliseconds a
 // child's end takes to reach the status area.
 constexpr int kNoticeMs = 2000;
@@ -57,16 +58,18 @@ protected:
         XxmapStation::SetUp();
         if (HasFatalFailure()) return;
         // The command as the station's wrapper runs it, but held back while
-        // the hold file is there (the time an unknown status is looked at)
-        // and ending as the program ended, so that the map program sees
-        // the real status.
+        // the hold file is there (the time an unknown status is looked at),
+        // failing at once while the fail file is, and ending as the program
+        // ended, so that the map program sees the real status.
         qztest::writeFile(kDir + "/run-xxmap",
-                          "#!/bin/sh\nwhile [ -e " + kHold + " ]; do sleep 0.05; done\n/usr/QZ/bin/xxmap 2>>" + kDir +
+                          "#!/bin/sh\nwhile [ -e " + kHold + " ]; do sleep 0.05; done\n[ -e " + kFail +
+                              " ] && exit 3\n/usr/QZ/bin/xxmap 2>>" + kDir +
                               "/xxmap.err\ns=$?\necho $s >" + kDir + "/status\nexit $s\n",
                           0755);
     }
     void TearDown() override {
         unlink(kHold.c_str());
+        unlink(kFail.c_str());
         hands_.reset();
         XxmapStation::TearDown();
     }
@@ -147,6 +150,8 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
     ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
     ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
         << report();
+    // XX Map joined and drew the manager's graph before that run ends.
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
     endRun();
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
     unlink((kDir + "/status").c_str());
@@ -266,6 +271,43 @@ TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
             return false;
         },
         60000));
+}
+
+// An XX Map that fails at every start: the map program tries five times
+// within the ten minutes, with delays of 1, 2, 4 and 8 s, and then leaves
+// it stopped and says so in the status area, which keeps saying it.
+TEST_F(XxmapWatch, AnXxMapThatKeepsFailingIsLeftStoppedAfterFiveTriesAndToldSo) {
+    buildNet();
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    const pid_t first = xxmapPid();
+    ASSERT_GT(first, 0);
+    qztest::writeFile(kFail, "");
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map ended 5 times within 10 minutes: not started again."); },
+                                   120000))
+        << qztest::readFile(kLogFile);
+    const std::string log = qztest::readFile(kLogFile);
+    for (const char* line : {"XX Map went away (exit status 137): restart scheduled for 1 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 2 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 4 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 8 seconds."})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("restart scheduled for 16 seconds.")) << log;
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    const std::vector<unsigned long> givenUp = statusLine("status2");
+    EXPECT_FALSE(blank(givenUp));
+    keep("xxmap-given-up");
+    // Nothing starts it again: the map program keeps no timer for it. A
+    // change of the manager's reaches nobody, and the status area stays.
+    unlink(kFail.c_str());
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    EXPECT_EQ(0, xxmapPid());
+    EXPECT_EQ(givenUp, statusLine("status2"));
 }
 
 }  // namespace
