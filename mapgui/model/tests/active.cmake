@@ -23,7 +23,7 @@ mapgui_gtest(mapgui_model_test_field_binding_real SOURCES ${active_tests}/test_f
 # operations, the applications and the windows are fakes.
 set(activemap_real mapgui_model_activemap mapgui_model_active mapgui_model_atlas mapgui_model mapgui_mapdb
     mapgui_registration)
-set(activemap_fakes model/Map.h model/Exit.h model/Startup.h model/Globals.h model/Submap.h model/MapSymbol.h model/MapObject.h
+set(activemap_fakes model/Map.h model/Exit.h model/Globals.h model/Submap.h model/MapSymbol.h model/MapObject.h
     model/Selection.h model/Clipboard.h objdialogs/Hidden.h dialogs/Dialog.h appmgr/AppManager.h
     registration/App.h registration/MenuBarManager.h registration/ObjMenuManager.h classes)
 foreach(t active_map snapshots)

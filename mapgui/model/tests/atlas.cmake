@@ -4,7 +4,7 @@
 # reads what the applications are sent; the others link the program's own
 # application server and registry.
 set(atlas_tests ${CMAKE_CURRENT_LIST_DIR}/atlas)
-set(atlas_fakes model/Exit.h model/Startup.h model/ActiveMap.h model/Map.h model/Field.h model/Containers.h
+set(atlas_fakes model/Exit.h model/ActiveMap.h model/Map.h model/Field.h model/Containers.h
     appmgr/AppManager.h registration/App.h classes)
 mapgui_gtest(mapgui_model_test_atlas SOURCES ${atlas_tests}/test_atlas.cpp
              REAL mapgui_model_atlas mapgui_model mapgui_mapdb FAKES ${atlas_fakes}

@@ -8,7 +8,7 @@ set(iconconn_tests ${CMAKE_CURRENT_LIST_DIR}/iconconn)
 # application server and registry.
 set(iconconn_real mapgui_model_iconconn mapgui_model_map mapgui_model_atlas mapgui_model_active mapgui_model
     mapgui_mapdb mapgui_layout mapgui_graphlayout)
-set(iconconn_fakes model/Exit.h model/Startup.h model/ActiveMap.h model/MapObject.h model/Submap.h model/MapSymbol.h
+set(iconconn_fakes model/Exit.h model/ActiveMap.h model/MapObject.h model/Submap.h model/MapSymbol.h
     model/Selection.h model/Clipboard.h model/SymbolType.h model/Xbase.h model/Globals.h widgets classes
     appmgr/AppManager.h registration/App.h objdialogs/Hidden.h dialogs/Dialog.h dialogs/MessageBoxes.h)
 mapgui_gtest(mapgui_model_test_conn_symbols SOURCES ${iconconn_tests}/test_conn_symbols.cpp

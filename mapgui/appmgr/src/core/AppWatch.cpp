@@ -29,7 +29,6 @@
 #include "model/Map.h"
 #include "model/MapSymbol.h"
 #include "model/ModelTypes.h"
-#include "model/Startup.h"
 #include "model/Submap.h"
 #include "qzcat.h"
 #include "qztl.h"
@@ -52,7 +51,7 @@ struct Watched {
     time_t lastEnd = 0;
 };
 
-// By command: the registration's commands live as long as the program.
+// By command; a command that goes takes its entry with it (forgetWatched).
 std::map<Command*, Watched>& watched() {
     static std::map<Command*, Watched> table;
     return table;
@@ -64,6 +63,14 @@ std::string text(int number, const char* defaultText) {
 }
 
 const char* nameOf(const Command* c) { return c && c->appName ? c->appName : ""; }
+
+// What the right line shows while every watched application runs: the
+// map's mode, as the start-up put it there.
+std::string modeText() {
+    Map* map = atlas ? atlas->map() : nullptr;
+    if (!map) return "";
+    return map->isReadOnly() ? text(81, "Read-Only") : text(82, "Read-Write");
+}
 
 // The notice of the first application away or given up, "" when none is.
 std::string currentNotice() {
@@ -180,11 +187,10 @@ void applicationConnected(Command* command) {
     found->second.away = false;
     QZuLogS(80, 4, "qzw", 6, 0, "%s is back.\n", nameOf(command));
     const std::string notice = currentNotice();
-    if (notice.empty())
-        showIdleStatus();
-    else
-        show(notice);
+    show(notice.empty() ? modeText() : notice);
 }
+
+void forgetWatched(Command* command) { watched().erase(command); }
 
 void showApplicationNotices() { show(currentNotice()); }
 

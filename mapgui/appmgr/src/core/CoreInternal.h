@@ -89,6 +89,8 @@ void announceSessionEnd(const char* senderName);
 bool isWatched(const Command* command);
 void applicationEnded(Command* command, int status);
 void applicationConnected(Command* command);
+// The command goes (a registration read again): its watch with it.
+void forgetWatched(Command* command);
 // Puts the notice of an application still away back into the status area
 // (a new main window, a map opened since).
 void showApplicationNotices();

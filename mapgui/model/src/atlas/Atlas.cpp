@@ -22,7 +22,6 @@
 #include "model/Helpers.h"
 #include "model/MapRegistry.h"
 #include "model/Snapshot.h"
-#include "model/Startup.h"
 #include "qzlookup.h"
 #include "qzoidtree.h"
 #include "qztl.h"
@@ -181,8 +180,6 @@ Map* Atlas::openMap(const char* name, int create) {
     auto* opened = new (std::nothrow) ActiveMap(this, name, accessMode);
     if (opened && opened->isLoaded() && opened->isOpen()) {
         logAt(1, "Map %s opened.", opened->name());
-        // The map's main window may be a new one, its status area empty.
-        showIdleStatus();
         return opened;
     }
     logAt(1, "Map %s not found.", name ? name : defaultMapName());
@@ -202,7 +199,6 @@ Map* Atlas::createMap(const char* name, const char* comments, int layoutStyle, c
     if (!made) return nullptr;
     if (made->isLoaded() && made->isOpen()) {
         logAt(1, "Map %s created.", made->name());
-        if (makeCurrent) showIdleStatus();
         return made;
     }
     if (currentMap == made) currentMap = nullptr;
