@@ -192,6 +192,4 @@ void applicationConnected(Command* command) {
 
 void forgetWatched(Command* command) { watched().erase(command); }
 
-void showApplicationNotices() { show(currentNotice()); }
-
 }  // namespace appcore

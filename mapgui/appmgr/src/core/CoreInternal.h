@@ -91,8 +91,5 @@ void applicationEnded(Command* command, int status);
 void applicationConnected(Command* command);
 // The command goes (a registration read again): its watch with it.
 void forgetWatched(Command* command);
-// Puts the notice of an application still away back into the status area
-// (a new main window, a map opened since).
-void showApplicationNotices();
 
 }  // namespace appcore
