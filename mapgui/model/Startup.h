@@ -29,6 +29,9 @@ void databaseShutdown();
 // False after steps 1 to 15 (call again), True after step 16 or an early end.
 Boolean startupWorkProc(XtPointer clientData);
 void showStartupStep(int step);
+// The status area of an open map: its name on the left, its mode on the
+// right. Every opened map's main window shows it, not only the first.
+void showIdleStatus();
 // 1 when the name may not be used as a map name.
 int invalidMapName(const char* name);
 void CopyMaps();

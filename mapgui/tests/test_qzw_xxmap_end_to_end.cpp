@@ -238,9 +238,9 @@ TEST_F(XxmapStation, ACyclicTopologyOpensWithoutACrash) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
-// The manager's proxy stops: XX Map says why and ends in failure, which
-// the map program records.
-TEST_F(XxmapStation, ALostManagerEndsXxmapWithStatusOne) {
+// The manager's proxy stops: XX Map says why and ends with the status that
+// tells the map program its manager is gone.
+TEST_F(XxmapStation, ALostManagerEndsXxmapWithTheStatusOfAGoneService) {
     changeTopology([] {
         vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
@@ -250,8 +250,9 @@ TEST_F(XxmapStation, ALostManagerEndsXxmapWithStatusOne) {
     qztest::stopProgram(xxmd_);
     xxmd_ = -1;
     EXPECT_TRUE(fileEventually(kLogFile, "Fatal Error.  Lost connection to dadi.", 60000)) << qztest::readFile(kLogFile);
-    // The manager's own code would read as success in an 8-bit status.
-    EXPECT_TRUE(fileEventually(kDir + "/status", "1\n", 60000)) << qztest::readFile(kDir + "/status");
+    // The manager's own code would read as success in an 8-bit status:
+    // EX_TEMPFAIL.
+    EXPECT_TRUE(fileEventually(kDir + "/status", "75\n", 60000)) << qztest::readFile(kDir + "/status");
 }
 
 // The manager stops answering while a map opens: the graphs to show cannot

@@ -3,6 +3,8 @@
 // follows the manager's notifications until the map session ends.
 #include <X11/Intrinsic.h>
 
+#include <sysexits.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
     theMap = new Map;
+    // Without the manager there is nothing to show or keep: the map
+    // program hears so from the status and starts XX Map again later.
+    if (XXMap::topoMgr == nullptr) {
+        fputs("xxmap: the topology manager does not answer\n", stderr);
+        Map::exitApplication(EX_TEMPFAIL);
+    }
     QZwAddCallback(1, nullptr, sessionEnded, nullptr);
     QZwXtAppMainLoop(xxmapAppContext);
     // The map program went without an end of session (killed, or its

@@ -1,5 +1,7 @@
 // The map's own events and the operator's requests the application
 // answers, and the input of the manager's notifications.
+#include <sysexits.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -194,8 +196,10 @@ void GTMNotifyCallback(int, void*) {
         Dbg(__FILE__, __LINE__, "GTMNotifyCallback", "Fatal Error.  Lost connection to dadi.", 8);
         delete entries;
         // The manager's codes do not survive an 8-bit exit status (the
-        // loss of the session reads as success): a plain failure instead.
-        Map::exitApplication(1);
+        // loss of the session would read as success): the status that
+        // tells the map program the manager is gone, so that it says so
+        // and starts XX Map again once the manager may be back.
+        Map::exitApplication(EX_TEMPFAIL);
     }
     entries->reset();
     // A burst of status changes costs the map one request.

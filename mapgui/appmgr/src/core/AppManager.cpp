@@ -261,6 +261,7 @@ void adoptConnection(_MsgChannel* incoming, _APiMsg& init, InputBuffer* rest) {
     }
     appcore::watchInput(inst);
     inst->dispatcher->activate();
+    appcore::applicationConnected(cmd);
     // Action messages kept for this process while it had no connection.
     Action::sendPendingMessages(inst);
     appcore::scheduleInput(inst);

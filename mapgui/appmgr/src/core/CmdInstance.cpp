@@ -130,6 +130,7 @@ void CmdInstance::exited(int status) {
     // Action messages that waited for this process will never reach it.
     Action::dropPendingMessages(this);
     if (m && command && (command->flags & commandRestart)) m->scheduleRestart(command);
+    appcore::applicationEnded(command, status);
     if (m) m->leaveCritical(0);
 }
 

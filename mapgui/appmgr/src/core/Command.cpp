@@ -31,6 +31,7 @@
 #include "qzutil.h"
 #include "qzwmsgchannel.h"
 #include "registration/AppInfo.h"
+#include "registration/XTimer.h"
 
 namespace {
 
@@ -180,6 +181,11 @@ Command::Command(const Command& other) : flags(other.flags) {
 }
 
 Command::~Command() {
+    // A registration read again may drop the command while a restart of it
+    // waits.
+    if (restartTimer && XTimer::xtimer) XTimer::xtimer->remove(restartTimer);
+    restartTimer = nullptr;
+    appcore::forgetWatched(this);
     free(commandLine);
     free(appName);
     delete instances;

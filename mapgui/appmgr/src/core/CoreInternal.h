@@ -9,6 +9,7 @@
 #include <vector>
 
 class CmdInstance;
+class Command;
 class _APiMsg;
 class _MsgChannel;
 
@@ -79,5 +80,16 @@ bool endsSession(const char* senderName);
 // Tells the operator that the session ended elsewhere (a box that closes by
 // itself after a while) and logs why the program ends.
 void announceSessionEnd(const char* senderName);
+
+// The applications the registration starts with the map, watched while the
+// map is open (AppWatch.cpp): an instance of one ended without being asked,
+// the program tells it in the status area, shows the application's symbols
+// unknown and starts it again after a growing delay, up to five times in ten
+// minutes; its connection back clears the notice.
+bool isWatched(const Command* command);
+void applicationEnded(Command* command, int status);
+void applicationConnected(Command* command);
+// The command goes (a registration read again): its watch with it.
+void forgetWatched(Command* command);
 
 }  // namespace appcore

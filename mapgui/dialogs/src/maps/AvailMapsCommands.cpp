@@ -24,6 +24,7 @@
 #include "model/Globals.h"
 #include "model/Map.h"
 #include "model/MapRegistry.h"
+#include "model/Startup.h"
 #include "qzcat.h"
 #include "qzwdb.h"
 #include "registration/XTimer.h"
@@ -130,6 +131,9 @@ void Open_MapCB(Widget, XtPointer dialog, XtPointer) {
         if (atlas->openMap(chosen.c_str(), 0) != nullptr) {
             if (shell != nullptr && saved != nullptr) shell->restoreWindow(saved);
             if (shell != nullptr) shell->restoreDetachedWindows();
+            // The map came in a main window of its own, its status area as
+            // empty as a new one's: only the start-up ever filled it.
+            showIdleStatus();
         } else {
             box->showError(message(_qzwMsg(5, 118, "Unable to open map %s.\n%s"), chosen.c_str(), atlas->dbErrorText()));
             if (scope.closed()) return;
@@ -267,6 +271,8 @@ void Delete_MapCB(Widget, XtPointer dialog, XtPointer) {
     if (choices().deletingOpenMap) {
         box->okAction();
         if (shell != nullptr && saved != nullptr) shell->restoreWindow(saved);
+        // The default map opened in its place, in a new main window.
+        showIdleStatus();
     }
     box->setBusy(false);
     setDialogsSensitive(box, true);

@@ -91,17 +91,6 @@ void setStartupBusy(bool busy) {
     XFlush(XtDisplay(w));
 }
 
-// Once the map is open the message lines leave the start-up behind: the
-// first names the map, the second its mode.
-void showIdleStatus() {
-    MainWindow* window = mainWindow();
-    Map* map = atlas ? atlas->map() : nullptr;
-    if (!window || !map) return;
-    window->setLeftMessage(start::format(start::text(80, "Map: %s").c_str(), map->name()).c_str());
-    window->setRightMessage(map->isReadOnly() ? start::text(81, "Read-Only").c_str()
-                                              : start::text(82, "Read-Write").c_str());
-}
-
 [[noreturn]] void registryFailure(int number, const char* defaultText) {
     const char* error = QZwErrorMsg(QZwError());
     start::log(start::logError, start::format("%s\n", error));
@@ -286,6 +275,17 @@ T* make(A... args) {
 }
 
 }  // namespace
+
+// Once the map is open the message lines leave the start-up behind: the
+// first names the map, the second its mode.
+void showIdleStatus() {
+    MainWindow* window = mainWindow();
+    Map* map = atlas ? atlas->map() : nullptr;
+    if (!window || !map) return;
+    window->setLeftMessage(start::format(start::text(80, "Map: %s").c_str(), map->name()).c_str());
+    window->setRightMessage(map->isReadOnly() ? start::text(81, "Read-Only").c_str()
+                                              : start::text(82, "Read-Write").c_str());
+}
 
 void showStartupStep(int step) {
     if (step < 0 || step >= stepCount) return;

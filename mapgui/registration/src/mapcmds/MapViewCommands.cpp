@@ -13,6 +13,7 @@
 #include "model/Exit.h"
 #include "model/Map.h"
 #include "model/Snapshot.h"
+#include "model/Startup.h"
 #include "model/Submap.h"
 #include "qzcat.h"
 #include "registration/MapCommands.h"
@@ -50,6 +51,8 @@ Map* RefreshMap(Atlas* atlas, Main_win* window) {
         return nullptr;
     }
     if (saved != nullptr && _displayShellPtr != nullptr) _displayShellPtr->restoreWindow(saved);
+    // Reopened in a new main window: its status area names the map again.
+    showIdleStatus();
     return reopened;
 }
 

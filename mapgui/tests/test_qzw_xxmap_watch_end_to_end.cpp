@@ -1,0 +1,313 @@
+// XX Map and its manager going away under the real map program (zrlockd,
+// dadi and xxmd real too): the status area along the bottom of the main
+// window says so at once, the symbols XX Map keeps show an unknown status,
+// the map program starts XX Map again, and what XX Map shows comes back in
+// step. Afterwards Open Map switches maps and the status area still names
+// the map. What the status area says is read from the screen (its two
+// label windows) and from the map program's log, which records each notice.
+#include "station/xxmap_station.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "station/operator_input.h"
+
+namespace {
+
+using namespace xxmapstation;
+
+const std::string kHome = "Root";
+const std::string kHold = kDir + "/hold";
+const std::string kFail = kDir + "/fail";
+// "within 2 s" of the operator's view, far above the few milliseconds a
+// child's end takes to reach the status area.
+constexpr int kNoticeMs = 2000;
+
+// The running XX Map's process (the registration's command runs it under a
+// shell), 0 when none runs.
+pid_t xxmapPid() {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return 0;
+    pid_t found = 0;
+    while (dirent* e = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(atoi(e->d_name));
+        if (pid <= 0) continue;
+        std::string comm = qztest::readFile("/proc/" + std::string(e->d_name) + "/comm");
+        if (comm == "xxmap\n") {
+            const std::string stat = qztest::readFile("/proc/" + std::string(e->d_name) + "/stat");
+            // A zombie is gone already.
+            const size_t close = stat.rfind(')');
+            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+class XxmapWatch : public XxmapStation {
+protected:
+    void SetUp() override {
+        XxmapStation::SetUp();
+        if (HasFatalFailure()) return;
+        // The command as the station's wrapper runs it, but held back while
+        // the hold file is there (the time an unknown status is looked at),
+        // failing at once while the fail file is, and ending as the program
+        // ended, so that the map program sees the real status.
+        qztest::writeFile(kDir + "/run-xxmap",
+                          "#!/bin/sh\nwhile [ -e " + kHold + " ]; do sleep 0.05; done\n[ -e " + kFail +
+                              " ] && exit 3\n/usr/QZ/bin/xxmap 2>>" + kDir +
+                              "/xxmap.err\ns=$?\necho $s >" + kDir + "/status\nexit $s\n",
+                          0755);
+    }
+    void TearDown() override {
+        unlink(kHold.c_str());
+        unlink(kFail.c_str());
+        hands_.reset();
+        XxmapStation::TearDown();
+    }
+
+    void sitDown() {
+        ASSERT_NO_FATAL_FAILURE(openMap());
+        hands_.reset(new OperatorInput(xvfb_.display()));
+        ASSERT_TRUE(hands_->ok());
+        hands_->ignoreShell("COPYRIGHT INFORMATION");
+    }
+
+    // The pixels of one of the two status lines ("status1", "status2") as
+    // the screen shows them now; empty when the line is not on the screen.
+    std::vector<unsigned long> statusLine(const std::string& name) {
+        FoundWidget line;
+        if (!hands_->find(kHome, {"frameStatus" + name.substr(6)}, name, &line, 5000)) return {};
+        Display* dpy = hands_->display();
+        XImage* image = XGetImage(dpy, line.widget.window, 0, 0, static_cast<unsigned>(line.widget.width),
+                                  static_cast<unsigned>(line.widget.height), AllPlanes, ZPixmap);
+        if (image == nullptr) return {};
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    }
+    // A line with no text in it: one colour throughout.
+    static bool blank(const std::vector<unsigned long>& pixels) {
+        return std::all_of(pixels.begin(), pixels.end(), [&](unsigned long p) { return p == pixels.front(); });
+    }
+    void keep(const std::string& step) {
+        EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-watch-" + step + ".png"));
+    }
+    static bool logged(const std::string& part) { return qztest::readFile(kLogFile).find(part) != std::string::npos; }
+
+    // A root graph with one vertex, normal.
+    static void buildNet() {
+        changeTopology([] {
+            vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, "alpha", nullptr, "Alpha", nullptr,
+                                    STATUS_NORMAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+    }
+
+    // Waits (by reading it again) until the status line differs from the
+    // pixels given, or equals them; the time it took in *ms.
+    ::testing::AssertionResult lineEventually(const std::string& name, const std::vector<unsigned long>& than,
+                                              bool differs, int timeoutMs, long* ms = nullptr) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = qztest::eventually(
+            [&] {
+                const std::vector<unsigned long> now = statusLine(name);
+                return !now.empty() && (now != than) == differs;
+            },
+            timeoutMs);
+        if (ms != nullptr)
+            *ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << (differs ? " never changed" : " never came back");
+    }
+
+    std::unique_ptr<OperatorInput> hands_;
+};
+
+// XX Map killed: the status area says so within 2 s, its symbols show
+// unknown while it is away, it is started again and shows the manager's
+// statuses once more; the status area is back to the map's mode. Then Open
+// Map switches to another map, and the status area names that map rather
+// than going blank as XX Map brings it in step.
+TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillSwitches) {
+    buildNet();
+    // A second map to switch to later, made by a run of its own.
+    ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
+    ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
+    ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
+        << report();
+    // XX Map joined and drew the manager's graph before that run ends.
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    endRun();
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
+    unlink((kDir + "/status").c_str());
+    unlink((kDir + "/probe.log").c_str());
+
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    const std::vector<unsigned long> idleLeft = statusLine("status1");
+    const std::vector<unsigned long> idleRight = statusLine("status2");
+    ASSERT_FALSE(idleRight.empty());
+    ASSERT_FALSE(blank(idleLeft)) << "the map's name";
+    ASSERT_FALSE(blank(idleRight)) << "the map's mode";
+    keep("idle");
+
+    const pid_t first = xxmapPid();
+    ASSERT_GT(first, 0);
+    qztest::writeFile(kHold, "");
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    long ms = 0;
+    ASSERT_TRUE(lineEventually("status2", idleRight, true, 30000, &ms));
+    EXPECT_LT(ms, kNoticeMs) << "the status area told it late";
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map went away (exit status 137): restart scheduled for 1 seconds."); },
+                                   10000))
+        << qztest::readFile(kLogFile);
+    // Held back: nobody keeps the symbols, they show unknown.
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    keep("xxmap-gone");
+
+    unlink(kHold.c_str());
+    ASSERT_TRUE(qztest::eventually([&] { return xxmapPid() > 0 && xxmapPid() != first; }, 30000))
+        << "XX Map was not started again\n"
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    EXPECT_TRUE(lineEventually("status2", idleRight, false, 30000)) << "the map's mode is shown again";
+    EXPECT_TRUE(logged("XX Map is back.")) << qztest::readFile(kLogFile);
+    keep("xxmap-back");
+
+    // Open Map: the second map.
+    OperatorInput& h = *hands_;
+    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Open Map...")}));
+    FoundWidget maps;
+    ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
+    // The dialog lists the maps by name: "default" first, then "second".
+    h.clickWidget(maps);
+    h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
+    h.key(XK_Down);
+    ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"));
+    ASSERT_TRUE(h.answerOkWhenShown("WARNING"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : h.shells())
+                if (s.title == "Available Maps") return false;
+            return true;
+        },
+        60000));
+    // XX Map brings the second map in step with the manager: its graph's
+    // symbol is drawn, normal.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            FoundWidget drawing;
+            return h.submapDrawing(kHome, &drawing) && h.patches(drawing.widget, "green").size() == 1;
+        },
+        60000));
+    keep("open-map");
+    ASSERT_TRUE(lineEventually("status1", idleLeft, true, 30000)) << "the left line names the new map";
+    const std::vector<unsigned long> left = statusLine("status1");
+    const std::vector<unsigned long> right = statusLine("status2");
+    EXPECT_FALSE(blank(left)) << "the status area went blank";
+    EXPECT_FALSE(blank(right)) << "the status area went blank";
+    EXPECT_EQ(idleRight, right) << "the second map is read-write too";
+}
+
+// The manager's proxy killed: XX Map loses its session and tells the map
+// program so as it ends; the status area says the manager is gone and the
+// symbols show unknown until the manager is back, when the map program's
+// next start of XX Map brings them in step. Until then each start ends the
+// same way, never counted as a failing application.
+TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
+    buildNet();
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    const std::vector<unsigned long> idleRight = statusLine("status2");
+    ASSERT_FALSE(idleRight.empty());
+
+    ASSERT_EQ(0, kill(xxmd_, SIGKILL));
+    qztest::waitExit(xxmd_, 30000);
+    xxmd_ = -1;
+    unlink(kXxmdSocket);
+    EXPECT_TRUE(lineEventually("status2", idleRight, true, 30000));
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map went away (its manager is gone)"); }, 30000))
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    // The map program tries again meanwhile, more than five times if need
+    // be: the manager's absence is not XX Map's failure.
+    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 4 seconds."); }, 60000))
+        << qztest::readFile(kLogFile);
+    keep("manager-gone");
+    EXPECT_FALSE(logged("not started again")) << qztest::readFile(kLogFile);
+
+    // The manager back (as the process manager restarts it).
+    xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
+    ASSERT_GT(xxmd_, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 20000));
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    EXPECT_TRUE(lineEventually("status2", idleRight, false, 60000)) << "the map's mode is shown again";
+    keep("manager-back");
+    // A change made now is followed: XX Map listens again.
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            for (const std::string& l : shown())
+                if (l.rfind("symbol /Net/Alpha ", 0) == 0) return l.find(" status=2") == std::string::npos &&
+                                                                    l.find(" status=1") == std::string::npos;
+            return false;
+        },
+        60000));
+}
+
+// An XX Map that fails at every start: the map program tries five times
+// within the ten minutes, with delays of 1, 2, 4 and 8 s, and then leaves
+// it stopped and says so in the status area, which keeps saying it.
+TEST_F(XxmapWatch, AnXxMapThatKeepsFailingIsLeftStoppedAfterFiveTriesAndToldSo) {
+    buildNet();
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    const pid_t first = xxmapPid();
+    ASSERT_GT(first, 0);
+    qztest::writeFile(kFail, "");
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map ended 5 times within 10 minutes: not started again."); },
+                                   120000))
+        << qztest::readFile(kLogFile);
+    const std::string log = qztest::readFile(kLogFile);
+    for (const char* line : {"XX Map went away (exit status 137): restart scheduled for 1 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 2 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 4 seconds.",
+                             "XX Map went away (exit status 3): restart scheduled for 8 seconds."})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("restart scheduled for 16 seconds.")) << log;
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    const std::vector<unsigned long> givenUp = statusLine("status2");
+    EXPECT_FALSE(blank(givenUp));
+    keep("xxmap-given-up");
+    // Nothing starts it again: the map program keeps no timer for it. A
+    // change of the manager's reaches nobody, and the status area stays.
+    unlink(kFail.c_str());
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
+    EXPECT_EQ(0, xxmapPid());
+    EXPECT_EQ(givenUp, statusLine("status2"));
+}
+
+}  // namespace
