@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "daemon_private.h"
 
 namespace qzd {
@@ -49,18 +51,31 @@ bool setUpSignals() {
 
 void handleSignals() {
     State& s = state();
+    // Signals that came since the last round, each once and in the order
+    // they first came: a signal is no count (the kernel merges them too),
+    // and a storm of one (SIGCHLD of a daemon running many programs) must
+    // not keep a stop waiting behind it in the pipe.
+    std::vector<int> came;
+    bool seen[256] = {};
     unsigned char got[64];
     ssize_t n;
-    while ((n = read(s.signalPipe[0], got, sizeof got)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            int sig = got[i];
-            auto it = s.signalHandlers.find(sig);
-            if (it != s.signalHandlers.end())
-                it->second(sig);
-            else if (sig == SIGTERM || sig == SIGINT)
-                qzdStop(0);
-        }
-    }
+    while ((n = read(s.signalPipe[0], got, sizeof got)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+            if (!seen[got[i]]) {
+                seen[got[i]] = true;
+                came.push_back(got[i]);
+            }
+    auto deliver = [&](int sig) {
+        auto it = s.signalHandlers.find(sig);
+        if (it != s.signalHandlers.end())
+            it->second(sig);
+        else if (sig == SIGTERM || sig == SIGINT)
+            qzdStop(0);
+    };
+    for (int sig : {SIGTERM, SIGINT})
+        if (seen[sig]) deliver(sig);
+    for (int sig : came)
+        if (sig != SIGTERM && sig != SIGINT && !s.stopRequested) deliver(sig);
 }
 
 }  // namespace qzd

@@ -32,6 +32,7 @@ const std::string kSocket = kDir + "/echo.s";
 const std::string kHeldSocket = kDir + "/held.s";   // no idle deadline
 const std::string kPidFile = kDir + "/echo.pid";
 const std::string kLogFile = kDir + "/echo.log";
+const std::string kSlowHangups = kDir + "/slow-hangups";  // present: the SIGHUP handler is slow
 
 constexpr int kMessageDeadlineMs = 600;
 constexpr int kIdleDeadlineMs = 1200;
@@ -155,7 +156,17 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     ch.messageDeadlineMs = 30000;
     if (qzdListen(ch) < 0) _exit(qzdFail("cannot listen for channels"));
 
-    qzdOnSignal(SIGHUP, [](int) { hangups++; });
+    qzdOnSignal(SIGHUP, [](int) {
+        hangups++;
+        // A handler that takes its time, as one that starts programs does
+        // on a loaded machine: each call is told in a file, which outlives
+        // the daemon.
+        if (access(kSlowHangups.c_str(), F_OK) == 0) {
+            qztest::writeFile(kSlowHangups, std::to_string(hangups), 0644);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+            while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     _exit(qzdRun());
 }
 
@@ -643,6 +654,37 @@ TEST_F(Daemon, SignalsArriveAsEventsAndTermEndsCleanly) {
     struct stat st;
     EXPECT_NE(0, lstat(kPidFile.c_str(), &st)) << "the pid file stays behind";
     EXPECT_NE(0, lstat(kSocket.c_str(), &st)) << "the socket stays behind";
+}
+
+// A storm of one signal under a slow handler: the handler runs once for
+// what came meanwhile, not once per signal, and a SIGTERM that came behind
+// the storm ends the daemon before any more of it is handled.
+TEST_F(Daemon, AStormOfASignalIsHandledOnceAndTermGoesFirst) {
+    qztest::writeFile(kSlowHangups, "", 0644);
+    start();
+    auto storm = [&] {
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(0, kill(pid, SIGHUP));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    ASSERT_EQ(0, kill(pid, SIGHUP));
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kSlowHangups) == "1"; }, 10000));
+    // The storm comes while the first call takes its time: one call for it.
+    storm();
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kSlowHangups) == "2"; }, 10000))
+        << qztest::readFile(kSlowHangups);
+    // Another storm and then the stop, while the second call goes on.
+    storm();
+    const std::string before = qztest::readFile(kSlowHangups);
+    ASSERT_EQ(0, kill(pid, SIGTERM));
+    int status = qztest::waitExit(pid, 20000);
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("2", before);
+    EXPECT_EQ(before, qztest::readFile(kSlowHangups)) << "handled after the stop came";
+    unlink(kSlowHangups.c_str());
 }
 
 TEST_F(Daemon, ASecondDaemonOfTheNameIsRefusedByThePidFile) {
