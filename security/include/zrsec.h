@@ -219,6 +219,8 @@ public:
     int setPasskey(const ZRSLogInfo& info);
     int getPasskey(const ZRSLogInfo& info, unsigned char key[8]) const;
     int setLoginValues(const ZRSLogInfo& info);
+    // A session taken again after a restart keeps the time of its login.
+    void setLoginTime(time_t when) { actual_login_time = when; }
     const char* retrieve_actual_client_id() const { return actual_client_id; }
     const char* retrieve_actual_client_host() const { return actual_client_host; }
     time_t retrieve_actual_login_time() const { return actual_login_time; }
