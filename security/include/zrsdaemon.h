@@ -442,7 +442,8 @@ void zrsd_endAllSessions();
 // The sessions outlive a restart (zrsd_sessions.cpp): the root-only file
 // /usr/QZ/security/conf/sessions is rewritten whole whenever a session
 // begins or ends, and read at start-up by zrsd_resumeSessions, which takes
-// each session again that zrsd_resumeSession admits, sets zrsec_startTime
+// each session again that zrsd_resumeSession admits (a session of this
+// station's user also only while its login cache names it and the run), sets zrsec_startTime
 // (the earlier run's when a session was kept, else now) and answers how many
 // were kept. zrsd_holdSessions(true) keeps the file from changing.
 void zrsd_saveSessions();

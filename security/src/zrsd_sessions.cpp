@@ -9,7 +9,8 @@
 // the next process of it still proves its user's credential to the daemon.
 //
 // At start-up each session is taken again only while its user may still be
-// logged on (zrsd_resumeSession); the run goes on when the file was read, so
+// logged on (zrsd_resumeSession) and, for a user of this station, while its
+// login cache names it and the earlier run; the run goes on when the file was read, so
 // the caches of the sessions taken again stay valid, and the cache of a
 // session left behind is removed. A file that anybody but root could have
 // written, or a link, is not believed: the daemon begins a new run.
@@ -115,7 +116,16 @@ int zrsd_resumeSessions(time_t now) {
         snprintf(info.zrgroup, sizeof info.zrgroup, "%s", group.c_str());
         snprintf(info.client_id, sizeof info.client_id, "%s", clientId.c_str());
         snprintf(info.client_host, sizeof info.client_host, "%s", clientHost.c_str());
-        const int status = zrsd_resumeSession(info, static_cast<time_t>(loginTime), now);
+        // A session of this station's user whose login cache is gone, or
+        // names another run or user, has no process that could find it: taken
+        // again, it would only hold the client against the user's next log-on.
+        int status = 35;
+        ZRSLogInfo cached;
+        memset(&cached, 0, sizeof cached);
+        if (zrsd_stationName() != info.client_host ||
+            (zrs_retrieve_Cache(&cached, info.client_id, info.client_host) == 0 &&
+             !strcmp(cached.zrlogin, info.zrlogin) && cached.sync_val == static_cast<int32_t>(run)))
+            status = zrsd_resumeSession(info, static_cast<time_t>(loginTime), now);
         if (status == 0) {
             ++resumed;
             secTraceMsg(1, 0, "Session of %s at %s@%s kept from the earlier run.\n", info.zrlogin, info.client_id,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "qztest.h"
@@ -107,23 +108,39 @@ TEST_F(SessionRestart, ASessionIsKeptWhenTheDaemonIsStoppedOrKilled) {
     EXPECT_EQ(99, readViewer());
 }
 
-TEST_F(SessionRestart, ASessionPastItsPermittedTimeIsNotTakenAgain) {
+TEST_F(SessionRestart, ASessionThatEndedWhileTheDaemonWasDownIsNotTakenAgain) {
+    struct Ending {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        // The administrator narrowed alice's hours to a window that is not now.
+        {"past its permitted time",
+         [] {
+             const time_t now = time(nullptr);
+             struct tm t;
+             localtime_r(&now, &t);
+             ASSERT_TRUE(t.tm_hour < 20 ? writeAlice("22:00", "23:00") : writeAlice("01:00", "02:00"));
+         }},
+        // No process of hers could find it any more.
+        {"its login cache gone", [] { ASSERT_EQ(0, system("rm -f /usr/QZ/security/cache/U0.*")); }},
+    };
     start();
-    ASSERT_NO_FATAL_FAILURE(logOn());
-    secpeer::stopZrsecd(pid_);
-    pid_ = -1;
-    // The administrator narrowed alice's hours to a window that is not now.
-    const time_t now = time(nullptr);
-    struct tm t;
-    localtime_r(&now, &t);
-    ASSERT_TRUE(t.tm_hour < 20 ? writeAlice("22:00", "23:00") : writeAlice("01:00", "02:00"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    // Its cache is gone with it: no process finds the session.
-    EXPECT_EQ(99, readViewer()) << daemonErr();
-    EXPECT_EQ(std::string::npos, qztest::readFile(kSessions).find("alice"));
-    // Within her hours again, she logs on anew.
-    ASSERT_TRUE(writeAlice("00:00", "24:00"));
-    ASSERT_NO_FATAL_FAILURE(logOn());
+    for (const Ending& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(logOn());
+        secpeer::stopZrsecd(pid_);
+        pid_ = -1;
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile());
+        ASSERT_NO_FATAL_FAILURE(start());
+        // Its cache is gone with it: no process finds the session.
+        EXPECT_EQ(99, readViewer()) << daemonErr();
+        EXPECT_EQ(std::string::npos, qztest::readFile(kSessions).find("alice"));
+        EXPECT_NE(std::string::npos, daemonErr().find("Session of alice at root@")) << daemonErr();
+        // Within her hours again, she logs on anew: nothing holds her client.
+        ASSERT_TRUE(writeAlice("00:00", "24:00"));
+        ASSERT_NO_FATAL_FAILURE(logOn());
+        ASSERT_EQ(0, secpeer::logoutFromOwnProcess("alice"));
+    }
 }
 
 TEST_F(SessionRestart, SavedSessionsThatAreNotRootsAloneAreNotBelieved) {
