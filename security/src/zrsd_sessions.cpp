@@ -14,6 +14,8 @@
 // the caches of the sessions taken again stay valid, and the cache of a
 // session left behind is removed. A file that anybody but root could have
 // written, or a link, is not believed: the daemon begins a new run.
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -119,13 +121,20 @@ int zrsd_resumeSessions(time_t now) {
         // A session of this station's user whose login cache is gone, or
         // names another run or user, has no process that could find it: taken
         // again, it would only hold the client against the user's next log-on.
-        int status = 35;
-        ZRSLogInfo cached;
-        memset(&cached, 0, sizeof cached);
-        if (zrsd_stationName() != info.client_host ||
-            (zrs_retrieve_Cache(&cached, info.client_id, info.client_host) == 0 &&
-             !strcmp(cached.zrlogin, info.zrlogin) && cached.sync_val == static_cast<int32_t>(run)))
-            status = zrsd_resumeSession(info, static_cast<time_t>(loginTime), now);
+        // One that the map program logged on lives as long as that program:
+        // a program that ended while the daemon was down (its log-off could
+        // not reach it) took the session with it.
+        int status = 0;
+        if (zrsd_stationName() == info.client_host) {
+            ZRSLogInfo cached;
+            memset(&cached, 0, sizeof cached);
+            if (zrs_retrieve_Cache(&cached, info.client_id, info.client_host) != 0 ||
+                strcmp(cached.zrlogin, info.zrlogin) != 0 || cached.sync_val != static_cast<int32_t>(run))
+                status = 35;
+            else if (cached.qzw_pid > 0 && kill(cached.qzw_pid, 0) != 0 && errno == ESRCH)
+                status = 36;
+        }
+        if (status == 0) status = zrsd_resumeSession(info, static_cast<time_t>(loginTime), now);
         if (status == 0) {
             ++resumed;
             secTraceMsg(1, 0, "Session of %s at %s@%s kept from the earlier run.\n", info.zrlogin, info.client_id,

@@ -121,6 +121,19 @@ TEST_F(SessionRestart, ASessionThatEndedWhileTheDaemonWasDownIsNotTakenAgain) {
              localtime_r(&now, &t);
              ASSERT_TRUE(t.tm_hour < 20 ? writeAlice("22:00", "23:00") : writeAlice("01:00", "02:00"));
          }},
+        // The map program that logged it on ended meanwhile (its log-off
+        // could not reach the daemon): its pid in the record names nobody.
+        {"its map program gone",
+         [] {
+             const pid_t gone = qztest::startProgram({"/bin/true"});
+             ASSERT_NE(-1, qztest::waitExit(gone, 20000));
+             const std::string path = "/usr/QZ/security/cache/U0." + zrsd_stationName();
+             std::string record = qztest::readFile(path);
+             ASSERT_EQ(824u, record.size());
+             const int32_t pid = gone;
+             memcpy(&record[300], &pid, sizeof pid);
+             qztest::writeFile(path, record, 0600);
+         }},
         // No process of hers could find it any more.
         {"its login cache gone", [] { ASSERT_EQ(0, system("rm -f /usr/QZ/security/cache/U0.*")); }},
     };
