@@ -443,7 +443,8 @@ void zrsd_endAllSessions();
 // /usr/QZ/security/conf/sessions is rewritten whole whenever a session
 // begins or ends, and read at start-up by zrsd_resumeSessions, which takes
 // each session again that zrsd_resumeSession admits (a session of this
-// station's user also only while its login cache names it and the run), sets zrsec_startTime
+// station's user also only while its login cache names it and the run, and
+// while the map program that logged it on, if one did, runs), sets zrsec_startTime
 // (the earlier run's when a session was kept, else now) and answers how many
 // were kept. zrsd_holdSessions(true) keeps the file from changing.
 void zrsd_saveSessions();
