@@ -219,7 +219,6 @@ int main(int argc, char** argv) {
     d.caps.idleDeadlineMs = kIdleWithoutContextMs;
     if (qzdInit(d) < 0) return 1;
 
-    zrsec_startTime = time(nullptr);
     zruser_list = new TemplateList<ZRUser>;
     if (!_theGroupsList) _theGroupsList = new GList<theGroupsStr>;
     zrs_createConnectxnTable();
@@ -232,8 +231,16 @@ int main(int argc, char** argv) {
             return qzdFail("security is on but the daemon's credentials are not usable: " +
                            std::string(zrs_SecErrMsg(rc)) + " (" + std::to_string(rc) + ")");
     }
-    // A lock that wrong passwords put on a user outlives the daemon's run.
+    // A lock that wrong passwords put on a user outlives the daemon's run,
+    // and so does a session within its user's permitted time: a restart of
+    // the station ends nobody's work. The daemon's start time names the run
+    // the kept sessions' login caches were written in.
     zrsd_loadFailedLogins();
+    zrsec_startTime = time(nullptr);
+    if (sec_context->get_sec_level() != ZRS_SEC_OFF) {
+        const int kept = zrsd_resumeSessions(zrsec_startTime);
+        if (kept) qzdLog("%d session%s of the earlier run kept", kept, kept == 1 ? "" : "s");
+    }
     zrsd_registerCoreHandlers();
     if (const char* t = getenv("ZRSECD_CLIENTD_TIMEOUT")) {
         char* end = nullptr;
@@ -288,6 +295,9 @@ int main(int argc, char** argv) {
     qzdOnSignal(SIGCHLD, reapChildren);
     qzdEvery(1000, checkWakeUp);
     qzdOnExit([] {
+        // The sessions as they stand go into their file once more: they are
+        // taken again at the next start.
+        zrsd_saveSessions();
         // What was counted and not yet told goes into the trail.
         zrsd_reportRefusals(true);
         zrsd_runClientdCallsAside(false);

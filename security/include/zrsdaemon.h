@@ -191,6 +191,12 @@ int zrsd_verifyTestMode(const char* login, const char* host);
 // bits and at most maxSize bytes. 0 read whole; 1 it cannot be opened; 2 it
 // is not trusted or too large; 3 it could not be read whole.
 int zrsd_readRootFile(const char* path, unsigned forbiddenMode, size_t maxSize, std::string& text);
+// A directory (not a link) of root's that nobody else may write.
+bool zrsd_rootsDirectory(const char* path);
+// Replaces a file of root's alone whole (mode 0600; a temporary file, fsync
+// and a rename): anything else in its place, a link or another's file, is
+// removed first, never written through. 1 written, 0 not.
+int zrsd_rewriteRootFile(const char* path, const std::string& text);
 
 // ---- request handlers ------------------------------------------------------------------------------
 // Each takes the request's channel and message; the return value is 0, or
@@ -431,8 +437,24 @@ void zrsd_clearFailedLogins();
 // goes with that channel's entry.
 int zrsd_webSessionCount();
 // Ends every session (and web login) without telling anybody: the daemon's
-// last act before it frees its lists.
+// last act before it frees its lists. The saved sessions stay as they are.
 void zrsd_endAllSessions();
+// The sessions outlive a restart (zrsd_sessions.cpp): the root-only file
+// /usr/QZ/security/conf/sessions is rewritten whole whenever a session
+// begins or ends, and read at start-up by zrsd_resumeSessions, which takes
+// each session again that zrsd_resumeSession admits (a session of this
+// station's user also only while its login cache names it and the run, and
+// while the map program that logged it on, if one did, runs), sets zrsec_startTime
+// (the earlier run's when a session was kept, else now) and answers how many
+// were kept. zrsd_holdSessions(true) keeps the file from changing.
+void zrsd_saveSessions();
+int zrsd_resumeSessions(time_t now);
+void zrsd_holdSessions(bool hold);
+// A session of the earlier run, logged on at loginTime, taken again at now:
+// 0, or why not (44/30 no usable profile, 71 its user may not be logged on
+// now or its permitted time ended since the login, 28 its group, 29 its
+// client, 34 the client has a session already).
+int zrsd_resumeSession(const ZRSLogInfo& info, time_t loginTime, time_t now);
 
 // The timer: the main loop's hook (zrsd_registerLoginHandlers installs it).
 // Warns each logged-on user whose permitted window has closed, forces the

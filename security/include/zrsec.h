@@ -219,6 +219,8 @@ public:
     int setPasskey(const ZRSLogInfo& info);
     int getPasskey(const ZRSLogInfo& info, unsigned char key[8]) const;
     int setLoginValues(const ZRSLogInfo& info);
+    // A session taken again after a restart keeps the time of its login.
+    void setLoginTime(time_t when) { actual_login_time = when; }
     const char* retrieve_actual_client_id() const { return actual_client_id; }
     const char* retrieve_actual_client_host() const { return actual_client_host; }
     time_t retrieve_actual_login_time() const { return actual_login_time; }
@@ -614,6 +616,13 @@ enum {
 enum { ZRS_REPLY_TIMEOUT_DEFAULT = 120 };   // seconds
 
 int zrs_isSecOn();
+// Whether the log-on session this process's user holds at the security
+// service is still open, asked anew on a connection of its own (the
+// process's connection, level and login record stay as they are): 0 open,
+// 36 ended (no login cache of the service's current run: a logout, a forced
+// log-off, or a session the service did not keep), 23 security off, or the
+// connection's failure (3, 4, 6).
+int zrs_sessionState();
 int zrs_secSendMsg(const char* msg_buf, int msg_buf_len, int msg_id, int conf_req_flag);
 int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id);
 int zrs_initSecContext();

@@ -38,18 +38,11 @@ std::map<std::string, Failures>& failures() {
 
 int retryLimit() { return sec_context ? sec_context->get_login_retry_limit() : 3; }
 
-bool rootsAlone(const struct stat& st) { return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
-
 void save() {
-    struct stat dir;
-    if (lstat(kLockoutDir, &dir) != 0 || !S_ISDIR(dir.st_mode) || !rootsAlone(dir)) {
+    if (!zrsd_rootsDirectory(kLockoutDir)) {
         secLogMsg(4, 1, 0, "Failed logins not kept: %s is not a directory of root's alone.\n", kLockoutDir);
         return;
     }
-    // Whatever else stands in the file's place (a link, another's file) goes:
-    // the new file is root's.
-    struct stat old;
-    if (lstat(kLockoutFile, &old) == 0 && (!S_ISREG(old.st_mode) || old.st_uid != 0)) unlink(kLockoutFile);
     std::string text;
     for (const auto& [login, f] : failures()) {
         // A name that no profile can have locks nobody, and could not be
@@ -57,7 +50,7 @@ void save() {
         if (!zrs_validProfileName(login.c_str(), ZRS_NAME_USER)) continue;
         text += login + " " + std::to_string(f.count) + " " + std::to_string(static_cast<long long>(f.last)) + "\n";
     }
-    if (!zrs_rewriteFile(kLockoutFile, text, 0600))
+    if (!zrsd_rewriteRootFile(kLockoutFile, text))
         secLogMsg(4, 1, 0, "Failed logins could not be written to %s.\n", kLockoutFile);
 }
 

@@ -240,6 +240,7 @@ int zrs_verifyUserLogin(_MsgChannel* ch, ZRSLogInfo& info) {
         zrs_setLoginZRUser(ch, user.get());
         if (zruser_list) zruser_list->insert(user.get());
         user.release();
+        zrsd_saveSessions();
     }
     return cb_login_exit(info, ch, 0);
 }
@@ -313,6 +314,7 @@ int shiftIn(_MsgChannel* ch, ZRSLogInfo& info, const char* current) {
     zrs_replaceUserConnectxns(ch, oldUser, fresh);
     if (zruser_list) zruser_list->remove(oldUser);
     delete oldUser;
+    zrsd_saveSessions();
     return 0;
 }
 
@@ -366,6 +368,28 @@ int zrs_doServerLogout(const ZRSLogInfo& info, _MsgChannel* ch) {
     groupDiscard(user->retrieve_actual_group_id());
     secTraceMsg(1, 0, "zrs_doServerLogout: user %s profile deleted.\n", user->GetUserId());
     delete user;
+    zrsd_saveSessions();
+    return 0;
+}
+
+int zrsd_resumeSession(const ZRSLogInfo& info, time_t loginTime, time_t now) {
+    int status = 0;
+    std::unique_ptr<ZRUser> user = loadProfile(info.zrlogin, status);
+    if (!user) return status;
+    // Its lifetime: the session the timer would have ended by now, had the
+    // daemon run all along, is over.
+    if (zrs_vfyPermLoginTimeAt(user->getPermStartTime(), user->getPermEndTime(), user->getDayOfWeek(), now) != 0)
+        return 71;
+    const time_t end = zrsd_sessionEndAfter(user.get(), loginTime);
+    if (end != 0 && end <= now) return 71;
+    if (sessionAt(info.client_id, info.client_host)) return 34;
+    if ((status = verifyGroupId(*user, info.zrgroup)) != 0) return status;
+    if ((status = user->verifyClient(info.client_host)) != 0) return status;
+    user->setLoginValues(info);
+    user->setLoginTime(loginTime);
+    scheduleSessionEnd(user.get());
+    groupLoginSucceeded(info.zrgroup);
+    if (zruser_list) zruser_list->insert(user.release());
     return 0;
 }
 
@@ -429,6 +453,8 @@ int zrsd_webSessionCount() {
 }
 
 void zrsd_endAllSessions() {
+    // The daemon ends, its users' sessions do not.
+    zrsd_holdSessions(true);
     while (zruser_list && !zruser_list->isEmpty()) {
         TemplateListIt<ZRUser> it(*zruser_list);
         it.reset();
@@ -446,6 +472,7 @@ void zrsd_endAllSessions() {
         delete web.second;
     }
     webSessions().clear();
+    zrsd_holdSessions(false);
 }
 
 // Until the administrator-message family sends the daemon's own messages,

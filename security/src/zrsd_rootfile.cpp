@@ -30,3 +30,17 @@ int zrsd_readRootFile(const char* path, unsigned forbiddenMode, size_t maxSize, 
     }
     return 0;
 }
+
+bool zrsd_rootsDirectory(const char* path) {
+    struct stat st;
+    return path && lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int zrsd_rewriteRootFile(const char* path, const std::string& text) {
+    // Whatever else stands in the file's place (a link, another's file) goes:
+    // the new file is root's.
+    struct stat old;
+    if (lstat(path, &old) == 0 && (!S_ISREG(old.st_mode) || old.st_uid != 0)) unlink(path);
+    return zrs_rewriteFile(path, text, 0600);
+}

@@ -10,7 +10,8 @@ mapgui_library(mapgui_registration_records
                        ${records_src}/App.cpp ${records_src}/AppConfig.cpp ${records_src}/AppEnroll.cpp
                        ${records_src}/Action.cpp ${records_src}/ActionInvoke.cpp
                        ${records_src}/PendingActions.cpp ${records_src}/NameFieldRules.cpp
-                       ${records_src}/SecurityLevel.cpp ${records_src}/Enrollment.cpp ${records_src}/Menu.cpp
+                       ${records_src}/SecurityLevel.cpp ${records_src}/SessionCheck.cpp
+                       ${records_src}/Enrollment.cpp ${records_src}/Menu.cpp
                        ${records_src}/MenuItem.cpp ${records_src}/MenuItemState.cpp
                        ${records_src}/ToolItem.cpp
                LINKS libqzw libqz libzrsec libcontainers)

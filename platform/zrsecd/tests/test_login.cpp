@@ -238,7 +238,9 @@ TEST_F(Login, ALockOutlivesARestartOfTheDaemon) {
     EXPECT_EQ(client([] {
                   if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
                   if (login("bob", "ops", "bad") != 37) return 1;
-                  return login("bob", "ops", "bob-pw");
+                  if (login("bob", "ops", "bob-pw") != 0) return 2;
+                  // His session would outlive the restart and hold the client.
+                  return zrs_userLogout(nullptr);
               }),
               0);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "PendingActions.h"
+#include "SessionCheck.h"
 #include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
@@ -104,6 +105,9 @@ int Action::run(const char* itemId, const char* itemLabel, Map* map, Submap* sub
                     _displayShellPtr->registerProcess(static_cast<int>(instance->pid), viewWindow(view),
                                                       fromTool ? placeX : 0, fromTool ? placeY : 0);
             }
+        } else if (!sessionAllowsStart(appName, itemLabel)) {
+            // Told to the operator: nothing is started.
+            result = -1;
         } else {
             // The starter takes actionNoView() for its own main window.
             CmdInstance* instance = appmgr->startCommand(cmd, selection, itemLabel, name_, nameFields, view);

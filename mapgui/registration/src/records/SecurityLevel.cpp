@@ -3,3 +3,5 @@
 #include "zrsec.h"
 
 int securityLevel() { return zrs_isSecOn(); }
+
+int sessionState() { return zrs_sessionState(); }
