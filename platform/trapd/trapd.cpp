@@ -383,15 +383,16 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     c.resumed = true;
     const uint64_t newest = gBacklog->newest();
     uint64_t from = newest + 1, missed = 0;
-    if (!c.trusted) {
-        if (last != 0)
+    if (last == QZ_TRAPSTREAM_FROM_NOW) {
+        // A reader without a place yet: it learns where the stream stands.
+    } else if (!c.trusted) {
             qzdLog("reader %s asked for the backlog: only root or group qz on this station gets it; it reads on "
                    "from now", qzdPeer(qc).describe().c_str());
     } else if (last > newest) {
         qzdLog("reader %s took trap %llu, beyond the latest here (%llu): it reads on from now",
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
                static_cast<unsigned long long>(newest));
-    } else if (last != 0) {
+    } else {
         from = last + 1;
         if (from < gBacklog->oldest()) {
             missed = gBacklog->oldest() - from;

@@ -24,15 +24,15 @@ bool TrapFeed::start(int fd, std::string* note) {
     stop();
     resuming_ = false;
     if (!stateFile_.empty()) {
-        uint64_t last = 0;
+        uint64_t last = QZ_TRAPSTREAM_FROM_NOW;
         std::string why;
         if (!QZtrapResumeLoad(stateFile_.c_str(), &last, &why)) {
             if (note) *note = why + "; the traps are taken from now";
-            last = 0;
+            last = QZ_TRAPSTREAM_FROM_NOW;
         }
         // What the loop finished with before the stream ended is where it
-        // goes on, whatever it read after that.
-        if (current_ > last) last = current_;
+        // goes on (the file may not have it yet).
+        if (current_ != QZ_TRAPSTREAM_FROM_NOW) last = current_;
         const std::string rec = QZtrapResumeRequest(last);
         if (send(fd, rec.data(), rec.size(), MSG_NOSIGNAL) == ssize_t(rec.size())) {
             resuming_ = true;
@@ -77,14 +77,14 @@ bool TrapFeed::take(std::string* record) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.empty()) return false;
     *record = std::move(queue_.front().first);
-    if (queue_.front().second != 0) current_ = queue_.front().second;
+    if (queue_.front().second != QZ_TRAPSTREAM_FROM_NOW) current_ = queue_.front().second;
     queue_.pop_front();
     bytes_ -= record->size();
     return true;
 }
 
 void TrapFeed::settle() {
-    if (stateFile_.empty() || current_ == saved_) return;
+    if (stateFile_.empty() || current_ == saved_ || current_ == QZ_TRAPSTREAM_FROM_NOW) return;
     std::string why;
     if (QZtrapResumeSave(stateFile_.c_str(), current_, &why)) saved_ = current_;
 }
@@ -149,15 +149,20 @@ void TrapFeed::run(int fd) {
                 seq = next - 1;
                 answered = true;
                 missed_ += missed;
+                // Through the queue, so that the loop's place moves to where
+                // the stream stands even before any trap comes (the loop
+                // passes over anything but a trap); it also wakes the loop
+                // to say at once what was missed.
+                std::string rec(reinterpret_cast<const char*>(&reader.header()), sizeof(trap_headerEMS));
+                rec.append(reinterpret_cast<const char*>(reader.message()), size_t(reader.header().len));
+                push(rec.data(), rec.size(), seq);
                 reader.release();
-                // Woken, so that the loop says what was missed at once.
-                wake();
             } else if (reader.complete()) {
                 const bool numbered = answered && reader.header().status == QZ_TRAPSTREAM_TRAP;
                 if (numbered) ++seq;
                 std::string rec(reinterpret_cast<const char*>(&reader.header()), sizeof(trap_headerEMS));
                 rec.append(reinterpret_cast<const char*>(reader.message()), size_t(reader.header().len));
-                push(rec.data(), rec.size(), numbered ? seq : 0);
+                push(rec.data(), rec.size(), numbered ? seq : QZ_TRAPSTREAM_FROM_NOW);
                 reader.release();
             }
         }

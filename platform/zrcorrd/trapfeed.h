@@ -73,12 +73,13 @@ private:
     int stopPipe_[2] = {-1, -1};
     std::thread thread_;
     std::mutex mutex_;
-    // Each record with its number in trapd's stream (0 when not resuming).
+    // Each record with the number the loop stands at once it took it
+    // (QZ_TRAPSTREAM_FROM_NOW for a record that moves nothing).
     std::deque<std::pair<std::string, uint64_t>> queue_;
     const std::string stateFile_;
     bool resuming_ = false;    // this connection sent RESUME
-    uint64_t current_ = 0;     // the number of the record taken last
-    uint64_t saved_ = 0;       // what the state file holds
+    uint64_t current_ = ~uint64_t(0);  // the number of the record taken last (all ones: none)
+    uint64_t saved_ = ~uint64_t(0);    // what the state file holds
     std::atomic<uint64_t> missed_{0};
     size_t bytes_ = 0;
     std::atomic<size_t> peak_{0};

@@ -19,9 +19,9 @@
 
 #include "qzsnmp_session.h"
 
-// The number in path: true with *last (0 when the file does not exist yet:
-// the reader takes the stream from now), false with why when the file cannot
-// be trusted or read.
+// The number in path: true with *last (QZ_TRAPSTREAM_FROM_NOW when the file
+// does not exist yet: the reader takes the stream from now), false with why
+// when the file cannot be trusted or read.
 bool QZtrapResumeLoad(const char* path, uint64_t* last, std::string* why);
 // Writes the number (the directory is made, owner-only, when missing).
 bool QZtrapResumeSave(const char* path, uint64_t last, std::string* why);

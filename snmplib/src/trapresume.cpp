@@ -54,7 +54,7 @@ constexpr long long kSaveEveryMs = 20;
 
 bool QZtrapResumeLoad(const char* path, uint64_t* last, std::string* why) {
     std::string dir, name;
-    *last = 0;
+    *last = QZ_TRAPSTREAM_FROM_NOW;
     if (!splitPath(path, &dir, &name)) {
         *why = std::string(path ? path : "(null)") + ": not a file path";
         return false;
@@ -89,6 +89,10 @@ bool QZtrapResumeLoad(const char* path, uint64_t* last, std::string* why) {
     errno = 0;
     unsigned long long v = strtoull(buf, &end, 10);
     if (end == buf || errno || (*end && strcmp(end, "\n") != 0)) {
+        *why = std::string(path) + ": holds no trap number";
+        return false;
+    }
+    if (v == QZ_TRAPSTREAM_FROM_NOW) {
         *why = std::string(path) + ": holds no trap number";
         return false;
     }
@@ -142,7 +146,7 @@ void QZtrapResumedFields(const uint8_t* message, uint64_t* next, uint64_t* misse
 namespace {
 
 bool save(QZtrapResumeState* st) {
-    if (st->taken == st->saved) return true;
+    if (st->taken == st->saved || st->taken == QZ_TRAPSTREAM_FROM_NOW) return true;
     std::string why;
     if (!QZtrapResumeSave(st->path.c_str(), st->taken, &why)) return false;
     st->saved = st->taken;
@@ -163,7 +167,7 @@ int QZsnmpTrapResume(QZsnmpSession* session, const char* stateFile) {
         QZsnmpErrno = QZSNMPERR_BAD_SESSION;
         return -1;
     }
-    uint64_t last = 0;
+    uint64_t last = QZ_TRAPSTREAM_FROM_NOW;
     std::string why;
     if (!QZtrapResumeLoad(stateFile, &last, &why)) {
         QZsnmpErrno = QZSNMPERR_RECVFROM;

@@ -10,7 +10,8 @@
 struct QZtrapResumeState {
     std::string path;
     bool answered = false;  // trapd's RESUMED has come
-    uint64_t returned = 0;  // the number of the last trap the session returned
+    // Numbers of the stream (QZ_TRAPSTREAM_FROM_NOW: none yet).
+    uint64_t returned = 0;  // the last trap the session returned
     uint64_t taken = 0;     // the last one whose turn is over
     uint64_t saved = 0;     // what the file holds
     long long savedAtMs = 0;

@@ -109,7 +109,7 @@ TEST(TrapResumeState, WhatIsReadBackAndWhatIsRefused) {
     uint64_t v = 99;
     // None yet: from now.
     ASSERT_TRUE(QZtrapResumeLoad("/usr/QZ/spool/trapseq/none", &v, &why)) << why;
-    EXPECT_EQ(0u, v);
+    EXPECT_EQ(QZ_TRAPSTREAM_FROM_NOW, v);
     ASSERT_TRUE(QZtrapResumeSave(kState, 123456789012345ull, &why)) << why;
     ASSERT_TRUE(QZtrapResumeLoad(kState, &v, &why)) << why;
     EXPECT_EQ(123456789012345ull, v);

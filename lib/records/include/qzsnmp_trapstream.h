@@ -56,7 +56,8 @@ constexpr uint32_t QZ_TRAPSTREAM_NO_CATEGORY = 0xFFFFFFFFu;
 //
 // A reader that wants to lose nothing across its own restart sends RESUME
 // (an 8-byte message: the 64-bit sequence number of the last trap it took,
-// host order; 0 when it took none yet). trapd numbers every trap record it
+// host order; 0 when it took none of them, QZ_TRAPSTREAM_FROM_NOW when it has
+// no place yet and wants the stream from now). trapd numbers every trap record it
 // passes on, keeps the latest ones in a backlog, and answers with RESUMED
 // (a 16-byte message: the sequence number of the next trap record to come,
 // then how many traps after the one named had already left the backlog),
@@ -72,6 +73,7 @@ enum : int32_t {
     QZ_TRAPSTREAM_RESUMED = 0x45565241,  // "EVRA"
 };
 constexpr int32_t QZ_TRAPSTREAM_RESUME_LEN = 8;
+constexpr uint64_t QZ_TRAPSTREAM_FROM_NOW = ~uint64_t(0);
 constexpr int32_t QZ_TRAPSTREAM_RESUMED_LEN = 16;
 
 // Flags of a HELLO (`target`).

@@ -151,7 +151,8 @@ TEST_F(TrapdBacklog, WhatAReaderGetsForTheNumberItNames) {
         uint64_t next, missed;
         int first;  // the first trap it gets; 0: only the live one that follows
     } cases[] = {
-        {0, 1501, 0, 0},        // a new reader: from now
+        {QZ_TRAPSTREAM_FROM_NOW, 1501, 0, 0},  // a reader without a place: from now
+        {0, 501, 500, 501},     // took none yet: all the backlog holds
         {1499, 1500, 0, 1500},  // one behind
         {1500, 1501, 0, 0},     // up to date
         {9999, 1501, 0, 0},     // beyond the latest (trapd lost its files): from now

@@ -130,7 +130,7 @@ bool TMSTranspTrapd::resume(const char* stateFile, std::string* why) {
         *why = "no subscription";
         return false;
     }
-    uint64_t last = 0;
+    uint64_t last = QZ_TRAPSTREAM_FROM_NOW;
     if (!QZtrapResumeLoad(stateFile, &last, why)) return false;
     if (QZsnmpTrapResume(trapSession, stateFile) != 0) {
         *why = std::string("cannot ask trapd for the backlog: ") + QZsnmpErrString(QZsnmpErrno);
