@@ -6,7 +6,7 @@
 // reads as fast as it can take them (no datagram is lost on the way); the
 // replayed records must be the very bytes the live reader got.
 //
-// usage: bench_backlog_replay [TRAPS] [ROUNDS]   (defaults 100000 and 3)
+// usage: bench_backlog_replay [TRAPS] [ROUNDS]   (defaults 100000 and 5)
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     if (n < 1 || n > 1000000 || rounds < 1) {
         std::fprintf(stderr, "usage: bench_backlog_replay [TRAPS 1-1000000] [ROUNDS]\n");
         return 2;
