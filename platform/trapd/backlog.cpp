@@ -15,15 +15,12 @@ namespace {
 const char kCurrent[] = "trapd.backlog";
 const char kPrevious[] = "trapd.backlog.old";
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
+// One frame: the number, then the record. A regular file takes a write
+// whole unless it fails (a full disk), and then the backlog stops writing.
+bool writeFrame(int fd, uint64_t seq, const std::string& record) {
+    std::string frame(reinterpret_cast<const char*>(&seq), 8);
+    frame += record;
+    return write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
 }
 
 // A file of ours: regular, one link, trapd's owner, nobody else may read it.
@@ -125,10 +122,7 @@ bool TrapBacklog::open(const std::string& dir, std::string* why) {
     }
     fd_ = openat(dir_, kNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
     bool ok = fd_ >= 0;
-    for (uint64_t s = oldest(); ok && s <= newest(); ++s) {
-        const std::string& r = at(s);
-        ok = writeAll(fd_, reinterpret_cast<const char*>(&s), 8) && writeAll(fd_, r.data(), r.size());
-    }
+    for (uint64_t s = oldest(); ok && s <= newest(); ++s) ok = writeFrame(fd_, s, at(s));
     ok = ok && renameat(dir_, kNew, dir_, kCurrent) == 0;
     if (!ok) {
         *why = dir + "/" + kNew + ": " + strerror(errno);
@@ -173,9 +167,7 @@ uint64_t TrapBacklog::append(const std::string& record, std::string* why) {
         writeFailed_ = true;
         return seq;
     }
-    std::string frame(reinterpret_cast<const char*>(&seq), 8);
-    frame += record;
-    if (!writeAll(fd_, frame.data(), frame.size())) {
+    if (!writeFrame(fd_, seq, record)) {
         *why = std::string(kCurrent) + ": " + strerror(errno);
         writeFailed_ = true;
         return seq;

@@ -18,17 +18,6 @@ constexpr uid_t kNobody = 65534;
 
 std::string trap(int n) { return v1TrapDatagram(4242, n, "backlog " + std::to_string(n)); }
 
-int specificOf(const StreamRecord& r) {
-    snmp_trap_infoEMS t{};
-    std::vector<SnmpVarBindEMS> vars(4);
-    t.maxvars = 4;
-    t.clen = QZE_MAX_COMMUNITY;
-    t.elen = QZE_MAX_OID;
-    if (QZeDecodeTrap(reinterpret_cast<const uint8_t*>(r.message.data()), int(r.message.size()), &t, vars.data()) != 0)
-        return -1;
-    return t.specific;
-}
-
 std::string bytesOf(const StreamRecord& r) {
     return std::string(reinterpret_cast<const char*>(&r.header), sizeof r.header) + r.message;
 }
