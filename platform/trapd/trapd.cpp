@@ -386,8 +386,8 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     if (last == QZ_TRAPSTREAM_FROM_NOW) {
         // A reader without a place yet: it learns where the stream stands.
     } else if (!c.trusted) {
-            qzdLog("reader %s asked for the backlog: only root or group qz on this station gets it; it reads on "
-                   "from now", qzdPeer(qc).describe().c_str());
+        qzdLog("reader %s asked for the backlog: only root or group qz on this station gets it; it reads on from now",
+               qzdPeer(qc).describe().c_str());
     } else if (last > newest) {
         qzdLog("reader %s took trap %llu, beyond the latest here (%llu): it reads on from now",
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
