@@ -227,6 +227,69 @@ TEST_F(TrapdBacklog, AnotherUsersReaderGetsNoBacklog) {
     EXPECT_TRUE(trapdAlive());
 }
 
+// A reader that reads even its replay too slowly is told, in the stream,
+// how many went by, and goes on from the oldest still kept: never dropped
+// without a word, and never given a number that is not the record's.
+TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
+    setenv("TRAPD_BACKLOG_RECORDS", "2000", 1);
+    startTrapd(kErr);
+    // Traps of about a kilobyte: the backlog is more than trapd queues at once.
+    auto big = [](int n) { return v1TrapDatagram(4242, n, std::string(1000, 'b')); };
+    auto sendBig = [&](int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            sendDatagram(big(n));
+            if (n % 100 == 0 || n == last) {
+                ASSERT_TRUE(qztest::eventually([&] { return logLines().size() >= size_t(n); }, 20000)) << n;
+            }
+        }
+    };
+    sendBig(1, 2000);
+    StreamReader r;
+    ASSERT_TRUE(r.connected());
+    int small = 4096;
+    setsockopt(r.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    resume(r, 0);
+    sendBig(2001, 5000);
+    ASSERT_TRUE(qztest::eventually([&] { return err().find("during its replay") != std::string::npos; }, 20000))
+        << err();
+    // Now it reads: its numbers, by the answers and by counting.
+    std::vector<std::pair<uint64_t, int>> got;  // (number, specific)
+    std::vector<Answer> told;
+    uint64_t seq = 0;
+    StreamRecord rec;
+    while ((got.empty() || got.back().second != 5000) && r.next(&rec, 20000)) {
+        if (rec.header.status == QZ_TRAPSTREAM_RESUMED) {
+            Answer a;
+            a.came = true;
+            QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
+            told.push_back(a);
+            seq = a.next - 1;
+        } else {
+            got.emplace_back(++seq, specificOf(rec));
+        }
+    }
+    // The answer to its RESUME, then a word each time the backlog went past it.
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(1u, told[0].next);
+    EXPECT_EQ(0u, told[0].missed);
+    uint64_t missed = 0;
+    for (size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GT(told[i].missed, 0u);
+        missed += told[i].missed;
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(5000, got.back().second);
+    // Every trap it got carries the number it counted, and what it did not
+    // get is what it was told it missed.
+    for (const auto& [number, specific] : got)
+        if (uint64_t(specific) != number) {
+            ADD_FAILURE() << "trap " << specific << " counted as " << number;
+            break;
+        }
+    EXPECT_EQ(5000u, got.size() + missed);
+    EXPECT_TRUE(trapdAlive());
+}
+
 TEST(TrapdBacklogSettings, AnUnusableSettingStopsTrapdWithAClearError) {
     for (const char* bad : {"TRAPD_BACKLOG_RECORDS=5", "TRAPD_BACKLOG_RECORDS=many", "TRAPD_BACKLOG_BYTES=12"}) {
         auto r = qztest::runProgram({qztest::binPath("trapd"), "-p", "0", "-t", "0"}, "", {bad});
