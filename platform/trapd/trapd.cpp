@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,10 @@ struct Client {
     bool resumed = false;   // it sent RESUME: it counts the trap records it gets
     bool replaying = false; // its records come from the backlog until it has them all
     uint64_t cursor = 0;    // while replaying: the number it gets next
+    // The first trap it was given before its RESUME was read (0: none). A
+    // reader passes over what comes before the answer, so the replay begins
+    // there at the latest.
+    uint64_t firstLive = 0;
 };
 
 Options gOpt;
@@ -382,7 +387,7 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     }
     c.resumed = true;
     const uint64_t newest = gBacklog->newest();
-    uint64_t from = newest + 1, missed = 0;
+    uint64_t from = c.firstLive ? c.firstLive : newest + 1, missed = 0;
     if (last == QZ_TRAPSTREAM_FROM_NOW) {
         // A reader without a place yet: it learns where the stream stands.
     } else if (!c.trusted) {
@@ -393,7 +398,7 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
                static_cast<unsigned long long>(newest));
     } else {
-        from = last + 1;
+        from = std::min(from, last + 1);
         if (from < gBacklog->oldest()) {
             missed = gBacklog->oldest() - from;
             from = gBacklog->oldest();
@@ -416,11 +421,13 @@ void forward(const trap_headerEMS& h, const std::string& msg) {
     std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
     rec += msg;
     std::string why;
-    gBacklog->append(rec, &why);
+    const uint64_t seq = gBacklog->append(rec, &why);
     if (!why.empty()) qzdLog("the backlog keeps traps in memory only from now: %s", why.c_str());
     qzdForEachConn([&](QZdConn* qc) {
         Client* c = clientOf(qc);
-        if (c && c->receives && !c->replaying) enqueue(qc, h, msg);
+        if (!c || !c->receives || c->replaying) return;
+        if (!c->resumed && c->firstLive == 0) c->firstLive = seq;
+        enqueue(qc, h, msg);
     });
 }
 

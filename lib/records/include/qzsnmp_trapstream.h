@@ -62,9 +62,11 @@ constexpr uint32_t QZ_TRAPSTREAM_NO_CATEGORY = 0xFFFFFFFFu;
 // (a 16-byte message: the sequence number of the next trap record to come,
 // then how many traps after the one named had already left the backlog),
 // followed by the rest from the backlog and then the live stream. From the
-// answer on, each trap record is the next number: the reader counts. Only a
-// reader that sent RESUME ever gets RESUMED; the trap records themselves are
-// the same for every reader.
+// answer on, each trap record is the next number: the reader counts. Trap
+// records that reach it before the answer (trapd had not read the request
+// yet) are passed over: the replay holds them. Only a reader that sent
+// RESUME ever gets RESUMED; the trap records themselves are the same for
+// every reader.
 enum : int32_t {
     QZ_TRAPSTREAM_TRAP = 0,
     QZ_TRAPSTREAM_HELLO = 0x45564831,    // "EVH1"

@@ -264,15 +264,17 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
             QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
             told.push_back(a);
             seq = a.next - 1;
-        } else {
+        } else if (!told.empty()) {
+            // What comes before the answer is the reader's to pass over.
             got.emplace_back(++seq, specificOf(rec));
         }
     }
     // The answer to its RESUME, then a word each time the backlog went past it.
+    // (trapd may read the request only once the first traps of the second
+    // batch have pushed some out: then the answer already says so).
     ASSERT_GE(told.size(), 2u);
-    EXPECT_EQ(1u, told[0].next);
-    EXPECT_EQ(0u, told[0].missed);
-    uint64_t missed = 0;
+    EXPECT_EQ(1 + told[0].missed, told[0].next);
+    uint64_t missed = told[0].missed;
     for (size_t i = 1; i < told.size(); ++i) {
         EXPECT_GT(told[i].missed, 0u);
         missed += told[i].missed;
