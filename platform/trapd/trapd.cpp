@@ -93,10 +93,11 @@ struct Client {
     bool resumed = false;   // it sent RESUME: it counts the trap records it gets
     bool replaying = false; // its records come from the backlog until it has them all
     uint64_t cursor = 0;    // while replaying: the number it gets next
-    // The first trap it was given before its RESUME was read (0: none). A
-    // reader passes over what comes before the answer, so the replay begins
-    // there at the latest.
+    // The first trap it was given before its RESUME was read (0: none): the
+    // replay stops short of it and goes on after the last one it was given
+    // then (skipTo), saying so with a second RESUMED.
     uint64_t firstLive = 0;
+    uint64_t skipAt = 0, skipTo = 0;
 };
 
 Options gOpt;
@@ -343,6 +344,13 @@ bool replay(QZdConn* qc, Client& c) {
         if (!qzdFindConn(id)) return false;
     }
     while (c.cursor <= gBacklog->newest() && qzdPendingOutput(qc) < kRefillBelow) {
+        if (c.skipAt != 0 && c.cursor >= c.skipAt) {
+            c.cursor = c.skipTo;
+            c.skipAt = 0;
+            sendResumed(qc, c, c.cursor, 0);
+            if (!qzdFindConn(id)) return false;
+            continue;
+        }
         if (!sendRecord(qc, c, gBacklog->at(c.cursor))) return false;
         ++c.cursor;
     }
@@ -387,7 +395,7 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     }
     c.resumed = true;
     const uint64_t newest = gBacklog->newest();
-    uint64_t from = c.firstLive ? c.firstLive : newest + 1, missed = 0;
+    uint64_t from = newest + 1, missed = 0;
     if (last == QZ_TRAPSTREAM_FROM_NOW) {
         // A reader without a place yet: it learns where the stream stands.
     } else if (!c.trusted) {
@@ -398,10 +406,18 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
                static_cast<unsigned long long>(newest));
     } else {
-        from = std::min(from, last + 1);
+        from = last + 1;
         if (from < gBacklog->oldest()) {
             missed = gBacklog->oldest() - from;
             from = gBacklog->oldest();
+        }
+        // What it was given live before this request, it keeps: only what
+        // came before that is replayed.
+        if (c.firstLive != 0 && from >= c.firstLive) {
+            from = newest + 1;
+        } else if (c.firstLive != 0) {
+            c.skipAt = c.firstLive;
+            c.skipTo = newest + 1;
         }
     }
     sendResumed(qc, c, from, missed);

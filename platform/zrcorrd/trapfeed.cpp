@@ -157,9 +157,6 @@ void TrapFeed::run(int fd) {
                 rec.append(reinterpret_cast<const char*>(reader.message()), size_t(reader.header().len));
                 push(rec.data(), rec.size(), seq);
                 reader.release();
-            } else if (reader.complete() && resuming_ && !answered && reader.header().status == QZ_TRAPSTREAM_TRAP) {
-                // Given before trapd read the request: it comes again after the answer.
-                reader.release();
             } else if (reader.complete()) {
                 const bool numbered = answered && reader.header().status == QZ_TRAPSTREAM_TRAP;
                 if (numbered) ++seq;

@@ -372,10 +372,6 @@ QZsnmpPdu* recvTrapStream(QZsnmpSession* s, QZsnmpInternalSession* isp) {
             _QZsnmpTrapResumeAnswered(s, isp->trapResume, r->message());
         QZsnmpErrno = QZSNMPERR_RECVFROM;
         errno = EAGAIN;
-    } else if (isp->trapResume && !_QZsnmpTrapResumeNumbering(isp->trapResume)) {
-        // Given before trapd read the request: it comes again after the answer.
-        QZsnmpErrno = QZSNMPERR_RECVFROM;
-        errno = EAGAIN;
     } else {
         if (QZsnmpDumpPacket) dumpReceived(r->message(), h.len, nullptr);
         // Counted whether or not it decodes: trapd numbered it.

@@ -20,8 +20,6 @@ struct QZtrapResumeState {
 
 // A RESUMED record's message arrived.
 void _QZsnmpTrapResumeAnswered(QZsnmpSession* s, QZtrapResumeState* st, const uint8_t* message);
-// Whether trapd has answered: trap records before the answer are passed over.
-inline bool _QZsnmpTrapResumeNumbering(const QZtrapResumeState* st) { return st->answered; }
 // A trap record is being returned.
 void _QZsnmpTrapResumeCounted(QZsnmpSession* s, QZtrapResumeState* st);
 // The session closes: what was taken is written, the state freed.

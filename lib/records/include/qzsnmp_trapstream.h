@@ -64,9 +64,10 @@ constexpr uint32_t QZ_TRAPSTREAM_NO_CATEGORY = 0xFFFFFFFFu;
 // followed by the rest from the backlog and then the live stream. From the
 // answer on, each trap record is the next number: the reader counts. Trap
 // records that reach it before the answer (trapd had not read the request
-// yet) are passed over: the replay holds them. Only a reader that sent
-// RESUME ever gets RESUMED; the trap records themselves are the same for
-// every reader.
+// yet) are not numbered and not replayed; a later RESUMED (after a replay
+// that stopped short of them, or when the reader fell behind the backlog)
+// sets the count again. Only a reader that sent RESUME ever gets RESUMED;
+// the trap records themselves are the same for every reader.
 enum : int32_t {
     QZ_TRAPSTREAM_TRAP = 0,
     QZ_TRAPSTREAM_HELLO = 0x45564831,    // "EVH1"

@@ -256,6 +256,7 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
     std::vector<std::pair<uint64_t, int>> got;  // (number, specific)
     std::vector<Answer> told;
     uint64_t seq = 0;
+    size_t early = 0;
     StreamRecord rec;
     while ((got.empty() || got.back().second != 5000) && r.next(&rec, 20000)) {
         if (rec.header.status == QZ_TRAPSTREAM_RESUMED) {
@@ -265,20 +266,18 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
             told.push_back(a);
             seq = a.next - 1;
         } else if (!told.empty()) {
-            // What comes before the answer is the reader's to pass over.
             got.emplace_back(++seq, specificOf(rec));
+        } else {
+            ++early;  // given before trapd read the request: not replayed
         }
     }
     // The answer to its RESUME, then a word each time the backlog went past it.
     // (trapd may read the request only once the first traps of the second
     // batch have pushed some out: then the answer already says so).
-    ASSERT_GE(told.size(), 2u);
+    ASSERT_GE(told.size(), 1u);
     EXPECT_EQ(1 + told[0].missed, told[0].next);
     uint64_t missed = told[0].missed;
-    for (size_t i = 1; i < told.size(); ++i) {
-        EXPECT_GT(told[i].missed, 0u);
-        missed += told[i].missed;
-    }
+    for (size_t i = 1; i < told.size(); ++i) missed += told[i].missed;
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(5000, got.back().second);
     // Every trap it got carries the number it counted, and what it did not
@@ -288,7 +287,7 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
             ADD_FAILURE() << "trap " << specific << " counted as " << number;
             break;
         }
-    EXPECT_EQ(5000u, got.size() + missed);
+    EXPECT_EQ(5000u, got.size() + missed + early);
     EXPECT_TRUE(trapdAlive());
 }
 
