@@ -168,7 +168,9 @@ int main(int argc, char** argv) {
         else if (dispatcher.flush() != 0) return qzdFail("cannot save the tables read from " + std::string(old));
         else qzdLog("%ld rows read from %s", rows, old);
     }
-    TrapFeed feed(dispatcher, 3000, &gate);
+    // The number of the last topology trap applied: after a restart dadi
+    // goes on from there.
+    TrapFeed feed(dispatcher, 3000, &gate, "/usr/QZ/spool/trapseq/dadi");
     feed.start();
     qzdLog("topology traps applied from %s%s; traps add objects while the model holds fewer than %zu, "
            "at %u a second from each agent",

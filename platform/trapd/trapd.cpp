@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwtrapconf.h"
+#include "backlog.h"
 #include "relay.h"
 #include "spool.h"
 #include "traplog.h"
@@ -60,6 +62,11 @@ constexpr size_t kSpoolAbove = kMaxQueuedBytes / 2;
 constexpr size_t kRefillBelow = kMaxQueuedBytes / 4;
 // The most one reader's spool holds: 256 MiB, or "TRAPD_SPOOL_BYTES".
 size_t gSpoolCap = 256u << 20;
+// The traps kept for readers that come back: the latest 100,000 and at most
+// 64 MiB, or "TRAPD_BACKLOG_RECORDS" and "TRAPD_BACKLOG_BYTES".
+size_t gBacklogRecords = 100000;
+size_t gBacklogBytes = 64u << 20;
+const char kBacklogDir[] = "/usr/QZ/spool";
 
 struct Options {
     int udpPort = 162;
@@ -84,6 +91,14 @@ struct Client {
     // not have left yet, oldest first: what a dropped reader loses.
     std::deque<size_t> unsent;
     size_t unsentBytes = 0;
+    bool resumed = false;   // it sent RESUME: it counts the trap records it gets
+    bool replaying = false; // its records come from the backlog until it has them all
+    uint64_t cursor = 0;    // while replaying: the number it gets next
+    // The first trap it was given before its RESUME was read (0: none): the
+    // replay stops short of it and goes on after the last one it was given
+    // then (skipTo), saying so with a second RESUMED.
+    uint64_t firstLive = 0;
+    uint64_t skipAt = 0, skipTo = 0;
 };
 
 Options gOpt;
@@ -297,6 +312,142 @@ void enqueue(QZdConn* qc, const trap_headerEMS& h, const std::string& msg) {
     ++c.spooled;
 }
 
+// ---- readers that come back ------------------------------------------------------
+
+std::unique_ptr<TrapBacklog> gBacklog;
+std::set<uint64_t> gReplaying;
+QZdTimerId gReplayTimer = 0;
+bool gReplayTicking = false;
+
+void sendResumed(QZdConn* qc, Client& c, uint64_t next, uint64_t missed) {
+    trap_headerEMS h{};
+    h.len = QZ_TRAPSTREAM_RESUMED_LEN;
+    h.status = QZ_TRAPSTREAM_RESUMED;
+    h.time = int32_t(time(nullptr));
+    std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
+    rec.append(reinterpret_cast<const char*>(&next), 8);
+    rec.append(reinterpret_cast<const char*>(&missed), 8);
+    sendRecord(qc, c, rec);
+}
+
+// Hands a replaying reader what the backlog holds for it, as fast as it
+// takes it; false once it has it all (it is a live reader again) or is gone.
+bool replay(QZdConn* qc, Client& c) {
+    const uint64_t id = qzdConnId(qc);
+    if (c.cursor < gBacklog->oldest()) {
+        // It read too slowly even for the backlog: it is told how many went
+        // by, and goes on from the oldest still kept.
+        const uint64_t missed = gBacklog->oldest() - c.cursor;
+        qzdLog("reader %s fell %llu traps behind the backlog during its replay; it is told and goes on",
+               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(missed));
+        c.cursor = gBacklog->oldest();
+        sendResumed(qc, c, c.cursor, missed);
+        if (!qzdFindConn(id)) return false;
+    }
+    while (c.cursor <= gBacklog->newest() && qzdPendingOutput(qc) < kRefillBelow) {
+        if (c.skipAt != 0 && c.cursor >= c.skipAt) {
+            c.cursor = c.skipTo;
+            c.skipAt = 0;
+            sendResumed(qc, c, c.cursor, 0);
+            if (!qzdFindConn(id)) return false;
+            continue;
+        }
+        if (!sendRecord(qc, c, gBacklog->at(c.cursor))) return false;
+        ++c.cursor;
+    }
+    if (c.cursor <= gBacklog->newest()) return true;
+    c.replaying = false;
+    DEBUG("reader %s has its backlog", qzdPeer(qc).describe().c_str());
+    return false;
+}
+
+void replayAll() {
+    std::vector<uint64_t> ids(gReplaying.begin(), gReplaying.end());
+    for (uint64_t id : ids) {
+        QZdConn* qc = qzdFindConn(id);
+        Client* c = qc ? clientOf(qc) : nullptr;
+        if (!c || !c->replaying || !replay(qc, *c)) gReplaying.erase(id);
+    }
+    if (gReplaying.empty() && gReplayTicking) {
+        qzdCancelTimer(gReplayTimer);
+        gReplayTicking = false;
+    }
+}
+
+void startReplay(QZdConn* qc, Client& c) {
+    c.replaying = true;
+    gReplaying.insert(qzdConnId(qc));
+    if (!gReplayTicking) {
+        gReplayTimer = qzdEvery(5, replayAll);
+        gReplayTicking = true;
+    }
+    replayAll();
+}
+
+// RESUME: the reader names the last number it took. Only a local reader of
+// root or group qz gets the backlog; anyone else reads on from now, as a
+// plain reader does.
+void onResume(QZdConn* qc, Client& c, const char* message) {
+    uint64_t last;
+    std::memcpy(&last, message, 8);
+    if (c.resumed) {
+        qzdLog("reader %s sent RESUME twice; the second is passed over", qzdPeer(qc).describe().c_str());
+        return;
+    }
+    c.resumed = true;
+    const uint64_t newest = gBacklog->newest();
+    uint64_t from = newest + 1, missed = 0;
+    if (last == QZ_TRAPSTREAM_FROM_NOW) {
+        // A reader without a place yet: it learns where the stream stands.
+    } else if (!c.trusted) {
+        qzdLog("reader %s asked for the backlog: only root or group qz on this station gets it; it reads on from now",
+               qzdPeer(qc).describe().c_str());
+    } else if (last > newest) {
+        qzdLog("reader %s took trap %llu, beyond the latest here (%llu): it reads on from now",
+               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
+               static_cast<unsigned long long>(newest));
+    } else {
+        from = last + 1;
+        if (from < gBacklog->oldest()) {
+            missed = gBacklog->oldest() - from;
+            from = gBacklog->oldest();
+        }
+        // What it was given live before this request, it keeps: only what
+        // came before that is replayed.
+        if (c.firstLive != 0 && from >= c.firstLive) {
+            from = newest + 1;
+        } else if (c.firstLive != 0) {
+            c.skipAt = c.firstLive;
+            c.skipTo = newest + 1;
+        }
+    }
+    sendResumed(qc, c, from, missed);
+    if (from <= newest && qzdFindConn(qzdConnId(qc))) {
+        qzdLog("reader %s comes back after trap %llu: %llu traps from the backlog%s",
+               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
+               static_cast<unsigned long long>(newest - from + 1),
+               missed ? (", " + std::to_string(missed) + " had left it").c_str() : "");
+        c.cursor = from;
+        startReplay(qc, c);
+    }
+}
+
+// Numbers one trap record, keeps it in the backlog and passes it to every
+// reader (a replaying one gets it from the backlog in its turn).
+void forward(const trap_headerEMS& h, const std::string& msg) {
+    std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
+    rec += msg;
+    std::string why;
+    const uint64_t seq = gBacklog->append(rec, &why);
+    if (!why.empty()) qzdLog("the backlog keeps traps in memory only from now: %s", why.c_str());
+    qzdForEachConn([&](QZdConn* qc) {
+        Client* c = clientOf(qc);
+        if (!c || !c->receives || c->replaying) return;
+        if (!c->resumed && c->firstLive == 0) c->firstLive = seq;
+        enqueue(qc, h, msg);
+    });
+}
+
 bool onAccept(QZdConn* qc) {
     const QZdPeer& peer = qzdPeer(qc);
     auto c = std::make_unique<Client>();
@@ -322,6 +473,7 @@ bool onAccept(QZdConn* qc) {
 
 void onClose(QZdConn* qc) {
     gSpooling.erase(qzdConnId(qc));
+    gReplaying.erase(qzdConnId(qc));
     delete clientOf(qc);
     qzdSetUserData(qc, nullptr);
 }
@@ -391,10 +543,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     h.time = int32_t(now);
     h.status = QZ_TRAPSTREAM_TRAP;
     h.target = category >= 0 ? uint32_t(category) : QZ_TRAPSTREAM_NO_CATEGORY;
-    qzdForEachConn([&](QZdConn* qc) {
-        Client* c = clientOf(qc);
-        if (c && c->receives) enqueue(qc, h, msg);
-    });
+    forward(h, msg);
 
     if (ownEvent && trap.specific == QZTC_EVENT_CONF_CHANGED) {
         char* err = nullptr;
@@ -495,6 +644,10 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
               c.receives ? "receiving" : "sending only");
         return;
     }
+    if (h.status == QZ_TRAPSTREAM_RESUME) {
+        onResume(qc, c, bytes + sizeof h);
+        return;
+    }
     if (h.status != QZ_TRAPSTREAM_TRAP) return;
     if (c.trusted) {
         std::string msg(reinterpret_cast<const char*>(message), size_t(h.len));
@@ -572,6 +725,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "trapd: %s\n", nameWhy.c_str());
         return 1;
     }
+    struct {
+        const char* name;
+        unsigned long long lo, hi;
+        size_t* out;
+    } backlogSettings[] = {{"TRAPD_BACKLOG_RECORDS", 1000, 100000000ull, &gBacklogRecords},
+                           {"TRAPD_BACKLOG_BYTES", 1u << 20, 1ull << 36, &gBacklogBytes}};
+    for (const auto& b : backlogSettings)
+        if (const char* e = getenv(b.name)) {
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = strtoull(e, &end, 10);
+            if (end == e || *end || errno || v < b.lo || v > b.hi) {
+                fprintf(stderr, "trapd: %s must be %llu to %llu, not \"%s\"\n", b.name, b.lo, b.hi, e);
+                return 1;
+            }
+            *b.out = size_t(v);
+        }
 
     QZdDescription d;
     d.name = "trapd";
@@ -583,12 +753,19 @@ int main(int argc, char** argv) {
     d.caps.idleDeadlineMs = 0;
     if (qzdInit(d) < 0) return 1;
 
+    std::string why;
     QZtrapconfSetFile(gOpt.conf.c_str());
     char* err = nullptr;
     if (read_trapspec_file(&err) < 0) qzdLog("no trap formats: %s", err);
     gRelayPort = getSecPackPort();
     loadStations();
     openLog();
+    gBacklog = std::make_unique<TrapBacklog>(gBacklogRecords, gBacklogBytes);
+    if (!gBacklog->open(kBacklogDir, &why))
+        qzdLog("the backlog keeps traps in memory only: %s", why.c_str());
+    else if (gBacklog->records())
+        qzdLog("the backlog holds traps %llu to %llu", static_cast<unsigned long long>(gBacklog->oldest()),
+               static_cast<unsigned long long>(gBacklog->newest()));
 
     QZdListener local;
     local.unixPath = QZ_TRAPD_SOCKET;
@@ -601,7 +778,6 @@ int main(int argc, char** argv) {
     local.strangerDeadlineMs = 0;
 
     // The local socket comes last: once it answers, everything else is ready.
-    std::string why;
     int udpFd = -1;
     if (gOpt.udpPort != 0) {
         udpFd = openUdp(&why);
@@ -636,6 +812,7 @@ int main(int argc, char** argv) {
         if (udpFd >= 0) close(udpFd);
         if (gLog) fclose(gLog);
         gLog = nullptr;
+        gBacklog.reset();
         QZtrapconfFree();
     });
     return qzdRun();

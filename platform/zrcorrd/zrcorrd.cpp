@@ -50,6 +50,7 @@
 #include "qzsnmp_session.h"
 #include "qzsystem.h"
 #include "qzsnmp_trapstream.h"
+#include "qzwevent.h"
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
@@ -61,6 +62,9 @@ namespace {
 const char kLocalSocket[] = "/usr/QZ/sockets/zrcorrd.socket";
 const char kStationFile[] = "/usr/QZ/conf/zrcorrd.clients";
 const char kResults[] = "/usr/QZ/log/zrcorrd.results";
+// The number of the last trap of trapd's stream the rule sets finished with:
+// after a restart zrcorrd goes on from there.
+const char kTrapState[] = "/usr/QZ/spool/trapseq/zrcorrd";
 constexpr int kRegister = 5002;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
@@ -263,14 +267,27 @@ void noteDropped() {
 constexpr int kRecordsPerTurn = 256;
 bool drainScheduled = false;
 
+// What trapd's backlog no longer held when zrcorrd came back: said in the
+// log and, as a station event, to the operator.
+void noteMissed() {
+    const uint64_t m = feed->missed();
+    if (m == 0) return;
+    qzdLog("trapd's backlog no longer held %llu traps sent while zrcorrd was away: they were not correlated",
+           static_cast<unsigned long long>(m));
+    if (QZeReportMissed("zrcorrd", m) != 0)
+        qzdLog("cannot tell the operator of the missed traps: %s", strerror(errno));
+}
+
 void drainFeed() {
     feed->acknowledge();
+    noteMissed();
     std::string rec;
     int n = 0;
     while (n < kRecordsPerTurn && feed->take(&rec)) {
         onTrap(rec.data(), rec.size());
         ++n;
     }
+    feed->settle();
     if (n == kRecordsPerTurn) {
         if (!drainScheduled) {
             drainScheduled = true;
@@ -301,11 +318,13 @@ void connectTrapd() {
         trapdLost();
         return;
     }
-    if (!feed->start(fd)) {
+    std::string note;
+    if (!feed->start(fd, &note)) {
         qzdLog("cannot start reading trapd's stream: %s", strerror(errno));
         trapdLost();
         return;
     }
+    if (!note.empty()) qzdLog("%s", note.c_str());
     qzdWatch(feed->wakeFd(), POLLIN, [](int, short) { drainFeed(); });
     qzdLog("reading traps from trapd");
     trapdOutageLogged = false;
@@ -511,7 +530,7 @@ int main(int argc, char**) {
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
     CompareMIBDnode::setDeadlineMs(int(mibMs));
     trapQueueBytes = size_t(queueBytes);
-    TrapFeed trapFeed(trapQueueBytes);
+    TrapFeed trapFeed(trapQueueBytes, kTrapState);
     feed = &trapFeed;
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
@@ -548,6 +567,7 @@ int main(int argc, char**) {
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");
         feed->stop();
+        feed->settle();
         noteDropped();
     });
     connectTrapd();

@@ -82,6 +82,8 @@ enum : uint16_t {
     QZSNMP_INT_PROXIED = 0x8,    // proxied destination (dump text only)
 };
 
+struct QZtrapResumeState;
+
 struct QZsnmpInternalSession {
     QZsnmpRequestList* requests;  // oldest first
     char* peer_hostname;          // owned copy
@@ -107,6 +109,9 @@ struct QZsnmpInternalSession {
     // last (trap sessions).
     uint32_t lastTrapSrc;
     int32_t lastTrapPid;
+    // Where a reader that asked trapd for what it missed stands
+    // (QZsnmpTrapResume); null on any other session.
+    QZtrapResumeState* trapResume;
     // The receive time-out now set on the socket for the blocking send's
     // direct wait, in microseconds (0: none), and whether that wait is
     // unusable on this socket (it was found not to block).

@@ -23,6 +23,7 @@
 #include "qzsnmp_conf.h"
 #include "qzsnmp_dump.h"
 #include "qzsnmp_trapstream.h"
+#include "trapresume_private.h"
 #include "session_private.h"
 
 unsigned long QZsnmpRequestID = 0;
@@ -142,6 +143,7 @@ void freeSessionParts(QZsnmpSessionList* node) {
         }
         free(isp->peer_hostname);
         delete isp->trapReader;
+        _QZsnmpTrapResumeFree(isp->trapResume);
         free(isp);
     }
     free(node);
@@ -364,9 +366,16 @@ QZsnmpPdu* recvTrapStream(QZsnmpSession* s, QZsnmpInternalSession* isp) {
     trap_headerEMS h = r->header();
     QZsnmpPdu* pdu = nullptr;
     if (h.status != QZ_TRAPSTREAM_TRAP) {
-        QZsnmpErrno = QZSNMPERR_RECVFROM;  // a control record: nothing for the program
+        // A control record: nothing for the program. Only a session that
+        // asked for the backlog is ever answered so.
+        if (h.status == QZ_TRAPSTREAM_RESUMED && isp->trapResume)
+            _QZsnmpTrapResumeAnswered(s, isp->trapResume, r->message());
+        QZsnmpErrno = QZSNMPERR_RECVFROM;
+        errno = EAGAIN;
     } else {
         if (QZsnmpDumpPacket) dumpReceived(r->message(), h.len, nullptr);
+        // Counted whether or not it decodes: trapd numbered it.
+        if (isp->trapResume) _QZsnmpTrapResumeCounted(s, isp->trapResume);
         pdu = decode(r->message(), h.len, nullptr);
         isp->lastTrapSrc = h.src;
         isp->lastTrapPid = h.pid;

@@ -53,11 +53,31 @@ constexpr uint32_t QZ_TRAPSTREAM_NO_CATEGORY = 0xFFFFFFFFu;
 // HELLO (no message; `src` the channel's source number, `target` its flags)
 // opens a channel, and trapd answers it with ACK (no message) once the
 // channel's flags are in force.
+//
+// A reader that wants to lose nothing across its own restart sends RESUME
+// (an 8-byte message: the 64-bit sequence number of the last trap it took,
+// host order; 0 when it took none of them, QZ_TRAPSTREAM_FROM_NOW when it has
+// no place yet and wants the stream from now). trapd numbers every trap record it
+// passes on, keeps the latest ones in a backlog, and answers with RESUMED
+// (a 16-byte message: the sequence number of the next trap record to come,
+// then how many traps after the one named had already left the backlog),
+// followed by the rest from the backlog and then the live stream. From the
+// answer on, each trap record is the next number: the reader counts. Trap
+// records that reach it before the answer (trapd had not read the request
+// yet) are not numbered and not replayed; a later RESUMED (after a replay
+// that stopped short of them, or when the reader fell behind the backlog)
+// sets the count again. Only a reader that sent RESUME ever gets RESUMED;
+// the trap records themselves are the same for every reader.
 enum : int32_t {
     QZ_TRAPSTREAM_TRAP = 0,
-    QZ_TRAPSTREAM_HELLO = 0x45564831,  // "EVH1"
-    QZ_TRAPSTREAM_ACK = 0x45564141,    // "EVAA"
+    QZ_TRAPSTREAM_HELLO = 0x45564831,    // "EVH1"
+    QZ_TRAPSTREAM_ACK = 0x45564141,      // "EVAA"
+    QZ_TRAPSTREAM_RESUME = 0x45565231,   // "EVR1"
+    QZ_TRAPSTREAM_RESUMED = 0x45565241,  // "EVRA"
 };
+constexpr int32_t QZ_TRAPSTREAM_RESUME_LEN = 8;
+constexpr uint64_t QZ_TRAPSTREAM_FROM_NOW = ~uint64_t(0);
+constexpr int32_t QZ_TRAPSTREAM_RESUMED_LEN = 16;
 
 // Flags of a HELLO (`target`).
 enum : uint32_t {
@@ -72,10 +92,13 @@ constexpr int QZ_EVENT_ENTERPRISE_LEN = sizeof QZ_EVENT_ENTERPRISE / sizeof QZ_E
 #define QZ_EVENT_ENTERPRISE_TEXT "1.3.6.1.4.1.99.12.1"
 
 // 1 when a header's fields can start a record: a control record carries no
-// message; a trap record carries 1 to QZ_TRAPSTREAM_MAX_MESSAGE bytes.
+// message (RESUME and RESUMED their fixed ones); a trap record carries 1 to
+// QZ_TRAPSTREAM_MAX_MESSAGE bytes.
 inline bool QZtrapStreamHeaderValid(const trap_headerEMS& h) {
     if (h.status == QZ_TRAPSTREAM_TRAP) return h.len > 0 && h.len <= QZ_TRAPSTREAM_MAX_MESSAGE;
     if (h.status == QZ_TRAPSTREAM_HELLO || h.status == QZ_TRAPSTREAM_ACK) return h.len == 0;
+    if (h.status == QZ_TRAPSTREAM_RESUME) return h.len == QZ_TRAPSTREAM_RESUME_LEN;
+    if (h.status == QZ_TRAPSTREAM_RESUMED) return h.len == QZ_TRAPSTREAM_RESUMED_LEN;
     return false;
 }
 

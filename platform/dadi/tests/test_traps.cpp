@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -372,6 +373,37 @@ TEST_F(DadiTraps, AListedAgentsAddingTrapsKeepToItsRate) {
     EXPECT_TRUE(logShows("refused a topology trap from " + station_->address() + ": over its rate of " +
                          std::to_string(rate) + " adding traps a second"))
         << log();
+}
+
+// dadi killed (kill -9) while agents keep sending: the topology traps trapd
+// took meanwhile are applied once dadi is back, from trapd's backlog.
+TEST_F(DadiTraps, TopologyTrapsSentWhileDadiWasKilledAreAppliedAfterItsReturn) {
+    startDadi();
+    snmptrap(false, kCreateVertex, "before", "public", "10.1.2.3");
+    ASSERT_TRUE(qztest::eventually([&] { return hasVertex("before"); }, 20000)) << log();
+    ASSERT_EQ(0, kill(dadi_, SIGKILL));
+    qztest::waitExit(dadi_, 20000);
+    dadi_ = -1;
+    const size_t logged = occurrences(qztest::readFile("/usr/QZ/log/trapd.log"), "\n");
+    for (const char* name : {"away-1", "away-2", "away-3"}) snmptrap(false, kCreateVertex, name, "public", "10.1.2.3");
+    // trapd has taken them all while dadi was gone.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return occurrences(qztest::readFile("/usr/QZ/log/trapd.log"), "\n") >= logged + 3; }, 20000));
+    unlink(kGtmSocket);
+    startDadi();
+    for (const char* name : {"away-1", "away-2", "away-3"})
+        EXPECT_TRUE(qztest::eventually([&] { return hasVertex(name); }, 20000)) << name << "\n" << log();
+    // And live again after that.
+    snmptrap(false, kCreateVertex, "after", "public", "10.1.2.3");
+    EXPECT_TRUE(qztest::eventually([&] { return hasVertex("after"); }, 20000)) << log();
+    EXPECT_EQ(std::string::npos, log().find("missed")) << log();
+    // Where it stands is dadi's own file, nobody else's.
+    struct stat st {};
+    ASSERT_EQ(0, lstat("/usr/QZ/spool/trapseq/dadi", &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    ASSERT_EQ(0, lstat("/usr/QZ/spool/trapseq", &st));
+    EXPECT_EQ(0700u, st.st_mode & 07777);
 }
 
 }  // namespace

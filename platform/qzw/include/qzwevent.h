@@ -113,6 +113,14 @@ int send_event_ex_ex(event_infoEMS* ei, int eventId, const char* name, const cha
                      const char* data, const char* dbName, const char* extra1, const char* extra2,
                      const char* extra3, const char* extra4, const char* extra5);
 
+// The station event that tells the operator that a reader of the trap stream
+// (zrcorrd, dadi) missed traps while it was away, because trapd's backlog no
+// longer held them: the event console shows it under "Faults"; variable 1 is
+// the reader's name, 2 the text, 3 the count.
+constexpr int QZE_EVENT_TRAPS_MISSED = 0x03070040;
+// Sends that event; 0, or -1 with errno as open_event and send_event leave it.
+int QZeReportMissed(const char* reader, uint64_t missed);
+
 // Waits (up to a few seconds) until trapd has handled every event sent on a
 // channel that only sends: 0, or -1 with errno set (EINVAL on a receiving
 // channel, ETIMEDOUT, ECONNRESET).

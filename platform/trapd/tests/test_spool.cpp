@@ -21,17 +21,6 @@ constexpr uid_t kNobody = 65534;
 // An SNMPv1 trap of about a kilobyte whose specific number is n.
 std::string trap(int n) { return v1TrapDatagram(4242, n, std::string(1000, 'p')); }
 
-int specificOf(const StreamRecord& r) {
-    snmp_trap_infoEMS t{};
-    std::vector<SnmpVarBindEMS> vars(4);
-    t.maxvars = 4;
-    t.clen = QZE_MAX_COMMUNITY;
-    t.elen = QZE_MAX_OID;
-    if (QZeDecodeTrap(reinterpret_cast<const uint8_t*>(r.message.data()), int(r.message.size()), &t, vars.data()) != 0)
-        return -1;
-    return t.specific;
-}
-
 class TrapdSpool : public TrapdTest {
 protected:
     void SetUp() override {

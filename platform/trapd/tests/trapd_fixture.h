@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "qzsnmp_trapstream.h"
+#include "qzwevent.h"
 #include "qztest.h"
 
 struct StreamRecord {
@@ -68,6 +69,18 @@ private:
     int fd_ = -1;
     QZtrapStreamReader reader_;
 };
+
+// The specific number of the trap a record carries; -1 when it holds none.
+inline int specificOf(const StreamRecord& r) {
+    snmp_trap_infoEMS t{};
+    std::vector<SnmpVarBindEMS> vars(4);
+    t.maxvars = 4;
+    t.clen = QZE_MAX_COMMUNITY;
+    t.elen = QZE_MAX_OID;
+    if (QZeDecodeTrap(reinterpret_cast<const uint8_t*>(r.message.data()), int(r.message.size()), &t, vars.data()) != 0)
+        return -1;
+    return t.specific;
+}
 
 class TrapdTest : public ::testing::Test {
 protected:

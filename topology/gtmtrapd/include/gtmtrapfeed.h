@@ -3,10 +3,14 @@
 //
 // When trapd's stream fails (trapd ended or restarted), the subscription is
 // opened again every retry period until trapd answers, so topology traps
-// reach the model again without the manager being restarted.
+// reach the model again without the manager being restarted. With a state
+// file the feed also loses nothing across the manager's own restart: it asks
+// trapd for the traps after the last one it applied, and what trapd's backlog
+// no longer held is said in the log and to the operator.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "gtmdispatcher.h"
 #include "tmstransptrapd.h"
@@ -14,7 +18,8 @@
 class TrapFeed {
 public:
     // gate null: every topology trap is applied.
-    TrapFeed(TMSDispatcherFather& dispatcher, int retryMs = 3000, TopoTrapGate* gate = nullptr);
+    TrapFeed(TMSDispatcherFather& dispatcher, int retryMs = 3000, TopoTrapGate* gate = nullptr,
+             std::string stateFile = std::string());
     ~TrapFeed();
     TrapFeed(const TrapFeed&) = delete;
     TrapFeed& operator=(const TrapFeed&) = delete;
@@ -27,6 +32,8 @@ private:
     void open();
     void drop();
     void onReadable();
+    void takeWaiting();
+    void noteMissed();
 
     TMSDispatcherFather& disp;
     TopoMgrSessionGtm* pseudo;
@@ -35,4 +42,5 @@ private:
     int retryMs;
     uint64_t retry = 0;
     TopoTrapGate* gate;
+    std::string stateFile;
 };

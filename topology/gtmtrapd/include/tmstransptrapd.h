@@ -10,6 +10,8 @@
 #include "qzsnmp_api.h"
 #include "zrottransp.h"
 
+#include <string>
+
 // The exact subscription: enterprise-specific traps numbered 0x70000000 to
 // 0x70000024, whatever their enterprise.
 extern const char* const topoTrapFilter;
@@ -42,6 +44,15 @@ public:
     void setGate(TopoTrapGate* g) { gate = g; }
     // The traps taken off the stream so far, applied or not.
     uint64_t taken() const { return takenCount; }
+    // Asks trapd for every trap after the one whose number stateFile keeps,
+    // and keeps the number there from now on (qzsnmp_trapresume.h). False
+    // with why when the file cannot be used or the request not sent.
+    bool resume(const char* stateFile, std::string* why);
+    // Every trap received so far has had its turn: the state file says so.
+    void settle();
+    // Traps trapd's backlog no longer held when the subscription came back,
+    // since the last call.
+    uint64_t missed();
 
 private:
     bool admitted(const QZsnmpPdu& pdu);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "qzsnmp_errno.h"
+#include "qzsnmp_errors.h"
+#include "qzsnmp_trapresume.h"
 #include "zrsnmp_trapfilter.h"
 
 namespace {
@@ -122,6 +124,26 @@ gtmReturnCode TMSTranspTrapd::recv7603Notif(Entry*& entry) {
     resetEndpointKinds();
     return GtmGetError();
 }
+
+bool TMSTranspTrapd::resume(const char* stateFile, std::string* why) {
+    if (trapSession == nullptr) {
+        *why = "no subscription";
+        return false;
+    }
+    uint64_t last = QZ_TRAPSTREAM_FROM_NOW;
+    if (!QZtrapResumeLoad(stateFile, &last, why)) return false;
+    if (QZsnmpTrapResume(trapSession, stateFile) != 0) {
+        *why = std::string("cannot ask trapd for the backlog: ") + QZsnmpErrString(QZsnmpErrno);
+        return false;
+    }
+    return true;
+}
+
+void TMSTranspTrapd::settle() {
+    if (trapSession != nullptr) (void)QZsnmpTrapResumeSave(trapSession);
+}
+
+uint64_t TMSTranspTrapd::missed() { return trapSession != nullptr ? QZsnmpTrapMissed(trapSession) : 0; }
 
 bool TMSTranspTrapd::admitted(const QZsnmpPdu& pdu) {
     if (gate == nullptr) return true;

@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "qzdaemon.h"
+#include "qzwevent.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ bool streamEnded(int fd) {
 
 }  // namespace
 
-TrapFeed::TrapFeed(TMSDispatcherFather& d, int ms, TopoTrapGate* g)
-    : disp(d), pseudo(d.addPseudoSession()), retryMs(ms), gate(g) {}
+TrapFeed::TrapFeed(TMSDispatcherFather& d, int ms, TopoTrapGate* g, std::string state)
+    : disp(d), pseudo(d.addPseudoSession()), retryMs(ms), gate(g), stateFile(std::move(state)) {}
 
 TrapFeed::~TrapFeed() {
     if (retry != 0) qzdCancelTimer(retry);
@@ -44,6 +46,9 @@ void TrapFeed::open() {
         return;
     }
     t->setGate(gate);
+    std::string why;
+    if (!stateFile.empty() && !t->resume(stateFile.c_str(), &why))
+        qzdLog("topology traps from trapd: %s; taken from now", why.c_str());
     transport = std::move(t);
     fd = sock;
     qzdWatch(fd, POLLIN, [this](int, short) { onReadable(); });
@@ -59,6 +64,22 @@ void TrapFeed::drop() {
 }
 
 void TrapFeed::onReadable() {
+    takeWaiting();
+    if (!transport) return;
+    transport->settle();
+    noteMissed();
+}
+
+void TrapFeed::noteMissed() {
+    const uint64_t m = transport->missed();
+    if (m == 0) return;
+    qzdLog("topology traps from trapd: its backlog no longer held %llu traps sent while the manager was away; "
+           "they were not applied", static_cast<unsigned long long>(m));
+    if (QZeReportMissed("dadi", m) != 0)
+        qzdLog("topology traps from trapd: cannot tell the operator of the missed traps: %s", strerror(errno));
+}
+
+void TrapFeed::takeWaiting() {
     // What is waiting, up to a pass's share, then back to the loop (which
     // calls again while more waits); a failed receive ends the subscription
     // only when the stream has ended (a trap the conversion refused, or a

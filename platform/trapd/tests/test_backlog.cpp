@@ -1,0 +1,303 @@
+// Readers that come back. trapd numbers the traps it passes on and keeps the
+// latest in a backlog; a reader that names the last number it took (RESUME)
+// gets the rest, in order, before the live stream, and is told how many had
+// already left the backlog. A reader that never asks sees the stream exactly
+// as before. The backlog outlives trapd itself, also a kill -9.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "qzsnmp_trapresume.h"
+#include "qzwevent.h"
+#include "trap_datagram.h"
+#include "trapd_fixture.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::string trap(int n) { return v1TrapDatagram(4242, n, "backlog " + std::to_string(n)); }
+
+std::string bytesOf(const StreamRecord& r) {
+    return std::string(reinterpret_cast<const char*>(&r.header), sizeof r.header) + r.message;
+}
+
+struct Answer {
+    bool came = false;
+    uint64_t next = 0, missed = 0;
+};
+
+class TrapdBacklog : public TrapdTest {
+protected:
+    void TearDown() override {
+        TrapdTest::TearDown();
+        unsetenv("TRAPD_BACKLOG_RECORDS");
+    }
+    std::string err() { return qztest::readFile(kErr); }
+    // Sends traps first..last, each batch logged before the next goes.
+    void send(int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            sendDatagram(trap(n));
+            if (n % 100 == 0 || n == last) {
+                const size_t want = size_t(n) + logged0_;
+                ASSERT_TRUE(qztest::eventually([&] { return logLines().size() >= want; }, 20000)) << n;
+            }
+        }
+    }
+    static void resume(StreamReader& r, uint64_t last) {
+        const std::string rec = QZtrapResumeRequest(last);
+        ASSERT_EQ(ssize_t(rec.size()), write(r.fd(), rec.data(), rec.size()));
+    }
+    static Answer answer(StreamReader& r) {
+        Answer a;
+        StreamRecord rec;
+        if (!r.next(&rec) || rec.header.status != QZ_TRAPSTREAM_RESUMED ||
+            rec.message.size() != size_t(QZ_TRAPSTREAM_RESUMED_LEN))
+            return a;
+        a.came = true;
+        QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
+        return a;
+    }
+    // The specific numbers of the next count trap records; -1 for anything else.
+    static std::vector<int> traps(StreamReader& r, int count) {
+        std::vector<int> got;
+        StreamRecord rec;
+        while (int(got.size()) < count && r.next(&rec))
+            got.push_back(rec.header.status == QZ_TRAPSTREAM_TRAP ? specificOf(rec) : -1);
+        return got;
+    }
+    static std::vector<int> range(int first, int last) {
+        std::vector<int> v;
+        for (int n = first; n <= last; ++n) v.push_back(n);
+        return v;
+    }
+    static constexpr const char* kErr = "/usr/QZ/log/trapd.err";
+    size_t logged0_ = 0;  // trap-log lines from before this trapd
+};
+
+TEST_F(TrapdBacklog, AReaderThatNeverAsksSeesTheStreamAsBefore) {
+    startTrapd(kErr);
+    StreamReader plain, resuming;
+    ASSERT_TRUE(plain.connected() && resuming.connected());
+    resume(resuming, 0);
+    const Answer a = answer(resuming);
+    ASSERT_TRUE(a.came);
+    EXPECT_EQ(1u, a.next);
+    EXPECT_EQ(0u, a.missed);
+    send(1, 3);
+    for (int n = 1; n <= 3; ++n) {
+        StreamRecord p, r;
+        ASSERT_TRUE(plain.next(&p));
+        ASSERT_TRUE(resuming.next(&r));
+        // The record of the stream as it always was: a trap record, the
+        // datagram as it came, the sender's address, no process.
+        EXPECT_EQ(QZ_TRAPSTREAM_TRAP, p.header.status);
+        EXPECT_EQ(trap(n), p.message);
+        EXPECT_EQ(int32_t(p.message.size()), p.header.len);
+        EXPECT_EQ(htonl(INADDR_LOOPBACK), p.header.src);
+        EXPECT_EQ(0, p.header.pid);
+        // And a resuming reader's trap records are the very same bytes.
+        EXPECT_EQ(bytesOf(p), bytesOf(r));
+    }
+    // Nothing else ever reaches the plain reader: no control record.
+    StreamRecord extra;
+    EXPECT_FALSE(plain.next(&extra, 300)) << "status " << extra.header.status;
+    EXPECT_TRUE(trapdAlive());
+}
+
+TEST_F(TrapdBacklog, AReturningReaderGetsWhatCameWhileItWasAwayThenTheLiveStream) {
+    startTrapd(kErr);
+    {
+        StreamReader r;
+        ASSERT_TRUE(r.connected());
+        resume(r, 0);
+        ASSERT_EQ(1u, answer(r).next);
+        send(1, 5);
+        EXPECT_EQ(range(1, 5), traps(r, 5));
+    }
+    send(6, 10);
+    StreamReader back;
+    ASSERT_TRUE(back.connected());
+    resume(back, 5);
+    const Answer a = answer(back);
+    ASSERT_TRUE(a.came);
+    EXPECT_EQ(6u, a.next);
+    EXPECT_EQ(0u, a.missed);
+    EXPECT_EQ(range(6, 10), traps(back, 5));
+    send(11, 11);
+    EXPECT_EQ(range(11, 11), traps(back, 1));
+    EXPECT_NE(std::string::npos, err().find("comes back after trap 5: 5 traps from the backlog")) << err();
+    EXPECT_TRUE(trapdAlive());
+}
+
+// The table: what a reader that names a number gets, at the edges.
+TEST_F(TrapdBacklog, WhatAReaderGetsForTheNumberItNames) {
+    setenv("TRAPD_BACKLOG_RECORDS", "1000", 1);
+    startTrapd(kErr);
+    send(1, 1500);
+    struct Case {
+        uint64_t last;
+        uint64_t next, missed;
+        int first;  // the first trap it gets; 0: only the live one that follows
+    } cases[] = {
+        {QZ_TRAPSTREAM_FROM_NOW, 1501, 0, 0},  // a reader without a place: from now
+        {0, 501, 500, 501},     // took none yet: all the backlog holds
+        {1499, 1500, 0, 1500},  // one behind
+        {1500, 1501, 0, 0},     // up to date
+        {9999, 1501, 0, 0},     // beyond the latest (trapd lost its files): from now
+        {500, 501, 0, 501},     // exactly the oldest kept
+        {100, 501, 400, 501},   // overrun: 400 had left the backlog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("last " + std::to_string(c.last));
+        StreamReader r;
+        ASSERT_TRUE(r.connected());
+        resume(r, c.last);
+        const Answer a = answer(r);
+        ASSERT_TRUE(a.came);
+        EXPECT_EQ(c.next, a.next);
+        EXPECT_EQ(c.missed, a.missed);
+        if (c.first) {
+            EXPECT_EQ(range(c.first, 1500), traps(r, 1500 - c.first + 1));
+        }
+        // Then nothing more until a trap comes.
+        StreamRecord extra;
+        EXPECT_FALSE(r.next(&extra, 200)) << "status " << extra.header.status;
+    }
+    EXPECT_NE(std::string::npos, err().find("400 had left it")) << err();
+    EXPECT_NE(std::string::npos, err().find("beyond the latest here")) << err();
+    EXPECT_TRUE(trapdAlive());
+}
+
+TEST_F(TrapdBacklog, TheBacklogOutlivesTrapdKilled) {
+    startTrapd(kErr);
+    send(1, 5);
+    kill(pid_, SIGKILL);
+    qztest::waitExit(pid_, 20000);
+    pid_ = -1;
+    unlink(QZ_TRAPD_SOCKET);
+    startTrapd(kErr);
+    EXPECT_NE(std::string::npos, err().find("the backlog holds traps 1 to 5")) << err();
+    StreamReader r;
+    ASSERT_TRUE(r.connected());
+    resume(r, 2);
+    const Answer a = answer(r);
+    EXPECT_EQ(3u, a.next);
+    EXPECT_EQ(range(3, 5), traps(r, 3));
+    // Numbering goes on from there.
+    send(6, 6);
+    EXPECT_EQ(range(6, 6), traps(r, 1));
+    // Its files are trapd's own, nobody else's to read.
+    struct stat st {};
+    ASSERT_EQ(0, lstat("/usr/QZ/spool/trapd.backlog", &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_TRUE(trapdAlive());
+}
+
+// Only root or group qz gets the backlog: anyone else's RESUME reads on from
+// now, as a plain reader does.
+TEST_F(TrapdBacklog, AnotherUsersReaderGetsNoBacklog) {
+    startTrapd(kErr);
+    send(1, 3);
+    int result[2];
+    ASSERT_EQ(0, pipe(result));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+        StreamReader r;
+        if (!r.connected()) _exit(11);
+        const std::string rec = QZtrapResumeRequest(1);
+        if (write(r.fd(), rec.data(), rec.size()) != ssize_t(rec.size())) _exit(12);
+        const Answer a = answer(r);
+        uint64_t words[2] = {a.next, a.missed};
+        (void)!write(result[1], words, sizeof words);
+        _exit(a.came ? 0 : 13);
+    }
+    close(result[1]);
+    uint64_t words[2] = {0, 0};
+    EXPECT_EQ(ssize_t(sizeof words), read(result[0], words, sizeof words));
+    close(result[0]);
+    int st = qztest::waitExit(child, 20000);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_EQ(4u, words[0]);
+    EXPECT_EQ(0u, words[1]);
+    EXPECT_NE(std::string::npos, err().find("only root or group qz on this station gets it")) << err();
+    EXPECT_TRUE(trapdAlive());
+}
+
+// A reader that reads even its replay too slowly is told, in the stream,
+// how many went by, and goes on from the oldest still kept: never dropped
+// without a word, and never given a number that is not the record's.
+TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
+    setenv("TRAPD_BACKLOG_RECORDS", "2000", 1);
+    startTrapd(kErr);
+    // Traps of about a kilobyte: the backlog is more than trapd queues at once.
+    auto big = [](int n) { return v1TrapDatagram(4242, n, std::string(1000, 'b')); };
+    auto sendBig = [&](int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            sendDatagram(big(n));
+            if (n % 100 == 0 || n == last) {
+                ASSERT_TRUE(qztest::eventually([&] { return logLines().size() >= size_t(n); }, 20000)) << n;
+            }
+        }
+    };
+    sendBig(1, 2000);
+    StreamReader r;
+    ASSERT_TRUE(r.connected());
+    int small = 4096;
+    setsockopt(r.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    resume(r, 0);
+    sendBig(2001, 5000);
+    ASSERT_TRUE(qztest::eventually([&] { return err().find("during its replay") != std::string::npos; }, 20000))
+        << err();
+    // Now it reads: its numbers, by the answers and by counting.
+    std::vector<std::pair<uint64_t, int>> got;  // (number, specific)
+    std::vector<Answer> told;
+    uint64_t seq = 0;
+    size_t early = 0;
+    StreamRecord rec;
+    while ((got.empty() || got.back().second != 5000) && r.next(&rec, 20000)) {
+        if (rec.header.status == QZ_TRAPSTREAM_RESUMED) {
+            Answer a;
+            a.came = true;
+            QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
+            told.push_back(a);
+            seq = a.next - 1;
+        } else if (!told.empty()) {
+            got.emplace_back(++seq, specificOf(rec));
+        } else {
+            ++early;  // given before trapd read the request: not replayed
+        }
+    }
+    // The answer to its RESUME, then a word each time the backlog went past it.
+    // (trapd may read the request only once the first traps of the second
+    // batch have pushed some out: then the answer already says so).
+    ASSERT_GE(told.size(), 1u);
+    EXPECT_EQ(1 + told[0].missed, told[0].next);
+    uint64_t missed = told[0].missed;
+    for (size_t i = 1; i < told.size(); ++i) missed += told[i].missed;
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(5000, got.back().second);
+    // Every trap it got carries the number it counted, and what it did not
+    // get is what it was told it missed.
+    for (const auto& [number, specific] : got)
+        if (uint64_t(specific) != number) {
+            ADD_FAILURE() << "trap " << specific << " counted as " << number;
+            break;
+        }
+    EXPECT_EQ(5000u, got.size() + missed + early);
+    EXPECT_TRUE(trapdAlive());
+}
+
+TEST(TrapdBacklogSettings, AnUnusableSettingStopsTrapdWithAClearError) {
+    for (const char* bad : {"TRAPD_BACKLOG_RECORDS=5", "TRAPD_BACKLOG_RECORDS=many", "TRAPD_BACKLOG_BYTES=12"}) {
+        auto r = qztest::runProgram({qztest::binPath("trapd"), "-p", "0", "-t", "0"}, "", {bad});
+        EXPECT_EQ(1, r.exitCode()) << bad;
+        const std::string name(bad, strchr(bad, '=') - bad);
+        EXPECT_NE(std::string::npos, r.err.find("trapd: " + name + " must be")) << r.err;
+    }
+}
+
+}  // namespace
