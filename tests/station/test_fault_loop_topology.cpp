@@ -151,7 +151,11 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
             },
             60000))
             << qztest::readFile(kRoot + "/log/xxmd.log") << qztest::readFile(kRoot + "/log/qzspmd.log");
-        EXPECT_EQ(lan.size(), patchesOn(hands, "LAN 1", "green").size());
+        // XX Map lost its manager with xxmd: the map showed the LAN's
+        // symbols unknown and started XX Map again, which draws them as
+        // the restarted managers hold them.
+        EXPECT_TRUE(qztest::eventually([&] { return patchesOn(hands, "LAN 1", "green").size() == lan.size(); }, 60000))
+            << patchesOn(hands, "LAN 1", "green").size() << " green symbols on the LAN 1 submap";
         shot("dadi-started-again");
 
         // A vertex new to the LAN reaches the map through xxmd's new session.
