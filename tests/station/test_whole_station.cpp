@@ -401,8 +401,19 @@ TEST(WholeStation, UninstallBesideAnotherNamespacesStationTouchesOnlyItsOwn) {
     ASSERT_EQ(0, start.exitCode()) << start.out;
     const pid_t map = pidAfter(start.out, "map program on :");
     ASSERT_GT(map, 0) << start.out;
-    std::vector<pid_t> ours = stationProcessesOf(ownNs);
-    ASSERT_GT(ours.size(), 3u) << listed(ours);
+    // The map program starts the applications its registrations name for
+    // its start (the help viewer and XX Map) once it is up: they belong to
+    // what runs before the refusals.
+    std::vector<pid_t> ours;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            ours = stationProcessesOf(ownNs);
+            const std::string l = listed(ours);
+            return l.find(" /usr/QZ/bin/qzhelp\n") != std::string::npos &&
+                   l.find(" /usr/QZ/bin/xxmap\n") != std::string::npos;
+        },
+        60000))
+        << listed(ours);
     std::sort(ours.begin(), ours.end());
 
     // Each refusal comes before anything is stopped or removed. A program of
