@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "daemon_private.h"
@@ -51,20 +52,21 @@ bool setUpSignals() {
 
 void handleSignals() {
     State& s = state();
-    // Signals that came since the last round, each once and in the order
-    // they first came: a signal is no count (the kernel merges them too),
-    // and a storm of one (SIGCHLD of a daemon running many programs) must
-    // not keep a stop waiting behind it in the pipe.
+    // Signals that came since the last round, each once, in the order of
+    // their last coming (so that of SIGUSR1, SIGUSR2, SIGUSR1 the last one
+    // decides): a signal is no count (the kernel merges them too), and a
+    // storm of one (SIGCHLD of a daemon running many programs) must not keep
+    // a stop waiting behind it in the pipe.
     std::vector<int> came;
     bool seen[256] = {};
     unsigned char got[64];
     ssize_t n;
     while ((n = read(s.signalPipe[0], got, sizeof got)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
-            if (!seen[got[i]]) {
-                seen[got[i]] = true;
-                came.push_back(got[i]);
-            }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (seen[got[i]]) came.erase(std::find(came.begin(), came.end(), int(got[i])));
+            seen[got[i]] = true;
+            came.push_back(got[i]);
+        }
     auto deliver = [&](int sig) {
         auto it = s.signalHandlers.find(sig);
         if (it != s.signalHandlers.end())

@@ -48,6 +48,7 @@ enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3, kHeldTag = 4 };
 // ---- the daemon under test (runs in the child) -------------------------------------
 
 int hangups = 0;
+int lastUser = 0;  // which of SIGUSR1 and SIGUSR2 was handled last
 
 std::string lengthWord(size_t n) {
     int32_t len = int32_t(n + 4);
@@ -73,6 +74,8 @@ void onText(QZdConn* c, const char* msg, size_t len) {
         replyText(c, std::to_string(qzdConnCount()));
     } else if (text == "HUPS") {
         replyText(c, std::to_string(hangups));
+    } else if (text == "LASTUSR") {
+        replyText(c, std::to_string(lastUser));
     } else if (text == "FLOOD") {
         replyText(c, std::string(256 * 1024, 'x'));
     } else if (text == "KEEP") {
@@ -167,6 +170,8 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
             while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    qzdOnSignal(SIGUSR1, [](int) { lastUser = 1; });
+    qzdOnSignal(SIGUSR2, [](int) { lastUser = 2; });
     _exit(qzdRun());
 }
 
@@ -674,7 +679,24 @@ TEST_F(Daemon, AStormOfASignalIsHandledOnceAndTermGoesFirst) {
     storm();
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kSlowHangups) == "2"; }, 10000))
         << qztest::readFile(kSlowHangups);
-    // Another storm and then the stop, while the second call goes on.
+    // Signals that switch something (a trace on, off and on again) take
+    // effect in the order they last came: these come with a hangup while
+    // the second call goes on, and are handled after the third.
+    for (int sig : {SIGHUP, SIGUSR1, SIGUSR2, SIGUSR1}) {
+        ASSERT_EQ(0, kill(pid, sig));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kSlowHangups) == "3"; }, 10000))
+        << qztest::readFile(kSlowHangups);
+    {
+        int fd = connectUnix();
+        EXPECT_EQ("1", ask(fd, "LASTUSR", 10000));
+        close(fd);
+    }
+    // A fourth call, and a storm and the stop while it goes on.
+    ASSERT_EQ(0, kill(pid, SIGHUP));
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kSlowHangups) == "4"; }, 10000))
+        << qztest::readFile(kSlowHangups);
     storm();
     const std::string before = qztest::readFile(kSlowHangups);
     ASSERT_EQ(0, kill(pid, SIGTERM));
@@ -682,7 +704,7 @@ TEST_F(Daemon, AStormOfASignalIsHandledOnceAndTermGoesFirst) {
     pid = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_EQ("2", before);
+    EXPECT_EQ("4", before);
     EXPECT_EQ(before, qztest::readFile(kSlowHangups)) << "handled after the stop came";
     unlink(kSlowHangups.c_str());
 }
