@@ -29,6 +29,7 @@
 #include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
+#include "../v1_datagram.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
 #include "qzsnmp_session.h"
@@ -84,14 +85,7 @@ std::string datagram(uint32_t specific, std::vector<Var> vars) {
     pdu.specific_type = int32_t(specific);
     pdu.time = 100;
     pdu.variables = vb.data();
-    static char community[] = "public";
-    QZsnmpSession session{};
-    session.community = reinterpret_cast<uint8_t*>(community);
-    session.community_len = 6;
-    uint8_t buf[1500];
-    int len = sizeof buf;
-    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
-    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+    return v1Datagram(&pdu);
 }
 
 // The round's traps, its names its own so every creation is new.

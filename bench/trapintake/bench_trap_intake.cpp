@@ -44,6 +44,7 @@
 #include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
+#include "../v1_datagram.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
 #include "qzsnmp_session.h"
@@ -92,14 +93,7 @@ std::string linkDown(in_addr agent) {
     pdu.generic_type = 2;
     pdu.time = 12345;
     pdu.variables = &vb;
-    static char community[] = "public";
-    QZsnmpSession session{};
-    session.community = reinterpret_cast<uint8_t*>(community);
-    session.community_len = 6;
-    uint8_t buf[1500];
-    int len = sizeof buf;
-    if (encodeEventPdu(&session, &pdu, buf, &len) != 0) return "";
-    return std::string(reinterpret_cast<char*>(buf), size_t(len));
+    return v1Datagram(&pdu);
 }
 
 int boundUdp(in_addr address, uint16_t port) {
