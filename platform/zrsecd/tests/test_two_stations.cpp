@@ -260,30 +260,36 @@ protected:
         });
     }
 
-    // The security level asked of the server from a process on the other
-    // station: 0 when it answered, 10 when no connection was made, 11 when
-    // the connection gave no answer.
-    int levelFromTheStation() {
+    // Work done by a process of the other station (its network): the
+    // work's result, 9 when the process could not join the station, -1
+    // when it did not end by itself.
+    int onTheStation(const std::function<int()>& work) {
         fflush(stdout);
         fflush(stderr);
         const pid_t peer = fork();
         if (peer < 0) return -1;
-        if (peer == 0) {
-            if (!station_->join()) _exit(9);
+        if (peer == 0) _exit(station_->join() ? work() : 9);
+        int status = -1;
+        if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    // The security level asked of the server from a process on the other
+    // station: 0 when it answered, 10 when no connection was made, 11 when
+    // the connection gave no answer.
+    int levelFromTheStation() {
+        return onTheStation([&] {
             _MsgChannel ch;
-            if (!ch.call("10.99.1.1", htons(kSecPort))) _exit(10);
+            if (!ch.call("10.99.1.1", htons(kSecPort))) return 10;
             _APiMsg m(ZRS_MSG_SEC_ON);
             m.setParameter("clientst");
             m.setParameter("root");
             _APiMsg r;
             int level = 0;
             if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0 || r.receive(&ch) < 0 || r.getFirstParameter(level) < 0)
-                _exit(11);
-            _exit(level == ZRS_SEC_ON ? 0 : 12);
-        }
-        int status = -1;
-        if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+                return 11;
+            return level == ZRS_SEC_ON ? 0 : 12;
+        });
     }
 
     std::unique_ptr<qztest::Station> station_;
@@ -395,29 +401,22 @@ TEST_F(TwoStations, AClientStationsClaimsOfHostAndRootAreNotBelieved) {
     ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);
     startServer("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN\n");
     const std::string server = hostName();
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t peer = fork();
-    ASSERT_GE(peer, 0);
-    if (peer == 0) {
-        if (!station_->join()) _exit(9);
+    const int status = onTheStation([&] {
         secpeer::seedCache("alice@SEKVO", secpeer::passkeyOf(kAlicePassword), ZELTA_FCC_CREATE | ZELTA_FCC_USER_DEFAULT);
         secInfo* sec = nullptr;
-        if (zrs_open_server_connection("10.99.1.1", sec) != 0) _exit(10);
+        if (zrs_open_server_connection("10.99.1.1", sec) != 0) return 10;
         _sec = sec;
-        if (zrs_do_gss_init() != 0) _exit(11);
+        if (zrs_do_gss_init() != 0) return 11;
         auto login = [&](const char* account) {
             return ask(ZRS_MSG_SEC_USER_LOGIN, std::string("alice") + '\0' + "users" + '\0' + account + '\0' + server +
                                                    '\0' + secpeer::passkeyOf(kAlicePassword),
                        1);
         };
-        if (login("root") != "29") _exit(12);
-        if (login("nobody").rfind("0|", 0) != 0) _exit(13);
-        _exit(0);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(peer, &status, 0), peer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+        if (login("root") != "29") return 12;
+        if (login("nobody").rfind("0|", 0) != 0) return 13;
+        return 0;
+    });
+    EXPECT_EQ(0, status) << status << qztest::readFile(kDaemonErr);
     const std::string audit = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
     EXPECT_NE(audit.find("nobody@" + station_->address()), std::string::npos) << audit;
     EXPECT_NE(audit.find("root@" + station_->address()), std::string::npos) << audit;
@@ -429,18 +428,13 @@ TEST_F(TwoStations, AClientStationsClaimsOfHostAndRootAreNotBelieved) {
 TEST_F(TwoStations, ARemoteRootWithoutAContextLearnsOnlyTheLevel) {
     install(false);
     startServer("SECURITY_LEVEL_FLAG = ON\nLOGIN_RETRY_LIMIT = 7\nAUDITLOG_MASK = LOGIN\nPROMPT_FOR_LOGIN = NO\n");
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t peer = fork();
-    ASSERT_GE(peer, 0);
-    if (peer == 0) {
-        if (!station_->join()) _exit(9);
+    const int status = onTheStation([&] {
         _MsgChannel ch;
-        if (!ch.call("10.99.1.1", htons(kSecPort))) _exit(10);
+        if (!ch.call("10.99.1.1", htons(kSecPort))) return 10;
         _APiMsg m(ZRS_MSG_SEC_ON);
         m.setParameter("clientst");
         m.setParameter("root");
-        if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) _exit(11);
+        if (m.send(&ch) < 0 || ch.waitForData(10000) <= 0) return 11;
         _APiMsg r;
         int level = 0, mask = 0, prompt = 0, limit = 0;
         long started = 0;
@@ -449,14 +443,12 @@ TEST_F(TwoStations, ARemoteRootWithoutAContextLearnsOnlyTheLevel) {
         if (r.receive(&ch) < 0 || r.getFirstParameter(level) < 0 || r.getNextParameter(started) < 0 ||
             r.getNextParameter(mask) < 0 || r.getNextParameter(prompt) < 0 || r.getNextParameter(limit) < 0 ||
             r.getNextParameter(logname) < 0 || r.getNextParameter(altdir) < 0)
-            _exit(12);
-        if (level != ZRS_SEC_ON || started <= 0) _exit(13);
+            return 12;
+        if (level != ZRS_SEC_ON || started <= 0) return 13;
         const bool nothing = mask == -1 && prompt == 1 && limit == 0 && (!logname || !*logname) && (!altdir || !*altdir);
-        _exit(nothing ? 0 : 14);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(peer, &status, 0), peer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+        return nothing ? 0 : 14;
+    });
+    EXPECT_EQ(0, status) << status << qztest::readFile(kDaemonErr);
 }
 
 // The server's TCP service is for the stations it lists: with none it
@@ -497,20 +489,13 @@ TEST_F(TwoStations, OnlyListedStationsReachTheService) {
 TEST_F(TwoStations, AThousandRefusalsOfARemoteHostWriteNothing) {
     ASSERT_EQ(system("install -d -m 0750 /usr/QZ/security/audit"), 0);
     startServer("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = LOGIN, CONFIG\n");
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t peer = fork();
-    ASSERT_GE(peer, 0);
-    if (peer == 0) {
-        if (!station_->join()) _exit(90);
+    const int status = onTheStation([&] {
         secInfo conn;
-        if (!conn.ch.call("10.99.1.1", htons(kSecPort))) _exit(91);
+        if (!conn.ch.call("10.99.1.1", htons(kSecPort))) return 91;
         const int failed = secpeer::refusedAdministration(conn, 1000);
-        _exit(failed > 89 ? 89 : failed);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(peer, &status, 0), peer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << qztest::readFile(kDaemonErr);
+        return failed > 89 ? 89 : failed;
+    });
+    EXPECT_EQ(0, status) << status << qztest::readFile(kDaemonErr);
     // The daemon still answers the station.
     EXPECT_EQ(levelFromTheStation(), 0);
     qztest::stopProgram(server_);
