@@ -117,6 +117,13 @@ public:
         }
         inFlight_.clear();
     }
+    // How many of those in flight are in the trap log.
+    int inFlightLogged() const {
+        std::map<std::string, int> logged = faultloop::logByHost();
+        int n = 0;
+        for (const auto& f : inFlight_) n += logged[f.second.agent] > 0;
+        return n;
+    }
     const std::vector<StreamTrap>& answered() const { return answered_; }
     int unanswered() const { return unanswered_; }
 
@@ -258,9 +265,11 @@ TEST_F(StationWatchStream, EveryAnsweredInformOutlivesAKillOfEachDaemonInTurn) {
         const size_t logBefore = managerLog().size();
         stream.launch(kWave);
         stream.land();
-        // Killed with a wave of informs on its way through the station, and
-        // another sent while it is away.
+        // Killed in the middle of a wave of informs, some of it through
+        // trapd and on its way to the readers, and another wave sent while
+        // it is away.
         stream.launch(kWave);
+        ASSERT_TRUE(qztest::eventually([&] { return stream.inFlightLogged() >= kWave / 2; }, 30000));
         ASSERT_EQ(0, kill(before, SIGKILL));
         stream.launch(kWave);
         // Back after the delay the manager logged for it, and its start-up
