@@ -865,7 +865,13 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
         if (d->state == State::Starting) {
             // Any other answer to start-up is a failed start: the process goes.
             d->report = text;
+            // A start the watch made for it that fails is one more failure
+            // of its own: its end is counted and restarted as any unasked
+            // end, so a daemon that refuses to start is left stopped after
+            // five, and said so.
+            const bool watchedRestart = d->watched;
             terminate(*d);
+            if (watchedRestart) d->asked = false;
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name)
                 startFailed(*d, "start-up failed" + (text.empty() ? std::string() : ": " + text));
         } else {

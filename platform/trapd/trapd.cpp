@@ -588,12 +588,6 @@ void readUdp(int fd) {
             unreadable(from, why.c_str());
             continue;
         case V2Result::Translated:
-            // The sender of an inform waits for this answer, not for our reading of it.
-            if (!v2.response.empty() &&
-                sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
-                       reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
-                qzdLog("cannot answer an inform from %s:%u: %s", inet_ntoa(from.sin_addr),
-                       unsigned(ntohs(from.sin_port)), strerror(errno));
             message = reinterpret_cast<const uint8_t*>(v2.v1Message.data());
             length = int(v2.v1Message.size());
             break;
@@ -607,6 +601,14 @@ void readUdp(int fd) {
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
         dispatch(t.message, from.sin_addr.s_addr, 0, false);
+        // An inform is answered once its trap is in the log and the backlog:
+        // a sender told it arrived never loses it to a crash of trapd in
+        // between. Unanswered, it is sent again.
+        if (!v2.response.empty() &&
+            sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
+                   reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
+            qzdLog("cannot answer an inform from %s:%u: %s", inet_ntoa(from.sin_addr),
+                   unsigned(ntohs(from.sin_port)), strerror(errno));
     }
 }
 
