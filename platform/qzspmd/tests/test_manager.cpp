@@ -704,11 +704,14 @@ TEST_F(Watch, ADaemonWhoseManagerDoesNotComeBackRunsOnAndServesItsClients) {
 
     // Where the manager's socket was, a listener that takes no connection and
     // whose queue is full: a connect that waited would wait for ever there.
-    unlink(QZS_PMD_MGMT_SOCKET);
+    // It is filled first and then put in the place, so that the daemon never
+    // finds room in it.
+    const std::string aside = std::string(QZS_PMD_MGMT_SOCKET) + ".stuck";
+    unlink(aside.c_str());
     int stuck = hold(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, QZS_PMD_MGMT_SOCKET);
+    std::strcpy(a.sun_path, aside.c_str());
     ASSERT_EQ(0, bind(stuck, reinterpret_cast<sockaddr*>(&a), sizeof a));
     ASSERT_EQ(0, listen(stuck, 0));
     for (int queued = 0;; ++queued) {
@@ -720,6 +723,7 @@ TEST_F(Watch, ADaemonWhoseManagerDoesNotComeBackRunsOnAndServesItsClients) {
             break;
         }
     }
+    ASSERT_EQ(0, rename(aside.c_str(), QZS_PMD_MGMT_SOCKET)) << strerror(errno);
 
     // The daemon tries that socket, in vain, and goes on serving.
     ASSERT_TRUE(qztest::eventually(

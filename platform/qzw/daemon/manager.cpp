@@ -105,8 +105,8 @@ int connectManager(int* err) {
     l.sent = 0;
     l.managerPid = cred.pid;
     closeManagerPidfd();
-    // Opened while the manager is surely there (its socket answered), so that
-    // the pid cannot be another process's by then.
+    // Opened while the manager's socket answers, so that the pid is still the
+    // manager's and not another process's.
     l.managerPidfd = static_cast<int>(syscall(SYS_pidfd_open, cred.pid, 0));
     return fd;
 }
@@ -154,6 +154,8 @@ void lost(const char* why) {
     if (!s.desc.reportsToManager || s.stopRequested || l.ending || l.tryTimer != 0) return;
     pollfd p{l.managerPidfd, POLLIN, 0};
     if (l.managerPidfd >= 0 && poll(&p, 1, 0) == 0) {
+        qzdLog("a link is looked for again once the process manager (pid %d) has ended",
+               static_cast<int>(l.managerPid));
         qzdWatch(l.managerPidfd, POLLIN, [](int, short) {
             closeManagerPidfd();
             lookAgain();
@@ -223,7 +225,7 @@ void readCommands() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
-            lost(n == 0 ? "the manager has gone" : strerror(errno));
+            lost(n == 0 ? "closed at the manager's end" : strerror(errno));
             return;
         }
         got += size_t(n);
