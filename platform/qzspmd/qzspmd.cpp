@@ -135,7 +135,11 @@ struct Daemon {
     StartupEntry entry;
     bool registered = false;  // has a live line in the start-up file
     pid_t pid = -1;
+    uid_t uid = 0;            // the user its process runs as, which its link must come from
     uint64_t link = 0;        // its management connection (0: none)
+    // Its link was made again (after a manager before this one, or after a
+    // link of its own that went): its first report tells paused or running.
+    bool relinked = false;
     State state = State::Stopped;
     bool ended = false;
     int endStatus = 0;
@@ -427,6 +431,7 @@ void stepStart() {
             continue;
         }
         d.pid = pid;
+        d.uid = geteuid();
         d.state = State::Starting;
         d.ended = false;
         d.report.clear();
@@ -816,6 +821,17 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
     if (!d) return;  // a link dropped in this round
     const std::string& name = d->entry.name;
     bool inJob = job != nullptr;
+    if (d->relinked) {
+        // What it says on linking is where it stands, not an answer to a
+        // command sent on the new link (that answer comes after it).
+        d->relinked = false;
+        if (r.code == SUCCESS || r.code == PAUSE_DONE) {
+            if (d->state == State::Running || d->state == State::Paused)
+                d->state = r.code == PAUSE_DONE ? State::Paused : State::Running;
+            qzdLog("%s: linked%s, %s", name.c_str(), d->pidfd >= 0 ? " (adopted)" : " again", stateWord(d->state));
+            return;
+        }
+    }
     switch (r.code) {
     case SUCCESS:
         if (d->state == State::Starting) {
@@ -955,6 +971,21 @@ std::string linkTarget(const std::string& path) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+// The effective uid of a process, as the kernel's status file gives it; false
+// when it cannot be read.
+bool effectiveUid(pid_t pid, uid_t* uid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    unsigned long real = 0, effective = 0;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::sscanf(line, "Uid: %lu %lu", &real, &effective) == 2;
+    std::fclose(f);
+    if (found) *uid = static_cast<uid_t>(effective);
+    return found;
+}
+
 // The pid in a daemon's pid file, 0 when there is none that reads as one.
 pid_t pidInFile(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -983,10 +1014,11 @@ std::string notOurs(pid_t pid, const StartupEntry& e) {
 }
 
 // A daemon a manager before this one started, and that runs on: watched from
-// here through a pidfd (it is not our child, so its end is no SIGCHLD), and
-// stopped by a signal since its link went with that manager. A pid file
-// that names no such daemon is stale and removed, so that the daemon can
-// start again.
+// here through a pidfd (it is not our child, so its end is no SIGCHLD). Its
+// link went with that manager; the daemon makes it again, and from then on
+// it is paused, resumed and stopped through it as a child is (by a signal
+// until then). A pid file that names no such daemon is stale and removed, so
+// that the daemon can start again.
 void adoptRunning() {
     for (const std::string& name : fileOrder) {
         Daemon& d = daemons[name];
@@ -996,6 +1028,8 @@ void adoptRunning() {
         if (pid == 0) continue;
         int pidfd = pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
         std::string why = pid < 0 ? "no pid in it" : pidfd < 0 ? "no process" : notOurs(pid, d.entry);
+        uid_t uid = 0;
+        if (why.empty() && !effectiveUid(pid, &uid)) why = "no process";
         if (!why.empty()) {
             if (pidfd >= 0) close(pidfd);
             qzdLog("%s: %s names pid %d: %s; the stale file is removed", name.c_str(), file.c_str(),
@@ -1005,6 +1039,7 @@ void adoptRunning() {
         }
         fcntl(pidfd, F_SETFD, FD_CLOEXEC);
         d.pid = pid;
+        d.uid = uid;
         d.pidfd = pidfd;
         d.state = State::Running;
         d.watched = true;
@@ -1143,18 +1178,20 @@ void onRequestClosed(QZdConn* c) {
     if (job && job->ownConn == qzdConnId(c)) job->reqConn = 0;
 }
 
-// A management connection is kept only when the process that made it is an
-// object manager this manager started: it becomes that one's link.
+// A management connection is kept only when the process that made it, as
+// the kernel tells (pid and uid), is an object manager this manager started
+// or adopted: it becomes that one's link.
 bool onManagementAccept(QZdConn* c) {
     const QZdPeer& peer = qzdPeer(c);
     Daemon* d = peer.verified ? byPid(peer.pid) : nullptr;
-    if (!d) {
+    if (!d || peer.uid != d->uid) {
         if (refusalLogDue())
             qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());
         return false;
     }
     if (d->link != 0) dropLink(*d);  // its own earlier link
     d->link = qzdConnId(c);
+    d->relinked = d->state != State::Starting;
     qzdSetIdleDeadline(c, 0);
     return true;
 }

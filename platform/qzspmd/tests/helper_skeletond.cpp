@@ -8,7 +8,9 @@
 // Run under another name without arguments (a link to it that the start-up
 // file names), it takes that name and the shared record file. While the
 // file RECORD.NAME.crash exists it ends with status 3 before its start-up
-// report; SIGUSR1 ends it with status 3 after a clean DONE.
+// report; SIGUSR1 ends it with status 3 after a clean DONE. Its own
+// clients, on the socket RECORD.NAME.sock, get "NAME running" or "NAME
+// paused" for whatever they send.
 // usage: skeletond NAME RECORD [fail|forge]
 #include <signal.h>
 #include <unistd.h>
@@ -53,5 +55,12 @@ int main(int argc, char** argv) {
     qzdOnResume([] { record("resume"); });
     qzdOnExit([] { record("exit"); });
     qzdOnSignal(SIGUSR1, [](int) { qzdStop(3); });
+    QZdListener clients;
+    clients.unixPath = recordPath + "." + myName + ".sock";
+    clients.onMessage = [](QZdConn* c, const char*, size_t) {
+        const std::string answer = myName + (qzdPaused() ? " paused\n" : " running\n");
+        qzdSend(c, answer.data(), answer.size());
+    };
+    if (qzdListen(clients) < 0) return qzdFail("cannot listen on " + clients.unixPath);
     return qzdRun();
 }

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,43 @@ protected:
     }
 
     std::string log() { return qztest::readFile("/usr/QZ/log/qzspmd.log"); }
+
+    // Kills the manager with SIGKILL, as a crash would, and waits for its end.
+    void killManager() {
+        const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+        ASSERT_GT(manager, 0);
+        ASSERT_EQ(0, kill(manager, SIGKILL));
+        ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(manager); }, 20000));
+    }
+
+    // A new manager that has adopted the daemons and taken the links they
+    // make again, each reported in its state.
+    void adoptAnew(const std::vector<std::pair<std::string, std::string>>& linkedAs) {
+        const size_t from = log().size();
+        RunResult start = runProgram({binPath("qzstart")}, "", {}, 60000);
+        ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+        for (auto& [name, state] : linkedAs)
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return log().find(name + ": linked (adopted), " + state, from) != std::string::npos; }, 60000))
+                << name << " made no link to the new manager\n"
+                << log().substr(from);
+    }
+
+    // What the daemon answers one of its own clients within timeoutMs ("" for
+    // no answer).
+    std::string ask(const std::string& name, int timeoutMs) {
+        int fd = connectTo((kRecord + "." + name + ".sock").c_str());
+        if (fd < 0) return "";
+        std::string got;
+        if (send(fd, "?", 1, MSG_NOSIGNAL) == 1) {
+            pollfd p{fd, POLLIN, 0};
+            char buf[256];
+            ssize_t n = 0;
+            if (poll(&p, 1, timeoutMs) > 0 && (n = recv(fd, buf, sizeof buf, 0)) > 0) got.assign(buf, size_t(n));
+        }
+        close(fd);
+        return got;
+    }
 };
 
 TEST_F(Watch, AnUnaskedEndBringsTheDaemonBackWithWhatDependsOnIt) {
@@ -566,6 +605,149 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
     kill(foreign, SIGKILL);
     qztest::waitExit(sleeper, 10000);
     qztest::waitExit(foreign, 10000);
+}
+
+TEST_F(Watch, AnAdoptedDaemonIsPausedResumedAndStoppedThroughTheLinkItMakesAgain) {
+    // lb depends on la: both adopted, both linked again, both commanded.
+    startStation(linked("la", "QZs_YES_START") + linked("lb", "QZs_YES_START", "la"));
+    const std::vector<std::string> names = {"la", "lb"};
+    std::map<std::string, pid_t> pids;
+    for (const std::string& n : names) pids[n] = daemonPid(n);
+
+    // A new manager comes twice, the second time while the daemons are
+    // paused: it must find them paused, not running.
+    struct Step {
+        const char* what;
+        std::vector<std::string> command;  // empty: the manager is killed and a new one adopts
+        const char* record;                // what each daemon then records, or null
+        const char* state;                 // qzstatus' word for each daemon afterwards; null: ended
+    } steps[] = {
+        {"a new manager", {}, nullptr, "running"},
+        {"pause", {"zrpause"}, "pause", "paused"},
+        {"resume", {"zrresume"}, "resume", "running"},
+        {"pause again", {"zrpause"}, "pause", "paused"},
+        {"a new manager while paused", {}, nullptr, "paused"},
+        {"resume", {"zrresume"}, "resume", "running"},
+        // Stopping them all, the manager goes with them.
+        {"stop", {"qzstop", "-v"}, "exit", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::map<std::string, int> before;
+        for (const std::string& n : names) before[n] = step.record ? count(std::string(step.record) + " " + n) : 0;
+        if (step.command.empty()) {
+            killManager();
+            std::vector<std::pair<std::string, std::string>> linkedAs;
+            for (const std::string& n : names) linkedAs.push_back({n, step.state ? step.state : ""});
+            adoptAnew(linkedAs);
+        } else {
+            std::vector<std::string> argv = step.command;
+            argv[0] = binPath(argv[0]);
+            RunResult r = runProgram(argv, "", {}, 60000);
+            EXPECT_EQ(0, r.exitCode()) << r.out << r.err << log();
+            if (step.command[0] == "qzstop") {
+                for (const std::string& n : names)  // through the link, not by a signal
+                    EXPECT_NE(std::string::npos, r.out.find(n + ": stopped\n")) << r.out;
+            }
+        }
+        for (const std::string& n : names) {
+            SCOPED_TRACE(n);
+            if (step.record) {
+                EXPECT_EQ(before[n] + 1, count(std::string(step.record) + " " + n));
+            }
+            if (!step.state) {
+                EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(pids[n]); }, 20000));
+                EXPECT_NE(std::string::npos, log().find(n + ": reports its end: " + n + " done")) << log();
+            } else {
+                EXPECT_EQ(n + ": " + step.state + ", pid " + std::to_string(pids[n]) + ", adopted", statusOf(n));
+                EXPECT_EQ(n + " " + step.state + "\n", ask(n, 10000));
+            }
+        }
+    }
+    // Neither was ever started again: the same processes throughout.
+    for (const std::string& n : names) EXPECT_EQ(1, count("exec " + n)) << n;
+}
+
+TEST_F(Watch, UntilAnAdoptedDaemonHasLinkedPauseAndResumeOfItFailAsForADaemonWithoutALink) {
+    startStation(linked("ua", "QZs_YES_START"));
+    const pid_t ua = daemonPid("ua");
+    // Held still, the daemon cannot make its link again yet.
+    ASSERT_EQ(0, kill(ua, SIGSTOP));
+    killManager();
+    RunResult start = runProgram({binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const size_t from = log().size();
+    for (const char* cmd : {"zrpause", "zrresume"}) {
+        SCOPED_TRACE(cmd);
+        RunResult r = runProgram({binPath(cmd)}, "", {}, 30000);
+        EXPECT_NE(0, r.exitCode());
+        EXPECT_NE(std::string::npos, r.out.find("ua: no management connection\n")) << r.out << r.err;
+    }
+    EXPECT_EQ("ua: running, pid " + std::to_string(ua) + ", adopted", statusOf("ua"));
+
+    // Let go, it links and is paused as any other.
+    ASSERT_EQ(0, kill(ua, SIGCONT));
+    ASSERT_TRUE(qztest::eventually([&] { return log().find("ua: linked (adopted), running", from) != std::string::npos; },
+                                   60000))
+        << log().substr(from);
+    RunResult pause = runProgram({binPath("zrpause")}, "", {}, 30000);
+    EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
+    EXPECT_TRUE(recorded("pause ua"));
+    EXPECT_EQ("ua: paused, pid " + std::to_string(ua) + ", adopted", statusOf("ua"));
+}
+
+TEST_F(Watch, ADaemonWhoseManagerDoesNotComeBackRunsOnAndServesItsClients) {
+    startStation(linked("na", "QZs_YES_START"));
+    const pid_t na = daemonPid("na");
+    const std::string mine = "na[" + std::to_string(na) + "]: ";
+    killManager();
+
+    // Where the manager's socket was, a listener that takes no connection and
+    // whose queue is full: a connect that waited would wait for ever there.
+    // It is filled first and then put in the place, so that the daemon never
+    // finds room in it.
+    const std::string aside = std::string(QZS_PMD_MGMT_SOCKET) + ".stuck";
+    unlink(aside.c_str());
+    int stuck = hold(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, aside.c_str());
+    ASSERT_EQ(0, bind(stuck, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, listen(stuck, 0));
+    for (int queued = 0;; ++queued) {
+        ASSERT_LT(queued, 16) << "the listener's queue never fills";
+        int fd = hold(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ASSERT_GE(fd, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+            ASSERT_EQ(EAGAIN, errno) << strerror(errno);
+            break;
+        }
+    }
+    ASSERT_EQ(0, rename(aside.c_str(), QZS_PMD_MGMT_SOCKET)) << strerror(errno);
+
+    // The daemon tries that socket, in vain, and goes on serving.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return log().find(mine + "no process manager to link to (" + strerror(EAGAIN) + ")") != std::string::npos; },
+        60000))
+        << log();
+    for (int i = 0; i < 3; ++i) {
+        // A loop held in a connect would not answer at all: the bound is only
+        // a loaded machine's.
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ("na running\n", ask("na", 10000));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(qztest::processAlive(na));
+    EXPECT_EQ(std::to_string(na), qztest::readFile("/usr/QZ/pids/na.pid").substr(0, std::to_string(na).size()));
+
+    // A manager that comes back after all is still looked for, and adopts it.
+    for (int fd : fds_) close(fd);
+    fds_.clear();
+    unlink(QZS_PMD_MGMT_SOCKET);
+    adoptAnew({{"na", "running"}});
+    RunResult pause = runProgram({binPath("zrpause")}, "", {}, 30000);
+    EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
+    EXPECT_TRUE(recorded("pause na"));
 }
 
 TEST_F(Watch, ADaemonHoldsNoDescriptorTheManagersCallerHad) {

@@ -137,7 +137,10 @@ void handleSignals();
 // manager.cpp
 void linkManager();
 void report(int code, const std::string& text);
-void handleManager();
+short managerEvents();                  // what the loop waits for on the link
+void handleManager(short revents);
+// The link's last report sent (within a moment) and the link closed.
+void unlinkManager();
 
 // files.cpp
 void openLogFile();

@@ -65,7 +65,7 @@ void oneRound() {
         what.push_back({k, ref});
     };
     add(s.signalPipe[0], POLLIN, Slot::Signal, 0);
-    if (s.managerFd >= 0) add(s.managerFd, POLLIN, Slot::Manager, 0);
+    if (s.managerFd >= 0) add(s.managerFd, managerEvents(), Slot::Manager, 0);
     for (auto& kv : s.conns) {
         QZdConn* c = kv.second.get();
         short ev = c->draining ? 0 : POLLIN;
@@ -91,7 +91,7 @@ void oneRound() {
         switch (what[i].first) {
         case Slot::Signal: handleSignals(); break;
         case Slot::Manager:
-            if (s.managerFd >= 0) handleManager();
+            if (s.managerFd >= 0) handleManager(rev);
             break;
         case Slot::Listener: acceptAll(s.listeners[what[i].second]); break;
         case Slot::Conn:
@@ -168,6 +168,7 @@ int qzdInit(const QZdDescription& d) {
     linkManager();
     if (!openPidFile()) {
         report(FAILURE, s.desc.name + ": already running");
+        unlinkManager();
         return -1;
     }
     s.initialised = true;
@@ -192,6 +193,7 @@ int qzdRun() {
     closeAllConns();
     closeListeners();
     report(DONE, s.desc.name + " done");
+    unlinkManager();
     removePidFile();
     return s.exitStatus;
 }
@@ -206,6 +208,7 @@ int qzdFail(const std::string& why) {
     State& s = state();
     qzdLog("%s", why.c_str());
     report(FAILURE, s.desc.name + ": " + why);
+    unlinkManager();
     closeListeners();
     removePidFile();
     return 1;

@@ -38,7 +38,10 @@
 //  - with the process manager: the start-up report (SUCCESS when qzdRun
 //    starts, FAILURE through qzdFail), PAUSE answered with PAUSE_DONE after
 //    the pause hook, RESUME with SUCCESS after the resume hook, EXIT ends the
-//    loop, and DONE goes last.
+//    loop, and DONE goes last. A link the manager's end closes is made again
+//    from the loop, without waiting on it, once that manager has ended (a new
+//    one that adopted the daemon takes it), and opens with PAUSE_DONE or
+//    SUCCESS as the daemon is paused or running.
 //
 // One daemon per process: the calls act on the process's one loop and must
 // be made from its thread.
