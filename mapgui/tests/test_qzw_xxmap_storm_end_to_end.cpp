@@ -40,14 +40,15 @@ size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(
 class XxmapStorm : public XxmapStation {
 protected:
     void SetUp() override {
-        XxmapStation::SetUp();
-        if (HasFatalFailure()) return;
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a network namespace of the test's own", why);
-        // The station's hosts file as it is, which knows none of the agents,
-        // and a name server that never answers.
-        silent_ = qztest::silentResolver(qztest::readFile("/etc/hosts"), &why);
+        // A name server that never answers, before any daemon starts, so
+        // that each has it from its first lookup; the station then writes
+        // its hosts file, which knows none of the agents.
+        silent_ = qztest::silentResolver("127.0.0.1 localhost\n", &why);
         QZTEST_REQUIRE(silent_ >= 0, "a resolver that never answers", why);
+        XxmapStation::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(agents_.add(kAgents, &why)) << why;
         mkdir("/usr/QZ/conf/C", 0755);
         const std::string conf = qztest::readFile(std::string(QZ_SOURCE_DIR) + "/platform/trapd/trapd.conf");
