@@ -1,11 +1,6 @@
 // Agents' names never hold up trapd: with a resolver that never answers, a
 // storm of traps from agents without a name is logged and forwarded at once
 // with their addresses, and a name learned later is used for later traps.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <time.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -14,21 +9,12 @@
 #include "qzwevent.h"
 #include "require.h"
 #include "trap_datagram.h"
+#include "trap_storm.h"
 #include "trapd_fixture.h"
 
 namespace {
 
-int64_t monotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-std::string dottedOf(uint32_t a) {
-    in_addr in{};
-    in.s_addr = a;
-    return inet_ntoa(in);
-}
+using qztest::monotonicNs;
 
 // A station whose resolver never answers (qztest::silentResolver), with a
 // hosts file that knows none of the agents.
@@ -44,16 +30,6 @@ protected:
     void TearDown() override {
         TrapdTest::TearDown();
         if (silent_ >= 0) close(silent_);
-    }
-
-    // Sends a datagram on fd, bound to its agent's address.
-    bool sendFrom(int fd, const std::string& bytes) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(udpPort_);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
-               ssize_t(bytes.size());
     }
 
     int silent_ = -1;
@@ -80,25 +56,9 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
     // 500 agents, each an address of its own on the loopback link, each
     // sending from that address and naming it as the agent.
     constexpr int kAgents = 500, kTraps = 20000, kPerSecond = 2000;
-    std::string batch;
-    std::vector<uint32_t> agents;
-    for (int i = 0; i < kAgents; ++i) {
-        const std::string a = "10.66." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-        batch += "address add " + a + "/32 dev lo\n";
-        agents.push_back(inet_addr(a.c_str()));
-    }
-    qztest::RunResult ip = qztest::runProgram({"/sbin/ip", "-batch", "-"}, batch);
-    ASSERT_EQ(0, ip.status) << ip.err;
-    std::vector<int> senders;
-    for (uint32_t a : agents) {
-        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        me.sin_addr.s_addr = a;
-        ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me)) << dottedOf(a);
-        senders.push_back(fd);
-    }
+    qztest::LoopbackAgents agents;
+    std::string why;
+    ASSERT_TRUE(agents.add(kAgents, &why)) << why;
 
     startTrapd();
     StreamReader reader;
@@ -122,7 +82,7 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
                 ++unreadable;
                 continue;
             }
-            if (index < 0 || index >= kTraps || agent != agents[size_t(index % kAgents)]) ++wrongAgent;
+            if (index < 0 || index >= kTraps || agent != agents.address(size_t(index % kAgents))) ++wrongAgent;
             if (now - sent > worstNs) {
                 worstNs = now - sent;
                 worstIndex = index;
@@ -132,20 +92,13 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
     });
 
     // Sent at an even pace, each datagram when its time comes.
-    for (int i = 0; i < kTraps; ++i) {
-        const int64_t due = start + int64_t(i) * 1000000000 / kPerSecond;
-        timespec t{time_t(due / 1000000000), long(due % 1000000000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-        }
-        const uint32_t agent = agents[size_t(i % kAgents)];
-        std::string text = "t=" + std::to_string(monotonicNs()) + " i=" + std::to_string(i);
-        if (!sendFrom(senders[size_t(i % kAgents)], v1TrapDatagram(99, 7, text, agent))) {
-            ADD_FAILURE() << "trap " << i << " not sent: " << strerror(errno);
-            break;
-        }
-    }
+    const int sent = qztest::sendPaced(kTraps, kPerSecond, start, [&](int i) {
+        const size_t from = size_t(i % kAgents);
+        const std::string text = "t=" + std::to_string(monotonicNs()) + " i=" + std::to_string(i);
+        return agents.sendFrom(from, udpPort_, v1TrapDatagram(99, 7, text, agents.address(from)));
+    });
+    EXPECT_EQ(kTraps, sent) << "trap " << sent << " not sent: " << strerror(errno);
     read.join();
-    for (int fd : senders) close(fd);
 
     EXPECT_EQ(kTraps, received.load()) << "every trap forwarded";
     EXPECT_EQ(0, unreadable);
@@ -165,7 +118,10 @@ TEST_F(TrapdNames, AStormFromAgentsWithoutNamesIsLoggedAndForwardedAtOnce) {
         ++byHost[f.host];
     }
     EXPECT_EQ(size_t(kAgents), byHost.size());
-    for (uint32_t a : agents) EXPECT_EQ(kTraps / kAgents, byHost[dottedOf(a)]) << dottedOf(a);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        const std::string a = qztest::LoopbackAgents::dotted(agents.address(i));
+        EXPECT_EQ(kTraps / kAgents, byHost[a]) << a;
+    }
     EXPECT_TRUE(trapdAlive());
 }
 
