@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "station/map_app.h"
+#include "station/open_map.h"
 #include "station/operator_input.h"
 #include "station/status_area.h"
 #include "topm_clnt.h"
@@ -107,7 +108,7 @@ protected:
         EXPECT_EQ(std::string::npos, err.find("Sanitizer")) << err;
         EXPECT_EQ(std::string::npos, err.find("runtime error")) << err;
         if (HasFailure())
-            std::fprintf(stderr, "--- probe\n%s--- qztopmd\n%s--- topomap (statuses %s)\n%s", report().c_str(),
+            std::fprintf(stderr, "--- probe\n%s--- qztopmd\n%s--- topomap (statuses %s)\n%s", probeReport().c_str(),
                          qztest::readFile("/usr/QZ/log/qztopmd.log").c_str(),
                          qztest::readFile(kDir + "/status").c_str(), err.c_str());
         status_.reset();
@@ -146,16 +147,21 @@ protected:
         freeNode(node);
     }
 
-    // The map program with both applications running and the topology drawn.
-    void sitDown() {
-        ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
-        ASSERT_TRUE(errEventually(kReport)) << err();
-        ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; },
+    // The map program with both applications running on the map and the
+    // topology drawn.
+    void openMap(const std::vector<std::string>& args = {}, const std::string& report = kReport) {
+        ASSERT_TRUE(startAndLogIn(args, "alice,ops", kPassword));
+        ASSERT_TRUE(errEventually(report)) << err();
+        ASSERT_TRUE(qztest::eventually([] { return probeReport().find("ready app=XXQ Probe") != std::string::npos; },
                                        60000))
-            << report();
+            << probeReport();
         ASSERT_TRUE(showsEventually({"symbol /alpha type=Computer:Workstation status=2",
                                      "symbol /beta type=Computer:Workstation status=4",
                                      "symbol /net-a type=Network:IP Network status=3"}));
+    }
+    // The operator at the map program on the default map.
+    void sitDown() {
+        ASSERT_NO_FATAL_FAILURE(openMap());
         hands_.reset(new OperatorInput(xvfb_.display()));
         ASSERT_TRUE(hands_->ok());
         hands_->ignoreShell("COPYRIGHT INFORMATION");
@@ -165,7 +171,7 @@ protected:
         ASSERT_FALSE(statusarea::StatusArea::blank(idleRight_)) << "the map's mode";
     }
 
-    static std::string report() { return qztest::readFile(kProbeDir + "/probe.log"); }
+    static std::string probeReport() { return qztest::readFile(kProbeDir + "/probe.log"); }
     static bool logged(const std::string& part) { return qztest::readFile(kLogFile).find(part) != std::string::npos; }
 
     // What the Topology Map shows, sorted; the probe's "done" line left out.
@@ -278,6 +284,46 @@ TEST_F(TopoWatch, AKilledTopologyMapIsToldShownUnknownAndStartedAgain) {
     EXPECT_TRUE(status_->eventually("status2", idleRight_, false, 60000)) << "the map's mode is shown again";
     EXPECT_TRUE(logged("Topology Map is back.")) << qztest::readFile(kLogFile);
     keep("topomap-back");
+}
+
+// Open Map: the Topology Map goes with the operator to the other map and
+// brings it in step there, a change it followed on the map before too, and
+// the status area names the new map rather than going blank.
+TEST_F(TopoWatch, AnOpenedMapIsBroughtInStepAndKeepsItsStatusArea) {
+    // A second map, drawn by a run of its own while beta was down.
+    ASSERT_NO_FATAL_FAILURE(openMap({"-map", "second"}, "opened map 'second' as Read-Write."));
+    endRun();
+    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
+        << "the Topology Map ended with its map program: " << qztest::readFile(kDir + "/status");
+    unlink((kProbeDir + "/probe.log").c_str());
+
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    const std::vector<unsigned long> idleLeft = status_->line("status1");
+    ASSERT_FALSE(statusarea::StatusArea::blank(idleLeft)) << "the map's name";
+    ASSERT_NO_FATAL_FAILURE(changeTopology([this](TopoHandle th) { setStatus(th, "beta", TOPO_STATUS_UP); }));
+    ASSERT_TRUE(showsEventually({"symbol /alpha type=Computer:Workstation status=2",
+                                 "symbol /beta type=Computer:Workstation status=2",
+                                 "symbol /net-a type=Network:IP Network status=3"}));
+
+    OperatorInput& h = *hands_;
+    ASSERT_TRUE(openmap::openSecondMap(h, kHome));
+    // Both nodes up (green), the network marginal (yellow), nothing down.
+    size_t green = 0, yellow = 0, red = 0;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            FoundWidget drawing;
+            if (!h.submapDrawing(kHome, &drawing)) return false;
+            green = h.patches(drawing.widget, "green").size();
+            yellow = h.patches(drawing.widget, "yellow").size();
+            red = h.patches(drawing.widget, "red").size();
+            return green == 2 && yellow == 1 && red == 0;
+        },
+        60000))
+        << green << " green, " << yellow << " yellow, " << red << " red";
+    keep("open-map");
+    EXPECT_TRUE(status_->eventually("status1", idleLeft, true, 30000)) << "the left line names the new map";
+    EXPECT_FALSE(statusarea::StatusArea::blank(status_->line("status1"))) << "the status area went blank";
+    EXPECT_EQ(idleRight_, status_->line("status2")) << "the second map is read-write too";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "station/open_map.h"
 #include "station/operator_input.h"
 #include "station/status_area.h"
 
@@ -145,22 +146,7 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
 
     // Open Map: the second map.
     OperatorInput& h = *hands_;
-    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Open Map...")}));
-    FoundWidget maps;
-    ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
-    // The dialog lists the maps by name: "default" first, then "second".
-    h.clickWidget(maps);
-    h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
-    h.key(XK_Down);
-    ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"));
-    ASSERT_TRUE(h.answerOkWhenShown("WARNING"));
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            for (const RemoteShell& s : h.shells())
-                if (s.title == "Available Maps") return false;
-            return true;
-        },
-        60000));
+    ASSERT_TRUE(openmap::openSecondMap(h, kHome));
     // XX Map brings the second map in step with the manager: its graph's
     // symbol is drawn, normal.
     ASSERT_TRUE(qztest::eventually(
