@@ -7,16 +7,14 @@
 // label windows) and from the map program's log, which records each notice.
 #include "station/xxmap_station.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dirent.h>
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 
+#include "station/open_map.h"
 #include "station/operator_input.h"
+#include "station/status_area.h"
 
 namespace {
 
@@ -31,26 +29,7 @@ constexpr int kNoticeMs = 2000;
 
 // The running XX Map's process (the registration's command runs it under a
 // shell), 0 when none runs.
-pid_t xxmapPid() {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return 0;
-    pid_t found = 0;
-    while (dirent* e = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(atoi(e->d_name));
-        if (pid <= 0) continue;
-        std::string comm = qztest::readFile("/proc/" + std::string(e->d_name) + "/comm");
-        if (comm == "xxmap\n") {
-            const std::string stat = qztest::readFile("/proc/" + std::string(e->d_name) + "/stat");
-            // A zombie is gone already.
-            const size_t close = stat.rfind(')');
-            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
-            found = pid;
-            break;
-        }
-    }
-    closedir(proc);
-    return found;
-}
+pid_t xxmapPid() { return statusarea::runningProgram("xxmap"); }
 
 class XxmapWatch : public XxmapStation {
 protected:
@@ -70,6 +49,7 @@ protected:
     void TearDown() override {
         unlink(kHold.c_str());
         unlink(kFail.c_str());
+        status_.reset();
         hands_.reset();
         XxmapStation::TearDown();
     }
@@ -79,27 +59,13 @@ protected:
         hands_.reset(new OperatorInput(xvfb_.display()));
         ASSERT_TRUE(hands_->ok());
         hands_->ignoreShell("COPYRIGHT INFORMATION");
+        status_.reset(new statusarea::StatusArea(*hands_, kHome));
     }
 
     // The pixels of one of the two status lines ("status1", "status2") as
     // the screen shows them now; empty when the line is not on the screen.
-    std::vector<unsigned long> statusLine(const std::string& name) {
-        FoundWidget line;
-        if (!hands_->find(kHome, {"frameStatus" + name.substr(6)}, name, &line, 5000)) return {};
-        Display* dpy = hands_->display();
-        XImage* image = XGetImage(dpy, line.widget.window, 0, 0, static_cast<unsigned>(line.widget.width),
-                                  static_cast<unsigned>(line.widget.height), AllPlanes, ZPixmap);
-        if (image == nullptr) return {};
-        std::vector<unsigned long> pixels;
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
-        XDestroyImage(image);
-        return pixels;
-    }
-    // A line with no text in it: one colour throughout.
-    static bool blank(const std::vector<unsigned long>& pixels) {
-        return std::all_of(pixels.begin(), pixels.end(), [&](unsigned long p) { return p == pixels.front(); });
-    }
+    std::vector<unsigned long> statusLine(const std::string& name) { return status_->line(name); }
+    static bool blank(const std::vector<unsigned long>& pixels) { return statusarea::StatusArea::blank(pixels); }
     void keep(const std::string& step) {
         EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xxmap-watch-" + step + ".png"));
     }
@@ -116,26 +82,15 @@ protected:
         });
     }
 
-    // Waits (by reading it again) until the status line differs from the
-    // pixels given, or equals them; the time it took in *ms.
+    // Waits until the status line differs from the pixels given, or equals
+    // them; the time it took in *ms.
     ::testing::AssertionResult lineEventually(const std::string& name, const std::vector<unsigned long>& than,
                                               bool differs, int timeoutMs, long* ms = nullptr) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = qztest::eventually(
-            [&] {
-                const std::vector<unsigned long> now = statusLine(name);
-                return !now.empty() && (now != than) == differs;
-            },
-            timeoutMs);
-        if (ms != nullptr)
-            *ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
-        if (ok) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << name << (differs ? " never changed" : " never came back");
+        return status_->eventually(name, than, differs, timeoutMs, ms);
     }
 
     std::unique_ptr<OperatorInput> hands_;
+    std::unique_ptr<statusarea::StatusArea> status_;
 };
 
 // XX Map killed: the status area says so within 2 s, its symbols show
@@ -191,22 +146,7 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
 
     // Open Map: the second map.
     OperatorInput& h = *hands_;
-    ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("File"), menuItemName("Open Map...")}));
-    FoundWidget maps;
-    ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
-    // The dialog lists the maps by name: "default" first, then "second".
-    h.clickWidget(maps);
-    h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
-    h.key(XK_Down);
-    ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"));
-    ASSERT_TRUE(h.answerOkWhenShown("WARNING"));
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            for (const RemoteShell& s : h.shells())
-                if (s.title == "Available Maps") return false;
-            return true;
-        },
-        60000));
+    ASSERT_TRUE(openmap::openSecondMap(h, kHome));
     // XX Map brings the second map in step with the manager: its graph's
     // symbol is drawn, normal.
     ASSERT_TRUE(qztest::eventually(

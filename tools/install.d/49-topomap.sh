@@ -1,0 +1,12 @@
+#!/bin/sh
+# The map application Topology Map: its registration, so that every map the
+# station opens starts it beside XX Map and draws what qztopmd serves.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
+install -m 0644 "$here/topology/topomap/conf/topomap.reg" "$prefix/registration/C/topomap"
+echo "Topology Map: registration $prefix/registration/C/topomap"

@@ -1,0 +1,114 @@
+#include "TopologyView.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "topo_lists.h"
+#include "topo_records.h"
+
+const char* const TopologyView::kAppName = "Topology Map";
+
+namespace {
+
+// Planes of the symbols listed: every plane the map keeps.
+constexpr unsigned long kAllPlanes = 7;
+// The map's status values are the topology's; an unset status is unknown.
+constexpr int kUnknown = 1;
+// A symbol keeps the status the application gives it.
+constexpr int kSourceSymbol = 3;
+
+struct Wanted {
+    std::string label;
+    const char* type = nullptr;
+    int status = kUnknown;
+};
+
+int mapStatus(TopoStatusType s) { return s >= 1 && s <= 9 ? static_cast<int>(s) : kUnknown; }
+
+// The records of a list by their object of the object database (the
+// topology's own ids are those objects); the list is freed.
+void collect(Wrapper list, const char* type, std::map<QZwObjectId, Wanted>& out) {
+    if (list == nullptr) return;
+    for (Wrapper w = list->next; w != list; w = w->next) {
+        Obj o = static_cast<Obj>(w->first);
+        if (o == nullptr || o->obj_id == 0) continue;
+        Wanted& want = out[o->obj_id];
+        want.label = o->obj_label && *o->obj_label ? o->obj_label : (o->obj_name ? o->obj_name : "");
+        want.type = type;
+        want.status = mapStatus(o->obj_status);
+    }
+    wrapperListFreeAll(list);
+}
+
+}  // namespace
+
+TopologyView::~TopologyView() { QZwFreeMapInfo(map_); }
+
+void TopologyView::mapOpened() {
+    QZwFreeMapInfo(map_);
+    map_ = QZwGetMapInfo();
+    synchronise();
+}
+
+void TopologyView::mapClosed() {
+    QZwFreeMapInfo(map_);
+    map_ = nullptr;
+}
+
+void TopologyView::synchronise() {
+    if (map_ == nullptr) return;
+    std::map<QZwObjectId, Wanted> wanted;
+    collect(listNetworks(th_), "Network:IP Network", wanted);
+    collect(listNodes(th_), "Computer:Workstation", wanted);
+    const bool writable = map_->permissions == 2;
+
+    std::vector<QZwSymbolStatus> statuses;
+    std::vector<QZwSymbolId> gone;
+    QZwSymbolList* shown = QZwListSymbols(map_, map_->root_submap_id, kAllPlanes, kAppName);
+    for (int i = 0; shown != nullptr && i < shown->count; ++i) {
+        const QZwSymbolInfo& s = shown->symbols[i];
+        auto found = wanted.find(s.object.object_id);
+        if (found == wanted.end()) {
+            gone.push_back(s.symbol_id);
+            continue;
+        }
+        if (s.symbol_status != found->second.status) statuses.push_back({s.symbol_id, found->second.status, 0});
+        // Drawn already: not created again.
+        found->second.type = nullptr;
+    }
+    QZwFreeSymbolList(shown);
+
+    if (!statuses.empty()) {
+        QZwSymbolStatusList list{static_cast<int>(statuses.size()), statuses.data()};
+        QZwFreeErrorList(QZwSetStatusOnSymbols(map_, &list));
+    }
+    // A read-only map takes the statuses alone.
+    if (!writable) return;
+    if (!gone.empty()) {
+        QZwSymbolIdList list{static_cast<int>(gone.size()), gone.data()};
+        if (QZwDeleteSymbols(map_, &list) < 0)
+            fprintf(stderr, "topomap: symbols of objects the topology lost not deleted (map error %d)\n", QZwError());
+    }
+    std::vector<QZwSymbolCreateInfo> icons;
+    for (auto& [object, want] : wanted) {
+        if (want.type == nullptr) continue;
+        QZwSymbolCreateInfo c{};
+        c.submap_name_style = QZwSubmapById;
+        c.submap_un.submap_id = map_->root_submap_id;
+        c.object_name_style = QZwObjectById;
+        c.obj_un.object_id = object;
+        c.symbol_type = const_cast<char*>(want.type);
+        c.label = const_cast<char*>(want.label.c_str());
+        c.symbol_variety = 1;
+        c.status = static_cast<QZwStatusType>(want.status);
+        c.status_source = kSourceSymbol;
+        icons.push_back(c);
+    }
+    if (icons.empty()) return;
+    QZwSymbolCreateList list{static_cast<int>(icons.size()), icons.data()};
+    QZwErrorList* answer = QZwCreateSymbols(map_, &list);
+    if (answer == nullptr || answer->result != 0)
+        fprintf(stderr, "topomap: not every symbol of the topology was created (map error %d)\n", QZwError());
+    QZwFreeErrorList(answer);
+}
