@@ -402,15 +402,16 @@ TEST(WholeStation, UninstallBesideAnotherNamespacesStationTouchesOnlyItsOwn) {
     const pid_t map = pidAfter(start.out, "map program on :");
     ASSERT_GT(map, 0) << start.out;
     // The map program starts the applications its registrations name for
-    // its start (the help viewer and XX Map) once it is up: they belong to
-    // what runs before the refusals.
+    // its start (the help viewer, XX Map and the Topology Map) once it is
+    // up: they belong to what runs before the refusals.
     std::vector<pid_t> ours;
     ASSERT_TRUE(qztest::eventually(
         [&] {
             ours = stationProcessesOf(ownNs);
             const std::string l = listed(ours);
             return l.find(" /usr/QZ/bin/qzhelp\n") != std::string::npos &&
-                   l.find(" /usr/QZ/bin/xxmap\n") != std::string::npos;
+                   l.find(" /usr/QZ/bin/xxmap\n") != std::string::npos &&
+                   l.find(" /usr/QZ/bin/topomap\n") != std::string::npos;
         },
         60000))
         << listed(ours);
