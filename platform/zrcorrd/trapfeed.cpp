@@ -52,7 +52,10 @@ bool TrapFeed::start(int fd, std::string* note) {
         firstDropped_ = 0;
         roomSaid_ = false;
     }
+    // A trapd started afresh may number from 1 again: only what this
+    // connection asks for again is taken again.
     askedFrom_ = 0;
+    retakeUpTo_ = 0;
     if (wake_ < 0 || room_ < 0 || pipe2(stopPipe_, O_CLOEXEC) != 0) {
         close(fd);
         return false;

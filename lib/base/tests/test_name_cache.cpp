@@ -45,37 +45,39 @@ struct FakeResolver {
     int calls = 0;
     int running = 0;
 
+    // One lookup: counted, held while the resolver is, then answered from
+    // the tables.
+    template <class Answer>
+    bool lookup(Answer answer) {
+        std::unique_lock<std::mutex> lock(m);
+        ++calls;
+        ++running;
+        cv.notify_all();
+        cv.wait(lock, [this] { return !held; });
+        const bool found = answer();
+        --running;
+        cv.notify_all();
+        return found;
+    }
     QZnameCache::Resolver fn() {
         return [this](uint32_t a, int, std::string* name) {
-            std::unique_lock<std::mutex> lock(m);
-            ++calls;
-            ++running;
-            cv.notify_all();
-            cv.wait(lock, [this] { return !held; });
-            auto it = names.find(a);
-            const bool found = it != names.end();
-            if (found) *name = it->second;
-            --running;
-            cv.notify_all();
-            return found;
+            return lookup([&] {
+                auto it = names.find(a);
+                if (it == names.end()) return false;
+                *name = it->second;
+                return true;
+            });
         };
     }
     QZnameCache::HostResolver hostFn() {
         return [this](const std::string& host, int, std::string* official, uint32_t* a) {
-            std::unique_lock<std::mutex> lock(m);
-            ++calls;
-            ++running;
-            cv.notify_all();
-            cv.wait(lock, [this] { return !held; });
-            auto it = hosts.find(host);
-            const bool found = it != hosts.end();
-            if (found) {
+            return lookup([&] {
+                auto it = hosts.find(host);
+                if (it == hosts.end()) return false;
                 *official = it->second.first;
                 *a = it->second.second;
-            }
-            --running;
-            cv.notify_all();
-            return found;
+                return true;
+            });
         };
     }
     void setHost(const std::string& host, const std::string& official, const std::string& dotted) {
