@@ -80,7 +80,7 @@ void TrapFeed::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    room_wait_.notify_all();
+    roomWait_.notify_all();
     (void)!write(stopPipe_[1], "x", 1);
     thread_.join();
     {
@@ -101,7 +101,7 @@ void TrapFeed::acknowledge() {
 bool TrapFeed::take(std::string* record) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.empty()) return false;
-    room_wait_.notify_one();
+    roomWait_.notify_one();
     *record = std::move(queue_.front().first);
     if (queue_.front().second != QZ_TRAPSTREAM_FROM_NOW) current_ = queue_.front().second;
     queue_.pop_front();
@@ -137,8 +137,9 @@ bool TrapFeed::push(const char* bytes, size_t n, uint64_t seq, bool always) {
     const bool numbered = seq != QZ_TRAPSTREAM_FROM_NOW;
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        // A trap given again waits for room: trapd's replay holds meanwhile.
         if (numbered && !always && seq <= retakeUpTo_ && firstDropped_ == 0)
-            room_wait_.wait(lock, [&] { return stopping_ || bytes_ + n <= cap_ || queue_.empty(); });
+            roomWait_.wait(lock, [&] { return stopping_ || bytes_ + n <= cap_ || queue_.empty(); });
         if (stopping_) return false;
         if (!always) {
             // Once one trap is left to the backlog, so is every one after

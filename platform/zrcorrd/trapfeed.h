@@ -107,7 +107,7 @@ private:
     std::mutex mutex_;
     // A trap trapd gives again from its backlog waits here for room: trapd
     // hands a backlog over as fast as its reader takes it, and so holds.
-    std::condition_variable room_wait_;
+    std::condition_variable roomWait_;
     bool stopping_ = false;
     // Each record with the number the loop stands at once it took it
     // (QZ_TRAPSTREAM_FROM_NOW for a record that moves nothing).

@@ -272,6 +272,11 @@ TEST_F(SlowAgentShortBacklog, WhatTheBacklogNoLongerHeldIsCounted) {
     EXPECT_GT(takenAgain(), 0) << daemonLog();
     EXPECT_NE(std::string::npos, daemonLog().find("they were not correlated")) << daemonLog();
     EXPECT_EQ(std::string::npos, daemonLog().find("dropped, ")) << daemonLog();
+    // The operator's word: the station event in the trap log.
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/trapd.log").find("zrcorrd missed ") != std::string::npos; },
+        30000))
+        << qztest::readFile("/usr/QZ/log/trapd.log").substr(0, 2000);
 }
 
 }  // namespace
