@@ -251,10 +251,29 @@ void trapdLost() {
     trapdPauseMs = trapdPauseMs * 2 > 30000 ? 30000 : trapdPauseMs * 2;
 }
 
+uint64_t retakenInAll = 0;
+
 // What the queue had to drop is said once a heartbeat at most, with the
-// count so far.
+// count so far: the traps taken again from trapd's backlog, those it no
+// longer held (also to the operator), and those without a number that could
+// not be asked for again.
 void noteDropped() {
-    const uint64_t now = feed ? feed->dropped() : 0;
+    if (!feed) return;
+    if (const uint64_t again = feed->retaken()) {
+        retakenInAll += again;
+        qzdLog("the queue of trapd's traps was full (%zu bytes): %llu traps taken again from trapd's backlog, "
+               "%llu in all",
+               feed->capBytes(), static_cast<unsigned long long>(again),
+               static_cast<unsigned long long>(retakenInAll));
+    }
+    if (const uint64_t lost = feed->lost()) {
+        qzdLog("the queue of trapd's traps was full (%zu bytes) and trapd's backlog no longer held %llu of the "
+               "traps it dropped: they were not correlated",
+               feed->capBytes(), static_cast<unsigned long long>(lost));
+        if (QZeReportMissed("zrcorrd", lost) != 0)
+            qzdLog("cannot tell the operator of the missed traps: %s", strerror(errno));
+    }
+    const uint64_t now = feed->dropped();
     if (now == droppedNoted) return;
     qzdLog("the queue of trapd's traps was full (%zu bytes): %llu traps dropped, %llu in all",
            feed->capBytes(), static_cast<unsigned long long>(now - droppedNoted),
@@ -308,13 +327,23 @@ void drainFeed() {
     }
 }
 
-void connectTrapd() {
+// A connection to trapd's stream, or -1. Also the feed's, on its thread,
+// when it asks again for what its full queue dropped.
+int openTrapd() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void connectTrapd() {
+    const int fd = openTrapd();
+    if (fd < 0) {
         trapdLost();
         return;
     }
@@ -530,7 +559,7 @@ int main(int argc, char**) {
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
     CompareMIBDnode::setDeadlineMs(int(mibMs));
     trapQueueBytes = size_t(queueBytes);
-    TrapFeed trapFeed(trapQueueBytes, kTrapState);
+    TrapFeed trapFeed(trapQueueBytes, kTrapState, openTrapd);
     feed = &trapFeed;
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);

@@ -27,11 +27,12 @@ constexpr size_t kPieceMax = 254;
 std::string nameOfAddress(uint32_t networkOrder);
 
 // A text with a ".": a dotted address is looked up by address in the name
-// cache (its name, else the address as written); otherwise the text is a host name and gives
-// its official name. A text without ".": a number is an address in the
-// "Origin" form (the four network-order bytes read as one host integer),
-// looked up as above; anything else is a host name. Empty when the name is
-// not known.
+// cache (its name, else the address as written); otherwise the text is a
+// host name and gives its official name, from the name cache too: the name
+// as written while its answer is not in yet, empty when there is no such
+// host. A text without ".": a number is an address in the "Origin" form (the
+// four network-order bytes read as one host integer), looked up as above;
+// anything else is a host name. Never waits for the resolver.
 std::string hostOfText(const std::string& text);
 
 // The command, then "~", the event's date and its attribute values, each

@@ -2,7 +2,6 @@
 #include "zrfielddnodes.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +11,7 @@
 #include "aotlog.h"
 #include "eventattrdnode.h"
 #include "nodehost.h"
-#include "qzhost.h"
+#include "qznamecache.h"
 #include "qzwdb.h"
 #include "zrevent.h"
 #include "zrtoken.h"
@@ -26,9 +25,13 @@ std::string agentHostName(EventInst* inst) {
     return nodehost::nameOfAddress(inst ? inst->getAttribute(EventInst::agentIndex).asUnsigned() : 0);
 }
 
-std::string officialName(const std::string& name) {
-    struct hostent* h = name.empty() ? nullptr : gethostbyname_new(name.c_str());
-    return h && h->h_name ? h->h_name : "";
+// A host's official name from the name cache, never waiting for the
+// resolver: empty when it has none, or none yet (*notYet then says so).
+std::string officialName(const std::string& name, bool* notYet = nullptr) {
+    std::string official;
+    const QZnameCache::Host h = QZnameCacheShared().findHost(name, &official);
+    if (notYet) *notYet = h == QZnameCache::Host::notYet;
+    return h == QZnameCache::Host::known ? official : "";
 }
 
 // The library's texts are the caller's to free.
@@ -77,11 +80,14 @@ ZRFieldSettings::Target ZRFieldSettings::resolveTargetObject(EventData* event) c
             if (inet_pton(AF_INET, T.c_str(), &a) == 1) {
                 t.name = nodehost::nameOfAddress(a.s_addr);
             } else {
-                t.name = officialName(T);
+                bool notYet = false;
+                t.name = officialName(T, &notYet);
                 if (t.name.empty()) {
                     if (compare) {
-                        AOT_ERROR << "ZRFldCmpDnode::Resolve gethostbyname failed for '" << T << "' "
-                                  << std::strerror(errno) << std::endl;
+                        if (notYet)
+                            AOT_ERROR << "ZRFldCmpDnode::Resolve no answer yet for '" << T << "'" << std::endl;
+                        else
+                            AOT_ERROR << "ZRFldCmpDnode::Resolve gethostbyname failed for '" << T << "'" << std::endl;
                         AOT_ERROR << "defaulting agent address to " << T << std::endl;
                     }
                     t.name = T;

@@ -2,7 +2,6 @@
 #include "nodehost.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 
 #include <cctype>
@@ -13,7 +12,6 @@
 
 #include "actiondnode.h"
 #include "aotlog.h"
-#include "qzhost.h"
 #include "qznamecache.h"
 #include "zrevent.h"
 
@@ -58,11 +56,9 @@ std::string attributeText(EventInst* inst, const zrString& name) {
 std::string nameOfAddress(uint32_t networkOrder) { return QZagentName(networkOrder); }
 
 namespace {
-std::string officialName(const std::string& name) {
-    if (name.empty()) return "";
-    struct hostent* h = gethostbyname_new(name.c_str());
-    return h && h->h_name ? h->h_name : "";
-}
+// By the name cache: a name it has no answer for yet is used as written,
+// and a later event gets the answer.
+std::string officialName(const std::string& name) { return QZnameCacheShared().officialName(name); }
 
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "qznamecache.h"
 #include "qztest.h"
 
 namespace zrtest {
@@ -28,6 +29,11 @@ std::vector<std::string> LogCapture::lines() const {
 }
 
 bool LogCapture::has(const std::string& part) const { return text().find(part) != std::string::npos; }
+
+bool hostAnswered(const std::string& host, int timeoutMs) {
+    return qztest::eventually(
+        [&] { return QZnameCacheShared().findHost(host, nullptr) != QZnameCache::Host::notYet; }, timeoutMs);
+}
 
 std::vector<ObjectID> oidOf(const std::string& dotted) {
     std::vector<ObjectID> out;

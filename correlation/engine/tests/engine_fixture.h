@@ -69,6 +69,11 @@ private:
 
 std::vector<ObjectID> oidOf(const std::string& dotted);
 
+// Waits until the process's name cache has an answer for the host name (a
+// rule's first event gets the name as written): its lookup is made on the
+// cache's workers, so the answer comes in a while.
+bool hostAnswered(const std::string& host, int timeoutMs = 30000);
+
 // A child node that counts the events it is offered and answers as told, so
 // that a node's own answer and whether it passed the event both show.
 class Probe : public Dnode {

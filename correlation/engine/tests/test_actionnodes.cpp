@@ -3,6 +3,9 @@
 // refused, what arms them, and their data strings and identities.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 
 #include "agentaddr.h"
@@ -13,6 +16,7 @@
 #include "objectsig.h"
 #include "pagednode.h"
 #include "qztest.h"
+#include "require.h"
 #include "setmibdnode.h"
 #include "setstatednode.h"
 #include "zrtoken.h"
@@ -70,6 +74,10 @@ TEST_F(ActionNodes, SetMibCommandTexts) {
         {"7", ""},                     // unknown name
         {"99", ""},                    // no such attribute
     };
+    // An unknown name is tried as written until the name cache's answer is
+    // in; from then on it is not known.
+    EXPECT_EQ("no.such.host.invalid", nodehost::hostOfText("no.such.host.invalid"));
+    ASSERT_TRUE(zrtest::hostAnswered("no.such.host.invalid"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         zrtest::Held<SetMIBDnode> n;
@@ -199,6 +207,7 @@ TEST_F(ActionNodes, SetStateCommandTexts) {
         {"1", "two words", ""},
         {"1", "a;b", ""},
     };
+    ASSERT_TRUE(zrtest::hostAnswered("no-such-host"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.attr) + " " + c.value);
         zrtest::Held<SetStateDnode> n;
@@ -211,6 +220,44 @@ TEST_F(ActionNodes, SetStateCommandTexts) {
     EXPECT_EQ(none->commandLine(ev.data()), "");
     EXPECT_TRUE(log.has("No OID Source identified"));
     EXPECT_TRUE(log.has("corr setstate agent is "));
+}
+
+// Rules that name hosts nobody answers for (the name server is silent): each
+// event's host would have waited for the resolver's time-out, seconds, were
+// it looked up on the rules' thread. The events go on at once with the names
+// as written, and one that names a host the hosts file holds gets its
+// official name.
+TEST_F(ActionNodes, AHostNobodyAnswersForHoldsUpNoEvent) {
+    std::string why;
+    const int silent = qztest::silentResolver(kHosts, &why);
+    QZTEST_REQUIRE(silent >= 0, "a resolver that never answers", why);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 100; ++i) {
+        const std::string host = "host" + std::to_string(i) + ".nowhere.test";
+        SCOPED_TRACE(host);
+        zrtest::Event ev(trapWith({host}));
+        zrtest::Held<SetStateDnode> state;
+        state->setStateValue("down");
+        state->setObjectAttr("1");
+        EXPECT_EQ(state->commandLine(ev.data()), "/usr/QZ/bin/StateShift " + host + " down" + tail(ev.inst()));
+        zrtest::Held<SetMIBDnode> set;
+        set->setTargetAttr("1");
+        set->setCommunity("private");
+        set->setVarName("sysContact.0");
+        set->setVarType("OctetString");
+        set->setSetValue("ops-desk");
+        EXPECT_EQ(set->commandLine(ev.data()), "/usr/QZ/bin/agentset -c private " + host +
+                                                   " sysContact.0 OctetString \"ops-desk\"" + tail(ev.inst()));
+    }
+    zrtest::Event next(trapWith({"router3"}));
+    zrtest::Held<SetStateDnode> state;
+    state->setStateValue("up");
+    state->setObjectAttr("1");
+    EXPECT_EQ(state->commandLine(next.data()), "/usr/QZ/bin/StateShift router3.example.net up" + tail(next.inst()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    close(silent);
 }
 
 TEST(ActionNodeData, StringsAndIdentities) {

@@ -127,6 +127,9 @@ TEST_F(CompareMib, FailuresDoNotPass) {
         {"unknown host", "sysUpTime.0", EQ, "no.such.host.invalid", "is not known"},
         {"target too long", "sysUpTime.0", EQ, std::string(256, 'h'), "characters refused"},
     };
+    // A host name is known not to be one once the name cache's lookup is
+    // done; the event before that tries the name as written.
+    ASSERT_TRUE(zrtest::hostAnswered("no.such.host.invalid"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         zrtest::LogCapture log;

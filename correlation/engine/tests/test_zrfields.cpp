@@ -193,6 +193,17 @@ TEST_F(ObjectDb, CompareFieldCases) {
         {"unresolved dotted name used as is", "Status", "4", false, "up", "", EQ, false},
         {"no object source", "Status", "", false, "up", "", EQ, false},
     };
+    // Whether "gw.lab1" is a host is the name cache's to learn: the event
+    // before its answer takes the name as written as well, and says so.
+    {
+        zrtest::LogCapture log;
+        zrtest::Held<ZRFldCmpDnode> n("Status", "up", EQ);
+        n->setOidAttr("4");
+        EXPECT_FALSE(n->resolve(ev.data()));
+        EXPECT_TRUE(log.has("no answer yet for 'gw.lab1'")) << log.text();
+        EXPECT_TRUE(log.has("defaulting agent address to gw.lab1")) << log.text();
+    }
+    ASSERT_TRUE(zrtest::hostAnswered("gw.lab1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zrtest::LogCapture log;

@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
@@ -43,18 +44,22 @@ std::string dotted(uint32_t addr) {
     return text;
 }
 
-// A reverse lookup by the system's resolver. The worker's own resolver state
-// is told to try each server once within the deadline, so a silent server
-// frees the worker about when the cache gives up on it.
-bool systemLookup(uint32_t addr, int deadlineMs, std::string* name) {
+// The worker's own resolver state is told to try each server once within
+// the deadline, so a silent server frees the worker about when the cache
+// gives up on it.
+void tuneResolver(int deadlineMs) {
     thread_local bool tuned = false;
-    if (!tuned) {
-        tuned = true;
-        if (res_init() == 0) {
-            _res.retrans = deadlineMs < 1000 ? 1 : deadlineMs / 1000;
-            _res.retry = 1;
-        }
+    if (tuned) return;
+    tuned = true;
+    if (res_init() == 0) {
+        _res.retrans = deadlineMs < 1000 ? 1 : deadlineMs / 1000;
+        _res.retry = 1;
     }
+}
+
+// A reverse lookup by the system's resolver.
+bool systemLookup(uint32_t addr, int deadlineMs, std::string* name) {
+    tuneResolver(deadlineMs);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = addr;
@@ -66,6 +71,36 @@ bool systemLookup(uint32_t addr, int deadlineMs, std::string* name) {
     *name = host;
     return true;
 }
+
+// A host name's lookup by the system's resolver: its canonical name, as
+// gethostbyname gives it, and its first IPv4 address.
+bool systemHostLookup(const std::string& host, int deadlineMs, std::string* official, uint32_t* addr) {
+    tuneResolver(deadlineMs);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool ok = false;
+    for (const addrinfo* a = found; a && !ok; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr) continue;
+        *addr = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+        *official = found->ai_canonname && *found->ai_canonname ? found->ai_canonname : host;
+        ok = true;
+    }
+    freeaddrinfo(found);
+    return ok;
+}
+
+// Host names are held in lower case: the resolver compares them so.
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The longest host name there may be (RFC 1035); a longer text is none.
+constexpr size_t kHostNameMax = 253;
 
 bool parseSetting(const char* var, long long lo, long long hi, long long* out, std::string* why) {
     const char* e = std::getenv(var);
@@ -109,15 +144,49 @@ bool QZnameCacheSettings::fromEnvironment(std::string* why) {
 // keeps.
 struct QZnameCache::State {
     enum Kind { kName, kNoName, kLooking };
+    template <class Key>
     struct Entry {
         Kind kind = kLooking;
-        std::string name;
+        std::string name;   // the name found, or the host's official name
+        uint32_t addr = 0;  // a host's address
+        bool answered = false;  // an answer came, or the lookup was given up, at least once
         int64_t until = 0;  // kName, kNoName: kept until; kLooking: given up at
-        std::list<uint32_t>::iterator use;
+        typename std::list<Key>::iterator use;
+    };
+    // Answers by address or by host name, the most recently used first; an
+    // entry pushes the least recently used out once the table is full.
+    template <class Key>
+    struct Table {
+        std::unordered_map<Key, Entry<Key>> entries;
+        std::list<Key> byUse;
+
+        void touch(Entry<Key>& e) { byUse.splice(byUse.begin(), byUse, e.use); }
+        Entry<Key>& place(const Key& key, size_t bound) {
+            auto it = entries.find(key);
+            if (it != entries.end()) {
+                touch(it->second);
+                return it->second;
+            }
+            while (entries.size() >= bound && !byUse.empty()) {
+                entries.erase(byUse.back());
+                byUse.pop_back();
+            }
+            byUse.push_front(key);
+            Entry<Key>& e = entries[key];
+            e.use = byUse.begin();
+            return e;
+        }
+    };
+    // A lookup no worker has taken yet: an address, or a host name.
+    struct Job {
+        bool byHost = false;
+        uint32_t addr = 0;
+        std::string host;
     };
 
     QZnameCacheSettings settings;
     Resolver resolver;
+    HostResolver hostResolver;
     Clock clock;
     QZhostsTable hosts;
     int64_t hostsCheckedAt = 0;
@@ -125,17 +194,17 @@ struct QZnameCache::State {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::unordered_map<uint32_t, Entry> entries;
-    std::list<uint32_t> byUse;     // most recently used first
-    std::deque<uint32_t> waiting;  // lookups no worker has taken yet
+    Table<uint32_t> byAddr;
+    Table<std::string> byHost;
+    std::deque<Job> waiting;
     std::vector<std::thread> workers;
     bool stopping = false;
     std::chrono::steady_clock::time_point nextLookup;  // the earliest the next may start
     Counts counts;
     int eventFd = -1;
 
-    State(const QZnameCacheSettings& s, Resolver r, Clock c, const std::string& hostsFile)
-        : settings(s), resolver(std::move(r)), clock(std::move(c)), hosts(hostsFile) {
+    State(const QZnameCacheSettings& s, Resolver r, Clock c, const std::string& hostsFile, HostResolver h)
+        : settings(s), resolver(std::move(r)), hostResolver(std::move(h)), clock(std::move(c)), hosts(hostsFile) {
         if (settings.entries < 1) settings.entries = 1;
         if (settings.workers < 1) settings.workers = 1;
         if (settings.lookupsPerSecond < 1) settings.lookupsPerSecond = 1;
@@ -146,30 +215,24 @@ struct QZnameCache::State {
     }
 
     // With the mutex held from here on.
-    void touch(Entry& e) { byUse.splice(byUse.begin(), byUse, e.use); }
 
-    Entry& place(uint32_t addr) {
-        auto it = entries.find(addr);
-        if (it != entries.end()) {
-            touch(it->second);
-            return it->second;
+    void refreshHosts(int64_t now) {
+        if (!hostsChecked || now - hostsCheckedAt >= kHostsCheckMs) {
+            hostsChecked = true;
+            hostsCheckedAt = now;
+            hosts.refresh();
         }
-        while (entries.size() >= settings.entries && !byUse.empty()) {
-            entries.erase(byUse.back());
-            byUse.pop_back();
-        }
-        byUse.push_front(addr);
-        Entry& e = entries[addr];
-        e.use = byUse.begin();
-        return e;
     }
 
     // The answer of a lookup, also one that came after its deadline.
-    void learn(uint32_t addr, bool found, const std::string& name, int64_t now) {
-        Entry& e = place(addr);
+    template <class Key>
+    void learn(Table<Key>& table, const Key& key, bool found, const std::string& name, uint32_t addr, int64_t now) {
+        Entry<Key>& e = table.place(key, settings.entries);
+        e.answered = true;
         if (found && !name.empty()) {
             e.kind = kName;
             e.name = name;
+            e.addr = addr;
             e.until = now + int64_t(settings.nameSeconds) * 1000;
             ++counts.answered;
         } else {
@@ -180,17 +243,63 @@ struct QZnameCache::State {
         }
     }
 
+    // Whether a waiting lookup is still worth a worker: one the cache gave
+    // up on while it waited is not; the key asks again when its no-name
+    // expires.
+    template <class Key>
+    bool stillWanted(Table<Key>& table, const Key& key) {
+        auto it = table.entries.find(key);
+        return it != table.entries.end() && it->second.kind == kLooking && clock() < it->second.until;
+    }
+
+    // What the table says of key now: the entry when it holds an answer that
+    // serves (or a lookup under way), null when a lookup is to be started.
+    // A lookup past its deadline counts as one that found nothing (an
+    // expired answer it had stays as long), so the key is not asked about
+    // again for a while.
+    template <class Key>
+    Entry<Key>* current(Table<Key>& table, const Key& key, int64_t now) {
+        auto it = table.entries.find(key);
+        if (it == table.entries.end()) return nullptr;
+        Entry<Key>& e = it->second;
+        table.touch(e);
+        if (e.kind == kLooking && now >= e.until) {
+            ++counts.givenUp;
+            e.kind = e.name.empty() ? kNoName : kName;
+            e.answered = true;
+            e.until = now + int64_t(settings.noNameSeconds) * 1000;
+        }
+        // An answer that expired serves until its new one is in.
+        if (e.kind == kLooking || now < e.until) return &e;
+        return nullptr;
+    }
+
+    // Starts a lookup of key unless as many wait as the cache could keep;
+    // the entry (whatever answer it had before), or null when refused.
+    template <class Key>
+    Entry<Key>* ask(Table<Key>& table, const Key& key, Job job, int64_t now, const std::shared_ptr<State>& self) {
+        if (waiting.size() >= settings.entries) {
+            ++counts.refused;
+            auto it = table.entries.find(key);
+            return it == table.entries.end() ? nullptr : &it->second;
+        }
+        Entry<Key>& e = table.place(key, settings.entries);
+        e.kind = kLooking;
+        e.until = now + settings.lookupMs;
+        waiting.push_back(std::move(job));
+        startWorkers(self);
+        wake.notify_one();
+        return &e;
+    }
+
     void work(std::shared_ptr<State> self) {
         (void)self;  // keeps the state while this worker lives
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || !waiting.empty(); });
             if (stopping) return;
-            uint32_t addr = waiting.front();
-            // A lookup the cache gave up on while it waited is not worth a
-            // worker: the address asks again when its no-name expires.
-            auto it = entries.find(addr);
-            if (it == entries.end() || it->second.kind != kLooking || clock() >= it->second.until) {
+            const Job& next = waiting.front();
+            if (next.byHost ? !stillWanted(byHost, next.host) : !stillWanted(byAddr, next.addr)) {
                 waiting.pop_front();
                 continue;
             }
@@ -203,13 +312,19 @@ struct QZnameCache::State {
             }
             nextLookup = std::max(now, nextLookup) +
                          std::chrono::nanoseconds(1000000000 / settings.lookupsPerSecond);
+            Job job = std::move(waiting.front());
             waiting.pop_front();
             lock.unlock();
             std::string name;
-            bool found = resolver(addr, settings.lookupMs, &name);
+            uint32_t addr = 0;
+            const bool found = job.byHost ? hostResolver(job.host, settings.lookupMs, &name, &addr)
+                                          : resolver(job.addr, settings.lookupMs, &name);
             lock.lock();
             if (stopping) return;
-            learn(addr, found, name, clock());
+            if (job.byHost)
+                learn(byHost, job.host, found, name, addr, clock());
+            else
+                learn(byAddr, job.addr, found, name, job.addr, clock());
             uint64_t one = 1;
             if (eventFd >= 0 && write(eventFd, &one, sizeof one) < 0) {
                 // Full or gone: the answer is in the cache all the same.
@@ -231,9 +346,10 @@ struct QZnameCache::State {
 };
 
 QZnameCache::QZnameCache(const QZnameCacheSettings& settings, Resolver resolver, Clock clock,
-                         const std::string& hostsFile)
+                         const std::string& hostsFile, HostResolver hostResolver)
     : state_(std::make_shared<State>(settings, resolver ? std::move(resolver) : Resolver(systemLookup),
-                                     clock ? std::move(clock) : Clock(steadyMs), hostsFile)) {}
+                                     clock ? std::move(clock) : Clock(steadyMs), hostsFile,
+                                     hostResolver ? std::move(hostResolver) : HostResolver(systemHostLookup))) {}
 
 QZnameCache::~QZnameCache() {
     std::vector<std::thread> workers;
@@ -252,48 +368,52 @@ bool QZnameCache::find(uint32_t addr, std::string* name) {
     State& s = *state_;
     std::lock_guard<std::mutex> lock(s.mutex);
     const int64_t now = s.clock();
-    if (!s.hostsChecked || now - s.hostsCheckedAt >= kHostsCheckMs) {
-        s.hostsChecked = true;
-        s.hostsCheckedAt = now;
-        s.hosts.refresh();
-    }
+    s.refreshHosts(now);
     if (s.hosts.find(addr, name)) return true;
-
-    auto it = s.entries.find(addr);
-    if (it != s.entries.end()) {
-        State::Entry& e = it->second;
-        s.touch(e);
-        if (e.kind == State::kLooking && now >= e.until) {
-            // Past its deadline: the same as a lookup that found no name (an
-            // expired name it had stays that long), so the address is not
-            // asked about again for a while.
-            ++s.counts.givenUp;
-            e.kind = e.name.empty() ? State::kNoName : State::kName;
-            e.until = now + int64_t(s.settings.noNameSeconds) * 1000;
-        }
-        if (e.kind == State::kLooking || now < e.until) {
-            // A name that expired serves until its new answer is in.
-            if (e.name.empty()) return false;
-            if (name) *name = e.name;
-            return true;
-        }
+    auto* e = s.current(s.byAddr, addr, now);
+    if (!e) {
+        State::Job job;
+        job.addr = addr;
+        e = s.ask(s.byAddr, addr, std::move(job), now, state_);
     }
-    // Unknown or expired: ask, unless as many wait as the cache could keep.
-    if (s.waiting.size() >= s.settings.entries) {
-        ++s.counts.refused;
-        if (it == s.entries.end() || it->second.name.empty()) return false;
-        if (name) *name = it->second.name;
-        return true;
-    }
-    State::Entry& e = s.place(addr);
-    e.kind = State::kLooking;
-    e.until = now + s.settings.lookupMs;
-    s.waiting.push_back(addr);
-    s.startWorkers(state_);
-    s.wake.notify_one();
-    if (e.name.empty()) return false;
-    if (name) *name = e.name;
+    if (!e || e->name.empty()) return false;
+    if (name) *name = e->name;
     return true;
+}
+
+QZnameCache::Host QZnameCache::findHost(const std::string& host, std::string* official, uint32_t* addr) {
+    if (host.empty() || host.size() > kHostNameMax) return Host::noSuchHost;
+    State& s = *state_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const int64_t now = s.clock();
+    s.refreshHosts(now);
+    if (s.hosts.findHost(host, official, addr)) return Host::known;
+    const std::string key = lowerCase(host);
+    auto* e = s.current(s.byHost, key, now);
+    if (!e) {
+        State::Job job;
+        job.byHost = true;
+        job.host = key;
+        e = s.ask(s.byHost, key, std::move(job), now, state_);
+    }
+    if (!e || !e->answered) return Host::notYet;
+    if (e->name.empty()) return Host::noSuchHost;
+    if (official) *official = e->name;
+    if (addr) *addr = e->addr;
+    return Host::known;
+}
+
+std::string QZnameCache::officialName(const std::string& host) {
+    std::string official;
+    switch (findHost(host, &official)) {
+    case Host::known:
+        return official;
+    case Host::notYet:
+        return host;
+    case Host::noSuchHost:
+        break;
+    }
+    return "";
 }
 
 std::string QZnameCache::nameOrAddress(uint32_t addr) {
@@ -312,7 +432,12 @@ size_t QZnameCache::collect() {
 
 size_t QZnameCache::size() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->entries.size();
+    return state_->byAddr.entries.size();
+}
+
+size_t QZnameCache::hostsKept() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->byHost.entries.size();
 }
 
 QZnameCache::Counts QZnameCache::counts() const {

@@ -1,7 +1,9 @@
-// The name cache: answers at once from what it knows, learns names off the
-// caller's thread, forgets them after their lifetime and keeps to its bound.
-// A resolver of the test's own stands for the system's, a clock of its own
-// for time, so nothing here waits on either.
+// The name cache: answers at once from what it knows, learns names (of
+// addresses, and hosts' official names) off the caller's thread, forgets them
+// after their lifetime and keeps to its bound. A resolver of the test's own
+// stands for the system's, a clock of its own for time, so nothing here waits
+// on either; one case has the system's resolver meet a name server that never
+// answers.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 
 #include "qznamecache.h"
 #include "qztest.h"
+#include "require.h"
 
 namespace {
 
@@ -37,24 +40,49 @@ struct FakeResolver {
     std::mutex m;
     std::condition_variable cv;
     std::map<uint32_t, std::string> names;
+    std::map<std::string, std::pair<std::string, uint32_t>> hosts;  // name: official name, address
     bool held = false;
     int calls = 0;
     int running = 0;
 
+    // One lookup: counted, held while the resolver is, then answered from
+    // the tables.
+    template <class Answer>
+    bool lookup(Answer answer) {
+        std::unique_lock<std::mutex> lock(m);
+        ++calls;
+        ++running;
+        cv.notify_all();
+        cv.wait(lock, [this] { return !held; });
+        const bool found = answer();
+        --running;
+        cv.notify_all();
+        return found;
+    }
     QZnameCache::Resolver fn() {
         return [this](uint32_t a, int, std::string* name) {
-            std::unique_lock<std::mutex> lock(m);
-            ++calls;
-            ++running;
-            cv.notify_all();
-            cv.wait(lock, [this] { return !held; });
-            auto it = names.find(a);
-            const bool found = it != names.end();
-            if (found) *name = it->second;
-            --running;
-            cv.notify_all();
-            return found;
+            return lookup([&] {
+                auto it = names.find(a);
+                if (it == names.end()) return false;
+                *name = it->second;
+                return true;
+            });
         };
+    }
+    QZnameCache::HostResolver hostFn() {
+        return [this](const std::string& host, int, std::string* official, uint32_t* a) {
+            return lookup([&] {
+                auto it = hosts.find(host);
+                if (it == hosts.end()) return false;
+                *official = it->second.first;
+                *a = it->second.second;
+                return true;
+            });
+        };
+    }
+    void setHost(const std::string& host, const std::string& official, const std::string& dotted) {
+        std::lock_guard<std::mutex> lock(m);
+        hosts[host] = {official, addr(dotted)};
     }
     void set(const std::string& dotted, const std::string& name) {
         std::lock_guard<std::mutex> lock(m);
@@ -99,7 +127,8 @@ protected:
         return s;
     }
     std::unique_ptr<QZnameCache> make(const QZnameCacheSettings& s, const std::string& hosts = "") {
-        return std::make_unique<QZnameCache>(s, resolver_.fn(), [this] { return now_.load(); }, hosts);
+        return std::make_unique<QZnameCache>(s, resolver_.fn(), [this] { return now_.load(); }, hosts,
+                                             resolver_.hostFn());
     }
     // Waits, by the cache's descriptor, until n answers came in.
     static bool answers(QZnameCache& c, size_t n) {
@@ -275,6 +304,132 @@ TEST_F(NameCache, TheHostsFileAnswersAtOnceAndIsReadAgainOnlyWhenItChanges) {
     // Network 0 is never a host's: no name, no lookup.
     EXPECT_FALSE(cache->find(addr("0.1.2.3"), &name));
     EXPECT_EQ(0, resolver_.callCount());
+}
+
+using Host = QZnameCache::Host;
+
+TEST_F(NameCache, HostNamesAreLearnedLaterAndTheHostsFileAnswersAtOnce) {
+    const std::string hosts = qztest::makeTempDir() + "/hosts";
+    qztest::writeFile(hosts, "192.0.2.1 first.example First shared\n192.0.2.2 shared second.example\n");
+    auto cache = make(settings(), hosts);
+    resolver_.setHost("router.example", "router.example.net", "10.0.0.1");
+
+    struct Case {
+        const char* host;
+        Host first;          // the first find's answer
+        const char* as;      // officialName on the first find
+        Host later;          // once the lookup (if any) is done
+        const char* official;
+        const char* address;
+    } cases[] = {
+        // The hosts file: a name or alias in any case, the first line that lists it.
+        {"FIRST", Host::known, "first.example", Host::known, "first.example", "192.0.2.1"},
+        {"shared", Host::known, "first.example", Host::known, "first.example", "192.0.2.1"},
+        {"second.example", Host::known, "shared", Host::known, "shared", "192.0.2.2"},
+        // The resolver: as written until its answer is in.
+        {"Router.Example", Host::notYet, "Router.Example", Host::known, "router.example.net", "10.0.0.1"},
+        {"nobody.example", Host::notYet, "nobody.example", Host::noSuchHost, "", nullptr},
+        // No host name at all: never asked.
+        {"", Host::noSuchHost, "", Host::noSuchHost, "", nullptr},
+    };
+    int lookups = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::string official;
+        EXPECT_EQ(c.first, cache->findHost(c.host, &official));
+        if (c.first != Host::known) {
+            EXPECT_EQ(c.as, cache->officialName(c.host));
+        }
+        if (c.first == Host::notYet) {
+            ASSERT_TRUE(answers(*cache, 1)) << "lookup " << ++lookups;
+        }
+        uint32_t a = 0;
+        EXPECT_EQ(c.later, cache->findHost(c.host, &official, &a));
+        EXPECT_EQ(c.official, cache->officialName(c.host));
+        if (c.address) {
+            EXPECT_EQ(addr(c.address), a);
+        }
+    }
+    const std::string tooLong(254, 'h');
+    EXPECT_EQ(Host::noSuchHost, cache->findHost(tooLong, nullptr));
+    EXPECT_EQ(2, resolver_.callCount()) << "the hosts file, answers kept and texts that are no name ask nobody";
+    EXPECT_EQ(1u, cache->counts().answered);
+    EXPECT_EQ(1u, cache->counts().noName);
+    EXPECT_EQ(2u, cache->hostsKept());
+    EXPECT_EQ(0u, cache->size()) << "host names and addresses are kept apart";
+
+    // "No such host" is kept for its lifetime; asked again after it, the old
+    // answer stands until the new one is in.
+    resolver_.setHost("nobody.example", "nobody.example", "10.0.0.2");
+    now_ += 9999;
+    EXPECT_EQ(Host::noSuchHost, cache->findHost("nobody.example", nullptr));
+    EXPECT_EQ(2, resolver_.callCount());
+    now_ += 1;
+    EXPECT_EQ(Host::noSuchHost, cache->findHost("nobody.example", nullptr));
+    ASSERT_TRUE(answers(*cache, 1));
+    EXPECT_EQ("nobody.example", cache->officialName("nobody.example"));
+    EXPECT_EQ(Host::known, cache->findHost("nobody.example", nullptr));
+    EXPECT_EQ(3, resolver_.callCount());
+}
+
+TEST_F(NameCache, ASilentResolverNeverHoldsUpAHostName) {
+    resolver_.hold(true);
+    auto cache = make(settings(64, 1));
+    // Were a find to wait for the held lookup, this would never return.
+    EXPECT_EQ(Host::notYet, cache->findHost("slow.example", nullptr));
+    ASSERT_TRUE(resolver_.waitCalls(1));
+    EXPECT_EQ("slow.example", cache->officialName("slow.example"));
+    EXPECT_EQ(1, resolver_.callCount()) << "one lookup under way is enough";
+    // Past the deadline: no such host, and not asked again until that expires.
+    now_ += 2000;
+    EXPECT_EQ(Host::noSuchHost, cache->findHost("slow.example", nullptr));
+    EXPECT_EQ(1u, cache->counts().givenUp);
+    now_ += 5000;
+    EXPECT_EQ("", cache->officialName("slow.example"));
+    EXPECT_EQ(1, resolver_.callCount());
+
+    // Many names while the one worker is stuck: the cache keeps to its bound
+    // and no more lookups wait than it could keep.
+    for (int i = 0; i < 600; ++i) {
+        cache->findHost("host" + std::to_string(i) + ".example", nullptr);
+        ASSERT_LE(cache->hostsKept(), 64u);
+    }
+    EXPECT_GT(cache->counts().refused, 0u);
+
+    // A late answer is kept all the same.
+    resolver_.setHost("slow.example", "slow.example.net", "10.0.0.3");
+    resolver_.hold(false);
+    EXPECT_TRUE(qztest::eventually([&] { return cache->officialName("slow.example") == "slow.example.net"; }, 20000));
+}
+
+// The system's resolver with a name server that never answers: the call
+// returns at once (the lookup's deadline is the bound a caller could ever
+// have waited, and it returns well within it), and once the hosts file has
+// the name the cache answers from it.
+TEST(NameCacheSystemResolver, AHostNobodyAnswersForIsLeftToTheWorkers) {
+    std::string why;
+    const int silent = qztest::silentResolver("127.0.0.1 localhost\n", &why);
+    QZTEST_REQUIRE(silent >= 0, "a resolver that never answers", why);
+    QZnameCacheSettings s;
+    s.lookupMs = 1000;
+    QZnameCache cache(s);
+    for (const char* host : {"late.test", "never.test"}) {
+        SCOPED_TRACE(host);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(host, cache.officialName(host)) << "as written while no answer is in";
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(s.lookupMs))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+    // The deadline passes with no answer: no such host, for now.
+    EXPECT_TRUE(qztest::eventually([&] { return cache.officialName("late.test").empty(); }, 20000));
+    qztest::writeFile("/etc/hosts", "127.0.0.1 localhost\n10.5.5.5 late.test.example late.test\n");
+    std::string official;
+    uint32_t a = 0;
+    EXPECT_TRUE(qztest::eventually([&] { return cache.findHost("late.test", &official, &a) == Host::known; }, 20000));
+    EXPECT_EQ("late.test.example", official);
+    EXPECT_EQ(addr("10.5.5.5"), a);
+    close(silent);
 }
 
 TEST(NameCacheSettings, TakesTheEnvironmentsSettingsOrSaysWhichIsBad) {

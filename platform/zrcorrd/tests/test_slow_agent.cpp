@@ -173,46 +173,110 @@ TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
     EXPECT_EQ(1u, count(engineLog(), "Error sending request to"));
 }
 
-// A queue too small for the stall: what it cannot hold is dropped and
-// counted, and the count is exact: each trap sent was forwarded, went to the
-// MIB compare or is in the count.
+// A queue too small for the stall: what it cannot hold is taken again from
+// trapd's backlog once it has room, so every trap is correlated, and the log
+// says how many came again. With a backlog too short for the stall as well,
+// what it no longer held is counted exactly: each trap sent was forwarded,
+// went to the MIB compare or is in the count.
 class SlowAgentSmallQueue : public SlowAgent {
 protected:
     std::vector<std::string> env() override {
         return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_TRAP_QUEUE_BYTES=131072"};
     }
-    // The last count of dropped traps zrcorrd logged.
-    long long droppedInAll() {
-        const std::string log = daemonLog();
-        const std::string tail = " in all";
-        size_t end = log.rfind(tail);
-        if (end == std::string::npos) return 0;
-        size_t begin = log.rfind(' ', end - 1);
-        return std::atoll(log.c_str() + begin + 1);
+    // The number before end on zrcorrd's log lines that hold marker before
+    // it: the last one when end is " in all" (a running total), else their sum.
+    long long lastCount(const std::string& marker, const std::string& end) {
+        std::istringstream in(daemonLog());
+        std::string line;
+        long long n = 0;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(marker);
+            const size_t stop = at == std::string::npos ? at : line.find(end, at + marker.size());
+            if (stop == std::string::npos) continue;
+            const long long v = std::atoll(line.c_str() + line.rfind(' ', stop - 1) + 1);
+            n = end == " in all" ? v : n + v;
+        }
+        return n;
+    }
+    long long takenAgain() { return lastCount("traps taken again from trapd's backlog", " in all"); }
+    // What the backlog no longer held: of the traps the full queue dropped,
+    // and of those it was giving again when the flood overran it.
+    long long lost() {
+        return lastCount("and trapd's backlog no longer held", " of the traps it dropped") +
+               lastCount("trapd's backlog no longer held", " traps sent while");
+    }
+    // Sends 3 s of the flood with one trap for the silent agent in its
+    // first second; the traps forwarded and compared once all are in.
+    void floodWithAStall(int traps, size_t* forwards, size_t* compared) {
+        flood(traps, 3000, [&](int i) {
+            if (i == 1500) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+        });
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                *compared = count(engineLog(), "Error sending request to");
+                *forwards = forwarded().size();
+                return (long long)(*compared + *forwards) + lost() == traps + 1;
+            },
+            60000))
+            << *compared << " compared, " << *forwards << " forwarded, " << lost() << " lost\n"
+            << daemonLog();
     }
 };
 
-TEST_F(SlowAgentSmallQueue, WhatTheQueueCannotHoldIsDroppedAndCounted) {
-    constexpr int kRate = 3000, kTraps = kRate * 3;
-    flood(kTraps, kRate, [&](int i) {
-        if (i == kRate / 2) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
-    });
-    // Every trap is accounted for: forwarded, compared, or dropped.
-    size_t compared = 0, forwards = 0;
-    long long dropped = 0;
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            compared = count(engineLog(), "Error sending request to");
-            forwards = forwarded().size();
-            dropped = droppedInAll();
-            return (long long)(compared + forwards) + dropped == kTraps + 1;
-        },
-        60000))
-        << compared << " compared, " << forwards << " forwarded, " << dropped << " dropped\n"
-        << daemonLog();
-    EXPECT_GT(dropped, 0);
+TEST_F(SlowAgentSmallQueue, WhatTheQueueCannotHoldIsTakenAgainFromTrapdsBacklog) {
+    constexpr int kTraps = 9000;
+    size_t forwards = 0, compared = 0;
+    floodWithAStall(kTraps, &forwards, &compared);
+    EXPECT_EQ(1u, compared);
+    std::set<int> seen = forwarded();
+    EXPECT_EQ(size_t(kTraps), seen.size());
+    for (int i = 1; i <= kTraps && seen.size() != size_t(kTraps); ++i)
+        if (!seen.count(i)) {
+            ADD_FAILURE() << "trap " << i << " was not forwarded (and maybe more)";
+            break;
+        }
+    // The stall held more of the flood than the queue holds: what came
+    // again is counted, and no more than trapd gave from its backlog.
+    long long given = 0;
+    const std::string trapd = trapdLog();
+    for (size_t at = trapd.find(" traps from the backlog"); at != std::string::npos;
+         at = trapd.find(" traps from the backlog", at + 1))
+        given += std::atoll(trapd.c_str() + trapd.rfind(' ', at - 1) + 1);
+    EXPECT_GT(takenAgain(), 0) << daemonLog();
+    EXPECT_LE(takenAgain(), given) << daemonLog() << trapd;
     EXPECT_NE(std::string::npos, daemonLog().find("the queue of trapd's traps was full (131072 bytes)")) << daemonLog();
+    EXPECT_EQ(std::string::npos, daemonLog().find("dropped, ")) << daemonLog();
+    EXPECT_EQ(0, lost()) << daemonLog();
     EXPECT_EQ(std::string::npos, trapdLog().find("disconnected it")) << trapdLog();
+}
+
+class SlowAgentShortBacklog : public SlowAgentSmallQueue {
+protected:
+    void prepare() override {
+        SlowAgentSmallQueue::prepare();
+        // trapd keeps the latest 1,000 traps only.
+        setenv("TRAPD_BACKLOG_RECORDS", "1000", 1);
+    }
+    void TearDown() override {
+        SlowAgentSmallQueue::TearDown();
+        unsetenv("TRAPD_BACKLOG_RECORDS");
+    }
+};
+
+TEST_F(SlowAgentShortBacklog, WhatTheBacklogNoLongerHeldIsCounted) {
+    constexpr int kTraps = 9000;
+    size_t forwards = 0, compared = 0;
+    floodWithAStall(kTraps, &forwards, &compared);
+    EXPECT_EQ(1u, compared);
+    EXPECT_GT(lost(), 0) << daemonLog();
+    EXPECT_GT(takenAgain(), 0) << daemonLog();
+    EXPECT_NE(std::string::npos, daemonLog().find("they were not correlated")) << daemonLog();
+    EXPECT_EQ(std::string::npos, daemonLog().find("dropped, ")) << daemonLog();
+    // The operator's word: the station event in the trap log.
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/trapd.log").find("zrcorrd missed ") != std::string::npos; },
+        30000))
+        << qztest::readFile("/usr/QZ/log/trapd.log").substr(0, 2000);
 }
 
 }  // namespace
