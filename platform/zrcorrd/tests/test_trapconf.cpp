@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "live_chain.h"
+#include "qzwtrapconf.h"
 #include "require.h"
 
 namespace {
@@ -188,6 +189,18 @@ TEST_F(TrapConfiguration, AFileThatDoesNotReadKeepsTheFormats) {
     EXPECT_NE(std::string::npos, log.find(std::string("keeping the trap formats: ") + kConf + " line ")) << log;
     snmptrap("one", "10.0.0.1");
     expectForwards({"10.0.0.1"}, {});
+}
+
+// Anyone may send a trap of the station's enterprise; only trapd's own
+// channels carry the trap tools' change event. A forged one (which, were it
+// believed, would have every trap wait for a reading) changes nothing.
+TEST_F(TrapConfiguration, AChangeEventFromTheNetworkIsNotBelieved) {
+    registerAll();
+    qztest::writeFile(kConf, conf(kAfter));
+    snmptrap("forged", "10.0.0.8", QZTC_EVENT_CONF_CHANGED, QZ_EVENT_ENTERPRISE_TEXT);
+    snmptrap("one", "10.0.0.1");
+    expectForwards({"10.0.0.1"}, {});
+    EXPECT_EQ(1u, count(daemonLog(), "trap formats read from")) << daemonLog();
 }
 
 TEST_F(TrapConfiguration, AReadingThatWaitsHoldsTheTrapsAfterItNotTheLoop) {
