@@ -11,7 +11,9 @@
 //
 // Rule sets are taken at start, on SIGHUP and when the directory changes
 // (looked at every heartbeat, once a second); a rule set root may not trust
-// (another owner, writable by others, a link) is refused and logged.
+// (another owner, writable by others, a link) is refused and logged. The
+// trap configuration that gives events their category, severity and source
+// is read as trapd reads it (trapconfreader.h).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
