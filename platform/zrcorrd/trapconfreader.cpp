@@ -86,10 +86,10 @@ void TrapConfReader::start() {
             sigfillset(&all);
             pthread_sigmask(SIG_BLOCK, &all, nullptr);
             std::string why;
-            QZtrapconfRead* read = QZtrapconfReadFile(path.c_str(), &why);
+            QZtrapconfRead* loaded = QZtrapconfReadFile(path.c_str(), &why);
             {
                 std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->read = read;
+                shared->read = loaded;
                 shared->why = why;
                 shared->done = true;
             }
@@ -116,19 +116,19 @@ void TrapConfReader::finished() {
     uint64_t n;
     while (read(shared_->wake, &n, sizeof n) > 0) {
     }
-    QZtrapconfRead* read = nullptr;
+    QZtrapconfRead* loaded = nullptr;
     std::string why;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (!shared_->done || !reading_) return;
-        read = shared_->read;
+        loaded = shared_->read;
         shared_->read = nullptr;
         why = shared_->why;
     }
     thread_.join();
     reading_ = false;
-    if (read) {
-        QZtrapconfInstall(read);
+    if (loaded) {
+        QZtrapconfInstall(loaded);
         qzdLog("trap formats read from %s", QZtrapconfFile());
     } else {
         qzdLog(first_ ? "no trap formats: %s" : "keeping the trap formats: %s", why.c_str());
