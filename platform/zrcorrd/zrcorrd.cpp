@@ -11,7 +11,9 @@
 //
 // Rule sets are taken at start, on SIGHUP and when the directory changes
 // (looked at every heartbeat, once a second); a rule set root may not trust
-// (another owner, writable by others, a link) is refused and logged.
+// (another owner, writable by others, a link) is refused and logged. The
+// trap configuration that gives events their category, severity and source
+// is read as trapd reads it (trapconfreader.h).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -54,6 +56,7 @@
 #include "qzwmsgchannel.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
+#include "trapconfreader.h"
 #include "trapfeed.h"
 #include "zrevent.h"
 
@@ -210,6 +213,8 @@ void applyChanges(const RuleSetDir::Changes& c) {
 
 // ---- traps -------------------------------------------------------------------------
 
+TrapConfReader* trapConf = nullptr;
+
 void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
@@ -222,6 +227,9 @@ void onTrap(const char* rec, size_t len) {
         qzdLog("a trap record that holds no SNMPv1 trap was skipped");
         return;
     }
+    // Taken with the formats trapd had for it; the traps after it wait for
+    // the new ones.
+    const bool announced = TrapConfReader::announces(h, *pdu);
     // One event for all rule sets: each clears the handled flag it set.
     auto* event = new EventData(new EventInst(pdu));
     ZR_REF(event, "zrcorrd");
@@ -229,6 +237,7 @@ void onTrap(const char* rec, size_t len) {
         if (CorrelationDef* def = rs->definition()) def->resolve(event);
     processors.processAll();
     ZR_UNREF(event, "zrcorrd");
+    if (announced) trapConf->reload();
 }
 
 // trapd's records wait here while the rule sets work: its own thread keeps
@@ -302,11 +311,15 @@ void drainFeed() {
     noteMissed();
     std::string rec;
     int n = 0;
-    while (n < kRecordsPerTurn && feed->take(&rec)) {
+    while (n < kRecordsPerTurn && !trapConf->holding() && feed->take(&rec)) {
         onTrap(rec.data(), rec.size());
         ++n;
     }
     feed->settle();
+    if (trapConf->holding()) {
+        trapConf->whenFree(drainFeed);
+        return;
+    }
     if (n == kRecordsPerTurn) {
         if (!drainScheduled) {
             drainScheduled = true;
@@ -545,12 +558,16 @@ int main(int argc, char**) {
     // retries are cut to fit).
     long mibMs = 5000;
     long queueBytes = long(trapQueueBytes);
+    // Traps wait at most this long for a changed trap configuration being
+    // read: "ZRCORRD_TRAPCONF_WAIT_MS" when that is set.
+    long trapConfWaitMs = 10000;
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
-        !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes))
+        !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
+        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
@@ -561,6 +578,9 @@ int main(int argc, char**) {
     trapQueueBytes = size_t(queueBytes);
     TrapFeed trapFeed(trapQueueBytes, kTrapState, openTrapd);
     feed = &trapFeed;
+    TrapConfReader trapConfReader{int(trapConfWaitMs)};
+    trapConf = &trapConfReader;
+    trapConf->reload();
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
@@ -576,6 +596,7 @@ int main(int argc, char**) {
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: the rule sets are read again");
         applyChanges(ruleSetDir.scan(true));
+        trapConf->reload();
     });
     qzdOnSignal(SIGALRM, [](int) {
         AlarmMgr::dispatch();

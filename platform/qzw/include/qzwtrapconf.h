@@ -27,11 +27,14 @@
 // name; $G and $S the generic and specific numbers; $T the time stamp; $C the
 // community; $N the format's label; $$ a dollar sign.
 //
-// The configuration in memory is process-wide and unguarded: one thread.
+// The configuration in memory is process-wide and unguarded: one thread
+// uses it. Another may read a file aside (QZtrapconfReadFile) for that one
+// to install.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "qzwevent.h"
 
@@ -97,6 +100,18 @@ const char* QZtrapconfFile();
 // given) pointing to a static text: -1 the file cannot be read, -2 a line is
 // malformed (the text names it). On failure the previous configuration stays.
 int read_trapspec_file(char** errorText);
+
+// A file read aside, for a daemon whose loop must not wait for the reading:
+// QZtrapconfReadFile reads it as read_trapspec_file does, on any thread,
+// touching nothing in memory; null when it cannot be read or a line is
+// refused, with *why (when given) naming the file and line. QZtrapconfInstall,
+// on the thread that uses the configuration, puts it in place of the one in
+// memory and frees it; the alert file is not read (read_trapspec_file does).
+// QZtrapconfDiscard frees one not installed.
+struct QZtrapconfRead;
+QZtrapconfRead* QZtrapconfReadFile(const char* path, std::string* why);
+void QZtrapconfInstall(QZtrapconfRead* read);
+void QZtrapconfDiscard(QZtrapconfRead* read);
 
 // Takes the configuration's write lock (a lock file beside it, held until
 // unlockTrapdConfFile or the end of the process). Null when another holder has

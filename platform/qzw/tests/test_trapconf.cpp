@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qztest.h"
@@ -237,6 +238,63 @@ TEST_F(TrapconfTest, ABadFileKeepsWhatWasLoaded) {
     ::unlink(file_.c_str());
     EXPECT_EQ(-1, read_trapspec_file(&err));
     EXPECT_NE(nullptr, nameToExactTrap("linkDown"));
+}
+
+// A daemon reads a changed file on a thread of its own while its loop keeps
+// classifying with the formats in memory, then installs what was read.
+TEST_F(TrapconfTest, AFileReadAsideChangesNothingUntilInstalled) {
+    char* err = nullptr;
+    ASSERT_EQ(0, read_trapspec_file(&err));
+    const std::string other = dir_ + "/other.conf";
+    qztest::writeFile(other, "VERSION 1\nCATEGORY 5 \"Diagnosis\"\n"
+                             "acmeNew {1.3.6.1.4.1.4242} 6 5 5 Q 4 0\nFORMAT new five\n");
+    snmp_trap_infoEMS five = makeTrap({1, 3, 6, 1, 4, 1, 4242}, 6, 5, "10.0.0.1");
+    char text[QZTC_FORMAT_TEXT];
+
+    std::string why;
+    QZtrapconfRead* read = nullptr;
+    int during = -2;
+    std::thread reader([&] { read = QZtrapconfReadFile(other.c_str(), &why); });
+    for (int i = 0; i < 200; ++i) during = trp_format(1, &five, text, nullptr, nullptr, 0);
+    reader.join();
+    ASSERT_NE(nullptr, read) << why;
+    EXPECT_EQ(7, during);
+    EXPECT_EQ(7, trp_format(1, &five, text, nullptr, nullptr, 0));
+    EXPECT_NE(nullptr, nameToExactTrap("linkDown"));
+    EXPECT_STREQ(file_.c_str(), QZtrapconfFile());
+
+    QZtrapconfInstall(read);
+    EXPECT_EQ(5, trp_format(1, &five, text, nullptr, nullptr, 0));
+    EXPECT_STREQ("new five", text);
+    EXPECT_EQ(nullptr, nameToExactTrap("linkDown"));
+    EXPECT_STREQ("Diagnosis", EMScategories[5]);
+    EXPECT_STREQ("", EMScategories[2]);
+
+    // A file that does not read names itself and its line, from the thread
+    // that read it; what is loaded stays.
+    struct Bad {
+        std::string content;  // empty: no such file
+        std::string why;
+    } bad[] = {
+        {"VERSION 1\nx {1.3.6} 6 1 2 ab 1 0\n", other + " line 2: "},
+        {"", "Cannot read " + dir_ + "/none.conf: "},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        std::string path = other;
+        if (b.content.empty()) path = dir_ + "/none.conf";
+        else qztest::writeFile(other, b.content);
+        std::thread([&] { read = QZtrapconfReadFile(path.c_str(), &why); }).join();
+        EXPECT_EQ(nullptr, read);
+        EXPECT_EQ(0u, why.find(b.why)) << why;
+        EXPECT_EQ(5, trp_format(1, &five, text, nullptr, nullptr, 0));
+    }
+    // One read and never installed is freed whole (the leak checker sees).
+    qztest::writeFile(other, kConf);
+    read = QZtrapconfReadFile(other.c_str(), &why);
+    ASSERT_NE(nullptr, read) << why;
+    QZtrapconfDiscard(read);
+    EXPECT_EQ(5, trp_format(1, &five, text, nullptr, nullptr, 0));
 }
 
 TEST_F(TrapconfTest, TrapsFindTheirFormatCategoryAndText) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ namespace {
 
 std::string gFile = QZ_TRAPD_CONF;
 std::vector<std::string> gLeadingComments;
-char gError[512];
+// Each thread's own: a daemon reads a new file on a thread of its own while
+// its loop goes on with the configuration in place.
+thread_local char gError[512];
+thread_local std::string gReading;  // the file being read, which errors name
 
 char* dupText(const char* s) {
     if (!s) return nullptr;
@@ -126,7 +130,7 @@ bool parseNumber(const std::string& s, long long lo, long long hi, long long* ou
 }
 
 bool setError(int lineNo, const char* what) {
-    snprintf(gError, sizeof gError, "%s line %d: %s", gFile.c_str(), lineNo, what);
+    snprintf(gError, sizeof gError, "%s line %d: %s", gReading.c_str(), lineNo, what);
     return false;
 }
 
@@ -377,8 +381,7 @@ int loadFile(const std::string& path, Loader* ld) {
         snprintf(gError, sizeof gError, "Cannot read %s: %s", path.c_str(), strerror(errno));
         return -1;
     }
-    std::string saved = gFile;  // errors name the file read
-    gFile = path;
+    gReading = path;
     std::string l;
     int n = 0;
     int rc = 0;
@@ -388,11 +391,48 @@ int loadFile(const std::string& path, Loader* ld) {
         setError(n, ld->state == Loader::Desc ? "SDESC without EDESC" : "slot mapping not ended");
         rc = -2;
     }
-    gFile = saved;
     return rc;
 }
 
+// What a loader read takes the place of the configuration in memory.
+void install(Loader* ld) {
+    freeEnterprises(enterprise_list_head);
+    enterprise_list_head = ld->head;
+    ld->head = nullptr;
+    std::memcpy(EMScategories, ld->categories, sizeof EMScategories);
+    gLeadingComments = ld->comments;
+    renumber();
+}
+
 }  // namespace
+
+struct QZtrapconfRead {
+    Loader ld;
+};
+
+QZtrapconfRead* QZtrapconfReadFile(const char* path, std::string* why) {
+    auto* r = new (std::nothrow) QZtrapconfRead;
+    if (r == nullptr) {
+        if (why) *why = "out of memory";
+        return nullptr;
+    }
+    if (loadFile(path ? path : "", &r->ld) != 0) {
+        if (why) *why = gError;
+        delete r;
+        return nullptr;
+    }
+    return r;
+}
+
+void QZtrapconfInstall(QZtrapconfRead* read) {
+    if (read == nullptr) return;
+    install(&read->ld);
+    // The alerts were marked on the formats just freed.
+    qztc::freeAlerts();
+    delete read;
+}
+
+void QZtrapconfDiscard(QZtrapconfRead* read) { delete read; }
 
 int QZtrapconfCheckFile(const char* path, char** errorText) {
     if (errorText) *errorText = gError;
@@ -406,12 +446,7 @@ int read_trapspec_file(char** errorText) {
     if (errorText) *errorText = gError;
     Loader ld;
     if (int rc = loadFile(gFile, &ld)) return rc;
-    freeEnterprises(enterprise_list_head);
-    enterprise_list_head = ld.head;
-    ld.head = nullptr;
-    std::memcpy(EMScategories, ld.categories, sizeof EMScategories);
-    gLeadingComments = ld.comments;
-    renumber();
+    install(&ld);
     qztc::loadAlerts();
     return 0;
 }

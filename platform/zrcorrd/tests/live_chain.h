@@ -77,11 +77,14 @@ protected:
         ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 20000));
     }
     std::string trapdLog() { return qztest::readFile("/usr/QZ/log/trapd.err"); }
-    void snmptrap(const std::string& text, const std::string& agent = "10.1.2.3", int specific = 17) {
-        auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port_),
-                                     "1.3.6.1.4.1.4242", agent, "6", std::to_string(specific), "12345",
-                                     "1.3.6.1.2.1.1.5.0", "s", text},
-                                    "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
+    void snmptrap(const std::string& text, const std::string& agent = "10.1.2.3", int specific = 17,
+                  const std::string& enterprise = "1.3.6.1.4.1.4242") {
+        runSnmptrap({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port_), enterprise,
+                     agent, "6", std::to_string(specific), "12345", "1.3.6.1.2.1.1.5.0", "s", text});
+    }
+    // snmptrap's whole command line, without any MIB to read.
+    void runSnmptrap(const std::vector<std::string>& argv) {
+        auto r = qztest::runProgram(argv, "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
         ASSERT_EQ(0, r.exitCode()) << r.err;
     }
     int registerClient(_MsgChannel& ch, const char* ruleSet) {
