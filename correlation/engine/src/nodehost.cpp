@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "actiondnode.h"
+#include "actionfields.h"
 #include "aotlog.h"
 #include "qzhost.h"
 #include "qznamecache.h"
@@ -38,7 +39,7 @@ std::string withEvent(const std::string& command, EventInst* inst) {
     zrcString line(command.c_str());
     line.append("~");
     line.append(inst->time().longDate());
-    inst->appendAttributeValues(line);
+    actionfields::appendAttributeFields(line, *inst);
     return textOf(line);
 }
 
