@@ -15,6 +15,8 @@
 
 #include "dnode.h"
 
+class _ESEMsg;
+
 // Who sends a line, as a refusal names it: the rule set and the node (each
 // empty when not known).
 struct ActionLineSender {
@@ -28,6 +30,10 @@ struct ActionLineSender {
 // environment alone. 0 in every case, each failure logged; a longer line is
 // refused and the refusal also told to the report set below.
 int sendActionLine(const std::string& line, const std::vector<std::string>& programEnv, const ActionLineSender& from);
+// The request for the line and the entries, in m (a message of id
+// actionfields::kRequest), each text copied into it; false when it cannot
+// grow.
+bool fillActionRequest(_ESEMsg& m, const std::string& line, const std::vector<std::string>& programEnv);
 // The same with no environment entries and no sender named.
 int sendActionServerCommand(const char* command);
 // For the acting nodes: sends a line that is not empty, as coming from the

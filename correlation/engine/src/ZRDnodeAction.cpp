@@ -23,7 +23,45 @@ std::string named(const ActionLineSender& from) {
     return who.empty() ? "an action line" : who + ": its action line";
 }
 
+char* copyOf(const std::string& text) {
+    char* c = new (std::nothrow) char[text.size() + 1];
+    if (c) std::memcpy(c, text.c_str(), text.size() + 1);
+    return c;
+}
 }  // namespace
+
+bool fillActionRequest(_ESEMsg& m, const std::string& line, const std::vector<std::string>& programEnv) {
+    // A line with a NUL in it (only a command can hold one: fields escape
+    // theirs) would be cut as a String: it goes whole in the long form.
+    const bool shortForm = line.size() < actionfields::kShortLine && line.find('\0') == std::string::npos;
+    const int form = shortForm ? actionfields::kShortForm : actionfields::kLongForm;
+    if (m.setIntParameter(&form, 0) < 0) return false;
+    char* text = shortForm ? copyOf(line) : new (std::nothrow) char[line.size() ? line.size() : 1];
+    if (text == nullptr) return false;
+    const EseBlock block{int32_t(line.size()), text};
+    if (!shortForm) std::memcpy(text, line.data(), line.size());
+    if ((shortForm ? m.setStringParameter(&text, 1) : m.setBlockParameter(&block, 1)) < 0) {
+        delete[] text;
+        return false;
+    }
+    if (programEnv.empty()) return true;
+    char** list = new (std::nothrow) char*[programEnv.size() + 1]();
+    if (list == nullptr) return false;
+    for (size_t i = 0; i < programEnv.size(); ++i) {
+        list[i] = copyOf(programEnv[i]);
+        if (list[i] == nullptr) {
+            for (size_t k = 0; k < i; ++k) delete[] list[k];
+            delete[] list;
+            return false;
+        }
+    }
+    if (m.setStringListParameter(&list, 1) < 0) {
+        for (size_t i = 0; list[i]; ++i) delete[] list[i];
+        delete[] list;
+        return false;
+    }
+    return true;
+}
 
 void setActionRefusalReport(void (*report)(const std::string&)) { refusalReport = report; }
 
@@ -35,27 +73,12 @@ int sendActionLine(const std::string& line, const std::vector<std::string>& prog
         if (refusalReport) refusalReport(why);
         return 0;
     }
-    // The message points into these; they outlive it.
-    std::string text = line;
-    std::vector<std::string> entries = programEnv;
-    std::vector<char*> list;
-    for (std::string& e : entries) list.push_back(&e[0]);
-    list.push_back(nullptr);
     std::unique_ptr<_ESEMsg> msg(new (std::nothrow) _ESEMsg(actionfields::kRequest));
     if (!msg) {
         AOT_ERROR << "could not create message for actionsvr " << std::endl;
         return 0;
     }
-    // A line with a NUL in it (only a command can hold one: fields escape
-    // theirs) would be cut as a String: it goes whole in the long form.
-    const bool shortForm = text.size() < actionfields::kShortLine && text.find('\0') == std::string::npos;
-    const int form = shortForm ? actionfields::kShortForm : actionfields::kLongForm;
-    char* chars = &text[0];
-    const EseBlock block{int32_t(text.size()), chars};
-    char** listStart = list.data();
-    if (msg->setIntParameter(&form, 0) < 0 ||
-        (shortForm ? msg->setStringParameter(&chars, 0) : msg->setBlockParameter(&block, 0)) < 0 ||
-        (!entries.empty() && msg->setStringListParameter(&listStart, 0) < 0)) {
+    if (!fillActionRequest(*msg, line, programEnv)) {
         AOT_ERROR << " Memory allocation failure...could not send command to actionsvr" << std::endl;
         return 0;
     }
