@@ -22,8 +22,6 @@ namespace actionfields {
 // The bytes as a field holds them.
 std::string escaped(const char* bytes, size_t n);
 inline std::string escaped(const std::string& text) { return escaped(text.data(), text.size()); }
-// "~" and the text escaped, after what the line holds.
-void appendField(zrString& line, const zrString& text);
 // "~" and each attribute value of the instance, escaped, in its order.
 void appendAttributeFields(zrString& line, const EventInst& inst);
 

@@ -34,7 +34,6 @@ void ActionDnode::setup(DnodeSetup* setup) {
     setupChildren(setup);
 }
 
-
 zrcString ActionDnode::actionLine(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     zrcString line(actionText_.length() ? actionText_ : zrcString(" "));

@@ -31,11 +31,14 @@ std::string escaped(const char* bytes, size_t n) {
     return out;
 }
 
+namespace {
+// "~" and the text escaped, after what the line holds.
 void appendField(zrString& line, const zrString& text) {
     const std::string field =
         "~" + (text.c_str() ? escaped(text.c_str(), size_t(text.length() > 0 ? text.length() : 0)) : std::string());
     line.append(zrString(field.data(), int(field.size())));
 }
+}  // namespace
 
 void appendAttributeFields(zrString& line, const EventInst& inst) {
     EventAttrIterator it = inst.attributes();
