@@ -67,7 +67,8 @@ protected:
                                       "127.0.0.1:" + std::to_string(port_), "1.3.6.1.4.1." + std::to_string(enterprise),
                                       "10.1.2.3", "6", std::to_string(specific), "12345"};
         int n = 0;
-        for (const auto& [type, value] : bindings) args.insert(args.end(), {"1.3.6.1.4.1.4242.1." + std::to_string(++n), type, value});
+        for (const auto& [type, value] : bindings)
+            args.insert(args.end(), {"1.3.6.1.4.1.4242.1." + std::to_string(++n), type, value});
         auto r = qztest::runProgram(args, "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
         ASSERT_EQ(0, r.exitCode()) << r.err;
     }
