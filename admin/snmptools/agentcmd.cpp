@@ -307,6 +307,10 @@ int main(int argc, char** argv) {
             usage();
         }
     }
+    // A caller that would not show the community on a command line, which
+    // every user of the station may read (the action server running a rule
+    // set's SNMP set), gives it in the environment instead.
+    if (community == nullptr) community = getenv("QZSNMP_COMMUNITY");
     std::vector<char*> args(argv + optind, argv + argc);
     std::string unmanageVariable;
     std::string unmanageCommunity;

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#include "actionfields.h"
+#include "esemessage.h"
 
 namespace {
 const char kPath[] = "PATH=/usr/QZ/bin:/usr/bin:/bin";
@@ -63,13 +67,15 @@ ActionRequest parseActionLine(const std::string& line) {
     }
     r.env.push_back(kPath);
     if (tilde == std::string::npos) return r;
-    // The fields by position; the time stamp (5) has no variable.
+    // The fields by position; the time stamp (5) has no variable. Each is
+    // cut where the line has a "~" of its own, then unescaped.
     static const char* const names[] = {"ZRT", "ZRE", "ZRG", "ZRS", "ZRA", nullptr, "ZRC"};
     size_t at = tilde + 1;
     for (int i = 0;; ++i) {
-        size_t end = line.find('~', at);
-        const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (i > 0) r.repeatForm += "~" + value;
+        const size_t end = line.find('~', at);
+        const size_t stop = end == std::string::npos ? line.size() : end;
+        if (i > 0) r.repeatForm.append(line, at - 1, stop - at + 1);
+        const std::string value = actionfields::unescaped(line.data() + at, stop - at);
         if (i == 4) r.node = agentText(value);
         if (i < 7) {
             if (names[i]) r.env.push_back(std::string(names[i]) + "=" + (i == 4 ? r.node : value));
@@ -80,6 +86,49 @@ ActionRequest parseActionLine(const std::string& line) {
         at = end + 1;
     }
     return r;
+}
+
+RequestKind decodeActionRequest(const char* bytes, size_t length, ActionRequest* out) {
+    _ESEMsg m;
+    if (m.decode(bytes, length) != 0) return RequestKind::NoMessage;
+    int form = 0;
+    if (m.id() != actionfields::kRequest || m.getFirstIntParameter(&form) != 0) return RequestKind::NoActionLine;
+    std::string line;
+    if (form == actionfields::kShortForm) {
+        char* text = nullptr;
+        if (m.getNextStringParameter(&text) != 0 || text == nullptr) return RequestKind::NoActionLine;
+        line = text;
+    } else if (form == actionfields::kLongForm) {
+        EseBlock block{0, nullptr};
+        if (m.getNextBlockParameter(&block) != 0 || block.length < 0) return RequestKind::NoActionLine;
+        if (size_t(block.length) > actionfields::kMaxLine) {
+            *out = ActionRequest{};
+            out->error = "a line of " + std::to_string(block.length) + " bytes is longer than " +
+                         std::to_string(actionfields::kMaxLine);
+            return RequestKind::Line;
+        }
+        if (block.length > 0) line.assign(block.bytes, size_t(block.length));
+    } else {
+        return RequestKind::NoActionLine;
+    }
+    *out = parseActionLine(line);
+    // The program's own entries, when the request has them.
+    if (m.parameterType(2) == ESE_STRINGLIST) {
+        char** list = nullptr;
+        m.getNextStringListParameter(&list);
+        for (size_t i = 0; list && list[i]; ++i) {
+            const char* eq = std::strchr(list[i], '=');
+            const std::string name(list[i], eq ? size_t(eq - list[i]) : std::strlen(list[i]));
+            if (!eq || name != actionfields::kCommunityVariable) {
+                out->error = "its environment entry \"" + name + "\" is not one a program is given";
+                return RequestKind::Line;
+            }
+            if (out->error.empty()) out->env.push_back(list[i]);
+        }
+    } else if (m.parameterType(2) != -1) {
+        return RequestKind::NoActionLine;
+    }
+    return RequestKind::Line;
 }
 
 std::string findProgram(const std::string& name) {

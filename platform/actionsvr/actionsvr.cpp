@@ -13,7 +13,10 @@
 // its oldest, so a flood from forged agents costs the forged agents' own
 // lines and never the real router's. Refusals and drops are logged with
 // the program and the node, the first of a kind at once and the rest as a
-// count every ten seconds. Each program runs in a process
+// count every ten seconds. A line comes in one of two forms: the short one
+// every sender has written, and the long one that carries its length, up
+// to 64 KiB (actionfields.h); the SNMP set node's community comes beside
+// it, for agentset's environment alone. Each program runs in a process
 // group of its own, killed whole past the time limit (60 s, or
 // "ACTIONSVR_TIME_LIMIT_MS" milliseconds when that is set). Their output goes to
 // /usr/QZ/log/actionsvr.log; the log names the program and how it ended,
@@ -33,14 +36,13 @@
 #include <string>
 #include <vector>
 
+#include "actionfields.h"
 #include "actionline.h"
-#include "esemessage.h"
 #include "qzdaemon.h"
 
 namespace {
 
 const char kSocket[] = "/usr/QZ/sockets/actionsvr.socket";
-constexpr int kRequest = 5004;
 constexpr size_t kMaxRunning = 8;
 constexpr size_t kMaxQueued = 1024;    // waiting lines of all queues
 constexpr size_t kQueueLines = 16;     // waiting lines of one command and node
@@ -224,8 +226,7 @@ void reap(int) {
     startWaiting();
 }
 
-void run(const std::string& line) {
-    ActionRequest r = parseActionLine(line);
+void run(const ActionRequest& r) {
     if (!r.error.empty()) {
         qzdLog("action line refused: %s", r.error.c_str());
         return;
@@ -243,19 +244,19 @@ void run(const std::string& line) {
 }
 
 void onRequest(QZdConn* c, const char* msg, size_t len) {
-    _ESEMsg m;
-    if (m.decode(msg, len) != 0) {
+    ActionRequest r;
+    switch (decodeActionRequest(msg, len, &r)) {
+    case RequestKind::NoMessage:
         qzdLog("%s sent bytes that are no message; closed", qzdPeer(c).describe().c_str());
         qzdClose(c);
         return;
-    }
-    int one = 0;
-    char* line = nullptr;
-    if (m.id() != kRequest || m.getFirstIntParameter(&one) != 0 || m.getNextStringParameter(&line) != 0 || !line) {
+    case RequestKind::NoActionLine:
         qzdLog("%s sent a request that is no action line", qzdPeer(c).describe().c_str());
         return;
+    case RequestKind::Line:
+        run(r);
+        return;
     }
-    run(line);
 }
 
 }  // namespace
@@ -284,6 +285,8 @@ int main(int argc, char**) {
     // waits in the queues, where it is shared out fairly, rather than being
     // refused at the door.
     d.caps.maxConnections = 4096;
+    // A line in the long form comes whole in its first message.
+    d.caps.strangerInputCap = 2 * actionfields::kMaxLine;
     if (qzdInit(d) < 0) return 1;
 
     QZdListener l;

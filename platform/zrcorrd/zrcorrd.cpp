@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "actiondnode.h"
 #include "actionprocessor.h"
 #include "alarmmgr.h"
 #include "checkroutednode.h"
@@ -573,6 +574,8 @@ int main(int argc, char**) {
     EventThreshDnode::collectionLimit = thresholdLimit;
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
+    // An action line refused for its length is the operator's to know of.
+    setActionRefusalReport([](const std::string& why) { qzdLog("%s", why.c_str()); });
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
     CompareMIBDnode::setDeadlineMs(int(mibMs));
     trapQueueBytes = size_t(queueBytes);

@@ -363,4 +363,37 @@ TEST_F(AgentCmdPeer, SetsOfEveryTypeReadBackByTheOtherTool) {
     }
 }
 
+// Without -c the community may come from QZSNMP_COMMUNITY, as the action
+// server gives it so that no command line shows it; -c still comes first.
+// A wrong community gets no answer, so each set has one short try.
+TEST_F(AgentCmdPeer, TheCommunityMayComeFromTheEnvironment) {
+    const std::string oid = std::string(snmptoolstest::kPassTableBase) + ".1.2.40";
+    const std::string write = std::string("QZSNMP_COMMUNITY=") + qzsnmptest::TestAgent::kWriteCommunity;
+    struct Case {
+        const char* what;
+        std::vector<std::string> option;
+        std::vector<std::string> env;
+        bool sets;
+    };
+    const Case cases[] = {
+        {"from the environment", {}, {write}, true},
+        {"-c before the environment", {"-c", qzsnmptest::TestAgent::kWriteCommunity}, {"QZSNMP_COMMUNITY=wrong"},
+         true},
+        {"a wrong one in the environment", {}, {"QZSNMP_COMMUNITY=wrong"}, false},
+        {"a wrong -c before a right one", {"-c", "wrong"}, {write}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string value = "from case " + std::to_string(++n);
+        std::vector<std::string> args{"-p", std::to_string(agent_.port()), "-t", "5", "-r", "0"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        args.insert(args.end(), {"127.0.0.1", oid, "OctetString", value});
+        const qztest::RunResult r = snmptoolstest::tool("agentset_unsecure", args, c.env);
+        EXPECT_EQ(c.sets, r.exitCode() == 0) << r.out << r.err;
+        const qztest::RunResult t = theirs("snmpget", {"-Oqv", oid});
+        EXPECT_EQ(c.sets, t.out.find(value) != std::string::npos) << t.out << t.err;
+    }
+}
+
 }  // namespace

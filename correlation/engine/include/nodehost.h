@@ -36,7 +36,7 @@ std::string nameOfAddress(uint32_t networkOrder);
 std::string hostOfText(const std::string& text);
 
 // The command, then "~", the event's date and its attribute values, each
-// after a "~": the line the action server takes.
+// after a "~" and escaped (actionfields.h): the line the action server takes.
 std::string withEvent(const std::string& command, EventInst* inst);
 // Hands the command to the action server when the node is armed and the
 // command is not empty; a node not armed says so under the actions bit.

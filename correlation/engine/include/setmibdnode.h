@@ -1,6 +1,8 @@
 // The SNMP set node ("Set MIB Variable"): when armed, has the action server
 // run agentset on the event's node with the rule's variable, type and value,
 // followed by the event's date and attributes. The event always goes on.
+// The write community goes to agentset in its environment, never on its
+// command line, which every user of the station may read.
 //
 // Every piece of the command, the rule's own as well as those from the
 // event, passes nodehost::safePiece: the action server splits the command at
@@ -10,6 +12,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "dnode.h"
 
@@ -74,6 +77,8 @@ public:
     // The command for the event's first instance; empty when something is
     // missing or refused (each logged).
     std::string commandLine(EventData* event);
+    // What agentset's environment is given with the command: the community.
+    std::vector<std::string> programEnv() const;
 
 private:
     zrcString varName_;
@@ -87,6 +92,7 @@ private:
     bool targetFlag_ = false;
     bool useEnterpriseId_ = false;
     bool armed_ = false;
+    std::string ruleSet_;
 };
 
 // SetMIBDnode(<varName>) and a line end.

@@ -56,6 +56,7 @@ private:
     zrcString auxStateText_;
     bool auxStateFlag_ = false;
     bool armed_ = false;
+    std::string ruleSet_;
 };
 
 // SetStateDnode(<name>,<attribute>,<value>) and a line end.

@@ -2,12 +2,21 @@
 #include <ostream>
 
 #include "actiondnode.h"
+#include "actionfields.h"
+#include "actionprocessor.h"
 #include "aotlog.h"
+#include "corrdnode.h"
 #include "zrevent.h"
 #include "zrtoken.h"
 
 namespace {
 constexpr int32_t kActionTrace = 0x4;
+}
+
+std::string ruleSetOfSetup(DnodeSetup* setup) {
+    CorrDnodeSetup* corr = setup ? setup->asCorrDnodeSetup() : nullptr;
+    ActionProcessor* processor = corr ? corr->actionProcessor() : nullptr;
+    return processor ? processor->correlationDefName().text() : "";
 }
 
 ActionDnode::ActionDnode() : actionText_(" ") {}
@@ -20,6 +29,7 @@ void ActionDnode::setup(DnodeSetup* setup) {
     if (setup && setup->asActionSetup()) {
         enabled_ = true;
         AOT_TRACE(AOT_RESOLVE) << "ActionDnode=" << *this;
+        ruleSet_ = ruleSetOfSetup(setup);
     }
     setupChildren(setup);
 }
@@ -37,7 +47,7 @@ zrcString ActionDnode::actionLine(EventData* event) {
     line.append(when.dateString());
     line.append(" ");
     line.append(when.timeString());
-    inst->appendAttributeValues(line);
+    actionfields::appendAttributeFields(line, *inst);
     return line;
 }
 
@@ -51,7 +61,7 @@ bool ActionDnode::resolve(EventData* event) {
         }
         zrcString line = actionLine(event);
         AOT_TRACE(kActionTrace) << "Action: Sending action: " << line << std::endl;
-        sendActionServerCommand(line.c_str() ? line.c_str() : "");
+        sendNodeLine(std::string(line.text(), size_t(line.length())), {}, ruleSet_, *this);
     } else {
         AOT_TRACE(AOT_ACTIONS) << "Action: actions are disabled " << static_cast<const void*>(this) << std::endl;
     }

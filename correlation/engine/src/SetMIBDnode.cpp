@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "actiondnode.h"
+#include "actionfields.h"
 #include "aotlog.h"
 #include "nodehost.h"
 #include "zrevent.h"
@@ -18,6 +20,7 @@ void SetMIBDnode::setup(DnodeSetup* setup) {
     if (setup && setup->asActionSetup()) {
         AOT_TRACE(AOT_RESOLVE) << "SetMIBDnode=" << *this << typeName() << std::endl;
         armed_ = true;
+        ruleSet_ = ruleSetOfSetup(setup);
     }
     setupChildren(setup);
 }
@@ -64,8 +67,7 @@ std::string SetMIBDnode::commandLine(EventData* event) {
         const char* what;
         std::string text;
         bool alone;
-    } pieces[] = {{"community", textOf(community_), true},
-                  {"destination", destination, true},
+    } pieces[] = {{"destination", destination, true},
                   {"variable", variable, true},
                   {"type", textOf(varType_), true},
                   {"value", value, false}};
@@ -77,14 +79,21 @@ std::string SetMIBDnode::commandLine(EventData* event) {
             return "";
         }
     }
-    return nodehost::withEvent("/usr/QZ/bin/agentset -c " + textOf(community_) + " " + destination + " " + variable +
-                                   " " + textOf(varType_) + " \"" + value + "\"",
-                               inst);
+    return nodehost::withEvent(
+        "/usr/QZ/bin/agentset " + destination + " " + variable + " " + textOf(varType_) + " \"" + value + "\"", inst);
+}
+
+std::vector<std::string> SetMIBDnode::programEnv() const {
+    return {std::string(actionfields::kCommunityVariable) + "=" + textOf(community_)};
 }
 
 bool SetMIBDnode::resolve(EventData* event) {
     AOT_TRACE(AOT_RESOLVE) << "SetMIBDnode::Resolve " << *this << " = TRUE " << std::endl;
-    nodehost::sendWhenArmed(armed_, armed_ ? commandLine(event) : std::string(), this);
+    if (!armed_) {
+        nodehost::sendWhenArmed(false, std::string(), this);
+    } else {
+        sendNodeLine(commandLine(event), programEnv(), ruleSet_, *this);
+    }
     resolveChildren(event);
     return true;
 }

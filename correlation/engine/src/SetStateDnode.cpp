@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "actiondnode.h"
 #include "aotlog.h"
 #include "nodehost.h"
 #include "zrevent.h"
@@ -18,6 +19,7 @@ void SetStateDnode::setup(DnodeSetup* setup) {
     if (setup && setup->asActionSetup()) {
         AOT_TRACE(AOT_RESOLVE) << "SetStateDnode=" << *this << typeName() << std::endl;
         armed_ = true;
+        ruleSet_ = ruleSetOfSetup(setup);
     }
     setupChildren(setup);
 }
@@ -64,7 +66,11 @@ std::string SetStateDnode::commandLine(EventData* event) {
 
 bool SetStateDnode::resolve(EventData* event) {
     AOT_TRACE(AOT_RESOLVE) << "SetStateDnode::Resolve " << *this << " = TRUE " << std::endl;
-    nodehost::sendWhenArmed(armed_, armed_ ? commandLine(event) : std::string(), this);
+    if (!armed_) {
+        nodehost::sendWhenArmed(false, std::string(), this);
+    } else {
+        sendNodeLine(commandLine(event), {}, ruleSet_, *this);
+    }
     resolveChildren(event);
     return true;
 }

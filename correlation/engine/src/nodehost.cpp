@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "actiondnode.h"
+#include "actionfields.h"
 #include "aotlog.h"
 #include "qznamecache.h"
 #include "zrevent.h"
@@ -36,7 +37,7 @@ std::string withEvent(const std::string& command, EventInst* inst) {
     zrcString line(command.c_str());
     line.append("~");
     line.append(inst->time().longDate());
-    inst->appendAttributeValues(line);
+    actionfields::appendAttributeFields(line, *inst);
     return textOf(line);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "agentaddr.h"
 #include "corrdnode.h"
@@ -88,9 +89,11 @@ TEST_F(ActionNodes, SetMibCommandTexts) {
         n->setSetValue("ops-desk");
         const std::string want =
             c.destination.empty() ? ""
-                                  : "/usr/QZ/bin/agentset -c private " + c.destination +
+                                  : "/usr/QZ/bin/agentset " + c.destination +
                                         " sysContact.0 OctetString \"ops-desk\"" + tail(inst);
         EXPECT_EQ(n->commandLine(ev.data()), want);
+        // The community goes beside the command, never in it.
+        EXPECT_EQ(std::vector<std::string>{"QZSNMP_COMMUNITY=private"}, n->programEnv());
     }
 
     // Variable and value from the event; a value in quotes may hold blanks.
@@ -101,11 +104,16 @@ TEST_F(ActionNodes, SetMibCommandTexts) {
     n->setVarType("OctetString");
     n->setValueAttr("6");
     EXPECT_EQ(n->commandLine(ev.data()),
-              "/usr/QZ/bin/agentset -c  router3.example.net sysContact.0 OctetString \"ops desk\"" + tail(inst));
+              "/usr/QZ/bin/agentset router3.example.net sysContact.0 OctetString \"ops desk\"" + tail(inst));
+    EXPECT_EQ(std::vector<std::string>{"QZSNMP_COMMUNITY="}, n->programEnv());
+    // A community no command line could carry goes whole: it is never a word.
+    n->setCommunity("pub lic;\"'~");
+    EXPECT_EQ(std::vector<std::string>{"QZSNMP_COMMUNITY=pub lic;\"'~"}, n->programEnv());
+    EXPECT_NE("", n->commandLine(ev.data()));
     // With neither value nor attribute, the enterprise.
     n->setValueAttr("");
     n->setUseEnterpriseId(true);
-    EXPECT_EQ(n->commandLine(ev.data()), "/usr/QZ/bin/agentset -c  router3.example.net sysContact.0 OctetString "
+    EXPECT_EQ(n->commandLine(ev.data()), "/usr/QZ/bin/agentset router3.example.net sysContact.0 OctetString "
                                          "\"1.3.6.1.4.1.99\"" + tail(inst));
 }
 
@@ -133,7 +141,6 @@ TEST_F(ActionNodes, SetMibMissingAndRefusedPieces) {
         {"variable with a blank", "", "3", "1", "", "c", "INTEGER", "Origin", "the variable holds"},
         {"variable with a semicolon", "", "5", "1", "", "c", "INTEGER", "Origin", "the variable holds"},
         // The rule's own pieces are held to the same test.
-        {"community with a blank", "v", "", "1", "", "pub lic", "INTEGER", "Origin", "the community holds"},
         {"type with a semicolon", "v", "", "1", "", "c", "INTEGER;", "Origin", "the type holds"},
         {"value set in the rule", "v", "", "a\"b", "", "c", "OctetString", "Origin", "the value holds"},
     };

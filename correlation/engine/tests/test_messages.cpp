@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actiondnode.h"
+#include "actionprocessor.h"
 #include "corrdnode.h"
 #include "engine_fixture.h"
 #include "esemessage.h"
@@ -200,20 +201,40 @@ struct ActionServer {
         EXPECT_GE(listener.advertise(kPath, 5), 0);
     }
     ~ActionServer() { unlink(kPath); }
-    // The command of the next request.
-    std::string next() {
+    // The next request: its form, its line and the program's entries.
+    struct Request {
+        int form = 0;
+        std::string line = "(none)";
+        std::vector<std::string> entries;
+    };
+    Request nextRequest() {
+        Request r;
         std::unique_ptr<_MsgChannel> ch;
         EXPECT_TRUE(qztest::eventually([&] { return (ch.reset(listener.answer()), ch != nullptr); }, 10000));
-        if (!ch) return "(none)";
+        if (!ch) return r;
         _ESEMsg m;
         EXPECT_EQ(0, m.receive(ch.get()));
         EXPECT_EQ(5004, m.id());
-        int one = 0;
-        char* text = nullptr;
-        EXPECT_EQ(0, m.getNextIntParameter(&one));
-        EXPECT_EQ(1, one);
-        EXPECT_EQ(0, m.getNextStringParameter(&text));
-        return text ? text : "(null)";
+        EXPECT_EQ(0, m.getNextIntParameter(&r.form));
+        if (r.form == 2) {
+            EseBlock b{0, nullptr};
+            EXPECT_EQ(0, m.getNextBlockParameter(&b));
+            r.line.assign(b.bytes ? b.bytes : "", size_t(b.length));
+        } else {
+            char* text = nullptr;
+            EXPECT_EQ(0, m.getNextStringParameter(&text));
+            r.line = text ? text : "(null)";
+        }
+        char** list = nullptr;
+        if (m.parameterType(2) == ESE_STRINGLIST && m.getNextStringListParameter(&list) == 0)
+            for (size_t i = 0; list && list[i]; ++i) r.entries.push_back(list[i]);
+        return r;
+    }
+    // The line of the next request, which must be in the short form.
+    std::string next() {
+        const Request r = nextRequest();
+        EXPECT_EQ(1, r.form);
+        return r.line;
     }
     bool idle() {
         std::unique_ptr<_MsgChannel> ch(listener.answer());
@@ -233,11 +254,33 @@ TEST(ActionServerRequests, SentOneConnectionEach) {
     EXPECT_EQ("second", server.next());
     sendActionServerCommand("");
     EXPECT_EQ("", server.next());
-    sendActionServerCommand(std::string(4095, 'c').c_str());
-    EXPECT_EQ(std::string(4095, 'c'), server.next());
-    sendActionServerCommand(std::string(4096, 'c').c_str());
-    EXPECT_TRUE(log.has("command of 4096 characters refused for actionsvr"));
+    // Past the short form's 4,095 characters, the long form carries the
+    // line whole, up to 64 KiB; a longer line is refused and told.
+    const struct {
+        size_t length;
+        int form;  // 0: refused
+    } lengths[] = {{4095, 1}, {4096, 2}, {10240, 2}, {65536, 2}, {65537, 0}};
+    static std::vector<std::string> told;
+    setActionRefusalReport([](const std::string& why) { told.push_back(why); });
+    for (const auto& l : lengths) {
+        SCOPED_TRACE(l.length);
+        const std::string line(l.length, 'c');
+        sendActionLine(line, {}, {"links.rs", "Action \"page\""});
+        if (l.form == 0) continue;
+        const ActionServer::Request r = server.nextRequest();
+        EXPECT_EQ(l.form, r.form);
+        EXPECT_EQ(line, r.line);
+    }
     EXPECT_TRUE(server.idle());
+    const std::string refusal =
+        "rule set links.rs, node Action \"page\": its action line of 65537 bytes is longer than 65536: "
+        "not sent to actionsvr";
+    EXPECT_EQ(std::vector<std::string>{refusal}, told);
+    EXPECT_TRUE(log.has(refusal));
+    setActionRefusalReport(nullptr);
+    // The program's entries come after the line, in either form.
+    sendActionLine("agentset x", {"QZSNMP_COMMUNITY=wr ite"}, {});
+    EXPECT_EQ(std::vector<std::string>{"QZSNMP_COMMUNITY=wr ite"}, server.nextRequest().entries);
 }
 
 TEST(ActionNode, LineArmingAndData) {
@@ -287,6 +330,55 @@ TEST(ActionNode, LineArmingAndData) {
     EXPECT_STREQ("/usr/bin/logger -t \"a b\"", back.actionText().c_str());
     EXPECT_STREQ("notify ops", back.getLabel());
     ZR_UNREF(node, "test");
+}
+
+// A processor that only names its rule set, for the nodes' refusals.
+class NamedRuleSet : public ActionProcessor {
+public:
+    NamedRuleSet() { ZR_REF(this, "test"); }
+    zrcString correlationDefName() override { return zrcString("links.rs"); }
+};
+
+// Trap texts holding the line's separator, its escape or line ends keep to
+// their own fields, the community too; a line past 64 KiB is refused with
+// the rule set and the node named, and the next one goes.
+TEST(ActionNode, TrapTextsKeepToTheirFields) {
+    ActionServer server;
+    zrtest::LogCapture log;
+    NamedRuleSet ruleSet;
+    zrtest::Held<ActionDnode> node("rec");
+    ArmedCorrDnodeSetup armed(&ruleSet);
+    node->setup(&armed);
+    setenv("LANG", "C", 1);
+
+    zrtest::TrapFields fields;
+    fields.community = "pub~lic";
+    QZsnmpPdu* pdu = zrtest::makePdu(fields);
+    for (const char* text : {"a~b", "100%", "%7E", "tab\there\r\nnext \"q\" 'q'", "end"})
+        zrtest::addBinding(pdu, 0x04, text);
+    zrtest::Event ev(pdu);
+    ev.inst()->time().set(99, 5, 3, 14, 5, 9);
+    ev.inst()->parse();
+    EXPECT_TRUE(node->resolve(ev.data()));
+    const std::string line = server.next();
+    const std::string head = "rec~1999/03/05 14:05:09~1.3.6.1.4.1.99~6~1~";
+    ASSERT_EQ(0u, line.find(head)) << line;
+    // Origin and time stamp, then the community and the bindings.
+    const size_t community = line.find("~pub%7Elic~");
+    ASSERT_NE(std::string::npos, community) << line;
+    EXPECT_EQ("~pub%7Elic~a%7Eb~100%25~%257E~tab\there\r\nnext \"q\" 'q'~end", line.substr(community));
+
+    zrtest::Held<ActionDnode> big("rec");
+    big->setLabel(zrcString("pager"));
+    big->setup(&armed);
+    QZsnmpPdu* huge = zrtest::makePdu(fields);
+    zrtest::addBinding(huge, 0x04, std::string(70000, 'x'));
+    zrtest::Event hugeEvent(huge);
+    EXPECT_TRUE(big->resolve(hugeEvent.data()));
+    EXPECT_TRUE(server.idle());
+    EXPECT_TRUE(log.has("rule set links.rs, node Action \"pager\": its action line of ")) << log.text();
+    EXPECT_TRUE(node->resolve(ev.data()));
+    EXPECT_EQ(line, server.next());
 }
 
 }  // namespace

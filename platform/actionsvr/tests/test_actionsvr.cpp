@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "actiondnode.h"
+#include "actionfields.h"
 #include "actionline.h"
 #include "actionsvr_log.h"
+#include "esemessage.h"
 #include "qztest.h"
 #include "require.h"
 
@@ -99,6 +101,121 @@ TEST(ActionLine, WordsAndFields) {
     EXPECT_EQ("", findProgram("./sh"));
     EXPECT_EQ("", findProgram("no-such-program-here"));
     EXPECT_NE("", findProgram("true"));
+}
+
+// The escapes of a field: "~", "%" and NUL come back, and a line an older
+// sender wrote without them reads as it always did, a lone "%" included.
+TEST(ActionLine, EscapedFieldsComeBackWhole) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> env;  // after PATH
+    };
+    const Case cases[] = {
+        {"p ~t~e~6~1~a~0~pub%7Elic~x%7Ey~z",
+         {"ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1", "ZRA=a", "ZRC=pub~lic", "ZRATTR_1=x~y", "ZRATTR_2=z"}},
+        {"p ~t~e~6~1~a~0~c~100%25~%257E~%7e",
+         {"ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1", "ZRA=a", "ZRC=c", "ZRATTR_1=100%", "ZRATTR_2=%7E", "ZRATTR_3=%7e"}},
+        {"p ~t~e~6~1~a~0~c~a%00b~%", {"ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1", "ZRA=a", "ZRC=c",
+                                      std::string("ZRATTR_1=a\0b", 12), "ZRATTR_2=%"}},
+        // Older lines: "%" before anything but the three escapes stays.
+        {"p ~t~e~6~1~a~0~c~50% of~%41%2~%7", {"ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1", "ZRA=a", "ZRC=c",
+                                              "ZRATTR_1=50% of", "ZRATTR_2=%41%2", "ZRATTR_3=%7"}},
+        {"p ~t~e~6~1~a~0~c~\t\r\n\"'\x80\xa5 $x~", {"ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1", "ZRA=a", "ZRC=c",
+                                                 "ZRATTR_1=\t\r\n\"'\x80\xa5 $x", "ZRATTR_2="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ActionRequest r = parseActionLine(c.line);
+        ASSERT_EQ("", r.error);
+        ASSERT_FALSE(r.env.empty());
+        EXPECT_EQ(c.env, std::vector<std::string>(r.env.begin() + 1, r.env.end()));
+    }
+    // Any bytes at all, escaped as the engine writes them, read back the same.
+    std::string every;
+    for (int b = 0; b < 256; ++b) every += char(b);
+    const std::string texts[] = {every, "~", "%", "%%7E~", std::string(1, '\0'), "", "pub~lic", "%7E%25%00"};
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        const std::string f = actionfields::escaped(t);
+        EXPECT_EQ(std::string::npos, f.find('~'));
+        EXPECT_EQ(std::string::npos, f.find('\0'));
+        const ActionRequest r = parseActionLine("p ~t~e~6~1~a~0~" + f + "~" + f + "~end");
+        // PATH, ZRT, ZRE, ZRG, ZRS, ZRA, ZRC, ZRATTR_1, ZRATTR_2.
+        ASSERT_EQ(9u, r.env.size());
+        EXPECT_EQ("ZRC=" + t, r.env[6]);
+        EXPECT_EQ("ZRATTR_1=" + t, r.env[7]);
+        EXPECT_EQ("ZRATTR_2=end", r.env[8]);
+    }
+}
+
+// A request as the socket gives it: the short and the long form, the
+// program's environment entries, and what is no request.
+std::string request(int form, const std::string& line, const std::vector<std::string>& entries = {},
+                    int id = actionfields::kRequest) {
+    _ESEMsg m(id);
+    std::string text = line;
+    char* chars = &text[0];
+    const EseBlock block{int32_t(text.size()), chars};
+    std::vector<std::string> held = entries;
+    std::vector<char*> list;
+    for (std::string& e : held) list.push_back(&e[0]);
+    list.push_back(nullptr);
+    char** start = list.data();
+    m.setIntParameter(&form, 0);
+    if (form == actionfields::kLongForm)
+        m.setBlockParameter(&block, 0);
+    else
+        m.setStringParameter(&chars, 0);
+    if (!entries.empty()) m.setStringListParameter(&start, 0);
+    return m.wire();
+}
+
+TEST(ActionLine, RequestsInBothFormsWithTheirEntries) {
+    const std::string line = "prog ~t~e~6~1~a~0~c~v%7Ew";
+    const std::vector<std::string> fields = {"PATH=/usr/QZ/bin:/usr/bin:/bin", "ZRT=t", "ZRE=e", "ZRG=6", "ZRS=1",
+                                             "ZRA=a", "ZRC=c", "ZRATTR_1=v~w"};
+    // The line's head is 20 bytes: this one is as long as a line may be.
+    const std::string maxLine = "prog ~t~e~6~1~a~0~c~" + std::string(actionfields::kMaxLine - 20, 'y');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        RequestKind kind;
+        std::string error;
+        std::vector<std::string> env;
+    };
+    std::vector<std::string> withCommunity = fields;
+    withCommunity.push_back("QZSNMP_COMMUNITY=pri vate~\"'");
+    const Case cases[] = {
+        {"short", request(1, line), RequestKind::Line, "", fields},
+        {"long", request(2, line), RequestKind::Line, "", fields},
+        {"with the community", request(1, line, {"QZSNMP_COMMUNITY=pri vate~\"'"}), RequestKind::Line, "",
+         withCommunity},
+        {"another entry", request(2, line, {"LD_PRELOAD=/tmp/x.so"}), RequestKind::Line,
+         "its environment entry \"LD_PRELOAD\" is not one a program is given", {}},
+        {"an entry without a value", request(1, line, {"QZSNMP_COMMUNITY"}), RequestKind::Line,
+         "its environment entry \"QZSNMP_COMMUNITY\" is not one a program is given", {}},
+        {"past the longest line", request(2, maxLine + "z"), RequestKind::Line,
+         "a line of 65537 bytes is longer than 65536", {}},
+        {"form 3", request(3, line), RequestKind::NoActionLine, "", {}},
+        {"another message", request(1, line, {}, 5002), RequestKind::NoActionLine, "", {}},
+        {"no message", "not a message at all", RequestKind::NoMessage, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActionRequest r;
+        ASSERT_EQ(c.kind, decodeActionRequest(c.bytes.data(), c.bytes.size(), &r));
+        if (c.kind != RequestKind::Line) continue;
+        EXPECT_EQ(c.error, r.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(c.env, r.env);
+        }
+    }
+    // The longest line the engine sends is read whole.
+    ActionRequest r;
+    const std::string whole = request(2, maxLine);
+    ASSERT_EQ(RequestKind::Line, decodeActionRequest(whole.data(), whole.size(), &r));
+    EXPECT_EQ("", r.error);
+    EXPECT_EQ("ZRATTR_1=" + std::string(actionfields::kMaxLine - 20, 'y'), r.env.back());
 }
 
 const char kSocket[] = "/usr/QZ/sockets/actionsvr.socket";
