@@ -253,7 +253,7 @@ TEST_F(ActionNodes, AHostNobodyAnswersForHoldsUpNoEvent) {
         set->setVarName("sysContact.0");
         set->setVarType("OctetString");
         set->setSetValue("ops-desk");
-        EXPECT_EQ(set->commandLine(ev.data()), "/usr/QZ/bin/agentset -c private " + host +
+        EXPECT_EQ(set->commandLine(ev.data()), "/usr/QZ/bin/agentset " + host +
                                                    " sysContact.0 OctetString \"ops-desk\"" + tail(ev.inst()));
     }
     zrtest::Event next(trapWith({"router3"}));
