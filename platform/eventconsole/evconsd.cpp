@@ -44,7 +44,8 @@ const char kEvents[] = "/usr/QZ/log/evconsd.events";
 // newest this many, the oldest forgotten first.
 constexpr size_t kRememberedForwards = 100000;
 // A rule set zrcorrd refused is asked for again after this pause, doubled
-// up to the last one each time it is refused again.
+// up to the last one each time it is refused again; zrcorrd away is looked
+// for again at the first pause, so that little is missed once it is back.
 constexpr int kFirstRetryMs = 1000;
 constexpr int kLastRetryMs = 16000;
 
@@ -55,6 +56,7 @@ struct Watch {
     std::string ruleSet;
     zrCorrelationSession* session = nullptr;
     bool ended = false;
+    bool refused = false;
 };
 
 // The sessions by rule set, and when a rule set without one is asked for
@@ -128,7 +130,8 @@ void onNotification(zrCorrelationNotification* n, void* data) {
     if (n->kind == -1) {
         // Closed after the callback returns: the API still reads the session.
         w->ended = true;
-        if (zrCorrelationErrno == 16 || zrCorrelationErrno == 17) {
+        w->refused = zrCorrelationErrno == 16 || zrCorrelationErrno == 17;
+        if (w->refused) {
             Retry& r = retries[w->ruleSet];
             if (!r.told) qzdLog("zrcorrd does not run rule set %s; asking again later", w->ruleSet.c_str());
             r.told = true;
@@ -153,19 +156,20 @@ void closeWatch(const std::string& name) {
     watches.erase(it);
 }
 
-void scheduleRetry(const std::string& name) {
+void scheduleRetry(const std::string& name, bool refused) {
     Retry& r = retries[name];
+    if (!refused) r.pauseMs = kFirstRetryMs;
     r.at = time(nullptr) + r.pauseMs / 1000;
-    r.pauseMs = r.pauseMs * 2 > kLastRetryMs ? kLastRetryMs : r.pauseMs * 2;
+    if (refused) r.pauseMs = r.pauseMs * 2 > kLastRetryMs ? kLastRetryMs : r.pauseMs * 2;
 }
 
 void closeEnded() {
-    std::set<std::string> ended;
+    std::map<std::string, bool> ended;
     for (const auto& [name, w] : watches)
-        if (w->ended) ended.insert(name);
-    for (const std::string& name : ended) {
+        if (w->ended) ended[name] = w->refused;
+    for (const auto& [name, refused] : ended) {
         closeWatch(name);
-        scheduleRetry(name);
+        scheduleRetry(name, refused);
     }
 }
 
@@ -180,7 +184,7 @@ void openWatch(const std::string& name) {
             qzdLog("cannot register with zrcorrd for rule set %s:%s", name.c_str(),
                    zrCorrelationErrorMsg(zrCorrelationErrno));
         r.told = true;
-        scheduleRetry(name);
+        scheduleRetry(name, false);
         return;
     }
     qzdLog("asked zrcorrd for rule set %s", name.c_str());

@@ -67,8 +67,13 @@ protected:
     }
     void TearDown() override {
         if (console_ > 0) {
-            EXPECT_TRUE(WIFEXITED(qztest::stopProgram(console_)));
+            const int status = qztest::stopProgram(console_);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
+        // A sanitizer's report goes to the daemon's log (its standard error).
+        const std::string log = qztest::readFile("/usr/QZ/log/evconsd.log");
+        EXPECT_EQ(std::string::npos, log.find("Sanitizer")) << log;
+        EXPECT_EQ(std::string::npos, log.find("runtime error")) << log;
         LiveChain::TearDown();
     }
     std::map<std::string, std::string> ruleSets() override { return {{"console.rs", kRuleSet}}; }
@@ -191,6 +196,45 @@ TEST_F(ConsoleEvents, ANodesRawTrapAndEveryResultOfTheRuleSetShowInTheDumpWithin
     shown = dump({"10.1.2.3", "10.1.2.4"}, 2);
     EXPECT_EQ(count(shown, "\n"), 2u) << shown;
     EXPECT_NE(shown.find("resolve"), std::string::npos) << shown;
+}
+
+// The console follows the rule sets and zrcorrd: a rule set put in place
+// later gets its session, and after zrcorrd was stopped and started again
+// the console registers again and keeps what it is told.
+TEST_F(ConsoleEvents, ARuleSetAddedLaterAndARestartedZrcorrdAreFollowed) {
+    warmUp();
+    if (HasFatalFailure()) return;
+    qztest::writeFile("/usr/QZ/conf/rulesets/.later.tmp",
+                      "R RuleSet E\nlater 0\nE Enterprise F\n\"\" 1.3.6.1.4.1.4245 \"\"\nF ForwardCorr\nf\n", 0644);
+    ASSERT_EQ(0, rename("/usr/QZ/conf/rulesets/.later.tmp", "/usr/QZ/conf/rulesets/later.rs"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (qztest::readFile(kConsoleEvents).find("ruleset=later.rs") != std::string::npos) return true;
+            trap("1.3.6.1.4.1.4245", "10.1.2.6", "later");
+            return false;
+        },
+        30000))
+        << qztest::readFile("/usr/QZ/log/evconsd.log") << daemonLog();
+
+    EXPECT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
+    zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_TRUE(qztest::waitForUnixSocket(livechain::kSocket, 20000));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::string log = qztest::readFile("/usr/QZ/log/evconsd.log");
+            return log.find("zrcorrd closed the session of rule set console.rs") != std::string::npos &&
+                   count(log, "asked zrcorrd for rule set console.rs") >= 2;
+        },
+        20000))
+        << qztest::readFile("/usr/QZ/log/evconsd.log");
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (dump({"10.1.2.7"}).find("correlated forward ruleset=console.rs") != std::string::npos) return true;
+            trap("1.3.6.1.4.1.4242", "10.1.2.7", "after the restart");
+            return false;
+        },
+        30000))
+        << qztest::readFile("/usr/QZ/log/evconsd.log") << daemonLog();
 }
 
 // Small files, so that a few results switch them.
