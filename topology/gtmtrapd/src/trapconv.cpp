@@ -338,9 +338,9 @@ namespace {
 constexpr attributeBitmap kVertexManagementAddr = 0x80;
 
 // A device describes its own vertex: a vertex made without a management
-// address takes the address its trap came from, so that its object carries
-// the address the device's traps are logged under. False when the text
-// could not be made.
+// address takes the address its trap came from (trap.agent, as the caller
+// vouches for it), so that its object carries the address the device's
+// traps are logged under. False when the text could not be made.
 bool giveAgentAddress(const snmp_trap_infoEMS& trap, rowType& row, attributeBitmap& mask) {
     if ((mask & kVertexManagementAddr) || trap.agent == 0) return true;
     char text[INET_ADDRSTRLEN] = "";

@@ -192,9 +192,10 @@ TEST_F(TranspTrapdTest, OversizedAndCrowdedTrapsAreReadWithinTheirRoom) {
     gtmReturnCode rc = 0;
     auto e = next(&rc);
     ASSERT_NE(nullptr, e) << std::hex << rc;
-    // The name and protocol, and the trap's agent as the vertex's address.
-    EXPECT_EQ(0x83u, e->getValidAttributes());
-    EXPECT_EQ("10.1.2.3", text(e->getRow().vertexEntry.managementAddr));
+    EXPECT_EQ(0x3u, e->getValidAttributes());
+    // Sent from this station: the address the trap claims for its agent is
+    // never the vertex's.
+    EXPECT_EQ(nullptr, e->getRow().vertexEntry.managementAddr);
 
     // A community and a name longer than the decoded trap holds: the trap
     // is refused whole, never cut to name another row.
@@ -307,17 +308,14 @@ TEST_F(TranspTrapdTest, EntriesOfTrapsBuildTheModelTheSameRowsSentAsEntriesBuild
     sent.back()->getRow().graphEntry.graphProtocol = str("1.3.6.1.4.1.9");
     sent.back()->getRow().graphEntry.graphName = str("campus");
     sent.back()->getRow().graphEntry.label = str("Campus");
-    // A vertex made by a trap has its agent's address.
-    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x8F));
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0xF));
     sent.back()->getRow().vertexEntry.vertexProtocol = 6;
     sent.back()->getRow().vertexEntry.vertexName = str("r1");
     sent.back()->getRow().vertexEntry.type = 3;
     sent.back()->getRow().vertexEntry.label = str("Router one");
-    sent.back()->getRow().vertexEntry.managementAddr = str("10.1.2.3");
-    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x83));
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x3));
     sent.back()->getRow().vertexEntry.vertexProtocol = 6;
     sent.back()->getRow().vertexEntry.vertexName = str("r2");
-    sent.back()->getRow().vertexEntry.managementAddr = str("10.1.2.3");
     sent.push_back(entry(arcTableId, ARC_VERTEX_GRAPH_NAME_BINDING, 0x5F));
     arcEntryType& a = sent.back()->getRow().arcEntry;
     a.aEndpointProtocol.vertex = 6;
@@ -376,10 +374,9 @@ TEST_F(TranspTrapdTest, SapAndGraphArcTrapsBuildTheModelTheSameRowsSentAsEntries
     };
     auto str = [](const char* t) { return new OctetString(t, static_cast<unsigned int>(strlen(t))); };
     std::vector<std::unique_ptr<Entry>> sent;
-    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x83));
+    sent.push_back(entry(vertexTableId, VERTEX_NAME_BINDING, 0x3));
     sent.back()->getRow().vertexEntry.vertexProtocol = 6;
     sent.back()->getRow().vertexEntry.vertexName = str("r1");
-    sent.back()->getRow().vertexEntry.managementAddr = str("10.1.2.3");
     sent.push_back(entry(sapTableId, INVALID_NAME_BINDING, 0x7F));
     sapEntryType& p = sent.back()->getRow().sapEntry;
     p.sapVertexProtocol = 6;

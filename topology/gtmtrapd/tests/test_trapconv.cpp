@@ -68,10 +68,11 @@ TEST(TrapConversion, VertexDeleteKeepsItsIndexAndSkipsTheLabel) {
     EXPECT_EQ(0, c.error);
 }
 
-// A device describes its own vertex: the vertex made takes the address of
-// the trap's agent when the trap gives none, and never for another table,
-// another notification, an address given or an agent of 0.0.0.0.
-TEST(TrapConversion, AVertexMadeWithoutAManagementAddressTakesTheAgents) {
+// A device describes its own vertex: the vertex made takes the sender's
+// address the transport vouches for (trap.agent) when the trap gives none,
+// and never for another table, another notification, an address given or
+// no sender vouched for (0.0.0.0).
+TEST(TrapConversion, AVertexMadeWithoutAManagementAddressTakesItsSenders) {
     const struct {
         const char* what;
         uint32_t specific;
@@ -81,7 +82,7 @@ TEST(TrapConversion, AVertexMadeWithoutAManagementAddressTakesTheAgents) {
     } cases[] = {
         {"a vertex made", 0x70000000, "10.1.2.3", nullptr, "10.1.2.3"},
         {"a vertex made with its address", 0x70000000, "10.1.2.3", "192.0.2.7", "192.0.2.7"},
-        {"a vertex made by a trap of no agent", 0x70000000, "0.0.0.0", nullptr, "<null>"},
+        {"a vertex made by a trap of no sender vouched for", 0x70000000, "0.0.0.0", nullptr, "<null>"},
         {"a vertex's state", 0x70000002, "10.1.2.3", nullptr, "<null>"},
         {"a vertex deleted", 0x70000001, "10.1.2.3", nullptr, "<null>"},
     };
