@@ -277,7 +277,12 @@ TEST_F(KeptEventFiles, FilesSwitchAtTheirSizeKeepTheirGenerationsAndAreOpenedAga
     EXPECT_EQ(count(shown, "\n"), 10u) << shown;
 
     // Moved aside and SIGHUP: each daemon writes a new file by the name.
-    for (const auto& f : files) ASSERT_EQ(0, rename(f.path, (std::string(f.path) + ".aside").c_str()));
+    // A daemon switching files at that moment leaves none by the name for an
+    // instant: the move is tried again.
+    for (const auto& f : files)
+        ASSERT_TRUE(qztest::eventually([&] { return rename(f.path, (std::string(f.path) + ".aside").c_str()) == 0; },
+                                       20000))
+            << f.path;
     ASSERT_EQ(0, kill(console_, SIGHUP));
     ASSERT_EQ(0, kill(zrcorrd_, SIGHUP));
     ASSERT_TRUE(qztest::eventually(
