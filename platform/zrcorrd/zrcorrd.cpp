@@ -3,8 +3,8 @@
 // TCP "zrcorrd" (or the local socket) gets each result of them as it comes,
 // and every result is also written as one line to
 // /usr/QZ/log/zrcorrd.results (reopened on SIGHUP; at its size it becomes
-// ".1" and the older ones move up, a few kept). Action nodes are armed: their lines go to
-// actionsvr.
+// ".1" and the older ones move up, a few kept). Action nodes are armed:
+// their lines go to actionsvr.
 //
 // The debug client zrcdebug's control requests (map API requests on the same
 // port: debug mask, summary, memory, node statistics, quit) are obeyed from
