@@ -42,9 +42,9 @@ const char kRuleSet[] =
     "O OverrideCorr\n"
     "3 6 o\n";
 
-// The value after "key=" in the first line holding part.
-std::string valueIn(const std::string& text, const std::string& part, const std::string& key) {
-    const size_t line = text.find(part);
+// The value after "key=" in the first line holding what.
+std::string valueIn(const std::string& text, const std::string& what, const std::string& key) {
+    const size_t line = text.find(what);
     if (line == std::string::npos) return "";
     const size_t at = text.find(" " + key + "=", line);
     if (at == std::string::npos) return "";
@@ -52,9 +52,9 @@ std::string valueIn(const std::string& text, const std::string& part, const std:
     return text.substr(from, text.find_first_of(" \n", from) - from);
 }
 
-size_t count(const std::string& text, const std::string& part) {
+size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
 
