@@ -1,7 +1,8 @@
 // dispzak: a map application that shows the event console's latest events
 // for the nodes selected on a map. For each node it takes the address of the
-// first interface, asks the console's dump command for the events from those
-// origins, and shows the result in the application monitor's window.
+// first interface (the node's own when it has none), asks the console's dump
+// command for the events from those origins, and shows the result in the
+// application monitor's window.
 //
 // The result file is this process's own, in a directory only it can enter,
 // so operators never share one and a link planted by someone else is never
@@ -136,6 +137,28 @@ std::string hostToOriginAddress(const std::string& host) {
     return name.empty() ? "" : ipAddressBySelectionName(name);
 }
 
+// The object's own "IP Address", or "".
+std::string objectIpAddress(QZwObjectId object) {
+    QZwFieldId ip = QZwDbFieldNameToFieldId("IP Address");
+    if (!ip) return "";
+    char* value = QZwDbGetFieldStringValue(object, ip);
+    std::string out = value ? value : "";
+    std::free(value);
+    return out;
+}
+
+// The origin of a selected object: the address of its first interface, or
+// for an object without the IP map's interfaces (a device's vertex that its
+// topology trap made) the address it carries itself.
+std::string selectionOriginAddress(QZwObjectId object) {
+    std::string address;
+    if (char* host = QZwDbObjectIdToHostname(object)) {
+        address = hostToOriginAddress(host);
+        std::free(host);
+    }
+    return address.empty() ? objectIpAddress(object) : address;
+}
+
 bool resultExists() { return access(ZAK_OUT_FILE.c_str(), R_OK) == 0; }
 
 void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, int, char**) {
@@ -144,10 +167,7 @@ void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, i
     std::vector<std::string> addresses;
     size_t size = 0;
     for (int i = 0; i < selection->count; ++i) {
-        char* host = QZwDbObjectIdToHostname(selection->object_ids[i]);
-        if (!host) continue;
-        std::string address = hostToOriginAddress(host);
-        std::free(host);
+        std::string address = selectionOriginAddress(selection->object_ids[i]);
         if (address.empty()) continue;
         size += address.size();
         addresses.push_back(address);

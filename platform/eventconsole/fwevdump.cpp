@@ -1,17 +1,24 @@
 // fwevdump: a stand-in for the enterprise event console's dump command,
-// answering from this station's trap log. It writes the newest events whose
-// host is one of the origins of the condition "origin in ('a','b')" to the
-// result file, and writes no file when none matches.
+// answering from this station's trap log and from the correlated events
+// the console stand-in evconsd keeps (its file and the generations kept of
+// it). It writes the newest events whose host is one of the origins of the
+// condition "origin in ('a','b')" (for a correlated event, its host or the
+// address of its trap's origin) to the result file, newest first unless
+// asked otherwise, and writes no file when none matches.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "correlated_event.h"
 #include "event_dump.h"
+#include "qzkeptfile.h"
 
 namespace {
 
@@ -21,6 +28,30 @@ __attribute__((used)) const char kStandIn[] = "Stand-in for an outside program";
 
 const char kUsage[] = "usage: fwevdump [-S server] -f file [-o ASC|DESC] [-m count] -w condition [-d]\n";
 const char kTrapLog[] = "/usr/QZ/log/trapd.log";
+const char kConsoleEvents[] = "/usr/QZ/log/evconsd.events";
+
+struct Event {
+    long long when;
+    std::string line;
+};
+
+// The newest `count` matching lines of the files, read oldest first (count
+// below 0: all of them).
+std::deque<Event> newest(const std::vector<std::string>& files, const std::set<std::string>& wanted, bool console,
+                         long count) {
+    std::deque<Event> kept;
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const std::string host = dumpLineHost(line);
+            if (host.empty()) continue;
+            if (!wanted.count(host) && !(console && wanted.count(correlatedLineOrigin(line)))) continue;
+            kept.push_back({std::atoll(line.c_str()), line});
+            if (count >= 0 && kept.size() > static_cast<size_t>(count)) kept.pop_front();
+        }
+    }
+    return kept;
+}
 
 }  // namespace
 
@@ -45,19 +76,19 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::vector<std::string> matched;
-    std::ifstream log(kTrapLog);
-    for (std::string line; std::getline(log, line);) {
-        std::string host = dumpLineHost(line);
-        if (!host.empty() && wanted.count(host)) matched.push_back(line);
-    }
+    std::deque<Event> traps = newest({kTrapLog}, wanted, false, count);
+    std::deque<Event> correlated = newest(QZkeptFile::readingOrder(kConsoleEvents), wanted, true, count);
+    // By time; in one second a trap before what was decided on it.
+    std::vector<Event> matched(traps.begin(), traps.end());
+    matched.insert(matched.end(), correlated.begin(), correlated.end());
+    std::stable_sort(matched.begin(), matched.end(), [](const Event& a, const Event& b) { return a.when < b.when; });
     if (count >= 0 && matched.size() > static_cast<size_t>(count))
         matched.erase(matched.begin(), matched.end() - count);
     if (matched.empty()) return 0;
     std::ofstream out(file, std::ios::trunc);
     if (order == "DESC")
-        for (auto it = matched.rbegin(); it != matched.rend(); ++it) out << *it << '\n';
+        for (auto it = matched.rbegin(); it != matched.rend(); ++it) out << it->line << '\n';
     else
-        for (const std::string& line : matched) out << line << '\n';
+        for (const Event& e : matched) out << e.line << '\n';
     return out ? 0 : 1;
 }

@@ -2,8 +2,9 @@
 // runs on every trap trapd receives; a client registered for rule sets on
 // TCP "zrcorrd" (or the local socket) gets each result of them as it comes,
 // and every result is also written as one line to
-// /usr/QZ/log/zrcorrd.results. Action nodes are armed: their lines go to
-// actionsvr.
+// /usr/QZ/log/zrcorrd.results (reopened on SIGHUP; at its size it becomes
+// ".1" and the older ones move up, a few kept). Action nodes are armed:
+// their lines go to actionsvr.
 //
 // The debug client zrcdebug's control requests (map API requests on the same
 // port: debug mask, summary, memory, node statistics, quit) are obeyed from
@@ -16,7 +17,6 @@
 // is read as trapd reads it (trapconfreader.h).
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -48,8 +48,8 @@
 #include "joindnodes.h"
 #include "eventpducodec.h"
 #include "qzdaemon.h"
+#include "qzkeptfile.h"
 #include "qzpeers.h"
-#include "qzsafefile.h"
 #include "qzsnmp_session.h"
 #include "qzsystem.h"
 #include "qzsnmp_trapstream.h"
@@ -77,7 +77,10 @@ constexpr int kBadRuleSet = 113;
 QZstationList stations;
 RuleSetDir ruleSetDir;
 ActionProcessorList processors;
-int resultsFd = -1;
+// "ZRCORRD_RESULTS_BYTES" and "ZRCORRD_RESULTS_KEPT" when set.
+long resultsBytes = 8L << 20;
+long resultsKept = 4;
+QZkeptFile* results = nullptr;
 
 // The session whose community stands in for a trap that has none.
 char sessionCommunity[] = "public";
@@ -95,7 +98,7 @@ std::string oidText(const ObjectID* oid, uint32_t n) {
 // One line per result: time, rule set, kind, CID, severity, status, and for
 // a forward the trap's enterprise, numbers and agent.
 void writeResult(const std::string& ruleSet, _ESEMsg& m) {
-    if (resultsFd < 0) return;
+    if (results == nullptr || !results->isOpen()) return;
     int kind = 0, severity = 0, status = 0;
     unsigned long cid = 0;
     EseBlock pdu{0, nullptr};
@@ -126,7 +129,7 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
         QZsnmpFreePdu(p);
     }
     line += "\n";
-    if (write(resultsFd, line.data(), line.size()) < 0) qzdLog("cannot write %s: %s", kResults, strerror(errno));
+    if (!results->write(line)) qzdLog("cannot write %s: %s", kResults, strerror(errno));
 }
 
 // A message in the line frames of a client's channel (a 4-byte length in
@@ -501,13 +504,7 @@ QZdListener clientListener(int tag) {
 }
 
 void openResults() {
-    resultsFd = QZopenNoFollow(kResults, QZ_SAFE_APPEND, 0640);
-    if (resultsFd < 0) {
-        qzdLog("cannot open %s: %s", kResults, strerror(errno));
-        return;
-    }
-    if (struct group* g = getgrnam("qz")) (void)!fchown(resultsFd, static_cast<uid_t>(-1), g->gr_gid);
-    (void)!fchmod(resultsFd, 0640);
+    if (!results->reopen()) qzdLog("cannot open %s: %s", kResults, strerror(errno));
 }
 
 // A number setting from the environment: false (after saying so on standard
@@ -568,7 +565,9 @@ int main(int argc, char**) {
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
-        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs))
+        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
+        !envSetting("ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
+        !envSetting("ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
@@ -584,6 +583,8 @@ int main(int argc, char**) {
     TrapConfReader trapConfReader{int(trapConfWaitMs)};
     trapConf = &trapConfReader;
     trapConf->reload();
+    QZkeptFile resultsFile(kResults, resultsBytes, int(resultsKept));
+    results = &resultsFile;
     openResults();
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
@@ -598,6 +599,7 @@ int main(int argc, char**) {
     applyChanges(ruleSetDir.scan(true));
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: the rule sets are read again");
+        openResults();
         applyChanges(ruleSetDir.scan(true));
         trapConf->reload();
     });
@@ -622,6 +624,7 @@ int main(int argc, char**) {
         feed->stop();
         feed->settle();
         noteDropped();
+        results = nullptr;
     });
     connectTrapd();
     return qzdRun();

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The correlation runtime: the rule-set directory (root's alone: the rule
 # sets there name programs that root runs) and the registration of the
-# action server and the correlation daemon with the process manager, after
-# trapd, whose trap stream zrcorrd reads.
+# action server, the correlation daemon and the event console's keeper of
+# its results with the process manager, after trapd, whose trap stream
+# zrcorrd reads; evconsd registers with zrcorrd as a client.
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
@@ -17,6 +18,7 @@ conf="$prefix/conf/qzsuf"
 # into place; a name registered already is left as it is.
 "$prefix/bin/qzsufreg" -f "$conf" "0:actionsvr:$prefix/bin/actionsvr:QZs_YES_START:::::::"
 "$prefix/bin/qzsufreg" -f "$conf" "0:zrcorrd:$prefix/bin/zrcorrd:QZs_YES_START:::::::"
+"$prefix/bin/qzsufreg" -f "$conf" "0:evconsd:$prefix/bin/evconsd:QZs_YES_START:::::::"
 
 # The ruleset editor's entry in the map program's Tools menu. Ours is
 # replaced each time.

@@ -3,10 +3,11 @@
 // entries, the nodes made and highlighted on the real map by a small map
 // application and selected through the Edit menu. dispzak asks the event
 // console's dump command (the stand-in, answering from the trap log) for the
-// events of the selected nodes' first interfaces, a node without interface
-// list left out, and shows them in the application monitor (the stand-in);
-// corrstatshow shows the selected node's correlation state in the real
-// xnote. The session's end ends dispzak and removes its result.
+// events of the selected nodes' first interfaces (a node's own address when
+// it has no interface list, a node with neither left out), and shows them
+// in the application monitor (the stand-in); corrstatshow shows the
+// selected node's correlation state in the real xnote. The session's end
+// ends dispzak and removes its result.
 #include "menus_stage.h"
 
 #include <dirent.h>
@@ -69,7 +70,8 @@ protected:
         for (const char* d : {"/usr/QZ/log", "/usr/QZ/tmp"}) mkdir(d, 0755);
         qztest::writeFile("/usr/QZ/log/trapd.log", logLine(1, "10.1.2.3", "gw1 went down") + "\n" +
                                                        logLine(2, "10.9.9.9", "another node") + "\n" +
-                                                       logLine(3, "10.1.2.4", "router2 came back") + "\n");
+                                                       logLine(3, "10.1.2.4", "router2 came back") + "\n" +
+                                                       logLine(4, "10.1.2.5", "sw3 port 2 down") + "\n");
         qztest::writeFile(kRegDir + "corrtoolshosts",
                           "Application \"Tools Test Hosts\"\n{\n    Version \"1.0\";\n    Command -Initial \"" +
                               std::string(CORRTOOLS_MAP_HOSTS) + " " + kHostsLog + " " + objects() + "\";\n}\n");
@@ -86,7 +88,9 @@ protected:
 
 class DispzakOnTheMap : public ToolsOnTheMap {
     std::string objects() const override {
-        return "+gw1/if=le0 =gw1:le0/ip=10.1.2.3 +router2/if=qe0 =router2:qe0/ip=10.1.2.4 +bare";
+        // sw3 has no interfaces, only an address of its own, as a device's
+        // vertex that its topology trap made.
+        return "+gw1/if=le0 =gw1:le0/ip=10.1.2.3 +router2/if=qe0 =router2:qe0/ip=10.1.2.4 +bare +sw3/ip=10.1.2.5";
     }
 };
 
@@ -99,12 +103,14 @@ TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
     ASSERT_TRUE(hands_->readText(output, &shown));
     EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
     EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("sw3 port 2 down"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-from-map.png");
-    // The node without interface list is left out of the query; no server,
-    // no -S.
+    // The node without interface list or address is left out of the query;
+    // the one with an address of its own is asked for by it; no server, no
+    // -S.
     const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
-    EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4') -d"), std::string::npos) << log;
+    EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4','10.1.2.5') -d"), std::string::npos) << log;
     EXPECT_EQ(log.find(" -S "), std::string::npos) << log;
     ASSERT_TRUE(hands_->clickWidget("showZakEvents", {}, "OK"));
 

@@ -219,6 +219,26 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // The management address the model holds for the vertex, "" for none.
+    std::string managementAddress(const std::string& name) {
+        auto s = session();
+        TopoTables t(s.get());
+        Entry q;
+        q.setTableId(vertexTableId);
+        q.setNotifId(gtmGet);
+        q.setValidAttributes(0);
+        EntryLst result;
+        std::string out;
+        if (t.queryEntry(q, result, gtmQueryTable) != 0) return out;
+        result.reset();
+        for (Entry* e; (e = result++) != nullptr;) {
+            OctetString* n = e->getRow().vertexEntry.vertexName;
+            OctetString* a = e->getRow().vertexEntry.managementAddr;
+            if (n != nullptr && std::string(n->getStrPtr(), n->getLen()) == name && a != nullptr)
+                out.assign(a->getStrPtr(), a->getLen());
+        }
+        return out;
+    }
     bool hasVertex(const std::string& name) {
         std::vector<std::string> v = vertices();
         return std::find(v.begin(), v.end(), name) != v.end();
@@ -264,6 +284,8 @@ TEST_F(DadiTraps, AListedAgentMustCarryTheCommunityItsLineNames) {
     snmptrap(true, kCreateVertex, "right", "topo-secret", "10.1.2.3");
     ASSERT_TRUE(qztest::eventually([&] { return hasVertex("right"); }, 20000)) << log();
     EXPECT_EQ((std::vector<std::string>{"right"}), vertices());
+    // Its address is where the trap came from, never the agent it claims.
+    EXPECT_EQ(agent, managementAddress("right"));
     // Deletions need the community too.
     snmptrap(true, kDeleteVertex, "right", "public", agent);
     snmptrap(true, kDeleteVertex, "right", "topo-secret", agent);

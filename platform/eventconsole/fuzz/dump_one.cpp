@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "correlated_event.h"
 #include "event_dump.h"
 
 int dumpOne(const uint8_t* data, size_t size) {
@@ -11,6 +12,9 @@ int dumpOne(const uint8_t* data, size_t size) {
     std::set<std::string> origins;
     dumpOrigins(text, &origins);
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) dumpLineHost(line);
+    for (std::string line; std::getline(lines, line);) {
+        dumpLineHost(line);
+        correlatedLineOrigin(line);
+    }
     return 0;
 }

@@ -32,6 +32,9 @@ extern rowType trapRow;
 extern int32_t endpointKinds[ENDPOINT_KIND_SLOTS];
 extern ObjectLst pendingStrings;
 
+// trap.agent: the address the caller vouches for as the trap's sender
+// (network order, 0 for none); a vertex made without a management address
+// takes it.
 // True when the trap was consumed, with an entry (the caller's, strings
 // and all) or without one; false when it was refused with the current
 // error set. On false the strings made stay pending: deletePendingStrings.

@@ -56,6 +56,9 @@ public:
 
 private:
     bool admitted(const QZsnmpPdu& pdu);
+    // The address the last trap came from as trapd saw it, in network order;
+    // 0 when unknown or a local process's (loopback).
+    uint32_t vouchedSender();
 
     QZsnmpSession* trapSession;
     TopoTrapGate* gate = nullptr;

@@ -1,5 +1,6 @@
 #include "tmstransptrapd.h"
 
+#include <arpa/inet.h>
 #include <sys/select.h>
 
 #include <cerrno>
@@ -109,7 +110,11 @@ gtmReturnCode TMSTranspTrapd::recv7603Notif(Entry*& entry) {
     snmp_trap_infoEMS trap;
     std::vector<SnmpVarBindEMS> vars(TOPO_TRAP_MAX_VARS);
     Entry* out = nullptr;
-    if (!pdu2TrapInfo(pdu, vars.data(), trap)) {
+    bool converted = pdu2TrapInfo(pdu, vars.data(), trap);
+    // The agent a vertex made takes as its address is where the trap came
+    // from as trapd saw it, never what the trap says of itself.
+    trap.agent = vouchedSender();
+    if (!converted) {
         entry = nullptr;
     } else if (!var2Entry(trap, vars.data(), out)) {
         deletePendingStrings();
@@ -144,6 +149,12 @@ void TMSTranspTrapd::settle() {
 }
 
 uint64_t TMSTranspTrapd::missed() { return trapSession != nullptr ? QZsnmpTrapMissed(trapSession) : 0; }
+
+uint32_t TMSTranspTrapd::vouchedSender() {
+    sockaddr_in from{};
+    if (trapSession == nullptr || !QZsnmpTrapSender(trapSession, &from)) return 0;
+    return (ntohl(from.sin_addr.s_addr) >> 24) == 127 ? 0 : from.sin_addr.s_addr;
+}
 
 bool TMSTranspTrapd::admitted(const QZsnmpPdu& pdu) {
     if (gate == nullptr) return true;

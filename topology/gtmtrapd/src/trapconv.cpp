@@ -1,5 +1,7 @@
 #include "gtmtrapconv.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -330,6 +332,33 @@ gtmReturnCode completeRowNameBinding(tableIds tableId, attributeBitmap& mask, ro
     }
 }
 
+namespace {
+
+// The management address of a vertex column 8 gives.
+constexpr attributeBitmap kVertexManagementAddr = 0x80;
+
+// A device describes its own vertex: a vertex made without a management
+// address takes the address its trap came from (trap.agent, as the caller
+// vouches for it), so that its object carries the address the device's
+// traps are logged under. False when the text could not be made.
+bool giveAgentAddress(const snmp_trap_infoEMS& trap, rowType& row, attributeBitmap& mask) {
+    if ((mask & kVertexManagementAddr) || trap.agent == 0) return true;
+    char text[INET_ADDRSTRLEN] = "";
+    const uint32_t agent = trap.agent;
+    if (inet_ntop(AF_INET, &agent, text, sizeof text) == nullptr) return true;
+    OctetString* s = new (std::nothrow) OctetString(text, static_cast<unsigned int>(strlen(text)));
+    if (s == nullptr) {
+        GtmError(gtmCode(GTM_MEMORY_ERROR), "TMSTranspTrapd::var2Entry");
+        return false;
+    }
+    if (!addPending(1, s)) return false;
+    row.vertexEntry.managementAddr = s;
+    mask |= kVertexManagementAddr;
+    return true;
+}
+
+}  // namespace
+
 bool var2Entry(snmp_trap_infoEMS trap, const SnmpVarBindEMS* vars, Entry*& entry) {
     const char* place = "TMSTranspTrapd::var2Entry";
     uint32_t s = static_cast<uint32_t>(trap.specific);
@@ -348,6 +377,10 @@ bool var2Entry(snmp_trap_infoEMS trap, const SnmpVarBindEMS* vars, Entry*& entry
     }
     if (mask == 0) {
         GtmError(gtmCode(TRAPD_EMPTY_ENTRY), place);
+        return false;
+    }
+    if (conv.tableId == vertexTableId && conv.notification == gtmCreate && !giveAgentAddress(trap, row, mask)) {
+        GtmForwardError(place);
         return false;
     }
     nameBinding7603Type binding = mountNamingBinding(conv.tableId, endpointKinds);

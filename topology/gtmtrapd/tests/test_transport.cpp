@@ -193,6 +193,9 @@ TEST_F(TranspTrapdTest, OversizedAndCrowdedTrapsAreReadWithinTheirRoom) {
     auto e = next(&rc);
     ASSERT_NE(nullptr, e) << std::hex << rc;
     EXPECT_EQ(0x3u, e->getValidAttributes());
+    // Sent from this station: the address the trap claims for its agent is
+    // never the vertex's.
+    EXPECT_EQ(nullptr, e->getRow().vertexEntry.managementAddr);
 
     // A community and a name longer than the decoded trap holds: the trap
     // is refused whole, never cut to name another row.

@@ -3,6 +3,7 @@
 // ends in the entry or is released.
 #include <set>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,6 +66,47 @@ TEST(TrapConversion, VertexDeleteKeepsItsIndexAndSkipsTheLabel) {
     EXPECT_EQ("router-1", text(e->getRow().vertexEntry.vertexName));
     EXPECT_EQ(nullptr, e->getRow().vertexEntry.label);
     EXPECT_EQ(0, c.error);
+}
+
+// A device describes its own vertex: the vertex made takes the sender's
+// address the transport vouches for (trap.agent) when the trap gives none,
+// and never for another table, another notification, an address given or
+// no sender vouched for (0.0.0.0).
+TEST(TrapConversion, AVertexMadeWithoutAManagementAddressTakesItsSenders) {
+    const struct {
+        const char* what;
+        uint32_t specific;
+        const char* agent;
+        const char* given;  // column 8, or null
+        std::string address;
+    } cases[] = {
+        {"a vertex made", 0x70000000, "10.1.2.3", nullptr, "10.1.2.3"},
+        {"a vertex made with its address", 0x70000000, "10.1.2.3", "192.0.2.7", "192.0.2.7"},
+        {"a vertex made by a trap of no sender vouched for", 0x70000000, "0.0.0.0", nullptr, "<null>"},
+        {"a vertex's state", 0x70000002, "10.1.2.3", nullptr, "<null>"},
+        {"a vertex deleted", 0x70000001, "10.1.2.3", nullptr, "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedTrap t(c.specific);
+        t.integer(column(VERTEX, 2), 6).octets(column(VERTEX, 3), "router-1");
+        if (c.given) t.octets(column(VERTEX, 8), c.given);
+        ASSERT_EQ(1, inet_pton(AF_INET, c.agent, &t.trap.agent));
+        Converted conv = convert(t);
+        auto e = take(conv);
+        ASSERT_TRUE(conv.consumed);
+        ASSERT_NE(nullptr, e) << std::hex << conv.error;
+        EXPECT_EQ(c.address, text(e->getRow().vertexEntry.managementAddr));
+        EXPECT_EQ(c.address != "<null>", (e->getValidAttributes() & 0x80u) != 0);
+    }
+    // A graph made keeps no address it was not given.
+    DecodedTrap g(0x70000015);
+    g.objectId(column(GRAPH, 2), {1, 3, 6, 1, 4, 1, 99, 13, 2}).octets(column(GRAPH, 3), "lan1");
+    ASSERT_EQ(1, inet_pton(AF_INET, "10.1.2.3", &g.trap.agent));
+    Converted conv = convert(g);
+    auto e = take(conv);
+    ASSERT_NE(nullptr, e) << std::hex << conv.error;
+    EXPECT_EQ("<null>", text(e->getRow().graphEntry.managementAddr));
 }
 
 TEST(TrapConversion, ArcEndsMakeTheBindingAndAGraphProtocolIsItsDottedText) {

@@ -1,4 +1,6 @@
 // Vertex-table rows.
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -87,6 +89,11 @@ QZwObjectId xVertex::createOrChange() {
     if ((mask & MGMT_ADDR_BIT) && nonEmpty(row().managementAddr)) {
         addr = static_cast<char*>(*row().managementAddr);
         SetStringField(addr, protocol.ManagementAddressFieldName(), Location_index);
+        // An address the device is reached by is its "IP Address", as the IP
+        // map's objects carry theirs: what its events are found by.
+        in_addr dotted{};
+        if (inet_pton(AF_INET, static_cast<char*>(addr), &dotted) == 1)
+            SetStringField(addr, GetFid("IP Address"));
     }
     if ((mask & LOCATION_BIT) && nonEmpty(row().vertexLocation)) {
         loc = static_cast<char*>(*row().vertexLocation);

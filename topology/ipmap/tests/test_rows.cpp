@@ -202,6 +202,31 @@ TEST_F(Rows, AVertexCarriesItsProtocolAndItsOwnStatus) {
     EXPECT_EQ(4, enumOf(obj, "ethernet-csmacd Status"));
 }
 
+// A vertex reached at an IPv4 address carries it as its "IP Address" too,
+// as the IP map's objects do, so that what finds a node's events by its
+// address finds the vertex's; any other management address does not.
+TEST_F(Rows, AVertexReachedAtAnAddressCarriesItAsItsIpAddress) {
+    const struct {
+        const char* name;
+        const char* address;
+        std::string ip;
+    } cases[] = {
+        {"00DD01", "10.1.2.3", "10.1.2.3"},
+        {"00DD02", "router1.example", "<unset>"},
+        {"00DD03", "10.1.2", "<unset>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        rowType v = vertexRow(kEthernet, c.name);
+        v.vertexEntry.managementAddr = text(c.address);
+        int32_t id = notify(vertexTableId, gtmCreate, 128 /* management address */, v);
+        ASSERT_GT(id, 0) << takeLog();
+        QZwObjectId obj = static_cast<QZwObjectId>(id);
+        EXPECT_EQ(c.address, stringOf(obj, "ethernet-csmacd Management Address"));
+        EXPECT_EQ(c.ip, stringOf(obj, "IP Address"));
+    }
+}
+
 TEST_F(Rows, AVertexFindsTheSnmpInterfaceOfItsAddressAndAFlaggedObjectIsRetired) {
     QZwObjectId iface = object("hosta:le0");
     F::oSetEnumFieldI(iface, kEthernet, F::SNMP_ifType_index);

@@ -1,0 +1,45 @@
+// A log that root appends to and that never outgrows its share of the disk:
+// when the next line would take the file past its size, the file becomes
+// generation 1 (".1"), the older ones move one place up (".2", ...) and the
+// oldest beyond the kept count goes; writing goes on in a new, empty file.
+// reopen() takes the file by its name again (after someone moved it aside,
+// on SIGHUP). Opened without following a link (QZopenNoFollow), the group
+// the station's ("qz") when it exists.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class QZkeptFile {
+public:
+    // maxBytes 0: never switched. generations: the older files kept (0 to 9).
+    QZkeptFile(std::string path, long maxBytes, int generations, mode_t mode = 0640);
+    ~QZkeptFile();
+    QZkeptFile(const QZkeptFile&) = delete;
+    QZkeptFile& operator=(const QZkeptFile&) = delete;
+
+    // false with errno when the file cannot be opened.
+    bool open();
+    bool reopen();
+    // One whole line (newline included), switched to a new file first when
+    // it would not fit; false with errno when it could not be written.
+    bool write(const std::string& line);
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    static constexpr int kMaxGenerations = 9;
+    // The files a reader takes, oldest first: the kept generations that
+    // exist, then the file itself.
+    static std::vector<std::string> readingOrder(const std::string& path);
+
+private:
+    void shift();
+    std::string path_;
+    long maxBytes_;
+    int generations_;
+    mode_t mode_;
+    int fd_ = -1;
+    long size_ = 0;
+};

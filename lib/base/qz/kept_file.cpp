@@ -1,0 +1,87 @@
+#include "qzkeptfile.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "qzsafefile.h"
+
+namespace {
+
+std::string generation(const std::string& path, int n) { return path + "." + std::to_string(n); }
+
+}  // namespace
+
+QZkeptFile::QZkeptFile(std::string path, long maxBytes, int generations, mode_t mode)
+    : path_(std::move(path)),
+      maxBytes_(maxBytes < 0 ? 0 : maxBytes),
+      generations_(generations < 0 ? 0 : generations > kMaxGenerations ? kMaxGenerations : generations),
+      mode_(mode) {}
+
+QZkeptFile::~QZkeptFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool QZkeptFile::open() {
+    if (fd_ >= 0) return true;
+    fd_ = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, mode_);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    size_ = fstat(fd_, &st) == 0 ? long(st.st_size) : 0;
+    if (struct group* g = getgrnam("qz")) (void)!fchown(fd_, static_cast<uid_t>(-1), g->gr_gid);
+    (void)!fchmod(fd_, mode_);
+    return true;
+}
+
+bool QZkeptFile::reopen() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return open();
+}
+
+// rename never follows a link at its target: a link planted as a generation
+// is replaced, never written through.
+void QZkeptFile::shift() {
+    if (generations_ == 0) {
+        unlink(path_.c_str());
+    } else {
+        unlink(generation(path_, generations_).c_str());
+        for (int n = generations_ - 1; n >= 1; --n)
+            (void)!rename(generation(path_, n).c_str(), generation(path_, n + 1).c_str());
+        (void)!rename(path_.c_str(), generation(path_, 1).c_str());
+    }
+}
+
+bool QZkeptFile::write(const std::string& line) {
+    if (fd_ < 0 && !open()) return false;
+    if (maxBytes_ > 0 && size_ > 0 && size_ + long(line.size()) > maxBytes_) {
+        close(fd_);
+        fd_ = -1;
+        shift();
+        if (!open()) return false;
+    }
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= size_t(n);
+        size_ += long(n);
+    }
+    return true;
+}
+
+std::vector<std::string> QZkeptFile::readingOrder(const std::string& path) {
+    std::vector<std::string> out;
+    for (int n = kMaxGenerations; n >= 1; --n) {
+        const std::string g = generation(path, n);
+        if (access(g.c_str(), F_OK) == 0) out.push_back(g);
+    }
+    out.push_back(path);
+    return out;
+}

@@ -1,0 +1,61 @@
+#include "correlated_event.h"
+
+#include <cstdio>
+
+#include "qzescape.h"
+
+namespace {
+
+// The host begins here, as in the trap log.
+const size_t kHostColumn = 39;
+// Above the trap configuration's categories (0 to 63): no trap format's.
+const int kCategory = 99;
+
+std::string word(const std::string& s) {
+    std::string w = s.empty() ? "-" : QZescapeText(s.data(), s.size());
+    for (char& c : w)
+        if (c == ' ') c = '_';
+    return w;
+}
+
+const char* kindName(int kind) {
+    switch (kind) {
+    case 1: return "forward";
+    case 2: return "resolve";
+    case 4: return "override";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string correlatedLine(const CorrelatedEvent& e) {
+    char date[64] = "";
+    struct tm tmv {};
+    localtime_r(&e.when, &tmv);
+    strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &tmv);
+    char head[96];
+    snprintf(head, sizeof head, "%10lld %2d %-24.24s ", static_cast<long long>(e.when), kCategory, date);
+    std::string line = head;
+    line.resize(kHostColumn, ' ');
+    const char* kind = kindName(e.kind);
+    line += word(e.node) + " C correlated " + (kind ? std::string(kind) : "kind" + std::to_string(e.kind));
+    line += " ruleset=" + word(e.ruleSet) + " cid=" + std::to_string(e.cid) + " origin=" + word(e.origin);
+    line += " severity=" + std::to_string(e.severity) + " status=" + std::to_string(e.status);
+    if (e.hasCausing) line += " causing=" + std::to_string(e.causing);
+    if (e.hasCaused) line += " caused=" + std::to_string(e.caused);
+    if (!e.enterprise.empty())
+        line += " enterprise=" + word(e.enterprise) + " generic=" + std::to_string(e.generic) +
+                " specific=" + std::to_string(e.specific);
+    line += '\n';
+    return line;
+}
+
+std::string correlatedLineOrigin(const std::string& line) {
+    const std::string key = " origin=";
+    size_t at = line.find(key, kHostColumn);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    size_t end = line.find(' ', at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}

@@ -1,0 +1,43 @@
+// What the correlation daemon decided, as the event console keeps it: one
+// line per forward, resolve or override of a rule set, in the trap log's
+// columns (time, category, date, host from column 39), so that the dump
+// command takes the console's lines and the trap log's by the same host.
+//
+//   <epoch> <category> <date> <node> C correlated <kind> ruleset=<name>
+//       cid=<n> origin=<address> severity=<n> status=<n> [causing=<n>]
+//       [caused=<n>] [enterprise=<oid> generic=<n> specific=<n>]
+//
+// The node is the trap's agent as the trap log names it, the origin its
+// address; a resolve or an override carries the node and origin of the
+// forward it refers to ("-" when the console never saw that forward).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+struct CorrelatedEvent {
+    time_t when = 0;
+    int kind = 0;           // 1 forward, 2 resolved, 4 override; others as sent
+    std::string ruleSet;
+    uint32_t cid = 0;
+    std::string node;       // "" when unknown
+    std::string origin;     // dotted address, "" when unknown
+    int severity = 0;
+    int status = 0;
+    bool hasCausing = false;
+    uint32_t causing = 0;
+    bool hasCaused = false;
+    uint32_t caused = 0;
+    std::string enterprise;  // "" for a result without its trap
+    int generic = 0;
+    int specific = 0;
+};
+
+// The line, newline included; control bytes escaped, blanks inside a word
+// written as "_".
+std::string correlatedLine(const CorrelatedEvent& e);
+
+// The origin of a console line ("origin=" up to the next blank), "" for a
+// line without one.
+std::string correlatedLineOrigin(const std::string& line);
