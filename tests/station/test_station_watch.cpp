@@ -21,8 +21,8 @@ using installed::kRoot;
 using installed::runningPid;
 using installed::tool;
 
-const std::vector<std::string> kDaemons = {"trapd", "dadi",    "xxmd",    "zrcorrd", "zrcold",
-                                           "zrsecd", "qztopmd", "actionsvr", "zrotd"};
+const std::vector<std::string> kDaemons = {"trapd",  "dadi",    "xxmd",      "zrcorrd", "zrcold",
+                                           "zrsecd", "qztopmd", "actionsvr", "zrotd",   "evconsd"};
 
 // The daemon's line of qzstatus.
 std::string statusOf(const std::string& name) {
@@ -50,7 +50,8 @@ TEST(StationWatch, EveryDaemonKilledComesBackAndANewManagerAdoptsAndStopsThemAll
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err << managerLog();
     for (const std::string& name : kDaemons) ASSERT_GT(runningPid(name), 0) << name << "\n" << managerLog();
 
-    for (const char* name : {"trapd", "dadi", "xxmd", "zrcorrd", "zrcold", "zrsecd", "qztopmd", "actionsvr"}) {
+    for (const char* name :
+         {"trapd", "dadi", "xxmd", "zrcorrd", "zrcold", "zrsecd", "qztopmd", "actionsvr", "evconsd"}) {
         SCOPED_TRACE(name);
         std::map<std::string, pid_t> before;
         for (const std::string& n : kDaemons) before[n] = runningPid(n);

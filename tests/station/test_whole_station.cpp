@@ -124,7 +124,8 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::vector<std::string> daemons = markedToStart();
-    for (const char* expected : {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "dadi", "zrotd", "xxmd"})
+    for (const char* expected :
+         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
 
