@@ -10,8 +10,11 @@
 // root or group qz on this station alone.
 //
 // Rule sets are taken at start, on SIGHUP and when the directory changes
-// (looked at every heartbeat, once a second); a rule set root may not trust
-// (another owner, writable by others, a link) is refused and logged.
+// (looked at every heartbeat, once a second); a file whose content is what
+// runs is left alone. A new text is checked whole first: one that does not
+// stand, or that root may not trust (another owner, writable by others, a
+// link), is refused with its place in zrcorrd.log and the running version
+// goes on; one that stands takes over the held events of the old one.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -44,6 +47,7 @@
 #include "esemessage.h"
 #include "joindnodes.h"
 #include "eventpducodec.h"
+#include "heldstate.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
 #include "qzsafefile.h"
@@ -52,6 +56,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
+#include "rulesetcheck.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
 #include "trapfeed.h"
@@ -165,29 +170,60 @@ private:
 };
 
 std::map<std::string, RunningRuleSet*> running;
+// The text each running rule set was made from: a file read again with the
+// same content (a SIGHUP, a touch) leaves its rule set and its state alone.
+std::map<std::string, std::string> runningText;
 
 void stopRuleSet(const std::string& name, const char* why) {
     auto it = running.find(name);
     if (it == running.end()) return;
     RunningRuleSet* rs = it->second;
     running.erase(it);
+    runningText.erase(name);
     rs->releaseResources();
     processors.remove(rs);
     ZR_UNREF(rs, "zrcorrd");
     qzdLog("rule set %s stopped (%s)", name.c_str(), why);
 }
 
+std::string ruleSetPath(const std::string& name) { return "/usr/QZ/conf/rulesets/" + name; }
+
+// A text is checked whole before it may replace what runs: one that does
+// not stand is refused with its place and the running version goes on.
+void refuse(const std::string& name, const std::string& where, const std::string& why) {
+    qzdLog("rule set %s refused: %s: %s; %s", name.c_str(), where.c_str(), why.c_str(),
+           running.count(name) ? "the running version stays" : "it does not run");
+}
+
+// The held events of the version that ran go to the new one, node by node
+// where kind and label stayed; what has no place in the new text is named.
+void handOver(const std::string& name, CorrelationDef& from, CorrelationDef& to) {
+    const HandOverResult r = handOverHeldState(from, to);
+    if (r.kept == 0 && r.dropped == 0) return;
+    std::string lost;
+    for (const std::string& d : r.droppedFrom) lost += (lost.empty() ? "" : ", ") + d;
+    qzdLog("rule set %s: %ld held events handed to its new version, %ld dropped%s%s", name.c_str(), r.kept,
+           r.dropped, lost.empty() ? "" : ": ", lost.c_str());
+}
+
 void startRuleSet(const RuleSetFile& f) {
-    stopRuleSet(f.name, "changed");
+    const std::string path = ruleSetPath(f.name);
     if (!f.refusal.empty()) {
-        qzdLog("rule set %s refused: it %s", f.name.c_str(), f.refusal.c_str());
+        refuse(f.name, path, "it " + f.refusal);
+        return;
+    }
+    auto same = runningText.find(f.name);
+    if (same != runningText.end() && same->second == f.text) return;
+    const RuleSetFault fault = checkRuleSetText(f.text);
+    if (!fault.reason.empty()) {
+        refuse(f.name, path + " line " + std::to_string(fault.line), fault.reason);
         return;
     }
     auto* def = new CorrelationDef;
     std::istringstream in(f.text);
     int rc = def->load(in);
     if (rc != 0 || def->getRuleSet() == nullptr) {
-        qzdLog("rule set %s refused: %s", f.name.c_str(), rc ? "its links are wrong" : "it holds no rule set");
+        refuse(f.name, path, rc ? "its links form a cycle" : "it holds no rule set");
         delete def;
         return;
     }
@@ -198,9 +234,15 @@ void startRuleSet(const RuleSetFile& f) {
     ArmedCorrDnodeSetup setup(rs);
     def->setup(&setup);
     def->enableEventExpiry();
+    const bool replacing = running.count(f.name) != 0;
+    if (replacing) {
+        if (CorrelationDef* old = running[f.name]->definition()) handOver(f.name, *old, *def);
+        stopRuleSet(f.name, "replaced by its new text");
+    }
     processors.add(rs);
     running[f.name] = rs;
-    qzdLog("rule set %s running", f.name.c_str());
+    runningText[f.name] = f.text;
+    qzdLog("rule set %s running%s", f.name.c_str(), replacing ? " in its new version" : "");
 }
 
 void applyChanges(const RuleSetDir::Changes& c) {
@@ -527,6 +569,7 @@ int main(int argc, char**) {
     EventThreshDnode::collectionLimit = thresholdLimit;
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
+    AotLog.setIsoStamps(true);
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
     CompareMIBDnode::setDeadlineMs(int(mibMs));
     trapQueueBytes = size_t(queueBytes);

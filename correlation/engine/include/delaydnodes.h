@@ -107,6 +107,10 @@ public:
     void clearAttributePairs() { attrList.clear(); }
     int SwapListItems(int a, int b);
 
+    // Holds e as its arrival would, unless e lacks a first attribute (then
+    // false): a rule set's state handed over, or read back after a restart.
+    bool keepHeld(EventData* e);
+
     bool compareAttributes(EventData* s, EventData* h);
     // Whether e carries every pair's attribute of one side.
     bool hasAttributes(EventData* e, bool primary);

@@ -38,6 +38,10 @@ public:
     virtual void setOtherHalf(HalfJoinDnode* h);
     virtual void releaseOtherHalf();
     virtual bool resolveFromOther(EventData* e);
+    // Saves e as its arrival at this half would, without offering it to the
+    // other half (a rule set's state handed over, or read back after a
+    // restart); false when this half keeps no such event.
+    virtual bool keepHeld(EventData*) { return false; }
 
     bool hasOtherHalf() const { return otherHalf != nullptr; }
     // The join's window: the primary's own, the secondary's through its
@@ -122,6 +126,7 @@ public:
     int load(const zrString& data) override;
     AgentJoinDnode* asAgentJoinDnode() override { return this; }
     bool resolveFromOther(EventData* s) override;
+    bool keepHeld(EventData* e) override;
 
     // The key of an event's "Origin"; false when it has none.
     static bool originKey(EventData* e, std::string& key);
@@ -137,6 +142,7 @@ public:
     void printAddress() override;
     AgentSecJoinDnode* asAgentSecJoinDnode() override { return this; }
     bool resolveFromOther(EventData* p) override;
+    bool keepHeld(EventData* e) override;
 };
 
 class AttrJoinDnode : public PriHalfJoinDnode {
@@ -155,6 +161,7 @@ public:
     int load(const zrString& data) override;
     AttrJoinDnode* asAttrJoinDnode() override { return this; }
     bool resolveFromOther(EventData* s) override;
+    bool keepHeld(EventData* e) override;
 
     void clearPairs() { pairs.clear(); }
     void addPair(const char* spec1, const char* spec2, int cmp);

@@ -21,6 +21,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "dnode.h"
 #include "zrevent.h"
@@ -86,6 +87,13 @@ public:
     // Lets go of every group whose last event is more than the window
     // older than now, the default one emptied alike; how many went.
     int expireCollections(time_t now);
+
+    // The events it holds, group by group in the order they were made.
+    void heldEvents(std::vector<EventData*>& out);
+    // Keeps e in its group as if it had been counted there (a rule set's
+    // state handed over, or read back after a restart); the group's window
+    // goes on from its oldest event.
+    void keepHeld(EventData* e);
 
     // Groups one node holds at most ("ZRCORRD_THRESHOLD_LIMIT" in zrcorrd);
     // 0 or less: no limit.

@@ -165,13 +165,22 @@ bool AttrDelayDnode::resolve(EventData* e) {
         return false;
     }
     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event is being SAVED" << std::endl;
-    const long d = (e->time() - lastEventProcessTime_) + timeWindow_;
+    keepHeld(e);
+    if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
+    return true;
+}
+
+bool AttrDelayDnode::keepHeld(EventData* e) {
+    if (e == nullptr || !hasAttributes(e, true)) return false;
+    // Its release is due timeWindow after its own time, which may be
+    // before this node began (a handed-over event): never a negative wait.
+    long d = (e->time() - lastEventProcessTime_) + timeWindow_;
+    if (d < 0) d = 0;
     if (d < heartbeatInterval_) {
         heartbeatInterval_ = int32_t(d);
         AOT_TRACE(AOT_RESOLVE) << "RestOnMatch:(" << getId() << ") setting  heartbeatInterval = " << d << std::endl;
     }
     savedEvents.add(e, nullptr);
-    if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
     return true;
 }
 

@@ -155,6 +155,36 @@ bool EventThreshDnode::resolve(EventData* e) {
     return resolveChildren(e);
 }
 
+void EventThreshDnode::heldEvents(std::vector<EventData*>& out) {
+    for (EventDataIterator it(defaultCollection); EventData* e = it(); ++it) out.push_back(e);
+    for (ThreshCollection* c : eventLists)
+        for (EventDataIterator it(c); EventData* e = it(); ++it) out.push_back(e);
+}
+
+void EventThreshDnode::keepHeld(EventData* e) {
+    if (e == nullptr || e->eventInst(0) == nullptr) return;
+    EventDataCollection* c = &defaultCollection;
+    time_t* last = &defaultLast_;
+    if (attributeCount > 0) {
+        const std::string key = keyOf(e, nullptr);
+        auto found = byKey_.find(key);
+        ThreshCollection* keyed = found == byKey_.end() ? nullptr : found->second;
+        if (keyed == nullptr) {
+            keepUnderLimit();
+            keyed = new (std::nothrow) ThreshCollection;
+            if (keyed == nullptr) return;
+            keyed->key = &byKey_.emplace(key, keyed).first->first;
+            keyed->made = eventLists.insert(eventLists.end(), keyed);
+            keyed->used = byUse_.insert(byUse_.end(), keyed);
+        }
+        c = keyed;
+        last = &keyed->last;
+    }
+    const time_t when = e->eventInst(0)->time().seconds();
+    if (when > *last) *last = when;
+    enqueueEvent(c, e);
+}
+
 void EventThreshDnode::dropCollection(EventDataCollection* c) {
     auto* t = static_cast<ThreshCollection*>(c);
     eventLists.erase(t->made);
