@@ -47,6 +47,7 @@
 #include "esemessage.h"
 #include "joindnodes.h"
 #include "eventpducodec.h"
+#include "heldfile.h"
 #include "heldstate.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
@@ -70,6 +71,11 @@ const char kResults[] = "/usr/QZ/log/zrcorrd.results";
 // The number of the last trap of trapd's stream the rule sets finished with:
 // after a restart zrcorrd goes on from there.
 const char kTrapState[] = "/usr/QZ/spool/trapseq/zrcorrd";
+// What the rule sets held when the daemon last ended, and the correlation
+// id to go on from: root's alone.
+const char kHeldDir[] = "/usr/QZ/spool/zrcorrd";
+const HeldFile heldEvents(kHeldDir, "held");
+const HeldFile nextCid(kHeldDir, "cid");
 constexpr int kRegister = 5002;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
@@ -250,6 +256,68 @@ void applyChanges(const RuleSetDir::Changes& c) {
     for (const RuleSetFile& f : c.loaded) startRuleSet(f);
 }
 
+// ---- state kept between runs --------------------------------------------------------
+
+// Ids are taken in blocks: the file says where the next run may begin
+// however this one ends (a crash included), so an id is never given twice.
+constexpr uint32_t kCidBlock = 10000;
+uint32_t cidReservedTo = 0;
+
+void saveNextCid(uint32_t next) {
+    std::string why;
+    if (!nextCid.save(std::to_string(next) + "\n", &why)) qzdLog("cannot keep the next correlation id: %s", why.c_str());
+}
+
+void reserveCids() {
+    const uint32_t next = CorrelationEventID::nextCorrelationID;
+    const uint32_t left = cidReservedTo - next;
+    if (cidReservedTo != 0 && left >= kCidBlock / 2 && left <= kCidBlock) return;
+    cidReservedTo = next + kCidBlock;
+    saveNextCid(cidReservedTo);
+}
+
+void readNextCid() {
+    std::string text, why;
+    if (!nextCid.load(&text, &why)) qzdLog("%s", why.c_str());
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
+    if (end != text.c_str() && v > 0 && v <= 0xffffffffUL) CorrelationEventID::nextCorrelationID = uint32_t(v);
+    reserveCids();
+}
+
+// At the end of a run every held event is written, and read back by the
+// next run into the rule sets whose nodes are still there, before any trap.
+void saveHeldEvents() {
+    std::string text;
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) text += heldStateText(name, *def, &encodeSession);
+    std::string why;
+    if (text.empty())
+        heldEvents.remove();
+    else if (!heldEvents.save(text, &why))
+        qzdLog("cannot keep the held events: %s", why.c_str());
+    else
+        qzdLog("%zu held events kept for the next run in %s", size_t(std::count(text.begin(), text.end(), '\n')),
+               heldEvents.path().c_str());
+    saveNextCid(CorrelationEventID::nextCorrelationID);
+}
+
+void readHeldEvents() {
+    std::string text, why;
+    if (!heldEvents.load(&text, &why)) {
+        qzdLog("%s", why.c_str());
+        return;
+    }
+    if (text.empty()) return;
+    long kept = 0, dropped = 0;
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) kept += restoreHeldState(name, *def, text, &dropped);
+    const long lines = long(std::count(text.begin(), text.end(), '\n'));
+    qzdLog("held events of the last run read back: %ld kept, %ld without their rule set or node dropped", kept,
+           lines - kept);
+    heldEvents.remove();
+}
+
 // ---- traps -------------------------------------------------------------------------
 
 void onTrap(const char* rec, size_t len) {
@@ -271,6 +339,7 @@ void onTrap(const char* rec, size_t len) {
         if (CorrelationDef* def = rs->definition()) def->resolve(event);
     processors.processAll();
     ZR_UNREF(event, "zrcorrd");
+    reserveCids();
 }
 
 // trapd's records wait here while the rule sets work: its own thread keeps
@@ -586,7 +655,9 @@ int main(int argc, char**) {
                                                       stations, kStationFile))
         return failed;
 
+    readNextCid();
     applyChanges(ruleSetDir.scan(true));
+    readHeldEvents();
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: the rule sets are read again");
         applyChanges(ruleSetDir.scan(true));
@@ -606,6 +677,7 @@ int main(int argc, char**) {
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
+        saveHeldEvents();
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");
