@@ -58,6 +58,7 @@
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
 #include "rulesetcheck.h"
+#include "savedevents.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
 #include "trapfeed.h"
@@ -496,9 +497,10 @@ void onControl(QZdConn* c, const char* msg, size_t len) {
         const char* what = type == kSummary ? "summary" : type == kMemory ? "memory" : "node statistics";
         std::string names;
         for (const auto& [name, rs] : running) names += (names.empty() ? "" : " ") + name;
-        qzdLog("%s for %s: %zu rule sets running (%s), %zu clients registered, debug mask 0x%x", what,
-               who.describe().c_str(), running.size(), names.c_str(), clients.size(),
-               static_cast<unsigned>(AotDebug.value()));
+        qzdLog("%s for %s: %zu rule sets running (%s), %zu clients registered, debug mask 0x%x, %ld events and "
+               "collections held (cap %ld, %ld dropped at it)",
+               what, who.describe().c_str(), running.size(), names.c_str(), clients.size(),
+               static_cast<unsigned>(AotDebug.value()), HeldBudget::held, HeldBudget::limit, HeldBudget::dropped);
         break;
     }
     case kQuit:
@@ -619,6 +621,10 @@ int main(int argc, char**) {
     // Each threshold node keeps at most this many collections, the one idle
     // longest going first: "ZRCORRD_THRESHOLD_LIMIT" when that is set.
     long thresholdLimit = EventThreshDnode::collectionLimit;
+    // All rule sets together hold at most this many events of delays and
+    // joins and threshold collections, each node at the cap letting its
+    // oldest go first: "ZRCORRD_HELD_LIMIT" when that is set.
+    long heldLimit = 100000;
     // A route search holds up every rule set: it ends after 30 s, or after
     // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
     long routeMs = 0;
@@ -630,12 +636,14 @@ int main(int argc, char**) {
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
+        !envSetting("ZRCORRD_HELD_LIMIT", 1, 100000000L, &heldLimit) ||
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
+    HeldBudget::limit = heldLimit;
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
     AotLog.setIsoStamps(true);

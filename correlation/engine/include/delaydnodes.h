@@ -130,6 +130,7 @@ private:
     int32_t multipass_ = 0;
     AotTimeInfo lastEventProcessTime_;
     int32_t heartbeatInterval_ = 30;
+    long droppedAtCap_ = 0;
 };
 
 class AttrSecDelayDnode : public SecHalfDelayDnode {

@@ -11,8 +11,10 @@
 // enables it) an arriving event first removes its own half's too-old events.
 //
 // Each half holds at most `savedLimit` events: past it the oldest goes,
-// counted in the engine log. Nothing else bounds a half that only ever sees
-// events that never match.
+// counted in the engine log; the process's cap of held state (HeldBudget)
+// lets a half's oldest go the same way; and the heartbeat lets go of the
+// events that have left the window, so a half that no event reaches any
+// more empties all the same.
 #pragma once
 
 #include <iosfwd>
@@ -48,6 +50,8 @@ public:
     // primary.
     virtual long window() { return 600; }
     SavedEvents& saved() { return savedEvents; }
+    // Removes the events that have left the window at the time now.
+    void expireAt(long now);
 
     // The most events a half keeps (0: no bound); the daemon sets it.
     static long savedLimit;
@@ -75,6 +79,7 @@ protected:
     long timeWindow = 600;
     bool expiryEnabled = false;
     long dropped_ = 0;
+    long droppedAtCap_ = 0;
 };
 
 class PriHalfJoinDnode : public HalfJoinDnode {
@@ -89,6 +94,10 @@ public:
     bool isBaseSlot() override { return true; }
     Dnode* getBySlot(int slot) override { return slot == 1 ? this : slot == 2 ? otherHalf : nullptr; }
     int slotNum() override { return 1; }
+
+    // Both halves' events that have left the window go (with expiry
+    // enabled), then the children's heartbeat.
+    int processHeartbeat(const char* ruleSetName) override;
 
     long setTime(long t);
     long getTime() const { return timeWindow; }

@@ -12,8 +12,10 @@
 // agents send, and a forged agent address is a new key: so the heartbeat
 // lets a group go once its newest event has left the window (the next
 // event of that key would start a new window anyway), and a node holds at
-// most `collectionLimit` groups, the one idle longest going first. The at
-// kind keeps no more events in a window than its count.
+// most `collectionLimit` groups, the one idle longest going first, and lets
+// its idle-longest go too while the process's cap of held state is reached
+// (HeldBudget: each group counts one). The at kind keeps no more events in
+// a window than its count.
 #pragma once
 
 #include <ctime>

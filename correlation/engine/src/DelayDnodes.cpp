@@ -180,6 +180,15 @@ bool AttrDelayDnode::keepHeld(EventData* e) {
         heartbeatInterval_ = int32_t(d);
         AOT_TRACE(AOT_RESOLVE) << "RestOnMatch:(" << getId() << ") setting  heartbeatInterval = " << d << std::endl;
     }
+    if (HeldBudget::full() && !savedEvents.empty()) {
+        savedEvents.remove(savedEvents.oldest());
+        ++droppedAtCap_;
+        ++HeldBudget::dropped;
+        if (droppedAtCap_ == 1 || droppedAtCap_ % 1000 == 0)
+            AOT_ERROR << "delay " << getLabel() << ": the cap of " << HeldBudget::limit
+                      << " held events is reached: its oldest was dropped unreleased (" << droppedAtCap_
+                      << " dropped so far)" << std::endl;
+    }
     savedEvents.add(e, nullptr);
     return true;
 }

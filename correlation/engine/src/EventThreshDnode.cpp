@@ -12,6 +12,7 @@
 #include "aotlog.h"
 #include "attrlistelem.h"
 #include "attrvalue.h"
+#include "savedevents.h"
 #include "zrtoken.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr long kReportInterval = 60;
 EventThreshDnode::EventThreshDnode() { computeThreshTime(); }
 
 EventThreshDnode::~EventThreshDnode() {
+    HeldBudget::held -= long(eventLists.size());
     for (ThreshCollection* c : eventLists) delete c;
     eventLists.clear();
     byUse_.clear();
@@ -134,6 +136,7 @@ bool EventThreshDnode::resolve(EventData* e) {
                 AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
                 return false;
             }
+            ++HeldBudget::held;
             keyed->key = &byKey_.emplace(key, keyed).first->first;
             keyed->made = eventLists.insert(eventLists.end(), keyed);
             keyed->used = byUse_.insert(byUse_.end(), keyed);
@@ -173,6 +176,7 @@ void EventThreshDnode::keepHeld(EventData* e) {
             keepUnderLimit();
             keyed = new (std::nothrow) ThreshCollection;
             if (keyed == nullptr) return;
+            ++HeldBudget::held;
             keyed->key = &byKey_.emplace(key, keyed).first->first;
             keyed->made = eventLists.insert(eventLists.end(), keyed);
             keyed->used = byUse_.insert(byUse_.end(), keyed);
@@ -186,6 +190,7 @@ void EventThreshDnode::keepHeld(EventData* e) {
 }
 
 void EventThreshDnode::dropCollection(EventDataCollection* c) {
+    --HeldBudget::held;
     auto* t = static_cast<ThreshCollection*>(c);
     eventLists.erase(t->made);
     byUse_.erase(t->used);
@@ -194,19 +199,28 @@ void EventThreshDnode::dropCollection(EventDataCollection* c) {
 }
 
 void EventThreshDnode::keepUnderLimit() {
-    if (collectionLimit <= 0) return;
-    while (!byUse_.empty() && long(byUse_.size()) >= collectionLimit) {
+    for (;;) {
+        const bool atLimit = collectionLimit > 0 && long(byUse_.size()) >= collectionLimit;
+        const bool atCap = !atLimit && HeldBudget::full();
+        if (byUse_.empty() || !(atLimit || atCap)) return;
         dropCollection(byUse_.front());
         ++droppedAtLimit_;
         ++droppedSinceReport_;
+        if (atCap) ++HeldBudget::dropped;
         if (!reportOpen_) {
             reportOpen_ = true;
             lastReport_ = AotClock::now();
         }
-        if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0)
-            AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
-                      << " collections: the one idle longest was dropped (" << droppedAtLimit_ << " dropped so far)"
-                      << std::endl;
+        if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0) {
+            if (atLimit)
+                AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
+                          << " collections: the one idle longest was dropped (" << droppedAtLimit_
+                          << " dropped so far)" << std::endl;
+            else
+                AOT_ERROR << "threshold " << getLabel() << ": the cap of " << HeldBudget::limit
+                          << " held events is reached: the collection idle longest was dropped (" << droppedAtLimit_
+                          << " dropped so far)" << std::endl;
+        }
     }
 }
 

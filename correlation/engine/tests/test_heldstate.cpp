@@ -4,6 +4,7 @@
 // end of a run and read back at the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "heldstate.h"
 #include "qzsnmp_session.h"
 #include "rulesetcheck.h"
+#include "savedevents.h"
+#include "threshdnode.h"
 #include "zrevent.h"
 
 namespace {
@@ -186,6 +189,98 @@ TEST_F(Held, WrittenAndReadBackWithIdsAndTimes) {
     dropped = 0;
     EXPECT_EQ(1, restoreHeldState("b.rs", fewer, text, &dropped));
     EXPECT_EQ(4, dropped);
+}
+
+// The process's one cap over what every node holds. A million link-downs,
+// each from another forged agent, at a threshold whose own limit would let
+// it keep them all: it never holds more than the cap, lets the collection
+// idle longest go first, and says so in a few lines.
+class HeldCap : public Held {
+protected:
+    void SetUp() override {
+        Held::SetUp();
+        savedLimit_ = EventThreshDnode::collectionLimit;
+        EventThreshDnode::collectionLimit = 0;
+        HeldBudget::limit = 1000;
+        HeldBudget::dropped = 0;
+    }
+    void TearDown() override {
+        HeldBudget::limit = 0;
+        EventThreshDnode::collectionLimit = savedLimit_;
+        Held::TearDown();
+    }
+    static std::string agent(int i) {
+        return "10." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." +
+               std::to_string(i & 255);
+    }
+    long savedLimit_ = 0;
+};
+
+TEST_F(HeldCap, AMillionForgedAgentsStayWithinTheCap) {
+    CorrelationDef def;
+    ASSERT_EQ(0, load(def, "R RuleSet T\nflood 0\nT EventThresh\n1 3 600 0 ~ Origin ~ count\n"));
+    auto* t = heldNodes(def).at(0).node->asEventThreshDnode();
+    const long before = HeldBudget::held;
+    long most = 0;
+    uint32_t firstKept = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const uint32_t cid = trap(def, 100000 + i / 20000, agent(i), 2);
+        if (i == 999000) firstKept = cid;
+        most = std::max(most, HeldBudget::held - before);
+    }
+    EXPECT_EQ(1000, most);
+    EXPECT_EQ(1000, t->collectionCount());
+    EXPECT_EQ(999000, HeldBudget::dropped);
+    EXPECT_TRUE(log.has("threshold count: the cap of 1000 held events is reached: the collection idle longest was "
+                        "dropped (1 dropped so far)"));
+    EXPECT_TRUE(log.has("(999000 dropped so far)"));
+    EXPECT_LT(log.lines().size(), 1100u);
+    // The newest stay, the oldest of them first.
+    const std::vector<HeldEvent> kept = heldEventsOf(t);
+    ASSERT_EQ(1000u, kept.size());
+    EXPECT_EQ(firstKept, kept.front().event->eventInst(0)->cid());
+}
+
+// Every kind that holds shares the cap; each lets its own oldest go, so a
+// node that floods never takes what another holds.
+TEST_F(HeldCap, EveryKindLetsItsOwnOldestGo) {
+    HeldBudget::limit = 10;
+    CorrelationDef def;
+    ASSERT_EQ(0, load(def, kGood));
+    // Downs, each held by the delay, the join and the threshold in that
+    // order: the 4th fills the cap at the delay, so the join and the
+    // threshold let their oldest go; from the 5th the delay does too.
+    const long before = HeldBudget::held;
+    for (int i = 1; i <= 5; ++i) trap(def, 100000 + i, agent(i), 2);
+    const std::vector<HeldNode> nodes = heldNodes(def);
+    auto held = [&](int n) { return heldEventsOf(nodes[size_t(n)].node).size(); };
+    EXPECT_EQ(4u, held(0));
+    EXPECT_EQ(3u, held(1));
+    EXPECT_EQ(3u, held(2));
+    EXPECT_EQ(10, HeldBudget::held - before);
+    EXPECT_TRUE(log.has("delay hold: the cap of 10 held events is reached: its oldest was dropped unreleased"));
+    EXPECT_TRUE(log.has(": the cap of 10 held events is reached: its oldest was dropped (1 dropped so far)"));
+    EXPECT_TRUE(log.has("threshold count: the cap of 10 held events is reached"));
+}
+
+// Joins age out at the heartbeat too: a half that no event reaches any more
+// empties once its events leave the window.
+TEST_F(Held, JoinHalvesAgeOutAtTheHeartbeat) {
+    CorrelationDef def;
+    ASSERT_EQ(0, load(def, kGood));
+    trap(def, 100000, "10.0.0.1", 2);
+    trap(def, 100001, "10.0.0.2", 3);
+    Dnode* join = heldNodes(def).at(1).node;
+    ASSERT_EQ(2u, heldEventsOf(join).size());
+    AotClock::set(100060);
+    def.processHeartbeat();
+    EXPECT_EQ(2u, heldEventsOf(join).size());  // the down is 60 s old: still within
+    AotClock::set(100061);
+    def.processHeartbeat();
+    EXPECT_EQ(1u, heldEventsOf(join).size());
+    AotClock::set(100062);
+    def.processHeartbeat();
+    EXPECT_EQ(0u, heldEventsOf(join).size());
 }
 
 }  // namespace
