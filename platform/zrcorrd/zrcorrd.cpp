@@ -216,7 +216,8 @@ void handOver(const std::string& name, CorrelationDef& from, CorrelationDef& to)
 void startRuleSet(const RuleSetFile& f) {
     const std::string path = ruleSetPath(f.name);
     if (!f.refusal.empty()) {
-        refuse(f.name, path, "it " + f.refusal);
+        qzdLog("rule set %s refused: it %s; %s", f.name.c_str(), f.refusal.c_str(),
+               running.count(f.name) ? "the running version stays" : "it does not run");
         return;
     }
     auto same = runningText.find(f.name);
