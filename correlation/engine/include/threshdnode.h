@@ -117,6 +117,9 @@ private:
     int eventCount(EventDataCollection* c) { return c ? c->size() : 0; }
     const char* collectionLabel(EventDataCollection* c);
     void dropCollection(EventDataCollection* c);
+    // A new group of the key, made room for under the limit and the cap;
+    // null when it cannot be had.
+    ThreshCollection* newCollection(const std::string& key);
     // Makes room for one more group under the limit, counted and logged.
     void keepUnderLimit();
     void reportExpiry(time_t now);

@@ -130,16 +130,11 @@ bool EventThreshDnode::resolve(EventData* e) {
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
                                    << collectionLabel(keyed) << std::endl;
         } else {
-            keepUnderLimit();
-            keyed = new (std::nothrow) ThreshCollection;
+            keyed = newCollection(key);
             if (keyed == nullptr) {
                 AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
                 return false;
             }
-            ++HeldBudget::held;
-            keyed->key = &byKey_.emplace(key, keyed).first->first;
-            keyed->made = eventLists.insert(eventLists.end(), keyed);
-            keyed->used = byUse_.insert(byUse_.end(), keyed);
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
                                    << " : " << collectionLabel(keyed) << std::endl;
         }
@@ -172,21 +167,25 @@ void EventThreshDnode::keepHeld(EventData* e) {
         const std::string key = keyOf(e, nullptr);
         auto found = byKey_.find(key);
         ThreshCollection* keyed = found == byKey_.end() ? nullptr : found->second;
-        if (keyed == nullptr) {
-            keepUnderLimit();
-            keyed = new (std::nothrow) ThreshCollection;
-            if (keyed == nullptr) return;
-            ++HeldBudget::held;
-            keyed->key = &byKey_.emplace(key, keyed).first->first;
-            keyed->made = eventLists.insert(eventLists.end(), keyed);
-            keyed->used = byUse_.insert(byUse_.end(), keyed);
-        }
+        if (keyed == nullptr) keyed = newCollection(key);
+        if (keyed == nullptr) return;
         c = keyed;
         last = &keyed->last;
     }
     const time_t when = e->eventInst(0)->time().seconds();
     if (when > *last) *last = when;
     enqueueEvent(c, e);
+}
+
+ThreshCollection* EventThreshDnode::newCollection(const std::string& key) {
+    keepUnderLimit();
+    auto* c = new (std::nothrow) ThreshCollection;
+    if (c == nullptr) return nullptr;
+    ++HeldBudget::held;
+    c->key = &byKey_.emplace(key, c).first->first;
+    c->made = eventLists.insert(eventLists.end(), c);
+    c->used = byUse_.insert(byUse_.end(), c);
+    return c;
 }
 
 void EventThreshDnode::dropCollection(EventDataCollection* c) {
