@@ -193,8 +193,6 @@ void stopRuleSet(const std::string& name, const char* why) {
     qzdLog("rule set %s stopped (%s)", name.c_str(), why);
 }
 
-std::string ruleSetPath(const std::string& name) { return "/usr/QZ/conf/rulesets/" + name; }
-
 // A text is checked whole before it may replace what runs: one that does
 // not stand is refused with its place and the running version goes on.
 void refuse(const std::string& name, const std::string& where, const std::string& why) {
@@ -214,7 +212,7 @@ void handOver(const std::string& name, CorrelationDef& from, CorrelationDef& to)
 }
 
 void startRuleSet(const RuleSetFile& f) {
-    const std::string path = ruleSetPath(f.name);
+    const std::string path = ruleSetDir.path(f.name);
     if (!f.refusal.empty()) {
         qzdLog("rule set %s refused: it %s; %s", f.name.c_str(), f.refusal.c_str(),
                running.count(f.name) ? "the running version stays" : "it does not run");
