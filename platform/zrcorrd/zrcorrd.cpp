@@ -15,6 +15,11 @@
 // stand, or that root may not trust (another owner, writable by others, a
 // link), is refused with its place in zrcorrd.log and the running version
 // goes on; one that stands takes over the held events of the old one.
+//
+// What the rule sets hold (delays, joins, thresholds) is bounded by one cap
+// for the daemon, is written when the daemon ends (SIGTERM, qzstop) into
+// /usr/QZ/spool/zrcorrd, root's alone, and is read back at the next start
+// before any trap, with the correlation ids going on from the last.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
