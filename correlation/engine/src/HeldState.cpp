@@ -187,9 +187,12 @@ long restoreHeldState(const std::string& ruleSet, CorrelationDef& def, const std
     std::map<std::tuple<std::string, std::string, int>, Dnode*> target;
     for (const HeldNode& h : heldNodes(def)) target[{h.kind, h.label, h.ordinal}] = h.node;
     const std::string name = hex(ruleSet.data(), ruleSet.size());
+    // The lines of other rule sets are passed over by their first words.
+    const std::string mine = "event " + name + " ";
     long kept = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, mine.size(), mine) != 0) continue;
         std::istringstream f(line);
         std::string word, rs, kind, labelHex, label;
         int ordinal = 0, input = 0, count = 0;
