@@ -21,8 +21,7 @@ bool RuleSetDir::plainName(const std::string& name) {
 RuleSetFile RuleSetDir::read(const std::string& name) const {
     RuleSetFile f;
     f.name = name;
-    const std::string path = dir_ + "/" + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         f.refusal = errno == ELOOP ? "is a symbolic link" : std::string("cannot be opened: ") + std::strerror(errno);
         return f;

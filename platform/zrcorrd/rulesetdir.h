@@ -31,6 +31,7 @@ public:
     static bool plainName(const std::string& name);
     // Reads one file by the rules above.
     RuleSetFile read(const std::string& name) const;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
 private:
     struct Seen {

@@ -11,8 +11,16 @@
 // root or group qz on this station alone.
 //
 // Rule sets are taken at start, on SIGHUP and when the directory changes
-// (looked at every heartbeat, once a second); a rule set root may not trust
-// (another owner, writable by others, a link) is refused and logged. The
+// (looked at every heartbeat, once a second); a file whose content is what
+// runs is left alone. A new text is checked whole first: one that does not
+// stand, or that root may not trust (another owner, writable by others, a
+// link), is refused with its place in zrcorrd.log and the running version
+// goes on; one that stands takes over the held events of the old one.
+//
+// What the rule sets hold (delays, joins, thresholds) is bounded by one cap
+// for the daemon, is written when the daemon ends (SIGTERM, qzstop) into
+// /usr/QZ/spool/zrcorrd, root's alone, and is read back at the next start
+// before any trap, with the correlation ids going on from the last. The
 // trap configuration that gives events their category, severity and source
 // is read as trapd reads it (trapconfreader.h).
 #include <arpa/inet.h>
@@ -47,6 +55,8 @@
 #include "esemessage.h"
 #include "joindnodes.h"
 #include "eventpducodec.h"
+#include "heldfile.h"
+#include "heldstate.h"
 #include "qzdaemon.h"
 #include "qzkeptfile.h"
 #include "qzpeers.h"
@@ -55,6 +65,8 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
+#include "rulesetcheck.h"
+#include "savedevents.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
 #include "trapconfreader.h"
@@ -69,6 +81,11 @@ const char kResults[] = "/usr/QZ/log/zrcorrd.results";
 // The number of the last trap of trapd's stream the rule sets finished with:
 // after a restart zrcorrd goes on from there.
 const char kTrapState[] = "/usr/QZ/spool/trapseq/zrcorrd";
+// What the rule sets held when the daemon last ended, and the correlation
+// id to go on from: root's alone.
+const char kHeldDir[] = "/usr/QZ/spool/zrcorrd";
+const HeldFile heldEvents(kHeldDir, "held");
+const HeldFile nextCid(kHeldDir, "cid");
 constexpr int kRegister = 5002;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
@@ -172,29 +189,59 @@ private:
 };
 
 std::map<std::string, RunningRuleSet*> running;
+// The text each running rule set was made from: a file read again with the
+// same content (a SIGHUP, a touch) leaves its rule set and its state alone.
+std::map<std::string, std::string> runningText;
 
 void stopRuleSet(const std::string& name, const char* why) {
     auto it = running.find(name);
     if (it == running.end()) return;
     RunningRuleSet* rs = it->second;
     running.erase(it);
+    runningText.erase(name);
     rs->releaseResources();
     processors.remove(rs);
     ZR_UNREF(rs, "zrcorrd");
     qzdLog("rule set %s stopped (%s)", name.c_str(), why);
 }
 
+// A text is checked whole before it may replace what runs: one that does
+// not stand is refused with its place and the running version goes on.
+void refuse(const std::string& name, const std::string& where, const std::string& why) {
+    qzdLog("rule set %s refused: %s: %s; %s", name.c_str(), where.c_str(), why.c_str(),
+           running.count(name) ? "the running version stays" : "it does not run");
+}
+
+// The held events of the version that ran go to the new one, node by node
+// where kind and label stayed; what has no place in the new text is named.
+void handOver(const std::string& name, CorrelationDef& from, CorrelationDef& to) {
+    const HandOverResult r = handOverHeldState(from, to);
+    if (r.kept == 0 && r.dropped == 0) return;
+    std::string lost;
+    for (const std::string& d : r.droppedFrom) lost += (lost.empty() ? "" : ", ") + d;
+    qzdLog("rule set %s: %ld held events handed to its new version, %ld dropped%s%s", name.c_str(), r.kept,
+           r.dropped, lost.empty() ? "" : ": ", lost.c_str());
+}
+
 void startRuleSet(const RuleSetFile& f) {
-    stopRuleSet(f.name, "changed");
+    const std::string path = ruleSetDir.path(f.name);
     if (!f.refusal.empty()) {
-        qzdLog("rule set %s refused: it %s", f.name.c_str(), f.refusal.c_str());
+        qzdLog("rule set %s refused: it %s; %s", f.name.c_str(), f.refusal.c_str(),
+               running.count(f.name) ? "the running version stays" : "it does not run");
+        return;
+    }
+    auto same = runningText.find(f.name);
+    if (same != runningText.end() && same->second == f.text) return;
+    const RuleSetFault fault = checkRuleSetText(f.text);
+    if (!fault.reason.empty()) {
+        refuse(f.name, path + " line " + std::to_string(fault.line), fault.reason);
         return;
     }
     auto* def = new CorrelationDef;
     std::istringstream in(f.text);
     int rc = def->load(in);
     if (rc != 0 || def->getRuleSet() == nullptr) {
-        qzdLog("rule set %s refused: %s", f.name.c_str(), rc ? "its links are wrong" : "it holds no rule set");
+        refuse(f.name, path, rc ? "its links form a cycle" : "it holds no rule set");
         delete def;
         return;
     }
@@ -205,14 +252,82 @@ void startRuleSet(const RuleSetFile& f) {
     ArmedCorrDnodeSetup setup(rs);
     def->setup(&setup);
     def->enableEventExpiry();
+    const bool replacing = running.count(f.name) != 0;
+    if (replacing) {
+        if (CorrelationDef* old = running[f.name]->definition()) handOver(f.name, *old, *def);
+        stopRuleSet(f.name, "replaced by its new text");
+    }
     processors.add(rs);
     running[f.name] = rs;
-    qzdLog("rule set %s running", f.name.c_str());
+    runningText[f.name] = f.text;
+    qzdLog("rule set %s running%s", f.name.c_str(), replacing ? " in its new version" : "");
 }
 
 void applyChanges(const RuleSetDir::Changes& c) {
     for (const std::string& name : c.gone) stopRuleSet(name, "removed");
     for (const RuleSetFile& f : c.loaded) startRuleSet(f);
+}
+
+// ---- state kept between runs --------------------------------------------------------
+
+// Ids are taken in blocks: the file says where the next run may begin
+// however this one ends (a crash included), so an id is never given twice.
+constexpr uint32_t kCidBlock = 10000;
+uint32_t cidReservedTo = 0;
+
+void saveNextCid(uint32_t next) {
+    std::string why;
+    if (!nextCid.save(std::to_string(next) + "\n", &why)) qzdLog("cannot keep the next correlation id: %s", why.c_str());
+}
+
+void reserveCids() {
+    const uint32_t next = CorrelationEventID::nextCorrelationID;
+    const uint32_t left = cidReservedTo - next;
+    if (cidReservedTo != 0 && left >= kCidBlock / 2 && left <= kCidBlock) return;
+    cidReservedTo = next + kCidBlock;
+    saveNextCid(cidReservedTo);
+}
+
+void readNextCid() {
+    std::string text, why;
+    if (!nextCid.load(&text, &why)) qzdLog("%s", why.c_str());
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
+    if (end != text.c_str() && v > 0 && v <= 0xffffffffUL) CorrelationEventID::nextCorrelationID = uint32_t(v);
+    reserveCids();
+}
+
+// At the end of a run every held event is written, and read back by the
+// next run into the rule sets whose nodes are still there, before any trap.
+void saveHeldEvents() {
+    std::string text;
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) text += heldStateText(name, *def, &encodeSession);
+    std::string why;
+    if (text.empty())
+        heldEvents.remove();
+    else if (!heldEvents.save(text, &why))
+        qzdLog("cannot keep the held events: %s", why.c_str());
+    else
+        qzdLog("%zu held events kept for the next run in %s", size_t(std::count(text.begin(), text.end(), '\n')),
+               heldEvents.path().c_str());
+    saveNextCid(CorrelationEventID::nextCorrelationID);
+}
+
+void readHeldEvents() {
+    std::string text, why;
+    if (!heldEvents.load(&text, &why)) {
+        qzdLog("%s", why.c_str());
+        return;
+    }
+    if (text.empty()) return;
+    long kept = 0, dropped = 0;
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) kept += restoreHeldState(name, *def, text, &dropped);
+    const long lines = long(std::count(text.begin(), text.end(), '\n'));
+    qzdLog("held events of the last run read back: %ld kept, %ld without their rule set or node dropped", kept,
+           lines - kept);
+    heldEvents.remove();
 }
 
 // ---- traps -------------------------------------------------------------------------
@@ -242,6 +357,7 @@ void onTrap(const char* rec, size_t len) {
     processors.processAll();
     ZR_UNREF(event, "zrcorrd");
     if (announced) trapConf->reload();
+    reserveCids();
 }
 
 // trapd's records wait here while the rule sets work: its own thread keeps
@@ -431,9 +547,10 @@ void onControl(QZdConn* c, const char* msg, size_t len) {
         const char* what = type == kSummary ? "summary" : type == kMemory ? "memory" : "node statistics";
         std::string names;
         for (const auto& [name, rs] : running) names += (names.empty() ? "" : " ") + name;
-        qzdLog("%s for %s: %zu rule sets running (%s), %zu clients registered, debug mask 0x%x", what,
-               who.describe().c_str(), running.size(), names.c_str(), clients.size(),
-               static_cast<unsigned>(AotDebug.value()));
+        qzdLog("%s for %s: %zu rule sets running (%s), %zu clients registered, debug mask 0x%x, %ld events and "
+               "collections held (cap %ld, %ld dropped at it)",
+               what, who.describe().c_str(), running.size(), names.c_str(), clients.size(),
+               static_cast<unsigned>(AotDebug.value()), HeldBudget::held, HeldBudget::limit, HeldBudget::dropped);
         break;
     }
     case kQuit:
@@ -548,6 +665,10 @@ int main(int argc, char**) {
     // Each threshold node keeps at most this many collections, the one idle
     // longest going first: "ZRCORRD_THRESHOLD_LIMIT" when that is set.
     long thresholdLimit = EventThreshDnode::collectionLimit;
+    // All rule sets together hold at most this many events of delays and
+    // joins and threshold collections, each node at the cap letting its
+    // oldest go first: "ZRCORRD_HELD_LIMIT" when that is set.
+    long heldLimit = 100000;
     // A route search holds up every rule set: it ends after 30 s, or after
     // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
     long routeMs = 0;
@@ -562,6 +683,7 @@ int main(int argc, char**) {
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
+        !envSetting("ZRCORRD_HELD_LIMIT", 1, 100000000L, &heldLimit) ||
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
@@ -571,8 +693,10 @@ int main(int argc, char**) {
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
+    HeldBudget::limit = heldLimit;
     AlarmMgr::signalOwnedElsewhere(true);
     AotLog.open("/usr/QZ/log/zrcorrd.alog", "/usr/QZ/log/zrcorrd.blog", int(logLines));
+    AotLog.setIsoStamps(true);
     // An action line refused for its length is the operator's to know of.
     setActionRefusalReport([](const std::string& why) { qzdLog("%s", why.c_str()); });
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
@@ -596,7 +720,9 @@ int main(int argc, char**) {
                                                       stations, kStationFile))
         return failed;
 
+    readNextCid();
     applyChanges(ruleSetDir.scan(true));
+    readHeldEvents();
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: the rule sets are read again");
         openResults();
@@ -618,6 +744,7 @@ int main(int argc, char**) {
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
+        saveHeldEvents();
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");

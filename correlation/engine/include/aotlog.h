@@ -113,6 +113,9 @@ public:
     // values give -1 and change nothing.
     int setOutput(int n);
     int output() const { return output_; }
+    // Lines stamped "YYYY-MM-DD hh:mm:ss" (ISO 8601, as a daemon's other
+    // logs are) instead of the date in the station's order.
+    void setIsoStamps(bool iso) { isoStamps_ = iso; }
     int count() const { return count_; }
     int limit() const { return limit_; }
 
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<File> file_;
     int count_ = 0;
     int output_ = 3;
+    bool isoStamps_ = false;
 };
 
 extern AotLogger AotLog;

@@ -4,8 +4,8 @@
 // A record is two lines: "<tag> <kind> <link>..." and the node's data
 // string. A link names a record's tag, with ".N" for part N (2 or more) of
 // a node of two parts. Lines hold at most 9,999 characters; a line that is
-// longer, or that lacks its line feed, ends the reading, and the records
-// read before it stand.
+// longer, or a record cut short, ends the reading, and the records read
+// before it stand. The last line may lack its line feed.
 #pragma once
 
 #include <iosfwd>
@@ -120,3 +120,7 @@ std::ostream& operator<<(std::ostream& os, const CorrelationStore& store);
 // A node of the named kind, made as the rule-set reader makes it; null for
 // a kind this engine does not have.
 Dnode* createDnodeOfKind(const zrString& kind);
+bool knownDnodeKind(const zrString& kind);
+// How many parts a link may name in a node of the kind: 2 for the joins and
+// the delay, else 1.
+int dnodeKindParts(const zrString& kind);

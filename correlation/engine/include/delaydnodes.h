@@ -1,6 +1,8 @@
 // The delay ("ResetOnMatch"): the primary half holds the events that carry
 // every pair's first attribute and lets each go to its children at the
-// first due heartbeat once it is timeWindow seconds old; an event at the
+// first due heartbeat once it is more than timeWindow seconds old (so a
+// reset in the window's last second holds, whether the heartbeat or the
+// trap comes first in that second); an event at the
 // secondary half that carries every second attribute resets (drops) the
 // held events its pairs match, the oldest only or, with multipass, all.
 // Neither half passes anything on from resolve. The secondary half is made
@@ -107,6 +109,10 @@ public:
     void clearAttributePairs() { attrList.clear(); }
     int SwapListItems(int a, int b);
 
+    // Holds e as its arrival would, unless e lacks a first attribute (then
+    // false): a rule set's state handed over, or read back after a restart.
+    bool keepHeld(EventData* e);
+
     bool compareAttributes(EventData* s, EventData* h);
     // Whether e carries every pair's attribute of one side.
     bool hasAttributes(EventData* e, bool primary);
@@ -126,6 +132,7 @@ private:
     int32_t multipass_ = 0;
     AotTimeInfo lastEventProcessTime_;
     int32_t heartbeatInterval_ = 30;
+    long droppedAtCap_ = 0;
 };
 
 class AttrSecDelayDnode : public SecHalfDelayDnode {

@@ -11,8 +11,10 @@
 // enables it) an arriving event first removes its own half's too-old events.
 //
 // Each half holds at most `savedLimit` events: past it the oldest goes,
-// counted in the engine log. Nothing else bounds a half that only ever sees
-// events that never match.
+// counted in the engine log; the process's cap of held state (HeldBudget)
+// lets a half's oldest go the same way; and the heartbeat lets go of the
+// events that have left the window, so a half that no event reaches any
+// more empties all the same.
 #pragma once
 
 #include <iosfwd>
@@ -38,12 +40,18 @@ public:
     virtual void setOtherHalf(HalfJoinDnode* h);
     virtual void releaseOtherHalf();
     virtual bool resolveFromOther(EventData* e);
+    // Saves e as its arrival at this half would, without offering it to the
+    // other half (a rule set's state handed over, or read back after a
+    // restart); false when this half keeps no such event.
+    virtual bool keepHeld(EventData*) { return false; }
 
     bool hasOtherHalf() const { return otherHalf != nullptr; }
     // The join's window: the primary's own, the secondary's through its
     // primary.
     virtual long window() { return 600; }
     SavedEvents& saved() { return savedEvents; }
+    // Removes the events that have left the window at the time now.
+    void expireAt(long now);
 
     // The most events a half keeps (0: no bound); the daemon sets it.
     static long savedLimit;
@@ -71,6 +79,7 @@ protected:
     long timeWindow = 600;
     bool expiryEnabled = false;
     long dropped_ = 0;
+    long droppedAtCap_ = 0;
 };
 
 class PriHalfJoinDnode : public HalfJoinDnode {
@@ -85,6 +94,10 @@ public:
     bool isBaseSlot() override { return true; }
     Dnode* getBySlot(int slot) override { return slot == 1 ? this : slot == 2 ? otherHalf : nullptr; }
     int slotNum() override { return 1; }
+
+    // Both halves' events that have left the window go (with expiry
+    // enabled), then the children's heartbeat.
+    int processHeartbeat(const char* ruleSetName) override;
 
     long setTime(long t);
     long getTime() const { return timeWindow; }
@@ -122,6 +135,7 @@ public:
     int load(const zrString& data) override;
     AgentJoinDnode* asAgentJoinDnode() override { return this; }
     bool resolveFromOther(EventData* s) override;
+    bool keepHeld(EventData* e) override;
 
     // The key of an event's "Origin"; false when it has none.
     static bool originKey(EventData* e, std::string& key);
@@ -137,6 +151,7 @@ public:
     void printAddress() override;
     AgentSecJoinDnode* asAgentSecJoinDnode() override { return this; }
     bool resolveFromOther(EventData* p) override;
+    bool keepHeld(EventData* e) override;
 };
 
 class AttrJoinDnode : public PriHalfJoinDnode {
@@ -155,6 +170,7 @@ public:
     int load(const zrString& data) override;
     AttrJoinDnode* asAttrJoinDnode() override { return this; }
     bool resolveFromOther(EventData* s) override;
+    bool keepHeld(EventData* e) override;
 
     void clearPairs() { pairs.clear(); }
     void addPair(const char* spec1, const char* spec2, int cmp);

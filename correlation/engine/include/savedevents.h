@@ -15,6 +15,19 @@
 
 class EventData;
 
+// One cap for every event a process's delays and joins hold and every group
+// its thresholds keep: what agents send can grow them, and a forged agent
+// address is a new key. At the cap the node that is to hold one more lets
+// its own oldest go first (saying so in the engine log), so a flood in one
+// rule set costs its own state, not that of the others; a node that holds
+// nothing still takes one, so the cap is passed by one per node at most.
+struct HeldBudget {
+    static long held;     // now
+    static long limit;    // 0 or less: no cap (the daemon sets one)
+    static long dropped;  // at the cap, since the process began
+    static bool full() { return limit > 0 && held >= limit; }
+};
+
 class SavedEvents {
 public:
     struct Bucket;

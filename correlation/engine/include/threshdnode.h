@@ -12,8 +12,10 @@
 // agents send, and a forged agent address is a new key: so the heartbeat
 // lets a group go once its newest event has left the window (the next
 // event of that key would start a new window anyway), and a node holds at
-// most `collectionLimit` groups, the one idle longest going first. The at
-// kind keeps no more events in a window than its count.
+// most `collectionLimit` groups, the one idle longest going first, and lets
+// its idle-longest go too while the process's cap of held state is reached
+// (HeldBudget: each group counts one). The at kind keeps no more events in
+// a window than its count.
 #pragma once
 
 #include <ctime>
@@ -21,6 +23,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "dnode.h"
 #include "zrevent.h"
@@ -87,6 +90,13 @@ public:
     // older than now, the default one emptied alike; how many went.
     int expireCollections(time_t now);
 
+    // The events it holds, group by group in the order they were made.
+    void heldEvents(std::vector<EventData*>& out);
+    // Keeps e in its group as if it had been counted there (a rule set's
+    // state handed over, or read back after a restart); the group's window
+    // goes on from its oldest event.
+    void keepHeld(EventData* e);
+
     // Groups one node holds at most ("ZRCORRD_THRESHOLD_LIMIT" in zrcorrd);
     // 0 or less: no limit.
     static long collectionLimit;
@@ -107,6 +117,9 @@ private:
     int eventCount(EventDataCollection* c) { return c ? c->size() : 0; }
     const char* collectionLabel(EventDataCollection* c);
     void dropCollection(EventDataCollection* c);
+    // A new group of the key, made room for under the limit and the cap;
+    // null when it cannot be had.
+    ThreshCollection* newCollection(const std::string& key);
     // Makes room for one more group under the limit, counted and logged.
     void keepUnderLimit();
     void reportExpiry(time_t now);

@@ -123,3 +123,19 @@ int AgentJoinDnode::load(const zrString& data) {
     setLabel(r.text());
     return 0;
 }
+
+bool AgentJoinDnode::keepHeld(EventData* e) {
+    if (e == nullptr) return false;
+    std::string key;
+    const bool has = originKey(e, key);
+    save(e, has ? &key : nullptr);
+    return true;
+}
+
+bool AgentSecJoinDnode::keepHeld(EventData* e) {
+    if (e == nullptr) return false;
+    std::string key;
+    const bool has = AgentJoinDnode::originKey(e, key);
+    save(e, has ? &key : nullptr);
+    return true;
+}

@@ -73,6 +73,15 @@ bool AttrJoinDnode::resolve(EventData* e) {
     return true;
 }
 
+bool AttrJoinDnode::keepHeld(EventData* e) {
+    if (e == nullptr) return false;
+    std::string key;
+    const bool byKey = keyed();
+    if (!sideKey(e, true, byKey ? &key : nullptr)) return false;
+    save(e, byKey ? &key : nullptr);
+    return true;
+}
+
 bool AttrSecJoinDnode::resolve(EventData* s) {
     Dnode* first = getBySlot(1);
     AttrJoinDnode* primary = first ? first->asAttrJoinDnode() : nullptr;

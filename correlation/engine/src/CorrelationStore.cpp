@@ -86,10 +86,12 @@ DnodeStore::~DnodeStore() {
 namespace {
 constexpr int kLineBuffer = 10000;
 
-// A line of at most kLineBuffer - 1 characters and its line feed.
+// A line of at most kLineBuffer - 1 characters and its line feed; the
+// last line of a text may lack the feed (an editor that leaves it off must
+// not lose the record).
 bool readLine(std::istream& in, char* buf) {
     in.getline(buf, kLineBuffer);
-    return in.good();
+    return !in.fail();
 }
 }  // namespace
 
@@ -120,47 +122,62 @@ int DnodeStore::read(std::istream& in) {
     return 0;
 }
 
-Dnode* createDnodeOfKind(const zrString& kind) {
-    struct Kind {
-        const char* name;
-        Dnode* (*make)();
-    };
-    // The reader's table, in its order; kinds this engine has not got yet
-    // are missing and read as unknown.
-    static const Kind kinds[] = {
-        {"GenericID", [] { return static_cast<Dnode*>(new GenericIDDnode(0)); }},
-        {"SpecificID", [] { return static_cast<Dnode*>(new SpecificIDDnode(0)); }},
-        {"AgentAddr", [] { return static_cast<Dnode*>(new AgentAddrDnode); }},
-        {"Enterprise", [] { return static_cast<Dnode*>(new EnterpriseDnode(nullptr)); }},
-        {"TrapID", [] { return static_cast<Dnode*>(new TrapIDDnode); }},
-        {"EventAttr", [] { return static_cast<Dnode*>(new EventAttrDnode); }},
-        {"Action", [] { return static_cast<Dnode*>(new ActionDnode); }},
-        {"Root", [] { return static_cast<Dnode*>(new RootDnode); }},
-        {"RuleSet", [] { return static_cast<Dnode*>(new RuleSet(nullptr)); }},
-        {"ForwardCorr", [] { return static_cast<Dnode*>(new ForwardCorrDnode); }},
-        {"BlockCorr", [] { return static_cast<Dnode*>(new BlockCorrDnode); }},
-        {"ResolvedCorr", [] { return static_cast<Dnode*>(new ResolvedCorrDnode); }},
-        {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
-        {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
-        {"UserExit", [] { return static_cast<Dnode*>(new UserExitDnode); }},
-        {"SetMIBDnode", [] { return static_cast<Dnode*>(new SetMIBDnode); }},
-        {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
-        {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
-        {"CompareMIBDnode", [] { return static_cast<Dnode*>(new CompareMIBDnode); }},
-        {"SetZRField", [] { return static_cast<Dnode*>(new SetZRFieldDnode); }},
-        {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
-        {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
-        {"CheckRoute", [] { return static_cast<Dnode*>(new CheckRouteDnode); }},
-        {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
-        {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
-        {"SetGlobal", [] { return static_cast<Dnode*>(new SetGlobalDnode); }},
-        {"GVCompare", [] { return static_cast<Dnode*>(new GVCompareDnode); }},
-        {"EventThresh", [] { return static_cast<Dnode*>(new EventThreshDnode); }},
-        {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
-    };
+namespace {
+struct Kind {
+    const char* name;
+    Dnode* (*make)();
+};
+// The reader's table, in its order; kinds this engine has not got yet are
+// missing and read as unknown.
+const Kind kinds[] = {
+    {"GenericID", [] { return static_cast<Dnode*>(new GenericIDDnode(0)); }},
+    {"SpecificID", [] { return static_cast<Dnode*>(new SpecificIDDnode(0)); }},
+    {"AgentAddr", [] { return static_cast<Dnode*>(new AgentAddrDnode); }},
+    {"Enterprise", [] { return static_cast<Dnode*>(new EnterpriseDnode(nullptr)); }},
+    {"TrapID", [] { return static_cast<Dnode*>(new TrapIDDnode); }},
+    {"EventAttr", [] { return static_cast<Dnode*>(new EventAttrDnode); }},
+    {"Action", [] { return static_cast<Dnode*>(new ActionDnode); }},
+    {"Root", [] { return static_cast<Dnode*>(new RootDnode); }},
+    {"RuleSet", [] { return static_cast<Dnode*>(new RuleSet(nullptr)); }},
+    {"ForwardCorr", [] { return static_cast<Dnode*>(new ForwardCorrDnode); }},
+    {"BlockCorr", [] { return static_cast<Dnode*>(new BlockCorrDnode); }},
+    {"ResolvedCorr", [] { return static_cast<Dnode*>(new ResolvedCorrDnode); }},
+    {"OverrideCorr", [] { return static_cast<Dnode*>(new OverrideCorrDnode); }},
+    {"CauseCorr", [] { return static_cast<Dnode*>(new CauseCorrDnode); }},
+    {"UserExit", [] { return static_cast<Dnode*>(new UserExitDnode); }},
+    {"SetMIBDnode", [] { return static_cast<Dnode*>(new SetMIBDnode); }},
+    {"SetState", [] { return static_cast<Dnode*>(new SetStateDnode); }},
+    {"Page", [] { return static_cast<Dnode*>(new PageDnode); }},
+    {"CompareMIBDnode", [] { return static_cast<Dnode*>(new CompareMIBDnode); }},
+    {"SetZRField", [] { return static_cast<Dnode*>(new SetZRFieldDnode); }},
+    {"ZRFldCmp", [] { return static_cast<Dnode*>(new ZRFldCmpDnode); }},
+    {"ZRQryColl", [] { return static_cast<Dnode*>(new ZRCollCmpDnode(nullptr, nullptr, 0)); }},
+    {"CheckRoute", [] { return static_cast<Dnode*>(new CheckRouteDnode); }},
+    {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
+    {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
+    {"SetGlobal", [] { return static_cast<Dnode*>(new SetGlobalDnode); }},
+    {"GVCompare", [] { return static_cast<Dnode*>(new GVCompareDnode); }},
+    {"EventThresh", [] { return static_cast<Dnode*>(new EventThreshDnode); }},
+    {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
+};
+
+const Kind* kindNamed(const zrString& kind) {
     for (const Kind& k : kinds)
-        if (kind == k.name) return k.make();
+        if (kind == k.name) return &k;
     return nullptr;
+}
+}  // namespace
+
+Dnode* createDnodeOfKind(const zrString& kind) {
+    const Kind* k = kindNamed(kind);
+    return k ? k->make() : nullptr;
+}
+
+bool knownDnodeKind(const zrString& kind) { return kindNamed(kind) != nullptr; }
+
+int dnodeKindParts(const zrString& kind) {
+    // The joins and the delay are two nodes, the second fed as part 2.
+    return kind == "AgentJoin" || kind == "AttrJoin" || kind == "AttrDelay" ? 2 : 1;
 }
 
 Dnode* DnodeStore::createDnode() {

@@ -165,13 +165,32 @@ bool AttrDelayDnode::resolve(EventData* e) {
         return false;
     }
     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event is being SAVED" << std::endl;
-    const long d = (e->time() - lastEventProcessTime_) + timeWindow_;
+    keepHeld(e);
+    if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
+    return true;
+}
+
+bool AttrDelayDnode::keepHeld(EventData* e) {
+    if (e == nullptr || !hasAttributes(e, true)) return false;
+    // Its release is due once it is more than timeWindow old (see
+    // processHeartbeat); its own time may be before this node began (a
+    // handed-over event): never a negative wait.
+    long d = (e->time() - lastEventProcessTime_) + timeWindow_ + 1;
+    if (d < 0) d = 0;
     if (d < heartbeatInterval_) {
         heartbeatInterval_ = int32_t(d);
         AOT_TRACE(AOT_RESOLVE) << "RestOnMatch:(" << getId() << ") setting  heartbeatInterval = " << d << std::endl;
     }
+    if (HeldBudget::full() && !savedEvents.empty()) {
+        savedEvents.remove(savedEvents.oldest());
+        ++droppedAtCap_;
+        ++HeldBudget::dropped;
+        if (droppedAtCap_ == 1 || droppedAtCap_ % 1000 == 0)
+            AOT_ERROR << "delay " << getLabel() << ": the cap of " << HeldBudget::limit
+                      << " held events is reached: its oldest was dropped unreleased (" << droppedAtCap_
+                      << " dropped so far)" << std::endl;
+    }
     savedEvents.add(e, nullptr);
-    if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
     return true;
 }
 
@@ -242,9 +261,13 @@ int AttrDelayDnode::processHeartbeat(const char* ruleSetName) {
                                << ")  RuleSetName=" << (ruleSetName ? ruleSetName : "unknown") << std::endl;
         for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
             next = h->next;
+            // A reset of the window's last second counts whatever came
+            // first in that second, the trap or the heartbeat: an event is
+            // released only once it is more than the window old, as a join
+            // still matches at an age of exactly its window.
             const long age = long(now.seconds()) - h->time;
-            if (age < w) {
-                const long r = w - age;
+            if (age <= w) {
+                const long r = w - age + 1;
                 if (r < heartbeatInterval_) {
                     heartbeatInterval_ = int32_t(r);
                     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch::processHeartbeat (" << getId() << ")"

@@ -12,6 +12,7 @@
 #include "aotlog.h"
 #include "attrlistelem.h"
 #include "attrvalue.h"
+#include "savedevents.h"
 #include "zrtoken.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr long kReportInterval = 60;
 EventThreshDnode::EventThreshDnode() { computeThreshTime(); }
 
 EventThreshDnode::~EventThreshDnode() {
+    HeldBudget::held -= long(eventLists.size());
     for (ThreshCollection* c : eventLists) delete c;
     eventLists.clear();
     byUse_.clear();
@@ -128,15 +130,11 @@ bool EventThreshDnode::resolve(EventData* e) {
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
                                    << collectionLabel(keyed) << std::endl;
         } else {
-            keepUnderLimit();
-            keyed = new (std::nothrow) ThreshCollection;
+            keyed = newCollection(key);
             if (keyed == nullptr) {
                 AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
                 return false;
             }
-            keyed->key = &byKey_.emplace(key, keyed).first->first;
-            keyed->made = eventLists.insert(eventLists.end(), keyed);
-            keyed->used = byUse_.insert(byUse_.end(), keyed);
             AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
                                    << " : " << collectionLabel(keyed) << std::endl;
         }
@@ -155,7 +153,43 @@ bool EventThreshDnode::resolve(EventData* e) {
     return resolveChildren(e);
 }
 
+void EventThreshDnode::heldEvents(std::vector<EventData*>& out) {
+    for (EventDataIterator it(defaultCollection); EventData* e = it(); ++it) out.push_back(e);
+    for (ThreshCollection* c : eventLists)
+        for (EventDataIterator it(c); EventData* e = it(); ++it) out.push_back(e);
+}
+
+void EventThreshDnode::keepHeld(EventData* e) {
+    if (e == nullptr || e->eventInst(0) == nullptr) return;
+    EventDataCollection* c = &defaultCollection;
+    time_t* last = &defaultLast_;
+    if (attributeCount > 0) {
+        const std::string key = keyOf(e, nullptr);
+        auto found = byKey_.find(key);
+        ThreshCollection* keyed = found == byKey_.end() ? nullptr : found->second;
+        if (keyed == nullptr) keyed = newCollection(key);
+        if (keyed == nullptr) return;
+        c = keyed;
+        last = &keyed->last;
+    }
+    const time_t when = e->eventInst(0)->time().seconds();
+    if (when > *last) *last = when;
+    enqueueEvent(c, e);
+}
+
+ThreshCollection* EventThreshDnode::newCollection(const std::string& key) {
+    keepUnderLimit();
+    auto* c = new (std::nothrow) ThreshCollection;
+    if (c == nullptr) return nullptr;
+    ++HeldBudget::held;
+    c->key = &byKey_.emplace(key, c).first->first;
+    c->made = eventLists.insert(eventLists.end(), c);
+    c->used = byUse_.insert(byUse_.end(), c);
+    return c;
+}
+
 void EventThreshDnode::dropCollection(EventDataCollection* c) {
+    --HeldBudget::held;
     auto* t = static_cast<ThreshCollection*>(c);
     eventLists.erase(t->made);
     byUse_.erase(t->used);
@@ -164,19 +198,28 @@ void EventThreshDnode::dropCollection(EventDataCollection* c) {
 }
 
 void EventThreshDnode::keepUnderLimit() {
-    if (collectionLimit <= 0) return;
-    while (!byUse_.empty() && long(byUse_.size()) >= collectionLimit) {
+    for (;;) {
+        const bool atLimit = collectionLimit > 0 && long(byUse_.size()) >= collectionLimit;
+        const bool atCap = !atLimit && HeldBudget::full();
+        if (byUse_.empty() || !(atLimit || atCap)) return;
         dropCollection(byUse_.front());
         ++droppedAtLimit_;
         ++droppedSinceReport_;
+        if (atCap) ++HeldBudget::dropped;
         if (!reportOpen_) {
             reportOpen_ = true;
             lastReport_ = AotClock::now();
         }
-        if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0)
-            AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
-                      << " collections: the one idle longest was dropped (" << droppedAtLimit_ << " dropped so far)"
-                      << std::endl;
+        if (droppedAtLimit_ == 1 || droppedAtLimit_ % 1000 == 0) {
+            if (atLimit)
+                AOT_ERROR << "threshold " << getLabel() << " holds its limit of " << collectionLimit
+                          << " collections: the one idle longest was dropped (" << droppedAtLimit_
+                          << " dropped so far)" << std::endl;
+            else
+                AOT_ERROR << "threshold " << getLabel() << ": the cap of " << HeldBudget::limit
+                          << " held events is reached: the collection idle longest was dropped (" << droppedAtLimit_
+                          << " dropped so far)" << std::endl;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // window and the scan that ages it.
 #include <ostream>
 
+#include "aotclock.h"
 #include "aotlog.h"
 #include "joindnodes.h"
 #include "zrevent.h"
@@ -59,8 +60,31 @@ void HalfJoinDnode::save(EventData* e, const std::string* key) {
         if (dropped_ == 1 || dropped_ % 1000 == 0)
             AOT_ERROR << "join half " << getId() << " holds its limit of " << savedLimit
                       << " saved events: its oldest was dropped (" << dropped_ << " dropped so far)" << std::endl;
+    } else if (HeldBudget::full() && !savedEvents.empty()) {
+        savedEvents.remove(savedEvents.oldest());
+        ++droppedAtCap_;
+        ++HeldBudget::dropped;
+        if (droppedAtCap_ == 1 || droppedAtCap_ % 1000 == 0)
+            AOT_ERROR << "join half " << getId() << ": the cap of " << HeldBudget::limit
+                      << " held events is reached: its oldest was dropped (" << droppedAtCap_ << " dropped so far)"
+                      << std::endl;
     }
     savedEvents.add(e, key);
+}
+
+void HalfJoinDnode::expireAt(long now) {
+    scan(now, nullptr, true, [&](SavedEvents::Entry* s) { savedEvents.remove(s); }, [](SavedEvents::Entry*) {});
+}
+
+int PriHalfJoinDnode::processHeartbeat(const char* ruleSetName) {
+    // A half that no event reaches any more still lets its events go once
+    // they have left the window.
+    if (expiryEnabled) {
+        const long now = long(AotClock::now());
+        expireAt(now);
+        if (otherHalf) otherHalf->expireAt(now);
+    }
+    return heartbeatChildren(ruleSetName);
 }
 
 bool HalfJoinDnode::saveAndOffer(EventData* e, const std::string* key) {

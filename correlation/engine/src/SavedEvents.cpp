@@ -4,8 +4,13 @@
 #include "zrevent.h"
 #include "zrresource.h"
 
+long HeldBudget::held = 0;
+long HeldBudget::limit = 0;
+long HeldBudget::dropped = 0;
+
 SavedEvents::Entry* SavedEvents::add(EventData* e, const std::string* key) {
     auto* entry = new Entry{e, long(e->time().seconds()), tail_, nullptr, nullptr, nullptr, nullptr};
+    ++HeldBudget::held;
     ZR_REF(e, "SavedEvents::add()");
     if (tail_ && tail_->time > entry->time) ordered_ = false;
     (tail_ ? tail_->next : head_) = entry;
@@ -32,6 +37,7 @@ void SavedEvents::remove(Entry* entry) {
         if (b->head == nullptr) buckets_.erase(*b->key);
     }
     if (--size_ == 0) ordered_ = true;
+    --HeldBudget::held;
     EventData* e = entry->event;
     delete entry;
     ZR_UNREF(e, "SavedEvents::remove()");

@@ -151,7 +151,9 @@ std::ostream& AotLogger::stream(const char* prefix) {
 std::ostream& AotLogger::line(const char* file, int line) {
     AotCurrentTimeInfo.refresh();
     char name[64];
-    std::ostream& os = stream(AotCurrentTimeInfo.dateString());
+    char iso[32] = "";
+    if (isoStamps_) strftime(iso, sizeof iso, "%Y-%m-%d", &AotCurrentTimeInfo.broken());
+    std::ostream& os = stream(isoStamps_ ? iso : AotCurrentTimeInfo.dateString());
     os << ' ' << AotCurrentTimeInfo.timeString(true) << ' ' << std::setw(18)
        << aotSourceName(file, name, sizeof name) << std::setw(0) << '[' << line << "] " << ":\t";
     return os;

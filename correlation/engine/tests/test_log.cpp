@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -88,6 +89,18 @@ TEST_F(Log, LinesBeginWithTheDateInTheOrderLangAsks) {
         AOT_ERROR << "dated " << (c.lang ? c.lang : "unset") << std::endl;
         EXPECT_TRUE(log.has(std::string(c.date) + " 14:07:09 " + std::string(10, ' ') + "test_log[")) << log.text();
         AotTimeInfo now;
+        EXPECT_STREQ(c.date, now.currentDate());
+        // A daemon stamps its lines in ISO 8601, whatever the order asked.
+        AotLog.setIsoStamps(true);
+        AOT_ERROR << "iso " << (c.lang ? c.lang : "unset") << std::endl;
+        AotLog.setIsoStamps(false);
+        const std::string iso = std::string(":\tiso ") + (c.lang ? c.lang : "unset");
+        const std::vector<std::string> lines = log.lines();
+        auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.size() >= iso.size() && l.compare(l.size() - iso.size(), iso.size(), iso) == 0;
+        });
+        ASSERT_NE(lines.end(), at) << log.text();
+        EXPECT_EQ(0u, at->find("2001-03-05 14:07:09 " + std::string(10, ' ') + "test_log[")) << *at;
         EXPECT_STREQ(c.date, now.currentDate());
     }
     std::regex shape(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d {11}test_log\[\d+\] :\tdated unset$)");

@@ -148,7 +148,7 @@ TEST(RuleSetFile, ReaderLimitsAndLineEnds) {
         {"data line of 9,999", "R RuleSet\n" + std::string(9997, 'x') + " 1\n", 1, 9997},
         {"data line of 10,000", "R RuleSet\n" + std::string(9998, 'x') + " 1\n", 0, 0},
         {"header of 10,000", "R RuleSet " + std::string(9990, 'y') + "\n0\n", 0, 0},
-        {"no final line feed", "R RuleSet\nlab 1", 0, 0},
+        {"no final line feed", "R RuleSet\nlab 1", 1, 3},
         {"empty file", "", 0, 0},
         {"carriage returns", "R RuleSet\r\nlab 1\r\n", 0, 0},
     };

@@ -293,14 +293,16 @@ TEST_F(Zrcorrd, RuleSetsTakenChangedAndRefused) {
     _MsgChannel refused;
     EXPECT_EQ(113, registerFor(refused, {"open.rs"}));
 
-    // A change reloads; SIGHUP reloads; removal stops.
+    // A change reloads; SIGHUP reads every file again but leaves a rule set
+    // whose content runs already; removal stops.
     putRuleSet("demo.rs", std::string(kDemo) + "X BlockCorr\nx\n");
     EXPECT_TRUE(qztest::eventually([] { return count(log(), "rule set demo.rs running") == 2; }, 10000));
     ASSERT_EQ(0, kill(pid_, SIGHUP));
-    EXPECT_TRUE(qztest::eventually([] { return count(log(), "rule set demo.rs running") == 3; }, 10000));
+    EXPECT_TRUE(qztest::eventually([] { return count(log(), "SIGHUP: the rule sets are read again") == 1; }, 10000));
     ASSERT_EQ(0, unlink((kDir + "demo.rs").c_str()));
     EXPECT_TRUE(qztest::eventually([] { return log().find("rule set demo.rs stopped (removed)") != std::string::npos; },
                                    10000));
+    EXPECT_EQ(2u, count(log(), "rule set demo.rs running")) << log();
     _MsgChannel late;
     EXPECT_EQ(113, registerFor(late, {"demo.rs"}));
 }

@@ -1,0 +1,93 @@
+// Files of root's kept between runs.
+#include "heldfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "qzsafefile.h"
+
+namespace {
+std::string failure(const std::string& what) { return what + ": " + std::strerror(errno); }
+}  // namespace
+
+bool HeldFile::save(const std::string& text, std::string* why) const {
+    // Its parent (the station's spool) may not be there yet on a new station.
+    const size_t slash = dir_.rfind('/');
+    if (slash != std::string::npos && slash > 0) (void)mkdir(dir_.substr(0, slash).c_str(), 0755);
+    int d = QZopenDirNoFollow(dir_.c_str(), true, 0700);
+    if (d < 0) {
+        *why = failure(dir_);
+        return false;
+    }
+    const std::string tmp = "." + name_ + ".new";
+    (void)unlinkat(d, tmp.c_str(), 0);
+    int fd = openat(d, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (size_t at = 0; ok && at < text.size();) {
+        ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    if (fd >= 0) ok = close(fd) == 0 && ok;
+    ok = ok && renameat(d, tmp.c_str(), d, name_.c_str()) == 0;
+    if (!ok) {
+        *why = failure(path());
+        (void)unlinkat(d, tmp.c_str(), 0);
+    }
+    close(d);
+    return ok;
+}
+
+bool HeldFile::load(std::string* text, std::string* why) const {
+    text->clear();
+    int d = QZopenDirNoFollow(dir_.c_str(), false);
+    if (d < 0) {
+        if (errno == ENOENT) return true;
+        *why = failure(dir_);
+        return false;
+    }
+    int fd = openat(d, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int openErrno = errno;
+    close(d);
+    if (fd < 0) {
+        if (openErrno == ENOENT) return true;
+        errno = openErrno;
+        *why = failure(path());
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok)
+        *why = failure(path());
+    else if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        *why = path() + ": not a regular file of this user's alone; not read";
+        ok = false;
+    }
+    char buf[65536];
+    ssize_t n = 0;
+    while (ok && (n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = failure(path());
+            ok = false;
+        } else {
+            text->append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    if (!ok) text->clear();
+    return ok;
+}
+
+void HeldFile::remove() const {
+    int d = QZopenDirNoFollow(dir_.c_str(), false);
+    if (d < 0) return;
+    (void)unlinkat(d, name_.c_str(), 0);
+    close(d);
+}

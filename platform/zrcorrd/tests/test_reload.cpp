@@ -1,0 +1,175 @@
+// zrcorrd's rule sets while their files change under it, and across a
+// restart, driven by real traps (net-snmp's snmptrap -v 1 to trapd): a delay
+// holds a "link down" (specific 2) for its window unless the "link up"
+// (specific 3) of its agent comes, and a pass rule forwards specific 9 at
+// once, to show the rule set still runs.
+//
+// A SIGHUP or a touch leaves the held down where it is, a changed text
+// takes it over, a bad edit is refused with its file and line while the old
+// version keeps forwarding, and a SIGTERM and a new start keep the held down
+// and the correlation ids.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "live_chain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindow = 4;  // seconds the delay holds a down
+
+std::string ruleSet(const std::string& extra = "") {
+    return "R RuleSet D U P" + extra + "\nreload 0\n"
+           "D SpecificID H\n2 \"\"\n"
+           "U SpecificID H.2\n3 \"\"\n"
+           "P SpecificID F\n9 \"\"\n"
+           "H AttrDelay F\n\"\" 0 \"\" " + std::to_string(kWindow) + " hold 0 0 0 \"Origin Origin 0~\"\n"
+           "F ForwardCorr\nf\n";
+}
+
+const char kPath[] = "/usr/QZ/conf/rulesets/reload.rs";
+
+class Reload : public livechain::LiveChain {
+protected:
+    std::map<std::string, std::string> ruleSets() override { return {{"reload.rs", ruleSet()}}; }
+    void registered() { ASSERT_EQ(111, registerClient(*client_, "reload.rs")); }
+    // A down held now; the time it went.
+    Clock::time_point holdDown(const std::string& agent) {
+        const Clock::time_point sent = Clock::now();
+        snmptrap("down " + agent, agent, 2);
+        // Held: the delay's forward comes only at the end of the window, so
+        // the pass rule's answer to a later trap is the next result.
+        snmptrap("pass", "10.9.9.9", 9);
+        EXPECT_EQ("pass", nextForward(*client_).text);
+        return sent;
+    }
+    // The down comes out at the end of its window (never before: the
+    // window is counted in whole seconds of the trap's time).
+    void expectReleased(const std::string& agent, Clock::time_point sent) {
+        const Forward f = nextForward(*client_);
+        EXPECT_EQ("down " + agent, f.text);
+        EXPECT_EQ(2, f.specific);
+        EXPECT_GE(Clock::now() - sent, std::chrono::seconds(kWindow - 1));
+    }
+    bool logHas(const std::string& what) { return daemonLog().find(what) != std::string::npos; }
+    void waitForLog(const std::string& what) {
+        ASSERT_TRUE(qztest::eventually([&] { return logHas(what); }, 30000)) << what << "\n" << daemonLog();
+    }
+    size_t count(const std::string& what) {
+        const std::string log = daemonLog();
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    }
+    // The correlation ids of the forwards in the results file, by text.
+    std::vector<unsigned long> resultCids() {
+        std::vector<unsigned long> cids;
+        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        static const std::regex re("reload.rs forward cid=([0-9]+)");
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), re); it != std::sregex_iterator(); ++it)
+            cids.push_back(std::stoul((*it)[1]));
+        return cids;
+    }
+    using Forward = livechain::Forward;
+    std::unique_ptr<_MsgChannel> client_ = std::make_unique<_MsgChannel>();
+};
+
+TEST_F(Reload, SighupAndTouchKeepTheHeldDown) {
+    registered();
+    const Clock::time_point sent = holdDown("10.0.0.1");
+    // The same content read again: by time stamp (a touch, seen by the
+    // heartbeat's look at the directory) and by SIGHUP, which reads all.
+    ASSERT_EQ(0, utime(kPath, nullptr));
+    ASSERT_EQ(0, kill(zrcorrd_, SIGHUP));
+    waitForLog("SIGHUP: the rule sets are read again");
+    expectReleased("10.0.0.1", sent);
+    EXPECT_EQ(1u, count("rule set reload.rs running"));
+    EXPECT_FALSE(logHas("stopped")) << daemonLog();
+
+    // A changed text whose delay keeps its kind and label takes the held
+    // down over; the new node (a block) changes nothing it holds.
+    const Clock::time_point again = holdDown("10.0.0.2");
+    qztest::writeFile(kPath, ruleSet(" B") + "B BlockCorr\nb\n", 0644);
+    waitForLog("rule set reload.rs: 1 held events handed to its new version, 0 dropped");
+    waitForLog("rule set reload.rs running in its new version");
+    expectReleased("10.0.0.2", again);
+    // The up still resets a down held by the new version.
+    snmptrap("down 10.0.0.3", "10.0.0.3", 2);
+    snmptrap("up 10.0.0.3", "10.0.0.3", 3);
+    snmptrap("pass", "10.9.9.9", 9);
+    EXPECT_EQ("pass", nextForward(*client_).text);
+}
+
+TEST_F(Reload, BadEditsAreRefusedWithFileAndLineAndTheOldVersionRuns) {
+    registered();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string logged;
+    };
+    const std::string good = ruleSet();
+    std::string unknown = good;
+    unknown.replace(unknown.find("F ForwardCorr"), 13, "F ForwardCor");
+    std::string missing = good;
+    missing.replace(missing.find("P SpecificID F"), 14, "P SpecificID G");
+    const Case cases[] = {
+        {"unknown kind", unknown, std::string(kPath) + " line 11: unknown kind name 'ForwardCor'"},
+        {"link to a missing tag", missing, std::string(kPath) + " line 7: the link 'G' names no record"},
+        {"cut final record", good.substr(0, good.size() - 2),
+         std::string(kPath) + " line 11: the last record is cut short: its data line is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A down held by the running version while the bad text comes.
+        const Clock::time_point sent = holdDown("10.0.1.1");
+        qztest::writeFile(kPath, c.text, 0644);
+        waitForLog("rule set reload.rs refused: " + c.logged + "; the running version stays");
+        snmptrap("still", "10.9.9.9", 9);
+        EXPECT_EQ("still", nextForward(*client_).text);
+        expectReleased("10.0.1.1", sent);
+    }
+    EXPECT_FALSE(logHas("stopped")) << daemonLog();
+    // The mended text runs in its turn.
+    qztest::writeFile(kPath, ruleSet(" B") + "B BlockCorr\nb\n", 0644);
+    waitForLog("rule set reload.rs running in its new version");
+}
+
+TEST_F(Reload, ARestartInsideTheWindowKeepsTheHeldDownAndTheIds) {
+    registered();
+    const Clock::time_point sent = holdDown("10.0.2.1");
+    ASSERT_TRUE(qztest::eventually([&] { return resultCids().size() == 1; }, 20000));
+    ASSERT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
+    zrcorrd_ = -1;
+    EXPECT_TRUE(logHas("1 held events kept for the next run in /usr/QZ/spool/zrcorrd/held")) << daemonLog();
+    struct stat st {};
+    ASSERT_EQ(0, stat("/usr/QZ/spool/zrcorrd/held", &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
+    EXPECT_TRUE(logHas("held events of the last run read back: 1 kept, 0 without their rule set or node dropped"))
+        << daemonLog();
+    client_ = std::make_unique<_MsgChannel>();
+    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
+    expectReleased("10.0.2.1", sent);
+    snmptrap("after", "10.9.9.9", 9);
+    EXPECT_EQ("after", nextForward(*client_).text);
+    // The results: the pass of the first run, the released down with the
+    // id it had before the pass, and the next trap's id after every id of
+    // the first run.
+    ASSERT_TRUE(qztest::eventually([&] { return resultCids().size() == 3; }, 20000));
+    const std::vector<unsigned long> cids = resultCids();
+    EXPECT_LT(cids[1], cids[0]);
+    EXPECT_GT(cids[2], cids[0]);
+}
+
+}  // namespace
