@@ -306,7 +306,11 @@ void CorrelationDef::collectDnodes(Dnode* node, std::set<Dnode*>& walked) {
     // place its first meeting gave it; walking it again would write the same
     // and, on a cycle, never end.
     if (!walked.insert(node).second) return;
-    zrcString kind = node->typeName();
+    // A root node's type name is "RootDnode" but the reader knows its kind
+    // as "Root": written under its type name, a root inside a rule set made
+    // a file that no load takes again.
+    zrcString kind = node->asRuleSet() == nullptr && node->asRootDnode() != nullptr ? zrcString("Root")
+                                                                                    : node->typeName();
     DnodeStore* record = store_->findOrCreate(kind, node);
     if (record == nullptr) return;
     record->setClassName(kind);

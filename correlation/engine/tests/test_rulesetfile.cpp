@@ -106,6 +106,18 @@ TEST(RuleSetFile, WriteReadWriteSameBytes) {
     EXPECT_EQ(0u, b.str().find("RuleSet13 "));
 }
 
+// A root node read inside a rule set is written under the kind the reader
+// knows, so the file reads again.
+TEST(RuleSetFile, ARootInsideARuleSetReadsAgain) {
+    CorrelationDef def;
+    ASSERT_EQ(0, loadText(def, "R RuleSet I\n0\nI Root\nx\n"));
+    const std::string first = save(def);
+    EXPECT_NE(std::string::npos, first.find(" Root\n")) << first;
+    CorrelationDef back;
+    EXPECT_EQ(0, loadText(back, first)) << first;
+    EXPECT_EQ(first, save(back));
+}
+
 TEST(RuleSetFile, LinksPartsOrderAndTags) {
     zrtest::LogCapture log;
     CorrelationDef def;
