@@ -29,7 +29,9 @@
 // and every rule; at 100,000 agents ten traps an agent, so that thresholds
 // are reached; RULE, such as "filter+threshold+pair", runs that line alone,
 // for a profile of one)
-#include <arpa/inet.h>
+//        bench_correlation_sec --traps N AGENTS RECORDS LINES   writes a stream
+//        bench_correlation_sec --engine MASK RECORDS OUT   the engine's side
+//        alone (MASK: 1 filter, 2 threshold, 4 pair, 7 all), for a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,11 +162,28 @@ public:
         if (kind != 1 || m.parameterType(2) != ESE_BLOCK || m.getNextBlockParameter(&block) != 0) return;
         m.rewind();
         auto* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        char agent[INET_ADDRSTRLEN] = "?";
-        if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(block.bytes), block.length) == 0)
-            inet_ntop(AF_INET, &p->agent_addr, agent, sizeof agent);
+        char line[64];
+        const size_t named = std::min(std::strlen(name_), sizeof line - 20);
+        std::memcpy(line, name_, named);
+        char* at = line + named;
+        *at++ = ' ';
+        if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(block.bytes), block.length) == 0) {
+            // The dotted address by hand: inet_ntop formats with printf.
+            uint8_t a[4];
+            std::memcpy(a, &p->agent_addr, 4);
+            for (int i = 0; i < 4; ++i) {
+                if (i) *at++ = '.';
+                const unsigned v = a[i];
+                if (v >= 100) *at++ = char('0' + v / 100);
+                if (v >= 10) *at++ = char('0' + v / 10 % 10);
+                *at++ = char('0' + v % 10);
+            }
+        } else {
+            *at++ = '?';
+        }
+        *at++ = '\n';
         QZsnmpFreePdu(p);
-        std::fprintf(out_, "%s %s\n", name_, agent);
+        std::fwrite(line, 1, size_t(at - line), out_);
     }
 
 private:
@@ -354,6 +373,11 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--traps") == 0) {
+        generate(std::atol(argv[2]), std::atol(argv[3]), argv[4], argv[5]);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--engine") == 0) return engineChild(std::atoi(argv[2]), argv[3], argv[4]);
     const long n = argc > 1 ? std::atol(argv[1]) : 200000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::string only = argc > 3 ? argv[3] : "";

@@ -53,7 +53,8 @@ public:
 
     time_t seconds() const { return value_; }
     const struct tm& broken() const { return tm_; }
-    // 1: day before month (the default); 0 under LANG En_US or EN_US.
+    // 1: day before month (the default); 0 under LANG En_US or EN_US, as
+    // LANG was when this time's date was last read or written.
     int dateOrder() const { return order_; }
     int status() const { return status_; }
 

@@ -20,8 +20,9 @@ const char* const EventInst::eventSeverity = "Severity";
 const char* const EventInst::eventSource = "Source";
 const char* const EventInst::eventCategory = "Category";
 
-// Writes the OID text of the enterprise (defined beside the PDU parsing).
-zrcString zrOidText(const ObjectID* oid, uint32_t length);
+// Writes the OID text of the enterprise into room of kEnterpriseTextRoom
+// bytes and returns it (defined beside the PDU parsing).
+const char* zrOidText(char* room, const ObjectID* oid, uint32_t length);
 
 // ---- EventAttr -------------------------------------------------------------
 
@@ -119,8 +120,9 @@ EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
     records_.reserve(kUsualAttributes);
     AotTimeInfo now;
     time_ = now;
-    zrcString oid = pdu ? zrOidText(pdu->enterprise, pdu->enterprise_length) : zrcString();
-    addAttribute(enterpriseIndex, oid.c_str() ? oid.c_str() : "");
+    char room[kEnterpriseTextRoom] = "";
+    const char* oid = pdu ? zrOidText(room, pdu->enterprise, pdu->enterprise_length) : room;
+    addAttribute(enterpriseIndex, oid);
     addAttribute(genericIndex, pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u);
     addAttribute(specificIndex, pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u);
     AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << oid << ") Gen("
@@ -144,17 +146,15 @@ EventInst::~EventInst() {
     records_.clear();
 }
 
-void EventInst::add(EventAttr* record) {
-    if (!table_.add(record)) {
-        delete record;
-        return;
-    }
-    records_.emplace_back(record);
+// A record and its count are made in one allocation: each trap brings
+// several records.
+void EventInst::add(std::shared_ptr<EventAttr> record) {
+    if (table_.add(record.get())) records_.push_back(std::move(record));
 }
 
-void EventInst::addAttribute(const char* name, const char* text) { add(new EventAttr(name, text)); }
+void EventInst::addAttribute(const char* name, const char* text) { add(std::make_shared<EventAttr>(name, text)); }
 
-void EventInst::addAttribute(const char* name, uint32_t number) { add(new EventAttr(name, number)); }
+void EventInst::addAttribute(const char* name, uint32_t number) { add(std::make_shared<EventAttr>(name, number)); }
 
 AttrValue EventInst::getAttribute(const char* name) { return getAttribute(zrString(name)); }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kOidRoom = 200;    // bytes of an enterprise text, NUL included
+constexpr size_t kOidRoom = kEnterpriseTextRoom;
 constexpr size_t kOidStop = 190;    // past this the text is cut
 constexpr int kMaxCommunity = 128;  // bytes of "Community"
 constexpr int kConfVars = 50;       // bindings handed to the trap configuration
@@ -108,8 +108,9 @@ std::string communityText(const QZsnmpPdu* pdu) {
 
 }  // namespace
 
-zrcString zrOidText(const ObjectID* oid, uint32_t length) {
-    char text[kOidRoom];
+// The enterprise's text, written into the caller's room of kOidRoom bytes
+// (an event takes it as its first attribute: no text of its own is made).
+const char* zrOidText(char* text, const ObjectID* oid, uint32_t length) {
     size_t used = 0;
     text[0] = '\0';
     for (uint32_t i = 0; oid && i < length; ++i) {
@@ -129,7 +130,7 @@ zrcString zrOidText(const ObjectID* oid, uint32_t length) {
             break;
         }
     }
-    return zrcString(text);
+    return text;
 }
 
 void EventInst::parse() {

@@ -14,13 +14,11 @@ const char* const kMonths[] = {"January", "Febuary", "March", "April", "May", "J
 
 }  // namespace
 
-AotTimeInfo::AotTimeInfo() {
-    settleOrder();
-    refresh();
-}
+// The date order is settled where a date is read or written, not for each
+// time stamp: every event takes one.
+AotTimeInfo::AotTimeInfo() { refresh(); }
 
 AotTimeInfo::AotTimeInfo(int hour, int minute, int second) {
-    settleOrder();
     refresh();
     tm_.tm_hour = hour;
     tm_.tm_min = minute;
@@ -63,7 +61,16 @@ void AotTimeInfo::settleOrder() {
 
 void AotTimeInfo::refresh() {
     value_ = AotClock::now();
-    localtime_r(&value_, &tm_);
+    // Every event takes its time stamp here, many in one second: the broken
+    // down time of the last second asked is kept (per thread, as the zone
+    // is read once per process) instead of converted again for each.
+    thread_local time_t lastSecond = -1;
+    thread_local struct tm lastBroken {};
+    if (value_ != lastSecond) {
+        localtime_r(&value_, &lastBroken);
+        lastSecond = value_;
+    }
+    tm_ = lastBroken;
 }
 
 void AotTimeInfo::normalise() {
