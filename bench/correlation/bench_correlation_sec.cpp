@@ -452,6 +452,7 @@ int main(int argc, char** argv) {
                     small ? "" : " -- goal not met");
         qzbench::warnIfUntrusted("SEC events/s", secRate);
         qzbench::warnIfUntrusted("engine events/s", engRate);
+        std::fflush(stdout);  // each line as it is measured, the runs are long
     }
     std::printf("%s\n", goalsMet ? "every goal met (5x SEC's events/s, at most its peak memory)"
                                  : "a goal is not met: see the lines marked above");

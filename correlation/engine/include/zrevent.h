@@ -29,11 +29,11 @@
 
 struct SNMPPdu;
 typedef struct SNMPPdu QZsnmpPdu;
+class AgentAddress;
+class AgentAddressPattern;
 
 // Bytes of an enterprise's text, NUL included.
 constexpr size_t kEnterpriseTextRoom = 200;
-class AgentAddress;
-class AgentAddressPattern;
 
 class EventAttr {
 public:
@@ -83,6 +83,8 @@ public:
     void setSlot(int i, EventAttr* record);
     // Empties every used slot without destroying the records.
     void clearSlots();
+    // Room for n records (at most the capacity) taken at once.
+    void reserve(size_t n);
 
 private:
     int capacity_;
@@ -183,6 +185,10 @@ public:
 
 private:
     void add(std::shared_ptr<EventAttr> record);
+    void reserveAttributes(size_t n) {
+        table_.reserve(n);
+        records_.reserve(n);
+    }
     void addTrapConfiguration();
 
     CorrelationEventID cid_;

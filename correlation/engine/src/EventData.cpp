@@ -61,13 +61,14 @@ std::ostream& operator<<(std::ostream& os, const EventAttr& a) {
 
 // ---- EventAttrCollection ---------------------------------------------------
 
-// Room for the attributes a trap usually brings, taken at once.
-constexpr size_t kUsualAttributes = 16;
+// An instance takes room for its first three attributes; reading the trap
+// into attributes takes room for the rest at once. A threshold or a join
+// may hold many instances that are never read further.
+constexpr size_t kFirstAttributes = 3;
 
-EventAttrCollection::EventAttrCollection(int capacity)
-    : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {
-    slots_.reserve(std::min(kUsualAttributes, size_t(capacity_)));
-}
+EventAttrCollection::EventAttrCollection(int capacity) : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {}
+
+void EventAttrCollection::reserve(size_t n) { slots_.reserve(std::min(n, size_t(capacity_))); }
 
 bool EventAttrCollection::add(EventAttr* record) {
     if (count() >= capacity_) {
@@ -117,7 +118,8 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 // ---- EventInst -------------------------------------------------------------
 
 EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
-    records_.reserve(kUsualAttributes);
+    table_.reserve(kFirstAttributes);
+    records_.reserve(kFirstAttributes);
     AotTimeInfo now;
     time_ = now;
     char room[kEnterpriseTextRoom] = "";

@@ -142,6 +142,11 @@ void EventInst::parse() {
     AOT_TRACE(AOT_EVENTS) << " Event CID=" << cid_ << " Attributes" << std::endl;
     AOT_TRACE(AOT_EVENTS) << "agentAddress=" << agent << " sysUpTime=" << upTime << " Community=" << community
                           << std::endl;
+    int bindings = 0;
+    for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) ++bindings;
+    // The three of the trap's identity, these three, the bindings and what
+    // the trap configuration adds.
+    reserveAttributes(size_t(6 + bindings + 3));
     addAttribute(agentIndex, agent);
     addAttribute(timestampIndex, upTime);
     addAttribute(communityIndex, community.c_str());
