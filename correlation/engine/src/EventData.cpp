@@ -26,9 +26,11 @@ const char* zrOidText(char* room, const ObjectID* oid, uint32_t length);
 
 // ---- EventAttr -------------------------------------------------------------
 
-EventAttr::EventAttr(const char* name, const char* text) {
+// The value is made in place, not made and then copied: every trap
+// brings its enterprise's text.
+EventAttr::EventAttr(const char* name, const char* text) : value_(text ? text : "") {
     setIndex(name);
-    setValue(text);
+    if (text == nullptr) AOT_TRACE(-1) << "eventValue is null" << std::endl;
     AOT_TRACE(AOT_RESOLVE) << *this << std::endl;
 }
 
@@ -120,8 +122,7 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
     table_.reserve(kFirstAttributes);
     records_.reserve(kFirstAttributes);
-    AotTimeInfo now;
-    time_ = now;
+    // time_ is the moment of arrival: its own construction took it.
     char room[kEnterpriseTextRoom] = "";
     const char* oid = pdu ? zrOidText(room, pdu->enterprise, pdu->enterprise_length) : room;
     addAttribute(enterpriseIndex, oid);

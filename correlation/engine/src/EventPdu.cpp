@@ -111,6 +111,15 @@ std::string communityText(const QZsnmpPdu* pdu) {
 // The enterprise's text, written into the caller's room of kOidRoom bytes
 // (an event takes it as its first attribute: no text of its own is made).
 const char* zrOidText(char* text, const ObjectID* oid, uint32_t length) {
+    // Traps of one enterprise come in runs: the last text made is kept (per
+    // thread) and taken again for the same OID.
+    thread_local std::vector<ObjectID> lastOid;
+    thread_local std::string lastText;
+    if (oid && length == lastOid.size() && !lastOid.empty() &&
+        std::memcmp(oid, lastOid.data(), sizeof(ObjectID) * length) == 0) {
+        std::memcpy(text, lastText.c_str(), lastText.size() + 1);
+        return text;
+    }
     size_t used = 0;
     text[0] = '\0';
     for (uint32_t i = 0; oid && i < length; ++i) {
@@ -127,8 +136,12 @@ const char* zrOidText(char* text, const ObjectID* oid, uint32_t length) {
         if (used > kOidStop) {
             AOT_ERROR << "overran the end of the OID buffer: '" << text << "' oid length in pdu=" << length
                       << std::endl;
-            break;
+            return text;  // not kept: the next such trap says so again
         }
+    }
+    if (oid && length > 0) {
+        lastOid.assign(oid, oid + length);
+        lastText.assign(text, used);
     }
     return text;
 }
