@@ -53,7 +53,8 @@ public:
 
     time_t seconds() const { return value_; }
     const struct tm& broken() const { return tm_; }
-    // 1: day before month (the default); 0 under LANG En_US or EN_US.
+    // 1: day before month (the default); 0 under LANG En_US or EN_US, as
+    // LANG was when this time's date was last read or written.
     int dateOrder() const { return order_; }
     int status() const { return status_; }
 
@@ -64,10 +65,16 @@ private:
     int order_ = 1;
     struct tm tm_ {};
     time_t value_ = 0;
-    char date_[28] = {};
-    char time_[9] = {};
-    char text_[64] = {};
     int status_ = 0;
+    // What the formatting calls return, made at the first of them: every
+    // event holds its time, and few are ever written out.
+    struct Texts {
+        char date[28];
+        char time[9];
+        char text[64];
+    };
+    Texts& texts();
+    std::unique_ptr<Texts> texts_;
 };
 
 std::ostream& operator<<(std::ostream& os, const AotTimeInfo& t);

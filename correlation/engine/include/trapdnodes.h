@@ -4,7 +4,10 @@
 // when its test holds and answers false otherwise.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "agentaddr.h"
 #include "dnode.h"
@@ -131,9 +134,15 @@ public:
     const char* getEnterpriseID() const { return enterpriseID_.text(); }
     void setEnterpriseID(const char* v) { enterpriseID_ = v; }
     const char* getSpecificList() const { return specificList_.text(); }
-    void setSpecificList(const char* v) { specificList_ = v; }
+    void setSpecificList(const char* v) {
+        specificList_ = v;
+        listsRead_ = false;
+    }
     const char* getGenericList() const { return genericList_.text(); }
-    void setGenericList(const char* v) { genericList_ = v; }
+    void setGenericList(const char* v) {
+        genericList_ = v;
+        listsRead_ = false;
+    }
     int getCompareMode() const { return compareMode_; }
     void setCompareMode(int v) { compareMode_ = v; }
     int getAllTraps() const { return allTraps_; }
@@ -153,6 +162,17 @@ private:
     int allTraps_ = 0;
     zrcString enterpriseEntry_;
     zrcString trapEntries_;
+
+    // The lists' words, read once per change of a list rather than for
+    // every event: a specific word also as its number.
+    struct SpecificWord {
+        std::string text;
+        int64_t number;
+    };
+    void readLists();
+    bool listsRead_ = false;
+    std::vector<std::string> genericWords_;
+    std::vector<SpecificWord> specificWords_;
 };
 
 // The prints of the resolve traces.

@@ -13,9 +13,12 @@
 // that changes an attribute's value changes its own record only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "aotlog.h"
@@ -29,6 +32,9 @@ typedef struct SNMPPdu QZsnmpPdu;
 class AgentAddress;
 class AgentAddressPattern;
 
+// Bytes of an enterprise's text, NUL included.
+constexpr size_t kEnterpriseTextRoom = 200;
+
 class EventAttr {
 public:
     EventAttr(const char* name, const char* text);
@@ -40,12 +46,19 @@ public:
     void setValue(int32_t number);
     AttrValue value() const { return value_; }
     const AttrValue& eventValue() const { return value_; }
-    const zrcString& index() const { return name_; }
-    bool nameIs(const char* text) const { return name_ == text; }
-    bool nameIs(const zrString& s) const { return name_ == s; }
+    zrString index() const { return zrString(name_.data(), int(name_.size())); }
+    bool nameIs(const char* text) const { return nameIs(zrString(text)); }
+    // As zrString's == compares (length and bytes), without its virtual
+    // call: every lookup of an attribute compares its name with each held.
+    bool nameIs(const zrString& s) const {
+        return name_.size() == size_t(s.length()) &&
+               (name_.empty() || std::memcmp(name_.data(), s.c_str(), name_.size()) == 0);
+    }
 
 private:
-    zrcString name_;
+    // Names are short ("Origin", "EnterpriseID", "3"): held in place, not
+    // in a buffer of their own, for the records every trap brings.
+    std::string name_;
     AttrValue value_;
 };
 
@@ -70,6 +83,8 @@ public:
     void setSlot(int i, EventAttr* record);
     // Empties every used slot without destroying the records.
     void clearSlots();
+    // Room for n records (at most the capacity) taken at once.
+    void reserve(size_t n);
 
 private:
     int capacity_;
@@ -169,7 +184,11 @@ public:
     void parse();
 
 private:
-    void add(EventAttr* record);
+    void add(std::shared_ptr<EventAttr> record);
+    void reserveAttributes(size_t n) {
+        table_.reserve(n);
+        records_.reserve(n);
+    }
     void addTrapConfiguration();
 
     CorrelationEventID cid_;

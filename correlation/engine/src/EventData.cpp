@@ -20,14 +20,17 @@ const char* const EventInst::eventSeverity = "Severity";
 const char* const EventInst::eventSource = "Source";
 const char* const EventInst::eventCategory = "Category";
 
-// Writes the OID text of the enterprise (defined beside the PDU parsing).
-zrcString zrOidText(const ObjectID* oid, uint32_t length);
+// Writes the OID text of the enterprise into room of kEnterpriseTextRoom
+// bytes and returns it (defined beside the PDU parsing).
+const char* zrOidText(char* room, const ObjectID* oid, uint32_t length);
 
 // ---- EventAttr -------------------------------------------------------------
 
-EventAttr::EventAttr(const char* name, const char* text) {
+// The value is made in place, not made and then copied: every trap
+// brings its enterprise's text.
+EventAttr::EventAttr(const char* name, const char* text) : value_(text ? text : "") {
     setIndex(name);
-    setValue(text);
+    if (text == nullptr) AOT_TRACE(-1) << "eventValue is null" << std::endl;
     AOT_TRACE(AOT_RESOLVE) << *this << std::endl;
 }
 
@@ -60,13 +63,14 @@ std::ostream& operator<<(std::ostream& os, const EventAttr& a) {
 
 // ---- EventAttrCollection ---------------------------------------------------
 
-// Room for the attributes a trap usually brings, taken at once.
-constexpr size_t kUsualAttributes = 16;
+// An instance takes room for its first three attributes; reading the trap
+// into attributes takes room for the rest at once. A threshold or a join
+// may hold many instances that are never read further.
+constexpr size_t kFirstAttributes = 3;
 
-EventAttrCollection::EventAttrCollection(int capacity)
-    : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {
-    slots_.reserve(std::min(kUsualAttributes, size_t(capacity_)));
-}
+EventAttrCollection::EventAttrCollection(int capacity) : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {}
+
+void EventAttrCollection::reserve(size_t n) { slots_.reserve(std::min(n, size_t(capacity_))); }
 
 bool EventAttrCollection::add(EventAttr* record) {
     if (count() >= capacity_) {
@@ -116,11 +120,12 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 // ---- EventInst -------------------------------------------------------------
 
 EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
-    records_.reserve(kUsualAttributes);
-    AotTimeInfo now;
-    time_ = now;
-    zrcString oid = pdu ? zrOidText(pdu->enterprise, pdu->enterprise_length) : zrcString();
-    addAttribute(enterpriseIndex, oid.c_str() ? oid.c_str() : "");
+    table_.reserve(kFirstAttributes);
+    records_.reserve(kFirstAttributes);
+    // time_ is the moment of arrival: its own construction took it.
+    char room[kEnterpriseTextRoom] = "";
+    const char* oid = pdu ? zrOidText(room, pdu->enterprise, pdu->enterprise_length) : room;
+    addAttribute(enterpriseIndex, oid);
     addAttribute(genericIndex, pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u);
     addAttribute(specificIndex, pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u);
     AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << oid << ") Gen("
@@ -144,17 +149,15 @@ EventInst::~EventInst() {
     records_.clear();
 }
 
-void EventInst::add(EventAttr* record) {
-    if (!table_.add(record)) {
-        delete record;
-        return;
-    }
-    records_.emplace_back(record);
+// A record and its count are made in one allocation: each trap brings
+// several records.
+void EventInst::add(std::shared_ptr<EventAttr> record) {
+    if (table_.add(record.get())) records_.push_back(std::move(record));
 }
 
-void EventInst::addAttribute(const char* name, const char* text) { add(new EventAttr(name, text)); }
+void EventInst::addAttribute(const char* name, const char* text) { add(std::make_shared<EventAttr>(name, text)); }
 
-void EventInst::addAttribute(const char* name, uint32_t number) { add(new EventAttr(name, number)); }
+void EventInst::addAttribute(const char* name, uint32_t number) { add(std::make_shared<EventAttr>(name, number)); }
 
 AttrValue EventInst::getAttribute(const char* name) { return getAttribute(zrString(name)); }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kOidRoom = 200;    // bytes of an enterprise text, NUL included
+constexpr size_t kOidRoom = kEnterpriseTextRoom;
 constexpr size_t kOidStop = 190;    // past this the text is cut
 constexpr int kMaxCommunity = 128;  // bytes of "Community"
 constexpr int kConfVars = 50;       // bindings handed to the trap configuration
@@ -108,8 +108,18 @@ std::string communityText(const QZsnmpPdu* pdu) {
 
 }  // namespace
 
-zrcString zrOidText(const ObjectID* oid, uint32_t length) {
-    char text[kOidRoom];
+// The enterprise's text, written into the caller's room of kOidRoom bytes
+// (an event takes it as its first attribute: no text of its own is made).
+const char* zrOidText(char* text, const ObjectID* oid, uint32_t length) {
+    // Traps of one enterprise come in runs: the last text made is kept (per
+    // thread) and taken again for the same OID.
+    thread_local std::vector<ObjectID> lastOid;
+    thread_local std::string lastText;
+    if (oid && length == lastOid.size() && !lastOid.empty() &&
+        std::memcmp(oid, lastOid.data(), sizeof(ObjectID) * length) == 0) {
+        std::memcpy(text, lastText.c_str(), lastText.size() + 1);
+        return text;
+    }
     size_t used = 0;
     text[0] = '\0';
     for (uint32_t i = 0; oid && i < length; ++i) {
@@ -126,10 +136,14 @@ zrcString zrOidText(const ObjectID* oid, uint32_t length) {
         if (used > kOidStop) {
             AOT_ERROR << "overran the end of the OID buffer: '" << text << "' oid length in pdu=" << length
                       << std::endl;
-            break;
+            return text;  // not kept: the next such trap says so again
         }
     }
-    return zrcString(text);
+    if (oid && length > 0) {
+        lastOid.assign(oid, oid + length);
+        lastText.assign(text, used);
+    }
+    return text;
 }
 
 void EventInst::parse() {
@@ -141,6 +155,11 @@ void EventInst::parse() {
     AOT_TRACE(AOT_EVENTS) << " Event CID=" << cid_ << " Attributes" << std::endl;
     AOT_TRACE(AOT_EVENTS) << "agentAddress=" << agent << " sysUpTime=" << upTime << " Community=" << community
                           << std::endl;
+    int bindings = 0;
+    for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) ++bindings;
+    // The three of the trap's identity, these three, the bindings and what
+    // the trap configuration adds.
+    reserveAttributes(size_t(6 + bindings + 3));
     addAttribute(agentIndex, agent);
     addAttribute(timestampIndex, upTime);
     addAttribute(communityIndex, community.c_str());

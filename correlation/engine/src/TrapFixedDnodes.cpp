@@ -88,6 +88,12 @@ int32_t wordAsLong(const zrString& word) {
     return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, v)));
 }
 
+// Whether a word of a list is the text (as zrString's == compares).
+bool sameText(const std::string& word, const zrString& text) {
+    return word.size() == size_t(text.length()) &&
+           (word.empty() || std::memcmp(word.data(), text.c_str(), word.size()) == 0);
+}
+
 }  // namespace
 
 // ---- Enterprise ------------------------------------------------------------
@@ -248,9 +254,11 @@ bool TrapIDDnode::resolve(EventData* event) {
             const zrString generic = textOf(*genericValue.value, genericRoom);
             const zrString specific = textOf(*specificValue.value, specificRoom);
             const int64_t specificNumber = specificValue.value->asUnsigned();
-            result = anyWord(genericList_, [&](const zrString& word) { return word == generic; }) &&
-                     anyWord(specificList_, [&](const zrString& word) {
-                         return word == specific || int64_t(wordAsLong(word)) == specificNumber;
+            if (!listsRead_) readLists();
+            result = std::any_of(genericWords_.begin(), genericWords_.end(),
+                                 [&](const std::string& word) { return sameText(word, generic); }) &&
+                     std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
+                         return sameText(word.text, specific) || word.number == specificNumber;
                      });
         }
     }
@@ -264,6 +272,20 @@ bool TrapIDDnode::resolve(EventData* event) {
     }
     AOT_TRACE(AOT_TRAPSETTINGS) << "Trap Settings: " << *this << (passes ? " = TRUE" : " = FALSE") << std::endl;
     return passes ? resolveChildren(event) : false;
+}
+
+void TrapIDDnode::readLists() {
+    genericWords_.clear();
+    specificWords_.clear();
+    anyWord(genericList_, [&](const zrString& word) {
+        genericWords_.emplace_back(word.c_str(), size_t(word.length()));
+        return false;
+    });
+    anyWord(specificList_, [&](const zrString& word) {
+        specificWords_.push_back({std::string(word.c_str(), size_t(word.length())), int64_t(wordAsLong(word))});
+        return false;
+    });
+    listsRead_ = true;
 }
 
 int TrapIDDnode::SetSig(ObjectSig& sig) {
@@ -299,6 +321,7 @@ int TrapIDDnode::load(const zrString& data) {
     enterpriseID_ = r.text();
     genericList_ = r.text();
     specificList_ = r.text();
+    listsRead_ = false;
     compareMode_ = r.number();
     enterpriseEntry_ = r.text();
     trapEntries_ = r.text();

@@ -1,6 +1,7 @@
 // The engine's string classes and word helpers.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -274,17 +275,17 @@ zrcString& zrcString::operator=(const zrcString& other) {
 
 zrcString& zrcString::operator=(int number) { return *this = static_cast<long>(number); }
 
+// Numbers are written by hand, not by printf: an attribute's number turns
+// into its text for each comparison a rule makes.
 zrcString& zrcString::operator=(long number) {
     char b[32];
-    std::snprintf(b, sizeof b, "%ld", number);
-    setValue(b);
+    assign(b, int(std::to_chars(b, b + sizeof b, number).ptr - b));
     return *this;
 }
 
 zrcString& zrcString::operator=(unsigned long number) {
     char b[32];
-    std::snprintf(b, sizeof b, "%lu", number);
-    setValue(b);
+    assign(b, int(std::to_chars(b, b + sizeof b, number).ptr - b));
     return *this;
 }
 

@@ -14,13 +14,11 @@ const char* const kMonths[] = {"January", "Febuary", "March", "April", "May", "J
 
 }  // namespace
 
-AotTimeInfo::AotTimeInfo() {
-    settleOrder();
-    refresh();
-}
+// The date order is settled where a date is read or written, not for each
+// time stamp: every event takes one.
+AotTimeInfo::AotTimeInfo() { refresh(); }
 
 AotTimeInfo::AotTimeInfo(int hour, int minute, int second) {
-    settleOrder();
     refresh();
     tm_.tm_hour = hour;
     tm_.tm_min = minute;
@@ -50,10 +48,17 @@ AotTimeInfo& AotTimeInfo::operator=(const AotTimeInfo& other) {
     order_ = other.order_;
     tm_ = other.tm_;
     value_ = other.value_;
-    std::memcpy(date_, other.date_, sizeof date_);
-    std::memcpy(time_, other.time_, sizeof time_);
+    if (other.texts_)
+        texts() = *other.texts_;
+    else
+        texts_.reset();
     status_ = other.status_;
     return *this;
+}
+
+AotTimeInfo::Texts& AotTimeInfo::texts() {
+    if (!texts_) texts_.reset(new Texts{});
+    return *texts_;
 }
 
 void AotTimeInfo::settleOrder() {
@@ -63,7 +68,16 @@ void AotTimeInfo::settleOrder() {
 
 void AotTimeInfo::refresh() {
     value_ = AotClock::now();
-    localtime_r(&value_, &tm_);
+    // Every event takes its time stamp here, many in one second: the broken
+    // down time of the last second asked is kept (per thread, as the zone
+    // is read once per process) instead of converted again for each.
+    thread_local time_t lastSecond = -1;
+    thread_local struct tm lastBroken {};
+    if (value_ != lastSecond) {
+        localtime_r(&value_, &lastBroken);
+        lastSecond = value_;
+    }
+    tm_ = lastBroken;
 }
 
 void AotTimeInfo::normalise() {
@@ -81,17 +95,20 @@ const char* AotTimeInfo::dateString() {
     settleOrder();
     int first = order_ == 0 ? tm_.tm_mon + 1 : tm_.tm_mday;
     int second = order_ == 0 ? tm_.tm_mday : tm_.tm_mon + 1;
-    std::snprintf(date_, sizeof date_, "%4d/%02d/%02d", tm_.tm_year + 1900, first, second);
-    return date_;
+    char* date = texts().date;
+    std::snprintf(date, sizeof texts_->date, "%4d/%02d/%02d", tm_.tm_year + 1900, first, second);
+    return date;
 }
 
 const char* AotTimeInfo::timeString(bool withSeconds) {
+    char* time = texts().time;
     if (withSeconds)
-        std::snprintf(time_, sizeof time_, "%02u:%02u:%02u", unsigned(tm_.tm_hour) % 100u,
+        std::snprintf(time, sizeof texts_->time, "%02u:%02u:%02u", unsigned(tm_.tm_hour) % 100u,
                       unsigned(tm_.tm_min) % 100u, unsigned(tm_.tm_sec) % 100u);
     else
-        std::snprintf(time_, sizeof time_, "%02u:%02u", unsigned(tm_.tm_hour) % 100u, unsigned(tm_.tm_min) % 100u);
-    return time_;
+        std::snprintf(time, sizeof texts_->time, "%02u:%02u", unsigned(tm_.tm_hour) % 100u,
+                      unsigned(tm_.tm_min) % 100u);
+    return time;
 }
 
 const char* AotTimeInfo::weekdayName() const { return kWeekdays[unsigned(tm_.tm_wday) % 7]; }
@@ -99,14 +116,16 @@ const char* AotTimeInfo::weekdayName() const { return kWeekdays[unsigned(tm_.tm_
 const char* AotTimeInfo::monthName() const { return kMonths[unsigned(tm_.tm_mon) % 12]; }
 
 const char* AotTimeInfo::longDate() {
-    std::snprintf(text_, sizeof text_, "%s %d %s %d", weekdayName(), tm_.tm_mday, monthName(),
+    char* text = texts().text;
+    std::snprintf(text, sizeof texts_->text, "%s %d %s %d", weekdayName(), tm_.tm_mday, monthName(),
                   tm_.tm_year + 1900);
-    return text_;
+    return text;
 }
 
 const char* AotTimeInfo::monthDate() {
-    std::snprintf(text_, sizeof text_, "%s %d %d", monthName(), tm_.tm_mday, tm_.tm_year + 1900);
-    return text_;
+    char* text = texts().text;
+    std::snprintf(text, sizeof texts_->text, "%s %d %d", monthName(), tm_.tm_mday, tm_.tm_year + 1900);
+    return text;
 }
 
 void AotTimeInfo::set(int year, int month, int day, int hour, int minute, int second) {
