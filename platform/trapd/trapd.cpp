@@ -202,9 +202,11 @@ bool sendRecord(QZdConn* qc, Client& c, const std::string& rec) {
     const unsigned long long lost = c.unsent.size() + 1;
     uint64_t id = qzdConnId(qc);
     if (!qzdSend(qc, rec.data(), rec.size())) {
-        // A record that finds the queue empty is always taken: with nothing
-        // queued, the reader had simply gone.
-        if (!qzdFindConn(id) && behind > 0)
+        // A record that finds the queue empty is always taken, and one that
+        // fits under the cap is refused only because the reader hung up
+        // (a reader that comes back by a resume request closes its old
+        // line): neither fell behind.
+        if (!qzdFindConn(id) && behind > 0 && behind + rec.size() > kMaxQueuedBytes)
             qzdLog("a reader fell %zu bytes behind; disconnected it: it lost %llu records", behind, lost);
         return false;
     }
