@@ -45,6 +45,7 @@
 #include "corrdnode.h"
 #include "esemessage.h"
 #include "joindnodes.h"
+#include "offloopwork.h"
 #include "eventpducodec.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
@@ -234,7 +235,10 @@ void onTrap(const char* rec, size_t len) {
     auto* event = new EventData(new EventInst(pdu));
     ZR_REF(event, "zrcorrd");
     for (const auto& [name, rs] : running)
-        if (CorrelationDef* def = rs->definition()) def->resolve(event);
+        if (CorrelationDef* def = rs->definition()) {
+            offloop::Lane lane(name);
+            def->resolve(event);
+        }
     processors.processAll();
     ZR_UNREF(event, "zrcorrd");
     if (announced) trapConf->reload();
@@ -550,8 +554,8 @@ int main(int argc, char**) {
     // Each threshold node keeps at most this many collections, the one idle
     // longest going first: "ZRCORRD_THRESHOLD_LIMIT" when that is set.
     long thresholdLimit = EventThreshDnode::collectionLimit;
-    // A route search holds up every rule set: it ends after 30 s, or after
-    // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
+    // A route search ends after 30 s, or after "ZRCORRD_ROUTE_SEARCH_MS"
+    // milliseconds when that is set.
     long routeMs = 0;
     // A MIB compare whose agent is silent gives up after 5 s at most, or
     // after "ZRCORRD_MIB_COMPARE_MS" (its session's own time-outs and
@@ -561,13 +565,20 @@ int main(int argc, char**) {
     // Traps wait at most this long for a changed trap configuration being
     // read: "ZRCORRD_TRAPCONF_WAIT_MS" when that is set.
     long trapConfWaitMs = 10000;
+    // User exits waited for, route searches and MIB compares run in
+    // processes of their own, at most "ZRCORRD_WORK_PROCESSES" at once (16
+    // unless set); at most "ZRCORRD_WORK_WAITING" more wait their turn
+    // (4,096 unless set), and beyond that the node refuses, in the log.
+    long workProcesses = 16, workWaiting = 4096;
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
         !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
-        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs))
+        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
+        !envSetting("ZRCORRD_WORK_PROCESSES", 1, 1024, &workProcesses) ||
+        !envSetting("ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
@@ -592,6 +603,15 @@ int main(int argc, char**) {
                                                       stations, kStationFile))
         return failed;
 
+    offloop::enable({int(workProcesses), size_t(workWaiting)});
+    // Their results come back here, and what they let go on goes out.
+    auto collectWork = [] {
+        if (offloop::collect() > 0) processors.processAll();
+    };
+    if (offloop::notifyFd() >= 0) qzdWatch(offloop::notifyFd(), POLLIN, [collectWork](int, short) { collectWork(); });
+    // Deadlines, and processes that ended without a word.
+    qzdEvery(100, collectWork);
+
     applyChanges(ruleSetDir.scan(true));
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: the rule sets are read again");
@@ -605,7 +625,10 @@ int main(int argc, char**) {
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
         for (const auto& [name, rs] : running)
-            if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
+            if (CorrelationDef* def = rs->definition()) {
+                offloop::Lane lane(name);
+                def->processHeartbeat();
+            }
         // What a heartbeat released (delays) goes out now.
         processors.processAll();
         noteDropped();
@@ -613,6 +636,7 @@ int main(int argc, char**) {
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
+        offloop::disable();
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");
