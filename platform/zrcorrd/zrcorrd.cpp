@@ -567,7 +567,8 @@ int main(int argc, char**) {
     long trapConfWaitMs = 10000;
     // User exits waited for, route searches and MIB compares run in
     // processes of their own, at most "ZRCORRD_WORK_PROCESSES" at once (16
-    // unless set); at most "ZRCORRD_WORK_WAITING" more wait their turn
+    // unless set; 0 has the nodes work in place, holding up every rule set
+    // as they wait); at most "ZRCORRD_WORK_WAITING" more wait their turn
     // (4,096 unless set), and beyond that the node refuses, in the log.
     long workProcesses = 16, workWaiting = 4096;
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
@@ -577,7 +578,7 @@ int main(int argc, char**) {
         !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
         !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
-        !envSetting("ZRCORRD_WORK_PROCESSES", 1, 1024, &workProcesses) ||
+        !envSetting("ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
         !envSetting("ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
@@ -603,7 +604,7 @@ int main(int argc, char**) {
                                                       stations, kStationFile))
         return failed;
 
-    offloop::enable({int(workProcesses), size_t(workWaiting)});
+    if (workProcesses > 0) offloop::enable({int(workProcesses), size_t(workWaiting)});
     // Their results come back here, and what they let go on goes out.
     auto collectWork = [] {
         if (offloop::collect() > 0) processors.processAll();
