@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "offloopwork.h"
@@ -23,5 +24,29 @@ enum class Taken {
 
 Taken offLoop(Dnode* node, EventData* event, const std::string& what, int deadlineMs, std::function<int()> work,
              std::function<bool(int result, offloop::End how)> passOn);
+
+// What the work of one event in one rule set came to: how many pieces were
+// handed in, and whether a continuation handled the event (so that the rule
+// set's default forward is owed only when nothing did).
+struct Verdict {
+    int handedIn = 0;
+    bool handled = false;
+};
+
+// The verdict the work handed in during the scope counts in.
+class VerdictScope {
+public:
+    explicit VerdictScope(std::shared_ptr<Verdict> v);
+    ~VerdictScope();
+    VerdictScope(const VerdictScope&) = delete;
+    VerdictScope& operator=(const VerdictScope&) = delete;
+
+private:
+    std::shared_ptr<Verdict> saved_;
+};
+
+// f on the loop once the work handed in before it in the lane has come back,
+// with the node and the event held until then; false while off.
+bool afterWork(Dnode* node, EventData* event, std::function<void()> f);
 
 }  // namespace nodework

@@ -73,6 +73,11 @@ private:
 bool submit(const std::string& what, int deadlineMs, std::function<int()> work,
             std::function<void(int result, End how)> done);
 
+// Runs f on the loop once every piece of work handed in to the current lane
+// before it has come back (at once in lane order when none waits); false
+// while off.
+bool afterLane(std::function<void()> f);
+
 // Readable when a child has given its result; -1 while off.
 int notifyFd();
 // Takes the results in, ends children past their deadline, starts waiting

@@ -206,6 +206,23 @@ size_t deliver(State& s) {
     return count;
 }
 
+Job* enqueue(State& s, const std::string& what, int deadlineMs, std::function<void(int, End)> done) {
+    auto job = std::make_unique<Job>();
+    job->id = s.nextId++;
+    job->lane = s.lane;
+    job->what = what;
+    job->deadlineMs = deadlineMs > 0 ? deadlineMs : 1;
+    job->done = std::move(done);
+    Job* j = job.get();
+    s.jobs[j->id] = std::move(job);
+    std::deque<Job*>& q = s.lanes[j->lane];
+    if (s.delivering && *s.delivering == j->lane)
+        q.insert(q.begin() + long(std::min(s.insertAt++, q.size())), j);
+    else
+        q.push_back(j);
+    return j;
+}
+
 }  // namespace
 
 void enable(const Settings& settings) {
@@ -257,22 +274,19 @@ bool submit(const std::string& what, int deadlineMs, std::function<int()> work,
                   << " wait already" << std::endl;
         return false;
     }
-    auto job = std::make_unique<Job>();
-    job->id = s.nextId++;
-    job->lane = s.lane;
-    job->what = what;
-    job->deadlineMs = deadlineMs > 0 ? deadlineMs : 1;
-    job->work = std::move(work);
-    job->done = std::move(done);
-    Job* j = job.get();
-    s.jobs[j->id] = std::move(job);
-    std::deque<Job*>& q = s.lanes[j->lane];
-    if (s.delivering && *s.delivering == j->lane)
-        q.insert(q.begin() + long(std::min(s.insertAt++, q.size())), j);
-    else
-        q.push_back(j);
+    Job* j = enqueue(s, what, deadlineMs, std::move(done));
+    j->work = std::move(work);
     s.waiting.push_back(j);
     startWaiting(s);
+    return true;
+}
+
+bool afterLane(std::function<void()> f) {
+    State& s = state();
+    if (!enabled()) return false;
+    Job* j = enqueue(s, "", 0, [f](int, End) { f(); });
+    j->ended = true;
+    j->how = End::finished;
     return true;
 }
 

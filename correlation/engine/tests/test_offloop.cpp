@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "checkroutednode.h"
+#include "actionprocessor.h"
 #include "comparemibdnode.h"
+#include "corrdnode.h"
 #include "engine_fixture.h"
 #include "nodehost.h"
 #include "offloopwork.h"
 #include "qztest.h"
+#include "rulesetdnode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
 
@@ -201,7 +204,8 @@ TEST(OffLoop, ResultsKeepTheirEventsOrderWithinALane) {
 }
 
 // Work a continuation hands in takes the place of the work it follows: the
-// second event, quick at both nodes, still comes out after the first.
+// first event goes through two slow nodes, the second through the first
+// only, and quicker, yet the second still comes out after the first.
 TEST(OffLoop, ChainedSlowNodesKeepTheOrderToo) {
     zrtest::LogCapture log;
     OffLoop on;
@@ -212,10 +216,15 @@ TEST(OffLoop, ChainedSlowNodesKeepTheOrderToo) {
     b->setCommand("sleep \"$ZRATTR_1\"");
     b->setWaitInterval(20);
     auto* rec = new Recorder;
-    a->Append_dnode(b);
+    auto* toB = new SpecificIDDnode(1);
+    auto* past = new SpecificIDDnode(2);
+    a->Append_dnode(toB);
+    a->Append_dnode(past);
+    toB->Append_dnode(b);
     b->Append_dnode(rec);
+    past->Append_dnode(rec);
     zrtest::Event first(trap(1, {"1"}));
-    zrtest::Event second(trap(1, {"0"}));
+    zrtest::Event second(trap(2, {"0"}));
     offloop::Lane lane("rs");
     a->resolve(first.data());
     a->resolve(second.data());
@@ -314,6 +323,47 @@ TEST(OffLoop, ACapOnWorkInFlightWaitsInOrderThenRefuses) {
     ASSERT_TRUE(collectUntil([&] { return order.size() == 3; }));
     EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
     EXPECT_EQ(0, probe->hits);
+}
+
+// A rule set that passes what nothing handled: its default forward waits
+// for the work beside the loop, and goes only when no continuation handled
+// the event (in place, the block under the exit would have).
+TEST(OffLoop, TheDefaultForwardWaitsForTheWorkBesideTheLoop) {
+    struct Case {
+        const char* name;
+        const char* command;
+        bool block;
+        int forwards;
+    };
+    const Case cases[] = {
+        {"the exit passes to a block", "true", true, 0},
+        {"the exit passes to nothing that handles", "true", false, 1},
+        {"the exit fails: the block is not reached", "false", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zrtest::LogCapture log;
+        OffLoop on;
+        zrtest::Held<ActionProcessor> processor;
+        processor->setActive();
+        zrtest::Held<RuleSet> rs("rs");
+        rs->setPassEvents(1);
+        auto* exitNode = new UserExitDnode;
+        exitNode->setCommand(c.command);
+        exitNode->setWaitInterval(10);
+        rs->Append_dnode(exitNode);
+        if (c.block) exitNode->Append_dnode(new BlockCorrDnode);
+        CorrDnodeSetup setup(processor.node);
+        rs->setup(&setup);
+        zrtest::Event ev(trap(1, {}));
+        offloop::Lane lane("rs");
+        rs->resolve(ev.data());
+        EXPECT_EQ(0, processor->actionCount()) << "the default forward did not wait";
+        ASSERT_TRUE(collectUntil([] { return offloop::runningCount() == 0; }));
+        offloop::collect();
+        EXPECT_EQ(c.forwards, processor->actionCount()) << log.text();
+        processor->releaseResources();
+    }
 }
 
 }  // namespace
