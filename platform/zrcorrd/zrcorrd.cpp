@@ -13,7 +13,9 @@
 // (looked at every heartbeat, once a second); a rule set root may not trust
 // (another owner, writable by others, a link) is refused and logged. The
 // trap configuration that gives events their category, severity and source
-// is read as trapd reads it (trapconfreader.h).
+// is read as trapd reads it (trapconfreader.h). User exits waited for,
+// route searches and MIB compares run in processes of their own beside the
+// loop (offloopwork.h), so no rule set waits for them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>

@@ -95,12 +95,14 @@ struct SlowAndFast {
     }
 };
 
-Dnode* sleepingExit() {
-    auto* n = new UserExitDnode;
-    n->setCommand("sleep 30");
-    n->setWaitInterval(40);
+// The exit runs the command and waits for it at most that long.
+UserExitDnode* waiting(UserExitDnode* n, const std::string& command, int seconds) {
+    n->setCommand(command.c_str());
+    n->setWaitInterval(seconds);
     return n;
 }
+
+Dnode* sleepingExit() { return waiting(new UserExitDnode, "sleep 30", 40); }
 
 int gSilentPort = 0;
 
@@ -183,8 +185,7 @@ TEST(OffLoop, ResultsKeepTheirEventsOrderWithinALane) {
         zrtest::LogCapture log;
         OffLoop on;
         zrtest::Held<UserExitDnode> exitNode;
-        exitNode->setCommand("sleep \"$ZRATTR_1\"");
-        exitNode->setWaitInterval(20);
+        waiting(exitNode.node, "sleep \"$ZRATTR_1\"", 20);
         auto* rec = new Recorder;
         exitNode->Append_dnode(rec);
         zrtest::Event first(trap(1, {"1"}));
@@ -210,11 +211,8 @@ TEST(OffLoop, ChainedSlowNodesKeepTheOrderToo) {
     zrtest::LogCapture log;
     OffLoop on;
     zrtest::Held<UserExitDnode> a;
-    a->setCommand("sleep \"$ZRATTR_1\"");
-    a->setWaitInterval(20);
-    auto* b = new UserExitDnode;
-    b->setCommand("sleep \"$ZRATTR_1\"");
-    b->setWaitInterval(20);
+    waiting(a.node, "sleep \"$ZRATTR_1\"", 20);
+    UserExitDnode* b = waiting(new UserExitDnode, "sleep \"$ZRATTR_1\"", 20);
     auto* rec = new Recorder;
     auto* toB = new SpecificIDDnode(1);
     auto* past = new SpecificIDDnode(2);
@@ -279,8 +277,7 @@ TEST(OffLoop, EndsAndTheirResults) {
     zrtest::LogCapture log;
     OffLoop on;
     zrtest::Held<UserExitDnode> n;
-    n->setCommand("sleep 30");
-    n->setWaitInterval(1);
+    waiting(n.node, "sleep 30", 1);
     auto* probe = new Probe;
     n->Append_dnode(probe);
     zrtest::Event ev(trap(1, {}));
@@ -311,8 +308,7 @@ TEST(OffLoop, ACapOnWorkInFlightWaitsInOrderThenRefuses) {
     EXPECT_TRUE(log.has("work 4 refused: 1 pieces of work run and 2 wait already")) << log.text();
 
     zrtest::Held<UserExitDnode> n;
-    n->setCommand("true");
-    n->setWaitInterval(5);
+    waiting(n.node, "true", 5);
     auto* probe = new Probe;
     n->Append_dnode(probe);
     zrtest::Event ev(trap(1, {}));
@@ -348,9 +344,7 @@ TEST(OffLoop, TheDefaultForwardWaitsForTheWorkBesideTheLoop) {
         processor->setActive();
         zrtest::Held<RuleSet> rs("rs");
         rs->setPassEvents(1);
-        auto* exitNode = new UserExitDnode;
-        exitNode->setCommand(c.command);
-        exitNode->setWaitInterval(10);
+        UserExitDnode* exitNode = waiting(new UserExitDnode, c.command, 10);
         rs->Append_dnode(exitNode);
         if (c.block) exitNode->Append_dnode(new BlockCorrDnode);
         CorrDnodeSetup setup(processor.node);

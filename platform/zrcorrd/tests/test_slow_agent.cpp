@@ -100,6 +100,14 @@ protected:
         }
         close(out_);
     }
+    // A trap for the silent agent's compare, then watched trap 7.
+    void compareThenWatched() {
+        out_ = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(out_, 0);
+        send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+        send(v1TrapDatagram(4242, 7, "after"));
+        close(out_);
+    }
     // The specific numbers of the forwards of enterprise 4242 in the results.
     std::set<int> forwarded() {
         std::set<int> seen;
@@ -163,12 +171,8 @@ TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentHoldsItsCompares) 
 // the agent's configuration asks (5 s and five retransmissions, minutes in
 // all).
 TEST_F(SlowAgent, ASilentAgentHoldsOnlyItsOwnEventForTheDeadline) {
-    out_ = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(out_, 0);
     const long long start = nowNs();
-    send(v1TrapDatagram(4243, 1, "127.0.0.2"));
-    send(v1TrapDatagram(4242, 7, "after"));
-    close(out_);
+    compareThenWatched();
     ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
     EXPECT_EQ(0u, count(engineLog(), "Error sending request to")) << "the trap after waited for the compare";
     ASSERT_TRUE(qztest::eventually([&] { return count(engineLog(), "Error sending request to") == 1; }, 60000));
@@ -187,12 +191,8 @@ protected:
 };
 
 TEST_F(SlowAgentInPlace, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
-    out_ = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(out_, 0);
     const long long start = nowNs();
-    send(v1TrapDatagram(4243, 1, "127.0.0.2"));
-    send(v1TrapDatagram(4242, 7, "after"));
-    close(out_);
+    compareThenWatched();
     ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
     const double took = double(nowNs() - start) / 1e9;
     EXPECT_GE(took, kDeadlineMs / 1000.0 * 0.9);
