@@ -6,12 +6,15 @@
 // exit still sleeps.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -83,6 +86,27 @@ protected:
         runSnmptrap(argv);
     }
 
+    static int connectToTrapd() {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // Waits up to ms for bytes of the stream and reads what is there; true
+    // when some came.
+    static bool drain(int fd, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, ms) != 1) return false;
+        char buf[65536];
+        bool any = false;
+        while (poll(&p, 1, 0) == 1 && read(fd, buf, sizeof buf) > 0) any = true;
+        return any;
+    }
     // The processes whose parent is pid.
     static int childrenOf(pid_t pid) {
         int n = 0;
@@ -110,6 +134,10 @@ protected:
 TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteSearchWait) {
     _MsgChannel client;
     ASSERT_EQ(111, registerClient(client, "slow.rs"));
+    // A reader of trapd's stream of its own: when a trap arrives there, it
+    // arrives at zrcorrd's reader too.
+    const int stream = connectToTrapd();
+    ASSERT_GE(stream, 0);
     const long long searchStart = nowUs();
     // The search first: the rule set's waited-for results keep their
     // events' order, so the search's would otherwise wait for the sleeper's.
@@ -117,26 +145,31 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     trapFrom("1.3.6.1.4.1.4243", {"sleep"});
     // Both are under way, each in a process of zrcorrd's own.
     ASSERT_TRUE(qztest::eventually([&] { return childrenOf(zrcorrd_) == 2; }, 20000)) << childrenOf(zrcorrd_);
+    drain(stream, 0);
 
-    // The time from snmptrap's return (the datagram is in trapd's socket) to
-    // the forward in the client's hands: trapd's own work, two socket hops
-    // and zrcorrd's. The engine's test times zrcorrd's part alone against
-    // its 10 ms; here, in the sanitizer build on a loaded machine, the whole
-    // chain is held to 250 ms, while a loop waiting for either node would
-    // hold these traps for seconds.
+    // From a trap's arrival in trapd's stream to its forward in the client's
+    // hands: zrcorrd's reading, its rule set, the result's way to the
+    // client. The engine's test holds zrcorrd's own part to 10 ms exactly.
+    // Here the sanitizer build on a loaded machine may lose the processor
+    // now and then between the two readers: the typical trap (the median)
+    // is held to the 10 ms, every one to 250 ms, while a loop waiting for
+    // either node would hold them all for seconds.
     std::vector<long long> waits;
     for (int i = 1; i <= 10; ++i) {
-        const long long sent = nowUs();
         trapFrom("1.3.6.1.4.1.4242", {"fast " + std::to_string(i)}, 100 + i);
+        ASSERT_TRUE(drain(stream, 20000)) << "trap " << i << " never reached trapd's stream";
+        const long long arrived = nowUs();
         livechain::Forward f = nextForward(client);
-        waits.push_back(nowUs() - sent);
+        waits.push_back(nowUs() - arrived);
         ASSERT_EQ(1, f.kind);
         EXPECT_EQ(100 + i, f.specific);
         EXPECT_LT(waits.back(), 250000) << "trap " << i << " waited " << waits.back() << " us";
     }
+    close(stream);
     std::sort(waits.begin(), waits.end());
-    std::cout << "forward after the trap: median " << waits[waits.size() / 2] << " us, most " << waits.back()
-              << " us\n";
+    std::cout << "forward after the trap's arrival: median " << waits[waits.size() / 2] << " us, most "
+              << waits.back() << " us\n";
+    EXPECT_LT(waits[waits.size() / 2], 10000);
     // Neither slow event has gone on yet.
     EXPECT_LT(nowUs() - searchStart, (long long)kWaitMs * 1000) << "the fast traps came too late to show it";
 
