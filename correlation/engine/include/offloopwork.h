@@ -21,8 +21,10 @@
 // trap sender does grows the daemon without bound.
 //
 // A child is a copy of the daemon at the moment of the fork: it runs the
-// node's own code, writes its log lines to the same files and ends with
-// _exit, so nothing of the daemon's is flushed or torn down twice. Other
+// node's own code and ends with _exit, so nothing of the daemon's is flushed
+// or torn down twice. Its log lines are kept aside and go into the daemon's
+// log with its result, so the log reads in the order of the results and
+// only the daemon turns the log's files. Other
 // threads of the daemon are not in the child, so the child keeps away from
 // what they lock (inChild tells the nodes).
 #pragma once

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -36,6 +38,8 @@ struct Job {
     std::function<int()> work;
     std::function<void(int, End)> done;
     pid_t pid = -1;
+    // What the child logs, given to the daemon's log when its result is.
+    int logFd = -1;
     long deadline = 0;
     bool ended = false;
     int result = 0;
@@ -82,8 +86,13 @@ long nowMs() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close(s.readFd);
+    // The child's lines go to the loop with its result: they are logged in
+    // the order of the results, and the log's files are turned by the daemon
+    // alone.
+    if (job.logFd >= 0 && dup2(job.logFd, STDOUT_FILENO) == STDOUT_FILENO) AotLog.open(nullptr, nullptr, 1 << 30);
     Record r{job.id, 0, 0};
     r.result = int32_t(job.work());
+    std::cout.flush();
     for (;;) {
         ssize_t n = write(s.writeFd, &r, sizeof r);
         if (n == ssize_t(sizeof r)) break;
@@ -98,8 +107,23 @@ long nowMs() {
     _exit(0);
 }
 
+// What the child logged, into the daemon's log as it stands.
+void passOnLog(Job& job) {
+    if (job.logFd < 0) return;
+    std::string text;
+    char buf[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(job.logFd, buf, sizeof buf, at)) > 0; at += n) text.append(buf, size_t(n));
+    close(job.logFd);
+    job.logFd = -1;
+    if (text.empty()) return;
+    if (text.back() != '\n') text += '\n';
+    AotLog.stream("") << text << std::flush;
+}
+
 void start(State& s, Job& job) {
     job.deadline = nowMs() + job.deadlineMs;
+    job.logFd = memfd_create("zrcorr-work-log", MFD_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) runChild(s, job);
     if (pid < 0) {
@@ -194,6 +218,7 @@ size_t deliver(State& s) {
             q.pop_front();
             std::unique_ptr<Job> owned = std::move(s.jobs[job->id]);
             s.jobs.erase(job->id);
+            passOnLog(*owned);
             s.delivering = &lane->first;
             s.insertAt = 0;
             Lane within(lane->first);
@@ -248,6 +273,7 @@ void disable() {
         waitpid(pid, nullptr, 0);
     }
     for (pid_t pid : s.zombies) waitpid(pid, nullptr, 0);
+    for (auto& [id, job] : s.jobs) passOnLog(*job);
     s.running.clear();
     s.zombies.clear();
     s.waiting.clear();
