@@ -230,6 +230,37 @@ TEST(OffLoop, ChainedSlowNodesKeepTheOrderToo) {
     EXPECT_EQ((std::vector<std::string>{"1", "0"}), rec->seen);
 }
 
+// Counts into a number that outlives it.
+class Counter : public Dnode {
+public:
+    explicit Counter(int* n) : n_(n) {}
+    bool resolve(EventData*) override {
+        ++*n_;
+        return true;
+    }
+
+private:
+    int* n_;
+};
+
+// The rule and the event let go (a reload, the trap's own end) while their
+// work runs: both live until it comes back, and the event still goes on.
+TEST(OffLoop, ANodeAndEventLetGoMeanwhileLiveUntilTheWorkComesBack) {
+    zrtest::LogCapture log;
+    OffLoop on;
+    int reached = 0;
+    {
+        zrtest::Held<UserExitDnode> n;
+        waiting(n.node, "sleep 1", 10);
+        n->Append_dnode(new Counter(&reached));
+        zrtest::Event ev(trap(1, {"kept"}));
+        EXPECT_FALSE(n->resolve(ev.data()));
+    }
+    ASSERT_TRUE(collectUntil([] { return offloop::runningCount() == 0; })) << log.text();
+    offloop::collect();
+    EXPECT_EQ(1, reached);
+}
+
 // How work ends: its result, killed past its deadline, gone without a word;
 // and a node's own deadline (the user exit's wait) inside its process.
 TEST(OffLoop, EndsAndTheirResults) {
