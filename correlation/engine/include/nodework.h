@@ -25,7 +25,7 @@ enum class Taken {
 Taken offLoop(Dnode* node, EventData* event, const std::string& what, int deadlineMs, std::function<int()> work,
              std::function<bool(int result, offloop::End how)> passOn);
 
-// What the work of one event in one rule set came to: how many pieces were
+// What the work of one event in one rule set came to: how many jobs were
 // handed in, and whether a continuation handled the event (so that the rule
 // set's default forward is owed only when nothing did).
 struct Verdict {

@@ -3,7 +3,7 @@
 //
 // While it is off, as in the engine's tests and the editor, a node does its
 // work in place and the event goes on at once. A daemon turns it on: each
-// piece of work then runs in a child process of its own, with its own
+// job then runs in a child process of its own, with its own
 // deadline (the child is killed when it passes it), and the loop goes on
 // with the next event at once. The child says its result, one number, on a
 // pipe the loop watches (notifyFd); collect hands each result to the node's
@@ -16,7 +16,7 @@
 // result that waits for nothing is not held behind them.
 //
 // At most `running` children run at once; further work waits, in order, up
-// to `waiting` pieces; beyond that work is refused (submit is false) and the
+// to `waiting` jobs; beyond that work is refused (submit is false) and the
 // node says so in the log, so nothing is dropped silently and nothing a
 // trap sender does grows the daemon without bound.
 //
@@ -40,7 +40,7 @@ struct Settings {
     size_t waiting = 4096;
 };
 
-// How a piece of work ended.
+// How a job ended.
 enum class End {
     finished,  // the child gave its result
     timedOut,  // past its deadline: killed
@@ -53,7 +53,7 @@ void enable(const Settings& settings);
 void disable();
 bool enabled();
 
-// True in a child process running a piece of work.
+// True in a child process running a job.
 bool inChild();
 
 // The lane work handed in under it goes to, for the length of the scope.
@@ -75,7 +75,7 @@ private:
 bool submit(const std::string& what, int deadlineMs, std::function<int()> work,
             std::function<void(int result, End how)> done);
 
-// Runs f on the loop once every piece of work handed in to the current lane
+// Runs f on the loop once every job handed in to the current lane
 // before it has come back (at once in lane order when none waits); false
 // while off.
 bool afterLane(std::function<void()> f);

@@ -296,8 +296,8 @@ bool submit(const std::string& what, int deadlineMs, std::function<int()> work,
     State& s = state();
     if (!enabled()) return false;
     if (int(s.running.size()) >= s.settings.running && s.waiting.size() >= s.settings.waiting) {
-        AOT_ERROR << what << " refused: " << s.running.size() << " pieces of work run and " << s.waiting.size()
-                  << " wait already" << std::endl;
+        AOT_ERROR << what << " refused: " << s.running.size() << " running and " << s.waiting.size()
+                  << " waiting already" << std::endl;
         return false;
     }
     Job* j = enqueue(s, what, deadlineMs, std::move(done));

@@ -37,7 +37,7 @@ long long nowUs() {
     return (long long)t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
-// The loop's part: waits on the notify pipe and collects until done says so.
+// The loop's share: waits on the notify pipe and collects until done says so.
 bool collectUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     const long long end = nowUs() + (long long)timeoutMs * 1000;
     while (!done()) {
@@ -336,7 +336,7 @@ TEST(OffLoop, ACapOnWorkInFlightWaitsInOrderThenRefuses) {
     EXPECT_EQ(1u, offloop::runningCount());
     EXPECT_EQ(2u, offloop::waitingCount());
     EXPECT_FALSE(offloop::submit("work 4", 20000, blocked, [&order](int, offloop::End) { order.push_back(4); }));
-    EXPECT_TRUE(log.has("work 4 refused: 1 pieces of work run and 2 wait already")) << log.text();
+    EXPECT_TRUE(log.has("work 4 refused: 1 running and 2 waiting already")) << log.text();
 
     zrtest::Held<UserExitDnode> n;
     waiting(n.node, "true", 5);

@@ -149,7 +149,7 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
 
     // From a trap's arrival in trapd's stream to its forward in the client's
     // hands: zrcorrd's reading, its rule set, the result's way to the
-    // client. The engine's test holds zrcorrd's own part to 10 ms exactly.
+    // client. The engine's test holds zrcorrd's own share to 10 ms exactly.
     // Here the sanitizer build on a loaded machine may lose the processor
     // now and then between the two readers: the typical trap (the median)
     // is held to the 10 ms, every one to 250 ms, while a loop waiting for
