@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -107,18 +109,28 @@ long nowMs() {
     _exit(0);
 }
 
+// What one job's lines may take of the daemon; the rest is counted.
+constexpr off_t kLogMax = 64 * 1024;
+
 // What the child logged, into the daemon's log as it stands.
 void passOnLog(Job& job) {
     if (job.logFd < 0) return;
     std::string text;
     char buf[4096];
     off_t at = 0;
-    for (ssize_t n; (n = pread(job.logFd, buf, sizeof buf, at)) > 0; at += n) text.append(buf, size_t(n));
+    for (ssize_t n; at < kLogMax && (n = pread(job.logFd, buf, size_t(std::min<off_t>(sizeof buf, kLogMax - at)), at)) > 0;
+         at += n)
+        text.append(buf, size_t(n));
+    struct stat st {};
+    const off_t total = fstat(job.logFd, &st) == 0 ? st.st_size : at;
     close(job.logFd);
     job.logFd = -1;
-    if (text.empty()) return;
-    if (text.back() != '\n') text += '\n';
-    AotLog.stream("") << text << std::flush;
+    if (!text.empty()) {
+        if (text.back() != '\n') text += '\n';
+        AotLog.stream("") << text << std::flush;
+    }
+    if (total > at)
+        AOT_ERROR << job.what << " logged " << (total - at) << " bytes more, left out" << std::endl;
 }
 
 void start(State& s, Job& job) {

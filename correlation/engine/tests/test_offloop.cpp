@@ -282,6 +282,13 @@ TEST(OffLoop, EndsAndTheirResults) {
          },
          offloop::End::timedOut, 0, "did not end within 300 ms; its process was killed"},
         {"no word", 20000, []() -> int { _exit(3); }, offloop::End::failed, 0, "ended without a result"},
+        {"its lines, beyond what the daemon takes of them, counted",
+         20000,
+         [] {
+             for (int i = 0; i < 2000; ++i) AOT_ERROR << "line " << i << " " << std::string(60, 'x') << std::endl;
+             return 7;
+         },
+         offloop::End::finished, 7, "bytes more, left out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +306,7 @@ TEST(OffLoop, EndsAndTheirResults) {
         EXPECT_EQ(int(c.how), int(how));
         EXPECT_EQ(c.result, result);
         if (c.logged) {
-            EXPECT_TRUE(log.has(c.logged)) << log.text();
+            EXPECT_TRUE(log.has(c.logged)) << log.text().substr(0, 2000);
         }
         EXPECT_EQ(0u, offloop::runningCount());
     }
