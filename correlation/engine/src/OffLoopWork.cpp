@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -78,8 +79,12 @@ long nowMs() {
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-[[noreturn]] void runChild(State& s, Job& job) {
+[[noreturn]] void runChild(State& s, Job& job, pid_t parent) {
     s.child = true;
+    // The child holds the daemon's sockets: it ends with the daemon, however
+    // that ends, so a daemon started again finds them free.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     // The daemon's handlers write to its own loop's pipes: the child ends by
     // the default actions instead.
     for (int sig = 1; sig < NSIG; ++sig)
@@ -136,8 +141,9 @@ void passOnLog(Job& job) {
 void start(State& s, Job& job) {
     job.deadline = nowMs() + job.deadlineMs;
     job.logFd = memfd_create("zrcorr-work-log", MFD_CLOEXEC);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) runChild(s, job);
+    if (pid == 0) runChild(s, job, parent);
     if (pid < 0) {
         AOT_ERROR << "could not start a process for " << job.what << ": " << std::strerror(errno) << std::endl;
         job.ended = true;
