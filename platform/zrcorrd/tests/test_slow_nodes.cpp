@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <time.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -108,10 +111,11 @@ protected:
         return any;
     }
     // The processes whose parent is pid.
-    static int childrenOf(pid_t pid) {
-        int n = 0;
+    static int childrenOf(pid_t pid) { return int(childPids(pid).size()); }
+    static std::vector<pid_t> childPids(pid_t pid) {
+        std::vector<pid_t> found;
         DIR* d = opendir("/proc");
-        if (d == nullptr) return -1;
+        if (d == nullptr) return found;
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
             const std::string stat = qztest::readFile(std::string("/proc/") + e->d_name + "/stat");
@@ -121,10 +125,21 @@ protected:
             char state = 0;
             int ppid = 0;
             if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid && state != 'Z')
-                ++n;
+                found.push_back(pid_t(std::atoi(e->d_name)));
         }
         closedir(d);
+        return found;
+    }
+    static size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
+    }
+    // Gone, or ended and waiting to be collected.
+    static bool ended(pid_t pid) {
+        const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
     }
 
     int silent_ = -1;
@@ -183,6 +198,35 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     EXPECT_NE(std::string::npos, engineLog().find("Could not get route to 10.9.9.9")) << engineLog();
     // The user exit still sleeps; its event has not gone on.
     EXPECT_EQ(std::string::npos, qztest::readFile("/usr/QZ/log/zrcorrd.results").find("enterprise=1.3.6.1.4.1.4243"));
+}
+
+// A job's process holds zrcorrd's sockets: it ends with zrcorrd, whether
+// zrcorrd is stopped or killed, so a zrcorrd started again finds them free.
+TEST_F(SlowNodes, AJobsProcessEndsWithTheDaemon) {
+    size_t starts = 1;
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGTERM ? "stopped" : "killed");
+        trapFrom("1.3.6.1.4.1.4243", {"sleep"});
+        ASSERT_TRUE(qztest::eventually([&] { return childrenOf(zrcorrd_) == 1; }, 20000)) << childrenOf(zrcorrd_);
+        const pid_t job = childPids(zrcorrd_).at(0);
+        if (sig == SIGTERM) {
+            EXPECT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
+        } else {
+            kill(zrcorrd_, SIGKILL);
+            waitpid(zrcorrd_, nullptr, 0);
+        }
+        zrcorrd_ = -1;
+        EXPECT_TRUE(qztest::eventually([&] { return ended(job); }, 20000)) << "the job's process outlived zrcorrd";
+        zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+        ++starts;
+        ASSERT_TRUE(qztest::eventually([&] { return count(daemonLog(), "reading traps from trapd") == starts; }, 20000))
+            << daemonLog();
+        // The new zrcorrd took its port and socket: it forwards again.
+        _MsgChannel client;
+        ASSERT_EQ(111, registerClient(client, "slow.rs"));
+        trapFrom("1.3.6.1.4.1.4242", {"again"}, 99);
+        EXPECT_EQ(99, nextForward(client).specific);
+    }
 }
 
 }  // namespace
