@@ -22,7 +22,9 @@
 // /usr/QZ/spool/zrcorrd, root's alone, and is read back at the next start
 // before any trap, with the correlation ids going on from the last. The
 // trap configuration that gives events their category, severity and source
-// is read as trapd reads it (trapconfreader.h).
+// is read as trapd reads it (trapconfreader.h). User exits waited for,
+// route searches and MIB compares run in processes of their own beside the
+// loop (offloopwork.h), so no rule set waits for them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -54,6 +56,7 @@
 #include "corrdnode.h"
 #include "esemessage.h"
 #include "joindnodes.h"
+#include "offloopwork.h"
 #include "eventpducodec.h"
 #include "heldfile.h"
 #include "heldstate.h"
@@ -353,7 +356,10 @@ void onTrap(const char* rec, size_t len) {
     auto* event = new EventData(new EventInst(pdu));
     ZR_REF(event, "zrcorrd");
     for (const auto& [name, rs] : running)
-        if (CorrelationDef* def = rs->definition()) def->resolve(event);
+        if (CorrelationDef* def = rs->definition()) {
+            offloop::Lane lane(name);
+            def->resolve(event);
+        }
     processors.processAll();
     ZR_UNREF(event, "zrcorrd");
     if (announced) trapConf->reload();
@@ -669,8 +675,8 @@ int main(int argc, char**) {
     // joins and threshold collections, each node at the cap letting its
     // oldest go first: "ZRCORRD_HELD_LIMIT" when that is set.
     long heldLimit = 100000;
-    // A route search holds up every rule set: it ends after 30 s, or after
-    // "ZRCORRD_ROUTE_SEARCH_MS" milliseconds when that is set.
+    // A route search ends after 30 s, or after "ZRCORRD_ROUTE_SEARCH_MS"
+    // milliseconds when that is set.
     long routeMs = 0;
     // A MIB compare whose agent is silent gives up after 5 s at most, or
     // after "ZRCORRD_MIB_COMPARE_MS" (its session's own time-outs and
@@ -680,6 +686,12 @@ int main(int argc, char**) {
     // Traps wait at most this long for a changed trap configuration being
     // read: "ZRCORRD_TRAPCONF_WAIT_MS" when that is set.
     long trapConfWaitMs = 10000;
+    // User exits waited for, route searches and MIB compares run in
+    // processes of their own, at most "ZRCORRD_WORK_PROCESSES" at once (16
+    // unless set; 0 has the nodes work in place, holding up every rule set
+    // as they wait); at most "ZRCORRD_WORK_WAITING" more wait their turn
+    // (4,096 unless set), and beyond that the node refuses, in the log.
+    long workProcesses = 16, workWaiting = 4096;
     if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
@@ -689,7 +701,9 @@ int main(int argc, char**) {
         !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
         !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
         !envSetting("ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
-        !envSetting("ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept))
+        !envSetting("ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
+        !envSetting("ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
+        !envSetting("ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
@@ -721,6 +735,15 @@ int main(int argc, char**) {
         return failed;
 
     readNextCid();
+    if (workProcesses > 0) offloop::enable({int(workProcesses), size_t(workWaiting)});
+    // Their results come back here, and what they let go on goes out.
+    auto collectWork = [] {
+        if (offloop::collect() > 0) processors.processAll();
+    };
+    if (offloop::notifyFd() >= 0) qzdWatch(offloop::notifyFd(), POLLIN, [collectWork](int, short) { collectWork(); });
+    // Deadlines, and processes that ended without a word.
+    qzdEvery(100, collectWork);
+
     applyChanges(ruleSetDir.scan(true));
     readHeldEvents();
     qzdOnSignal(SIGHUP, [](int) {
@@ -736,7 +759,10 @@ int main(int argc, char**) {
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
         for (const auto& [name, rs] : running)
-            if (CorrelationDef* def = rs->definition()) def->processHeartbeat();
+            if (CorrelationDef* def = rs->definition()) {
+                offloop::Lane lane(name);
+                def->processHeartbeat();
+            }
         // What a heartbeat released (delays) goes out now.
         processors.processAll();
         noteDropped();
@@ -744,6 +770,9 @@ int main(int argc, char**) {
     // User exit commands not waited for are collected here, by their ids.
     qzdEvery(1000, [] { _QZSystemReap(); });
     qzdOnExit([] {
+        // The slow work beside the loop ends first: what it let go on is
+        // held and written with the rest.
+        offloop::disable();
         saveHeldEvents();
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);

@@ -5,8 +5,10 @@
 //
 // One search runs at a time in the process. Besides the outcomes of the
 // walk itself, a search ends, not found, once it has taken longer than the
-// search time limit (30 s unless set): the engine reads no traps while it
-// searches, and the trap daemon drops a reader that falls far behind.
+// search time limit (30 s unless set). Where the program has work off the
+// loop on (offloopwork.h), each search runs in a process of its own, the
+// loop going on with the next event, and the event goes on when it ends;
+// otherwise the engine reads no traps while it searches.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,9 @@ public:
     uint32_t heldRemotePort() const { return remotePort_; }
     uint32_t heldLocalPort() const { return localPort_; }
 
+    // Whether the event goes on after a search that found the destination
+    // or not; traced.
+    bool passes(bool found);
     // The search; true when the destination was reached.
     bool findroute(EventData* event);
 

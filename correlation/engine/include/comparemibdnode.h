@@ -6,6 +6,9 @@
 // 32-bit numbers (a Counter of 2^31 or more is negative); the others as
 // texts, the ordered comparisons over as many characters as the rule's
 // value has.
+//
+// Where the program has work off the loop on (offloopwork.h), the Get runs
+// in a process of its own and the event goes on when it ends.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +36,8 @@ public:
 
     // The longest one Get waits for its agent, retransmissions included
     // (5 s unless set): the SNMP configuration's time-out and retries for
-    // the target are cut to fit, so a silent agent holds the rule sets for
-    // that long at most.
+    // the target are cut to fit, so a silent agent holds the event (and,
+    // when the Get runs in place, the rule sets) for that long at most.
     static void setDeadlineMs(int ms);
     static int deadlineMs();
 
@@ -78,6 +81,9 @@ public:
 
     // The host to ask; empty when the event names none or it is not known.
     std::string targetHost(EventInst* inst);
+    // The Get of the variable on the target and the comparison: true when
+    // the answer compares as the rule says; each failure logged.
+    bool query(const std::string& target);
     // The name check and the comparison on the response's first binding.
     bool compareResponse(SNMPPdu* response);
 

@@ -26,6 +26,8 @@ public:
     RootDnode* asRootDnode() override { return this; }
 };
 
+class EventInst;
+
 class RuleSet : public RootDnode {
 public:
     explicit RuleSet(const char* label = nullptr);
@@ -49,6 +51,9 @@ public:
     bool isDebugRuleSet() const { return debugRuleSet_ != 0; }
 
 private:
+    // The default forward of an event nothing handled.
+    void forwardByDefault(EventInst* inst);
+
     ForwardCorrDnode* forwardNode_;  // its own, never a child
     int passEvents_ = 0;
     zrcString ruleSetName_;

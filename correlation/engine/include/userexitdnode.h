@@ -9,7 +9,8 @@
 // earlier command still reads is changed under it.
 //
 // A node that does not wait leaves its command to the runner's detached list,
-// which the owning program's loop reaps.
+// which the owning program's loop reaps. A node that waits does so beside
+// the loop when the program has work off the loop on (offloopwork.h).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
     // The variables the command gets for the event's first instance, in
     // order, as NAME and value.
     std::vector<std::pair<std::string, std::string>> eventVariables(EventData* event);
+    // Whether the event goes on after the command gave code (-2: it did not
+    // start); traced.
+    bool passes(int code);
     // The process-wide filter, made from "AdditionalLegalTrapCharacters" at
     // the first use.
     static const TrapTextFilter& filter();

@@ -10,6 +10,7 @@
 #include "corraction.h"
 #include "corrdnode.h"
 #include "dnode.h"
+#include "nodework.h"
 #include "rulesetdnode.h"
 #include "zrevent.h"
 #include "zrtoken.h"
@@ -261,23 +262,37 @@ bool RuleSet::resolve(EventData* event) {
     }
     FullTrace full(debugRuleSet_ == 1);
     AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()   RuleSetName =" << ruleSetName_ << std::endl;
-    bool result = resolveChildren(event);
+    auto verdict = std::make_shared<nodework::Verdict>();
+    bool result;
+    {
+        nodework::VerdictScope scope(verdict);
+        result = resolveChildren(event);
+    }
     if (inst && inst->isHandled() == 0 && passEvents_ != 0) {
-        auto* action = new (std::nothrow) ForwardCorrAction(inst);
-        if (action == nullptr) {
-            AOT_ERROR << "new failed for rootdnode forwardaction" << std::endl;
-        } else {
-            ZR_REF(action, "RuleSet::resolve()");
-            AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  FORWARDING event because ruleset default is 'pass' events"
-                                   << std::endl;
-            AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  queueing event for forwarding:" << *inst << std::endl;
-            forwardNode_->queueAction(action);
-            ZR_UNREF(action, "RuleSet::resolve()");
-        }
+        // Work beside the loop may still handle the event: the default
+        // forward waits for it, and goes only when none did.
+        if (verdict->handedIn == 0 || !nodework::afterWork(this, event, [this, verdict, inst] {
+                if (!verdict->handled) forwardByDefault(inst);
+            }))
+            forwardByDefault(inst);
     }
     // The next rule set that sees the same event starts clean.
     if (inst) inst->setHandled(0);
     return result;
+}
+
+void RuleSet::forwardByDefault(EventInst* inst) {
+    auto* action = new (std::nothrow) ForwardCorrAction(inst);
+    if (action == nullptr) {
+        AOT_ERROR << "new failed for rootdnode forwardaction" << std::endl;
+        return;
+    }
+    ZR_REF(action, "RuleSet::resolve()");
+    AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  FORWARDING event because ruleset default is 'pass' events"
+                           << std::endl;
+    AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()  queueing event for forwarding:" << *inst << std::endl;
+    forwardNode_->queueAction(action);
+    ZR_UNREF(action, "RuleSet::resolve()");
 }
 
 int RuleSet::processHeartbeat(const char*) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aotlog.h"
+#include "nodework.h"
 #include "qznamecache.h"
 #include "qzsnmp_addr.h"
 #include "qzsnmp_api.h"
@@ -62,6 +63,8 @@ struct Search {
 } S;
 
 int timeLimitMs = 30000;
+// Past the search's own time limit, the time its process is given to say so.
+constexpr int kGraceMs = 2000;
 
 long nowMs() {
     struct timespec ts {};
@@ -87,7 +90,9 @@ std::string dottedAddress(uint32_t a) {
     return t;
 }
 
-std::string hostName(uint32_t a) { return QZagentName(a); }
+// A search in a process of its own names hops by address: the name cache's
+// lock may have been held by one of its threads, which that process lacks.
+std::string hostName(uint32_t a) { return offloop::inChild() ? dottedAddress(a) : QZagentName(a); }
 
 // A text formatted whole, of its own length, kept and logged.
 void report(bool prefixed, const char* format, ...) {
@@ -384,16 +389,8 @@ bool CheckRouteDnode::findroute(EventData* event) {
     }
 }
 
-bool CheckRouteDnode::resolve(EventData* event) {
-    if (S.running) {
-        AOT_ERROR << "CheckRoute processing bypassed because a checkroute" << " is already in progress" << std::endl;
-        return false;
-    }
-    S.running = true;
-    AOT_TRACE(AOT_RESOLVE) << "CheckRoute::resolve " << *this << "starting" << std::endl;
-    const bool found = findroute(event);
+bool CheckRouteDnode::passes(bool found) {
     const bool passed = found == passOnUp_;
-    if (passed) resolveChildren(event);
     AOT_TRACE(AOT_RESOLVE) << (found ? (passed ? "CheckRoute::resolve the destination was found so the "
                                                  " event is passed to the next dnodes"
                                                : "CheckRoute::resolve the destination was found so "
@@ -404,6 +401,32 @@ bool CheckRouteDnode::resolve(EventData* event) {
                                                  " event is NOT passed to the next dnodes"))
                            << std::endl;
     AOT_TRACE(AOT_RESOLVE) << "CheckRoute::resolve " << *this << (passed ? " = TRUE " : " = FALSE ") << std::endl;
+    return passed;
+}
+
+bool CheckRouteDnode::resolve(EventData* event) {
+    // The search runs beside the loop, in a process of its own with the
+    // search's own time limit: the next event does not wait for it, and
+    // this one goes on by what it found. A search that did not say in time
+    // found nothing.
+    std::ostringstream what;
+    what << "the route check from " << source_ << " to " << dest_;
+    const nodework::Taken t = nodework::offLoop(
+        this, event, what.str(), timeLimitMs + kGraceMs,
+        [this, event] {
+            S.running = true;
+            return findroute(event) ? 1 : 0;
+        },
+        [this](int found, offloop::End how) { return passes(how == offloop::End::finished && found == 1); });
+    if (t != nodework::Taken::inPlace) return false;
+    if (S.running) {
+        AOT_ERROR << "CheckRoute processing bypassed because a checkroute" << " is already in progress" << std::endl;
+        return false;
+    }
+    S.running = true;
+    AOT_TRACE(AOT_RESOLVE) << "CheckRoute::resolve " << *this << "starting" << std::endl;
+    const bool passed = passes(findroute(event));
+    if (passed) resolveChildren(event);
     S.visited.clear();
     S.running = false;
     return passed;

@@ -8,6 +8,7 @@
 
 #include "aotlog.h"
 #include "nodehost.h"
+#include "nodework.h"
 #include "qzmib.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
@@ -52,6 +53,8 @@ bool ordered(int code, T left, T right) {
 }
 
 int gDeadlineMs = 5000;
+// Past the Get's own deadline, the time its process is given to say so.
+constexpr int kGraceMs = 2000;
 
 // How long a request of the session waits in all before it is given up, in
 // tenths of a second: the library waits one interval per transmission and
@@ -162,6 +165,24 @@ bool CompareMIBDnode::compareResponse(SNMPPdu* response) {
 bool CompareMIBDnode::resolve(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     const std::string target = targetHost(inst);
+    // The Get runs beside the loop: the next event does not wait for the
+    // agent, and this one goes on when the answer compares.
+    const nodework::Taken t = nodework::offLoop(
+        this, event, "the MIB compare of " + textOf(varName_) + " on '" + target + "'", gDeadlineMs + kGraceMs,
+        [this, target] { return query(target) ? 1 : 0; },
+        [this](int matched, offloop::End how) {
+            const bool passed = how == offloop::End::finished && matched == 1;
+            if (passed) AOT_TRACE(AOT_RESOLVE) << "CompareMIBDnode::Resolve " << *this << " = TRUE " << std::endl;
+            return passed;
+        });
+    if (t != nodework::Taken::inPlace) return false;
+    if (!query(target)) return false;
+    AOT_TRACE(AOT_RESOLVE) << "CompareMIBDnode::Resolve " << *this << " = TRUE " << std::endl;
+    resolveChildren(event);
+    return true;
+}
+
+bool CompareMIBDnode::query(const std::string& target) {
     auto falseLine = [this] { AOT_ERROR << "CompareMIBDnode::Resolve " << *this << " = FALSE " << std::endl; };
     const std::string community = textOf(community_);
     QZsnmpSession* session =
@@ -218,8 +239,6 @@ bool CompareMIBDnode::resolve(EventData* event) {
     }
     bool result = false;
     if (response->error_status == 0 && compareResponse(response)) {
-        AOT_TRACE(AOT_RESOLVE) << "CompareMIBDnode::Resolve " << *this << " = TRUE " << std::endl;
-        resolveChildren(event);
         result = true;
     } else {
         AOT_TRACE(AOT_RESOLVE) << "CompareMIBDnode::Resolve " << *this << " = FALSE " << std::endl;

@@ -10,6 +10,7 @@
 #include "aotlog.h"
 #include "eventattrdnode.h"
 #include "nodehost.h"
+#include "nodework.h"
 #include "qzsystem.h"
 #include "traptextfilter.h"
 #include "zrevent.h"
@@ -104,41 +105,28 @@ std::vector<std::pair<std::string, std::string>> UserExitDnode::eventVariables(E
     return vars;
 }
 
-bool UserExitDnode::resolve(EventData* event) {
-    EventInst* inst = event ? event->eventInst(0) : nullptr;
-    if (AotDebug.isSet(kTrace)) {
-        AOT_ERROR << "event instance : ";
-        if (inst) AotLog.current() << *inst;
-        AotLog.current() << std::endl;
-    }
-    NullTerminatedzrString commandText(command_);
-    const char* command = commandText.c_str() ? commandText.c_str() : "";
-
-    std::vector<std::string> entries;
-    for (char** e = environ; e && *e; ++e)
-        if (!eventVariableName(*e)) entries.emplace_back(*e);
-    for (const auto& [name, value] : eventVariables(event)) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : entries) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-
+namespace {
+// Runs the command with the environment: -2 when it could not be started;
+// for a command waited for, its exit code, or -1 when it did not end in
+// time; 0 for one left running.
+int runCommand(const char* command, char** envp, int waitInterval) {
     // A command not waited for writes where the daemon writes: pipes that
     // nobody reads any more would end it at its first line.
-    const bool waits = waitInterval_ > 0;
+    const bool waits = waitInterval > 0;
     if (_QZSystemOpen(0, waits, waits) != 0) {
         AOT_ERROR << " _QZSystemOpen failed. Inline command '" << command << "' not executed" << std::endl;
-        return false;
+        return -2;
     }
-    if (_QZSystemExecEnv(command, envp.data()) < 0) {
+    if (_QZSystemExecEnv(command, envp) < 0) {
         AOT_ERROR << "Fork failed. Inline command '" << command << "' not executed" << std::endl;
         _QZSystemClose();
-        return false;
+        return -2;
     }
     int code = 0;
     if (waits) {
-        code = _QZSystemWait(waitInterval_);
+        code = _QZSystemWait(waitInterval);
         if (code == -1) {
-            AOT_ERROR << "Inline command '" << command << "' did not complete in " << waitInterval_ << " seconds \n"
+            AOT_ERROR << "Inline command '" << command << "' did not complete in " << waitInterval << " seconds \n"
                       << std::endl;
         } else {
             if (code != 0)
@@ -154,13 +142,56 @@ bool UserExitDnode::resolve(EventData* event) {
         _QZSystemDetach();
     }
     _QZSystemClose();
-    if (waitInterval_ <= 0 || compareExitCode(code)) {
+    return code;
+}
+
+int runCommand(const std::string& command, std::vector<std::string> entries, int waitInterval) {
+    std::vector<char*> envp;
+    for (std::string& e : entries) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    return runCommand(command.c_str(), envp.data(), waitInterval);
+}
+
+// Past the command's own wait, the time its process is given to say so.
+constexpr int kGraceMs = 2000;
+}  // namespace
+
+bool UserExitDnode::passes(int code) {
+    if (code != -2 && (waitInterval_ <= 0 || compareExitCode(code))) {
         AOT_TRACE(kTrace) << "Inline Action::resolve " << *this << " = TRUE " << std::endl;
-        resolveChildren(event);
         return true;
     }
     AOT_TRACE(kTrace) << "Inline Action::resolve " << *this << " = FALSE " << std::endl;
     return false;
+}
+
+bool UserExitDnode::resolve(EventData* event) {
+    EventInst* inst = event ? event->eventInst(0) : nullptr;
+    if (AotDebug.isSet(kTrace)) {
+        AOT_ERROR << "event instance : ";
+        if (inst) AotLog.current() << *inst;
+        AotLog.current() << std::endl;
+    }
+    const std::string command = textOf(command_);
+
+    std::vector<std::string> entries;
+    for (char** e = environ; e && *e; ++e)
+        if (!eventVariableName(*e)) entries.emplace_back(*e);
+    for (const auto& [name, value] : eventVariables(event)) entries.push_back(name + "=" + value);
+
+    // A command waited for runs beside the loop: the next event does not
+    // wait for it, and this one goes on by its exit code when it ends.
+    if (waitInterval_ > 0) {
+        const int wait = waitInterval_;
+        const nodework::Taken t = nodework::offLoop(
+            this, event, "the inline command '" + command + "'", wait * 1000 + kGraceMs,
+            [command, entries, wait] { return runCommand(command, entries, wait); },
+            [this](int code, offloop::End how) { return how == offloop::End::finished && passes(code); });
+        if (t != nodework::Taken::inPlace) return false;
+    }
+    if (!passes(runCommand(command, std::move(entries), waitInterval_))) return false;
+    resolveChildren(event);
+    return true;
 }
 
 int UserExitDnode::SetSig(ObjectSig& sig) {

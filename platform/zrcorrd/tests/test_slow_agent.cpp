@@ -1,11 +1,13 @@
 // A MIB compare whose agent never answers, in the middle of a flood: trapd
 // receives 3,000 traps a second (SNMPv1 datagrams encoded by the station's
 // own SNMP library, each a kilobyte), and now and then a trap that sends
-// zrcorrd's rule set to a silent agent. The rule sets stall for the MIB
-// compare's deadline each time, yet trapd never finds zrcorrd behind: every
-// watched trap is in zrcorrd's results, none is dropped, and the stream is
-// never broken. The silent agent's configuration would have it wait minutes;
-// the deadline cuts each wait short.
+// zrcorrd's rule set to a silent agent. The compare waits beside the loop
+// for its deadline each time, and every watched trap is in zrcorrd's
+// results, none dropped, the stream never broken. The silent agent's
+// configuration would have it wait minutes; the deadline cuts each wait
+// short. With the nodes working in place (ZRCORRD_WORK_PROCESSES=0) the
+// compare stalls the rule sets instead, and trapd still never finds zrcorrd
+// behind.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,6 +100,14 @@ protected:
         }
         close(out_);
     }
+    // A trap for the silent agent's compare, then watched trap 7.
+    void compareThenWatched() {
+        out_ = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(out_, 0);
+        send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+        send(v1TrapDatagram(4242, 7, "after"));
+        close(out_);
+    }
     // The specific numbers of the forwards of enterprise 4242 in the results.
     std::set<int> forwarded() {
         std::set<int> seen;
@@ -123,7 +133,7 @@ protected:
     int out_ = -1;
 };
 
-TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentStallsTheRuleSets) {
+TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentHoldsItsCompares) {
     constexpr int kRate = 3000, kSeconds = 6, kSlow = 4;
     constexpr int kTraps = kRate * kSeconds;
     const long long start = nowNs();
@@ -156,16 +166,33 @@ TEST_F(SlowAgent, EveryWatchedTrapIsForwardedWhileASilentAgentStallsTheRuleSets)
     EXPECT_EQ(1u, count(daemonLog(), "reading traps from trapd")) << daemonLog();
 }
 
-// The deadline holds a MIB compare to well under what the agent's
-// configuration asks (5 s and five retransmissions, minutes in all): the trap
-// after it is forwarded soon after the deadline.
-TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
-    out_ = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(out_, 0);
+// The trap after a compare of the silent agent is forwarded while the
+// compare still waits; the compare gives up at its deadline, well under what
+// the agent's configuration asks (5 s and five retransmissions, minutes in
+// all).
+TEST_F(SlowAgent, ASilentAgentHoldsOnlyItsOwnEventForTheDeadline) {
     const long long start = nowNs();
-    send(v1TrapDatagram(4243, 1, "127.0.0.2"));
-    send(v1TrapDatagram(4242, 7, "after"));
-    close(out_);
+    compareThenWatched();
+    ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
+    EXPECT_EQ(0u, count(engineLog(), "Error sending request to")) << "the trap after waited for the compare";
+    ASSERT_TRUE(qztest::eventually([&] { return count(engineLog(), "Error sending request to") == 1; }, 60000));
+    const double took = double(nowNs() - start) / 1e9;
+    EXPECT_GE(took, kDeadlineMs / 1000.0 * 0.9);
+    EXPECT_LT(took, 20.0);
+}
+
+// The nodes working in place: the compare holds every rule set for its
+// deadline, and no longer.
+class SlowAgentInPlace : public SlowAgent {
+protected:
+    std::vector<std::string> env() override {
+        return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_WORK_PROCESSES=0"};
+    }
+};
+
+TEST_F(SlowAgentInPlace, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
+    const long long start = nowNs();
+    compareThenWatched();
     ASSERT_TRUE(qztest::eventually([&] { return forwarded().count(7) == 1; }, 60000));
     const double took = double(nowNs() - start) / 1e9;
     EXPECT_GE(took, kDeadlineMs / 1000.0 * 0.9);
@@ -180,8 +207,10 @@ TEST_F(SlowAgent, ASilentAgentHoldsTheRuleSetsForTheDeadlineOnly) {
 // went to the MIB compare or is in the count.
 class SlowAgentSmallQueue : public SlowAgent {
 protected:
+    // A stall of the loop is what fills the queue: the nodes work in place.
     std::vector<std::string> env() override {
-        return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_TRAP_QUEUE_BYTES=131072"};
+        return {"ZRCORRD_MIB_COMPARE_MS=" + std::to_string(kDeadlineMs), "ZRCORRD_TRAP_QUEUE_BYTES=131072",
+                "ZRCORRD_WORK_PROCESSES=0"};
     }
     // The number before end on zrcorrd's log lines that hold marker before
     // it: the last one when end is " in all" (a running total), else their sum.
