@@ -69,7 +69,7 @@ void switchFile(const std::string& path, bool showInField) {
     XmListDeleteAllItems(list);
     clearSelection();
     listNames.clear();
-    int status = fillRuleList(list, path.c_str(), &listNames);
+    int status = fillRuleList(list, path.c_str(), &listNames, toplevel);
     if (status != ZRFILTER_OK) showApiError(status);
     if (status != ZRFILTER_OK && status != ZRFILTER_NO_FILE && status != ZRFILTER_EMPTY) {
         refill(currentpath);
@@ -177,6 +177,8 @@ void FileDialogOKCB(Widget w, XtPointer, XtPointer call) {
         switchFile(path, true);
     else if (whoCalled == 2)
         copyRule(path);
+    else if (whoCalled == 3)
+        getFilterFileChosen(path);
     else if (whoCalled == 4)
         simpleFileChosen(path);
     else if (whoCalled == 5)
@@ -194,8 +196,8 @@ std::string directoryOf(const std::string& path) {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
-void openFileSelection(int who) {
-    std::string dir = directoryOf(currentpath);
+void openFileSelection(int who, const std::string* nearPath) {
+    std::string dir = directoryOf(nearPath ? *nearPath : currentpath);
     XmString s = XmStringCreateLocalized(const_cast<char*>(dir.c_str()));
     XtVaSetValues(fileDialogBox, XmNdirectory, s, nullptr);
     XmStringFree(s);
@@ -327,7 +329,7 @@ int createMainWindow(const char* path) {
     XtManageChild(list);
     XtVaSetValues(toplevel, XmNwidth, 850, XmNminWidth, 820, XmNminHeight, 400, nullptr);
     listNames.clear();
-    int status = fillRuleList(list, path, &listNames);
+    int status = fillRuleList(list, path, &listNames, toplevel);
     XmAddTabGroup(FileText);
     XmAddTabGroup(fileList);
     XmAddTabGroup(list);
