@@ -123,7 +123,12 @@ SaveOutcome saveEditorRule(const EditorSave& save);
 // (default the current file) for the dialog numbered who (1 File List, 2
 // Copy to File, 3 the get-filter dialog's File List, 4 the simple editor's
 // Save as, 5 the compound editor's).
-void openFileSelection(int who, const std::string* nearPath = nullptr);
+// over: the window it then belongs to (default the main window), which it
+// stays above.
+void openFileSelection(int who, const std::string* nearPath = nullptr, Widget over = nullptr);
+// Puts a shell not yet shown centred over the window of over, wholly on
+// the screen.
+void placeOver(Widget shell, Widget over);
 // A file chosen for the get-filter dialog: its rules listed there, or the
 // dialog's previous file kept when it cannot be listed.
 void getFilterFileChosen(const std::string& path);

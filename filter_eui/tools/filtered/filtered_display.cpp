@@ -89,6 +89,7 @@ void showFilterDisplay(const std::string& rule, const std::string* content, Widg
     XmTextSetEditable(text, False);
     if (popup) {
         addDeleteWindowCallback(shell, DestroyWidgetOnCB);
+        placeOver(shell, parent);
         XtPopup(shell, XtGrabNone);
     } else {
         mainForm = form;

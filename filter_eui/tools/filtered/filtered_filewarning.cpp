@@ -24,11 +24,13 @@ void showNow(XtPointer data, XtIntervalId*) {
         pending->path.c_str());
     Widget d = createMessageDialog(0, _filteredMsg(1, 141, "Filter File Warning"), message.c_str(),
                                    "FileWarningDialog", pending->parent, nullptr, nullptr);
-    Arg args[8];
+    Arg args[10];
     int n = 0;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
+    // The keyboard stays on OK: Return answers the box.
+    XtSetArg(args[n], XmNtraversalOn, False), ++n;
     XtSetArg(args[n], XmNwordWrap, True), ++n;
     XtSetArg(args[n], XmNscrollHorizontal, False), ++n;
     XtSetArg(args[n], XmNrows, 6), ++n;

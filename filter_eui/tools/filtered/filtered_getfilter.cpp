@@ -48,7 +48,7 @@ void listFile(const std::string& path) {
 
 // File List... opens the shared file selection in the listed file's
 // directory; the chosen file comes back through getFilterFileChosen.
-void GetFileListCB(Widget, XtPointer, XtPointer) { openFileSelection(3, &filterFile); }
+void GetFileListCB(Widget, XtPointer, XtPointer) { openFileSelection(3, &filterFile, getFilterPopup); }
 
 // Display of the selected rule of the listed file, over this dialog.
 void GetDisplayCB(Widget, XtPointer, XtPointer) {
@@ -203,6 +203,9 @@ void getFilterFileChosen(const std::string& path) {
 
 void showGetFilterDialog(Widget editorShell, Widget expression) {
     targetText = expression;
-    if (!getFilterPopup) build(editorShell, currentpath);
+    if (!getFilterPopup) {
+        build(editorShell, currentpath);
+        placeOver(getFilterPopup, editorShell);
+    }
     XtPopup(getFilterPopup, XtGrabNone);
 }

@@ -196,11 +196,16 @@ std::string directoryOf(const std::string& path) {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
-void openFileSelection(int who, const std::string* nearPath) {
+void openFileSelection(int who, const std::string* nearPath, Widget over) {
     std::string dir = directoryOf(nearPath ? *nearPath : currentpath);
     XmString s = XmStringCreateLocalized(const_cast<char*>(dir.c_str()));
     XtVaSetValues(fileDialogBox, XmNdirectory, s, nullptr);
     XmStringFree(s);
+    // Above the window that asked: the window manager keeps a transient
+    // over the window it names, where an operator looks for it.
+    Widget owner = over ? over : toplevel;
+    while (owner && !XtIsShell(owner)) owner = XtParent(owner);
+    XtVaSetValues(XtParent(fileDialogBox), XmNtransientFor, owner, nullptr);
     whoCalled = who;
     XtManageChild(fileDialogBox);
 }
