@@ -293,6 +293,20 @@ TEST_F(FilesShown, ABrokenRuleIsNamedByItsLineAndTheGoodRulesStillList) {
     // Switched to again from the file field, the file warns again.
     ASSERT_TRUE(hands_->typeInto(kMain, {}, "filetext", "\n"));
     ASSERT_TRUE(shown("Filter File Warning"));
+    ok("Filter File Warning");
+
+    // The get-filter dialog lists it alike, the warning over that dialog.
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown("Compound Filter Editor"));
+    ASSERT_TRUE(hands_->clickWidget("Compound Filter Editor", {}, "getButton"));
+    ASSERT_TRUE(shown("Get Filter Dialog"));
+    ASSERT_TRUE(shown("Filter File Warning"));
+    placed("Filter File Warning", "Get Filter Dialog");
+    ok("Filter File Warning");
+    pick("Get Filter Dialog", "getlist", 3);
+    ASSERT_TRUE(hands_->clickWidget("Get Filter Dialog", {}, "okButton"));
+    ASSERT_TRUE(gone("Get Filter Dialog"));
+    EXPECT_EQ(read("Compound Filter Editor", "scrolledtext"), "(FilterName=after && FilterFile=" + file + ")");
 }
 
 }  // namespace
