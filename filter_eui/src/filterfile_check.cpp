@@ -29,7 +29,7 @@ bool blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-// A field keyword at the start of a line inside the rule, else npos.
+// Whether a line inside the rule begins with one of its field keywords.
 bool fieldLine(const std::string& line) {
     return line.compare(0, kDescription.size(), kDescription) == 0 ||
            line.compare(0, kContent.size(), kContent) == 0;
