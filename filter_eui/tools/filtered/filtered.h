@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filterfile_check.h"
 #include "zrfilterapi.h"
 
 extern Widget toplevel;
@@ -51,8 +52,14 @@ void DestroyWidgetOnCB(Widget w, XtPointer, XtPointer);
 
 // Lists the file's rules into the list widget ("%-35.35s %s" lines) and the
 // names beside it, the first line selected with notification; the list and
-// names stay as they were on a failure. The access layer's status.
-int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* names);
+// names stay as they were on a failure. The access layer's status. A rule
+// that does not parse is left out; with warnParent, what in the file does
+// not read as rules is shown in a warning over it.
+int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* names,
+                 Widget warnParent = nullptr);
+// The warning of a filter file with problems, naming their lines; shown
+// from the event loop, over parent.
+void warnMalformedFile(const std::string& path, const FilterFileCheck& check, Widget parent);
 
 // Reads a rule's content with the size protocol; the description read goes
 // into *descriptionOut when given.
@@ -112,10 +119,19 @@ enum class SaveOutcome { Stored, AskOverwrite, Failed };
 // "Unable to save" error is showing.
 SaveOutcome saveEditorRule(const EditorSave& save);
 
-// The shared file selection dialog, opened in the current file's directory
-// for the dialog numbered who (1 File List, 2 Copy to File, 4 the simple
-// editor's Save as, 5 the compound editor's).
-void openFileSelection(int who);
+// The shared file selection dialog, opened in the directory of nearPath
+// (default the current file) for the dialog numbered who (1 File List, 2
+// Copy to File, 3 the get-filter dialog's File List, 4 the simple editor's
+// Save as, 5 the compound editor's).
+// over: the window it then belongs to (default the main window), which it
+// stays above.
+void openFileSelection(int who, const std::string* nearPath = nullptr, Widget over = nullptr);
+// Puts a shell not yet shown centred over the window of over, wholly on
+// the screen.
+void placeOver(Widget shell, Widget over);
+// A file chosen for the get-filter dialog: its rules listed there, or the
+// dialog's previous file kept when it cannot be listed.
+void getFilterFileChosen(const std::string& path);
 // A file chosen for an editor's Save as: the editor stores into it.
 void simpleFileChosen(const std::string& path);
 void compoundFileChosen(const std::string& path);

@@ -42,12 +42,15 @@ void showApiError(int status, Widget parent) {
     XtManageChild(d);
 }
 
-int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* names) {
+int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* names, Widget warnParent) {
     FilterRuleNode* rules = nullptr;
     int status = zrFilterListRules(path, &rules);
     if (status != ZRFILTER_OK) return status;
+    const FilterFileCheck check = checkFilterFile(path);
     for (FilterRuleNode* r = rules; r; r = r->next) {
         const char* name = r->name ? r->name : "";
+        // Listed, it would open and display as though it were a filter.
+        if (check.badRules.count(name)) continue;
         const char* desc = r->description ? r->description : "";
         int size = std::snprintf(nullptr, 0, "%-35.35s %s", name, desc);
         std::vector<char> line(static_cast<size_t>(size) + 1);
@@ -59,6 +62,7 @@ int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* 
     }
     zrFilterFreeRuleList(rules);
     XmListSelectPos(listWidget, 1, True);
+    warnMalformedFile(path, check, warnParent);
     return status;
 }
 

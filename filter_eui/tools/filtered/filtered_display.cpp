@@ -60,10 +60,13 @@ void showFilterDisplay(const std::string& rule, const std::string* content, Widg
                                         nullptr);
     XmStringFree(s);
     XtAddCallback(ok, XmNactivateCallback, DisplayFilterOKCB, shell);
-    Arg args[12];
+    Arg args[16];
     int n = 0;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNwordWrap, True), ++n;
+    // A scrolled text that scrolls sideways does not wrap: long lines ran
+    // past the window's edge, cut where the operator could not see them.
+    XtSetArg(args[n], XmNscrollHorizontal, False), ++n;
     XtSetArg(args[n], XmNwidth, 460), ++n;
     XtSetArg(args[n], XmNheight, 210), ++n;
     XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
@@ -86,6 +89,7 @@ void showFilterDisplay(const std::string& rule, const std::string* content, Widg
     XmTextSetEditable(text, False);
     if (popup) {
         addDeleteWindowCallback(shell, DestroyWidgetOnCB);
+        placeOver(shell, parent);
         XtPopup(shell, XtGrabNone);
     } else {
         mainForm = form;

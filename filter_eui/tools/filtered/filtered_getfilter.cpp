@@ -25,11 +25,13 @@ std::string filterFile;
 std::vector<std::string> getNames;
 Widget targetText = nullptr;
 
+std::string selectedName();
+
 // Lists the file; on a failure the dialog keeps its previous file and list.
 void listFile(const std::string& path) {
     XmListDeleteAllItems(GetFilterList);
     std::vector<std::string> names;
-    int status = fillRuleList(GetFilterList, path.c_str(), &names);
+    int status = fillRuleList(GetFilterList, path.c_str(), &names, getFilterPopup);
     if (status != ZRFILTER_OK) {
         showApiError(status, getFilterPopup);
         XmListDeleteAllItems(GetFilterList);
@@ -40,6 +42,25 @@ void listFile(const std::string& path) {
     }
     getNames = names;
     filterFile = path;
+    XmTextFieldSetString(GetFileText, const_cast<char*>(filterFile.c_str()));
+    XmTextFieldSetInsertionPosition(GetFileText, 0);
+}
+
+// File List... opens the shared file selection in the listed file's
+// directory; the chosen file comes back through getFilterFileChosen.
+void GetFileListCB(Widget, XtPointer, XtPointer) { openFileSelection(3, &filterFile, getFilterPopup); }
+
+// Display of the selected rule of the listed file, over this dialog.
+void GetDisplayCB(Widget, XtPointer, XtPointer) {
+    std::string name = selectedName();
+    if (name.empty()) return;
+    std::string content;
+    int status = readRule(name, filterFile, &content);
+    if (status != ZRFILTER_OK) {
+        showApiError(status, getFilterPopup);
+        return;
+    }
+    showFilterDisplay(name, &content, getFilterPopup, 1);
 }
 
 void GetFileTextCB(Widget w, XtPointer, XtPointer) {
@@ -118,7 +139,7 @@ void build(Widget editorShell, const std::string& file) {
                                               GetFileText, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
                                               GetFileText, XmNleftOffset, 20, nullptr);
     XmStringFree(s);
-    XtSetSensitive(fileList, False);  // the file selection of this dialog is not built yet
+    XtAddCallback(fileList, XmNactivateCallback, GetFileListCB, nullptr);
     Widget sep = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, form, XmNtopAttachment,
                                          XmATTACH_WIDGET, XmNtopWidget, GetFileText, XmNtopOffset, 10,
                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
@@ -142,29 +163,49 @@ void build(Widget editorShell, const std::string& file) {
     XtAddCallback(ok, XmNactivateCallback, GetFilterOKCB, nullptr);
     XtAddCallback(cancel, XmNactivateCallback, GetFilterCancelCB, nullptr);
     XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("qzsnmp/Dialogs/filtget"));
+    Widget nameHead = label(form, "getlistlabel", 24, "Name                               ");
+    XtVaSetValues(nameHead, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, frame, XmNtopOffset, 10,
+                  XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 20, nullptr);
+    Widget descHead = label(form, "getlistdesclabel", 25, "Description");
+    XtVaSetValues(descHead, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, nameHead, XmNleftAttachment,
+                  XmATTACH_WIDGET, XmNleftWidget, nameHead, nullptr);
+    s = XmStringCreateLocalized(const_cast<char*>(_filteredMsg(1, 26, "Display")));
+    Widget display = XtVaCreateManagedWidget("displayButton", xmPushButtonWidgetClass, form, XmNlabelString, s,
+                                             XmNheight, 40, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+                                             nameHead, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 15,
+                                             nullptr);
+    XmStringFree(s);
+    XtAddCallback(display, XmNactivateCallback, GetDisplayCB, nullptr);
     Arg args[12];
     int n = 0;
     XtSetArg(args[n], XmNvisibleItemCount, 15), ++n;
     XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmBROWSE_SELECT), ++n;
     GetFilterList = XmCreateScrolledList(form, const_cast<char*>("getlist"), args, n);
-    XtVaSetValues(XtParent(GetFilterList), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, frame, XmNtopOffset,
-                  10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 15, XmNrightAttachment, XmATTACH_FORM,
-                  XmNrightOffset, 15, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, ok, XmNbottomOffset,
+    XtVaSetValues(XtParent(GetFilterList), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, nameHead, XmNtopOffset,
+                  5, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 15, XmNrightAttachment, XmATTACH_WIDGET,
+                  XmNrightWidget, display, XmNrightOffset, 15, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, ok, XmNbottomOffset,
                   20, nullptr);
     XtManageChild(GetFilterList);
     XmTextFieldSetString(GetFileText, const_cast<char*>(file.c_str()));
     XmTextFieldSetInsertionPosition(GetFileText, 0);
     getNames.clear();
-    fillRuleList(GetFilterList, file.c_str(), &getNames);
+    fillRuleList(GetFilterList, file.c_str(), &getNames, getFilterPopup);
     XtManageChild(form);
     filterFile = file;
 }
 
 }  // namespace
 
+void getFilterFileChosen(const std::string& path) {
+    if (getFilterPopup) listFile(path);
+}
+
 void showGetFilterDialog(Widget editorShell, Widget expression) {
     targetText = expression;
-    if (!getFilterPopup) build(editorShell, currentpath);
+    if (!getFilterPopup) {
+        build(editorShell, currentpath);
+        placeOver(getFilterPopup, editorShell);
+    }
     XtPopup(getFilterPopup, XtGrabNone);
 }

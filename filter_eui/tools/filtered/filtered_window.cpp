@@ -69,7 +69,7 @@ void switchFile(const std::string& path, bool showInField) {
     XmListDeleteAllItems(list);
     clearSelection();
     listNames.clear();
-    int status = fillRuleList(list, path.c_str(), &listNames);
+    int status = fillRuleList(list, path.c_str(), &listNames, toplevel);
     if (status != ZRFILTER_OK) showApiError(status);
     if (status != ZRFILTER_OK && status != ZRFILTER_NO_FILE && status != ZRFILTER_EMPTY) {
         refill(currentpath);
@@ -177,6 +177,8 @@ void FileDialogOKCB(Widget w, XtPointer, XtPointer call) {
         switchFile(path, true);
     else if (whoCalled == 2)
         copyRule(path);
+    else if (whoCalled == 3)
+        getFilterFileChosen(path);
     else if (whoCalled == 4)
         simpleFileChosen(path);
     else if (whoCalled == 5)
@@ -194,11 +196,16 @@ std::string directoryOf(const std::string& path) {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
-void openFileSelection(int who) {
-    std::string dir = directoryOf(currentpath);
+void openFileSelection(int who, const std::string* nearPath, Widget over) {
+    std::string dir = directoryOf(nearPath ? *nearPath : currentpath);
     XmString s = XmStringCreateLocalized(const_cast<char*>(dir.c_str()));
     XtVaSetValues(fileDialogBox, XmNdirectory, s, nullptr);
     XmStringFree(s);
+    // Above the window that asked: the window manager keeps a transient
+    // over the window it names, where an operator looks for it.
+    Widget owner = over ? over : toplevel;
+    while (owner && !XtIsShell(owner)) owner = XtParent(owner);
+    XtVaSetValues(XtParent(fileDialogBox), XmNtransientFor, owner, nullptr);
     whoCalled = who;
     XtManageChild(fileDialogBox);
 }
@@ -327,7 +334,7 @@ int createMainWindow(const char* path) {
     XtManageChild(list);
     XtVaSetValues(toplevel, XmNwidth, 850, XmNminWidth, 820, XmNminHeight, 400, nullptr);
     listNames.clear();
-    int status = fillRuleList(list, path, &listNames);
+    int status = fillRuleList(list, path, &listNames, toplevel);
     XmAddTabGroup(FileText);
     XmAddTabGroup(fileList);
     XmAddTabGroup(list);
