@@ -29,6 +29,7 @@ struct Program {
     const char* name;
     std::vector<const char*> sources;  // files or directories below the source tree
     const char* topic;                 // a string literal that is a help topic; null: no help
+    bool guides;                       // each page ends by saying what to do next
 };
 
 // Each program's topics have a shape of their own: the map program's pages
@@ -37,14 +38,14 @@ struct Program {
 const Program kPrograms[] = {
     {"map program",
      {"mapgui/dialogs/src", "mapgui/objdialogs/src", "mapgui/registration/src", "mapgui/appmgr/src"},
-     R"re("((?:Dialogs|Functions|Tasks|Glossary)/[A-Za-z0-9_.]+)")re"},
-    {"XX Map", {"topology/xxmap"}, nullptr},
-    {"zrrsEdit", {"correlation/rsedit/src"}, R"re("([A-Z][A-Za-z]*Cfm|Select[A-Z][A-Za-z]*|ESE[a-z]+)")re"},
-    {"filtered", {"filter_eui/tools/filtered"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re"},
-    {"seteditor", {"collectionF/eui"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re"},
-    {"zrsec_admin", {"security/admin/src"}, R"re("(security/[^"]+)")re"},
-    {"dispzak", {"correlation/tools/dispzak.cpp"}, nullptr},
-    {"corrstatshow", {"correlation/tools/corrstatshow.cpp"}, nullptr},
+     R"re("((?:Dialogs|Functions|Tasks|Glossary)/[A-Za-z0-9_.]+)")re", false},
+    {"XX Map", {"topology/xxmap"}, nullptr, false},
+    {"zrrsEdit", {"correlation/rsedit/src"}, R"re("([A-Z][A-Za-z]*Cfm|Select[A-Z][A-Za-z]*|ESE[a-z]+)")re", true},
+    {"filtered", {"filter_eui/tools/filtered"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
+    {"seteditor", {"collectionF/eui"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
+    {"zrsec_admin", {"security/admin/src"}, R"re("(security/[^"]+)")re", true},
+    {"dispzak", {"correlation/tools/dispzak.cpp"}, nullptr, false},
+    {"corrstatshow", {"correlation/tools/corrstatshow.cpp"}, nullptr, false},
 };
 
 bool isSource(const fs::path& p) {
@@ -137,6 +138,9 @@ TEST(HelpTopics, EveryTopicOfEveryProgramHasAnInstalledPage) {
             EXPECT_EQ(0u, page.title.find("Help: ")) << page.title;
             // A title alone tells the operator nothing.
             EXPECT_GE(std::count(page.text.begin(), page.text.end(), '\n'), 2) << page.text;
+            if (program.guides) {
+                EXPECT_NE(std::string::npos, page.text.find("\nWhat to do next: ")) << page.text;
+            }
         }
     }
 }
