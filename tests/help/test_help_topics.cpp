@@ -38,7 +38,7 @@ struct Program {
 const Program kPrograms[] = {
     {"map program",
      {"mapgui/dialogs/src", "mapgui/objdialogs/src", "mapgui/registration/src", "mapgui/appmgr/src"},
-     R"re("((?:Dialogs|Functions|Tasks|Glossary)/[A-Za-z0-9_.]+)")re", false},
+     R"re("((?:Dialogs|Functions|Tasks|Glossary)/[A-Za-z0-9_.]+)")re", true},
     {"XX Map", {"topology/xxmap"}, nullptr, false},
     {"zrrsEdit", {"correlation/rsedit/src"}, R"re("([A-Z][A-Za-z]*Cfm|Select[A-Z][A-Za-z]*|ESE[a-z]+)")re", true},
     {"filtered", {"filter_eui/tools/filtered"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
