@@ -1005,8 +1005,13 @@ TEST_F(SeteditorProgram, HelpButtonsOpenTheirPagesInTheViewer) {
     EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Kohort Editor"))
         << qzwstation::describeShells(op.shells(), {});
     screenshot("seteditor-help-main");
+    // The operator brings the editor back over the viewer.
+    FoundWidget add;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "Add...", &add));
+    XRaiseWindow(op.display(), add.shell.window);
+    XSync(op.display(), False);
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
-    FoundWidget name = nth(op, "Add Kohort", {}, "editable", 0);
+    ASSERT_TRUE(qzwstation::windowShows(server().display(), "Add Kohort"));
     ASSERT_TRUE(op.clickWidget("Add Kohort", {}, "Help"));
     EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Add or Modify Kohort"))
         << qzwstation::describeShells(op.shells(), {});
