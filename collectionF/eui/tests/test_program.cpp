@@ -20,6 +20,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "security_off.h"
+#include "station/help_pages.h"
 #include "station/operator_input.h"
 #include "zrcollection.h"
 
@@ -989,6 +990,33 @@ TEST_F(SeteditorProgram, EachBoxKindsAnswersDecideTheDelete) {
             EXPECT_EQ(2, collections());
         }
     }
+}
+
+// Help as the station installs it: the main window's Help and a dialog's
+// Help each open the viewer's window titled by their page.
+TEST_F(SeteditorProgram, HelpButtonsOpenTheirPagesInTheViewer) {
+    ASSERT_TRUE(qzwstation::installStationHelp(QZHELP_VIEWER, QZ_SOURCE_DIR));
+    startSecurity();
+    startCollections();
+    startEditor();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Help"));
+    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Kohort Editor"))
+        << qzwstation::describeShells(op.shells(), {});
+    screenshot("seteditor-help-main");
+    // The operator brings the editor back over the viewer.
+    FoundWidget add;
+    ASSERT_TRUE(op.find("Kohort Editor", {}, "Add...", &add));
+    XRaiseWindow(op.display(), add.shell.window);
+    XSync(op.display(), False);
+    ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
+    ASSERT_TRUE(qzwstation::windowShows(server().display(), "Add Kohort"));
+    ASSERT_TRUE(op.clickWidget("Add Kohort", {}, "Help"));
+    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Add or Modify Kohort"))
+        << qzwstation::describeShells(op.shells(), {});
+    screenshot("seteditor-help-rule-dialog");
+    EXPECT_FALSE(shown("Error")) << "no missing help file box";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "HelpPage.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -41,7 +43,11 @@ std::string pageName(const std::string& path) {
 
 HelpPage readHelpPage(const std::string& path) {
     if (path.empty()) return missing(path, "no page was named");
-    std::ifstream in(path, std::ios::binary);
+    // A topic that also heads deeper topics is a directory; its own page is
+    // the INDEX inside it, as the help indexes are.
+    struct stat st;
+    const bool directory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::ifstream in(directory ? path + "/INDEX" : path, std::ios::binary);
     if (!in) return missing(path, std::strerror(errno));
     std::string content;
     content.resize(static_cast<size_t>(kPageLimit) + 1);

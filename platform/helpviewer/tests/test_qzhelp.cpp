@@ -58,6 +58,12 @@ TEST(HelpPages, TheFirstLineIsTheTitleAndAnythingUnreadableNamesThePageMissing) 
     }
     // A directory is no page either, and a page over the limit is refused.
     EXPECT_FALSE(readHelpPage(dir).found);
+    // A topic that heads deeper topics is a directory whose INDEX is its page.
+    const std::string topic = qztest::makeTempDir("topic");
+    qztest::writeFile(topic + "/INDEX", "Help: Global Settings\n\nThe settings.\n");
+    qztest::writeFile(topic + "/chglevel", "Help: Level\n\nThe level.\n");
+    EXPECT_EQ("Help: Global Settings", readHelpPage(topic).title);
+    EXPECT_EQ("Help: Level", readHelpPage(topic + "/chglevel").title);
     qztest::writeFile(dir + "/big", "Big\n" + std::string((1 << 20) + 1, 'x'));
     EXPECT_FALSE(readHelpPage(dir + "/big").found);
 }

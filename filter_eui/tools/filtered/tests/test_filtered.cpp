@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "filtered_fixture.h"
+#include "station/help_pages.h"
 
 namespace {
 
@@ -329,6 +330,33 @@ TEST(FilteredCommandLine, RefusedByTheSecurityServiceEndsWithOne) {
         EXPECT_NE(r.err.find(" authorized=0, status="), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
+}
+
+// Help as the station installs it: the main window's Help and the compound
+// editor's each open the viewer's window titled by their page.
+TEST_F(Filtered, HelpButtonsOpenTheirPagesInTheViewer) {
+    ASSERT_TRUE(qzwstation::installStationHelp(QZHELP_VIEWER, QZ_SOURCE_DIR));
+    const std::string file = dir_ + "/help.filters";
+    qztest::writeFile(file, rule("a", "first", "PRESENT=SNMP_TRAP"));
+    start({"-f", file});
+    ASSERT_TRUE(shown(kMain));
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "helpButton"));
+    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Filter Editor"))
+        << qzwstation::describeShells(hands_->shells(), {});
+    EXPECT_FALSE(screenshot("filtered-help-main").empty());
+
+    // The operator brings the editor back over the viewer.
+    qzwstation::FoundWidget add;
+    ASSERT_TRUE(hands_->find(kMain, {}, "AddCompoundButton", &add));
+    XRaiseWindow(hands_->display(), add.shell.window);
+    XSync(hands_->display(), False);
+    ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
+    ASSERT_TRUE(shown(kCompound));
+    ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "helpButton"));
+    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Compound Filter Editor"))
+        << qzwstation::describeShells(hands_->shells(), {});
+    EXPECT_FALSE(screenshot("filtered-help-compound").empty());
+    EXPECT_FALSE(shown("Error", 0)) << "no missing help file box";
 }
 
 }  // namespace
