@@ -187,6 +187,13 @@ void GlobalSettings::openLevelDialog() {
     XtAddCallback(row[0], XmNactivateCallback, onLevelApply, this);
     XtAddCallback(row[1], XmNactivateCallback, onLevelCancel, this);
     XtAddCallback(row[2], XmNactivateCallback, help_CB, const_cast<char*>("security/options/gSetting/chglevel"));
+    // Closed by the window manager it answers as Cancel does; destroyed
+    // with its form it still lets the lock go.
+    XtAddCallback(levelDialog_, XmNunmapCallback, [](Widget w, XtPointer self, XtPointer) {
+        auto* g = static_cast<GlobalSettings*>(self);
+        if (g->levelDialog_ == w && !g->warningUp_) onLevelCancel(w, self, nullptr);
+    }, this);
+    XtAddCallback(levelDialog_, XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { releaseUpdateLock(); }, nullptr);
     XtManageChild(levelDialog_);
 }
 
