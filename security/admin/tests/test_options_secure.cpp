@@ -303,13 +303,15 @@ TEST_F(SecureOptions, TheLevelChangesUnderTheDaemonsLockOnceNobodyElseIsLoggedOn
 // log-on. However the program ends with it open, the next log-on passes
 // well within the daemon's deadline (ten minutes): killed outright, the
 // daemon lets the lock go as the program's connection closes; told to end,
-// the program unlocks first, and the daemon has nothing to let go.
+// or closed from its window and its exit confirmed, the program unlocks
+// first, and the daemon has nothing to let go.
 TEST_F(SecureOptions, EndedWithTheLevelDialogOpenTheProgramLeavesNoLockBehind) {
     const struct Case {
         const char* how;
-        int signal;
+        int signal;   // 0: the main window closed by the window manager
         bool daemonReleases;
     } cases[] = {
+        {"closed", 0, false},
         {"terminated", SIGTERM, false},
         {"interrupted", SIGINT, false},
         {"killed", SIGKILL, true},
@@ -336,7 +338,12 @@ TEST_F(SecureOptions, EndedWithTheLevelDialogOpenTheProgramLeavesNoLockBehind) {
         ASSERT_TRUE(shown(kLevel)) << messages();
         ASSERT_EQ(ninaLogsOn(), 64) << "the dialog holds no lock";
         screenshot(std::string("zrsec_admin-level-dialog-before-") + c.how);
-        ASSERT_EQ(kill(pid_, c.signal), 0);
+        if (c.signal) {
+            ASSERT_EQ(kill(pid_, c.signal), 0);
+        } else {
+            ASSERT_TRUE(zrsadmin_test::closeFromTheWindowManager(op_->display(), kMain));
+            ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Information", XK_Return));
+        }
         EXPECT_NE(qztest::waitExit(pid_, 30000), -1) << "zrsec_admin did not end";
         pid_ = -1;
         // A log-on refused while the lock is held is told by its status;
