@@ -17,7 +17,10 @@
 // ZRSECD_CLIENTD_TIMEOUT in the environment sets how many seconds it waits
 // for each message of a client station's daemon (120 by default);
 // ZRSECD_REFUSAL_INTERVAL the seconds over which the refusals of peers
-// without a context are counted into one audit record (300 by default).
+// without a context are counted into one audit record (300 by default);
+// ZRSECD_LOCK_TIMEOUT the seconds an administrator's update lock, which
+// refuses every log-on, may be held before the daemon lets it go (600 by
+// default; it goes at once when its holder's connection closes).
 //
 // The TCP service listens on loopback alone unless client stations
 // (/usr/QZ/conf/zrsecd.clients) or distribution servers are listed, and
@@ -87,6 +90,7 @@ void onClose(QZdConn* c) {
     if (!s) return;
     if (s->channelId >= 0) {
         zrsd_channelClosed(s->channelId);
+        zrsd_lockChannelClosed(s->channelId);
         zrs_deleteConnectxns(PROCESS_KILLED_t, nullptr, nullptr, s->channelId);
         zrsd_forgetPeer(s->channelId);
     }
@@ -161,9 +165,10 @@ void reapChildren(int) {
 }
 
 // The timer of timed warnings and forced log-offs, and of the counts of
-// refusals.
+// refusals, and the deadline of the update lock.
 void checkWakeUp() {
     zrsd_reportRefusals();
+    zrsd_checkLockDeadline();
     if (!sec_context) return;
     const time_t wake = sec_context->getWakeUpTime();
     if (wake <= 0 || time(nullptr) < wake) return;
@@ -188,6 +193,22 @@ int installKeysOnly() {
         return 1;
     }
     return 0;
+}
+
+// A number of seconds from 1 to max out of the environment variable, into
+// value; without the variable value keeps its default. False (logged) for
+// anything else: the daemon does not start on a setting it cannot follow.
+bool secondsSetting(const char* name, long max, int& value) {
+    const char* t = getenv(name);
+    if (!t) return true;
+    char* end = nullptr;
+    const long seconds = strtol(t, &end, 10);
+    if (end == t || *end || seconds < 1 || seconds > max) {
+        qzdFail(std::string(name) + " is not a number of seconds from 1 to " + std::to_string(max) + ": " + t);
+        return false;
+    }
+    value = static_cast<int>(seconds);
+    return true;
 }
 
 void usage() {
@@ -242,20 +263,10 @@ int main(int argc, char** argv) {
         if (kept) qzdLog("%d session%s of the earlier run kept", kept, kept == 1 ? "" : "s");
     }
     zrsd_registerCoreHandlers();
-    if (const char* t = getenv("ZRSECD_CLIENTD_TIMEOUT")) {
-        char* end = nullptr;
-        const long seconds = strtol(t, &end, 10);
-        if (end == t || *end || seconds < 1 || seconds > 3600)
-            return qzdFail(std::string("ZRSECD_CLIENTD_TIMEOUT is not a number of seconds from 1 to 3600: ") + t);
-        zrsd_clientdTimeout = static_cast<int>(seconds);
-    }
-    if (const char* t = getenv("ZRSECD_REFUSAL_INTERVAL")) {
-        char* end = nullptr;
-        const long seconds = strtol(t, &end, 10);
-        if (end == t || *end || seconds < 1 || seconds > 86400)
-            return qzdFail(std::string("ZRSECD_REFUSAL_INTERVAL is not a number of seconds from 1 to 86400: ") + t);
-        zrsd_refusalInterval = static_cast<int>(seconds);
-    }
+    if (!secondsSetting("ZRSECD_CLIENTD_TIMEOUT", 3600, zrsd_clientdTimeout) ||
+        !secondsSetting("ZRSECD_REFUSAL_INTERVAL", 86400, zrsd_refusalInterval) ||
+        !secondsSetting("ZRSECD_LOCK_TIMEOUT", 86400, zrsd_lockDeadlineSeconds))
+        return 1;
     zrsd_runClientdCallsAside(true);
 
     QZdListener local;

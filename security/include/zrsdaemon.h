@@ -240,6 +240,16 @@ void zrsd_runTimerHook(time_t now);
 // zrsd_channelClosed for every channel that closes.
 bool zrsd_exchangePending(_MsgChannel* ch);
 void zrsd_channelClosed(int fd);
+// The administrator's update lock (2317, code 33) refuses every log-on while
+// it is held, so it must not outlive its holder: it goes when the channel
+// that took it closes (the main loop calls zrsd_lockChannelClosed for every
+// channel that closes), and once it has been held for
+// zrsd_lockDeadlineSeconds (ZRSECD_LOCK_TIMEOUT; 600), checked by the loop
+// each second through zrsd_checkLockDeadline. Either is logged with its
+// reason.
+void zrsd_lockChannelClosed(int fd);
+void zrsd_checkLockDeadline();
+extern int zrsd_lockDeadlineSeconds;
 // A user's exchange that failed after the user was named: counted against
 // the retry limit and audited as a failed log-on, under the client id and
 // host that were verified of its channel.

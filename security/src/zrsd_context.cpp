@@ -7,11 +7,13 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
 
+#include "qzdaemon.h"
 #include "qzhost.h"
 #include "zrsaudit.h"
 #include "zrsdaemon.h"
@@ -422,8 +424,28 @@ struct LockOwner {
     int fd = -1;
     pid_t pid = 0;
     gss_ctx_id_t ctx = GSS_C_NO_CONTEXT;
+    long long takenMs = 0;   // monotonic: a clock set back holds no lock longer
 };
 LockOwner lockOwner;
+
+long long monotonicMs() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Whoever took the lock, for the log line that tells why it went.
+std::string lockHolder() {
+    std::string who = "channel " + std::to_string(lockOwner.fd);
+    if (lockOwner.pid > 0) who += " (process " + std::to_string(lockOwner.pid) + ")";
+    return who;
+}
+
+void releaseLock(const char* why) {
+    qzdLog("update lock of %s released: %s", lockHolder().c_str(), why);
+    SEC_LOCK = 0;
+    lockOwner = LockOwner();
+}
 
 LockOwner ownerOf(_MsgChannel* ch) {
     LockOwner o;
@@ -463,6 +485,18 @@ void auditRefresh(_MsgChannel* ch, int code, int status, bool localRoot) {
 // security is off (so that security can be switched on at all), and the
 // unlock also from the channel that locked, since its reload may just have
 // switched security on.
+int zrsd_lockDeadlineSeconds = 600;
+
+void zrsd_lockChannelClosed(int fd) {
+    if (SEC_LOCK && lockOwner.set && lockOwner.fd == fd) releaseLock("its connection closed");
+}
+
+void zrsd_checkLockDeadline() {
+    if (!SEC_LOCK || !lockOwner.set) return;
+    if (monotonicMs() - lockOwner.takenMs < zrsd_lockDeadlineSeconds * 1000LL) return;
+    releaseLock(("held for " + std::to_string(zrsd_lockDeadlineSeconds) + " s, the longest an update may take").c_str());
+}
+
 int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
     const char* kInvalid = "Invalid APiMsg from process id %d, channel shutdown\n";
     if (!ch || !msg || msg->id() != ZRS_MSG_SEC_REFRESH_CONTEXT) return zrsd_invalidRequest(ch, msg, kInvalid);
@@ -494,6 +528,7 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
         if (level == ZRS_SEC_OFF || users == 0 || onlyRequester) {
             SEC_LOCK = 1;
             lockOwner = ownerOf(ch);
+            lockOwner.takenMs = monotonicMs();
             status = 0;
         } else {
             status = 62;
@@ -525,6 +560,9 @@ int CB_iSecRefreshContext(_MsgChannel* ch, _APiMsg* msg) {
         }
     }
     if (recorded) auditRefresh(ch, haveCode ? code : 0, status, localRoot);
+    if (code == ZRS_REFRESH_LOCK && status == 0)
+        qzdLog("update lock taken by %s; log-ons refused until it is released (at the latest in %d s)",
+               lockHolder().c_str(), zrsd_lockDeadlineSeconds);
     msg->deleteParameters();
     msg->setParameter(status);
     int rc = 0;

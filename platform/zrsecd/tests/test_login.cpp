@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -80,6 +81,45 @@ protected:
         ZRSLogInfo info;
         memset(&info, 0, sizeof info);
         return zrs_retrieve_Cache(&info) == 0;
+    }
+
+    // The administrator in a process of its own: logs on as admin and takes
+    // the update lock (exit 1 to 3 where that fails), runs beforeTelling,
+    // says "L" on the pipe whose reading end goes to *lockedFd, then runs
+    // afterTelling with the reading end of the pipe whose writing end goes
+    // to *releaseFd. Its exit status: 0, or the failed step's (the hooks
+    // give theirs).
+    static pid_t startLockHolder(int* lockedFd, int* releaseFd, const std::function<int()>& beforeTelling,
+                                 const std::function<int(int release)>& afterTelling) {
+        int locked[2], release[2];
+        if (pipe(locked) != 0) return -1;
+        if (pipe(release) != 0) {
+            close(locked[0]);
+            close(locked[1]);
+            return -1;
+        }
+        fflush(stdout);
+        fflush(stderr);
+        const pid_t admin = fork();
+        if (admin == 0) {
+            close(locked[0]);
+            close(release[1]);
+            if (zrs_isSecOn() != ZRS_SEC_ON) _exit(1);
+            if (login("admin", "admins", "admin-pw") != 0) _exit(2);
+            if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) _exit(3);
+            if (const int rc = beforeTelling()) _exit(rc);
+            if (write(locked[1], "L", 1) != 1) _exit(4);
+            _exit(afterTelling(release[0]));
+        }
+        close(locked[1]);
+        close(release[0]);
+        *lockedFd = locked[0];
+        *releaseFd = release[1];
+        if (admin < 0) {
+            close(locked[0]);
+            close(release[1]);
+        }
+        return admin;
     }
 
     uint16_t port_ = 0;
@@ -352,41 +392,104 @@ TEST_F(Login, LogoutUnbindsTheChannel) {
 TEST_F(Login, LockedDaemonRefusesLogins) {
     ASSERT_NO_FATAL_FAILURE(writeAdministrator());
     start();
-    int locked[2], release[2];
-    ASSERT_EQ(pipe(locked), 0);
-    ASSERT_EQ(pipe(release), 0);
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t admin = fork();
-    ASSERT_GE(admin, 0);
-    if (admin == 0) {
-        close(locked[0]);
-        close(release[1]);
-        int rc = 0;
+    int locked = -1, release = -1;
+    const pid_t admin = startLockHolder(&locked, &release, [] { return 0; }, [](int fd) {
         char c = 0;
-        if (zrs_isSecOn() != ZRS_SEC_ON) rc = 1;
-        else if (login("admin", "admins", "admin-pw") != 0) rc = 2;
-        else if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_LOCK) != 0) rc = 3;
-        else if (write(locked[1], "L", 1) != 1 || read(release[0], &c, 1) != 1) rc = 4;
-        else if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) rc = 5;
-        else if (zrs_userLogout(nullptr) != 0) rc = 6;
-        _exit(rc);
-    }
-    close(locked[1]);
-    close(release[0]);
+        if (read(fd, &c, 1) != 1) return 4;
+        if (secpeer::refresh(&_sec->ch, ZRS_REFRESH_UNLOCK) != 0) return 5;
+        if (zrs_userLogout(nullptr) != 0) return 6;
+        return 0;
+    });
+    ASSERT_GE(admin, 0);
     char c = 0;
-    const bool isLocked = read(locked[0], &c, 1) == 1;
+    const bool isLocked = read(locked, &c, 1) == 1;
     if (isLocked) {
         EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 64);
     }
-    EXPECT_EQ(write(release[1], "U", 1), 1);
-    close(locked[0]);
-    close(release[1]);
+    EXPECT_EQ(write(release, "U", 1), 1);
+    close(locked);
+    close(release);
     int status = 0;
     ASSERT_EQ(waitpid(admin, &status, 0), admin);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(client([] { return zrs_isSecOn() == ZRS_SEC_ON ? login("alice", "ops", "alice-pw") : 100; }), 0);
+}
+
+// The update lock refuses every log-on, so it must not outlive the program
+// that took it: the daemon lets it go when that program's connection
+// closes, and once it has been held for ZRSECD_LOCK_TIMEOUT, whichever
+// comes first; its log tells which.
+TEST_F(Login, TheUpdateLockGoesWithItsHolderOrAtItsDeadline) {
+    ASSERT_NO_FATAL_FAILURE(writeAdministrator());
+    const struct Case {
+        const char* what;
+        const char* deadline;   // ZRSECD_LOCK_TIMEOUT
+        bool holderLeaves;      // the holder's process exits; else it hangs on
+        const char* logged;
+        int minimumMs, maximumMs;  // from the lock to the first log-on that passes
+    } cases[] = {
+        // The default deadline is ten minutes: whatever frees the lock
+        // within seconds is the connection's end.
+        {"holder's connection closed", nullptr, true, "released: its connection closed", 0, 20000},
+        // Held on: not before the deadline (measured from after the lock was
+        // granted, so the daemon's own second of timer slack is allowed
+        // for), and not long after it.
+        {"holder hangs", "3", false, "released: held for 3 s", 2000, 20000},
+    };
+    // The log-on status; a session it made is ended, so that each case
+    // starts with none.
+    const auto aliceLogsOnAndOff = [] {
+        if (zrs_isSecOn() != ZRS_SEC_ON) return 100;
+        const int rc = login("alice", "ops", "alice-pw");
+        if (rc == 0 && zrs_userLogout(nullptr) != 0) return 101;
+        return rc;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.deadline) setenv("ZRSECD_LOCK_TIMEOUT", c.deadline, 1);
+        else unsetenv("ZRSECD_LOCK_TIMEOUT");
+        start();
+        unsetenv("ZRSECD_LOCK_TIMEOUT");
+        if (HasFatalFailure()) return;
+        // The session ends (a station's client id holds one), the lock and
+        // the connection that took it stay; hanging on, the connection stays
+        // open until the test is done.
+        int locked = -1, release = -1;
+        const bool leaves = c.holderLeaves;
+        const pid_t admin = startLockHolder(&locked, &release, [] { return zrs_userLogout(nullptr) != 0 ? 6 : 0; },
+                                            [leaves](int fd) {
+                                                char note = 0;
+                                                return !leaves && read(fd, &note, 1) < 0 ? 5 : 0;
+                                            });
+        ASSERT_GE(admin, 0);
+        char note = 0;
+        ASSERT_EQ(read(locked, &note, 1), 1) << qztest::readFile(secpeer::kDaemonErr);
+        const auto lockedAt = std::chrono::steady_clock::now();
+        if (!c.holderLeaves) {
+            EXPECT_EQ(client(aliceLogsOnAndOff), 64);
+        }
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(secpeer::kDaemonErr).find(c.logged) != std::string::npos; }, 60000))
+            << qztest::readFile(secpeer::kDaemonErr);
+        EXPECT_EQ(client(aliceLogsOnAndOff), 0);
+        const long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - lockedAt)
+                                     .count();
+        EXPECT_GE(tookMs, c.minimumMs);
+        EXPECT_LE(tookMs, c.maximumMs);
+        if (!c.holderLeaves) {
+            EXPECT_EQ(write(release, "U", 1), 1);
+        }
+        close(locked);
+        close(release);
+        int status = 0;
+        ASSERT_EQ(waitpid(admin, &status, 0), admin);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(running());
+        secpeer::stopZrsecd(pid_);
+        pid_ = -1;
+    }
 }
 
 // Requests that are not what they claim get an error status, never a crash.

@@ -77,9 +77,8 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     buildMenus();
     Widget frame = XtVaCreateManagedWidget("msgArea", xmFrameWidgetClass, main_, XmNshadowType, XmSHADOW_OUT, nullptr);
     XmString s = xms(msg(60, "Choose an option of the menubar..."));
-    Widget label = XtVaCreateManagedWidget("msgLab", xmLabelWidgetClass, frame, XmNlabelString, s, nullptr);
+    status_ = XtVaCreateManagedWidget("msgLab", xmLabelWidgetClass, frame, XmNlabelString, s, nullptr);
     XmStringFree(s);
-    (void)label;
 
     Widget work = XtVaCreateManagedWidget("workAreaForm", xmFormWidgetClass, main_, XmNresizable, True, nullptr);
     Widget userFrame = buildList(work, "UserListFrame", "SLBusers",
@@ -101,24 +100,26 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     XtVaSetValues(groupFrame, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 43, XmNbottomAttachment,
                   XmATTACH_FORM, XmNbottomOffset, 15, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
                   XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
-    // The registration files beside the groups, in the same frame's form.
+    // The registration files under the groups, in the same frame's form:
+    // each list as wide as the frame leaves beside the buttons, so that its
+    // heading fits over its columns and a file's description shows whole.
     Widget groupForm = XtParent(XtParent(groups_.list));
+    Widget groupButtons = XtNameToWidget(groupForm, "buttons");
+    XtVaSetValues(XtParent(groups_.list), XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 50, nullptr);
     s = xms(msg(172, "Security Registration Files    Description"));
     Widget regTitle = XtVaCreateManagedWidget("DomainSelListTitle", xmLabelWidgetClass, groupForm, XmNlabelString, s,
-                                              XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-                                              XmNleftPosition, 45, nullptr);
+                                              XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 50,
+                                              XmNtopOffset, 4, XmNleftAttachment, XmATTACH_FORM, nullptr);
     XmStringFree(s);
     Arg args[2];
     XtSetArg(args[0], XmNselectionPolicy, XmEXTENDED_SELECT);
     XtSetArg(args[1], XmNvisibleItemCount, 6);
     registration_.list = XmCreateScrolledList(groupForm, const_cast<char*>("DomainSelList"), args, 2);
     XtVaSetValues(XtParent(registration_.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, regTitle,
-                  XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 45, XmNrightAttachment, XmATTACH_POSITION,
-                  XmNrightPosition, 80, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget,
+                  groupButtons, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(registration_.list);
     XtAddCallback(registration_.list, XmNextendedSelectionCallback, onGroupSelected, this);
-    // The group list stops where the registration files begin.
-    XtVaSetValues(XtParent(groups_.list), XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 43, nullptr);
 
     XtAddCallback(users_.list, XmNextendedSelectionCallback, onUserSelected, this);
     XtAddCallback(groups_.list, XmNextendedSelectionCallback, onGroupSelected, this);
@@ -288,7 +289,18 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
     if (names.empty()) return;
     pendingKind_ = kind;
     pending_ = names;
-    std::string text = msg(182, "Do you really want to delete this file?");
+    // A group goes with all of its permissions: the question says so.
+    std::string text;
+    if (kind != ZRS_PROFILE_KIND_GROUP) {
+        text = msg(182, "Do you really want to delete this file?");
+    } else if (names.size() == 1) {
+        char question[300];
+        snprintf(question, sizeof question, msg(242, "Delete group %s and all of its permission profiles?"),
+                 names[0].c_str());
+        text = question;
+    } else {
+        text = msg(243, "Delete these groups and all of their permission profiles?");
+    }
     for (const std::string& n : names) text += "\n" + n;
     Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text);
     XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
@@ -321,8 +333,10 @@ void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
     if (keys.size() == 1)
         new UserDialog(w->main_, keys[0], [w](const std::vector<std::string>& left) {
             std::string failures;
-            w->releaseGroups(left, failures);
+            std::vector<std::string> deleted;
+            w->releaseGroups(left, failures, deleted);
             w->refresh();
+            w->tellGroupsDeleted(deleted);
             if (!failures.empty()) w->showError(failures);
         });
 }
@@ -441,6 +455,7 @@ void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
     std::string failures;
     const bool users = w->pendingKind_ == ZRS_PROFILE_KIND_USER;
     const std::vector<std::string> groups = users ? groupsOfUsers(w->pending_) : std::vector<std::string>();
+    std::vector<std::string> deleted;
     for (const std::string& name : w->pending_) {
         int status;
         if (w->pendingKind_ == ZRS_PROFILE_KIND_DOMAIN) {
@@ -451,27 +466,48 @@ void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
             status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
         }
         if (status) failures += name + ": " + statusText(status) + "\n";
+        else if (w->pendingKind_ == ZRS_PROFILE_KIND_GROUP) deleted.push_back(name);
     }
     w->pending_.clear();
-    w->releaseGroups(groups, failures);
+    w->releaseGroups(groups, failures, deleted);
     w->refresh();
+    w->tellGroupsDeleted(deleted);
     if (!failures.empty()) w->showError(failures);
 }
 
+void AdminWindow::tellGroupsDeleted(const std::vector<std::string>& groups) {
+    if (groups.empty()) return;
+    std::string text;
+    for (const std::string& g : groups) {
+        char line[300];
+        snprintf(line, sizeof line, msg(245, "Group %s was deleted."), g.c_str());
+        text += (text.empty() ? "" : " ") + std::string(line);
+    }
+    XmString s = xms(text);
+    XtVaSetValues(status_, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
 // A group whose last user went: without profiles of its own it goes too;
-// with some, the administrator is asked first. The questions stack up, each
-// a little lower right than the one before, and are answered top first, so
-// each one carries its own group.
-void AdminWindow::releaseGroups(const std::vector<std::string>& groups, std::string& failures) {
+// with some, the administrator is asked first, and the group stays until
+// the answer is yes (Cancel keeps it, with its permissions, for users to
+// come). The questions stack up, each a little lower right than the one
+// before, and are answered top first, so each one carries its own group.
+void AdminWindow::releaseGroups(const std::vector<std::string>& groups, std::string& failures,
+                                std::vector<std::string>& deleted) {
     int shift = 0;
     for (const std::string& g : unusedGroups(groups)) {
         if (!hasDomains(g)) {
             if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
                 failures += g + ": " + statusText(status) + "\n";
+            else
+                deleted.push_back(g);
             continue;
         }
         char question[300];
-        snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
+        snprintf(question, sizeof question,
+                 msg(244, "Group %s has no users left.\nDelete the group and all of its permission profiles?"),
+                 g.c_str());
         Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
                                 std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
         auto* orphan = new Orphan{this, g};
@@ -497,6 +533,7 @@ void AdminWindow::onOrphanConfirmed(Widget, XtPointer data, XtPointer) {
     const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, orphan->group.c_str());
     w->refresh();
     if (status) w->showError(orphan->group + ": " + statusText(status));
+    else w->tellGroupsDeleted({orphan->group});
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }

@@ -63,8 +63,12 @@ private:
     static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
     static void onRegistration(Widget, XtPointer self, XtPointer);
     // Deletes the groups no user names any more, asking first about those
-    // with domain profiles; refusals are added to failures.
-    void releaseGroups(const std::vector<std::string>& groups, std::string& failures);
+    // with domain profiles; refusals are added to failures, the groups
+    // deleted at once to deleted.
+    void releaseGroups(const std::vector<std::string>& groups, std::string& failures,
+                       std::vector<std::string>& deleted);
+    // The message line tells which groups went, once they have.
+    void tellGroupsDeleted(const std::vector<std::string>& groups);
     static void onGlobalSettings(Widget, XtPointer self, XtPointer);
     static void onAuditReport(Widget, XtPointer self, XtPointer);
     static void onDistribution(Widget, XtPointer self, XtPointer);
@@ -78,6 +82,7 @@ private:
     Widget shell_;
     Widget main_ = nullptr;
     Widget quit_ = nullptr;
+    Widget status_ = nullptr;   // the message line under the menu bar
     Widget copyDialog_ = nullptr;
     QueryWindow* query_ = nullptr;  // made once, for the program's life
     Widget queryAll_ = nullptr, settingsItem_ = nullptr, auditItem_ = nullptr, distribItem_ = nullptr;

@@ -152,6 +152,8 @@ void GlobalSettings::onToggle(Widget w, XtPointer self, XtPointer) {
 void GlobalSettings::onChange(Widget, XtPointer self, XtPointer) { static_cast<GlobalSettings*>(self)->openLevelDialog(); }
 
 void GlobalSettings::openLevelDialog() {
+    // One the window manager closed is still there, hidden.
+    closeLevelDialog();
     Lines lines;
     const bool locked = lockForLevel(lines);
     append(lines);
@@ -187,6 +189,10 @@ void GlobalSettings::openLevelDialog() {
     XtAddCallback(row[0], XmNactivateCallback, onLevelApply, this);
     XtAddCallback(row[1], XmNactivateCallback, onLevelCancel, this);
     XtAddCallback(row[2], XmNactivateCallback, help_CB, const_cast<char*>("security/options/gSetting/chglevel"));
+    // Closed by the window manager, or destroyed with its form, it lets the
+    // lock go (nothing else: the form may be on its way out).
+    XtAddCallback(levelDialog_, XmNunmapCallback, [](Widget, XtPointer, XtPointer) { releaseUpdateLock(); }, nullptr);
+    XtAddCallback(levelDialog_, XmNdestroyCallback, [](Widget, XtPointer, XtPointer) { releaseUpdateLock(); }, nullptr);
     XtManageChild(levelDialog_);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdio.h>
 
+#include "SettingsSteps.h"
 #include "zrsec.h"
 
 namespace zrsadmin {
@@ -37,7 +38,11 @@ void logError(const std::string& text, const char* file, int line) {
     secLogMsg(4, 4, 0, "%s, File: %s, Line: %d\n", text.c_str(), file, line);
 }
 
-void endSecuritySession() { zrs_deleteSecContext(); }
+void endSecuritySession() {
+    // The lock would refuse every log-on until the daemon's deadline.
+    releaseUpdateLock();
+    zrs_deleteSecContext();
+}
 
 std::string lineKey(const std::string& line) {
     const size_t start = line.find_first_not_of(' ');

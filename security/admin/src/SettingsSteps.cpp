@@ -14,6 +14,25 @@ namespace {
 const char* msg(int n, const char* text) { return adminText(n, text); }
 const char* kSeparator = "---";
 
+// Whether this program holds the daemon's update lock, which refuses every
+// log-on at the station while it is held: each way out of the program lets
+// it go (releaseUpdateLock).
+bool updateLockHeld = false;
+
+// Locks (33): the daemon's status.
+int takeUpdateLock() {
+    const int rc = zrs_refreshContext(33);
+    if (rc == 0) updateLockHeld = true;
+    return rc;
+}
+
+// Unlocks (34): the daemon's status. The lock counts as gone whatever the
+// answer: the daemon may already have let it go at its deadline.
+int giveUpdateLock() {
+    updateLockHeld = false;
+    return zrs_refreshContext(34);
+}
+
 std::string unexpected(int code) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "%s - Code:%d", msg(36, "Unexpected Server Message."), code);
@@ -113,7 +132,7 @@ bool applyAudit(const Settings& settings, int level, Lines& lines) {
         return false;
     }
     if (level == 22) {
-        const int rc = zrs_refreshContext(33);
+        const int rc = takeUpdateLock();
         if (rc == 62) {
             lines.insert(lines.end(), {msg(35, "WARNING: There are Users Logged In."), kSeparator});
             return false;
@@ -132,12 +151,12 @@ bool applyAudit(const Settings& settings, int level, Lines& lines) {
         secLogMsg(4, 4, 36, "%s - Code: %d\n", msg(36, "Unexpected Server Message."), reread);
         lines.push_back(msg(36, "Unexpected Server Message."));
     }
-    zrs_refreshContext(34);
+    if (updateLockHeld) giveUpdateLock();
     return reread == 0;
 }
 
 bool lockForLevel(Lines& lines) {
-    const int rc = zrs_refreshContext(33);
+    const int rc = takeUpdateLock();
     if (rc == 62) {
         lines.insert(lines.end(), {msg(35, "WARNING: There are Users Logged In."), kSeparator});
         return false;
@@ -159,11 +178,15 @@ void refreshAndUnlock(Lines& lines) {
         lines.push_back(msg(36, "Unexpected Server Message."));
         secLogMsg(4, 4, 36, "%s - Code: %d\n", msg(36, "Unexpected Server Message."), rc);
     }
-    zrs_refreshContext(34);
+    giveUpdateLock();
 }
 
 void unlock(Lines& lines) {
-    if (zrs_refreshContext(34) == 0) lines.push_back(msg(33, "MESSAGE: Server Unlocked"));
+    if (giveUpdateLock() == 0) lines.push_back(msg(33, "MESSAGE: Server Unlocked"));
+}
+
+void releaseUpdateLock() {
+    if (updateLockHeld) giveUpdateLock();
 }
 
 int daemonLevel() { return zrs_isSecOn(); }

@@ -50,6 +50,9 @@ bool lockForLevel(Lines& lines);
 void refreshAndUnlock(Lines& lines);
 // Unlock alone, with "MESSAGE: Server Unlocked" when the daemon agrees.
 void unlock(Lines& lines);
+// Unlocks when this program holds the lock, else nothing: for every way
+// the program or the level dialog can end.
+void releaseUpdateLock();
 
 // The daemon's level for this process now (zrs_isSecOn).
 int daemonLevel();

@@ -25,8 +25,9 @@
 namespace {
 
 Widget wToplevel = nullptr;
-// The signal handler only notes SIGTERM on this pipe; the end runs in the
-// event loop, which the pipe wakes.
+// The signal handler only notes SIGTERM or SIGINT on this pipe; the end
+// runs in the event loop, which the pipe wakes, so that the daemon's update
+// lock and the security context go as on Exit.
 int termPipe[2] = {-1, -1};
 
 void terminateAdmin() {
@@ -39,11 +40,20 @@ void onTerm(XtPointer, int*, XtInputId*) { terminateAdmin(); }
 
 void signalHandler(int sig) {
     signal(sig, signalHandler);
-    if (sig == SIGTERM && termPipe[1] >= 0) {
+    if ((sig == SIGTERM || sig == SIGINT) && termPipe[1] >= 0) {
         const char note = 't';
         const ssize_t n = write(termPipe[1], &note, 1);
         (void)n;
     }
+}
+
+// The display went away: Xlib ends the program after this handler, which
+// lets the daemon's lock and the context go first.
+int displayLost(Display*) {
+    killHelpProcesses();
+    zrsadmin::endSecuritySession();
+    exit(1);
+    return 0;
 }
 
 void closeCallback(Widget, XtPointer mainWindow, XtPointer) {
@@ -73,6 +83,7 @@ int main(int argc, char** argv) {
     if (start.exitStatus) return start.exitStatus;
     if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
     signal(SIGTERM, signalHandler);
+    signal(SIGINT, signalHandler);
     const char* title = zrsadmin::adminText(50, "Zoradod_Ivirivo_z Security Administration");
     Display* probe = XOpenDisplay(nullptr);
     if (!probe) {
@@ -87,6 +98,7 @@ int main(int argc, char** argv) {
     XtAppContext app = nullptr;
     wToplevel = XtVaAppInitialize(&app, "Zrsec_admin", nullptr, 0, &argc, argv, nullptr, XmNtitle, title, nullptr);
     app_c = app;
+    XSetIOErrorHandler(displayLost);
     if (termPipe[0] >= 0)
         XtAppAddInput(app, termPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), onTerm, nullptr);
     zrInitColorConverter(app);

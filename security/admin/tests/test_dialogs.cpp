@@ -224,6 +224,124 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
 }
 
+// A group goes only once the administrator has said yes to a question that
+// names it: from its own Delete, and when its last user is deleted. While
+// the question is up nothing of the group has gone, and Cancel keeps the
+// group with its permissions.
+TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
+    const struct Case {
+        const char* how;
+        bool lastUser;   // else the group's own Delete, while nobody is in it
+        KeySym answer;   // Escape: Cancel
+    } cases[] = {
+        {"the group's Delete, cancelled", false, XK_Escape},
+        {"the group's Delete, confirmed", false, XK_Return},
+        {"its last user deleted, cancelled", true, XK_Escape},
+        {"its last user deleted, confirmed", true, XK_Return},
+    };
+    const std::string group = "/usr/QZ/security/C/Groups/lab", domain = "/usr/QZ/security/C/Domains/lab/app";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(secpeer::writeGroup("lab"));
+        ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
+        // bob is lab's one user (the second line, after alice).
+        if (c.lastUser) {
+            ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
+        }
+        start();
+        if (c.lastUser) {
+            // bob's own question first, then the one about lab.
+            selectLine("SLBusers", 1);
+            ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
+            ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+            ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
+        } else {
+            selectLine("GroupSelList", 0);   // lab, before ops
+            ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+        }
+        ASSERT_TRUE(shown("Delete Confirmation"));
+        EXPECT_TRUE(exists(group));
+        EXPECT_TRUE(exists(domain));
+        const std::string shot = std::string("zrsec_admin-group-") + (c.lastUser ? "last-user" : "delete");
+        if (c.answer == XK_Return) screenshot(shot + "-question");
+        ASSERT_TRUE(answerTop("Delete Confirmation", c.answer));
+        if (c.answer == XK_Escape) {
+            // What the program does next shows that the answer was taken.
+            ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+            ASSERT_TRUE(shown("Add User"));
+            EXPECT_TRUE(exists(group));
+            EXPECT_TRUE(exists(domain));
+        } else {
+            ASSERT_TRUE(qztest::eventually([&] { return !exists(group); }, 10000));
+            EXPECT_FALSE(exists(domain));
+            screenshot(shot + "-done");
+        }
+        EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+        EXPECT_TRUE(windows("Delete Confirmation").empty());
+        op_.reset();
+        qztest::stopProgram(pid_, 9, 1000);
+        pid_ = -1;
+        secpeer::stopZrsecd(daemon_);
+        daemon_ = -1;
+    }
+}
+
+// Each list's heading stands over its own list, no two headings share a
+// pixel, and a registration file's line shows whole, description and all,
+// at the window's default size. The font is a fixed-width one (the lines'
+// columns are made of blanks), so a heading's width over its length in
+// characters is the width of a character.
+TEST_F(Dialogs, TheListsHeadingsFitTheirColumnsAndDescriptionsShowWhole) {
+    const std::string description = "Topology views and the map's object database";
+    qztest::writeFile("/usr/QZ/security/C/Domains/registration/mapviews",
+                      "DOMAIN_ID = mapviews\nDESCRIPTION = \"" + description +
+                          "\"\nSEPARATORS = ->\nVALID_PERMISSIONS = rx\nELEMENTS =\n    \"open\" . FALSE open-tag\n",
+                      0600);
+    start();
+    const struct Heading {
+        std::vector<std::string> under;
+        const char* name;
+        const char* list;
+        const char* text;   // the label's text, as the program has it by default
+    } headings[] = {
+        {{"UserListFrame", "listForm"}, "title", "SLBusers", "Users         Group List...       Notes..."},
+        {{"GroupDomainEUI", "listForm"}, "title", "GroupSelList", "Groups        Security Registration Files List..."},
+        {{"GroupDomainEUI", "listForm"}, "DomainSelListTitle", "DomainSelList", "Security Registration Files    Description"},
+    };
+    // A list's text starts inside its highlight and shadow.
+    const int kListInset = 8;
+    std::vector<qzwstation::RemoteWidget> seen;
+    double charWidth = 0;
+    for (const Heading& h : headings) {
+        SCOPED_TRACE(h.text);
+        FoundWidget label, list;
+        ASSERT_TRUE(op_->find(kMain, h.under, h.name, &label));
+        ASSERT_TRUE(op_->find(kMain, {}, h.list, &list));
+        const qzwstation::RemoteWidget& l = label.widget;
+        const qzwstation::RemoteWidget& w = list.widget;
+        // Over its list, within the list's width.
+        EXPECT_LE(l.y + l.height, w.y);
+        EXPECT_GE(l.x, w.x - kListInset);
+        EXPECT_LE(l.x + l.width, w.x + w.width) << "heading " << l.width << " px, its list " << w.width << " px";
+        for (const qzwstation::RemoteWidget& other : seen) {
+            const bool apart = l.x + l.width <= other.x || other.x + other.width <= l.x ||
+                               l.y + l.height <= other.y || other.y + other.height <= l.y;
+            EXPECT_TRUE(apart) << h.text << " overlaps " << other.name;
+        }
+        seen.push_back(l);
+        // A label is its text and a margin of 2 pixels each side.
+        charWidth = std::max(charWidth, (l.width - 4) / static_cast<double>(std::string(h.text).size()));
+    }
+    ASSERT_GT(charWidth, 0);
+    FoundWidget files;
+    ASSERT_TRUE(op_->find(kMain, {}, "DomainSelList", &files));
+    // "%-30s %s": the file's name in 30 columns, a blank, the description.
+    const size_t line = 31 + description.size();
+    EXPECT_GE((files.widget.width - 2 * kListInset) / charWidth, static_cast<double>(line))
+        << "the list shows " << (files.widget.width - 2 * kListInset) / charWidth << " characters";
+    screenshot("zrsec_admin-main-headings");
+}
+
 // A user changed out of his last group releases it as a deletion would.
 TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     start();

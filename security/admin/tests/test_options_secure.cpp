@@ -12,6 +12,7 @@
 // them from this server, and shows the refusal of one that does not.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,10 @@ protected:
         zrsadmin_test::copyAuthority(qzgui::Xvfb::authorityFile(), authority_, kAdminAccount);
         const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", zrsadmin_test::kAdminPassword);
         ASSERT_EQ(in.exitCode(), 0) << in.out << in.err << qztest::readFile(secpeer::kDaemonErr);
+        launchAdministration();
+    }
+    // The program again in the session that is logged on.
+    void launchAdministration() {
         pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"),
                                     {"DISPLAY=" + server().display(), "XAUTHORITY=" + authority_,
                                      "NLSPATH=/nonexistent/%N", "HOME=/tmp"});
@@ -292,6 +297,63 @@ TEST_F(SecureOptions, TheLevelChangesUnderTheDaemonsLockOnceNobodyElseIsLoggedOn
     ASSERT_TRUE(shown("Zorvane Security Audit #1"));
     EXPECT_EQ(count(kQuery), 0u);
     EXPECT_EQ(kill(pid_, 0), 0);
+}
+
+// The level dialog holds the daemon's update lock, which refuses every
+// log-on. However the program ends with it open, the next log-on passes
+// well within the daemon's deadline (ten minutes): killed outright, the
+// daemon lets the lock go as the program's connection closes; told to end,
+// or closed from its window and its exit confirmed, the program unlocks
+// first, and the daemon has nothing to let go.
+TEST_F(SecureOptions, EndedWithTheLevelDialogOpenTheProgramLeavesNoLockBehind) {
+    const struct Case {
+        const char* how;
+        int signal;   // 0: the main window closed by the window manager
+        bool daemonReleases;
+    } cases[] = {
+        {"closed", 0, false},
+        {"terminated", SIGTERM, false},
+        {"interrupted", SIGINT, false},
+        {"killed", SIGKILL, true},
+    };
+    // The daemon's log lines of a lock it let go as its holder went.
+    const auto releases = [] {
+        const std::string log = qztest::readFile(secpeer::kDaemonErr);
+        size_t n = 0;
+        for (size_t at = log.find("released: its connection closed"); at != std::string::npos;
+             at = log.find("released: its connection closed", at + 1))
+            ++n;
+        return n;
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!first) {
+            ASSERT_NO_FATAL_FAILURE(launchAdministration());
+        }
+        first = false;
+        const size_t releasedBefore = releases();
+        openSettings();
+        ASSERT_TRUE(op_->clickWidget(kSettings, {}, "changeButton"));
+        ASSERT_TRUE(shown(kLevel)) << messages();
+        ASSERT_EQ(ninaLogsOn(), 64) << "the dialog holds no lock";
+        screenshot(std::string("zrsec_admin-level-dialog-before-") + c.how);
+        if (c.signal) {
+            ASSERT_EQ(kill(pid_, c.signal), 0);
+        } else {
+            ASSERT_TRUE(zrsadmin_test::closeFromTheWindowManager(op_->display(), kMain));
+            ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Information", XK_Return));
+        }
+        EXPECT_NE(qztest::waitExit(pid_, 30000), -1) << "zrsec_admin did not end";
+        pid_ = -1;
+        // A log-on refused while the lock is held is told by its status;
+        // the first that passes ends the wait.
+        int status = -1;
+        EXPECT_TRUE(qztest::eventually([&] { return (status = ninaLogsOn()) == 0; }, 20000))
+            << status << "\n" << qztest::readFile(secpeer::kDaemonErr);
+        EXPECT_EQ(releases() - releasedBefore, c.daemonReleases ? 1u : 0u) << qztest::readFile(secpeer::kDaemonErr);
+        ASSERT_EQ(logsOff(kUserAccount), 0);
+    }
 }
 
 TEST_F(SecureOptions, TheAuditConfigurationChoosesWhatTheDaemonAudits) {

@@ -50,6 +50,21 @@ std::vector<Window> windowsTitled(Display* d, const std::string& title) {
     return out;
 }
 
+bool closeFromTheWindowManager(Display* d, const std::string& title) {
+    const std::vector<Window> all = windowsTitled(d, title);
+    if (all.empty()) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = all.back();
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, all.back(), False, NoEventMask, &ev) != 0;
+    XSync(d, False);
+    return sent;
+}
+
 bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
     Display* d = op.display();
     Window box = 0;

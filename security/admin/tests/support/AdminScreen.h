@@ -18,6 +18,11 @@ namespace zrsadmin_test {
 // The viewable top-level windows of that title, bottom first.
 std::vector<Window> windowsTitled(Display* d, const std::string& title);
 
+// The topmost window of that title asked to close, as the window manager
+// asks when its close button is pressed (WM_DELETE_WINDOW); false when no
+// such window shows.
+bool closeFromTheWindowManager(Display* d, const std::string& title);
+
 // The topmost box of that title answered with the key (Return: its default
 // button; Escape: Cancel or No); true once that box has gone.
 bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
