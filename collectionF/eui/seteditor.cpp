@@ -12,6 +12,7 @@
 #include "Editor.h"
 #include "EditorTexts.h"
 #include "Permission.h"
+#include "ToolkitOptions.h"
 #include "qzwapi.h"
 #include "qzwdb.h"
 #include "qzwsession.h"
@@ -84,6 +85,12 @@ String fallbacks[] = {
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
+    // The editor takes only the toolkit's options; anything else is refused
+    // before the security service, the map session or a window is asked.
+    if (!qzx::argumentsLeftByToolkit(argc, argv).empty()) {
+        fputs("usage: seteditor [X toolkit options]\n", stderr);
+        return 2;
+    }
     if (!editorPermitted()) return 1;
     if (QZwInit() < 0) {
         qzwinit_error = 1;

@@ -4,7 +4,9 @@
 // same processes, the installation's files stay byte for byte) that its
 // manual page shows; every command installed has a page that man finds; and
 // each program that asks the security service runs for the bootstrap
-// administrator once he has logged on.
+// administrator once he has logged on. The GUI programs, given a word they
+// do not know or an option without its value, answer the same way before
+// any window or file exists.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "qzguitest.h"
 #include "qztest.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -337,6 +342,120 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
     }
     snapshot(kRoot, after);
     EXPECT_EQ("", differences(before, after));
+}
+
+// The GUI programs, each with what it refuses: a word it does not know and,
+// where it has one, an option that wants a value given none. What a GUI
+// program leaves behind would show where an operator looks: a window on
+// his screen, a working copy among the rule sets, a log begun.
+struct GuiCommand {
+    const char* program;
+    std::vector<std::string> refused;
+};
+
+const GuiCommand kGuiCommands[] = {
+    {"zrrsEdit", {"-x"}},
+    {"zrrsEdit", {"--no-such-option"}},
+    {"zrrsEdit", {"-display"}},
+    {"zrrsEdit", {"Default.rs", "-geometry"}},
+    {"seteditor", {"-x"}},
+    {"seteditor", {"-display"}},
+    {"seteditor", {"Kohort"}},
+    {"zrsec_admin", {"-x"}},
+    {"zrsec_admin", {"-title"}},
+    {"filtered", {"-x"}},
+    {"filtered", {"-f"}},
+    {"filtered", {"-e", "-r"}},
+    {"dispzak", {"-x"}},
+    {"dispzak", {"-n"}},
+    {"dispzak", {"-s"}},
+    {"corrstatshow", {"-x"}},
+    {"xxmap", {"-x"}},
+    {"qzhelp", {"-x"}},
+    {"qzhelp", {"-topic"}},
+};
+
+// Every window made on the display while the program ran, seen from a
+// connection of the test's that hears what happens under the root.
+class WindowWatch {
+public:
+    explicit WindowWatch(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+        XSync(dpy_, True);
+    }
+    ~WindowWatch() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool open() const { return dpy_ != nullptr; }
+    // What was made or mapped since the last call: "" for nothing.
+    std::string made() {
+        XSync(dpy_, False);
+        std::string seen;
+        while (XPending(dpy_) > 0) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            if (e.type == CreateNotify) seen += "made window " + std::to_string(e.xcreatewindow.window) + "\n";
+            if (e.type == MapNotify) seen += "mapped window " + std::to_string(e.xmap.window) + "\n";
+        }
+        return seen;
+    }
+
+private:
+    Display* dpy_;
+};
+
+// The names under a directory, recursively.
+void namesUnder(const std::string& path, std::set<std::string>& out) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return;
+    for (dirent* e; (e = readdir(dir)) != nullptr;) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.insert(path + "/" + name);
+        if (e->d_type == DT_DIR) namesUnder(path + "/" + name, out);
+    }
+    closedir(dir);
+}
+
+std::set<std::string> traces() {
+    std::set<std::string> names;
+    for (const char* dir : {"/usr/QZ/conf/rulesets", "/usr/QZ/log", "/usr/QZ/tmp"}) namesUnder(dir, names);
+    return names;
+}
+
+TEST_F(CommandLines, AGuiProgramGivenAWrongCommandLineGivesItsUsageBeforeAnyWindowOrFile) {
+    // Logged on, so that a program that asks the security service would go
+    // on to its windows were its command line not refused first.
+    logOn();
+    qzgui::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.start()) << xvfb.error();
+    WindowWatch watch(xvfb.display());
+    ASSERT_TRUE(watch.open()) << "no connection to " << xvfb.display();
+    const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(),
+                                          "XAUTHORITY=" + qzgui::Xvfb::authorityFile()};
+    for (const GuiCommand& c : kGuiCommands) {
+        std::string shown = c.program;
+        for (const std::string& w : c.refused) shown += " " + w;
+        SCOPED_TRACE(shown);
+        const std::string path = kRoot + "/bin/" + c.program;
+        struct stat st {};
+        ASSERT_EQ(0, stat(path.c_str(), &st)) << path << " is not installed";
+        std::vector<std::string> argv = {path};
+        argv.insert(argv.end(), c.refused.begin(), c.refused.end());
+        const std::set<std::string> before = traces();
+        // A program that does not refuse its command line stays up with its
+        // window: the bound ends it, and the checks below say why.
+        const qztest::RunResult r = qztest::runProgram(argv, "", env, 20000);
+        EXPECT_TRUE(WIFEXITED(r.status)) << "ended by a signal or still running:\n" << r.err;
+        EXPECT_NE(0, r.exitCode()) << r.out << r.err;
+        EXPECT_TRUE(mentionsUsage(r.err)) << "no usage on standard error:\n" << r.err << "\nout:\n" << r.out;
+        EXPECT_EQ("", watch.made());
+        std::string made;
+        for (const std::string& name : traces())
+            if (!before.count(name)) made += name + "\n";
+        EXPECT_EQ("", made);
+    }
 }
 
 // An operator finds every command of the station with man, without its

@@ -21,6 +21,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/Help.h"
 #include "ProfileLines.h"
+#include "ToolkitOptions.h"
 
 namespace {
 
@@ -68,6 +69,12 @@ void mapGuiEnd(void*, int, ...) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Only the toolkit's options: anything else is refused before the
+    // server is asked, the update lock taken or a window made.
+    if (!qzx::argumentsLeftByToolkit(argc, argv).empty()) {
+        fputs("usage: zrsec_admin [X toolkit options]\n", stderr);
+        return 2;
+    }
     zrsadmin::launchOnServerIfClient(argc, argv);
     const zrsadmin::StartupResult start = zrsadmin::runStartupChecks(stderr);
     if (start.exitStatus) return start.exitStatus;
