@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     Widget form = create_set_editor(toplevel);
     if (qzwinit_error && qzwdbinit_error)
         cf_dialog(form, boxInformation,
-                  "The Zorvane Database is not running.\nKohort Editor functions that depend on the "
+                  "The QZ object database is not running.\nKohort Editor functions that depend on the "
                   "database\nwill not be available.\n",
                   nullptr, nullptr, nullptr);
     api_register_callbacks();

@@ -458,6 +458,102 @@ TEST_F(CommandLines, AGuiProgramGivenAWrongCommandLineGivesItsUsageBeforeAnyWind
     }
 }
 
+// The product's placeholder names, which an operator must never read: the
+// station is "QZ", as its README names it.
+const char* const kPlaceholders[] = {"Zoradod_Ivirivo_z", "Ruzedev_Evivodi_z", "Zorvane"};
+
+// Texts that keep a placeholder by right: names other files hold and
+// formats other programs read.
+const std::set<std::string> kPlaceholderKept = {
+    // The map program's registered application name, the name its
+    // registration file and the map applications' files give it.
+    "Ruzedev_Evivodi_z", "Application \"Ruzedev_Evivodi_z\"",
+    // The headings of the security and SNMP configuration files, part of
+    // their formats.
+    "File for Zorvane/Axel Security System", "Zorvane SNMP Configuration File",
+    "Zorvane SNMP Platform now uses an ndbm database", "snmp configuration database for backward compatibility of Zorvane",
+};
+
+bool identifierCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The texts of a file a person could read: runs of printable characters on
+// one line, as strings(1) finds them, that hold a placeholder as a word of its own (a
+// placeholder inside an identifier, "authenticate_Zorvane", is a name of the
+// code, not a text).
+std::vector<std::string> placeholderTexts(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::string run;
+    auto take = [&] {
+        for (const char* p : kPlaceholders) {
+            const std::string word = p;
+            for (size_t at = run.find(word); at != std::string::npos; at = run.find(word, at + 1)) {
+                const bool before = at > 0 && identifierCharacter(run[at - 1]);
+                const bool after = at + word.size() < run.size() && identifierCharacter(run[at + word.size()]);
+                if (before || after) continue;
+                bool kept = false;
+                for (const std::string& k : kPlaceholderKept)
+                    kept = kept || run == k || (k.find(' ') != std::string::npos && run.find(k) != std::string::npos);
+                if (!kept) found.push_back(run);
+                return;
+            }
+        }
+    };
+    for (char c : bytes) {
+        if (std::isprint(static_cast<unsigned char>(c)) || c == '\t') {
+            run += c;
+        } else {
+            if (run.size() >= 4) take();
+            run.clear();
+        }
+    }
+    if (run.size() >= 4) take();
+    return found;
+}
+
+// The shared libraries of the station a program loads, as the loader finds
+// them.
+std::vector<std::string> stationLibrariesOf(const std::string& program) {
+    std::vector<std::string> libs;
+    const qztest::RunResult ldd = qztest::runProgram({"/usr/bin/ldd", program});
+    for (const std::string& line : linesOf(ldd.out)) {
+        const size_t at = line.find(kRoot + "/");
+        if (at != std::string::npos) libs.push_back(line.substr(at, line.find(' ', at) - at));
+    }
+    return libs;
+}
+
+// What the GUI programs show (their titles, dialogs and messages, from the
+// catalogues' default texts they and their libraries carry, the station's
+// catalogues and resource files where it installs them, and the help pages)
+// names the station, never a placeholder.
+TEST_F(CommandLines, NoWindowOrMessageOfAGuiProgramCarriesAPlaceholderName) {
+    std::set<std::string> programs = {"qzw_binary"};  // the map program itself
+    for (const GuiCommand& c : kGuiCommands) programs.insert(c.program);
+    std::set<std::string> files;
+    for (const std::string& name : programs) {
+        const std::string program = kRoot + "/bin/" + name;
+        ASSERT_FALSE(qztest::readFile(program).empty()) << program << " is not installed";
+        files.insert(program);
+        for (const std::string& lib : stationLibrariesOf(program)) files.insert(lib);
+    }
+    // The libraries the toolkit's programs share were found, so that a
+    // scan of the programs alone cannot pass.
+    bool security = false;
+    for (const std::string& f : files) security = security || f.find("libzrsec") != std::string::npos;
+    EXPECT_TRUE(security) << "libzrsec not among the files";
+    std::set<std::string> texts;
+    for (const char* dir : {"/usr/QZ/nls", "/usr/QZ/app-defaults", "/usr/QZ/help", "/usr/QZ/registration"})
+        namesUnder(dir, texts);
+    for (const std::string& t : texts) {
+        struct stat st {};
+        if (stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.insert(t);
+    }
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        for (const std::string& text : placeholderTexts(qztest::readFile(f))) ADD_FAILURE() << "\"" << text << "\"";
+    }
+}
+
 // An operator finds every command of the station with man, without its
 // directory on PATH: each name has a page of the installation's pages, and
 // the page names the command (a second name of a program is on the page of

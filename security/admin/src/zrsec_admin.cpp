@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (start.exitStatus) return start.exitStatus;
     if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
     signal(SIGTERM, signalHandler);
-    const char* title = zrsadmin::adminText(50, "Zoradod_Ivirivo_z Security Administration");
+    const char* title = zrsadmin::adminText(50, "QZ Security Administration");
     Display* probe = XOpenDisplay(nullptr);
     if (!probe) {
         printf("No display.\n");
