@@ -133,5 +133,9 @@ int main(int argc, char** argv) {
     XtSetMappedWhenManaged(toplevel, True);
     XtMapWidget(toplevel);
     QZwXtAppMainLoop(app);
-    return 0;
+    // The loop ends only with a session that is over: the map program went
+    // without an end of session (killed, or its connection lost), which
+    // ends the editor as the end of the session does.
+    qzcloseCB(nullptr, 1);
+    return 1;
 }

@@ -253,6 +253,8 @@ int main(int argc, char** argv) {
     logMessage("temporary output file at: %s", ZAK_OUT_FILE.c_str());
     while (QZwProcessEvent() >= 0) {
     }
+    // The map program went without an end of session (killed, or its
+    // connection lost): not a normal end.
     removeResult();
-    return 0;
+    return 1;
 }

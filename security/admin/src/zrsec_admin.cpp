@@ -105,5 +105,9 @@ int main(int argc, char** argv) {
     XtRealizeWidget(wToplevel);
     toplevel = wToplevel;
     QZwXtAppMainLoop(app);
-    return 0;
+    // The loop ends only with a map session that is over: the map program
+    // went without an end of session (killed, or its connection lost),
+    // which ends the program as the end of the map GUI does.
+    mapGuiEnd(nullptr, 1);
+    return 1;
 }
