@@ -373,6 +373,9 @@ const GuiCommand kGuiCommands[] = {
     {"xxmap", {"-x"}},
     {"qzhelp", {"-x"}},
     {"qzhelp", {"-topic"}},
+    {"qzw_binary", {"-x"}},
+    {"qzw_binary", {"-map"}},
+    {"qzw_binary", {"-ro", "-server"}},
 };
 
 // Every window made on the display while the program ran, seen from a
@@ -527,7 +530,7 @@ std::vector<std::string> stationLibrariesOf(const std::string& program) {
 // catalogues and resource files where it installs them, and the help pages)
 // names the station, never a placeholder.
 TEST_F(CommandLines, NoWindowOrMessageOfAGuiProgramCarriesAPlaceholderName) {
-    std::set<std::string> programs = {"qzw_binary"};  // the map program itself
+    std::set<std::string> programs;
     for (const GuiCommand& c : kGuiCommands) programs.insert(c.program);
     std::set<std::string> files;
     for (const std::string& name : programs) {
