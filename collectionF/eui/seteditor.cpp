@@ -12,6 +12,7 @@
 #include "Editor.h"
 #include "EditorTexts.h"
 #include "Permission.h"
+#include "ToolkitOptions.h"
 #include "qzwapi.h"
 #include "qzwdb.h"
 #include "qzwsession.h"
@@ -84,6 +85,12 @@ String fallbacks[] = {
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
+    // The editor takes only the toolkit's options; anything else is refused
+    // before the security service, the map session or a window is asked.
+    if (!qzx::argumentsLeftByToolkit(argc, argv).empty()) {
+        fputs("usage: seteditor [X toolkit options]\n", stderr);
+        return 2;
+    }
     if (!editorPermitted()) return 1;
     if (QZwInit() < 0) {
         qzwinit_error = 1;
@@ -118,7 +125,7 @@ int main(int argc, char** argv) {
     Widget form = create_set_editor(toplevel);
     if (qzwinit_error && qzwdbinit_error)
         cf_dialog(form, boxInformation,
-                  "The Zorvane Database is not running.\nKohort Editor functions that depend on the "
+                  "The QZ object database is not running.\nKohort Editor functions that depend on the "
                   "database\nwill not be available.\n",
                   nullptr, nullptr, nullptr);
     api_register_callbacks();
@@ -126,5 +133,9 @@ int main(int argc, char** argv) {
     XtSetMappedWhenManaged(toplevel, True);
     XtMapWidget(toplevel);
     QZwXtAppMainLoop(app);
-    return 0;
+    // The loop ends only with a session that is over: the map program went
+    // without an end of session (killed, or its connection lost), which
+    // ends the editor as the end of the session does.
+    qzcloseCB(nullptr, 1);
+    return 1;
 }

@@ -224,7 +224,11 @@ int main(int argc, char** argv) {
         case 's': server = optarg; break;
         // No hold for a debugger: one attaches to the running process.
         case 'a': break;
-        default: numEvents = 10; break;
+        // A word it does not know, or -n or -s without its value, is
+        // refused before the map session is joined or a file is made.
+        default:
+            std::fprintf(stderr, "usage: %s [-n count] [-s server] [-a]\n", progname.c_str());
+            return 2;
         }
     }
     if (QZwInit() < 0) startFailed(2, "QZwInit failed: %s.  Exiting...", false);
@@ -249,6 +253,8 @@ int main(int argc, char** argv) {
     logMessage("temporary output file at: %s", ZAK_OUT_FILE.c_str());
     while (QZwProcessEvent() >= 0) {
     }
+    // The map program went without an end of session (killed, or its
+    // connection lost): not a normal end.
     removeResult();
-    return 0;
+    return 1;
 }

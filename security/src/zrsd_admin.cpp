@@ -485,7 +485,7 @@ int zrs_forceUserOff(_MsgChannel* ch, const char* login, const char* clientId, c
     if (zrs_parseProcList(list, used, count, procs) != 0) procs.clear();
 
     const char* title = _zrsecMsg(1, 20, "Message from Zavarov_Oriroro_v Security Administrator");
-    const char* notice = _zrsecMsg(1, 21, "Zoradod_Ivirivo_z login session Forced Off");
+    const char* notice = _zrsecMsg(1, 21, "QZ login session Forced Off");
     if (server == clientHost) {
         ZRSLogInfo cached;
         memset(&cached, 0, sizeof cached);
@@ -495,7 +495,7 @@ int zrs_forceUserOff(_MsgChannel* ch, const char* login, const char* clientId, c
         }
         ZRSAdminMsg(login, clientId, clientHost, title, notice).sendAdminMsg();
         const int killed = killProcesses(info, clientId, procs);
-        secTraceMsg(1, 0, "Force Logout killed %d Zorvane processes.\n", killed);
+        secTraceMsg(1, 0, "Force Logout killed %d QZ processes.\n", killed);
         zrs_delete_Cache(clientId, clientHost);
         zrs_doServerLogout(info, nullptr);
         return 0;

@@ -162,7 +162,7 @@ int logoutAtDaemon(const ZRSLogInfo& record) {
         if (result == 0) ++killed;
         secTraceMsg(1, 0, "Logout user %s kill process id: %d result=%d.\n", user, e.pid, result);
     }
-    secTraceMsg(1, 0, "User Logout killed %d Zorvane processes.\n", killed);
+    secTraceMsg(1, 0, "User Logout killed %d QZ processes.\n", killed);
     return 0;
 }
 

@@ -110,7 +110,7 @@ TEST(SecErrMsg, TextsByCode) {
         {-1, "Unknown security error -1"},
         {0, " "},
         {65, " "},
-        {30, " The Zoradod_Ivirivo_z login id is invalid."},
+        {30, " The QZ login id is invalid."},
         {75, "Operation terminated due to a socket timeout."},
     };
     for (const auto& c : cases) EXPECT_STREQ(zrs_SecErrMsg(c.code), c.text) << c.code;

@@ -20,7 +20,7 @@ using qzwstation::menuItemName;
 
 namespace {
 
-const char kAdmin[] = "Zoradod_Ivirivo_z Security Administration";
+const char kAdmin[] = "QZ Security Administration";
 const char kRegistration[] = "Add/Change Group Security Registration";
 // The elements of the station programs' registration, in its rows' order.
 const std::vector<std::string> kRegistered = {

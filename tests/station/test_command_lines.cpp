@@ -4,7 +4,9 @@
 // same processes, the installation's files stay byte for byte) that its
 // manual page shows; every command installed has a page that man finds; and
 // each program that asks the security service runs for the bootstrap
-// administrator once he has logged on.
+// administrator once he has logged on. The GUI programs, given a word they
+// do not know or an option without its value, answer the same way before
+// any window or file exists.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "qzguitest.h"
 #include "qztest.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -337,6 +342,219 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
     }
     snapshot(kRoot, after);
     EXPECT_EQ("", differences(before, after));
+}
+
+// The GUI programs, each with what it refuses: a word it does not know and,
+// where it has one, an option that wants a value given none. What a GUI
+// program leaves behind would show where an operator looks: a window on
+// his screen, a working copy among the rule sets, a log begun.
+struct GuiCommand {
+    const char* program;
+    std::vector<std::string> refused;
+};
+
+const GuiCommand kGuiCommands[] = {
+    {"zrrsEdit", {"-x"}},
+    {"zrrsEdit", {"--no-such-option"}},
+    {"zrrsEdit", {"-display"}},
+    {"zrrsEdit", {"Default.rs", "-geometry"}},
+    {"seteditor", {"-x"}},
+    {"seteditor", {"-display"}},
+    {"seteditor", {"Kohort"}},
+    {"zrsec_admin", {"-x"}},
+    {"zrsec_admin", {"-title"}},
+    {"filtered", {"-x"}},
+    {"filtered", {"-f"}},
+    {"filtered", {"-e", "-r"}},
+    {"dispzak", {"-x"}},
+    {"dispzak", {"-n"}},
+    {"dispzak", {"-s"}},
+    {"corrstatshow", {"-x"}},
+    {"xxmap", {"-x"}},
+    {"qzhelp", {"-x"}},
+    {"qzhelp", {"-topic"}},
+    {"qzw_binary", {"-x"}},
+    {"qzw_binary", {"-map"}},
+    {"qzw_binary", {"-ro", "-server"}},
+};
+
+// Every window made on the display while the program ran, seen from a
+// connection of the test's that hears what happens under the root.
+class WindowWatch {
+public:
+    explicit WindowWatch(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+        XSync(dpy_, True);
+    }
+    ~WindowWatch() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool open() const { return dpy_ != nullptr; }
+    // What was made or mapped since the last call: "" for nothing.
+    std::string made() {
+        XSync(dpy_, False);
+        std::string seen;
+        while (XPending(dpy_) > 0) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            if (e.type == CreateNotify) seen += "made window " + std::to_string(e.xcreatewindow.window) + "\n";
+            if (e.type == MapNotify) seen += "mapped window " + std::to_string(e.xmap.window) + "\n";
+        }
+        return seen;
+    }
+
+private:
+    Display* dpy_;
+};
+
+// The names under a directory, recursively.
+void namesUnder(const std::string& path, std::set<std::string>& out) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return;
+    for (dirent* e; (e = readdir(dir)) != nullptr;) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.insert(path + "/" + name);
+        if (e->d_type == DT_DIR) namesUnder(path + "/" + name, out);
+    }
+    closedir(dir);
+}
+
+std::set<std::string> traces() {
+    std::set<std::string> names;
+    for (const char* dir : {"/usr/QZ/conf/rulesets", "/usr/QZ/log", "/usr/QZ/tmp"}) namesUnder(dir, names);
+    return names;
+}
+
+TEST_F(CommandLines, AGuiProgramGivenAWrongCommandLineGivesItsUsageBeforeAnyWindowOrFile) {
+    // Logged on, so that a program that asks the security service would go
+    // on to its windows were its command line not refused first.
+    logOn();
+    qzgui::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.start()) << xvfb.error();
+    WindowWatch watch(xvfb.display());
+    ASSERT_TRUE(watch.open()) << "no connection to " << xvfb.display();
+    const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(),
+                                          "XAUTHORITY=" + qzgui::Xvfb::authorityFile()};
+    for (const GuiCommand& c : kGuiCommands) {
+        std::string shown = c.program;
+        for (const std::string& w : c.refused) shown += " " + w;
+        SCOPED_TRACE(shown);
+        const std::string path = kRoot + "/bin/" + c.program;
+        struct stat st {};
+        ASSERT_EQ(0, stat(path.c_str(), &st)) << path << " is not installed";
+        std::vector<std::string> argv = {path};
+        argv.insert(argv.end(), c.refused.begin(), c.refused.end());
+        const std::set<std::string> before = traces();
+        // A program that does not refuse its command line stays up with its
+        // window: the bound ends it, and the checks below say why.
+        const qztest::RunResult r = qztest::runProgram(argv, "", env, 20000);
+        EXPECT_TRUE(WIFEXITED(r.status)) << "ended by a signal or still running:\n" << r.err;
+        EXPECT_NE(0, r.exitCode()) << r.out << r.err;
+        EXPECT_TRUE(mentionsUsage(r.err)) << "no usage on standard error:\n" << r.err << "\nout:\n" << r.out;
+        EXPECT_EQ("", watch.made());
+        std::string made;
+        for (const std::string& name : traces())
+            if (!before.count(name)) made += name + "\n";
+        EXPECT_EQ("", made);
+    }
+}
+
+// The product's placeholder names, which an operator must never read: the
+// station is "QZ", as its README names it.
+const char* const kPlaceholders[] = {"Zoradod_Ivirivo_z", "Ruzedev_Evivodi_z", "Zorvane"};
+
+// Texts that keep a placeholder by right: names other files hold and
+// formats other programs read.
+const std::set<std::string> kPlaceholderKept = {
+    // The map program's registered application name, the name its
+    // registration file and the map applications' files give it.
+    "Ruzedev_Evivodi_z", "Application \"Ruzedev_Evivodi_z\"",
+    // The headings of the security and SNMP configuration files, part of
+    // their formats.
+    "File for Zorvane/Axel Security System", "Zorvane SNMP Configuration File",
+    "Zorvane SNMP Platform now uses an ndbm database", "snmp configuration database for backward compatibility of Zorvane",
+};
+
+bool identifierCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The texts of a file a person could read: runs of printable characters on
+// one line, as strings(1) finds them, that hold a placeholder as a word of its own (a
+// placeholder inside an identifier, "authenticate_Zorvane", is a name of the
+// code, not a text).
+std::vector<std::string> placeholderTexts(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::string run;
+    auto take = [&] {
+        for (const char* p : kPlaceholders) {
+            const std::string word = p;
+            for (size_t at = run.find(word); at != std::string::npos; at = run.find(word, at + 1)) {
+                const bool before = at > 0 && identifierCharacter(run[at - 1]);
+                const bool after = at + word.size() < run.size() && identifierCharacter(run[at + word.size()]);
+                if (before || after) continue;
+                bool kept = false;
+                for (const std::string& k : kPlaceholderKept)
+                    kept = kept || run == k || (k.find(' ') != std::string::npos && run.find(k) != std::string::npos);
+                if (!kept) found.push_back(run);
+                return;
+            }
+        }
+    };
+    for (char c : bytes) {
+        if (std::isprint(static_cast<unsigned char>(c)) || c == '\t') {
+            run += c;
+        } else {
+            if (run.size() >= 4) take();
+            run.clear();
+        }
+    }
+    if (run.size() >= 4) take();
+    return found;
+}
+
+// The shared libraries of the station a program loads, as the loader finds
+// them.
+std::vector<std::string> stationLibrariesOf(const std::string& program) {
+    std::vector<std::string> libs;
+    const qztest::RunResult ldd = qztest::runProgram({"/usr/bin/ldd", program});
+    for (const std::string& line : linesOf(ldd.out)) {
+        const size_t at = line.find(kRoot + "/");
+        if (at != std::string::npos) libs.push_back(line.substr(at, line.find(' ', at) - at));
+    }
+    return libs;
+}
+
+// What the GUI programs show (their titles, dialogs and messages, from the
+// catalogues' default texts they and their libraries carry, the station's
+// catalogues and resource files where it installs them, and the help pages)
+// names the station, never a placeholder.
+TEST_F(CommandLines, NoWindowOrMessageOfAGuiProgramCarriesAPlaceholderName) {
+    std::set<std::string> programs;
+    for (const GuiCommand& c : kGuiCommands) programs.insert(c.program);
+    std::set<std::string> files;
+    for (const std::string& name : programs) {
+        const std::string program = kRoot + "/bin/" + name;
+        ASSERT_FALSE(qztest::readFile(program).empty()) << program << " is not installed";
+        files.insert(program);
+        for (const std::string& lib : stationLibrariesOf(program)) files.insert(lib);
+    }
+    // The libraries the toolkit's programs share were found, so that a
+    // scan of the programs alone cannot pass.
+    bool security = false;
+    for (const std::string& f : files) security = security || f.find("libzrsec") != std::string::npos;
+    EXPECT_TRUE(security) << "libzrsec not among the files";
+    std::set<std::string> texts;
+    for (const char* dir : {"/usr/QZ/nls", "/usr/QZ/app-defaults", "/usr/QZ/help", "/usr/QZ/registration"})
+        namesUnder(dir, texts);
+    for (const std::string& t : texts) {
+        struct stat st {};
+        if (stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.insert(t);
+    }
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        for (const std::string& text : placeholderTexts(qztest::readFile(f))) ADD_FAILURE() << "\"" << text << "\"";
+    }
 }
 
 // An operator finds every command of the station with man, without its

@@ -93,9 +93,34 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-int makeUnique(const std::string& base, const std::string& text, std::string* path) {
+const char* const kWorkDirectory = "/usr/QZ/tmp/zrrsEdit.";
+
+namespace {
+
+// This user's working directory, made when missing. One that is a link,
+// not a directory or another user's is not used: a working copy there
+// could be read or replaced behind the editor's back.
+int workDirectory(std::string* dir) {
+    *dir = kWorkDirectory + std::to_string(::geteuid());
+    // The station's temporary directory as the installation makes it, where
+    // a bare tree has none.
+    if (::mkdir("/usr/QZ/tmp", 01770) == 0) ::chmod("/usr/QZ/tmp", 01770);
+    if (::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    struct stat st;
+    if (::lstat(dir->c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return EPERM;
+    if ((st.st_mode & 07777) != 0700 && ::chmod(dir->c_str(), 0700) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+int makeWorkingCopy(const std::string& ruleset, const std::string& text, std::string* path) {
+    std::string dir;
+    if (int rc = workDirectory(&dir)) return rc;
+    const std::string name = ruleset.substr(ruleset.rfind('/') + 1);
     int fd = -1;
-    if (int rc = createUnique(base, 0600, path, &fd)) return rc;
+    if (int rc = createUnique(dir + "/" + name + ".", 0600, path, &fd)) return rc;
     int rc = writeAll(fd, text);
     if (::close(fd) != 0 && rc == 0) rc = errno;
     if (rc != 0) {

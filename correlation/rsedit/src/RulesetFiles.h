@@ -8,6 +8,12 @@
 // 0644, as the engine's store makes one), and renames it over the rule set:
 // the rule set is the old one or the new one whole, never a part. Working
 // copies and backups are never readable by more users than the rule set.
+//
+// Working copies live outside the rule sets' directories, in a directory of
+// each user's own under /usr/QZ/tmp (kWorkDirectory and the user id, mode
+// 0700): an editor ended without its clean-up leaves nothing where the
+// correlation daemon or the file chooser looks, and the rule set itself is
+// only ever replaced by a rename in its own directory.
 #pragma once
 
 #include <string>
@@ -16,9 +22,13 @@ namespace rsfiles {
 
 // The whole file; false with errno when it cannot be read.
 bool readFile(const std::string& path, std::string* text);
-// A new file of `base` and six characters, made exclusively with mode
-// 0600, holding `text`; its name in *path. 0 or an errno.
-int makeUnique(const std::string& base, const std::string& text, std::string* path);
+extern const char* const kWorkDirectory;
+// The working copy of the rule set file `ruleset`: a new file named after
+// its last component, a dot and six characters, in this user's working
+// directory (made when missing; refused when it is not a directory of this
+// user's own), made exclusively with mode 0600 and holding `text`; its name
+// in *path. 0 or an errno.
+int makeWorkingCopy(const std::string& ruleset, const std::string& text, std::string* path);
 // Rewrites an existing private file (the working copy) with text, synced.
 int rewrite(const std::string& path, const std::string& text);
 // Replaces target by text as above. A target that exists but that this

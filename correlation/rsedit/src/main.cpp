@@ -12,6 +12,7 @@
 
 #include "Authorization.h"
 #include "RemoteLaunch.h"
+#include "ToolkitOptions.h"
 #include "aotlog.h"
 #include "esemsg.h"
 #include "qzlookup.h"
@@ -45,10 +46,24 @@ void showNote(const std::string& text) {
     }
 }
 
+// Past the toolkit's options: "-install" and rule set files (the last word
+// names the one opened). Any other option, or a toolkit option without its
+// value, is refused before the log, the display or a working copy exists,
+// so that a mistyped option leaves no trace.
+bool commandLineFits(int argc, char** argv) {
+    for (const std::string& word : qzx::argumentsLeftByToolkit(argc, argv))
+        if (word != "-install" && qzx::looksLikeOption(word)) return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    if (!commandLineFits(argc, argv)) {
+        std::fputs("usage: zrrsEdit [X toolkit options] [-install] [rule set file]\n", stderr);
+        return 2;
+    }
     AotLog.open("/usr/QZ/log/zrrsEdit.alog", "/usr/QZ/log/zrrsEdit.blog", 1000);
 
     std::string msg;

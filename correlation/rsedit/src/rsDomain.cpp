@@ -43,7 +43,7 @@ rsDomain::~rsDomain() {
 }
 
 bool rsDomain::nameFits(const std::string& path) {
-    // The working copy is the name and six characters.
+    // The store's buffer holds the name with six characters more.
     return path.size() + 6 < size_t(CorrelationDef::kPathBuffer);
 }
 
@@ -51,7 +51,7 @@ int rsDomain::makeTemp() {
     assert(this == myThisPtr);
     std::string text;
     sourceMissing_ = !rsfiles::readFile(dbName_, &text);
-    int rc = rsfiles::makeUnique(dbName_, sourceMissing_ ? std::string() : text, &workingCopy_);
+    int rc = rsfiles::makeWorkingCopy(dbName_, sourceMissing_ ? std::string() : text, &workingCopy_);
     RS_TRACE << "RC=" << rc << " Database = " << dbName_ << " Working copy = " << workingCopy_ << std::endl;
     return 1;
 }

@@ -66,8 +66,13 @@ TEST_F(Document, AFileTheEngineWroteOpensAsOneNodePerRuleNodeAndSavesBackByteIde
     EXPECT_EQ(2, forwardIn);
     EXPECT_EQ(4u, arcNames().size());
     EXPECT_EQ(0, doc_->isModified());
-    // The working copy beside it, no wider than the file; the backup made.
+    // The working copy in the user's own working directory, away from the
+    // rule sets the correlation daemon loads, no wider than the file; the
+    // backup made.
+    const std::string work = "/usr/QZ/tmp/zrrsEdit." + std::to_string(geteuid()) + "/shared.rs.";
+    EXPECT_EQ(0u, doc_->workingCopy().find(work)) << doc_->workingCopy();
     EXPECT_EQ("600", modeOf(doc_->workingCopy()));
+    EXPECT_EQ("700", modeOf(work.substr(0, work.rfind('/'))));
     EXPECT_EQ(text, qztest::readFile(path + ".BAK"));
     EXPECT_EQ("640", modeOf(path + ".BAK"));
 
@@ -128,9 +133,11 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
              system("mount -o remount,ro /tmp/rodir");
              return p;
          },
-         {"You do not have authority to update", "Unable to properly load  '/tmp/rodir/rules.rs'"},
-         2,
+         // The working copy is made elsewhere: the rule set opens whole,
+         // and only saving is refused.
+         {"You do not have authority to update '/tmp/rodir/rules.rs'"},
          1,
+         4,
          false,
          {"File not saved, rc = "}},
     };
@@ -170,6 +177,23 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
     }
 }
 
+// A working directory someone put there as a link (to the rule sets, say)
+// is not written through: no working copy lands where zrcorrd loads.
+TEST_F(Document, AWorkingDirectoryThatIsALinkIsNotUsed) {
+    const std::string path = kDir + "linked.rs";
+    qztest::writeFile(path, fixtureText(), 0644);
+    const std::string work = "/usr/QZ/tmp/zrrsEdit." + std::to_string(geteuid());
+    ASSERT_EQ(0, system(("mkdir -p /usr/QZ/tmp && rm -rf " + work).c_str()));
+    ASSERT_EQ(0, symlink(kDir.c_str(), work.c_str()));
+    open(path);
+    EXPECT_EQ("", doc_->workingCopy());
+    const qztest::RunResult ls = qztest::runProgram({"/bin/ls", kDir});
+    EXPECT_EQ(std::string::npos, ls.out.find("linked.rs.\n")) << ls.out;
+    for (size_t at = ls.out.find("linked.rs."); at != std::string::npos; at = ls.out.find("linked.rs.", at + 1))
+        EXPECT_EQ(0, ls.out.compare(at, 14, "linked.rs.BAK\n")) << ls.out;
+    unlink(work.c_str());
+}
+
 TEST_F(Document, AStoreThatFailsOnAFullDiskLeavesTheFileByteIdenticalAndTheDocumentModified) {
     ASSERT_EQ(0, system("mkdir -p /tmp/full && mount -t tmpfs -o size=64k tmpfs /tmp/full"));
     const std::string path = "/tmp/full/big.rs";
@@ -177,9 +201,9 @@ TEST_F(Document, AStoreThatFailsOnAFullDiskLeavesTheFileByteIdenticalAndTheDocum
     qztest::writeFile(path, text, 0644);
     open(path);
     ASSERT_TRUE(boxes().empty());
-    // A comment long enough that the new rule set cannot be written twice.
+    // A comment long enough that the new rule set does not fit the disk.
     for (rsGuiNode* n : nodes())
-        if (n->GetDnode()->asActionDnode()) n->GetDnode()->setLabel(zrcString(std::string(40000, 'x').c_str()));
+        if (n->GetDnode()->asActionDnode()) n->GetDnode()->setLabel(zrcString(std::string(80000, 'x').c_str()));
     doc_->setModified();
     EXPECT_FALSE(doc_->fileSave());
     EXPECT_TRUE(hasBox(boxes(), "File not saved, rc = "));

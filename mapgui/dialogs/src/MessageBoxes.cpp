@@ -32,10 +32,10 @@ namespace {
 // The titles exist before the program's main runs.
 struct Titles {
     Titles() {
-        _qzwWarning = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 103, "Ruzedev_Evivodi_z WARNING")));
-        _qzwError = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 102, "Ruzedev_Evivodi_z ERROR")));
-        _qzwQuestion = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 104, "Ruzedev_Evivodi_z QUESTION")));
-        _qzwWaiting = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 416, "Ruzedev_Evivodi_z HOT BACKUP")));
+        _qzwWarning = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 103, "QZ WARNING")));
+        _qzwError = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 102, "QZ ERROR")));
+        _qzwQuestion = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 104, "QZ QUESTION")));
+        _qzwWaiting = XmStringCreateLocalized(const_cast<char*>(_qzwMsg(5, 416, "QZ HOT BACKUP")));
     }
 } titles;
 
@@ -135,7 +135,7 @@ int runBox(const BoxRequest& r) {
     if (r.kind != choiceBox) {
         // Short texts are padded to the error title's length, so the box is
         // never narrower than its title.
-        size_t width = strlen(_qzwMsg(5, 102, "Ruzedev_Evivodi_z ERROR"));
+        size_t width = strlen(_qzwMsg(5, 102, "QZ ERROR"));
         if (text.size() < width) text.append(width - text.size(), ' ');
     }
 

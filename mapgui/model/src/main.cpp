@@ -28,6 +28,7 @@
 #include "registration/XTimer.h"
 #include "start/Security.h"
 #include "start/StartText.h"
+#include "ToolkitOptions.h"
 #include "widgets/ColorConverter.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Qzmap.h"
@@ -70,6 +71,37 @@ XrmOptionDescRec options[] = {
     {const_cast<char*>("-test"), const_cast<char*>("*uiTest"), XrmoptionNoArg, const_cast<char*>("TRUE")},
 };
 constexpr Cardinal num_options = sizeof options / sizeof options[0];
+
+// Past the toolkit's options and the table above: the program's own words
+// (-te, -to, -spmd with its display number, -copymap and -rmmap with their
+// names) and those the launcher qzw hands on (-server with its host, -NFS,
+// -LOCAL). Any other word is refused before a log, a display or a window
+// exists; -copymap or -rmmap as the last word is reported by its own scan
+// and start-up goes on.
+bool commandLineFits(int argc, char** argv) {
+    const std::vector<std::string> left = qzx::argumentsLeftByToolkit(argc, argv, options, num_options);
+    for (size_t i = 0; i < left.size(); ++i) {
+        const std::string& w = left[i];
+        const bool hasNext = i + 1 < left.size();
+        if (w == "-te" || w == "-to" || strcasecmp(w.c_str(), "-NFS") == 0 || strcasecmp(w.c_str(), "-LOCAL") == 0)
+            continue;
+        if (w == "-spmd") {
+            if (hasNext && !left[i + 1].empty() && left[i + 1].find_first_not_of("0123456789") == std::string::npos)
+                ++i;
+            continue;
+        }
+        if (w == "-copymap" || w == "-rmmap") {
+            if (hasNext) ++i;
+            continue;
+        }
+        if (w == "-server" && hasNext) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
 
 const char* baseName(const char* path) {
     const char* slash = strrchr(path, '/');
@@ -114,6 +146,11 @@ void reportStart() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!commandLineFits(argc, argv)) {
+        fputs("usage: qzw_binary [-map name] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
+              stderr);
+        return 2;
+    }
     wsEnableByApp = 1;
     zrdSetProgramTimestamp(&programStamp, "qzw_binary " __DATE__ " " __TIME__);
     setCoreDirectory("qzw_binary");

@@ -27,7 +27,7 @@ secInfo* offConnection = nullptr;
 
 void launchOnServerIfClient(int argc, char** argv) {
     if (ZRisClient())
-        clientRsam("/usr/QZ/bin/zrsec_admin", _zrsecMsg(4, 50, "Zoradod_Ivirivo_z Security Administration"), argc,
+        clientRsam("/usr/QZ/bin/zrsec_admin", _zrsecMsg(4, 50, "QZ Security Administration"), argc,
                    argv);
 }
 

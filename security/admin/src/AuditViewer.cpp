@@ -95,7 +95,7 @@ AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : number_(numbe
     keepLargeBuffersMapped();
     settings_ = readSettings();
     char title[128];
-    std::snprintf(title, sizeof title, msg(143, "Zorvane Security Audit #%d"), number + 1);
+    std::snprintf(title, sizeof title, msg(143, "QZ Security Audit #%d"), number + 1);
     Arg args[4];
     XmString t = xms(title);
     XtSetArg(args[0], XmNdialogTitle, t);
@@ -353,7 +353,7 @@ void AuditViewer::criteriaDialog() {
     below(search_->widget(), nullptr);
     systemId_.reset(new LabeledField(criteria_, "kelvoId", msg(165, "_ved_orudezo_VU Id"), 20, 50));
     below(systemId_->widget(), search_->widget());
-    userAtHost_.reset(new LabeledField(criteria_, "zraxId", msg(166, "Zorvane Id"), 20, 50));
+    userAtHost_.reset(new LabeledField(criteria_, "zraxId", msg(166, "QZ Id"), 20, 50));
     below(userAtHost_->widget(), systemId_->widget());
     Widget categories = makeAuditCategories(criteria_, criteriaToggles_);
     below(categories, userAtHost_->widget());

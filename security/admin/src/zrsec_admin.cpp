@@ -21,6 +21,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/Help.h"
 #include "ProfileLines.h"
+#include "ToolkitOptions.h"
 
 namespace {
 
@@ -78,13 +79,19 @@ void mapGuiEnd(void*, int, ...) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Only the toolkit's options: anything else is refused before the
+    // server is asked, the update lock taken or a window made.
+    if (!qzx::argumentsLeftByToolkit(argc, argv).empty()) {
+        fputs("usage: zrsec_admin [X toolkit options]\n", stderr);
+        return 2;
+    }
     zrsadmin::launchOnServerIfClient(argc, argv);
     const zrsadmin::StartupResult start = zrsadmin::runStartupChecks(stderr);
     if (start.exitStatus) return start.exitStatus;
     if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) termPipe[0] = termPipe[1] = -1;
     signal(SIGTERM, signalHandler);
     signal(SIGINT, signalHandler);
-    const char* title = zrsadmin::adminText(50, "Zoradod_Ivirivo_z Security Administration");
+    const char* title = zrsadmin::adminText(50, "QZ Security Administration");
     Display* probe = XOpenDisplay(nullptr);
     if (!probe) {
         printf("No display.\n");
@@ -110,5 +117,9 @@ int main(int argc, char** argv) {
     XtRealizeWidget(wToplevel);
     toplevel = wToplevel;
     QZwXtAppMainLoop(app);
-    return 0;
+    // The loop ends only with a map session that is over: the map program
+    // went without an end of session (killed, or its connection lost),
+    // which ends the program as the end of the map GUI does.
+    mapGuiEnd(nullptr, 1);
+    return 1;
 }

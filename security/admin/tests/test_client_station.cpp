@@ -103,7 +103,7 @@ TEST_F(ClientStation, WithSecurityOffTheStarterRunsItOnTheServer) {
     EXPECT_EQ(station_->readFile("/tmp/rsam.args"),
               "[-P /usr/QZ/bin/zrsec_admin]\n"
               "[-C /usr/QZ/bin/zrsec_admin -geometry +10+10  -display %s -title %s]\n"
-              "[-T \"Zoradod_Ivirivo_z Security Administration for " + hostName() + "\"]\n"
+              "[-T \"QZ Security Administration for " + hostName() + "\"]\n"
               "[" + hostName() + "]\n");
 }
 
@@ -131,7 +131,7 @@ TEST_F(ClientStation, WithSecurityOnARefusedStartShowsWhyAndEnds) {
     const std::vector<std::string> display = {"DISPLAY=:7"};
     const qztest::RunResult box = station_->run(
         {"xdotool", "search", "--sync", "--onlyvisible", "--name",
-         "^Zoradod_Ivirivo_z Security Administration for " + hostName() + "$"},
+         "^QZ Security Administration for " + hostName() + "$"},
         "", display);
     ASSERT_EQ(box.exitCode(), 0) << box.err << qztest::readFile(secpeer::kDaemonErr);
     const std::string id = box.out.substr(0, box.out.find('\n'));

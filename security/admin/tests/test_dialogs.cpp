@@ -27,7 +27,7 @@ namespace {
 
 using qzwstation::FoundWidget;
 
-const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kMain = "QZ Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
 
 bool exists(const std::string& path) {

@@ -55,7 +55,7 @@ LoginHours hoursAroundNow() {
 
 using qzwstation::FoundWidget;
 
-const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kMain = "QZ Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
 const char* kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const char* kRefusal = "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n";

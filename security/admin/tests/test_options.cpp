@@ -32,7 +32,7 @@ namespace {
 
 using qzwstation::FoundWidget;
 
-const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kMain = "QZ Security Administration";
 const char* kSettings = "Global Settings";
 const char* kLevel = "Security Level: Change";
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
@@ -205,7 +205,7 @@ TEST_F(Options, AnAuditViewerReadsFollowsFiltersSavesAndPrints) {
     qztest::writeFile(kLog, first, 0640);
     start();
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
-    const char* kViewer = "Zorvane Security Audit #1";
+    const char* kViewer = "QZ Security Audit #1";
     ASSERT_TRUE(shown(kViewer));
     // Global Settings waits while a viewer is open.
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "GlobalSettings"));
@@ -289,10 +289,10 @@ TEST_F(Options, AnAuditViewerReadsFollowsFiltersSavesAndPrints) {
 
     // Five viewers at most.
     for (int i = 2; i <= 6; ++i) ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
-    ASSERT_TRUE(shown("Zorvane Security Audit #5"));
-    EXPECT_EQ(count("Zorvane Security Audit #6"), 0u);
-    ASSERT_TRUE(choose("Zorvane Security Audit #5", "auditFileMenu", "File", "Exit Audit"));
-    ASSERT_TRUE(gone("Zorvane Security Audit #5"));
+    ASSERT_TRUE(shown("QZ Security Audit #5"));
+    EXPECT_EQ(count("QZ Security Audit #6"), 0u);
+    ASSERT_TRUE(choose("QZ Security Audit #5", "auditFileMenu", "File", "Exit Audit"));
+    ASSERT_TRUE(gone("QZ Security Audit #5"));
     EXPECT_TRUE(running());
 }
 

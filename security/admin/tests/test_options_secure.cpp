@@ -43,7 +43,7 @@ using zrsadmin_test::kAdminAccount;
 using zrsadmin_test::kUserAccount;
 using zrsadmin_test::login;
 
-const char* kMain = "Zoradod_Ivirivo_z Security Administration";
+const char* kMain = "QZ Security Administration";
 const char* kSettings = "Global Settings";
 const char* kLevel = "Security Level: Change";
 const char* kConf = "/usr/QZ/security/conf/sec.conf";
@@ -294,7 +294,7 @@ TEST_F(SecureOptions, TheLevelChangesUnderTheDaemonsLockOnceNobodyElseIsLoggedOn
     ASSERT_TRUE(op_->clickWidget(kMain, {}, "queryUserButton"));
     // What the main window does next shows that those clicks were taken.
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
-    ASSERT_TRUE(shown("Zorvane Security Audit #1"));
+    ASSERT_TRUE(shown("QZ Security Audit #1"));
     EXPECT_EQ(count(kQuery), 0u);
     EXPECT_EQ(kill(pid_, 0), 0);
 }
@@ -357,7 +357,7 @@ TEST_F(SecureOptions, EndedWithTheLevelDialogOpenTheProgramLeavesNoLockBehind) {
 }
 
 TEST_F(SecureOptions, TheAuditConfigurationChoosesWhatTheDaemonAudits) {
-    const char* kViewer = "Zorvane Security Audit #1";
+    const char* kViewer = "QZ Security Audit #1";
     const char* kConfig = "Security Audit: Audit Configuration";
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
     ASSERT_TRUE(shown(kViewer));
@@ -413,7 +413,7 @@ TEST_F(SecureOptions, TheAuditConfigurationChoosesWhatTheDaemonAudits) {
 // The viewer reads the daemon's log (0640, group qz) with the
 // administrator's own rights.
 TEST_F(SecureOptions, AViewerReadsTheLiveLogFollowsItFiltersSavesAndPrints) {
-    const char* kViewer = "Zorvane Security Audit #1";
+    const char* kViewer = "QZ Security Audit #1";
     const char* kConfig = "Security Audit: Audit Configuration";
     ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
     ASSERT_TRUE(shown(kViewer));
@@ -515,8 +515,8 @@ TEST_F(SecureOptions, AViewerReadsTheLiveLogFollowsItFiltersSavesAndPrints) {
 
     // Five viewers at most: a sixth Audit Report... opens none.
     for (int i = 2; i <= 6; ++i) ASSERT_TRUE(choose(kMain, "optionsmenu", "Options", "AuditReport"));
-    ASSERT_TRUE(shown("Zorvane Security Audit #5"));
-    EXPECT_EQ(count("Zorvane Security Audit #6"), 0u);
+    ASSERT_TRUE(shown("QZ Security Audit #5"));
+    EXPECT_EQ(count("QZ Security Audit #6"), 0u);
     EXPECT_EQ(kill(pid_, 0), 0);
 }
 

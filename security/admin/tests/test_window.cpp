@@ -43,7 +43,7 @@ struct Window : qzgui::GuiTest {
         env.push_back("NLSPATH=/nonexistent/%N");
         pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
         ASSERT_GT(pid_, 0);
-        ASSERT_FALSE(windowNamed("Zoradod_Ivirivo_z Security Administration").empty());
+        ASSERT_FALSE(windowNamed("QZ Security Administration").empty());
     }
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
@@ -72,7 +72,7 @@ TEST_F(Window, TheMainWindowComesUpAndEndsOnSigterm) {
     in >> id;
     std::string title;
     ASSERT_EQ(0, xdotool({"getwindowname", id}, &title));
-    EXPECT_EQ(title, "Zoradod_Ivirivo_z Security Administration\n");
+    EXPECT_EQ(title, "QZ Security Administration\n");
     EXPECT_FALSE(screenshot("zrsec_admin-main").empty());
     const int status = qztest::stopProgram(pid_, 15, 10000);
     pid_ = -1;
@@ -92,7 +92,7 @@ TEST_F(Window, ReadingItsWidgetTreesLeavesNothingBehindAtItsExit) {
     qzwstation::OperatorInput hands(server().display());
     ASSERT_TRUE(hands.ok());
     qzwstation::FoundWidget users;
-    ASSERT_TRUE(hands.find("Zoradod_Ivirivo_z Security Administration", {}, "SLBusers", &users));
+    ASSERT_TRUE(hands.find("QZ Security Administration", {}, "SLBusers", &users));
     for (int read = 0; read < 10; ++read) ASSERT_FALSE(hands.shells().empty()) << read;
     const int status = qztest::stopProgram(pid_, 15, 30000);
     pid_ = -1;

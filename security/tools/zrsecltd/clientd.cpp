@@ -248,7 +248,7 @@ int CB_iSecClientForceUser(_MsgChannel* ch, _APiMsg* msg, ClientdSession& s) {
     }
     const int sent = answer(ch, s, ZRS_MSG_SEC_FORCE_USER, 0);
     ZRSAdminMsg(login.c_str(), id.c_str(), server.c_str(), title(),
-                _zrsecMsg(1, 21, "Zoradod_Ivirivo_z login session Forced Off"))
+                _zrsecMsg(1, 21, "QZ login session Forced Off"))
         .sendAdminMsg();
     int killed = 0;
     for (const ZRSProcEntry& p : procs) {
@@ -263,7 +263,7 @@ int CB_iSecClientForceUser(_MsgChannel* ch, _APiMsg* msg, ClientdSession& s) {
                     result);
         if (result == 0) ++killed;
     }
-    secTraceMsg(1, 0, "Force Logout killed %d Zorvane processes.\n", killed);
+    secTraceMsg(1, 0, "Force Logout killed %d QZ processes.\n", killed);
     zrs_delete_Cache(id.c_str(), server.c_str());
     return sent;
 }

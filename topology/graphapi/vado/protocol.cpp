@@ -171,7 +171,7 @@ void Protocol::initStatics(unsigned int) {
         if (ZRisClient()) {
             char* server = QZDefaultServerName();
             if (server == nullptr) {
-                Dbg(__FILE__, __LINE__, "Protocol::initStatics()", "Can't get Zorvane's server hostname.", 4);
+                Dbg(__FILE__, __LINE__, "Protocol::initStatics()", "Can't get the QZ server's hostname.", 4);
                 return;
             }
             snprintf(path, sizeof path, "/usr/QZ/servers/%s/conf/oid_to_protocol", server);

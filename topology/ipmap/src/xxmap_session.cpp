@@ -42,7 +42,7 @@ XXMap::XXMap() {
     char* server = QZDefaultServerName();
     if (server == nullptr || *server == '\0') {
         free(server);
-        Dbg(__FILE__, __LINE__, "XXMap::XXMap", "Can't get Zorvane's server hostname.", 4);
+        Dbg(__FILE__, __LINE__, "XXMap::XXMap", "Can't get the QZ server's hostname.", 4);
         return;
     }
     // A client station reaches the server's proxy by its service; the

@@ -213,7 +213,7 @@ TEST_F(Session, AFailedOpenIsTriedAgainByTheNextUser) {
     setenv("ZRSERVER", std::string(300, 'x').c_str(), 1);
     XXMap noServer;
     EXPECT_EQ(nullptr, XXMap::topoMgr);
-    EXPECT_NE(std::string::npos, ipmaptest::takeLog().find("Can't get Zorvane's server hostname."));
+    EXPECT_NE(std::string::npos, ipmaptest::takeLog().find("Can't get the QZ server's hostname."));
     unsetenv("ZRSERVER");
     XXMap noDaemon;
     EXPECT_EQ(nullptr, XXMap::topoMgr);

@@ -117,7 +117,7 @@ void detailInterface(IfInfo i) {
     optional("\tIF LABEL: %s\n", o.obj_label);
     optional("\tIF COMMENTS: %s\n", o.obj_comments);
     optional("\tIF ALIAS:  %s\n", i->if_alias);
-    if (o.obj_xkqtype != 0) printf("\tIF Zorvane SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
+    if (o.obj_xkqtype != 0) printf("\tIF QZ SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
     printf("\tIP ADDR:  %s\n", formatIpAddress(o.obj_addr));
     printf("\tIP MASK:  %s\n", formatIpAddress(i->if_mask));
     printf("\tIF NUMBER:  %d\n", static_cast<int>(i->if_ifnumber));
@@ -182,7 +182,7 @@ void detailNode(NodeInfo n) {
     optional("ZVQ Proc Name: %s\n", n->node_zvqprocname);
     optional("NODE LABEL: %s\n", o.obj_label);
     optional("NODE COMMENTS: %s\n", o.obj_comments);
-    if (o.obj_xkqtype != 0) printf("NODE Zorvane SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
+    if (o.obj_xkqtype != 0) printf("NODE QZ SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
     if (o.obj_flags & 0x8) printf("NODE X/Y COORDS: %d/%d\n", o.obj_x, o.obj_y);
     printf("SNMP OBJECT ID: %s\n", oidText(n).c_str());
     printf(n->node_ipforwarding == 1 ? "DOES IP FORWARDING: YES\n" : "DOES IP FORWARDING: NO\n");
@@ -224,7 +224,7 @@ void detailSegment(Segment s) {
     printf("NUM NODES: %d\n", static_cast<int>(s->seg_ifcnt));
     printf("SEG LABEL: %s\n", o.obj_label ? o.obj_label : "");
     optional("SEG COMMENTS: %s\n", o.obj_comments);
-    if (o.obj_xkqtype != 0) printf("SEG Zorvane SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
+    if (o.obj_xkqtype != 0) printf("SEG QZ SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
     if (o.obj_flags & 0x8) printf("SEG X/Y COORDS: %d/%d\n", o.obj_x, o.obj_y);
     printf("\n");
 }
@@ -248,7 +248,7 @@ void detailNetwork(Network n) {
     printf("ROOT DEVICE: %s\n", formatIpAddress(n->net_rootdev));
     printf("NET LABEL: %s\n", o.obj_label ? o.obj_label : "");
     optional("NET COMMENTS: %s\n", o.obj_comments);
-    if (o.obj_xkqtype != 0) printf("NET Zorvane SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
+    if (o.obj_xkqtype != 0) printf("NET QZ SYMBOL TYPE: 0x%8x\n", o.obj_xkqtype);
     if (o.obj_flags & 0x8) printf("NET X/Y COORDS: %d/%d\n", o.obj_x, o.obj_y);
     if (n->net_scale_x != 0 || n->net_scale_y != 0) printf("NET X/Y SCALE: %d/%d\n", n->net_scale_x, n->net_scale_y);
 }

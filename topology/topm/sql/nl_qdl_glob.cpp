@@ -53,11 +53,11 @@ static void missingInstance(TopoHandle th) {
     dblogPrint(th, DBLOG_ERROR, "Could not lookup qdl instance: %s\n", name);
     dbLogf(__LINE__, kTag, "Could not locate qdl instance: %s", name);
     static const char* const kLines[] = {
-        "Either the relational database was not configured in Zorvane or",
+        "Either the relational database was not configured in QZ or",
         " the QDL object was not created or was created with the wrong name.",
         "The QDL object should have a name in the form 'zorvane@hostname' (without dots in the hostname)",
         "Use the command 'fwlocate -ar QDL' to look for the QDL object.",
-        "If the object exists and is named correctly then re-configure the relational database support in Zorvane.",
+        "If the object exists and is named correctly then re-configure the relational database support in QZ.",
     };
     for (const char* line : kLines) {
         dblogPrint(th, DBLOG_ERROR, "%s\n", line);

@@ -105,20 +105,20 @@ TEST_F(MessageBoxes, EachKindShowsItsTitleButtonsDefaultAndAnswer) {
         std::string defaultButton;
     };
     const Case cases[] = {
-        {"error", error, XmDIALOG_OK_BUTTON, 1, "error", "Ruzedev_Evivodi_z ERROR", {"ok"}, "ok"},
-        {"warning ok", warning, XmDIALOG_OK_BUTTON, 1, "warning", "Ruzedev_Evivodi_z WARNING", {"ok", "cancel"},
+        {"error", error, XmDIALOG_OK_BUTTON, 1, "error", "QZ ERROR", {"ok"}, "ok"},
+        {"warning ok", warning, XmDIALOG_OK_BUTTON, 1, "warning", "QZ WARNING", {"ok", "cancel"},
          "cancel"},
-        {"warning cancel", warning, XmDIALOG_CANCEL_BUTTON, 2, "warning", "Ruzedev_Evivodi_z WARNING",
+        {"warning cancel", warning, XmDIALOG_CANCEL_BUTTON, 2, "warning", "QZ WARNING",
          {"ok", "cancel"}, "cancel"},
-        {"OK-only notice", noticeOkOnly, XmDIALOG_OK_BUTTON, 1, "warning", "Ruzedev_Evivodi_z WARNING", {"ok"},
+        {"OK-only notice", noticeOkOnly, XmDIALOG_OK_BUTTON, 1, "warning", "QZ WARNING", {"ok"},
          "ok"},
-        {"notice cancel", notice, XmDIALOG_CANCEL_BUTTON, 2, "warning", "Ruzedev_Evivodi_z WARNING",
+        {"notice cancel", notice, XmDIALOG_CANCEL_BUTTON, 2, "warning", "QZ WARNING",
          {"ok", "cancel"}, "cancel"},
-        {"choice first", choice, XmDIALOG_OK_BUTTON, 1, "special", "Ruzedev_Evivodi_z QUESTION",
+        {"choice first", choice, XmDIALOG_OK_BUTTON, 1, "special", "QZ QUESTION",
          {"ok", "cancel", "help"}, "cancel"},
-        {"choice second", choice, XmDIALOG_CANCEL_BUTTON, 2, "special", "Ruzedev_Evivodi_z QUESTION",
+        {"choice second", choice, XmDIALOG_CANCEL_BUTTON, 2, "special", "QZ QUESTION",
          {"ok", "cancel", "help"}, "cancel"},
-        {"choice third", choice, XmDIALOG_HELP_BUTTON, 3, "special", "Ruzedev_Evivodi_z QUESTION",
+        {"choice third", choice, XmDIALOG_HELP_BUTTON, 3, "special", "QZ QUESTION",
          {"ok", "cancel", "help"}, "cancel"},
     };
     for (const Case& c : cases) {
@@ -141,7 +141,7 @@ TEST_F(MessageBoxes, EachKindShowsItsTitleButtonsDefaultAndAnswer) {
 }
 
 TEST_F(MessageBoxes, ShortTextsArePaddedToTheErrorTitleExceptInTheChoiceBox) {
-    const std::string title = "Ruzedev_Evivodi_z ERROR";
+    const std::string title = "QZ ERROR";
     struct Case {
         Kind kind;
         std::string text;
@@ -319,7 +319,7 @@ TEST_F(HotBackup, ThePauseBoxHasNoButtonAndGoesOnResume) {
     EXPECT_STREQ("Waiting", XtName(box));
     EXPECT_EQ(mapWidget, XtParent(XtParent(box)));
     ASSERT_TRUE(waitViewable(box));
-    EXPECT_EQ("Ruzedev_Evivodi_z HOT BACKUP", dlgtest::stringResource(box, XmNdialogTitle));
+    EXPECT_EQ("QZ HOT BACKUP", dlgtest::stringResource(box, XmNdialogTitle));
     EXPECT_EQ("Waiting for HOT BACKUP to complete.", dlgtest::stringResource(box, XmNmessageString));
     for (unsigned char b : kButtons) EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, b)));
     unsigned char type = 0;

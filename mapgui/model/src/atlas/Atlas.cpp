@@ -533,13 +533,13 @@ int Atlas::getGraphInfo(QZwObjectId id, GraphInfo* info) {
     char* server = QZDefaultServerName();
     if (server && !setText(info->serverName, server)) {
         free(server);
-        failGraph(info, 31, "Could not determine the Zorvane server name.\n");
+        failGraph(info, 31, "Could not determine the QZ server name.\n");
         return 1;
     }
     if (!protocolTree) {
         bool client = ZRisClient() != 0;
         if (client && !server) {
-            failGraph(info, 31, "Could not determine the Zorvane server name.\n");
+            failGraph(info, 31, "Could not determine the QZ server name.\n");
             return 1;
         }
         std::string path = client ? std::string("/usr/QZ/servers/") + server + "/conf/oid_to_protocol"

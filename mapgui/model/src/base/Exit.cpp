@@ -146,12 +146,12 @@ void confirmExit(Widget w, int status, Main_win* window) {
     std::string question;
     if (loginIsThisProcess()) {
         question = format(msg(27, "%s\n%s\n%s\n\nPossible delay of %d minute(s).").c_str(),
-                          msg(28, "About to exit Ruzedev_Evivodi_z.").c_str(),
-                          msg(29, "A Zoradod_Ivirivo_z logout will also occur\n closing all Zorvane processes.").c_str(),
+                          msg(28, "About to exit the QZ map.").c_str(),
+                          msg(29, "A QZ logout will also occur\n closing all QZ processes.").c_str(),
                           msg(30, "Press OK to exit, Cancel to abort.").c_str(), minutes);
     } else {
         question = format(msg(31, "%s\n%s\n\nPossible delay of %d minute(s).").c_str(),
-                          msg(28, "About to exit Ruzedev_Evivodi_z.").c_str(),
+                          msg(28, "About to exit the QZ map.").c_str(),
                           msg(30, "Press OK to exit, Cancel to abort.").c_str(), minutes);
     }
 

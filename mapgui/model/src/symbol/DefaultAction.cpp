@@ -223,7 +223,7 @@ int MapSymbol::execute() {
     if (result < 0) {
         showErrorDialog(_qzwMsg(4, 23,
                                 "Cannot execute symbol.  An application communication\nfailure may have occurred.  "
-                                "Please try again or restart\nRuzedev_Evivodi_z."),
+                                "Please try again or restart\nthe QZ map."),
                         parent);
         return -1;
     }

@@ -86,7 +86,7 @@ TEST_F(ExitTest, QuestionGivesTheCloseTimeoutInWholeMinutesRoundedUp) {
         questions.clear();
         confirmExit(nullptr, 0, window);
         ASSERT_EQ(1u, questions.size());
-        EXPECT_EQ("About to exit Ruzedev_Evivodi_z.\nPress OK to exit, Cancel to abort.\n\nPossible delay of " +
+        EXPECT_EQ("About to exit the QZ map.\nPress OK to exit, Cancel to abort.\n\nPossible delay of " +
                       std::to_string(c.minutes) + " minute(s).",
                   questions[0])
             << c.seconds;
@@ -99,7 +99,7 @@ TEST_F(ExitTest, QuestionWarnsOfTheLogoutWhenThisProcessLoggedIn) {
     logInHere();
     confirmExit(nullptr, 0, window);
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ("About to exit Ruzedev_Evivodi_z.\nA Zoradod_Ivirivo_z logout will also occur\n closing all Zorvane "
+    EXPECT_EQ("About to exit the QZ map.\nA QZ logout will also occur\n closing all QZ "
               "processes.\nPress OK to exit, Cancel to abort.\n\nPossible delay of 1 minute(s).",
               questions[0]);
     // Another process's login is not this one's.

@@ -32,8 +32,8 @@ const char kColorsFile[] = "/usr/QZ/tmp/colors";
 #endif
 
 const char kNotice1[] =
-    "Zorvane network map, release " QZ_STATION_VERSION ".\n"
-    "Copyright (c) Zoradod_Ivirivo_z. All rights reserved.";
+    "QZ network map, release " QZ_STATION_VERSION ".\n"
+    "Copyright (c) QZ. All rights reserved.";
 const char kNotice2[] =
     "\nThis program is protected by copyright law and international treaties. "
     "Copying or distributing it, or any part of it, without permission is not allowed.";
@@ -307,13 +307,13 @@ void reserveColors(Widget widget) {
         if (failures == 1)
             fputs(catalogMessage(1, 37,
                                  "\nqzw:  Couldn't allocate a color\nYou may want to close some of the other "
-                                 "applications \nrunning and restart Zorvane\n"),
+                                 "applications \nrunning and restart the QZ map\n"),
                   stderr);
         else
             fprintf(stderr,
                     catalogMessage(1, 38,
                                    "\nqzw:  Couldn't allocate %d colors\nYou may want to close some of the other "
-                                   "applications \nrunning and restart Zorvane\n"),
+                                   "applications \nrunning and restart the QZ map\n"),
                     failures);
     }
     fclose(f);

@@ -79,7 +79,7 @@ TEST_F(ProductInfo, TheWindowAsShown) {
     std::string v = value;
     XtFree(value);
     // The release is the build's, never a placeholder.
-    EXPECT_EQ(0u, v.find("Zorvane network map, release " QZ_STATION_VERSION ".\n")) << v;
+    EXPECT_EQ(0u, v.find("QZ network map, release " QZ_STATION_VERSION ".\n")) << v;
     EXPECT_EQ(std::string::npos, v.find("_tpp_ver")) << v;
     EXPECT_NE(std::string::npos, v.find("\n\nRestricted rights")) << v;
     EXPECT_FALSE(XmTextGetEditable(text));
@@ -178,9 +178,9 @@ TEST_F(ProductInfoEightBit, ColoursThatCannotBeHadAreReportedAndAWrongWordEndsTh
     std::string out = err.take();
     EXPECT_EQ(
         "\nqzw:  Couldn't allocate a color\nYou may want to close some of the other applications \nrunning and "
-        "restart Zorvane\n"
+        "restart the QZ map\n"
         "\nqzw:  Couldn't allocate 2 colors\nYou may want to close some of the other applications \nrunning and "
-        "restart Zorvane\n",
+        "restart the QZ map\n",
         out);
 }
 

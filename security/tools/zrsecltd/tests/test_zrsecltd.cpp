@@ -269,7 +269,7 @@ TEST_F(Clientd, ForcedLogoffEndsTheUsersProcess) {
     EXPECT_EQ(note[2], "arg=" + sessionDisplay_);
     EXPECT_EQ(note[3], "arg=-Title");
     EXPECT_EQ(note[4], std::string("arg=") + kNoteTitle);
-    EXPECT_EQ(note[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    EXPECT_EQ(note[5], "arg=QZ login session Forced Off");
     closeNotice(kNoteTitle);
 }
 
@@ -335,7 +335,7 @@ TEST_F(Clientd, LocalForcedLogoff) {
     EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
     ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 6; }, 10000));
     EXPECT_EQ(noteLines()[0].rfind("uid=65534 ", 0), 0u) << noteLines()[0];
-    EXPECT_EQ(noteLines()[5], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    EXPECT_EQ(noteLines()[5], "arg=QZ login session Forced Off");
     closeNotice(kNoteTitle);
 }
 
@@ -536,7 +536,7 @@ TEST_F(Clientd, StrangersCannotDiscardTheDaemonsContext) {
     EXPECT_TRUE(WIFSIGNALED(alice.status) && WTERMSIG(alice.status) == SIGTERM) << alice.status;
     ASSERT_TRUE(qztest::eventually([&] { return noteLines().size() >= 12; }, 10000));
     EXPECT_EQ(noteLines()[5], "arg=still here");
-    EXPECT_EQ(noteLines()[11], "arg=Zoradod_Ivirivo_z login session Forced Off");
+    EXPECT_EQ(noteLines()[11], "arg=QZ login session Forced Off");
     // The daemon was served while the waiting stranger's exchange stayed
     // open: nothing of it was given up or answered.
     pollfd p = {waiting.id(), POLLIN, 0};
