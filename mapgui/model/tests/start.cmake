@@ -43,4 +43,4 @@ set(start_end_real mapgui_model_start mapgui_classes_display mapgui_classes mapg
 mapgui_fakes_except(start_end_fakes REAL ${start_end_real} DIRS ${MAPGUI_DIRS})
 mapgui_gtest(mapgui_model_test_start_program_end SOURCES ${start_tests}/test_program_end.cpp
              REAL ${start_end_real} FAKES ${start_end_fakes}
-             LINKS qzguitest libqzw libqz libhostutil libzrsec libcontainers)
+             LINKS qzguitest libqzw libqz libhostutil libzrsec libcontainers qzxoptions)
