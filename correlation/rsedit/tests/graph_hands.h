@@ -4,7 +4,10 @@
 
 #include "editor_station.h"
 #include "graph_view.h"
+#include "corrdef.h"
+#include "rulesetdnode.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,24 @@ protected:
     ::testing::AssertionResult dragTemplate(const std::string& name) { return view().dragTemplate(name); }
     std::string newNode(const std::vector<std::string>& before) { return view().newNode(before); }
     std::vector<std::string> nodeNames() { return view().nodeNames(); }
+
+    // The editor started, security off, on a rule set of its root alone,
+    // beside a trap configuration naming the traps its trap settings offer;
+    // env: more of the editor's environment.
+    void startOnRootOnly(const std::string& trapConf, std::vector<std::string> env = {}) {
+        securityOff();
+        CorrelationDef def;
+        def.addDnode(new RuleSet());
+        std::ostringstream out;
+        def.store(out);
+        qztest::writeFile(file_, out.str(), 0644);
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", trapConf, 0644);
+        start({file_}, std::move(env));
+        qzwstation::FoundWidget graph;
+        ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+        ASSERT_TRUE(op().moveAside("Templates"));
+    }
 
     void screenshotStep(const std::string& step) {
         qzgui::screenshotDisplay(xvfb_.display(),

@@ -1,0 +1,204 @@
+// What the operator draws is what the editor keeps, with the installed
+// editor driven by X input alone: a two-input node fed only through its
+// second input saves, says it saved, and opens again with that line; the
+// graph's own Ctrl+button-2 gestures, which would make nodes and lines with
+// no rule behind them, make nothing.
+#include "graph_hands.h"
+
+#include <X11/keysym.h>
+
+#include <sstream>
+
+#include "Graph.h"
+#include "corrdef.h"
+#include "corrdnode.h"
+#include "corrstore.h"
+#include "joindnodes.h"
+#include "rulesetdnode.h"
+#include "trapdnodes.h"
+
+namespace {
+
+using namespace rseditstation;
+using qzwstation::centreOf;
+using qzwstation::FoundWidget;
+
+const char kTraps[] =
+    "VERSION 1\nCATEGORY 0 \"Faults\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
+    "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n";
+
+class Drawing : public GraphHands {
+protected:
+    explicit Drawing(const char* file = "/usr/QZ/conf/rulesets/drawn.rs") : GraphHands(file) {}
+
+    // What the window's status line says now.
+    std::string status() {
+        FoundWidget line;
+        std::string text;
+        if (op().find(file_, {}, "status", &line, 5000)) op().readText(line, &text);
+        return text;
+    }
+    // File, Save, then the status line's word that it saved.
+    ::testing::AssertionResult saveAndSeeSaid() {
+        ::testing::AssertionResult r = choose(file_, "File", "Save");
+        if (!r) return r;
+        std::string said;
+        if (!qztest::eventually(
+                [&] {
+                    said = status();
+                    return said.rfind("Saved " + file_ + " at ", 0) == 0;
+                },
+                30000))
+            return ::testing::AssertionFailure() << "the status line says '" << said << "'";
+        return ::testing::AssertionSuccess();
+    }
+    // The lines of the editor's trace log holding that text. The graph's
+    // lines are no widgets the probe reports; the editor's trace says what
+    // it drew and what it refused.
+    static size_t logged(const std::string& text) {
+        const std::string log = qztest::readFile(kLog);
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    // The trap node under the root, its pair fed by it through the pair's
+    // second input only, a forward under the pair. Names of the three.
+    void drawSecondInputOnly(std::string* trap, std::string* pair, std::string* forward) {
+        GraphView g = view();
+        ASSERT_TRUE(g.newUnder("Node 0", "Trap Settings", "Trap Settings", trap));
+        ASSERT_TRUE(g.pickTrap(1, 1));
+        ASSERT_TRUE(g.press("Trap Settings"));
+        const std::vector<std::string> before = nodeNames();
+        ASSERT_TRUE(clickNode(*trap));
+        ASSERT_TRUE(choose(file_, "New", "Pass on Match"));
+        ASSERT_TRUE(qztest::eventually([&] { return shown("Multiple Input Node"); }, 20000));
+        ASSERT_TRUE(g.answerInput(2));
+        ASSERT_TRUE(qztest::eventually([&] { return shown("Pass on Match"); }, 20000));
+        *pair = newNode(before);
+        ASSERT_FALSE(pair->empty());
+        ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event1attr_text", "Origin"));
+        ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event2attr_text", "Origin"));
+        FoundWidget add;
+        ASSERT_TRUE(op().find("Pass on Match", {}, "addPB", &add));
+        // The pair goes into the list; the editor takes the clicks in
+        // order, so OK after it stores the pair (the file shows it).
+        op().click(centreOf(add.widget));
+        ASSERT_TRUE(g.press("Pass on Match"));
+        ASSERT_TRUE(g.newUnder(*pair, "Forward", "Forward", forward));
+        ASSERT_TRUE(g.press("Forward"));
+    }
+};
+
+// A rule set file as the engine writes it again, its tags numbered from 1:
+// two files of one rule set read the same whatever numbers they carried.
+std::string canonical(const std::string& text) {
+    CorrelationDef def;
+    std::istringstream in(text);
+    if (def.load(in) != 0) return "not read: " + text;
+    DnodeTag::resetCounter();
+    std::ostringstream out;
+    def.store(out);
+    return out.str();
+}
+
+// The file holds what was drawn: the trap node's one link is the pair's
+// second input, the pair has its forward. why: what was found otherwise.
+bool holdsSecondInputOnly(const std::string& file, std::string* why) {
+    CorrelationDef def;
+    if (def.load(file.c_str()) != 0 || def.getRuleSet() == nullptr) {
+        *why = "no rule set read";
+        return false;
+    }
+    Dnode* trap = def.getRuleSet()->children()();
+    if (trap == nullptr || trap->asTrapIDDnode() == nullptr || trap->childCount() != 1) {
+        *why = "no trap node with one child under the root";
+        return false;
+    }
+    Dnode* part = trap->children()();
+    AttrJoinDnode* join = part->baseSlotDnode()->asAttrJoinDnode();
+    if (part->slotNum() != 2 || join == nullptr) {
+        *why = "the trap node feeds no pair's second input";
+        return false;
+    }
+    *why = "the pair holds " + std::to_string(join->pairCount()) + " pairs and " +
+           std::to_string(join->childCount()) + " children";
+    return join->pairCount() == 1 && join->childCount() == 1 && join->children()()->asForwardCorrDnode();
+}
+
+TEST_F(Drawing, ANodeFedOnlyThroughItsSecondInputIsSavedAndOpensAgainWithItsLine) {
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps));
+    std::string trap, pair, forward;
+    ASSERT_NO_FATAL_FAILURE(drawSecondInputOnly(&trap, &pair, &forward));
+    screenshotStep("second-input-drawn");
+
+    ASSERT_TRUE(saveAndSeeSaid());
+    // A save that says it saved puts up no box.
+    EXPECT_FALSE(shown("Warning:"));
+    std::string why;
+    EXPECT_TRUE(holdsSecondInputOnly(file_, &why)) << why << "\n" << qztest::readFile(file_);
+    const std::string saved = qztest::readFile(file_);
+    screenshotStep("second-input-saved");
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+
+    // Started again: the four nodes, and the line into the pair's second
+    // input drawn; saved again, the same bytes.
+    securityOff();
+    start({file_}, {"AOTDEBUG=80"});
+    FoundWidget graph;
+    ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
+    ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 4; }, 20000)) << graphNodes().size();
+    ASSERT_TRUE(op().moveAside("Templates"));
+    EXPECT_TRUE(qztest::eventually([] { return logged("to SlotNum = 2") == 1; }, 20000)) << logged("to SlotNum = 2");
+    EXPECT_FALSE(shown("Warning:"));
+    screenshotStep("second-input-reopened");
+    ASSERT_TRUE(saveAndSeeSaid());
+    EXPECT_EQ(saved, qztest::readFile(file_));
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+}
+
+TEST_F(Drawing, TheGraphsOwnControlButtonTwoGesturesMakeNothing) {
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps, {"AOTDEBUG=80"}));
+    GraphView g = view();
+    std::string trap;
+    ASSERT_TRUE(g.newUnder("Node 0", "Trap Settings", "Trap Settings", &trap));
+    ASSERT_TRUE(g.pickTrap(1, 1));
+    ASSERT_TRUE(g.press("Trap Settings"));
+    ASSERT_TRUE(saveAndSeeSaid());
+    const std::string before = qztest::readFile(file_);
+    const size_t nodes = graphNodes().size();
+    ASSERT_EQ(2u, nodes);
+
+    qzwstation::Point root, child;
+    ASSERT_TRUE(reveal("Node 0", &root));
+    ASSERT_TRUE(reveal(trap, &child));
+    FoundWidget clip;
+    ASSERT_TRUE(op().find(file_, {"graphSW"}, "ClipWindow", &clip));
+    const qzwstation::Point empty = {clip.widget.x + clip.widget.width - 60, clip.widget.y + clip.widget.height - 60};
+    // A new node placed on empty space; a new line from the root to the
+    // trap node and one from the trap node to the root.
+    op().drag(empty, {empty.x - 20, empty.y - 20}, 2, {XK_Control_L});
+    op().drag(root, child, 2, {XK_Control_L});
+    op().drag(child, root, 2, {XK_Control_L});
+    screenshotStep("gestures");
+    // The editor takes its input in order: once the save that follows is
+    // said, the gestures before it were handled.
+    ASSERT_TRUE(saveAndSeeSaid());
+    EXPECT_EQ(nodes, graphNodes().size());
+    // The node and the two lines were each offered to the editor, which
+    // refused them (the graph then takes back what it made).
+    EXPECT_EQ(1u, logged("Graph gesture refused, reason= " + std::to_string(XmCR_NEW_NODE)));
+    EXPECT_EQ(2u, logged("Graph gesture refused, reason= " + std::to_string(XmCR_NEW_ARC)));
+    for (const qzwstation::RemoteShell& s : op().shells()) {
+        if (s.title != file_) continue;
+        for (const qzwstation::RemoteWidget& w : s.widgets) EXPECT_NE("Node", w.name) << w.widgetClass;
+    }
+    EXPECT_EQ(canonical(before), canonical(qztest::readFile(file_)));
+    // Nothing changed: Exit asks nothing.
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    EXPECT_EQ(0, ended());
+}
+
+}  // namespace
