@@ -157,7 +157,7 @@ rsEditWin::~rsEditWin() {
 }
 
 Widget rsEditWin::CreateGraph(Widget parent) {
-    Arg args[7];
+    Arg args[10];
     int n = 0;
     auto set = [&](const char* name, XtArgVal value) {
         args[n].name = const_cast<char*>(name);
@@ -170,7 +170,14 @@ Widget rsEditWin::CreateGraph(Widget parent) {
     set(XmNmovableNodes, True);
     set(XmNautoLayoutMode, XmNEVER);
     set(XmNtwinsVisible, True);
-    set(XmNarcDrawMode, XmPOSITION_RELATIVE);
+    // Lines leave a parent's right side and enter each child's left side,
+    // at their middles: from a parent of many children they fan out in the
+    // gap before the children's column, and each child's input end shows.
+    // Aimed at the nodes' centres instead they ran behind the siblings above
+    // and the column read as a chain. The gap is wide enough that a line's
+    // "Input N" label sits on its line clear of the arrowhead.
+    set(XmNarcDrawMode, XmPOSITION_FIXED);
+    set(XmNchildSpacing, kChildSpacing);
     Widget graph = XmCreateScrolledGraph(parent, const_cast<char*>("graph"), args, Cardinal(n));
     XtVaSetValues(graph, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     XtAddCallback(graph, XmNnodeMovedCallback,

@@ -25,6 +25,9 @@ struct rsNewNodeItem {
 
 class rsEditWin {
 public:
+    // The gap between a parent's column and its children's, in pixels.
+    static constexpr int kChildSpacing = 120;
+
     rsEditWin(int argc, char** argv);
     ~rsEditWin();
     rsEditWin(const rsEditWin&) = delete;

@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "Graph.h"
@@ -199,6 +200,82 @@ TEST_F(Drawing, TheGraphsOwnControlButtonTwoGesturesMakeNothing) {
     // Nothing changed: Exit asks nothing.
     ASSERT_TRUE(choose(file_, "File", "Exit"));
     EXPECT_EQ(0, ended());
+}
+
+// Whether the screen is dark there (a line, an arrowhead or a label's
+// text; the graph's ground is light grey).
+bool darkAt(Display* dpy, int x, int y) {
+    XImage* im = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (im == nullptr) return false;
+    XColor c{};
+    c.pixel = XGetPixel(im, 0, 0);
+    XDestroyImage(im);
+    XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &c);
+    return c.red < 0x6000 && c.green < 0x6000 && c.blue < 0x6000;
+}
+
+// A parent of four children, two of them two-input pairs fed through their
+// first input: each line ends at its child's left side, where the child's
+// input is, and no line runs through the gaps between the siblings of the
+// column (it would read as a chain from one sibling to the next).
+TEST_F(Drawing, LinesFromAParentOfManyChildrenEndAtEachChildsInput) {
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps));
+    GraphView g = view();
+    std::vector<std::string> children(4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 0) {
+            ASSERT_TRUE(g.newUnder("Node 0", "Forward", "Forward", &children[i]));
+            ASSERT_TRUE(g.press("Forward"));
+        } else {
+            ASSERT_TRUE(g.newUnder("Node 0", "Pass on Match", "Pass on Match", &children[i]));
+            ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event1attr_text", "Origin"));
+            ASSERT_TRUE(op().typeInto("Pass on Match", {}, "event2attr_text", "Origin"));
+            FoundWidget add;
+            ASSERT_TRUE(op().find("Pass on Match", {}, "addPB", &add));
+            op().click(centreOf(add.widget));
+            ASSERT_TRUE(g.press("Pass on Match"));
+        }
+    }
+    ASSERT_TRUE(choose(file_, "Edit", "Refresh Layout"));
+    FoundWidget clip;
+    ASSERT_TRUE(op().find(file_, {"graphSW"}, "ClipWindow", &clip));
+    // Laid out: the children in one column right of the root, all in view.
+    std::vector<qzwstation::RemoteWidget> column;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            column.clear();
+            for (const FoundWidget& n : graphNodes())
+                if (n.widget.name != "Node 0") column.push_back(n.widget);
+            if (column.size() != 4) return false;
+            std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+            for (const auto& w : column)
+                if (w.x != column[0].x || w.y < clip.widget.y || w.y + w.height > clip.widget.y + clip.widget.height)
+                    return false;
+            return true;
+        },
+        20000))
+        << column.size() << " children in a column in view";
+    op().rest();
+    screenshotStep("fan");
+    Display* dpy = op().display();
+    for (size_t i = 0; i < column.size(); ++i) {
+        const auto& w = column[i];
+        SCOPED_TRACE(w.name);
+        // The line and its arrowhead just before the left side's middle
+        // (a line 1 pixel wide, coming in at a slant).
+        bool end = false;
+        for (int dx = 1; dx <= 8 && !end; ++dx)
+            for (int dy = -10; dy <= 10 && !end; ++dy) end = darkAt(dpy, w.x - dx, w.y + w.height / 2 + dy);
+        EXPECT_TRUE(end) << "no line ends at the input of " << w.name;
+        if (i + 1 == column.size()) continue;
+        // The gap down to the next sibling, across the column's width.
+        const int top = w.y + w.height + 2, bottom = column[i + 1].y - 2;
+        int crossed = 0;
+        for (int y = top; y < bottom; y += 2)
+            for (int x = w.x + 4; x < w.x + w.width - 4; x += 4) crossed += darkAt(dpy, x, y);
+        EXPECT_EQ(0, crossed) << "a line runs between " << w.name << " and " << column[i + 1].name;
+    }
 }
 
 }  // namespace
