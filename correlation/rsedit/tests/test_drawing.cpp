@@ -258,6 +258,14 @@ TEST_F(Drawing, LinesFromAParentOfManyChildrenEndAtEachChildsInput) {
         << column.size() << " children in a column in view";
     op().rest();
     screenshotStep("fan");
+    // A line's label is drawn centred on its middle: half the gap between
+    // the columns keeps "Input 1" (some 45 pixels wide) and the arrowhead
+    // (10 long) apart.
+    qzwstation::RemoteWidget root;
+    for (const FoundWidget& n : graphNodes())
+        if (n.widget.name == "Node 0") root = n.widget;
+    ASSERT_GT(root.width, 0);
+    EXPECT_GE((column[0].x - (root.x + root.width)) / 2, 45 / 2 + 10 + 4) << "the gap is " << column[0].x - root.x;
     Display* dpy = op().display();
     for (size_t i = 0; i < column.size(); ++i) {
         const auto& w = column[i];
