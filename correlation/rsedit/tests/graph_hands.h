@@ -48,7 +48,20 @@ protected:
         start({file_}, std::move(env));
         qzwstation::FoundWidget graph;
         ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
-        ASSERT_TRUE(op().moveAside("Templates"));
+        ASSERT_TRUE(paletteAside());
+    }
+    // The Templates palette out of the graph's way: moved aside on a bare
+    // display; under a window manager, where it is placed beside the
+    // editor, left where it was put (a hand's click finds what covers a
+    // node, see GraphView::reveal).
+    ::testing::AssertionResult paletteAside() {
+        if (managed_) {
+            qzwstation::FoundWidget palette;
+            return op().find("Templates", {}, "form", &palette) ? ::testing::AssertionSuccess()
+                                                                 : ::testing::AssertionFailure() << "no Templates";
+        }
+        return op().moveAside("Templates") ? ::testing::AssertionSuccess()
+                                           : ::testing::AssertionFailure() << "Templates not moved aside";
     }
 
     void screenshotStep(const std::string& step) {
@@ -57,6 +70,8 @@ protected:
     }
 
     const std::string file_;
+    // A window manager manages the test's display.
+    bool managed_ = false;
 };
 
 }  // namespace rseditstation

@@ -4,8 +4,11 @@
 // graph's own Ctrl+button-2 gestures, which would make nodes and lines with
 // no rule behind them, make nothing.
 #include "graph_hands.h"
+#include "require.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -28,9 +31,46 @@ const char kTraps[] =
     "VERSION 1\nCATEGORY 0 \"Faults\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
     "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n";
 
+// The window manager `make run` starts beside the station's Xvfb, with its
+// configuration: the editor's windows are placed and framed as an operator
+// sees them.
+const char kWindowManager[] = "/usr/bin/openbox";
+
 class Drawing : public GraphHands {
 protected:
     explicit Drawing(const char* file = "/usr/QZ/conf/rulesets/drawn.rs") : GraphHands(file) {}
+
+    void SetUp() override {
+        GraphHands::SetUp();
+        if (HasFatalFailure()) return;
+        QZTEST_REQUIRE(access(kWindowManager, X_OK) == 0, "openbox", "tools/setup-deps.sh installs it");
+        wm_ = qztest::startProgram({kWindowManager, "--sm-disable", "--config-file",
+                                    std::string(RSEDIT_SOURCE_ROOT) + "/tools/openbox/rc.xml"},
+                                   env());
+        ASSERT_GT(wm_, 0);
+        // Managing the screen once it names its check window on the root.
+        Display* dpy = op().display();
+        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                const bool has = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                                                    &format, &items, &after, &data) == Success &&
+                                 items == 1;
+                if (data) XFree(data);
+                return has;
+            },
+            30000))
+            << "openbox does not manage the screen";
+        managed_ = true;
+    }
+    void TearDown() override {
+        GraphHands::TearDown();
+        if (wm_ > 0) qztest::stopProgram(wm_, 15, 5000);
+    }
 
     // What the window's status line says now.
     std::string status() {
@@ -89,6 +129,8 @@ protected:
         ASSERT_TRUE(g.newUnder(*pair, "Forward", "Forward", forward));
         ASSERT_TRUE(g.press("Forward"));
     }
+
+    pid_t wm_ = -1;
 };
 
 // A rule set file as the engine writes it again, its tags numbered from 1:
@@ -150,7 +192,7 @@ TEST_F(Drawing, ANodeFedOnlyThroughItsSecondInputIsSavedAndOpensAgainWithItsLine
     FoundWidget graph;
     ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
     ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == 4; }, 20000)) << graphNodes().size();
-    ASSERT_TRUE(op().moveAside("Templates"));
+    ASSERT_TRUE(paletteAside());
     EXPECT_TRUE(qztest::eventually([] { return logged("to SlotNum = 2") == 1; }, 20000)) << logged("to SlotNum = 2");
     EXPECT_FALSE(shown("Warning:"));
     screenshotStep("second-input-reopened");
