@@ -10,6 +10,7 @@
 
 #include <iosfwd>
 #include <set>
+#include <vector>
 
 #include "rulesetdnode.h"
 #include "zrstring.h"
@@ -76,11 +77,16 @@ private:
     // Unlinks what a load made and drops its top node.
     void dropLoadedCycle(Dnode* top);
     void dropStore();
+    // Takes a reference on each two-input node the store made that nothing
+    // but the store holds: one fed only through its second input, whose
+    // part alone is some node's child. Dropped with the definition.
+    void holdWholesOfSecondInputs();
 
     bool loaded_ = false;
     zrcString fileName_;
     RootDnode root_;
     CorrelationStore* store_ = nullptr;
+    std::vector<Dnode*> heldWholes_;
 };
 
 std::ostream& operator<<(std::ostream& os, const CorrelationDef& def);

@@ -33,6 +33,22 @@ CorrelationDef::~CorrelationDef() {
     AOT_TRACE(AOT_LIFECYCLE) << "deleting correlationDefinition " << static_cast<const void*>(this) << std::endl;
     root_.Remove_all_dnodes();
     dropStore();
+    for (Dnode* whole : heldWholes_) ZR_UNREF(whole, "~CorrelationDef()");
+}
+
+void CorrelationDef::holdWholesOfSecondInputs() {
+    // A second input holds no reference on its whole node (the whole holds
+    // the part), so a whole no parent reaches through its first input would
+    // go with the store and leave its part without the node it belongs to.
+    _ListIter it(store_);
+    for (void* p = it(); p; ++it, p = it()) {
+        Dnode* node = static_cast<DnodeStore*>(p)->dnode();
+        if (node == nullptr || node->refcount() != 1 || node->numSlots() < 2 || !node->isBaseSlot()) continue;
+        Dnode* part = node->getBySlot(2);
+        if (part == nullptr || part->refcount() < 2) continue;
+        ZR_REF(node, "CorrelationDef::holdWholesOfSecondInputs()");
+        heldWholes_.push_back(node);
+    }
 }
 
 void CorrelationDef::dropStore() {
@@ -126,7 +142,10 @@ int CorrelationDef::load(std::istream& in) {
             AOT_ERROR << "addLinks failed with rc=" << rc << " for " << *record << std::endl;
             // The links made before the missing one stay, unless they already
             // closed a cycle: such a tree could be neither run nor stored.
-            if (hasCycle()) dropLoadedCycle(top);
+            if (hasCycle())
+                dropLoadedCycle(top);
+            else
+                holdWholesOfSecondInputs();
             loaded_ = false;
             dropStore();
             return -1;
@@ -138,6 +157,7 @@ int CorrelationDef::load(std::istream& in) {
         dropStore();
         return -1;
     }
+    holdWholesOfSecondInputs();
     loaded_ = true;
     dropStore();
     AOT_TRACE(AOT_STORE) << "exit trace" << std::endl;
@@ -317,8 +337,13 @@ void CorrelationDef::collectDnodes(Dnode* node, std::set<Dnode*>& walked) {
     zrTokenString data;
     node->store(data);
     record->setStoreData(data);
-    for (DnodeIterator c = node->children(); c(); ++c)
-        if (c()->isBaseSlot()) collectDnodes(c(), walked);
+    // A two-input node fed only through its second input is met as that
+    // input's part; its record (and what hangs below it) belongs to the
+    // whole node, so the walk goes on from the node the part is of.
+    for (DnodeIterator c = node->children(); c(); ++c) {
+        Dnode* child = c()->isBaseSlot() ? c() : c()->baseSlotDnode();
+        if (child) collectDnodes(child, walked);
+    }
 }
 
 int CorrelationDef::reload() {

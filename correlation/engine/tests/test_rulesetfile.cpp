@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "corrdnode.h"
 #include "corrstore.h"
 #include "engine_fixture.h"
+#include "delaydnodes.h"
 #include "eventattrdnode.h"
 #include "joindnodes.h"
 #include "leak_checker.h"
@@ -380,6 +382,67 @@ TEST(RuleSetFile, ActingKindsWriteReadWriteSameBytes) {
     CorrelationDef back;
     EXPECT_EQ(0, loadText(back, first));
     EXPECT_EQ(first, save(back));
+}
+
+}  // namespace
+
+namespace {
+
+// Two-input nodes reached only through their second input: the store
+// finds the whole node from its part, writes its record, its link as part 2
+// and what hangs below it; the file reads back to the same tree.
+TEST(RuleSetFile, NodeFedOnlyThroughSecondInput) {
+    struct Case {
+        const char* kind;
+        Dnode* (*make)();
+    };
+    const Case cases[] = {
+        {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
+        {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
+        {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        zrtest::LogCapture log;
+        auto def = std::make_unique<CorrelationDef>();
+        auto* rs = new RuleSet("second only");
+        def->addDnode(rs);
+        auto* trap = new TrapIDDnode;
+        rs->Append_dnode(trap);
+        // Only a second input is linked, so nothing in the tree holds the
+        // whole node: the test does, as the editor's drawing does.
+        Dnode* two = c.make();
+        ZR_REF(two, "test");
+        ASSERT_NE(nullptr, two->getBySlot(2));
+        trap->Append_dnode(two->getBySlot(2));
+        auto* below = new ForwardCorrDnode;
+        below->setLabel(zrString("below"));
+        two->Append_dnode(below);
+
+        const std::string first = save(*def);
+        EXPECT_FALSE(log.has("is NULL")) << first;
+        EXPECT_NE(std::string::npos, first.find("TrapID2 TrapID " + std::string(c.kind) + "3.2\n")) << first;
+        EXPECT_NE(std::string::npos, first.find(std::string(c.kind) + "3 " + c.kind + " ForwardCorr4\n")) << first;
+
+        CorrelationDef back;
+        ASSERT_EQ(0, loadText(back, first)) << first;
+        RuleSet* brs = back.getRuleSet();
+        ASSERT_NE(nullptr, brs);
+        Dnode* btrap = brs->children()();
+        ASSERT_NE(nullptr, btrap);
+        Dnode* part = btrap->children()();
+        ASSERT_NE(nullptr, part);
+        EXPECT_EQ(2, part->slotNum());
+        Dnode* whole = part->baseSlotDnode();
+        EXPECT_EQ(c.kind, std::string(whole->typeName().c_str()));
+        ASSERT_NE(nullptr, whole->children()());
+        EXPECT_STREQ("below", whole->children()()->getLabel());
+        EXPECT_EQ(first, save(back));
+        def.reset();
+        ZR_UNREF(two, "test");
+    }
+    // The wholes a load holds go with their definitions.
+    EXPECT_FALSE(qztest::leaksFoundNow());
 }
 
 }  // namespace

@@ -194,6 +194,13 @@ void rsEditWin::arc_moved(Widget, XtPointer client, XtPointer call) {
     if (rsGuiNode* to = userDataOf<rsGuiNode>(cb->new_to)) self->PerformConnect(to);
 }
 
+void rsEditWin::refuse_gesture(Widget, XtPointer client, XtPointer call) {
+    check(client);
+    auto* cb = static_cast<XmGraphCallbackStruct*>(call);
+    RS_TRACE << "Graph gesture refused, reason= " << cb->reason << std::endl;
+    cb->doit = False;
+}
+
 void rsEditWin::PerformConnect(rsGuiNode* destination) {
     rsGuiNode* source = pendingSource_;
     if (source == nullptr || destination == nullptr) return;

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -29,6 +32,7 @@
 
 int rsDomain::nodeCounter = 0;
 int rsDomain::arcCounter = 0;
+std::function<void(const std::string&)> rsDomain::onSaveNote;
 
 rsDomain::rsDomain(const char* fileName, Widget graph)
     : myThisPtr(this), dbName_(fileName ? fileName : ""), graphWidget_(graph) {}
@@ -83,7 +87,10 @@ void rsDomain::makeTreeObjects() {
         rc = corrDef_->load(in);
     }
     RS_TRACE << " load rc=" << rc << std::endl;
-    if (rc != 0 && dbName_ != kUntitled) {
+    // A name with no file behind it is a new rule set, which has nothing to
+    // miss: it opens as a bare root without a word, as File New does.
+    const bool fresh = sourceMissing_ && !workingCopy_.empty() && !rsfiles::exists(dbName_);
+    if (rc != 0 && dbName_ != kUntitled && !fresh) {
         ShowWarning(graphWidget_, formatMessage(219, "Unable to properly load  '%s'\n Some nodes missing.",
                                                 dbName_.c_str())
                                       .c_str());
@@ -314,21 +321,57 @@ bool rsDomain::fileSave() {
         std::string q = "These nodes are not joined to the root and are not saved:" + names + "\nSave anyway?";
         if (!AskQuestion(graphWidget_, q.c_str())) return false;
     }
+    SaveStage stage = SaveStage::Store;
     int rc = checkPoint();
     std::string what = "copy " + workingCopy_ + " to " + dbName_;
     std::string text;
-    if (rc == 0 && !rsfiles::readFile(workingCopy_, &text)) rc = errno ? errno : EIO;
-    if (rc == 0) rc = rsfiles::replace(dbName_, text);
+    if (rc == 0) {
+        stage = SaveStage::Read;
+        if (!rsfiles::readFile(workingCopy_, &text)) rc = errno ? errno : EIO;
+    }
+    if (rc == 0) {
+        stage = SaveStage::Replace;
+        rc = rsfiles::replace(dbName_, text);
+    }
     if (rc != 0) {
         modified_ = 1;
-        ShowWarning(graphWidget_,
-                    formatMessage(0, "File not saved, rc = %d, from command '%s'", rc, what.c_str()).c_str());
+        savedNote_.clear();
+        if (onSaveNote) onSaveNote(savedNote_);
+        ShowWarning(graphWidget_, saveFailureText(dbName_, stage, rc).c_str());
         AOT_ERROR << "Non Zero RC=" << rc << " from " << what << std::endl;
         return false;
     }
     modified_ = 0;
     partialLoad_ = false;
+    char when[16] = "";
+    const time_t now = ::time(nullptr);
+    struct tm local;
+    if (::localtime_r(&now, &local)) ::strftime(when, sizeof when, "%H:%M:%S", &local);
+    savedNote_ = formatMessage(0, "Saved %s", dbName_.c_str()) + (*when ? std::string(" at ") + when : "") + ".";
+    if (onSaveNote) onSaveNote(savedNote_);
     return true;
+}
+
+std::string rsDomain::saveFailureText(const std::string& path, SaveStage stage, int rc) {
+    std::string why;
+    if (stage == SaveStage::Store && rc == EINVAL) {
+        why = "some of its nodes or lines could not be written";
+    } else if (stage != SaveStage::Replace && rc == ENOENT) {
+        why = "the editor's working copy of it could not be made or has gone";
+    } else if (rc == EACCES || rc == EPERM || rc == EROFS) {
+        why = "you may not write the file or its directory";
+    } else if (rc == ENOSPC || rc == EDQUOT) {
+        why = "the disk is full";
+    } else if (stage == SaveStage::Replace && rc == EINVAL) {
+        why = "it is not a plain file";
+    } else if (stage == SaveStage::Replace && (rc == ENOENT || rc == ENOTDIR)) {
+        why = "its directory does not exist";
+    } else {
+        why = std::strerror(rc);
+        if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    }
+    return formatMessage(0, "The rule set was not saved: %s.", why.c_str()) + "\n" +
+           formatMessage(0, "%s keeps what it held before; your changes are still here.", path.c_str());
 }
 
 bool rsDomain::fileSaveas(const char* fileName) {

@@ -11,6 +11,7 @@
 
 #include <Xm/Xm.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +50,12 @@ public:
     void fileInsert(rsGuiNode* target, const char* fileName);
     void fileOpen(const char* fileName);
     void fileNew();
-    // True when the file now holds the rule set.
+    // True when the file now holds the rule set; then the note says so; a
+    // failure is told in a warning that says why and empties the note.
+    // onSaveNote hears the note after every save.
     bool fileSave();
+    const std::string& savedNote() const { return savedNote_; }
+    static std::function<void(const std::string&)> onSaveNote;
     bool fileSaveas(const char* fileName);
     void fileDelete(const char* fileName);
     void unselectAll();
@@ -75,6 +80,11 @@ public:
 
 private:
     rsDomain* myThisPtr;
+    enum class SaveStage { Store, Read, Replace };
+    // The operator's words for a save that failed at that stage with errno rc.
+    static std::string saveFailureText(const std::string& path, SaveStage stage, int rc);
+
+    std::string savedNote_;
     std::string workingCopy_;
     std::string dbName_;
     int modified_ = 0;

@@ -7,6 +7,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushBG.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
 #include <sys/stat.h>
 
 #include <cassert>
@@ -113,9 +114,18 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     // The graph sits in the scrolled window's clip window.
     Widget scrolled = XtParent(graph_);
     while (scrolled && !XmIsScrolledWindow(scrolled)) scrolled = XtParent(scrolled);
+    // A save is told on a line of its own under the graph: a box on every
+    // save would stand in the operator's way.
+    status_ = XtVaCreateManagedWidget("status", xmTextFieldWidgetClass, form_, XmNeditable, False,
+                                      XmNcursorPositionVisible, False, XmNshadowThickness, 0, XmNtraversalOn, False,
+                                      XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                      XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    rsDomain::onSaveNote = [this](const std::string& note) {
+        if (status_) XmTextFieldSetString(status_, const_cast<char*>(note.c_str()));
+    };
     XtVaSetValues(scrolled ? scrolled : XtParent(graph_), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, menuBarWidget_,
-                  XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                  XmATTACH_FORM, nullptr);
+                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, status_, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(form_);
     XtManageChild(menuBarWidget_);
     RegisterDropSite(graph_);
@@ -133,6 +143,7 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
 
 rsEditWin::~rsEditWin() {
     RS_TRACE << "rsEditWin::~rsEditWin()" << std::endl;
+    rsDomain::onSaveNote = nullptr;
     if (document_) document_->CleanUp();
     delete templates_;
     delete document_;
@@ -146,7 +157,7 @@ rsEditWin::~rsEditWin() {
 }
 
 Widget rsEditWin::CreateGraph(Widget parent) {
-    Arg args[7];
+    Arg args[10];
     int n = 0;
     auto set = [&](const char* name, XtArgVal value) {
         args[n].name = const_cast<char*>(name);
@@ -159,12 +170,24 @@ Widget rsEditWin::CreateGraph(Widget parent) {
     set(XmNmovableNodes, True);
     set(XmNautoLayoutMode, XmNEVER);
     set(XmNtwinsVisible, True);
-    set(XmNarcDrawMode, XmPOSITION_RELATIVE);
+    // Lines leave a parent's right side and enter each child's left side,
+    // at their middles: from a parent of many children they fan out in the
+    // gap before the children's column, and each child's input end shows.
+    // Aimed at the nodes' centres instead they ran behind the siblings above
+    // and the column read as a chain. The gap is wide enough that a line's
+    // "Input N" label sits on its line clear of the arrowhead.
+    set(XmNarcDrawMode, XmPOSITION_FIXED);
+    set(XmNchildSpacing, kChildSpacing);
     Widget graph = XmCreateScrolledGraph(parent, const_cast<char*>("graph"), args, Cardinal(n));
     XtVaSetValues(graph, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     XtAddCallback(graph, XmNnodeMovedCallback,
                   [](Widget, XtPointer, XtPointer) { RS_TRACE << "Node Moved Callback" << std::endl; }, nullptr);
     XtAddCallback(graph, XmNarcMovedCallback, arc_moved, this);
+    // The graph's own Ctrl+button-2 gestures would make a node or a line
+    // with no rule behind it, which Delete cannot take away and Save drops:
+    // nodes come from the templates and the menus, lines from Connect.
+    XtAddCallback(graph, XmNnewNodeCallback, refuse_gesture, this);
+    XtAddCallback(graph, XmNnewArcCallback, refuse_gesture, this);
     XtAddCallback(graph, XmNdefaultActionCallback, double_click, this);
     XtAddCallback(graph, XmNselectNodeCallback, select_node, this);
     XtAddCallback(graph, XmNselectArcCallback, select_arc, this);

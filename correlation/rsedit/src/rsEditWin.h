@@ -25,6 +25,9 @@ struct rsNewNodeItem {
 
 class rsEditWin {
 public:
+    // The gap between a parent's column and its children's, in pixels.
+    static constexpr int kChildSpacing = 120;
+
     rsEditWin(int argc, char** argv);
     ~rsEditWin();
     rsEditWin(const rsEditWin&) = delete;
@@ -65,6 +68,8 @@ public:
     static void popDelNode(Widget, XtPointer, XtPointer);
     static void popEditNode(Widget, XtPointer, XtPointer);
     static void arc_moved(Widget, XtPointer, XtPointer);
+    // Refuses a node or a line the graph would make outside the rule set.
+    static void refuse_gesture(Widget, XtPointer, XtPointer);
     static void double_click(Widget, XtPointer, XtPointer);
     static void select_node(Widget, XtPointer, XtPointer);
     static void select_arc(Widget, XtPointer, XtPointer);
@@ -108,6 +113,8 @@ private:
     XtAppContext app_ = nullptr;
     Widget form_ = nullptr;
     Widget graph_ = nullptr;
+    // The line under the graph that says what the last save did.
+    Widget status_ = nullptr;
     Widget menuBarWidget_ = nullptr;
     Widget linePopup_ = nullptr, nodePopup_ = nullptr, windowPopup_ = nullptr;
     bool mapSession_ = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "NodeKinds.h"
 #include "NodeDialogs.h"
@@ -14,6 +15,8 @@
 #include "rsGuiCfm.h"
 #include "rsTrace.h"
 #include "rulesetdnode.h"
+#include "trapdnodes.h"
+#include "zrtoken.h"
 
 rsGuiNode::rsGuiNode(Dnode* node, Widget widget) : myThisPtr(this), widget_(widget) {
     SetDnode(node);
@@ -135,6 +138,38 @@ int rsGuiNode::KindOf(Dnode* n) {
 
 int rsGuiNode::Kind() const { return KindOf(dnode_); }
 
+namespace {
+
+// A trap settings node's label: its enterprise, and under it the trap it
+// was set to (the event name of its first chosen item, and how many more),
+// so two nodes of one enterprise read apart.
+std::string trapLabel(TrapIDDnode* node) {
+    std::string out = node->getEnterpriseName() ? node->getEnterpriseName() : "";
+    const char* items = node->getTrapEntries();
+    if (node->getAllTraps() || items == nullptr || *items == 0) return out + " ";
+    zrcString line(items);
+    zrTokenizer tokens(line);
+    tokens.setSpecialChars('~', '%', '\'');
+    std::string first;
+    int count = 0;
+    for (;;) {
+        zrcString token;
+        tokens.nextToken(token);
+        tokens.skipToken();
+        if (token.length() == 0) break;
+        if (count++ == 0) {
+            first = token.c_str();
+            first = first.substr(0, first.find(' '));
+        }
+    }
+    if (count == 0) return out + " ";
+    out += "\n" + first;
+    if (count > 1) out += " +" + std::to_string(count - 1);
+    return out;
+}
+
+}  // namespace
+
 Pixmap rsGuiNode::MakeLabel() {
     assert(this == myThisPtr);
     if (widget_ == nullptr) return 0;
@@ -146,6 +181,7 @@ Pixmap rsGuiNode::MakeLabel() {
         AOT_ERROR << "\tLabel = '" << (text.c_str() ? text.c_str() : "") << "'" << std::endl;
         return BuildPixmap(widget_, -1, "Error");
     }
+    if (TrapIDDnode* trap = dnode_->asTrapIDDnode()) return BuildPixmap(widget_, kind, trapLabel(trap).c_str());
     return BuildPixmap(widget_, kind, text.c_str() ? text.c_str() : "");
 }
 

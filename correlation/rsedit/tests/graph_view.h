@@ -207,6 +207,10 @@ public:
         if (input == 0) return ::testing::AssertionSuccess();
         if (!qztest::eventually([&] { return shown("Multiple Input Node"); }, 20000))
             return ::testing::AssertionFailure() << "no question of the input into " << to;
+        return answerInput(input);
+    }
+    // The question of a two-input node answered with that input (1 or 2).
+    ::testing::AssertionResult answerInput(int input) {
         // The inputs' radio buttons are gadgets, which the probe sees as
         // parts of their box: one above the other.
         qzwstation::FoundWidget box;

@@ -15,6 +15,7 @@
 #include "corrdnode.h"
 #include "joindnodes.h"
 #include "rulesetdnode.h"
+#include "trapdnodes.h"
 
 namespace {
 
@@ -100,16 +101,10 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
     };
     const std::string text = fixtureText();
     std::vector<Case> cases = {
-        // A name the operator chose for a new rule set: the editor says the
-        // file could not be loaded, as for any file it cannot read, and
-        // starts an empty rule set under that name that Save writes.
-        {"missing file",
-         [] { return kDir + "missing.rs"; },
-         {"Unable to properly load  '/usr/QZ/conf/rulesets/missing.rs'", "Some nodes missing."},
-         1,
-         1,
-         true,
-         {}},
+        // A name the operator chose for a new rule set: nothing was there
+        // to miss, so the editor opens an empty rule set under that name
+        // without a word, and Save writes it.
+        {"missing file", [] { return kDir + "missing.rs"; }, {}, 0, 1, true, {}},
         {"new rule set", [] { return std::string(rsDomain::kUntitled); }, {}, 0, 1, true, {}},
         {"read-only file",
          [text] {
@@ -124,7 +119,8 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
          1,
          4,
          false,
-         {"File not saved, rc = "}},
+         {"The rule set was not saved: you may not write the file or its directory.",
+          "/usr/QZ/conf/rulesets/locked.rs keeps what it held before; your changes are still here."}},
         {"unwritable directory",
          [text] {
              const std::string p = "/tmp/rodir/rules.rs";
@@ -139,7 +135,8 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
          1,
          4,
          false,
-         {"File not saved, rc = "}},
+         {"The rule set was not saved: the editor's working copy of it could not be made or has gone.",
+          "/tmp/rodir/rules.rs keeps what it held before"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +157,10 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
         EXPECT_EQ(c.saved, doc_->fileSave());
         shown = boxes();
         for (const std::string& t : c.saveBoxes) EXPECT_TRUE(hasBox(shown, t)) << t;
+        // The copy command and its status are the program's, not the
+        // operator's: the log has them, the box does not.
+        EXPECT_FALSE(hasBox(shown, "rc = "));
+        EXPECT_EQ(c.saved, doc_->savedNote().rfind("Saved " + path + " at ", 0) == 0) << doc_->savedNote();
         if (c.saved) {
             CorrelationDef back;
             ASSERT_EQ(0, back.load(path.c_str()));
@@ -206,7 +207,7 @@ TEST_F(Document, AStoreThatFailsOnAFullDiskLeavesTheFileByteIdenticalAndTheDocum
         if (n->GetDnode()->asActionDnode()) n->GetDnode()->setLabel(zrcString(std::string(80000, 'x').c_str()));
     doc_->setModified();
     EXPECT_FALSE(doc_->fileSave());
-    EXPECT_TRUE(hasBox(boxes(), "File not saved, rc = "));
+    EXPECT_TRUE(hasBox(boxes(), "The rule set was not saved: the disk is full."));
     EXPECT_EQ(text, qztest::readFile(path));
     EXPECT_EQ(1, doc_->isModified());
 }
@@ -355,6 +356,90 @@ TEST_F(Document, AJoinPairIsOneNodeWhoseTwoInputLinesAreNamedByTheirHalfAndSaves
     doc_->setModified();
     ASSERT_TRUE(doc_->fileSave());
     EXPECT_EQ(renumbered(text), renumbered(qztest::readFile(path)));
+}
+
+// A join fed through its second input alone (root -> Action -> the join's
+// second input; join -> Forward) opens whole, counts as joined to the root,
+// and saves back the same with no question and the note that it saved.
+TEST_F(Document, AJoinFedOnlyThroughItsSecondInputOpensJoinedAndSavesBack) {
+    const std::string path = kDir + "second.rs";
+    {
+        CorrelationDef def;
+        auto* rs = new RuleSet();
+        def.addDnode(rs);
+        auto* join = new AttrJoinDnode();
+        ZR_REF(join, "test");
+        join->addPair("Origin", "Origin", 0);
+        auto* action = new ActionDnode("run it");
+        rs->Append_dnode(action);
+        action->Append_dnode(join->getBySlot(2));
+        join->Append_dnode(new ForwardCorrDnode());
+        qztest::writeFile(path, Document::textOf(def), 0644);
+        rs->Remove_all_dnodes();
+        ZR_UNREF(join, "test");
+    }
+    const std::string text = qztest::readFile(path);
+    ASSERT_NE(std::string::npos, text.find(".2\n")) << text;
+    open(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(4u, nodes().size());
+    std::vector<std::string> arcs = arcNames();
+    std::sort(arcs.begin(), arcs.end());
+    ASSERT_EQ(3u, arcs.size());
+    EXPECT_EQ("Input 2", arcs[2]);
+    EXPECT_TRUE(doc_->unjoinedNodes().empty());
+    doc_->setModified();
+    ASSERT_TRUE(doc_->fileSave());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(0u, doc_->savedNote().rfind("Saved " + path + " at ", 0)) << doc_->savedNote();
+    EXPECT_EQ(renumbered(text), renumbered(qztest::readFile(path)));
+}
+
+// A trap settings node's label names the trap it was set to under its
+// enterprise, and the enterprise alone when any trap of it matches.
+TEST_F(Document, ATrapSettingsLabelShowsItsChoice) {
+    struct Case {
+        const char* what;
+        const char* items;
+        int any;
+        const char* label;  // its lines' texts, run together
+        int lines;
+    };
+    const Case cases[] = {
+        {"one trap", "'linkDown                enterpriseSpecific     '", 0, "snmpTrapslinkDown", 2},
+        {"three traps", "'linkDown  x'~'linkUp  y'~'coldStart  z'", 0, "snmpTrapslinkDown +2", 2},
+        {"any trap", "", 1, "snmpTraps ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrelationDef def;
+        auto* rs = new RuleSet();
+        def.addDnode(rs);
+        auto* trap = new TrapIDDnode();
+        trap->setEnterpriseName("snmpTraps");
+        trap->setTrapEntries(c.items);
+        trap->setAllTraps(c.any);
+        rs->Append_dnode(trap);
+        const std::string path = kDir + "label.rs";
+        qztest::writeFile(path, Document::textOf(def), 0644);
+        open(path);
+        std::string label;
+        int lines = 0;
+        for (rsGuiNode* n : nodes()) {
+            if (!n->GetDnode()->asTrapIDDnode()) continue;
+            XmString s = nullptr;
+            XtVaGetValues(n->GetWidget(), XmNlabelString, &s, nullptr);
+            char* t = s ? static_cast<char*>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                             XmOUTPUT_ALL))
+                        : nullptr;
+            if (t) label = t;
+            XtFree(t);
+            if (s) lines = XmStringLineCount(s);
+            if (s) XmStringFree(s);
+        }
+        EXPECT_EQ(c.label, label);
+        EXPECT_EQ(c.lines, lines);
+    }
 }
 
 }  // namespace

@@ -102,26 +102,10 @@ std::string slug(const char* item) {
     return s;
 }
 
-// The editor started, security off, on a rule set of its root alone, beside
-// a trap configuration naming the traps its trap settings offer.
+// The editor's hands, started on a rule set of its root alone.
 class ByHand : public GraphHands {
 protected:
     using GraphHands::GraphHands;
-
-    void startOnRootOnly(const std::string& trapConf) {
-        securityOff();
-        CorrelationDef def;
-        def.addDnode(new RuleSet());
-        std::ostringstream out;
-        def.store(out);
-        qztest::writeFile(file_, out.str(), 0644);
-        ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", trapConf, 0644);
-        start({file_});
-        FoundWidget graph;
-        ASSERT_TRUE(op().find(file_, {}, "graph", &graph, 60000));
-        ASSERT_TRUE(op().moveAside("Templates"));
-    }
 };
 
 class Kinds : public ByHand {
