@@ -67,10 +67,9 @@ TEST_F(FaultLoopOperator, TheAdministratorMakesAnOperatorWhoLogsOnAndTheRestartK
         ASSERT_TRUE(hands.chooseMenu(kHome, {menuEntryName("Tools"), menuItemName("Ruleset Editor...")}));
         FoundWidget graph;
         ASSERT_TRUE(hands.find(kRuleSet, {}, "graph", &graph, 60000)) << qztest::readFile(kMapLog);
-        // No rule set of that name yet: the editor says it could not load
-        // it and starts an empty one.
+        // No rule set of that name yet: the editor starts an empty one
+        // without a word.
         desk_.shot("ruleset-editor");
-        ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Warning:", XK_Return));
         // Under the rule set's root, a Forward from the New menu.
         hands.click(desk_.nodeAt(kRuleSet, "Node 0"));
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "New", "Forward"));

@@ -66,9 +66,8 @@ TEST_F(SessionRestart, TheToolsEntryAfterQzstopAndQzstartOpensItsProgramInTheSam
         ASSERT_TRUE(hands.find(kRuleSet, {}, "graph", &graph, 60000))
             << qztest::readFile(kRoot + "/log/qzw_run.log");
         desk_.shot("ruleset-editor");
-        // No rule set of that name yet: the editor says it and starts an
-        // empty one.
-        ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Warning:", XK_Return));
+        // No rule set of that name yet: the editor starts an empty one
+        // without a word.
         ASSERT_TRUE(desk_.chooseIn(kRuleSet, "File", "Exit"));
         ASSERT_TRUE(desk_.gone(kRuleSet));
         EXPECT_EQ(map, mapPrograms());

@@ -135,7 +135,7 @@ TEST_F(Document, EdgeCasesOfOpeningAndSaving) {
          1,
          4,
          false,
-         {"The rule set was not saved: the editor's working copy of it could not be made or has gone.",
+         {"The rule set was not saved: you may not write the file or its directory.",
           "/tmp/rodir/rules.rs keeps what it held before"}},
     };
     for (const Case& c : cases) {
