@@ -5,7 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <functional>
+
+#include "qztest.h"
 
 namespace qzgui {
 
@@ -78,6 +81,48 @@ std::vector<TopLevel> topLevelWindows(Display* dpy) {
     }
     if (children) XFree(children);
     return out;
+}
+
+Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, BlackPixel(dpy, DefaultScreen(dpy)),
+                                   WhitePixel(dpy, DefaultScreen(dpy)));
+    XStoreName(dpy, w, title.c_str());
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(dpy, w, &hints);
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+    return w;
+}
+
+std::vector<std::string> placementFaultsOnceShown(Display* dpy, const std::vector<std::string>& titles,
+                                                  int screenWidth, int screenHeight, int timeoutMs) {
+    std::vector<TopLevel> windows;
+    auto missing = [&] {
+        std::vector<std::string> out;
+        for (const std::string& t : titles)
+            if (std::none_of(windows.begin(), windows.end(), [&](const TopLevel& w) { return w.title == t; }))
+                out.push_back("\"" + t + "\" never shown");
+        return out;
+    };
+    // Windows come and go while they are looked at; their errors are not ours.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    qztest::eventually(
+        [&] {
+            windows = topLevelWindows(dpy);
+            return missing().empty();
+        },
+        timeoutMs);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    std::vector<std::string> faults = missing();
+    for (const std::string& f : placementFaults(windows, screenWidth, screenHeight)) faults.push_back(f);
+    return faults;
 }
 
 }  // namespace qzgui

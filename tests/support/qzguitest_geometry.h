@@ -25,4 +25,17 @@ std::vector<std::string> placementFaults(const std::vector<TopLevel>& windows, i
 // WM_NAME; the window manager's own windows (untitled) are left out.
 std::vector<TopLevel> topLevelWindows(Display* dpy);
 
+// A plain window standing where the map program's main window stands when
+// it starts the other programs (the screen's corner), so that a program
+// opened after it can be checked against it: titled, at the position and
+// size given (the window manager keeps them), mapped. Gone with XDestroyWindow.
+Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height);
+
+// The faults of the display's windows once those titled are all shown (or
+// after timeoutMs): placementFaults of topLevelWindows, plus a line for each
+// title never shown.
+std::vector<std::string> placementFaultsOnceShown(Display* dpy, const std::vector<std::string>& titles,
+                                                  int screenWidth = 1024, int screenHeight = 768,
+                                                  int timeoutMs = 30000);
+
 }  // namespace qzgui
