@@ -17,6 +17,7 @@
 
 #include "objdb_setup.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "security_off.h"
@@ -1017,6 +1018,36 @@ TEST_F(SeteditorProgram, HelpButtonsOpenTheirPagesInTheViewer) {
         << qzwstation::describeShells(op.shells(), {});
     screenshot("seteditor-help-rule-dialog");
     EXPECT_FALSE(shown("Error")) << "no missing help file box";
+}
+
+// On the operator's 1024x768 screen under the window manager the station
+// runs, with the map program's window at the screen's corner: the editor
+// opens wholly on the screen and off the map's corners.
+class SeteditorOnScreen : public SeteditorProgram {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(1024, 768); }
+    void SetUp() override {
+        SeteditorProgram::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(wm_.start(server().display(), QZ_SOURCE_DIR "/tools/openbox/rc.xml")) << wm_.error();
+    }
+    void TearDown() override {
+        SeteditorProgram::TearDown();
+        wm_.stop();
+    }
+    qzgui::WindowManager wm_;
+};
+
+TEST_F(SeteditorOnScreen, TheEditorOpensOnTheScreenAndOffTheMapsCorners) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::openStandIn(dpy, "Network Map", 0, 0, 800, 600);
+    startSecurity();
+    startCollections();
+    startEditor();
+    EXPECT_EQ(qzgui::placementFaultsOnceShown(dpy, {"Network Map", "Kohort Editor"}), std::vector<std::string>{});
+    screenshot("seteditor-placed-main");
+    XCloseDisplay(dpy);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 
 #include "AdminStartup.h"
@@ -75,6 +76,19 @@ void mapGuiEnd(void*, int, ...) {
     exit(1);
 }
 
+// The window opens in the middle of the screen, wholly on it, rather than at
+// the corner where the map program's window already is. Realized unmapped
+// first: its size is known only then, and the window manager takes the
+// position the program gives when the window maps.
+void centreOnScreen(Widget shell) {
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+    Screen* screen = XtScreen(shell);
+    const int x = std::max(0, (WidthOfScreen(screen) - static_cast<int>(w)) / 2);
+    const int y = std::max(0, (HeightOfScreen(screen) - static_cast<int>(h)) / 2);
+    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,8 +127,10 @@ int main(int argc, char** argv) {
     Atom protocols = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_PROTOCOLS"), False);
     Atom deleteWindow = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(wToplevel, protocols, deleteWindow, closeCallback, window->mainWindow());
-    XtVaSetValues(wToplevel, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XtVaSetValues(wToplevel, XmNdeleteResponse, XmDO_NOTHING, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(wToplevel);
+    centreOnScreen(wToplevel);
+    XtMapWidget(wToplevel);
     toplevel = wToplevel;
     QZwXtAppMainLoop(app);
     // The loop ends only with a map session that is over: the map program

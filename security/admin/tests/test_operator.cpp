@@ -31,6 +31,7 @@
 #include "AdminScreen.h"
 #include "SecureStation.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
@@ -415,6 +416,37 @@ TEST_F(Operator, WithSecurityOffANonRootAccountIsRefused) {
     qztest::writeFile("/usr/QZ/security/conf/sec.conf", "SECURITY_LEVEL_FLAG = OFF\n", 0644);
     ASSERT_TRUE(secpeer::startZrsecd(&daemon_, {}));
     expectRefused(kAdminAccount, "not root, security off");
+}
+
+// On the operator's 1024x768 screen under the window manager the station
+// runs, with the map program's window at the screen's corner: the main
+// window opens wholly on the screen and off the map's corners.
+class OperatorOnScreen : public Operator {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(1024, 768); }
+    void SetUp() override {
+        Operator::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(wm_.start(server().display(), QZ_SOURCE_DIR "/tools/openbox/rc.xml")) << wm_.error();
+    }
+    void TearDown() override {
+        Operator::TearDown();
+        wm_.stop();
+    }
+    qzgui::WindowManager wm_;
+};
+
+TEST_F(OperatorOnScreen, TheMainWindowOpensOnTheScreenAndOffTheMapsCorners) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::openStandIn(dpy, "Network Map", 0, 0, 800, 600);
+    const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", kAdminPassword);
+    ASSERT_EQ(in.exitCode(), 0) << in.out << in.err;
+    pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"), env());
+    ASSERT_GT(pid_, 0);
+    EXPECT_EQ(qzgui::placementFaultsOnceShown(dpy, {"Network Map", kMain}), std::vector<std::string>{});
+    screenshot("zrsec_admin-placed-main");
+    XCloseDisplay(dpy);
 }
 
 }  // namespace

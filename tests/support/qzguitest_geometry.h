@@ -1,0 +1,41 @@
+// The screen an operator has: top-level windows wholly on it, none sharing a
+// corner with another (two windows at one corner hide each other and look
+// like one). The windows are read as the window manager framed them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace qzgui {
+
+struct TopLevel {
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What is wrong with the windows on a screen of the given size, one line per
+// fault naming the window(s) and their geometry; empty when none.
+std::vector<std::string> placementFaults(const std::vector<TopLevel>& windows, int screenWidth = 1024,
+                                         int screenHeight = 768);
+
+// The mapped top-level windows of the display (a connection of the caller's),
+// each as the window manager's frame holds it, titled by its client's
+// WM_NAME; the window manager's own windows (untitled) are left out.
+std::vector<TopLevel> topLevelWindows(Display* dpy);
+
+// A plain window standing where the map program's main window stands when
+// it starts the other programs (the screen's corner), so that a program
+// opened after it can be checked against it: titled, at the position and
+// size given (the window manager keeps them), mapped. Gone with XDestroyWindow.
+Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height);
+
+// The faults of the display's windows once those titled are all shown (or
+// after timeoutMs): placementFaults of topLevelWindows, plus a line for each
+// title never shown.
+std::vector<std::string> placementFaultsOnceShown(Display* dpy, const std::vector<std::string>& titles,
+                                                  int screenWidth = 1024, int screenHeight = 768,
+                                                  int timeoutMs = 30000);
+
+}  // namespace qzgui
