@@ -37,13 +37,26 @@ struct Window : qzgui::GuiTest {
         in >> id;
         return id;
     }
-    void clickAt(int x, int y) { ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"})); }
+    // The places below are taken from the main window's top left corner:
+    // the window opens centred, and its dialogs open over it.
+    void clickAt(int x, int y) {
+        ASSERT_EQ(0, xdotool({"mousemove", std::to_string(originX_ + x), std::to_string(originY_ + y), "click", "1"}));
+    }
+    int originX_ = 0, originY_ = 0;
     void start() {
         std::vector<std::string> env = displayEnv();
         env.push_back("NLSPATH=/nonexistent/%N");
         pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
         ASSERT_GT(pid_, 0);
-        ASSERT_FALSE(windowNamed("QZ Security Administration").empty());
+        const std::string main = windowNamed("QZ Security Administration");
+        ASSERT_FALSE(main.empty());
+        std::string geometry;
+        ASSERT_EQ(0, xdotool({"getwindowgeometry", "--shell", main}, &geometry));
+        std::istringstream in(geometry);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("X=", 0) == 0) originX_ = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) originY_ = std::atoi(line.c_str() + 2);
+        }
     }
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
