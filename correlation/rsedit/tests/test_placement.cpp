@@ -2,13 +2,15 @@
 // under the window manager the station runs: the template palette beside
 // the editor, not over it nor under it; the tallest node dialogs wholly on
 // the screen with their OK row in view, each a transient of the editor and
-// over it; a question box centred on the editor's window.
+// over it; a question box centred on the editor's window, not on the
+// scrolled graph.
 #include "graph_hands.h"
 #include "require.h"
 
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -164,6 +166,50 @@ TEST_F(Placement, TallDialogsAndQuestionsOpenWhollyOnTheScreenOverTheEditor) {
         ASSERT_TRUE(g.press(c.title, true));
         ASSERT_TRUE(qztest::eventually([&] { return !shown(c.title); }, 20000));
     }
+
+    // The rule set changed: Exit asks whether to save it, in a box centred
+    // on the editor's window (the graph under it is taller than the part
+    // the window shows). A modal box does not answer editres: it is found
+    // by its title.
+    for (int i = 0; i < 3; ++i) {
+        std::string forward;
+        ASSERT_TRUE(g.newUnder("Node 0", "Forward", "Forward", &forward));
+        ASSERT_TRUE(g.press("Forward"));
+    }
+    ASSERT_TRUE(choose(file_, "Edit", "Refresh Layout"));
+    FoundWidget graph, clip;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            return op().find(file_, {}, "graph", &graph) && op().find(file_, {"graphSW"}, "ClipWindow", &clip) &&
+                   graph.widget.height > clip.widget.height + 100;
+        },
+        30000))
+        << "the graph (" << graph.widget.height << " high) fits its window (" << clip.widget.height << ")";
+    const Rect ed = editor();
+    ASSERT_TRUE(choose(file_, "File", "Exit"));
+    Rect box;
+    const bool centred = qztest::eventually(
+        [&] {
+            qztest::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^Question:$"});
+            const std::string id = r.out.substr(0, r.out.find('\n'));
+            if (r.exitCode() != 0 || id.empty()) return false;
+            Display* dpy = op().display();
+            const Window w = std::stoul(id);
+            XWindowAttributes a{};
+            Window child = 0;
+            if (!XGetWindowAttributes(dpy, w, &a) ||
+                !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &box.x, &box.y, &child))
+                return false;
+            box.w = a.width;
+            box.h = a.height;
+            // Within the window manager's frame of the centre.
+            return box.within(kScreen) && std::abs(box.x + box.w / 2 - (ed.x + ed.w / 2)) <= 40 &&
+                   std::abs(box.y + box.h / 2 - (ed.y + ed.h / 2)) <= 40;
+        },
+        30000);
+    screenshotStep("question");
+    EXPECT_TRUE(centred) << "question at " << box << ", the editor at " << ed;
+    EXPECT_TRUE(answerBox("Question:", "Escape"));
 }
 
 }  // namespace
