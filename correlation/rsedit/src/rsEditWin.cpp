@@ -27,6 +27,7 @@
 #include "rsGuiNode.h"
 #include "rsMenuBar.h"
 #include "rsTemplate.h"
+#include "WindowPlace.h"
 #include "rsTrace.h"
 
 namespace {
@@ -130,6 +131,9 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     XtManageChild(menuBarWidget_);
     RegisterDropSite(graph_);
     XtRealizeWidget(toplevel);
+    // Once the editor is on the screen where the window manager put it,
+    // the palette goes beside it.
+    XtAddEventHandler(toplevel, StructureNotifyMask, False, placePaletteOnMap, this);
     Atom wmDelete = XmInternAtom(XtDisplay(toplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(toplevel, wmDelete, DestroyCatch, this);
     // Said once the window is up, over it; no file of that name was touched.
@@ -390,5 +394,12 @@ void rsEditWin::qzwEndSessionCB(void* client, int, ...) {
 }
 
 void rsEditWin::editRefreshLayout(Widget, XtPointer client, XtPointer) { XmGraphLayout(check(client)->graph_); }
+
+void rsEditWin::placePaletteOnMap(Widget shell, XtPointer client, XEvent* event, Boolean*) {
+    if (event->type != MapNotify) return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, placePaletteOnMap, client);
+    auto* self = static_cast<rsEditWin*>(client);
+    if (self->templates_) rsplace::placeBeside(self->templates_->GetWidget(), shell);
+}
 
 void rsEditWin::editRaiseTemplates(Widget, XtPointer client, XtPointer) { check(client)->templates_->Raise(); }

@@ -1,5 +1,6 @@
 // The file chooser.
 #include "rsFileChsr.h"
+#include "WindowPlace.h"
 
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
@@ -8,7 +9,8 @@
 
 rsFileChsr::rsFileChsr(Widget parent, const char* title) {
     XmString t = XmStringCreateLocalized(const_cast<char*>(title));
-    dialog_ = XmCreateFileSelectionDialog(parent, const_cast<char*>(title), nullptr, 0);
+    dialog_ = XmCreateFileSelectionDialog(rsplace::visibleWindow(parent), const_cast<char*>(title), nullptr, 0);
+    rsplace::placeOverParentOnPopup(XtParent(dialog_));
     XtVaSetValues(dialog_, XmNdialogTitle, t, nullptr);
     XmStringFree(t);
     if (Widget list = XmFileSelectionBoxGetChild(dialog_, XmDIALOG_LIST))

@@ -9,6 +9,7 @@
 #include <Xm/SeparatoG.h>
 #include <Xm/Text.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "esemsg.h"
 #include "rsGuiNode.h"
 #include "rsTrace.h"
+#include "WindowPlace.h"
 
 void (*rsGuiCfm::onStored)() = nullptr;
 
@@ -68,7 +70,8 @@ void rsGuiCfm::ShowError(Widget parent, const char* message) {
     XtSetArg(args[0], XmNmessageString, msg);
     XtSetArg(args[1], XmNdialogTitle, title);
     XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    Widget box = XmCreateErrorDialog(parent, const_cast<char*>("Error"), args, 3);
+    Widget box = XmCreateErrorDialog(rsplace::visibleWindow(parent), const_cast<char*>("Error"), args, 3);
+    rsplace::placeOverParentOnPopup(XtParent(box));
     XmStringFree(msg);
     XmStringFree(title);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
@@ -85,20 +88,6 @@ void rsGuiCfm::DestroyCB(Widget, XtPointer client, XtPointer) {
 }
 
 namespace {
-
-// A dialog taller than the room below its parent's centre would open with
-// its buttons off the screen: it is moved up (and left) until it fits.
-void keepOnScreen(Widget shell, XtPointer, XEvent* event, Boolean*) {
-    if (event->type != MapNotify) return;
-    Position x = 0, y = 0;
-    Dimension w = 0, h = 0;
-    XtVaGetValues(shell, XmNx, &x, XmNy, &y, XmNwidth, &w, XmNheight, &h, nullptr);
-    Screen* screen = XtScreen(shell);
-    const int maxX = WidthOfScreen(screen) - int(w), maxY = HeightOfScreen(screen) - int(h);
-    const int nx = x > maxX ? (maxX > 0 ? maxX : 0) : x;
-    const int ny = y > maxY ? (maxY > 0 ? maxY : 0) : y;
-    if (nx != x || ny != y) XtVaSetValues(shell, XmNx, Position(nx), XmNy, Position(ny), nullptr);
-}
 
 void helpFor(Widget w, XtPointer client, XtPointer call) {
     auto* self = static_cast<rsGuiCfm*>(client);
@@ -118,7 +107,10 @@ Widget rsGuiCfm::buildFrame(Widget parent, const char* shellName, const char* ti
     Widget shell = XtVaCreatePopupShell(shellName, xmDialogShellWidgetClass, FindWMShell(parent), XmNtitle, title,
                                         nullptr);
     XtAddCallback(shell, XmNdestroyCallback, DestroyCB, guiNode_);
-    XtAddEventHandler(shell, StructureNotifyMask, False, keepOnScreen, nullptr);
+    rsplace::placeOverParentOnPopup(shell);
+    // No taller than the screen shows with its frame: the comments give up
+    // the room, and the OK row stays in view.
+    height = std::min(height, rsplace::tallestOnScreen(shell));
     XtVaSetValues(shell, XmNdeleteResponse, XmDESTROY, XmNminWidth, width, XmNminHeight, height, nullptr);
     *form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell, nullptr);
     XtVaSetValues(shell, XmNwidth, width, XmNheight, height, nullptr);

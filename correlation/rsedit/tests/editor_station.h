@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/rulesets /usr/QZ/log /usr/QZ/sockets"));
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+        ASSERT_TRUE(xvfb_.start(screen_)) << xvfb_.error();
         input_.reset(new qzwstation::OperatorInput(xvfb_.display()));
         ASSERT_TRUE(input_->ok());
         // Motif's drag and drop holds the X server while a template is
@@ -147,6 +147,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The screen the editor runs on; a test may ask for a smaller one.
+    qzgui::ScreenSetup screen_ = qzgui::ScreenSetup::standard();
     qzgui::Xvfb xvfb_;
     std::unique_ptr<qzwstation::OperatorInput> input_;
     pid_t pid_ = -1;
