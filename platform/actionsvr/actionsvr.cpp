@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "qzenvsetting.h"
 #include "actionfields.h"
 #include "actionline.h"
 #include "qzdaemon.h"
@@ -266,15 +267,9 @@ int main(int argc, char**) {
         std::fputs("usage: actionsvr (no arguments; qzstart actionsvr starts it)\n", stderr);
         return 1;
     }
-    if (const char* e = getenv("ACTIONSVR_TIME_LIMIT_MS")) {
-        char* end = nullptr;
-        long v = strtol(e, &end, 10);
-        if (end == e || *end || v <= 0 || v > 86400000L) {
-            std::fprintf(stderr, "actionsvr: ACTIONSVR_TIME_LIMIT_MS must be 1 to 86400000, not \"%s\"\n", e);
-            return 1;
-        }
-        timeLimitMs = int(v);
-    }
+    long limitMs = timeLimitMs;
+    if (!qzEnvSetting("actionsvr", "ACTIONSVR_TIME_LIMIT_MS", 1, 86400000L, &limitMs)) return 1;
+    timeLimitMs = int(limitMs);
     QZdDescription d;
     d.name = "actionsvr";
     d.pidFile = "actionsvr.pid";

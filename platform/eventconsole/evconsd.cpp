@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 
+#include "qzenvsetting.h"
 #include "correlated_event.h"
 #include "qzdaemon.h"
 #include "qzkeptfile.h"
@@ -227,20 +228,6 @@ void follow() {
     }
 }
 
-// A number setting from the environment, as zrcorrd takes its own.
-bool envSetting(const char* name, long lo, long hi, long* out) {
-    const char* e = getenv(name);
-    if (!e) return true;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(e, &end, 10);
-    if (end == e || *end || errno || v < lo || v > hi) {
-        std::fprintf(stderr, "evconsd: %s must be %ld to %ld, not \"%s\"\n", name, lo, hi, e);
-        return false;
-    }
-    *out = v;
-    return true;
-}
 
 }  // namespace
 
@@ -250,8 +237,8 @@ int main(int argc, char**) {
         return 1;
     }
     long bytes = 8L << 20, kept = 4;
-    if (!envSetting("EVCONSD_EVENTS_BYTES", 0, 1L << 40, &bytes) ||
-        !envSetting("EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept))
+    if (!qzEnvSetting("evconsd", "EVCONSD_EVENTS_BYTES", 0, 1L << 40, &bytes) ||
+        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept))
         return 1;
     QZdDescription d;
     d.name = "evconsd";

@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "qzenvsetting.h"
 #include "actiondnode.h"
 #include "actionprocessor.h"
 #include "alarmmgr.h"
@@ -630,21 +631,6 @@ void openResults() {
     if (!results->reopen()) qzdLog("cannot open %s: %s", kResults, strerror(errno));
 }
 
-// A number setting from the environment: false (after saying so on standard
-// error) when it is set but no number from lo to hi; out unchanged when unset.
-bool envSetting(const char* name, long lo, long hi, long* out) {
-    const char* e = getenv(name);
-    if (!e) return true;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(e, &end, 10);
-    if (end == e || *end || errno || v < lo || v > hi) {
-        std::fprintf(stderr, "zrcorrd: %s must be %ld to %ld, not \"%s\"\n", name, lo, hi, e);
-        return false;
-    }
-    *out = v;
-    return true;
-}
 
 }  // namespace
 
@@ -692,18 +678,18 @@ int main(int argc, char**) {
     // as they wait); at most "ZRCORRD_WORK_WAITING" more wait their turn
     // (4,096 unless set), and beyond that the node refuses, in the log.
     long workProcesses = 16, workWaiting = 4096;
-    if (!envSetting("ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
-        !envSetting("ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
-        !envSetting("ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
-        !envSetting("ZRCORRD_HELD_LIMIT", 1, 100000000L, &heldLimit) ||
-        !envSetting("ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
-        !envSetting("ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
-        !envSetting("ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
-        !envSetting("ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
-        !envSetting("ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
-        !envSetting("ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
-        !envSetting("ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
-        !envSetting("ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
+    if (!qzEnvSetting("zrcorrd", "ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_HELD_LIMIT", 1, 100000000L, &heldLimit) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_ROUTE_SEARCH_MS", 1, 3600000L, &routeMs) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_MIB_COMPARE_MS", 100, 3600000L, &mibMs) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_TRAP_QUEUE_BYTES", 1L << 17, 1L << 32, &queueBytes) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
