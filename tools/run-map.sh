@@ -78,6 +78,11 @@ map_on_display() {
     for dir in /proc/[0-9]*; do
         p=${dir#/proc/}
         is_map_program "$p" || continue
+        # A child the program has forked and not yet replaced (the status
+        # program it polls, an application it starts) is the program itself
+        # for that moment; the glob's order is not the pids' order.
+        pp=$(sed -n 's/^.*) . \([0-9][0-9]*\) .*$/\1/p' "$dir/stat" 2>/dev/null)
+        if is_map_program "$pp"; then continue; fi
         d=$(tr '\0' '\n' <"$dir/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
         if [ -n "$d" ] && [ "$(display_number "$d")" = "$number" ]; then echo "$p"; return; fi
     done

@@ -53,10 +53,11 @@ const std::string kComment = "placed on the first day";
 
 using qztest::executableOf;
 
-// The live processes running the program of that path, or, without a slash,
-// of that file name.
+// The map programs running the program of that path, or, without a slash,
+// of that file name (a child it forked counts as itself: the status program
+// it polls, an application it starts, before they are replaced).
 std::vector<pid_t> processesRunning(const std::string& program) {
-    return qztest::processesRunning([&](const std::string& exe) {
+    return qztest::programsRunning([&](const std::string& exe) {
         return exe == program || exe.substr(exe.rfind('/') + 1) == program;
     });
 }

@@ -60,7 +60,7 @@ std::vector<std::string> unrecordedChanges() {
 
 std::vector<pid_t> mapPrograms() {
     std::vector<pid_t> live;
-    for (pid_t p : qztest::processesRunning([](const std::string& p) { return p == kRoot + "/bin/qzw_binary"; })) {
+    for (pid_t p : qztest::programsRunning([](const std::string& p) { return p == kRoot + "/bin/qzw_binary"; })) {
         const std::string stat = qztest::readFile("/proc/" + std::to_string(p) + "/stat");
         const size_t end = stat.rfind(')');
         if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z') live.push_back(p);

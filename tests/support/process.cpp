@@ -227,6 +227,21 @@ std::vector<pid_t> processesRunning(const std::function<bool(const std::string& 
     return found;
 }
 
+pid_t parentOf(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 4 > stat.size()) return 0;
+    return static_cast<pid_t>(std::atoi(stat.c_str() + paren + 4));
+}
+
+std::vector<pid_t> programsRunning(const std::function<bool(const std::string& program)>& wanted) {
+    const std::vector<pid_t> all = processesRunning(wanted);
+    std::vector<pid_t> programs;
+    for (pid_t pid : all)
+        if (std::find(all.begin(), all.end(), parentOf(pid)) == all.end()) programs.push_back(pid);
+    return programs;
+}
+
 RunResult runScript(const std::string& script, const std::vector<std::string>& args,
                     const std::vector<std::string>& extraEnv, int timeoutMs) {
     const std::string out = "/tmp/" + script.substr(script.rfind('/') + 1) + ".out";

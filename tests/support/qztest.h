@@ -53,6 +53,14 @@ std::string executableOf(pid_t pid);
 // path such as "/usr/QZ/bin/qzw_binary").
 std::vector<pid_t> processesRunning(const std::function<bool(const std::string& program)>& wanted);
 
+// The same, less the children such a process has forked and not yet
+// replaced by what they run (for that moment they show their parent's
+// program): the programs running, each counted once.
+std::vector<pid_t> programsRunning(const std::function<bool(const std::string& program)>& wanted);
+
+// The parent of a process (0 when it is gone).
+pid_t parentOf(pid_t pid);
+
 // Runs a shell script to completion with its output (both streams) in the
 // file /tmp/<script's name>.out rather than a pipe: the daemons a station's
 // script starts keep whatever descriptors they were given, so a pipe would

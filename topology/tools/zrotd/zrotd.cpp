@@ -100,6 +100,16 @@ private:
                              &t.deletedArcTraps, &t.arcStateChangeTraps, &t.newGraphTraps, &t.deletedGraphTraps})
             *on = 1;
         topoTables_->setGTMNotifMask(notifMask_);
+        // The mask is in force once a query on the same session is
+        // answered (what the answer says of the table does not matter): only
+        // then is the start reported, so no notification sent after
+        // "started" is missed.
+        Entry probe;
+        probe.setTableId(trapGenerationId);
+        EntryLst ignored;
+        topoTables_->queryEntry(probe, ignored, gtmQueryTable);
+        ignored.freeUp();
+        GtmError(0, "");
     }
 
     void onNotifications() {

@@ -458,7 +458,8 @@ void fillFixed(TopoHandle th, bool batch) {
         NodeInfo node = makeNode(100 + k, ("node" + std::to_string(k)).c_str(), ifids);
         node->node_obj.obj_ctime = node->node_obj.obj_mtime = node->node_obj.obj_stime = at;
         for (IfInfo p = node->node_ifs; p; p = p->if_next) {
-            p->if_obj.obj_ctime = p->if_obj.obj_mtime = p->if_obj.obj_stime = at;
+            // A new interface also stamps when it last changed segment.
+            p->if_obj.obj_ctime = p->if_obj.obj_mtime = p->if_obj.obj_stime = p->if_segchangetime = at;
             p->if_segid = 21 + (p->if_obj.obj_id % 4);
             p->if_netid = p->if_segid < 23 ? 11 : 12;
         }
