@@ -323,6 +323,8 @@ const char* optionalOperand(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usage asked for needs no right of the security service.
+    if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-?"))) usage(0);
     int authorized = 0;
     int status = 0;
     zrs_isClientAuthorized(kProgram, "x", &authorized, &status);

@@ -128,12 +128,13 @@ TEST_F(Qzobjprint, WrongOptionsGiveTheUsageAndExitOne) {
     fixtureDatabase();
     const std::vector<std::vector<std::string>> cases = {
         {"-f", "-e"}, {"-o", "5", "-S"}, {"-ff"}, {"-e", "-"}, {"-s", "-x"}, {"-x"}, {"-o"}, {"-S", "-f"},
-        {"-?"},       {"extra"},     {"--all"},
+        {"-?"},       {"-h"},        {"extra"},     {"--all"}, {"-h", "-e"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
         auto r = qzobjprint(args);
-        EXPECT_EQ(args[0] == "-?" ? 0 : 1, r.exitCode());
+        const bool asked = args.size() == 1 && (args[0] == "-?" || args[0] == "-h");
+        EXPECT_EQ(asked ? 0 : 1, r.exitCode());
         EXPECT_EQ(kUsage, r.err);
         EXPECT_EQ("", r.out);
     }

@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
                 qzspmd_path = argv[++i];
             break;
         case '?':
+        case 'h':
+            // The usage asked for ends well; "-hx" is no such question.
+            if (argv[i][2] != '\0') qzUsageExit(1, usage, name);
             std::fprintf(stderr, usage, name);
             return 0;
         default:

@@ -311,6 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgCase{"start_usage", "qzstart", {"-?"}, 0, "syntax: qzstart\n    [-d]\n    [-o qzspmd path]"},
                       ArgCase{"stop_usage", "qzstop", {"-d", "-?"}, 0, "syntax: qzstop\n    [-d]\n    [-v]\n"},
                       ArgCase{"status_usage", "qzstatus", {"-?"}, 0, "syntax: qzstatus\n    [-d]\n    [object"},
+                      ArgCase{"status_help", "qzstatus", {"-h"}, 0, "syntax: qzstatus\n    [-d]\n    [object"},
+                      ArgCase{"start_help", "qzstart", {"-h"}, 0, "syntax: qzstart\n    [-d]\n    [-o qzspmd path]"},
+                      ArgCase{"stop_help_joined", "qzstop", {"-hv"}, 1, "syntax: qzstop\n    [-d]\n    [-v]\n"},
                       ArgCase{"stop_unknown_option", "qzstop", {"-x"}, 1, "syntax: qzstop\n    [-d]\n    [-v]\n"},
                       ArgCase{"status_unknown_option", "qzstatus", {"-d", "-k"}, 1, "syntax: qzstatus\n"}),
     [](const ::testing::TestParamInfo<ArgCase>& i) { return std::string(i.param.label); });
