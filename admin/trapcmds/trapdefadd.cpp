@@ -199,9 +199,23 @@ int main(int argc, char** argv)
             usage();
         }
     }
-    if (!haveLabel || !haveId || !haveGeneric || !haveSpecific || !haveSource || !haveSeverity ||
-        !haveStatus || !haveCategory || format.empty() || optind < argc)
-        usage();
+    // Each required option that is missing is named before the usage.
+    const struct {
+        bool given;
+        const char* option;
+    } required[] = {{haveLabel, "-l trap-label"},      {haveId, "-i ent-object-id"},
+                    {haveGeneric, "-g gen-trap"},      {haveSpecific, "-s specific-trap"},
+                    {haveSource, "-o source-ID"},      {haveSeverity, "-S severity-flag"},
+                    {haveStatus, "-t status-type"},    {haveCategory, "-c category"},
+                    {!format.empty(), "-F format-specification"}};
+    bool missing = false;
+    for (const auto& r : required)
+        if (!r.given) {
+            std::fprintf(stderr, "%s: %s is missing\n", program, r.option);
+            missing = true;
+        }
+    if (optind < argc) std::fprintf(stderr, "%s: %s is not an option\n", program, argv[optind]);
+    if (missing || optind < argc) usage();
     // Every value is held against what trapd's reader takes before anything
     // changes: a format it refused would leave trapd and the trap tools
     // without a configuration.

@@ -13,7 +13,11 @@ int main(int argc, char** argv)
     TrapDelRequest r = readTrapDelOptions(argc, argv, false);
     enterprise_info* e = findRequestedEnterprise(r);
     if (!e) {
-        std::fputs("enterprise record not found\n", stderr);
+        // Asked by its label alone, it is the trap that is not there.
+        if (r.label && !r.name && !r.haveGeneric)
+            std::fprintf(stderr, "Trap %s record not found\n", r.label);
+        else
+            std::fputs("enterprise record not found\n", stderr);
         return 1;
     }
     // Said only once the file no longer holds it.

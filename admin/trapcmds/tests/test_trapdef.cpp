@@ -110,8 +110,15 @@ TEST_F(TrapDefAdd, RefusalsLeaveTheFileAsItWas)
         int status;
         std::string errStart;
     } cases[] = {
-        {{"-l", "x"}, 1, usageHead},
-        {format("noSpecific", "6", ""), 1, usageHead},
+        {{"-l", "x"},
+         1,
+         "/usr/QZ/bin/trapdefadd: -i ent-object-id is missing\n/usr/QZ/bin/trapdefadd: -g gen-trap is missing\n"
+         "/usr/QZ/bin/trapdefadd: -s specific-trap is missing\n/usr/QZ/bin/trapdefadd: -o source-ID is missing\n"
+         "/usr/QZ/bin/trapdefadd: -S severity-flag is missing\n/usr/QZ/bin/trapdefadd: -t status-type is missing\n"
+         "/usr/QZ/bin/trapdefadd: -c category is missing\n/usr/QZ/bin/trapdefadd: -F format-specification is missing\n" +
+             usageHead},
+        {format("noSpecific", "6", ""), 1, "/usr/QZ/bin/trapdefadd: -s specific-trap is missing\n" + usageHead},
+        {with(format("extra", "6", "1"), {"word"}), 1, "/usr/QZ/bin/trapdefadd: word is not an option\n" + usageHead},
         {format("minusZero", "6", "-0"), 1, "ERROR: Specific Trap must be a number.\n"},
         {format("hex", "6", "0x5"), 1, "ERROR: Specific Trap must be a number.\n"},
         {format("big", "6", "4294967296"), 1,
@@ -244,7 +251,7 @@ TEST_F(TrapDefDel, RefusalsLeaveTheFileAsItWas)
         {{"-n", "snmp", "-g", "6", "-s", "0x1"}, "ERROR: Specific Trap must be a number.\n"},
         {{"-n", "snmp", "-g", "6", "-s", "99999999999"}, "ERROR: Specific Trap is out of range.\n"},
         {{"-n", "nobody"}, "enterprise record not found\n"},
-        {{"-l", "nobody"}, "enterprise record not found\n"},
+        {{"-l", "nobody"}, "Trap nobody record not found\n"},
         {{"-i", kSnmpTraps, "-g", "6", "-s", "12"}, "trap record not found\n"},
     };
     for (const auto& c : cases) {
