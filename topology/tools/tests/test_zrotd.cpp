@@ -5,6 +5,7 @@
 #include "qzsnmp_api.h"
 #include "qztest.h"
 #include "qzwevent.h"
+#include "qzwtrapconf.h"
 #include "trapsender.h"
 #include "zrotsession.h"
 
@@ -206,6 +207,26 @@ TEST(ZrotdTraps, TheReaderTakesATrapBackIntoItsText) {
     }
     TrapReader five(b.data(), 5);
     EXPECT_FALSE(five.valid());
+}
+
+// The station's trap configuration has a format for every trap zrotd
+// sends, so the trap log and the console show what changed, not "No format".
+TEST(ZrotdTraps, TheShippedTrapConfigurationHasAFormatForEachTrap) {
+    QZtrapconfSetFile(TRAPD_CONF_FILE);
+    char* why = nullptr;
+    ASSERT_EQ(0, read_trapspec_file(&why)) << (why ? why : "");
+    const ObjectID enterprise[] = {1, 3, 6, 1, 4, 1, 2, 6, 3};
+    enterprise_info* e = find_enterprise(enterprise, 9, nullptr);
+    ASSERT_NE(nullptr, e);
+    for (uint32_t code : {ZROTD_VERTEX_CREATED, ZROTD_VERTEX_DELETED, ZROTD_VERTEX_STATE, ZROTD_GRAPH_CREATED,
+                          ZROTD_GRAPH_DELETED, ZROTD_ARC_CREATED, ZROTD_ARC_DELETED, ZROTD_ARC_STATE}) {
+        trap_info* t = findExactTrapRecord(e, 6, code, 0);
+        ASSERT_NE(nullptr, t) << code;
+        ASSERT_NE(nullptr, t->format) << code;
+        EXPECT_EQ(0, strncmp(t->format, "Topology: ", 10)) << t->format;
+        EXPECT_EQ(6, t->category) << code;
+    }
+    QZtrapconfFree();
 }
 
 // ---- the daemon ----------------------------------------------------------------------
