@@ -128,6 +128,14 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
+    {
+        SCOPED_TRACE("a fresh station's SNMP configuration is there before the first import");
+        const qztest::RunResult exported = tool("xrdsnmpconf", {"-e"});
+        EXPECT_EQ(0, exported.exitCode()) << exported.err;
+        EXPECT_NE(std::string::npos, exported.out.find("\n*.*.*.*:")) << exported.out;
+        const qztest::RunResult resolved = tool("xrdsnmpconf", {"-p", "127.0.0.1"});
+        EXPECT_EQ(0, resolved.exitCode()) << resolved.err;
+    }
 
     // An operator of group qz may make names in the log directory: a link
     // put at the map program's log is neither followed nor kept.

@@ -12,6 +12,16 @@ conf="$prefix/conf"
 
 install -d -m 0755 "$conf"
 install -d -m 2770 -g qz "$conf/qzsnmp.conf_db"
+if [ ! -e "$prefix/conf/qzsnmp.community" ]; then
+    (umask 027; printf '%s\n' tavern >"$conf/qzsnmp.community")
+fi
+# A fresh station gets its database at once, with the default entry only, so
+# that exporting and resolving work before the first import (an operator's
+# text file, if one is there, is what it is made from).
+if [ ! -e "$conf/qzsnmp.conf_db/nodedb.pag" ]; then
+    if [ -e "$conf/qzsnmp.conf" ]; then from="$conf/qzsnmp.conf"; else from=/dev/null; fi
+    QZSNMP_CONF_FILE="$conf/qzsnmp.conf" "$prefix/bin/xrdsnmpconf" -i <"$from"
+fi
 for f in "$conf/qzsnmp.conf_db"/*.dir "$conf/qzsnmp.conf_db"/*.pag; do
     [ -e "$f" ] || continue
     chgrp qz "$f"
@@ -24,10 +34,6 @@ fi
 
 # The built-in community, as a setting of this installation: change it here
 # (one line) rather than living with a value every station shares.
-if [ ! -e "$conf/qzsnmp.community" ]; then
-    umask 027
-    printf '%s\n' tavern >"$conf/qzsnmp.community"
-fi
 chgrp qz "$conf/qzsnmp.community"
 chmod 0640 "$conf/qzsnmp.community"
 echo "SNMP configuration directory $conf/qzsnmp.conf_db ready"
