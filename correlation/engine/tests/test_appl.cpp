@@ -357,7 +357,8 @@ TEST(CorrelationIds, AnAgentJoinsPairInEitherOrder) {
         int downSlot;  // the join's input the down comes to; the up to the other
         bool resolvesDown;
     };
-    for (const Plan& p : {Plan{"down to input 2, up to input 1", 2, true}, Plan{"down to input 1, up to input 2", 1, false}}) {
+    const Plan plans[] = {{"down to input 2, up to input 1", 2, true}, {"down to input 1, up to input 2", 1, false}};
+    for (const Plan& p : plans) {
         SCOPED_TRACE(p.what);
         SessionRig rig;
         Held<AgentJoinDnode> join;
