@@ -67,10 +67,11 @@ struct Result {
     int count = 0;
 };
 
+// The next result; kind 0 when none comes within 20 s.
 Result nextResult(_MsgChannel& client) {
     Result r;
     _ESEMsg m;
-    if (m.receive(&client) != 0) return r;
+    if (client.waitForData(20000) <= 0 || m.receive(&client) != 0) return r;
     r.count = m.parameterCount();
     int severity = 0, status = 0;
     EseBlock trap{0, nullptr};
@@ -317,9 +318,9 @@ TEST_F(LateConsole, AResolveOfAForwardTheConsoleNeverSawIsKeptWithItsNodeAndOrig
     trap("1.3.6.1.4.1.4242", "10.1.3.1", "gw3 link up", 3);
     // The client's results up to the resolve: the warm-up's forwards first.
     Result resolve;
-    for (int i = 0; i < 100 && resolve.kind != 2; ++i) {
+    while (resolve.kind != 2) {
         resolve = nextResult(client);
-        ASSERT_NE(0, resolve.kind) << "no resolve came";
+        ASSERT_NE(0, resolve.kind) << "no resolve came" << daemonLog();
     }
     EXPECT_EQ(down.cid, resolve.cid);
     EXPECT_EQ(7, resolve.count);
