@@ -8,8 +8,13 @@
 //       [caused=<n>] [enterprise=<oid> generic=<n> specific=<n>]
 //
 // The node is the trap's agent as the trap log names it, the origin its
-// address; a resolve or an override carries the node and origin of the
-// forward it refers to ("-" when the console never saw that forward).
+// address. A resolve or an override brings the trap of the event it names,
+// so it has them too when the console never saw that event forwarded; one
+// without its trap takes those of the forward of its id ("-" when the
+// console never saw it). Causing and caused name the events the rule
+// related this one to: the earliest of them when that is another one, and
+// the latest when that is another one. Severity and status 99 are "not
+// set" (a resolve sets neither).
 #pragma once
 
 #include <cstdint>

@@ -41,8 +41,8 @@ namespace {
 
 const char kRuleSets[] = "/usr/QZ/conf/rulesets";
 const char kEvents[] = "/usr/QZ/log/evconsd.events";
-// The forwards whose node a later resolve or override is told by: the
-// newest this many, the oldest forgotten first.
+// The forwards whose node a later resolve or override is told by when it
+// comes without its trap: the newest this many, the oldest forgotten first.
 constexpr size_t kRememberedForwards = 100000;
 // A rule set zrcorrd refused is asked for again after this pause, doubled
 // up to the last one each time it is refused again; zrcorrd away is looked

@@ -3,6 +3,10 @@
 // rule set's nodes queued; after each event it merges them per event and
 // sends the client one result (message 5001) per merged action: forward
 // (kind 1, with the trap as an SNMPv1 message), resolved (2), override (4).
+// Resolves and overrides carry the trap of their event as well, in the
+// same third parameter, and then severity, status and the causing and
+// caused ids (seven parameters), so that a client that registered after
+// the forward learns the event's agent all the same.
 #pragma once
 
 #include <iosfwd>
@@ -47,7 +51,9 @@ public:
                       long causedCID);
     void sendMsg(int kind, long cid, int length, char* buffer, int severity, int status, long causingCID,
                  long causedCID);
-    void resolved(long cid);
+    // The resolve of an event, with its trap (the buffer passes to the
+    // message; none: the placeholder) and the events it was related to.
+    void resolved(long cid, int length = 0, char* buffer = nullptr, long causingCID = 0, long causedCID = 0);
 
     int pid() const { return pid_; }
     void setPid(int pid) { pid_ = pid; }
@@ -62,6 +68,11 @@ public:
     static QZsnmpSession* zorvaneSession;
 
 private:
+    // The instance's trap as an SNMPv1 message in a new buffer, its length
+    // in *length; null (length 0) without an instance, a PDU or a session,
+    // or when it does not encode.
+    char* encodeTrap(EventInst* inst, int* length);
+
     int pid_ = 0;
     _MsgChannel* channel_;
     zrcString name_;

@@ -9,6 +9,10 @@ namespace {
 constexpr int32_t kMergeTrace = 0x800;
 
 long cidOf(EventInst* inst) { return inst ? long(inst->cid()) : 0; }
+
+// Ids are given in arrival order and wrap past 2^32 (skipping 0): a is
+// earlier than b when b lies less than half the range after it.
+bool earlier(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
 }  // namespace
 
 zrcString Action::typeName() const { return zrcString("Action"); }
@@ -18,21 +22,45 @@ bool Action::combineWith(Action* other) {
     return false;
 }
 
-// ---- ForwardCorrAction -----------------------------------------------------
+// ---- CorrAction ------------------------------------------------------------
 
-ForwardCorrAction::ForwardCorrAction(EventInst* inst) : CorrAction(cidOf(inst)) { setEventInst(inst); }
+CorrAction::CorrAction(EventInst* inst) : cid_(cidOf(inst)) { setEventInst(inst); }
 
-ForwardCorrAction::~ForwardCorrAction() { ZR_UNREF(inst_, "~ForwardCorrAction()"); }
+CorrAction::~CorrAction() { ZR_UNREF(inst_, "~CorrAction()"); }
 
-EventInst* ForwardCorrAction::setEventInst(EventInst* inst) {
+EventInst* CorrAction::setEventInst(EventInst* inst) {
     if (inst != inst_) {
-        ZR_REF(inst, "ForwardCorrAction::setEventInst()");
+        ZR_REF(inst, "CorrAction::setEventInst()");
         EventInst* old = inst_;
         inst_ = inst;
-        ZR_UNREF(old, "ForwardCorrAction::setEventInst()");
+        ZR_UNREF(old, "CorrAction::setEventInst()");
     }
     return inst_;
 }
+
+void CorrAction::relateWithin(const EventData* event) {
+    causingCID_ = causedCID_ = 0;
+    if (event == nullptr || cid_ == 0) return;
+    const uint32_t self = uint32_t(cid_);
+    uint32_t first = self, last = self;
+    // A join may hold a copy of an instance beside it: same id, same event.
+    for (int i = 0; i < event->instanceCount(); ++i) {
+        const EventInst* inst = event->eventInst(i);
+        if (inst == nullptr || inst->cid() == self) continue;
+        if (earlier(inst->cid(), first)) first = inst->cid();
+        if (earlier(last, inst->cid())) last = inst->cid();
+    }
+    if (first != self) causingCID_ = long(first);
+    if (last != self) causedCID_ = long(last);
+}
+
+void CorrAction::takeRelations(const CorrAction& other) {
+    if (inst_ == nullptr) setEventInst(other.inst_);
+    if (causingCID_ == 0) causingCID_ = other.causingCID_;
+    if (causedCID_ == 0) causedCID_ = other.causedCID_;
+}
+
+// ---- ForwardCorrAction -----------------------------------------------------
 
 bool ForwardCorrAction::combineWith(Action* other) {
     if (other == nullptr) {
@@ -43,11 +71,16 @@ bool ForwardCorrAction::combineWith(Action* other) {
         if (!hasCid()) {
             setCid(f->cid());
             setEventInst(f->eventInst());
+            setCausingCID(f->causingCID());
+            setCausedCID(f->causedCID());
             AOT_TRACE(kMergeTrace) << "combining Action with empty ForwardCorrAction" << std::endl;
             return true;
         }
         if (f->cid() == cid()) {
             AOT_TRACE(kMergeTrace) << "combining ForwardCorrActions with same CID" << std::endl;
+            // The first forward's event, severity and status stay; the
+            // correlation another rule found for it is not lost.
+            takeRelations(*f);
             return true;
         }
     }
@@ -58,6 +91,7 @@ bool ForwardCorrAction::combineWith(Action* other) {
         if (o->status() != kUnset && (status_ == kUnset || status_ < o->status())) status_ = o->status();
         // An unset override status lifts a lower one to unset.
         if (status_ < o->status()) status_ = o->status();
+        takeRelations(*o);
         return true;
     }
     return false;
@@ -66,7 +100,7 @@ bool ForwardCorrAction::combineWith(Action* other) {
 // ---- OverrideCorrAction ----------------------------------------------------
 
 OverrideCorrAction::OverrideCorrAction(EventInst* inst, int severity, int status)
-    : CorrAction(cidOf(inst)), severity_(severity), status_(status) {}
+    : CorrAction(inst), severity_(severity), status_(status) {}
 
 bool OverrideCorrAction::combineWith(Action* other) {
     if (other == nullptr) {
@@ -79,6 +113,7 @@ bool OverrideCorrAction::combineWith(Action* other) {
         setCid(o->cid());
         severity_ = o->severity();
         status_ = o->status();
+        takeRelations(*o);
         AOT_TRACE(kMergeTrace) << "combining Action with empty OverrideCorrAction" << std::endl;
         return true;
     }
@@ -86,12 +121,11 @@ bool OverrideCorrAction::combineWith(Action* other) {
     AOT_TRACE(kMergeTrace) << "combining OverrideCorrActions with same CID" << std::endl;
     if (o->severity() > severity_) severity_ = o->severity();
     if (o->status() > status_) status_ = o->status();
+    takeRelations(*o);
     return true;
 }
 
 // ---- ResolvedCorrAction, CauseCorrAction -----------------------------------
-
-ResolvedCorrAction::ResolvedCorrAction(EventInst* inst) : CorrAction(cidOf(inst)) {}
 
 bool ResolvedCorrAction::combineWith(Action* other) {
     if (other == nullptr) {
@@ -102,11 +136,13 @@ bool ResolvedCorrAction::combineWith(Action* other) {
     if (r == nullptr) return false;
     if (!hasCid()) {
         setCid(r->cid());
+        takeRelations(*r);
         AOT_TRACE(kMergeTrace) << "combining Action with empty ResolvedCorrAction" << std::endl;
         return true;
     }
     if (r->cid() != cid()) return false;
     AOT_TRACE(kMergeTrace) << "combining ResolvedCorrActions with same CID" << std::endl;
+    takeRelations(*r);
     return true;
 }
 

@@ -26,12 +26,14 @@ void markHandled(EventInst* inst) {
 }
 
 // Queues the action with the node's reference covering only the call, so
-// an action nobody took goes here.
-void hand(CorrDnode* node, Action* action) {
+// an action nobody took goes here. A correlation action first learns the
+// events the rule related its own to.
+void hand(CorrDnode* node, Action* action, EventData* event) {
     if (action == nullptr) {
         AOT_ERROR << "new failed for action" << std::endl;
         return;
     }
+    if (CorrAction* c = action->asCorrAction()) c->relateWithin(event);
     ZR_REF(action, "CorrDnode::resolve()");
     node->queueAction(action);
     ZR_UNREF(action, "CorrDnode::resolve()");
@@ -124,7 +126,7 @@ bool ForwardCorrDnode::resolve(EventData* event) {
         AOT_TRACE(AOT_RESOLVE) << "Forward::resolve() queueing event for forwaring:";
         if (AotDebug.isSet(AOT_RESOLVE)) printInst(AotLog.current(), first) << std::endl;
     }
-    hand(this, action);
+    hand(this, action, event);
     markHandled(first);
     return resolveChildren(event);
 }
@@ -156,7 +158,7 @@ bool ResolvedCorrDnode::resolve(EventData* event) {
         AOT_TRACE(AOT_RESOLVE) << "Resolve::resolve()  queueing resolve event:";
         if (AotDebug.isSet(AOT_RESOLVE)) printInst(AotLog.current(), first) << std::endl;
     }
-    hand(this, action);
+    hand(this, action, event);
     markHandled(lastOf(event));
     AOT_TRACE(AOT_RESOLVE) << "Resolve::resolve()  = TRUE" << std::endl;
     return resolveChildren(event);
@@ -193,7 +195,7 @@ bool OverrideCorrDnode::resolve(EventData* event) {
         AOT_TRACE(kMergeTrace) << "Override::resolve()  queueing event override:";
         if (AotDebug.isSet(kMergeTrace)) printInst(AotLog.current(), first) << std::endl;
     }
-    hand(this, action);
+    hand(this, action, event);
     markHandled(first);
     if (severity_ != kUnset && first) {
         AttrValue old = first->getAttribute(EventInst::eventSeverity);
@@ -241,7 +243,7 @@ bool CauseCorrDnode::resolve(EventData* event) {
         AOT_TRACE(kMergeTrace) << "CauseCorrDnode::resolve()  queueing event cause:";
         if (AotDebug.isSet(kMergeTrace)) printInst(AotLog.current(), first) << std::endl;
     }
-    hand(this, action);
+    hand(this, action, event);
     markHandled(first);
     return resolveChildren(event);
 }

@@ -135,14 +135,21 @@ void CorrelationAppl::processActions() {
         if (!combineActions(&probe) || !probe.hasCid()) break;
         AOT_TRACE(kNotify) << " Override notification to " << *this << " CID(" << probe.cid() << ") SEV("
                            << probe.severity() << ") STATUS(" << probe.status() << ")" << std::endl;
-        sendMsg(4, probe.cid(), 0, nullptr, probe.severity(), probe.status(), 0, 0);
+        // With the event's trap, so that a client that never saw the event
+        // forwarded still knows its agent.
+        int length = 0;
+        char* trap = encodeTrap(probe.eventInst(), &length);
+        sendMsg(4, probe.cid(), length, trap, probe.severity(), probe.status(), probe.causingCID(),
+                probe.causedCID());
         ++overrides;
     }
     for (;;) {
         ResolvedCorrAction probe;
         if (!combineActions(&probe) || !probe.hasCid()) break;
         AOT_TRACE(kNotify) << " Resolve notification to " << *this << " CID(" << probe.cid() << ")" << std::endl;
-        resolved(probe.cid());
+        int length = 0;
+        char* trap = encodeTrap(probe.eventInst(), &length);
+        resolved(probe.cid(), length, trap, probe.causingCID(), probe.causedCID());
         ++resolves;
     }
     if (actionCount() > 0) {
@@ -179,20 +186,29 @@ void CorrelationAppl::forwardEventInst(EventInst* inst, int severity, int status
         forwardEvent(cid, 0, nullptr, severity, status, causingCID, causedCID);
         return;
     }
+    int length = 0;
+    char* buffer = encodeTrap(inst, &length);
+    forwardEvent(cid, length, buffer, severity, status, causingCID, causedCID);
+}
+
+char* CorrelationAppl::encodeTrap(EventInst* inst, int* length) {
+    *length = 0;
+    if (inst == nullptr || inst->pdu() == nullptr || zorvaneSession == nullptr) return nullptr;
     char* buffer = new (std::nothrow) char[kEncodeBuffer]();
-    int length = kEncodeBuffer;
+    if (buffer == nullptr) return nullptr;
+    int used = kEncodeBuffer;
     // A failed encoding sends the placeholder, never the untouched buffer.
-    if (buffer && encodeEventPdu(zorvaneSession, pdu, reinterpret_cast<uint8_t*>(buffer), &length) != 0) {
-        AOT_ERROR << "trap pdu of CID " << cid << " could not be encoded" << std::endl;
+    if (encodeEventPdu(zorvaneSession, inst->pdu(), reinterpret_cast<uint8_t*>(buffer), &used) != 0) {
+        AOT_ERROR << "trap pdu of CID " << inst->cid() << " could not be encoded" << std::endl;
         delete[] buffer;
-        buffer = nullptr;
-        length = 0;
+        return nullptr;
     }
     // The library's error word holds its last error in the process: only a
     // change is news.
     if (QZsnmpErrno != 0 && QZsnmpErrno != lastSnmpErrno_) AOT_ERROR << "QZsnmpErrno=" << QZsnmpErrno << std::endl;
     lastSnmpErrno_ = QZsnmpErrno;
-    forwardEvent(cid, buffer ? length : 0, buffer, severity, status, causingCID, causedCID);
+    *length = used;
+    return buffer;
 }
 
 void CorrelationAppl::forwardEvent(long cid, int length, char* buffer, int severity, int status, long causingCID,
@@ -261,17 +277,12 @@ void CorrelationAppl::sendMsg(int kind, long cid, int length, char* buffer, int 
     deliver(*m);
 }
 
-void CorrelationAppl::resolved(long cid) {
+void CorrelationAppl::resolved(long cid, int length, char* buffer, long causingCID, long causedCID) {
     AOT_TRACE(kBuild) << "sending resolved message for " << cid << std::endl;
-    std::unique_ptr<_ESEMsg> m(new (std::nothrow) _ESEMsg(kResult));
-    if (!m) {
-        AOT_ERROR << "new failed" << std::endl;
-        return;
-    }
-    addInt(*m, 2);
     if (cid == 0) AOT_ERROR << "no uuid passed to CorrelationAppl :: resolved()" << std::endl;
-    addLong(*m, cid);
-    deliver(*m);
+    // In the override's form: the trap, severity and status not set, the
+    // causing and caused ids.
+    sendMsg(2, cid, length, buffer, CorrAction::kUnset, CorrAction::kUnset, causingCID, causedCID);
 }
 
 void CorrelationAppl::releaseResources() {

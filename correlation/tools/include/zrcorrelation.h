@@ -34,7 +34,11 @@ enum { CORR_RC_OK = 111, CORR_RC_BAD_RULESET = 113 };
 
 // What the daemon sent. kind: -1 the connection failed or closed, or the
 // registration was refused; 1 forwarded, 2 resolved, 4 override (others
-// unchanged). pdu and causedCID are the record's, null when absent.
+// unchanged). pdu and causedCID are the record's, null when absent. zrcorrd
+// sends the trap of the event cid names with each of the three kinds; of
+// the events a rule related it to, causingCID is the earliest and
+// *causedCID the latest, each 0 when it would be the event itself. A
+// severity or status of 99 is not set.
 struct zrCorrelationNotification {
     int32_t kind;
     uint32_t cid;

@@ -3,8 +3,10 @@
 // registered client of zrcorrd, as any application) keeps each forward,
 // override and resolve beside the trap log, and the dump command that
 // dispzak runs (with dispzak's own arguments) shows a node's raw trap and
-// what the rule set decided on it. The console's file and zrcorrd's results
-// file are kept in generations at their size and opened again on SIGHUP.
+// what the rule set decided on it, also when the console never saw the
+// event forwarded (the resolve and the override bring their trap). The
+// console's file and zrcorrd's results file are kept in generations at
+// their size and opened again on SIGHUP.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,13 +60,39 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// A result as a registered client reads it.
+struct Result {
+    int kind = 0;
+    unsigned long cid = 0, causing = 0, caused = 0;
+    int count = 0;
+};
+
+// The next result; kind 0 when none comes within 20 s.
+Result nextResult(_MsgChannel& client) {
+    Result r;
+    _ESEMsg m;
+    if (client.waitForData(20000) <= 0 || m.receive(&client) != 0) return r;
+    r.count = m.parameterCount();
+    int severity = 0, status = 0;
+    EseBlock trap{0, nullptr};
+    m.getNextIntParameter(&r.kind);
+    m.getNextULongParameter(&r.cid);
+    m.getNextBlockParameter(&trap);
+    m.getNextIntParameter(&severity);
+    m.getNextIntParameter(&status);
+    m.getNextULongParameter(&r.causing);
+    m.getNextULongParameter(&r.caused);
+    return r;
+}
+
 class ConsoleEvents : public livechain::LiveChain {
 protected:
     void SetUp() override {
         LiveChain::SetUp();
         if (HasFatalFailure()) return;
-        startConsole();
+        if (consoleAtStart()) startConsole();
     }
+    virtual bool consoleAtStart() { return true; }
     void TearDown() override {
         if (console_ > 0) {
             const int status = qztest::stopProgram(console_);
@@ -81,18 +109,19 @@ protected:
     virtual std::vector<std::string> zrcorrdEnv() { return {}; }
     virtual std::vector<std::string> consoleEnv() { return {}; }
 
-    void startConsole() {
+    void startConsole(const std::string& ruleSet = "console.rs") {
         console_ = qztest::startProgram({qztest::binPath("evconsd")}, consoleEnv());
         ASSERT_GT(console_, 0);
         ASSERT_TRUE(qztest::eventually(
-            [] { return qztest::readFile("/usr/QZ/log/evconsd.log").find("asked zrcorrd for rule set console.rs") !=
-                        std::string::npos; },
+            [&] { return qztest::readFile("/usr/QZ/log/evconsd.log").find("asked zrcorrd for rule set " + ruleSet) !=
+                         std::string::npos; },
             20000))
             << qztest::readFile("/usr/QZ/log/evconsd.log");
     }
-    void trap(const std::string& enterprise, const std::string& agent, const std::string& text) {
+    void trap(const std::string& enterprise, const std::string& agent, const std::string& text, int specific = 17) {
         auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port_),
-                                     enterprise, agent, "6", "17", "12345", "1.3.6.1.2.1.1.5.0", "s", text},
+                                     enterprise, agent, "6", std::to_string(specific), "12345", "1.3.6.1.2.1.1.5.0",
+                                     "s", text},
                                     "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp"});
         ASSERT_EQ(0, r.exitCode()) << r.err;
     }
@@ -166,6 +195,8 @@ TEST_F(ConsoleEvents, ANodesRawTrapAndEveryResultOfTheRuleSetShowInTheDumpWithin
          {"correlated resolve ruleset=console.rs cid=", "correlated forward ruleset=console.rs cid=",
           "enterprise 1.3.6.1.4.1.4243 generic 6"},
          ".4242"},
+        // Overridden and never forwarded: the override's own trap names it.
+        {"10.1.2.5", {"correlated override ruleset=console.rs cid=", "enterprise 1.3.6.1.4.1.4244 generic 6"}, ".4243"},
     };
     for (const auto& n : nodes) {
         SCOPED_TRACE(n.address);
@@ -179,19 +210,24 @@ TEST_F(ConsoleEvents, ANodesRawTrapAndEveryResultOfTheRuleSetShowInTheDumpWithin
         EXPECT_EQ(count(shown, " origin=" + n.address + " "), n.lines.size() - 1) << shown;
         EXPECT_EQ(count(shown, "\n"), n.lines.size()) << shown;
     }
-    // A forward carries its trap; the resolve the forward's id and origin.
+    // A forward and its resolve carry their trap and the forward's id; a
+    // lone trap is related to none.
     shown = dump({"10.1.2.4"});
-    EXPECT_EQ(valueIn(shown, "correlated forward", "enterprise"), "1.3.6.1.4.1.4243") << shown;
-    EXPECT_EQ(valueIn(shown, "correlated forward", "specific"), "17") << shown;
+    for (const char* kind : {"correlated forward", "correlated resolve"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(valueIn(shown, kind, "enterprise"), "1.3.6.1.4.1.4243") << shown;
+        EXPECT_EQ(valueIn(shown, kind, "specific"), "17") << shown;
+        EXPECT_EQ(valueIn(shown, kind, "causing"), "") << shown;
+        EXPECT_EQ(valueIn(shown, kind, "caused"), "") << shown;
+    }
     EXPECT_FALSE(valueIn(shown, "correlated forward", "cid").empty()) << shown;
     EXPECT_EQ(valueIn(shown, "correlated resolve", "cid"), valueIn(shown, "correlated forward", "cid")) << shown;
-    // An override of an event the console never saw forwarded: kept with
-    // its numbers, but no node's.
+    // An override of an event the console never saw forwarded: its
+    // numbers, and the node and origin of its own trap.
     const std::string kept = qztest::readFile(kConsoleEvents);
     EXPECT_EQ(valueIn(kept, "correlated override", "severity"), "3") << kept;
     EXPECT_EQ(valueIn(kept, "correlated override", "status"), "6") << kept;
-    EXPECT_EQ(valueIn(kept, "correlated override", "origin"), "-") << kept;
-    EXPECT_EQ(count(dump({"10.1.2.5"}), "\n"), 1u);
+    EXPECT_EQ(valueIn(kept, "correlated override", "origin"), "10.1.2.5") << kept;
     // Both nodes at once, counted to two: the two newest of all.
     shown = dump({"10.1.2.3", "10.1.2.4"}, 2);
     EXPECT_EQ(count(shown, "\n"), 2u) << shown;
@@ -235,6 +271,85 @@ TEST_F(ConsoleEvents, ARuleSetAddedLaterAndARestartedZrcorrdAreFollowed) {
         },
         30000))
         << qztest::readFile("/usr/QZ/log/evconsd.log") << daemonLog();
+}
+
+// A link down forwarded, its link up (of the same agent, through an agent
+// join) resolving it; warm-up traps forwarded alone.
+const char kPairs[] =
+    "R RuleSet W D U\n"
+    "pairs 0\n"
+    "W SpecificID F\n"
+    "17 \"\"\n"
+    "F ForwardCorr\n"
+    "f\n"
+    "D SpecificID G J.2\n"
+    "2 \"\"\n"
+    "G ForwardCorr\n"
+    "g\n"
+    "U SpecificID J\n"
+    "3 \"\"\n"
+    "J AgentJoin V\n"
+    "600 downup\n"
+    "V ResolvedCorr\n"
+    "v\n";
+
+// The console comes after the down was forwarded: it learns of the event
+// first by its resolve.
+class LateConsole : public ConsoleEvents {
+protected:
+    bool consoleAtStart() override { return false; }
+    std::map<std::string, std::string> ruleSets() override { return {{"pairs.rs", kPairs}}; }
+};
+
+TEST_F(LateConsole, AResolveOfAForwardTheConsoleNeverSawIsKeptWithItsNodeAndOrigin) {
+    _MsgChannel client;
+    ASSERT_EQ(111, registerClient(client, "pairs.rs"));
+    trap("1.3.6.1.4.1.4242", "10.1.3.1", "gw3 link down", 2);
+    const Result down = nextResult(client);
+    ASSERT_EQ(1, down.kind);
+    ASSERT_NE(0u, down.cid);
+    EXPECT_EQ(0u, down.causing);
+    EXPECT_EQ(0u, down.caused);
+
+    startConsole("pairs.rs");
+    if (HasFatalFailure()) return;
+    warmUp();
+    if (HasFatalFailure()) return;
+    trap("1.3.6.1.4.1.4242", "10.1.3.1", "gw3 link up", 3);
+    // The client's results up to the resolve: the warm-up's forwards first.
+    Result resolve;
+    while (resolve.kind != 2) {
+        resolve = nextResult(client);
+        ASSERT_NE(0, resolve.kind) << "no resolve came" << daemonLog();
+    }
+    EXPECT_EQ(down.cid, resolve.cid);
+    EXPECT_EQ(7, resolve.count);
+    EXPECT_EQ(0u, resolve.causing);
+    EXPECT_GT(resolve.caused, down.cid);  // the up, which came after
+
+    std::string kept;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            kept = qztest::readFile(kConsoleEvents);
+            return kept.find("correlated resolve") != std::string::npos;
+        },
+        20000))
+        << kept << qztest::readFile("/usr/QZ/log/evconsd.log");
+    EXPECT_EQ(valueIn(kept, "correlated resolve", "cid"), std::to_string(down.cid)) << kept;
+    EXPECT_EQ(valueIn(kept, "correlated resolve", "origin"), "10.1.3.1") << kept;
+    EXPECT_EQ(valueIn(kept, "correlated resolve", "caused"), std::to_string(resolve.caused)) << kept;
+    EXPECT_EQ(valueIn(kept, "correlated resolve", "specific"), "2") << kept;  // the down's trap
+
+    // The node's dump: the resolve, named by the node, beside the node's two
+    // raw traps, newest first; no forward, which the console never saw.
+    const std::string shown = dump({"10.1.3.1"});
+    const size_t resolveAt =
+        shown.find(" 10.1.3.1 C correlated resolve ruleset=pairs.rs cid=" + std::to_string(down.cid) + " ");
+    ASSERT_NE(resolveAt, std::string::npos) << shown;
+    EXPECT_NE(shown.find("specific 3", resolveAt), std::string::npos) << shown;
+    EXPECT_NE(shown.find("specific 2", resolveAt), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("correlated forward"), std::string::npos) << shown;
+    EXPECT_EQ(count(shown, "\n"), 3u) << shown;
 }
 
 // Small files, so that a few results switch them.
