@@ -269,8 +269,16 @@ void GtmOutTrace(const char* routine) {
     }
 }
 
+std::string GtmSourceName(const char* file) {
+    if (file == nullptr) return "";
+    const char* slash = strrchr(file, '/');
+    return slash != nullptr ? std::string("./") + (slash + 1) : std::string(file);
+}
+
 void GtmDebug_impl(const char* file, int line, const char* routine, const char* format, ...) {
     if (!GtmTraceFlag) return;
+    const std::string source = GtmSourceName(file);
+    file = source.c_str();
     char text[LINE_BUFFER], out[LINE_BUFFER + 300];
     va_list ap;
     va_start(ap, format);

@@ -16,14 +16,14 @@ gtmReturnCode GtmDebugLog(const char* file, int line) {
         const char* text = GtmGetMsg(rc);
         QZuLogS(50, 4, kCatalogue, 1, 0, "GTM error code %1$x : %2$s  Line %3$u of file %4$s.",
                 static_cast<unsigned int>(rc), text != nullptr && rc != 0 ? text : "N/A",
-                static_cast<unsigned int>(line), file != nullptr ? file : "");
+                static_cast<unsigned int>(line), GtmSourceName(file).c_str());
     }
     return rc;
 }
 
 void qzw_debug(const char* file, int line, int rc) {
     QZuLogS(50, 4, kCatalogue, 1, 0, "QZw error code %1$d : %2$s.  Line %3$u of file %4$s.", rc, QZwErrorMsg(rc),
-            static_cast<unsigned int>(line), file != nullptr ? file : "");
+            static_cast<unsigned int>(line), GtmSourceName(file).c_str());
     if (rc == 6) exit(6);
 }
 
@@ -47,6 +47,6 @@ void Dbg(const char* file, int line, const char* p, const char* s, unsigned int 
     const char* text = s != nullptr ? s : "";
     size_t n = strlen(text);
     const char* stop = n > 0 && text[n - 1] == '.' ? "" : ".";
-    QZuLogS(50, cl, kCatalogue, 1, 0, "%s[%d]  Function %s : %s%s", file != nullptr ? file : "", line,
+    QZuLogS(50, cl, kCatalogue, 1, 0, "%s[%d]  Function %s : %s%s", GtmSourceName(file).c_str(), line,
             p != nullptr ? p : "", text, stop);
 }

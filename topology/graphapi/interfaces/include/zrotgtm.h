@@ -7,6 +7,8 @@
 // the index of the text in its family's table. 0 is success.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "qzcat.h"
@@ -47,6 +49,10 @@ void GtmOutTrace(const char* routine);
 void GtmDebug_impl(const char* file, int line, const char* routine, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 #define GtmDebug(routine, ...) GtmDebug_impl(__FILE__, __LINE__, routine, __VA_ARGS__)
+// The source file a log or trace line names, as "./<its name>": the path
+// the compiler was given is the build machine's and tells the operator
+// nothing. A name without a directory is kept as it is.
+std::string GtmSourceName(const char* file);
 
 // The log and trace files: "/usr/QZ/log/dadi.log" and ".trace" by default,
 // <base>.log and <base>.trace, or the two names given (a null one the

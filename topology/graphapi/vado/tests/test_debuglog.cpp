@@ -105,6 +105,24 @@ TEST_F(DebugLog, RecordsCarryTheCodeTextLineAndFile) {
     EXPECT_EQ("./vadosync.c[88]  Function wait() : no map object.", got[4].line);
 }
 
+// The path the compiler was given (the build machine's, relative or not)
+// never reaches the log: the line names the file as "./<name>".
+TEST_F(DebugLog, AFileIsNamedWithoutTheBuildMachinesPath) {
+    _QZwError = 63;
+    EXPECT_EQ(63, QZwDebug("../../../topology/xxmap/src/row_keys.h", 40));
+    _QZwError = 0;
+    GtmError(gtmCode(GTM_INVALID_TABLE_ID), "test");
+    GtmDebugLog("/home/builder/tree/topology/xxmap/src/table_query.h", 23);
+    GtmError(0, "");
+    Dbg("/abs/dir/vadosync.cpp", 88, "wait()", "no map object", QZTL_ERROR);
+    const std::vector<Logged> got = take();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_NE(std::string::npos, got[0].line.find("Line 40 of file ./row_keys.h.")) << got[0].line;
+    EXPECT_NE(std::string::npos, got[1].line.find("Line 23 of file ./table_query.h.")) << got[1].line;
+    EXPECT_EQ("./vadosync.cpp[88]  Function wait() : no map object.", got[2].line);
+    for (const Logged& l : got) EXPECT_EQ(std::string::npos, l.line.find("topology/")) << l.line;
+}
+
 TEST_F(DebugLog, MapErrorSixIsLoggedBeforeTheProcessEnds) {
     EXPECT_EXIT(
         {
