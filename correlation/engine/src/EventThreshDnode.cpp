@@ -2,6 +2,7 @@
 #include "threshdnode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -109,28 +110,20 @@ const char* EventThreshDnode::attributeName(int i) {
 }
 
 namespace {
-// As AttrValue::asString writes the number, without its allocation.
-size_t numberText(char (&room)[16], uint32_t n, bool isSigned) {
-    char* end = room + sizeof room;
-    char* at = end;
-    const bool negative = isSigned && int32_t(n) < 0;
-    uint32_t v = negative ? 0u - n : n;
-    do {
-        *--at = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative) *--at = '-';
-    const size_t len = size_t(end - at);
-    std::memmove(room, at, len);
-    return len;
-}
-
 void appendPart(std::string& key, const char* text, size_t len) {
-    char count[16];
-    const size_t digits = numberText(count, uint32_t(len), false);
-    key.append(count, digits);
+    char count[24];
+    key.append(count, size_t(std::to_chars(count, count + sizeof count, len).ptr - count));
     key += ':';
     key.append(text, len);
+}
+
+// A number's part as AttrValue::asString writes it, without its string.
+void appendNumber(std::string& key, const AttrValue& v) {
+    char room[24];
+    char* end = v.type() == AttrValue::LONG
+                    ? std::to_chars(room, room + sizeof room, long(v.asLong())).ptr
+                    : std::to_chars(room, room + sizeof room, static_cast<unsigned long>(v.asUnsigned())).ptr;
+    appendPart(key, room, size_t(end - room));
 }
 }  // namespace
 
@@ -148,9 +141,7 @@ const std::string& EventThreshDnode::keyOf(EventData* e) {
                 continue;
             }
             if (v.type() == AttrValue::LONG || v.type() == AttrValue::ULONG) {
-                char room[16];
-                const size_t len = numberText(room, v.asUnsigned(), v.type() == AttrValue::LONG);
-                appendPart(keyRoom_, room, len);
+                appendNumber(keyRoom_, v);
                 continue;
             }
         }

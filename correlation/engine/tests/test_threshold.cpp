@@ -227,6 +227,45 @@ TEST_F(Threshold, KeysWordIndexesAndMissingAttributes) {
     EXPECT_EQ(4, c->got);
 }
 
+// A number is keyed as its text: a signed value set by a node and the
+// trap's unsigned one share a group when their digits agree, and two
+// negative values of other digits do not.
+TEST_F(Threshold, NumbersKeyAsTheirText) {
+    struct Side {
+        uint32_t specific;  // the trap's (unsigned)
+        bool setSigned;     // then set to `value` as a signed number
+        int32_t value;
+    };
+    struct Row {
+        Side a, b;
+        bool shared;
+    };
+    const Row rows[] = {
+        {{5, false, 0}, {6, true, 5}, true},
+        {{1, true, -5}, {1, true, -6}, false},
+        {{1, true, -5}, {4294967291u, false, 0}, false},
+        {{1, true, INT32_MIN}, {1, true, INT32_MIN}, true},
+        {{7, false, 0}, {7, false, 0}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.a.specific << "/" << r.a.value << " " << r.b.specific << "/" << r.b.value);
+        Held<EventThreshDnode> n;
+        n->load(zrString("0 1 1 1 ~ Specific ~ T"));
+        n->Append_dnode(new Counter);
+        auto event = [](const Side& side) {
+            zrtest::TrapFields f;
+            f.specific = int(side.specific);
+            auto e = std::make_unique<zrtest::Event>(f);
+            if (side.setSigned) e->inst()->setAttribute(EventInst::specificIndex, side.value);
+            return e;
+        };
+        auto a = event(r.a), b = event(r.b);
+        EXPECT_TRUE(n->resolve(a->data()));
+        EXPECT_EQ(!r.shared, n->resolve(b->data()));
+        EXPECT_EQ(r.shared ? 1 : 2, n->collectionCount());
+    }
+}
+
 TEST_F(Threshold, EmptiedCollectionsAreDropped) {
     // First with count 0 never saves: no collection stays behind and no
     // event logs about empty ones.
