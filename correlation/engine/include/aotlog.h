@@ -142,6 +142,19 @@ private:
 
 extern AotLogger AotLog;
 extern AotDebugMask AotDebug;
+
+// The trace mask set to `mask` for the length of a scope: an event made
+// again for a dump traces nothing of its making in the middle of a line.
+class AotMaskScope {
+public:
+    explicit AotMaskScope(int32_t mask) : saved_(AotDebug.value()) { AotDebug = mask; }
+    ~AotMaskScope() { AotDebug = saved_; }
+    AotMaskScope(const AotMaskScope&) = delete;
+    AotMaskScope& operator=(const AotMaskScope&) = delete;
+
+private:
+    int32_t saved_;
+};
 extern AotTimeInfo AotCurrentTimeInfo;
 
 // The source name of a path: no directory, no extension.

@@ -20,24 +20,12 @@
 
 #include <ctime>
 #include <iosfwd>
-#include <list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "dnode.h"
+#include "threshgroups.h"
 #include "zrevent.h"
-
-struct ThreshCollection;
-using ThreshCollections = std::list<ThreshCollection*>;
-
-// The saved events of one key, with the key it is found by and its places
-// in the node's two orders (made, and last used).
-struct ThreshCollection : public EventDataCollection {
-    const std::string* key = nullptr;
-    ThreshCollections::iterator made, used;
-    time_t last = 0;  // the time of its latest event
-};
 
 class EventThreshDnode : public Dnode {
 public:
@@ -85,12 +73,14 @@ public:
     const char* attributeName(int i);
     int attributeIndex(int i) const { return i >= 0 && i < attributeCount ? attributeIndexes[i] : 0; }
     // How many collections hold events (the default one not counted).
-    int collectionCount() const { return int(eventLists.size()); }
+    int collectionCount() const { return int(made_.size()); }
     // Lets go of every group whose last event is more than the window
     // older than now, the default one emptied alike; how many went.
     int expireCollections(time_t now);
 
     // The events it holds, group by group in the order they were made.
+    // They are made again from what the node keeps of them and stay valid
+    // until the next call or the node's end.
     void heldEvents(std::vector<EventData*>& out);
     // Keeps e in its group as if it had been counted there (a rule set's
     // state handed over, or read back after a restart); the group's window
@@ -107,22 +97,25 @@ private:
     void computeThreshTime();
     // Name and index of an attribute reference into slot i; false (logged) when refused.
     bool setSpec(int i, const zrString& ref);
-    std::string keyOf(EventData* e, zrcString* firstPart);
-    bool doThreshold(EventDataCollection* c, EventData* e);
-    void enqueueEvent(EventDataCollection* c, EventData* e);
-    void dequeueEvent(EventDataCollection* c);
-    void clearEvents(EventDataCollection* c);
-    void deleteOldest(EventDataCollection* c, time_t latest);
-    EventInst* firstInList(EventDataCollection* c);
-    int eventCount(EventDataCollection* c) { return c ? c->size() : 0; }
-    const char* collectionLabel(EventDataCollection* c);
-    void dropCollection(EventDataCollection* c);
+    // The key of e's group, built in keyRoom_.
+    const std::string& keyOf(EventData* e);
+    bool doThreshold(ThreshGroup* c, EventData* e);
+    void enqueueEvent(ThreshGroup* c, EventData* e);
+    void dequeueEvent(ThreshGroup* c);
+    void clearEvents(ThreshGroup* c);
+    void deleteOldest(ThreshGroup* c, time_t latest);
+    int eventCount(const ThreshGroup* c) const { return c ? int(c->held.size()) : 0; }
+    const char* collectionLabel(ThreshGroup* c);
+    void dropCollection(ThreshGroup* c);
     // A new group of the key, made room for under the limit and the cap;
     // null when it cannot be had.
-    ThreshCollection* newCollection(const std::string& key);
+    ThreshGroup* newCollection(const std::string& key, size_t hash);
+    // The group of e's key, found or made; null when none can be had.
+    ThreshGroup* groupOf(EventData* e, bool* made);
     // Makes room for one more group under the limit, counted and logged.
     void keepUnderLimit();
     void reportExpiry(time_t now);
+    void releaseShown();
 
     int threshType = FIRST;
     int threshCount = 1;
@@ -133,11 +126,12 @@ private:
     zrcString attributeNames[kMaxAttributes];
     int attributeIndexes[kMaxAttributes] = {};
     int attributeCount = 0;
-    EventDataCollection defaultCollection;
-    time_t defaultLast_ = 0;
-    ThreshCollections eventLists;  // in creation order
-    ThreshCollections byUse_;      // least recently given an event first
-    std::unordered_map<std::string, ThreshCollection*> byKey_;
+    ThreshGroup defaultCollection;              // of a node without key attributes
+    ThreshOrder<&ThreshGroup::made> made_;      // in creation order
+    ThreshOrder<&ThreshGroup::used> byUse_;     // least recently given an event first
+    ThreshGroupTable byKey_;
+    std::string keyRoom_;
+    std::vector<EventData*> shown_;  // what heldEvents gave, one reference each
     long droppedAtLimit_ = 0;      // in the node's life
     long droppedSinceReport_ = 0;
     long expiredSinceReport_ = 0;

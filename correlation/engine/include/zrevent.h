@@ -108,6 +108,8 @@ private:
 class CorrelationEventID {
 public:
     CorrelationEventID();
+    // An id given before, taken again without drawing a new one.
+    explicit CorrelationEventID(uint32_t id) : id_(id) {}
     CorrelationEventID(const CorrelationEventID& other) = default;
     CorrelationEventID& operator=(const CorrelationEventID& other) = default;
     uint32_t value() const { return id_; }
@@ -124,6 +126,9 @@ class EventInst : public Resource {
 public:
     // Takes the PDU (not null) and adds "EnterpriseID", "Generic", "Specific".
     explicit EventInst(QZsnmpPdu* pdu);
+    // The instance of a trap made again with the id and the time it had,
+    // sharing the trap (not null); unparsed, as it arrived.
+    EventInst(std::shared_ptr<QZsnmpPdu> pdu, uint32_t cid, time_t when);
     // The same id, time, flags, PDU and attribute values; shares the PDU and
     // the records.
     EventInst(const EventInst& other);
@@ -162,6 +167,7 @@ public:
     AotTimeInfo& time() { return time_; }
     const AotTimeInfo& time() const { return time_; }
     QZsnmpPdu* pdu() const { return pdu_.get(); }
+    const std::shared_ptr<QZsnmpPdu>& sharedPdu() const { return pdu_; }
     void setHandled(int flag) { handled_ = flag; }
     int handled() const { return handled_; }
     int isHandled() const { return handled_; }
@@ -190,6 +196,8 @@ private:
         records_.reserve(n);
     }
     void addTrapConfiguration();
+    // "EnterpriseID", "Generic" and "Specific" of the trap; the enterprise's text.
+    const char* addTrapIdentity(char (&room)[kEnterpriseTextRoom]);
 
     CorrelationEventID cid_;
     AotTimeInfo time_;

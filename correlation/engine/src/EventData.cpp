@@ -120,17 +120,30 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 // ---- EventInst -------------------------------------------------------------
 
 EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
-    table_.reserve(kFirstAttributes);
-    records_.reserve(kFirstAttributes);
     // time_ is the moment of arrival: its own construction took it.
     char room[kEnterpriseTextRoom] = "";
+    const char* oid = addTrapIdentity(room);
+    AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << oid << ") Gen("
+                          << (pdu ? pdu->generic_type : 0) << ") Spec(" << (pdu ? pdu->specific_type : 0) << ")"
+                          << std::endl;
+}
+
+EventInst::EventInst(std::shared_ptr<QZsnmpPdu> pdu, uint32_t cid, time_t when)
+    : cid_(cid), pdu_(std::move(pdu)) {
+    time_ += long(when - time_.seconds());
+    char room[kEnterpriseTextRoom] = "";
+    addTrapIdentity(room);
+}
+
+const char* EventInst::addTrapIdentity(char (&room)[kEnterpriseTextRoom]) {
+    table_.reserve(kFirstAttributes);
+    records_.reserve(kFirstAttributes);
+    QZsnmpPdu* pdu = pdu_.get();
     const char* oid = pdu ? zrOidText(room, pdu->enterprise, pdu->enterprise_length) : room;
     addAttribute(enterpriseIndex, oid);
     addAttribute(genericIndex, pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u);
     addAttribute(specificIndex, pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u);
-    AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << oid << ") Gen("
-                          << (pdu ? pdu->generic_type : 0) << ") Spec(" << (pdu ? pdu->specific_type : 0) << ")"
-                          << std::endl;
+    return oid;
 }
 
 EventInst::EventInst(const EventInst& other)

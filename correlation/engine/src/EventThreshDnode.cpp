@@ -2,9 +2,11 @@
 #include "threshdnode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -38,10 +40,17 @@ constexpr long kReportInterval = 60;
 EventThreshDnode::EventThreshDnode() { computeThreshTime(); }
 
 EventThreshDnode::~EventThreshDnode() {
-    HeldBudget::held -= long(eventLists.size());
-    for (ThreshCollection* c : eventLists) delete c;
-    eventLists.clear();
-    byUse_.clear();
+    releaseShown();
+    HeldBudget::held -= long(made_.size());
+    while (ThreshGroup* c = made_.front()) {
+        made_.erase(c);
+        delete c;
+    }
+}
+
+void EventThreshDnode::releaseShown() {
+    for (EventData* e : shown_) ZR_UNREF(e, "EventThreshDnode::heldEvents()");
+    shown_.clear();
 }
 
 void EventThreshDnode::computeThreshTime() {
@@ -100,51 +109,90 @@ const char* EventThreshDnode::attributeName(int i) {
     return shownName_.text();
 }
 
-std::string EventThreshDnode::keyOf(EventData* e, zrcString* firstPart) {
-    std::string key;
+namespace {
+void appendPart(std::string& key, const char* text, size_t len) {
+    char count[24];
+    key.append(count, size_t(std::to_chars(count, count + sizeof count, len).ptr - count));
+    key += ':';
+    key.append(text, len);
+}
+
+// A number's part as AttrValue::asString writes it, without its string.
+void appendNumber(std::string& key, const AttrValue& v) {
+    char room[24];
+    char* end = v.type() == AttrValue::LONG
+                    ? std::to_chars(room, room + sizeof room, long(v.asLong())).ptr
+                    : std::to_chars(room, room + sizeof room, static_cast<unsigned long>(v.asUnsigned())).ptr;
+    appendPart(key, room, size_t(end - room));
+}
+}  // namespace
+
+// Each part as its length, a colon and its text, so no two lists of parts
+// make one key.
+const std::string& EventThreshDnode::keyOf(EventData* e) {
+    keyRoom_.clear();
+    EventInst* inst = e ? e->eventInst(0) : nullptr;
     for (int i = 0; i < attributeCount; ++i) {
-        zrcString part = attrText(e, attributeNames[i], attributeIndexes[i]);
-        if (i == 0 && firstPart) *firstPart = part;
-        key += std::to_string(part.length());
-        key += ':';
-        key.append(part.text(), size_t(part.length()));
+        if (inst != nullptr && attributeIndexes[i] == 0) {
+            // The whole value, as attrText gives it, read in place.
+            const AttrValue v = eventAttribute(inst, attributeNames[i]);
+            if (v.type() == AttrValue::STRING) {
+                appendPart(keyRoom_, v.text().text(), size_t(v.text().length()));
+                continue;
+            }
+            if (v.type() == AttrValue::LONG || v.type() == AttrValue::ULONG) {
+                appendNumber(keyRoom_, v);
+                continue;
+            }
+        }
+        const zrcString part = attrText(e, attributeNames[i], attributeIndexes[i]);
+        appendPart(keyRoom_, part.text(), size_t(part.length()));
     }
-    return key;
+    return keyRoom_;
+}
+
+ThreshGroup* EventThreshDnode::groupOf(EventData* e, bool* made) {
+    const std::string& key = keyOf(e);
+    const size_t hash = ThreshGroupTable::hashOf(key);
+    if (ThreshGroup* found = byKey_.find(key, hash)) {
+        *made = false;
+        return found;
+    }
+    *made = true;
+    return newCollection(key, hash);
 }
 
 bool EventThreshDnode::resolve(EventData* e) {
     if (e == nullptr || e->eventInst(0) == nullptr) return false;
     AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve " << *this << std::endl;
-    EventDataCollection* c = nullptr;
-    ThreshCollection* keyed = nullptr;
+    ThreshGroup* c = nullptr;
+    ThreshGroup* keyed = nullptr;
     if (attributeCount <= 0) {
         AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve using default event collection." << std::endl;
         c = &defaultCollection;
     } else {
-        zrcString first;
-        const std::string key = keyOf(e, &first);
-        auto found = byKey_.find(key);
-        if (found != byKey_.end()) {
-            keyed = found->second;
-            byUse_.splice(byUse_.end(), byUse_, keyed->used);
-            AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
-                                   << collectionLabel(keyed) << std::endl;
-        } else {
-            keyed = newCollection(key);
-            if (keyed == nullptr) {
-                AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
-                return false;
-            }
-            AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
-                                   << " : " << collectionLabel(keyed) << std::endl;
+        bool made = false;
+        keyed = groupOf(e, &made);
+        if (keyed == nullptr) {
+            AOT_ERROR << "could not allocate storage for EventInstCollection object" << std::endl;
+            return false;
+        }
+        if (!made) byUse_.moveToBack(keyed);
+        if (AotDebug.isSet(AOT_RESOLVE)) {
+            const zrcString first = attrText(e, attributeNames[0], attributeIndexes[0]);
+            if (made)
+                AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve creating new event collection for " << first
+                                       << " : " << collectionLabel(keyed) << std::endl;
+            else
+                AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::Resolve event collection for " << first << " is "
+                                       << collectionLabel(keyed) << std::endl;
         }
         c = keyed;
     }
     const time_t when = e->eventInst(0)->time().seconds();
-    time_t& last = keyed ? keyed->last : defaultLast_;
-    if (when > last) last = when;
+    if (when > c->last) c->last = when;
     const bool pass = doThreshold(c, e);
-    if (keyed && keyed->size() == 0) dropCollection(keyed);
+    if (keyed && keyed->held.empty()) dropCollection(keyed);
     if (!pass) {
         AOT_TRACE(AOT_RESOLVE) << "EventThreshDnode::resolve " << *this << "= FALSE" << std::endl;
         return false;
@@ -154,47 +202,49 @@ bool EventThreshDnode::resolve(EventData* e) {
 }
 
 void EventThreshDnode::heldEvents(std::vector<EventData*>& out) {
-    for (EventDataIterator it(defaultCollection); EventData* e = it(); ++it) out.push_back(e);
-    for (ThreshCollection* c : eventLists)
-        for (EventDataIterator it(c); EventData* e = it(); ++it) out.push_back(e);
+    releaseShown();
+    auto show = [&](const ThreshGroup& c) {
+        for (const ThreshHeld& h : c.held) {
+            shown_.push_back(h.event());
+            out.push_back(shown_.back());
+        }
+    };
+    show(defaultCollection);
+    for (ThreshGroup* c = made_.front(); c; c = made_.next(c)) show(*c);
 }
 
 void EventThreshDnode::keepHeld(EventData* e) {
     if (e == nullptr || e->eventInst(0) == nullptr) return;
-    EventDataCollection* c = &defaultCollection;
-    time_t* last = &defaultLast_;
+    ThreshGroup* c = &defaultCollection;
     if (attributeCount > 0) {
-        const std::string key = keyOf(e, nullptr);
-        auto found = byKey_.find(key);
-        ThreshCollection* keyed = found == byKey_.end() ? nullptr : found->second;
-        if (keyed == nullptr) keyed = newCollection(key);
-        if (keyed == nullptr) return;
-        c = keyed;
-        last = &keyed->last;
+        bool made = false;
+        c = groupOf(e, &made);
+        if (c == nullptr) return;
     }
     const time_t when = e->eventInst(0)->time().seconds();
-    if (when > *last) *last = when;
+    if (when > c->last) c->last = when;
     enqueueEvent(c, e);
 }
 
-ThreshCollection* EventThreshDnode::newCollection(const std::string& key) {
+ThreshGroup* EventThreshDnode::newCollection(const std::string& key, size_t hash) {
     keepUnderLimit();
-    auto* c = new (std::nothrow) ThreshCollection;
+    auto* c = new (std::nothrow) ThreshGroup;
     if (c == nullptr) return nullptr;
     ++HeldBudget::held;
-    c->key = &byKey_.emplace(key, c).first->first;
-    c->made = eventLists.insert(eventLists.end(), c);
-    c->used = byUse_.insert(byUse_.end(), c);
+    c->key = key;
+    c->hash = hash;
+    byKey_.insert(c);
+    made_.pushBack(c);
+    byUse_.pushBack(c);
     return c;
 }
 
-void EventThreshDnode::dropCollection(EventDataCollection* c) {
+void EventThreshDnode::dropCollection(ThreshGroup* c) {
     --HeldBudget::held;
-    auto* t = static_cast<ThreshCollection*>(c);
-    eventLists.erase(t->made);
-    byUse_.erase(t->used);
-    if (t->key) byKey_.erase(*t->key);
-    delete t;
+    made_.erase(c);
+    byUse_.erase(c);
+    byKey_.erase(c);
+    delete c;
 }
 
 void EventThreshDnode::keepUnderLimit() {
@@ -229,7 +279,7 @@ int EventThreshDnode::expireCollections(time_t now) {
     // empty. (Its last event is at least as new as its newest saved one.)
     auto over = [&](time_t last) { return long(now - last) > threshTime; };
     int gone = 0;
-    if (defaultCollection.size() > 0 && over(defaultLast_)) {
+    if (!defaultCollection.held.empty() && over(defaultCollection.last)) {
         clearEvents(&defaultCollection);
         ++gone;
     }
@@ -251,11 +301,11 @@ int EventThreshDnode::expireCollections(time_t now) {
 // another). A minute without a drop at the limit ends the telling.
 void EventThreshDnode::reportExpiry(time_t now) {
     if (!reportOpen_) return;
-    if (!eventLists.empty() && long(now - lastReport_) < kReportInterval) return;
+    if (!made_.empty() && long(now - lastReport_) < kReportInterval) return;
     AOT_ERROR << "threshold " << getLabel() << " let go of " << expiredSinceReport_
               << " collections whose window ended and dropped " << droppedSinceReport_ << " at its limit; "
-              << eventLists.size() << " held" << std::endl;
-    reportOpen_ = !eventLists.empty() && droppedSinceReport_ > 0;
+              << made_.size() << " held" << std::endl;
+    reportOpen_ = !made_.empty() && droppedSinceReport_ > 0;
     expiredSinceReport_ = 0;
     droppedSinceReport_ = 0;
     lastReport_ = now;
@@ -266,7 +316,7 @@ int EventThreshDnode::processHeartbeat(const char* ruleSetName) {
     return heartbeatChildren(ruleSetName);
 }
 
-bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
+bool EventThreshDnode::doThreshold(ThreshGroup* c, EventData* e) {
     if (c == nullptr) {
         AOT_ERROR << "EventThreshDnode::doThreshold ERROR: eventDataList is NULL." << std::endl;
         return false;
@@ -274,16 +324,13 @@ bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
     AOT_TRACE(AOT_RESOLVE) << "in doThreshold for " << collectionLabel(c) << std::endl;
     const time_t now = e->eventInst(0)->time().seconds();
     bool newWindow = false;
-    if (c->size() > 0) {
-        EventInst* first = firstInList(c);
-        const long elapsed = first ? long(now - first->time().seconds()) : 0;
+    if (!c->held.empty()) {
+        const long elapsed = long(now - c->held.front().when());
         if (AotDebug.isSet(AOT_RESOLVE)) {
-            if (first) {
-                AOT_TRACE(AOT_RESOLVE) << "firstInList:" << std::endl;
-                first->printStatus("                              ");
-            } else {
-                AOT_TRACE(AOT_RESOLVE) << "firstInList=NULL" << std::endl;
-            }
+            EventData* first = c->held.front().event();
+            AOT_TRACE(AOT_RESOLVE) << "firstInList:" << std::endl;
+            first->eventInst(0)->printStatus("                              ");
+            ZR_UNREF(first, "EventThreshDnode::doThreshold()");
             AOT_TRACE(AOT_RESOLVE) << "elapse time since firstInList: " << elapsed << std::endl;
         }
         if (elapsed > threshTime) {
@@ -292,7 +339,7 @@ bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
         }
     }
     bool result = false;
-    const bool empty = c->size() == 0;
+    const bool empty = c->held.empty();
     switch (threshType) {
     case FIRST: {
         if (empty) {
@@ -406,39 +453,36 @@ bool EventThreshDnode::doThreshold(EventDataCollection* c, EventData* e) {
     return result;
 }
 
-void EventThreshDnode::enqueueEvent(EventDataCollection* c, EventData* e) {
-    c->insert(e);
+void EventThreshDnode::enqueueEvent(ThreshGroup* c, EventData* e) {
+    // Room for what a window of the kind keeps at most, up to a few.
+    if (c->held.capacity() == 0) c->held.reserve(size_t(std::min(std::max(threshCount, 1), 8)));
+    c->held.emplace_back(e);
     AOT_TRACE(AOT_RESOLVE) << "enqueued event to collection " << collectionLabel(c) << " : " << std::endl;
 }
 
-void EventThreshDnode::dequeueEvent(EventDataCollection* c) {
+void EventThreshDnode::dequeueEvent(ThreshGroup* c) {
     if (c == nullptr) {
         AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: eventDataList is NULL " << std::endl;
         return;
     }
-    _ListIter it(c);
-    auto* e = static_cast<EventData*>(it());
-    if (c->size() == 0) return;
-    if (e == nullptr) {
-        AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: no data to dequeue " << std::endl;
-        return;
+    if (c->held.empty()) return;
+    if (AotDebug.isSet(AOT_RESOLVE)) {
+        EventData* e = c->held.front().event();
+        EventInst* inst = e->eventInst(0);
+        AOT_TRACE(AOT_RESOLVE) << "dequeueEvent(): removed from " << collectionLabel(c)
+                               << " : event time=" << inst->time().timeString() << " CID=" << inst->cid()
+                               << std::endl;
+        ZR_UNREF(e, "EventThreshDnode::dequeueEvent()");
     }
-    EventInst* inst = e->eventInst(0);
-    if (inst == nullptr) {
-        AOT_ERROR << "EventThreshDnode::dequeueEvent  ERROR: no instance data " << std::endl;
-        return;
-    }
-    AOT_TRACE(AOT_RESOLVE) << "dequeueEvent(): removed from " << collectionLabel(c)
-                           << " : event time=" << inst->time().timeString() << " CID=" << inst->cid() << std::endl;
-    c->remove(e);
+    c->held.erase(c->held.begin());
 }
 
-void EventThreshDnode::clearEvents(EventDataCollection* c) {
+void EventThreshDnode::clearEvents(ThreshGroup* c) {
     AOT_TRACE(AOT_RESOLVE) << "clearEvents(): clearing " << collectionLabel(c) << std::endl;
-    c->clear();
+    c->held.clear();
 }
 
-void EventThreshDnode::deleteOldest(EventDataCollection* c, time_t latest) {
+void EventThreshDnode::deleteOldest(ThreshGroup* c, time_t latest) {
     if (AotDebug.isSet(AOT_RESOLVE)) {
         AotTimeInfo t;
         t += long(latest - t.seconds());
@@ -449,28 +493,30 @@ void EventThreshDnode::deleteOldest(EventDataCollection* c, time_t latest) {
         return;
     }
     long elapsed = 0;
-    bool firstLine = true;
-    while (EventInst* oldest = firstInList(c)) {
-        elapsed = long(latest - oldest->time().seconds());
-        if (firstLine) AOT_TRACE(AOT_RESOLVE) << "elapsed time for firstInList: " << elapsed << std::endl;
-        firstLine = false;
+    size_t old = 0;
+    const size_t n = c->held.size();
+    while (old < n) {
+        elapsed = long(latest - c->held[old].when());
+        if (old == 0) AOT_TRACE(AOT_RESOLVE) << "elapsed time for firstInList: " << elapsed << std::endl;
         if (elapsed <= threshTime) break;
-        dequeueEvent(c);
         elapsed = 0;
+        ++old;
+    }
+    if (AotDebug.isSet(AOT_RESOLVE)) {
+        for (size_t i = 0; i < old; ++i) dequeueEvent(c);
+    } else {
+        // The too old ones go at once: a long window may hold many.
+        c->held.erase(c->held.begin(), c->held.begin() + long(old));
     }
     AOT_TRACE(AOT_RESOLVE) << "deleteOldest new oldest elapsed time= " << elapsed << std::endl;
 }
 
-EventInst* EventThreshDnode::firstInList(EventDataCollection* c) {
-    if (c == nullptr || c->size() == 0) return nullptr;
-    _ListIter it(c);
-    auto* e = static_cast<EventData*>(it());
-    return e ? e->eventInst(0) : nullptr;
-}
-
-const char* EventThreshDnode::collectionLabel(EventDataCollection* c) {
+const char* EventThreshDnode::collectionLabel(ThreshGroup* c) {
     if (c == nullptr || attributeCount <= 0) return "NULL";
-    EventInst* first = firstInList(c);
+    // Read in the middle of a line: the values' making traces nothing.
+    AotMaskScope quiet(0);
+    EventData* held = c->held.empty() ? nullptr : c->held.front().event();
+    EventInst* first = held ? held->eventInst(0) : nullptr;
     std::string out = "(";
     bool missing = first == nullptr;
     for (int i = 0; !missing && i < attributeCount; ++i) {
@@ -484,6 +530,7 @@ const char* EventThreshDnode::collectionLabel(EventDataCollection* c) {
         std::snprintf(part, sizeof part, "%.1s=%.18s,", attributeNames[i].text(), text.text());
         out += part;
     }
+    if (held) ZR_UNREF(held, "EventThreshDnode::collectionLabel()");
     if (missing) {
         std::snprintf(label_, sizeof label_, "EMPTY(%lx)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c)));
         return label_;
@@ -513,33 +560,33 @@ void EventThreshDnode::printAddress() {
 void EventThreshDnode::printStatus(const char* prefix) {
     if (prefix == nullptr) return;
     AotLog.stream(prefix) << "SAVED EVENTS:" << std::endl;
+    // Each held event made again for the dump, one at a time.
+    auto each = [](const ThreshGroup& c, auto&& show) {
+        for (const ThreshHeld& h : c.held) {
+            EventData* e = h.event();
+            show(e);
+            ZR_UNREF(e, "EventThreshDnode::printStatus()");
+        }
+    };
     if (attributeCount <= 0) {
         AotLog.stream(prefix) << "DEFAULT EventDataCollection:" << std::endl;
         AotLog.stream(prefix) << "EventDataCollection:" << std::endl;
-        if (defaultCollection.size() == 0)
+        if (defaultCollection.held.empty())
             AotLog.current() << "EventThreshDnode::printStatus ERROR: first evd is NULL" << std::endl;
-        EventDataIterator it(defaultCollection);
-        for (EventData* e = it(); e; ++it, e = it()) {
-            EventInst* inst = e->eventInst(0);
-            if (inst == nullptr) break;
+        each(defaultCollection, [&](EventData* e) {
             AotLog.stream(prefix) << "EventTime " << e->time().timeString() << std::endl;
-            inst->printStatus(prefix);
-        }
+            e->eventInst(0)->printStatus(prefix);
+        });
         return;
     }
-    if (eventLists.empty()) {
+    if (made_.empty()) {
         AotLog.stream(prefix) << "No saved events" << std::endl;
         return;
     }
-    for (ThreshCollection* c : eventLists) {
+    for (ThreshGroup* c = made_.front(); c; c = made_.next(c)) {
         AotLog.stream(prefix) << "EventDataCollection:" << collectionLabel(c) << std::endl;
-        if (c->size() == 0) AOT_ERROR << "EventThreshDnode::printStatus ERROR: event data is NULL" << std::endl;
-        EventDataIterator it(c);
-        for (EventData* e = it(); e; ++it, e = it()) {
-            EventInst* inst = e->eventInst(0);
-            if (inst == nullptr) break;
-            inst->printStatus(prefix);
-        }
+        if (c->held.empty()) AOT_ERROR << "EventThreshDnode::printStatus ERROR: event data is NULL" << std::endl;
+        each(*c, [&](EventData* e) { e->eventInst(0)->printStatus(prefix); });
     }
 }
 

@@ -227,6 +227,45 @@ TEST_F(Threshold, KeysWordIndexesAndMissingAttributes) {
     EXPECT_EQ(4, c->got);
 }
 
+// A number is keyed as its text: a signed value set by a node and the
+// trap's unsigned one share a group when their digits agree, and two
+// negative values of other digits do not.
+TEST_F(Threshold, NumbersKeyAsTheirText) {
+    struct Side {
+        uint32_t specific;  // the trap's (unsigned)
+        bool setSigned;     // then set to `value` as a signed number
+        int32_t value;
+    };
+    struct Row {
+        Side a, b;
+        bool shared;
+    };
+    const Row rows[] = {
+        {{5, false, 0}, {6, true, 5}, true},
+        {{1, true, -5}, {1, true, -6}, false},
+        {{1, true, -5}, {4294967291u, false, 0}, false},
+        {{1, true, INT32_MIN}, {1, true, INT32_MIN}, true},
+        {{7, false, 0}, {7, false, 0}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.a.specific << "/" << r.a.value << " " << r.b.specific << "/" << r.b.value);
+        Held<EventThreshDnode> n;
+        n->load(zrString("0 1 1 1 ~ Specific ~ T"));
+        n->Append_dnode(new Counter);
+        auto event = [](const Side& side) {
+            zrtest::TrapFields f;
+            f.specific = int(side.specific);
+            auto e = std::make_unique<zrtest::Event>(f);
+            if (side.setSigned) e->inst()->setAttribute(EventInst::specificIndex, side.value);
+            return e;
+        };
+        auto a = event(r.a), b = event(r.b);
+        EXPECT_TRUE(n->resolve(a->data()));
+        EXPECT_EQ(!r.shared, n->resolve(b->data()));
+        EXPECT_EQ(r.shared ? 1 : 2, n->collectionCount());
+    }
+}
+
 TEST_F(Threshold, EmptiedCollectionsAreDropped) {
     // First with count 0 never saves: no collection stays behind and no
     // event logs about empty ones.
@@ -411,6 +450,57 @@ TEST_F(Threshold, AtKeepsNoMoreThanItsCount) {
         Ev later(86400 + 100);
         EXPECT_EQ(count == 1, n->resolve(later.d()));
     }
+}
+
+// A held event is never passed on again, so the node keeps no reference to
+// the event data it counted (an event of one instance goes once passed on);
+// what it gives back for a status, a handover or the held-state file is
+// the same trap with the same id and times, and an event joined from two
+// traps comes back as it was. A node given them goes on with their window.
+TEST_F(Threshold, HeldEventsComeBackAsTheyWereCounted) {
+    Held<EventThreshDnode> n;
+    n->load(zrString("1 3 60 0 ~ Origin ~ T"));
+    auto a = std::make_unique<Ev>(1000, "10.0.0.7", std::vector<std::string>{"port 3 down"});
+    const uint32_t refs = a->d()->refcount();
+    const uint32_t cid = a->e->inst()->cid();
+    const std::string origin = a->e->inst()->getAttribute("Origin").asString().text();
+    EXPECT_FALSE(n->resolve(a->d()));
+    EXPECT_EQ(refs, a->d()->refcount()) << "the node holds a reference to the event data";
+    a.reset();
+    Ev b1(1010, "10.0.0.7"), b2(1011, "10.0.0.8");
+    EventData* joined = *b1.d() + b2.e->inst();
+    ZR_REF(joined, "test");
+    EXPECT_FALSE(n->resolve(joined));
+
+    std::vector<EventData*> held;
+    n->heldEvents(held);
+    ASSERT_EQ(2u, held.size());
+    EventInst* remade = held[0]->eventInst(0);
+    ASSERT_NE(nullptr, remade);
+    EXPECT_EQ(1, held[0]->instanceCount());
+    EXPECT_EQ(cid, remade->cid());
+    EXPECT_EQ(1000, remade->time().seconds());
+    EXPECT_EQ(1000, held[0]->time().seconds());
+    EXPECT_EQ(origin, remade->getAttribute("Origin").asString().text());
+    EXPECT_STREQ("port 3 down", remade->getAttribute("1").asString().text());
+    EXPECT_EQ(joined, held[1]);
+    EXPECT_EQ(2, held[1]->instanceCount());
+    // Making them again draws no correlation id.
+    Ev after(1012);
+    EXPECT_EQ(b2.e->inst()->cid() + 1, after.e->inst()->cid());
+
+    // Given to two nodes: a third trap 59 s after the first one counted
+    // passes; 61 s after, the first has left the window and it does not.
+    for (const auto& [t, passes] : std::vector<std::pair<long, bool>>{{1059, true}, {1061, false}}) {
+        SCOPED_TRACE(t);
+        Held<EventThreshDnode> next;
+        next->load(zrString("1 3 60 0 ~ Origin ~ T"));
+        next->Append_dnode(new Counter);
+        for (EventData* e : held) next->keepHeld(e);
+        Ev third(t, "10.0.0.7");
+        EXPECT_EQ(passes, next->resolve(third.d()));
+    }
+    ZR_UNREF(joined, "test");
 }
 
 TEST_F(ThresholdGroups, AGroupGoesOnceItsLastEventLeavesTheWindow) {
