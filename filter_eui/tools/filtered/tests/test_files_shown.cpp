@@ -3,8 +3,7 @@
 // files and opens the chosen one, Display shows a 200-character line whole
 // inside its window, and a file with a broken rule opens with a warning that
 // names the rule's line while the good rules still list, as it does over a
-// broken rule opened by its name. Screenshots of each
-// window are kept.
+// broken rule opened by its name. Screenshots of each window are kept.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
