@@ -23,7 +23,7 @@
 namespace {
 
 void usage() {
-    fputs("Quarel Zorvane ULVO Client Utility\n\n"
+    fputs("QZ ULVO Client Utility\n\n"
           "Usage: ulvofetch -n {nodename | IP address} [-l traceFile] [-r] [-h|?]\n\n"
           "Details:\n"
           "   -n            : The IP name or IP address of the ULVO server node.\n"
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     struct stat st;
     int status = 1;
     if (stat(ulvo::Dir, &st) != 0) {
-        ulvo::logf("Detected missing Quarel Zorvane ULVO file(s); re-install Quarel Zorvane ULVO components. Exiting.\n");
+        ulvo::logf("Detected missing QZ ULVO file(s); re-install QZ ULVO components. Exiting.\n");
         ulvo::closeOutputs();
         return 1;
     }

@@ -14,7 +14,7 @@
 namespace {
 
 void usage() {
-    fputs("Quarel Zorvane ULVO Master Store Utility\n\n"
+    fputs("QZ ULVO Master Store Utility\n\n"
           "Usage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"
           "Details:\n"
           "   -b            : Use this option to have zrulvo build the Master.store' file\n"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     ulvo::openLog();
     struct stat st;
     if (stat(ulvo::Dir, &st) != 0) {
-        ulvo::logf("Detected missing Quarel Zorvane ULVO file(s); re-install Quarel Zorvane ULVO components. Exiting.\n");
+        ulvo::logf("Detected missing QZ ULVO file(s); re-install QZ ULVO components. Exiting.\n");
         finish(1);
     }
     bool process = false, refresh = false, unnormalize = false;

@@ -19,7 +19,7 @@
 namespace {
 
 const char kUsage1[] =
-    "Zorvane Kohort Utility\n"
+    "QZ Kohort Utility\n"
     "\n"
     "Usage:\n"
     "\n"
@@ -82,7 +82,7 @@ const char kUsage2[] =
     "\t\tThe ElementData tag is used only for fields which are lists;\n"
     "\t\tin this case the DataTag wraps the entire field, while the\n"
     "\t\tElementData tag wraps around each member of the list\n"
-    "\t\tThis is used by the Zorvane Web Interface.\n"
+    "\t\tThis is used by the QZ Web Interface.\n"
     "fieldFileName    - a file containing up to 16 fieldname/outstring pairs\n"
     "\t\tseparated by newlines. If the (capability) field for the selected\n"
     "\t\tobject exists and is true the outstring line will be processed. Lines\n"

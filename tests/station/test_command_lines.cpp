@@ -463,7 +463,7 @@ TEST_F(CommandLines, AGuiProgramGivenAWrongCommandLineGivesItsUsageBeforeAnyWind
 
 // The product's placeholder names, which an operator must never read: the
 // station is "QZ", as its README names it.
-const char* const kPlaceholders[] = {"Zoradod_Ivirivo_z", "Ruzedev_Evivodi_z", "Zorvane"};
+const char* const kPlaceholders[] = {"Zoradod_Ivirivo_z", "Ruzedev_Evivodi_z", "Zorvane", "Quarel"};
 
 // Texts that keep a placeholder by right: names other files hold and
 // formats other programs read.
@@ -551,6 +551,41 @@ TEST_F(CommandLines, NoWindowOrMessageOfAGuiProgramCarriesAPlaceholderName) {
         struct stat st {};
         if (stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.insert(t);
     }
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        for (const std::string& text : placeholderTexts(qztest::readFile(f))) ADD_FAILURE() << "\"" << text << "\"";
+    }
+}
+
+// What the command-line tools print (the usage a wrong option gets, on
+// either stream) and every text their programs carry (the messages a run
+// that fails would print, which no command line here reaches) names the
+// station, never a placeholder.
+TEST_F(CommandLines, NoUsageOrMessageOfACommandLineToolCarriesAPlaceholderName) {
+    // Logged on, the programs that ask the security service get as far as
+    // their usage.
+    logOn();
+    size_t usages = 0;
+    for (const std::string& name : programs_) {
+        SCOPED_TRACE(name);
+        const qztest::RunResult r = tool(name, {"-@"});
+        if (mentionsUsage(r.out + r.err)) ++usages;
+        for (const std::string& text : placeholderTexts(r.out + "\n" + r.err))
+            ADD_FAILURE() << "printed \"" << text << "\"";
+    }
+    // The usages were there to be read, so that a run printing nothing
+    // cannot pass.
+    EXPECT_EQ(programs_.size(), usages);
+    std::set<std::string> files;
+    for (const std::string& name : installedCommands()) {
+        const std::string program = kRoot + "/bin/" + name;
+        struct stat st {};
+        if (stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.insert(program);
+        for (const std::string& lib : stationLibrariesOf(program)) files.insert(lib);
+    }
+    for (const char* known : {"zrUtil", "zrulvo", "ulvofetch", "zrwakeup", "topoclear"})
+        EXPECT_TRUE(files.count(kRoot + "/bin/" + known)) << known << " is not installed";
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
         for (const std::string& text : placeholderTexts(qztest::readFile(f))) ADD_FAILURE() << "\"" << text << "\"";

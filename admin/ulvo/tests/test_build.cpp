@@ -190,7 +190,7 @@ TEST_F(UlvoTest, MissingDirectoryOrTrapdFailsTheRun) {
     rmdir(Dir.c_str());
     qztest::RunResult r = run("zrulvo", {});
     EXPECT_EQ(1, r.exitCode());
-    EXPECT_EQ("Detected missing Quarel Zorvane ULVO file(s); re-install Quarel Zorvane ULVO components. Exiting.\n",
+    EXPECT_EQ("Detected missing QZ ULVO file(s); re-install QZ ULVO components. Exiting.\n",
               log());
     mkdir(Dir.c_str(), 0755);
     unlink(Log.c_str());
@@ -203,7 +203,7 @@ TEST_F(UlvoTest, MissingDirectoryOrTrapdFailsTheRun) {
 TEST_F(UlvoTest, UsageAndUnwritableLog) {
     qztest::RunResult r = run("zrulvo", {"-h"});
     EXPECT_EQ(0, r.exitCode());
-    EXPECT_EQ(0u, r.out.find("Quarel Zorvane ULVO Master Store Utility\n\nUsage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"));
+    EXPECT_EQ(0u, r.out.find("QZ ULVO Master Store Utility\n\nUsage: zrulvo {-b | -s} [-f] [-l traceFile] [-u] [-h|?]\n\n"));
     EXPECT_EQ(r.out, run("zrulvo", {"-?"}).out);
     for (const char* wrong : {"-x", "extra"}) {
         const qztest::RunResult refused = run("zrulvo", {wrong});

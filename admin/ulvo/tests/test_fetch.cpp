@@ -12,7 +12,7 @@ namespace {
 using namespace ulvotest;
 
 const std::string Usage =
-    "Quarel Zorvane ULVO Client Utility\n\n"
+    "QZ ULVO Client Utility\n\n"
     "Usage: ulvofetch -n {nodename | IP address} [-l traceFile] [-r] [-h|?]\n\n"
     "Details:\n"
     "   -n            : The IP name or IP address of the ULVO server node.\n"

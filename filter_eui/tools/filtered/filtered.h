@@ -60,6 +60,9 @@ int fillRuleList(Widget listWidget, const char* path, std::vector<std::string>* 
 // The warning of a filter file with problems, naming their lines; shown
 // from the event loop, over parent.
 void warnMalformedFile(const std::string& path, const FilterFileCheck& check, Widget parent);
+// The same warning for one rule of the file, naming only its own lines;
+// nothing when the rule reads whole.
+void warnMalformedRule(const std::string& path, const std::string& rule, Widget parent);
 
 // Reads a rule's content with the size protocol; the description read goes
 // into *descriptionOut when given.

@@ -50,3 +50,15 @@ void warnMalformedFile(const std::string& path, const FilterFileCheck& check, Wi
     XtAppAddTimeOut(XtWidgetToApplicationContext(parent), 0, showNow,
                     new PendingWarning{path, describeProblems(check), parent});
 }
+
+void warnMalformedRule(const std::string& path, const std::string& rule, Widget parent) {
+    // Opened by its name, a rule the list would leave out still shows: the
+    // operator is told, by line, what in it does not read, as the list of
+    // its file would tell him.
+    FilterFileCheck check = checkFilterFile(path);
+    FilterFileCheck own;
+    for (const FilterFileProblem& p : check.problems)
+        if (p.rule == rule) own.problems.push_back(p);
+    if (check.badRules.count(rule)) own.badRules.insert(rule);
+    warnMalformedFile(path, own, parent);
+}

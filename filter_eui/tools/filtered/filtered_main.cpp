@@ -119,10 +119,12 @@ int main(int argc, char** argv) {
     if (!rule || readStatus != ZRFILTER_OK) {
         int listStatus = createMainWindow(currentpath.c_str());
         report = readStatus != ZRFILTER_OK ? readStatus : listStatus;
-    } else if (edit) {
-        openRuleEditor(rule, 0);
     } else {
-        showFilterDisplay(rule, &content, toplevel, 0);
+        if (edit)
+            openRuleEditor(rule, 0);
+        else
+            showFilterDisplay(rule, &content, toplevel, 0);
+        warnMalformedRule(currentpath, rule, toplevel);
     }
     Widget fileNotFound = nullptr;
     if (report != 0) {

@@ -132,7 +132,7 @@ int run(int argc, char** argv, Authorizer authorize, ContextCloser closeContext)
     if (status != 0 || !authorized) {
         fprintf(stderr, "zrs_isClientAuthorized(): permission denied for \"%s\".\n", "zrsec_admin");
         fprintf(stderr, " %s authorized=%d, status=%d.\n", zrs_SecErrMsg(status), authorized, status);
-        fprintf(stderr, "c_reg2sec requires permissions for Zorvane security administration\n");
+        fprintf(stderr, "c_reg2sec requires permissions for QZ security administration\n");
         closeContext();
         return 1;
     }

@@ -156,12 +156,12 @@ TEST(TopoclearRefusals, OptionAndConfigurationCasesChangeNothing) {
         {"a short file", {"-C"}, "QDL\n\n\ntopotest\n", "dbconf.dat has 4 lines; it needs seven.\n"},
         {"an instance qdl.conf does not name", {"-C"}, "QDL\n\n\nzorvane@nowhere\n\n\n0\n",
          "ERROR: Could not lookup QDL database( zorvane@nowhere ).\n"
-         "Either the relational database was not configured in Zorvane or\n"
+         "Either the relational database was not configured in QZ or\n"
          " the QDL object was not created or was created with the wrong name.\n"
          "The QDL object should have a name in the form 'zorvane@hostname' (without dots in the hostname)\n"
          "Use the command 'fwlocate -ar QDL' to look for the QDL object.\n"
          "If the object exists and is named correctly then re-configure the relational database support in "
-         "Zorvane.\n"},
+         "QZ.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

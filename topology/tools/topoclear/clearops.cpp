@@ -82,12 +82,12 @@ int connectQdl(const char* name, QDL_Instance* object, QDL_Connection* connectio
     guarded([&] { found = dir_lookup_instance("QDL", name); }, [](int frame) { printQdlException(frame); });
     if (!found) {
         fprintf(stderr, "ERROR: Could not lookup QDL database( %s ).\n", name);
-        fputs("Either the relational database was not configured in Zorvane or\n"
+        fputs("Either the relational database was not configured in QZ or\n"
               " the QDL object was not created or was created with the wrong name.\n"
               "The QDL object should have a name in the form 'zorvane@hostname' (without dots in the hostname)\n"
               "Use the command 'fwlocate -ar QDL' to look for the QDL object.\n"
               "If the object exists and is named correctly then re-configure the relational database support in "
-              "Zorvane.\n",
+              "QZ.\n",
               stderr);
         exit(1);
     }

@@ -119,7 +119,7 @@ TopoHandle openConversionStore(topoDbType kind) {
     if (!th) {
         if (kind == TOPO_DB_NDBM)
             error("Could not open private topology database %s: %s.\n", databaseName(), topoErrorText(nullptr));
-        error("Could not open SQL topology database: %s. Check Zorvane DB trace and log files.\n",
+        error("Could not open SQL topology database: %s. Check QZ DB trace and log files.\n",
               topoErrorText(nullptr));
     }
     th->gflags |= TOPO_GF_KEEP_TIMES;

@@ -2,8 +2,8 @@
 // meets it: the get-filter dialog's File List lists the directory's filter
 // files and opens the chosen one, Display shows a 200-character line whole
 // inside its window, and a file with a broken rule opens with a warning that
-// names the rule's line while the good rules still list. Screenshots of each
-// window are kept.
+// names the rule's line while the good rules still list, as it does over a
+// broken rule opened by its name. Screenshots of each window are kept.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -310,3 +310,54 @@ TEST_F(FilesShown, ABrokenRuleIsNamedByItsLineAndTheGoodRulesStillList) {
 }
 
 }  // namespace
+
+// Started for one rule by its name, filtered shows the rule though the
+// list would leave it out, so the warning comes up over it naming the
+// rule's own lines; a rule that reads whole, in the same file, opens
+// without one.
+struct OneRule {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;  // the line the warning names; null for no warning
+    const char* shownIn;  // the widget that holds the rule's name
+};
+
+const OneRule kOneRule[] = {
+    {"display-broken", {"-r", "broken"}, "line 9: rule broken", "filtertext"},
+    {"edit-broken", {"-e", "-r", "broken"}, "line 9: rule broken", "compoundname"},
+    {"display-good", {"-r", "second"}, nullptr, "filtertext"},
+};
+
+TEST_F(FilesShown, ARuleOpenedByItsNameThatDoesNotParseIsNamedByItsLine) {
+    const std::string file = dir_ + "/broken.filters";
+    qztest::writeFile(file, rule("first", "", "PRESENT=SNMP_TRAP") + rule("second", "", "(IP_ADDR=10.1.2.3)") +
+                                rule("broken", "", "(IP_ADDR=10.1.2.4") + rule("after", "", "(IP_ADDR=gw1)"));
+    for (const OneRule& c : kOneRule) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-f", file};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        start(args);
+        ASSERT_TRUE(shown(kMain));
+        if (c.problem) {
+            ASSERT_TRUE(shown("Filter File Warning"));
+            placed("Filter File Warning", kMain);
+            shot("one-rule-" + std::string(c.name));
+            const std::string problems = read("Filter File Warning", "problems");
+            EXPECT_NE(problems.find(c.problem), std::string::npos) << problems;
+            // Only the rule's own lines: the file's other rules read whole.
+            EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
+            ok("Filter File Warning");
+        } else {
+            // The window is up and answering, so the loop has passed where
+            // a warning would have been made; the window manager is given
+            // a while to show one that was.
+            EXPECT_EQ(read(kMain, c.shownIn), c.args.back());
+            EXPECT_FALSE(shown("Filter File Warning", 3000));
+        }
+        // What the operator asked for is there behind it.
+        EXPECT_EQ(read(kMain, c.shownIn), c.args.back());
+        qztest::stopProgram(pid_, 15, 20000);
+        pid_ = -1;
+        ASSERT_TRUE(gone(kMain));
+    }
+}

@@ -257,7 +257,7 @@ TEST(Reg2secCommandLine, UsageAndRefusal) {
         {"an option among the files", "1 0", {"app.arf", "-x"}, 255, "Usage: c_reg2sec arf_name ..."},
         {"not authorized", "0 0", {"x"}, 1,
          "zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n"},
-        {"service unreachable", "1 6", {"x"}, 1, "authorized=1, status=6.\nc_reg2sec requires permissions for Zorvane security administration\n"},
+        {"service unreachable", "1 6", {"x"}, 1, "authorized=1, status=6.\nc_reg2sec requires permissions for QZ security administration\n"},
     };
     for (const Run& r : runs) {
         unlink("/tmp/closed.log");
@@ -274,7 +274,7 @@ TEST(Reg2secCommandLine, InstalledCommandRefusesWithoutTheSecurityService) {
     qztest::RunResult r = qztest::runProgram({qztest::binPath("c_reg2sec"), "qzmib/PhyAddr"}, "y\n");
     EXPECT_EQ(1, r.exitCode()) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("zrs_isClientAuthorized(): permission denied for \"zrsec_admin\".\n")) << r.err;
-    EXPECT_NE(std::string::npos, r.err.find("c_reg2sec requires permissions for Zorvane security administration\n"));
+    EXPECT_NE(std::string::npos, r.err.find("c_reg2sec requires permissions for QZ security administration\n"));
 }
 
 }  // namespace
