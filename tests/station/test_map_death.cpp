@@ -63,19 +63,11 @@ std::string trapLogLine(const std::string& host, const std::string& text) {
     return line;
 }
 
-// The parent of a process, from its stat line; 0 when it is gone.
-pid_t parentOf(pid_t pid) {
-    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos || end + 4 >= stat.size()) return 0;
-    return static_cast<pid_t>(std::atol(stat.c_str() + end + 4));
-}
-
 // The installed program's one live process whose parent is that one.
 pid_t childRunning(const std::string& program, pid_t parent) {
     pid_t found = 0;
     for (pid_t p : qztest::processesRunning([&](const std::string& exe) { return exe == kRoot + "/bin/" + program; }))
-        if (parentOf(p) == parent) found = p;
+        if (qztest::parentOf(p) == parent) found = p;
     return found;
 }
 
@@ -98,17 +90,10 @@ Window topmostShown(Display* dpy) {
     return top;
 }
 
-// The map program: of the installed map program's processes, the one that
-// is no child of another (a child forked to start an application is one
-// until it execs); 0 unless there is exactly one.
+// The map program (its children between fork and exec not counted, see
+// mapPrograms); 0 unless there is exactly one.
 pid_t mapProgram() {
-    const std::string map = kRoot + "/bin/qzw_binary";
-    std::vector<pid_t> found;
-    for (pid_t p : mapPrograms()) {
-        char exe[4096] = {};
-        const std::string parent = "/proc/" + std::to_string(parentOf(p)) + "/exe";
-        if (readlink(parent.c_str(), exe, sizeof exe - 1) < 0 || map != exe) found.push_back(p);
-    }
+    const std::vector<pid_t> found = mapPrograms();
     return found.size() == 1 ? found.front() : 0;
 }
 
