@@ -72,6 +72,7 @@
 #include "qzwmsgchannel.h"
 #include "rulesetcheck.h"
 #include "savedevents.h"
+#include "streamclock.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
 #include "trapconfreader.h"
@@ -326,6 +327,17 @@ void readHeldEvents() {
 
 TrapConfReader* trapConf = nullptr;
 
+// Each rule set's timed nodes (delays, thresholds, joins) as of the engine's
+// clock; what they release goes out.
+void heartbeat() {
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) {
+            offloop::Lane lane(name);
+            def->processHeartbeat();
+        }
+    processors.processAll();
+}
+
 void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
@@ -341,6 +353,7 @@ void onTrap(const char* rec, size_t len) {
     // Taken with the formats trapd had for it; the traps after it wait for
     // the new ones.
     const bool announced = TrapConfReader::announces(h, *pdu);
+    const StreamClock at(h.time, heartbeat);
     // One event for all rule sets: each clears the handled flag it set.
     auto* event = new EventData(new EventInst(pdu));
     ZR_REF(event, "zrcorrd");
@@ -453,6 +466,18 @@ void drainFeed() {
         trapdOutageLogged = false;
         trapdLost();
     }
+}
+
+// The records already waiting in the feed, taken before a heartbeat (the
+// feed's wake-up stays for the drain that follows).
+void takeWaitingTraps() {
+    std::string rec;
+    int n = 0;
+    while (n < kRecordsPerTurn && !trapConf->holding() && feed->take(&rec)) {
+        onTrap(rec.data(), rec.size());
+        ++n;
+    }
+    if (n > 0) feed->settle();
 }
 
 // A connection to trapd's stream, or -1. Also the feed's, on its thread,
@@ -741,13 +766,11 @@ int main(int argc, char**) {
     });
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
-        for (const auto& [name, rs] : running)
-            if (CorrelationDef* def = rs->definition()) {
-                offloop::Lane lane(name);
-                def->processHeartbeat();
-            }
-        // What a heartbeat released (delays) goes out now.
-        processors.processAll();
+        // The traps trapd received before this second go first: a window's
+        // end and a trap of the same second are taken trap first.
+        takeWaitingTraps();
+        heartbeat();
+        StreamClock::heartbeatRan();
         noteDropped();
     });
     // User exit commands not waited for are collected here, by their ids.
