@@ -65,26 +65,6 @@ protected:
     bool withActionsvr() override { return true; }
     void act(const std::string& text) { snmptrap(text, "10.1.2.3", 1, "1.3.6.1.4.1.4245"); }
     static bool acted(const std::string& text) { return access(("/tmp/live/acted." + text).c_str(), F_OK) == 0; }
-    static int connectToTrapd() {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
-        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    // Waits up to ms for bytes of the stream and reads what is there.
-    static bool drain(int fd, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) != 1) return false;
-        char buf[65536];
-        bool any = false;
-        while (poll(&p, 1, 0) == 1 && read(fd, buf, sizeof buf) > 0) any = true;
-        return any;
-    }
     // Ten traps forwarded, each timed from its arrival in trapd's stream
     // (a reader of the test's own) to its forward in the client's hands. A
     // loop waiting for actionsvr would hold them until it goes on. The
@@ -92,12 +72,12 @@ protected:
     // then between the two readers: the median is held to 10 ms, each one
     // to 250 ms.
     void forwardsAtOnce(_MsgChannel& client) {
-        const int stream = connectToTrapd();
+        const int stream = livechain::readTrapStream();
         ASSERT_GE(stream, 0);
         std::vector<long long> waits;
         for (int i = 1; i <= 10; ++i) {
             snmptrap("fast " + std::to_string(i), "10.1.2.3", 100 + i);
-            ASSERT_TRUE(drain(stream, 20000)) << "trap " << i << " never reached trapd's stream";
+            ASSERT_TRUE(livechain::drainStream(stream, 20000)) << "trap " << i << " never reached trapd's stream";
             const long long arrived = nowUs();
             const livechain::Forward f = nextForward(client);
             waits.push_back(nowUs() - arrived);
