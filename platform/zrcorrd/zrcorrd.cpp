@@ -155,10 +155,6 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
     if (!results->write(line)) qzdLog("cannot write %s: %s", kResults, strerror(errno));
 }
 
-// A message to a client is queued without waiting: a client that does not
-// read is dropped at its output cap and never holds the daemon up.
-std::string framed(_ESEMsg& m) { return m.framed(); }
-
 // A running rule set: its results go to the clients registered for it.
 class RunningRuleSet : public CorrelationAppl {
 public:
@@ -171,7 +167,9 @@ public:
         for (const auto& [id, names] : clients)
             if (names.count(name_)) to.push_back(id);
         if (to.empty()) return;
-        const std::string bytes = framed(m);
+        // Queued without waiting: a client that does not read is dropped at
+        // its output cap and never holds the daemon up.
+        const std::string bytes = m.framed();
         for (uint64_t id : to)
             if (QZdConn* c = qzdFindConn(id))
                 if (!qzdSend(c, bytes.data(), bytes.size())) qzdLog("a client that does not read was dropped");
@@ -518,7 +516,7 @@ void connectTrapd() {
 void reply(QZdConn* c, int code) {
     _ESEMsg r(kRegisterReply);
     r.setIntParameter(&code, 0);
-    const std::string bytes = framed(r);
+    const std::string bytes = r.framed();
     qzdSend(c, bytes.data(), bytes.size());
 }
 
