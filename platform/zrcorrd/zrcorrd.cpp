@@ -47,6 +47,7 @@
 
 #include "qzenvsetting.h"
 #include "actiondnode.h"
+#include "actionsender.h"
 #include "actionprocessor.h"
 #include "alarmmgr.h"
 #include "checkroutednode.h"
@@ -71,6 +72,7 @@
 #include "qzwmsgchannel.h"
 #include "rulesetcheck.h"
 #include "savedevents.h"
+#include "streamclock.h"
 #include "rulesetdir.h"
 #include "threshdnode.h"
 #include "trapconfreader.h"
@@ -153,23 +155,6 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
     if (!results->write(line)) qzdLog("cannot write %s: %s", kResults, strerror(errno));
 }
 
-// A message in the line frames of a client's channel (a 4-byte length in
-// network order before each piece of at most 32764 bytes), queued without
-// waiting: a client that does not read is dropped at its output cap and
-// never holds the daemon up.
-std::string framed(_ESEMsg& m) {
-    const std::string w = m.wire();
-    constexpr size_t kFrame = 32764;
-    std::string out;
-    for (size_t at = 0; at < w.size(); at += kFrame) {
-        const size_t n = std::min(kFrame, w.size() - at);
-        const uint32_t word = htonl(uint32_t(n));
-        out.append(reinterpret_cast<const char*>(&word), 4);
-        out.append(w, at, n);
-    }
-    return out;
-}
-
 // A running rule set: its results go to the clients registered for it.
 class RunningRuleSet : public CorrelationAppl {
 public:
@@ -182,7 +167,9 @@ public:
         for (const auto& [id, names] : clients)
             if (names.count(name_)) to.push_back(id);
         if (to.empty()) return;
-        const std::string bytes = framed(m);
+        // Queued without waiting: a client that does not read is dropped at
+        // its output cap and never holds the daemon up.
+        const std::string bytes = m.framed();
         for (uint64_t id : to)
             if (QZdConn* c = qzdFindConn(id))
                 if (!qzdSend(c, bytes.data(), bytes.size())) qzdLog("a client that does not read was dropped");
@@ -338,6 +325,17 @@ void readHeldEvents() {
 
 TrapConfReader* trapConf = nullptr;
 
+// Each rule set's timed nodes (delays, thresholds, joins) as of the engine's
+// clock; what they release goes out.
+void heartbeat() {
+    for (const auto& [name, rs] : running)
+        if (CorrelationDef* def = rs->definition()) {
+            offloop::Lane lane(name);
+            def->processHeartbeat();
+        }
+    processors.processAll();
+}
+
 void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
@@ -353,6 +351,7 @@ void onTrap(const char* rec, size_t len) {
     // Taken with the formats trapd had for it; the traps after it wait for
     // the new ones.
     const bool announced = TrapConfReader::announces(h, *pdu);
+    const StreamClock at(h.time, heartbeat);
     // One event for all rule sets: each clears the handled flag it set.
     auto* event = new EventData(new EventInst(pdu));
     ZR_REF(event, "zrcorrd");
@@ -467,6 +466,18 @@ void drainFeed() {
     }
 }
 
+// The records already waiting in the feed, taken before a heartbeat (the
+// feed's wake-up stays for the drain that follows).
+void takeWaitingTraps() {
+    std::string rec;
+    int n = 0;
+    while (n < kRecordsPerTurn && !trapConf->holding() && feed->take(&rec)) {
+        onTrap(rec.data(), rec.size());
+        ++n;
+    }
+    if (n > 0) feed->settle();
+}
+
 // A connection to trapd's stream, or -1. Also the feed's, on its thread,
 // when it asks again for what its full queue dropped.
 int openTrapd() {
@@ -505,7 +516,7 @@ void connectTrapd() {
 void reply(QZdConn* c, int code) {
     _ESEMsg r(kRegisterReply);
     r.setIntParameter(&code, 0);
-    const std::string bytes = framed(r);
+    const std::string bytes = r.framed();
     qzdSend(c, bytes.data(), bytes.size());
 }
 
@@ -678,6 +689,11 @@ int main(int argc, char**) {
     // as they wait); at most "ZRCORRD_WORK_WAITING" more wait their turn
     // (4,096 unless set), and beyond that the node refuses, in the log.
     long workProcesses = 16, workWaiting = 4096;
+    // Action lines wait for actionsvr (stopped, slow or away) in their
+    // order, at most "ZRCORRD_ACTION_WAITING" lines (1,000 unless set) and
+    // "ZRCORRD_ACTION_WAITING_BYTES" bytes (8 MiB); past either, a line is
+    // refused and the log says so.
+    long actionLines = long(ActionSender::kDefaultLines), actionBytes = long(ActionSender::kDefaultBytes);
     if (!qzEnvSetting("zrcorrd", "ZRCORRD_LOG_LINES", 1, 100000000L, &logLines) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_JOIN_LIMIT", 1, 100000000L, &joinLimit) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_THRESHOLD_LIMIT", 1, 100000000L, &thresholdLimit) ||
@@ -689,7 +705,9 @@ int main(int argc, char**) {
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
-        !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting))
+        !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_ACTION_WAITING", 1, 1000000L, &actionLines) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_ACTION_WAITING_BYTES", 1L << 17, 1L << 32, &actionBytes))
         return 1;
     HalfJoinDnode::savedLimit = joinLimit;
     EventThreshDnode::collectionLimit = thresholdLimit;
@@ -699,6 +717,8 @@ int main(int argc, char**) {
     AotLog.setIsoStamps(true);
     // An action line refused for its length is the operator's to know of.
     setActionRefusalReport([](const std::string& why) { qzdLog("%s", why.c_str()); });
+    actionSender().setLimits(size_t(actionLines), size_t(actionBytes));
+    actionSender().setRetry([](int ms) { qzdAfter(ms, [] { actionSender().retry(); }); });
     if (routeMs > 0) CheckRouteDnode::setSearchTimeLimit(int(routeMs));
     CompareMIBDnode::setDeadlineMs(int(mibMs));
     trapQueueBytes = size_t(queueBytes);
@@ -744,13 +764,11 @@ int main(int argc, char**) {
     });
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
-        for (const auto& [name, rs] : running)
-            if (CorrelationDef* def = rs->definition()) {
-                offloop::Lane lane(name);
-                def->processHeartbeat();
-            }
-        // What a heartbeat released (delays) goes out now.
-        processors.processAll();
+        // The traps trapd received before this second go first: a window's
+        // end and a trap of the same second are taken trap first.
+        takeWaitingTraps();
+        heartbeat();
+        StreamClock::heartbeatRan();
         noteDropped();
     });
     // User exit commands not waited for are collected here, by their ids.
@@ -760,6 +778,9 @@ int main(int argc, char**) {
         // held and written with the rest.
         offloop::disable();
         saveHeldEvents();
+        actionSender().retry();
+        if (size_t n = actionSender().discard())
+            qzdLog("%zu action lines still waiting for actionsvr were not sent: zrcorrd ends", n);
         std::vector<std::string> names;
         for (const auto& [name, rs] : running) names.push_back(name);
         for (const std::string& n : names) stopRuleSet(n, "the daemon ends");

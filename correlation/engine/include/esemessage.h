@@ -72,6 +72,10 @@ public:
     std::string body();
     // The channel header and the body: the message as a daemon queues it.
     std::string wire();
+    // The message in the line frames of a channel (a 4-byte length in
+    // network order before each piece of at most 32764 bytes): what a peer's
+    // channel reads, written without a channel of one's own.
+    std::string framed();
 
 protected:
     struct Entry {

@@ -63,8 +63,9 @@ struct Search {
 } S;
 
 int timeLimitMs = 30000;
-// Past the search's own time limit, the time its process is given to say so.
-constexpr int kGraceMs = 2000;
+// The search's process is killed at its time limit; its own deadline comes
+// this much before, so that it can say what it found in time.
+int reportMarginMs() { return std::min(100, timeLimitMs / 10); }
 
 long nowMs() {
     struct timespec ts {};
@@ -72,10 +73,11 @@ long nowMs() {
     return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Whether the search's time is up; said once.
-bool timeUp() {
+// Whether the search's time is up (or, with soon, too near its end for one
+// more request); said once.
+bool timeUp(long soon = 0) {
     if (S.expired) return true;
-    if (nowMs() < S.deadline) return false;
+    if (nowMs() + soon < S.deadline) return false;
     S.expired = true;
     AOT_ERROR << "checkroute ERROR: the search for a route from " << S.currentName << " to " << S.targetName
               << " took longer than " << timeLimitMs << " ms; stopping search." << std::endl;
@@ -309,7 +311,7 @@ bool CheckRouteDnode::searching() { return S.running; }
 bool CheckRouteDnode::findroute(EventData* event) {
     EventInst* inst = event ? event->eventInst(0) : nullptr;
     S.expired = false;
-    S.deadline = nowMs() + timeLimitMs;
+    S.deadline = nowMs() + timeLimitMs - reportMarginMs();
     const uint32_t target = endPoint(inst, dest_, false);
     if (target == QZSNMP_NO_ADDR) return false;
     S.targetName = hostName(target);
@@ -334,17 +336,24 @@ bool CheckRouteDnode::findroute(EventData* event) {
         AOT_TRACE(AOT_RESOLVE) << "CheckRoute::initSNMP opening session with " << S.currentName
                                << " community=" << community << " retries=" << retries_ << " interval=" << interval_
                                << std::endl;
-        // A session never waits past the search's end: when the tries of
-        // its time-out (the node's, else the configured one) would, they
-        // are shortened to fit what is left.
+        // A session's request never waits past the search's end: when the
+        // tries of its time-out (the node's, else the configured one, in
+        // tenths of a second) would, they are shortened to fit what is left,
+        // and fewer are made when even the shortest time-out of each would
+        // not fit.
         int interval = interval_;
+        int retries = retries_;
         const int configured = interval > 0 ? interval : QZsnmpGetNodeTimeout(S.currentName.c_str());
-        const long tries = std::max(retries_ >= 0 ? retries_ : QZsnmpGetNodeRetry(S.currentName.c_str()), 0) + 1;
+        long tries = std::max(retries_ >= 0 ? retries_ : QZsnmpGetNodeRetry(S.currentName.c_str()), 0) + 1;
+        if (timeUp(100)) return false;
         const long left = S.deadline - nowMs();
-        if (configured > 0 && long(configured) * 100 * tries > left)
-            interval = int(std::max<long>(1, (left + 100 * tries - 1) / (100 * tries)));
+        if (configured > 0 && long(configured) * 100 * tries > left) {
+            tries = std::min(tries, left / 100);
+            retries = int(tries - 1);
+            interval = int(std::max<long>(1, left / (100 * tries)));
+        }
         QZsnmpSession* session = QZsnmpOpen(community.empty() ? nullptr : community.c_str(), S.currentName.c_str(),
-                                            retries_, interval, localPort(), remotePort(), nullptr, nullptr);
+                                            retries, interval, localPort(), remotePort(), nullptr, nullptr);
         if (session == nullptr) {
             report(true, "ERROR: could not perform SNMP to %1$s for route to %2$s: %3$s\n", S.currentName.c_str(),
                    S.targetName.c_str(), QZsnmpErrString(QZsnmpErrno));
@@ -405,14 +414,14 @@ bool CheckRouteDnode::passes(bool found) {
 }
 
 bool CheckRouteDnode::resolve(EventData* event) {
-    // The search runs beside the loop, in a process of its own with the
-    // search's own time limit: the next event does not wait for it, and
+    // The search runs beside the loop, in a process of its own killed at
+    // the search's time limit: the next event does not wait for it, and
     // this one goes on by what it found. A search that did not say in time
     // found nothing.
     std::ostringstream what;
     what << "the route check from " << source_ << " to " << dest_;
     const nodework::Taken t = nodework::offLoop(
-        this, event, what.str(), timeLimitMs + kGraceMs,
+        this, event, what.str(), timeLimitMs,
         [this, event] {
             S.running = true;
             return findroute(event) ? 1 : 0;

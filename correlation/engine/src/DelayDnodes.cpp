@@ -253,7 +253,9 @@ bool AttrDelayDnode::otherHalfEvent(EventData* s) {
 int AttrDelayDnode::processHeartbeat(const char* ruleSetName) {
     const AotTimeInfo now;
     int n = 0;
-    if (now - lastEventProcessTime_ >= heartbeatInterval_) {
+    // A heartbeat as of a time before the last one (traps given again from
+    // trapd's backlog, each at its own time) looks at every held event.
+    if (now - lastEventProcessTime_ >= heartbeatInterval_ || now - lastEventProcessTime_ < 0) {
         lastEventProcessTime_ = now;
         const long w = timeWindow_;
         heartbeatInterval_ = 120;

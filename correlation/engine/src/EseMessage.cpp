@@ -1,6 +1,7 @@
 // The engine's messages on a message channel.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -229,6 +230,19 @@ std::string ESEBaseMsg::wire() {
     char h[QZW_MSG_HEADER_SIZE];
     packHeader(h, 0, uint32_t(b.size()));
     return std::string(h, sizeof h) + b;
+}
+
+std::string ESEBaseMsg::framed() {
+    const std::string w = wire();
+    constexpr size_t kFrame = 32764;
+    std::string out;
+    out.reserve(w.size() + (w.size() / kFrame + 1) * 4);
+    for (size_t at = 0; at < w.size(); at += kFrame) {
+        const size_t n = std::min(kFrame, w.size() - at);
+        putNet32(out, uint32_t(n));
+        out.append(w, at, n);
+    }
+    return out;
 }
 
 int ESEBaseMsg::send(_MsgChannel* ch) {

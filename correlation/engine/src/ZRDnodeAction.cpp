@@ -1,5 +1,6 @@
 // The sender of action-server commands: one connection per command, over
-// the server's socket, which only root's requests pass.
+// the server's socket, which only root's requests pass; the connection is
+// the action sender's (actionsender.h), which never waits for the server.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,13 +8,12 @@
 
 #include "actiondnode.h"
 #include "actionfields.h"
+#include "actionsender.h"
 #include "aotlog.h"
 #include "esemessage.h"
 
 namespace {
 
-// Kept between commands; let go when a connection fails.
-_MsgChannel* channel = nullptr;
 void (*refusalReport)(const std::string&) = nullptr;
 
 std::string named(const ActionLineSender& from) {
@@ -82,20 +82,19 @@ int sendActionLine(const std::string& line, const std::vector<std::string>& prog
         AOT_ERROR << " Memory allocation failure...could not send command to actionsvr" << std::endl;
         return 0;
     }
-    if (channel == nullptr) channel = new (std::nothrow) _MsgChannel(nullptr);
-    if (channel == nullptr) {
-        AOT_ERROR << " Memory allocation failure..could not open connection to actionsvr" << std::endl;
+    ActionSender& sender = actionSender();
+    // A run of refusals is told at its first and every thousandth.
+    static unsigned long refusedInRun = 0;
+    if (sender.send(msg->framed()) != ActionSender::Outcome::refused) {
+        refusedInRun = 0;
         return 0;
     }
-    if (channel->call("/usr/QZ/sockets/actionsvr.socket")) {
-        AOT_TRACE(AOT_ACTIONS) << "successfull call to actionsvr " << std::endl;
-        msg->send(channel);
-        channel->shutdown();
-    } else {
-        AOT_ERROR << "unable to connect to actionsvr daemon" << std::endl;
-        channel->shutdown();
-        delete channel;
-        channel = nullptr;
+    if (++refusedInRun == 1 || refusedInRun % 1000 == 0) {
+        const std::string why = named(from) + " is not sent: " + std::to_string(sender.waiting()) + " lines (" +
+                                std::to_string(sender.waitingBytes()) + " bytes) already wait for actionsvr (" +
+                                std::to_string(refusedInRun) + " refused in a row)";
+        AOT_ERROR << why << std::endl;
+        if (refusalReport) refusalReport(why);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actiondnode.h"
+#include "actionsender.h"
 #include "actionprocessor.h"
 #include "corrdnode.h"
 #include "engine_fixture.h"
@@ -249,9 +250,14 @@ TEST(ActionServerRequests, SentOneConnectionEach) {
     unlink(ActionServer::kPath);
     sendActionServerCommand("first");
     EXPECT_TRUE(log.has("unable to connect to actionsvr daemon"));
+    EXPECT_EQ(1u, actionSender().waiting());
+    // The line that found no server waits and goes first once one answers.
     ActionServer server;
     sendActionServerCommand("second");
+    EXPECT_EQ("first", server.next());
     EXPECT_EQ("second", server.next());
+    EXPECT_EQ(0u, actionSender().waiting());
+    EXPECT_TRUE(log.has("actionsvr takes action lines again; none waits"));
     sendActionServerCommand("");
     EXPECT_EQ("", server.next());
     // Past the short form's 4,095 characters, the long form carries the

@@ -167,6 +167,42 @@ TEST(OffLoop, TheNextEventGoesOnWithin10msWhileSlowWorkRuns) {
     close(silent);
 }
 
+// A route search's deadline holds whatever its tries: the node's retries
+// towards a silent agent, each at the shortest time-out, would take 2 s and
+// 3 s where the search may take 1 s. The search ends, having found nothing,
+// by its own deadline or by the kill at its limit; the loop's look at its
+// work every 100 ms (as zrcorrd's) and a loaded machine add to that, which
+// stays far below the second the old tries ran past the limit.
+TEST(OffLoop, ARouteSearchWithRetriesEndsAtItsTimeLimit) {
+    uint16_t port = 0;
+    const int silent = qztest::bindLoopback(SOCK_DGRAM, &port);
+    ASSERT_GE(silent, 0);
+    gSilentPort = port;
+    constexpr int kLimitMs = 1000;
+    CheckRouteDnode::setSearchTimeLimit(kLimitMs);
+    for (const int retries : {19, 29}) {
+        SCOPED_TRACE(retries);
+        zrtest::LogCapture log;
+        OffLoop on;
+        auto* node = static_cast<CheckRouteDnode*>(routeToSilence());
+        node->setRetries(retries);
+        SlowAndFast rule(node);
+        zrtest::Event slow(trap(1, {"127.0.0.1", "10.9.9.9"}));
+        const long long start = nowUs();
+        rule.root->resolve(slow.data());
+        ASSERT_TRUE(collectUntil([] { return offloop::runningCount() == 0; })) << log.text();
+        const long long tookMs = (nowUs() - start) / 1000;
+        EXPECT_LT(tookMs, kLimitMs + 400) << log.text();
+        EXPECT_GE(tookMs, kLimitMs * 8 / 10) << log.text();
+        EXPECT_EQ(0, rule.slowProbe->hits);
+        EXPECT_TRUE(log.has("took longer than 1000 ms; stopping search") ||
+                    log.has("did not end within 1000 ms; its process was killed"))
+            << log.text();
+    }
+    CheckRouteDnode::setSearchTimeLimit(30000);
+    close(silent);
+}
+
 // The same node, slow for the first event and quick for the second: in one
 // lane the second waits for the first; in lanes of their own it does not.
 TEST(OffLoop, ResultsKeepTheirEventsOrderWithinALane) {

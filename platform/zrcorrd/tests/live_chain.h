@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "esemessage.h"
 #include "eventpducodec.h"
 #include "qzsnmp_trapstream.h"
+#include "idlers.h"
 #include "qztest.h"
 
 namespace livechain {
@@ -36,6 +38,21 @@ struct Forward {
     std::string agent;
     std::string text;  // the first binding's
 };
+
+// A reader of trapd's stream of the test's own (-1 when none): when a trap
+// arrives there, it arrives at zrcorrd's reader too.
+inline int readTrapStream() { return qztest::connectUnix(QZ_TRAPD_SOCKET); }
+
+// Waits up to ms for bytes of the stream and reads what is there; true when
+// some came.
+inline bool drainStream(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) return false;
+    char buf[65536];
+    bool any = false;
+    while (poll(&p, 1, 0) == 1 && read(fd, buf, sizeof buf) > 0) any = true;
+    return any;
+}
 
 class LiveChain : public ::testing::Test {
 protected:

@@ -7,7 +7,8 @@
 // A SIGHUP or a touch leaves the held down where it is, a changed text
 // takes it over, a bad edit is refused with its file and line while the old
 // version keeps forwarding, and a SIGTERM and a new start keep the held down
-// and the correlation ids.
+// and the correlation ids. Traps trapd gives again from its backlog after
+// zrcorrd was away are judged by the times trapd received them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -170,6 +171,49 @@ TEST_F(Reload, ARestartInsideTheWindowKeepsTheHeldDownAndTheIds) {
     const std::vector<unsigned long> cids = resultCids();
     EXPECT_LT(cids[1], cids[0]);
     EXPECT_GT(cids[2], cids[0]);
+}
+
+// zrcorrd away while a down and its late up come (and a down with its up
+// inside the window): at its new start it takes them from trapd's backlog
+// all at once, yet by the times trapd received them. The late up comes
+// after the first down's window ended: that down is forwarded, before the
+// traps behind it; the other down was reset in its window. Timed by the
+// moment of reading, both ups would reset their downs.
+TEST_F(Reload, TrapsTakenAgainAfterARestartAreJudgedByTheirOwnTimes) {
+    registered();
+    snmptrap("before", "10.9.9.9", 9);
+    ASSERT_EQ("before", nextForward(*client_).text);
+    ASSERT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
+    zrcorrd_ = -1;
+    const time_t downAt = time(nullptr);
+    snmptrap("down 10.0.3.1", "10.0.3.1", 2);
+    snmptrap("down 10.0.3.2", "10.0.3.2", 2);
+    snmptrap("up 10.0.3.2", "10.0.3.2", 3);
+    // The first down's window passes (trapd's clock is the system's).
+    ASSERT_TRUE(qztest::eventually([&] { return time(nullptr) > downAt + kWindow + 1; }, 30000));
+    snmptrap("up 10.0.3.1", "10.0.3.1", 3);
+    snmptrap("behind", "10.9.9.9", 9);
+
+    zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
+    // The results file: every forward with its trap's numbers and agent.
+    static const std::regex re("reload.rs forward cid=[0-9]+ .* specific=([0-9]+) agent=([0-9.]+)");
+    auto forwards = [] {
+        std::vector<std::string> found;
+        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), re); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1].str() + " " + (*it)[2].str());
+        return found;
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return forwards().size() >= 3; }, 20000))
+        << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results") << engineLog();
+    // No later heartbeat releases the reset down either.
+    client_ = std::make_unique<_MsgChannel>();
+    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return time(nullptr) > downAt + 2 * kWindow + 3; }, 30000));
+    snmptrap("last", "10.9.9.9", 9);
+    EXPECT_EQ("last", nextForward(*client_).text);
+    EXPECT_EQ((std::vector<std::string>{"9 10.9.9.9", "2 10.0.3.1", "9 10.9.9.9", "9 10.9.9.9"}), forwards());
 }
 
 }  // namespace

@@ -89,27 +89,6 @@ protected:
         runSnmptrap(argv);
     }
 
-    static int connectToTrapd() {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strcpy(a.sun_path, QZ_TRAPD_SOCKET);
-        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    // Waits up to ms for bytes of the stream and reads what is there; true
-    // when some came.
-    static bool drain(int fd, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) != 1) return false;
-        char buf[65536];
-        bool any = false;
-        while (poll(&p, 1, 0) == 1 && read(fd, buf, sizeof buf) > 0) any = true;
-        return any;
-    }
     // The processes whose parent is pid.
     static int childrenOf(pid_t pid) { return int(childPids(pid).size()); }
     static std::vector<pid_t> childPids(pid_t pid) {
@@ -151,7 +130,7 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     ASSERT_EQ(111, registerClient(client, "slow.rs"));
     // A reader of trapd's stream of its own: when a trap arrives there, it
     // arrives at zrcorrd's reader too.
-    const int stream = connectToTrapd();
+    const int stream = livechain::readTrapStream();
     ASSERT_GE(stream, 0);
     const long long searchStart = nowUs();
     // The search first: the rule set's waited-for results keep their
@@ -160,7 +139,7 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     trapFrom("1.3.6.1.4.1.4243", {"sleep"});
     // Both are under way, each in a process of zrcorrd's own.
     ASSERT_TRUE(qztest::eventually([&] { return childrenOf(zrcorrd_) == 2; }, 20000)) << childrenOf(zrcorrd_);
-    drain(stream, 0);
+    livechain::drainStream(stream, 0);
 
     // From a trap's arrival in trapd's stream to its forward in the client's
     // hands: zrcorrd's reading, its rule set, the result's way to the
@@ -172,7 +151,7 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     std::vector<long long> waits;
     for (int i = 1; i <= 10; ++i) {
         trapFrom("1.3.6.1.4.1.4242", {"fast " + std::to_string(i)}, 100 + i);
-        ASSERT_TRUE(drain(stream, 20000)) << "trap " << i << " never reached trapd's stream";
+        ASSERT_TRUE(livechain::drainStream(stream, 20000)) << "trap " << i << " never reached trapd's stream";
         const long long arrived = nowUs();
         livechain::Forward f = nextForward(client);
         waits.push_back(nowUs() - arrived);
