@@ -118,8 +118,9 @@ std::string oidText(const ObjectID* oid, uint32_t n) {
     return s;
 }
 
-// One line per result: time, rule set, kind, CID, severity, status, and for
-// a forward the trap's enterprise, numbers and agent.
+// One line per result: time, rule set, kind, CID, severity, status, and the
+// trap's enterprise, numbers and agent wherever the result carries its trap
+// (forwards, resolves and overrides do).
 void writeResult(const std::string& ruleSet, _ESEMsg& m) {
     if (results == nullptr || !results->isOpen()) return;
     int kind = 0, severity = 0, status = 0;
@@ -140,7 +141,7 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
     const char* kindName = kind == 1 ? "forward" : kind == 2 ? "resolved" : kind == 4 ? "override" : "other";
     std::string line = std::string(when) + " " + ruleSet + " " + kindName + " cid=" + std::to_string(cid);
     if (kind != 2) line += " severity=" + std::to_string(severity) + " status=" + std::to_string(status);
-    if (kind == 1 && pdu.bytes && pdu.length > 1) {
+    if (pdu.bytes && pdu.length > 1) {
         auto* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
         if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length) == 0) {
             char agent[INET_ADDRSTRLEN] = "?";

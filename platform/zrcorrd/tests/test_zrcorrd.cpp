@@ -269,7 +269,11 @@ TEST_F(Zrcorrd, ResultsReachRegisteredClients) {
     EXPECT_NE(std::string::npos, results.find(" demo.rs forward cid="));
     EXPECT_NE(std::string::npos,
               results.find("severity=3 status=6 enterprise=1.3.6.1.4.1.4242 generic=6 specific=12 agent=10.20.30.40"));
-    EXPECT_NE(std::string::npos, results.find(" demo.rs resolved cid="));
+    // The resolve carries the trap it resolves, whose agent the line names.
+    const size_t resolved = results.find(" demo.rs resolved cid=");
+    ASSERT_NE(std::string::npos, resolved) << results;
+    const std::string resolvedLine = results.substr(resolved, results.find('\n', resolved) - resolved);
+    EXPECT_NE(std::string::npos, resolvedLine.find(" specific=12 agent=10.20.30.40")) << resolvedLine;
     struct stat st {};
     ASSERT_EQ(0, stat("/usr/QZ/log/zrcorrd.results", &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
