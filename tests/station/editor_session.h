@@ -119,13 +119,54 @@ protected:
 
     // Every window on the screen once those titled show: wholly on the
     // 1024x768 screen, no two on one corner; the screen kept.
-    void placed(const std::string& step, const std::vector<std::string>& titles) {
+    // The window manager fits a frame taller than the screen onto it and
+    // the toolkit's form then cuts what lies below, so each button of those
+    // windows is to lie wholly on the screen too, where the operator can
+    // press it. The faults of windows named in `excused` (a fault of the
+    // program known and told) are left out, their buttons with them.
+    void placed(const std::string& step, const std::vector<std::string>& titles,
+                const std::vector<std::string>& excused = {}) {
         std::vector<std::string> all = titles;
         all.push_back(kHome);
-        EXPECT_EQ(std::vector<std::string>{},
-                  qzgui::placementFaultsOnceShown(dpy(), all, kScreenWidth, kScreenHeight))
-            << step;
+        std::vector<std::string> faults;
+        for (const std::string& f : qzgui::placementFaultsOnceShown(dpy(), all, kScreenWidth, kScreenHeight))
+            if (std::none_of(excused.begin(), excused.end(),
+                             [&](const std::string& e) { return f.find("\"" + e + "\"") != std::string::npos; }))
+                faults.push_back(f);
+        std::vector<qzgui::TopLevel> excusedFrames;
+        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy()))
+            if (std::find(excused.begin(), excused.end(), t.title) != excused.end()) excusedFrames.push_back(t);
+        for (const std::string& f : buttonsOffScreen(titles, excusedFrames)) faults.push_back(f);
+        EXPECT_EQ(std::vector<std::string>{}, faults) << step;
         shot(step);
+    }
+
+    // The buttons of the windows of those titles that the screen cuts,
+    // but for those inside the frames given.
+    std::vector<std::string> buttonsOffScreen(const std::vector<std::string>& titles,
+                                              const std::vector<qzgui::TopLevel>& excusedFrames) {
+        std::vector<std::string> faults;
+        for (const qzwstation::RemoteShell& s : hands_->shells()) {
+            if (std::find(titles.begin(), titles.end(), s.title) == titles.end()) continue;
+            for (const qzwstation::RemoteWidget& w : s.widgets) {
+                // What a scrolled window holds, the operator scrolls to.
+                bool scrolled = false;
+                for (int p = w.parent; p >= 0 && !scrolled; p = s.widgets[static_cast<size_t>(p)].parent)
+                    scrolled = s.widgets[static_cast<size_t>(p)].widgetClass == "XmScrolledWindow";
+                const bool inExcused =
+                    std::any_of(excusedFrames.begin(), excusedFrames.end(), [&](const qzgui::TopLevel& f) {
+                        return w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width &&
+                               w.y + w.height <= f.y + f.height;
+                    });
+                if (!scrolled && !inExcused && qzwstation::isButtonClass(w.widgetClass) && qzwstation::onScreen(w) &&
+                    w.width > 0 &&
+                    (w.x < 0 || w.y < 0 || w.x + w.width > kScreenWidth || w.y + w.height > kScreenHeight))
+                    faults.push_back("\"" + s.title + "\" " + w.name + " " + std::to_string(w.width) + "x" +
+                                     std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+                                     std::to_string(w.y) + " is cut by the screen");
+            }
+        }
+        return faults;
     }
 
     // The Help button pressed: the viewer's window comes, titled with the

@@ -63,6 +63,10 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
     int status = 0;
     context_ = readSettings(&status);
     dialog_ = makeFormDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 910);
+    // Closed from its frame, it goes as its Cancel has it go: a form
+    // merely unmapped would stay the open one, and the menu could not
+    // open it again.
+    XtVaSetValues(XtParent(dialog_), XmNdeleteResponse, XmDESTROY, nullptr);
     XtAddCallback(XtParent(dialog_), XmNdestroyCallback, onShellDestroyed, this);
 
     Widget display = XtVaCreateManagedWidget("displayOnly", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
