@@ -31,11 +31,6 @@ const std::string kUserPassword = "0per4t0r";
 // The new user's own account, from which the log-on is made (a login
 // name of at most 8 characters, as the security service takes them).
 const int kAccount = 4343;
-// Global Settings is laid out for a screen over 980 pixels tall: on one of
-// 768 its frame leaves the screen, or the window manager fits it there and
-// its Apply, Cancel and Help row is cut off below. Its own faults are left
-// out of the placement checks; the windows over and beside it are not.
-const std::vector<std::string> kTallSettings = {kSettings};
 
 class SecuritySession : public editorsession::EditorSession {
 protected:
@@ -64,15 +59,18 @@ protected:
             EXPECT_TRUE(told("MESSAGE:\nSecurity Server Level is " + level + "\n")) << messages();
         }
     }
-    // Global Settings is taller than the screen (its frame is fitted on
-    // it and its Apply, Cancel and Help row cut off below), so the
-    // operator closes it with the close button of its frame's title bar.
-    void closeSettings() {
-        std::vector<qzgui::TopLevel> frames;
-        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy()))
-            if (t.title == kSettings) frames.push_back(t);
-        ASSERT_EQ(1u, frames.size());
-        hands().click({frames[0].x + frames[0].width - 12, frames[0].y + 10});
+    // Closed with its Cancel, or with the close button of its frame's
+    // title bar; either way the menu opens it again.
+    void closeSettings(bool fromFrame = false) {
+        if (fromFrame) {
+            std::vector<qzgui::TopLevel> frames;
+            for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy()))
+                if (t.title == kSettings) frames.push_back(t);
+            ASSERT_EQ(1u, frames.size());
+            hands().click({frames[0].x + frames[0].width - 12, frames[0].y + 10});
+        } else {
+            ASSERT_TRUE(hands().clickWidget(kSettings, {}, "Cancel"));
+        }
         ASSERT_TRUE(gone(kSettings));
     }
     // A program of the station run from the new user's account.
@@ -173,11 +171,11 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     // The level changed to test mode for root alone: the daemon's lock
     // taken by the level dialog, the file written, the daemon refreshed.
     ASSERT_NO_FATAL_FAILURE(openSettings("ON"));
-    placed("global-settings", {kAdmin, kSettings}, kTallSettings);
+    placed("global-settings", {kAdmin, kSettings});
     ASSERT_NO_FATAL_FAILURE(help(kSettings, {}, "Help", "Help: Global Settings"));
     ASSERT_TRUE(h.clickWidget(kSettings, {}, "changeButton"));
     ASSERT_TRUE(shown(kLevel)) << messages();
-    placed("level", {kAdmin, kSettings, kLevel}, kTallSettings);
+    placed("level", {kAdmin, kSettings, kLevel});
     ASSERT_NO_FATAL_FAILURE(help(kLevel, {}, "Help", "Help: Security Level: Change"));
     ASSERT_TRUE(h.clickWidget(kLevel, {"selLevelRowColumn"}, "tb2"));
     ASSERT_TRUE(h.typeInto(kLevel, {"testmachineIdAux"}, "text", "root"));
@@ -188,7 +186,7 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     const std::string testMode = qztest::readFile(kSecConf);
     EXPECT_NE(std::string::npos, testMode.find("SECURITY_LEVEL_FLAG = TESTMODE\n")) << testMode;
     EXPECT_NE(std::string::npos, testMode.find("TEST_MODE_ID = root\n")) << testMode;
-    ASSERT_NO_FATAL_FAILURE(closeSettings());
+    ASSERT_NO_FATAL_FAILURE(closeSettings(true));
 
     // And on for everybody again, the restart warning acknowledged; the
     // daemon tells Global Settings opened afresh that security is on.
@@ -198,7 +196,7 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     ASSERT_TRUE(h.clickWidget(kLevel, {"selLevelRowColumn"}, "tb0"));
     ASSERT_TRUE(h.clickWidget(kLevel, {}, "Apply"));
     ASSERT_TRUE(shown("Warning!"));
-    placed("restart-warning", {kAdmin, kSettings, kLevel, "Warning!"}, kTallSettings);
+    placed("restart-warning", {kAdmin, kSettings, kLevel, "Warning!"});
     ASSERT_TRUE(answer("Warning!", XK_Return));
     ASSERT_TRUE(gone(kLevel));
     EXPECT_NE(std::string::npos, qztest::readFile(kSecConf).find("SECURITY_LEVEL_FLAG = ON\n"))
