@@ -182,7 +182,7 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     shot("level-test-mode");
     ASSERT_TRUE(h.clickWidget(kLevel, {}, "Apply"));
     ASSERT_TRUE(gone(kLevel));
-    EXPECT_TRUE(told("MESSAGE: File sec.conf was successfully saved.")) << messages();
+    EXPECT_TRUE(told("MESSAGE: File sec.conf was successfully saved.\nMESSAGE: Server Refreshed\n")) << messages();
     const std::string testMode = qztest::readFile(kSecConf);
     EXPECT_NE(std::string::npos, testMode.find("SECURITY_LEVEL_FLAG = TESTMODE\n")) << testMode;
     EXPECT_NE(std::string::npos, testMode.find("TEST_MODE_ID = root\n")) << testMode;
