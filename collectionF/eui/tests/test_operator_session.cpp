@@ -127,6 +127,8 @@ TEST_F(KohortSession, AKohortIsDefinedTestedAndSavedFromTheMapsMenuWithEveryHelp
     // database lies in 10.1, so each one is listed. Nothing is saved yet.
     const std::string nodes = "Nodes in Kohort \"" + kName + "\"";
     ASSERT_TRUE(h.clickWidget(kAdd, {"action_form"}, "Test"));
+    ASSERT_TRUE(shown("Question"));
+    placed("test-question", {kEditor, kAdd, "Question"});
     ASSERT_TRUE(answer("Question", XK_Return));
     ASSERT_TRUE(shown(nodes)) << qztest::readFile(editorsession::kRunLog);
     FoundWidget found;
@@ -140,6 +142,8 @@ TEST_F(KohortSession, AKohortIsDefinedTestedAndSavedFromTheMapsMenuWithEveryHelp
 
     // OK saves it, once asked.
     ASSERT_TRUE(h.clickWidget(kAdd, {"action_form"}, "OK"));
+    ASSERT_TRUE(shown("Question"));
+    placed("save-question", {kEditor, kAdd, "Question"});
     ASSERT_TRUE(answer("Question", XK_Return));
     ASSERT_TRUE(gone(kAdd));
     shot("saved");

@@ -216,6 +216,8 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
 
     // File, Exit: the program tells it ends, and goes.
     ASSERT_TRUE(zrsadmin_test::choose(h, kAdmin, "filemenu", "File", "Exit"));
+    ASSERT_TRUE(shown("Information"));
+    placed("exit", {kAdmin, "Information"});
     ASSERT_TRUE(answer("Information", XK_Return));
     ASSERT_TRUE(gone(kAdmin));
     shot("closed");
