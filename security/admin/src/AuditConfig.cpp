@@ -23,10 +23,14 @@ namespace {
 const char* msg(int n, const char* text) { return adminText(n, text); }
 const int kBits[3] = {4, 8, 1};
 
-void attach(Widget w, int top, int bottom) {
-    XtVaSetValues(w, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, top, XmNbottomAttachment,
-                  XmATTACH_POSITION, XmNbottomPosition, bottom, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5,
-                  XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 5, nullptr);
+// Each row under the one above at its own height (the form's top for the
+// first): shared out by fractions of the form's height, the smallest row
+// set the height of the whole, and Global Settings, which holds this form,
+// came out taller than a 768-pixel screen.
+void stack(Widget w, Widget above, int offset) {
+    XtVaSetValues(w, XmNtopAttachment, above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, XmNtopOffset,
+                  offset, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightOffset, 5, nullptr);
 }
 
 int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
@@ -74,38 +78,39 @@ AuditConfig::AuditConfig(Widget parent, const char* name, Settings* context, boo
     form_ = XtVaCreateManagedWidget("auditConfigurations", xmFormWidgetClass, parent, XmNfractionBase, 100, nullptr);
     Widget categories = makeAuditCategories(form_, toggles_);
     XtVaSetValues(categories, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM,
-                  XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNbottomAttachment,
-                  XmATTACH_POSITION, XmNbottomPosition, 21, nullptr);
-    XtVaCreateManagedWidget("separator1", xmSeparatorWidgetClass, form_, XmNtopAttachment, XmATTACH_POSITION,
-                            XmNtopPosition, 21, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                            nullptr);
+                  XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+    Widget separator = XtVaCreateManagedWidget("separator1", xmSeparatorWidgetClass, form_, XmNtopAttachment,
+                                               XmATTACH_WIDGET, XmNtopWidget, categories, XmNtopOffset, 5,
+                                               XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                               nullptr);
     Widget fields = XtVaCreateManagedWidget("labeledTextsForm", xmFormWidgetClass, form_, XmNfractionBase, 100,
-                                            XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 22,
-                                            XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 84,
-                                            XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                            nullptr);
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, separator,
+                                            XmNtopOffset, 2, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                            XmATTACH_FORM, nullptr);
     logFile_.reset(new LabeledField(fields, "logFile", msg(130, "Audit Log File Name:"), 35));
-    attach(logFile_->widget(), 2, 13);
+    stack(logFile_->widget(), nullptr, 5);
     numberFiles_.reset(new LabeledField(fields, "numberFiles", msg(131, "Number of Audit Files:"), 35, 2));
-    attach(numberFiles_->widget(), 13, 23);
+    stack(numberFiles_->widget(), logFile_->widget(), 2);
     maxFileSize_.reset(new LabeledField(fields, "maxFileSize", msg(132, "Maximum Audit File Size:"), 35, 3));
-    attach(maxFileSize_->widget(), 23, 33);
+    stack(maxFileSize_->widget(), numberFiles_->widget(), 2);
     XmString mb = XmStringCreateLocalized(const_cast<char*>(msg(133, "(in megabytes)")));
     Widget unit = XtVaCreateManagedWidget("megabytesLabel", xmLabelWidgetClass, fields, XmNlabelString, mb,
                                           XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     XmStringFree(mb);
-    attach(unit, 33, 38);
+    stack(unit, maxFileSize_->widget(), 0);
     XtVaSetValues(unit, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 35, nullptr);
     tempDir_.reset(new LabeledField(fields, "tempRecord", msg(134, "Temporary Directory:"), 35));
-    attach(tempDir_->widget(), 39, 49);
-    XtVaCreateManagedWidget("labeledTextFormSep", xmSeparatorWidgetClass, fields, XmNtopAttachment,
-                            XmATTACH_POSITION, XmNtopPosition, 50, XmNleftAttachment, XmATTACH_FORM,
-                            XmNrightAttachment, XmATTACH_FORM, nullptr);
+    stack(tempDir_->widget(), unit, 2);
+    Widget fieldsEnd = XtVaCreateManagedWidget("labeledTextFormSep", xmSeparatorWidgetClass, fields,
+                                               XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, tempDir_->widget(),
+                                               XmNtopOffset, 5, XmNleftAttachment, XmATTACH_FORM,
+                                               XmNrightAttachment, XmATTACH_FORM, nullptr);
     XmString m = XmStringCreateLocalized(const_cast<char*>(msg(135, "Messages:")));
     Widget label = XtVaCreateManagedWidget("messagesLabel", xmLabelWidgetClass, fields, XmNlabelString, m,
-                                           XmNalignment, XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_POSITION,
-                                           XmNtopPosition, 52, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5,
-                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 20, nullptr);
+                                           XmNalignment, XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_WIDGET,
+                                           XmNtopWidget, fieldsEnd, XmNtopOffset, 5, XmNleftAttachment,
+                                           XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_POSITION,
+                                           XmNrightPosition, 20, nullptr);
     XmStringFree(m);
     Arg args[5];
     XtSetArg(args[0], XmNeditMode, XmMULTI_LINE_EDIT);
@@ -114,12 +119,12 @@ AuditConfig::AuditConfig(Widget parent, const char* name, Settings* context, boo
     XtSetArg(args[3], XmNtraversalOn, False);
     XtSetArg(args[4], XmNrows, 6);
     messages_ = XmCreateScrolledText(fields, const_cast<char*>("messages"), args, 5);
-    XtVaSetValues(XtParent(messages_), XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 52, XmNleftAttachment,
-                  XmATTACH_WIDGET, XmNleftWidget, label, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 5,
-                  XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
+    XtVaSetValues(XtParent(messages_), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, fieldsEnd, XmNtopOffset, 5,
+                  XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, nullptr);
     XtManageChild(messages_);
     Widget buttons = XtVaCreateManagedWidget("buttons", xmFormWidgetClass, form_, XmNfractionBase, 100,
-                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 84,
+                                             XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, fields,
                                              XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                                              XmNrightAttachment, XmATTACH_FORM, nullptr);
     const std::vector<Widget> row = makeButtonRow(

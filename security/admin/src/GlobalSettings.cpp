@@ -55,6 +55,14 @@ void positions(Widget w, int top, int bottom, int left, int right) {
                   XmNleftPosition, left, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, right, nullptr);
 }
 
+// Under the widget above (the form's top when none), at its own height,
+// between those positions of the form's width.
+void below(Widget w, Widget above, int offset, int left = 2, int right = 98) {
+    XtVaSetValues(w, XmNtopAttachment, above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, XmNtopOffset,
+                  offset, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left, XmNrightAttachment,
+                  XmATTACH_POSITION, XmNrightPosition, right, nullptr);
+}
+
 std::string testIdOf(const Settings& c) { return c.testId + "@" + c.testHost; }
 
 }  // namespace
@@ -62,7 +70,15 @@ std::string testIdOf(const Settings& c) { return c.testId + "@" + c.testHost; }
 GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(hooks)) {
     int status = 0;
     context_ = readSettings(&status);
-    dialog_ = makeFormDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 910);
+    // As tall as what it holds: the frames stand one under the other at
+    // their own heights, so that the form with its title bar fits a
+    // 1024x768 screen with its button row in view (shared out by fractions
+    // of a fixed height, the smallest rows took 910 pixels).
+    dialog_ = makeFormDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 0);
+    // Closed from its frame, it goes as its Cancel has it go: a form
+    // merely unmapped would stay the open one, and the menu could not
+    // open it again.
+    XtVaSetValues(XtParent(dialog_), XmNdeleteResponse, XmDESTROY, nullptr);
     XtAddCallback(XtParent(dialog_), XmNdestroyCallback, onShellDestroyed, this);
 
     Widget display = XtVaCreateManagedWidget("displayOnly", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
@@ -76,12 +92,13 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
     lastUpdate_ = label(display, "field_lastupdate", "");
     positions(lastUpdate_, 50, 100, 35, 100);
     showLastUpdate(context_.lastUpdate);
-    XtVaCreateManagedWidget("separator1", xmSeparatorWidgetClass, dialog_, XmNtopAttachment, XmATTACH_WIDGET,
-                            XmNtopWidget, display, XmNtopOffset, 15, XmNleftAttachment, XmATTACH_FORM,
-                            XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Widget separator = XtVaCreateManagedWidget("separator1", xmSeparatorWidgetClass, dialog_, XmNtopAttachment,
+                                               XmATTACH_WIDGET, XmNtopWidget, display, XmNtopOffset, 15,
+                                               XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                               nullptr);
 
     Widget frame1 = XtVaCreateManagedWidget("frame1", xmFrameWidgetClass, dialog_, nullptr);
-    positions(frame1, 8, 21, 2, 98);
+    below(frame1, separator, 10);
     Widget form1 = XtVaCreateManagedWidget("form1", xmFormWidgetClass, frame1, XmNfractionBase, 100, nullptr);
     level_.reset(new LabeledField(form1, "LT_secLevel", msg(101, "Security Level:"), 30, 0, true));
     positions(level_->widget(), 2, 45, 1, 84);
@@ -96,21 +113,22 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
     testId_->setValue(testIdOf(context_));
 
     Widget frame2 = XtVaCreateManagedWidget("frame2", xmFrameWidgetClass, dialog_, nullptr);
-    positions(frame2, 23, 99, 2, 98);
+    below(frame2, frame1, 10);
+    XtVaSetValues(frame2, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5, nullptr);
     Widget form2 = XtVaCreateManagedWidget("form2", xmFormWidgetClass, frame2, XmNfractionBase, 100, nullptr);
     distribToggle_ = toggle(form2, "isDistribToggle", msg(103, "Is Distribution Server"),
                             context_.distribution);
-    positions(distribToggle_, 0, 5, 35, 95);
-    XtVaCreateManagedWidget("sepFrame3", xmSeparatorWidgetClass, form2, XmNtopAttachment, XmATTACH_POSITION,
-                            XmNtopPosition, 5, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                            nullptr);
+    below(distribToggle_, nullptr, 2, 35, 95);
+    Widget sep3 = XtVaCreateManagedWidget("sepFrame3", xmSeparatorWidgetClass, form2, XmNtopAttachment,
+                                          XmATTACH_WIDGET, XmNtopWidget, distribToggle_, XmNtopOffset, 2,
+                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     promptToggle_ = toggle(form2, "promptLoginToggle", msg(104, "Prompt for Login"),
                            context_.promptForLogin);
-    positions(promptToggle_, 6, 10, 35, 95);
+    below(promptToggle_, sep3, 2, 35, 95);
     if (!loginPromptApplies()) XtSetSensitive(promptToggle_, False);
-    XtVaCreateManagedWidget("sepFrame2", xmSeparatorWidgetClass, form2, XmNtopAttachment, XmATTACH_POSITION,
-                            XmNtopPosition, 10, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                            nullptr);
+    Widget sep2 = XtVaCreateManagedWidget("sepFrame2", xmSeparatorWidgetClass, form2, XmNtopAttachment,
+                                          XmATTACH_WIDGET, XmNtopWidget, promptToggle_, XmNtopOffset, 2,
+                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     AuditConfig::Hooks audit;
     audit.level = hooks_.level;
     audit.distribution = hooks_.distribution;
@@ -118,7 +136,7 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
         if (!closing_) closeDialog(dialog_);
     };
     audit_.reset(new AuditConfig(form2, "audConfForm", &context_, true, audit));
-    XtVaSetValues(audit_->widget(), XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 11, XmNleftAttachment,
+    XtVaSetValues(audit_->widget(), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep2, XmNleftAttachment,
                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     audit_->fill();
     append(openingLines(hooks_.level ? hooks_.level() : 23, status == 0));
@@ -127,6 +145,9 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
     XtAddCallback(distribToggle_, XmNvalueChangedCallback, onToggle, this);
     XtAddCallback(promptToggle_, XmNvalueChangedCallback, onToggle, this);
     XtManageChild(dialog_);
+    // Up at the size it came with: a label or message changed later asks
+    // the form to lay itself out again, which took another, taller shape.
+    XtVaSetValues(dialog_, XmNresizePolicy, XmRESIZE_NONE, nullptr);
 }
 
 GlobalSettings::~GlobalSettings() = default;
