@@ -423,6 +423,7 @@ void openTrapSelection() {
     } else {
         fillEnterpriseList();
     }
+    placeOver(enterprisePopup, toplevel2);
     XtPopup(enterprisePopup, XtGrabNone);
 }
 
