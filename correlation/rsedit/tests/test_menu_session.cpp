@@ -5,8 +5,8 @@
 // of every kind joined to the root, one two-input node fed only through its
 // second input with a node below it, every dialog's Help pressed and every
 // dialog's place checked, the rule set saved, the editor left and started
-// again from the menu on the same file, which saves again to the same bytes
-// and is read back by the engine's store.
+// again from the menu on the same file, which saves again what the engine's
+// store writes of the first save and is read back by that store.
 #include "zrfielddnodes.h"  // before the X headers
 
 #include "station/make_run_desk.h"
@@ -261,7 +261,17 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     EXPECT_TRUE(qztest::eventually([&] { return (said = status()).rfind("Saved " + kFile + " at ", 0) == 0; }, 30000))
         << said;
     keep("9-saved-again");
-    EXPECT_EQ(saved, qztest::readFile(kFile));
+    // What the engine's store writes of the first save (its records
+    // numbered afresh): nothing dropped, nothing added.
+    {
+        const std::string copy = "/tmp/first-save.rs";
+        qztest::writeFile(copy, saved, 0644);
+        CorrelationDef first;
+        ASSERT_EQ(0, first.load(copy.c_str()));
+        std::ostringstream again;
+        first.store(again);
+        EXPECT_EQ(again.str(), qztest::readFile(kFile));
+    }
     ASSERT_TRUE(g.choose("File", "Exit"));
     ASSERT_TRUE(windowGoes(kFile));
 

@@ -887,7 +887,6 @@ void buildSimpleDialog(const std::string* name, const std::string& description, 
     XtSetSensitive(SaveAsButton, name != nullptr);
     if (popup) {
         addDeleteWindowCallback(toplevel2, DestroyWidgetOnCB);
-        placeOver(toplevel2, toplevel);
         XtPopup(toplevel2, XtGrabNone);
     } else {
         mainForm = simpleForm;

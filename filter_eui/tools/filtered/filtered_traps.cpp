@@ -423,7 +423,6 @@ void openTrapSelection() {
     } else {
         fillEnterpriseList();
     }
-    placeOver(enterprisePopup, toplevel2);
     XtPopup(enterprisePopup, XtGrabNone);
 }
 
