@@ -48,19 +48,22 @@ function(qz_program name)
   qz_refuse_fakes(${name})
 endfunction()
 
-# qz_gtest(<name> SOURCES ... [LINKS ...])
+# qz_gtest(<name> SOURCES ... [LINKS ...] [TIMEOUT seconds, 300 unless given])
 # A GoogleTest program. Each test case runs through tools/qz-isolate in its own
 # mount, IPC, PID and network namespaces with the freshly built programs shown
 # in /usr/QZ/bin; listing the cases (at the start of ctest) needs none.
 function(qz_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} qztest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     CROSSCOMPILING_EMULATOR "${QZ_ISOLATE};--stage;${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # qz_benchmark(<name> SOURCES ... [LINKS ...])

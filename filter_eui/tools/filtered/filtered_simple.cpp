@@ -817,14 +817,19 @@ void simpleFileChosen(const std::string& path) { simpleStore(path); }
 void buildSimpleDialog(const std::string* name, const std::string& description, const ParsedFilter* parsed,
                        int popup) {
     EntList.clear();
+    // The form with the window manager's frame round it fits a 1024x768
+    // screen: at the screen's full height the frame's title bar pushed the
+    // OK row off its bottom.
+    const Dimension width = 980, height = 720;
     if (popup) {
         toplevel2 = XtVaCreatePopupShell(_filteredMsg(1, 51, "Simple Filter Editor"), topLevelShellWidgetClass,
-                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, 980, XmNminHeight, 768,
-                                         XmNwidth, 980, XmNheight, 768, nullptr);
+                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, width, XmNminHeight,
+                                         height, XmNwidth, width, XmNheight, height, nullptr);
         XtAddCallback(toplevel2, XmNdestroyCallback, SimpleDestroyCB, nullptr);
     } else {
         toplevel2 = toplevel;
-        XtVaSetValues(toplevel, XmNminWidth, 980, XmNminHeight, 768, XmNwidth, 980, XmNheight, 768, nullptr);
+        XtVaSetValues(toplevel, XmNminWidth, width, XmNminHeight, height, XmNwidth, width, XmNheight, height,
+                      nullptr);
     }
     simpleForm = XtVaCreateWidget("simpleForm", xmFormWidgetClass, toplevel2, nullptr);
     makeWarnings();
