@@ -46,15 +46,18 @@ protected:
     OperatorDesk desk_{"GuiGeometry"};
 };
 
-// Faults of where windows open that the placement of those windows, being
-// mended beside this test, still has: each names the window and the kind of
-// fault. They are printed, not failed; a fault of another kind or window
-// fails.
+// Faults of where windows open that this check found and that belong to the
+// placement of those windows (mended apart from this test: editors and
+// their dialogs placed off the map's corner, tall dialogs fitted, the help
+// viewer over the window whose Help was pressed): each names the window and
+// the kind of fault. They are printed, not failed; a fault of another kind
+// or window fails.
 const std::vector<std::pair<std::string, std::string>> kPlacementBeingMended = {
     {"\"" + kRoot + "/conf/rulesets/Default.rs\"", "share a corner"},
     {"\"Filter Editor\"", "share a corner"},
     {"\"Simple Filter Editor\"", "share a corner"},
     {"\"Simple Filter Editor\"", "leaves the"},
+    {"\"Help: ", "share a corner"},
 };
 
 bool beingMended(const std::string& fault) {
@@ -167,6 +170,22 @@ TEST_F(GuiGeometry, EveryProgramsWindowsFitTheScreenWithTheirLabelsWhole) {
     ASSERT_TRUE(hands.clickWidget("Kohort Editor", {}, "Add..."));
     ASSERT_NO_FATAL_FAILURE(dialog("Add Kohort"));
     check("kohort-add");
+
+    // The help viewer, from the dialog's Help button: a window of a title
+    // not shown before (the page's).
+    std::vector<std::string> before;
+    for (const qzgui::TopLevel& w : qzgui::topLevelWindows(hands.display())) before.push_back(w.title);
+    ASSERT_TRUE(hands.clickWidget("Add Kohort", {"action_form"}, "Help"));
+    std::string viewer;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const qzgui::TopLevel& w : qzgui::topLevelWindows(hands.display()))
+                if (std::find(before.begin(), before.end(), w.title) == before.end()) viewer = w.title;
+            return !viewer.empty();
+        },
+        30000));
+    titles.push_back(viewer);
+    check("help-viewer");
 
     for (const char* title : {"QZ Security Administration", "Filter Editor", "Kohort Editor"})
         EXPECT_TRUE(labelled(title)) << "no labels read from " << title;

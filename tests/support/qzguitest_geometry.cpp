@@ -163,9 +163,15 @@ bool labelsOf(Display* dpy, Window shell, std::vector<LabelBox>* out, int timeou
 
 std::vector<TopLevel> topLevelWindows(Display* dpy) {
     std::vector<TopLevel> out;
+    // Windows come and go while they are read; their errors are not ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+        XSetErrorHandler(previous);
+        return out;
+    }
     for (unsigned int i = 0; i < n; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable || a.override_redirect)
@@ -177,6 +183,8 @@ std::vector<TopLevel> topLevelWindows(Display* dpy) {
         out.push_back({title, a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width, client});
     }
     if (children) XFree(children);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     return out;
 }
 

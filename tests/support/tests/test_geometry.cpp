@@ -140,7 +140,7 @@ void expectFaults(const Layout& layout, const std::vector<std::string>& faults) 
 }
 
 struct LabelLayouts : qzgui::GuiTest {
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(1024, 768); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
 };
 
 TEST_F(LabelLayouts, TheHarnessReadsItsOwnWindowsLabelsInTheirFonts) {
@@ -160,8 +160,7 @@ TEST_F(LabelLayouts, TheHarnessReadsItsOwnWindowsLabelsInTheirFonts) {
 }
 
 TEST_F(LabelLayouts, AnotherProgramsLabelsAreReadThroughTheProbeUnderTheWindowManager) {
-    qzgui::WindowManager wm;
-    ASSERT_TRUE(wm.start(server().display(), QZ_SOURCE_DIR "/tools/openbox/rc.xml")) << wm.error();
+    ASSERT_TRUE(qzgui::WindowManager::manages(server().display()));
     for (const Layout& layout : kLayouts) {
         const std::string title = std::string("labels-") + layout.name;
         std::vector<std::string> env = displayEnv();
