@@ -59,12 +59,6 @@ std::string show(const Box& b) {
            std::to_string(b.y);
 }
 
-Box intersect(const Box& a, const Box& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 std::string show(const LabelBox& l) { return l.path + " \"" + l.text + "\" " + show(l.drawn); }
 
 }  // namespace

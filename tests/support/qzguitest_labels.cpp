@@ -16,13 +16,13 @@
 
 namespace qzgui {
 
-namespace {
-
 Box intersect(const Box& a, const Box& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
+
+namespace {
 
 std::string textOf(XmString s) {
     if (s == nullptr) return "";

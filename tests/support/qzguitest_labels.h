@@ -18,6 +18,9 @@ struct Box {
     bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
+// What two boxes share (an empty box where they do not meet).
+Box intersect(const Box& a, const Box& b);
+
 // One label on the screen, in its shell's coordinates.
 struct LabelBox {
     std::string shell;   // the shell's title
