@@ -5,11 +5,12 @@
 # usage: run-map.sh [PREFIX]
 #
 # The display is $DISPLAY when an X server answers there; otherwise an Xvfb
-# (1280x1024, 24 bits) is started on a free display and left running for
-# later runs. That Xvfb is the operator's: it takes no TCP and lets in only
-# clients that show the cookie of its authority file, readable by the
-# operator alone; the program gets the file as XAUTHORITY. On that Xvfb
-# alone a window manager runs (openbox with tools/openbox/rc.xml), so that
+# (1280x1024, 24 bits; QZ_RUN_SCREEN=WIDTHxHEIGHTxDEPTH asks for another
+# screen) is started on a free display and left running for later runs.
+# That Xvfb is the operator's: it takes no TCP and lets in only clients
+# that show the cookie of its authority file, readable by the operator alone;
+# the program gets the file as XAUTHORITY. On that Xvfb alone a window
+# manager runs (openbox with tools/openbox/rc.xml), so that
 # windows and dialogs are placed, not stacked at the screen's corner; an
 # operator's own display is left as it is.
 #
@@ -167,7 +168,7 @@ if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
     # descriptor; it runs in a session of its own, past this script.
     number_file=$(mktemp)
     fresh "$xvfb_log" || { echo "run-map: cannot make $xvfb_log" >&2; exit 1; }
-    setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp -screen 0 1280x1024x24 -noreset \
+    setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp -screen 0 "${QZ_RUN_SCREEN:-1280x1024x24}" -noreset \
         3>"$number_file" </dev/null >>"$xvfb_log" 2>&1 &
     xvfb=$!
     number=""

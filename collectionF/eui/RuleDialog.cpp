@@ -90,9 +90,13 @@ void delete_def_cb(Widget w, XtPointer client, XtPointer) {
 
 void create_def_row(Widget frame, const char* text, int index) {
     Widget form = XtVaCreateManagedWidget("def_form", xmFormWidgetClass, frame, nullptr);
+    // The two buttons stacked tight: the row is no taller than the label and
+    // the text beside them, so that a 768-pixel screen shows all four rows
+    // with their Delete buttons whole.
     Widget rc = XtVaCreateManagedWidget("button_row_col", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL,
-                                        XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5, XmNrightAttachment,
-                                        XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+                                        XmNmarginHeight, 0, XmNspacing, 0, XmNtopAttachment, XmATTACH_FORM,
+                                        XmNtopOffset, 2, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10,
+                                        nullptr);
     XmString s = localized(editorText(31));
     Widget modify = XtVaCreateManagedWidget("modify_button", xmPushButtonWidgetClass, rc, XmNlabelString, s, nullptr);
     XmStringFree(s);

@@ -169,13 +169,21 @@ bool Xvfb::start(const ScreenSetup& screen) {
         return false;
     }
     display_ = ":" + number;
+    if (screen.windowManager && !wm_.start(display_, WindowManager::stationConfig())) {
+        error_ = wm_.error();
+        stop();
+        return false;
+    }
     return true;
 }
 
 void Xvfb::stop() {
+    wm_.stop();
     if (pid_ > 0) qztest::stopProgram(pid_);
     pid_ = -1;
 }
+
+std::string WindowManager::stationConfig() { return QZGUI_OPENBOX_CONFIG; }
 
 bool WindowManager::manages(const std::string& display) {
     Display* dpy = XOpenDisplay(display.c_str());
@@ -198,6 +206,7 @@ bool WindowManager::manages(const std::string& display) {
 
 bool WindowManager::start(const std::string& display, const std::string& configFile) {
     stop();
+    if (manages(display)) return true;
     const std::string openbox = findProgram("openbox");
     if (openbox.empty()) {
         error_ = "openbox is not installed (tools/setup-deps.sh installs it)";

@@ -25,17 +25,58 @@ struct ScreenSetup {
     int depth = 24;
     // An 8-bit PseudoColor visual (depth is then 8).
     bool pseudoColor = false;
+    // Managed by the window manager that make run starts (WindowManager),
+    // started and stopped with the server.
+    bool windowManager = false;
 
     static ScreenSetup standard() { return {}; }
     static ScreenSetup sized(int w, int h) { return {w, h, 24, false}; }
     static ScreenSetup eightBit() { return {1280, 1024, 8, true}; }
+    // The operator's screen as make run gives it: the window manager on it.
+    static ScreenSetup managed(int w, int h) { return {w, h, 24, false, true}; }
 };
 
 // The one font path every test sees: the fixed fonts of the base X fonts.
 extern const char* const kFontPath;
 
+// The window manager that make run starts on its own Xvfb (openbox with the
+// station's configuration, tools/openbox/rc.xml), so that a test sees the
+// program placed as an operator does: frames around the shells, dialogs
+// over their parents. The harness's Xvfb starts one with itself when its
+// screen setup asks for it.
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager() { stop(); }
+
+    // Starts it on the display (of an Xvfb of this process: its authority
+    // file lets it in) with the configuration file and waits until it
+    // manages the screen; where one manages it already (the harness's Xvfb
+    // started it) that one serves, and nothing is started. False (with the
+    // reason in error()) when openbox is missing or never took the screen.
+    bool start(const std::string& display, const std::string& configFile);
+    void stop();
+
+    pid_t pid() const { return pid_; }
+    const std::string& error() const { return error_; }
+
+    // The station's configuration of it.
+    static std::string stationConfig();
+
+    // Whether a window manager manages the display's screen (it names its
+    // check window on the root, as the window manager specification has it).
+    static bool manages(const std::string& display);
+
+private:
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
 // An Xvfb on a display number it chooses itself (-displayfd), so tests running
-// side by side never race for one. No window manager runs on it. It takes no
+// side by side never race for one, with the station's window manager on it
+// when the screen setup asks for it. It takes no
 // TCP and lets in only clients that show the cookie of authorityFile(): the
 // test's own connections and the processes it starts (start() puts the file
 // in the test's XAUTHORITY); any other local user is refused.
@@ -46,9 +87,10 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
     ~Xvfb() { stop(); }
 
-    // Starts the server and waits until it accepts connections. False (with
-    // the reason in error()) when the binary is missing or the server never
-    // announced its display.
+    // Starts the server and waits until it accepts connections and the
+    // window manager manages it. False (with the reason in error()) when the
+    // binary is missing, the server never announced its display or the
+    // window manager did not start.
     bool start(const ScreenSetup& screen = ScreenSetup::standard());
     void stop();
 
@@ -68,36 +110,7 @@ private:
     pid_t pid_ = -1;
     std::string display_;
     std::string error_;
-};
-
-// The window manager that make run starts on its own Xvfb (openbox with the
-// station's configuration, tools/openbox/rc.xml), for a test that sees the
-// program placed as an operator does: frames around the shells, dialogs
-// over their parents. The harness's Xvfb runs none unless a test starts it.
-class WindowManager {
-public:
-    WindowManager() = default;
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-    ~WindowManager() { stop(); }
-
-    // Starts it on the display (of an Xvfb of this process: its authority
-    // file lets it in) with the configuration file and waits until it
-    // manages the screen. False (with the reason in error()) when openbox
-    // is missing or never took the screen.
-    bool start(const std::string& display, const std::string& configFile);
-    void stop();
-
-    pid_t pid() const { return pid_; }
-    const std::string& error() const { return error_; }
-
-    // Whether a window manager manages the display's screen (it names its
-    // check window on the root, as the window manager specification has it).
-    static bool manages(const std::string& display);
-
-private:
-    pid_t pid_ = -1;
-    std::string error_;
+    WindowManager wm_;
 };
 
 // The program's path on PATH, or "" when there is none.

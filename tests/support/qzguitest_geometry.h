@@ -1,6 +1,8 @@
 // The screen an operator has: top-level windows wholly on it, none sharing a
 // corner with another (two windows at one corner hide each other and look
-// like one). The windows are read as the window manager framed them.
+// like one), every label's text whole and apart from the others. The windows
+// are read as the window manager framed them, the labels from inside the
+// program that shows them (qzguitest_labels.h).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,17 +10,35 @@
 #include <string>
 #include <vector>
 
+#include "qzguitest_labels.h"
+
 namespace qzgui {
 
 struct TopLevel {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
+    Window client = 0;   // the program's own window inside the frame
 };
 
 // What is wrong with the windows on a screen of the given size, one line per
 // fault naming the window(s) and their geometry; empty when none.
 std::vector<std::string> placementFaults(const std::vector<TopLevel>& windows, int screenWidth = 1024,
                                          int screenHeight = 768);
+
+// What is wrong with the labels, one line per fault: a label whose text
+// reaches past what its widget and their ancestors show is cut; two labels
+// of one shell whose shown text meets overlap. Empty when none.
+std::vector<std::string> labelFaults(const std::vector<LabelBox>& labels);
+
+// The environment entries that preload the label probe into a program the
+// test starts (and the programs it starts in turn), so that labelsOf can
+// read its shells.
+std::vector<std::string> labelProbeEnv();
+
+// The labels of the shell with that window (the client's, not its frame),
+// asked of the label probe in its program; false when no answer came in
+// time (no probe preloaded, or the window gone).
+bool labelsOf(Display* dpy, Window shell, std::vector<LabelBox>* out, int timeoutMs = 10000);
 
 // The mapped top-level windows of the display (a connection of the caller's),
 // each as the window manager's frame holds it, titled by its client's
@@ -37,5 +57,12 @@ Window openStandIn(Display* dpy, const std::string& title, int x, int y, int wid
 std::vector<std::string> placementFaultsOnceShown(Display* dpy, const std::vector<std::string>& titles,
                                                   int screenWidth = 1024, int screenHeight = 768,
                                                   int timeoutMs = 30000);
+
+// placementFaultsOnceShown, and the labelFaults of every titled window on
+// the screen then (a window whose program did not answer the label probe
+// is a fault of its own).
+std::vector<std::string> geometryFaultsOnceShown(Display* dpy, const std::vector<std::string>& titles,
+                                                 int screenWidth = 1024, int screenHeight = 768,
+                                                 int timeoutMs = 30000);
 
 }  // namespace qzgui

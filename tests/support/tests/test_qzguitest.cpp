@@ -114,6 +114,20 @@ TEST(WindowManager, TakesTheScreenAndFramesANewWindow) {
     EXPECT_EQ(-1, wm.pid());
 }
 
+// A harness server asked for the operator's screen comes managed, gone with
+// it, and a test's own start of the window manager there takes the one
+// running.
+TEST(WindowManager, ComesWithAServerThatAsksForIt) {
+    qzgui::Xvfb x;
+    ASSERT_TRUE(x.start(qzgui::ScreenSetup::managed(1024, 768))) << x.error();
+    EXPECT_TRUE(qzgui::WindowManager::manages(x.display()));
+    qzgui::WindowManager wm;
+    ASSERT_TRUE(wm.start(x.display(), qzgui::WindowManager::stationConfig())) << wm.error();
+    EXPECT_EQ(-1, wm.pid());
+    x.stop();
+    EXPECT_FALSE(qzgui::WindowManager::manages(x.display()));
+}
+
 class SmallScreen : public qzgui::GuiTest {
 protected:
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(640, 480); }
