@@ -207,6 +207,38 @@ TEST_F(XxmapBoxes, AVertexLeavingABoxKeptPerProtocolTakesItsStatusOut) {
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
+// A graph's or a box's own icon, changed in its row, becomes the type of
+// its symbol; one the table does not know gives back the default.
+TEST_F(XxmapBoxes, AGraphsOwnIconBecomesItsSymbolType) {
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym", "1.3.6.1.4.1.9.1:Connector:Router\n");
+    buildRack();
+    openMap();
+    ASSERT_TRUE(showsEventually("submap /Net/Rack layout=4 bg="));
+    const struct {
+        const char* what;
+        std::function<void(const char*)> change;
+        std::string symbol, type;
+    } cases[] = {
+        {"a graph", [](const char* icon) { EXPECT_EQ(0u, vadoChangeGraphIcon(const_cast<char*>(kNet), "net", icon)); },
+         "symbol /Net ", "Network:Generic"},
+        {"a box", [](const char* icon) { EXPECT_EQ(0u, vadoChangeBoxIcon(const_cast<char*>(kBox), "rack", icon)); },
+         "symbol /Net/Rack ", "Computer:Generic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE("", shownLine(c.symbol + "type=" + c.type + " "));
+        changeTopology([&] { c.change("1.3.6.1.4.1.9.1"); });
+        EXPECT_TRUE(qztest::eventually([&] { return !shownLine(c.symbol + "type=Connector:Router ").empty(); },
+                                       60000))
+            << shownLine(c.symbol);
+        changeTopology([&] { c.change("1.2.3"); });
+        EXPECT_TRUE(qztest::eventually([&] { return !shownLine(c.symbol + "type=" + c.type + " ").empty(); }, 60000))
+            << shownLine(c.symbol);
+    }
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
 TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {
     buildRack();
     openMap();
