@@ -34,6 +34,16 @@ protected:
         if (!out.empty()) out.pop_back();
         return out;
     }
+    // XX Map's registration with box statuses kept per protocol.
+    static void keepBoxStatusesPerProtocol() {
+        std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
+        const std::string entry = "Field \"XXMAP Protocol Status\"\n        {\n            DefaultValue ";
+        const size_t at = reg.find(entry);
+        ASSERT_NE(std::string::npos, at) << reg;
+        const size_t from = at + entry.size();
+        reg.replace(from, reg.find(';', from) - from, "1");
+        qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    }
     // A root graph holding the box "rack" under both its protocols; the
     // vertex they share makes them one object.
     static void buildRack() {
@@ -121,13 +131,7 @@ TEST_F(XxmapBoxes, ABoxUnderTwoProtocolsIsOneComputerWithTheVerticesOfBoth) {
 // computer's status: XX Map sets it from the members of the protocol's
 // graph that holds the changed vertex.
 TEST_F(XxmapBoxes, ABoxKeptPerProtocolTakesItsStatusFromTheChangedVertexsGraph) {
-    std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
-    const std::string entry = "Field \"XXMAP Protocol Status\"\n        {\n            DefaultValue ";
-    const size_t at = reg.find(entry);
-    ASSERT_NE(std::string::npos, at) << reg;
-    const size_t from = at + entry.size();
-    reg.replace(from, reg.find(';', from) - from, "1");
-    qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
+    keepBoxStatusesPerProtocol();
     buildRack();
     openMap();
     ASSERT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma ").empty(); }, 60000));
@@ -156,6 +160,83 @@ TEST_F(XxmapBoxes, ABoxKeptPerProtocolTakesItsStatusFromTheChangedVertexsGraph) 
     ASSERT_TRUE(qztest::eventually([&] { return !statusOf("symbol /Net/Rack/Zeta ").empty(); }, 60000));
     ASSERT_NE(normal, statusOf("symbol /Net/Rack/Zeta "));
     EXPECT_TRUE(statusEventually("symbol /Net/Rack ", statusOf("symbol /Net/Rack/Zeta ")));
+}
+
+// The computer kept per protocol shows the worst of the members it has:
+// a critical vertex that leaves the box, or goes from the topology, takes
+// its status out of the computer's with it.
+TEST_F(XxmapBoxes, AVertexLeavingABoxKeptPerProtocolTakesItsStatusOut) {
+    const struct {
+        const char* vertex;
+        const char* label;
+        std::function<void(const char*)> leave;
+    } cases[] = {
+        {"eta", "Eta",
+         [](const char* v) {
+             vadoDeleteVertexFromBox(const_cast<char*>(kBox), "rack", kEthernet, v);
+             EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+         }},
+        {"theta", "Theta",
+         [](const char* v) {
+             vadoDeleteVertex(kEthernet, v);
+             EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+         }},
+    };
+    keepBoxStatusesPerProtocol();
+    buildRack();
+    openMap();
+    ASSERT_TRUE(qztest::eventually([&] { return !shownLine("symbol /Net/Rack/Gamma ").empty(); }, 60000));
+    const std::string normal = statusOf("symbol /Net/Rack/Gamma ");
+    ASSERT_TRUE(statusEventually("symbol /Net/Rack ", normal));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertex);
+        const std::string symbol = std::string("symbol /Net/Rack/") + c.label + " ";
+        changeTopology([&] {
+            vadoCreateVertexInBox(const_cast<char*>(kBox), "rack", kEthernet, c.vertex, nullptr, c.label, nullptr,
+                                  STATUS_CRITICAL);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        });
+        ASSERT_TRUE(qztest::eventually([&] { return !statusOf(symbol).empty(); }, 60000));
+        const std::string critical = statusOf(symbol);
+        ASSERT_NE(normal, critical);
+        ASSERT_TRUE(statusEventually("symbol /Net/Rack ", critical));
+        changeTopology([&] { c.leave(c.vertex); });
+        EXPECT_TRUE(qztest::eventually([&] { return shownLine(symbol).empty(); }, 60000)) << "still shown";
+        EXPECT_TRUE(statusEventually("symbol /Net/Rack ", normal)) << "the departed vertex's status stays";
+    }
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+// A graph's or a box's own icon, changed in its row, becomes the type of
+// its symbol; one the table does not know gives back the default.
+TEST_F(XxmapBoxes, AGraphsOwnIconBecomesItsSymbolType) {
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym", "1.3.6.1.4.1.9.1:Connector:Router\n");
+    buildRack();
+    openMap();
+    ASSERT_TRUE(showsEventually("submap /Net/Rack layout=4 bg="));
+    const struct {
+        const char* what;
+        std::function<void(const char*)> change;
+        std::string symbol, type;
+    } cases[] = {
+        {"a graph", [](const char* icon) { EXPECT_EQ(0u, vadoChangeGraphIcon(const_cast<char*>(kNet), "net", icon)); },
+         "symbol /Net ", "Network:Generic"},
+        {"a box", [](const char* icon) { EXPECT_EQ(0u, vadoChangeBoxIcon(const_cast<char*>(kBox), "rack", icon)); },
+         "symbol /Net/Rack ", "Computer:Generic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE("", shownLine(c.symbol + "type=" + c.type + " "));
+        changeTopology([&] { c.change("1.3.6.1.4.1.9.1"); });
+        EXPECT_TRUE(qztest::eventually([&] { return !shownLine(c.symbol + "type=Connector:Router ").empty(); },
+                                       60000))
+            << shownLine(c.symbol);
+        changeTopology([&] { c.change("1.2.3"); });
+        EXPECT_TRUE(qztest::eventually([&] { return !shownLine(c.symbol + "type=" + c.type + " ").empty(); }, 60000))
+            << shownLine(c.symbol);
+    }
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 
 TEST_F(XxmapBoxes, AnUnmanagedObjectIsLeftAlone) {

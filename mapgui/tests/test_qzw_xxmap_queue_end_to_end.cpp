@@ -36,7 +36,7 @@ protected:
         const char* path = getenv("PATH");
         savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
         setenv("PATH", (std::string(QZW_TEST_MAPAPP_DIR) + ":" + savedPath_).c_str(), 1);
-        ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
+        ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, mapProgramEnvironment()));
         ASSERT_TRUE(errEventually(kReport)) << err();
         ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; },
                                        60000))
@@ -49,6 +49,7 @@ protected:
     }
 
     static std::string report() { return qztest::readFile(kDir + "/probe.log"); }
+    virtual std::vector<std::string> mapProgramEnvironment() const { return {}; }
 
     // One step's lines, its "done" line left out; empty when it did not end.
     std::vector<std::string> step(const std::string& line) {
@@ -364,5 +365,63 @@ TEST_F(QueueStation, AConfigurationChangeTakesEffectAndMovesBoxStatusesToTheirSy
     step("icon late");
     EXPECT_TRUE(qztest::eventually([&] { return listing().back() == "count=17 queued=0"; }, 30000)) << report();
 }
+
+// Error 3 the map program answers by its test knob to its first
+// descriptions: the queue sends the items so refused once more, on their
+// own, and handles those the second call makes as if the first had; an
+// item refused again is logged with its label and left out.
+struct Error3Case {
+    const char* what;
+    int refused;                      // descriptions the map program refuses
+    std::string relabel;              // a view relabelled after the flush
+    std::vector<std::string> listed;  // then the map's symbols
+    std::vector<std::string> logged;  // labels logged as not created
+};
+
+void PrintTo(const Error3Case& c, std::ostream* os) { *os << c.what; }
+
+class QueueAnsweredError3 : public QueueStation, public ::testing::WithParamInterface<Error3Case> {
+protected:
+    std::vector<std::string> mapProgramEnvironment() const override {
+        return {"QZW_TEST_CREATE_ERROR3=" + std::to_string(GetParam().refused)};
+    }
+};
+
+TEST_P(QueueAnsweredError3, RefusedItemsAreSentOnceMore) {
+    const Error3Case& c = GetParam();
+    SCOPED_TRACE(c.what);
+    step("config 100 600000");
+    for (const char* name : {"a", "b", "c"}) step(std::string("icon ") + name);
+    step("flush");
+    // The program answered error 3 to as many descriptions as it was told,
+    // the retry's among them.
+    const std::string err = QueueStation::err();
+    size_t answered = 0;
+    for (size_t at = 0; (at = err.find("(QZW_TEST_CREATE_ERROR3)", at)) != std::string::npos; ++at) ++answered;
+    EXPECT_EQ(static_cast<size_t>(c.refused), answered) << err;
+    // The view of a retried item holds its new symbol: a change through it
+    // reaches that symbol on the map and no other.
+    step("label " + c.relabel + " " + c.relabel + "-shown");
+    EXPECT_EQ(c.listed, listing());
+    const std::string log = qztest::readFile(kLogFile);
+    for (const char* name : {"a", "b", "c"}) {
+        const std::string line = std::string("Function Symbol::flush : ") + name + ": Out of memory or invalid element.";
+        const bool logged = std::find(c.logged.begin(), c.logged.end(), name) != c.logged.end();
+        EXPECT_EQ(logged, log.find(line) != std::string::npos) << name << "\n" << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueueAnsweredError3,
+    ::testing::Values(
+        Error3Case{"the first refused, made by the retry", 1, "a",
+                   {"symbol a-shown", "symbol b", "symbol c", "count=3 queued=0"}, {}},
+        Error3Case{"the first two refused, each view given its own symbol", 2, "b",
+                   {"symbol a", "symbol b-shown", "symbol c", "count=3 queued=0"}, {}},
+        Error3Case{"all refused, the first again in the retry", 4, "c",
+                   {"symbol b", "symbol c-shown", "count=2 queued=0"}, {"a"}}),
+    [](const ::testing::TestParamInfo<Error3Case>& i) {
+        return std::string(i.param.refused == 1 ? "First" : i.param.refused == 2 ? "FirstTwo" : "AllAndFirstAgain");
+    });
 
 }  // namespace

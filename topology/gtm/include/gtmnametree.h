@@ -147,8 +147,8 @@ public:
 
 private:
     AvaComponent* searchByBinding(const Dn* dn, int* status);
-    // The name-part forms' shared steps.
-    Dn* partsDn(nameBinding7603Type b, const char* memoryLabel);
+    // The name-part forms' shared steps; the forms build their names with
+    // buildDn of nametreeforms.cpp, which checks the binding's group.
     int createFilled(Dn* dn, Top*& instance);
     int deleteFilled(Dn* dn);
     Top* getFilled(Dn* dn);

@@ -6,8 +6,6 @@
 #include "Submap.h"
 
 class EntryLst;
-class MemberPosition;
-class Symbol;
 
 class MemberMap : public Member, public Submap {
 public:
@@ -31,15 +29,16 @@ public:
     static int membersOf(EntryLst* out, const char* protocol, const char* name);
     static int memberEntry(EntryLst* out, const char* protocol, const char* name, int binding,
                            const char* componentProtocol, const char* componentName);
-    void updateMemberships(Protocol& component, Symbol* view, int withPosition, int flags, QZwSymbolId* table,
-                           int size);
-    void updateMembership(QZwSubmapId submap, Symbol* view, MemberPosition* at, int mode, QZwSymbolId* table,
-                          int size);
-    QZwSubmapId componentSubmap();
     QZwSubmapId submap() const { return submapId; }
-    int protocolList(QZwFieldValue** out);
-    bool recordInSynch(int* flags);
-    bool recordBoxInSynch(int* flags, Protocol& p);
+    // Bringing all of a component's memberships up to date at once is the
+    // map synchronisation's, which walks the graphs anyway:
+    // GraphMap::placeMember places or refreshes one member in one submap
+    // (label, icon, stored position, the stale symbols it keeps),
+    // VertexMap::synchVertex places a vertex in every graph that holds it,
+    // and GraphMap::synchBox and VertexMap::propagateStatus set a box's
+    // per-protocol status. A graph or box met twice in one walk is caught
+    // by GraphMap's walk guard, arcs and simple connections by the Synch
+    // arrays; a member records nothing there.
 
     int vertexMember = 0;
     int graphMember = 0;

@@ -25,7 +25,7 @@
 namespace {
 
 enum : attributeBitmap {
-    TYPE_BIT = 0x4, LAYOUT_BIT = 0x8, BACKGROUND_BIT = 0x40, ROOT_BIT = 0x400, LABEL_BIT = 0x800,
+    TYPE_BIT = 0x4, LAYOUT_BIT = 0x8, BACKGROUND_BIT = 0x40, ICON_BIT = 0x200, ROOT_BIT = 0x400, LABEL_BIT = 0x800,
     BOX_BIT = 0x4000000, MEMBER_LABEL_BIT = 0x80, MEMBER_ARCS_BIT = 0x8000000,
     ROOT_MEMBER_BITS = 0x300, ROOT_LABEL_BIT = 0x400, ROOT_ICON_BIT = 0x800
 };
@@ -112,10 +112,19 @@ void GraphMap::setupSubmapFromRow() {
         return;
     }
     if (mask & BACKGROUND_BIT) setBackground(octetStringText(g.backgroundMap, "", 1));
+    const bool iconed = (mask & ICON_BIT) && nonEmpty(g.icon);
+    if (label == nullptr && !iconed) return;
+    Symbol view(objectId, false);
     if (label != nullptr) {
         Submap::setName(label);
-        Symbol view(objectId, false);
         view.setLabel(label);
+    }
+    // The graph's own icon names its symbols' type wherever they stand; one
+    // the table does not know gives a graph's or a box's default.
+    if (iconed) {
+        const bool box = (mask & BOX_BIT) != 0 ||
+                         ((mask & TYPE_BIT) ? g.type == 4 : getBoolField(isBox_index) == 1);
+        view.setSymbolType(octetStringSymbolType(g.icon, box ? "Computer:Generic" : "Network:Generic", 1));
     }
 }
 

@@ -68,6 +68,16 @@ void MemberMap::changeMap() {
 
 void MemberMap::removeMap() {
     if (submapId != 0) removeObjectFromSubmap(componentId, submapId);
+    // A box kept per protocol shows the worst of that protocol's members:
+    // the departed vertex's status goes out of it with the vertex, not at
+    // the next change of another member.
+    if (!Map::PropagatePerProtocol || !vertexMember || objectId == 0) return;
+    if (oGetBoolField(objectId, isBox_index) != 1) return;
+    EntryLst members;
+    SString boxName = octetStringText(entry->getRow().membersEntry.memberName, "", 1);
+    if (membersOf(&members, protocol, static_cast<char*>(boxName)) != 0) return;
+    Symbol view(objectId, protocol, 4, false);
+    view.setStatusFromMembers(&members);
 }
 
 // The member as the centre of its graph's star (remove 0), or back on the

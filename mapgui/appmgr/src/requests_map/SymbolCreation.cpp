@@ -4,6 +4,7 @@
 // what became of it, and the whole request is one batch of the map so the
 // applications hear of it once per kind.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "MapRequestSupport.h"
 #include "RequestSupport.h"
@@ -71,6 +72,16 @@ void traceDescription(const QZwSymbolCreateInfo& d) {
     else
         fprintf(stderr, "ep2sym(%d)\n", static_cast<int>(e.un_endpoint2.symbol_id));
 }
+
+// Test knob: QZW_TEST_CREATE_ERROR3=N makes the program answer error 3 to
+// the first N symbol descriptions it is sent, whatever the application, so
+// that an application's retry of such items can be tried against the real
+// program; no real request makes error 3 on demand. Read once, as the
+// program starts.
+int error3Left = [] {
+    const char* v = getenv("QZW_TEST_CREATE_ERROR3");
+    return v != nullptr ? atoi(v) : 0;
+}();
 
 // One description of a create request, with what it made on the way so that
 // a refused symbol leaves nothing of its own behind.
@@ -272,6 +283,13 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
         const QZwSymbolCreateInfo& d = symbols->symbols[i];
         if (_traceMessages & 1) traceDescription(d);
         unsigned int made = 0;
+        if (error3Left > 0) {
+            --error3Left;
+            fprintf(stderr, "qzwCreateSymbols: error 3 for \"%s\" (QZW_TEST_CREATE_ERROR3).\n",
+                    d.label != nullptr ? d.label : "");
+            apireq::failEntry(list, i, 3, &first);
+            continue;
+        }
         int error = Creation(map, app, d, list, i).run(&made);
         if (error != 0)
             apireq::failEntry(list, i, error, &first);
