@@ -74,6 +74,18 @@ bool showsAll(const std::vector<std::string>& wanted, std::string* last) {
     return true;
 }
 
+// The patches of that colour on the submap's drawing, its window raised
+// first; small ones too, since a picture leaves only the corners of the
+// router's diamond in its status colour.
+std::vector<qzwstation::Point> patchesOf(qzwstation::OperatorInput& hands, const std::string& submap,
+                                         const std::string& colour) {
+    qzwstation::FoundWidget drawing;
+    if (!hands.submapDrawing(submap, &drawing)) return {};
+    XRaiseWindow(hands.display(), drawing.shell.window);
+    XSync(hands.display(), False);
+    return hands.patches(drawing.widget, colour, 10);
+}
+
 class DeviceGuide : public ::testing::Test {
 protected:
     void TearDown() override { installed::stopStation(); }
@@ -85,6 +97,7 @@ protected:
                                                              name + ".png"));
     }
     std::string display_;
+    qzwstation::OperatorInput* hands_ = nullptr;
 };
 
 TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourTheRouter) {
@@ -100,6 +113,17 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
             EXPECT_TRUE(qztest::eventually([&] { return showsAll({gw + std::to_string(status)}, &last); }, 60000))
                 << last << qztest::readFile(kRoot + "/log/dadi.log");
             EXPECT_EQ(status, apiStatus("/LAN 1/gw1"));
+            // On the screen: red shows on the LAN's submap while gw1 is
+            // critical, and only then.
+            if (hands_ == nullptr) return;
+            size_t red = 0;
+            EXPECT_TRUE(qztest::eventually(
+                [&] {
+                    red = patchesOf(*hands_, "LAN 1", "red").size();
+                    return (red > 0) == (status == kCritical);
+                },
+                30000))
+                << red << " red patches on the LAN 1 submap";
         };
     };
     // What the map shows after each step of the chapter, by the step's
@@ -114,6 +138,17 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
              EXPECT_TRUE(qztest::eventually(
                  [&] { return showsAll({gw + "2", host1 + "2", host2 + "2"}, &last); }, 60000))
                  << last;
+             // The operator opens the LAN: its three members on the screen.
+             std::vector<qzwstation::Point> lan;
+             ASSERT_TRUE(qztest::eventually(
+                 [&] { return (lan = stationtopo::patchesOn(*hands_, "Root", "green")).size() == 1; }, 60000))
+                 << lan.size() << " green symbols on the root submap";
+             hands_->click(lan[0], 1, 2);
+             // The hosts' squares, and the router's diamond round its picture.
+             std::vector<qzwstation::Point> members;
+             EXPECT_TRUE(qztest::eventually(
+                 [&] { return (members = patchesOf(*hands_, "LAN 1", "green")).size() >= 3; }, 60000))
+                 << members.size() << " green patches on the LAN 1 submap";
          }},
         {"# gw1 fails", gwIs(kCritical)},
         {"# gw1 is up again", gwIs(kNormal)},
@@ -135,6 +170,10 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
     const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
     display_ = installed::operatorDisplay(start.out);
+    ASSERT_FALSE(display_.empty()) << start.out;
+    qzwstation::OperatorInput hands(display_);
+    ASSERT_TRUE(hands.ok()) << display_;
+    hands_ = &hands;
     // As the chapter says: dadi takes topology traps once it has subscribed.
     ASSERT_TRUE(qztest::eventually(
         [] { return qztest::readFile(kRoot + "/log/dadi.log").find("topology traps from trapd: subscribed") !=
@@ -151,8 +190,10 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
         ASSERT_EQ(0, r.exitCode()) << b.text << r.out << r.err;
         check->second();
         shot(++n, b.step);
-        if (HasFailure()) return;
+        if (HasFailure()) break;
     }
+    hands_ = nullptr;
+    if (HasFailure()) return;
     EXPECT_EQ(after.size(), blocks.size()) << "every step of the table is in the chapter";
 }
 
