@@ -74,17 +74,9 @@ bool showsAll(const std::vector<std::string>& wanted, std::string* last) {
     return true;
 }
 
-// The patches of that colour on the submap's drawing, its window raised
-// first; small ones too, since a picture leaves only the corners of the
-// router's diamond in its status colour.
-std::vector<qzwstation::Point> patchesOf(qzwstation::OperatorInput& hands, const std::string& submap,
-                                         const std::string& colour) {
-    qzwstation::FoundWidget drawing;
-    if (!hands.submapDrawing(submap, &drawing)) return {};
-    XRaiseWindow(hands.display(), drawing.shell.window);
-    XSync(hands.display(), False);
-    return hands.patches(drawing.widget, colour, 10);
-}
+// A picture leaves only the corners of the router's diamond in its status
+// colour: small patches count too.
+constexpr int kSmallPatch = 10;
 
 class DeviceGuide : public ::testing::Test {
 protected:
@@ -119,7 +111,7 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
             size_t red = 0;
             EXPECT_TRUE(qztest::eventually(
                 [&] {
-                    red = patchesOf(*hands_, "LAN 1", "red").size();
+                    red = stationtopo::patchesOn(*hands_, "LAN 1", "red", kSmallPatch).size();
                     return (red > 0) == (status == kCritical);
                 },
                 30000))
@@ -135,8 +127,8 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
         {"# a router and two hosts, each a vertex and a member of the LAN",
          [&] {
              std::string last;
-             EXPECT_TRUE(qztest::eventually(
-                 [&] { return showsAll({gw + "2", host1 + "2", host2 + "2"}, &last); }, 60000))
+             EXPECT_TRUE(
+                 qztest::eventually([&] { return showsAll({gw + "2", host1 + "2", host2 + "2"}, &last); }, 60000))
                  << last;
              // The operator opens the LAN: its three members on the screen.
              std::vector<qzwstation::Point> lan;
@@ -147,7 +139,11 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
              // The hosts' squares, and the router's diamond round its picture.
              std::vector<qzwstation::Point> members;
              EXPECT_TRUE(qztest::eventually(
-                 [&] { return (members = patchesOf(*hands_, "LAN 1", "green")).size() >= 3; }, 60000))
+                 [&] {
+                     members = stationtopo::patchesOn(*hands_, "LAN 1", "green", kSmallPatch);
+                     return members.size() >= 3;
+                 },
+                 60000))
                  << members.size() << " green patches on the LAN 1 submap";
          }},
         {"# gw1 fails", gwIs(kCritical)},
@@ -164,7 +160,8 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
         {"# gw1's link is up again", gwIs(kNormal)},
     };
 
-    const qztest::RunResult install = qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+    const qztest::RunResult install =
+        qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
     stationtopo::registerProbe();
     const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
