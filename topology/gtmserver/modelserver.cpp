@@ -195,7 +195,8 @@ Entry* listRequest(Entry& query, Entry& index, int fathers) {
     for (int s = 0; s < fathers && s < nFound; s++) take(s, from[s], index.getRow().slot[s]);
     for (int i = 0; i < m; i++) {
         int s = picks[i];
-        if (s < nAsked && (query.getValidAttributes() & gtmAttributeBit(t, s)) != 0) take(s, asked[s], query.getRow().slot[s]);
+        if (s < nAsked && (query.getValidAttributes() & gtmAttributeBit(t, s)) != 0)
+            take(s, asked[s], query.getRow().slot[s]);
     }
     req->setValidAttributes(mask);
     if (!whole) {

@@ -26,23 +26,28 @@ char kNet[] = "1.3.6.1.4.1.99.13.2";  // "IP Network"
 
 vadoProtocolType V(int p) { return vadoVertexProt(p); }
 
-std::string text(const OctetString* s) { return s != nullptr && s->getLen() ? std::string(s->getStrPtr(), s->getLen()) : ""; }
+std::string text(const OctetString* s) {
+    return s != nullptr && s->getLen() ? std::string(s->getStrPtr(), s->getLen()) : "";
+}
 
 // One answer row as the case tables write it: its table, then what names it.
 std::string describe(Entry& e) {
     rowType& r = e.getRow();
-    if (e.getNotifId() == gtmGetDeleteable) return "deleteable " + std::to_string(static_cast<int32_t>(e.getApplVarId()));
+    if (e.getNotifId() == gtmGetDeleteable)
+        return "deleteable " + std::to_string(static_cast<int32_t>(e.getApplVarId()));
     switch (e.getTableId()) {
         case vertexTableId: return "vertex " + text(r.vertexEntry.vertexName);
         case graphTableId: return "graph " + text(r.graphEntry.graphName);
-        case membersTableId: return "member " + text(r.membersEntry.memberName) + "/" + text(r.membersEntry.memberComponentName);
+        case membersTableId:
+            return "member " + text(r.membersEntry.memberName) + "/" + text(r.membersEntry.memberComponentName);
         case simpleConnTableId:
             return "connection " + text(r.simpleConnectionEntry.localEndpointName) + "/" +
                    std::to_string(r.simpleConnectionEntry.simpleConnIndexId);
         case ulConnectionTableId:
             return "under " + text(r.ulConnectionEntry.ulcEndpointName) + "/" +
                    std::to_string(r.ulConnectionEntry.ulcEndpointId) + " over " +
-                   text(r.ulConnectionEntry.uconnEndpointName) + "/" + std::to_string(r.ulConnectionEntry.uconnSimpleConnId);
+                   text(r.ulConnectionEntry.uconnEndpointName) + "/" +
+                   std::to_string(r.ulConnectionEntry.uconnSimpleConnId);
         case arcTableId:
             return "arc " + text(r.arcEntry.aEndpointName) + "-" + text(r.arcEntry.zEndpointName) + "/" +
                    std::to_string(r.arcEntry.arcIndexId);
@@ -100,9 +105,39 @@ Entry graphListQuery(tableIds table, const char* graph, attributeBitmap more) {
     return q;
 }
 
-Entry arcQuery(const char* a, const char* z, long index, gtmNotification notif) {
-    Entry q = gtmtest::arc(a, z, index, notif);
+// One row of such a list, by its number.
+Entry graphListRow(tableIds table, const char* graph, long number) {
+    Entry q = graphListQuery(table, graph, 0x4);
+    q.getRow().slot[2].num = number;
     return q;
+}
+
+// The member arc of campus that draws r1-h1 of that index, by what it draws.
+Entry memberArcQuery(long arcIndex) {
+    Entry q = graphListQuery(maGraphTableId, "campus", 0x3F0);
+    maGraphEntryType& m = q.getRow().maGraphEntry;
+    m.maNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
+    m.maAendpointProtocol.vertex = ETHERNET_CSMACD;
+    m.maZendpointProtocol.vertex = ETHERNET_CSMACD;
+    m.maAendpointName = str("r1");
+    m.maZendpointName = str("h1");
+    m.maArcIndexId = arcIndex;
+    return q;
+}
+
+Entry arcQuery(const char* a, const char* z, long index, gtmNotification notif) {
+    return gtmtest::arc(a, z, index, notif);
+}
+
+// The graph API's answer for the graphs that draw r1-h1 of that index.
+std::vector<std::string> graphsDrawing(long arcIndex) {
+    vadoGraphList* l = vadoGetGraphsWhichArcIsMemberOf(ARC_VERTEX_VERTEX_NAME_BINDING, V(ETHERNET_CSMACD), "r1",
+                                                       V(ETHERNET_CSMACD), "h1", static_cast<int>(arcIndex));
+    if (l == nullptr) return {"failed " + std::to_string(vadoErrno)};
+    std::vector<std::string> out;
+    for (int i = 0; i < l->count; i++) out.push_back(std::string("graph ") + l->graph[i].graphAttr.graphName);
+    vadoFreeGraphList(l);
+    return out;
 }
 
 class VadoQueries : public ::testing::Test {
@@ -127,8 +162,8 @@ protected:
 
     // world holds campus, campus holds the router r1 and the host h1 and
     // draws the arc r1-h1/0; world holds r1 too, and lab holds r1 and h1
-    // as its members 4 and 5. r1 has two SAPs, the arc
-    // two underlying arcs (numbered 1 and 2), campus two attached arcs, r1's connection 1 runs
+    // as its members 4 and 5. r1 has two SAPs, the arc two underlying arcs
+    // (numbered 1 and 2), campus two attached arcs; r1's connection 1 runs
     // over h1's connections 1 and 2; lone is in no graph.
     void buildModel() {
         vadoCreateRootGraph(kNet, "world", STAR_LAYOUT, nullptr, nullptr, nullptr, nullptr);
@@ -315,20 +350,9 @@ TEST_F(VadoQueries, EachQueryIsAnsweredAsItsTableSays) {
         // A graph's members.
         {"a graph's members", [&] { return sorted(ask(graphListQuery(membersTableId, "campus", 0))); },
          {"member campus/h1", "member campus/r1"}},
-        {"one member by its number",
-         [&] {
-             Entry q = graphListQuery(membersTableId, "lab", 0x4);
-             q.getRow().membersEntry.memberIndexId = 5;
-             return ask(std::move(q));
-         },
+        {"one member by its number", [&] { return ask(graphListRow(membersTableId, "lab", 5)); },
          {"member lab/h1"}},
-        {"a member number the graph does not have",
-         [&] {
-             Entry q = graphListQuery(membersTableId, "lab", 0x4);
-             q.getRow().membersEntry.memberIndexId = 6;
-             return ask(std::move(q));
-         },
-         {}},
+        {"a member number the graph does not have", [&] { return ask(graphListRow(membersTableId, "lab", 6)); }, {}},
         {"one member by what it is",
          [&] {
              Entry q = graphListQuery(membersTableId, "campus", 0x70);
@@ -351,56 +375,18 @@ TEST_F(VadoQueries, EachQueryIsAnsweredAsItsTableSays) {
         // Member arcs and attached arcs.
         {"a graph's member arcs", [&] { return ask(graphListQuery(maGraphTableId, "campus", 0)); },
          {"member arc campus r1-h1/0"}},
-        {"one member arc by what it draws",
-         [&] {
-             Entry q = graphListQuery(maGraphTableId, "campus", 0x3F0);
-             maGraphEntryType& m = q.getRow().maGraphEntry;
-             m.maNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
-             m.maAendpointProtocol.vertex = ETHERNET_CSMACD;
-             m.maZendpointProtocol.vertex = ETHERNET_CSMACD;
-             m.maAendpointName = str("r1");
-             m.maZendpointName = str("h1");
-             m.maArcIndexId = 0;
-             return ask(std::move(q));
-         },
-         {"member arc campus r1-h1/0"}},
-        {"a member arc it does not draw", [&] {
-             Entry q = graphListQuery(maGraphTableId, "campus", 0x3F0);
-             maGraphEntryType& m = q.getRow().maGraphEntry;
-             m.maNameBinding = _ARC_VERTEX_VERTEX_NAME_BINDING;
-             m.maAendpointProtocol.vertex = ETHERNET_CSMACD;
-             m.maZendpointProtocol.vertex = ETHERNET_CSMACD;
-             m.maAendpointName = str("r1");
-             m.maZendpointName = str("h1");
-             m.maArcIndexId = 1;
-             return ask(std::move(q));
-         },
-         {}},
+        {"one member arc by what it draws", [&] { return ask(memberArcQuery(0)); }, {"member arc campus r1-h1/0"}},
+        {"a member arc it does not draw", [&] { return ask(memberArcQuery(1)); }, {}},
         {"a graph's attached arcs", [&] { return ask(graphListQuery(aaGraphTableId, "campus", 0)); },
          {"attached arc campus 1 r1-h1/11", "attached arc campus 2 r1-h1/12"}},
-        {"one attached arc by its number",
-         [&] {
-             Entry q = graphListQuery(aaGraphTableId, "campus", 0x4);
-             q.getRow().aaGraphEntry.aaIndexId = 2;
-             return ask(std::move(q));
-         },
+        {"one attached arc by its number", [&] { return ask(graphListRow(aaGraphTableId, "campus", 2)); },
          {"attached arc campus 2 r1-h1/12"}},
         // Additional information of graphs and members.
         {"a root graph's additional rows", [&] { return ask(graphListQuery(addGraphTableId, "world", 0)); },
          {"graph info world World"}},
-        {"one additional graph row by its number",
-         [&] {
-             Entry q = graphListQuery(addGraphTableId, "world", 0x4);
-             q.getRow().addGraphEntry.addGraphIndexId = 0;
-             return ask(std::move(q));
-         },
+        {"one additional graph row by its number", [&] { return ask(graphListRow(addGraphTableId, "world", 0)); },
          {"graph info world World"}},
-        {"an additional graph row it does not have",
-         [&] {
-             Entry q = graphListQuery(addGraphTableId, "world", 0x4);
-             q.getRow().addGraphEntry.addGraphIndexId = 7;
-             return ask(std::move(q));
-         },
+        {"an additional graph row it does not have", [&] { return ask(graphListRow(addGraphTableId, "world", 7)); },
          {}},
         {"a member's additional row by what it is",
          [&] {
@@ -422,27 +408,8 @@ TEST_F(VadoQueries, EachQueryIsAnsweredAsItsTableSays) {
          },
          {"sap r1 10.0.0.1", "sap r1 10.0.0.2"}},
         // The graph API's own call for the graphs that draw an arc.
-        {"vadoGetGraphsWhichArcIsMemberOf",
-         [&] {
-             vadoGraphList* l = vadoGetGraphsWhichArcIsMemberOf(ARC_VERTEX_VERTEX_NAME_BINDING, V(ETHERNET_CSMACD), "r1",
-                                                                V(ETHERNET_CSMACD), "h1", 0);
-             if (l == nullptr) return Rows{"failed " + std::to_string(vadoErrno)};
-             Rows out;
-             for (int i = 0; i < l->count; i++) out.push_back(std::string("graph ") + l->graph[i].graphAttr.graphName);
-             vadoFreeGraphList(l);
-             return out;
-         },
-         {"graph campus"}},
-        {"vadoGetGraphsWhichArcIsMemberOf of an arc no graph draws",
-         [&] {
-             vadoGraphList* l = vadoGetGraphsWhichArcIsMemberOf(ARC_VERTEX_VERTEX_NAME_BINDING, V(ETHERNET_CSMACD), "r1",
-                                                                V(ETHERNET_CSMACD), "h1", 1);
-             if (l == nullptr) return Rows{"failed " + std::to_string(vadoErrno)};
-             Rows out(static_cast<size_t>(l->count), "graph");
-             vadoFreeGraphList(l);
-             return out;
-         },
-         {}},
+        {"vadoGetGraphsWhichArcIsMemberOf", [&] { return graphsDrawing(0); }, {"graph campus"}},
+        {"vadoGetGraphsWhichArcIsMemberOf of an arc no graph draws", [&] { return graphsDrawing(1); }, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, c.answer()) << c.name;
 }
