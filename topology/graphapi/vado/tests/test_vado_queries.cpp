@@ -441,4 +441,13 @@ TEST_F(VadoQueries, ALabelOfAVertexDadiDoesNotHoldIsRefused) {
     EXPECT_TRUE(qztest::eventually([&] { return label() == "Known"; }, 20000)) << label();
 }
 
+// The arc's question is the one call that does not test for the session
+// first: without one it fails as a question does.
+TEST_F(VadoQueries, WithoutASessionTheArcQuestionFailsAsAQuestion) {
+    vadoDone();
+    EXPECT_EQ(std::vector<std::string>{"failed 23"}, graphsDrawing(0));
+    EXPECT_EQ(nullptr, vadoGetGraphsWhichVertexIsMemberOf(ETHERNET_CSMACD, "r1"));
+    EXPECT_EQ(29u, vadoErrno);
+}
+
 }  // namespace
