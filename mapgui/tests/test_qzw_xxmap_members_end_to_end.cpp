@@ -143,6 +143,8 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     openMap();
     ASSERT_TRUE(placedEventually("symbol /Net/Free/eps zeta 1 "));
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD "));
+    // Each root graph is filled in its turn: the second one too.
+    ASSERT_TRUE(placedEventually("symbol /IpNet/Host "));
     const std::vector<std::string> opened = placed();
     EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(opened)));
     EXPECT_NE("", objectOf(opened, "/IpNet/Host"));
