@@ -399,7 +399,7 @@ void rsEditWin::placePaletteOnMap(Widget shell, XtPointer client, XEvent* event,
     if (event->type != MapNotify) return;
     XtRemoveEventHandler(shell, StructureNotifyMask, False, placePaletteOnMap, client);
     auto* self = static_cast<rsEditWin*>(client);
-    if (self->templates_) rsplace::placeBeside(self->templates_->GetWidget(), shell);
+    if (self->templates_) qzplace::placeBeside(self->templates_->GetWidget(), shell);
 }
 
 void rsEditWin::editRaiseTemplates(Widget, XtPointer client, XtPointer) { check(client)->templates_->Raise(); }

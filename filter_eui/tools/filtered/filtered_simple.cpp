@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "filter_lang.h"
+#include "WindowPlace.h"
 #include "filtered.h"
 #include "qzwapi.h"
 #include "qzwdb.h"
@@ -882,6 +883,7 @@ void buildSimpleDialog(const std::string* name, const std::string& description, 
     XtSetSensitive(SaveAsButton, name != nullptr);
     if (popup) {
         addDeleteWindowCallback(toplevel2, DestroyWidgetOnCB);
+        qzplace::placeOver(toplevel2, toplevel);
         XtPopup(toplevel2, XtGrabNone);
     } else {
         mainForm = simpleForm;

@@ -1,0 +1,245 @@
+// Where the station's windows appear.
+#include "WindowPlace.h"
+
+#include <X11/Xutil.h>
+#include <Xm/DialogS.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace qzplace {
+
+namespace {
+
+Widget wmShellOf(Widget w) {
+    while (w && !XtIsWMShell(w)) w = XtParent(w);
+    return w;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the window is on the root now, its frame not counted.
+bool windowOnRoot(Display* dpy, Window window, Rect* out) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, window, &a) == 0) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, window, a.root, 0, 0, &out->x, &out->y, &child)) return false;
+    out->w = a.width;
+    out->h = a.height;
+    return true;
+}
+
+bool viewable(Widget shell) {
+    XWindowAttributes a{};
+    return shell && XtIsRealized(shell) && XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) &&
+           a.map_state == IsViewable;
+}
+
+bool onRoot(Widget shell, Rect* out) {
+    if (!shell || !XtIsRealized(shell)) return false;
+    return windowOnRoot(XtDisplay(shell), XtWindow(shell), out);
+}
+
+// Where a window of that size is asked to go to show at (x, y) with its
+// frame wholly on the screen, as near there as can be. The window manager
+// takes the place asked for as its frame's corner (the gravity Xt asks
+// for), so the frame is counted out of it.
+void moveTo(Widget shell, int w, int h, int x, int y) {
+    Screen* screen = XtScreen(shell);
+    const int fx = std::max(0, std::min(x - kBorder, WidthOfScreen(screen) - w - 2 * kBorder));
+    const int fy = std::max(0, std::min(y - kTitle, HeightOfScreen(screen) - h - kTitle - kBorder));
+    XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
+}
+
+void centreOver(Widget shell, const Rect& p) {
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+    moveTo(shell, int(w), int(h), p.x + (p.w - int(w)) / 2, p.y + (p.h - int(h)) / 2);
+}
+
+std::string classOf(Display* dpy, Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint)) return "";
+    std::string out = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return out;
+}
+
+// The client window of that class in or under a top-level window (the
+// window manager puts the client a level or two under its frame).
+Window clientOfClass(Display* dpy, Window w, const std::string& cls, int depth) {
+    if (classOf(dpy, w) == cls) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = clientOfClass(dpy, children[i], cls, depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// The map program's window, when the map program started this one: it
+// hands on its connection window (EuiConnectionLoc), a shell of its own
+// that is never mapped; the window shown is the largest viewable one of the
+// same program (its class), the main map window rather than a palette.
+bool mapWindow(Display* dpy, Rect* out) {
+    const char* text = std::getenv("EuiConnectionLoc");
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || id == 0) return false;
+    const Window connection = static_cast<Window>(id);
+    // A window gone since (the map program ended) is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    bool found = false;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, connection, &a) && a.map_state == IsViewable) {
+        found = windowOnRoot(dpy, connection, out);
+    } else if (const std::string cls = classOf(dpy, connection); !cls.empty()) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i) {
+                XWindowAttributes frame{};
+                if (!XGetWindowAttributes(dpy, children[i], &frame) || frame.map_state != IsViewable ||
+                    frame.override_redirect)
+                    continue;
+                const Window client = clientOfClass(dpy, children[i], cls, 3);
+                Rect r;
+                if (client && windowOnRoot(dpy, client, &r) && (!found || r.w * r.h > out->w * out->h)) {
+                    *out = r;
+                    found = true;
+                }
+            }
+            if (children) XFree(children);
+        }
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return found && out->w > 1 && out->h > 1;
+}
+
+void placeOverMap(Widget shell) {
+    Rect over;
+    if (!mapWindow(XtDisplay(shell), &over)) {
+        Screen* screen = XtScreen(shell);
+        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+        // The frame's title bar counts in the middle of the screen.
+        over.y += kTitle / 2;
+    }
+    centreOver(shell, over);
+}
+
+void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type != MapNotify) return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
+    placeOverMap(shell);
+}
+
+// Over the window the dialog belongs to while that one is on the screen;
+// else (a box before the main window shows, or with it hidden) where a main
+// window goes.
+void placeDialog(Widget shell) {
+    Widget parent = wmShellOf(XtParent(shell));
+    Rect p;
+    if (viewable(parent) && onRoot(parent, &p))
+        centreOver(shell, p);
+    else
+        placeOverMap(shell);
+}
+
+// On each map, when its size is known: the window manager honours the move.
+void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == MapNotify) placeDialog(shell);
+}
+
+XtEventDispatchProc previousDispatcher = nullptr;
+
+// Every map of a dialog shell, before the toolkit handles it.
+Boolean dispatchMap(XEvent* event) {
+    if (event->xmap.event == event->xmap.window)
+        if (Widget w = XtWindowToWidget(event->xany.display, event->xmap.window); w && XmIsDialogShell(w))
+            placeDialog(w);
+    return previousDispatcher ? previousDispatcher(event) : False;
+}
+
+}  // namespace
+
+int tallestOnScreen(Widget w) { return HeightOfScreen(XtScreen(w)) - kTitle - 2 * kBorder; }
+
+Widget visibleWindow(Widget w) {
+    Widget shell = wmShellOf(w);
+    return shell ? shell : w;
+}
+
+void placeOverParentOnPopup(Widget dialogShell) {
+    XtAddEventHandler(dialogShell, StructureNotifyMask, False, placeOverParent, nullptr);
+}
+
+void placeEveryDialog(Display* dpy) {
+    XtEventDispatchProc previous = XtSetEventDispatcher(dpy, MapNotify, dispatchMap);
+    if (previous != dispatchMap) previousDispatcher = previous;
+}
+
+void placeOver(Widget shell, Widget over) {
+    if (!shell) return;
+    XtRealizeWidget(shell);
+    Widget parent = wmShellOf(over);
+    Rect p;
+    if (parent && parent != shell && viewable(parent) && onRoot(parent, &p)) {
+        centreOver(shell, p);
+        // It belongs to that window: the window manager keeps it above it.
+        XSetTransientForHint(XtDisplay(shell), XtWindow(shell), XtWindow(parent));
+    } else {
+        placeOverMap(shell);
+    }
+}
+
+void placeOverMapOnFirstPopup(Widget shell) {
+    XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
+}
+
+void placeBeside(Widget palette, Widget editor) {
+    Rect e;
+    if (!onRoot(editor, &e) || !palette) return;
+    Dimension pw = 0, ph = 0;
+    XtVaGetValues(palette, XmNwidth, &pw, XmNheight, &ph, nullptr);
+    Screen* screen = XtScreen(editor);
+    const int sw = WidthOfScreen(screen), sh = HeightOfScreen(screen);
+    const int frameW = int(pw) + 2 * kBorder, frameH = int(ph) + kTitle + kBorder;
+    // The editor's frame reaches from its title bar to its border.
+    const int left = e.x - kBorder, right = e.x + e.w + kBorder;
+    const int bottom = e.y + e.h + kBorder;
+    int x = 0, y = 0;
+    if (sw - right >= frameW) {
+        x = right + kBorder;
+        y = e.y;
+    } else if (left >= frameW) {
+        x = left - frameW + kBorder;
+        y = e.y;
+    } else {
+        if (sh - bottom < frameH) {
+            // Shorter, at the top, so that the palette fits under it.
+            const int height = std::max(200, sh - frameH - kTitle - kBorder);
+            XtVaSetValues(editor, XmNy, Position(0), XmNheight, Dimension(height), nullptr);
+            e.y = kTitle;
+            e.h = height;
+        }
+        x = e.x;
+        y = e.y + e.h + kBorder + kTitle;
+    }
+    moveTo(palette, int(pw), int(ph), x, y);
+}
+
+}  // namespace qzplace
