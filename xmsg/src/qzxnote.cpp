@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
     qzplace::placeOverMapOnFirstPopup(shell);
 
     XtManageChild(errBox);
+    // Only the box shows: its toplevel, a window of one pixel, would stand
+    // at the screen's corner.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
     XResetScreenSaver(XtDisplay(toplevel));
     XtAppMainLoop(app);
