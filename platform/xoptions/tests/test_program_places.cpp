@@ -8,6 +8,7 @@
 // window is. Screenshots of each are kept.
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 #include "qztest.h"
 #include "require.h"
 
@@ -51,54 +52,18 @@ struct Places : qzgui::GuiTest {
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        for (Window w : standIns_) XDestroyWindow(display(), w);
-        XSync(display(), False);
+        standIn_.close(display());
         XSetErrorHandler(previous_);
         wm_.stop();
         GuiTest::TearDown();
-    }
-
-    // The map program's windows as it leaves them: its connection window, a
-    // shell of its own that never shows, and its map window, both of its
-    // class.
-    Window mapStandIn(const MapAt& at) {
-        Display* dpy = display();
-        XClassHint cls{const_cast<char*>("qzw"), const_cast<char*>("QZw")};
-        Window connection = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-        XSetClassHint(dpy, connection, &cls);
-        Window map = qzgui::openStandIn(dpy, "Network Map", at.x, at.y, at.width, at.height);
-        XSetClassHint(dpy, map, &cls);
-        XSync(dpy, False);
-        standIns_ = {connection, map};
-        return connection;
-    }
-
-    qzgui::TopLevel shown(const std::string& title) {
-        qzgui::TopLevel found;
-        qztest::eventually(
-            [&] {
-                for (const qzgui::TopLevel& w : qzgui::topLevelWindows(display()))
-                    if (w.title == title) {
-                        found = w;
-                        return true;
-                    }
-                return false;
-            },
-            30000);
-        return found;
     }
 
     qzgui::WindowManager wm_;
     XErrorHandler previous_ = nullptr;
     std::string page_;
     pid_t pid_ = -1;
-    std::vector<Window> standIns_;
+    qzgui::MapStandIn standIn_;
 };
-
-std::string show(const qzgui::TopLevel& w) {
-    return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
-           std::to_string(w.y);
-}
 
 TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWhollyOnIt) {
     const std::vector<Program> programs = {
@@ -119,43 +84,24 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
     for (const Program& p : programs)
         for (const MapAt& m : maps) {
             SCOPED_TRACE(std::string(p.what) + " " + m.what);
-            const Window connection = mapStandIn(m);
+            standIn_ = qzgui::openMapStandIn(display(), m.x, m.y, m.width, m.height);
             std::vector<std::string> env = displayEnv();
             env.push_back("NLSPATH=/nonexistent/%N");
-            if (m.started) env.push_back("EuiConnectionLoc=" + std::to_string(connection));
+            if (m.started) env.push_back(standIn_.env());
             pid_ = qztest::startProgram(p.argv, env);
             ASSERT_GT(pid_, 0);
-            // Placed once the window manager has taken the program's move:
-            // its frame centred over the map's window (or the screen), moved
-            // in as far as the screen's edges need, give or take the frame.
-            qzgui::TopLevel w, map;
-            int wantX = 0, wantY = 0;
-            const bool settled = qztest::eventually(
-                [&] {
-                    w = shown(p.title);
-                    map = shown("Network Map");
-                    const int cx = m.started ? map.x + map.width / 2 : kWidth / 2;
-                    const int cy = m.started ? map.y + map.height / 2 : kHeight / 2;
-                    wantX = std::max(0, std::min(cx - w.width / 2, kWidth - w.width));
-                    wantY = std::max(0, std::min(cy - w.height / 2, kHeight - w.height));
-                    return w.width > 0 && std::abs(w.x - wantX) <= 20 && std::abs(w.y - wantY) <= 30;
-                },
-                30000);
+            // Centred over the map's window (or the screen), moved in as far
+            // as the screen's edges need.
+            const std::vector<std::string> faults = m.started
+                                                        ? qzgui::placedOverFaults(display(), p.title, "Network Map", false)
+                                                        : qzgui::centredFaults(display(), p.title);
             screenshot(std::string("places-") + p.what + "-" + m.what);
-            EXPECT_TRUE(settled) << p.title << " at " << show(w) << ", not at +" << wantX << "+" << wantY
-                                 << "; the map's window at " << show(map);
+            EXPECT_EQ(faults, std::vector<std::string>{});
             EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(display()), kWidth, kHeight),
                       std::vector<std::string>{});
-            if (m.started) {
-                const int cx = w.x + w.width / 2, cy = w.y + w.height / 2;
-                EXPECT_TRUE(cx >= map.x && cx < map.x + map.width && cy >= map.y && cy < map.y + map.height)
-                    << show(w) << " is not over the map's window at " << show(map);
-            }
             qztest::stopProgram(pid_, 15, 3000);
             pid_ = -1;
-            for (Window s : standIns_) XDestroyWindow(display(), s);
-            standIns_.clear();
-            XSync(display(), False);
+            standIn_.close(display());
             qztest::eventually([&] { return qzgui::topLevelWindows(display()).empty(); }, 20000);
         }
 }
