@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -56,10 +57,16 @@ void moveTo(Widget shell, int w, int h, int x, int y) {
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
 }
 
-void centreOver(Widget shell, const Rect& p) {
-    Dimension w = 0, h = 0;
-    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
-    moveTo(shell, int(w), int(h), p.x + (p.w - int(w)) / 2, p.y + (p.h - int(h)) / 2);
+// Its size is the shell's, or the one the server just gave it (which the
+// toolkit takes into the widget only after the event is seen here).
+void centreOver(Widget shell, const Rect& p, int w = -1, int h = -1) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, p.y + (p.h - h) / 2);
 }
 
 std::string classOf(Display* dpy, Window w) {
@@ -130,7 +137,7 @@ bool mapWindow(Display* dpy, Rect* out) {
     return found && out->w > 1 && out->h > 1;
 }
 
-void placeOverMap(Widget shell) {
+void placeOverMap(Widget shell, int w = -1, int h = -1) {
     Rect over;
     if (!mapWindow(XtDisplay(shell), &over)) {
         Screen* screen = XtScreen(shell);
@@ -138,7 +145,7 @@ void placeOverMap(Widget shell) {
         // The frame's title bar counts in the middle of the screen.
         over.y += kTitle / 2;
     }
-    centreOver(shell, over);
+    centreOver(shell, over, w, h);
 }
 
 void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
@@ -147,31 +154,60 @@ void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
     placeOverMap(shell);
 }
 
+// The dialog placed last, at what size and when: a dialog whose layout
+// settles only after it shows changes its size at once, and is centred
+// again for that size; a size the operator gives it later is left alone.
+struct Placed {
+    Widget shell = nullptr;
+    int width = 0, height = 0;
+    std::chrono::steady_clock::time_point at;
+};
+Placed lastPlaced;
+constexpr std::chrono::milliseconds kSettling{1000};
+
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
 // window goes.
-void placeDialog(Widget shell) {
+void placeDialog(Widget shell, int w = -1, int h = -1) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
     Widget parent = wmShellOf(XtParent(shell));
     Rect p;
     if (viewable(parent) && onRoot(parent, &p))
-        centreOver(shell, p);
+        centreOver(shell, p, w, h);
     else
-        placeOverMap(shell);
+        placeOverMap(shell, w, h);
+    lastPlaced = {shell, w, h, std::chrono::steady_clock::now()};
 }
 
-// On each map, when its size is known: the window manager honours the move.
-void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) {
-    if (event->type == MapNotify) placeDialog(shell);
+// On each map, when its size is known (the window manager honours the
+// move), and on the change of size that follows at once.
+void placeOn(Widget shell, XEvent* event) {
+    if (event->type == MapNotify) {
+        placeDialog(shell);
+    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !event->xconfigure.send_event &&
+               (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
+               std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
+        placeDialog(shell, event->xconfigure.width, event->xconfigure.height);
+    }
 }
 
-XtEventDispatchProc previousDispatcher = nullptr;
+void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) { placeOn(shell, event); }
 
-// Every map of a dialog shell, before the toolkit handles it.
-Boolean dispatchMap(XEvent* event) {
-    if (event->xmap.event == event->xmap.window)
-        if (Widget w = XtWindowToWidget(event->xany.display, event->xmap.window); w && XmIsDialogShell(w))
-            placeDialog(w);
-    return previousDispatcher ? previousDispatcher(event) : False;
+XtEventDispatchProc previousMap = nullptr, previousConfigure = nullptr;
+
+// Every map and change of size of a dialog shell, before the toolkit
+// handles it.
+Boolean dispatchDialogEvent(XEvent* event) {
+    const Window window = event->type == MapNotify ? event->xmap.window : event->xconfigure.window;
+    if (event->xany.window == window)
+        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w)) placeOn(w, event);
+    XtEventDispatchProc previous = event->type == MapNotify ? previousMap : previousConfigure;
+    return previous ? previous(event) : False;
 }
 
 }  // namespace
@@ -188,8 +224,10 @@ void placeOverParentOnPopup(Widget dialogShell) {
 }
 
 void placeEveryDialog(Display* dpy) {
-    XtEventDispatchProc previous = XtSetEventDispatcher(dpy, MapNotify, dispatchMap);
-    if (previous != dispatchMap) previousDispatcher = previous;
+    XtEventDispatchProc map = XtSetEventDispatcher(dpy, MapNotify, dispatchDialogEvent);
+    if (map != dispatchDialogEvent) previousMap = map;
+    XtEventDispatchProc configure = XtSetEventDispatcher(dpy, ConfigureNotify, dispatchDialogEvent);
+    if (configure != dispatchDialogEvent) previousConfigure = configure;
 }
 
 void placeOver(Widget shell, Widget over) {
