@@ -35,10 +35,18 @@ bool windowOnRoot(Display* dpy, Window window, Rect* out) {
     return true;
 }
 
+// On the screen, or a dialog asked to show again (a dialog hidden by its
+// own button and shown at once stands where it stood while the window
+// manager maps it anew).
 bool viewable(Widget shell) {
+    if (!shell || !XtIsRealized(shell)) return false;
     XWindowAttributes a{};
-    return shell && XtIsRealized(shell) && XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) &&
-           a.map_state == IsViewable;
+    if (XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) && a.map_state == IsViewable) return true;
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    if (!XmIsDialogShell(shell)) return false;
+    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    return n > 0 && XtIsManaged(children[0]);
 }
 
 bool onRoot(Widget shell, Rect* out) {
