@@ -176,14 +176,14 @@ constexpr std::chrono::milliseconds kSettling{1000};
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
 // window goes.
-void placeDialog(Widget shell, int w = -1, int h = -1) {
+void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
     if (w < 0 || h < 0) {
         Dimension width = 0, height = 0;
         XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
         w = width;
         h = height;
     }
-    Widget parent = wmShellOf(XtParent(shell));
+    Widget parent = wmShellOf(over);
     Rect p;
     if (viewable(parent) && onRoot(parent, &p))
         centreOver(shell, p, w, h);
@@ -194,17 +194,21 @@ void placeDialog(Widget shell, int w = -1, int h = -1) {
 
 // On each map, when its size is known (the window manager honours the
 // move), and on the change of size that follows at once.
-void placeOn(Widget shell, XEvent* event) {
+void placeOn(Widget shell, Widget over, XEvent* event) {
     if (event->type == MapNotify) {
-        placeDialog(shell);
+        placeDialog(shell, over);
     } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !event->xconfigure.send_event &&
                (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
                std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
-        placeDialog(shell, event->xconfigure.width, event->xconfigure.height);
+        placeDialog(shell, over, event->xconfigure.width, event->xconfigure.height);
     }
 }
 
-void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) { placeOn(shell, event); }
+void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) { placeOn(shell, XtParent(shell), event); }
+
+void placeOverWidget(Widget shell, XtPointer over, XEvent* event, Boolean*) {
+    placeOn(shell, static_cast<Widget>(over), event);
+}
 
 XtEventDispatchProc previousMap = nullptr, previousConfigure = nullptr;
 
@@ -213,7 +217,8 @@ XtEventDispatchProc previousMap = nullptr, previousConfigure = nullptr;
 Boolean dispatchDialogEvent(XEvent* event) {
     const Window window = event->type == MapNotify ? event->xmap.window : event->xconfigure.window;
     if (event->xany.window == window)
-        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w)) placeOn(w, event);
+        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w))
+            placeOn(w, XtParent(w), event);
     XtEventDispatchProc previous = event->type == MapNotify ? previousMap : previousConfigure;
     return previous ? previous(event) : False;
 }
@@ -242,14 +247,12 @@ void placeOver(Widget shell, Widget over) {
     if (!shell) return;
     XtRealizeWidget(shell);
     Widget parent = wmShellOf(over);
-    Rect p;
-    if (parent && parent != shell && viewable(parent) && onRoot(parent, &p)) {
-        centreOver(shell, p);
+    if (parent && parent != shell && XtIsRealized(parent))
         // It belongs to that window: the window manager keeps it above it.
         XSetTransientForHint(XtDisplay(shell), XtWindow(shell), XtWindow(parent));
-    } else {
-        placeOverMap(shell);
-    }
+    // Once, however often it is asked for.
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, placeOverWidget, over);
+    XtAddEventHandler(shell, StructureNotifyMask, False, placeOverWidget, over);
 }
 
 void placeOverMapOnFirstPopup(Widget shell) {

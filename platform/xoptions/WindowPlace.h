@@ -33,9 +33,10 @@ void placeOverParentOnPopup(Widget dialogShell);
 // the main window shows) is placed as a main window is.
 void placeEveryDialog(Display* dpy);
 
-// A shell placed now, centred over the window of `over` (any widget in it)
-// and wholly on the screen; realized first so that its size is known. For a
-// window shown over another than its Xt parent.
+// A shell made a transient of the window of `over` (any widget in it) and
+// placed as a dialog is, each time it shows: centred over that window, else
+// (that one hidden) as a main window; wholly on the screen. For a top-level
+// shell that serves as a dialog.
 void placeOver(Widget shell, Widget over);
 
 // A program's main window (or its only box), placed once when it first
