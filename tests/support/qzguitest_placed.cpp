@@ -125,4 +125,20 @@ std::vector<std::string> centredFaults(Display* dpy, const std::string& title, i
     return faultsOf(dpy, title, nullptr, false, screenWidth, screenHeight, timeoutMs);
 }
 
+std::vector<std::string> dialogStepFaults(Display* dpy, const std::vector<DialogStep>& steps,
+                                          const std::function<void(const std::string&)>& shot, int screenWidth,
+                                          int screenHeight) {
+    std::vector<std::string> faults;
+    for (const DialogStep& step : steps) {
+        if (!step.open()) {
+            faults.push_back(step.what + ": could not be opened");
+            break;
+        }
+        for (const std::string& f : placedOverFaults(dpy, step.title, step.over, true, screenWidth, screenHeight))
+            faults.push_back(step.what + ": " + f);
+        shot(step.what);
+    }
+    return faults;
+}
+
 }  // namespace qzgui

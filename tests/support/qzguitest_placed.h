@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,22 @@ std::vector<std::string> placedOverFaults(Display* dpy, const std::string& title
 // the map program).
 std::vector<std::string> centredFaults(Display* dpy, const std::string& title, int screenWidth = 1024,
                                        int screenHeight = 768, int timeoutMs = 30000);
+
+// One dialog of an operator's way through a program: the input that opens
+// it (false when that input could not be given), its title and the title of
+// the window it belongs to.
+struct DialogStep {
+    std::string what;
+    std::function<bool()> open;
+    std::string title, over;
+};
+
+// Each step's dialog opened in turn and checked as placedOverFaults checks
+// it (a transient of its window), shot(what) called once it settled; the
+// faults of all, each line led by the step's name. A step that could not be
+// opened ends the walk with a line saying so.
+std::vector<std::string> dialogStepFaults(Display* dpy, const std::vector<DialogStep>& steps,
+                                          const std::function<void(const std::string&)>& shot,
+                                          int screenWidth = 1024, int screenHeight = 768);
 
 }  // namespace qzgui

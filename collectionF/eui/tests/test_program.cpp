@@ -1071,12 +1071,7 @@ TEST_F(SeteditorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverIts
     screenshot("seteditor-over-map");
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
-    struct Step {
-        const char* what;
-        std::function<bool()> open;
-        std::string title, over;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<qzgui::DialogStep> steps = {
         {"rule dialog", [&] { return op.clickWidget("Kohort Editor", {}, "Add..."); }, "Add Kohort", "Kohort Editor"},
         {"definition",
          [&] {
@@ -1095,12 +1090,8 @@ TEST_F(SeteditorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverIts
          },
          "Calculate Subnet", "Modify Definition 1:"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        ASSERT_TRUE(step.open());
-        EXPECT_EQ(qzgui::placedOverFaults(dpy, step.title, step.over, true), std::vector<std::string>{});
-        screenshot(std::string("seteditor-placed-") + step.what);
-    }
+    const auto shot = [&](const std::string& what) { screenshot("seteditor-placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shot), std::vector<std::string>{});
     EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
     map.close(dpy);
     XCloseDisplay(dpy);

@@ -92,9 +92,9 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
             ASSERT_GT(pid_, 0);
             // Centred over the map's window (or the screen), moved in as far
             // as the screen's edges need.
-            const std::vector<std::string> faults = m.started
-                                                        ? qzgui::placedOverFaults(display(), p.title, "Network Map", false)
-                                                        : qzgui::centredFaults(display(), p.title);
+            const std::vector<std::string> faults =
+                m.started ? qzgui::placedOverFaults(display(), p.title, "Network Map", false)
+                          : qzgui::centredFaults(display(), p.title);
             screenshot(std::string("places-") + p.what + "-" + m.what);
             EXPECT_EQ(faults, std::vector<std::string>{});
             EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(display()), kWidth, kHeight),

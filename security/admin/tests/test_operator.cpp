@@ -469,12 +469,7 @@ TEST_F(OperatorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverItsW
     screenshot("zrsec_admin-over-map");
     op_ = std::make_unique<qzwstation::OperatorInput>(server().display());
     ASSERT_TRUE(op_->ok());
-    struct Step {
-        const char* what;
-        std::function<bool()> open;
-        std::string title, over;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<qzgui::DialogStep> steps = {
         {"add user", [&] { return click(kMain, {}, "addUserButton"); }, "Add User", kMain},
         {"password", [&] { return click("Add User", {}, "passwordButton"); }, "Set Password...", "Add User"},
         {"password refused",
@@ -487,12 +482,8 @@ TEST_F(OperatorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverItsW
          },
          "Error", "Set Password..."},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        ASSERT_TRUE(step.open());
-        EXPECT_EQ(qzgui::placedOverFaults(dpy, step.title, step.over, true), std::vector<std::string>{});
-        screenshot(std::string("zrsec_admin-placed-") + step.what);
-    }
+    const auto shot = [&](const std::string& what) { screenshot("zrsec_admin-placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shot), std::vector<std::string>{});
     EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
     map.close(dpy);
     XCloseDisplay(dpy);

@@ -337,23 +337,14 @@ TEST_F(FilesShown, StartedFromTheMapEachWindowOpensOverTheWindowItBelongsTo) {
     ASSERT_GT(pid_, 0);
     EXPECT_EQ(qzgui::placedOverFaults(dpy, kMain, "Network Map", false), std::vector<std::string>{});
     shot("over-map");
-    struct Step {
-        const char* what;
-        std::function<bool()> open;
-        std::string title, over;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<qzgui::DialogStep> steps = {
         {"compound", [&] { return hands_->clickWidget(kMain, {}, "AddCompoundButton"); }, "Compound Filter Editor",
          kMain},
         {"get-filter", [&] { return hands_->clickWidget("Compound Filter Editor", {}, "getButton"); },
          "Get Filter Dialog", "Compound Filter Editor"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        ASSERT_TRUE(step.open());
-        EXPECT_EQ(qzgui::placedOverFaults(dpy, step.title, step.over, true), std::vector<std::string>{});
-        shot(std::string("placed-") + step.what);
-    }
+    const auto shotOf = [&](const std::string& what) { shot("placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shotOf), std::vector<std::string>{});
     EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
     map.close(dpy);
 }
