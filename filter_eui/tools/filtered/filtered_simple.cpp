@@ -16,6 +16,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -819,9 +820,11 @@ void buildSimpleDialog(const std::string* name, const std::string& description, 
                        int popup) {
     EntList.clear();
     if (popup) {
+        // No taller than the screen shows whole, its OK row in view.
+        const int height = std::min(768, qzplace::tallestOnScreen(toplevel));
         toplevel2 = XtVaCreatePopupShell(_filteredMsg(1, 51, "Simple Filter Editor"), topLevelShellWidgetClass,
-                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, 980, XmNminHeight, 768,
-                                         XmNwidth, 980, XmNheight, 768, nullptr);
+                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, 980, XmNminHeight, height,
+                                         XmNwidth, 980, XmNheight, height, nullptr);
         XtAddCallback(toplevel2, XmNdestroyCallback, SimpleDestroyCB, nullptr);
     } else {
         toplevel2 = toplevel;

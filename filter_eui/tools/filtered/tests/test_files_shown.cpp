@@ -349,4 +349,22 @@ TEST_F(FilesShown, StartedFromTheMapEachWindowOpensOverTheWindowItBelongsTo) {
     map.close(dpy);
 }
 
+// The simple editor, the tallest of the filter editor's windows, opens over
+// the main window wholly on the 1024x768 screen, its OK row in view.
+TEST_F(FilesShown, TheSimpleEditorOpensOverTheMainWindowWhollyOnTheScreen) {
+    const std::string file = dir_ + "/a.filters";
+    qztest::writeFile(file, rule("here", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file});
+    Display* dpy = hands_->display();
+    const std::vector<qzgui::DialogStep> steps = {
+        {"simple", [&] { return hands_->clickWidget(kMain, {}, "AddSimpleButton"); }, "Simple Filter Editor", kMain},
+    };
+    const auto shotOf = [&](const std::string& what) { shot("placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shotOf), std::vector<std::string>{});
+    FoundWidget ok;
+    ASSERT_TRUE(hands_->find("Simple Filter Editor", {}, "okButton", &ok));
+    EXPECT_LE(ok.widget.y + ok.widget.height, kScreenH) << "the OK row is cut";
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+}
+
 }  // namespace
