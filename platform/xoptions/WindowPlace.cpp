@@ -163,15 +163,17 @@ void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
 }
 
 // The dialog placed last, at what size and when: a dialog whose layout
-// settles only after it shows changes its size at once, and is centred
-// again for that size; a size the operator gives it later is left alone.
+// settles only after it shows changes its size once, at once, and is
+// centred again for that size (on a loaded machine "at once" may be a few
+// seconds); a size the operator gives it later is left alone.
 struct Placed {
     Widget shell = nullptr;
     int width = 0, height = 0;
     std::chrono::steady_clock::time_point at;
+    bool resettled = false;
 };
 Placed lastPlaced;
-constexpr std::chrono::milliseconds kSettling{1000};
+constexpr std::chrono::milliseconds kSettling{5000};
 
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
@@ -189,7 +191,7 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
         centreOver(shell, p, w, h);
     else
         placeOverMap(shell, w, h);
-    lastPlaced = {shell, w, h, std::chrono::steady_clock::now()};
+    lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
 }
 
 // On each map, when its size is known (the window manager honours the
@@ -197,10 +199,12 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
 void placeOn(Widget shell, Widget over, XEvent* event) {
     if (event->type == MapNotify) {
         placeDialog(shell, over);
-    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !event->xconfigure.send_event &&
+    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.resettled &&
+               !event->xconfigure.send_event &&
                (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
                std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
         placeDialog(shell, over, event->xconfigure.width, event->xconfigure.height);
+        lastPlaced.resettled = true;
     }
 }
 
