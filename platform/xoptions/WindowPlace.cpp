@@ -263,6 +263,8 @@ void placeOverMapOnFirstPopup(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
 }
 
+void placeOverMapNow(Widget shell) { placeOverMap(shell); }
+
 void placeBeside(Widget palette, Widget editor) {
     Rect e;
     if (!onRoot(editor, &e) || !palette) return;

@@ -45,6 +45,11 @@ void placeOver(Widget shell, Widget over);
 // either way. Later maps (after an iconify) keep where the operator put it.
 void placeOverMapOnFirstPopup(Widget shell);
 
+// The same at once, for a main window realized but not yet shown, whose
+// size is known: where the window manager first shows it, other windows
+// placed by it (a palette beside it) find it.
+void placeOverMapNow(Widget shell);
+
 // The palette next to the editor: to its right or left where the screen
 // has room, else under it; the editor is made shorter when even that does
 // not fit, so that neither covers the other.
