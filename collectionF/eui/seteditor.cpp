@@ -109,10 +109,10 @@ int main(int argc, char** argv) {
     XtVaSetValues(toplevel, XmNwidth, app_res.main_w, XmNheight, app_res.main_h, XmNmappedWhenManaged, False, nullptr);
     // Over the map program's window that started it, else in the middle
     // of the screen, rather than at the corner where the map's window is.
-    qzplace::placeOverMapOnFirstPopup(toplevel);
     // Each dialog and box over the window it belongs to, wholly on the screen.
     qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtRealizeWidget(toplevel);
+    qzplace::placeOverMapNow(toplevel);
 
     if (api_open(app) == 0) {
         cf_dialog(toplevel, boxError,

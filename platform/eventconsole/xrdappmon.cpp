@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     XtManageChild(text);
     // Over the map program's window that started the program asking for it,
     // else in the middle of the screen, rather than at the screen's corner.
-    qzplace::placeOverMapOnFirstPopup(top);
+    XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
+    qzplace::placeOverMapNow(top);
+    XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;
 }

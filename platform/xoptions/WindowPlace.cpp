@@ -165,15 +165,34 @@ void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
 // The dialog placed last, at what size and when: a dialog whose layout
 // settles only after it shows changes its size once, at once, and is
 // centred again for that size (on a loaded machine "at once" may be a few
-// seconds); a size the operator gives it later is left alone.
+// seconds). Once the operator's hand is on it (an action of one of its
+// widgets), it stays where it is: a size the operator's choice or the
+// operator gives it later moves nothing under the pointer.
 struct Placed {
     Widget shell = nullptr;
     int width = 0, height = 0;
     std::chrono::steady_clock::time_point at;
-    bool resettled = false;
+    bool settled = false;
 };
 Placed lastPlaced;
 constexpr std::chrono::milliseconds kSettling{5000};
+
+// A key or a button only: the pointer entering the dialog as it shows
+// under it is no hand on it.
+void handOnDialog(Widget w, XtPointer, String, XEvent* event, String*, Cardinal*) {
+    const bool hand = event && (event->type == ButtonPress || event->type == ButtonRelease ||
+                                event->type == KeyPress || event->type == KeyRelease);
+    if (hand && !lastPlaced.settled && w && lastPlaced.shell && wmShellOf(w) == lastPlaced.shell)
+        lastPlaced.settled = true;
+}
+
+void watchHands(Widget shell) {
+    static XtAppContext watched = nullptr;
+    XtAppContext app = XtWidgetToApplicationContext(shell);
+    if (app == watched) return;
+    XtAppAddActionHook(app, handOnDialog, nullptr);
+    watched = app;
+}
 
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
@@ -192,6 +211,7 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
     else
         placeOverMap(shell, w, h);
     lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
+    watchHands(shell);
 }
 
 // On each map, when its size is known (the window manager honours the
@@ -199,12 +219,12 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
 void placeOn(Widget shell, Widget over, XEvent* event) {
     if (event->type == MapNotify) {
         placeDialog(shell, over);
-    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.resettled &&
+    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.settled &&
                !event->xconfigure.send_event &&
                (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
                std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
         placeDialog(shell, over, event->xconfigure.width, event->xconfigure.height);
-        lastPlaced.resettled = true;
+        lastPlaced.settled = true;
     }
 }
 

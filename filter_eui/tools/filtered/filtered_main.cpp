@@ -136,9 +136,11 @@ int main(int argc, char** argv) {
     // Over the map program's window that started it, else in the middle of
     // the screen, rather than at the corner where the map's window is; each
     // box and the file selection over the window it belongs to.
-    qzplace::placeOverMapOnFirstPopup(toplevel);
     qzplace::placeEveryDialog(XtDisplay(toplevel));
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
+    qzplace::placeOverMapNow(toplevel);
+    XtMapWidget(toplevel);
     addDeleteWindowCallback(toplevel, CloseCB);
     if (fileNotFound) XtManageChild(fileNotFound);
     log("filtered entering QZwXtAppMainLoop.");

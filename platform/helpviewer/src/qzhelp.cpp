@@ -82,8 +82,10 @@ int showPage(XtAppContext app, Widget top, const std::string& path) {
     // Over the map program's window when the map program (or a program it
     // started) asked for the page, else in the middle of the screen: not at
     // the screen's corner, under the window that asked.
-    qzplace::placeOverMapOnFirstPopup(top);
+    XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
+    qzplace::placeOverMapNow(top);
+    XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;
 }

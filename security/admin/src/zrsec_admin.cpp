@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     // Over the map program's window that started it, else in the middle of
     // the screen, rather than at the corner where the map's window is; each
     // dialog and box over the window it belongs to.
-    qzplace::placeOverMapOnFirstPopup(wToplevel);
     qzplace::placeEveryDialog(XtDisplay(wToplevel));
     XtRealizeWidget(wToplevel);
+    qzplace::placeOverMapNow(wToplevel);
     XtMapWidget(wToplevel);
     toplevel = wToplevel;
     QZwXtAppMainLoop(app);
