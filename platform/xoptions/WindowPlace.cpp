@@ -1,6 +1,7 @@
 // Where the station's windows appear.
 #include "WindowPlace.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DialogS.h>
 #include <Xm/Xm.h>
@@ -58,10 +59,29 @@ bool onRoot(Widget shell, Rect* out) {
 // frame wholly on the screen, as near there as can be. The window manager
 // takes the place asked for as its frame's corner (the gravity Xt asks
 // for), so the frame is counted out of it.
+// Whether a window manager frames the windows of the screen (it names its
+// check window on the root); without one there is no frame to leave room for.
+bool framed(Screen* screen) {
+    Display* dpy = DisplayOfScreen(screen);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, RootWindowOfScreen(screen), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &n, &left, &data) == Success &&
+                       type == XA_WINDOW && n == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 void moveTo(Widget shell, int w, int h, int x, int y) {
     Screen* screen = XtScreen(shell);
-    const int fx = std::max(0, std::min(x - kBorder, WidthOfScreen(screen) - w - 2 * kBorder));
-    const int fy = std::max(0, std::min(y - kTitle, HeightOfScreen(screen) - h - kTitle - kBorder));
+    const bool frame = framed(screen);
+    const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
+    const int fx = std::max(0, std::min(x - border, WidthOfScreen(screen) - w - 2 * border));
+    const int fy = std::max(0, std::min(y - title, HeightOfScreen(screen) - h - title - border));
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
 }
 
@@ -260,7 +280,24 @@ void placeOverParentOnPopup(Widget dialogShell) {
     XtAddEventHandler(dialogShell, StructureNotifyMask, False, placeOverParent, nullptr);
 }
 
+namespace {
+
+// Placed as it pops up, before its window maps: it shows where it belongs
+// at once, never first where the toolkit put it.
+void placeOnPopup(Widget shell, XtPointer, XtPointer) { placeDialog(shell, XtParent(shell)); }
+
+void watchNewDialog(Widget, XtPointer, XtPointer call) {
+    auto* created = static_cast<XtCreateHookDataRec*>(call);
+    if (created && created->widget && XmIsDialogShell(created->widget))
+        XtAddCallback(created->widget, XtNpopupCallback, placeOnPopup, nullptr);
+}
+
+}  // namespace
+
 void placeEveryDialog(Display* dpy) {
+    static Display* watched = nullptr;
+    if (dpy != watched) XtAddCallback(XtHooksOfDisplay(dpy), XtNcreateHook, watchNewDialog, nullptr);
+    watched = dpy;
     XtEventDispatchProc map = XtSetEventDispatcher(dpy, MapNotify, dispatchDialogEvent);
     if (map != dispatchDialogEvent) previousMap = map;
     XtEventDispatchProc configure = XtSetEventDispatcher(dpy, ConfigureNotify, dispatchDialogEvent);
