@@ -126,10 +126,10 @@ protected:
     // button), the page shown and closed; the dialog stays up, with the
     // keyboard's focus again.
     void checkDialog(const std::string& title, const std::string& step) {
-        EXPECT_TRUE(placed(title, step));
+        EXPECT_TRUE(placed(step, {kFile, title}));
         std::vector<FoundWidget> row = op().findAll(title, {"button_form"}, "ActionAreaRecPB");
         ASSERT_GE(row.size(), 3u) << title << ": no Help in its row";
-        EXPECT_TRUE(helpShown(centreOf(row.back().widget), step + "-help"));
+        EXPECT_TRUE(helpShown(title, centreOf(row.back().widget)));
         ASSERT_TRUE(shown(title)) << title << " went with its help";
         ASSERT_TRUE(focus(title));
     }
@@ -145,7 +145,7 @@ protected:
 
 TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAndOpenedAgain) {
     ASSERT_TRUE(startFromMenu());
-    EXPECT_TRUE(placed(kFile, "1-editor"));
+    EXPECT_TRUE(placed("editor", {kFile}));
     GraphView g = view();
     const size_t first = g.nodes().size();
     ASSERT_GE(first, 1u);
@@ -155,12 +155,12 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     ASSERT_TRUE(op().find(kFile, {"menu"}, "Help", &w));
     op().click(centreOf(w.widget));
     ASSERT_TRUE(op().find(kFile, {"helpSubmenu"}, "Help", &w));
-    ASSERT_TRUE(helpShown(centreOf(w.widget), "2-editor-help", "Ruleset Editor"));
+    ASSERT_TRUE(helpShown(kFile, centreOf(w.widget), "Help: Ruleset Editor"));
 
     // The root's dialog.
     ASSERT_TRUE(g.clickNode("Node 0", 2));
     ASSERT_TRUE(windowShows("Ruleset"));
-    checkDialog("Ruleset", "3-ruleset");
+    checkDialog("Ruleset", "ruleset");
     ASSERT_TRUE(g.press("Ruleset"));
 
     std::string join;
@@ -175,7 +175,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
         }
         if (k.input != 0) {
             ASSERT_TRUE(windowShows("Multiple Input Node"));
-            EXPECT_TRUE(placed("Multiple Input Node", "4-inputs-" + slug(k.item)));
+            EXPECT_TRUE(placed("inputs-" + slug(k.item), {kFile, "Multiple Input Node"}));
             ASSERT_TRUE(g.answerInput(k.input));
         }
         ASSERT_TRUE(windowShows(k.title)) << k.title;
@@ -194,7 +194,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             ASSERT_TRUE(op().clickWidget(k.title, {}, prefix + "_select_pb"));
             FoundWidget list;
             ASSERT_TRUE(op().find(k.pickTitle, {}, prefix + "_selection_list_w", &list));
-            checkDialog(k.pickTitle, "5-" + slug(k.pickTitle));
+            checkDialog(k.pickTitle, slug(k.pickTitle));
             op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
             usleep(500000);
             ASSERT_TRUE(g.press(k.pickTitle));
@@ -205,7 +205,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
         if (std::string(k.title) == "Trap Settings") {
             ASSERT_TRUE(g.pickTrap(1, 1));
         }
-        checkDialog(k.title, "5-" + slug(k.item));
+        checkDialog(k.title, slug(k.item));
         if (std::string(k.title) == "Pager") {
             // oper1 has no paging profile: said, and the node kept.
             std::vector<FoundWidget> row = op().findAll(k.title, {"button_form"}, "ActionAreaRecPB");
@@ -224,13 +224,13 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     ASSERT_TRUE(g.press("Forward"));
     const size_t made = first + kinds().size() + 1;
     ASSERT_TRUE(qztest::eventually([&] { return g.nodes().size() == made; }, 20000)) << g.nodes().size();
-    keep("6-drawn");
+    keep("drawn");
 
     ASSERT_TRUE(g.choose("File", "Save"));
     std::string said;
     EXPECT_TRUE(qztest::eventually([&] { return (said = status()).rfind("Saved " + kFile + " at ", 0) == 0; }, 30000))
         << said;
-    keep("7-saved");
+    keep("saved");
     std::string expected;
     {
         std::vector<std::string> all;
@@ -255,12 +255,12 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     // Started again from the menu: the same nodes, and Save writes what was
     // read (nothing lost, no copy failing on a node it cannot reach).
     ASSERT_TRUE(startFromMenu());
-    EXPECT_TRUE(placed(kFile, "8-reopened"));
+    EXPECT_TRUE(placed("reopened", {kFile}));
     ASSERT_TRUE(qztest::eventually([&] { return g.nodes().size() == made; }, 30000)) << g.nodes().size();
     ASSERT_TRUE(g.choose("File", "Save"));
     EXPECT_TRUE(qztest::eventually([&] { return (said = status()).rfind("Saved " + kFile + " at ", 0) == 0; }, 30000))
         << said;
-    keep("9-saved-again");
+    keep("saved-again");
     // What the engine's store writes of the first save (its records
     // numbered afresh): nothing dropped, nothing added.
     {
@@ -288,6 +288,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     EXPECT_EQ(1, whole->asAttrJoinDnode()->pairCount());
     ASSERT_EQ(1, whole->childCount());
     EXPECT_NE(nullptr, whole->children()()->asForwardCorrDnode());
+    EXPECT_TRUE(runLogClean());
 }
 
 }  // namespace
