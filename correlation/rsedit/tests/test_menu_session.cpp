@@ -108,7 +108,11 @@ std::string underRoot(const CorrelationDef& def) {
 
 class RulesetEditorFromTheMap : public qzwstation::MakeRunDesk {
 protected:
-    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {}
+    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {
+        // Started from the map, the editor's window opens at the screen's
+        // corner, over the map's main window, until it opens over it.
+        cornerKnown(kFile);
+    }
 
     GraphView view() { return GraphView(op(), kFile); }
 

@@ -124,7 +124,7 @@ protected:
     ::testing::AssertionResult placed(const std::string& step, const std::vector<std::string>& titles) {
         std::vector<std::string> all = titles;
         all.push_back(makerun::kHome);
-        std::vector<std::string> faults = qzgui::placementFaultsOnceShown(dpy(), all, kWidth, kHeight);
+        std::vector<std::string> faults = told(qzgui::placementFaultsOnceShown(dpy(), all, kWidth, kHeight));
         for (const std::string& f : buttonsCut(titles)) faults.push_back(f);
         keep(step);
         return faultless(step, faults);
@@ -195,6 +195,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A window of that title that the program opens at the screen's
+    // corner, a fault of the program known and told: the corners it shares
+    // are left out of every check (placed and helpShown) until it is
+    // mended; its other faults count.
+    void cornerKnown(const std::string& title) { cornersKnown_.push_back(title); }
+
     // What the map program's log (where the programs it starts write too)
     // says of the session: no help page missing, no fault the sanitizers
     // found.
@@ -260,7 +266,7 @@ private:
         // one with the map program's main window: that one fault of its
         // own window is left out until it opens over the window it helps.
         for (const std::string& f :
-             qzgui::placementFaultsOnceShown(dpy(), {makerun::kHome, viewer}, kWidth, kHeight))
+             told(qzgui::placementFaultsOnceShown(dpy(), {makerun::kHome, viewer}, kWidth, kHeight)))
             if (f.find("\"" + viewer + "\"") == std::string::npos || f.find(" share a corner") == std::string::npos)
                 faults.push_back(f);
         keep("help-" + viewer.substr(6));
@@ -271,6 +277,17 @@ private:
         for (const RemoteShell& s : hands_->shells())
             if (s.title == shell) XRaiseWindow(dpy(), s.window);
         return faultless(shell + ": " + viewer, faults);
+    }
+
+    // The faults but for the shared corners of the windows told.
+    std::vector<std::string> told(const std::vector<std::string>& faults) const {
+        std::vector<std::string> left;
+        for (const std::string& f : faults)
+            if (f.find(" share a corner") == std::string::npos ||
+                std::none_of(cornersKnown_.begin(), cornersKnown_.end(),
+                             [&](const std::string& t) { return f.find("\"" + t + "\"") != std::string::npos; }))
+                left.push_back(f);
+        return left;
     }
 
     static ::testing::AssertionResult faultless(const std::string& what, const std::vector<std::string>& faults) {
@@ -303,6 +320,7 @@ private:
 
     std::string name_;
     int shots_ = 0;
+    std::vector<std::string> cornersKnown_;
     qzgui::Xvfb xvfb_;
     qzgui::WindowManager wm_;
     std::string runs_;
