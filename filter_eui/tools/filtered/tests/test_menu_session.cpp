@@ -14,6 +14,7 @@
 
 #include "filter_lang.h"
 #include "filterfile_check.h"
+#include "stored_rules.h"
 #include "zrfilterapi.h"
 
 namespace {
@@ -186,30 +187,23 @@ TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
     // content passing the filter language's check.
     const FilterFileCheck check = checkFilterFile(kFile);
     EXPECT_TRUE(check.problems.empty()) << describeProblems(check) << qztest::readFile(kFile);
-    FilterRuleNode* rules = nullptr;
-    ASSERT_EQ(ZRFILTER_OK, zrFilterListRules(kFile.c_str(), &rules)) << qztest::readFile(kFile);
-    std::vector<std::string> names;
-    for (FilterRuleNode* r = rules; r; r = r->next) {
-        names.push_back(r->name);
-        std::vector<char> content(kFilterChunk);
-        int size = kFilterChunk;
-        FilterRule rule{r->name, nullptr};
-        ASSERT_EQ(ZRFILTER_OK, zrFilterGetRule(&rule, kFile.c_str(), content.data(), &size, 0)) << r->name;
-        EXPECT_TRUE(filter_check_text(r->name, rule.description, content.data(), nullptr)) << content.data();
-        if (names.back() == "ops_rule") {
-            EXPECT_STREQ("from the menu", rule.description);
+    std::vector<filteredtest::StoredRule> rules;
+    ASSERT_TRUE(filteredtest::readStoredRules(kFile, &rules)) << qztest::readFile(kFile);
+    for (const filteredtest::StoredRule& r : rules) {
+        EXPECT_TRUE(filter_check_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), nullptr)) << r.content;
+        if (r.name == "ops_rule") {
+            EXPECT_STREQ("from the menu", r.descriptionOrNull());
             ParsedFilter parsed{};
-            ASSERT_EQ(1, filter_from_text(r->name, rule.description, content.data(), &parsed)) << content.data();
+            ASSERT_EQ(1, filter_from_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), &parsed))
+                << r.content;
             EXPECT_EQ(2, parsed.class_count);
             EXPECT_EQ(1, parsed.address_count);
             filter_free_fields(&parsed);
         } else {
-            EXPECT_EQ("(SNMP_TRAP=1)\n&& (FilterName=ops_rule && FilterFile=" + kFile + ")", content.data());
+            EXPECT_EQ("(SNMP_TRAP=1)\n&& (FilterName=ops_rule && FilterFile=" + kFile + ")", r.content);
         }
-        std::free(rule.description);
     }
-    zrFilterFreeRuleList(rules);
-    EXPECT_EQ((std::vector<std::string>{"ops_rule", "joined"}), names);
+    EXPECT_EQ((std::vector<std::string>{"ops_rule", "joined"}), filteredtest::namesOf(rules));
     EXPECT_TRUE(runLogClean());
 }
 
