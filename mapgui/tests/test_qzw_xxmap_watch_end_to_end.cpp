@@ -9,6 +9,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -62,6 +64,21 @@ protected:
         status_.reset(new statusarea::StatusArea(*hands_, kHome));
     }
 
+    // A second map to switch to later, made by a run of its own.
+    void makeSecondMap() {
+        ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
+        ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
+        ASSERT_TRUE(
+            qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
+            << report();
+        // XX Map joined and drew the manager's graph before that run ends.
+        ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+        endRun();
+        ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
+        unlink((kDir + "/status").c_str());
+        unlink((kDir + "/probe.log").c_str());
+    }
+
     // The pixels of one of the two status lines ("status1", "status2") as
     // the screen shows them now; empty when the line is not on the screen.
     std::vector<unsigned long> statusLine(const std::string& name) { return status_->line(name); }
@@ -100,18 +117,7 @@ protected:
 // than going blank as XX Map brings it in step.
 TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillSwitches) {
     buildNet();
-    // A second map to switch to later, made by a run of its own.
-    ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
-    ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
-    ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
-        << report();
-    // XX Map joined and drew the manager's graph before that run ends.
-    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    endRun();
-    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
-    unlink((kDir + "/status").c_str());
-    unlink((kDir + "/probe.log").c_str());
-
+    ASSERT_NO_FATAL_FAILURE(makeSecondMap());
     ASSERT_NO_FATAL_FAILURE(sitDown());
     ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
     const std::vector<unsigned long> idleLeft = statusLine("status1");
@@ -162,6 +168,65 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
     EXPECT_FALSE(blank(left)) << "the status area went blank";
     EXPECT_FALSE(blank(right)) << "the status area went blank";
     EXPECT_EQ(idleRight, right) << "the second map is read-write too";
+}
+
+// XX Map hangs (stopped) and Open Map of the second map waits for its
+// answer to the close: the map stays, the dialog up. The operator kills
+// the hung XX Map. Its end answers for it: the map switches at once, not at
+// the close time-out (60 s, far above the moment a connection's end takes
+// to be seen), the log names the application that ended unanswered, and XX
+// Map is started again on the map now open, which it brings in step.
+TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndIsStartedAgain) {
+    buildNet();
+    ASSERT_NO_FATAL_FAILURE(makeSecondMap());
+    ASSERT_NO_FATAL_FAILURE(sitDown());
+    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+    const std::vector<unsigned long> idleLeft = statusLine("status1");
+    const std::vector<unsigned long> idleRight = statusLine("status2");
+    ASSERT_FALSE(idleRight.empty());
+    const pid_t first = xxmapPid();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(0, kill(first, SIGSTOP));
+
+    // The warning answered, the close runs: it waits for XX Map, the
+    // dialog up.
+    ASSERT_TRUE(openmap::askForSecondMap(*hands_, kHome));
+    const std::vector<RemoteShell> during = hands_->shells();
+    EXPECT_TRUE(
+        std::any_of(during.begin(), during.end(), [](const RemoteShell& s) { return s.title == "Available Maps"; }));
+    keep("close-waits");
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    const auto killed = std::chrono::steady_clock::now();
+    // The switch done: the status area as the open map shows it, read-write
+    // like the first, another name on the left.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<unsigned long> left = statusLine("status1");
+            return statusLine("status2") == idleRight && !left.empty() && !blank(left) && left != idleLeft;
+        },
+        90000))
+        << "the status area names the new map";
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(20))
+        << "the close waited for the killed XX Map";
+    keep("switched");
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map ended before it answered the map close."); }, 10000))
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map went away (exit status 137): restart scheduled for 1 seconds."); },
+                                   10000))
+        << qztest::readFile(kLogFile);
+    // Started again, on the second map: its graph drawn, normal, and the
+    // status area back to the map's mode.
+    ASSERT_TRUE(qztest::eventually([&] { return xxmapPid() > 0 && xxmapPid() != first; }, 30000))
+        << "XX Map was not started again\n"
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map is back."); }, 30000)) << qztest::readFile(kLogFile);
+    FoundWidget drawing;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return hands_->submapDrawing(kHome, &drawing) && hands_->patches(drawing.widget, "green").size() == 1; },
+        60000));
+    EXPECT_TRUE(lineEventually("status2", idleRight, false, 30000)) << "the map's mode is shown again";
+    EXPECT_NE(idleLeft, statusLine("status1"));
+    keep("back-on-second");
 }
 
 // The manager's proxy killed: XX Map loses its session and tells the map
