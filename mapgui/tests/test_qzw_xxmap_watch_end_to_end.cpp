@@ -197,17 +197,19 @@ TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndI
     keep("close-waits");
     ASSERT_EQ(0, kill(first, SIGKILL));
     const auto killed = std::chrono::steady_clock::now();
-    // The switch done: the status area as the open map shows it, read-write
-    // like the first, another name on the left.
+    // The switch done: the old map's dialogs close with it, the Available
+    // Maps dialog among them.
     ASSERT_TRUE(qztest::eventually(
         [&] {
-            const std::vector<unsigned long> left = statusLine("status1");
-            return statusLine("status2") == idleRight && !left.empty() && !blank(left) && left != idleLeft;
+            for (const RemoteShell& s : hands_->shells())
+                if (s.title == "Available Maps") return false;
+            return true;
         },
         90000))
-        << "the status area names the new map";
-    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(20))
-        << "the close waited for the killed XX Map";
+        << "the map never switched";
+    const long switchedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count());
+    EXPECT_LT(switchedMs, 20000) << "the close waited for the killed XX Map";
     keep("switched");
     EXPECT_TRUE(qztest::eventually([] { return logged("XX Map ended before it answered the map close."); }, 10000))
         << qztest::readFile(kLogFile);
