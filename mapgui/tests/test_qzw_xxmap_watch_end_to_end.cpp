@@ -3,7 +3,8 @@
 // window says so at once, the symbols XX Map keeps show an unknown status,
 // the map program starts XX Map again, and what XX Map shows comes back in
 // step. Afterwards Open Map switches maps and the status area still names
-// the map. What the status area says is read from the screen (its two
+// the map; an XX Map that hangs and is killed while Open Map waits for its
+// answer lets the map switch at once. What the status area says is read from the screen (its two
 // label windows) and from the map program's log, which records each notice.
 #include "station/xxmap_station.h"
 
@@ -79,6 +80,20 @@ protected:
         unlink((kDir + "/probe.log").c_str());
     }
 
+    // The net built, a second map made, and the operator at the first one
+    // with XX Map drawing it; the two status lines as they show then.
+    void sitDownBesideASecondMap(std::vector<unsigned long>* left, std::vector<unsigned long>* right) {
+        buildNet();
+        ASSERT_NO_FATAL_FAILURE(makeSecondMap());
+        ASSERT_NO_FATAL_FAILURE(sitDown());
+        ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+        *left = statusLine("status1");
+        *right = statusLine("status2");
+        ASSERT_FALSE(right->empty());
+        ASSERT_FALSE(blank(*left)) << "the map's name";
+        ASSERT_FALSE(blank(*right)) << "the map's mode";
+    }
+
     // The pixels of one of the two status lines ("status1", "status2") as
     // the screen shows them now; empty when the line is not on the screen.
     std::vector<unsigned long> statusLine(const std::string& name) { return status_->line(name); }
@@ -116,15 +131,8 @@ protected:
 // Map switches to another map, and the status area names that map rather
 // than going blank as XX Map brings it in step.
 TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillSwitches) {
-    buildNet();
-    ASSERT_NO_FATAL_FAILURE(makeSecondMap());
-    ASSERT_NO_FATAL_FAILURE(sitDown());
-    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    const std::vector<unsigned long> idleLeft = statusLine("status1");
-    const std::vector<unsigned long> idleRight = statusLine("status2");
-    ASSERT_FALSE(idleRight.empty());
-    ASSERT_FALSE(blank(idleLeft)) << "the map's name";
-    ASSERT_FALSE(blank(idleRight)) << "the map's mode";
+    std::vector<unsigned long> idleLeft, idleRight;
+    ASSERT_NO_FATAL_FAILURE(sitDownBesideASecondMap(&idleLeft, &idleRight));
     keep("idle");
 
     const pid_t first = xxmapPid();
@@ -177,13 +185,8 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
 // to be seen), the log names the application that ended unanswered, and XX
 // Map is started again on the map now open, which it brings in step.
 TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndIsStartedAgain) {
-    buildNet();
-    ASSERT_NO_FATAL_FAILURE(makeSecondMap());
-    ASSERT_NO_FATAL_FAILURE(sitDown());
-    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    const std::vector<unsigned long> idleLeft = statusLine("status1");
-    const std::vector<unsigned long> idleRight = statusLine("status2");
-    ASSERT_FALSE(idleRight.empty());
+    std::vector<unsigned long> idleLeft, idleRight;
+    ASSERT_NO_FATAL_FAILURE(sitDownBesideASecondMap(&idleLeft, &idleRight));
     const pid_t first = xxmapPid();
     ASSERT_GT(first, 0);
     ASSERT_EQ(0, kill(first, SIGSTOP));
@@ -211,11 +214,10 @@ TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndI
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count());
     EXPECT_LT(switchedMs, 20000) << "the close waited for the killed XX Map";
     keep("switched");
-    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map ended before it answered the map close."); }, 10000))
-        << qztest::readFile(kLogFile);
-    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map went away (exit status 137): restart scheduled for 1 seconds."); },
-                                   10000))
-        << qztest::readFile(kLogFile);
+    for (const char* line : {"XX Map ended before it answered the map close.",
+                             "XX Map went away (exit status 137): restart scheduled for 1 seconds."})
+        EXPECT_TRUE(qztest::eventually([&] { return logged(line); }, 10000)) << line << "\n"
+                                                                             << qztest::readFile(kLogFile);
     // Started again, on the second map: its graph drawn, normal, and the
     // status area back to the map's mode.
     ASSERT_TRUE(qztest::eventually([&] { return xxmapPid() > 0 && xxmapPid() != first; }, 30000))
