@@ -58,11 +58,7 @@ std::string underRoot(const CorrelationDef& def) {
 
 class RulesetEditorFromTheMap : public qzwstation::MakeRunDesk {
 protected:
-    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {
-        // Started from the map, the editor's window opens at the screen's
-        // corner, over the map's main window, until it opens over it.
-        cornerKnown(kFile);
-    }
+    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {}
 
     GraphView view() { return GraphView(op(), kFile); }
 

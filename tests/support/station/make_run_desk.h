@@ -124,7 +124,7 @@ protected:
     ::testing::AssertionResult placed(const std::string& step, const std::vector<std::string>& titles) {
         std::vector<std::string> all = titles;
         all.push_back(makerun::kHome);
-        std::vector<std::string> faults = told(qzgui::placementFaultsOnceShown(dpy(), all, kWidth, kHeight));
+        std::vector<std::string> faults = qzgui::placementFaultsOnceShown(dpy(), all, kWidth, kHeight);
         for (const std::string& f : buttonsCut(titles)) faults.push_back(f);
         keep(step);
         return faultless(step, faults);
@@ -195,12 +195,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // A window of that title that the program opens at the screen's
-    // corner, a fault of the program known and told: the corners it shares
-    // are left out of every check (placed and helpShown) until it is
-    // mended; its other faults count.
-    void cornerKnown(const std::string& title) { cornersKnown_.push_back(title); }
-
     // What the map program's log (where the programs it starts write too)
     // says of the session: no help page missing, no fault the sanitizers
     // found.
@@ -262,13 +256,8 @@ private:
         std::vector<std::string> faults;
         if (came != std::vector<std::string>{viewer})
             faults.push_back("not the page's window alone is new: " + ::testing::PrintToString(came));
-        // The viewer opens at the screen's corner for now, where it shares
-        // one with the map program's main window: that one fault of its
-        // own window is left out until it opens over the window it helps.
-        for (const std::string& f :
-             told(qzgui::placementFaultsOnceShown(dpy(), {makerun::kHome, viewer}, kWidth, kHeight)))
-            if (f.find("\"" + viewer + "\"") == std::string::npos || f.find(" share a corner") == std::string::npos)
-                faults.push_back(f);
+        for (const std::string& f : qzgui::placementFaultsOnceShown(dpy(), {makerun::kHome, viewer}, kWidth, kHeight))
+            faults.push_back(f);
         keep("help-" + viewer.substr(6));
         if (!hands_->clickWidget(viewer, {"helpForm"}, "close"))
             return ::testing::AssertionFailure() << "no Close in " << viewer;
@@ -277,17 +266,6 @@ private:
         for (const RemoteShell& s : hands_->shells())
             if (s.title == shell) XRaiseWindow(dpy(), s.window);
         return faultless(shell + ": " + viewer, faults);
-    }
-
-    // The faults but for the shared corners of the windows told.
-    std::vector<std::string> told(const std::vector<std::string>& faults) const {
-        std::vector<std::string> left;
-        for (const std::string& f : faults)
-            if (f.find(" share a corner") == std::string::npos ||
-                std::none_of(cornersKnown_.begin(), cornersKnown_.end(),
-                             [&](const std::string& t) { return f.find("\"" + t + "\"") != std::string::npos; }))
-                left.push_back(f);
-        return left;
     }
 
     static ::testing::AssertionResult faultless(const std::string& what, const std::vector<std::string>& faults) {
@@ -320,7 +298,6 @@ private:
 
     std::string name_;
     int shots_ = 0;
-    std::vector<std::string> cornersKnown_;
     qzgui::Xvfb xvfb_;
     qzgui::WindowManager wm_;
     std::string runs_;

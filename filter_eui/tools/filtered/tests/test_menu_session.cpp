@@ -33,12 +33,7 @@ const std::string kFile = "/usr/QZ/filters/menu.filters";
 
 class FilterEditorFromTheMap : public qzwstation::MakeRunDesk {
 protected:
-    FilterEditorFromTheMap() : MakeRunDesk("filtered-menu-session") {
-        // Started from the map, the editor's main window and its editors
-        // and trap selection open at the screen's corner, over the map's
-        // main window and each other, until they open over their window.
-        for (const std::string& t : {kMain, kSimple, kCompound, kTraps}) cornerKnown(t);
-    }
+    FilterEditorFromTheMap() : MakeRunDesk("filtered-menu-session") {}
 
     void SetUp() override {
         MakeRunDesk::SetUp();
