@@ -82,6 +82,34 @@ bool framed(Screen* screen) {
 // an edge it was moved in to, while the screen has the room.
 const int kStepIn = 12;
 
+// Whether a window on the screen other than the shell's own has its corner
+// at (x, y) (the frames of the window manager's, the windows themselves
+// without one).
+bool cornerTaken(Widget shell, int x, int y) {
+    Display* dpy = XtDisplay(shell);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) return false;
+    const Window own = XtIsRealized(shell) ? XtWindow(shell) : 0;
+    bool taken = false;
+    for (unsigned int i = 0; i < n && !taken; ++i) {
+        XWindowAttributes a{};
+        if (children[i] == own || !XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable ||
+            a.override_redirect)
+            continue;
+        // The shell's own frame holds its window.
+        Window r = 0, p = 0, *kids = nullptr;
+        unsigned int k = 0;
+        bool ownFrame = false;
+        if (own && XQueryTree(dpy, children[i], &r, &p, &kids, &k))
+            for (unsigned int j = 0; j < k; ++j) ownFrame = ownFrame || kids[j] == own;
+        if (kids) XFree(kids);
+        taken = !ownFrame && a.x == x && a.y == y;
+    }
+    if (children) XFree(children);
+    return taken;
+}
+
 void moveTo(Widget shell, int w, int h, int x, int y) {
     Screen* screen = XtScreen(shell);
     const bool frame = framed(screen);
@@ -89,8 +117,14 @@ void moveTo(Widget shell, int w, int h, int x, int y) {
     const int maxX = WidthOfScreen(screen) - w - 2 * border, maxY = HeightOfScreen(screen) - h - title - border;
     int fx = std::max(0, std::min(x - border, maxX));
     int fy = std::max(0, std::min(y - title, maxY));
-    if (fx == 0) fx = std::max(0, std::min(maxX, kStepIn));
-    if (fy == 0) fy = std::max(0, std::min(maxY, kStepIn));
+    const bool inX = fx == 0, inY = fy == 0;
+    // Stepped in as far as needed for a corner no other window on the
+    // screen has (another program's window moved in the same way).
+    for (int step = 1; step <= 8 && (inX || inY); ++step) {
+        if (inX) fx = std::max(0, std::min(maxX, step * kStepIn));
+        if (inY) fy = std::max(0, std::min(maxY, step * kStepIn));
+        if (!cornerTaken(shell, fx, fy)) break;
+    }
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
 }
 

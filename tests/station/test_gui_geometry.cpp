@@ -46,26 +46,6 @@ protected:
     OperatorDesk desk_{"GuiGeometry"};
 };
 
-// Faults of where windows open that this check found and that belong to the
-// placement of those windows (mended apart from this test: editors and
-// their dialogs placed off the map's corner, tall dialogs fitted, the help
-// viewer over the window whose Help was pressed): each names the window and
-// the kind of fault. They are printed, not failed; a fault of another kind
-// or window fails.
-const std::vector<std::pair<std::string, std::string>> kPlacementBeingMended = {
-    {"\"" + kRoot + "/conf/rulesets/Default.rs\"", "share a corner"},
-    {"\"Filter Editor\"", "share a corner"},
-    {"\"Simple Filter Editor\"", "share a corner"},
-    {"\"Simple Filter Editor\"", "leaves the"},
-    {"\"Help: ", "share a corner"},
-};
-
-bool beingMended(const std::string& fault) {
-    return std::any_of(kPlacementBeingMended.begin(), kPlacementBeingMended.end(), [&](const auto& m) {
-        return fault.find(m.first) != std::string::npos && fault.find(m.second) != std::string::npos;
-    });
-}
-
 // A fault as the same whichever window of a pair is named first (the
 // stacking order, which names them, changes as windows open).
 std::string sameWhicheverFirst(const std::string& fault) {
@@ -104,7 +84,7 @@ TEST_F(GuiGeometry, EveryProgramsWindowsFitTheScreenWithTheirLabelsWhole) {
     ASSERT_NO_FATAL_FAILURE(desk_.start());
     qzwstation::OperatorInput& hands = desk_.hands();
     std::vector<std::string> titles = {kHome};
-    std::vector<std::string> faults, kinds, mended;
+    std::vector<std::string> faults, kinds;
     std::string labelsSeen;
     // The windows on the screen once those of the titles so far show, and
     // the labels each program reports, kept beside the screenshot.
@@ -113,7 +93,7 @@ TEST_F(GuiGeometry, EveryProgramsWindowsFitTheScreenWithTheirLabelsWhole) {
             const std::string kind = sameWhicheverFirst(f);
             if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) continue;
             kinds.push_back(kind);
-            (beingMended(f) ? mended : faults).push_back(f);
+            faults.push_back(f);
         }
         for (const qzgui::TopLevel& w : qzgui::topLevelWindows(hands.display())) {
             std::vector<qzgui::LabelBox> labels;
@@ -190,7 +170,6 @@ TEST_F(GuiGeometry, EveryProgramsWindowsFitTheScreenWithTheirLabelsWhole) {
     for (const char* title : {"QZ Security Administration", "Filter Editor", "Kohort Editor"})
         EXPECT_TRUE(labelled(title)) << "no labels read from " << title;
     qztest::writeFile(qzgui::artifactDir() + "/GuiGeometry-labels.txt", labelsSeen);
-    for (const std::string& f : mended) std::cout << "placement being mended: " << f << "\n";
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
