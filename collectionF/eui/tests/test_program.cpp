@@ -29,10 +29,10 @@ namespace {
 
 using qzwstation::FoundWidget;
 
-class SeteditorProgram : public qzgui::GuiTest {
+class SeteditorProgram : public qzgui::ProgramTest {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         port_ = qztest::freeLoopbackPort();
         secPort_ = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\nzrsecd " +
@@ -64,7 +64,7 @@ protected:
         stopCollections();
         stopSecurity();
         QZwDone();
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     void startSecurity() {
         secPid_ = startSecurityOff(secPort_);

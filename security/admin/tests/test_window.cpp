@@ -27,7 +27,7 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-struct Window : qzgui::GuiTest {
+struct Window : qzgui::ProgramTest {
     // The program's visible window of that name, "" when none comes.
     std::string windowNamed(const std::string& name) {
         std::string out;
@@ -60,14 +60,14 @@ struct Window : qzgui::GuiTest {
     }
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     pid_t pid_ = -1;
     pid_t daemon_ = -1;
