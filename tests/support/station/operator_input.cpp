@@ -195,6 +195,60 @@ void hold(Display* dpy, const std::vector<unsigned long>& modifiers, bool down) 
         XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, static_cast<KeySym>(m)), down ? True : False, 0);
 }
 
+bool managed(Display* dpy) {
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &n, &after, &data) == Success &&
+                       n == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+// The window among the root's children that holds w (w itself when it is one).
+Window topOf(Display* dpy, Window w) {
+    const Window root = DefaultRootWindow(dpy);
+    while (w != None && w != PointerRoot && w != root) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy, w, &r, &parent, &children, &n) == 0) return None;
+        if (children != nullptr) XFree(children);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return None;
+}
+
+// A window manager gives the keyboard focus to the window clicked, but only
+// once it has handled the press: keys typed at once would reach the window
+// that had it before, where a person's hand is slower than the manager. The
+// click is over once the focus is inside the framed window under the pointer
+// (not at all for a menu, which takes no focus; a window that never takes it
+// is waited for a moment only).
+void waitFocusFollows(Display* dpy, Point at) {
+    if (!managed(dpy)) return;
+    const Window root = DefaultRootWindow(dpy);
+    int x = 0, y = 0;
+    Window under = None;
+    if (!XTranslateCoordinates(dpy, root, root, at.x, at.y, &x, &y, &under) || under == None) return;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, under, &a) == 0 || a.override_redirect || a.map_state != IsViewable) return;
+    qztest::eventually(
+        [&] {
+            // The click may have closed it (its OK pressed).
+            if (XGetWindowAttributes(dpy, under, &a) == 0 || a.map_state != IsViewable) return true;
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(dpy, &focus, &revert);
+            return topOf(dpy, focus) == under;
+        },
+        2000);
+}
+
 }  // namespace
 
 void OperatorInput::click(Point at, unsigned button, int times, const std::vector<unsigned long>& modifiers) {
@@ -205,7 +259,12 @@ void OperatorInput::click(Point at, unsigned button, int times, const std::vecto
         XTestFakeButtonEvent(dpy_, button, False, 0);
     }
     hold(dpy_, modifiers, false);
-    XFlush(dpy_);
+    XSync(dpy_, False);
+    // A window may go with the click itself (its OK pressed).
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    waitFocusFollows(dpy_, at);
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
 }
 
 void OperatorInput::drag(Point from, Point to, unsigned button, const std::vector<unsigned long>& modifiers,
