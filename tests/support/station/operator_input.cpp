@@ -249,6 +249,41 @@ void waitFocusFollows(Display* dpy, Point at) {
         2000);
 }
 
+// Brings the shell's window to the top as the operator does, so that a
+// click at `at` reaches it. Without a window manager the server raises it;
+// under one a client's raise of its own window inside the frame changes
+// nothing, and the manager is asked to activate it instead (as a pager does),
+// until its frame is the window on top at that point.
+void raiseShell(Display* dpy, Window shell, Point at) {
+    if (!managed(dpy)) {
+        XRaiseWindow(dpy, shell);
+        XSync(dpy, False);
+        return;
+    }
+    const Window root = DefaultRootWindow(dpy);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window frame = topOf(dpy, shell);
+    const auto onTop = [&] {
+        int x = 0, y = 0;
+        Window under = None;
+        return XTranslateCoordinates(dpy, root, root, at.x, at.y, &x, &y, &under) && under == frame;
+    };
+    if (frame != None && !onTop()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = shell;
+        e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;   // asked for by the user's tool
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(dpy, False);
+        qztest::eventually(onTop, 5000);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+}
+
 }  // namespace
 
 void OperatorInput::click(Point at, unsigned button, int times, const std::vector<unsigned long>& modifiers) {
@@ -337,8 +372,7 @@ bool OperatorInput::clickWidget(const std::string& shellTitle, const std::vector
 }
 
 void OperatorInput::clickWidget(const FoundWidget& w, unsigned button) {
-    XRaiseWindow(dpy_, w.shell.window);
-    XSync(dpy_, False);
+    raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget), button);
 }
 
@@ -350,8 +384,7 @@ bool OperatorInput::typeInto(const std::string& shellTitle, const std::vector<st
 }
 
 bool OperatorInput::typeInto(const FoundWidget& w, const std::string& text) {
-    XRaiseWindow(dpy_, w.shell.window);
-    XSync(dpy_, False);
+    raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget));
     usleep(100000);
     // Ctrl+/ selects all of a Motif text; what is typed then replaces it.
@@ -580,6 +613,17 @@ bool OperatorInput::pickPaletteClass(int index) {
     return true;
 }
 
+bool OperatorInput::onTopAt(const RemoteShell& shell, Point at) {
+    const Window root = DefaultRootWindow(dpy_);
+    int x = 0, y = 0;
+    Window under = None;
+    if (!XTranslateCoordinates(dpy_, root, root, at.x, at.y, &x, &y, &under) || under == None) return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const bool top = topOf(dpy_, shell.window) == under;
+    XSetErrorHandler(previous);
+    return top;
+}
+
 bool OperatorInput::moveAside(const std::string& title) {
     FoundWidget any;
     const bool shown = qztest::eventually(
@@ -593,8 +637,14 @@ bool OperatorInput::moveAside(const std::string& title) {
         },
         20000);
     if (!shown) return false;
+    // Under a window manager the shell sits in a frame: the frame is what
+    // goes to the edge, moved by the shell's request (its corner is the
+    // frame's, as its gravity has it).
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window outer = managed(dpy_) ? topOf(dpy_, any.shell.window) : any.shell.window;
+    XSetErrorHandler(previous);
     XWindowAttributes attrs{};
-    if (XGetWindowAttributes(dpy_, any.shell.window, &attrs) == 0) return false;
+    if (outer == None || XGetWindowAttributes(dpy_, outer, &attrs) == 0) return false;
     const int left = DisplayWidth(dpy_, DefaultScreen(dpy_)) - attrs.width - 2 * attrs.border_width;
     if (attrs.x == left) return true;
     XMoveWindow(dpy_, any.shell.window, left, attrs.y);
@@ -602,7 +652,7 @@ bool OperatorInput::moveAside(const std::string& title) {
     return qztest::eventually(
         [&] {
             XWindowAttributes now{};
-            return XGetWindowAttributes(dpy_, any.shell.window, &now) != 0 && now.x == left;
+            return XGetWindowAttributes(dpy_, outer, &now) != 0 && now.x == left;
         },
         10000);
 }
