@@ -190,7 +190,9 @@ protected:
         XTranslateCoordinates(op.display(), box, DefaultRootWindow(op.display()), attrs.width / 2, 10, &x, &y,
                               &child);
         XRaiseWindow(op.display(), box);
-        op.moveTo({x, y});
+        // A click on the box's margin gives it the keyboard under the window
+        // manager, as the operator's does.
+        op.click({x, y});
         // The key goes once the box holds the keyboard (or the keyboard
         // follows the pointer, which is on the box).
         qztest::eventually([&] { return focusIn(op.display(), box); }, 10000);
