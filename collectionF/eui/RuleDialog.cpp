@@ -12,6 +12,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "Editor.h"
 #include "EditorTexts.h"
 #include "RuleBuilder.h"
+#include "WindowPlace.h"
 #include "widgets/Help.h"
 
 Widget rule_dialog = nullptr;
@@ -228,10 +230,13 @@ Widget actionButton(Widget form, int text, int left, int right, int c) {
 Widget create_rule_dialog(Widget w, const char* titleWord, int mode) {
     std::string title = editorFormat(43, titleWord);
     Widget parent = find_wm_shell(w);
+    // No taller than the screen shows whole, its OK row in view.
+    const int tallest = qzplace::tallestOnScreen(parent ? parent : toplevel);
     rule_dialog = XtVaCreatePopupShell("rule_dialog", xmDialogShellWidgetClass, parent ? parent : toplevel,
-                                       XmNtitle, title.c_str(), XmNminWidth, 500, XmNminHeight, 740,
-                                       XmNdeleteResponse, XmDESTROY, nullptr);
-    Widget form = XtVaCreateWidget("dialog_form", xmFormWidgetClass, rule_dialog, XmNheight, app_res.rule_dialog_h,
+                                       XmNtitle, title.c_str(), XmNminWidth, 500, XmNminHeight,
+                                       std::min(740, tallest), XmNdeleteResponse, XmDESTROY, nullptr);
+    Widget form = XtVaCreateWidget("dialog_form", xmFormWidgetClass, rule_dialog, XmNheight,
+                                   std::min(app_res.rule_dialog_h, tallest),
                                    XmNwidth, app_res.rule_dialog_w, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL,
                                    nullptr);
     name_label = label(form, "name_label", editorText(44));

@@ -5,7 +5,6 @@
 #include <X11/Shell.h>
 #include <Xm/Xm.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,22 +13,13 @@
 #include "EditorTexts.h"
 #include "Permission.h"
 #include "ToolkitOptions.h"
+#include "WindowPlace.h"
 #include "qzwapi.h"
 #include "qzwdb.h"
 #include "qzwsession.h"
 #include "widgets/ColorConverter.h"
 
 namespace {
-
-// The editor opens in the middle of the screen, wholly on it, rather than
-// at the corner where the map program's window already is: the window
-// manager keeps a position the program gives.
-void centreOnScreen(Widget shell, int width, int height) {
-    Screen* screen = XtScreen(shell);
-    const int x = std::max(0, (WidthOfScreen(screen) - width) / 2);
-    const int y = std::max(0, (HeightOfScreen(screen) - height) / 2);
-    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
-}
 
 // A map program that ends without a word (killed, or its display gone)
 // sends no end of session, and the library lets the connection go quietly:
@@ -117,8 +107,12 @@ int main(int argc, char** argv) {
     // Realized unmapped at once: a message box of the start-up needs a
     // realized parent to show, and the main window maps when it is built.
     XtVaSetValues(toplevel, XmNwidth, app_res.main_w, XmNheight, app_res.main_h, XmNmappedWhenManaged, False, nullptr);
-    centreOnScreen(toplevel, app_res.main_w, app_res.main_h);
+    // Over the map program's window that started it, else in the middle
+    // of the screen, rather than at the corner where the map's window is.
+    // Each dialog and box over the window it belongs to, wholly on the screen.
+    qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtRealizeWidget(toplevel);
+    qzplace::placeOverMapNow(toplevel);
 
     if (api_open(app) == 0) {
         cf_dialog(toplevel, boxError,

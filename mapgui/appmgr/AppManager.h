@@ -66,6 +66,9 @@ public:
     void resetMapCloseAcks();
     void ackAllMapClose();
     int allMapCloseAcked();
+    // Ends the wait of the closing map once every application asked has
+    // answered or gone.
+    void endMapCloseIfAnswered();
     time_t mapCloseTime();
     Rule* trueRule();
     App* createBuiltinApp(const char* envName, const char* defaultName);

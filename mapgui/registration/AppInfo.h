@@ -70,6 +70,7 @@ public:
     CmdInstance* instance = nullptr;     // the process record that owns this one
     time_t closeTime = 0;                // smallest non-zero time given since the close began
     int closeAcks = 0;
+    bool closeAsked = false;             // sent the close that runs now: its answer is waited for
     App* regContext = nullptr;           // null: the connection's own application
     int mapSyncs = 0;
     char* menuPathSeparator_ = nullptr;  // owned; null means "->"

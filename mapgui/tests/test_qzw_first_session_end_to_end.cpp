@@ -7,10 +7,10 @@
 // left through its File menu, and the saved map opened again after a second
 // start. The program's own widget tree (SIGUSR2) is kept at every step.
 #include "station/qzw_station.h"
+#include "station/make_run.h"
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,21 +29,19 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
-#include <X11/Xmu/WinUtil.h>
 
+#include "qzguitest_geometry.h"
 #include "station/operator_input.h"
 
 namespace {
 
 using namespace qzwstation;
 
-const std::string kRoot = "/usr/QZ";
-const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
-const std::string kRunLog = kRoot + "/log/qzw_run.log";
-const std::string kPasswordFile = kRoot + "/security/secadmin.password";
+using makerun::kHome;
+using makerun::kRoot;
+using makerun::kRunLog;
+using makerun::step;
 const std::string kAdminPassword = "F1rst-Sess10n";
-const std::string kHome = "Root";
-const std::string kProduct = "COPYRIGHT INFORMATION";
 
 const std::string kNewMap = "firstmap";
 const std::string kSavedMap = "firstsaved";
@@ -60,13 +58,6 @@ std::vector<pid_t> processesRunning(const std::string& program) {
     return qztest::programsRunning([&](const std::string& exe) {
         return exe == program || exe.substr(exe.rfind('/') + 1) == program;
     });
-}
-
-// A step of "make run" (a script of tools/) on the display given ("": with
-// DISPLAY unset).
-qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, const std::string& display,
-                       int timeoutMs) {
-    return qztest::runScript(kTools + script, args, {display.empty() ? "-DISPLAY" : "DISPLAY=" + display}, timeoutMs);
 }
 
 // "<what> :N, pid P" in a script's output: the display and the pid, or
@@ -89,17 +80,6 @@ Announced announced(const std::string& output, const std::string& what) {
         return a;
     }
     return a;
-}
-
-// The map program's main window showing the root submap of the map it
-// opened: a window of the program's titled with the submap.
-bool homeWindowMapped(const std::string& display) {
-    return qztest::eventually(
-        [&] {
-            const std::vector<std::string> titles = viewableTitles(display, "QZw");
-            return std::find(titles.begin(), titles.end(), kHome) != titles.end();
-        },
-        60000);
 }
 
 // The centre of the one symbol a submap's drawing shows: the bounding box of
@@ -156,41 +136,15 @@ bool someFileHolds(const std::string& dir, const std::string& text) {
     return found;
 }
 
-// A top-level window as the screen shows it: under a window manager its
-// frame's place and size, titled by the client inside.
-struct Placed {
-    std::string title;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using qzgui::TopLevel;
 
-std::vector<Placed> placedWindows(Display* dpy) {
-    std::vector<Placed> out;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) == 0) return out;
-    for (unsigned int i = 0; i < n; ++i) {
-        XWindowAttributes attrs{};
-        if (XGetWindowAttributes(dpy, children[i], &attrs) == 0 || attrs.map_state != IsViewable ||
-            attrs.override_redirect)
-            continue;
-        char* name = nullptr;
-        if (XFetchName(dpy, XmuClientWindow(dpy, children[i]), &name) == 0 || name == nullptr) continue;
-        out.push_back({name, attrs.x, attrs.y, attrs.width + 2 * attrs.border_width,
-                       attrs.height + 2 * attrs.border_width});
-        XFree(name);
-    }
-    if (children != nullptr) XFree(children);
-    return out;
-}
-
-bool overlaps(const Placed& a, int x, int y, int width, int height) {
+bool overlaps(const TopLevel& a, int x, int y, int width, int height) {
     return a.x < x + width && x < a.x + a.width && a.y < y + height && y < a.y + a.height;
 }
 
-std::string describe(const std::vector<Placed>& windows) {
+std::string describe(const std::vector<TopLevel>& windows) {
     std::string s;
-    for (const Placed& p : windows)
+    for (const TopLevel& p : windows)
         s += "\"" + p.title + "\" at " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
              std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";
     return s;
@@ -198,7 +152,7 @@ std::string describe(const std::vector<Placed>& windows) {
 
 // No two top-level windows begin at one corner: the window manager placed
 // each rather than stacking them where they asked to be.
-::testing::AssertionResult cornersDiffer(const std::vector<Placed>& windows) {
+::testing::AssertionResult cornersDiffer(const std::vector<TopLevel>& windows) {
     for (size_t i = 0; i < windows.size(); ++i)
         for (size_t j = i + 1; j < windows.size(); ++j)
             if (windows[i].x == windows[j].x && windows[i].y == windows[j].y)
@@ -209,15 +163,7 @@ std::string describe(const std::vector<Placed>& windows) {
 class FirstSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The program runs in a session of its own, past the scripts that
-        // started it: as their orphan it comes to this process, which can
-        // then see how it ended.
-        ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0));
-        // The administrator's password, chosen before the installation.
-        ASSERT_EQ(0, system(("install -d -m 0750 " + kRoot + "/security").c_str()));
-        qztest::writeFile(kPasswordFile, kAdminPassword + "\n", 0600);
-        const qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, "", 300000);
-        ASSERT_EQ(0, install.exitCode()) << install.out;
+        ASSERT_TRUE(makerun::install(kAdminPassword));
         // The shield lists the widgets when asked (SIGUSR2); the launcher
         // and the program inherit it from make run's environment.
         setenv("QZwWidgetShieldDebug", "1", 1);
@@ -227,17 +173,9 @@ protected:
     }
 
     void TearDown() override {
-        if (HasFailure()) {
-            std::fprintf(stderr, "--- run-station\n%s--- %s\n%s", runs_.c_str(), kRunLog.c_str(),
-                         qztest::readFile(kRunLog).c_str());
-            if (!display_.empty())
-                qzgui::screenshotDisplay(display_,
-                                         qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-failed.png");
-        }
+        if (HasFailure()) makerun::reportFailure(runs_, display_, qzgui::currentTestFileName());
         hands_.reset();
-        for (pid_t pid : processesRunning(kRoot + "/bin/qzw_binary")) kill(pid, SIGTERM);
-        for (pid_t pid : processesRunning(kRoot + "/bin/qzw_binary"))
-            EXPECT_TRUE(qztest::eventually([&] { return !alive(pid); }, 30000)) << "the program stays";
+        EXPECT_TRUE(makerun::stopMapPrograms()) << "the program stays";
         if (startedXvfb_ > 0) qztest::stopProgram(startedXvfb_);
         xvfb_.stop();
         unsetenv("QZwWidgetShieldDebug");
@@ -281,14 +219,7 @@ protected:
     // away with its OK as a person would.
     ::testing::AssertionResult sitDown() {
         if (!hands_) hands_.reset(new OperatorInput(display_));
-        if (!hands_->ok()) return ::testing::AssertionFailure() << "no display " << display_;
-        if (!homeWindowMapped(display_)) return ::testing::AssertionFailure() << "no main window";
-        if (!hands_->clickWidget(kProduct, {"copyrightForm"}, "okButton", 60000))
-            return ::testing::AssertionFailure() << "no product information";
-        if (!qztest::eventually([&] { return !shown(kProduct); }, 30000))
-            return ::testing::AssertionFailure() << "the product information stays";
-        hands_->rest();
-        return ::testing::AssertionSuccess();
+        return makerun::sitDown(*hands_, display_);
     }
 
     bool shown(const std::string& title) {
@@ -393,7 +324,7 @@ TEST_F(FirstSession, WithoutADisplayMakeRunStartsAnXvfbAndOneMapProgramOnIt) {
     const Announced program = announced(run.out, "map program on");
     ASSERT_EQ(xvfb.display, program.display) << run.out;
     EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(program.pid));
-    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
+    EXPECT_TRUE(makerun::mainWindowShows(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
     EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
 
     // Again, with the display the first run started: the program that runs
@@ -433,11 +364,11 @@ TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
     FoundWidget drawing;
     ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
     const RemoteWidget& area = drawing.widget;
-    std::vector<Placed> windows = placedWindows(h.display());
-    const auto main = std::find_if(windows.begin(), windows.end(), [](const Placed& p) { return p.title == kHome; });
+    std::vector<TopLevel> windows = qzgui::topLevelWindows(h.display());
+    const auto main = std::find_if(windows.begin(), windows.end(), [](const TopLevel& p) { return p.title == kHome; });
     ASSERT_NE(windows.end(), main) << describe(windows);
-    const Placed home = *main;
-    for (const Placed& p : windows) {
+    const TopLevel home = *main;
+    for (const TopLevel& p : windows) {
         if (p.title == kHome) continue;
         EXPECT_FALSE(overlaps(p, area.x, area.y, area.width, area.height)) << p.title << "\n" << describe(windows);
     }
@@ -457,15 +388,12 @@ TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
          "locate"},
     };
     for (const DialogCase& d : dialogs) {
-        std::vector<std::string> path;
-        for (size_t i = 0; i + 1 < d.menu.size(); ++i) path.push_back(menuEntryName(d.menu[i]));
-        path.push_back(menuItemName(d.menu.back()));
-        ASSERT_TRUE(h.chooseMenu(kHome, path)) << d.title;
+        ASSERT_TRUE(h.chooseMenu(kHome, makerun::menuPath(d.menu))) << d.title;
         ASSERT_TRUE(qztest::eventually([&] { return shown(d.title); }, 30000)) << d.title;
         shot(d.stepName);
-        windows = placedWindows(h.display());
+        windows = qzgui::topLevelWindows(h.display());
         const auto dialog =
-            std::find_if(windows.begin(), windows.end(), [&](const Placed& p) { return p.title == d.title; });
+            std::find_if(windows.begin(), windows.end(), [&](const TopLevel& p) { return p.title == d.title; });
         ASSERT_NE(windows.end(), dialog) << d.title << "\n" << describe(windows);
         // Over the main window: its middle lies on it.
         EXPECT_TRUE(overlaps(home, dialog->x + dialog->width / 2, dialog->y + dialog->height / 2, 1, 1))
@@ -493,7 +421,7 @@ TEST_F(FirstSession, AMapProgramStartedByQzwKeepsMakeRunFromStartingAnother) {
          kRoot + "/bin/qzw", "secadmin,secadmin", kAdminPassword},
         {"DISPLAY=" + display_});
     ASSERT_GT(byHand, 0);
-    ASSERT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
+    ASSERT_TRUE(makerun::mainWindowShows(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
     // The launcher became the program in the pipe's last process.
     const std::vector<pid_t> programs = processesRunning(kRoot + "/bin/qzw_binary");
     ASSERT_EQ(1u, programs.size());
@@ -512,7 +440,7 @@ TEST_F(FirstSession, OnTheHarnessDisplayMakeRunStartsNoXvfb) {
     ASSERT_GT(program, 0) << runs_;
     EXPECT_TRUE(announced(runs_, "Xvfb").display.empty()) << runs_;
     EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(program));
-    EXPECT_TRUE(homeWindowMapped(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
+    EXPECT_TRUE(makerun::mainWindowShows(display_)) << ::testing::PrintToString(viewableTitles(display_, "QZw"));
     EXPECT_TRUE(contains(qztest::readFile(kRunLog), "opened map 'default'")) << qztest::readFile(kRunLog);
     EXPECT_EQ(std::vector<pid_t>{xvfb_.pid()}, processesRunning("Xvfb"));
 }

@@ -258,6 +258,45 @@ TEST_F(TopoWatch, AGoneTopologyDaemonIsToldItsSymbolsShowUnknownAndComeBackInSte
                                  "symbol /net-a type=Network:IP Network status=3"}));
 }
 
+// Nodes drawn as what their records name: a router by its system object
+// id, a gateway by its flags, and a node whose system object id is learned
+// while the map is open changes its picture at the next reading; one that
+// names nothing keeps the workstation's.
+TEST_F(TopoWatch, NodesAreDrawnAsTheTypeTheirRecordsName) {
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
+    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym", "1.3.6.1.4.1.9.1:Connector:Router\n");
+    const auto router = [](NodeInfo node) {
+        const asnObjid_t id[] = {1, 3, 6, 1, 4, 1, 9, 1};
+        std::copy(std::begin(id), std::end(id), node->node_sysobjid);
+        node->node_sysobjid_len = sizeof id / sizeof id[0];
+    };
+    ASSERT_NO_FATAL_FAILURE(openMap());
+    ASSERT_NO_FATAL_FAILURE(changeTopology([&](TopoHandle th) {
+        for (const char* name : {"gw", "relay"}) {
+            NodeInfo node = newNode(name, TOPO_STATUS_UP, 0, 1);
+            node->node_obj.obj_id = allocNodeObjectId(th, node);
+            ASSERT_NE(0u, node->node_obj.obj_id);
+            nodes_[name] = node->node_obj.obj_id;
+            if (std::string(name) == "gw") router(node);
+            else node->node_obj.obj_flags |= 0x20;
+            ASSERT_EQ(0, th->swtch->updateNodeInfo(th, node)) << topoErrorText(th);
+            freeNode(node);
+        }
+        NodeInfo node = th->swtch->getNodeInfo(th, nodes_["alpha"]);
+        ASSERT_NE(nullptr, node) << topoErrorText(th);
+        router(node);
+        node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSOBJID;
+        EXPECT_EQ(0, th->swtch->updateNodeInfo(th, node)) << topoErrorText(th);
+        freeNode(node);
+    }));
+    EXPECT_TRUE(showsEventually({"symbol /alpha type=Connector:Router status=2",
+                                 "symbol /beta type=Computer:Workstation status=4",
+                                 "symbol /gw type=Connector:Router status=2",
+                                 "symbol /relay type=Connector:Gateway status=2",
+                                 "symbol /net-a type=Network:IP Network status=3"}));
+    keep("node-types");
+}
+
 // The Topology Map itself killed: the status area tells it within 2 s, its
 // symbols show unknown while it is away, and the map program starts it
 // again, which brings them in step and takes the notice away.

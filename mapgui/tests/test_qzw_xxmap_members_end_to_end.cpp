@@ -143,6 +143,8 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     openMap();
     ASSERT_TRUE(placedEventually("symbol /Net/Free/eps zeta 1 "));
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD "));
+    // Each root graph is filled in its turn: the second one too.
+    ASSERT_TRUE(placedEventually("symbol /IpNet/Host "));
     const std::vector<std::string> opened = placed();
     EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(opened)));
     EXPECT_NE("", objectOf(opened, "/IpNet/Host"));
@@ -177,7 +179,8 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
 // symbol type its icon names.
 TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
     ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf/C"));
-    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym", "1.3.6.1.4.1.9.1:Connector:Router\n");
+    qztest::writeFile("/usr/QZ/conf/C/oid_to_sym",
+                      "1.3.6.1.4.1.9.1:Connector:Router\n1.3.6.1.4.1.9.9:Connector:Teleporter\n");
     buildTopology();
     openMap();
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD type=Connection:Generic status=2 ends=gamma|delta"));
@@ -201,8 +204,14 @@ TEST_F(XxmapMembers, MemberArcsAndRootLabelsFollowTheirRows) {
         EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.3.6.1.4.1.9.1"));
     });
     EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Connector:Router "));
-    // An icon the table does not know gives the vertex's own default.
+    // An icon the table does not know gives the vertex's own default; so
+    // does one the table names a type for that the map program lacks, which
+    // it would refuse to draw.
     changeTopology([] { EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.2.3")); });
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Cards:Generic "));
+    changeTopology([] { EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.3.6.1.4.1.9.1")); });
+    EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Connector:Router "));
+    changeTopology([] { EXPECT_EQ(0u, vadoChangeVertexIcon(kEthernet, "alpha", "1.3.6.1.4.1.9.9")); });
     EXPECT_TRUE(placedEventually("symbol /Net Root/Alpha type=Cards:Generic "));
     EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GD Two ", false));
     EXPECT_TRUE(placedEventually("symbol /Net Root/Sub/GO "));

@@ -3,12 +3,15 @@
 // window says so at once, the symbols XX Map keeps show an unknown status,
 // the map program starts XX Map again, and what XX Map shows comes back in
 // step. Afterwards Open Map switches maps and the status area still names
-// the map. What the status area says is read from the screen (its two
+// the map; an XX Map that hangs and is killed while Open Map waits for its
+// answer lets the map switch at once. What the status area says is read from the screen (its two
 // label windows) and from the map program's log, which records each notice.
 #include "station/xxmap_station.h"
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -62,6 +65,35 @@ protected:
         status_.reset(new statusarea::StatusArea(*hands_, kHome));
     }
 
+    // A second map to switch to later, made by a run of its own.
+    void makeSecondMap() {
+        ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
+        ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
+        ASSERT_TRUE(
+            qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
+            << report();
+        // XX Map joined and drew the manager's graph before that run ends.
+        ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+        endRun();
+        ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
+        unlink((kDir + "/status").c_str());
+        unlink((kDir + "/probe.log").c_str());
+    }
+
+    // The net built, a second map made, and the operator at the first one
+    // with XX Map drawing it; the two status lines as they show then.
+    void sitDownBesideASecondMap(std::vector<unsigned long>* left, std::vector<unsigned long>* right) {
+        buildNet();
+        ASSERT_NO_FATAL_FAILURE(makeSecondMap());
+        ASSERT_NO_FATAL_FAILURE(sitDown());
+        ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
+        *left = statusLine("status1");
+        *right = statusLine("status2");
+        ASSERT_FALSE(right->empty());
+        ASSERT_FALSE(blank(*left)) << "the map's name";
+        ASSERT_FALSE(blank(*right)) << "the map's mode";
+    }
+
     // The pixels of one of the two status lines ("status1", "status2") as
     // the screen shows them now; empty when the line is not on the screen.
     std::vector<unsigned long> statusLine(const std::string& name) { return status_->line(name); }
@@ -99,26 +131,8 @@ protected:
 // Map switches to another map, and the status area names that map rather
 // than going blank as XX Map brings it in step.
 TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillSwitches) {
-    buildNet();
-    // A second map to switch to later, made by a run of its own.
-    ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
-    ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
-    ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))
-        << report();
-    // XX Map joined and drew the manager's graph before that run ends.
-    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    endRun();
-    ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000));
-    unlink((kDir + "/status").c_str());
-    unlink((kDir + "/probe.log").c_str());
-
-    ASSERT_NO_FATAL_FAILURE(sitDown());
-    ASSERT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=2"));
-    const std::vector<unsigned long> idleLeft = statusLine("status1");
-    const std::vector<unsigned long> idleRight = statusLine("status2");
-    ASSERT_FALSE(idleRight.empty());
-    ASSERT_FALSE(blank(idleLeft)) << "the map's name";
-    ASSERT_FALSE(blank(idleRight)) << "the map's mode";
+    std::vector<unsigned long> idleLeft, idleRight;
+    ASSERT_NO_FATAL_FAILURE(sitDownBesideASecondMap(&idleLeft, &idleRight));
     keep("idle");
 
     const pid_t first = xxmapPid();
@@ -162,6 +176,61 @@ TEST_F(XxmapWatch, AKilledXxMapIsToldShownUnknownAndStartedAgainAndOpenMapStillS
     EXPECT_FALSE(blank(left)) << "the status area went blank";
     EXPECT_FALSE(blank(right)) << "the status area went blank";
     EXPECT_EQ(idleRight, right) << "the second map is read-write too";
+}
+
+// XX Map hangs (stopped) and Open Map of the second map waits for its
+// answer to the close: the map stays, the dialog up. The operator kills
+// the hung XX Map. Its end answers for it: the map switches at once, not at
+// the close time-out (60 s, far above the moment a connection's end takes
+// to be seen), the log names the application that ended unanswered, and XX
+// Map is started again on the map now open, which it brings in step.
+TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndIsStartedAgain) {
+    std::vector<unsigned long> idleLeft, idleRight;
+    ASSERT_NO_FATAL_FAILURE(sitDownBesideASecondMap(&idleLeft, &idleRight));
+    const pid_t first = xxmapPid();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(0, kill(first, SIGSTOP));
+
+    // The warning answered, the close runs: it waits for XX Map, the
+    // dialog up.
+    ASSERT_TRUE(openmap::askForSecondMap(*hands_, kHome));
+    const std::vector<RemoteShell> during = hands_->shells();
+    EXPECT_TRUE(
+        std::any_of(during.begin(), during.end(), [](const RemoteShell& s) { return s.title == "Available Maps"; }));
+    keep("close-waits");
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    const auto killed = std::chrono::steady_clock::now();
+    // The switch done: the old map's dialogs close with it, the Available
+    // Maps dialog among them.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : hands_->shells())
+                if (s.title == "Available Maps") return false;
+            return true;
+        },
+        90000))
+        << "the map never switched";
+    const long switchedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count());
+    EXPECT_LT(switchedMs, 20000) << "the close waited for the killed XX Map";
+    keep("switched");
+    for (const char* line : {"XX Map ended before it answered the map close.",
+                             "XX Map went away (exit status 137): restart scheduled for 1 seconds."})
+        EXPECT_TRUE(qztest::eventually([&] { return logged(line); }, 10000)) << line << "\n"
+                                                                             << qztest::readFile(kLogFile);
+    // Started again, on the second map: its graph drawn, normal, and the
+    // status area back to the map's mode.
+    ASSERT_TRUE(qztest::eventually([&] { return xxmapPid() > 0 && xxmapPid() != first; }, 30000))
+        << "XX Map was not started again\n"
+        << qztest::readFile(kLogFile);
+    EXPECT_TRUE(qztest::eventually([] { return logged("XX Map is back."); }, 30000)) << qztest::readFile(kLogFile);
+    FoundWidget drawing;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return hands_->submapDrawing(kHome, &drawing) && hands_->patches(drawing.widget, "green").size() == 1; },
+        60000));
+    EXPECT_TRUE(lineEventually("status2", idleRight, false, 30000)) << "the map's mode is shown again";
+    EXPECT_NE(idleLeft, statusLine("status1"));
+    keep("back-on-second");
 }
 
 // The manager's proxy killed: XX Map loses its session and tells the map

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "WindowPlace.h"
+
 namespace {
 
 // The install step tells its own stand-in from a program of another make by
@@ -89,7 +91,12 @@ int main(int argc, char** argv) {
                   XmNbottomOffset, 10, nullptr);
     XmTextSetString(text, const_cast<char*>(output(command).c_str()));
     XtManageChild(text);
+    // Over the map program's window that started the program asking for it,
+    // else in the middle of the screen, rather than at the screen's corner.
+    XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
+    qzplace::placeOverMapNow(top);
+    XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;
 }

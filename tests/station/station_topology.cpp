@@ -95,12 +95,12 @@ int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int
 }
 
 std::vector<qzwstation::Point> patchesOn(qzwstation::OperatorInput& hands, const std::string& submap,
-                                         const std::string& colour) {
+                                         const std::string& colour, int minPixels) {
     qzwstation::FoundWidget drawing;
     if (!hands.submapDrawing(submap, &drawing)) return {};
     XRaiseWindow(hands.display(), drawing.shell.window);
     XSync(hands.display(), False);
-    return hands.patches(drawing.widget, colour);
+    return hands.patches(drawing.widget, colour, minPixels);
 }
 
 std::vector<std::string> streamThroughKill(pid_t dadi, int count, int killAt) {

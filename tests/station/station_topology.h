@@ -38,9 +38,9 @@ int apiStatus(const std::string& path);
 // The map API's statuses of the LAN's members: how many show the status.
 int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int status);
 // The patches of that colour the submap's drawing shows, its window raised
-// first.
+// first; smaller ones than the minimum are left out.
 std::vector<qzwstation::Point> patchesOn(qzwstation::OperatorInput& hands, const std::string& submap,
-                                         const std::string& colour);
+                                         const std::string& colour, int minPixels = 100);
 // Vertices "stream0", "stream1"... created one by one on one session, each
 // confirmed by a query on it, with dadi (its pid) killed by SIGKILL before
 // the one numbered killAt; the names confirmed.

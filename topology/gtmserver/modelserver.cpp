@@ -54,65 +54,151 @@ int listFathers(tableIds t) {
     }
 }
 
-// The get method of a found instance by its table and the query's kind;
-// null where the model keeps no rows of the table.
-EntryLst* getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
-    switch (t) {
-        case vertexTableId:
-            if (n == gtmGetDeleteable) return Trap_Method::GetVertexDeleteable(index, instance);
-            if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetVertexMemberOf(index, instance);
-            return GetVertex(index, instance);
-        case graphTableId:
-            if (n == gtmGetDeleteable) return GetGraphDeleteable(index, instance);
-            if (n == gtmGetMemberOf || n == gtmSpecialGetMemberOf) return Trap_Method::GetGraphMemberOf(index, instance);
-            return GetGraph(index, instance);
-        case simpleConnTableId: return GetSimpleConnection(index, instance);
-        case arcTableId:
-            if (n == gtmGetDeleteable) return GetArcDeleteable(index, instance);
-            return GetArc(index, instance);
-        case membersTableId: return GetMember(index, instance);
-        case addGraphTableId: return GetAddGraph(index, instance);
-        case addMembersTableId: return GetAddMember(index, instance);
-        case maGraphTableId: return GetMemberArc(index, instance);
-        case aaGraphTableId: return GetAttachedArc(index, instance);
-        case sapTableId: return GetSap(index, instance);
-        case ulConnectionTableId: return GetUnderlyingConnection(index, instance);
-        case ulArcTableId: return GetUlArc(index, instance);
-        default: return nullptr;
-    }
+// Whether a graph is a member of no other graph: the graphs a map shows at
+// its root. One whose holders cannot be read is not shown.
+bool topLevelGraph(Top* instance) {
+    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    if (v == nullptr) return false;
+    ObjectLstSet holders;
+    bool top = v->handleLocalIsVertexOf(GET, holders) == HANDLER_DONE && holders.length() == 0;
+    // The model lends the list.
+    holders.restart();
+    return top;
 }
 
-// A list builder's request: the query with the object the search found in
-// place of what the query gave of it. Null when out of memory.
-Entry* listRequest(const Entry& query, Entry& index, int fathers) {
-    Entry* req = new (std::nothrow) Entry(query);
+// What a get method made of a found instance: its replies, or none with a
+// reason (nothing to answer for this instance, or a failure).
+struct Got {
+    EntryLst* list = nullptr;
+    bool skipped = false;
+};
+
+// The get method of a found instance by its table and the query's kind;
+// null where the model keeps no rows of the table.
+Got getOne(gtmNotification n, tableIds t, Entry& index, Top* instance) {
+    Got g;
+    switch (t) {
+        case vertexTableId:
+            if (n == gtmSpecialGetMemberOf) g.list = Trap_Method::GetMemberOf(index, instance);
+            else if (n == gtmGetDeleteable) g.list = Trap_Method::GetVertexDeleteable(index, instance);
+            else if (n == gtmGetMemberOf) g.list = Trap_Method::GetVertexMemberOf(index, instance);
+            else g.list = GetVertex(index, instance);
+            break;
+        case graphTableId:
+            // A map shows at its root the graphs no other graph holds; the
+            // others it reaches through their holders.
+            if (n == gtmGetSynchGraphs) {
+                if (topLevelGraph(instance)) g.list = GetGraph(index, instance);
+                else g.skipped = true;
+            } else if (n == gtmSpecialGetMemberOf) {
+                g.list = Trap_Method::GetMemberOf(index, instance);
+            } else if (n == gtmGetDeleteable) {
+                g.list = GetGraphDeleteable(index, instance);
+            } else if (n == gtmGetMemberOf) {
+                g.list = Trap_Method::GetGraphMemberOf(index, instance);
+            } else {
+                g.list = GetGraph(index, instance);
+            }
+            break;
+        case simpleConnTableId: g.list = GetSimpleConnection(index, instance); break;
+        case arcTableId:
+            if (n == gtmGetDeleteable) g.list = GetArcDeleteable(index, instance);
+            else if (n == gtmGetMemberOf) g.list = Trap_Method::GetArcMemberOf(index, instance);
+            else g.list = GetArc(index, instance);
+            break;
+        case membersTableId: g.list = GetMember(index, instance); break;
+        case addGraphTableId: g.list = GetAddGraph(index, instance); break;
+        case addMembersTableId: g.list = GetAddMember(index, instance); break;
+        case maGraphTableId: g.list = GetMemberArc(index, instance); break;
+        case aaGraphTableId: g.list = GetAttachedArc(index, instance); break;
+        case sapTableId: g.list = GetSap(index, instance); break;
+        case ulConnectionTableId: g.list = GetUnderlyingConnection(index, instance); break;
+        case ulArcTableId: g.list = GetUlArc(index, instance); break;
+        default: break;
+    }
+    return g;
+}
+
+// How a list table's query names one of the found object's rows: by the
+// row's number (the bit and slot of it), else by what the row refers to
+// (the bits that must all be there and the slots they give); whatever else
+// the query carries does not reach the builder.
+struct RowNaming {
+    tableIds table;
+    attributeBitmap numberBit;
+    int numberSlot;
+    attributeBitmap referenceBits;
+    int firstSlot, lastSlot;
+};
+
+const RowNaming kRowNamings[] = {
+    {ulConnectionTableId, 0x8, 3, 0, 0, -1},
+    {ulArcTableId, 0x20, 5, 0, 0, -1},
+    {membersTableId, 0x4, 2, 0x70, 4, 6},
+    {maGraphTableId, 0x4, 2, 0x3F0, 4, 9},
+    {aaGraphTableId, 0x4, 2, 0, 0, -1},
+    {addGraphTableId, 0x4, 2, 0, 0, -1},
+    {addMembersTableId, 0x4, 2, 0x700, 8, 10},
+    {sapTableId, 0x4, 2, 0x18, 3, 4},
+};
+
+// The query's slots that name the row, in order; their number.
+int namingSlots(tableIds t, attributeBitmap given, int out[ROW_SLOTS]) {
+    for (const RowNaming& r : kRowNamings) {
+        if (r.table != t) continue;
+        if (given & r.numberBit) {
+            out[0] = r.numberSlot;
+            return 1;
+        }
+        if (r.referenceBits == 0 || (given & r.referenceBits) != r.referenceBits) return 0;
+        int n = 0;
+        for (int s = r.firstSlot; s <= r.lastSlot; s++) out[n++] = s;
+        return n;
+    }
+    return 0;
+}
+
+// A list builder's request: the object the search found, with the query's
+// slots that name one of its rows. Null when out of memory.
+Entry* listRequest(Entry& query, Entry& index, int fathers) {
+    Entry* req = new (std::nothrow) Entry;
     if (req == nullptr) return nullptr;
     tableIds t = query.getTableId();
-    rowType& r = req->getRow();
-    dataType kinds[ROW_SLOTS];
-    // The query's own strings of the object go.
-    int n = gtmResolveSlots(t, query.getNameBinding(), r, kinds);
-    for (int s = 0; s < fathers && s < n; s++) {
-        if (gtmIsStringKind(kinds[s]) && (query.getValidAttributes() & gtmAttributeBit(t, s)) != 0)
-            delete r.slot[s].str;
-        r.slot[s].str = nullptr;
-    }
+    req->setTableId(t);
     // The found object's binding says which of its protocols are names.
     req->setNameBinding(index.getNameBinding());
-    n = gtmResolveSlots(t, index.getNameBinding(), index.getRow(), kinds);
-    attributeBitmap found = 0;
+    rowType& r = req->getRow();
+    int picks[ROW_SLOTS];
+    int m = namingSlots(t, query.getValidAttributes(), picks);
+    dataType from[ROW_SLOTS];
+    dataType own[ROW_SLOTS];
+    // The plain values first: a type among them says what later slots hold.
+    int nFound = gtmResolveSlots(t, index.getNameBinding(), index.getRow(), from);
+    for (int s = 0; s < fathers && s < nFound; s++)
+        if (!gtmIsStringKind(from[s])) r.slot[s] = index.getRow().slot[s];
+    dataType asked[ROW_SLOTS];
+    int nAsked = gtmResolveSlots(t, query.getNameBinding(), query.getRow(), asked);
+    for (int i = 0; i < m; i++)
+        if (picks[i] < nAsked && !gtmIsStringKind(asked[picks[i]])) r.slot[picks[i]] = query.getRow().slot[picks[i]];
+    int nOwn = gtmResolveSlots(t, index.getNameBinding(), r, own);
+    attributeBitmap mask = 0;
     bool whole = true;
-    for (int s = 0; s < fathers && s < n; s++) {
-        const gtmSlot& from = index.getRow().slot[s];
-        found |= gtmAttributeBit(t, s);
-        if (!gtmIsStringKind(kinds[s])) {
-            r.slot[s] = from;
-        } else if (from.str != nullptr) {
-            r.slot[s].str = new (std::nothrow) OctetString(*from.str);
-            whole = whole && r.slot[s].str != nullptr;
-        }
+    // A slot the request would hold otherwise than its source is left out
+    // rather than read as what it is not.
+    auto take = [&](int s, dataType kind, const gtmSlot& value) {
+        if (s >= nOwn || gtmIsStringKind(own[s]) != gtmIsStringKind(kind)) return;
+        mask |= gtmAttributeBit(t, s);
+        if (!gtmIsStringKind(kind) || value.str == nullptr) return;
+        r.slot[s].str = new (std::nothrow) OctetString(*value.str);
+        whole = whole && r.slot[s].str != nullptr;
+    };
+    for (int s = 0; s < fathers && s < nFound; s++) take(s, from[s], index.getRow().slot[s]);
+    for (int i = 0; i < m; i++) {
+        int s = picks[i];
+        if (s < nAsked && (query.getValidAttributes() & gtmAttributeBit(t, s)) != 0)
+            take(s, asked[s], query.getRow().slot[s]);
     }
-    req->setValidAttributes(query.getValidAttributes() | found);
+    req->setValidAttributes(mask);
     if (!whole) {
         delete req;
         return nullptr;
@@ -308,7 +394,9 @@ int collect(Entry& query, Answer& out) {
         request->setNotifId(n);
         request->setApplVarId(query.getApplVarId());
         GtmError(0, "");
-        EntryLst* l = getOne(n, query.getTableId(), *request, instance);
+        Got got = getOne(n, query.getTableId(), *request, instance);
+        if (got.skipped) continue;
+        EntryLst* l = got.list;
         // A list naming one row that the object lacks answers nothing.
         if (l == nullptr && ofList && GtmGetError() == 0) continue;
         if (l == nullptr) return GtmGetError() != 0 ? GtmGetError() : gtmCode(GTM_INTERNAL_ERROR);

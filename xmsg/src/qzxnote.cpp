@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "NoteArgs.h"
+#include "WindowPlace.h"
 #include "widgets/ColorConverter.h"
 
 namespace {
@@ -70,8 +71,15 @@ int main(int argc, char** argv) {
     Atom protocols = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_PROTOCOLS"), False);
     Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(shell, protocols, deleteWindow, quit, nullptr);
+    // Its toplevel never shows: the box opens over the map program's window
+    // that started the program putting it up, else in the middle of the
+    // screen, rather than at the screen's corner.
+    qzplace::placeOverMapOnFirstPopup(shell);
 
     XtManageChild(errBox);
+    // Only the box shows: its toplevel, a window of one pixel, would stand
+    // at the screen's corner.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
     XResetScreenSaver(XtDisplay(toplevel));
     XtAppMainLoop(app);

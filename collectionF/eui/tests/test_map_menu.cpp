@@ -5,6 +5,7 @@
 // a second choice raises the window that is open; the map program's end
 // ends the editor.
 #include "menus_stage.h"
+#include "qzguitest_placed.h"
 
 #include "secprofiles.h"
 
@@ -103,6 +104,11 @@ TEST_F(KohortEditorFromMap, TheMenuStartsItASecondChoiceRaisesItAndTheMapsEndEnd
     const std::vector<std::string>& path = kPath;
     ASSERT_TRUE(hands_->chooseMenu(kHome, path)) << describeShells(shells(), {});
     ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kEditor).size() == 1; }, 60000)) << err();
+    // Over the map's window that started it, found from the connection
+    // window the map program hands on, not at the screen's corner.
+    EXPECT_EQ(qzgui::placedOverFaults(input_, kEditor, kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+                                      DisplayHeight(input_, DefaultScreen(input_))),
+              std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/seteditor-from-map.png");
 
     // Add From Map with nothing selected on the map: the information box,

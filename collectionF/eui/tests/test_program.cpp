@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "objdb_setup.h"
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "security_off.h"
@@ -1049,6 +1051,51 @@ TEST_F(SeteditorOnScreen, TheEditorOpensOnTheScreenAndOffTheMapsCorners) {
     startEditor();
     EXPECT_EQ(qzgui::placementFaultsOnceShown(dpy, {"Network Map", "Kohort Editor"}), std::vector<std::string>{});
     screenshot("seteditor-placed-main");
+    XCloseDisplay(dpy);
+}
+
+// Started from the map program (which hands on its connection window), the
+// editor opens over the map's window, and each dialog the operator opens
+// from it opens centred over the window it is opened from, a transient of
+// it, wholly on the screen: the chain from the main window down to the
+// subnet calculator, the tallest of them the rule dialog.
+TEST_F(SeteditorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverItsWindow) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 300, 200, 700, 520);
+    startSecurity();
+    startCollections();
+    std::vector<std::string> e = env();
+    e.push_back(map.env());
+    editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
+    ASSERT_GT(editor_, 0);
+    EXPECT_EQ(qzgui::placedOverFaults(dpy, "Kohort Editor", "Network Map", false), std::vector<std::string>{});
+    screenshot("seteditor-over-map");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    const std::vector<qzgui::DialogStep> steps = {
+        {"rule dialog", [&] { return op.clickWidget("Kohort Editor", {}, "Add..."); }, "Add Kohort", "Kohort Editor"},
+        {"definition",
+         [&] {
+             op.clickWidget(nth(op, "Add Kohort", {}, "modify_button", 0));
+             return true;
+         },
+         "Modify Definition 1:", "Add Kohort"},
+        {"subnet calculator",
+         [&] {
+             FoundWidget calculate;
+             if (!chooseOption(op, "Modify Definition 1:", "opt_menu", "subnet_opt") ||
+                 !op.find("Modify Definition 1:", {"subnet_form"}, "Call_calculate_pb", &calculate))
+                 return false;
+             op.clickWidget(calculate);
+             return true;
+         },
+         "Calculate Subnet", "Modify Definition 1:"},
+    };
+    const auto shot = [&](const std::string& what) { screenshot("seteditor-placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shot), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+    map.close(dpy);
     XCloseDisplay(dpy);
 }
 

@@ -50,8 +50,8 @@ void unmanageOnClose(Widget, XtPointer client, XtPointer) { XtUnmanageChild(stat
 }  // namespace
 
 bool AskQuestion(Widget parent, const char* question) {
-    Widget box = XmCreateQuestionDialog(rsplace::visibleWindow(parent), const_cast<char*>("?"), nullptr, 0);
-    rsplace::placeOverParentOnPopup(XtParent(box));
+    Widget box = XmCreateQuestionDialog(qzplace::visibleWindow(parent), const_cast<char*>("?"), nullptr, 0);
+    qzplace::placeOverParentOnPopup(XtParent(box));
     XmString msg = XmStringCreateLocalized(const_cast<char*>(question));
     XmString yes = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 48, "Yes")));
     XmString no = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 49, "No")));
@@ -73,8 +73,8 @@ bool AskQuestion(Widget parent, const char* question) {
 }
 
 void ShowWarning(Widget parent, const char* message) {
-    Widget box = XmCreateWarningDialog(rsplace::visibleWindow(parent), const_cast<char*>("warning"), nullptr, 0);
-    rsplace::placeOverParentOnPopup(XtParent(box));
+    Widget box = XmCreateWarningDialog(qzplace::visibleWindow(parent), const_cast<char*>("warning"), nullptr, 0);
+    qzplace::placeOverParentOnPopup(XtParent(box));
     XmString msg = XmStringCreateLtoR(const_cast<char*>(message), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
     XmString title = XmStringCreateLocalized(const_cast<char*>(_eseMsg(1, 7, "Warning:")));
     XtVaSetValues(box, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, XmNmessageString, msg, XmNdialogTitle, title,
@@ -123,13 +123,13 @@ void slotChanged(Widget w, XtPointer client, XtPointer call) {
 int AskSlot(Widget parent) {
     SlotWait s;
     s.wait.answer = 1;
-    Widget shell = XtVaCreatePopupShell("slotsDialog", xmDialogShellWidgetClass, rsplace::visibleWindow(parent), XmNtitle,
+    Widget shell = XtVaCreatePopupShell("slotsDialog", xmDialogShellWidgetClass, qzplace::visibleWindow(parent), XmNtitle,
                                         _eseMsg(1, 147, "Multiple Input Node"), XmNminWidth, 250, XmNminHeight, 175,
                                         XmNdeleteResponse, XmDO_NOTHING, nullptr);
     Widget form = XtVaCreateWidget("dialog_form", xmFormWidgetClass, shell, XmNdialogStyle,
                                    XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
     s.form = form;
-    rsplace::placeOverParentOnPopup(shell);
+    qzplace::placeOverParentOnPopup(shell);
     XtVaSetValues(shell, XmNwidth, 250, XmNheight, 175, nullptr);
     closeAsCancel(shell, slotCancel, &s);
 

@@ -156,7 +156,7 @@ void PageCfm::runUserInfo() {
                                       _eseMsg(1, 106, "User Paging Information"), XmNdeleteResponse, XmDESTROY,
                                       XmNminWidth, 335, XmNminHeight, 340, nullptr);
     XtAddCallback(infoShell_, XmNdestroyCallback, userInfoGoneCB, this);
-    rsplace::placeOverParentOnPopup(infoShell_);
+    qzplace::placeOverParentOnPopup(infoShell_);
     Widget form = XtVaCreateWidget("dialog_form", xmFormWidgetClass, infoShell_, XmNdialogStyle,
                                    XmDIALOG_FULL_APPLICATION_MODAL, XmNfractionBase, 100, nullptr);
     XtVaSetValues(infoShell_, XmNwidth, 335, XmNheight, 340, nullptr);

@@ -73,7 +73,7 @@ SelectionDialog::SelectionDialog(const Kind& kind, Widget pressed, Widget target
     // However it goes (OK, Cancel, the window manager, its owner), the kind
     // is free again.
     XtAddCallback(shell_, XmNdestroyCallback, destroyCB, this);
-    rsplace::placeOverParentOnPopup(shell_);
+    qzplace::placeOverParentOnPopup(shell_);
     Widget form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell_, nullptr);
     XtVaSetValues(shell_, XmNwidth, width, XmNheight, 275, nullptr);
     Widget buttons = CreateActionArea(actions, 3, form);

@@ -130,10 +130,16 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     XtManageChild(form_);
     XtManageChild(menuBarWidget_);
     RegisterDropSite(graph_);
+    // Realized unmapped first, its size then known: it opens over the map
+    // program's window that started it, else in the middle of the screen,
+    // rather than at the corner where the map's window is.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
+    qzplace::placeOverMapNow(toplevel);
     // Once the editor is on the screen where the window manager put it,
     // the palette goes beside it.
     XtAddEventHandler(toplevel, StructureNotifyMask, False, placePaletteOnMap, this);
+    XtMapWidget(toplevel);
     Atom wmDelete = XmInternAtom(XtDisplay(toplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(toplevel, wmDelete, DestroyCatch, this);
     // Said once the window is up, over it; no file of that name was touched.
@@ -399,7 +405,7 @@ void rsEditWin::placePaletteOnMap(Widget shell, XtPointer client, XEvent* event,
     if (event->type != MapNotify) return;
     XtRemoveEventHandler(shell, StructureNotifyMask, False, placePaletteOnMap, client);
     auto* self = static_cast<rsEditWin*>(client);
-    if (self->templates_) rsplace::placeBeside(self->templates_->GetWidget(), shell);
+    if (self->templates_) qzplace::placeBeside(self->templates_->GetWidget(), shell);
 }
 
 void rsEditWin::editRaiseTemplates(Widget, XtPointer client, XtPointer) { check(client)->templates_->Raise(); }

@@ -9,8 +9,8 @@
 
 rsFileChsr::rsFileChsr(Widget parent, const char* title) {
     XmString t = XmStringCreateLocalized(const_cast<char*>(title));
-    dialog_ = XmCreateFileSelectionDialog(rsplace::visibleWindow(parent), const_cast<char*>(title), nullptr, 0);
-    rsplace::placeOverParentOnPopup(XtParent(dialog_));
+    dialog_ = XmCreateFileSelectionDialog(qzplace::visibleWindow(parent), const_cast<char*>(title), nullptr, 0);
+    qzplace::placeOverParentOnPopup(XtParent(dialog_));
     XtVaSetValues(dialog_, XmNdialogTitle, t, nullptr);
     XmStringFree(t);
     if (Widget list = XmFileSelectionBoxGetChild(dialog_, XmDIALOG_LIST))

@@ -70,8 +70,8 @@ void rsGuiCfm::ShowError(Widget parent, const char* message) {
     XtSetArg(args[0], XmNmessageString, msg);
     XtSetArg(args[1], XmNdialogTitle, title);
     XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    Widget box = XmCreateErrorDialog(rsplace::visibleWindow(parent), const_cast<char*>("Error"), args, 3);
-    rsplace::placeOverParentOnPopup(XtParent(box));
+    Widget box = XmCreateErrorDialog(qzplace::visibleWindow(parent), const_cast<char*>("Error"), args, 3);
+    qzplace::placeOverParentOnPopup(XtParent(box));
     XmStringFree(msg);
     XmStringFree(title);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
@@ -107,10 +107,10 @@ Widget rsGuiCfm::buildFrame(Widget parent, const char* shellName, const char* ti
     Widget shell = XtVaCreatePopupShell(shellName, xmDialogShellWidgetClass, FindWMShell(parent), XmNtitle, title,
                                         nullptr);
     XtAddCallback(shell, XmNdestroyCallback, DestroyCB, guiNode_);
-    rsplace::placeOverParentOnPopup(shell);
+    qzplace::placeOverParentOnPopup(shell);
     // No taller than the screen shows with its frame: the comments give up
     // the room, and the OK row stays in view.
-    height = std::min(height, rsplace::tallestOnScreen(shell));
+    height = std::min(height, qzplace::tallestOnScreen(shell));
     XtVaSetValues(shell, XmNdeleteResponse, XmDESTROY, XmNminWidth, width, XmNminHeight, height, nullptr);
     *form = XtVaCreateManagedWidget("dialog_form", xmFormWidgetClass, shell, nullptr);
     XtVaSetValues(shell, XmNwidth, width, XmNheight, height, nullptr);

@@ -11,6 +11,7 @@
 
 #include "station/make_run_desk.h"
 #include "graph_view.h"
+#include "node_kinds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,69 +28,18 @@ using qzwstation::centreOf;
 using qzwstation::FoundWidget;
 using qzwstation::Point;
 using rseditstation::GraphView;
+using rseditstation::NodeKind;
+using rseditstation::nodeKinds;
+using rseditstation::slug;
 
 const std::string kFile = "/usr/QZ/conf/rulesets/Default.rs";
 
-struct Kind {
-    const char* item;   // the New menu's entry, or the template's name
-    const char* title;  // its dialog's
-    const char* kind;   // the node under the root, by the engine's name
-    std::vector<std::pair<const char*, const char*>> typed;
-    const char* toggle = nullptr;  // clicked first
-    bool dragged = false;          // from the templates, not the New menu
-    int input = 0;                 // a node of two inputs: the one the root feeds
-    const char* add = nullptr;     // pressed after typing: the fields go into its list
-    // A field filled through its selection sub-dialog (that title): the
-    // list's first line double-clicked, then the sub-dialog's OK.
-    const char* picked = nullptr;
-    const char* pickTitle = nullptr;
-};
-
-// Every kind the editor makes, with what its dialog needs to be taken.
-const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all = {
-        {"Set State", "Set State", "SetState", {{"statevalue_text", "down"}}, nullptr, false, 0, nullptr, "obselect",
-         "Object ID Source Selection"},
-        {"Set Global Variable", "Set Global Variable", "SetGlobal",
-         {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
-        {"Event Attributes", "Event Attributes", "EventAttr", {{"attribute_text", "Community"}, {"value_text", "public"}}},
-        {"Compare MIB", "Compare MIB Variable", "CompareMIBDnode",
-         {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
-        {"Set MIB Variable", "Set MIB Variable", "SetMIBDnode",
-         {{"mibvarname_text", "sysContact.0"}, {"vardatatype_text", "s"}}},
-        {"Query Global Variable", "Query Global Variable", "GVCompare", {{"varname_text", "count"}, {"literal_text", "3"}},
-         "queryglobal_literal_tog"},
-        {"Set Database Field", "Set Database Field", "SetZRField",
-         {{"fieldname_text", "vendor"}, {"setdbf_literal_text", "acme"}}},
-        {"Query Database Field", "Query Database Field", "ZRFldCmp",
-         {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
-        {"Query Kohort", "Kohort Query", "ZRQryColl", {{"collcfm_coll_text", "routers"}}},
-        {"Override", "Override", "OverrideCorr", {}},
-        {"Trap Settings", "Trap Settings", "TrapID", {}},
-        {"Pager", "Pager", "Page", {{"userid_text", "oper1"}, {"message_text", "Router down"}}},
-        {"Action", "Action", "Action", {{"action_text", "/usr/bin/logger kinds"}}},
-        {"Inline Action", "Inline Action", "UserExit",
-         {{"command_text", "false"}, {"timeout_text", "10"}, {"command_rc_text", "0"}}},
-        {"Thresholds", "Thresholds", "EventThresh", {{"count_text", "5"}, {"timep_text", "60"}}},
-        {"Check route", "Check Route", "CheckRoute",
-         {{"community_text", "private"}, {"retries_text", "3"}, {"remoteport_text", "161"}}},
-        // Fed by the root through its second input alone: the fault the
-        // store had (it followed first inputs only) lost it on saving.
-        {"Pass on Match", "Pass on Match", "AttrJoin", {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}},
-         nullptr, false, 2, "addPB"},
-        {"Reset on Match", "Reset on Match", "AttrDelay",
-         {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}}, nullptr, false, 1, "addPB"},
-        {"Forward to event display", "Forward", "ForwardCorr", {}, nullptr, true},
-        {"Do not forward to event display", "Block", "BlockCorr", {}, nullptr, true},
-        {"Remove outstanding events from display", "Resolve", "ResolvedCorr", {}, nullptr, true},
-    };
-    return all;
-}
-
-std::string slug(const std::string& item) {
-    std::string s = item;
-    for (char& c : s) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// Which input of a node of two inputs the root feeds: the join through its
+// second alone (the fault the store had, following first inputs only, lost
+// it on saving), the other through its first.
+int inputOf(const NodeKind& k) {
+    if (!k.twoInputs) return 0;
+    return std::string(k.kind) == "AttrJoin" ? 2 : 1;
 }
 
 // The root's children as the engine reads the file: each by its kind, a
@@ -108,7 +58,11 @@ std::string underRoot(const CorrelationDef& def) {
 
 class RulesetEditorFromTheMap : public qzwstation::MakeRunDesk {
 protected:
-    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {}
+    RulesetEditorFromTheMap() : MakeRunDesk("rsedit-menu-session") {
+        // Started from the map, the editor's window opens at the screen's
+        // corner, over the map's main window, until it opens over it.
+        cornerKnown(kFile);
+    }
 
     GraphView view() { return GraphView(op(), kFile); }
 
@@ -126,10 +80,10 @@ protected:
     // button), the page shown and closed; the dialog stays up, with the
     // keyboard's focus again.
     void checkDialog(const std::string& title, const std::string& step) {
-        EXPECT_TRUE(placed(title, step));
+        EXPECT_TRUE(placed(step, {kFile, title}));
         std::vector<FoundWidget> row = op().findAll(title, {"button_form"}, "ActionAreaRecPB");
         ASSERT_GE(row.size(), 3u) << title << ": no Help in its row";
-        EXPECT_TRUE(helpShown(centreOf(row.back().widget), step + "-help"));
+        EXPECT_TRUE(helpShown(title, centreOf(row.back().widget)));
         ASSERT_TRUE(shown(title)) << title << " went with its help";
         ASSERT_TRUE(focus(title));
     }
@@ -145,7 +99,7 @@ protected:
 
 TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAndOpenedAgain) {
     ASSERT_TRUE(startFromMenu());
-    EXPECT_TRUE(placed(kFile, "1-editor"));
+    EXPECT_TRUE(placed("editor", {kFile}));
     GraphView g = view();
     const size_t first = g.nodes().size();
     ASSERT_GE(first, 1u);
@@ -155,16 +109,16 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     ASSERT_TRUE(op().find(kFile, {"menu"}, "Help", &w));
     op().click(centreOf(w.widget));
     ASSERT_TRUE(op().find(kFile, {"helpSubmenu"}, "Help", &w));
-    ASSERT_TRUE(helpShown(centreOf(w.widget), "2-editor-help", "Ruleset Editor"));
+    ASSERT_TRUE(helpShown(kFile, centreOf(w.widget), "Help: Ruleset Editor"));
 
     // The root's dialog.
     ASSERT_TRUE(g.clickNode("Node 0", 2));
     ASSERT_TRUE(windowShows("Ruleset"));
-    checkDialog("Ruleset", "3-ruleset");
+    checkDialog("Ruleset", "ruleset");
     ASSERT_TRUE(g.press("Ruleset"));
 
     std::string join;
-    for (const Kind& k : kinds()) {
+    for (const NodeKind& k : nodeKinds()) {
         SCOPED_TRACE(k.item);
         const std::vector<std::string> before = g.nodeNames();
         ASSERT_TRUE(g.clickNode("Node 0"));
@@ -173,15 +127,15 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
         } else {
             ASSERT_TRUE(g.choose("New", k.item));
         }
-        if (k.input != 0) {
+        if (inputOf(k) != 0) {
             ASSERT_TRUE(windowShows("Multiple Input Node"));
-            EXPECT_TRUE(placed("Multiple Input Node", "4-inputs-" + slug(k.item)));
-            ASSERT_TRUE(g.answerInput(k.input));
+            EXPECT_TRUE(placed("inputs-" + slug(k.item), {kFile, "Multiple Input Node"}));
+            ASSERT_TRUE(g.answerInput(inputOf(k)));
         }
         ASSERT_TRUE(windowShows(k.title)) << k.title;
         const std::string made = g.newNode(before);
         ASSERT_FALSE(made.empty());
-        if (k.input == 2) join = made;
+        if (inputOf(k) == 2) join = made;
         if (k.toggle) {
             FoundWidget t;
             ASSERT_TRUE(op().find(k.title, {}, k.toggle, &t));
@@ -194,7 +148,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             ASSERT_TRUE(op().clickWidget(k.title, {}, prefix + "_select_pb"));
             FoundWidget list;
             ASSERT_TRUE(op().find(k.pickTitle, {}, prefix + "_selection_list_w", &list));
-            checkDialog(k.pickTitle, "5-" + slug(k.pickTitle));
+            checkDialog(k.pickTitle, slug(k.pickTitle));
             op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
             usleep(500000);
             ASSERT_TRUE(g.press(k.pickTitle));
@@ -205,7 +159,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
         if (std::string(k.title) == "Trap Settings") {
             ASSERT_TRUE(g.pickTrap(1, 1));
         }
-        checkDialog(k.title, "5-" + slug(k.item));
+        checkDialog(k.title, slug(k.item));
         if (std::string(k.title) == "Pager") {
             // oper1 has no paging profile: said, and the node kept.
             std::vector<FoundWidget> row = op().findAll(k.title, {"button_form"}, "ActionAreaRecPB");
@@ -222,19 +176,19 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     std::string below;
     ASSERT_TRUE(g.newUnder(join, "Forward", "Forward", &below));
     ASSERT_TRUE(g.press("Forward"));
-    const size_t made = first + kinds().size() + 1;
+    const size_t made = first + nodeKinds().size() + 1;
     ASSERT_TRUE(qztest::eventually([&] { return g.nodes().size() == made; }, 20000)) << g.nodes().size();
-    keep("6-drawn");
+    keep("drawn");
 
     ASSERT_TRUE(g.choose("File", "Save"));
     std::string said;
     EXPECT_TRUE(qztest::eventually([&] { return (said = status()).rfind("Saved " + kFile + " at ", 0) == 0; }, 30000))
         << said;
-    keep("7-saved");
+    keep("saved");
     std::string expected;
     {
         std::vector<std::string> all;
-        for (const Kind& k : kinds()) all.push_back(std::string(k.kind) + (k.input == 2 ? ".2" : ""));
+        for (const NodeKind& k : nodeKinds()) all.push_back(std::string(k.kind) + (inputOf(k) == 2 ? ".2" : ""));
         std::sort(all.begin(), all.end());
         for (const std::string& k : all) expected += (expected.empty() ? "" : " ") + k;
     }
@@ -255,12 +209,12 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     // Started again from the menu: the same nodes, and Save writes what was
     // read (nothing lost, no copy failing on a node it cannot reach).
     ASSERT_TRUE(startFromMenu());
-    EXPECT_TRUE(placed(kFile, "8-reopened"));
+    EXPECT_TRUE(placed("reopened", {kFile}));
     ASSERT_TRUE(qztest::eventually([&] { return g.nodes().size() == made; }, 30000)) << g.nodes().size();
     ASSERT_TRUE(g.choose("File", "Save"));
     EXPECT_TRUE(qztest::eventually([&] { return (said = status()).rfind("Saved " + kFile + " at ", 0) == 0; }, 30000))
         << said;
-    keep("9-saved-again");
+    keep("saved-again");
     // What the engine's store writes of the first save (its records
     // numbered afresh): nothing dropped, nothing added.
     {
@@ -288,6 +242,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
     EXPECT_EQ(1, whole->asAttrJoinDnode()->pairCount());
     ASSERT_EQ(1, whole->childCount());
     EXPECT_NE(nullptr, whole->children()()->asForwardCorrDnode());
+    EXPECT_TRUE(runLogClean());
 }
 
 }  // namespace

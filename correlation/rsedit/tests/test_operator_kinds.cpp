@@ -7,6 +7,7 @@
 
 #include "editor_chain.h"
 #include "graph_hands.h"
+#include "node_kinds.h"
 
 #include <algorithm>
 #include <set>
@@ -40,67 +41,6 @@ const std::string kFile = "/usr/QZ/conf/rulesets/kinds.rs";
 const char kLinkDownTraps[] =
     "VERSION 1\nCATEGORY 0 \"Threshold Events\"\nENTERPRISE \"acme labs\" {1.3.6.1.4.1.4242}\n"
     "linkDown {1.3.6.1.4.1.4242} 2 0 0 a 3 0\n";
-
-struct Step {
-    const char* item;   // the New menu's entry, or the template's name
-    const char* title;  // its dialog's
-    const char* kind;   // the node under the root, by the engine's name
-    std::vector<std::pair<const char*, const char*>> typed;
-    const char* toggle = nullptr;  // clicked first
-    bool dragged = false;          // from the templates, not the New menu
-    bool twoInputs = false;        // asks which input the root feeds
-    const char* add = nullptr;     // pressed after typing: the fields go into a list and empty
-    // A field filled through its selection sub-dialog (that title), by a
-    // double click on the list's first line, and the line it shows.
-    const char* picked = nullptr;
-    const char* pickTitle = nullptr;
-    const char* pickedText = nullptr;
-};
-
-const std::vector<Step>& steps() {
-    static const std::vector<Step> all = {
-        {"Set State", "Set State", "SetState", {{"statevalue_text", "down"}}, nullptr, false, false, nullptr,
-         "obselect", "Object ID Source Selection", "Origin"},
-        {"Set Global Variable", "Set Global Variable", "SetGlobal",
-         {{"varname_text", "count"}, {"setglob_literal_text", "7"}}},
-        {"Event Attributes", "Event Attributes", "EventAttr", {{"attribute_text", "Community"}, {"value_text", "public"}}},
-        {"Compare MIB", "Compare MIB Variable", "CompareMIBDnode",
-         {{"mibvarname_text", "sysDescr.0"}, {"valuetocompare_text", "x"}}},
-        {"Set MIB Variable", "Set MIB Variable", "SetMIBDnode",
-         {{"mibvarname_text", "sysContact.0"}, {"vardatatype_text", "s"}}},
-        // A new query compares with an attribute: the literal is chosen.
-        {"Query Global Variable", "Query Global Variable", "GVCompare", {{"varname_text", "count"}, {"literal_text", "3"}},
-         "queryglobal_literal_tog"},
-        {"Set Database Field", "Set Database Field", "SetZRField",
-         {{"fieldname_text", "vendor"}, {"setdbf_literal_text", "acme"}}},
-        {"Query Database Field", "Query Database Field", "ZRFldCmp",
-         {{"fieldname_text", "vendor"}, {"qdbf_literal_text", "hp"}}},
-        {"Query Kohort", "Kohort Query", "ZRQryColl", {{"collcfm_coll_text", "routers"}}},
-        {"Override", "Override", "OverrideCorr", {}},
-        {"Trap Settings", "Trap Settings", "TrapID", {}},
-        {"Pager", "Pager", "Page", {{"userid_text", "oper1"}, {"message_text", "Router down"}}},
-        {"Action", "Action", "Action", {{"action_text", "/usr/bin/logger kinds"}}},
-        {"Inline Action", "Inline Action", "UserExit",
-         {{"command_text", "false"}, {"timeout_text", "10"}, {"command_rc_text", "0"}}},
-        {"Thresholds", "Thresholds", "EventThresh", {{"count_text", "5"}, {"timep_text", "60"}}},
-        {"Check route", "Check Route", "CheckRoute",
-         {{"community_text", "private"}, {"retries_text", "3"}, {"remoteport_text", "161"}}},
-        {"Pass on Match", "Pass on Match", "AttrJoin", {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}},
-         nullptr, false, true, "addPB"},
-        {"Reset on Match", "Reset on Match", "AttrDelay",
-         {{"event1attr_text", "Origin"}, {"event2attr_text", "Origin"}}, nullptr, false, true, "addPB"},
-        {"Forward to event display", "Forward", "ForwardCorr", {}, nullptr, true},
-        {"Do not forward to event display", "Block", "BlockCorr", {}, nullptr, true},
-        {"Remove outstanding events from display", "Resolve", "ResolvedCorr", {}, nullptr, true},
-    };
-    return all;
-}
-
-std::string slug(const char* item) {
-    std::string s = item;
-    for (char& c : s) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The editor's hands, started on a rule set of its root alone.
 class ByHand : public GraphHands {
@@ -144,7 +84,7 @@ std::string kindsUnder(RuleSet* rs) {
 TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
     ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kLinkDownTraps));
 
-    for (const Step& s : steps()) {
+    for (const NodeKind& s : nodeKinds()) {
         SCOPED_TRACE(s.item);
         // The root selected alone: the new node joins it.
         ASSERT_TRUE(clickNode("Node 0"));
@@ -208,13 +148,13 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
         }
         ASSERT_TRUE(press(s.title));
     }
-    const size_t made = steps().size();
+    const size_t made = nodeKinds().size();
     ASSERT_TRUE(qztest::eventually([&] { return graphNodes().size() == made + 1; }, 20000));
     ASSERT_TRUE(choose(kFile, "File", "Save"));
     std::string expected;
     {
         std::vector<std::string> kinds;
-        for (const Step& s : steps()) kinds.push_back(s.kind);
+        for (const NodeKind& s : nodeKinds()) kinds.push_back(s.kind);
         std::sort(kinds.begin(), kinds.end());
         for (const std::string& k : kinds) expected += (expected.empty() ? "" : " ") + k;
     }
@@ -315,10 +255,10 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(clickNode(name, 2));
-        const Step* opened = nullptr;
+        const NodeKind* opened = nullptr;
         ASSERT_TRUE(qztest::eventually(
             [&] {
-                for (const Step& s : steps())
+                for (const NodeKind& s : nodeKinds())
                     if (shown(s.title)) opened = &s;
                 return opened != nullptr;
             },

@@ -5,6 +5,8 @@
 // over it; a question box centred on the editor's window, not on the
 // scrolled graph.
 #include "graph_hands.h"
+#include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 #include "require.h"
 
 #include <X11/Xutil.h>
@@ -133,6 +135,38 @@ TEST_F(Placement, ThePaletteOpensBesideTheEditorAndBothAreWhollyOnTheScreen) {
     EXPECT_TRUE(apart) << "palette at " << palette << ", editor at " << ed;
     // The graph keeps room for rows of nodes.
     EXPECT_GE(ed.h, 300) << ed;
+}
+
+// Started from the map program (which hands on its connection window), the
+// editor opens over the map's window, not at the corner where the map's
+// window stands, with the palette beside it; all wholly on the screen.
+TEST_F(Placement, StartedFromTheMapTheEditorOpensOverTheMapsWindowWithThePaletteBeside) {
+    Display* dpy = op().display();
+    // The map's window right of the middle: the editor, wider than half
+    // the screen, comes over it as far as the screen's right edge lets it.
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 300, 100, 700, 520);
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps, {map.env()}));
+    Rect ed, palette;
+    qzgui::TopLevel under;
+    RemoteShell s;
+    const bool placed = qztest::eventually(
+        [&] {
+            ed = editor();
+            for (const qzgui::TopLevel& w : qzgui::topLevelWindows(dpy))
+                if (w.title == "Network Map") under = w;
+            if (!shellOf("Templates", &s, &palette) || ed.w == 0) return false;
+            const int cx = ed.x + ed.w / 2;
+            // Its middle over the map's window, its frame at the screen's
+            // right edge rather than the corner the window manager gives.
+            return cx >= under.x && cx < under.x + under.width && ed.x + ed.w >= kWidth - 20 &&
+                   !palette.overlaps(ed) && palette.within(kScreen) && ed.within(kScreen);
+        },
+        30000);
+    screenshotStep("over-map");
+    EXPECT_TRUE(placed) << "editor at " << ed << ", palette at " << palette << ", the map's window at "
+                        << under.width << "x" << under.height << "+" << under.x << "+" << under.y;
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+    map.close(dpy);
 }
 
 // The tallest node dialogs, each opened from the editor's menu as the

@@ -9,6 +9,7 @@
 // selected node's correlation state in the real xnote. The session's end
 // ends dispzak and removes its result.
 #include "menus_stage.h"
+#include "qzguitest_placed.h"
 
 #include <dirent.h>
 
@@ -105,6 +106,10 @@ TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
     EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
     EXPECT_NE(shown.find("sw3 port 2 down"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
+    // dispzak's window opens over the map's window, not at the screen's corner.
+    EXPECT_EQ(qzgui::placedOverFaults(input_, "showZakEvents", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+                                      DisplayHeight(input_, DefaultScreen(input_))),
+              std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-from-map.png");
     // The node without interface list or address is left out of the query;
     // the one with an address of its own is asked for by it; no server, no

@@ -129,9 +129,6 @@ SaveOutcome saveEditorRule(const EditorSave& save);
 // over: the window it then belongs to (default the main window), which it
 // stays above.
 void openFileSelection(int who, const std::string* nearPath = nullptr, Widget over = nullptr);
-// Puts a shell not yet shown centred over the window of over, wholly on
-// the screen.
-void placeOver(Widget shell, Widget over);
 // A file chosen for the get-filter dialog: its rules listed there, or the
 // dialog's previous file kept when it cannot be listed.
 void getFilterFileChosen(const std::string& path);

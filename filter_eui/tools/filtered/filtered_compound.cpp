@@ -15,6 +15,7 @@
 #include <cwctype>
 
 #include "filter_lang.h"
+#include "WindowPlace.h"
 #include "filtered.h"
 #include "widgets/Help.h"
 
@@ -328,6 +329,7 @@ void buildCompoundDialog(const std::string* name, const std::string& description
     XtSetSensitive(saveAsButton, name != nullptr);
     if (popup) {
         addDeleteWindowCallback(toplevel3, DestroyWidgetOnCB);
+        qzplace::placeOver(toplevel3, toplevel);
         XtPopup(toplevel3, XtGrabNone);
     } else {
         mainForm = compoundForm;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "filter_lang.h"
+#include "WindowPlace.h"
 #include "filtered.h"
 
 namespace {
@@ -89,7 +90,7 @@ void showFilterDisplay(const std::string& rule, const std::string* content, Widg
     XmTextSetEditable(text, False);
     if (popup) {
         addDeleteWindowCallback(shell, DestroyWidgetOnCB);
-        placeOver(shell, parent);
+        qzplace::placeOver(shell, parent);
         XtPopup(shell, XtGrabNone);
     } else {
         mainForm = form;

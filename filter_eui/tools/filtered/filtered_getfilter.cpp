@@ -12,6 +12,7 @@
 #include <Xm/Xm.h>
 
 #include "filter_lang.h"
+#include "WindowPlace.h"
 #include "filtered.h"
 #include "widgets/Help.h"
 
@@ -205,7 +206,7 @@ void showGetFilterDialog(Widget editorShell, Widget expression) {
     targetText = expression;
     if (!getFilterPopup) {
         build(editorShell, currentpath);
-        placeOver(getFilterPopup, editorShell);
+        qzplace::placeOver(getFilterPopup, editorShell);
     }
     XtPopup(getFilterPopup, XtGrabNone);
 }

@@ -16,10 +16,12 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "filter_lang.h"
+#include "WindowPlace.h"
 #include "filtered.h"
 #include "qzwapi.h"
 #include "qzwdb.h"
@@ -822,9 +824,11 @@ void buildSimpleDialog(const std::string* name, const std::string& description, 
     // OK row off its bottom.
     const Dimension width = 980, height = 720;
     if (popup) {
+        // No taller than the screen shows whole, its OK row in view.
+        const int fits = std::min(int(height), qzplace::tallestOnScreen(toplevel));
         toplevel2 = XtVaCreatePopupShell(_filteredMsg(1, 51, "Simple Filter Editor"), topLevelShellWidgetClass,
-                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, width, XmNminHeight,
-                                         height, XmNwidth, width, XmNheight, height, nullptr);
+                                         toplevel, XmNtransientFor, toplevel, XmNminWidth, width, XmNminHeight, fits,
+                                         XmNwidth, width, XmNheight, fits, nullptr);
         XtAddCallback(toplevel2, XmNdestroyCallback, SimpleDestroyCB, nullptr);
     } else {
         toplevel2 = toplevel;
@@ -887,6 +891,7 @@ void buildSimpleDialog(const std::string* name, const std::string& description, 
     XtSetSensitive(SaveAsButton, name != nullptr);
     if (popup) {
         addDeleteWindowCallback(toplevel2, DestroyWidgetOnCB);
+        qzplace::placeOver(toplevel2, toplevel);
         XtPopup(toplevel2, XtGrabNone);
     } else {
         mainForm = simpleForm;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "WindowPlace.h"
 #include "filtered.h"
 #include "qzmib.h"
 #include "qzwtrapconf.h"
@@ -423,6 +424,7 @@ void openTrapSelection() {
     } else {
         fillEnterpriseList();
     }
+    qzplace::placeOver(enterprisePopup, toplevel2);
     XtPopup(enterprisePopup, XtGrabNone);
 }
 

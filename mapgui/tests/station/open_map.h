@@ -15,9 +15,9 @@
 
 namespace openmap {
 
-// The second map of the list opened from the main window of submap title
-// home; success once the dialog has gone.
-inline ::testing::AssertionResult openSecondMap(qzwstation::OperatorInput& h, const std::string& home) {
+// The second map of the list chosen from the main window of submap title
+// home, and OK answered to the warning: the close of the open map begins.
+inline ::testing::AssertionResult askForSecondMap(qzwstation::OperatorInput& h, const std::string& home) {
     using namespace qzwstation;
     if (!h.chooseMenu(home, {menuEntryName("File"), menuItemName("Open Map...")}))
         return ::testing::AssertionFailure() << "no Open Map entry";
@@ -30,6 +30,14 @@ inline ::testing::AssertionResult openSecondMap(qzwstation::OperatorInput& h, co
     if (!h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"))
         return ::testing::AssertionFailure() << "no Open button";
     if (!h.answerOkWhenShown("WARNING")) return ::testing::AssertionFailure() << "no warning to answer";
+    return ::testing::AssertionSuccess();
+}
+
+// The second map opened as above; success once the dialog has gone.
+inline ::testing::AssertionResult openSecondMap(qzwstation::OperatorInput& h, const std::string& home) {
+    using namespace qzwstation;
+    const ::testing::AssertionResult asked = askForSecondMap(h, home);
+    if (!asked) return asked;
     const bool gone = qztest::eventually(
         [&] {
             for (const RemoteShell& s : h.shells())

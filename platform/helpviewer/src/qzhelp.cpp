@@ -21,6 +21,7 @@
 
 #include "HelpPage.h"
 #include "HelpServer.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -78,7 +79,13 @@ int showPage(XtAppContext app, Widget top, const std::string& path) {
     Atom protocols = XmInternAtom(XtDisplay(top), const_cast<char*>("WM_PROTOCOLS"), False);
     Atom deleteWindow = XmInternAtom(XtDisplay(top), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(top, protocols, deleteWindow, quit, nullptr);
+    // Over the map program's window when the map program (or a program it
+    // started) asked for the page, else in the middle of the screen: not at
+    // the screen's corner, under the window that asked.
+    XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
+    qzplace::placeOverMapNow(top);
+    XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;
 }

@@ -125,17 +125,18 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<PasswordDialog*>(self);
     wipe(d->confirmed_);
     if (d->typed_[0] != d->typed_[1]) {
-        d->message(adminText(90, "Error"), adminText(97, "The passwords do not match.\nRetype them."));
+        // Shown again before the box, which comes up over it.
         d->clear();
         XtManageChild(d->dialog_);
+        d->message(adminText(90, "Error"), adminText(97, "The passwords do not match.\nRetype them."));
         return;
     }
     // The whole text is the password: a blank in it is refused, never cut.
     if (d->typed_[0].size() < 1 || !isValidName(d->typed_[0])) {
         logError("Invalid Password.", __FILE__, __LINE__);
-        d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.\nRetype it.")));
         d->clear();
         XtManageChild(d->dialog_);
+        d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.\nRetype it.")));
         return;
     }
     // Moved, never copied: no stray copy of the password is left.

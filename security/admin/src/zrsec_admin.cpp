@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
 
 #include "AdminStartup.h"
@@ -23,6 +22,7 @@
 #include "widgets/Help.h"
 #include "ProfileLines.h"
 #include "ToolkitOptions.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -76,19 +76,6 @@ void mapGuiEnd(void*, int, ...) {
     exit(1);
 }
 
-// The window opens in the middle of the screen, wholly on it, rather than at
-// the corner where the map program's window already is. Realized unmapped
-// first: its size is known only then, and the window manager takes the
-// position the program gives when the window maps.
-void centreOnScreen(Widget shell) {
-    Dimension w = 0, h = 0;
-    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
-    Screen* screen = XtScreen(shell);
-    const int x = std::max(0, (WidthOfScreen(screen) - static_cast<int>(w)) / 2);
-    const int y = std::max(0, (HeightOfScreen(screen) - static_cast<int>(h)) / 2);
-    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,8 +115,12 @@ int main(int argc, char** argv) {
     Atom deleteWindow = XmInternAtom(XtDisplay(wToplevel), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(wToplevel, protocols, deleteWindow, closeCallback, window->mainWindow());
     XtVaSetValues(wToplevel, XmNdeleteResponse, XmDO_NOTHING, XmNmappedWhenManaged, False, nullptr);
+    // Over the map program's window that started it, else in the middle of
+    // the screen, rather than at the corner where the map's window is; each
+    // dialog and box over the window it belongs to.
+    qzplace::placeEveryDialog(XtDisplay(wToplevel));
     XtRealizeWidget(wToplevel);
-    centreOnScreen(wToplevel);
+    qzplace::placeOverMapNow(wToplevel);
     XtMapWidget(wToplevel);
     toplevel = wToplevel;
     QZwXtAppMainLoop(app);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "SecureStation.h"
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
@@ -446,6 +448,44 @@ TEST_F(OperatorOnScreen, TheMainWindowOpensOnTheScreenAndOffTheMapsCorners) {
     ASSERT_GT(pid_, 0);
     EXPECT_EQ(qzgui::placementFaultsOnceShown(dpy, {"Network Map", kMain}), std::vector<std::string>{});
     screenshot("zrsec_admin-placed-main");
+    XCloseDisplay(dpy);
+}
+
+// Started from the map program (which hands on its connection window), the
+// main window opens over the map's window; each dialog the operator meets
+// adding a user, and the box a refused password gives, opens centred over
+// the window it belongs to, a transient of it, wholly on the screen.
+TEST_F(OperatorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverItsWindow) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 260, 150, 740, 560);
+    const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", kAdminPassword);
+    ASSERT_EQ(in.exitCode(), 0) << in.out << in.err;
+    std::vector<std::string> e = env();
+    e.push_back(map.env());
+    pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"), e);
+    ASSERT_GT(pid_, 0);
+    EXPECT_EQ(qzgui::placedOverFaults(dpy, kMain, "Network Map", false), std::vector<std::string>{});
+    screenshot("zrsec_admin-over-map");
+    op_ = std::make_unique<qzwstation::OperatorInput>(server().display());
+    ASSERT_TRUE(op_->ok());
+    const std::vector<qzgui::DialogStep> steps = {
+        {"add user", [&] { return click(kMain, {}, "addUserButton"); }, "Add User", kMain},
+        {"password", [&] { return click("Add User", {}, "passwordButton"); }, "Set Password...", "Add User"},
+        {"password refused",
+         [&] {
+             if (!op_->typeInto("Set Password...", {}, "hiddenText1", "n1napass") ||
+                 !op_->typeInto("Set Password...", {}, "hiddenText2", "n1napasX"))
+                 return false;
+             op_->key(XK_Return);
+             return true;
+         },
+         "Error", "Set Password..."},
+    };
+    const auto shot = [&](const std::string& what) { screenshot("zrsec_admin-placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shot), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+    map.close(dpy);
     XCloseDisplay(dpy);
 }
 

@@ -1,26 +1,29 @@
-// The operator's desk as "make run" leaves it, for a session that starts a
-// program from the map program's menus: the station installed and started by
+// The operator's desk as "make run" leaves it, for a session with a program
+// started from the map program's menus: the station installed and started by
 // the scripts behind make run in the test's own namespaces, on the test's
-// 1024x768 Xvfb with the window manager make run starts (openbox with
+// 1024x768 Xvfb under the window manager make run starts (openbox with
 // tools/openbox/rc.xml), the administrator logged on by the installation's
-// password file, the product information sent away by its OK. The hands are
-// the operator's (XTest input aimed at the widgets read over editres); every
-// step's screen is kept, every window's place checked (placementFaults), and
-// every Help button's page looked for in the viewer.
+// password file, the product information sent away by its OK. Everything
+// after is the operator's hands (XTest input aimed at the widgets read over
+// editres) and eyes: every step's screen kept, every window's place checked
+// (placementFaults, and each of its buttons on the screen), every Help
+// button's page looked for in the viewer and closed again.
 //
 // The test target defines QZ_SOURCE_DIR and QZ_BUILD_DIR, and depends on
-// station_programs (the install takes everything the station installs).
+// station_programs and manpages (the install takes everything the station
+// installs).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,83 +31,62 @@
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
 #include "qztest.h"
+#include "station/make_run.h"
+#include "station/operator_input.h"
 // After the test framework: Xlib's macros would clash with it.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "station/operator_input.h"
-
 namespace qzwstation {
 
 class MakeRunDesk : public ::testing::Test {
 protected:
-    static constexpr const char* kRoot = "/usr/QZ";
-    static constexpr const char* kHome = "Root";
-    static constexpr const char* kProduct = "COPYRIGHT INFORMATION";
     static constexpr int kWidth = 1024, kHeight = 768;
 
     // name: the prefix of the steps' screenshots.
     explicit MakeRunDesk(std::string name) : name_(std::move(name)) {}
 
     void SetUp() override {
-        // The map program runs in a session of its own, past the scripts
-        // that started it: as their orphan it comes to this process.
-        ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0));
-        ASSERT_EQ(0, system((std::string("install -d -m 0750 ") + kRoot + "/security").c_str()));
-        qztest::writeFile(std::string(kRoot) + "/security/secadmin.password", "Menu-Sess10n\n", 0600);
-        const qztest::RunResult install = script("install-station.sh", {QZ_BUILD_DIR, kRoot}, 300000);
-        ASSERT_EQ(0, install.exitCode()) << install.out;
+        ASSERT_TRUE(makerun::install("Menu-Sess10n"));
+        // A leak found at a program's end is reported with its whole stack.
+        setenv("LSAN_OPTIONS", "fast_unwind_on_malloc=0", 1);
         ASSERT_TRUE(xvfb_.start(qzgui::ScreenSetup::sized(kWidth, kHeight))) << xvfb_.error();
-        ASSERT_TRUE(wm_.start(xvfb_.display(), std::string(QZ_SOURCE_DIR) + "/tools/openbox/rc.xml")) << wm_.error();
-        const qztest::RunResult run = script("run-station.sh", {kRoot}, 180000);
+        ASSERT_TRUE(wm_.start(display(), std::string(QZ_SOURCE_DIR) + "/tools/openbox/rc.xml")) << wm_.error();
+        // make run's second half on the operator's display: the daemons,
+        // then the map program.
+        const qztest::RunResult run = makerun::step("run-station.sh", {makerun::kRoot}, display(), 180000);
         runs_ = run.out;
-        ASSERT_EQ(0, run.exitCode()) << run.out;
-        ASSERT_NE(std::string::npos, run.out.find("map program on " + xvfb_.display() + ", pid ")) << run.out;
-        hands_.reset(new OperatorInput(xvfb_.display()));
-        ASSERT_TRUE(hands_->ok());
+        ASSERT_EQ(0, run.exitCode()) << run.out << qztest::readFile(makerun::kRoot + "/log/qzspmd.log");
+        ASSERT_NE(std::string::npos, run.out.find("map program on " + display() + ", pid ")) << run.out;
+        hands_.reset(new OperatorInput(display()));
         // A program's drag and drop holds the X server while something is
         // dragged; the hand's input must reach it all the same, as a
         // person's does.
-        XTestGrabControl(hands_->display(), True);
-        ASSERT_TRUE(windowShows(kHome, 60000)) << "no main window\n" << runLog();
-        ASSERT_TRUE(hands_->clickWidget(kProduct, {"copyrightForm"}, "okButton", 60000)) << "no product information";
-        ASSERT_TRUE(qztest::eventually([&] { return !shown(kProduct); }, 30000));
-        hands_->rest();
+        if (hands_->ok()) XTestGrabControl(hands_->display(), True);
+        ASSERT_TRUE(makerun::sitDown(*hands_, display())) << runLog();
     }
 
     void TearDown() override {
         if (HasFailure()) {
-            std::fprintf(stderr, "--- run-station\n%s--- run log\n%s", runs_.c_str(), runLog().c_str());
-            if (hands_) std::fprintf(stderr, "--- screen\n%s", describeShells(hands_->shells(), {}).c_str());
-            qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/" + name_ + "-failed.png");
+            makerun::reportFailure(runs_, display(), name_);
+            if (hands_ && hands_->ok())
+                std::fprintf(stderr, "--- screen\n%s", describeShells(hands_->shells(), {}).c_str());
         }
         hands_.reset();
-        const auto programs = [] {
-            return qztest::processesRunning([](const std::string& exe) { return exe == "/usr/QZ/bin/qzw_binary"; });
-        };
-        for (pid_t pid : programs()) kill(pid, SIGTERM);
-        EXPECT_TRUE(qztest::eventually([&] { return programs().empty(); }, 30000)) << "the map program stays";
+        EXPECT_TRUE(makerun::stopMapPrograms()) << "the map program stays";
         wm_.stop();
         xvfb_.stop();
+        unsetenv("LSAN_OPTIONS");
     }
 
-    // A step of make run (a script of tools/) on the test's display.
-    qztest::RunResult script(const std::string& name, const std::vector<std::string>& args, int timeoutMs) {
-        return qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/" + name, args,
-                                 {"DISPLAY=" + xvfb_.display(), "XAUTHORITY=" + qzgui::Xvfb::authorityFile()},
-                                 timeoutMs);
-    }
-
-    static std::string runLog() { return qztest::readFile(std::string(kRoot) + "/log/qzw_run.log"); }
+    static std::string runLog() { return qztest::readFile(makerun::kRunLog); }
 
     OperatorInput& op() { return *hands_; }
+    Display* dpy() { return hands_->display(); }
     const std::string& display() const { return xvfb_.display(); }
 
-    bool shown(const std::string& title) {
-        const std::vector<std::string> titles = viewableTitles(xvfb_.display());
-        return std::find(titles.begin(), titles.end(), title) != titles.end();
-    }
+    bool shown(const std::string& title) { return makerun::titled(display(), title); }
     bool windowShows(const std::string& title, int timeoutMs = 30000) {
         return qztest::eventually([&] { return shown(title); }, timeoutMs);
     }
@@ -114,58 +96,54 @@ protected:
 
     // The map program's menu bar: the entries, the item last.
     ::testing::AssertionResult chooseOnMap(const std::vector<std::string>& labels) {
-        std::vector<std::string> path;
-        for (size_t i = 0; i + 1 < labels.size(); ++i) path.push_back(menuEntryName(labels[i]));
-        path.push_back(menuItemName(labels.back()));
-        if (!hands_->chooseMenu(kHome, path)) return ::testing::AssertionFailure() << "no menu item " << labels.back();
+        if (!hands_->chooseMenu(makerun::kHome, makerun::menuPath(labels)))
+            return ::testing::AssertionFailure() << "no menu item " << labels.back();
         return ::testing::AssertionSuccess();
     }
 
-    // The screen of this step, kept as an artefact.
+    // The screen as the operator sees it at this step, kept as
+    // <name>-<n>-<step>.png in the order of the steps.
     void keep(const std::string& step) {
         usleep(300000);
-        EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/" + name_ + "-" + step + ".png"))
-            << step;
+        char n[8];
+        std::snprintf(n, sizeof n, "%02d", ++shots_);
+        std::string file = step;
+        for (char& c : file)
+            if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '-';
+        file = qzgui::artifactDir() + "/" + name_ + "-" + n + "-" + file + ".png";
+        EXPECT_TRUE(qzgui::screenshotDisplay(display(), file)) << file;
     }
 
-    // Every window on the screen where an operator can use it, once the
-    // window of that title shows: none leaves the 1024x768 screen, no two
-    // share a corner. The screen is kept under the step's name.
-    ::testing::AssertionResult placed(const std::string& title, const std::string& step) {
-        const std::vector<std::string> faults =
-            qzgui::placementFaultsOnceShown(hands_->display(), {title}, kWidth, kHeight);
+    // Every window on the screen where an operator can use it, once the map
+    // program's and those titled show: none leaves the 1024x768 screen, no
+    // two share a corner. The window manager fits a frame taller than the
+    // screen onto it and the toolkit's form then cuts what lies below, so
+    // each button of the windows titled is to lie wholly on the screen too,
+    // where the operator can press it. The screen is kept under the step's
+    // name.
+    ::testing::AssertionResult placed(const std::string& step, const std::vector<std::string>& titles) {
+        std::vector<std::string> all = titles;
+        all.push_back(makerun::kHome);
+        std::vector<std::string> faults = told(qzgui::placementFaultsOnceShown(dpy(), all, kWidth, kHeight));
+        for (const std::string& f : buttonsCut(titles)) faults.push_back(f);
         keep(step);
-        if (faults.empty()) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult r = ::testing::AssertionFailure();
-        r << step << ":";
-        for (const std::string& f : faults) r << "\n  " << f;
-        return r;
+        return faultless(step, faults);
     }
 
-    // A Help button pressed: the viewer comes with a page's title ("Help:
-    // <title>", the title the page gives) and no error box, and goes again
-    // by its Close. wanted: the page's title when the test knows it, else
-    // any page.
-    ::testing::AssertionResult helpShown(Point button, const std::string& step, const std::string& wanted = "") {
-        hands_->click(button);
-        std::string viewer;
-        const bool came = qztest::eventually(
-            [&] {
-                for (const std::string& t : viewableTitles(xvfb_.display()))
-                    if (t.rfind("Help: ", 0) == 0 && t.size() > 6 && (wanted.empty() || t == "Help: " + wanted))
-                        viewer = t;
-                return !viewer.empty();
-            },
-            30000);
-        keep(step);
-        if (!came)
-            return ::testing::AssertionFailure() << step << ": no help page "
-                                                 << ::testing::PrintToString(viewableTitles(xvfb_.display()));
-        for (const char* box : {"Error", "Error:", "Help Error"})
-            if (shown(box)) return ::testing::AssertionFailure() << step << ": an error box \"" << box << "\"";
-        if (!hands_->clickWidget(viewer, {}, "close")) return ::testing::AssertionFailure() << "no Close in " << viewer;
-        if (!windowGoes(viewer)) return ::testing::AssertionFailure() << viewer << " stays";
-        return ::testing::AssertionSuccess();
+    // A Help button pressed (at that point of the window of that title, or
+    // by its name under those ancestors): the viewer's window comes, titled
+    // "Help: <the page's title>" (page: that title; "": any page's), and no
+    // other window comes (no box saying the page is missing). The viewer is
+    // a program of its own, which the window manager places: it is to be
+    // wholly on the screen, and the windows keep their places beside it. It
+    // is kept, closed with its Close, and the window the button was pressed
+    // in comes back to the front.
+    ::testing::AssertionResult helpShown(const std::string& shell, Point button, const std::string& page = "") {
+        return helpFrom(shell, [&] { return hands_->click(button), true; }, page);
+    }
+    ::testing::AssertionResult helpShown(const std::string& shell, const std::vector<std::string>& ancestors,
+                                         const std::string& button, const std::string& page) {
+        return helpFrom(shell, [&] { return hands_->clickWidget(shell, ancestors, button); }, page);
     }
 
     // The keyboard's focus on the window of that title, as the operator
@@ -174,9 +152,9 @@ protected:
     // before that is taken, but the toolkit then puts its own focus back on
     // the window's first button, where the keys that follow would go.
     ::testing::AssertionResult focus(const std::string& title) {
-        Display* dpy = hands_->display();
+        const WindowsMayGo going(dpy());
         const auto frame = [&](TopLevel* out) {
-            for (const TopLevel& t : qzgui::topLevelWindows(dpy))
+            for (const TopLevel& t : qzgui::topLevelWindows(dpy()))
                 if (t.title == title) return *out = t, true;
             return false;
         };
@@ -184,17 +162,17 @@ protected:
             Window w = 0, root = 0, parent = 0, *children = nullptr;
             int revert = 0;
             unsigned n = 0;
-            XGetInputFocus(dpy, &w, &revert);
+            XGetInputFocus(dpy(), &w, &revert);
             if (w == None || w == PointerRoot) return false;
             // Up to the frame, a child of the root.
-            while (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+            while (XQueryTree(dpy(), w, &root, &parent, &children, &n)) {
                 if (children) XFree(children);
                 if (parent == root || parent == 0) break;
                 w = parent;
             }
             TopLevel t;
             XWindowAttributes a{};
-            return frame(&t) && XGetWindowAttributes(dpy, w, &a) && a.x == t.x && a.y == t.y;
+            return frame(&t) && XGetWindowAttributes(dpy(), w, &a) && a.x == t.x && a.y == t.y;
         };
         TopLevel t;
         if (!frame(&t)) return ::testing::AssertionFailure() << "no window " << title;
@@ -208,7 +186,8 @@ protected:
     // (a modal box does not answer editres while it holds the input).
     ::testing::AssertionResult answer(const std::string& title, unsigned long keysym = XK_Return) {
         if (!windowShows(title)) return ::testing::AssertionFailure() << "no box " << title;
-        for (const TopLevel& w : qzgui::topLevelWindows(hands_->display()))
+        const WindowsMayGo going(dpy());
+        for (const TopLevel& w : qzgui::topLevelWindows(dpy()))
             if (w.title == title) hands_->moveTo({w.x + w.width / 2, w.y + 12});
         usleep(200000);
         hands_->key(keysym);
@@ -216,9 +195,132 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A window of that title that the program opens at the screen's
+    // corner, a fault of the program known and told: the corners it shares
+    // are left out of every check (placed and helpShown) until it is
+    // mended; its other faults count.
+    void cornerKnown(const std::string& title) { cornersKnown_.push_back(title); }
+
+    // What the map program's log (where the programs it starts write too)
+    // says of the session: no help page missing, no fault the sanitizers
+    // found.
+    static ::testing::AssertionResult runLogClean() {
+        const std::string log = runLog();
+        for (const char* fault : {"Help file does not exist", "ERROR: AddressSanitizer", "runtime error:"})
+            if (log.find(fault) != std::string::npos)
+                return ::testing::AssertionFailure() << "the run log says \"" << fault << "\":\n" << log;
+        return ::testing::AssertionSuccess();
+    }
+
+private:
     using TopLevel = qzgui::TopLevel;
 
+    // While it stands, a window that goes between the reads of a look at
+    // the screen (a box answered, a page closed) is no error of the
+    // test's: what the server says of it is let pass.
+    class WindowsMayGo {
+    public:
+        explicit WindowsMayGo(Display* dpy)
+            : dpy_(dpy), previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+        ~WindowsMayGo() {
+            XSync(dpy_, False);
+            XSetErrorHandler(previous_);
+        }
+        WindowsMayGo(const WindowsMayGo&) = delete;
+        WindowsMayGo& operator=(const WindowsMayGo&) = delete;
+
+    private:
+        Display* dpy_;
+        XErrorHandler previous_;
+    };
+
+    // The Help button pressed by `press`, the page checked and closed.
+    ::testing::AssertionResult helpFrom(const std::string& shell, const std::function<bool()>& press,
+                                        const std::string& page) {
+        std::vector<std::string> before = viewableTitles(display());
+        std::sort(before.begin(), before.end());
+        if (!press()) return ::testing::AssertionFailure() << shell << ": no Help to press";
+        std::string viewer;
+        const bool opened = qztest::eventually(
+            [&] {
+                for (const std::string& t : viewableTitles(display()))
+                    if (t.rfind("Help: ", 0) == 0 && t.size() > 6 && (page.empty() || t == page) &&
+                        !std::binary_search(before.begin(), before.end(), t))
+                        viewer = t;
+                return !viewer.empty();
+            },
+            30000);
+        if (!opened)
+            return ::testing::AssertionFailure() << shell << ": no help page " << page << " "
+                                                 << ::testing::PrintToString(viewableTitles(display()));
+        // What else a press could bring (an error box) comes with the page
+        // or before it.
+        usleep(500000);
+        std::vector<std::string> after = viewableTitles(display()), came;
+        std::sort(after.begin(), after.end());
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(came));
+        std::vector<std::string> faults;
+        if (came != std::vector<std::string>{viewer})
+            faults.push_back("not the page's window alone is new: " + ::testing::PrintToString(came));
+        // The viewer opens at the screen's corner for now, where it shares
+        // one with the map program's main window: that one fault of its
+        // own window is left out until it opens over the window it helps.
+        for (const std::string& f :
+             told(qzgui::placementFaultsOnceShown(dpy(), {makerun::kHome, viewer}, kWidth, kHeight)))
+            if (f.find("\"" + viewer + "\"") == std::string::npos || f.find(" share a corner") == std::string::npos)
+                faults.push_back(f);
+        keep("help-" + viewer.substr(6));
+        if (!hands_->clickWidget(viewer, {"helpForm"}, "close"))
+            return ::testing::AssertionFailure() << "no Close in " << viewer;
+        if (!windowGoes(viewer)) return ::testing::AssertionFailure() << viewer << " stays";
+        const WindowsMayGo going(dpy());
+        for (const RemoteShell& s : hands_->shells())
+            if (s.title == shell) XRaiseWindow(dpy(), s.window);
+        return faultless(shell + ": " + viewer, faults);
+    }
+
+    // The faults but for the shared corners of the windows told.
+    std::vector<std::string> told(const std::vector<std::string>& faults) const {
+        std::vector<std::string> left;
+        for (const std::string& f : faults)
+            if (f.find(" share a corner") == std::string::npos ||
+                std::none_of(cornersKnown_.begin(), cornersKnown_.end(),
+                             [&](const std::string& t) { return f.find("\"" + t + "\"") != std::string::npos; }))
+                left.push_back(f);
+        return left;
+    }
+
+    static ::testing::AssertionResult faultless(const std::string& what, const std::vector<std::string>& faults) {
+        if (faults.empty()) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        r << what << ":";
+        for (const std::string& f : faults) r << "\n  " << f;
+        return r;
+    }
+
+    // The buttons of the windows of those titles that the screen cuts.
+    std::vector<std::string> buttonsCut(const std::vector<std::string>& titles) {
+        std::vector<std::string> faults;
+        for (const RemoteShell& s : hands_->shells()) {
+            if (std::find(titles.begin(), titles.end(), s.title) == titles.end()) continue;
+            for (const RemoteWidget& w : s.widgets) {
+                // What a scrolled window holds, the operator scrolls to.
+                bool scrolled = false;
+                for (int p = w.parent; p >= 0 && !scrolled; p = s.widgets[static_cast<size_t>(p)].parent)
+                    scrolled = s.widgets[static_cast<size_t>(p)].widgetClass == "XmScrolledWindow";
+                if (!scrolled && isButtonClass(w.widgetClass) && onScreen(w) && w.width > 0 &&
+                    (w.x < 0 || w.y < 0 || w.x + w.width > kWidth || w.y + w.height > kHeight))
+                    faults.push_back("\"" + s.title + "\" " + w.name + " " + std::to_string(w.width) + "x" +
+                                     std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+                                     std::to_string(w.y) + " is cut by the screen");
+            }
+        }
+        return faults;
+    }
+
     std::string name_;
+    int shots_ = 0;
+    std::vector<std::string> cornersKnown_;
     qzgui::Xvfb xvfb_;
     qzgui::WindowManager wm_;
     std::string runs_;

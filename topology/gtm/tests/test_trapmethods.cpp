@@ -230,8 +230,16 @@ TEST_F(TrapMethodTest, VertexCreateChangeAndDelete) {
     ASSERT_EQ(0, TrapToMethod(*e));
     EXPECT_EQ("second", labelOf(vertexDn(6, "router-1")));
 
-    // An attribute change of a vertex not there yet makes it; one of the
-    // same value leaves the label as it was.
+    // An attribute change of a vertex not there is refused and makes
+    // nothing; once the vertex is there it changes it, and one of the same
+    // value leaves the label as it was.
+    e = vertex(gtmAVC, 0x3 | 0x8 | 0x200, 6, "router-2");
+    e->getRow().vertexEntry.label = str("new");
+    EXPECT_EQ(gtmCode(TRAP_INDEX_NOT_FOUND), TrapToMethod(*e));
+    EXPECT_FALSE(has(_rootName, vertexDn(6, "router-2")));
+    GtmError(0, "");
+    e = vertex(gtmCreate, 0x3, 6, "router-2");
+    ASSERT_EQ(0, TrapToMethod(*e));
     e = vertex(gtmAVC, 0x3 | 0x8 | 0x200, 6, "router-2");
     e->getRow().vertexEntry.label = str("new");
     ASSERT_EQ(0, TrapToMethod(*e));

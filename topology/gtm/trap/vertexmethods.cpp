@@ -90,17 +90,23 @@ int NewVertex(Entry& trap) {
 int VertexVariableValueChange(Entry& trap) {
     const char* place = "VertexVariableValueChange";
     vertexEntryType& row = trap.getRow().vertexEntry;
-    Common7603* v = nullptr;
-    int rc = findOrCreate(row, v, place);
-    if (rc == 5) return currentFailure();
-    operationType op = LOCAL_REPLACE;
-    if (rc != 0) {
-        note(TRAP_NEW_ELEMENT, place);
-        op = INITIALIZE;
+    if (row.vertexName == nullptr) {
+        GtmError(gtmCode(TRAP_INVALID), place);
+        return gtmCode(TRAP_INVALID);
     }
+    // A change names a vertex that is there: made from a label or a
+    // location alone, it would be a vertex of no type that nothing created
+    // and every map would show.
+    Top* t = _rootName.getInstance(VERTEX_NAME_BINDING, static_cast<long>(row.vertexProtocol), row.vertexName);
+    Common7603* v = t != nullptr ? dynamic_cast<Common7603*>(t) : nullptr;
     dropString(row.vertexName);
+    if (v == nullptr) {
+        if (GtmGetError() != 0) GtmForwardError(place);
+        else GtmError(gtmCode(TRAP_INDEX_NOT_FOUND), place);
+        return currentFailure();
+    }
     attributeBitmap mask = trap.getValidAttributes();
-    SetVertexAttributes(row, mask, v, place, op, TRAP_SILENT);
+    SetVertexAttributes(row, mask, v, place, LOCAL_REPLACE, TRAP_SILENT);
     if (mask & V_STATES) note(TRAP_STATE_IN_AVC, place);
     return 0;
 }

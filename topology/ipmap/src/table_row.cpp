@@ -2,9 +2,11 @@
 // parallel protocol and access-point lists, and the status fields.
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Map.h"
 #include "TableRow.h"
 #include "topo_symtypes.h"
 #include "qzwapi.h"
@@ -23,6 +25,24 @@ enum { IP_VERTEX_PROTOCOL = 56 };
 bool named(Protocol& p) {
     const char* n = p;
     return n != nullptr && *n != '\0';
+}
+
+// Whether the open map's program has the type. It refuses a symbol of a
+// type it lacks, so a device the table names as such would not be drawn
+// at all: the row's default, a plain symbol of its kind, is drawn instead.
+// The types are asked once, while a map is open; without one (the
+// mirroring daemon, a tool) every type is taken.
+bool mapHasType(const char* type) {
+    static std::set<std::string>* known = nullptr;
+    if (known == nullptr && Map::mapInfo != nullptr) {
+        if (QZwSymbolTypeList* list = QZwListSymbolTypes()) {
+            known = new std::set<std::string>;
+            for (int i = 0; i < list->count; ++i)
+                if (list->symbol_types[i] != nullptr) known->insert(list->symbol_types[i]);
+            QZwFreeSymbolTypeList(list);
+        }
+    }
+    return known == nullptr || known->count(type) > 0;
 }
 
 }  // namespace
@@ -50,7 +70,7 @@ const char* octetStringSymbolType(OctetString* s, const char* dflt, int flag) {
     }
     if (subids.empty()) return dflt;
     const char* type = lookupOidToSym(subids.data(), static_cast<int>(subids.size()));
-    return type != nullptr && *type != '\0' ? type : dflt;
+    return type != nullptr && *type != '\0' && mapHasType(type) ? type : dflt;
 }
 
 TableRow::TableRow(Entry* e) : entry(e) {}

@@ -1,11 +1,13 @@
 #include "TopologyView.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "topo_lists.h"
 #include "topo_records.h"
+#include "topo_symtypes.h"
 
 const char* const TopologyView::kAppName = "Topology Map";
 
@@ -17,6 +19,8 @@ constexpr unsigned long kAllPlanes = 7;
 constexpr int kUnknown = 1;
 // A symbol keeps the status the application gives it.
 constexpr int kSourceSymbol = 3;
+// A type given later also gives the object its capabilities (isRouter...).
+constexpr unsigned int kTypeFlags = 2;
 
 struct Wanted {
     std::string label;
@@ -26,16 +30,25 @@ struct Wanted {
 
 int mapStatus(TopoStatusType s) { return s >= 1 && s <= 9 ? static_cast<int>(s) : kUnknown; }
 
+// The type a record names (a node's system object id through oid_to_sym,
+// its kind by its flags, a network's medium), so that a router is drawn
+// as one; a record that names none is drawn with the kind's picture, not
+// the plain class without one.
+const char* typeOf(Obj o, const char* plain, const char* pictured) {
+    const char* named = objSymbolType(o);
+    return named != nullptr && *named != '\0' && strcmp(named, plain) != 0 ? named : pictured;
+}
+
 // The records of a list by their object of the object database (the
 // topology's own ids are those objects); the list is freed.
-void collect(Wrapper list, const char* type, std::map<QZwObjectId, Wanted>& out) {
+void collect(Wrapper list, const char* plain, const char* pictured, std::map<QZwObjectId, Wanted>& out) {
     if (list == nullptr) return;
     for (Wrapper w = list->next; w != list; w = w->next) {
         Obj o = static_cast<Obj>(w->first);
         if (o == nullptr || o->obj_id == 0) continue;
         Wanted& want = out[o->obj_id];
         want.label = o->obj_label && *o->obj_label ? o->obj_label : (o->obj_name ? o->obj_name : "");
-        want.type = type;
+        want.type = typeOf(o, plain, pictured);
         want.status = mapStatus(o->obj_status);
     }
     wrapperListFreeAll(list);
@@ -59,8 +72,8 @@ void TopologyView::mapClosed() {
 void TopologyView::synchronise() {
     if (map_ == nullptr) return;
     std::map<QZwObjectId, Wanted> wanted;
-    collect(listNetworks(th_), "Network:IP Network", wanted);
-    collect(listNodes(th_), "Computer:Workstation", wanted);
+    collect(listNetworks(th_), "Network:Generic", "Network:IP Network", wanted);
+    collect(listNodes(th_), "Computer:Generic", "Computer:Workstation", wanted);
     const bool writable = map_->permissions == 2;
 
     std::vector<QZwSymbolStatus> statuses;
@@ -74,6 +87,11 @@ void TopologyView::synchronise() {
             continue;
         }
         if (s.symbol_status != found->second.status) statuses.push_back({s.symbol_id, found->second.status, 0});
+        // A record that came to name another type (a node's system object
+        // id learned later) is drawn as that one from now on.
+        if (writable && (s.symbol_type == nullptr || strcmp(s.symbol_type, found->second.type) != 0) &&
+            QZwSetSymbolType(map_, s.symbol_id, found->second.type, kTypeFlags) < 0)
+            fprintf(stderr, "topomap: the type of a symbol not changed (map error %d)\n", QZwError());
         // Drawn already: not created again.
         found->second.type = nullptr;
     }

@@ -235,10 +235,24 @@ bool GraphMap::placeMembers(Symbol& stale, SymbolIndex& index, int flags) {
     int rc = MemberMap::membersOf(&members, protocolName, static_cast<char*>(graphName));
     if (rc != 0) return false;
     const bool stored = layoutAlgorithm() == NONE_LAYOUT;
+    std::vector<Entry*> placed;
     while (Entry* e = members++) {
         Member m(e);
         if (refused(e) || m.componentId == 0) continue;
-        placeMember(e, m, submapId, stored, &index, &stale, flags, true);
+        if (placeMember(e, m, submapId, false, &index, &stale, flags, true)) placed.push_back(e);
+    }
+    // In a graph without a layout each member then moves where the manager
+    // keeps it: its creation, queued above, is sent first, since a symbol
+    // still queued has no place on the map to be moved from.
+    if (stored && !placed.empty() && mapInfo->permissions == 2) {
+        Symbol::flushNow();
+        for (Entry* e : placed) {
+            Member m(e);
+            int at[4];
+            if (!aMemberMap::queryPosition(e, at)) continue;
+            Symbol member(m.componentId, submapId);
+            member.setPosition(at[0], at[1], at[2], at[3]);
+        }
     }
     if (entry->getValidAttributes() & MEMBER_ARCS_BIT) fillMemberArcs(index, flags);
     return true;

@@ -9,10 +9,13 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "filtered_fixture.h"
+#include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 
 namespace {
 
@@ -307,6 +310,61 @@ TEST_F(FilesShown, ABrokenRuleIsNamedByItsLineAndTheGoodRulesStillList) {
     ASSERT_TRUE(hands_->clickWidget("Get Filter Dialog", {}, "okButton"));
     ASSERT_TRUE(gone("Get Filter Dialog"));
     EXPECT_EQ(read("Compound Filter Editor", "scrolledtext"), "(FilterName=after && FilterFile=" + file + ")");
+}
+
+// Started from the map program (which hands on its connection window), the
+// main window opens over the map's window rather than at the screen's
+// corner, and the compound editor over the main window, the get-filter
+// dialog over the compound editor: each centred over its window, a transient
+// of it, wholly on the screen. Alone, the main window opens mid-screen.
+TEST_F(FilesShown, StartedFromTheMapEachWindowOpensOverTheWindowItBelongsTo) {
+    const std::string file = dir_ + "/a.filters";
+    qztest::writeFile(file, rule("here", "", "PRESENT=SNMP_TRAP"));
+    Display* dpy = hands_->display();
+    {
+        SCOPED_TRACE("alone");
+        start({"-f", file});
+        EXPECT_EQ(qzgui::centredFaults(dpy, kMain), std::vector<std::string>{});
+        shot("alone");
+        qztest::stopProgram(pid_, 15, 3000);
+        pid_ = -1;
+        ASSERT_TRUE(qztest::eventually([&] { return titles().empty(); }, 20000));
+    }
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 900, 640);
+    std::vector<std::string> e = env();
+    e.push_back(map.env());
+    pid_ = qztest::startProgram({qztest::binPath("filtered"), "-f", file}, e);
+    ASSERT_GT(pid_, 0);
+    EXPECT_EQ(qzgui::placedOverFaults(dpy, kMain, "Network Map", false), std::vector<std::string>{});
+    shot("over-map");
+    const std::vector<qzgui::DialogStep> steps = {
+        {"compound", [&] { return hands_->clickWidget(kMain, {}, "AddCompoundButton"); }, "Compound Filter Editor",
+         kMain},
+        {"get-filter", [&] { return hands_->clickWidget("Compound Filter Editor", {}, "getButton"); },
+         "Get Filter Dialog", "Compound Filter Editor"},
+    };
+    const auto shotOf = [&](const std::string& what) { shot("placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shotOf), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+    map.close(dpy);
+}
+
+// The simple editor, the tallest of the filter editor's windows, opens over
+// the main window wholly on the 1024x768 screen, its OK row in view.
+TEST_F(FilesShown, TheSimpleEditorOpensOverTheMainWindowWhollyOnTheScreen) {
+    const std::string file = dir_ + "/a.filters";
+    qztest::writeFile(file, rule("here", "", "PRESENT=SNMP_TRAP"));
+    start({"-f", file});
+    Display* dpy = hands_->display();
+    const std::vector<qzgui::DialogStep> steps = {
+        {"simple", [&] { return hands_->clickWidget(kMain, {}, "AddSimpleButton"); }, "Simple Filter Editor", kMain},
+    };
+    const auto shotOf = [&](const std::string& what) { shot("placed-" + what); };
+    EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shotOf), std::vector<std::string>{});
+    FoundWidget ok;
+    ASSERT_TRUE(hands_->find("Simple Filter Editor", {}, "okButton", &ok));
+    EXPECT_LE(ok.widget.y + ok.widget.height, kScreenH) << "the OK row is cut";
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "filter_lang.h"
 #include "secprofiles.h"
+#include "stored_rules.h"
 #include "zrfilterapi.h"
 
 namespace {
@@ -295,28 +296,22 @@ TEST_F(FilterEditorOnTheMap, TheOperatorsSession) {
     EXPECT_EQ(qztest::waitExit(again, 20000), 0);
 
     for (const std::string& path : {first, second}) {
-        FilterRuleNode* rules = nullptr;
-        ASSERT_EQ(zrFilterListRules(path.c_str(), &rules), ZRFILTER_OK) << path;
-        std::vector<std::string> names;
-        for (FilterRuleNode* r = rules; r; r = r->next) {
-            names.push_back(r->name);
-            std::vector<char> content(kFilterChunk);
-            int size = kFilterChunk;
-            FilterRule rule{r->name, nullptr};
-            ASSERT_EQ(zrFilterGetRule(&rule, path.c_str(), content.data(), &size, 0), ZRFILTER_OK);
-            EXPECT_EQ(rule.description ? std::string(rule.description) : "", "from the session");
-            EXPECT_TRUE(filter_check_text(r->name, rule.description, content.data(), nullptr)) << content.data();
+        std::vector<filteredtest::StoredRule> rules;
+        ASSERT_TRUE(filteredtest::readStoredRules(path, &rules));
+        for (const filteredtest::StoredRule& r : rules) {
+            EXPECT_EQ(r.description, "from the session");
+            EXPECT_TRUE(filter_check_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), nullptr))
+                << r.content;
             ParsedFilter parsed{};
-            EXPECT_EQ(filter_from_text(r->name, rule.description, content.data(), &parsed), 1) << content.data();
+            EXPECT_EQ(filter_from_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), &parsed), 1)
+                << r.content;
             if (parsed.valid) {
                 EXPECT_EQ(parsed.class_count, 2);
                 EXPECT_EQ(parsed.address_count, 3);  // router_a-1, gw1, 10.1.2.3
                 filter_free_fields(&parsed);
             }
-            std::free(rule.description);
         }
-        zrFilterFreeRuleList(rules);
-        EXPECT_EQ(names, std::vector<std::string>{"ops_rule"}) << path;
+        EXPECT_EQ(filteredtest::namesOf(rules), std::vector<std::string>{"ops_rule"}) << path;
     }
 }
 

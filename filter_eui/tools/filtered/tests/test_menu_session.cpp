@@ -14,6 +14,7 @@
 
 #include "filter_lang.h"
 #include "filterfile_check.h"
+#include "stored_rules.h"
 #include "zrfilterapi.h"
 
 namespace {
@@ -32,7 +33,12 @@ const std::string kFile = "/usr/QZ/filters/menu.filters";
 
 class FilterEditorFromTheMap : public qzwstation::MakeRunDesk {
 protected:
-    FilterEditorFromTheMap() : MakeRunDesk("filtered-menu-session") {}
+    FilterEditorFromTheMap() : MakeRunDesk("filtered-menu-session") {
+        // Started from the map, the editor's main window and its editors
+        // and trap selection open at the screen's corner, over the map's
+        // main window and each other, until they open over their window.
+        for (const std::string& t : {kMain, kSimple, kCompound, kTraps}) cornerKnown(t);
+    }
 
     void SetUp() override {
         MakeRunDesk::SetUp();
@@ -80,8 +86,8 @@ protected:
         checkWindow(title, step, centreOf(button.widget));
     }
     void checkWindow(const std::string& title, const std::string& step, qzwstation::Point help) {
-        EXPECT_TRUE(placed(title, step));
-        EXPECT_TRUE(helpShown(help, step + "-help"));
+        EXPECT_TRUE(placed(step, {title}));
+        EXPECT_TRUE(helpShown(title, help));
         EXPECT_TRUE(shown(title)) << title << " went with its help";
         ASSERT_TRUE(focus(title));
     }
@@ -90,38 +96,38 @@ protected:
 TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
     ASSERT_TRUE(chooseOnMap({"Events", "Event Filters..."}));
     ASSERT_TRUE(windowShows(kMain, 60000)) << runLog();
-    checkWindow(kMain, "1-editor");
+    checkWindow(kMain, "editor");
 
     // A file that does not exist yet becomes the current one, empty.
     type(kMain, "filetext", kFile + "\n");
     ASSERT_TRUE(answer("API Error"));
     ASSERT_TRUE(focus(kMain));
-    keep("2-new-file");
+    keep("new-file");
 
     // A simple rule: a name, a description, one trap of each enterprise,
     // an object typed.
     click(kMain, "AddSimpleButton");
     ASSERT_TRUE(windowShows(kSimple));
-    checkWindow(kSimple, "3-simple");
+    checkWindow(kSimple, "simple");
     type(kSimple, "filternametext", "ops_rule");
     type(kSimple, "descriptiontext", "from the menu");
     click(kSimple, "includeeventsButton");
     click(kSimple, "addeventButton");
     ASSERT_TRUE(windowShows(kTraps));
-    checkWindow(kTraps, "4-traps");
+    checkWindow(kTraps, "traps");
     pick(kTraps, "entlist", 1);
     pick(kTraps, "availlist", 1);
     click(kTraps, "selectButton");
     click(kTraps, "ApplyButton");
     pick(kTraps, "entlist", 2);
-    keep("4b-traps-picked");
+    keep("traps-picked");
     click(kTraps, "okButton");
     ASSERT_TRUE(windowGoes(kTraps));
     ASSERT_TRUE(focus(kSimple));
     click(kSimple, "includeobjectsButton");
     type(kSimple, "enterobjecttext", "router_a-1");
     click(kSimple, "addobjectButton");
-    keep("5-simple-filled");
+    keep("simple-filled");
     click(kSimple, "okButton");
     ASSERT_TRUE(windowGoes(kSimple));
     ASSERT_TRUE(focus(kMain));
@@ -131,17 +137,17 @@ TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
     // from the get-filter dialog.
     click(kMain, "AddCompoundButton");
     ASSERT_TRUE(windowShows(kCompound));
-    checkWindow(kCompound, "6-compound");
+    checkWindow(kCompound, "compound");
     type(kCompound, "compoundname", "joined");
     type(kCompound, "scrolledtext", "(SNMP_TRAP=1)\n&& ");
     click(kCompound, "okButton");
     ASSERT_TRUE(windowShows("Invalid filter contents"));
-    keep("7-refused");
+    keep("refused");
     ASSERT_TRUE(answer("Invalid filter contents"));
     ASSERT_TRUE(focus(kCompound));
     click(kCompound, "getButton");
     ASSERT_TRUE(windowShows(kGet));
-    checkWindow(kGet, "8-get-filter");
+    checkWindow(kGet, "get-filter");
     // Its File List opens the file selection over it, with its own Help.
     click(kGet, "getfilelistButton");
     ASSERT_TRUE(windowShows(kFiles));
@@ -153,7 +159,7 @@ TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
         return qzwstation::Point{box.widget.x + box.widget.width * (2 * part + 1) / 8,
                                  box.widget.y + box.widget.height - 24};
     };
-    checkWindow(kFiles, "9-file-list", row(3));
+    checkWindow(kFiles, "file-list", row(3));
     op().click(row(2));
     ASSERT_TRUE(windowGoes(kFiles));
     ASSERT_TRUE(focus(kGet));
@@ -168,11 +174,11 @@ TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
     pick(kMain, "Filter List", 1);
     click(kMain, "displayButton");
     ASSERT_TRUE(windowShows(kShown));
-    EXPECT_TRUE(placed(kShown, "10-display"));
+    EXPECT_TRUE(placed("display", {kShown}));
     EXPECT_EQ("joined", read(kShown, "filtertext"));
     click(kShown, "okButton");
     ASSERT_TRUE(windowGoes(kShown));
-    keep("11-listed");
+    keep("listed");
     click(kMain, "closeButton");
     ASSERT_TRUE(windowGoes(kMain));
 
@@ -181,30 +187,24 @@ TEST_F(FilterEditorFromTheMap, AFilterWrittenCheckedAndSaved) {
     // content passing the filter language's check.
     const FilterFileCheck check = checkFilterFile(kFile);
     EXPECT_TRUE(check.problems.empty()) << describeProblems(check) << qztest::readFile(kFile);
-    FilterRuleNode* rules = nullptr;
-    ASSERT_EQ(ZRFILTER_OK, zrFilterListRules(kFile.c_str(), &rules)) << qztest::readFile(kFile);
-    std::vector<std::string> names;
-    for (FilterRuleNode* r = rules; r; r = r->next) {
-        names.push_back(r->name);
-        std::vector<char> content(kFilterChunk);
-        int size = kFilterChunk;
-        FilterRule rule{r->name, nullptr};
-        ASSERT_EQ(ZRFILTER_OK, zrFilterGetRule(&rule, kFile.c_str(), content.data(), &size, 0)) << r->name;
-        EXPECT_TRUE(filter_check_text(r->name, rule.description, content.data(), nullptr)) << content.data();
-        if (names.back() == "ops_rule") {
-            EXPECT_STREQ("from the menu", rule.description);
+    std::vector<filteredtest::StoredRule> rules;
+    ASSERT_TRUE(filteredtest::readStoredRules(kFile, &rules)) << qztest::readFile(kFile);
+    for (const filteredtest::StoredRule& r : rules) {
+        EXPECT_TRUE(filter_check_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), nullptr)) << r.content;
+        if (r.name == "ops_rule") {
+            EXPECT_STREQ("from the menu", r.descriptionOrNull());
             ParsedFilter parsed{};
-            ASSERT_EQ(1, filter_from_text(r->name, rule.description, content.data(), &parsed)) << content.data();
+            ASSERT_EQ(1, filter_from_text(r.name.c_str(), r.descriptionOrNull(), r.content.c_str(), &parsed))
+                << r.content;
             EXPECT_EQ(2, parsed.class_count);
             EXPECT_EQ(1, parsed.address_count);
             filter_free_fields(&parsed);
         } else {
-            EXPECT_EQ("(SNMP_TRAP=1)\n&& (FilterName=ops_rule && FilterFile=" + kFile + ")", content.data());
+            EXPECT_EQ("(SNMP_TRAP=1)\n&& (FilterName=ops_rule && FilterFile=" + kFile + ")", r.content);
         }
-        std::free(rule.description);
     }
-    zrFilterFreeRuleList(rules);
-    EXPECT_EQ((std::vector<std::string>{"ops_rule", "joined"}), names);
+    EXPECT_EQ((std::vector<std::string>{"ops_rule", "joined"}), filteredtest::namesOf(rules));
+    EXPECT_TRUE(runLogClean());
 }
 
 }  // namespace

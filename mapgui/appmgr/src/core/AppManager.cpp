@@ -29,6 +29,8 @@
 #include "registration/App.h"
 #include "registration/AppInfo.h"
 #include "registration/XTimer.h"
+#include "model/ActiveMap.h"
+#include "model/Atlas.h"
 #include "model/Globals.h"
 #include "widgets/Dialogs.h"
 
@@ -286,11 +288,22 @@ void AppManager::waitFor(int* flag) {
     while (!*flag) ProcessNextEvent();
 }
 
+// The connections the close event reaches are the ones waited for: one
+// that joins or asks for the close while the wait runs was never asked and
+// never answers, nor does one whose channel has already failed.
 void AppManager::resetMapCloseAcks() {
-    forEachCloseInterested(this, [](AppInfo* info) {
+    if (!instances) return;
+    enterCritical(0);
+    for (_HashIter it(instances); _HashItem* e = it(); ++it) {
+        auto* inst = static_cast<CmdInstance*>(e->data());
+        if (!inst || !inst->appInfo) continue;
+        AppInfo* info = inst->appInfo;
+        info->closeAsked = inst->interest(4) > 0 && !(inst->channel && inst->channel->id() < 0);
+        if (inst->interest(4) <= 0) continue;
         info->closeAcks = 0;
         info->closeTime = 0;
-    });
+    }
+    leaveCritical(0);
 }
 
 void AppManager::ackAllMapClose() {
@@ -300,9 +313,14 @@ void AppManager::ackAllMapClose() {
 int AppManager::allMapCloseAcked() {
     int all = 1;
     forEachCloseInterested(this, [&all](AppInfo* info) {
-        if (info->closeAcks == 0) all = 0;
+        if (info->closeAsked && info->closeAcks == 0) all = 0;
     });
     return all;
+}
+
+void AppManager::endMapCloseIfAnswered() {
+    auto* closing = dynamic_cast<ActiveMap*>(atlas ? atlas->map() : nullptr);
+    if (closing && closing->isCloseWaiting() && allMapCloseAcked()) closing->closeAckDone();
 }
 
 time_t AppManager::mapCloseTime() {

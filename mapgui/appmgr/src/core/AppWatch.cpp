@@ -92,7 +92,9 @@ void show(const std::string& line) {
 // Nobody keeps the application's symbols while it is away.
 void markUnknown(App* app) {
     Map* map = atlas ? atlas->map() : nullptr;
-    if (!app || !map || !map->isOpen() || map->isReadOnly()) return;
+    // A closing map's symbols go with it; the next map's start brings them
+    // in step.
+    if (!app || !map || !map->isOpen() || map->isClosing() || map->isReadOnly()) return;
     SubmapList* submaps = map->listSubmaps(nullptr, 0, nullptr);
     if (!submaps) return;
     map->beginBatchMode(1);
@@ -112,9 +114,12 @@ void markUnknown(App* app) {
     delete submaps;
 }
 
+// A map that closes for the next one (Open Map) is still in use: an
+// application that ends meanwhile is started again on the map that opens.
+// The program's own end clears the manager's running flag first.
 bool mapInUse() {
     Map* map = atlas ? atlas->map() : nullptr;
-    return map && map->isOpen() && !map->isClosing();
+    return map && map->isOpen();
 }
 
 void startAgain(XtPointer clientData, XtIntervalId* id) {

@@ -10,6 +10,9 @@
 #include "appmgr/AppManager.h"
 #include "appmgr/Command.h"
 #include "appmgr/Dispatcher.h"
+#include "model/Atlas.h"
+#include "model/Globals.h"
+#include "model/Map.h"
 #include "qzwmsgchannel.h"
 #include "qztl.h"
 #include "registration/Action.h"
@@ -19,6 +22,20 @@
 namespace {
 
 const void* pidKey(unsigned int pid) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(pid)); }
+
+// An application asked for its answer to the map close now running that
+// ends (its process or its connection) without giving it: the close goes on
+// without it, and the log names it.
+void closeUnanswered(CmdInstance* instance) {
+    AppInfo* info = instance->appInfo;
+    if (!info || !info->closeAsked || info->closeAcks != 0) return;
+    Map* map = atlas ? atlas->map() : nullptr;
+    if (!map || !map->isClosing()) return;
+    info->closeAsked = false;
+    const Command* c = instance->command;
+    QZuLogS(80, 4, "qzw", 6, 0, "%s ended before it answered the map close.\n", c && c->appName ? c->appName : "");
+    if (AppManager::appmgr) AppManager::appmgr->endMapCloseIfAnswered();
+}
 
 // Leaves the table entry of the pid alone unless it is this very instance.
 void removeFrom(CmdInstanceList* table, CmdInstance* instance, unsigned int pid) {
@@ -78,6 +95,7 @@ int CmdInstance::interest(int kind) { return kind >= 1 && kind <= 40 ? interest_
 void CmdInstance::disconnect() {
     AppManager* m = AppManager::appmgr;
     if (m) m->enterCritical(0);
+    closeUnanswered(this);
     if (inputId) XtRemoveInput(inputId);
     inputId = 0;
     if (lostTimer) XtRemoveTimeOut(lostTimer);
@@ -120,6 +138,7 @@ void CmdInstance::exited(int status) {
     const char* line = command && command->commandLine ? command->commandLine : "";
     const char* appName = command && command->appName ? command->appName : "";
     if (command) command->removeInstance(static_cast<int>(pid));
+    closeUnanswered(this);
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         QZuLogS(80, 1, "qzw", 6, 0, "Command \"%s\" (%s) (pid %d): Exit status %d\n", line, appName,
                 static_cast<int>(pid), WEXITSTATUS(status));

@@ -1,6 +1,7 @@
 // The interest messages: a connection asks for, or gives up, one event kind.
 #include "MessageFrame.h"
 #include "MessageFunctions.h"
+#include "appmgr/AppManager.h"
 #include "appmgr/CmdInstance.h"
 #include "registration/App.h"
 #include "registration/AppInfo.h"
@@ -28,4 +29,6 @@ void apiMsg8(_MsgChannel* channel, _APiMsg* msg, AppInfo* info) {
     if (info->instance->interest(k) == 0) return;
     info->instance->removeInterest(k);
     if (info->application) info->application->removeEventInterest(k);
+    // One that gives up the close it was asked is no longer waited for.
+    if (k == 4 && appmgr) appmgr->endMapCloseIfAnswered();
 }

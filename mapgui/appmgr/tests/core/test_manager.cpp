@@ -100,6 +100,35 @@ TEST_F(Manager, MapCloseAcknowledgementsCountOnlyConnectionsInterestedInTheClose
     manager->waitFor(nullptr);  // returns at once
 }
 
+// The close went out to the connections interested then: one that asks for
+// the close afterwards (a restarted application joining while the wait
+// runs) was never asked and is not waited for; the next close asks it.
+TEST_F(Manager, AConnectionInterestedAfterTheCloseWentOutIsNotWaitedFor) {
+    CmdInstance asked(70011, nullptr), late(70012, nullptr);
+    for (CmdInstance* i : {&asked, &late}) {
+        i->appInfo = new AppInfo;
+        i->appInfo->instance = i;
+        manager->instances->add(i);
+    }
+    asked.addInterest(4);
+    manager->resetMapCloseAcks();
+    late.addInterest(4);
+    EXPECT_EQ(0, manager->allMapCloseAcked());
+    asked.appInfo->closeAcks = 1;
+    EXPECT_EQ(1, manager->allMapCloseAcked()) << "the late one is not waited for";
+    manager->resetMapCloseAcks();
+    EXPECT_EQ(0, manager->allMapCloseAcked());
+    late.appInfo->closeAcks = 1;
+    asked.appInfo->closeAcks = 1;
+    EXPECT_EQ(1, manager->allMapCloseAcked());
+    // One that gives the close up is no longer waited for.
+    manager->resetMapCloseAcks();
+    late.appInfo->closeAcks = 1;
+    asked.removeInterest(4);
+    EXPECT_EQ(1, manager->allMapCloseAcked());
+    EXPECT_EQ(0, AppManager::in_critical);
+}
+
 TEST_F(Manager, InterestCountersStayWithinTheirKinds) {
     CmdInstance i(1, nullptr);
     for (int kind : {0, 41, -3, 10002}) i.addInterest(kind);

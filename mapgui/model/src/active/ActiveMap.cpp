@@ -272,6 +272,9 @@ void ActiveMap::close() {
             if (xtimer->isSuspended()) xtimer->resume();
             closeAckTimer = xtimer->add(static_cast<unsigned int>(seconds), mapCloseAckTimeout, this);
         }
+        // Interested applications whose connections all went before the
+        // event could reach one leave nobody to answer.
+        if (!closeAcknowledged && appmgr->allMapCloseAcked()) closeAckDone();
         if (closeAckTimer) {
             closeWaiting = 1;
             appmgr->waitFor(&closeAcknowledged);

@@ -103,6 +103,11 @@ TEST_F(SymbolTypes, SeedTablesAnswerFirst) {
     EXPECT_EQ("Connector:Router", str(nodeSymbolType(&r.node)));
     r.node.node_sysobjid_len = 7;  // 1.3.6.1.4.1.9 has no data of its own
     EXPECT_EQ("Connector:Gateway", str(nodeSymbolType(&r.node)));
+    // A Linux host that runs net-snmp's agent is a workstation.
+    const uint32_t linuxHost[] = {1, 3, 6, 1, 4, 1, 8072, 3, 2, 10};
+    std::copy(linuxHost, linuxHost + 10, r.node.node_sysobjid);
+    r.node.node_sysobjid_len = 10;
+    EXPECT_EQ("Computer:Workstation", str(nodeSymbolType(&r.node)));
 
     r.iface.if_iftype = 6;
     EXPECT_EQ("Cards:Ethernet", str(ifSymbolType(&r.iface)));

@@ -1,0 +1,357 @@
+// Where the station's windows appear.
+#include "WindowPlace.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <Xm/DialogS.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace qzplace {
+
+namespace {
+
+Widget wmShellOf(Widget w) {
+    while (w && !XtIsWMShell(w)) w = XtParent(w);
+    return w;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the window is on the root now, its frame not counted.
+bool windowOnRoot(Display* dpy, Window window, Rect* out) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, window, &a) == 0) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, window, a.root, 0, 0, &out->x, &out->y, &child)) return false;
+    out->w = a.width;
+    out->h = a.height;
+    return true;
+}
+
+// On the screen, or a dialog asked to show again (a dialog hidden by its
+// own button and shown at once stands where it stood while the window
+// manager maps it anew).
+bool viewable(Widget shell) {
+    if (!shell || !XtIsRealized(shell)) return false;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) && a.map_state == IsViewable) return true;
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    if (!XmIsDialogShell(shell)) return false;
+    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    return n > 0 && XtIsManaged(children[0]);
+}
+
+bool onRoot(Widget shell, Rect* out) {
+    if (!shell || !XtIsRealized(shell)) return false;
+    return windowOnRoot(XtDisplay(shell), XtWindow(shell), out);
+}
+
+// Where a window of that size is asked to go to show at (x, y) with its
+// frame wholly on the screen, as near there as can be. The window manager
+// takes the place asked for as its frame's corner (the gravity Xt asks
+// for), so the frame is counted out of it.
+// Whether a window manager frames the windows of the screen (it names its
+// check window on the root); without one there is no frame to leave room for.
+bool framed(Screen* screen) {
+    Display* dpy = DisplayOfScreen(screen);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, RootWindowOfScreen(screen), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &n, &left, &data) == Success &&
+                       type == XA_WINDOW && n == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+void moveTo(Widget shell, int w, int h, int x, int y) {
+    Screen* screen = XtScreen(shell);
+    const bool frame = framed(screen);
+    const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
+    const int fx = std::max(0, std::min(x - border, WidthOfScreen(screen) - w - 2 * border));
+    const int fy = std::max(0, std::min(y - title, HeightOfScreen(screen) - h - title - border));
+    XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
+}
+
+// Its size is the shell's, or the one the server just gave it (which the
+// toolkit takes into the widget only after the event is seen here).
+void centreOver(Widget shell, const Rect& p, int w = -1, int h = -1) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, p.y + (p.h - h) / 2);
+}
+
+std::string classOf(Display* dpy, Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint)) return "";
+    std::string out = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return out;
+}
+
+// The client window of that class in or under a top-level window (the
+// window manager puts the client a level or two under its frame).
+Window clientOfClass(Display* dpy, Window w, const std::string& cls, int depth) {
+    if (classOf(dpy, w) == cls) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = clientOfClass(dpy, children[i], cls, depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// The map program's window, when the map program started this one: it
+// hands on its connection window (EuiConnectionLoc), a shell of its own
+// that is never mapped; the window shown is the largest viewable one of the
+// same program (its class), the main map window rather than a palette.
+bool mapWindow(Display* dpy, Rect* out) {
+    const char* text = std::getenv("EuiConnectionLoc");
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || id == 0) return false;
+    const Window connection = static_cast<Window>(id);
+    // A window gone since (the map program ended) is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    bool found = false;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, connection, &a) && a.map_state == IsViewable) {
+        found = windowOnRoot(dpy, connection, out);
+    } else if (const std::string cls = classOf(dpy, connection); !cls.empty()) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i) {
+                XWindowAttributes frame{};
+                if (!XGetWindowAttributes(dpy, children[i], &frame) || frame.map_state != IsViewable ||
+                    frame.override_redirect)
+                    continue;
+                const Window client = clientOfClass(dpy, children[i], cls, 3);
+                Rect r;
+                if (client && windowOnRoot(dpy, client, &r) && (!found || r.w * r.h > out->w * out->h)) {
+                    *out = r;
+                    found = true;
+                }
+            }
+            if (children) XFree(children);
+        }
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return found && out->w > 1 && out->h > 1;
+}
+
+void placeOverMap(Widget shell, int w = -1, int h = -1) {
+    Rect over;
+    if (!mapWindow(XtDisplay(shell), &over)) {
+        Screen* screen = XtScreen(shell);
+        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+        // The frame's title bar counts in the middle of the screen.
+        over.y += kTitle / 2;
+    }
+    centreOver(shell, over, w, h);
+}
+
+void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
+    if (event->type != MapNotify) return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
+    placeOverMap(shell);
+}
+
+// The dialog placed last, at what size and when: a dialog whose layout
+// settles only after it shows changes its size once, at once, and is
+// centred again for that size (on a loaded machine "at once" may be a few
+// seconds). Once the operator's hand is on it (an action of one of its
+// widgets), it stays where it is: a size the operator's choice or the
+// operator gives it later moves nothing under the pointer.
+struct Placed {
+    Widget shell = nullptr;
+    int width = 0, height = 0;
+    std::chrono::steady_clock::time_point at;
+    bool settled = false;
+};
+Placed lastPlaced;
+constexpr std::chrono::milliseconds kSettling{5000};
+
+// A key or a button only: the pointer entering the dialog as it shows
+// under it is no hand on it.
+void handOnDialog(Widget w, XtPointer, String, XEvent* event, String*, Cardinal*) {
+    const bool hand = event && (event->type == ButtonPress || event->type == ButtonRelease ||
+                                event->type == KeyPress || event->type == KeyRelease);
+    if (hand && !lastPlaced.settled && w && lastPlaced.shell && wmShellOf(w) == lastPlaced.shell)
+        lastPlaced.settled = true;
+}
+
+void watchHands(Widget shell) {
+    static XtAppContext watched = nullptr;
+    XtAppContext app = XtWidgetToApplicationContext(shell);
+    if (app == watched) return;
+    XtAppAddActionHook(app, handOnDialog, nullptr);
+    watched = app;
+}
+
+// Over the window the dialog belongs to while that one is on the screen;
+// else (a box before the main window shows, or with it hidden) where a main
+// window goes.
+void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
+    Widget parent = wmShellOf(over);
+    Rect p;
+    if (viewable(parent) && onRoot(parent, &p))
+        centreOver(shell, p, w, h);
+    else
+        placeOverMap(shell, w, h);
+    lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
+    watchHands(shell);
+}
+
+// On each map, when its size is known (the window manager honours the
+// move), and on the change of size that follows at once.
+void placeOn(Widget shell, Widget over, XEvent* event) {
+    if (event->type == MapNotify) {
+        placeDialog(shell, over);
+    } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.settled &&
+               !event->xconfigure.send_event &&
+               (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
+               std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
+        placeDialog(shell, over, event->xconfigure.width, event->xconfigure.height);
+        lastPlaced.settled = true;
+    }
+}
+
+void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) { placeOn(shell, XtParent(shell), event); }
+
+void placeOverWidget(Widget shell, XtPointer over, XEvent* event, Boolean*) {
+    placeOn(shell, static_cast<Widget>(over), event);
+}
+
+XtEventDispatchProc previousMap = nullptr, previousConfigure = nullptr;
+
+// Every map and change of size of a dialog shell, before the toolkit
+// handles it.
+Boolean dispatchDialogEvent(XEvent* event) {
+    const Window window = event->type == MapNotify ? event->xmap.window : event->xconfigure.window;
+    if (event->xany.window == window)
+        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w))
+            placeOn(w, XtParent(w), event);
+    XtEventDispatchProc previous = event->type == MapNotify ? previousMap : previousConfigure;
+    return previous ? previous(event) : False;
+}
+
+}  // namespace
+
+int tallestOnScreen(Widget w) { return HeightOfScreen(XtScreen(w)) - kTitle - 2 * kBorder; }
+
+Widget visibleWindow(Widget w) {
+    Widget shell = wmShellOf(w);
+    return shell ? shell : w;
+}
+
+void placeOverParentOnPopup(Widget dialogShell) {
+    XtAddEventHandler(dialogShell, StructureNotifyMask, False, placeOverParent, nullptr);
+}
+
+namespace {
+
+// Placed as it pops up, before its window maps: it shows where it belongs
+// at once, never first where the toolkit put it.
+void placeOnPopup(Widget shell, XtPointer, XtPointer) { placeDialog(shell, XtParent(shell)); }
+
+void watchNewDialog(Widget, XtPointer, XtPointer call) {
+    auto* created = static_cast<XtCreateHookDataRec*>(call);
+    if (created && created->widget && XmIsDialogShell(created->widget))
+        XtAddCallback(created->widget, XtNpopupCallback, placeOnPopup, nullptr);
+}
+
+}  // namespace
+
+void placeEveryDialog(Display* dpy) {
+    static Display* watched = nullptr;
+    if (dpy != watched) XtAddCallback(XtHooksOfDisplay(dpy), XtNcreateHook, watchNewDialog, nullptr);
+    watched = dpy;
+    XtEventDispatchProc map = XtSetEventDispatcher(dpy, MapNotify, dispatchDialogEvent);
+    if (map != dispatchDialogEvent) previousMap = map;
+    XtEventDispatchProc configure = XtSetEventDispatcher(dpy, ConfigureNotify, dispatchDialogEvent);
+    if (configure != dispatchDialogEvent) previousConfigure = configure;
+}
+
+void placeOver(Widget shell, Widget over) {
+    if (!shell) return;
+    XtRealizeWidget(shell);
+    Widget parent = wmShellOf(over);
+    if (parent && parent != shell && XtIsRealized(parent))
+        // It belongs to that window: the window manager keeps it above it.
+        XSetTransientForHint(XtDisplay(shell), XtWindow(shell), XtWindow(parent));
+    // Once, however often it is asked for.
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, placeOverWidget, over);
+    XtAddEventHandler(shell, StructureNotifyMask, False, placeOverWidget, over);
+}
+
+void placeOverMapOnFirstPopup(Widget shell) {
+    XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
+}
+
+void placeOverMapNow(Widget shell) { placeOverMap(shell); }
+
+void placeBeside(Widget palette, Widget editor) {
+    Rect e;
+    if (!onRoot(editor, &e) || !palette) return;
+    Dimension pw = 0, ph = 0;
+    XtVaGetValues(palette, XmNwidth, &pw, XmNheight, &ph, nullptr);
+    Screen* screen = XtScreen(editor);
+    const int sw = WidthOfScreen(screen), sh = HeightOfScreen(screen);
+    const int frameW = int(pw) + 2 * kBorder, frameH = int(ph) + kTitle + kBorder;
+    // The editor's frame reaches from its title bar to its border.
+    const int left = e.x - kBorder, right = e.x + e.w + kBorder;
+    const int bottom = e.y + e.h + kBorder;
+    int x = 0, y = 0;
+    if (sw - right >= frameW) {
+        x = right + kBorder;
+        y = e.y;
+    } else if (left >= frameW) {
+        x = left - frameW + kBorder;
+        y = e.y;
+    } else {
+        if (sh - bottom < frameH) {
+            // Shorter, at the top, so that the palette fits under it.
+            const int height = std::max(200, sh - frameH - kTitle - kBorder);
+            XtVaSetValues(editor, XmNy, Position(0), XmNheight, Dimension(height), nullptr);
+            e.y = kTitle;
+            e.h = height;
+        }
+        x = e.x;
+        y = e.y + e.h + kBorder + kTitle;
+    }
+    moveTo(palette, int(pw), int(ph), x, y);
+}
+
+}  // namespace qzplace

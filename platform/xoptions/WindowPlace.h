@@ -1,0 +1,58 @@
+// Where the station's windows appear on the operator's screen: every dialog
+// over the window it belongs to and wholly on the screen, a palette beside
+// its editor rather than over it, and a program's main window over the map
+// program's window that started it (else in the middle of the screen) rather
+// than at the screen's corner, where the toolkit puts it and the window
+// manager leaves it.
+#pragma once
+
+#include <Xm/Xm.h>
+
+namespace qzplace {
+
+// Room kept for the window manager's frame: its title bar above, a border
+// round.
+constexpr int kTitle = 30;
+constexpr int kBorder = 6;
+
+// The tallest dialog the screen of w shows whole, frame included.
+int tallestOnScreen(Widget w);
+
+// The visible window holding w: the top-level shell a box is centred on,
+// rather than a scrolled area inside it, most of which may be out of view.
+Widget visibleWindow(Widget w);
+
+// A dialog shell is placed each time it shows, centred over the shell it is a
+// transient of, moved in until it is wholly on the screen.
+void placeOverParentOnPopup(Widget dialogShell);
+
+// Every dialog shell of the display placed as placeOverParentOnPopup
+// places one, each time it shows, without a call for each dialog: a
+// program's message boxes and dialogs made anywhere are all covered. A
+// dialog whose window is not on the screen (a box of the start-up, before
+// the main window shows) is placed as a main window is.
+void placeEveryDialog(Display* dpy);
+
+// A shell made a transient of the window of `over` (any widget in it) and
+// placed as a dialog is, each time it shows: centred over that window, else
+// (that one hidden) as a main window; wholly on the screen. For a top-level
+// shell that serves as a dialog.
+void placeOver(Widget shell, Widget over);
+
+// A program's main window (or its only box), placed once when it first
+// shows: centred over the map program's window when the map program started
+// this program, else in the middle of the screen; wholly on the screen
+// either way. Later maps (after an iconify) keep where the operator put it.
+void placeOverMapOnFirstPopup(Widget shell);
+
+// The same at once, for a main window realized but not yet shown, whose
+// size is known: where the window manager first shows it, other windows
+// placed by it (a palette beside it) find it.
+void placeOverMapNow(Widget shell);
+
+// The palette next to the editor: to its right or left where the screen
+// has room, else under it; the editor is made shorter when even that does
+// not fit, so that neither covers the other.
+void placeBeside(Widget palette, Widget editor);
+
+}  // namespace qzplace

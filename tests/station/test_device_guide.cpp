@@ -1,0 +1,197 @@
+// The operator's guide's chapter on how a device gets onto the map, run as
+// written: every shell block of the chapter, in order, on the station as
+// "make run" brings it up. After each block the map shows what the text
+// says it shows: a router and two hosts with their pictures, the router
+// red and green again by its state traps and then by the linkDown and
+// linkUp a rule set turns into state traps. What XX Map shows is read
+// through the map API; a screenshot of the operator's display per block.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installed_station.h"
+#include "qzguitest.h"
+#include "qztest.h"
+#include "station/map_app.h"
+#include "station_topology.h"
+
+namespace {
+
+using installed::kRoot;
+using installed::kTools;
+using stationtopo::apiStatus;
+using stationtopo::kCritical;
+using stationtopo::kNormal;
+
+const std::string kChapter = "## How a device gets onto the map";
+
+struct Block {
+    std::string step;  // its first line, a comment naming the step
+    std::string text;
+};
+
+// The chapter's shell blocks ("```sh" ... "```"), up to the next chapter.
+std::vector<Block> guideBlocks(const std::string& guide) {
+    std::vector<Block> blocks;
+    size_t at = guide.find("\n" + kChapter + "\n");
+    if (at == std::string::npos) return blocks;
+    const size_t end = guide.find("\n## ", at + kChapter.size() + 1);
+    const std::string chapter = guide.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (size_t open = chapter.find("\n```sh\n"); open != std::string::npos;
+         open = chapter.find("\n```sh\n", open + 1)) {
+        const size_t body = open + 7;
+        const size_t close = chapter.find("\n```\n", body);
+        if (close == std::string::npos) break;
+        Block b;
+        b.text = chapter.substr(body, close - body + 1);
+        b.step = b.text.substr(0, b.text.find('\n'));
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+// Each symbol line the map API gives for XX Map ("symbol PATH type=T
+// status=S"), as the probe application lists them.
+std::vector<std::string> shown() {
+    std::vector<std::string> out = mapapp::MapApp("probe", "/tmp/xxmap").step("shown XX Map");
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+bool showsAll(const std::vector<std::string>& wanted, std::string* last) {
+    const std::vector<std::string> lines = shown();
+    last->clear();
+    for (const std::string& l : lines) *last += l + "\n";
+    for (const std::string& w : wanted) {
+        bool found = false;
+        for (const std::string& l : lines) found = found || l.compare(0, w.size(), w) == 0;
+        if (!found) return false;
+    }
+    return true;
+}
+
+// A picture leaves only the corners of the router's diamond in its status
+// colour: small patches count too.
+constexpr int kSmallPatch = 10;
+
+class DeviceGuide : public ::testing::Test {
+protected:
+    void TearDown() override { installed::stopStation(); }
+    void shot(int n, const std::string& step) {
+        if (display_.empty()) return;
+        std::string name;
+        for (char c : step) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+        EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/DeviceGuide-" + std::to_string(n) +
+                                                             name + ".png"));
+    }
+    std::string display_;
+    qzwstation::OperatorInput* hands_ = nullptr;
+};
+
+TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourTheRouter) {
+    const std::vector<Block> blocks = guideBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"));
+    ASSERT_FALSE(blocks.empty()) << "no shell block in the chapter \"" << kChapter << "\"";
+
+    const std::string gw = "symbol /LAN 1/gw1 type=Connector:Router status=";
+    const std::string host1 = "symbol /LAN 1/host1 type=Computer:Workstation status=";
+    const std::string host2 = "symbol /LAN 1/host2 type=Computer:Workstation status=";
+    const auto gwIs = [&](int status) {
+        return [&, status] {
+            std::string last;
+            EXPECT_TRUE(qztest::eventually([&] { return showsAll({gw + std::to_string(status)}, &last); }, 60000))
+                << last << qztest::readFile(kRoot + "/log/dadi.log");
+            EXPECT_EQ(status, apiStatus("/LAN 1/gw1"));
+            // On the screen: red shows on the LAN's submap while gw1 is
+            // critical, and only then.
+            if (hands_ == nullptr) return;
+            size_t red = 0;
+            EXPECT_TRUE(qztest::eventually(
+                [&] {
+                    red = stationtopo::patchesOn(*hands_, "LAN 1", "red", kSmallPatch).size();
+                    return (red > 0) == (status == kCritical);
+                },
+                30000))
+                << red << " red patches on the LAN 1 submap";
+        };
+    };
+    // What the map shows after each step of the chapter, by the step's
+    // comment; a step the table does not know fails, so that the test
+    // follows the guide.
+    const std::map<std::string, std::function<void()>> after = {
+        {"# the LAN: a root graph \"LAN 1\", laid out as a star",
+         [] { EXPECT_TRUE(qztest::eventually([] { return apiStatus("/LAN 1") >= 0; }, 60000)); }},
+        {"# a router and two hosts, each a vertex and a member of the LAN",
+         [&] {
+             std::string last;
+             EXPECT_TRUE(
+                 qztest::eventually([&] { return showsAll({gw + "2", host1 + "2", host2 + "2"}, &last); }, 60000))
+                 << last;
+             // The operator opens the LAN: its three members on the screen.
+             std::vector<qzwstation::Point> lan;
+             ASSERT_TRUE(qztest::eventually(
+                 [&] { return (lan = stationtopo::patchesOn(*hands_, "Root", "green")).size() == 1; }, 60000))
+                 << lan.size() << " green symbols on the root submap";
+             hands_->click(lan[0], 1, 2);
+             // The hosts' squares, and the router's diamond round its picture.
+             std::vector<qzwstation::Point> members;
+             EXPECT_TRUE(qztest::eventually(
+                 [&] {
+                     members = stationtopo::patchesOn(*hands_, "LAN 1", "green", kSmallPatch);
+                     return members.size() >= 3;
+                 },
+                 60000))
+                 << members.size() << " green patches on the LAN 1 submap";
+         }},
+        {"# gw1 fails", gwIs(kCritical)},
+        {"# gw1 is up again", gwIs(kNormal)},
+        {"# a rule set that colours a device by its linkDown and linkUp traps",
+         [] {
+             EXPECT_TRUE(qztest::eventually(
+                 [] { return qztest::readFile(kRoot + "/log/zrcorrd.log").find("rule set linkstate.rs running") !=
+                             std::string::npos; },
+                 30000))
+                 << qztest::readFile(kRoot + "/log/zrcorrd.log");
+         }},
+        {"# gw1's link goes down", gwIs(kCritical)},
+        {"# gw1's link is up again", gwIs(kNormal)},
+    };
+
+    const qztest::RunResult install =
+        qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    stationtopo::registerProbe();
+    const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+    display_ = installed::operatorDisplay(start.out);
+    ASSERT_FALSE(display_.empty()) << start.out;
+    qzwstation::OperatorInput hands(display_);
+    ASSERT_TRUE(hands.ok()) << display_;
+    hands_ = &hands;
+    // As the chapter says: dadi takes topology traps once it has subscribed.
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kRoot + "/log/dadi.log").find("topology traps from trapd: subscribed") !=
+                    std::string::npos; },
+        60000))
+        << qztest::readFile(kRoot + "/log/dadi.log");
+
+    int n = 0;
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(b.step);
+        auto check = after.find(b.step);
+        ASSERT_NE(after.end(), check) << "a step of the chapter this test does not know:\n" << b.text;
+        const qztest::RunResult r = qztest::runProgram({"/bin/sh", "-e", "-c", b.text}, "", {}, 60000);
+        ASSERT_EQ(0, r.exitCode()) << b.text << r.out << r.err;
+        check->second();
+        shot(++n, b.step);
+        if (HasFailure()) break;
+    }
+    hands_ = nullptr;
+    if (HasFailure()) return;
+    EXPECT_EQ(after.size(), blocks.size()) << "every step of the table is in the chapter";
+}
+
+}  // namespace
