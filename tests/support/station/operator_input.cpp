@@ -251,15 +251,15 @@ void waitFocusFollows(Display* dpy, Point at) {
 
 // Brings the shell's window to the top as the operator does, so that a
 // click at `at` reaches it. Without a window manager the server raises it;
-// under one a client's raise of its own window inside the frame changes
-// nothing, and the manager is asked to activate it instead (as a pager does),
-// until its frame is the window on top at that point.
+// under one the raise is the program's request, which the manager may
+// refuse (a window below its own transient), and the manager is asked to
+// restack it (as a pager does:
+// neither moved nor focused), until its frame is the window on top at that
+// point.
 void raiseShell(Display* dpy, Window shell, Point at) {
-    if (!managed(dpy)) {
-        XRaiseWindow(dpy, shell);
-        XSync(dpy, False);
-        return;
-    }
+    XRaiseWindow(dpy, shell);
+    XSync(dpy, False);
+    if (!managed(dpy)) return;
     const Window root = DefaultRootWindow(dpy);
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     const Window frame = topOf(dpy, shell);
@@ -272,10 +272,11 @@ void raiseShell(Display* dpy, Window shell, Point at) {
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = shell;
-        e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.message_type = XInternAtom(dpy, "_NET_RESTACK_WINDOW", False);
         e.xclient.format = 32;
         e.xclient.data.l[0] = 2;   // asked for by the user's tool
-        e.xclient.data.l[1] = CurrentTime;
+        e.xclient.data.l[1] = None;
+        e.xclient.data.l[2] = Above;
         XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XSync(dpy, False);
         qztest::eventually(onTop, 5000);
