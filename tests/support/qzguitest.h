@@ -1,6 +1,10 @@
 // GUI test harness: a private Xvfb per test, an Xt application on it,
 // synthetic input through XTest (and xdotool for other processes), a
 // widget-tree dump compared with golden files, screenshots, and an event pump.
+// A server a program's window is shown on comes with make run's window
+// manager (ProgramTest, ScreenSetup); GuiTest's own, for widgets made inside
+// the test process (no program of the station), stays bare: those tests pin
+// the geometry Xt gives their shells, which a window manager would change.
 //
 // Include this header after GoogleTest and before anything that includes X's
 // headers is fine; X's macros (None, Bool, Status) are left defined.

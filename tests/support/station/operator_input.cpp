@@ -252,10 +252,9 @@ void waitFocusFollows(Display* dpy, Point at) {
 // Brings the shell's window to the top as the operator does, so that a
 // click at `at` reaches it. Without a window manager the server raises it;
 // under one the raise is the program's request, which the manager may
-// refuse (a window below its own transient), and the manager is asked to
-// restack it (as a pager does:
-// neither moved nor focused), until its frame is the window on top at that
-// point.
+// refuse (a window below its own transient); then the manager is asked to
+// restack it, as a pager does (neither moved nor focused), until its frame
+// is the window on top at that point.
 void raiseShell(Display* dpy, Window shell, Point at) {
     XRaiseWindow(dpy, shell);
     XSync(dpy, False);
