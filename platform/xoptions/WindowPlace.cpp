@@ -76,12 +76,21 @@ bool framed(Screen* screen) {
     return found;
 }
 
+// A window wider or taller than the one it is centred over is moved in at
+// the screen's edge; at the screen's corner it would take the corner of the
+// map's window, which stands there, and hide it. It stands a step in from
+// an edge it was moved in to, while the screen has the room.
+const int kStepIn = 12;
+
 void moveTo(Widget shell, int w, int h, int x, int y) {
     Screen* screen = XtScreen(shell);
     const bool frame = framed(screen);
     const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
-    const int fx = std::max(0, std::min(x - border, WidthOfScreen(screen) - w - 2 * border));
-    const int fy = std::max(0, std::min(y - title, HeightOfScreen(screen) - h - title - border));
+    const int maxX = WidthOfScreen(screen) - w - 2 * border, maxY = HeightOfScreen(screen) - h - title - border;
+    int fx = std::max(0, std::min(x - border, maxX));
+    int fy = std::max(0, std::min(y - title, maxY));
+    if (fx == 0) fx = std::max(0, std::min(maxX, kStepIn));
+    if (fy == 0) fy = std::max(0, std::min(maxY, kStepIn));
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
 }
 
@@ -240,7 +249,8 @@ void placeOn(Widget shell, Widget over, XEvent* event) {
     if (event->type == MapNotify) {
         placeDialog(shell, over);
     } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.settled &&
-               !event->xconfigure.send_event &&
+               // A window manager that resizes a window it manages may tell
+               // the new size only by its own (sent) notice.
                (event->xconfigure.width != lastPlaced.width || event->xconfigure.height != lastPlaced.height) &&
                std::chrono::steady_clock::now() - lastPlaced.at < kSettling) {
         placeDialog(shell, over, event->xconfigure.width, event->xconfigure.height);
