@@ -182,6 +182,10 @@ struct Scene {
 
 class ApplicationBeside : public Operator {
 protected:
+    // Bare for now: under the window manager the application's own shell,
+    // which carries its title and holds the reparented window, is not found
+    // settled and viewable.
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(); }
     void SetUp() override {
         Operator::SetUp();
         if (HasFatalFailure()) return;

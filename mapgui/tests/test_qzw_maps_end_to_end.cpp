@@ -37,26 +37,21 @@ bool closeWindowNamed(const std::string& display, const std::string& wanted) {
     if (dpy == nullptr) return false;
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     bool sent = false;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n) != 0) {
-        for (unsigned int i = 0; i < n && !sent; ++i) {
-            char* name = nullptr;
-            if (XFetchName(dpy, children[i], &name) == 0 || name == nullptr) continue;
-            if (wanted == name) {
-                XEvent ev{};
-                ev.xclient.type = ClientMessage;
-                ev.xclient.window = children[i];
-                ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-                ev.xclient.format = 32;
-                ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-                ev.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(dpy, children[i], False, NoEventMask, &ev) != 0;
-            }
-            XFree(name);
+    // The clients, inside their frames under the window manager.
+    for (const Window w : qzwstation::topLevelWindows(dpy)) {
+        char* name = nullptr;
+        if (sent || XFetchName(dpy, w, &name) == 0 || name == nullptr) continue;
+        if (wanted == name) {
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = w;
+            ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+            ev.xclient.data.l[1] = CurrentTime;
+            sent = XSendEvent(dpy, w, False, NoEventMask, &ev) != 0;
         }
-        if (children != nullptr) XFree(children);
+        XFree(name);
     }
     XSync(dpy, False);
     XSetErrorHandler(previous);

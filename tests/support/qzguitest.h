@@ -1,6 +1,10 @@
 // GUI test harness: a private Xvfb per test, an Xt application on it,
 // synthetic input through XTest (and xdotool for other processes), a
 // widget-tree dump compared with golden files, screenshots, and an event pump.
+// A server a program's window is shown on comes with make run's window
+// manager (ProgramTest, ScreenSetup); GuiTest's own, for widgets made inside
+// the test process (no program of the station), stays bare: those tests pin
+// the geometry Xt gives their shells, which a window manager would change.
 //
 // Include this header after GoogleTest and before anything that includes X's
 // headers is fine; X's macros (None, Bool, Status) are left defined.
@@ -18,22 +22,29 @@
 
 namespace qzgui {
 
-// The screen a test runs on: 1280x1024x24 unless the test asks otherwise.
+// The screen a test runs on: 1280x1024x24 unless the test asks otherwise,
+// managed by the window manager make run starts (WindowManager), started and
+// stopped with the server, so that a program's windows are framed and placed
+// as an operator sees them. A bare server has none: GuiTest's own, where the
+// widgets live inside the test process and no program's window is shown (the
+// in-process widget and dialog tests pin the geometry Xt gives a shell; a
+// window manager would move and resize those shells under them).
 struct ScreenSetup {
     int width = 1280;
     int height = 1024;
     int depth = 24;
     // An 8-bit PseudoColor visual (depth is then 8).
     bool pseudoColor = false;
-    // Managed by the window manager that make run starts (WindowManager),
-    // started and stopped with the server.
-    bool windowManager = false;
+    bool windowManager = true;
 
     static ScreenSetup standard() { return {}; }
-    static ScreenSetup sized(int w, int h) { return {w, h, 24, false}; }
-    static ScreenSetup eightBit() { return {1280, 1024, 8, true}; }
+    static ScreenSetup sized(int w, int h) { return {w, h, 24, false, true}; }
     // The operator's screen as make run gives it: the window manager on it.
-    static ScreenSetup managed(int w, int h) { return {w, h, 24, false, true}; }
+    static ScreenSetup managed(int w, int h) { return sized(w, h); }
+    // No window manager: the widgets of the test process on their own.
+    static ScreenSetup bare(int w = 1280, int h = 1024) { return {w, h, 24, false, false}; }
+    // An 8-bit visual for the colour tests of the test process's widgets.
+    static ScreenSetup eightBit() { return {1280, 1024, 8, true, false}; }
 };
 
 // The one font path every test sees: the fixed fonts of the base X fonts.
@@ -137,11 +148,13 @@ std::string currentTestFileName();
 
 // The fixture: one Xvfb, one Xt application context with its display and a
 // top-level application shell, torn down after the test. A test that fails
-// leaves a screenshot "<Suite.Case>-failed.png" in artifactDir().
+// leaves a screenshot "<Suite.Case>-failed.png" in artifactDir(). Its server
+// is bare (see ScreenSetup); a test that shows a real program uses
+// ProgramTest.
 class GuiTest : public ::testing::Test {
 protected:
     // Override to ask for another screen.
-    virtual ScreenSetup screen() const { return ScreenSetup::standard(); }
+    virtual ScreenSetup screen() const { return ScreenSetup::bare(); }
 
     void SetUp() override;
     void TearDown() override;
@@ -211,6 +224,15 @@ private:
     XtAppContext app_ = nullptr;
     Display* dpy_ = nullptr;
     Widget top_ = nullptr;
+};
+
+// GuiTest for a test that starts a real program and drives its windows: the
+// server is managed by the station's window manager as under make run, so a
+// window's place is the one the window manager gives it (read it from the
+// server, never assume where the program asked for it).
+class ProgramTest : public GuiTest {
+protected:
+    ScreenSetup screen() const override { return ScreenSetup::standard(); }
 };
 
 // Saves a screenshot of the given display's root window to pngPath.

@@ -22,14 +22,14 @@ const char* const kUsage =
     "\t-Title              xnote dialog title string.\n"
     "                                             Must be a single string.\n";
 
-struct Programs : qzgui::GuiTest {
+struct Programs : qzgui::ProgramTest {
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::vector<std::string> env() const {
         std::vector<std::string> e = displayEnv();

@@ -24,10 +24,10 @@ struct PopupCase {
 
 void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.label; }
 
-class Popup : public qzgui::GuiTest, public ::testing::WithParamInterface<PopupCase> {
+class Popup : public qzgui::ProgramTest, public ::testing::WithParamInterface<PopupCase> {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/nls/C /tmp/bin"));
         qztest::writeFile("/tmp/zrulvo.msg",
                           "$set 1\n"
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::vector<std::string> argv(const std::vector<std::string>& args) const {
         std::vector<std::string> out{qztest::binPath("zrulvo_popup")};

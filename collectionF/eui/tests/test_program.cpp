@@ -31,10 +31,10 @@ namespace {
 
 using qzwstation::FoundWidget;
 
-class SeteditorProgram : public qzgui::GuiTest {
+class SeteditorProgram : public qzgui::ProgramTest {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         port_ = qztest::freeLoopbackPort();
         secPort_ = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcold " + std::to_string(port_) + "/tcp\nzrsecd " +
@@ -66,7 +66,7 @@ protected:
         stopCollections();
         stopSecurity();
         QZwDone();
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     void startSecurity() {
         secPid_ = startSecurityOff(secPort_);
@@ -192,7 +192,9 @@ protected:
         XTranslateCoordinates(op.display(), box, DefaultRootWindow(op.display()), attrs.width / 2, 10, &x, &y,
                               &child);
         XRaiseWindow(op.display(), box);
-        op.moveTo({x, y});
+        // A click on the box's margin gives it the keyboard under the window
+        // manager, as the operator's does.
+        op.click({x, y});
         // The key goes once the box holds the keyboard (or the keyboard
         // follows the pointer, which is on the box).
         qztest::eventually([&] { return focusIn(op.display(), box); }, 10000);

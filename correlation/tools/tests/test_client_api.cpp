@@ -381,7 +381,7 @@ void timerFired(XtPointer data, XtIntervalId*) { static_cast<XRun*>(data)->timer
 
 TEST_F(ClientApi, XSessionReadsInTheLoopAndAHalfMessageStallsNothing) {
     qzgui::Xvfb x;
-    QZTEST_REQUIRE(x.start(), "Xvfb", x.error());
+    QZTEST_REQUIRE(x.start(qzgui::ScreenSetup::bare()), "Xvfb", x.error());
     XtToolkitInitialize();
     XtAppContext app = XtCreateApplicationContext();
     int argc = 0;
@@ -417,7 +417,7 @@ TEST_F(ClientApi, XSessionReadsInTheLoopAndAHalfMessageStallsNothing) {
 
 TEST_F(ClientApi, XSessionRefusedGetsKindMinusOne) {
     qzgui::Xvfb x;
-    QZTEST_REQUIRE(x.start(), "Xvfb", x.error());
+    QZTEST_REQUIRE(x.start(qzgui::ScreenSetup::bare()), "Xvfb", x.error());
     XtToolkitInitialize();
     XtAppContext app = XtCreateApplicationContext();
     peer_.serve(message(101, {{ESE_INT, 113, ""}}));

@@ -51,9 +51,9 @@ std::string commandLine(pid_t pid) {
     return all;
 }
 
-struct CorrStatShow : qzgui::GuiTest {
+struct CorrStatShow : qzgui::ProgramTest {
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         for (const char* d : {"/usr/QZ", "/usr/QZ/databases", "/usr/QZ/fields"}) mkdir(d, 0755);
         ASSERT_TRUE(qztest::openObjectDatabase());
         for (const std::string& f : {std::string(QZ_BASE_FIELDS), std::string(CORR_FIELDS)}) {
@@ -67,7 +67,7 @@ struct CorrStatShow : qzgui::GuiTest {
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     void setStatus(const char* name, const char* value) {
         QZwObjectId id = QZwDbSelectionNameToObjectId(name);

@@ -109,10 +109,10 @@ std::string commandLine(pid_t pid) {
     return all;
 }
 
-struct ConsoleWindows : qzgui::GuiTest {
+struct ConsoleWindows : qzgui::ProgramTest {
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::vector<std::string> env() const {
         std::vector<std::string> e = displayEnv();

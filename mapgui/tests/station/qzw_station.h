@@ -273,6 +273,8 @@ protected:
 // program, and bob, whose group may only read it.
 class Operator : public Station {
 protected:
+    // The operator's screen: make run's window manager on it.
+    virtual qzgui::ScreenSetup screen() const { return qzgui::ScreenSetup::standard(); }
     void SetUp() override {
         Station::SetUp();
         if (HasFatalFailure()) return;
@@ -290,7 +292,7 @@ protected:
         ASSERT_TRUE(secpeer::writeDomain("ops", "maps", {{"qzw_binary", "x"}}));
         ASSERT_TRUE(secpeer::writeDomain("guests", "maps", {{"qzw_binary", "r"}}));
         ASSERT_TRUE(secpeer::startZrsecd(&zrsecd_, {}));
-        ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
+        ASSERT_TRUE(xvfb_.start(screen())) << xvfb_.error();
     }
 
     void TearDown() override {

@@ -105,10 +105,10 @@ TEST(HelpPages, EveryShippedPageHasATitleAndText) {
     }
 }
 
-struct Viewer : qzgui::GuiTest {
+struct Viewer : qzgui::ProgramTest {
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::string titleOfViewer() {
         std::string out;

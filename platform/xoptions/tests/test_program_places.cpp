@@ -38,13 +38,12 @@ struct MapAt {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-struct Places : qzgui::GuiTest {
+// The server comes with the station's window manager, as under make run.
+struct Places : qzgui::ProgramTest {
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(kWidth, kHeight); }
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         if (HasFatalFailure()) return;
-        QZTEST_REQUIRE(access("/usr/bin/openbox", X_OK) == 0, "openbox", "tools/setup-deps.sh installs it");
-        ASSERT_TRUE(wm_.start(server().display(), QZ_SOURCE_DIR "/tools/openbox/rc.xml")) << wm_.error();
         // Windows come and go while they are looked at; their errors are not ours.
         previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         page_ = qztest::makeTempDir("places") + "/savmap.dbx";
@@ -54,11 +53,9 @@ struct Places : qzgui::GuiTest {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         standIn_.close(display());
         XSetErrorHandler(previous_);
-        wm_.stop();
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
 
-    qzgui::WindowManager wm_;
     XErrorHandler previous_ = nullptr;
     std::string page_;
     pid_t pid_ = -1;

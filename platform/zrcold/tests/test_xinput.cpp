@@ -58,7 +58,7 @@ protected:
         listedInCallback = -1;
         zrcoldtest::Zrcold::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(x_.start(qzgui::ScreenSetup::sized(320, 240))) << x_.error();
+        ASSERT_TRUE(x_.start(qzgui::ScreenSetup::bare(320, 240))) << x_.error();
         XtToolkitInitialize();
         app_ = XtCreateApplicationContext();
         int argc = 0;

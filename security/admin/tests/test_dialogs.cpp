@@ -36,11 +36,11 @@ bool exists(const std::string& path) {
 }
 
 
-class Dialogs : public qzgui::GuiTest {
+class Dialogs : public qzgui::ProgramTest {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecurityOff();
         zrsadmin_test::writeRegistration("tools", {"edit", "view"});
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf"));
@@ -52,7 +52,7 @@ protected:
         op_.reset();
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     void start() {
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));

@@ -15,17 +15,17 @@
 
 namespace {
 
-struct Help : qzgui::GuiTest {
+struct Help : qzgui::ProgramTest {
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     // The main window's title as the program gives it, read from its window.
     std::string mainTitle() {

@@ -123,11 +123,11 @@ std::vector<std::string> changeRecords() {
     return out;
 }
 
-class Operator : public qzgui::GuiTest {
+class Operator : public qzgui::ProgramTest {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecureStation();
         if (HasFatalFailure()) return;
         // An application's registration, and its security registration
@@ -163,7 +163,7 @@ protected:
         op_.reset();
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::vector<std::string> env() const {
         return {"DISPLAY=" + server().display(), "XAUTHORITY=" + authority_, "NLSPATH=/nonexistent/%N",

@@ -58,11 +58,11 @@ std::string record(const std::string& type, const std::string& who, const std::v
     return head + body;
 }
 
-class Options : public qzgui::GuiTest {
+class Options : public qzgui::ProgramTest {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(qztest::overlayGroup("qz", 4242));
         char host[256] = {};
@@ -84,7 +84,7 @@ protected:
         op_.reset();
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     void start() {
         std::vector<std::string> env = displayEnv();

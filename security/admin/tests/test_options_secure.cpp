@@ -75,7 +75,7 @@ std::string undated(const std::string& text) {
 
 // The administrator's program beside the station's real zrsecd, driven
 // through the operator's hands; each fixture lays out its stations first.
-class SecureAdmin : public qzgui::GuiTest {
+class SecureAdmin : public qzgui::ProgramTest {
 protected:
     // secadmin logs on from the administrator's account, which then starts
     // the program on the test's display.
@@ -103,7 +103,7 @@ protected:
         op_.reset();
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     // nina of crew, who may use the tool's viewer.
     void writeNina() {
@@ -175,7 +175,7 @@ class SecureOptions : public SecureAdmin {
 protected:
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecureStation();
         if (HasFatalFailure()) return;
         // The administrator's account is in group qz, whose audit log it reads.
@@ -528,7 +528,7 @@ protected:
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         station_ = zrsadmin_test::prepareDistribution(&why);
         QZTEST_REQUIRE(station_ != nullptr, "a second station", why);
         ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));

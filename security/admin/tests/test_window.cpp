@@ -27,7 +27,7 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-struct Window : qzgui::GuiTest {
+struct Window : qzgui::ProgramTest {
     // The program's visible window of that name, "" when none comes.
     std::string windowNamed(const std::string& name) {
         std::string out;
@@ -37,10 +37,21 @@ struct Window : qzgui::GuiTest {
         in >> id;
         return id;
     }
-    // The places below are taken from the main window's top left corner:
-    // the window opens centred, and its dialogs open over it.
+    // Where the window is on the screen, inside the frame the window
+    // manager gave it: read from the server.
+    void originOf(const std::string& id, int* x, int* y) {
+        ::Window child = 0;
+        ASSERT_TRUE(XTranslateCoordinates(display(), std::stoul(id), DefaultRootWindow(display()), 0, 0, x, y, &child));
+    }
+    // The places below are taken from the top left corner of the window
+    // they are in: the window manager decides where each one is.
     void clickAt(int x, int y) {
         ASSERT_EQ(0, xdotool({"mousemove", std::to_string(originX_ + x), std::to_string(originY_ + y), "click", "1"}));
+    }
+    void clickIn(const std::string& id, const int* at) {
+        int x = 0, y = 0;
+        originOf(id, &x, &y);
+        ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x + at[0]), std::to_string(y + at[1]), "click", "1"}));
     }
     int originX_ = 0, originY_ = 0;
     void start() {
@@ -50,24 +61,18 @@ struct Window : qzgui::GuiTest {
         ASSERT_GT(pid_, 0);
         const std::string main = windowNamed("QZ Security Administration");
         ASSERT_FALSE(main.empty());
-        std::string geometry;
-        ASSERT_EQ(0, xdotool({"getwindowgeometry", "--shell", main}, &geometry));
-        std::istringstream in(geometry);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("X=", 0) == 0) originX_ = std::atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0) originY_ = std::atoi(line.c_str() + 2);
-        }
+        originOf(main, &originX_, &originY_);
     }
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         zrsadmin_test::prepareSecurityOff();
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         secpeer::stopZrsecd(daemon_);
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     pid_t pid_ = -1;
     pid_t daemon_ = -1;
@@ -120,18 +125,20 @@ TEST_F(Window, ReadingItsWidgetTreesLeavesNothingBehindAtItsExit) {
 namespace {
 
 // Where the main window's parts are at its default size, from its top left
-// corner at the screen's.
+// corner.
 const int kFirstUser[] = {31, 72}, kUserView[] = {551, 159};
 const int kFirstGroup[] = {25, 298}, kGroupDelete[] = {536, 357};
-const int kViewOk[] = {298, 466};
+// In the user's view.
+const int kViewOk[] = {238, 364};
 
 TEST_F(Window, ViewAUserAndARefusedDelete) {
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
     clickAt(kUserView[0], kUserView[1]);
-    EXPECT_FALSE(windowNamed("^alice$").empty());
+    const std::string view = windowNamed("^alice$");
+    ASSERT_FALSE(view.empty());
     EXPECT_FALSE(screenshot("zrsec_admin-view-user").empty());
-    clickAt(kViewOk[0], kViewOk[1]);
+    clickIn(view, kViewOk);
     ASSERT_TRUE(qztest::eventually([&] {
         std::string out;
         return xdotool({"search", "--onlyvisible", "--name", "^alice$"}, &out) != 0;
@@ -160,26 +167,28 @@ namespace {
 
 const int kAddUser[] = {540, 75};
 // In the add dialog.
-const int kUserField[] = {449, 25}, kGroupField[] = {449, 69}, kSetPassword[] = {331, 218}, kUserOk[] = {143, 587};
+const int kUserField[] = {509, 32}, kGroupField[] = {509, 76}, kSetPassword[] = {391, 225}, kUserOk[] = {203, 594};
 // In the password dialog over it.
-const int kFirstPassword[] = {428, 266}, kSecondPassword[] = {428, 293};
+const int kFirstPassword[] = {277, 42}, kSecondPassword[] = {277, 69};
 
 TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
     start();
     clickAt(kAddUser[0], kAddUser[1]);
-    ASSERT_FALSE(windowNamed("^Add User$").empty());
-    clickAt(kUserField[0], kUserField[1]);
+    const std::string add = windowNamed("^Add User$");
+    ASSERT_FALSE(add.empty());
+    clickIn(add, kUserField);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "carol"}));
-    clickAt(kGroupField[0], kGroupField[1]);
+    clickIn(add, kGroupField);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "tools"}));
     EXPECT_FALSE(screenshot("zrsec_admin-add-user").empty());
 
     // A confirmation that does not match changes nothing.
-    clickAt(kSetPassword[0], kSetPassword[1]);
-    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
-    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    clickIn(add, kSetPassword);
+    const std::string password = windowNamed("^Set Password...$");
+    ASSERT_FALSE(password.empty());
+    clickIn(password, kFirstPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
-    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    clickIn(password, kSecondPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgx"}));
     EXPECT_FALSE(screenshot("zrsec_admin-password").empty());
     ASSERT_EQ(0, xdotool({"key", "Return"}));
@@ -199,9 +208,9 @@ TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
     }, 10000));
     // The keyboard went to the refusal's box; it comes back to the dialog.
     ASSERT_EQ(0, xdotool({"windowfocus", "--sync", pw}));
-    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    clickIn(pw, kFirstPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
-    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    clickIn(pw, kSecondPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "abcdefgh"}));
     EXPECT_FALSE(screenshot("zrsec_admin-password-again").empty());
     ASSERT_EQ(0, xdotool({"key", "Return"}));
@@ -209,7 +218,7 @@ TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
         std::string out;
         return xdotool({"search", "--onlyvisible", "--name", "^Set Password...$"}, &out) != 0;
     }, 10000));
-    clickAt(kUserOk[0], kUserOk[1]);
+    clickIn(add, kUserOk);
     ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Users/carol"); }, 10000));
     const std::string carol = qztest::readFile("/usr/QZ/security/C/Users/carol");
     EXPECT_NE(carol.find("GROUP_LIST = tools\n"), std::string::npos) << carol;
@@ -228,12 +237,14 @@ namespace {
 TEST_F(Window, APasswordWithABlankIsRefused) {
     start();
     clickAt(kAddUser[0], kAddUser[1]);
-    ASSERT_FALSE(windowNamed("^Add User$").empty());
-    clickAt(kSetPassword[0], kSetPassword[1]);
-    ASSERT_FALSE(windowNamed("^Set Password...$").empty());
-    clickAt(kFirstPassword[0], kFirstPassword[1]);
+    const std::string add = windowNamed("^Add User$");
+    ASSERT_FALSE(add.empty());
+    clickIn(add, kSetPassword);
+    const std::string password = windowNamed("^Set Password...$");
+    ASSERT_FALSE(password.empty());
+    clickIn(password, kFirstPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
-    clickAt(kSecondPassword[0], kSecondPassword[1]);
+    clickIn(password, kSecondPassword);
     ASSERT_EQ(0, xdotool({"type", "--delay", "30", "ab cdefg"}));
     ASSERT_EQ(0, xdotool({"key", "Return"}));
     EXPECT_FALSE(windowNamed("^Error$").empty());

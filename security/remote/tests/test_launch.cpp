@@ -30,10 +30,10 @@ std::vector<char*> argvOf(const std::vector<std::string>& words) {
     return argv;
 }
 
-struct Launcher : qzgui::GuiTest {
+struct Launcher : qzgui::ProgramTest {
     void SetUp() override {
         setenv("NLSPATH", "/nonexistent/%N", 1);
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
     }
     static void installStarter() {
         qztest::RunResult r = qztest::runProgram(

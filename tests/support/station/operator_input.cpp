@@ -195,6 +195,95 @@ void hold(Display* dpy, const std::vector<unsigned long>& modifiers, bool down) 
         XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, static_cast<KeySym>(m)), down ? True : False, 0);
 }
 
+bool managed(Display* dpy) {
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &n, &after, &data) == Success &&
+                       n == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+// The window among the root's children that holds w (w itself when it is one).
+Window topOf(Display* dpy, Window w) {
+    const Window root = DefaultRootWindow(dpy);
+    while (w != None && w != PointerRoot && w != root) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy, w, &r, &parent, &children, &n) == 0) return None;
+        if (children != nullptr) XFree(children);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return None;
+}
+
+// A window manager gives the keyboard focus to the window clicked, but only
+// once it has handled the press: keys typed at once would reach the window
+// that had it before, where a person's hand is slower than the manager. The
+// click is over once the focus is inside the framed window under the pointer
+// (not at all for a menu, which takes no focus; a window that never takes it
+// is waited for a moment only).
+void waitFocusFollows(Display* dpy, Point at) {
+    if (!managed(dpy)) return;
+    const Window root = DefaultRootWindow(dpy);
+    int x = 0, y = 0;
+    Window under = None;
+    if (!XTranslateCoordinates(dpy, root, root, at.x, at.y, &x, &y, &under) || under == None) return;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, under, &a) == 0 || a.override_redirect || a.map_state != IsViewable) return;
+    qztest::eventually(
+        [&] {
+            // The click may have closed it (its OK pressed).
+            if (XGetWindowAttributes(dpy, under, &a) == 0 || a.map_state != IsViewable) return true;
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(dpy, &focus, &revert);
+            return topOf(dpy, focus) == under;
+        },
+        2000);
+}
+
+// Brings the shell's window to the top as the operator does, so that a
+// click at `at` reaches it. Without a window manager the server raises it;
+// under one the raise is the program's request, which the manager may
+// refuse (a window below its own transient); then the manager is asked to
+// restack it, as a pager does (neither moved nor focused), until its frame
+// is the window on top at that point.
+void raiseShell(Display* dpy, Window shell, Point at) {
+    XRaiseWindow(dpy, shell);
+    XSync(dpy, False);
+    if (!managed(dpy)) return;
+    const Window root = DefaultRootWindow(dpy);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window frame = topOf(dpy, shell);
+    const auto onTop = [&] {
+        int x = 0, y = 0;
+        Window under = None;
+        return XTranslateCoordinates(dpy, root, root, at.x, at.y, &x, &y, &under) && under == frame;
+    };
+    if (frame != None && !onTop()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = shell;
+        e.xclient.message_type = XInternAtom(dpy, "_NET_RESTACK_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;   // asked for by the user's tool
+        e.xclient.data.l[1] = None;
+        e.xclient.data.l[2] = Above;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(dpy, False);
+        qztest::eventually(onTop, 5000);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+}
+
 }  // namespace
 
 void OperatorInput::click(Point at, unsigned button, int times, const std::vector<unsigned long>& modifiers) {
@@ -205,7 +294,12 @@ void OperatorInput::click(Point at, unsigned button, int times, const std::vecto
         XTestFakeButtonEvent(dpy_, button, False, 0);
     }
     hold(dpy_, modifiers, false);
-    XFlush(dpy_);
+    XSync(dpy_, False);
+    // A window may go with the click itself (its OK pressed).
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    waitFocusFollows(dpy_, at);
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
 }
 
 void OperatorInput::drag(Point from, Point to, unsigned button, const std::vector<unsigned long>& modifiers,
@@ -278,8 +372,7 @@ bool OperatorInput::clickWidget(const std::string& shellTitle, const std::vector
 }
 
 void OperatorInput::clickWidget(const FoundWidget& w, unsigned button) {
-    XRaiseWindow(dpy_, w.shell.window);
-    XSync(dpy_, False);
+    raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget), button);
 }
 
@@ -291,8 +384,7 @@ bool OperatorInput::typeInto(const std::string& shellTitle, const std::vector<st
 }
 
 bool OperatorInput::typeInto(const FoundWidget& w, const std::string& text) {
-    XRaiseWindow(dpy_, w.shell.window);
-    XSync(dpy_, False);
+    raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget));
     usleep(100000);
     // Ctrl+/ selects all of a Motif text; what is typed then replaces it.
@@ -521,6 +613,17 @@ bool OperatorInput::pickPaletteClass(int index) {
     return true;
 }
 
+bool OperatorInput::onTopAt(const RemoteShell& shell, Point at) {
+    const Window root = DefaultRootWindow(dpy_);
+    int x = 0, y = 0;
+    Window under = None;
+    if (!XTranslateCoordinates(dpy_, root, root, at.x, at.y, &x, &y, &under) || under == None) return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const bool top = topOf(dpy_, shell.window) == under;
+    XSetErrorHandler(previous);
+    return top;
+}
+
 bool OperatorInput::moveAside(const std::string& title) {
     FoundWidget any;
     const bool shown = qztest::eventually(
@@ -534,8 +637,14 @@ bool OperatorInput::moveAside(const std::string& title) {
         },
         20000);
     if (!shown) return false;
+    // Under a window manager the shell sits in a frame: the frame is what
+    // goes to the edge, moved by the shell's request (its corner is the
+    // frame's, as its gravity has it).
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window outer = managed(dpy_) ? topOf(dpy_, any.shell.window) : any.shell.window;
+    XSetErrorHandler(previous);
     XWindowAttributes attrs{};
-    if (XGetWindowAttributes(dpy_, any.shell.window, &attrs) == 0) return false;
+    if (outer == None || XGetWindowAttributes(dpy_, outer, &attrs) == 0) return false;
     const int left = DisplayWidth(dpy_, DefaultScreen(dpy_)) - attrs.width - 2 * attrs.border_width;
     if (attrs.x == left) return true;
     XMoveWindow(dpy_, any.shell.window, left, attrs.y);
@@ -543,7 +652,7 @@ bool OperatorInput::moveAside(const std::string& title) {
     return qztest::eventually(
         [&] {
             XWindowAttributes now{};
-            return XGetWindowAttributes(dpy_, any.shell.window, &now) != 0 && now.x == left;
+            return XGetWindowAttributes(dpy_, outer, &now) != 0 && now.x == left;
         },
         10000);
 }

@@ -135,8 +135,12 @@ public:
     // the submap window of that title, `at` from its top left corner (Ctrl
     // and button 2, as the palette wants it).
     bool dragPaletteType(int index, const std::string& submapTitle, Point at);
-    // Moves the shell of that title to the screen's right edge, where it
-    // covers no submap's drawing (no window manager places the windows).
+    // Whether the shell (in its frame, under a window manager) is the
+    // window on top at that point of the screen.
+    bool onTopAt(const RemoteShell& shell, Point at);
+    // Moves the shell of that title (its frame, under a window manager) to
+    // the screen's right edge, as the operator drags a window out of the
+    // way: there it covers no submap's drawing.
     bool moveAside(const std::string& title);
     // The drawing area of the submap window of that title.
     bool submapDrawing(const std::string& submapTitle, FoundWidget* out);

@@ -47,10 +47,12 @@ TEST(Xvfb, ScreenHasTheAskedSizeDepthAndVisual) {
     struct Case {
         qzgui::ScreenSetup setup;
         int width, height, depth, visualClass;
+        bool managed;   // a program's screen comes with the window manager unless asked bare
     } cases[] = {
-        {qzgui::ScreenSetup::standard(), 1280, 1024, 24, TrueColor},
-        {qzgui::ScreenSetup::sized(640, 480), 640, 480, 24, TrueColor},
-        {qzgui::ScreenSetup::eightBit(), 1280, 1024, 8, PseudoColor},
+        {qzgui::ScreenSetup::standard(), 1280, 1024, 24, TrueColor, true},
+        {qzgui::ScreenSetup::sized(640, 480), 640, 480, 24, TrueColor, true},
+        {qzgui::ScreenSetup::bare(640, 480), 640, 480, 24, TrueColor, false},
+        {qzgui::ScreenSetup::eightBit(), 1280, 1024, 8, PseudoColor, false},
     };
     for (const Case& c : cases) {
         qzgui::Xvfb x;
@@ -70,6 +72,7 @@ TEST(Xvfb, ScreenHasTheAskedSizeDepthAndVisual) {
         EXPECT_EQ(c.visualClass, info->c_class) << c.width << "x" << c.height << "x" << c.depth;
         XFree(info);
         XCloseDisplay(d);
+        EXPECT_EQ(c.managed, qzgui::WindowManager::manages(x.display())) << c.width << "x" << c.height;
     }
 }
 
@@ -88,7 +91,7 @@ TEST(Xvfb, TheBaseFixedFontsAreOnTheFontPath) {
 // and a window mapped afterwards comes up in a frame of its own.
 TEST(WindowManager, TakesTheScreenAndFramesANewWindow) {
     qzgui::Xvfb x;
-    ASSERT_TRUE(x.start()) << x.error();
+    ASSERT_TRUE(x.start(qzgui::ScreenSetup::bare())) << x.error();
     EXPECT_FALSE(qzgui::WindowManager::manages(x.display()));
     qzgui::WindowManager wm;
     ASSERT_TRUE(wm.start(x.display(), std::string(QZ_SOURCE_DIR) + "/tools/openbox/rc.xml")) << wm.error();
@@ -130,7 +133,7 @@ TEST(WindowManager, ComesWithAServerThatAsksForIt) {
 
 class SmallScreen : public qzgui::GuiTest {
 protected:
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(640, 480); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(640, 480); }
 };
 
 TEST_F(SmallScreen, TheFixtureRunsOnTheScreenTheTestAsks) {

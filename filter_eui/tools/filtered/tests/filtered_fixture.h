@@ -32,9 +32,9 @@ inline std::string rule(const std::string& name, const std::string& description,
 }
 
 
-struct Filtered : qzgui::GuiTest {
+struct Filtered : qzgui::ProgramTest {
     void SetUp() override {
-        GuiTest::SetUp();
+        ProgramTest::SetUp();
         security_.start(false);
         for (const char* d : {"/usr/QZ", "/usr/QZ/filters", "/usr/QZ/log"}) mkdir(d, 0755);
         dir_ = qztest::makeTempDir("filtered");
@@ -47,7 +47,7 @@ struct Filtered : qzgui::GuiTest {
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
         hands_.reset();
-        GuiTest::TearDown();
+        ProgramTest::TearDown();
     }
     std::vector<std::string> env() const {
         std::vector<std::string> e = displayEnv();

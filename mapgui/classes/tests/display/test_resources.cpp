@@ -23,7 +23,7 @@ struct Case {
 template <int W, int H>
 class ResourcesOn : public WindowsTest {
 protected:
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(W, H); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(W, H); }
 
     // Each case on a fresh copy of the loaded values, repaired by the shell.
     void runCases(const std::vector<Case>& cases) {

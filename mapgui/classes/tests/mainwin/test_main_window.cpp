@@ -49,7 +49,7 @@ int paneMinimumOf(Widget pane) {
 class MainWindowTest : public qzgui::GuiTest {
 protected:
     // A short screen, so that a shell can reach the measured height.
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::sized(1024, 700); }
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(1024, 700); }
 
     void SetUp() override {
         GuiTest::SetUp();

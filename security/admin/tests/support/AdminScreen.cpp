@@ -124,7 +124,15 @@ std::string textOf(qzwstation::OperatorInput& op, const std::string& shell, cons
 
 bool choose(qzwstation::OperatorInput& op, const std::string& shell, const std::string& pane,
             const std::string& entry, const std::string& item) {
-    if (!op.clickWidget(shell, {}, entry)) return false;
+    // A window of the program over the entry (a viewer over the main
+    // window, which the window manager keeps above it as its dialog) is
+    // dragged out of the way first, as the operator does.
+    qzwstation::FoundWidget at;
+    if (!op.find(shell, {}, entry, &at)) return false;
+    const qzwstation::Point c = qzwstation::centreOf(at.widget);
+    for (const qzwstation::RemoteShell& s : op.shells())
+        if (s.title != shell && op.onTopAt(s, c) && !op.moveAside(s.title)) return false;
+    op.clickWidget(at);
     // The pane is posted once its item stays in one place on screen.
     qzwstation::FoundWidget was, now;
     const bool settled = qztest::eventually([&] {
