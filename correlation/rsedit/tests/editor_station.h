@@ -148,7 +148,10 @@ protected:
     }
 
     // The screen the editor runs on; a test may ask for a smaller one.
-    qzgui::ScreenSetup screen_ = qzgui::ScreenSetup::standard();
+    // Bare unless a test asks for the window manager (the placement and
+    // session tests do): the older tests find the editor's boxes and give
+    // them keys as a bare server lets them.
+    qzgui::ScreenSetup screen_ = qzgui::ScreenSetup::bare();
     qzgui::Xvfb xvfb_;
     std::unique_ptr<qzwstation::OperatorInput> input_;
     pid_t pid_ = -1;
