@@ -431,8 +431,10 @@ TEST_F(CommandLines, AGuiProgramGivenAWrongCommandLineGivesItsUsageBeforeAnyWind
     // Logged on, so that a program that asks the security service would go
     // on to its windows were its command line not refused first.
     logOn();
+    // A bare server: every window mapped there is the program's (a window
+    // manager maps windows of its own).
     qzgui::Xvfb xvfb;
-    ASSERT_TRUE(xvfb.start()) << xvfb.error();
+    ASSERT_TRUE(xvfb.start(qzgui::ScreenSetup::bare())) << xvfb.error();
     WindowWatch watch(xvfb.display());
     ASSERT_TRUE(watch.open()) << "no connection to " << xvfb.display();
     const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(),
