@@ -338,7 +338,10 @@ TEST_F(NameCache, HostNamesAreLearnedLaterAndTheHostsFileAnswersAtOnce) {
         std::string official;
         EXPECT_EQ(c.first, cache->findHost(c.host, &official));
         if (c.first != Host::known) {
-            EXPECT_EQ(c.as, cache->officialName(c.host));
+            // As written until the answer is in, which a quick lookup may
+            // already have brought.
+            const std::string named = cache->officialName(c.host);
+            EXPECT_TRUE(named == c.as || named == c.official) << named;
         }
         if (c.first == Host::notYet) {
             ASSERT_TRUE(answers(*cache, 1)) << "lookup " << ++lookups;
