@@ -13,8 +13,12 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +56,12 @@ inline bool drainStream(int fd, int ms) {
     bool any = false;
     while (poll(&p, 1, 0) == 1 && read(fd, buf, sizeof buf) > 0) any = true;
     return any;
+}
+
+inline long long nowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
 class LiveChain : public ::testing::Test {
@@ -142,6 +152,38 @@ protected:
         }
         QZsnmpFreePdu(pdu);
         return f;
+    }
+    // Ten traps forwarded while something slow is under way (send(i) sends
+    // the one with specific 100 + i), each timed from its arrival in a
+    // trapd stream of the test's own to its forward in the client's hands: a
+    // loop waiting for the slow thing would hold them for seconds. The
+    // sanitizer build on a loaded machine may lose the processor now and
+    // then between the two readers: the median is held to 10 ms, each one to
+    // 250 ms.
+    void forwardedAtOnce(_MsgChannel& client, const std::function<void(int)>& send) {
+        const int stream = readTrapStream();
+        ASSERT_GE(stream, 0);
+        drainStream(stream, 0);
+        std::vector<long long> waits;
+        for (int i = 1; i <= 10; ++i) {
+            send(i);
+            const bool arrivedAtAll = drainStream(stream, 20000);
+            const long long arrived = nowUs();
+            if (!arrivedAtAll) {
+                close(stream);
+                FAIL() << "trap " << i << " never reached trapd's stream";
+            }
+            const Forward f = nextForward(client);
+            waits.push_back(nowUs() - arrived);
+            EXPECT_EQ(1, f.kind);
+            EXPECT_EQ(100 + i, f.specific);
+            EXPECT_LT(waits.back(), 250000) << "trap " << i << " waited " << waits.back() << " us";
+        }
+        close(stream);
+        std::sort(waits.begin(), waits.end());
+        std::cout << "forward after the trap's arrival: median " << waits[waits.size() / 2] << " us, most "
+                  << waits.back() << " us\n";
+        EXPECT_LT(waits[waits.size() / 2], 10000);
     }
     std::string daemonLog() { return qztest::readFile("/usr/QZ/log/zrcorrd.log"); }
     std::string engineLog() { return qztest::readFile("/usr/QZ/log/zrcorrd.alog"); }

@@ -24,12 +24,6 @@
 
 namespace {
 
-long long nowUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000000LL + t.tv_nsec / 1000;
-}
-
 // Each action leaves a file named by its trap's text.
 const char kMarker[] = "#!/bin/sh\ntouch \"/tmp/live/acted.$ZRATTR_1\"\n";
 
@@ -65,30 +59,9 @@ protected:
     bool withActionsvr() override { return true; }
     void act(const std::string& text) { snmptrap(text, "10.1.2.3", 1, "1.3.6.1.4.1.4245"); }
     static bool acted(const std::string& text) { return access(("/tmp/live/acted." + text).c_str(), F_OK) == 0; }
-    // Ten traps forwarded, each timed from its arrival in trapd's stream
-    // (a reader of the test's own) to its forward in the client's hands. A
-    // loop waiting for actionsvr would hold them until it goes on. The
-    // sanitizer build on a loaded machine may lose the processor now and
-    // then between the two readers: the median is held to 10 ms, each one
-    // to 250 ms.
+    // Ten traps forwarded while actionsvr does not take lines.
     void forwardsAtOnce(_MsgChannel& client) {
-        const int stream = livechain::readTrapStream();
-        ASSERT_GE(stream, 0);
-        std::vector<long long> waits;
-        for (int i = 1; i <= 10; ++i) {
-            snmptrap("fast " + std::to_string(i), "10.1.2.3", 100 + i);
-            ASSERT_TRUE(livechain::drainStream(stream, 20000)) << "trap " << i << " never reached trapd's stream";
-            const long long arrived = nowUs();
-            const livechain::Forward f = nextForward(client);
-            waits.push_back(nowUs() - arrived);
-            ASSERT_EQ(100 + i, f.specific);
-            EXPECT_LT(waits.back(), 250000) << "trap " << i << " waited " << waits.back() << " us";
-        }
-        close(stream);
-        std::sort(waits.begin(), waits.end());
-        std::cout << "forward after the trap's arrival: median " << waits[waits.size() / 2] << " us, most "
-                  << waits.back() << " us\n";
-        EXPECT_LT(waits[waits.size() / 2], 10000);
+        forwardedAtOnce(client, [&](int i) { snmptrap("fast " + std::to_string(i), "10.1.2.3", 100 + i); });
     }
     // Every trap before this one has been through the rule set.
     void settled(_MsgChannel& client) {

@@ -27,11 +27,7 @@
 
 namespace {
 
-long long nowUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000000LL + t.tv_nsec / 1000;
-}
+using livechain::nowUs;
 
 // The search's one request waits 3 s (no retry) for the silent agent; the
 // search's own limit is beyond that.
@@ -128,10 +124,6 @@ protected:
 TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteSearchWait) {
     _MsgChannel client;
     ASSERT_EQ(111, registerClient(client, "slow.rs"));
-    // A reader of trapd's stream of its own: when a trap arrives there, it
-    // arrives at zrcorrd's reader too.
-    const int stream = livechain::readTrapStream();
-    ASSERT_GE(stream, 0);
     const long long searchStart = nowUs();
     // The search first: the rule set's waited-for results keep their
     // events' order, so the search's would otherwise wait for the sleeper's.
@@ -139,31 +131,10 @@ TEST_F(SlowNodes, OtherTrapsAreForwardedAtOnceWhileASleepingExitAndASilentRouteS
     trapFrom("1.3.6.1.4.1.4243", {"sleep"});
     // Both are under way, each in a process of zrcorrd's own.
     ASSERT_TRUE(qztest::eventually([&] { return childrenOf(zrcorrd_) == 2; }, 20000)) << childrenOf(zrcorrd_);
-    livechain::drainStream(stream, 0);
 
-    // From a trap's arrival in trapd's stream to its forward in the client's
-    // hands: zrcorrd's reading, its rule set, the result's way to the
-    // client. The engine's test holds zrcorrd's own share to 10 ms exactly.
-    // Here the sanitizer build on a loaded machine may lose the processor
-    // now and then between the two readers: the typical trap (the median)
-    // is held to the 10 ms, every one to 250 ms, while a loop waiting for
-    // either node would hold them all for seconds.
-    std::vector<long long> waits;
-    for (int i = 1; i <= 10; ++i) {
-        trapFrom("1.3.6.1.4.1.4242", {"fast " + std::to_string(i)}, 100 + i);
-        ASSERT_TRUE(livechain::drainStream(stream, 20000)) << "trap " << i << " never reached trapd's stream";
-        const long long arrived = nowUs();
-        livechain::Forward f = nextForward(client);
-        waits.push_back(nowUs() - arrived);
-        ASSERT_EQ(1, f.kind);
-        EXPECT_EQ(100 + i, f.specific);
-        EXPECT_LT(waits.back(), 250000) << "trap " << i << " waited " << waits.back() << " us";
-    }
-    close(stream);
-    std::sort(waits.begin(), waits.end());
-    std::cout << "forward after the trap's arrival: median " << waits[waits.size() / 2] << " us, most "
-              << waits.back() << " us\n";
-    EXPECT_LT(waits[waits.size() / 2], 10000);
+    // The fast traps go on at once while both wait (zrcorrd's own share is
+    // held to 10 ms exactly by the engine's test).
+    forwardedAtOnce(client, [&](int i) { trapFrom("1.3.6.1.4.1.4242", {"fast " + std::to_string(i)}, 100 + i); });
     // Neither slow event has gone on yet.
     EXPECT_LT(nowUs() - searchStart, (long long)kWaitMs * 1000) << "the fast traps came too late to show it";
 
