@@ -339,10 +339,18 @@ bool replay(QZdConn* qc, Client& c) {
     if (c.cursor < gBacklog->oldest()) {
         // It read too slowly even for the backlog: it is told how many went
         // by, and goes on from the oldest still kept.
-        const uint64_t missed = gBacklog->oldest() - c.cursor;
+        uint64_t missed = gBacklog->oldest() - c.cursor;
+        uint64_t next = gBacklog->oldest();
+        if (c.skipAt != 0 && next >= c.skipAt) {
+            // The backlog went past the traps it was given live as well:
+            // those are not missed, and it goes on after them at the least.
+            missed = (c.skipAt - c.cursor) + (next > c.skipTo ? next - c.skipTo : 0);
+            next = std::max(next, c.skipTo);
+            c.skipAt = 0;
+        }
         qzdLog("reader %s fell %llu traps behind the backlog during its replay; it is told and goes on",
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(missed));
-        c.cursor = gBacklog->oldest();
+        c.cursor = next;
         sendResumed(qc, c, c.cursor, missed);
         if (!qzdFindConn(id)) return false;
     }

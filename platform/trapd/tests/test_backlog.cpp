@@ -288,7 +288,7 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
             break;
         }
     EXPECT_EQ(5000u, got.size() + missed + early);
-    EXPECT_TRUE(trapdAlive());
+    EXPECT_TRUE(trapdAlive()) << err();
 }
 
 TEST(TrapdBacklogSettings, AnUnusableSettingStopsTrapdWithAClearError) {
