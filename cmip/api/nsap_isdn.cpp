@@ -25,10 +25,7 @@ struct IsdnText {
 };
 
 bool splitText(char* work, IsdnText& t) {
-    qzc::FieldSplit outer(work);
-    char* address = outer.next("@");
-    const char* community = outer.next("");
-    if (community) t.community = qzc::leadingNumber(community);
+    char* address = qzc::splitCommunity(work, &t.community);
     qzc::FieldSplit fields(address);
     t.number = fields.next("+");
     t.subaddress = fields.next("+");

@@ -32,6 +32,14 @@ char* FieldSplit::next(const char* seps) {
     return field;
 }
 
+char* splitCommunity(char* work, int* community) {
+    FieldSplit split(work);
+    char* address = split.next("@");
+    const char* number = split.next("");
+    if (number) *community = leadingNumber(number);
+    return address;
+}
+
 int32_t leadingNumber(const char* text) {
     if (!text) return 0;
     while (std::isspace(static_cast<unsigned char>(*text))) ++text;

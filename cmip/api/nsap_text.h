@@ -26,6 +26,10 @@ private:
     char* rest_;
 };
 
+// Cuts work into the address part before the first '@' (returned; null when
+// empty) and the community after it, which goes to *community when given.
+char* splitCommunity(char* work, int* community);
+
 // The number a decimal text starts with, as atoi reads it (leading blanks, a
 // sign, digits up to the first other character; no digits give 0), wrapping
 // instead of overflowing.

@@ -32,10 +32,7 @@ bool valueFits(const char* value, int max) {
 }
 
 bool splitText(char* work, X25Text& t, size_t dteLimit) {
-    qzc::FieldSplit outer(work);
-    char* address = outer.next("@");
-    const char* community = outer.next("");
-    if (community) t.community = qzc::leadingNumber(community);
+    char* address = qzc::splitCommunity(work, &t.community);
     qzc::FieldSplit fields(address);
     t.dte = fields.next("+");
     if (!t.dte || std::strlen(t.dte) > dteLimit || !qzc::allHexDigits(t.dte)) return false;

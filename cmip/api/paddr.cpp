@@ -6,6 +6,7 @@
 // the 32-octet network buffer.
 #include <cstring>
 
+#include "nsap_family.h"
 #include "paddr_sel.h"
 #include "qzcaddr.h"
 #include "qzstr.h"
@@ -85,39 +86,9 @@ void setLengths(PSERVERPresentationAddress* p) {
     p->psuf.length = p->ssuf.length = p->tsuf.length = p->nsuf.length = 32;
 }
 
-// The family of routines for one network kind, by letter or by stack.
-struct Family {
-    char letter;
-    int stack;
-    int (*string2nbuf)(const char*, unsigned char*);
-    int (*nbuf2string)(const unsigned char*, char*, int);
-    int (*naddr2nbuf)(const NSAPaddr*, unsigned char*);
-    int (*nbuf2naddr)(const unsigned char*, NSAPaddr*);
-    int (*string2naddr)(const char*, NSAPaddr*);
-    int (*naddr2string)(const NSAPaddr*, char*, int);
-    int (*nbufmatch)(const unsigned char*, const unsigned char*);
-    int (*naddrmatch)(const NSAPaddr*, const NSAPaddr*);
-    int (*nbufclassify)(const unsigned char*);
-};
-
-#define QZC_FAMILY(letter, stack, kind)                                                                  \
-    {letter, stack, kind##_string2nbuf, kind##_nbuf2string, kind##_naddr2nbuf, kind##_nbuf2naddr,          \
-     kind##_string2naddr, kind##_naddr2string, kind##_nbufmatch, kind##_naddrmatch, kind##_nbufclassify}
-const Family kFamilies[] = {QZC_FAMILY('T', NAS_TCP, tcp), QZC_FAMILY('X', NAS_X25, x25),
-                            QZC_FAMILY('I', NAS_ISDN, isdn)};
-#undef QZC_FAMILY
-
-const Family* byLetter(int letter) {
-    for (const Family& f : kFamilies)
-        if (f.letter == letter) return &f;
-    return nullptr;
-}
-
-const Family* byStack(int stack) {
-    for (const Family& f : kFamilies)
-        if (f.stack == stack) return &f;
-    return nullptr;
-}
+using qzc::NsapFamily;
+const NsapFamily* byLetter(int letter) { return qzc::nsapByLetter(letter); }
+const NsapFamily* byStack(int stack) { return qzc::nsapByStack(stack); }
 
 template <class Form>
 int string2comp(const char* psel, const char* ssel, const char* tsel, const char* nsap, Form* paddr) {
@@ -135,7 +106,7 @@ int string2comp(const char* psel, const char* ssel, const char* tsel, const char
     if (nsap) {
         kindOctet(v) = 0;
         unsigned char nbuf[QZC_NBUF_SIZE] = {};
-        const Family* f = byLetter(nsap[0]);
+        const NsapFamily* f = byLetter(nsap[0]);
         if (!f || nsap[0] == '\0') return -2;
         if (f->string2nbuf(nsap, nbuf) != 0) return -3;
         kindOctet(v) = static_cast<unsigned char>(f->letter);
@@ -159,7 +130,7 @@ int comp2string(const Form* paddr, char* psel, int psellen, char* ssel, int ssel
         if (!getSelector(v, s, octets, &len) || !qzc::bin2sel(octets, len, outs[s], rooms[s])) return -4;
     }
     if (nsap) {
-        const Family* f = byLetter(kindOctet(v));
+        const NsapFamily* f = byLetter(kindOctet(v));
         if (!f) return -3;
         unsigned char nbuf[QZC_NBUF_SIZE];
         getNbuf(v, nbuf);
@@ -200,7 +171,7 @@ int paddr2comp(const PSAPaddr* pa, Form* paddr) {
     kindOctet(v) = 0;
     unsigned char nbuf[QZC_NBUF_SIZE] = {};
     const NSAPaddr& first = pa->pa_addr.sa_addr.ta_addrs[0];
-    const Family* f = byStack(first.na_stack);
+    const NsapFamily* f = byStack(first.na_stack);
     if (!f) return -2;
     if (f->naddr2nbuf(&first, nbuf) != 0) return -3;
     kindOctet(v) = static_cast<unsigned char>(f->letter);
@@ -219,7 +190,7 @@ int comp2paddr(const Form* paddr, PSAPaddr* pa) {
         if (!getSelector(v, s, octets, &len)) return -1;
         storePaddrSelector(pa, s, octets, len);
     }
-    const Family* f = byLetter(kindOctet(v));
+    const NsapFamily* f = byLetter(kindOctet(v));
     if (!f) return -3;
     unsigned char nbuf[QZC_NBUF_SIZE];
     getNbuf(v, nbuf);
@@ -242,7 +213,7 @@ int compMatch(const A* a, const B* b, int match_selectors, int match_nsap) {
     }
     if (!match_nsap) return 2;
     if (kindOctet(va) != kindOctet(vb)) return 0;
-    const Family* f = byLetter(kindOctet(va));
+    const NsapFamily* f = byLetter(kindOctet(va));
     if (!f) return 0;
     unsigned char na[QZC_NBUF_SIZE], nb[QZC_NBUF_SIZE];
     getNbuf(va, na);
@@ -254,7 +225,7 @@ template <class Form>
 int compClassify(const Form* paddr) {
     if (!paddr) return -1;
     Packed v = view(paddr);
-    const Family* f = byLetter(kindOctet(v));
+    const NsapFamily* f = byLetter(kindOctet(v));
     if (!f) return -1;
     unsigned char nbuf[QZC_NBUF_SIZE];
     getNbuf(v, nbuf);
@@ -341,7 +312,7 @@ int string2paddr(const char* str, PSAPaddr* pa) {
         storePaddrSelector(pa, s, octets, len);
     }
     pa->pa_addr.sa_addr.ta_naddr = 1;
-    const Family* f = byLetter(fields[3][0]);
+    const NsapFamily* f = byLetter(fields[3][0]);
     if (!f || fields[3][0] == '\0') return -2;
     return f->string2naddr(fields[3], &pa->pa_addr.sa_addr.ta_addrs[0]) == 0 ? 0 : -3;
 }
@@ -365,7 +336,7 @@ int paddr2string(const PSAPaddr* pa, char* str, int len) {
         str[used] = '\0';
     }
     const NSAPaddr& first = pa->pa_addr.sa_addr.ta_addrs[0];
-    const Family* f = byStack(first.na_stack);
+    const NsapFamily* f = byStack(first.na_stack);
     if (!f) return -2;
     return f->naddr2string(&first, str + used, len - used) == 0 ? 0 : -3;
 }
@@ -384,6 +355,6 @@ int paddrmatch(const PSAPaddr* a, const PSAPaddr* b, int match_selectors, int ma
     }
     if (!match_nsap) return 2;
     const NSAPaddr& first = a->pa_addr.sa_addr.ta_addrs[0];
-    const Family* f = byStack(first.na_stack);
+    const NsapFamily* f = byStack(first.na_stack);
     return f ? f->naddrmatch(&first, &b->pa_addr.sa_addr.ta_addrs[0]) : 0;
 }

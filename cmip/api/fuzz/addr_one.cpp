@@ -5,28 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "qzcaddr.h"
+#include "nsap_family.h"
 
 namespace {
 
-struct Family {
-    int stack;
-    int (*string2nbuf)(const char*, unsigned char*);
-    int (*nbuf2string)(const unsigned char*, char*, int);
-    int (*naddr2nbuf)(const NSAPaddr*, unsigned char*);
-    int (*nbuf2naddr)(const unsigned char*, NSAPaddr*);
-    int (*string2naddr)(const char*, NSAPaddr*);
-    int (*naddr2string)(const NSAPaddr*, char*, int);
-    int (*nbufmatch)(const unsigned char*, const unsigned char*);
-    int (*naddrmatch)(const NSAPaddr*, const NSAPaddr*);
-    int (*nbufclassify)(const unsigned char*);
-};
-
-#define FAMILY(stack, kind)                                                                           \
-    {stack, kind##_string2nbuf, kind##_nbuf2string, kind##_naddr2nbuf, kind##_nbuf2naddr,              \
-     kind##_string2naddr, kind##_naddr2string, kind##_nbufmatch, kind##_naddrmatch, kind##_nbufclassify}
-const Family kFamilies[] = {FAMILY(NAS_TCP, tcp), FAMILY(NAS_X25, x25), FAMILY(NAS_ISDN, isdn)};
-#undef FAMILY
+using Family = qzc::NsapFamily;
 
 template <class T>
 T from(const uint8_t* data, size_t size) {
@@ -100,11 +83,11 @@ void text(const uint8_t* data, size_t size) {
         char out[512];
         paddr2string(&pa, out, sizeof out);
     }
-    for (const Family& f : kFamilies) {
+    for (const Family* f : qzc::kNsapFamilies) {
         NSAPaddr rec;
         char out[256];
-        if (f.string2naddr(s.c_str(), &rec) == 0) f.naddr2string(&rec, out, sizeof out);
-        checkSettles(f, s.c_str());
+        if (f->string2naddr(s.c_str(), &rec) == 0) f->naddr2string(&rec, out, sizeof out);
+        checkSettles(*f, s.c_str());
     }
     _Paddr_type o;
     std::memset(&o, 0, sizeof o);
@@ -114,7 +97,7 @@ void text(const uint8_t* data, size_t size) {
 }  // namespace
 
 int addrDecodeOne(const uint8_t* data, size_t size) {
-    for (const Family& f : kFamilies) network(f, data, size);
+    for (const Family* f : qzc::kNsapFamilies) network(*f, data, size);
     text(data, size);
     int rc = packed(from<_Paddr_type>(data, size), compO2string, compO2paddr, compOmatch, compOclassify);
     packed(from<PSERVERPresentationAddress>(data, size), compP2string, compP2paddr, compPmatch, compPclassify);

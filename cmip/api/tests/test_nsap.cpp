@@ -8,31 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "qzcaddr.h"
+#include "nsap_family.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Family {
-    const char* name;
-    int (*string2nbuf)(const char*, unsigned char*);
-    int (*nbuf2string)(const unsigned char*, char*, int);
-    int (*naddr2nbuf)(const NSAPaddr*, unsigned char*);
-    int (*nbuf2naddr)(const unsigned char*, NSAPaddr*);
-    int (*string2naddr)(const char*, NSAPaddr*);
-    int (*naddr2string)(const NSAPaddr*, char*, int);
-    int (*nbufmatch)(const unsigned char*, const unsigned char*);
-    int (*naddrmatch)(const NSAPaddr*, const NSAPaddr*);
-    int (*nbufclassify)(const unsigned char*);
-};
-#define FAMILY(kind)                                                                                    \
-    Family {                                                                                            \
-        #kind, kind##_string2nbuf, kind##_nbuf2string, kind##_naddr2nbuf, kind##_nbuf2naddr,             \
-            kind##_string2naddr, kind##_naddr2string, kind##_nbufmatch, kind##_naddrmatch, kind##_nbufclassify \
-    }
-const Family kTcp = FAMILY(tcp), kX25 = FAMILY(x25), kIsdn = FAMILY(isdn);
-#undef FAMILY
+using Family = qzc::NsapFamily;
+const Family& kTcp = qzc::kNsapTcp;
+const Family& kX25 = qzc::kNsapX25;
+const Family& kIsdn = qzc::kNsapIsdn;
 
 const Family& familyOf(const std::string& text) {
     if (!text.empty() && text[0] == 'X') return kX25;
@@ -97,10 +82,10 @@ TEST(NetworkText, WhatTheReadersTakeAndRefuse) {
     for (const Family* f : {&kTcp, &kX25, &kIsdn}) {
         unsigned char nbuf[QZC_NBUF_SIZE];
         NSAPaddr rec;
-        EXPECT_EQ(f->string2nbuf(nullptr, nbuf), -1) << f->name;
-        EXPECT_EQ(f->string2nbuf("T1.2.3.4+5", nullptr), -1) << f->name;
-        EXPECT_EQ(f->string2naddr(nullptr, &rec), -1) << f->name;
-        EXPECT_EQ(f->string2naddr("I123", nullptr), -1) << f->name;
+        EXPECT_EQ(f->string2nbuf(nullptr, nbuf), -1) << f->letter;
+        EXPECT_EQ(f->string2nbuf("T1.2.3.4+5", nullptr), -1) << f->letter;
+        EXPECT_EQ(f->string2naddr(nullptr, &rec), -1) << f->letter;
+        EXPECT_EQ(f->string2naddr("I123", nullptr), -1) << f->letter;
     }
 }
 
