@@ -2,14 +2,20 @@
 // and xselect is select with a limit in seconds.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 #include "qzcaddr.h"
 #include "qzcstubs.h"
+#include "qztest.h"
 
 namespace {
 
@@ -172,11 +178,30 @@ TEST_F(Xselect, ZeroSecondsPollsAndReturnsAtOnce) {
     EXPECT_TRUE(FD_ISSET(fds_[0], &r));
 }
 
+// The state letter of a thread of this process in /proc ('S' while it sleeps).
+char threadState(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
 TEST_F(Xselect, MinusOneWaitsWithoutLimitUntilADescriptorIsReady) {
+    std::atomic<pid_t> waiter{0};
+    std::atomic<int> result{-2};
+    std::thread t([&] {
+        waiter = static_cast<pid_t>(syscall(SYS_gettid));
+        fd_set r = readable();
+        result = xselect(fds_[0] + 1, &r, nullptr, nullptr, -1);
+    });
+    // The waiter is asleep in select before the descriptor becomes ready.
+    bool asleep = qztest::eventually([&] { return waiter != 0 && threadState(waiter) == 'S'; }, 30000);
+    EXPECT_EQ(result, -2) << "returned before anything was ready";
     ASSERT_EQ(write(fds_[1], "x", 1), 1);
-    fd_set r = readable();
-    EXPECT_EQ(xselect(fds_[0] + 1, &r, nullptr, nullptr, -1), 1);
-    EXPECT_TRUE(FD_ISSET(fds_[0], &r));
+    t.join();
+    EXPECT_TRUE(asleep);
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(Xselect, RefusesWhatSelectCannotDo) {
