@@ -1,0 +1,77 @@
+// The OSI stack's association, remote-operation, presentation-element and
+// directory routines. Their callers declare them without parameters, so each
+// takes anything and looks at none of it.
+#include "qzcstubs.h"
+
+#define QZC_STUB(type, name, value) \
+    type name(...) { return value; }
+
+QZC_STUB(int, AcAsynRetryRequest, -1)
+QZC_STUB(int, AcAsynAssocRequest, -1)
+QZC_STUB(int, AcUAbortRequest, -1)
+QZC_STUB(int, AcInit, -1)
+QZC_STUB(int, AcAssocResponse, -1)
+QZC_STUB(int, AcRelResponse, -1)
+QZC_STUB(int, AcRelRequest, -1)
+QZC_STUB(int, AcRelRetryRequest, -1)
+QZC_STUB(int, RoSetService, -1)
+QZC_STUB(int, RoWaitRequest_, -1)
+QZC_STUB(int, RoURejectRequest_, -1)
+QZC_STUB(int, RoPService, -1)
+QZC_STUB(int, RoErrorRequest_, -1)
+QZC_STUB(int, RoResultRequest_, -1)
+QZC_STUB(int, RoInvokeRequest_, -1)
+QZC_STUB(int, isodetailor, -1)
+QZC_STUB(int, receive_on_fd, -1)
+QZC_STUB(int, server_init, -1)
+QZC_STUB(int, server_shutdown, -1)
+QZC_STUB(int, ode2oid, -1)
+
+QZC_STUB(int, TGetReadMask, 0)
+QZC_STUB(int, decode_UNIV_EXTERNAL, 0)
+QZC_STUB(int, encode_UNIV_EXTERNAL, 0)
+QZC_STUB(int, free_UNIV_EXTERNAL, 0)
+QZC_STUB(int, str_open, 0)
+QZC_STUB(int, prim2num, 0)
+QZC_STUB(int, prim2oid, 0)
+QZC_STUB(int, num2prim, 0)
+QZC_STUB(int, obj2prim, 0)
+QZC_STUB(int, str2oid, 0)
+QZC_STUB(int, pe2ps_aux, 0)
+QZC_STUB(int, str_setup, 0)
+QZC_STUB(int, ps_alloc, 0)
+QZC_STUB(int, ps_free, 0)
+QZC_STUB(int, pe_alloc, 0)
+QZC_STUB(int, pe_free, 0)
+QZC_STUB(int, pe_error, 0)
+QZC_STUB(void*, _str2aei, nullptr)
+QZC_STUB(void*, aei2addr, nullptr)
+QZC_STUB(int, oid_cpy, 0)
+QZC_STUB(int, oid_free, 0)
+QZC_STUB(int, addr2ref, 0)
+QZC_STUB(int, oid_cmp, 0)
+QZC_STUB(int, seq_add, 0)
+QZC_STUB(int, testdebug, 0)
+QZC_STUB(int, prim2set, 0)
+QZC_STUB(int, bit2prim, 0)
+QZC_STUB(int, bit_off, 0)
+QZC_STUB(int, bit_test, 0)
+QZC_STUB(int, strb2bitstr, 0)
+QZC_STUB(int, int2strb, 0)
+QZC_STUB(int, strb2int, 0)
+QZC_STUB(int, bitstr2strb, 0)
+QZC_STUB(int, prim2bit, 0)
+QZC_STUB(int, makepechain, 0)
+QZC_STUB(int, str2prim, 0)
+QZC_STUB(int, pe_cmp, 0)
+QZC_STUB(int, pe_cpy, 0)
+
+QZC_STUB(char*, getlocalhost, nullptr)
+QZC_STUB(char*, prim2str, nullptr)
+QZC_STUB(const char*, TErrString, "ISODE-STUB")
+QZC_STUB(const char*, sprintaei, "ISODE-STUB")
+QZC_STUB(const char*, _paddr2str, "ISODE-STUB")
+
+// The library's own definition; the stub objects carry weak ones, so a
+// program may link them beside the library.
+void _nostart() {}
