@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "appmgr/AppManager.h"
-#include "appmgr/ChildSignals.h"
 #include "appmgr/CmdInstance.h"
 #include "appmgr/Command.h"
 #include "classes/DisplayShell.h"
@@ -50,8 +49,9 @@ CmdInstance* AppManager::startCommand(Command* command, const QZwObjectIdList* s
         }
     }
     leaveCritical(0);
-    // The exits of what was started are worked off from now on.
-    SigClean(nullptr);
+    // The exits of what was started are worked off by the event loop (the
+    // SIGCHLD handler wakes it), never here: a child that ended at once
+    // would take its instance with it before the caller has used it.
     if (!inst && (command->flags & commandRestart)) scheduleRestart(command);
     return inst;
 }
