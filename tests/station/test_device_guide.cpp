@@ -1,11 +1,15 @@
 // The operator's guide's chapter on how a device gets onto the map, run as
 // written: every shell block of the chapter, in order, on the station as
-// "make run" brings it up. After each block the map shows what the text
-// says it shows: a router and two hosts with their pictures, the router
-// red and green again by its state traps and then by the linkDown and
-// linkUp a rule set turns into state traps. What XX Map shows is read
-// through the map API; a screenshot of the operator's display per block.
+// "make run" brings it up, and its way by hand done with the operator's
+// hands. After each block the map shows what the text says it shows: a
+// router and two hosts with their pictures, the router red and green again
+// by its state traps and then by the linkDown and linkUp a rule set turns
+// into state traps; a topology written into the relational store and
+// loaded with qztopoconv, which names no object of this station and so is
+// not drawn; and a workstation added by hand. What the map shows is read
+// through the map API; a screenshot of the operator's display per step.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +22,7 @@
 #include "installed_station.h"
 #include "qzguitest.h"
 #include "qztest.h"
+#include "require.h"
 #include "station/map_app.h"
 #include "station_topology.h"
 
@@ -131,6 +136,8 @@ protected:
 TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourTheRouter) {
     const std::vector<Block> blocks = guideBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"));
     ASSERT_FALSE(blocks.empty()) << "no shell block in the chapter \"" << kChapter << "\"";
+    // The chapter writes the relational store with SQLite's own client.
+    QZTEST_REQUIRE(access("/usr/bin/sqlite3", X_OK) == 0, "sqlite3", "SQLite's command-line client is not installed");
 
     const std::string gw = "symbol /LAN 1/gw1 type=Connector:Router status=";
     const std::string host1 = "symbol /LAN 1/host1 type=Computer:Workstation status=";
@@ -184,6 +191,31 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
          }},
         {"# gw1 fails", gwIs(kCritical)},
         {"# gw1 is up again", gwIs(kNormal)},
+        {"# a router and two hosts in the relational store",
+         [] {
+             const qztest::RunResult rows = qztest::runProgram(
+                 {"/usr/bin/sqlite3", kRoot + "/databases/topology.db", "SELECT label, ip_status FROM nodeclass ORDER BY label"},
+                 "", {}, 60000);
+             EXPECT_EQ("gw2|4\nhost3|2\nhost4|2\n", rows.out) << rows.err;
+         }},
+        {"# loaded into the topology store",
+         [&] {
+             // qztopmd serves the loaded records and the Topology Map tries
+             // them, but their ids name no object of this station: the map
+             // program's log says so, and none of them is drawn.
+             const std::string refused = "topomap: not every symbol of the topology was created (map error 80)";
+             EXPECT_TRUE(qztest::eventually(
+                 [&] { return qztest::readFile(kRoot + "/log/qzw_run.log").find(refused) != std::string::npos; },
+                 60000))
+                 << qztest::readFile(kRoot + "/log/qzw_run.log") << qztest::readFile(kRoot + "/log/qztopmd.log");
+             const std::vector<std::string> lines = shownBy("Topology Map");
+             for (const std::string& l : lines)
+                 for (const char* label : {"/gw2 ", "/host3 ", "/host4 ", "/lab "})
+                     EXPECT_EQ(std::string::npos, l.find(label)) << l;
+             const qztest::RunResult printed = installed::tool("qzobjprint", {"-s", "gw2"});
+             EXPECT_EQ(1, printed.exitCode()) << printed.out << printed.err;
+             EXPECT_NE(std::string::npos, (printed.out + printed.err).find("Object gw2 not found.")) << printed.out;
+         }},
         {"# a rule set that colours a device by its linkDown and linkUp traps",
          [] {
              EXPECT_TRUE(qztest::eventually(
