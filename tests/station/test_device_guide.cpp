@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,7 +265,7 @@ TEST_F(DeviceGuide, ByHandTheOperatorPutsAWorkstationOnTheMap) {
     ASSERT_FALSE(byHand.empty()) << "no section \"### By hand\" in the chapter \"" << kChapter << "\"";
     // What the hands do below, as the section names it.
     for (const char* said : {"Edit, Add Object", "Add Object : Palette", "Computer", "Workstation",
-                             "Ctrl and button 2", "\"Add Object\"", "Label", "Selection Name", "OK", "Unknown"})
+                             "Ctrl and button 2", "\"Add Object\"", "Label", "Selection Name", "OK", "isNode TRUE", "Unknown"})
         EXPECT_NE(std::string::npos, byHand.find(said)) << "the section does not say \"" << said << "\":\n" << byHand;
 
     startStation();
@@ -301,6 +302,18 @@ TEST_F(DeviceGuide, ByHandTheOperatorPutsAWorkstationOnTheMap) {
         },
         30000))
         << printed.out << printed.err;
+    // Its fields: the selection name typed, and the node the computer
+    // class makes it.
+    const auto fieldShows = [&](const std::string& field, const std::string& value) {
+        std::istringstream lines(printed.out);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find("\t" + field + " ") != std::string::npos && l.find("\t" + value) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_NE(std::string::npos, printed.out.find("OBJECT: ")) << printed.out;
+    EXPECT_TRUE(fieldShows("Selection Name", "\"" + name + "\"")) << printed.out;
+    EXPECT_TRUE(fieldShows("isNode", "TRUE")) << printed.out;
     // The map: its symbol with the workstation's type, Unknown (1), the
     // status of an object no manager looks after.
     std::vector<std::string> lines;
