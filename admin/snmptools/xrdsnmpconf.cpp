@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "qzsnmp_conf.h"
 #include "qzsnmp_errors.h"
@@ -36,6 +38,58 @@ const char kProgram[] = "xrdsnmpconf";
     fprintf(stderr, "%s: %s.\n", kProgram, QZsnmpErrString(QZsnmpErrno));
     QZsnmpConfClose();
     exit(1);
+}
+
+// The whole input of an import, so that a refused line can be named and
+// standard input read twice; false when the file does not open (the import
+// itself then reports it).
+bool slurp(const char* file, std::string* text) {
+    FILE* f = file ? fopen(file, "re") : stdin;
+    if (!f) return false;
+    char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+    if (f != stdin) fclose(f);
+    return true;
+}
+
+// Reads the input's logical lines as the import will and parses each: the
+// first one refused is named by its line number (the last physical line
+// of a continued line) and its text, with the reason, before anything is
+// stored. A short line is an entry: its missing fields are unset, as the
+// station's own writer reads them back, so only what the parser refuses
+// is refused here.
+bool linesParse(const std::string& text) {
+    if (text.empty()) return true;
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (!f) return true;  // the import's own pass still checks every line
+    bool ok = true;
+    for (;;) {
+        QZsnmpErrno = 0;
+        char* line = _QZsnmpConfGetNextLine(f);
+        const long at = ftell(f);
+        const long upTo = at < 0 ? 0 : std::min<long>(at, static_cast<long>(text.size()));
+        const long number = std::count(text.begin(), text.begin() + upTo, '\n') +
+                            (upTo > 0 && text[static_cast<size_t>(upTo) - 1] != '\n' ? 1 : 0);
+        if (!line) {
+            if (QZsnmpErrno) {
+                fprintf(stderr, "%s: line %ld: %s.\n", kProgram, number + 1, QZsnmpErrString(QZsnmpErrno));
+                ok = false;
+            }
+            break;
+        }
+        const std::string shown = line;
+        QZsnmpConfEntry* e = QZsnmpConfParseEntry(line);
+        if (!e) {
+            fprintf(stderr, "%s: line %ld: \"%s\": %s.\n", kProgram, number, shown.c_str(),
+                    QZsnmpErrString(QZsnmpErrno));
+            ok = false;
+            break;
+        }
+        QZsnmpConfFreeEntry(e);
+    }
+    fclose(f);
+    return ok;
 }
 
 int resolve(char** nodes, int count, bool verbose) {
@@ -92,9 +146,24 @@ int main(int argc, char** argv) {
     const char* file = mode != 'p' && rest == 1 ? argv[optind] : nullptr;
 
     if (mode == 'i') {
+        std::string text;
+        const bool read = slurp(file, &text);
+        if (read && !linesParse(text)) return 1;
         if (QZsnmpConfOpen(QZSNMP_CONF_WRITE | QZSNMP_CONF_CREATE) != 0) fail();
         int flags = (wildcards ? QZSNMP_IMPORT_WC_ONLY : 0) | (checkOnly ? QZSNMP_IMPORT_CHECK_ONLY : 0);
-        if (QZsnmpConfImportFile(file, flags) != 0) fail();
+        // Standard input, read already, is given to the import from memory
+        // (an empty one still empties the wildcard list, as the import does).
+        FILE* input = nullptr;
+        FILE* const saved = stdin;
+        if (!file && read) {
+            input = text.empty() ? fopen("/dev/null", "re") : fmemopen(&text[0], text.size(), "r");
+            if (!input) fail();
+            stdin = input;
+        }
+        const int imported = QZsnmpConfImportFile(file, flags);
+        stdin = saved;
+        if (input) fclose(input);
+        if (imported != 0) fail();
         // Programs that read the text file directly see the new entries too,
         // when the database is told to keep that file as its mirror.
         if (!checkOnly && QZsnmpConfExportFile(nullptr, QZSNMP_EXPORT_MIRROR) != 0) fail();

@@ -1,21 +1,29 @@
 // The operator's guide's chapter on how a device gets onto the map, run as
 // written: every shell block of the chapter, in order, on the station as
-// "make run" brings it up. After each block the map shows what the text
-// says it shows: a router and two hosts with their pictures, the router
-// red and green again by its state traps and then by the linkDown and
-// linkUp a rule set turns into state traps. What XX Map shows is read
-// through the map API; a screenshot of the operator's display per block.
+// "make run" brings it up, and its way by hand done with the operator's
+// hands. After each block the map shows what the text says it shows: a
+// router and two hosts with their pictures, the router red and green again
+// by its state traps and then by the linkDown and linkUp a rule set turns
+// into state traps; a topology written into the relational store and
+// loaded with qztopoconv, which names no object of this station and so is
+// not drawn; and a workstation added by hand. What the map shows is read
+// through the map API; a screenshot of the operator's display per step.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "installed_station.h"
 #include "qzguitest.h"
 #include "qztest.h"
+#include "require.h"
 #include "station/map_app.h"
 #include "station_topology.h"
 
@@ -54,6 +62,23 @@ std::vector<Block> guideBlocks(const std::string& guide) {
     return blocks;
 }
 
+// The chapter's section of that heading ("### By hand"), up to the next
+// heading.
+std::string guideSection(const std::string& guide, const std::string& heading) {
+    const size_t at = guide.find("\n" + heading + "\n");
+    if (at == std::string::npos) return "";
+    const size_t end = guide.find("\n#", at + heading.size() + 1);
+    return guide.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Each symbol line of the root submap and below that the map API gives for
+// the application named ("" for the operator's own symbols).
+std::vector<std::string> shownBy(const std::string& app) {
+    std::vector<std::string> out = mapapp::MapApp("probe", "/tmp/xxmap").step("shown " + app);
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
 // Each symbol line the map API gives for XX Map ("symbol PATH type=T
 // status=S"), as the probe application lists them.
 std::vector<std::string> shown() {
@@ -80,7 +105,24 @@ constexpr int kSmallPatch = 10;
 
 class DeviceGuide : public ::testing::Test {
 protected:
-    void TearDown() override { installed::stopStation(); }
+    void TearDown() override {
+        hands_.reset();
+        installed::stopStation();
+    }
+    // The station installed and started as "make run" does, the operator's
+    // hands on its display.
+    void startStation() {
+        const qztest::RunResult install =
+            qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+        ASSERT_EQ(0, install.exitCode()) << install.out;
+        stationtopo::registerProbe();
+        const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
+        ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+        display_ = installed::operatorDisplay(start.out);
+        ASSERT_FALSE(display_.empty()) << start.out;
+        hands_.reset(new qzwstation::OperatorInput(display_));
+        ASSERT_TRUE(hands_->ok()) << display_;
+    }
     void shot(int n, const std::string& step) {
         if (display_.empty()) return;
         std::string name;
@@ -89,12 +131,14 @@ protected:
                                                              name + ".png"));
     }
     std::string display_;
-    qzwstation::OperatorInput* hands_ = nullptr;
+    std::unique_ptr<qzwstation::OperatorInput> hands_;
 };
 
 TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourTheRouter) {
     const std::vector<Block> blocks = guideBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"));
     ASSERT_FALSE(blocks.empty()) << "no shell block in the chapter \"" << kChapter << "\"";
+    // The chapter writes the relational store with SQLite's own client.
+    QZTEST_REQUIRE(access("/usr/bin/sqlite3", X_OK) == 0, "sqlite3", "SQLite's command-line client is not installed");
 
     const std::string gw = "symbol /LAN 1/gw1 type=Connector:Router status=";
     const std::string host1 = "symbol /LAN 1/host1 type=Computer:Workstation status=";
@@ -148,6 +192,31 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
          }},
         {"# gw1 fails", gwIs(kCritical)},
         {"# gw1 is up again", gwIs(kNormal)},
+        {"# a router and two hosts in the relational store",
+         [] {
+             const qztest::RunResult rows = qztest::runProgram(
+                 {"/usr/bin/sqlite3", kRoot + "/databases/topology.db", "SELECT label, ip_status FROM nodeclass ORDER BY label"},
+                 "", {}, 60000);
+             EXPECT_EQ("gw2|4\nhost3|2\nhost4|2\n", rows.out) << rows.err;
+         }},
+        {"# loaded into the topology store",
+         [&] {
+             // qztopmd serves the loaded records and the Topology Map tries
+             // them, but their ids name no object of this station: the map
+             // program's log says so, and none of them is drawn.
+             const std::string refused = "topomap: not every symbol of the topology was created (map error 80)";
+             EXPECT_TRUE(qztest::eventually(
+                 [&] { return qztest::readFile(kRoot + "/log/qzw_run.log").find(refused) != std::string::npos; },
+                 60000))
+                 << qztest::readFile(kRoot + "/log/qzw_run.log") << qztest::readFile(kRoot + "/log/qztopmd.log");
+             const std::vector<std::string> lines = shownBy("Topology Map");
+             for (const std::string& l : lines)
+                 for (const char* label : {"/gw2 ", "/host3 ", "/host4 ", "/lab "})
+                     EXPECT_EQ(std::string::npos, l.find(label)) << l;
+             const qztest::RunResult printed = installed::tool("qzobjprint", {"-s", "gw2"});
+             EXPECT_EQ(1, printed.exitCode()) << printed.out << printed.err;
+             EXPECT_NE(std::string::npos, (printed.out + printed.err).find("Object gw2 not found.")) << printed.out;
+         }},
         {"# a rule set that colours a device by its linkDown and linkUp traps",
          [] {
              EXPECT_TRUE(qztest::eventually(
@@ -160,17 +229,8 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
         {"# gw1's link is up again", gwIs(kNormal)},
     };
 
-    const qztest::RunResult install =
-        qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
-    ASSERT_EQ(0, install.exitCode()) << install.out;
-    stationtopo::registerProbe();
-    const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
-    ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
-    display_ = installed::operatorDisplay(start.out);
-    ASSERT_FALSE(display_.empty()) << start.out;
-    qzwstation::OperatorInput hands(display_);
-    ASSERT_TRUE(hands.ok()) << display_;
-    hands_ = &hands;
+    startStation();
+    ASSERT_FALSE(HasFatalFailure());
     // As the chapter says: dadi takes topology traps once it has subscribed.
     ASSERT_TRUE(qztest::eventually(
         [] { return qztest::readFile(kRoot + "/log/dadi.log").find("topology traps from trapd: subscribed") !=
@@ -189,9 +249,85 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
         shot(++n, b.step);
         if (HasFailure()) break;
     }
-    hands_ = nullptr;
     if (HasFailure()) return;
     EXPECT_EQ(after.size(), blocks.size()) << "every step of the table is in the chapter";
+}
+
+// The operator's hand, as the chapter's "By hand" tells it: Edit, Add
+// Object..., a type of the palette dragged onto the home submap, the label
+// and the selection name typed into the box that opens, OK. The object is
+// in the object database under its selection name and its symbol on the
+// map with the type's picture, in the colour the guide gives it.
+TEST_F(DeviceGuide, ByHandTheOperatorPutsAWorkstationOnTheMap) {
+    std::string byHand =
+        guideSection(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"), "### By hand");
+    std::replace(byHand.begin(), byHand.end(), '\n', ' ');
+    ASSERT_FALSE(byHand.empty()) << "no section \"### By hand\" in the chapter \"" << kChapter << "\"";
+    // What the hands do below, as the section names it.
+    for (const char* said : {"Edit, Add Object", "Add Object : Palette", "Computer", "Workstation",
+                             "Ctrl and button 2", "\"Add Object\"", "Label", "Selection Name", "OK", "isNode TRUE", "Unknown"})
+        EXPECT_NE(std::string::npos, byHand.find(said)) << "the section does not say \"" << said << "\":\n" << byHand;
+
+    startStation();
+    ASSERT_FALSE(HasFatalFailure());
+    qzwstation::OperatorInput& h = *hands_;
+    const std::string home = "Root";
+    const std::string name = "desk1";
+    using qzwstation::menuEntryName;
+    using qzwstation::menuItemName;
+    ASSERT_TRUE(h.chooseMenu(home, {menuEntryName("Edit"), menuItemName("Add Object...")}));
+    qzwstation::FoundWidget palette;
+    ASSERT_TRUE(h.find("Add Object : Palette", {}, "subClasses", &palette, 30000));
+    ASSERT_TRUE(h.moveAside("Add Object : Palette"));
+    // The palette's classes in the order of /usr/QZ/symbols/C: the cards,
+    // then the computers; each class's types lead with its generic one,
+    // then the workstation.
+    const int computerClass = 1, workstationType = 1;
+    ASSERT_TRUE(qztest::eventually([&] { return h.pickPaletteClass(computerClass); }, 20000));
+    qzwstation::FoundWidget drawing;
+    ASSERT_TRUE(h.submapDrawing(home, &drawing));
+    ASSERT_TRUE(h.dragPaletteType(workstationType, home, {drawing.widget.width / 3, drawing.widget.height / 3}));
+    ASSERT_TRUE(h.typeInto("Add Object", {}, "label", name));
+    ASSERT_TRUE(h.typeInto("Add Object", {}, "selection_name", name));
+    shot(1, "add-object");
+    ASSERT_TRUE(h.clickWidget("Add Object", {}, "ok"));
+    ASSERT_TRUE(h.clickWidget("Add Object : Palette", {}, "ok"));
+
+    // The object database: the object under its selection name.
+    qztest::RunResult printed;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            printed = installed::tool("qzobjprint", {"-s", name});
+            return printed.exitCode() == 0 && printed.out.find(name) != std::string::npos;
+        },
+        30000))
+        << printed.out << printed.err;
+    // Its fields: the selection name typed, and the node the computer
+    // class makes it.
+    const auto fieldShows = [&](const std::string& field, const std::string& value) {
+        std::istringstream lines(printed.out);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find("\t" + field + " ") != std::string::npos && l.find("\t" + value) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_NE(std::string::npos, printed.out.find("OBJECT: ")) << printed.out;
+    EXPECT_TRUE(fieldShows("Selection Name", "\"" + name + "\"")) << printed.out;
+    EXPECT_TRUE(fieldShows("isNode", "TRUE")) << printed.out;
+    // The map: its symbol with the workstation's type, Unknown (1), the
+    // status of an object no manager looks after.
+    std::vector<std::string> lines;
+    const std::string symbol = "symbol /" + name + " type=Computer:Workstation status=1";
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            lines = shownBy("");
+            for (const std::string& l : lines)
+                if (l.compare(0, symbol.size(), symbol) == 0) return true;
+            return false;
+        },
+        30000))
+        << ::testing::PrintToString(lines);
+    shot(2, "added");
 }
 
 }  // namespace

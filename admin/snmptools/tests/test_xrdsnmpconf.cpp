@@ -116,7 +116,8 @@ TEST_F(XrdSnmpConf, SubsetsAndResolution) {
 TEST_F(XrdSnmpConf, RefusedInputChangesNothing) {
     ASSERT_EQ(0, conf({"-i", file(agentLine() + wildcards_ + default_)}).exitCode());
     const std::string before = exported();
-    const std::string badTimeout = "xrdsnmpconf: " + std::string(QZsnmpErrString(QZSNMPERR_BAD_TIMEOUT)) + ".\n";
+    const std::string badTimeout =
+        "xrdsnmpconf: line 2: \"10.5.5.6:b:*:00\": " + std::string(QZsnmpErrString(QZSNMPERR_BAD_TIMEOUT)) + ".\n";
     const std::string lines = "10.5.5.5:a\n10.5.5.6:b:*:00\n";
     struct Case {
         std::vector<std::string> args;
@@ -153,6 +154,61 @@ TEST_F(XrdSnmpConf, RefusedInputChangesNothing) {
         }
         EXPECT_EQ("", r.out) << what;
         EXPECT_EQ(before, exported()) << what;
+    }
+}
+
+// Line by line, as an operator types them: a line is an entry for the node
+// its first field names, the fields it leaves off at the end unset (the
+// form the station's own writer reads back, exported as all fifteen), so a
+// short line or one of words such as "garbage:line" is stored as the entry
+// it spells; a field the entry cannot hold is refused, the line named by
+// its number and text, and nothing of the input is stored.
+TEST_F(XrdSnmpConf, EachLineIsStoredAsItsFieldsSayOrRefusedByItsNumber) {
+    ASSERT_EQ(0, conf({"-i", file(agentLine() + wildcards_ + default_)}).exitCode());
+    const auto refusal = [](int line, const std::string& text, int code) {
+        return "xrdsnmpconf: line " + std::to_string(line) + ": \"" + text + "\": " + QZsnmpErrString(code) + ".\n";
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string stored;  // the line the export then holds; empty: refused
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"every field", "10.6.6.1:pub::50:2::1161:priv:::::::\n", "10.6.6.1:pub::50:2::1161:priv:::::::", ""},
+        {"a short line", "10.6.6.2:pub\n", "10.6.6.2:pub:::::::::::::", ""},
+        {"a name and a colon", "10.6.6.3:\n", "10.6.6.3::::::::::::::", ""},
+        {"words", "garbage:line\n", "garbage:line:::::::::::::", ""},
+        {"every field empty", "10.6.6.4::::::::::::::\n", "10.6.6.4::::::::::::::", ""},
+        {"a comment after the entry", "10.6.6.5:pub::20   # the lab\n", "10.6.6.5:pub::20" + std::string(11, ':'), ""},
+        {"letters for a time-out", "10.6.6.6:pub::abc\n", "", refusal(1, "10.6.6.6:pub::abc", QZSNMPERR_BAD_TIMEOUT)},
+        {"a port beyond 65535", "10.6.6.7:pub:::::70000\n", "",
+         refusal(1, "10.6.6.7:pub:::::70000", QZSNMPERR_BAD_REMOTE_PORT)},
+        {"no name", ":pub\n", "", refusal(1, ":pub", QZSNMPERR_BAD_TARGET)},
+        {"two digits for a one-digit field", "10.6.6.8:pub:" + std::string(10, ':') + "12\n", "",
+         refusal(1, "10.6.6.8:pub:" + std::string(10, ':') + "12", QZSNMPERR_BAD_DISCOVERY_POLL)},
+        {"a bad line after good ones", "10.6.6.9:a\n# the spare\n\n10.6.6.10:b:*:00\n", "",
+         refusal(4, "10.6.6.10:b:*:00", QZSNMPERR_BAD_TIMEOUT)},
+    };
+    for (const Case& c : cases) {
+        const std::string before = exported();
+        // From standard input and from a file alike.
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? " (file)" : " (standard input)"));
+            qztest::RunResult r = fromFile ? conf({"-i", file(c.input)}) : conf({"-i"}, c.input);
+            EXPECT_EQ(c.stored.empty() ? 1 : 0, r.exitCode()) << r.err;
+            EXPECT_EQ(c.err, r.err);
+            const std::string after = exported();
+            if (c.stored.empty()) {
+                EXPECT_EQ(before, after);
+                continue;
+            }
+            EXPECT_NE(std::string::npos, after.find("\n" + c.stored + "\n")) << after;
+            // What the station wrote reads back as it was.
+            qztest::RunResult again = conf({"-i"}, after);
+            EXPECT_EQ(0, again.exitCode()) << again.err;
+            EXPECT_EQ(after, exported());
+        }
     }
 }
 

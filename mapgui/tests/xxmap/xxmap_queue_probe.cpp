@@ -43,7 +43,8 @@
 //                                symbols, its child submap, the object
 //   list                         the application's symbols on the root
 //                                submap and the queue's length
-//   shown APP                    the symbols another application APP shows,
+//   shown APP                    the symbols another application APP (none:
+//                                any application or the operator) shows,
 //                                from the root submap down through the
 //                                child submaps of their objects: a line
 //                                "symbol PATH type=T status=S" each, and
@@ -178,7 +179,7 @@ std::string placement(const QZwSymbolInfo& s, const std::map<QZwSymbolId, std::s
 
 void shownFrom(QZwSubmapId submap, const std::string& path, const std::string& app, int depth, bool placed = false) {
     if (depth > 4) return;
-    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.empty() ? nullptr : app.c_str());
     std::vector<std::pair<std::string, QZwObjectId>> below;
     std::map<QZwSymbolId, std::string> labels;
     for (int i = 0; l != nullptr && i < l->count; ++i)
@@ -243,7 +244,7 @@ void contentsFrom(QZwSubmapId submap, const std::string& path, std::set<QZwSubma
 // as "shown" walks; 0 when there is none.
 QZwObjectId labelled(QZwSubmapId submap, const std::string& label, const std::string& app, int depth) {
     if (depth > 4) return 0;
-    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.c_str());
+    QZwSymbolList* l = QZwListSymbols(Map::mapInfo, submap, 7, app.empty() ? nullptr : app.c_str());
     QZwObjectId found = 0;
     std::vector<QZwObjectId> below;
     for (int i = 0; l != nullptr && i < l->count && found == 0; ++i) {
